@@ -1,0 +1,162 @@
+// Measures the dataset layer against the same work done with SQLite directly, on a generated
+// table of a million rows: opening a table (reading its keys), and locating a row by an
+// indexed column, editing one field and posting it. Run: build/bench/dataset_bench
+// (DAFATIR_BENCH_ROWS changes the row count).
+
+#include "platform/connection.h"
+#include "platform/dataset.h"
+
+#include <QDir>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+#include <vector>
+
+using namespace Platform;
+
+namespace {
+
+int rowCount()
+{
+    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_ROWS");
+    return fromEnvironment > 0 ? fromEnvironment : 1000000;
+}
+
+// One generated file shared by every benchmark of the run.
+struct Fixture
+{
+    QTemporaryDir folder;
+    QString path;
+    int rows = rowCount();
+
+    Fixture()
+    {
+        path = folder.filePath(QStringLiteral("bench.db"));
+        Connection connection(QStringLiteral("generate"));
+        connection.open(path, true);
+        connection.executeScript(QStringLiteral(
+            "CREATE TABLE Items (SerNo INTEGER PRIMARY KEY AUTOINCREMENT, Num REAL NOT NULL UNIQUE, "
+            "Name TEXT(50) COLLATE NOCASE, Qnt REAL, Price REAL, Deleted BOOLEAN NOT NULL DEFAULT 0, "
+            "CrDate DATETIME, Note TEXT);"));
+        TransactionGuard tx(connection);
+        Statement insert(connection, QStringLiteral(
+            "INSERT INTO Items (Num, Name, Qnt, Price, CrDate, Note) "
+            "VALUES (?1, ?2, ?3, ?4, '2026-01-01', 'generated row')"));
+        for (int i = 1; i <= rows; ++i) {
+            insert.bindAt(1, double(100000 + i));
+            insert.bindAt(2, QStringLiteral("صنف رقم %1").arg(i));
+            insert.bindAt(3, double(i % 97));
+            insert.bindAt(4, double(i % 1000) / 4.0);
+            insert.execute();
+            sqlite3_reset(insert.handle());
+        }
+        tx.commit();
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture instance;
+    return instance;
+}
+
+double randomNum()
+{
+    return double(100000 + 1 + QRandomGenerator::global()->bounded(fixture().rows));
+}
+
+void BM_OpenTable_Dataset(benchmark::State &state)
+{
+    Connection connection(QStringLiteral("bench"));
+    connection.open(fixture().path);
+    Dataset items(&connection);
+    items.setTableName(QStringLiteral("Items"));
+    for (auto _ : state) {
+        items.open();
+        benchmark::DoNotOptimize(items.recordCount());
+        items.close();
+    }
+    state.counters["rows"] = fixture().rows;
+}
+
+void BM_OpenTable_DirectKeys(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM \"Items\" ORDER BY rowid", -1, &select, nullptr);
+    std::vector<sqlite3_int64> keys;
+    for (auto _ : state) {
+        keys.clear();
+        while (sqlite3_step(select) == SQLITE_ROW)
+            keys.push_back(sqlite3_column_int64(select, 0));
+        sqlite3_reset(select);
+        benchmark::DoNotOptimize(keys.size());
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+void BM_LocateEditPost_Dataset(benchmark::State &state)
+{
+    Connection connection(QStringLiteral("bench"));
+    connection.open(fixture().path);
+    Dataset items(&connection);
+    items.setTableName(QStringLiteral("Items"));
+    items.open();
+    for (auto _ : state) {
+        if (!items.locate(QStringLiteral("Num"), randomNum()))
+            state.SkipWithError("row not found");
+        items.edit();
+        items.field(QStringLiteral("Qnt")).setValue(items.field(QStringLiteral("Qnt")).asFloat() + 1);
+        items.post();
+    }
+}
+
+void BM_LocateEditPost_Direct(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt *find = nullptr;
+    sqlite3_stmt *read = nullptr;
+    sqlite3_stmt *update = nullptr;
+    sqlite3_prepare_v2(db, "SELECT rowid FROM Items WHERE Num = ?1 ORDER BY rowid LIMIT 1", -1,
+                       &find, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM Items WHERE rowid = ?1", -1, &read, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE Items SET Qnt = ?1 WHERE rowid = ?2", -1, &update, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_double(find, 1, randomNum());
+        if (sqlite3_step(find) != SQLITE_ROW)
+            state.SkipWithError("row not found");
+        const sqlite3_int64 key = sqlite3_column_int64(find, 0);
+        sqlite3_reset(find);
+        sqlite3_bind_int64(read, 1, key);
+        sqlite3_step(read);
+        const double quantity = sqlite3_column_double(read, 3);
+        for (int i = 0; i < sqlite3_column_count(read); ++i)
+            benchmark::DoNotOptimize(sqlite3_column_value(read, i));
+        sqlite3_reset(read);
+        sqlite3_bind_double(update, 1, quantity + 1);
+        sqlite3_bind_int64(update, 2, key);
+        sqlite3_step(update);
+        sqlite3_reset(update);
+    }
+    sqlite3_finalize(find);
+    sqlite3_finalize(read);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+}
+
+} // namespace
+
+BENCHMARK(BM_OpenTable_Dataset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenTable_DirectKeys)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LocateEditPost_Dataset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LocateEditPost_Direct)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,436 @@
+#include "connection.h"
+
+#include "dataset.h"
+#include "errors.h"
+#include "rounding.h"
+#include "sqlvalue.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <sqlite3.h>
+
+namespace Platform {
+
+namespace {
+
+constexpr int BusyTimeoutMs = 10000;
+
+void roundToSql(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const double value = sqlite3_value_double(argv[0]);
+    const int decimals = sqlite3_value_int(argv[1]);
+    sqlite3_result_double(context, roundTo(value, decimals));
+}
+
+bool isPlainName(const QString &name)
+{
+    static const QRegularExpression pattern(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return pattern.match(name).hasMatch();
+}
+
+} // namespace
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Connection &connection, const QString &sql)
+    : m_connection(connection)
+    , m_sql(sql)
+    , m_statement(connection.takeStatement(sql))
+{
+}
+
+Statement::~Statement()
+{
+    m_connection.giveBackStatement(m_sql, m_statement);
+}
+
+void Statement::bind(const Params &params)
+{
+    const int count = sqlite3_bind_parameter_count(m_statement);
+    for (int i = 1; i <= count; ++i) {
+        const char *rawName = sqlite3_bind_parameter_name(m_statement, i);
+        if (!rawName)
+            continue;   // positional: bound with bindAt
+        const QString name = QString::fromUtf8(rawName + 1);
+        if (!params.contains(name))
+            throw DatabaseError(QString(), QStringLiteral("parameter :%1 has no value in: %2")
+                                               .arg(name, m_sql));
+        bindAt(i, params.value(name));
+    }
+}
+
+void Statement::bindAt(int index, const QVariant &value)
+{
+    if (SqlValue::bind(m_statement, index, value) != SQLITE_OK)
+        m_connection.fail(QStringLiteral("bind"), m_sql);
+}
+
+bool Statement::next()
+{
+    const int result = sqlite3_step(m_statement);
+    if (result == SQLITE_ROW)
+        return true;
+    if (result == SQLITE_DONE)
+        return false;
+    m_connection.fail(QStringLiteral("step"), m_sql);
+}
+
+int Statement::execute()
+{
+    while (next()) {
+    }
+    return sqlite3_changes(m_connection.handle());
+}
+
+int Statement::columnCount() const
+{
+    return sqlite3_column_count(m_statement);
+}
+
+QString Statement::columnName(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_statement, column));
+}
+
+QString Statement::columnDeclaredType(int column) const
+{
+    return QString::fromUtf8(sqlite3_column_decltype(m_statement, column));
+}
+
+QVariant Statement::value(int column) const
+{
+    return SqlValue::column(m_statement, column);
+}
+
+int Statement::parameterCount() const
+{
+    return sqlite3_bind_parameter_count(m_statement);
+}
+
+// ---------------------------------------------------------------- Connection
+
+Connection::Connection(const QString &name, QObject *parent)
+    : QObject(parent)
+    , m_name(name)
+{
+}
+
+Connection::~Connection()
+{
+    close();
+}
+
+void Connection::open(const QString &path, bool createIfMissing)
+{
+    close();
+    if (beforeConnect)
+        beforeConnect(*this);
+    if (!createIfMissing && !QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
+                            QStringLiteral("file does not exist: ") + path);
+
+    sqlite3 *db = nullptr;
+    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
+    if (createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    const QByteArray nativePath = path.toUtf8();
+    if (sqlite3_open_v2(nativePath.constData(), &db, flags, nullptr) != SQLITE_OK) {
+        const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
+        sqlite3_close_v2(db);
+        throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path, detail);
+    }
+    m_db = db;
+    m_path = path;
+    try {
+        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_create_function_v2(m_db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
+                                   nullptr, roundToSql, nullptr, nullptr, nullptr);
+        executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                     "PRAGMA foreign_keys=OFF;"));
+        // Touch the schema so that a file that is not a database fails here, not later.
+        scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
+    } catch (...) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+        m_path.clear();
+        throw;
+    }
+    if (afterConnect)
+        afterConnect(*this);
+    emit opened();
+    for (const auto &follower : std::as_const(m_followers))
+        if (follower)
+            follower->open(m_path);
+}
+
+void Connection::close()
+{
+    if (!m_db)
+        return;
+    for (const auto &follower : std::as_const(m_followers))
+        if (follower)
+            follower->close();
+    for (const auto &dataset : std::as_const(m_datasets))
+        if (dataset)
+            dataset->close();
+    finalizeStatements();
+    m_columnCache.clear();
+    sqlite3_close_v2(m_db);
+    m_db = nullptr;
+    m_path.clear();
+    m_transactionDepth = 0;
+    emit closed();
+}
+
+void Connection::follow(Connection *leader)
+{
+    leader->m_followers.append(this);
+    if (leader->isOpen())
+        open(leader->path());
+}
+
+void Connection::fail(const QString &what, const QString &sql) const
+{
+    const QString driverText = m_db ? QString::fromUtf8(sqlite3_errmsg(m_db)) : QStringLiteral("not open");
+    QString detail = what + QStringLiteral(": ") + driverText;
+    if (!sql.isEmpty())
+        detail += QStringLiteral(" [") + sql + QLatin1Char(']');
+    throw DatabaseError(QStringLiteral("خطأ في قاعدة البيانات: ") + driverText, detail);
+}
+
+sqlite3_stmt *Connection::takeStatement(const QString &sql)
+{
+    if (!m_db)
+        throw DatabaseError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"),
+                            QStringLiteral("connection %1 is closed").arg(m_name));
+    auto it = m_idleStatements.find(sql);
+    if (it != m_idleStatements.end()) {
+        sqlite3_stmt *statement = it.value();
+        m_idleStatements.erase(it);
+        return statement;
+    }
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_prepare_v3(m_db, text.constData(), int(text.size()), SQLITE_PREPARE_PERSISTENT,
+                           &statement, nullptr) != SQLITE_OK)
+        fail(QStringLiteral("prepare"), sql);
+    if (!statement)   // an empty text or a comment only
+        throw DatabaseError(QString(), QStringLiteral("no statement in: ") + sql);
+    return statement;
+}
+
+void Connection::giveBackStatement(const QString &sql, sqlite3_stmt *statement)
+{
+    if (!statement)
+        return;
+    sqlite3_reset(statement);
+    sqlite3_clear_bindings(statement);
+    if (m_db && m_idleStatements.size() < 256)
+        m_idleStatements.insert(sql, statement);
+    else
+        sqlite3_finalize(statement);
+}
+
+void Connection::finalizeStatements()
+{
+    for (sqlite3_stmt *statement : std::as_const(m_idleStatements))
+        sqlite3_finalize(statement);
+    m_idleStatements.clear();
+}
+
+int Connection::execute(const QString &sql, const Params &params)
+{
+    Statement statement(*this, sql);
+    statement.bind(params);
+    const int changes = statement.execute();
+    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER|ATTACH|DETACH)\\b"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (ddl.match(sql).hasMatch())
+        schemaChanged();
+    return changes;
+}
+
+void Connection::executeScript(const QString &sql)
+{
+    if (!m_db)
+        throw DatabaseError(QString(), QStringLiteral("connection %1 is closed").arg(m_name));
+    char *error = nullptr;
+    const QByteArray text = sql.toUtf8();
+    if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
+        const QString message = QString::fromUtf8(error);
+        sqlite3_free(error);
+        throw DatabaseError(QStringLiteral("خطأ في قاعدة البيانات: ") + message,
+                            message + QStringLiteral(" [") + sql.left(400) + QLatin1Char(']'));
+    }
+    schemaChanged();
+}
+
+QVariant Connection::scalar(const QString &sql, const Params &params)
+{
+    Statement statement(*this, sql);
+    statement.bind(params);
+    if (!statement.next())
+        return {};
+    return statement.value(0);
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+void Connection::attach(const QString &path, const QString &alias)
+{
+    if (!isPlainName(alias))
+        throw DatabaseError(QString(), QStringLiteral("bad schema alias: ") + alias);
+    execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), path}});
+}
+
+void Connection::detach(const QString &alias)
+{
+    if (!isPlainName(alias))
+        throw DatabaseError(QString(), QStringLiteral("bad schema alias: ") + alias);
+    finalizeStatements();
+    execute(QStringLiteral("DETACH DATABASE ") + alias);
+}
+
+QStringList Connection::tables() const
+{
+    QStringList names;
+    auto *self = const_cast<Connection *>(this);
+    Statement statement(*self, QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type='table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' "
+        "UNION ALL SELECT name FROM sqlite_temp_master WHERE type='table' ORDER BY 1"));
+    while (statement.next())
+        names.append(statement.value(0).toString());
+    return names;
+}
+
+bool Connection::hasTable(const QString &name) const
+{
+    auto *self = const_cast<Connection *>(this);
+    const QVariant found = self->scalar(QStringLiteral(
+        "SELECT 1 FROM (SELECT name FROM sqlite_master WHERE type='table' "
+        "UNION ALL SELECT name FROM sqlite_temp_master WHERE type='table') "
+        "WHERE name = :name COLLATE NOCASE"), {{QStringLiteral("name"), name}});
+    return found.isValid();
+}
+
+const QList<ColumnInfo> &Connection::columns(const QString &table) const
+{
+    const QString key = table.toLower();
+    auto it = m_columnCache.constFind(key);
+    if (it != m_columnCache.cend())
+        return it.value();
+
+    auto *self = const_cast<Connection *>(this);
+    QList<ColumnInfo> result;
+    {
+        Statement statement(*self, QStringLiteral("SELECT name, type, \"notnull\", dflt_value, pk "
+                                                  "FROM pragma_table_info(:table)"));
+        statement.bind({{QStringLiteral("table"), table}});
+        int primaryKeyColumns = 0;
+        while (statement.next()) {
+            ColumnInfo column;
+            column.name = statement.value(0).toString();
+            column.declaredType = statement.value(1).toString();
+            column.type = fieldTypeOf(column.declaredType, &column.width);
+            column.notNull = statement.value(2).toInt() != 0;
+            column.primaryKey = statement.value(4).toInt() != 0;
+            if (column.primaryKey)
+                ++primaryKeyColumns;
+            column.defaultValue = parseDefaultLiteral(statement.value(3).toString(), column.type);
+            result.append(column);
+        }
+        if (primaryKeyColumns == 1)
+            for (ColumnInfo &column : result)
+                if (column.primaryKey && column.declaredType.compare(QLatin1String("INTEGER"),
+                                                                     Qt::CaseInsensitive) == 0)
+                    column.rowIdAlias = true;
+    }
+    if (result.isEmpty())
+        throw DatabaseError(QStringLiteral("الجدول غير موجود: ") + table,
+                            QStringLiteral("no such table: ") + table);
+    return m_columnCache.insert(key, result).value();
+}
+
+void Connection::schemaChanged()
+{
+    m_columnCache.clear();
+}
+
+void Connection::begin()
+{
+    if (m_transactionDepth == 0)
+        execute(QStringLiteral("BEGIN IMMEDIATE"));
+    else
+        execute(QStringLiteral("SAVEPOINT sp%1").arg(m_transactionDepth));
+    ++m_transactionDepth;
+}
+
+void Connection::commit()
+{
+    if (m_transactionDepth <= 0)
+        throw DatabaseError(QString(), QStringLiteral("commit without a transaction"));
+    if (m_transactionDepth == 1)
+        execute(QStringLiteral("COMMIT"));
+    else
+        execute(QStringLiteral("RELEASE sp%1").arg(m_transactionDepth - 1));
+    --m_transactionDepth;
+}
+
+void Connection::rollback()
+{
+    if (m_transactionDepth <= 0)
+        return;
+    --m_transactionDepth;
+    if (m_transactionDepth == 0) {
+        // Statements still stepping would keep the rollback from finishing.
+        for (sqlite3_stmt *statement : std::as_const(m_idleStatements))
+            sqlite3_reset(statement);
+        sqlite3_exec(m_db, "ROLLBACK", nullptr, nullptr, nullptr);
+    } else {
+        const QByteArray name = QStringLiteral("sp%1").arg(m_transactionDepth).toUtf8();
+        sqlite3_exec(m_db, QByteArray("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr,
+                     nullptr, nullptr);
+    }
+    m_columnCache.clear();
+}
+
+void Connection::registerDataset(Dataset *dataset)
+{
+    m_datasets.append(dataset);
+}
+
+void Connection::unregisterDataset(Dataset *dataset)
+{
+    m_datasets.removeAll(dataset);
+}
+
+// ---------------------------------------------------------------- TransactionGuard
+
+TransactionGuard::TransactionGuard(Connection &connection)
+    : m_connection(connection)
+{
+    m_connection.begin();
+}
+
+TransactionGuard::~TransactionGuard()
+{
+    if (!m_done)
+        m_connection.rollback();
+}
+
+void TransactionGuard::commit()
+{
+    m_connection.commit();
+    m_done = true;
+}
+
+} // namespace Platform

@@ -1,0 +1,156 @@
+#pragma once
+
+#include "columninfo.h"
+#include "params.h"
+
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Platform {
+
+class Connection;
+class Dataset;
+
+// A prepared statement taken from its connection's cache and given back when destroyed.
+// Values are bound by name (Params) or by position; rows are read with next() and value().
+class Statement
+{
+public:
+    Statement(Connection &connection, const QString &sql);
+    ~Statement();
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    // Binds every named parameter of the text from `params`; a name without a value is an
+    // error (DatabaseError), so a typo never runs as NULL.
+    void bind(const Params &params);
+    void bindAt(int index, const QVariant &value);   // 1-based
+
+    // Steps to the next row; false when the statement has finished. Throws DatabaseError.
+    bool next();
+    // Runs a statement that returns no rows; returns the number of changed rows.
+    int execute();
+
+    int columnCount() const;
+    QString columnName(int column) const;
+    QString columnDeclaredType(int column) const;
+    QVariant value(int column) const;
+    int parameterCount() const;
+
+    sqlite3_stmt *handle() const { return m_statement; }
+
+private:
+    Connection &m_connection;
+    QString m_sql;
+    sqlite3_stmt *m_statement = nullptr;
+};
+
+// One SQLite company, users or notebook file: the stand-in for a database connection of the
+// original program. Opening sets WAL journaling, full synchronous writes and a busy timeout so
+// that two programs can share a file. Datasets bound to the connection are closed when it
+// closes. A connection may follow another one: it then reopens on the same file whenever the
+// leader opens, as the payroll connection follows the company connection.
+class Connection : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit Connection(const QString &name = QString(), QObject *parent = nullptr);
+    ~Connection() override;
+
+    const QString &name() const { return m_name; }
+
+    // Opens `path` (closing any open file first). Without `createIfMissing` a missing file is
+    // an error. Runs beforeConnect and afterConnect, then reopens the followers.
+    // Throws DatabaseError; on failure the connection stays closed.
+    void open(const QString &path, bool createIfMissing = false);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    const QString &path() const { return m_path; }
+
+    // This connection reopens on the leader's file whenever the leader opens and closes with it.
+    void follow(Connection *leader);
+
+    std::function<void(Connection &)> beforeConnect;
+    std::function<void(Connection &)> afterConnect;
+
+    // Runs one statement with named parameters; returns the number of changed rows.
+    int execute(const QString &sql, const Params &params = {});
+    // Runs a script of several statements without parameters (schema files, DDL).
+    void executeScript(const QString &sql);
+    // The first column of the first row, or an invalid QVariant when there is no row.
+    QVariant scalar(const QString &sql, const Params &params = {});
+    qint64 lastInsertId() const;
+
+    void attach(const QString &path, const QString &alias);
+    void detach(const QString &alias);
+
+    // Tables of the file and the connection's temporary tables, as stored (case kept).
+    QStringList tables() const;
+    bool hasTable(const QString &name) const;
+    // Columns of a table in their stored order; cached until the schema changes.
+    const QList<ColumnInfo> &columns(const QString &table) const;
+    void schemaChanged();
+
+    // Transactions; use TransactionGuard rather than these.
+    void begin();
+    void commit();
+    void rollback();
+    int transactionDepth() const { return m_transactionDepth; }
+
+    sqlite3 *handle() const { return m_db; }
+    [[noreturn]] void fail(const QString &what, const QString &sql = QString()) const;
+
+signals:
+    void opened();
+    void closed();
+
+private:
+    friend class Statement;
+    friend class Dataset;
+
+    sqlite3_stmt *takeStatement(const QString &sql);
+    void giveBackStatement(const QString &sql, sqlite3_stmt *statement);
+    void finalizeStatements();
+    void registerDataset(Dataset *dataset);
+    void unregisterDataset(Dataset *dataset);
+
+    QString m_name;
+    QString m_path;
+    sqlite3 *m_db = nullptr;
+    int m_transactionDepth = 0;
+    QMultiHash<QString, sqlite3_stmt *> m_idleStatements;
+    mutable QHash<QString, QList<ColumnInfo>> m_columnCache;
+    QList<QPointer<Dataset>> m_datasets;
+    QList<QPointer<Connection>> m_followers;
+};
+
+// Makes the writes of one routine all or nothing. The outermost guard begins an immediate
+// transaction, inner guards are savepoints. Without commit() the destructor rolls back (and
+// never throws).
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(Connection &connection);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    void commit();
+
+private:
+    Connection &m_connection;
+    bool m_done = false;
+};
+
+} // namespace Platform

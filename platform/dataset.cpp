@@ -1,0 +1,1325 @@
+#include "dataset.h"
+
+#include "connection.h"
+#include "errors.h"
+#include "sqlvalue.h"
+
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+
+constexpr int RowCacheLimit = 4096;
+
+QStringList splitNames(const QString &names)
+{
+    QStringList result;
+    for (const QString &part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const QString trimmed = part.trimmed();
+        if (!trimmed.isEmpty())
+            result.append(trimmed);
+    }
+    return result;
+}
+
+QVariant fromStorage(const QVariant &stored, FieldType type)
+{
+    if (!stored.isValid() || stored.isNull())
+        return type == FieldType::Boolean ? QVariant(false) : QVariant();
+    switch (type) {
+    case FieldType::Boolean:
+        return QVariant(stored.toLongLong() != 0);
+    case FieldType::DateTime:
+        return SqlValue::dateFromStorage(stored);
+    case FieldType::Float:
+        return stored.typeId() == QMetaType::LongLong ? QVariant(stored.toDouble()) : stored;
+    default:
+        return stored;
+    }
+}
+
+// Orders two values as SQLite would: nulls first, numbers before text, text by code points.
+int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull ? 0 : (aNull ? -1 : 1);
+    auto isNumber = [](const QVariant &v) {
+        switch (v.typeId()) {
+        case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
+        case QMetaType::Bool: case QMetaType::UInt: case QMetaType::ULongLong:
+            return true;
+        default:
+            return false;
+        }
+    };
+    if (isNumber(a) && isNumber(b)) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (isNumber(a) != isNumber(b))
+        return isNumber(a) ? -1 : 1;
+    const QString x = SqlValue::toStorage(a).toString();
+    const QString y = SqlValue::toStorage(b).toString();
+    return x.compare(y, caseInsensitive ? Qt::CaseInsensitive : Qt::CaseSensitive);
+}
+
+QString escapeLike(const QString &text)
+{
+    QString escaped = text;
+    escaped.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escaped.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escaped.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return escaped;
+}
+
+} // namespace
+
+struct Dataset::MasterLink
+{
+    QStringList masterFields;
+    QStringList detailFields;
+    QVariantList lastValues;
+    bool seen = false;
+};
+
+Dataset::Dataset(Connection *connection, QObject *parent)
+    : QObject(parent)
+{
+    setConnection(connection);
+}
+
+Dataset::~Dataset()
+{
+    if (m_connection)
+        m_connection->unregisterDataset(this);
+    if (m_master)
+        m_master->m_details.removeAll(this);
+}
+
+void Dataset::setConnection(Connection *connection)
+{
+    close();
+    if (m_connection)
+        m_connection->unregisterDataset(this);
+    m_connection = connection;
+    if (m_connection)
+        m_connection->registerDataset(this);
+    m_fieldsDefined = false;
+}
+
+void Dataset::setTableName(const QString &table)
+{
+    close();
+    m_tableName = table;
+    m_sql.clear();
+    m_fieldsDefined = false;
+}
+
+void Dataset::setSql(const QString &sql)
+{
+    close();
+    m_sql = sql;
+    m_tableName.clear();
+    m_fieldsDefined = false;
+}
+
+void Dataset::setFilter(const QString &condition)
+{
+    if (condition == m_filter)
+        return;
+    m_filter = condition;
+    if (isActive()) {
+        requery();
+        first();
+    }
+}
+
+void Dataset::setIndexFieldNames(const QString &fields)
+{
+    if (fields == m_indexFieldNames)
+        return;
+    const QString previous = m_indexFieldNames;
+    m_indexFieldNames = fields;
+    try {
+        orderClause();   // refuse names that are not fields now, not at the next open
+    } catch (...) {
+        m_indexFieldNames = previous;
+        throw;
+    }
+    if (isActive())
+        requery();
+}
+
+void Dataset::setMaster(Dataset *master, const QString &masterFields, const QString &detailFields)
+{
+    if (m_master)
+        m_master->m_details.removeAll(this);
+    m_master = master;
+    m_masterLink.reset();
+    if (master) {
+        auto link = std::make_unique<MasterLink>();
+        link->masterFields = splitNames(masterFields);
+        link->detailFields = splitNames(detailFields);
+        if (link->masterFields.size() != link->detailFields.size() || link->masterFields.isEmpty())
+            throw DatabaseError(QString(), QStringLiteral("master link fields do not pair up"));
+        m_masterLink = std::move(link);
+        master->m_details.append(this);
+    }
+    if (isActive()) {
+        requery();
+        first();
+    }
+}
+
+// ---------------------------------------------------------------- fields
+
+void Dataset::ensureFields()
+{
+    if (m_fieldsDefined)
+        return;
+    if (!m_connection || !m_connection->isOpen())
+        throw DatabaseError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"),
+                            QStringLiteral("dataset has no open connection"));
+    if (!isQuery()) {
+        defineTableFields();
+    } else {
+        if (m_sql.isEmpty())
+            throw DatabaseError(QString(), QStringLiteral("dataset has neither table nor SQL"));
+        Statement statement(*m_connection, m_sql);
+        defineQueryFields(statement);
+    }
+}
+
+namespace {
+
+struct FieldSpec
+{
+    QString name;
+    FieldType type;
+    int width;
+};
+
+} // namespace
+
+// Rebuilds the data fields, keeping the Field objects (and the handlers set on them) of
+// columns that are still there, and the lookup and calculated fields after them.
+static void rebuildFields(Dataset &dataset, std::vector<std::unique_ptr<Field>> &fields,
+                          const QList<FieldSpec> &specs, int &dataFieldCount)
+{
+    std::vector<std::unique_ptr<Field>> rebuilt;
+    QHash<QString, std::unique_ptr<Field> *> oldData;
+    for (auto &field : fields)
+        if (field->kind() == FieldKind::Data)
+            oldData.insert(field->name().toLower(), &field);
+    QSet<QString> used;
+    for (const FieldSpec &spec : specs) {
+        QString name = spec.name;
+        for (int suffix = 1; used.contains(name.toLower()); ++suffix)
+            name = spec.name + QLatin1Char('_') + QString::number(suffix);
+        used.insert(name.toLower());
+        auto *old = oldData.value(name.toLower());
+        if (old && *old && (*old)->type() == spec.type && (*old)->width() == spec.width) {
+            rebuilt.push_back(std::move(*old));
+        } else {
+            auto field = std::make_unique<Field>(dataset, name, spec.type, FieldKind::Data, spec.width);
+            if (old && *old) {
+                field->onChange = (*old)->onChange;
+                field->onValidate = (*old)->onValidate;
+                field->setDisplayFormat((*old)->displayFormat());
+                field->setDisplayLabel((*old)->displayLabel());
+            }
+            rebuilt.push_back(std::move(field));
+        }
+    }
+    dataFieldCount = int(rebuilt.size());
+    for (auto &field : fields)
+        if (field && field->kind() != FieldKind::Data)
+            rebuilt.push_back(std::move(field));
+    fields = std::move(rebuilt);
+}
+
+void Dataset::defineTableFields()
+{
+    const QList<ColumnInfo> &columns = m_connection->columns(m_tableName);
+    QList<FieldSpec> specs;
+    m_rowIdField.clear();
+    for (const ColumnInfo &column : columns) {
+        specs.append({column.name, column.type, column.width});
+        if (column.rowIdAlias)
+            m_rowIdField = column.name;
+    }
+    rebuildFields(*this, m_fields, specs, m_dataFieldCount);
+    m_fieldIndex.clear();
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        m_fields[i]->m_index = i;
+        m_fieldIndex.insert(m_fields[i]->name().toLower(), i);
+    }
+    m_fieldsDefined = true;
+}
+
+void Dataset::defineQueryFields(Statement &statement)
+{
+    QList<FieldSpec> specs;
+    for (int i = 0; i < statement.columnCount(); ++i) {
+        int width = 0;
+        const FieldType type = fieldTypeOf(statement.columnDeclaredType(i), &width);
+        specs.append({statement.columnName(i), type, width});
+    }
+    rebuildFields(*this, m_fields, specs, m_dataFieldCount);
+    m_fieldIndex.clear();
+    for (int i = 0; i < int(m_fields.size()); ++i) {
+        m_fields[i]->m_index = i;
+        m_fieldIndex.insert(m_fields[i]->name().toLower(), i);
+    }
+    m_rowIdField.clear();
+    m_fieldsDefined = true;
+}
+
+Field &Dataset::addField(std::unique_ptr<Field> field)
+{
+    const QString key = field->name().toLower();
+    if (m_fieldIndex.contains(key))
+        throw DatabaseError(QString(), QStringLiteral("duplicate field ") + field->name());
+    field->m_index = int(m_fields.size());
+    m_fieldIndex.insert(key, field->m_index);
+    m_fields.push_back(std::move(field));
+    for (RowValues *row : {&m_buffer, &m_original})
+        if (!row->isEmpty())
+            row->resize(int(m_fields.size()));
+    return *m_fields.back();
+}
+
+Field &Dataset::addLookupField(const QString &name, const QString &keyFields,
+                               Dataset *lookupDataset, const QString &lookupKeyFields,
+                               const QString &resultField)
+{
+    Field &field = addField(std::make_unique<Field>(*this, name, FieldType::Variant,
+                                                    FieldKind::Lookup, 0));
+    field.keyFields = keyFields;
+    field.lookupDataset = lookupDataset;
+    field.lookupKeyFields = lookupKeyFields;
+    field.lookupResultField = resultField;
+    return field;
+}
+
+Field &Dataset::addCalculatedField(const QString &name, FieldType type, int width)
+{
+    return addField(std::make_unique<Field>(*this, name, type, FieldKind::Calculated, width));
+}
+
+Field *Dataset::findField(const QString &name)
+{
+    if (!m_fieldsDefined && m_connection && m_connection->isOpen())
+        ensureFields();
+    const int index = m_fieldIndex.value(name.trimmed().toLower(), -1);
+    return index < 0 ? nullptr : m_fields[index].get();
+}
+
+Field &Dataset::field(const QString &name)
+{
+    Field *found = findField(name);
+    if (!found)
+        throw DatabaseError(QStringLiteral("الحقل غير موجود: ") + name,
+                            QStringLiteral("no field %1 in %2").arg(name, m_tableName.isEmpty()
+                                                                   ? objectName() : m_tableName));
+    return *found;
+}
+
+int Dataset::fieldCount()
+{
+    if (!m_fieldsDefined && m_connection && m_connection->isOpen())
+        ensureFields();
+    return int(m_fields.size());
+}
+
+Field &Dataset::fieldAt(int index)
+{
+    return *m_fields.at(size_t(index));
+}
+
+QStringList Dataset::fieldNames()
+{
+    QStringList names;
+    for (int i = 0; i < fieldCount(); ++i)
+        names.append(m_fields[i]->name());
+    return names;
+}
+
+void Dataset::requireActive() const
+{
+    if (!isActive())
+        throw DatabaseError(QStringLiteral("لا يمكن تنفيذ العملية على جدول مغلق"),
+                            QStringLiteral("dataset %1 is closed").arg(m_tableName.isEmpty()
+                                                                      ? objectName() : m_tableName));
+}
+
+void Dataset::requireEditing(const Field &field) const
+{
+    if (!isEditing())
+        throw DatabaseError(QStringLiteral("الجدول ليس في حالة تعديل أو إضافة"),
+                            QStringLiteral("dataset not in edit or insert mode (field %1)")
+                                .arg(field.name()));
+}
+
+QVariant Dataset::readValue(const Field &field) const
+{
+    requireActive();
+    if (field.m_index < 0 || field.m_index >= m_active->size())
+        return {};
+    return m_active->at(field.m_index);
+}
+
+void Dataset::writeValue(Field &field, const QVariant &value)
+{
+    requireActive();
+    if (m_inCalc) {
+        if (field.kind() == FieldKind::Data)
+            throw DatabaseError(QString(), QStringLiteral("data field %1 set while calculating")
+                                               .arg(field.name()));
+        auto *row = const_cast<RowValues *>(m_active);
+        (*row)[field.m_index] = Field::convert(value, field.type());
+        return;
+    }
+    requireEditing(field);
+    if (field.kind() != FieldKind::Data)
+        throw DatabaseError(QString(), QStringLiteral("field %1 cannot be modified").arg(field.name()));
+    QVariant converted = Field::convert(value, field.type());
+    if (field.type() == FieldType::Boolean && !converted.isValid())
+        converted = QVariant(false);
+    if (field.type() == FieldType::Text && field.width() > 0
+        && converted.toString().size() > field.width())
+        throw RuleError(QStringLiteral("النص أطول مما يتسع له الحقل %1 (الحد %2 حرفاً)")
+                            .arg(field.name())
+                            .arg(field.width()),
+                        QStringLiteral("value too long for %1.%2 (%3 > %4)")
+                            .arg(m_tableName, field.name())
+                            .arg(converted.toString().size())
+                            .arg(field.width()));
+    const QVariant old = m_buffer[field.m_index];
+    m_buffer[field.m_index] = converted;
+    if (field.onValidate) {
+        try {
+            field.onValidate(field);
+        } catch (...) {
+            m_buffer[field.m_index] = old;
+            throw;
+        }
+    }
+    m_modified = true;
+    computeDerived(m_buffer, {field.name()});
+    if (!m_disableCount)
+        emit rowChanged(m_position);
+    if (field.onChange)
+        field.onChange(field);
+}
+
+// ---------------------------------------------------------------- reading rows
+
+QString Dataset::whereClause(Params &bound) const
+{
+    QStringList conditions;
+    if (!m_filter.trimmed().isEmpty())
+        conditions.append(QLatin1Char('(') + m_filter + QLatin1Char(')'));
+    if (m_masterLink) {
+        Dataset *master = m_master.data();
+        if (!master || !master->isActive() || master->m_position < 0) {
+            conditions.append(QStringLiteral("0"));
+        } else {
+            for (int i = 0; i < m_masterLink->detailFields.size(); ++i) {
+                const QVariant value = master->field(m_masterLink->masterFields[i]).value();
+                if (!value.isValid() || value.isNull()) {
+                    conditions.append(QStringLiteral("0"));
+                    continue;
+                }
+                const QString name = QStringLiteral("__m%1").arg(i);
+                bound.set(name, value);
+                conditions.append(quoteName(m_masterLink->detailFields[i]) + QStringLiteral(" = :")
+                                  + name);
+            }
+        }
+    }
+    if (conditions.isEmpty())
+        return {};
+    return QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+}
+
+QString Dataset::orderClause() const
+{
+    const QStringList parts = splitNames(m_indexFieldNames);
+    QStringList terms;
+    auto *self = const_cast<Dataset *>(this);
+    for (const QString &part : parts) {
+        QString name = part;
+        bool descending = false;
+        const QStringList words = part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        if (words.size() == 2 && (words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0
+                                  || words[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) == 0)) {
+            name = words[0];
+            descending = words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        }
+        Field *field = (m_connection && m_connection->isOpen()) ? self->findField(name) : nullptr;
+        if (m_connection && m_connection->isOpen() && (!field || field->kind() != FieldKind::Data))
+            throw DatabaseError(QStringLiteral("الحقل غير موجود: ") + name,
+                                QStringLiteral("sort field %1 is not a column").arg(name));
+        terms.append(quoteName(field ? field->name() : name)
+                     + (descending ? QStringLiteral(" DESC") : QString()));
+    }
+    if (!isQuery())
+        terms.append(QStringLiteral("rowid"));
+    return terms.isEmpty() ? QString() : QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+void Dataset::readKeys()
+{
+    Params bound = m_params;
+    const QString sql = QStringLiteral("SELECT rowid FROM ") + quoteName(m_tableName)
+        + whereClause(bound) + orderClause();
+    Statement statement(*m_connection, sql);
+    statement.bind(bound);
+    m_keys.clear();
+    sqlite3_stmt *raw = statement.handle();
+    while (statement.next())
+        m_keys.push_back(sqlite3_column_int64(raw, 0));
+    m_rowCache.clear();
+    invalidatePositions();
+    if (m_masterLink) {
+        m_masterLink->lastValues.clear();
+        if (m_master && m_master->isActive() && m_master->m_position >= 0)
+            for (const QString &name : std::as_const(m_masterLink->masterFields))
+                m_masterLink->lastValues.append(m_master->field(name).value());
+        m_masterLink->seen = true;
+    }
+}
+
+void Dataset::readQueryRows()
+{
+    Params bound = m_params;
+    if (m_masterLink) {
+        const bool masterReady = m_master && m_master->isActive() && m_master->m_position >= 0;
+        m_masterLink->lastValues.clear();
+        for (int i = 0; i < m_masterLink->detailFields.size(); ++i) {
+            const QVariant value = masterReady ? m_master->field(m_masterLink->masterFields[i]).value()
+                                               : QVariant();
+            bound.set(m_masterLink->detailFields[i], value);
+            m_masterLink->lastValues.append(value);
+        }
+        m_masterLink->seen = true;
+    }
+    Statement statement(*m_connection, m_sql);
+    statement.bind(bound);
+    defineQueryFields(statement);
+    m_queryRows.clear();
+    m_keys.clear();
+    const int columns = statement.columnCount();
+    while (statement.next()) {
+        RowValues row(int(m_fields.size()));
+        for (int i = 0; i < columns; ++i)
+            row[i] = fromStorage(statement.value(i), m_fields[i]->type());
+        m_queryRows.push_back(std::move(row));
+    }
+    const QStringList parts = splitNames(m_indexFieldNames);
+    if (!parts.isEmpty()) {
+        QList<QPair<int, bool>> order;
+        for (const QString &part : parts) {
+            const QStringList words = part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            const bool descending = words.size() == 2
+                && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+            order.append({field(words[0]).index(), descending});
+        }
+        std::stable_sort(m_queryRows.begin(), m_queryRows.end(),
+                         [&order](const RowValues &a, const RowValues &b) {
+                             for (const auto &[index, descending] : order) {
+                                 const int c = compareValues(a[index], b[index]);
+                                 if (c != 0)
+                                     return descending ? c > 0 : c < 0;
+                             }
+                             return false;
+                         });
+    }
+    for (size_t i = 0; i < m_queryRows.size(); ++i) {
+        m_keys.push_back(qint64(i));
+        computeDerived(m_queryRows[i]);
+    }
+    invalidatePositions();
+}
+
+Dataset::RowValues Dataset::fetchRow(qint64 key)
+{
+    Statement statement(*m_connection, QStringLiteral("SELECT * FROM ") + quoteName(m_tableName)
+                                           + QStringLiteral(" WHERE rowid = ?1"));
+    statement.bindAt(1, key);
+    RowValues row(int(m_fields.size()));
+    if (statement.next()) {
+        const int columns = std::min(statement.columnCount(), m_dataFieldCount);
+        for (int i = 0; i < columns; ++i)
+            row[i] = fromStorage(statement.value(i), m_fields[i]->type());
+    }
+    computeDerived(row);
+    return row;
+}
+
+Dataset::RowValues Dataset::newRowValues()
+{
+    RowValues row(int(m_fields.size()));
+    if (!isQuery()) {
+        const QList<ColumnInfo> &columns = m_connection->columns(m_tableName);
+        for (int i = 0; i < m_dataFieldCount && i < columns.size(); ++i)
+            row[i] = fromStorage(columns[i].defaultValue, m_fields[i]->type());
+    }
+    if (m_masterLink && m_master && m_master->isActive()) {
+        for (int i = 0; i < m_masterLink->detailFields.size(); ++i) {
+            const int index = m_fieldIndex.value(m_masterLink->detailFields[i].toLower(), -1);
+            if (index >= 0)
+                row[index] = Field::convert(m_master->field(m_masterLink->masterFields[i]).value(),
+                                            m_fields[index]->type());
+        }
+    }
+    return row;
+}
+
+void Dataset::computeDerived(RowValues &row, const QStringList &changedFields)
+{
+    if (m_dataFieldCount == int(m_fields.size()))
+        return;
+    if (row.size() < int(m_fields.size()))
+        row.resize(int(m_fields.size()));
+    bool hasCalculated = false;
+    for (int i = m_dataFieldCount; i < int(m_fields.size()); ++i) {
+        Field &f = *m_fields[i];
+        if (f.kind() == FieldKind::Calculated) {
+            hasCalculated = true;
+            continue;
+        }
+        const QStringList keys = splitNames(f.keyFields);
+        if (!changedFields.isEmpty()) {
+            bool touched = false;
+            for (const QString &changed : changedFields)
+                touched = touched || keys.contains(changed, Qt::CaseInsensitive);
+            if (!touched)
+                continue;
+        }
+        QVariantList values;
+        bool anyNull = false;
+        for (const QString &key : keys) {
+            const int index = m_fieldIndex.value(key.toLower(), -1);
+            const QVariant v = index >= 0 ? row[index] : QVariant();
+            anyNull = anyNull || !v.isValid() || v.isNull();
+            values.append(v);
+        }
+        row[i] = (anyNull || !f.lookupDataset || !f.lookupDataset->isActive())
+            ? QVariant()
+            : f.lookupDataset->lookup(f.lookupKeyFields, values, f.lookupResultField);
+    }
+    if (hasCalculated && onCalcFields) {
+        const RowValues *previous = m_active;
+        const bool wasInCalc = m_inCalc;
+        m_active = &row;
+        m_inCalc = true;
+        for (int i = m_dataFieldCount; i < int(m_fields.size()); ++i)
+            if (m_fields[i]->kind() == FieldKind::Calculated)
+                row[i] = QVariant();
+        try {
+            onCalcFields(*this);
+        } catch (...) {
+            m_active = previous;
+            m_inCalc = wasInCalc;
+            throw;
+        }
+        m_active = previous;
+        m_inCalc = wasInCalc;
+    }
+}
+
+Dataset::RowValues Dataset::rowAtPosition(int position)
+{
+    if (position == m_position)
+        return m_buffer;
+    if (position < 0 || position >= int(m_keys.size()))
+        return RowValues(int(m_fields.size()));
+    if (isQuery())
+        return m_queryRows[size_t(m_keys[size_t(position)])];
+    const qint64 key = m_keys[size_t(position)];
+    auto it = m_rowCache.constFind(key);
+    if (it != m_rowCache.cend())
+        return it.value();
+    if (m_rowCache.size() >= RowCacheLimit)
+        m_rowCache.clear();
+    RowValues row = fetchRow(key);
+    m_rowCache.insert(key, row);
+    return row;
+}
+
+QVariant Dataset::valueAt(int row, int fieldIndex)
+{
+    if (!isActive())
+        return {};
+    if (row == m_position)
+        return fieldIndex < m_buffer.size() ? m_buffer[fieldIndex] : QVariant();
+    const RowValues values = rowAtPosition(row);
+    return fieldIndex < values.size() ? values[fieldIndex] : QVariant();
+}
+
+void Dataset::loadCurrent()
+{
+    if (m_position < 0 || m_position >= int(m_keys.size())) {
+        m_position = m_keys.empty() ? -1 : std::clamp(m_position, 0, int(m_keys.size()) - 1);
+        if (m_position < 0) {
+            m_buffer = RowValues(int(m_fields.size()));
+            return;
+        }
+    }
+    if (isQuery()) {
+        m_buffer = m_queryRows[size_t(m_keys[size_t(m_position)])];
+        return;
+    }
+    const qint64 key = m_keys[size_t(m_position)];
+    auto it = m_rowCache.constFind(key);
+    m_buffer = it != m_rowCache.cend() ? it.value() : fetchRow(key);
+}
+
+qint64 Dataset::currentKey() const
+{
+    if (isQuery() || m_position < 0 || m_position >= int(m_keys.size()))
+        return 0;
+    return m_keys[size_t(m_position)];
+}
+
+int Dataset::positionOfKey(qint64 key)
+{
+    if (isQuery())
+        return (key >= 0 && key < qint64(m_keys.size())) ? int(key) : -1;
+    if (!m_positionsValid) {
+        // Without a sort order the keys are ascending rowids: search instead of indexing.
+        if (m_indexFieldNames.trimmed().isEmpty()
+            && std::is_sorted(m_keys.begin(), m_keys.end())) {
+            const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
+            return (it != m_keys.end() && *it == key) ? int(it - m_keys.begin()) : -1;
+        }
+        m_positions.clear();
+        m_positions.reserve(qsizetype(m_keys.size()));
+        for (size_t i = 0; i < m_keys.size(); ++i)
+            m_positions.insert(m_keys[i], int(i));
+        m_positionsValid = true;
+    }
+    return m_positions.value(key, -1);
+}
+
+void Dataset::invalidatePositions()
+{
+    m_positionsValid = false;
+    m_positions.clear();
+}
+
+// ---------------------------------------------------------------- open and close
+
+void Dataset::open()
+{
+    if (isActive())
+        return;
+    if (!m_connection || !m_connection->isOpen())
+        throw DatabaseError(QStringLiteral("لا يوجد اتصال بقاعدة البيانات"),
+                            QStringLiteral("dataset %1 has no open connection").arg(objectName()));
+    fire(beforeOpen);
+    if (isQuery()) {
+        readQueryRows();
+    } else {
+        m_fieldsDefined = false;
+        ensureFields();
+        readKeys();
+    }
+    m_position = m_keys.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_keys.empty();
+    m_modified = false;
+    m_active = &m_buffer;
+    setState(DatasetState::Browse);
+    loadCurrent();
+    if (!m_disableCount) {
+        emit rowsReset();
+        emit currentRowChanged(m_position);
+    }
+    fire(afterOpen);
+    notifyDetails();
+    fire(afterScroll);
+}
+
+void Dataset::close()
+{
+    if (!isActive())
+        return;
+    fire(beforeClose);
+    setState(DatasetState::Inactive);
+    m_keys.clear();
+    m_queryRows.clear();
+    m_rowCache.clear();
+    invalidatePositions();
+    m_buffer.clear();
+    m_original.clear();
+    m_position = -1;
+    m_bof = m_eof = true;
+    m_modified = false;
+    if (!m_disableCount)
+        emit rowsReset();
+    fire(afterClose);
+    notifyDetails();
+}
+
+void Dataset::requery()
+{
+    requireActive();
+    checkBrowseMode();
+    const Bookmark mark = bookmark();
+    if (isQuery())
+        readQueryRows();
+    else
+        readKeys();
+    int position = isQuery() ? mark.position : positionOfKey(mark.key);
+    if (position < 0)
+        position = mark.position;
+    m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
+    m_bof = m_position <= 0;
+    m_eof = m_keys.empty();
+    loadCurrent();
+    if (!m_disableCount) {
+        emit rowsReset();
+        emit currentRowChanged(m_position);
+    }
+    notifyDetails();
+    fire(afterScroll);
+}
+
+// ---------------------------------------------------------------- moving
+
+void Dataset::moveTo(int position, bool fireScroll)
+{
+    if (fireScroll)
+        fire(beforeScroll);
+    m_position = position;
+    loadCurrent();
+    if (!m_disableCount)
+        emit currentRowChanged(m_position);
+    notifyDetails();
+    if (fireScroll)
+        fire(afterScroll);
+}
+
+void Dataset::first()
+{
+    requireActive();
+    checkBrowseMode();
+    if (!m_keys.empty())
+        moveTo(0);
+    m_bof = true;
+    m_eof = m_keys.empty();
+}
+
+void Dataset::last()
+{
+    requireActive();
+    checkBrowseMode();
+    if (!m_keys.empty())
+        moveTo(int(m_keys.size()) - 1);
+    m_eof = true;
+    m_bof = m_keys.empty();
+}
+
+void Dataset::next()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_position < 0 || m_position >= int(m_keys.size()) - 1) {
+        m_eof = true;
+        return;
+    }
+    moveTo(m_position + 1);
+    m_bof = false;
+    m_eof = false;
+}
+
+void Dataset::prior()
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_position <= 0) {
+        m_bof = true;
+        return;
+    }
+    moveTo(m_position - 1);
+    m_bof = false;
+    m_eof = false;
+}
+
+void Dataset::moveBy(int distance)
+{
+    for (; distance > 0 && !m_eof; --distance)
+        next();
+    for (; distance < 0 && !m_bof; ++distance)
+        prior();
+}
+
+void Dataset::setRecNo(int recNo)
+{
+    requireActive();
+    checkBrowseMode();
+    if (m_keys.empty())
+        return;
+    moveTo(std::clamp(recNo - 1, 0, int(m_keys.size()) - 1));
+    m_bof = m_eof = false;
+}
+
+bool Dataset::locate(const QString &field, const QVariant &value, LocateOptions options)
+{
+    return locate(field, QVariantList{value}, options);
+}
+
+bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOptions options)
+{
+    requireActive();
+    checkBrowseMode();
+    const QStringList names = splitNames(fields);
+    if (names.size() != values.size())
+        throw DatabaseError(QString(), QStringLiteral("locate: %1 fields, %2 values")
+                                           .arg(names.size()).arg(values.size()));
+    int found = -1;
+    if (isQuery()) {
+        QList<int> indexes;
+        for (const QString &name : names)
+            indexes.append(field(name).index());
+        for (int position = 0; position < int(m_keys.size()) && found < 0; ++position) {
+            const RowValues &row = m_queryRows[size_t(m_keys[size_t(position)])];
+            bool match = true;
+            for (int i = 0; i < names.size() && match; ++i) {
+                const QVariant &have = row[indexes[i]];
+                const QVariant want = Field::convert(values[i], m_fields[indexes[i]]->type());
+                if ((options & LocateOption::PartialKey) && want.typeId() == QMetaType::QString)
+                    match = have.toString().startsWith(want.toString(),
+                                                       (options & LocateOption::CaseInsensitive)
+                                                           ? Qt::CaseInsensitive : Qt::CaseSensitive);
+                else
+                    match = compareValues(have, want, bool(options & LocateOption::CaseInsensitive)) == 0;
+            }
+            if (match)
+                found = position;
+        }
+    } else {
+        Params bound = m_params;
+        QString where = whereClause(bound);
+        QStringList conditions;
+        for (int i = 0; i < names.size(); ++i) {
+            Field &f = field(names[i]);
+            const QString column = quoteName(f.name());
+            const QVariant value = Field::convert(values[i], f.type());
+            if (!value.isValid() || value.isNull()) {
+                conditions.append(column + QStringLiteral(" IS NULL"));
+                continue;
+            }
+            const QString parameter = QStringLiteral("__l%1").arg(i);
+            if ((options & LocateOption::PartialKey) && value.typeId() == QMetaType::QString) {
+                bound.set(parameter, QString(escapeLike(value.toString()) + QLatin1Char('%')));
+                conditions.append(column + QStringLiteral(" LIKE :") + parameter
+                                  + QStringLiteral(" ESCAPE '\\'"));
+            } else {
+                bound.set(parameter, value);
+                conditions.append(column + QStringLiteral(" = :") + parameter
+                                  + ((options & LocateOption::CaseInsensitive)
+                                         ? QStringLiteral(" COLLATE NOCASE") : QString()));
+            }
+        }
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+            + conditions.join(QStringLiteral(" AND "));
+        Statement statement(*m_connection, QStringLiteral("SELECT rowid FROM ")
+                                               + quoteName(m_tableName) + where + orderClause()
+                                               + QStringLiteral(" LIMIT 1"));
+        statement.bind(bound);
+        if (statement.next())
+            found = positionOfKey(sqlite3_column_int64(statement.handle(), 0));
+    }
+    if (found < 0)
+        return false;
+    moveTo(found);
+    m_bof = m_eof = false;
+    return true;
+}
+
+QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values,
+                         const QString &resultField)
+{
+    if (!isActive())
+        return {};
+    const QStringList names = splitNames(keyFields);
+    const QStringList results = splitNames(resultField);
+    if (names.size() != values.size() || results.isEmpty())
+        throw DatabaseError(QString(), QStringLiteral("lookup: fields and values do not pair up"));
+    auto pack = [&results](const QVariantList &got) {
+        return results.size() == 1 ? got.value(0) : QVariant(got);
+    };
+    if (isQuery()) {
+        QList<int> indexes;
+        for (const QString &name : names)
+            indexes.append(field(name).index());
+        for (const RowValues &row : m_queryRows) {
+            bool match = true;
+            for (int i = 0; i < names.size() && match; ++i)
+                match = compareValues(row[indexes[i]],
+                                      Field::convert(values[i], m_fields[indexes[i]]->type())) == 0;
+            if (match) {
+                QVariantList got;
+                for (const QString &result : results)
+                    got.append(row[field(result).index()]);
+                return pack(got);
+            }
+        }
+        return {};
+    }
+    Params bound = m_params;
+    QString where = whereClause(bound);
+    QStringList conditions;
+    for (int i = 0; i < names.size(); ++i) {
+        Field &f = field(names[i]);
+        const QString parameter = QStringLiteral("__l%1").arg(i);
+        bound.set(parameter, Field::convert(values[i], f.type()));
+        conditions.append(quoteName(f.name()) + QStringLiteral(" = :") + parameter);
+    }
+    where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+        + conditions.join(QStringLiteral(" AND "));
+    QStringList columns;
+    for (const QString &result : results) {
+        Field &f = field(result);
+        if (f.kind() != FieldKind::Data)
+            throw DatabaseError(QString(), QStringLiteral("lookup result %1 is not a column").arg(result));
+        columns.append(quoteName(f.name()));
+    }
+    Statement statement(*m_connection, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                                           + QStringLiteral(" FROM ") + quoteName(m_tableName)
+                                           + where + orderClause() + QStringLiteral(" LIMIT 1"));
+    statement.bind(bound);
+    if (!statement.next())
+        return {};
+    QVariantList got;
+    for (int i = 0; i < results.size(); ++i)
+        got.append(fromStorage(statement.value(i), field(results[i]).type()));
+    return pack(got);
+}
+
+Bookmark Dataset::bookmark() const
+{
+    if (m_position < 0)
+        return {};
+    return {currentKey(), m_position};
+}
+
+bool Dataset::gotoBookmark(const Bookmark &mark)
+{
+    requireActive();
+    checkBrowseMode();
+    if (!mark.isValid())
+        return false;
+    const int position = isQuery() ? mark.position : positionOfKey(mark.key);
+    if (position < 0 || position >= int(m_keys.size()))
+        return false;
+    moveTo(position);
+    m_bof = m_eof = false;
+    return true;
+}
+
+// ---------------------------------------------------------------- editing
+
+void Dataset::setState(DatasetState state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    if (!m_disableCount)
+        emit stateChanged(state);
+}
+
+void Dataset::checkBrowseMode()
+{
+    if (isEditing())
+        post();
+}
+
+void Dataset::append()
+{
+    beginInsert(true);
+}
+
+void Dataset::insert()
+{
+    beginInsert(false);
+}
+
+void Dataset::beginInsert(bool appendAtEnd)
+{
+    requireActive();
+    checkBrowseMode();
+    if (isQuery())
+        throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
+                            QStringLiteral("query datasets are read-only"));
+    fire(beforeInsert);
+    fire(beforeScroll);
+    m_original = m_buffer;
+    const int previous = m_position;
+    const int position = appendAtEnd || m_position < 0 ? int(m_keys.size()) : m_position;
+    m_keys.insert(m_keys.begin() + position, 0);
+    invalidatePositions();
+    m_insertPosition = previous;
+    m_position = position;
+    m_buffer = newRowValues();
+    setState(DatasetState::Insert);
+    if (!m_disableCount) {
+        emit rowInserted(position);
+        emit currentRowChanged(position);
+    }
+    try {
+        fire(onNewRecord);
+    } catch (...) {
+        cancel();
+        throw;
+    }
+    m_modified = false;
+    computeDerived(m_buffer);
+    m_bof = m_eof = false;
+    fire(afterInsert);
+    notifyDetails();
+    fire(afterScroll);
+}
+
+void Dataset::edit()
+{
+    requireActive();
+    if (isEditing())
+        return;
+    if (m_keys.empty()) {
+        insert();
+        return;
+    }
+    if (isQuery())
+        throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
+                            QStringLiteral("query datasets are read-only"));
+    fire(beforeEdit);
+    m_original = m_buffer;
+    m_modified = false;
+    setState(DatasetState::Edit);
+    fire(afterEdit);
+}
+
+void Dataset::writeRow()
+{
+    const qint64 key = m_keys[size_t(m_position)];
+    if (m_state == DatasetState::Edit) {
+        QStringList assignments;
+        QList<int> changed;
+        for (int i = 0; i < m_dataFieldCount; ++i) {
+            const QVariant &now = m_buffer[i];
+            const QVariant &before = m_original.value(i);
+            const bool same = (now.isNull() && before.isNull()) || (now == before && now.typeId() == before.typeId());
+            if (!same)
+                changed.append(i);
+        }
+        if (changed.isEmpty())
+            return;
+        for (int n = 0; n < changed.size(); ++n)
+            assignments.append(quoteName(m_fields[changed[n]]->name()) + QStringLiteral(" = ?")
+                               + QString::number(n + 1));
+        Statement statement(*m_connection, QStringLiteral("UPDATE ") + quoteName(m_tableName)
+                                               + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
+                                               + QStringLiteral(" WHERE rowid = ?")
+                                               + QString::number(changed.size() + 1));
+        for (int n = 0; n < changed.size(); ++n)
+            statement.bindAt(n + 1, m_buffer[changed[n]]);
+        statement.bindAt(int(changed.size()) + 1, key);
+        statement.execute();
+        m_rowCache.insert(key, m_buffer);
+        return;
+    }
+
+    QStringList columns;
+    QList<int> written;
+    for (int i = 0; i < m_dataFieldCount; ++i) {
+        if (m_buffer[i].isValid() && !m_buffer[i].isNull()) {
+            columns.append(quoteName(m_fields[i]->name()));
+            written.append(i);
+        }
+    }
+    QString sql = QStringLiteral("INSERT INTO ") + quoteName(m_tableName);
+    if (columns.isEmpty()) {
+        sql += QStringLiteral(" DEFAULT VALUES");
+    } else {
+        QStringList marks;
+        for (int n = 0; n < written.size(); ++n)
+            marks.append(QStringLiteral("?") + QString::number(n + 1));
+        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
+            + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    {
+        Statement statement(*m_connection, sql);
+        for (int n = 0; n < written.size(); ++n)
+            statement.bindAt(n + 1, m_buffer[written[n]]);
+        statement.execute();
+    }
+    const qint64 newKey = m_connection->lastInsertId();
+    m_keys[size_t(m_position)] = newKey;
+    invalidatePositions();
+    // Read the row back: the database filled in its serial and defaults.
+    RowValues stored = fetchRow(newKey);
+    for (int i = m_dataFieldCount; i < stored.size() && i < m_buffer.size(); ++i)
+        stored[i] = m_buffer[i];
+    m_buffer = stored;
+}
+
+void Dataset::post()
+{
+    requireActive();
+    if (!isEditing())
+        return;
+    fire(beforePost);
+    const bool wasInsert = m_state == DatasetState::Insert;
+    writeRow();
+    m_modified = false;
+    setState(DatasetState::Browse);
+    if (!m_disableCount)
+        emit rowChanged(m_position);
+    fire(afterPost);
+    if (wasInsert)
+        notifyDetails();
+}
+
+void Dataset::cancel()
+{
+    requireActive();
+    if (!isEditing())
+        return;
+    fire(beforeCancel);
+    if (m_state == DatasetState::Insert) {
+        const int removed = m_position;
+        m_keys.erase(m_keys.begin() + removed);
+        invalidatePositions();
+        setState(DatasetState::Browse);
+        if (!m_disableCount)
+            emit rowRemoved(removed);
+        m_position = m_keys.empty() ? -1 : std::clamp(m_insertPosition, 0, int(m_keys.size()) - 1);
+        m_modified = false;
+        loadCurrent();
+        if (!m_disableCount)
+            emit currentRowChanged(m_position);
+        m_bof = m_eof = m_keys.empty();
+        fire(afterCancel);
+        notifyDetails();
+        fire(afterScroll);
+        return;
+    }
+    m_buffer = m_original;
+    m_modified = false;
+    setState(DatasetState::Browse);
+    if (!m_disableCount)
+        emit rowChanged(m_position);
+    fire(afterCancel);
+}
+
+void Dataset::deleteRecord()
+{
+    requireActive();
+    if (m_state == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_keys.empty())
+        throw DatabaseError(QStringLiteral("لا توجد سجلات"),
+                            QStringLiteral("cannot delete from an empty dataset"));
+    if (isQuery())
+        throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
+                            QStringLiteral("query datasets are read-only"));
+    if (m_state == DatasetState::Edit) {
+        m_buffer = m_original;
+        setState(DatasetState::Browse);
+    }
+    fire(beforeDelete);
+    fire(beforeScroll);
+    const qint64 key = m_keys[size_t(m_position)];
+    m_connection->execute(QStringLiteral("DELETE FROM ") + quoteName(m_tableName)
+                              + QStringLiteral(" WHERE rowid = :key"),
+                          {{QStringLiteral("key"), key}});
+    const int removed = m_position;
+    m_keys.erase(m_keys.begin() + removed);
+    m_rowCache.remove(key);
+    invalidatePositions();
+    if (!m_disableCount)
+        emit rowRemoved(removed);
+    m_position = m_keys.empty() ? -1 : std::min(removed, int(m_keys.size()) - 1);
+    loadCurrent();
+    m_bof = m_keys.empty();
+    m_eof = m_keys.empty();
+    if (!m_disableCount)
+        emit currentRowChanged(m_position);
+    fire(afterDelete);
+    notifyDetails();
+    fire(afterScroll);
+}
+
+// ---------------------------------------------------------------- views and details
+
+void Dataset::disableControls()
+{
+    ++m_disableCount;
+}
+
+void Dataset::enableControls()
+{
+    if (m_disableCount == 0)
+        return;
+    if (--m_disableCount == 0) {
+        emit rowsReset();
+        emit stateChanged(m_state);
+        emit currentRowChanged(m_position);
+        notifyDetails();
+    }
+}
+
+void Dataset::notifyDetails()
+{
+    if (m_disableCount)
+        return;
+    const auto details = m_details;
+    for (const auto &detail : details)
+        if (detail)
+            detail->masterChanged();
+}
+
+void Dataset::masterChanged()
+{
+    if (!isActive() || !m_masterLink)
+        return;
+    QVariantList values;
+    const bool masterReady = m_master && m_master->isActive() && m_master->m_position >= 0;
+    if (masterReady)
+        for (const QString &name : std::as_const(m_masterLink->masterFields))
+            values.append(m_master->field(name).value());
+    if (m_masterLink->seen && values == m_masterLink->lastValues)
+        return;
+    checkBrowseMode();
+    if (isQuery())
+        readQueryRows();
+    else
+        readKeys();
+    m_position = m_keys.empty() ? -1 : 0;
+    m_bof = true;
+    m_eof = m_keys.empty();
+    loadCurrent();
+    if (!m_disableCount) {
+        emit rowsReset();
+        emit currentRowChanged(m_position);
+    }
+    notifyDetails();
+    fire(afterScroll);
+}
+
+} // namespace Platform

@@ -1,0 +1,248 @@
+#pragma once
+
+#include "connection.h"
+#include "field.h"
+#include "params.h"
+
+#include <QFlags>
+#include <QHash>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace Platform {
+
+class Connection;
+class Statement;
+
+enum class DatasetState { Inactive, Browse, Edit, Insert };
+
+enum class LocateOption { CaseInsensitive = 0x1, PartialKey = 0x2 };
+Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+// A position in a dataset that survives requeries: the row's key in a table, its place in a
+// query.
+struct Bookmark
+{
+    qint64 key = 0;
+    int position = -1;
+    bool isValid() const { return position >= 0; }
+};
+
+// The records of a table or a query, walked one current row at a time, with the states,
+// events and helpers data-entry windows and business rules are written against.
+//
+// A table dataset (setTableName) reads, when opened, only the keys (rowid) of the rows that
+// pass its filter and master link, in its sort order; a row's columns are read when it becomes
+// current or is shown. Edits are written back by key. A query dataset (setSql) reads its result
+// whole and is read-only.
+//
+// Rules hook in through the std::function events. A rule refuses an operation by throwing
+// (Abort to stay silent); after a refused post the row stays in edit or insert state with its
+// values. Views follow the dataset through the Qt signals.
+class Dataset : public QObject
+{
+    Q_OBJECT
+
+public:
+    using RowValues = QVector<QVariant>;
+    using Event = std::function<void(Dataset &)>;
+
+    explicit Dataset(Connection *connection, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    Connection *connection() const { return m_connection; }
+    void setConnection(Connection *connection);
+
+    // --- what the dataset reads (changing it closes nothing; requery to apply while open)
+    void setTableName(const QString &table);
+    const QString &tableName() const { return m_tableName; }
+    void setSql(const QString &sql);
+    const QString &sql() const { return m_sql; }
+    bool isQuery() const { return m_tableName.isEmpty(); }
+
+    Params &params() { return m_params; }
+    void setParam(const QString &name, const QVariant &value) { m_params.set(name, value); }
+
+    // An SQL condition over the dataset's columns ("Bl_type = 1", "Deleted = 0"); its named
+    // parameters come from params(). Applied at once when open.
+    void setFilter(const QString &condition);
+    const QString &filter() const { return m_filter; }
+
+    // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
+    // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
+    // once when open.
+    void setIndexFieldNames(const QString &fields);
+    const QString &indexFieldNames() const { return m_indexFieldNames; }
+
+    // Shows only the rows whose `detailFields` equal `masterFields` of the master's current row
+    // (";"-separated, one or two fields). Follows the master as it moves; nullptr unlinks.
+    void setMaster(Dataset *master, const QString &masterFields, const QString &detailFields);
+    Dataset *master() const { return m_master; }
+
+    // --- fields
+    Field &field(const QString &name);
+    Field *findField(const QString &name);
+    int fieldCount();
+    Field &fieldAt(int index);
+    QStringList fieldNames();
+    Field &addLookupField(const QString &name, const QString &keyFields, Dataset *lookupDataset,
+                          const QString &lookupKeyFields, const QString &resultField);
+    Field &addCalculatedField(const QString &name, FieldType type, int width = 0);
+
+    // --- opening
+    void open();
+    void close();
+    bool isActive() const { return m_state != DatasetState::Inactive; }
+    void setActive(bool active) { active ? open() : close(); }
+    // Reads the rows again (after posting pending changes) and returns to the same row.
+    void requery();
+
+    // --- moving; each posts pending changes first
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveBy(int distance);
+    bool bof() const { return m_bof; }
+    bool eof() const { return m_eof; }
+    bool isEmpty() const { return m_keys.empty(); }
+    int recordCount() const { return int(m_keys.size()); }
+    int recNo() const { return m_position + 1; }   // 1-based, 0 when empty
+    void setRecNo(int recNo);
+
+    // Makes current the first row (in the dataset's order) whose `fields` (";"-separated) equal
+    // `values`. Text compares case-insensitively or by prefix when asked. Returns false and stays
+    // put when there is none.
+    bool locate(const QString &fields, const QVariantList &values, LocateOptions options = {});
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = {});
+    // The `resultField` of the first row matching like locate(), without moving.
+    QVariant lookup(const QString &keyFields, const QVariantList &values,
+                    const QString &resultField);
+
+    Bookmark bookmark() const;
+    bool gotoBookmark(const Bookmark &bookmark);
+
+    // --- editing
+    DatasetState state() const { return m_state; }
+    bool isEditing() const
+    {
+        return m_state == DatasetState::Edit || m_state == DatasetState::Insert;
+    }
+    bool isModified() const { return m_modified; }
+    void append();
+    void insert();
+    void edit();
+    void post();
+    void cancel();
+    void deleteRecord();
+    // Posts when editing; used before every move.
+    void checkBrowseMode();
+
+    // Keeps views and detail datasets still while a routine walks the rows.
+    void disableControls();
+    void enableControls();
+    bool controlsDisabled() const { return m_disableCount > 0; }
+
+    // --- rows for views (no move, no events but calculation)
+    QVariant valueAt(int row, int fieldIndex);
+    int currentRow() const { return m_position; }
+    // The key (rowid) of the current row of a table dataset; 0 for a new row or a query.
+    qint64 currentKey() const;
+
+    // --- events
+    Event beforeOpen, afterOpen, beforeClose, afterClose;
+    Event beforeInsert, afterInsert, onNewRecord;
+    Event beforeEdit, afterEdit;
+    Event beforePost, afterPost;
+    Event beforeCancel, afterCancel;
+    Event beforeDelete, afterDelete;
+    Event beforeScroll, afterScroll;
+    Event onCalcFields;
+
+signals:
+    void stateChanged(Platform::DatasetState state);
+    void currentRowChanged(int row);
+    void rowsReset();
+    void rowChanged(int row);
+    void rowInserted(int row);
+    void rowRemoved(int row);
+
+private:
+    friend class Field;
+    struct MasterLink;
+
+    void ensureFields();
+    void defineTableFields();
+    void defineQueryFields(Statement &statement);
+    Field &addField(std::unique_ptr<Field> field);
+    void requireActive() const;
+    void requireEditing(const Field &field) const;
+    QVariant readValue(const Field &field) const;
+    void writeValue(Field &field, const QVariant &value);
+
+    QString whereClause(Params &bound) const;
+    QString orderClause() const;
+    void readKeys();
+    void readQueryRows();
+    RowValues fetchRow(qint64 key);
+    RowValues newRowValues();
+    void computeDerived(RowValues &row, const QStringList &changedFields = {});
+    RowValues rowAtPosition(int position);
+    void loadCurrent();
+    void moveTo(int position, bool fireScroll = true);
+    int positionOfKey(qint64 key);
+    void invalidatePositions();
+    void setState(DatasetState state);
+    void beginInsert(bool appendAtEnd);
+    void writeRow();
+    void masterChanged();
+    void notifyDetails();
+    void fire(const Event &event) { if (event) event(*this); }
+
+    QPointer<Connection> m_connection;
+    QString m_tableName;
+    QString m_sql;
+    Params m_params;
+    QString m_filter;
+    QString m_indexFieldNames;
+    DatasetState m_state = DatasetState::Inactive;
+
+    std::vector<std::unique_ptr<Field>> m_fields;
+    QHash<QString, int> m_fieldIndex;       // lower-case name -> index
+    int m_dataFieldCount = 0;
+    bool m_fieldsDefined = false;
+    QString m_rowIdField;                   // INTEGER PRIMARY KEY column of a table, if any
+
+    std::vector<qint64> m_keys;              // tables: rowids in order; queries: row numbers
+    std::vector<RowValues> m_queryRows;      // queries: every row
+    QHash<qint64, int> m_positions;          // tables: rowid -> position, built when needed
+    bool m_positionsValid = false;
+    QHash<qint64, RowValues> m_rowCache;     // tables: rows read for views
+
+    int m_position = -1;
+    bool m_bof = true;
+    bool m_eof = true;
+    RowValues m_buffer;                      // the current row, edited in place
+    RowValues m_original;                    // the row as it was before edit
+    const RowValues *m_active = &m_buffer;   // the row fields read from
+    bool m_modified = false;
+    bool m_inCalc = false;
+    int m_insertPosition = -1;
+    int m_disableCount = 0;
+
+    std::unique_ptr<MasterLink> m_masterLink;
+    QPointer<Dataset> m_master;
+    QList<QPointer<Dataset>> m_details;
+};
+
+} // namespace Platform
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Platform::LocateOptions)

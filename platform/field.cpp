@@ -1,0 +1,222 @@
+#include "field.h"
+
+#include "dataset.h"
+#include "displayformat.h"
+#include "errors.h"
+
+#include <cmath>
+
+namespace Platform {
+
+Field::Field(Dataset &dataset, const QString &name, FieldType type, FieldKind kind, int width)
+    : m_dataset(dataset)
+    , m_name(name)
+    , m_type(type)
+    , m_kind(kind)
+    , m_width(width)
+{
+}
+
+QVariant Field::value() const
+{
+    return m_dataset.readValue(*this);
+}
+
+bool Field::isNull() const
+{
+    const QVariant v = value();
+    return !v.isValid() || v.isNull();
+}
+
+QString Field::asString() const
+{
+    const QVariant v = value();
+    if (!v.isValid() || v.isNull())
+        return {};
+    switch (v.typeId()) {
+    case QMetaType::Double: {
+        const double d = v.toDouble();
+        // Account and item numbers are doubles holding whole numbers: keep every digit.
+        if (d == double(qlonglong(d)) && std::abs(d) < 1e17)
+            return QString::number(qlonglong(d));
+        return QString::number(d, 'g', 15);
+    }
+    case QMetaType::Bool:
+        return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+        return displayTextOf(v, m_type, QString());
+    default:
+        return v.toString();
+    }
+}
+
+int Field::asInt() const
+{
+    return int(asLongLong());
+}
+
+qlonglong Field::asLongLong() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::Double)
+        return qlonglong(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+
+bool Field::asBool() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString();
+        return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || (text.toLongLong() != 0);
+    }
+    return v.toBool();
+}
+
+QDate Field::asDate() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+QDateTime Field::asDateTime() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDate)
+        return QDateTime(v.toDate(), QTime(0, 0));
+    if (v.typeId() == QMetaType::QTime)
+        return QDateTime(QDate(1899, 12, 30), v.toTime());
+    return v.toDateTime();
+}
+
+QTime Field::asTime() const
+{
+    const QVariant v = value();
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    if (v.typeId() == QMetaType::QDate)
+        return QTime(0, 0);
+    return v.toTime();
+}
+
+QByteArray Field::asBytes() const
+{
+    return value().toByteArray();
+}
+
+QVariant Field::convert(const QVariant &value, FieldType type)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const bool emptyText = value.typeId() == QMetaType::QString && value.toString().trimmed().isEmpty();
+    switch (type) {
+    case FieldType::Integer: {
+        if (emptyText)
+            return {};
+        if (value.typeId() == QMetaType::Double)
+            return QVariant(qlonglong(std::llround(value.toDouble())));
+        bool ok = false;
+        const qlonglong whole = value.toLongLong(&ok);
+        if (ok)
+            return QVariant(whole);
+        const double real = value.toDouble(&ok);
+        if (ok)
+            return QVariant(qlonglong(std::llround(real)));
+        throw RuleError(QStringLiteral("قيمة غير صحيحة: ") + value.toString());
+    }
+    case FieldType::Float: {
+        if (emptyText)
+            return {};
+        bool ok = false;
+        const double real = value.toDouble(&ok);
+        if (!ok)
+            throw RuleError(QStringLiteral("قيمة غير صحيحة: ") + value.toString());
+        return QVariant(real);
+    }
+    case FieldType::Boolean:
+        if (value.typeId() == QMetaType::QString)
+            return QVariant(value.toString().compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+                            || value.toString().toLongLong() != 0);
+        return QVariant(value.toBool());
+    case FieldType::Text:
+        return QVariant(value.toString());
+    case FieldType::DateTime:
+        if (emptyText)
+            return {};
+        if (value.typeId() == QMetaType::QString) {
+            const QString text = value.toString().trimmed();
+            for (const char *format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
+                const QDate date = QDate::fromString(text, QLatin1String(format));
+                if (date.isValid())
+                    return QVariant(date);
+            }
+            const QDateTime dateTime = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+            if (dateTime.isValid())
+                return QVariant(dateTime);
+            throw RuleError(QStringLiteral("تاريخ غير صحيح: ") + text);
+        }
+        return value;
+    case FieldType::Blob:
+    case FieldType::Variant:
+        return value;
+    }
+    return value;
+}
+
+void Field::setValue(const QVariant &value)
+{
+    m_dataset.writeValue(*this, value);
+}
+
+QString Field::displayText() const
+{
+    return displayTextOf(value(), m_type, m_displayFormat);
+}
+
+QString Field::displayTextOf(const QVariant &value, FieldType type, const QString &format)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return value.toDate().toString(format.isEmpty() ? QStringLiteral("dd/MM/yyyy") : format);
+    case QMetaType::QDateTime: {
+        const QDateTime dateTime = value.toDateTime();
+        if (!format.isEmpty())
+            return dateTime.toString(format);
+        if (dateTime.time() == QTime(0, 0))
+            return dateTime.date().toString(QStringLiteral("dd/MM/yyyy"));
+        return dateTime.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+    }
+    case QMetaType::QTime:
+        return value.toTime().toString(format.isEmpty() ? QStringLiteral("HH:mm:ss") : format);
+    case QMetaType::Double:
+    case QMetaType::LongLong:
+    case QMetaType::Int:
+        if (!format.isEmpty())
+            return formatNumber(value.toDouble(), format);
+        if (value.typeId() == QMetaType::Double) {
+            const double d = value.toDouble();
+            if (d == double(qlonglong(d)) && std::abs(d) < 1e17)
+                return QString::number(qlonglong(d));
+            return QString::number(d, 'g', 15);
+        }
+        return value.toString();
+    case QMetaType::Bool:
+        return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    default:
+        Q_UNUSED(type);
+        return value.toString();
+    }
+}
+
+} // namespace Platform

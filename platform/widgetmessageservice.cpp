@@ -1,0 +1,72 @@
+#include "widgetmessageservice.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace Platform {
+
+void WidgetMessageService::showMessage(const QString &text)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setText(text);
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+MessageService::Answer WidgetMessageService::ask(const Message &message)
+{
+    QMessageBox box(QApplication::activeWindow());
+    box.setWindowTitle(message.title.isEmpty() ? QApplication::applicationDisplayName()
+                                               : message.title);
+    box.setLayoutDirection(Qt::RightToLeft);
+    box.setText(message.text);
+    switch (message.icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Question: box.setIcon(QMessageBox::Question); break;
+    case Icon::Warning: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Stop: box.setIcon(QMessageBox::Critical); break;
+    }
+    struct Choice { QMessageBox::StandardButton button; Answer answer; QString caption; };
+    QList<Choice> choices;
+    switch (message.buttons) {
+    case Buttons::Ok:
+        choices = {{QMessageBox::Ok, Answer::Ok, QStringLiteral("موافق")}};
+        break;
+    case Buttons::OkCancel:
+        choices = {{QMessageBox::Ok, Answer::Ok, QStringLiteral("موافق")},
+                   {QMessageBox::Cancel, Answer::Cancel, QStringLiteral("إلغاء")}};
+        break;
+    case Buttons::YesNo:
+        choices = {{QMessageBox::Yes, Answer::Yes, QStringLiteral("نعم")},
+                   {QMessageBox::No, Answer::No, QStringLiteral("لا")}};
+        break;
+    case Buttons::YesNoCancel:
+        choices = {{QMessageBox::Yes, Answer::Yes, QStringLiteral("نعم")},
+                   {QMessageBox::No, Answer::No, QStringLiteral("لا")},
+                   {QMessageBox::Cancel, Answer::Cancel, QStringLiteral("إلغاء")}};
+        break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice &choice : choices)
+        buttons |= choice.button;
+    box.setStandardButtons(buttons);
+    for (const Choice &choice : choices) {
+        box.button(choice.button)->setText(choice.caption);
+        if (choice.answer == message.defaultAnswer)
+            box.setDefaultButton(choice.button);
+    }
+    const int result = box.exec();
+    for (const Choice &choice : choices)
+        if (result == choice.button)
+            return choice.answer;
+    // Closing the box answers as its escape button would: No, Cancel or OK.
+    return message.buttons == Buttons::Ok || message.buttons == Buttons::OkCancel
+        ? (message.buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel)
+        : (message.buttons == Buttons::YesNo ? Answer::No : Answer::Cancel);
+}
+
+} // namespace Platform

@@ -1,0 +1,16 @@
+#pragma once
+
+#include "messageservice.h"
+
+namespace Platform {
+
+// Shows messages in real boxes: the plain box with the program's title and OK, the system box
+// laid out right to left with the given icon, buttons and default button.
+class WidgetMessageService : public MessageService
+{
+public:
+    void showMessage(const QString &text) override;
+    Answer ask(const Message &message) override;
+};
+
+} // namespace Platform

@@ -1,0 +1,389 @@
+#include "platform/dataset.h"
+#include "platform/datasetmodel.h"
+#include "platform/errors.h"
+#include "tests/support/testdatabase.h"
+
+using namespace Platform;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+class DatasetTest : public TestSupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        exec(s("CREATE TABLE Bills (SerNo INTEGER PRIMARY KEY AUTOINCREMENT, BType INTEGER, "
+               "Num REAL, Name TEXT(10) COLLATE NOCASE, Deleted BOOLEAN NOT NULL DEFAULT 0, "
+               "BDate DATETIME, Note TEXT DEFAULT 'none');"
+               "CREATE TABLE Lines (LSerNo INTEGER PRIMARY KEY AUTOINCREMENT, BlSerNo INTEGER, "
+               "Item REAL, Qnt REAL);"
+               "CREATE TABLE Items (Num REAL PRIMARY KEY, ItemName TEXT(50));"
+               "INSERT INTO Bills (BType, Num, Name, BDate) VALUES "
+               "(1, 10, 'Ali', '2026-01-05'), (1, 11, 'sara', '2026-01-06'), "
+               "(2, 10, 'Omar', '2026-01-07'), (1, 12, 'محمد', '2026-01-08');"
+               "INSERT INTO Lines (BlSerNo, Item, Qnt) VALUES (1, 100, 2), (1, 101, 3), (2, 100, 7);"
+               "INSERT INTO Items VALUES (100, 'سكر'), (101, 'أرز');"));
+        bills.setTableName(s("Bills"));
+        bills.setIndexFieldNames(s("BType;Num"));
+        lines.setTableName(s("Lines"));
+        lines.setMaster(&bills, s("SerNo"), s("BlSerNo"));
+    }
+
+    QStringList names()
+    {
+        QStringList result;
+        for (bills.first(); !bills.eof(); bills.next())
+            result.append(bills.field(s("name")).asString());
+        return result;
+    }
+
+    Dataset bills{m_connection.get()};
+    Dataset lines{m_connection.get()};
+};
+
+TEST_F(DatasetTest, OpensInOrderAndWalksWithBofAndEof)
+{
+    bills.open();
+    EXPECT_EQ(bills.state(), DatasetState::Browse);
+    EXPECT_EQ(bills.recordCount(), 4);
+    EXPECT_EQ(names(), (QStringList{s("Ali"), s("sara"), s("محمد"), s("Omar")}));
+    EXPECT_TRUE(bills.eof());
+    bills.last();
+    EXPECT_EQ(bills.recNo(), 4);
+    bills.prior();
+    bills.prior();
+    bills.prior();
+    EXPECT_FALSE(bills.bof());
+    bills.prior();
+    EXPECT_TRUE(bills.bof());
+    EXPECT_EQ(bills.recNo(), 1);
+    // Fields by name without regard to case; nulls read as 0, "" and false.
+    EXPECT_EQ(bills.field(s("NUM")).asInt(), 10);
+    bills.append();
+    EXPECT_EQ(bills.field(s("Num")).asFloat(), 0.0);
+    EXPECT_EQ(bills.field(s("Name")).asString(), QString());
+    EXPECT_FALSE(bills.field(s("Deleted")).asBool());
+    EXPECT_EQ(bills.field(s("Note")).asString(), s("none"));   // the column's default
+    bills.cancel();
+}
+
+TEST_F(DatasetTest, PostCancelAndAbortFromEachEditingState)
+{
+    struct Case
+    {
+        const char *name;
+        bool insert;
+        enum { Post, Cancel, Abort } action;
+        DatasetState stateAfter;
+        int rowsAfter;
+        const char *nameAfter;
+    };
+    const Case cases[] = {
+        {"edit+post", false, Case::Post, DatasetState::Browse, 4, "Changed"},
+        {"edit+cancel", false, Case::Cancel, DatasetState::Browse, 4, "Ali"},
+        {"edit+abort", false, Case::Abort, DatasetState::Edit, 4, "Changed"},
+        {"insert+post", true, Case::Post, DatasetState::Browse, 5, "Changed"},
+        {"insert+cancel", true, Case::Cancel, DatasetState::Browse, 4, "Ali"},
+        {"insert+abort", true, Case::Abort, DatasetState::Insert, 5, "Changed"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bills.close();
+        m_connection->execute(s("DELETE FROM Bills WHERE Num = 99"));
+        m_connection->execute(s("UPDATE Bills SET Name = 'Ali' WHERE SerNo = 1"));
+        bills.open();
+        QStringList events;
+        bills.beforePost = [&](Dataset &) {
+            events << s("beforePost");
+            if (c.action == Case::Abort)
+                throw Abort();
+        };
+        bills.afterPost = [&](Dataset &) { events << s("afterPost"); };
+        bills.afterCancel = [&](Dataset &) { events << s("afterCancel"); };
+        if (c.insert) {
+            bills.append();
+            bills.field(s("Num")).setValue(99);
+        } else {
+            bills.edit();
+        }
+        EXPECT_EQ(bills.state(), c.insert ? DatasetState::Insert : DatasetState::Edit);
+        bills.field(s("Name")).setValue(s("Changed"));
+        EXPECT_TRUE(bills.isModified());
+        switch (c.action) {
+        case Case::Post: bills.post(); break;
+        case Case::Cancel: bills.cancel(); break;
+        case Case::Abort: EXPECT_THROW(bills.post(), Abort); break;
+        }
+        EXPECT_EQ(bills.state(), c.stateAfter);
+        EXPECT_EQ(bills.recordCount(), c.rowsAfter);
+        EXPECT_EQ(bills.field(s("Name")).asString(), s(c.nameAfter));
+        if (c.action == Case::Cancel)
+            EXPECT_EQ(events, QStringList{s("afterCancel")});
+        else if (c.action == Case::Post)
+            EXPECT_EQ(events, (QStringList{s("beforePost"), s("afterPost")}));
+        else
+            EXPECT_EQ(events, QStringList{s("beforePost")});
+        if (c.action == Case::Abort)
+            bills.cancel();
+        bills.beforePost = nullptr;
+        // What reached the file is what was posted.
+        const int stored = m_connection->scalar(s("SELECT count(*) FROM Bills WHERE Name = 'Changed'")).toInt();
+        EXPECT_EQ(stored, c.action == Case::Post ? 1 : 0);
+    }
+}
+
+TEST_F(DatasetTest, NewRecordEventSetsDefaultsAndThePostedRowGetsItsSerial)
+{
+    bills.onNewRecord = [](Dataset &d) {
+        d.field(s("BType")).setValue(1);
+        d.field(s("BDate")).setValue(QDate(2026, 2, 1));
+    };
+    bills.open();
+    bills.append();
+    EXPECT_FALSE(bills.isModified());   // defaults alone do not make a change
+    EXPECT_EQ(bills.field(s("BType")).asInt(), 1);
+    EXPECT_TRUE(bills.field(s("SerNo")).isNull());
+    bills.field(s("Num")).setValue(13);
+    bills.post();
+    EXPECT_EQ(bills.field(s("SerNo")).asInt(), 5);
+    EXPECT_EQ(m_connection->scalar(s("SELECT BDate FROM Bills WHERE SerNo = 5")).toString(), s("2026-02-01"));
+    EXPECT_EQ(m_connection->scalar(s("SELECT Deleted FROM Bills WHERE SerNo = 5")).toInt(), 0);
+
+    // Serials are never reused after a delete.
+    bills.deleteRecord();
+    bills.append();
+    bills.field(s("Num")).setValue(14);
+    bills.post();
+    EXPECT_EQ(bills.field(s("SerNo")).asInt(), 6);
+}
+
+TEST_F(DatasetTest, AfterScrollFiresOnEveryMoveButNotOnPost)
+{
+    int scrolls = 0;
+    bills.afterScroll = [&](Dataset &) { ++scrolls; };
+    const struct { const char *what; std::function<void()> action; int expected; } steps[] = {
+        {"open", [&] { bills.open(); }, 1},
+        {"next", [&] { bills.next(); }, 1},
+        {"next at last row", [&] { bills.last(); scrolls = 0; bills.next(); }, 0},
+        {"locate", [&] { bills.locate(s("Num"), 11); }, 1},
+        {"failed locate", [&] { bills.locate(s("Num"), 999); }, 0},
+        {"edit+post", [&] { bills.edit(); bills.field(s("Note")).setValue(s("x")); bills.post(); }, 0},
+        {"append", [&] { bills.append(); }, 1},
+        {"cancel of an insert", [&] { bills.cancel(); }, 1},
+        {"delete", [&] { bills.deleteRecord(); }, 1},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        scrolls = 0;
+        step.action();
+        EXPECT_EQ(scrolls, step.expected);
+    }
+}
+
+TEST_F(DatasetTest, MovingPostsPendingChangesFirst)
+{
+    bills.open();
+    bills.edit();
+    bills.field(s("Name")).setValue(s("Moved"));
+    bills.next();
+    EXPECT_EQ(bills.state(), DatasetState::Browse);
+    EXPECT_EQ(m_connection->scalar(s("SELECT Name FROM Bills WHERE SerNo = 1")).toString(), s("Moved"));
+}
+
+TEST_F(DatasetTest, LocateOnSeveralFieldsWithOptions)
+{
+    bills.open();
+    const struct {
+        const char *fields;
+        QVariantList values;
+        LocateOptions options;
+        int expectedSerNo;   // 0: not found, and the dataset stays where it was
+    } cases[] = {
+        {"BType;Num", {2, 10}, {}, 3},
+        {"BType;Num", {1, 10}, {}, 1},
+        {"Num;BType", {10, 2}, {}, 3},
+        {"BType;Num", {3, 10}, {}, 0},
+        {"Name", {s("SARA")}, {}, 2},          // the column compares without regard to case
+        {"Name", {s("om")}, LocateOption::PartialKey, 3},
+        {"Name", {s("OM")}, LocateOption::PartialKey | LocateOption::CaseInsensitive, 3},
+        {"Name", {s("مح")}, LocateOption::PartialKey, 4},
+        {"Name", {s("%")}, LocateOption::PartialKey, 0},   // wildcards are plain text
+        {"BDate", {QDate(2026, 1, 6)}, {}, 2},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.fields);
+        bills.last();
+        const bool found = bills.locate(s(c.fields), c.values, c.options);
+        EXPECT_EQ(found, c.expectedSerNo != 0);
+        EXPECT_EQ(bills.field(s("SerNo")).asInt(), c.expectedSerNo ? c.expectedSerNo : 3);
+    }
+    // Lookup reads without moving.
+    bills.first();
+    EXPECT_EQ(bills.lookup(s("BType;Num"), {2, 10}, s("Name")).toString(), s("Omar"));
+    EXPECT_EQ(bills.recNo(), 1);
+}
+
+TEST_F(DatasetTest, FilterAndSortUseFieldNamesAndBoundValues)
+{
+    bills.open();
+    bills.params()[s("t")] = 1;
+    bills.setFilter(s("BType = :t AND Deleted = 0"));
+    EXPECT_EQ(bills.recordCount(), 3);
+    bills.setIndexFieldNames(s("Num DESC"));
+    bills.first();
+    EXPECT_EQ(bills.field(s("Num")).asInt(), 12);
+    EXPECT_THROW(bills.setIndexFieldNames(s("Num; DROP TABLE Bills")), DatabaseError);
+    EXPECT_EQ(bills.indexFieldNames(), s("Num DESC"));
+    bills.setFilter(QString());
+    EXPECT_EQ(bills.recordCount(), 4);
+}
+
+TEST_F(DatasetTest, RequeryAndBookmarksReturnToTheSameRow)
+{
+    bills.open();
+    bills.locate(s("Num;BType"), {12, 1});
+    const Bookmark mark = bills.bookmark();
+    m_connection->execute(s("INSERT INTO Bills (BType, Num, Name) VALUES (1, 5, 'first')"));
+    bills.requery();
+    EXPECT_EQ(bills.field(s("Num")).asInt(), 12);
+    EXPECT_EQ(bills.recordCount(), 5);
+    bills.first();
+    EXPECT_EQ(bills.field(s("Name")).asString(), s("first"));
+    EXPECT_TRUE(bills.gotoBookmark(mark));
+    EXPECT_EQ(bills.field(s("Num")).asInt(), 12);
+}
+
+TEST_F(DatasetTest, DetailFollowsItsMaster)
+{
+    bills.open();
+    lines.open();
+    EXPECT_EQ(lines.recordCount(), 2);   // bill 1
+    bills.locate(s("SerNo"), 2);
+    EXPECT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(lines.field(s("Qnt")).asInt(), 7);
+    bills.locate(s("SerNo"), 3);
+    EXPECT_TRUE(lines.isEmpty());
+    // A new line takes its master's serial.
+    lines.append();
+    EXPECT_EQ(lines.field(s("BlSerNo")).asInt(), 3);
+    lines.field(s("Qnt")).setValue(1);
+    lines.post();
+    // A new master has no serial yet, so its detail is empty until it is posted.
+    bills.append();
+    EXPECT_TRUE(lines.isEmpty());
+    bills.field(s("Num")).setValue(50);
+    bills.post();
+    lines.append();
+    EXPECT_EQ(lines.field(s("BlSerNo")).asInt(), bills.field(s("SerNo")).asInt());
+    lines.cancel();
+    // Unlinking shows every line.
+    lines.setMaster(nullptr, QString(), QString());
+    EXPECT_EQ(lines.recordCount(), 4);
+}
+
+TEST_F(DatasetTest, TextWiderThanTheColumnIsRefusedNamingTheField)
+{
+    bills.open();
+    bills.edit();
+    try {
+        bills.field(s("Name")).setValue(s("01234567890"));
+        FAIL() << "an over-long text was accepted";
+    } catch (const RuleError &error) {
+        EXPECT_TRUE(error.userMessage().contains(s("Name")));
+    }
+    EXPECT_EQ(bills.field(s("Name")).asString(), s("Ali"));
+    bills.field(s("Name")).setValue(s("0123456789"));
+    bills.post();
+    // Writing outside edit or insert state is an error, not a silent change.
+    EXPECT_THROW(bills.field(s("Name")).setValue(s("x")), DatabaseError);
+}
+
+TEST_F(DatasetTest, FieldEventsValidateAndFollowChanges)
+{
+    bills.open();
+    QStringList seen;
+    bills.field(s("Num")).onValidate = [&](Field &f) {
+        if (f.asFloat() < 0)
+            throw RuleError(s("سالب"));
+    };
+    bills.field(s("Num")).onChange = [&](Field &f) {
+        seen << f.asString();
+        f.dataset().field(s("Note")).setValue(s("num changed"));
+    };
+    bills.edit();
+    EXPECT_THROW(bills.field(s("Num")).setValue(-1), RuleError);
+    EXPECT_EQ(bills.field(s("Num")).asInt(), 10);
+    bills.field(s("Num")).setValue(20);
+    EXPECT_EQ(seen, QStringList{s("20")});
+    EXPECT_EQ(bills.field(s("Note")).asString(), s("num changed"));
+    bills.post();
+}
+
+TEST_F(DatasetTest, LookupAndCalculatedFields)
+{
+    Dataset items(m_connection.get());
+    items.setTableName(s("Items"));
+    items.open();
+    lines.addLookupField(s("ItemName"), s("Item"), &items, s("Num"), s("ItemName"));
+    lines.addCalculatedField(s("Double"), FieldType::Float);
+    lines.onCalcFields = [](Dataset &d) {
+        d.field(s("Double")).setValue(d.field(s("Qnt")).asFloat() * 2);
+    };
+    bills.open();
+    lines.open();
+    EXPECT_EQ(lines.field(s("ItemName")).asString(), s("سكر"));
+    EXPECT_EQ(lines.field(s("Double")).asFloat(), 4.0);
+    EXPECT_EQ(lines.valueAt(1, lines.field(s("ItemName")).index()).toString(), s("أرز"));
+    lines.edit();
+    lines.field(s("Item")).setValue(101);
+    lines.field(s("Qnt")).setValue(5);
+    EXPECT_EQ(lines.field(s("ItemName")).asString(), s("أرز"));
+    EXPECT_EQ(lines.field(s("Double")).asFloat(), 10.0);
+    EXPECT_THROW(lines.field(s("Double")).setValue(1), DatabaseError);
+    lines.cancel();
+}
+
+TEST_F(DatasetTest, QueriesAreReadWholeSortedInMemoryAndReadOnly)
+{
+    Dataset query(m_connection.get());
+    query.setSql(s("SELECT BType, count(*) AS N, sum(Num) AS Total FROM Bills "
+                   "WHERE BDate >= :from GROUP BY BType"));
+    query.setParam(s("from"), QDate(2026, 1, 6));
+    query.setIndexFieldNames(s("N DESC"));
+    query.open();
+    ASSERT_EQ(query.recordCount(), 2);
+    EXPECT_EQ(query.field(s("btype")).asInt(), 1);
+    EXPECT_EQ(query.field(s("Total")).asInt(), 23);
+    EXPECT_TRUE(query.locate(s("BType"), 2));
+    EXPECT_EQ(query.field(s("N")).asInt(), 1);
+    EXPECT_THROW(query.edit(), DatabaseError);
+}
+
+TEST_F(DatasetTest, ModelFollowsTheDataset)
+{
+    bills.open();
+    bills.field(s("Num")).setDisplayFormat(s("#,##0.00"));
+    bills.field(s("Name")).setDisplayLabel(s("اسم~الحساب"));
+    DatasetModel model(&bills);
+    model.setColumns({s("Num"), s("Name"), s("Deleted")});
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_EQ(model.data(model.index(0, 0)).toString(), s("10.00"));
+    EXPECT_EQ(model.headerData(1, Qt::Horizontal).toString(), s("اسم\nالحساب"));
+    EXPECT_EQ(model.data(model.index(3, 2), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+    bills.append();
+    EXPECT_EQ(model.rowCount(), 5);
+    bills.cancel();
+    EXPECT_EQ(model.rowCount(), 4);
+    EXPECT_TRUE(model.setData(model.index(2, 1), s("Edited")));
+    EXPECT_EQ(bills.recNo(), 3);
+    EXPECT_EQ(bills.state(), DatasetState::Edit);
+    bills.post();
+    EXPECT_EQ(model.data(model.index(2, 1)).toString(), s("Edited"));
+}
