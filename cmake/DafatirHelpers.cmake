@@ -55,6 +55,6 @@ function(dafatir_add_test name)
         target_precompile_headers(${name} REUSE_FROM dafatir_pch_core)
     endif()
     gtest_discover_tests(${name}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;DAFATIR_SHARE=${DAFATIR_SHARE_DIR}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
         DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -19,10 +19,12 @@ constexpr int RowCacheLimit = 4096;
 QStringList splitNames(const QString &names)
 {
     QStringList result;
-    for (const QString &part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const QString trimmed = part.trimmed();
-        if (!trimmed.isEmpty())
-            result.append(trimmed);
+    // Only leading blanks go: a column may end with a blank ("CarNum ").
+    for (QString part : names.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        while (!part.isEmpty() && part.front().isSpace())
+            part.remove(0, 1);
+        if (!part.trimmed().isEmpty())
+            result.append(part);
     }
     return result;
 }
@@ -319,7 +321,9 @@ Field *Dataset::findField(const QString &name)
 {
     if (!m_fieldsDefined && m_connection && m_connection->isOpen())
         ensureFields();
-    const int index = m_fieldIndex.value(name.trimmed().toLower(), -1);
+    int index = m_fieldIndex.value(name.toLower(), -1);
+    if (index < 0)
+        index = m_fieldIndex.value(name.trimmed().toLower(), -1);
     return index < 0 ? nullptr : m_fields[index].get();
 }
 
@@ -488,6 +492,7 @@ void Dataset::readKeys()
     sqlite3_stmt *raw = statement.handle();
     while (statement.next())
         m_keys.push_back(sqlite3_column_int64(raw, 0));
+    m_keysAscending = std::is_sorted(m_keys.begin(), m_keys.end());
     m_rowCache.clear();
     invalidatePositions();
     if (m_masterLink) {
@@ -697,9 +702,9 @@ int Dataset::positionOfKey(qint64 key)
     if (isQuery())
         return (key >= 0 && key < qint64(m_keys.size())) ? int(key) : -1;
     if (!m_positionsValid) {
-        // Without a sort order the keys are ascending rowids: search instead of indexing.
-        if (m_indexFieldNames.trimmed().isEmpty()
-            && std::is_sorted(m_keys.begin(), m_keys.end())) {
+        // Keys in rowid order (no sort order, rows appended at the end): search them instead
+        // of indexing every position.
+        if (m_keysAscending) {
             const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
             return (it != m_keys.end() && *it == key) ? int(it - m_keys.begin()) : -1;
         }
@@ -1168,6 +1173,9 @@ void Dataset::writeRow()
     }
     const qint64 newKey = m_connection->lastInsertId();
     m_keys[size_t(m_position)] = newKey;
+    const size_t at = size_t(m_position);
+    m_keysAscending = m_keysAscending && (at == 0 || m_keys[at - 1] < newKey)
+        && (at + 1 == m_keys.size() || newKey < m_keys[at + 1]);
     invalidatePositions();
     // Read the row back: the database filled in its serial and defaults.
     RowValues stored = fetchRow(newKey);

@@ -225,6 +225,7 @@ private:
     std::vector<RowValues> m_queryRows;      // queries: every row
     QHash<qint64, int> m_positions;          // tables: rowid -> position, built when needed
     bool m_positionsValid = false;
+    bool m_keysAscending = false;            // tables: keys in rowid order (search them)
     QHash<qint64, RowValues> m_rowCache;     // tables: rows read for views
 
     int m_position = -1;

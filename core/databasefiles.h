@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace Platform {
+class Connection;
+}
+
+namespace Core {
+
+// The database files of the program: the reference databases shipped in the share folder
+// ("Accnt.mdb", the empty company; "GroupsUsers.mdb", the users database of a new
+// installation; "Templates.mdb", the ready chart of accounts) and the files made from them.
+namespace DatabaseFiles {
+
+inline constexpr const char *EmptyCompanyFile = "Accnt.mdb";
+inline constexpr const char *UsersFile = "GroupsUsers.mdb";
+inline constexpr const char *TemplatesFile = "Templates.mdb";
+
+// The user number and password of the administrator a new users database starts with.
+inline constexpr const char *FirstAdminCode = "1";
+inline constexpr const char *FirstAdminPassword = "1234";
+
+// Path of a reference database in the share folder.
+QString referenceFile(const char *fileName);
+
+// Makes a new company file at `path` as a copy of the empty company database. Refuses (with
+// DatabaseError) to overwrite an existing file. The copy is written by SQLite, consistent even
+// if the reference is open elsewhere.
+void createCompanyFile(const QString &path);
+
+// Makes sure the users database exists at `path`, copying the reference users database (with
+// its first administrator) when the file is missing. Returns true when it was created.
+bool ensureUsersDatabase(const QString &path);
+
+// Makes the connection's scratch tables ("Temp"...): temporary tables of that connection, so
+// that two users running the same report never see each other's rows. Call after every
+// connect of a company connection.
+void prepareCompanyConnection(Platform::Connection &connection);
+
+// Runs a schema file (CREATE TABLE, CREATE INDEX, INSERT statements) on a connection.
+void runSchemaFile(Platform::Connection &connection, const QString &filePath);
+
+} // namespace DatabaseFiles
+} // namespace Core

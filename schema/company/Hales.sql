@@ -1,0 +1,6 @@
+-- Restaurant halls
+CREATE TABLE "Hales" (
+  "Num" INTEGER NOT NULL PRIMARY KEY,
+  "Name" TEXT(50) COLLATE NOCASE,
+  "Notes" TEXT COLLATE NOCASE
+);

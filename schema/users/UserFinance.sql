@@ -1,0 +1,11 @@
+-- Per-user module flags of the accounting program
+CREATE TABLE "UserFinance" (
+  "Code" TEXT(10) COLLATE NOCASE NOT NULL PRIMARY KEY,
+  "Bills" BOOLEAN NOT NULL DEFAULT 0,
+  "Delivery" BOOLEAN NOT NULL DEFAULT 0,
+  "Sanad" BOOLEAN NOT NULL DEFAULT 0,
+  "Accnt" BOOLEAN NOT NULL DEFAULT 0,
+  "Invntry" BOOLEAN NOT NULL DEFAULT 0,
+  "Checks" BOOLEAN NOT NULL DEFAULT 0,
+  "Vat" BOOLEAN NOT NULL DEFAULT 0
+);

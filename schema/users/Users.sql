@@ -1,0 +1,15 @@
+-- Users of the program: number, name, password hash and program flags
+CREATE TABLE "Users" (
+  "Code" TEXT(10) COLLATE NOCASE NOT NULL PRIMARY KEY,
+  "Name" TEXT(50) COLLATE NOCASE,
+  "PassW" TEXT(128),
+  "Accnt" BOOLEAN NOT NULL DEFAULT 0,
+  "Payroll" BOOLEAN NOT NULL DEFAULT 0,
+  "Cost" BOOLEAN NOT NULL DEFAULT 0,
+  "Eqpmnt" BOOLEAN NOT NULL DEFAULT 0,
+  "Curncy" BOOLEAN NOT NULL DEFAULT 0,
+  "AcRebal" BOOLEAN NOT NULL DEFAULT 0,
+  "Admin" BOOLEAN NOT NULL DEFAULT 0,
+  "InRebal" BOOLEAN NOT NULL DEFAULT 0,
+  "lgroup" TEXT(20) COLLATE NOCASE
+);
