@@ -127,32 +127,44 @@ Connection::~Connection()
 
 void Connection::open(const QString &path, bool createIfMissing)
 {
+    int flags = SQLITE_OPEN_READWRITE;
+    if (createIfMissing)
+        flags |= SQLITE_OPEN_CREATE;
+    openFile(path, flags);
+}
+
+void Connection::openReadOnly(const QString &path)
+{
+    openFile(path, SQLITE_OPEN_READONLY);
+}
+
+void Connection::openFile(const QString &path, int flags)
+{
     close();
     if (beforeConnect)
         beforeConnect(*this);
-    if (!createIfMissing && !QFileInfo::exists(path))
+    if (!(flags & SQLITE_OPEN_CREATE) && !QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
                             QStringLiteral("file does not exist: ") + path);
 
     sqlite3 *db = nullptr;
-    int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX;
-    if (createIfMissing)
-        flags |= SQLITE_OPEN_CREATE;
     const QByteArray nativePath = path.toUtf8();
-    if (sqlite3_open_v2(nativePath.constData(), &db, flags, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(nativePath.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
         const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close_v2(db);
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path, detail);
     }
     m_db = db;
     m_path = path;
+    m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     try {
         sqlite3_busy_timeout(m_db, BusyTimeoutMs);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_create_function_v2(m_db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, roundToSql, nullptr, nullptr, nullptr);
-        executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                                     "PRAGMA foreign_keys=OFF;"));
+        if (!m_readOnly)
+            executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                         "PRAGMA foreign_keys=OFF;"));
         // Touch the schema so that a file that is not a database fails here, not later.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
@@ -164,9 +176,14 @@ void Connection::open(const QString &path, bool createIfMissing)
     if (afterConnect)
         afterConnect(*this);
     emit opened();
-    for (const auto &follower : std::as_const(m_followers))
-        if (follower)
+    for (const auto &follower : std::as_const(m_followers)) {
+        if (!follower)
+            continue;
+        if (m_readOnly)
+            follower->openReadOnly(m_path);
+        else
             follower->open(m_path);
+    }
 }
 
 void Connection::close()
@@ -191,8 +208,12 @@ void Connection::close()
 void Connection::follow(Connection *leader)
 {
     leader->m_followers.append(this);
-    if (leader->isOpen())
-        open(leader->path());
+    if (leader->isOpen()) {
+        if (leader->isReadOnly())
+            openReadOnly(leader->path());
+        else
+            open(leader->path());
+    }
 }
 
 void Connection::fail(const QString &what, const QString &sql) const

@@ -74,6 +74,9 @@ public:
     // an error. Runs beforeConnect and afterConnect, then reopens the followers.
     // Throws DatabaseError; on failure the connection stays closed.
     void open(const QString &path, bool createIfMissing = false);
+    // Opens a file that must not change (a reference database): no journal switch, no writes.
+    void openReadOnly(const QString &path);
+    bool isReadOnly() const { return m_readOnly; }
     void close();
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
@@ -119,6 +122,8 @@ private:
     friend class Statement;
     friend class Dataset;
 
+    void openFile(const QString &path, int flags);
+
     sqlite3_stmt *takeStatement(const QString &sql);
     void giveBackStatement(const QString &sql, sqlite3_stmt *statement);
     void finalizeStatements();
@@ -129,6 +134,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     int m_transactionDepth = 0;
+    bool m_readOnly = false;
     QMultiHash<QString, sqlite3_stmt *> m_idleStatements;
     mutable QHash<QString, QList<ColumnInfo>> m_columnCache;
     QList<QPointer<Dataset>> m_datasets;

@@ -55,7 +55,7 @@ public:
     using RowValues = QVector<QVariant>;
     using Event = std::function<void(Dataset &)>;
 
-    explicit Dataset(Connection *connection, QObject *parent = nullptr);
+    explicit Dataset(Connection *connection = nullptr, QObject *parent = nullptr);
     ~Dataset() override;
 
     Connection *connection() const { return m_connection; }

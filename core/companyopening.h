@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class TDataModule1;
+class TDm1F;
+
+namespace Core {
+
+// Opening a company: points the company connection at the company's file and copies the
+// company's options row and the logged-in user's rights into the program-wide state, so that
+// every window reads them from there until the next opening.
+namespace CompanyOpening {
+
+// The file of a company in a data folder: <folder>/<code>.mdb.
+QString companyFilePath(const QString &dataFolder, const QString &companyCode);
+
+// Opens company `companyCode` (named `companyName`, kept in folder `companyPath`) from
+// `dataFolder`. A missing file shows "تأكد من وجود بيانات مسبقة عن هذه المجموعة" with the
+// expected path on a second line and returns false, opening nothing. On success the logged-in
+// user's last company (Users.lgroup) becomes this one. Throws DatabaseError when the file
+// exists but cannot be opened.
+bool openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QString &dataFolder,
+                 const QString &companyCode, const QString &companyName,
+                 const QString &companyPath, const QString &companyDrive);
+
+// Copies the options and rights (steps of the opening after the connection): the
+// GroupOptions row, the user's Users row, the retail-sales rule, the gold-and-jewellery rule
+// and the default currency's decimals.
+void loadCompanyOptions(TDm1F &dm1f, TDataModule1 &dataModule);
+
+} // namespace CompanyOpening
+
+// The first run on an empty data root: the users database with its first administrator and
+// one company (code "1") made from the empty company database, assigned to him, so that a
+// newcomer can log in and open a company at once. Does nothing when the users database exists.
+// Returns true when it prepared the data root.
+bool prepareFirstRun(const QString &dataRoot);
+
+} // namespace Core

@@ -1,0 +1,254 @@
+#include "tdatamodule1.h"
+
+#include "tdm1f.h"
+
+TDataModule1 *DataModule1 = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+TDataModule1::TDataModule1(TDm1F &dm1f, QObject *parent)
+    : Platform::DataModule(parent)
+    , m_connection(dm1f.ADOAccnt)
+{
+    defineDatasets();
+}
+
+TDataModule1::~TDataModule1()
+{
+    if (DataModule1 == this)
+        DataModule1 = nullptr;
+}
+
+void TDataModule1::defineDatasets()
+{
+    const struct { Platform::Dataset *dataset; const char *name; const char *table; const char *order; } tables[] = {
+        {&fbills, "fbills", "Fbills", "bl_type;bl_date;bl_num"},
+        {&fborder, "fborder", "Fborder", "Or_BlSerNo;Or_SerNo"},
+        {&FBordSNo, "FBordSNo", "FBordSNo", "Ord_SerNo"},
+        {&BlAcNext, "BlAcNext", "FbExAcNext", "Be_BlSerNo"},
+        {&Checks, "Checks", "Checks", "Ch_BlSerNo"},
+        {&facmast, "facmast", "Facmast", "ms_num"},
+        {&AcMCon, "AcMCon", "AcMCon", "AcNum"},
+        {&finmast, "finmast", "Finmast", "m_num"},
+        {&INVMAST, "INVMAST", "INVMAST", "INV_NUM"},
+        {&INVExpDate, "INVExpDate", "INVExpDate", "INV_NUM"},
+        {&AcDaly, "AcDaly", "AcDaly", "Dl_SerNo"},
+        {&Actran, "Actran", "AcTran", "Tr_DlSerNo"},
+        {&Counters, "Counters", "Counters", ""},
+        {&Accnts, "Accnts", "Accnts", "no"},
+        {&TCurType, "TCurType", "CurTypes", "Cur_Code"},
+        {&TCurPrices, "TCurPrices", "CurPrice", ""},
+        {&SalePrice, "SalePrice", "SalePrice", ""},
+        {&MakerMast, "MakerMast", "MakerMast", "mk_sanf"},
+        {&MakerDetail, "MakerDetail", "MakerDetail", ""},
+        {&Hales, "Hales", "Hales", "Num"},
+        {&HalesTables, "HalesTables", "HalesTables", "HNum;TNum"},
+        {&VatMaster, "VatMaster", "VatMaster", ""},
+        {&VatDetail, "VatDetail", "VatDetail", "Vat_year;Vat_Month"},
+        {&GrpOptions, "GrpOptions", "GroupOptions", ""},
+        {&Temp, "Temp", "Temp", ""},
+        {&AcLocation, "AcLocation", "AcLocation", "Num"},
+        {&AcSLocation, "AcSLocation", "AcSLocation", "Num"},
+        {&AcSLocation3, "AcSLocation3", "AcSLocation3", "Num;Num2"},
+        {&SmsMessage, "SmsMessage", "SmsMessage", "SmSerNo"},
+        {&SmArchv, "SmArchv", "SmArchv", "SmSerNo"},
+        {&INVENTORY, "INVENTORY", "INVENTORY", "INVN_NO"},
+        {&InvTypes, "InvTypes", "InvTypes", "NUM"},
+        {&UnitsTypes, "UnitsTypes", "UnitsTypes", "Num"},
+        {&Classif, "Classif", "Classif", "Num"},
+        {&AcFamily, "AcFamily", "AcFamily", "Num"},
+        {&AcIncome, "AcIncome", "AcIncome", "Num"},
+        {&AcJob, "AcJob", "AcJob", "Num"},
+        {&AcFeah, "AcFeah", "AcFeah", "Num"},
+        {&SMNesbah, "SMNesbah", "SMNesbah", "Num"},
+        {&SMSefah, "SMSefah", "SMSefah", "Num"},
+        {&Projects, "Projects", "Projects", "Num"},
+        {&CreditCard, "CreditCard", "CreditCard", "Num"},
+        {&Kitchens, "Kitchens", "Kitchens", "Num"},
+        {&Nadel, "Nadel", "Nadel", "Num"},
+        {&ItemsSort, "ItemsSort", "ItemsSort", "Num"},
+        {&TableCase, "TableCase", "TableCase", "Num"},
+        {&TablePeriod, "TablePeriod", "TablePeriod", "Num"},
+        {&AcMSalePrice, "AcMSalePrice", "AcMSalePrice", "Code"},
+        {&TabtInvnt, "TabtInvnt", "TabtInvnt", "No"},
+        {&TAcType, "TAcType", "AcTypes", ""},
+        {&WBANK, "WBANK", "WBANK", ""},
+        {&CashAccnts, "CashAccnts", "CashAccnts", "CurCode"},
+        {&ChecksInAc, "ChecksInAc", "ChecksInAc", "CurCode"},
+        {&ChecksOutAc, "ChecksOutAc", "ChecksOutAc", "CurCode"},
+        {&BanksAc, "BanksAc", "BanksAc", "CurCode"},
+        {&ChecksBnkIn, "ChecksBnkIn", "ChecksBnkIn", "CurCode"},
+    };
+    for (const auto &table : tables) {
+        registerDataset(*table.dataset, s(table.name));
+        table.dataset->setConnection(&m_connection);
+        table.dataset->setTableName(s(table.table));
+        table.dataset->setIndexFieldNames(s(table.order));
+    }
+    fborder.setMaster(&fbills, s("Bl_SerNo"), s("Or_BlSerNo"));
+    FBordSNo.setMaster(&fborder, s("Or_SerNo"), s("Ord_SerNo"));
+    BlAcNext.setMaster(&fbills, s("Bl_SerNo"), s("Be_BlSerNo"));
+    Checks.setMaster(&fbills, s("Bl_SerNo"), s("Ch_BlSerNo"));
+    AcMCon.setMaster(&facmast, s("MS_NUM"), s("AcNum"));
+    INVMAST.setMaster(&finmast, s("M_NUM"), s("INV_NUM"));
+    INVExpDate.setMaster(&finmast, s("M_NUM"), s("INV_NUM"));
+    MakerDetail.setMaster(&MakerMast, s("MK_SANF;MK_TYPE"), s("MK_SANF;MK_TYPE"));
+    HalesTables.setMaster(&Hales, s("Num"), s("HNum"));
+    VatDetail.setMaster(&VatMaster, s("Vat_year;Vat_Month"), s("Vat_year;Vat_Month"));
+    AcSLocation.setMaster(&AcLocation, s("Num"), s("Num"));
+    AcSLocation3.setMaster(&AcSLocation, s("Num;Num2"), s("Num;Num2"));
+    SmArchv.setMaster(&SmsMessage, s("SmSerNo"), s("SmSerNo"));
+
+    const struct { Platform::Dataset *dataset; const char *name; const char *sql; } queries[] = {
+        {&QAcNames, "QAcNames", "SELECT Facmast.MS_NUM, Facmast.MS_DESC FROM Facmast ORDER BY MS_NUM;"},
+        {&QInNames, "QInNames", "SELECT M_NUM, M_Name FROM FInMast ORDER BY M_NUM;"},
+        {&QBlDalySN, "QBlDalySN",
+         "SELECT  AcDaly.Dl_SerNo FROM    AcDaly WHERE   AcDaly.Dl_BlSerNo=:BlSerNo"},
+        {&QMakeSanad, "QMakeSanad", "SELECT * FROM Fbills WHERE Bl_SerNo = :p0"},
+        {&QBillItems, "QBillItems",
+         "SELECT DISTINCT Or_InvNum AS InvNum FROM Fborder WHERE Or_BlSerNo = :p0"},
+        {&Query1, "Query1", "SELECT 1"},
+        {&Query2, "Query2", "SELECT 1"},
+        {&ADOQuery1, "ADOQuery1", "SELECT 1"},
+    };
+    for (const auto &query : queries) {
+        registerDataset(*query.dataset, s(query.name));
+        query.dataset->setConnection(&m_connection);
+        query.dataset->setSql(s(query.sql));
+    }
+
+    // Amount columns take the decimals in force when they open.
+    facmast.beforeOpen = [this](Platform::Dataset &d) {
+        if (LocalDecimals >= 2 && LocalDecimals <= 4)
+            setDisplayFormats(d, {s("MS_BBAL"), s("MS_LBAL"), s("MS_DBBAL"), s("MS_CRBAL")},
+                              amountFormat(LocalDecimals));
+        if (DefCurDecimals >= 2 && DefCurDecimals <= 4)
+            setDisplayFormats(d, {s("MS_BBAL2"), s("MS_LBAL2"), s("MS_DBBAL2"), s("MS_CRBAL2")},
+                              amountFormat(DefCurDecimals));
+    };
+    Temp.beforeOpen = [this](Platform::Dataset &d) {
+        const int decimals = (LocalDecimals >= 2 && LocalDecimals <= 4) ? LocalDecimals : 2;
+        setDisplayFormats(d, {s("Debit"), s("Credit"), s("Balance"), s("DbBal"), s("CrBal")},
+                          amountFormat(decimals));
+        setDisplayFormats(d, {s("Bill")}, s("###########.###"));
+    };
+    fborder.beforeOpen = [this](Platform::Dataset &d) {
+        const int local = (LocalDecimals >= 2 && LocalDecimals <= 4) ? LocalDecimals : 2;
+        setDisplayFormats(d, {s("Or_total")}, s("##########0.") + QString(local, QLatin1Char('0')));
+        const int price = (PriceDecimals >= 2 && PriceDecimals <= 5) ? PriceDecimals : 2;
+        setDisplayFormats(d, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")},
+                          s("##########0.") + QString(price, QLatin1Char('0')));
+    };
+    SalePrice.beforeOpen = [this](Platform::Dataset &d) {
+        static const char *formats[] = {"###########0.00", "##########0.000", "#########0.0000",
+                                        "########0.00000"};
+        const int price = (PriceDecimals >= 2 && PriceDecimals <= 5) ? PriceDecimals : 2;
+        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")}, s(formats[price - 2]));
+    };
+}
+
+void TDataModule1::setDisplayFormats(Platform::Dataset &dataset, const QStringList &fields,
+                                     const QString &format)
+{
+    for (const QString &name : fields)
+        if (Platform::Field *field = dataset.findField(name))
+            field->setDisplayFormat(format);
+}
+
+QString TDataModule1::amountFormat(int decimals)
+{
+    return s("##,###,###,##0.") + QString(decimals, QLatin1Char('0'));
+}
+
+void TDataModule1::DataModuleCreate()
+{
+    ChequeStateNames = {s("مستحق"), s("مصروف"), s("مرجع"), s("مجير"), s("مسدد")};
+    WeekDayNames = {QString(), s("الأحد"), s("الإثنين"), s("الثلاثاء"), s("الأربعاء"),
+                    s("الخميس"), s("الجمعة"), s("السبت")};
+    WeekDayShortNames = {QString(), s("أحد"), s("إثنين"), s("ثلاثاء"), s("أربعاء"), s("خميس"),
+                         s("جمعة"), s("سبت")};
+    AcSearchClassif = 0;
+    InSearchType = 0;
+}
+
+bool TDataModule1::RefreshCountersOptions(std::optional<FormColors> *colors)
+{
+    if (colors)
+        colors->reset();
+    if (fbills.isActive() && !fbills.isEmpty() && fbills.state() != Platform::DatasetState::Insert)
+        DocType = fbills.field(s("Bl_type")).asInt();
+    if (!Counters.isActive())
+        Counters.open();
+    if (!Counters.locate(s("Counter_No"), DocType)) {
+        // A type without its row gets no options at all rather than the last type's.
+        clearCountersOptions();
+        return false;
+    }
+    auto flag = [this](const char *name) { return Counters.field(s(name)).asBool(); };
+    auto number = [this](const char *name) { return Counters.field(s(name)).asInt(); };
+    PrevDocType = number("PrevType");
+    DuplPolicy = number("Dupl");
+    CountersFlag = number("Flag");
+    CounterAccnt = flag("Accnt");
+    ShowCntr = flag("ShowCNTR");
+    DefSalePrice = number("DefSalePrice");
+    VatFromTot = flag("VatFromTot");
+    SerNoMaxNext = flag("SerNoMaxNext");
+    GiveSerNo = flag("GiveSerNo");
+    CurDate = flag("CurDate");
+    Notes2AcKaed = flag("Notes2AcKaed");
+    PrintOrgnNo = flag("PrintOrgnNo");
+    IrsliahNoPricePrint = flag("IrsliahNoPricePrint");
+    PrintPricesDisount = flag("PrintPricesDisount");
+    ShowBalPrint = flag("ShowBalPrint");
+    ShowBonus = flag("ShowBonus");
+    ExpDate = flag("ExpDate");
+    A5Paper = flag("A5Paper");
+    SkipNameUnit = flag("SkipNameUnit");
+    BillPrintSmall = flag("BillPrintSmall");
+    ShowSalesMan = flag("ShowSalesMan");
+    ShowDiscAmnt = flag("ShowDiscAmnt");
+    ShowJmlhQnt = flag("ShowJmlhQnt");
+    ShowProject = flag("ShowProject");
+    ShowSerNo = flag("ShowSerNo");
+    NoUpdAftrPrint = flag("NoUpdAftrPrint");
+    const QString color1 = Counters.field(s("Color1")).asString().trimmed();
+    const QString color2 = Counters.field(s("Color2")).asString().trimmed();
+    if (colors && !color1.isEmpty() && !color2.isEmpty())
+        *colors = FormColors{color1, color2};
+    return true;
+}
+
+void TDataModule1::clearCountersOptions()
+{
+    PrevDocType = DuplPolicy = CountersFlag = DefSalePrice = 0;
+    CounterAccnt = ShowCntr = VatFromTot = SerNoMaxNext = GiveSerNo = CurDate = false;
+    Notes2AcKaed = PrintOrgnNo = IrsliahNoPricePrint = PrintPricesDisount = false;
+    ShowBalPrint = ShowBonus = ExpDate = A5Paper = SkipNameUnit = BillPrintSmall = false;
+    ShowSalesMan = ShowDiscAmnt = ShowJmlhQnt = ShowProject = ShowSerNo = NoUpdAftrPrint = false;
+}
+
+TDataModule1::FormPlacement TDataModule1::MyOnFormCreatePlacement() const
+{
+    if (AlwaysMaxScrn || ScreenWidth == 800)
+        return FormPlacement::Maximised;
+    if (ScreenWidth > 800)
+        return FormPlacement::Centred800;
+    return FormPlacement::Designed;
+}
+
+bool TDataModule1::SetShowCntrValue()
+{
+    Query1.close();
+    Query1.setSql(s("SELECT Counters.* FROM Counters Where ShowCntr = True"));
+    Query1.open();
+    ShowCntr = !Query1.isEmpty();
+    return ShowCntr;
+}

@@ -1,0 +1,218 @@
+#pragma once
+
+#include "platform/connection.h"
+#include "platform/datamodule.h"
+#include "platform/dataset.h"
+
+#include <QDate>
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class TDm1F;
+
+// The main data module: the shared datasets of the company database (documents, lines,
+// accounts, items, journal, cheques, currencies, options, code tables) with the events that
+// carry the business rules, and the program-wide state every window reads: the current
+// document type and its options, the company's options, the logged-in user's rights and the
+// values windows hand to one another. No dataset is opened when the module is created; windows
+// open what they need and leave it open.
+class TDataModule1 : public Platform::DataModule
+{
+    Q_OBJECT
+
+public:
+    // The module binds its datasets to the company connection of `dm1f`.
+    explicit TDataModule1(TDm1F &dm1f, QObject *parent = nullptr);
+    ~TDataModule1() override;
+
+    // Fills the name lists and clears the search presets.
+    void DataModuleCreate();
+
+    // Loads the options of the current document type (DocType, taken first from the current
+    // fbills row when there is one) from its Counters row. Returns false when the type has no
+    // row; its options are then all cleared, never left from the previous type, and the caller
+    // refuses to go on. When the row has both colours, `colors` receives them for
+    // SetFormColors.
+    struct FormColors
+    {
+        QString color1;
+        QString color2;
+    };
+    bool RefreshCountersOptions(std::optional<FormColors> *colors = nullptr);
+
+    // How a newly created window is sized: maximised, 800 by 578 centred (client 784 by 540),
+    // or left at its designed size.
+    enum class FormPlacement { Maximised, Centred800, Designed };
+    FormPlacement MyOnFormCreatePlacement() const;
+
+    // Whether any document type shows the count column; also stored in ShowCntr.
+    bool SetShowCntrValue();
+
+    // Display formats of amount columns by decimals, as set before the datasets open.
+    static QString amountFormat(int decimals);
+
+    Platform::Connection &connection() const { return m_connection; }
+
+    // ---- datasets of the company database
+    Platform::Dataset fbills, fborder, FBordSNo, BlAcNext, Checks;
+    Platform::Dataset facmast, AcMCon, finmast, INVMAST, INVExpDate;
+    Platform::Dataset AcDaly, Actran, Counters, Accnts, TCurType, TCurPrices, SalePrice;
+    Platform::Dataset MakerMast, MakerDetail, Hales, HalesTables, VatMaster, VatDetail;
+    Platform::Dataset GrpOptions, Temp, AcLocation, AcSLocation, AcSLocation3;
+    Platform::Dataset SmsMessage, SmArchv;
+    // code tables
+    Platform::Dataset INVENTORY, InvTypes, UnitsTypes, Classif, AcFamily, AcIncome, AcJob,
+        AcFeah, SMNesbah, SMSefah, Projects, CreditCard, Kitchens, Nadel, ItemsSort, TableCase,
+        TablePeriod, AcMSalePrice, TabtInvnt, TAcType, WBANK;
+    // per-currency accounts
+    Platform::Dataset CashAccnts, ChecksInAc, ChecksOutAc, BanksAc, ChecksBnkIn;
+    // queries
+    Platform::Dataset QAcNames, QInNames, QBlDalySN, QMakeSanad, QBillItems;
+    Platform::Dataset Query1, Query2, ADOQuery1;
+
+    // ---- name lists
+    std::array<QString, 5> ChequeStateNames;
+    std::array<QString, 8> WeekDayNames;        // 1..7, 1 = Sunday
+    std::array<QString, 8> WeekDayShortNames;   // 1..7
+
+    // ---- current document type and its Counters options
+    int DocType = 0;
+    int PrevDocType = 0;
+    int CountersFlag = 0;
+    int DuplPolicy = 0;
+    int DefSalePrice = 0;
+    bool VatFromTot = false;
+    bool SerNoMaxNext = false;
+    bool GiveSerNo = false;
+    bool CurDate = false;
+    bool Notes2AcKaed = false;
+    bool CounterAccnt = false;
+    bool PrintOrgnNo = false;
+    bool IrsliahNoPricePrint = false;
+    bool PrintPricesDisount = false;
+    bool ShowBalPrint = false;
+    bool ShowBonus = false;
+    bool ExpDate = false;
+    bool A5Paper = false;
+    bool SkipNameUnit = false;
+    bool BillPrintSmall = false;
+    bool ShowSalesMan = false;
+    bool ShowDiscAmnt = false;
+    bool ShowJmlhQnt = false;
+    bool ShowProject = false;
+    bool ShowSerNo = false;
+    bool NoUpdAftrPrint = false;
+    bool ShowCntr = false;
+
+    // ---- company options, copied when a company is opened
+    int WorkType = 0;
+    int LocalDecimals = 2;
+    int DefCurDecimals = 2;
+    int PriceDecimals = 2;
+    int MainInvNum = 0;
+    bool UseSubStores = false;
+    int SmsCompany = 0;
+    int ServicePercent = 0;
+    bool UseServicePC = false;
+    bool MinCharge = false;
+    double MinChargeAdult = 0;
+    double MinChargeChild = 0;
+    bool MergeDispatchQty = false;
+    bool RoundSalePayment = false;
+    bool LedgerShowDueCheques = false;
+    bool LedgerShowUnbilled = false;
+    bool OrgnAsBarcode = false;
+    bool AlwaysMaxScrn = false;
+    bool PostDispatchRetail = false;
+    bool EndServiceLastAttendance = false;
+    bool SnfUseSize = false, SnfLenght = false, SnfWidth = false, SnfHeight = false, SnfCntr = false;
+    bool BilPayAmnt = false;
+    bool BillHPay = false;
+    bool EradNoTradPrfLos = false;
+    bool SumOrdQnt = false;
+    bool InvEngSrch = false;
+    bool EnglishNoInWords = false;
+    bool AutoBackUp = false;
+    QString BackUpDrive;
+    bool DueChequeAlert = false, GrpExpDateShow = false, GrpInvMinRepShow = false,
+         GrpInvMaxRepShow = false;
+    bool GrpInvOrgn2Show = false;
+    bool UseAcClassif = false;
+    bool DoNotChkQnt = false;
+    bool AddAllSubInvToSenf = false;
+    QDate FiscalBegin, FiscalEnd, NoUpdateBefore;
+    int InSearchMode = 0;
+
+    // ---- user, company and rights
+    QString CurUserCode;
+    QString CurGroupName;
+    QString DataDrive;
+    QString DataFolder;
+    bool IsAdmin = false;
+    bool CanRebalAccounts = false;
+    bool CanRebalItems = false;
+    bool CanRenumber = false;
+    bool CanEditPrices = false;
+    bool PurchaseAllRight = false;
+
+    // ---- hand-over values between windows
+    qint64 OpenBillSerNo = 0;
+    qint64 OpenKaedSerNo = 0;
+    double OpenBillNum = 0;
+    qint64 OpenRecNo = 0;
+    double CardNum = 0;
+    qint64 LinkSerNo = 0;
+    bool SearchPicked = false;
+    double PickedNum = 0;
+    double LineItemNo = 0;
+    int AcSearchClassif = 0;
+    int AcSearchClassifAll = 0;
+    int InSearchType = 0;
+    int InSearchTypeAll = 0;
+    int AcSearchMode = 0;
+    int DocSide = 0;
+    double RetailSalesAccount = 0;
+    qint64 DiscountAccount = 0;
+    qint64 CommissionAccount = 0;
+    double BillCashAccount = 0;
+    QString DefaultPrinterName;
+
+    // ---- button engine and printing
+    bool BrowseMode = true;
+    bool NewRecordMode = false;
+    bool DocChanged = false;
+    bool PrintDirect = false;
+    bool BlAcNextEditing = false;
+
+    // ---- line-entry scratch
+    double LinePrice = 0;
+    double LineTotal = 0;
+    double LineQty = 0;
+
+    // ---- list and report state
+    int ListPeriodMode = 0;
+    int DateFilter = 0;
+    bool RelocateList = false;
+    std::array<int, 13> AcListFilterFlags{};
+    std::array<qint64, 14> AcListFilterValues{};
+    double RepBal1 = 0, RepBal2 = 0, RepBal3 = 0, RepBal4 = 0;
+    double LedgerBal1 = 0, LedgerBal2 = 0;
+    double ScratchSum = 0;
+    int ListRowDocType = 0;
+    QString RebalCaption;
+    int ScreenWidth = 0;
+
+private:
+    void defineDatasets();
+    void clearCountersOptions();
+    void setDisplayFormats(Platform::Dataset &dataset, const QStringList &fields, const QString &format);
+
+    Platform::Connection &m_connection;
+};
+
+// The single instance, created at start.
+extern TDataModule1 *DataModule1;

@@ -1,0 +1,203 @@
+#include "tdm1f.h"
+
+#include "databasefiles.h"
+
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+#include "platform/paths.h"
+
+#include <QFile>
+
+TDm1F *Dm1F = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+// A static library asks for its compiled-in resources outside any namespace.
+static void loadUsersSchema()
+{
+    Q_INIT_RESOURCE(users);
+}
+
+TDm1F::TDm1F(QObject *parent)
+    : Platform::DataModule(parent)
+{
+    ADOPAYROLL.follow(&ADOAccnt);
+    ADOAccnt.afterConnect = [this](Platform::Connection &connection) {
+        ADOAccntAfterConnect(connection);
+    };
+    ADOPAYROLL.afterConnect = [](Platform::Connection &connection) {
+        Core::DatabaseFiles::prepareCompanyConnection(connection);
+    };
+    DBConn.beforeConnect = [](Platform::Connection &) {};
+    defineDatasets();
+}
+
+TDm1F::~TDm1F()
+{
+    if (Dm1F == this)
+        Dm1F = nullptr;
+}
+
+void TDm1F::defineDatasets()
+{
+    const struct { Platform::Dataset *dataset; const char *name; const char *table; const char *order; } tables[] = {
+        {&TGroups, "TGroups", "Groups", "GCode"},
+        {&TUsers, "TUsers", "Users", ""},
+        {&TGroupsUsers, "TGroupsUsers", "GroupsUsers", "UCode"},
+        {&TUserFinance, "TUserFinance", "UserFinance", "Code"},
+        {&TUserFinDetail, "TUserFinDetail", "UserFinDetail", "ucode;bcode"},
+        {&TEmployees, "TEmployees", "Employees", ""},
+        {&Cars, "Cars", "Cars", ""},
+        {&TGroupOptions, "TGroupOptions", "GroupOptions", ""},
+        {&Tcounters, "Tcounters", "Counters", "Counter_no"},
+        {&Taccnts, "Taccnts", "Accnts", ""},
+        {&TTabtAccnts, "TTabtAccnts", "TabtAccnts", ""},
+        {&Taccntoption, "Taccntoption", "accnt_options", ""},
+        {&TCurType, "TCurType", "CurTypes", ""},
+        {&ItemsSort, "ItemsSort", "ItemsSort", ""},
+        {&AcMSalePrice, "AcMSalePrice", "AcMSalePrice", "Code"},
+        {&INVENTORY, "INVENTORY", "INVENTORY", "INVN_NO"},
+    };
+    for (const auto &table : tables) {
+        registerDataset(*table.dataset, s(table.name));
+        table.dataset->setTableName(s(table.table));
+        // The sort order names columns; it is checked when the dataset first opens.
+        if (*table.order)
+            table.dataset->setIndexFieldNames(s(table.order));
+    }
+
+    TGroupsUsers.setMaster(&TUsers, s("Code"), s("UCode"));
+    TUserFinance.setMaster(&TUsers, s("Code"), s("Code"));
+    TUserFinDetail.setMaster(&TUsers, s("Code"), s("UCode"));
+    TGroupsUsers.addLookupField(s("GDesc"), s("GCode"), &TGroups, s("GCode"), s("GDesc"));
+    TUserFinDetail.addLookupField(s("BilDesc"), s("BCode"), &Tcounters, s("Counter_No"), s("Desc"));
+
+    const struct { Platform::Dataset *dataset; const char *name; const char *sql; } queries[] = {
+        {&qgroups_users, "qgroups_users",
+         "SELECT Groups.GCode, GroupsUsers.UCode, Groups.GDesc FROM Groups "
+         "INNER JOIN GroupsUsers ON Groups.GCode = GroupsUsers.GCode "
+         "where (GroupsUsers.UCode =:PU) and "
+         "((Groups.GDesc LIKE '%' || :Pn1 || '%') or (:pn9 = 9)) order by Groups.GCode"},
+        {&QReports, "QReports",
+         "SELECT UCode, BCode, preview FROM UserFinDetail WHERE (code=5) And (ucode= :p0) order by bcode"},
+        {&QBillsOper, "QBillsOper",
+         "SELECT * FROM UserFinDetail WHERE (code < 4) And (ucode= :p0) order by bcode"},
+        {&c, "c", "select *  from groups where gcode = :xxxx"},
+        {&QCars, "QCars",
+         "SELECT Cars.SerNo, Cars.[CarNum ], Cars.DriverName, Cars.CarName, Cars.CarModel "
+         "FROM Cars order by Cars.SerNo"},
+        {&Query1, "Query1", "SELECT 1"},
+        {&ADOQuery2, "ADOQuery2", "SELECT 1"},
+        {&ADOQuery1, "ADOQuery1", "SELECT 1"},
+    };
+    for (const auto &query : queries) {
+        registerDataset(*query.dataset, s(query.name));
+        query.dataset->setSql(s(query.sql));
+    }
+    qgroups_users.addLookupField(s("GPath"), s("GCode"), &TGroups, s("GCode"), s("GPaht"));
+    QReports.addLookupField(s("RDesc"), s("BCode"), &Tcounters, s("Counter_No"), s("Desc"));
+    QBillsOper.addLookupField(s("BDesc"), s("BCode"), &Tcounters, s("Counter_No"), s("Desc"));
+
+    TGroupOptions.beforePost = [this](Platform::Dataset &d) { TGroupOptionsBeforePost(d); };
+    Tcounters.beforePost = [this](Platform::Dataset &d) { TcountersBeforePost(d); };
+    Cars.onNewRecord = [this](Platform::Dataset &d) { CarsNewRecord(d); };
+}
+
+void TDm1F::DataModuleCreate()
+{
+    ConnectUsersDb(ADOGroupsUsers, Platform::Paths::usersDatabase());
+    ADOAccnt.openReadOnly(Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::EmptyCompanyFile));
+    // The company datasets that load open.
+    TCurType.open();
+    ItemsSort.open();
+    AcMSalePrice.open();
+    INVENTORY.open();
+
+    CurUserCode.clear();
+    CurUserName.clear();
+    CurGroupName.clear();
+    CurGroupCode.clear();
+    try {
+        createCarsTableIfMissing();
+    } catch (const Platform::AppError &error) {
+        Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
+                                                                       : error.userMessage());
+    }
+}
+
+void TDm1F::ConnectDb(Platform::Connection &connection, const QString &filePath)
+{
+    connection.open(filePath);
+}
+
+void TDm1F::ConnectUsersDb(Platform::Connection &connection, const QString &filePath)
+{
+    connection.open(filePath);
+}
+
+void TDm1F::ADOAccntAfterConnect(Platform::Connection &connection)
+{
+    if (!connection.isReadOnly())
+        Core::DatabaseFiles::prepareCompanyConnection(connection);
+    // The counters' field handlers are bound once the table's fields are known.
+    if (Platform::Field *lno = Tcounters.findField(s("LNo")))
+        lno->onChange = [this](Platform::Field &f) { TcounterslnoChange(f); };
+    if (Platform::Field *vat = Tcounters.findField(s("VatPc")))
+        vat->onChange = [this](Platform::Field &f) { TcountersVatPcChange(f); };
+}
+
+void TDm1F::createCarsTableIfMissing()
+{
+    if (ADOGroupsUsers.tables().contains(s("Cars")))
+        return;
+    loadUsersSchema();
+    QFile file(s(":/schema/users/Cars.sql"));
+    if (!file.open(QIODevice::ReadOnly))
+        throw Platform::DatabaseError(QString(), s("vehicles table definition missing"));
+    ADOGroupsUsers.executeScript(QString::fromUtf8(file.readAll()));
+}
+
+void TDm1F::TGroupOptionsBeforePost(Platform::Dataset &dataset)
+{
+    Platform::Field &fractions = dataset.field(s("Fractions"));
+    if (fractions.asInt() < 2 || fractions.asInt() > 5)
+        fractions.setValue(2);
+    if (dataset.field(s("WorkType")).isNull())
+        dataset.field(s("WorkType")).setValue(0);
+    if (dataset.field(s("SmsCompany")).isNull())
+        dataset.field(s("SmsCompany")).setValue(0);
+}
+
+void TDm1F::TcountersBeforePost(Platform::Dataset &dataset)
+{
+    Platform::Field &lastDate = dataset.field(s("LDate"));
+    if (!lastDate.isNull())
+        lastDate.setValue(lastDate.asDate());
+}
+
+void TDm1F::TcounterslnoChange(Platform::Field &field)
+{
+    if (field.asString().size() > 10)
+        Platform::messages().showMessage(s("رقم المستند يجب أن لا يزيد عن 10 أرقام"));
+}
+
+void TDm1F::TcountersVatPcChange(Platform::Field &field)
+{
+    if (field.asFloat() > 99) {
+        field.dataset().edit();
+        field.setValue(0);
+    }
+}
+
+void TDm1F::CarsNewRecord(Platform::Dataset &dataset)
+{
+    const QVariant largest = ADOGroupsUsers.scalar(s("Select Max(SerNo) as MSerNo From Cars"));
+    dataset.field(s("SerNo")).setValue(largest.isNull() ? 1 : largest.toInt() + 1);
+}

@@ -1,0 +1,204 @@
+#include "core/companyopening.h"
+#include "core/databasefiles.h"
+#include "core/passwordhash.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "tests/support/testdatabase.h"
+
+#include <QFile>
+
+using namespace Platform;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+// A data root prepared as on a first run, with the data modules loaded on it.
+class DataModulesTest : public TestSupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        root = pathOf(s("DafatirDB"));
+        Paths::setDataRoot(root);
+        ASSERT_TRUE(Core::prepareFirstRun(root));
+        dm1f = std::make_unique<TDm1F>();
+        dm1f->DataModuleCreate();
+        dm1f->CurUserCode = s("1");
+        dm = std::make_unique<TDataModule1>(*dm1f);
+        dm->DataModuleCreate();
+    }
+
+    void TearDown() override
+    {
+        dm.reset();
+        dm1f.reset();
+        Paths::configure({});
+    }
+
+    bool open(const char *code = "1")
+    {
+        return Core::CompanyOpening::openCompany(*dm1f, *dm, root, s(code), s("الشركة الأولى"), root, s("C"));
+    }
+
+    QString root;
+    std::unique_ptr<TDm1F> dm1f;
+    std::unique_ptr<TDataModule1> dm;
+};
+
+TEST_F(DataModulesTest, FirstRunGivesAnAdministratorAndACompanyHeMayOpen)
+{
+    EXPECT_FALSE(Core::prepareFirstRun(root));   // only once
+    Connection &users = dm1f->ADOGroupsUsers;
+    EXPECT_TRUE(Core::PasswordHash::verify(
+        users.scalar(s("SELECT PassW FROM Users WHERE Code = '1'")).toString(), s("1234")));
+    EXPECT_EQ(users.scalar(s("SELECT GCode FROM GroupsUsers WHERE UCode = '1'")).toString(), s("1"));
+    // At start the company connection is on the empty reference company, read-only, and the
+    // payroll connection follows it.
+    EXPECT_TRUE(dm1f->ADOAccnt.isReadOnly());
+    EXPECT_EQ(dm1f->ADOPAYROLL.path(), dm1f->ADOAccnt.path());
+    ASSERT_TRUE(open());
+    EXPECT_EQ(dm1f->ADOAccnt.path(), Core::CompanyOpening::companyFilePath(root, s("1")));
+    EXPECT_EQ(dm1f->ADOPAYROLL.path(), dm1f->ADOAccnt.path());
+    EXPECT_FALSE(dm1f->ADOAccnt.isReadOnly());
+    EXPECT_EQ(users.scalar(s("SELECT lgroup FROM Users WHERE Code = '1'")).toString(), s("1"));
+    EXPECT_EQ(dm->CurGroupName, s("الشركة الأولى"));
+    EXPECT_TRUE(dm->IsAdmin);
+}
+
+TEST_F(DataModulesTest, VehiclesTableIsCreatedOnlyWhenMissing)
+{
+    dm1f->ADOGroupsUsers.execute(s("DROP TABLE Cars"));
+    dm1f->DataModuleCreate();
+    EXPECT_TRUE(dm1f->ADOGroupsUsers.tables().contains(s("Cars")));
+    dm1f->DataModuleCreate();   // a second start finds it and does nothing
+    dm1f->Cars.open();
+    dm1f->Cars.append();
+    EXPECT_EQ(dm1f->Cars.field(s("SerNo")).asInt(), 1);
+    dm1f->Cars.post();
+    dm1f->Cars.append();
+    EXPECT_EQ(dm1f->Cars.field(s("SerNo")).asInt(), 2);
+    dm1f->Cars.cancel();
+}
+
+TEST_F(DataModulesTest, EveryDatasetOfTheMainModuleOpensOnACompanyFile)
+{
+    ASSERT_TRUE(open());
+    for (Dataset *dataset : dm->datasets()) {
+        if (dataset->tableName() == s("WBANK"))   // a personnel table, added with personnel
+            continue;
+        SCOPED_TRACE(dataset->objectName().toStdString());
+        dataset->setParam(s("p0"), 0);
+        dataset->setParam(s("BlSerNo"), 0);
+        EXPECT_NO_THROW(dataset->open());
+    }
+    for (Dataset *dataset : dm1f->datasets()) {
+        SCOPED_TRACE(dataset->objectName().toStdString());
+        for (const char *name : {"p0", "PU", "Pn1", "pn9", "xxxx"})
+            dataset->setParam(s(name), 0);
+        EXPECT_NO_THROW(dataset->open());
+    }
+    EXPECT_EQ(dm->facmast.field(s("MS_LBAL")).displayFormat(), s("##,###,###,##0.00"));
+}
+
+TEST_F(DataModulesTest, AMissingCompanyFileOpensNothing)
+{
+    const QString before = dm1f->ADOAccnt.path();
+    EXPECT_FALSE(open("77"));
+    EXPECT_EQ(m_messages.lastText(),
+              s("تأكد من وجود بيانات مسبقة عن هذه المجموعة") + QLatin1Char('\n') + s("C:\\DafatirDB\\77.mdb"));
+    EXPECT_EQ(dm1f->ADOAccnt.path(), before);
+    EXPECT_TRUE(dm->CurGroupName.isEmpty());
+}
+
+TEST_F(DataModulesTest, OpeningCopiesTheOptionsWithTheirRules)
+{
+    {
+        Connection company(s("setup"));
+        company.open(Core::CompanyOpening::companyFilePath(root, s("1")));
+        company.executeScript(s(
+            "UPDATE GroupOptions SET WorkType = 5, Fractions = 4, RepFirstPageHd = 1, "
+            "NoUpdateBefore = '2026-03-01', DefCurrency = 2, AmntInWords = 1;"
+            "INSERT INTO CurTypes (Cur_Code, Cur_Desc, Cur_Frctn) VALUES (2, 'دينار', 3);"
+            "UPDATE Accnts SET acno = 0 WHERE no = 18;"));
+    }
+    ASSERT_TRUE(open());
+    EXPECT_EQ(dm->WorkType, 5);
+    EXPECT_TRUE(dm->SnfUseSize && dm->SnfHeight && dm->SnfCntr);   // gold and jewellery
+    EXPECT_EQ(dm->PriceDecimals, 4);
+    EXPECT_EQ(dm->DefCurDecimals, 3);
+    EXPECT_EQ(dm->LocalDecimals, 2);
+    EXPECT_TRUE(dm->UseSubStores);
+    EXPECT_EQ(dm->NoUpdateBefore, QDate(2026, 3, 1));
+    EXPECT_EQ(dm->FiscalBegin, QDate(2026, 1, 1));
+    // No retail-sales account: the option is cleared, in the company file too.
+    EXPECT_FALSE(dm->PostDispatchRetail);
+    EXPECT_EQ(dm1f->ADOAccnt.scalar(s("SELECT RepFirstPageHd FROM GroupOptions")).toInt(), 0);
+}
+
+TEST_F(DataModulesTest, DocumentTypeOptionsComeFromTheTypesRow)
+{
+    ASSERT_TRUE(open());
+    dm->ADOQuery1.close();
+    dm1f->ADOAccnt.execute(s("UPDATE Counters SET Color1 = 'clYellow', Color2 = '', A5Paper = 1 WHERE Counter_No = 57"));
+    dm->fbills.open();   // empty: the type the caller set stays
+    dm->DocType = 57;
+    std::optional<TDataModule1::FormColors> colors;
+    ASSERT_TRUE(dm->RefreshCountersOptions(&colors));
+    EXPECT_EQ(dm->DocType, 57);
+    EXPECT_TRUE(dm->A5Paper);
+    EXPECT_FALSE(colors.has_value());   // one colour only leaves the window as it is
+    dm->DocType = 99;                   // no such type
+    EXPECT_FALSE(dm->RefreshCountersOptions());
+    EXPECT_FALSE(dm->A5Paper);
+}
+
+TEST_F(DataModulesTest, WindowsAreSizedByTheScreenWidth)
+{
+    const struct { int width; bool alwaysMax; TDataModule1::FormPlacement expected; } cases[] = {
+        {799, false, TDataModule1::FormPlacement::Designed},
+        {800, false, TDataModule1::FormPlacement::Maximised},
+        {801, false, TDataModule1::FormPlacement::Centred800},
+        {1024, false, TDataModule1::FormPlacement::Centred800},
+        {1024, true, TDataModule1::FormPlacement::Maximised},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        dm->ScreenWidth = c.width;
+        dm->AlwaysMaxScrn = c.alwaysMax;
+        EXPECT_EQ(dm->MyOnFormCreatePlacement(), c.expected);
+    }
+}
+
+TEST_F(DataModulesTest, OptionAndCounterRowsKeepTheirLimits)
+{
+    ASSERT_TRUE(open());
+    Dataset &options = dm1f->TGroupOptions;
+    for (int fractions : {1, 6, 3}) {
+        options.open();
+        options.edit();
+        options.field(s("Fractions")).setValue(fractions);
+        options.post();
+        EXPECT_EQ(options.field(s("Fractions")).asInt(), fractions == 3 ? 3 : 2);
+    }
+    Dataset &counters = dm1f->Tcounters;
+    counters.open();
+    ASSERT_TRUE(counters.locate(s("Counter_No"), 1));
+    counters.edit();
+    counters.field(s("VatPc")).setValue(150);
+    EXPECT_EQ(counters.field(s("VatPc")).asInt(), 0);
+    counters.field(s("LNo")).setValue(12345678901.0);
+    EXPECT_EQ(m_messages.lastText(), s("رقم المستند يجب أن لا يزيد عن 10 أرقام"));
+    EXPECT_EQ(counters.field(s("LNo")).asFloat(), 12345678901.0);
+    counters.field(s("LDate")).setValue(QDateTime(QDate(2026, 5, 1), QTime(13, 30)));
+    counters.post();
+    EXPECT_EQ(dm1f->ADOAccnt.scalar(s("SELECT LDate FROM Counters WHERE Counter_No = 1")).toString(),
+              s("2026-05-01"));
+}
