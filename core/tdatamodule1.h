@@ -55,6 +55,11 @@ public:
     // Display formats of amount columns by decimals, as set before the datasets open.
     static QString amountFormat(int decimals);
 
+    // -- dataset events: documents and lines
+    // -- dataset events: accounts and items
+    // -- dataset events: journal, cheques, extra lines, small tables
+    // -- routines of the module
+
     Platform::Connection &connection() const { return m_connection; }
 
     // ---- datasets of the company database
