@@ -1,3 +1,11 @@
+#include "accounting/tdmac.h"
+#include "admin/accountingmenu.h"
+#include "core/startup.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "core/tscicalcform.h"
+#include "core/tweekcal.h"
+#include "personnel/tdm_workers.h"
 #include "platform/arabiclook.h"
 #include "platform/keyboard.h"
 #include "platform/messageservice.h"
@@ -7,15 +15,49 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QLabel>
-#include <QMainWindow>
-#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+// The parts of the program the start-up creates in their turn.
+Core::StartUp::Steps startUpSteps()
+{
+    Core::StartUp::Steps steps;
+    steps.createPersonnelModule = [] {
+        auto module = std::make_unique<TDM_WORKERS>(*Dm1F);
+        DM_WORKERS = module.get();
+        module->DataModuleCreate();
+        return std::unique_ptr<QObject>(std::move(module));
+    };
+    steps.createReportPreview = [] {
+        auto preview = std::make_unique<TFrmPreview>();
+        FrmPreview = preview.get();
+        return std::unique_ptr<QObject>(std::move(preview));
+    };
+    steps.createAccountingModule = [] {
+        auto module = std::make_unique<TDmAc>(*Dm1F);
+        DmAc = module.get();
+        return std::unique_ptr<QObject>(std::move(module));
+    };
+    // The launcher's windows join steps.programs as their parts are built.
+    steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
+    steps.programs.calculator = [] { ShowSciCalc(); };
+    steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
+    return steps;
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("dafatir"));
     application.setApplicationDisplayName(QStringLiteral("الدفاتر"));
+    application.setApplicationVersion(QStringLiteral(DAFATIR_VERSION));
+    // The program ends when told to: the login window's exit, the third failed log-in, the
+    // launcher's exit or closing the launcher; never because no window happens to be shown.
+    application.setQuitOnLastWindowClosed(false);
     Platform::applyArabicLook(application);
     Platform::Paths::configure(application.arguments());
     QDir().mkpath(Platform::Paths::dataRoot());
@@ -26,12 +68,8 @@ int main(int argc, char *argv[])
     Platform::setKeyboard(&keyboard);
     Platform::keyboard().activateLayout(Platform::Keyboard::Layout::Arabic);
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("الدفاتر"));
-    auto *label = new QLabel(QStringLiteral("الدفاتر\nمجلد البيانات: ") + Platform::Paths::dataRoot());
-    label->setAlignment(Qt::AlignCenter);
-    window.setCentralWidget(label);
-    window.resize(800, 578);
-    window.show();
+    Core::StartUp startUp(startUpSteps());
+    if (!startUp.run())
+        return 1;
     return application.exec();
 }

@@ -18,6 +18,8 @@ TDataModule1::TDataModule1(TDm1F &dm1f, QObject *parent)
     , m_connection(dm1f.ADOAccnt)
 {
     defineDatasets();
+    bindMasterRules();
+    bindJournalRules();
 }
 
 TDataModule1::~TDataModule1()

@@ -14,6 +14,11 @@
 
 class TDm1F;
 
+namespace Core {
+class AccountCardView;
+class ItemCardView;
+} // namespace Core
+
 // The main data module: the shared datasets of the company database (documents, lines,
 // accounts, items, journal, cheques, currencies, options, code tables) with the events that
 // carry the business rules, and the program-wide state every window reads: the current
@@ -57,7 +62,89 @@ public:
 
     // -- dataset events: documents and lines
     // -- dataset events: accounts and items
+    // Accounts (facmast) and items (finmast): numbering and defaults of new rows, cleaning
+    // before posting, dependent rows removed before deleting, the stored derived columns, new
+    // items' store rows and the refresh of an open card; the location tree, classification
+    // names and account contacts. The *CalcFields rules compute columns that are stored in the
+    // table, so they run while the row is being posted (from the before-post rule) and in the
+    // re-balance, and need the row in edit or insert state.
+    void facmastNewRecord(Platform::Dataset &dataset);
+    void facmastBeforePost(Platform::Dataset &dataset);
+    void facmastBeforeDelete(Platform::Dataset &dataset);
+    void facmastCalcFields(Platform::Dataset &dataset);
+    void facmastAfterScroll(Platform::Dataset &dataset);
+    void finmastNewRecord(Platform::Dataset &dataset);
+    void finmastBeforePost(Platform::Dataset &dataset);
+    void finmastAfterPost(Platform::Dataset &dataset);
+    void finmastBeforeDelete(Platform::Dataset &dataset);
+    void finmastCalcFields(Platform::Dataset &dataset);
+    void finmastAfterScroll(Platform::Dataset &dataset);
+    // Rows of the accounts list: fills its calculated columns BDbtBal, BCrdBal, LDbtBal,
+    // LCrdBal and the same ending in 2 (the opening and final balances split by sign) from the
+    // account's journal, for whichever of them the list defines.
+    void QAcMastLCalcFields(Platform::Dataset &dataset);
+    void ClassifGrpNumChange(Platform::Field &field);
+    void AcLocationNewRecord(Platform::Dataset &dataset);
+    void AcSLocationNewRecord(Platform::Dataset &dataset);
+    void AcSLocation3NewRecord(Platform::Dataset &dataset);
+    void AcMConNewRecord(Platform::Dataset &dataset);
+    // The account card and the item card while they are open (each sets and clears its own).
+    Core::AccountCardView *AcmastForm = nullptr;
+    Core::ItemCardView *InMstform = nullptr;
+    // Binds the rules above to their datasets; the field rules once the fields are known.
+    void bindMasterRules();
+    void bindMasterFieldRules();
     // -- dataset events: journal, cheques, extra lines, small tables
+    // Journal entries (AcDaly, Actran), cheques, the extra account lines of documents
+    // (BlAcNext) and the small tables: keys and defaults of new rows, cleaning before posting,
+    // conversions between local and account-currency amounts, and rows discarded instead of
+    // saved (a before-post rule that discards a row cancels it and throws Platform::Abort).
+    void AcDalyNewRecord(Platform::Dataset &dataset);
+    void AcDalyBeforePost(Platform::Dataset &dataset);
+    void AcDalyBeforeDelete(Platform::Dataset &dataset);
+    void ActranNewRecord(Platform::Dataset &dataset);
+    void ActranBeforePost(Platform::Dataset &dataset);
+    void ChecksNewRecord(Platform::Dataset &dataset);
+    void ChecksBeforePost(Platform::Dataset &dataset);
+    void ChecksAfterPost(Platform::Dataset &dataset);
+    void ChecksAfterScroll(Platform::Dataset &dataset);
+    void ChecksCh_BankChange(Platform::Field &field);
+    void BlAcNextNewRecord(Platform::Dataset &dataset);
+    void BlAcNextBeforePost(Platform::Dataset &dataset);
+    void BlAcNextAfterPost(Platform::Dataset &dataset);
+    void BlAcNextBeforeDelete(Platform::Dataset &dataset);
+    void BlAcNextBe_Amnt1Change(Platform::Field &field);
+    void BlAcNextBe_Amnt2Change(Platform::Field &field);
+    void BlAcNextBe_Amnt11Change(Platform::Field &field);
+    void BlAcNextBe_Amnt22Change(Platform::Field &field);
+    void BlAcNextBe_CurPriceChange(Platform::Field &field);
+    void BlAcNextInVNumChange(Platform::Field &field);
+    void BlAcNextCalcLocal();
+    void BlAcNextCalcForamnt();
+    void INVMASTNewRecord(Platform::Dataset &dataset);
+    void INVMASTBeforePost(Platform::Dataset &dataset);
+    void INVMASTINV_BBALChange(Platform::Field &field);
+    void SalePriceBeforePost(Platform::Dataset &dataset);
+    void CountersBeforePost(Platform::Dataset &dataset);
+    void TCurPricesAfterPost(Platform::Dataset &dataset);
+    void TCurTypeBeforePost(Platform::Dataset &dataset);
+    void HalesTablesNewRecord(Platform::Dataset &dataset);
+    void HalesTablesBeforePost(Platform::Dataset &dataset);
+    void MakerDetailBeforePost(Platform::Dataset &dataset);
+    void MakerDetailAfterPost(Platform::Dataset &dataset);
+    void AccntsBeforePost(Platform::Dataset &dataset);
+    void VatMasterCalcFields(Platform::Dataset &dataset);
+    void VatDetailCalcFields(Platform::Dataset &dataset);
+    // The voucher window and the fuel-station sale window while they are open.
+    bool SndfrmOpen = false;
+    bool PetrSaleBilFOpen = false;
+    // The lines of the entry the journal writer is writing: AcTran rows of one entry
+    // (parameter KaedSerNo) with Actran's rules, so that writing lines never reads the whole
+    // journal. Not a component windows open.
+    Platform::Dataset KaedLines;
+    // Binds the rules above to their datasets; the field rules once the fields are known.
+    void bindJournalRules();
+    void bindJournalFieldRules();
     // -- routines of the module
 
     Platform::Connection &connection() const { return m_connection; }

@@ -12,7 +12,9 @@ void WidgetMessageService::showMessage(const QString &text)
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setLayoutDirection(Qt::RightToLeft);
     box.setText(text);
+    box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
+    box.button(QMessageBox::Ok)->setText(QStringLiteral("موافق"));
     box.exec();
 }
 

@@ -9,6 +9,8 @@ packages=(
     libsqlite3-dev sqlite3 libsodium-dev libx11-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-core xvfb xauth
+    libxlsxwriter-dev qt6-image-formats-plugins poppler-utils unzip
+    cups printer-driver-cups-pdf
 )
 
 missing=()

@@ -74,7 +74,7 @@ CREATE TABLE "Fbills" (
 
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_num" ON "Fbills" ("Bl_type", "Bl_num");
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_date" ON "Fbills" ("Bl_type", "Bl_date");
-CREATE INDEX IF NOT EXISTS "Fbills_Bl_acno" ON "Fbills" ("Bl_acno");
+CREATE INDEX IF NOT EXISTS "Fbills_Bl_acno" ON "Fbills" ("Bl_acno", "Bl_type", "Bl_date", "Bl_num");
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_rcrd" ON "Fbills" ("Bl_rcrd");
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_order" ON "Fbills" ("Bl_order");
 CREATE INDEX IF NOT EXISTS "Fbills_BL_bill" ON "Fbills" ("BL_bill");

@@ -5,7 +5,7 @@
 #include "core/tdm1f.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
-#include "tests/support/testdatabase.h"
+#include "tests/support/companytest.h"
 
 #include <QFile>
 
@@ -21,37 +21,7 @@ QString s(const char *text)
 } // namespace
 
 // A data root prepared as on a first run, with the data modules loaded on it.
-class DataModulesTest : public TestSupport::DatabaseTest
-{
-protected:
-    void SetUp() override
-    {
-        root = pathOf(s("DafatirDB"));
-        Paths::setDataRoot(root);
-        ASSERT_TRUE(Core::prepareFirstRun(root));
-        dm1f = std::make_unique<TDm1F>();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        dm->DataModuleCreate();
-    }
-
-    void TearDown() override
-    {
-        dm.reset();
-        dm1f.reset();
-        Paths::configure({});
-    }
-
-    bool open(const char *code = "1")
-    {
-        return Core::CompanyOpening::openCompany(*dm1f, *dm, root, s(code), s("الشركة الأولى"), root, s("C"));
-    }
-
-    QString root;
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
-};
+using DataModulesTest = TestSupport::CompanyTest;
 
 TEST_F(DataModulesTest, FirstRunGivesAnAdministratorAndACompanyHeMayOpen)
 {

@@ -1,0 +1,174 @@
+#include "autobackup.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sqlite3.h>
+
+namespace Admin::AutoBackup {
+
+namespace {
+
+// Pages copied per step of the online backup; between steps other programs may write.
+constexpr int PagesPerStep = 256;
+// How long the copy waits in all for a file another program keeps busy.
+constexpr int BusyRetries = 200;
+constexpr int BusySleepMs = 50;
+
+// Closes an SQLite handle when leaving the scope.
+class Handle
+{
+public:
+    ~Handle() { sqlite3_close_v2(db); }
+    sqlite3 *db = nullptr;
+};
+
+QString errorOf(sqlite3 *db, const QString &what)
+{
+    return what + QStringLiteral(": ")
+        + QString::fromUtf8(db ? sqlite3_errmsg(db) : "out of memory");
+}
+
+bool openFile(Handle &handle, const QString &path, int flags, QString *error)
+{
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, flags, nullptr)
+        != SQLITE_OK) {
+        *error = errorOf(handle.db, QStringLiteral("cannot open ") + path);
+        return false;
+    }
+    sqlite3_busy_timeout(handle.db, 5000);
+    return true;
+}
+
+void removeDatabaseFiles(const QString &path)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(path + QLatin1String(suffix));
+}
+
+// Copies `source` into the new file `target` page by page with SQLite's online backup, which
+// reads a consistent state of a file other connections may be writing.
+bool backupInto(const QString &source, const QString &target, QString *error)
+{
+    Handle from;
+    Handle to;
+    if (!openFile(from, source, SQLITE_OPEN_READWRITE, error)
+        || !openFile(to, target, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, error))
+        return false;
+    sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup) {
+        *error = errorOf(to.db, QStringLiteral("backup"));
+        return false;
+    }
+    int rc = SQLITE_OK;
+    int retries = 0;
+    do {
+        rc = sqlite3_backup_step(backup, PagesPerStep);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
+            if (++retries > BusyRetries)
+                break;
+            sqlite3_sleep(BusySleepMs);
+        }
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        *error = QStringLiteral("backup stopped: ") + QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    // The copy takes the source's journal mode with its pages; a backup stands alone.
+    char *message = nullptr;
+    if (sqlite3_exec(to.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &message)
+        != SQLITE_OK) {
+        *error = QStringLiteral("journal mode of the copy: ") + QString::fromUtf8(message);
+        sqlite3_free(message);
+        return false;
+    }
+    return true;
+}
+
+// Opens the copy and asks SQLite whether it is sound.
+bool verify(const QString &path, QString *error)
+{
+    Handle copy;
+    if (!openFile(copy, path, SQLITE_OPEN_READONLY, error))
+        return false;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(copy.db, "PRAGMA integrity_check", -1, &statement, nullptr)
+        != SQLITE_OK) {
+        *error = errorOf(copy.db, QStringLiteral("integrity check"));
+        return false;
+    }
+    QString answer;
+    if (sqlite3_step(statement) == SQLITE_ROW)
+        answer = QString::fromUtf8(
+            reinterpret_cast<const char *>(sqlite3_column_text(statement, 0)));
+    sqlite3_finalize(statement);
+    if (answer != QLatin1String("ok")) {
+        *error = QStringLiteral("integrity check of the copy failed: ")
+            + (answer.isEmpty() ? QString::fromUtf8(sqlite3_errmsg(copy.db)) : answer);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString backupRootOfDrive(const QString &driveLetter)
+{
+    const QString letter = driveLetter.trimmed().left(1).toUpper();
+    return Platform::Paths::resolve(letter + QStringLiteral(":\\DafatirDbBackUp"));
+}
+
+QString dayFolder(const QString &root, const QString &companyCode, const QDate &day)
+{
+    return QDir::cleanPath(root + QLatin1Char('/') + companyCode + QLatin1Char('/')
+                           + day.toString(QStringLiteral("yyyyMMdd")));
+}
+
+Result copyDatabase(const QString &source, const QString &target)
+{
+    Result result;
+    result.target = target;
+    if (!QFileInfo(source).isFile()) {
+        result.detail = QStringLiteral("company file missing: ") + source;
+        return result;
+    }
+    const QString folder = QFileInfo(target).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        result.detail = QStringLiteral("cannot create folder ") + folder;
+        return result;
+    }
+    const QString partial = target + QStringLiteral(".part");
+    removeDatabaseFiles(partial);
+
+    if (!backupInto(source, partial, &result.detail) || !verify(partial, &result.detail)) {
+        removeDatabaseFiles(partial);
+        return result;
+    }
+    removeDatabaseFiles(target);
+    if (!QFile::rename(partial, target)) {
+        result.detail = QStringLiteral("cannot put the copy in place: ") + target;
+        removeDatabaseFiles(partial);
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+Result backupCompanyFile(const QString &companyFile, const QString &companyCode,
+                         const QString &driveLetter, const QDate &day)
+{
+    const QString folder = dayFolder(backupRootOfDrive(driveLetter), companyCode, day);
+    return copyDatabase(companyFile, folder + QLatin1Char('/') + QFileInfo(companyFile).fileName());
+}
+
+QString failureMessage(const Result &result)
+{
+    return QStringLiteral("خطأ : لم تحفظ النسخة الاحتياطية للمجموعة") + QLatin1Char('\n')
+        + QDir::toNativeSeparators(result.target) + QLatin1Char('\n') + result.detail;
+}
+
+} // namespace Admin::AutoBackup

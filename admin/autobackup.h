@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+namespace Admin {
+
+// The dated backup copy of a company file that closing the accounting menu makes when the
+// company's automatic-backup option is on:
+//   <backup root>/<company code>/<yyyymmdd>/<company file name>
+// The copy is taken with SQLite's online backup, so a file another program still has open is
+// copied consistently, and is checked (integrity check) before it replaces a copy of the same
+// day. Nothing is ever copied byte by byte.
+namespace AutoBackup {
+
+// The backup root of the option's drive letter: the old folder D + ":\DafatirDbBackUp" mapped
+// through Platform::Paths, which keeps the backups of every drive in its one backup root
+// (DAFATIR_BACKUP, by default ~/DafatirDbBackUp).
+QString backupRootOfDrive(const QString &driveLetter);
+
+// The folder of one day's copy: <root>/<company code>/<yyyymmdd>.
+QString dayFolder(const QString &root, const QString &companyCode, const QDate &day);
+
+// What a backup came to: the copy's path, and on failure the reason (technical text).
+struct Result
+{
+    bool ok = false;
+    QString target;
+    QString detail;
+};
+
+// Copies database `source` to `target` through SQLite's online backup, making the folders,
+// then opens the copy and runs PRAGMA integrity_check on it. The copy is written beside the
+// target first and replaces an older copy of that name only once it has been checked; the
+// copy keeps no journal of its own (journal mode DELETE). Never throws.
+Result copyDatabase(const QString &source, const QString &target);
+
+// The backup made when the menu closes: `companyFile` into the day folder of `day` below the
+// root of `driveLetter`, under the file's own name.
+Result backupCompanyFile(const QString &companyFile, const QString &companyCode,
+                         const QString &driveLetter, const QDate &day);
+
+// The sentence shown when a backup failed: what failed, where, and why.
+QString failureMessage(const Result &result);
+
+} // namespace AutoBackup
+} // namespace Admin

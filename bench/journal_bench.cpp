@@ -1,0 +1,328 @@
+// Measures the journal writer and the account re-balance of the business core on a generated
+// company of 10,000 accounts, 200,000 entries (one per document) and 1,000,000 entry lines, one
+// account holding 100,000 of them, beside the same work done with SQLite directly in the same
+// run:
+//   PostEntry20       a new document's 20-line entry: header, lines, 20 accounts re-balanced,
+//                     one transaction (BareEntry20: the same statements through SQLite alone)
+//   RepostEntry20     the same document posted again (old lines removed, accounts re-balanced)
+//   RecalcBigAccount  RecalcAccountBalance of the account with 100,000 lines, unchanged and
+//                     changed (BareAggregate: its sums through SQLite alone; BareAggregateJoin:
+//                     the sums joined to AcDaly for the cancel mark, as without the mark on lines)
+// Run: build/bench/journal_bench (DAFATIR_BENCH_SCALE=10 divides the company by 10).
+
+#include "core/companyopening.h"
+#include "core/journalwriter.h"
+#include "core/balances.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+int scale()
+{
+    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_SCALE");
+    return fromEnvironment > 0 ? fromEnvironment : 1;
+}
+
+constexpr double FirstAccount = 100001;
+constexpr double BigAccount = FirstAccount;   // on every other entry
+constexpr int LinesPerEntry = 5;
+
+// The generated company, opened by the data modules as the program opens it.
+struct Company
+{
+    QTemporaryDir folder;
+    QString root;
+    int accounts = 10000 / scale();
+    int entries = 200000 / scale();
+    std::unique_ptr<TDm1F> dm1f;
+    std::unique_ptr<TDataModule1> dm;
+    QRandomGenerator random{20260101};
+
+    Company()
+    {
+        root = folder.filePath(s("DafatirDB"));
+        Platform::Paths::setDataRoot(root);
+        Core::prepareFirstRun(root);
+        generate(Core::CompanyOpening::companyFilePath(root, s("1")));
+        dm1f = std::make_unique<TDm1F>();
+        Dm1F = dm1f.get();
+        dm1f->DataModuleCreate();
+        dm1f->CurUserCode = s("1");
+        dm = std::make_unique<TDataModule1>(*dm1f);
+        DataModule1 = dm.get();
+        dm->DataModuleCreate();
+        dm->CurUserCode = s("1");
+        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root, s("C"));
+        // What a document window holds open.
+        dm->fbills.setFilter(s("Bl_type = 1"));
+        for (Platform::Dataset *dataset : {&dm->fbills, &dm->AcDaly, &dm->facmast, &dm->Counters})
+            dataset->open();
+        dm->DocType = 1;
+        dm->RefreshCountersOptions();
+    }
+
+    double randomAccount() { return FirstAccount + 1 + random.bounded(accounts - 1); }
+
+    void generate(const QString &path)
+    {
+        Platform::Connection db(s("generate"));
+        db.open(path);
+        Platform::TransactionGuard tx(db);
+        {
+            Platform::Statement account(db, s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW, MS_CUR, "
+                                              "MS_BBAL, MS_BBAL2) VALUES (?1, ?2, 0, 1, 0, 0)"));
+            for (int i = 0; i < accounts; ++i) {
+                account.bindAt(1, FirstAccount + i);
+                account.bindAt(2, QStringLiteral("حساب %1").arg(i));
+                account.execute();
+                sqlite3_reset(account.handle());
+            }
+        }
+        Platform::Statement bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, "
+                                       "Bl_cur, Bl_rcrd) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?1)"));
+        Platform::Statement entry(db, s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, "
+                                        "Dl_BlSerNo, Deleted) VALUES (?1, ?2, ?1, ?3, ?4, ?1, ?5)"));
+        Platform::Statement line(db, s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, "
+                                       "Tr_Amnt2, Tr_Cur) VALUES (?1, ?2, ?3, ?4, 0, 1)"));
+        const QDate first(2026, 1, 1);
+        for (int i = 1; i <= entries; ++i) {
+            const int type = (i % 4 == 0) ? 3 : 1;
+            const QString date = first.addDays(i % 365).toString(Qt::ISODate);
+            bill.bindAt(1, i);
+            bill.bindAt(2, type);
+            bill.bindAt(3, double(i));
+            bill.bindAt(4, date);
+            bill.bindAt(5, randomAccount());
+            bill.execute();
+            sqlite3_reset(bill.handle());
+            entry.bindAt(1, i);
+            entry.bindAt(2, date);
+            entry.bindAt(3, type);
+            entry.bindAt(4, double(i));
+            entry.bindAt(5, i % 100 == 0);   // one entry in a hundred is cancelled
+            entry.execute();
+            sqlite3_reset(entry.handle());
+            for (int n = 0; n < LinesPerEntry; ++n) {
+                line.bindAt(1, i);
+                line.bindAt(2, (n == 0 && i % 2 == 0) ? BigAccount : randomAccount());
+                line.bindAt(3, n == 0 ? 1 : 2);
+                line.bindAt(4, double(1 + random.bounded(100000)) / 100);
+                line.execute();
+                sqlite3_reset(line.handle());
+            }
+        }
+        tx.commit();
+    }
+
+    // A new sales bill, saved, current in fbills.
+    void newDocument()
+    {
+        static int number = 1000000;
+        Platform::Dataset &bills = dm->fbills;
+        bills.append();
+        bills.field(s("Bl_type")).setValue(1);
+        bills.field(s("Bl_num")).setValue(++number);
+        bills.field(s("Bl_date")).setValue(QDate(2026, 6, 1));
+        bills.field(s("Bl_acno")).setValue(BigAccount + 1);
+        bills.field(s("Bl_cur")).setValue(1);
+        bills.post();
+    }
+
+    // The 20-line entry of the current document: the big account against 19 others.
+    void postEntry20()
+    {
+        Core::TAcntKaed kaed;
+        Core::ClearKaed(kaed, true);
+        Core::DatasetTransaction tx = Core::journalTransaction();
+        Core::WriteKaedHeader(kaed);
+        Core::AddKaedAmount(1, Core::FindKaedLine(BigAccount, 1, false, kaed), kaed, 1900, 1900,
+                            BigAccount);
+        for (int i = 0; i < 19; ++i) {
+            const double account = randomAccount();
+            Core::AddKaedAmount(2, Core::FindKaedLine(account, 2, true, kaed), kaed, 100, 100, account);
+        }
+        Core::WriteKaedLines(kaed);
+        tx.commit();
+    }
+};
+
+Company &company()
+{
+    static Company instance;
+    return instance;
+}
+
+void BM_PostEntry20(benchmark::State &state)
+{
+    Company &c = company();
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.newDocument();
+        state.ResumeTiming();
+        c.postEntry20();
+    }
+}
+
+void BM_RepostEntry20(benchmark::State &state)
+{
+    Company &c = company();
+    c.newDocument();
+    c.postEntry20();
+    for (auto _ : state)
+        c.postEntry20();
+}
+
+// The same entry through SQLite alone: header, 20 lines, 20 aggregates and account updates and
+// the document's link, in one immediate transaction on a WAL file with full synchronous writes.
+void BM_BareEntry20(benchmark::State &state)
+{
+    Company &c = company();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt *header = nullptr, *line = nullptr, *sums = nullptr, *update = nullptr, *link = nullptr;
+    sqlite3_prepare_v2(db, "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_BlSerNo) "
+                           "VALUES ('2026-06-01', (SELECT max(Dl_rcrd) + 1 FROM AcDaly), 1, 1, 0)",
+                       -1, &header, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Cur) "
+                           "VALUES (?1, ?2, ?3, ?4, 0, 1)", -1, &line, nullptr);
+    sqlite3_prepare_v2(db, "SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+                           "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), max(Tr_Date) "
+                           "FROM AcTran WHERE Tr_Num = ?1 AND Tr_Deleted = 0", -1, &sums, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE Facmast SET MS_DBBAL = ?1, MS_CRBAL = ?2, MS_LBAL = MS_BBAL + ?1 - ?2, "
+                           "MS_LDATE = ?3 WHERE MS_NUM = ?4", -1, &update, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE Fbills SET Bl_rcrd = ?1 WHERE Bl_SerNo = 1", -1, &link, nullptr);
+    for (auto _ : state) {
+        double accounts[20];
+        accounts[0] = BigAccount;
+        for (int i = 1; i < 20; ++i)
+            accounts[i] = c.randomAccount();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_step(header);
+        sqlite3_reset(header);
+        const sqlite3_int64 serial = sqlite3_last_insert_rowid(db);
+        for (int i = 0; i < 20; ++i) {
+            sqlite3_bind_int64(line, 1, serial);
+            sqlite3_bind_double(line, 2, accounts[i]);
+            sqlite3_bind_int(line, 3, i == 0 ? 1 : 2);
+            sqlite3_bind_double(line, 4, i == 0 ? 1900 : 100);
+            sqlite3_step(line);
+            sqlite3_reset(line);
+        }
+        for (double account : accounts) {
+            sqlite3_bind_double(sums, 1, account);
+            sqlite3_step(sums);
+            sqlite3_bind_double(update, 1, sqlite3_column_double(sums, 0));
+            sqlite3_bind_double(update, 2, sqlite3_column_double(sums, 1));
+            sqlite3_bind_value(update, 3, sqlite3_column_value(sums, 2));
+            sqlite3_bind_double(update, 4, account);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+            sqlite3_reset(sums);
+        }
+        sqlite3_bind_int64(link, 1, serial);
+        sqlite3_step(link);
+        sqlite3_reset(link);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt *statement : {header, line, sums, update, link})
+        sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void BM_RecalcBigAccount(benchmark::State &state)
+{
+    Company &c = company();
+    const bool changed = state.range(0) != 0;
+    c.dm->facmast.locate(s("MS_NUM"), BigAccount);
+    Platform::Connection &db = c.dm->connection();
+    double amount = 1;
+    for (auto _ : state) {
+        if (changed) {
+            // Another user's line changed the account's totals since the last re-balance.
+            state.PauseTiming();
+            db.execute(s("UPDATE AcTran SET Tr_Amnt1 = :a WHERE Tr_SerNo = "
+                         "(SELECT min(Tr_SerNo) FROM AcTran WHERE Tr_Num = :n)"),
+                       {{s("a"), amount += 1}, {s("n"), BigAccount}});
+            state.ResumeTiming();
+        }
+        Core::RecalcAccountBalance();
+    }
+    state.counters["lines"] = double(db.scalar(s("SELECT count(*) FROM AcTran WHERE Tr_Num = :n"),
+                                               {{s("n"), BigAccount}}).toLongLong());
+}
+
+void bareAggregate(benchmark::State &state, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_double(statement, 1, BigAccount);
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_double(statement, 1));
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void BM_BareAggregate(benchmark::State &state)
+{
+    bareAggregate(state, "SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+                         "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END), "
+                         "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
+                         "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END), max(Tr_Date) "
+                         "FROM AcTran WHERE Tr_Num = ?1 AND Tr_Deleted = 0");
+}
+
+void BM_BareAggregateJoin(benchmark::State &state)
+{
+    bareAggregate(state, "SELECT total(CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END), "
+                         "total(CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt2 END), "
+                         "total(CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END), "
+                         "total(CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt2 END), max(d.Dl_Date) "
+                         "FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+                         "WHERE t.Tr_Num = ?1 AND d.Deleted = 0");
+}
+
+} // namespace
+
+BENCHMARK(BM_PostEntry20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RepostEntry20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareEntry20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RecalcBigAccount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareAggregate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareAggregateJoin)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
+        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QDate>
+#include <QVariant>
+
+namespace Core {
+
+// The journal totals of one account over entries that are not cancelled: debit and credit sums
+// in local currency and in the account's currency, and the latest entry date (one aggregate
+// over the AcTran_Balance index; lines carry their entry's cancel mark and date).
+struct AccountTotals
+{
+    double debit = 0;
+    double credit = 0;
+    double debit2 = 0;
+    double credit2 = 0;
+    QVariant lastDate;   // as stored, invalid when the account has no line
+};
+AccountTotals accountTotals(double account);
+
+// Rebuilds the stored totals of the current facmast row from the journal: debit and credit
+// sums (local and account currency, the latter 0 for a local-currency account), the final
+// balances, the last sales bill and purchase bill of the account (latest date, then highest
+// number) and the last movement (latest entry date, then highest entry number); columns without
+// a source keep their values. Posts the row when anything changed. Nothing when facmast is
+// closed or empty.
+void RecalcAccountBalance();
+
+// Rebuilds the stock figures of the current finmast row from the lines of documents that are
+// not cancelled: with sub-stores, the opening quantity from the store rows, stray lines moved
+// to the item's first store (lowest store number) and each store row's balance; each expiry
+// row's in, out and balance; the in and out quantities, values and counts; the last purchase
+// (its price is the cost; a customs declaration gives its landed cost) and the last sale;
+// service items take their totals from sales and purchase bills. Posts what changed.
+void RecalcItemBalance();
+
+// Opens DataModule1->QBillItems on the items of the current fbills document.
+void OpenBillItems();
+
+// Runs RecalcItemBalance for every item of the open QBillItems (not opened here: a window
+// opens it when editing starts, so the items a document had before an edit are re-balanced
+// too). Nothing when it has no rows.
+void RecalcBillItemsBalances();
+
+} // namespace Core

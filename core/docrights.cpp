@@ -1,0 +1,98 @@
+#include "docrights.h"
+
+#include "businessrules_p.h"
+#include "tdm1f.h"
+
+#include "platform/messageservice.h"
+
+namespace Core {
+
+using namespace Rules;
+
+namespace {
+
+struct RightsRow
+{
+    bool found = false;
+    bool all = false;
+    bool add = false;
+    bool edit = false;
+    bool renumber = false;
+    bool updatePrices = false;
+};
+
+QString loggedInUser()
+{
+    return Dm1F ? Dm1F->CurUserCode : QString();
+}
+
+bool isAdministrator(const QString &user)
+{
+    if (!Dm1F || user.isEmpty())
+        return false;
+    return Dm1F->ADOGroupsUsers.scalar(text("SELECT Admin FROM Users WHERE Code = :user"),
+                                       {{text("user"), user}}).toBool();
+}
+
+// The user's own row for exactly this code, read by its key.
+RightsRow rightsRow(const QString &user, int code)
+{
+    RightsRow row;
+    if (!Dm1F || user.isEmpty())
+        return row;
+    Platform::Statement statement(Dm1F->ADOGroupsUsers,
+                                  text("SELECT \"All\", \"Add\", \"Edit\", ReNum, UpdPrices "
+                                       "FROM UserFinDetail WHERE UCode = :user AND BCode = :code"));
+    statement.bind({{text("user"), user}, {text("code"), code}});
+    if (!statement.next())
+        return row;
+    row.found = true;
+    row.all = statement.value(0).toBool();
+    row.add = statement.value(1).toBool();
+    row.edit = statement.value(2).toBool();
+    row.renumber = statement.value(3).toBool();
+    row.updatePrices = statement.value(4).toBool();
+    return row;
+}
+
+} // namespace
+
+DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &disableButton)
+{
+    TDataModule1 &dm = module();
+    dm.CanRenumber = true;
+    dm.CanEditPrices = true;
+    const QString user = loggedInUser();
+    if (isAdministrator(user))
+        return {true, true};
+    const RightsRow row = rightsRow(user, dm.DocType);
+    if (row.all)
+        return {true, true};
+    dm.CanRenumber = row.renumber;
+    dm.CanEditPrices = row.updatePrices;
+    const DocRights rights{row.add, row.edit};
+    if (disableButton) {
+        if (!rights.canAdd)
+            disableButton(text("BNew"));
+        if (!rights.canEdit) {
+            disableButton(text("BEdit"));
+            disableButton(text("BDel"));
+        }
+    }
+    return rights;
+}
+
+bool HasDocRights()
+{
+    const QString user = loggedInUser();
+    if (isAdministrator(user))
+        return true;
+    const RightsRow row = rightsRow(user, module().DocType);
+    if (row.all || row.add || row.edit)
+        return true;
+    Platform::messages().showMessage(text("ليس لديك صلاحيات التعامل مع المستند") + QLatin1Char('\n')
+                                     + text("راجع الصلاحيات من مدير النظام"));
+    return false;
+}
+
+} // namespace Core

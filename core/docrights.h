@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+namespace Core {
+
+// What the logged-in user (Dm1F->CurUserCode) may do with documents of the current type
+// (DataModule1->DocType). Rights fail closed: only the user's own UserFinDetail row of exactly
+// that type grants anything; an administrator (Users.Admin) has every right.
+struct DocRights
+{
+    bool canAdd = false;
+    bool canEdit = false;   // edit and cancel
+};
+
+// Applies the user's rights for the current type: DataModule1's CanRenumber and CanEditPrices
+// take the row's ReNum and UpdPrices (both on with All or for an administrator, both off
+// without a row), and `disableButton` is called with "BNew" when adding is not allowed and with
+// "BEdit" and "BDel" when editing is not. Returns the rights applied.
+DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &disableButton = {});
+
+// True when the user may add or edit documents of the current type; otherwise shows "ليس لديك
+// صلاحيات التعامل مع المستند" with "راجع الصلاحيات من مدير النظام" on a second line and returns
+// false.
+bool HasDocRights();
+
+} // namespace Core

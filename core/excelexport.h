@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace Platform {
+class Dataset;
+}
+
+namespace Core {
+
+// Exports a dataset to an Excel workbook, as the export window's button does: shows the chosen
+// folder, asks "هل ترغب في حذف القديم" before replacing a workbook of that name (No stops
+// silently), writes the rows into the sheet "Export" (title row of field names, typed cells;
+// see Platform::DatasetWorkbook) and says "تم عملية التصدير". The workbook is
+// "<folder>/<fileName>.xlsx": the .xlsx format replaces the old .xls. A failure to write is
+// shown with the writer's message and no success message. Returns true when written.
+bool exportDataSetToExcel(Platform::Dataset &dataset, const QString &folder,
+                          const QString &fileName);
+
+} // namespace Core

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/widgets/inputfilter.h"
+
+#include <QDate>
+#include <QString>
+
+class QLineEdit;
+class QWidget;
+
+// Helpers the data-entry and list windows share: number input on edits and grid columns, the
+// period pickers of the lists, and the pickers that put a searched account or item into an
+// edit box. Controls are found on the window by name without regard to case and touched only
+// when the window has one of that name and kind.
+namespace Core {
+
+enum class NumberInput {
+    Whole,           // DigitKeyFilter
+    Decimal,         // DecimalKeyFilter
+    SignedDecimal,   // SignedDecimalKeyFilter: amounts that may be negative
+};
+
+// Filters what is typed into `edit` (a DataEdit or a plain line edit) with the number key filter
+// of that kind, judged on the text as it will be (a selection being typed over is replaced).
+void setNumberInput(QLineEdit *edit, NumberInput kind);
+// The same filter for a grid column (DataGrid::setColumnInputFilter); characters are taken to
+// be typed at the end of the cell's text.
+Platform::InputFilter numberInputFilter(NumberInput kind);
+
+// Sets the window's period pickers: wwDBDateTimePicker1 to `start`, wwDBDateTimePicker2 to
+// `end`, each only when the window has it.
+void SetDatePickers(QWidget &window, const QDate &end, const QDate &start);
+// Sets the period pickers to the default period of the documents list of
+// DataModule1->DocType (DocumentListPeriod).
+void SetReportPeriod(QWidget &window);
+
+// Shows the account search (SearchWindows); when an account was picked, writes its number
+// (Facmast.MS_NUM) into the window's line edit `editName`. Nothing happens when no search is
+// registered or nothing was picked.
+void PickAccountIntoEdit(QWidget &window, const QString &editName);
+// The same with the item search and the picked item's number (Finmast.M_NUM).
+void PickItemIntoEdit(QWidget &window, const QString &editName);
+
+} // namespace Core

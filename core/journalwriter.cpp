@@ -1,0 +1,373 @@
+#include "journalwriter.h"
+
+#include "balances.h"
+#include "businessrules_p.h"
+#include "currencyrates.h"
+
+#include "platform/messageservice.h"
+#include "platform/rounding.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+namespace Core {
+
+using namespace Rules;
+
+int KaedLineIdx = 0;
+
+namespace {
+
+// The document's account-currency column: "Bl_", two kasra marks (U+0650), "AcCur".
+const QString &documentAccountCurrencyColumn()
+{
+    static const QString name = QStringLiteral("Bl_") + QChar(0x0650) + QChar(0x0650)
+        + QStringLiteral("AcCur");
+    return name;
+}
+
+void checkLineIndex(int index)
+{
+    if (index < 0 || index >= TAcntKaed::MaxLines)
+        throw Platform::RuleError(text("خطأ محاسبي : لا يتسع القيد لأكثر من 100 طرف"),
+                                  QStringLiteral("entry line %1 is outside the buffer").arg(index));
+}
+
+QString numberText(double number)
+{
+    return QString::number(number, 'f', 0);
+}
+
+// The distinct accounts of an entry's lines in the table, in number order.
+std::vector<double> accountsOfEntry(qint64 serial)
+{
+    std::vector<double> accounts;
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT DISTINCT Tr_Num FROM AcTran WHERE Tr_DlSerNo = :serial "
+                                       "AND Tr_Num IS NOT NULL ORDER BY Tr_Num"));
+    statement.bind({{text("serial"), serial}});
+    while (statement.next())
+        accounts.push_back(statement.value(0).toDouble());
+    return accounts;
+}
+
+// Re-balances each account found in facmast; returns those that are not there.
+std::vector<double> rebalance(const std::vector<double> &accounts)
+{
+    Platform::Dataset &chart = module().facmast;
+    ensureOpen(chart);
+    std::vector<double> missing;
+    for (double account : accounts) {
+        if (locateRow(chart, "MS_NUM", account))
+            RecalcAccountBalance();
+        else
+            missing.push_back(account);
+    }
+    return missing;
+}
+
+// The accounts whose lines WriteKaedHeader removed from a reused entry. The WriteKaedLines that
+// follows in the same posting re-balances them with the new lines' accounts, so that an account
+// on both sides of a re-posting is re-balanced once. Re-balancing is idempotent: accounts left
+// here by a posting that never wrote its lines are re-balanced by the next header or lines.
+struct PendingRebalance
+{
+    const TDataModule1 *module = nullptr;
+    std::vector<double> accounts;
+};
+
+PendingRebalance pendingRebalance;
+
+void addAccount(std::vector<double> &accounts, double account)
+{
+    if (std::find(accounts.begin(), accounts.end(), account) == accounts.end())
+        accounts.push_back(account);
+}
+
+// Takes over the accounts still waiting for a re-balance in this module.
+std::vector<double> takePendingAccounts()
+{
+    std::vector<double> accounts;
+    if (pendingRebalance.module == &module())
+        accounts.swap(pendingRebalance.accounts);
+    pendingRebalance = {};
+    return accounts;
+}
+
+// Makes AcDaly current on entry `serial`; an entry another user wrote after AcDaly was opened is
+// found by reading the keys again.
+bool locateEntry(qint64 serial)
+{
+    return locateRow(module().AcDaly, "Dl_SerNo", serial);
+}
+
+// The table dataset of the journal lines, when a window holds it open, reads its rows again
+// after lines were removed or added behind it.
+void refreshLinesView()
+{
+    Platform::Dataset &lines = module().Actran;
+    if (lines.isActive() && !lines.isEditing())
+        lines.requery();
+}
+
+} // namespace
+
+DatasetTransaction journalTransaction()
+{
+    TDataModule1 &dm = module();
+    return DatasetTransaction(dm.connection(),
+                              {&dm.fbills, &dm.AcDaly, &dm.facmast, &dm.Actran, &dm.KaedLines});
+}
+
+void ClearKaed(TAcntKaed &kaed, bool withHeader)
+{
+    kaed.KdAcNum.fill(0);
+    kaed.KdAmnt1.fill(0);
+    kaed.KdAmnt2.fill(0);
+    kaed.KdSide.fill(0);
+    kaed.KdLnCur.fill(0);
+    kaed.KdLnNote.fill(QString());
+    if (!withHeader)
+        return;
+    kaed.KdType = 0;
+    kaed.KdNum = 0;
+    kaed.KdDlSerNo = 0;
+    kaed.KdCur = 0;
+    kaed.KdBlSerNo = 0;
+    kaed.KdChckNo = 0;
+    kaed.KdNote2 = 0;
+    kaed.KdNote1.clear();
+}
+
+int FindKaedLine(double account, int side, bool alwaysNew, TAcntKaed &kaed)
+{
+    Q_UNUSED(side);   // a reused line nets its sides in AddKaedLineAmounts
+    int index = 0;
+    while (index < TAcntKaed::MaxLines && kaed.KdAcNum[size_t(index)] != 0
+           && !(kaed.KdAcNum[size_t(index)] == account && !alwaysNew))
+        ++index;
+    checkLineIndex(index);
+    KaedLineIdx = index;
+    return index;
+}
+
+void AddKaedLineAmounts(TAcntKaed &kaed, int index, int side, double localAmount,
+                        double accountAmount)
+{
+    checkLineIndex(index);
+    const size_t i = size_t(index);
+    const int held = kaed.KdSide[i];
+    if (held == 0 || held == side) {
+        kaed.KdSide[i] = side;
+        kaed.KdAmnt1[i] += localAmount;
+        kaed.KdAmnt2[i] += accountAmount;
+        return;
+    }
+    const double local = kaed.KdAmnt1[i] - localAmount;
+    const double foreign = kaed.KdAmnt2[i] - accountAmount;
+    if (local < 0 || (local == 0 && foreign < 0)) {
+        kaed.KdSide[i] = side;
+        kaed.KdAmnt1[i] = -local;
+        kaed.KdAmnt2[i] = -foreign;
+    } else {
+        kaed.KdAmnt1[i] = local;
+        kaed.KdAmnt2[i] = foreign;
+    }
+}
+
+void AddKaedAmount(int side, int index, TAcntKaed &kaed, double documentAmount,
+                   double localAmount, double account)
+{
+    checkLineIndex(index);
+    TDataModule1 &dm = module();
+    Platform::Dataset &chart = dm.facmast;
+    ensureOpen(chart);
+    const int currency = locateRow(chart, "MS_NUM", account)
+        ? chart.field(text("MS_CUR")).asInt() : 1;
+    kaed.KdAcNum[size_t(index)] = account;
+    kaed.KdLnCur[size_t(index)] = currency;
+
+    double accountAmount = 0;
+    if (currency > 1) {
+        Platform::Dataset &document = dm.fbills;
+        if (currency == document.field(text("Bl_cur")).asInt()) {
+            accountAmount = documentAmount;
+        } else if (currency == document.field(documentAccountCurrencyColumn()).asInt()) {
+            const double rate = document.field(text("Bl_AcCurPr")).asFloat();
+            if (rate <= 0)
+                throw Platform::RuleError(text("يجب أدخال سعر العملة*") + QLatin1Char('\n')
+                                          + CurrencyName(currency));
+            accountAmount = Platform::roundTo(localAmount / rate, 2);
+        } else {
+            const double rate = GetCurrencyRate(currency, document.field(text("Bl_date")).asDate());
+            if (rate <= 0)
+                throw Platform::RuleError(text("يجب أدخال سعر العملة") + QLatin1Char('\n')
+                                          + CurrencyName(currency));
+            accountAmount = Platform::roundTo(localAmount / rate, 2);
+        }
+    }
+    AddKaedLineAmounts(kaed, index, side, localAmount, accountAmount);
+}
+
+void WriteKaedHeader(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    if (!document.isActive() || document.isEmpty())
+        throw Platform::DatabaseError(QString(), QStringLiteral("WriteKaedHeader needs a document"));
+    DatasetTransaction tx = journalTransaction();
+    document.checkBrowseMode();
+    Platform::Dataset &header = dm.AcDaly;
+    ensureOpen(header);
+    const qint64 documentSerial = document.field(text("Bl_SerNo")).asLongLong();
+
+    std::vector<qint64> entries;
+    {
+        Platform::Statement statement(dm.connection(),
+                                      text("SELECT Dl_SerNo FROM AcDaly WHERE Dl_BlSerNo = :serial "
+                                           "ORDER BY Dl_SerNo"));
+        statement.bind({{text("serial"), documentSerial}});
+        while (statement.next())
+            entries.push_back(statement.value(0).toLongLong());
+    }
+    if (entries.empty()) {
+        header.append();
+        header.field(text("Dl_BlSerNo")).setValue(documentSerial);
+        header.post();
+    } else {
+        for (size_t i = 1; i < entries.size(); ++i)
+            MarkKaedDeleted(entries[i], true);
+        if (!locateEntry(entries.front()))
+            throw Platform::DatabaseError(QString(), QStringLiteral("entry %1 cannot be read")
+                                                         .arg(entries.front()));
+        // The old lines go now; their accounts are re-balanced with the new lines'.
+        std::vector<double> accounts = takePendingAccounts();
+        for (double account : accountsOfEntry(entries.front()))
+            addAccount(accounts, account);
+        dm.connection().execute(text("DELETE FROM AcTran WHERE Tr_DlSerNo = :serial"),
+                                {{text("serial"), entries.front()}});
+        pendingRebalance = {&dm, std::move(accounts)};
+    }
+    header.edit();
+
+    kaed.KdBlSerNo = documentSerial;
+    header.field(text("Dl_BlSerNo")).setValue(documentSerial);
+    header.field(text("Dl_ChckNo")).setValue(kaed.KdChckNo);
+    header.field(text("Dl_Date")).setValue(document.field(text("Bl_date")).value());
+    header.field(text("Dl_Time")).setValue(document.field(text("Bl_Time")).value());
+    header.field(text("Dl_BType")).setValue(document.field(text("Bl_type")).value());
+    header.field(text("Dl_Bill")).setValue(document.field(text("Bl_num")).value());
+    header.field(text("Dl_Cur")).setValue(document.field(text("Bl_cur")).value());
+    if (kaed.KdNote2 != 0)
+        header.field(text("Dl_note2")).setValue(kaed.KdNote2);
+    const QString notes = document.field(text("Bl_note")).asString();
+    if (dm.Notes2AcKaed && !notes.trimmed().isEmpty()) {
+        header.field(text("Dl_note1")).setValue(notes.left(50));
+    } else {
+        ensureOpen(dm.Counters);
+        const QVariant name = dm.Counters.lookup(text("Counter_No"),
+                                                 {document.field(text("Bl_type")).value()},
+                                                 text("Desc"));
+        if (name.isValid())
+            header.field(text("Dl_note1")).setValue(name);
+        else
+            Platform::messages().showMessage(text("خطأ 00: لم استطيع قراءة العداد"));
+    }
+    header.post();
+    dm.DocType = document.field(text("Bl_type")).asInt();
+
+    document.edit();
+    document.field(text("Bl_rcrd")).setValue(header.field(text("Dl_SerNo")).value());
+    document.post();
+    tx.commit();
+}
+
+void WriteKaedLines(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &header = dm.AcDaly;
+    if (!header.isActive() || header.isEmpty())
+        throw Platform::DatabaseError(QString(), QStringLiteral("WriteKaedLines needs an entry"));
+    DatasetTransaction tx = journalTransaction();
+    header.checkBrowseMode();
+    const qint64 serial = header.field(text("Dl_SerNo")).asLongLong();
+    dm.OpenKaedSerNo = serial;
+
+    Platform::Dataset &lines = dm.KaedLines;
+    lines.close();
+    lines.setParam(text("KaedSerNo"), serial);
+    lines.open();
+    std::vector<double> accounts = takePendingAccounts();
+    for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
+        if (kaed.KdAmnt1[i] > 0 || kaed.KdAmnt2[i] > 0) {
+            lines.append();
+            lines.field(text("Tr_Num")).setValue(kaed.KdAcNum[i]);
+            lines.field(text("Tr_Amnt1")).setValue(Platform::roundTo(kaed.KdAmnt1[i], dm.LocalDecimals));
+            lines.field(text("Tr_Amnt2")).setValue(kaed.KdAmnt2[i]);
+            lines.field(text("Tr_type")).setValue(kaed.KdSide[i]);
+            lines.field(text("Tr_Cur")).setValue(kaed.KdLnCur[i]);
+            if (!kaed.KdLnNote[i].isEmpty())
+                lines.field(text("Tr_Note")).setValue(kaed.KdLnNote[i].left(50));
+            lines.post();
+        }
+        addAccount(accounts, kaed.KdAcNum[i]);
+    }
+    lines.close();
+    const std::vector<double> missing = rebalance(accounts);
+    tx.commit();
+    refreshLinesView();
+    for (double account : missing)
+        Platform::messages().showMessage(text("خطأ 10: لم استطيع قراءة الحساب") + QLatin1Char('\n')
+                                         + numberText(account));
+}
+
+void RewriteKaedLines(qint64 serial)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &header = dm.AcDaly;
+    if (!locateEntry(serial)) {
+        Platform::messages().showMessage(text("Error : Ackaed UnUpdated ") + QString::number(serial));
+        return;
+    }
+    DatasetTransaction tx = journalTransaction();
+    const std::vector<double> accounts = accountsOfEntry(serial);
+    dm.connection().execute(text("DELETE FROM AcTran WHERE Tr_DlSerNo = :serial"),
+                            {{text("serial"), serial}});
+    rebalance(accounts);
+    header.locate(text("Dl_SerNo"), serial);
+    tx.commit();
+    refreshLinesView();
+}
+
+void DeleteKaed(qint64 serial)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &header = dm.AcDaly;
+    if (!locateEntry(serial)) {
+        Platform::messages().showMessage(text("Ackaed UnDeleted ") + QString::number(serial));
+        return;
+    }
+    DatasetTransaction tx = journalTransaction();
+    const std::vector<double> accounts = accountsOfEntry(serial);
+    header.deleteRecord();
+    rebalance(accounts);
+    tx.commit();
+    refreshLinesView();
+}
+
+void MarkKaedDeleted(qint64 serial, bool mark)
+{
+    Platform::Dataset &header = module().AcDaly;
+    if (!locateEntry(serial)) {
+        Platform::messages().showMessage(text("AcKaedMarkDeleted Error Locate AcDaly SerNo ")
+                                         + QString::number(serial));
+        return;
+    }
+    header.edit();
+    header.field(text("Deleted")).setValue(mark);
+    header.post();
+}
+
+} // namespace Core

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "datasettransaction.h"
+#include "tacntkaed.h"
+
+namespace Core {
+
+// Builds journal entries in a TAcntKaed buffer and writes them to AcDaly (header) and AcTran
+// (lines) through the main data module (DataModule1), re-balancing every account they touch.
+// A document has one entry: AcDaly.Dl_BlSerNo = Fbills.Bl_SerNo and Fbills.Bl_rcrd =
+// AcDaly.Dl_SerNo; re-posting keeps the header (its serial and entry number) and replaces the
+// lines.
+//
+// Each writing routine is all or nothing by itself; a posting wraps its whole work (header,
+// lines built, lines written) in one journalTransaction(), so that a refusal or a failure on
+// the way leaves the books as they were:
+//
+//     Core::ClearKaed(kaed, true);
+//     auto tx = Core::journalTransaction();
+//     Core::WriteKaedHeader(kaed);
+//     const int line = Core::FindKaedLine(account, 1, false, kaed);
+//     Core::AddKaedAmount(1, line, kaed, documentAmount, localAmount, account);
+//     ...
+//     Core::WriteKaedLines(kaed);
+//     tx.commit();
+
+// The current line: set by FindKaedLine, read by the routines that add amounts after it.
+extern int KaedLineIdx;
+
+// A transaction over the journal: rolled back, it also re-reads fbills, AcDaly, facmast,
+// Actran and the writer's line view, so no dataset keeps a row the rollback undid.
+DatasetTransaction journalTransaction();
+
+// Empties every line (account 0, amounts 0, side 0, currency 0, no text); with `withHeader`
+// also the header's numbers and texts (KdDate is kept).
+void ClearKaed(TAcntKaed &kaed, bool withHeader);
+
+// The line for `account`: the one that already holds it unless `alwaysNew`, else the first
+// free line; sets KaedLineIdx and returns it. Throws RuleError ("خطأ محاسبي : لا يتسع القيد
+// لأكثر من 100 طرف") when every line is taken.
+int FindKaedLine(double account, int side, bool alwaysNew, TAcntKaed &kaed);
+
+// Adds an amount on `side` to line `index`, netting it against what the line holds on the
+// other side: a debit of 100 and a credit of 30 leave a debit of 70. The line's side follows
+// the net local amount (the account-currency amount when the local one nets to 0), and both
+// amounts are kept relative to that side. Posting routines that fill a line directly use it
+// too.
+void AddKaedLineAmounts(TAcntKaed &kaed, int index, int side, double localAmount,
+                        double accountAmount);
+
+// Adds one amount of the current document (DataModule1->fbills) to line `index` for
+// `account`: the line takes the account, the side and the account's currency (facmast is moved
+// to the account); the local amount is added, and the account-currency amount is the document
+// amount when the account is in the document's currency, else the local amount divided by the
+// document's account rate Bl_AcCurPr (account in the main account's currency) or by the rate of
+// the document's date (GetCurrencyRate), rounded to 2 decimals. A missing or zero rate refuses
+// the posting (RuleError "يجب أدخال سعر العملة" with the currency's name) instead of dividing.
+void AddKaedAmount(int side, int index, TAcntKaed &kaed, double documentAmount,
+                   double localAmount, double account);
+
+// Creates or reuses the entry of the current fbills row (posted first when it is being edited):
+// its first entry (lowest serial) is kept with its lines removed (their accounts are re-balanced
+// by the WriteKaedLines that follows, together with the new lines' accounts), later ones are
+// marked deleted and keep their lines; the header takes the document's date, time, type, number, currency and
+// text (the notes with Notes2AcKaed, else the type's name; "خطأ 00: لم استطيع قراءة العداد"
+// when the type has no Counters row) and fbills takes Bl_rcrd. Leaves AcDaly on the entry.
+void WriteKaedHeader(TAcntKaed &kaed);
+
+// Appends the buffer's lines with an amount above 0 to AcTran under the current AcDaly row
+// (local amounts rounded to the local decimals, texts cut to 50 characters) and re-balances each
+// account of the buffer and of the lines the header removed once; an account missing from facmast shows "خطأ 10: لم استطيع قراءة
+// الحساب" with its number after the lines are written. Sets DataModule1->OpenKaedSerNo.
+void WriteKaedLines(TAcntKaed &kaed);
+
+// Removes the lines of entry `serial` and re-balances their accounts; the header stays and
+// AcDaly is left on it. A missing entry shows "Error : Ackaed UnUpdated " with the serial and
+// changes nothing.
+void RewriteKaedLines(qint64 serial);
+
+// Removes entry `serial` with its lines and re-balances their accounts. A missing entry shows
+// "Ackaed UnDeleted " with the serial and changes nothing.
+void DeleteKaed(qint64 serial);
+
+// Sets (or clears) the cancel mark of entry `serial`; its lines carry the mark with it. A
+// missing entry shows "AcKaedMarkDeleted Error Locate AcDaly SerNo " with the serial.
+void MarkKaedDeleted(qint64 serial, bool mark);
+
+} // namespace Core

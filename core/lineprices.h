@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+namespace Core {
+
+// Gives the current line of the current document (DataModule1->fborder under fbills) its
+// default sale price: its evaporation mark Or_order from the item's price-list rows, then, for
+// the document types that take a default price (1, 2, 11, 20, 30, 32, 33, 42, 60, 62) and only
+// when the item was changed or the line has no price, the customer's latest price-list price
+// (with its discount and evaporation when the item has evaporation rows), else the price of
+// the account's level (or the type's default level) in the document's currency. finmast and
+// facmast are moved to the line's item and the document's account when they are elsewhere.
+// Leaves the line in edit mode.
+void SetLineSalePrice();
+
+// Makes the size columns of the lines (Or_Lenght, Or_Width, Or_Height, Or_Cntr) read-only
+// unless the current line uses sizes (Or_SnfSize).
+void SetSizeFieldsReadOnly();
+
+// The factor that takes VAT out of an amount that includes it, as a decimal text:
+// 1 + percent / 100 ("16" gives "1.16", "14.5" gives "1.145"). An empty or unreadable percent
+// counts as 0.
+QString VatFactorText(const QString &percentText);
+
+} // namespace Core

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "platform/report/preparedreport.h"
+
+#include <QHash>
+#include <QImage>
+#include <QScrollArea>
+
+#include <memory>
+
+namespace Core {
+
+// Shows the pages of a prepared report at a zoom: one page, or two side by side (the first on
+// the right, as an Arabic book opens). The preview window drives it; it only draws, scrolls and
+// keeps the current page and zoom.
+class ReportPageView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    enum class Fit { None, WholePage, PageWidth, TwoPages };
+
+    explicit ReportPageView(QWidget *parent = nullptr);
+    ~ReportPageView() override;
+
+    void setReport(std::shared_ptr<const Platform::PreparedReport> report);
+    const Platform::PreparedReport *report() const { return m_report.get(); }
+    int pageCount() const { return m_report ? m_report->pageCount() : 0; }
+
+    // 0-based; out-of-range values are cut to the pages there are.
+    void setCurrentPage(int page);
+    int currentPage() const { return m_page; }
+
+    // Zoom in percent (100: a unit of 1/96 inch is one pixel). Setting it ends a fit mode.
+    void setZoom(double percent);
+    double zoom() const { return m_zoom; }
+    // Fits whole pages, the page width or two pages into the view; the zoom follows the view's
+    // size until a zoom is set.
+    void setFit(Fit fit);
+    Fit fit() const { return m_fit; }
+
+    // Marks a rectangle of the current page (found text); a null rectangle clears it.
+    void setHighlight(const QRectF &rect);
+
+signals:
+    void currentPageChanged(int page);
+    void zoomChanged(double percent);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    class Canvas;
+    void relayout();
+    double fittedZoom() const;
+    QImage pageImage(int page);
+
+    std::shared_ptr<const Platform::PreparedReport> m_report;
+    Canvas *m_canvas = nullptr;
+    int m_page = 0;
+    double m_zoom = 100;
+    Fit m_fit = Fit::None;
+    QRectF m_highlight;
+    QHash<int, QImage> m_images;   // rendered pages at the current zoom
+};
+
+} // namespace Core

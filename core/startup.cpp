@@ -1,0 +1,113 @@
+#include "startup.h"
+
+#include "companyopening.h"
+#include "tdatamodule1.h"
+#include "tdm1f.h"
+#include "tfsplash.h"
+#include "tpasswf.h"
+#include "usersession.h"
+
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+#include "platform/paths.h"
+
+#include <QGuiApplication>
+
+namespace Core {
+
+namespace {
+
+QString textOf(const Platform::AppError &error)
+{
+    if (error.userMessage().isEmpty())
+        return error.detail();
+    if (error.detail().isEmpty())
+        return error.userMessage();
+    return error.userMessage() + QLatin1Char('\n') + error.detail();
+}
+
+} // namespace
+
+StartUp::StartUp(Steps steps)
+    : m_steps(std::move(steps))
+{
+}
+
+StartUp::~StartUp() = default;
+
+void StartUp::created(const char *className)
+{
+    m_creationOrder.append(QString::fromLatin1(className));
+}
+
+std::unique_ptr<QObject> StartUp::runStep(const Step &step, const char *className)
+{
+    if (!step)
+        return nullptr;
+    try {
+        std::unique_ptr<QObject> module = step();
+        if (module)
+            created(className);
+        return module;
+    } catch (const Platform::AppError &error) {
+        Platform::messages().critical(textOf(error));
+        return nullptr;
+    }
+}
+
+bool StartUp::run()
+{
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("الدفاتر"));
+
+    // The login window shown when the event loop starts; closing it ends the program.
+    m_session = std::make_unique<UserSession>();
+    m_mainLogin = std::make_unique<Tpasswf>(*m_session);
+    m_mainLogin->setClosingEndsProgram(true);
+    passwf = m_mainLogin.get();
+    created("Tpasswf");
+
+    try {
+        prepareFirstRun(Platform::Paths::dataRoot());
+        m_dm1f = std::make_unique<TDm1F>();
+        Dm1F = m_dm1f.get();
+        created("TDm1F");
+        m_dm1f->DataModuleCreate();
+    } catch (const Platform::AppError &error) {
+        Platform::messages().critical(textOf(error));
+        return false;
+    }
+
+    m_personnelModule = runStep(m_steps.createPersonnelModule, "TDM_WORKERS");
+
+    m_dataModule = std::make_unique<TDataModule1>(*m_dm1f);
+    DataModule1 = m_dataModule.get();
+    created("TDataModule1");
+    m_dataModule->DataModuleCreate();
+    m_session->setDataModules(m_dm1f.get(), m_dataModule.get());
+
+    m_reportPreview = runStep(m_steps.createReportPreview, "TFrmPreview");
+    m_accountingModule = runStep(m_steps.createAccountingModule, "TDmAc");
+
+    m_splash = std::make_unique<TFSplash>();
+    created("TFSplash");
+    if (splashMilliseconds != m_splash->Timer1.interval())
+        m_splash->Timer1.start(splashMilliseconds);
+    m_splash->show();
+    m_splash->waitForEnd();
+
+    // From here on the global login window is the hidden one the launcher shows.
+    m_secondLogin = std::make_unique<Tpasswf>(*m_session);
+    passwf = m_secondLogin.get();
+    created("Tpasswf");
+    m_splash->hide();
+
+    m_launcher = std::make_unique<TFirstForm>(*m_session, m_steps.programs);
+    FirstForm = m_launcher.get();
+    created("TFirstForm");
+    m_launcher->setLoginWindow(m_secondLogin.get());
+
+    m_mainLogin->show();
+    return true;
+}
+
+} // namespace Core

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QDate>
+#include <QStringList>
+
+class TDataModule1;
+
+namespace Platform {
+class DataModule;
+class Dataset;
+} // namespace Platform
+
+// Opening, closing and reopening the data-module tables windows use, and the default period of
+// the document lists.
+namespace Core {
+
+// Opens, in list order, each dataset of `owner` named in `names` (component names, any letter
+// case) that is not open yet. A name the owner does not have is a programming error
+// (DatabaseError); errors of opening reach the caller.
+void OpenTablesByName(Platform::DataModule &owner, const QStringList &names);
+
+// What a window does with its tables as it closes. The named tables are looked at in list
+// order for a row with unsaved changes (a row in edit or insert state).
+// - With `ask` set and such a row found: asks "هل تريد حفظ التغيرات ؟" (title "حفظ", Yes/No);
+//   Yes posts every named table that holds changes, No cancels them; then every named table is
+//   closed.
+// - Otherwise the tables stay open, positioned and filtered as they are, but a row left half
+//   edited is cancelled: no other window will ever commit it by posting the shared table.
+// A post refused by a table's rules stops at that table and reaches the caller, the row still
+// pending and the later tables untouched, so that the window can stay open.
+void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bool ask);
+
+// Reads `dataset` again: closes and opens it, first filtered on "bl_type=" and
+// DataModule1->DocType when `filterByType` is set (otherwise its filter stays), and back on the
+// row it was on when `keepPosition` is set and the row is still there.
+void ReopenDataSet(Platform::Dataset &dataset, bool keepPosition, bool filterByType);
+
+// The default period of a documents list of dataModule.DocType, from the date of the type's
+// last document and ListPeriodMode: 1 that date's month (first to last day), 2 that day, any
+// other mode the fiscal year (FiscalBegin to FiscalEnd). A type without documents gets the
+// fiscal year in every mode.
+struct Period
+{
+    QDate start;
+    QDate end;
+};
+Period DocumentListPeriod(TDataModule1 &dataModule);
+
+} // namespace Core

@@ -1,0 +1,333 @@
+// Account and item master rules of the main data module: the events of facmast and finmast,
+// the accounts list rows, classification names, the location tree and account contacts.
+
+#include "tdatamodule1.h"
+
+#include "accountcardview.h"
+#include "balances.h"
+#include "businessrules_p.h"
+#include "datasettransaction.h"
+#include "itemcardview.h"
+
+#include "platform/messageservice.h"
+#include "platform/rounding.h"
+
+#include <algorithm>
+#include <array>
+
+using namespace Core::Rules;
+
+namespace {
+
+constexpr std::array FinalAccountSections{1, 2, 3, 11, 12, 21, 22};
+
+// The highest `column` of `table` (under a condition) + 1, or `fallback` when there is none.
+double nextNumber(Platform::Connection &db, const QString &sql, const Platform::Params &params,
+                  double fallback)
+{
+    const QVariant highest = db.scalar(sql, params);
+    return (highest.isValid() && !highest.isNull()) ? highest.toDouble() + 1 : fallback;
+}
+
+// Set while a card is being refreshed: a refresh whose re-balance fails re-reads the dataset,
+// which scrolls it again, and that scroll must not refresh (and fail) once more.
+bool refreshingCard = false;
+
+class RefreshScope
+{
+public:
+    RefreshScope() { refreshingCard = true; }
+    ~RefreshScope() { refreshingCard = false; }
+    RefreshScope(const RefreshScope &) = delete;
+    RefreshScope &operator=(const RefreshScope &) = delete;
+};
+
+int defaultCurrency(Platform::Connection &db)
+{
+    const int currency = db.scalar(text("SELECT DefCurrency FROM GroupOptions LIMIT 1")).toInt();
+    return currency > 0 ? currency : 1;
+}
+
+} // namespace
+
+void TDataModule1::bindMasterRules()
+{
+    facmast.onNewRecord = [this](Platform::Dataset &d) { facmastNewRecord(d); };
+    facmast.beforePost = [this](Platform::Dataset &d) { facmastBeforePost(d); };
+    facmast.beforeDelete = [this](Platform::Dataset &d) { facmastBeforeDelete(d); };
+    facmast.afterScroll = [this](Platform::Dataset &d) { facmastAfterScroll(d); };
+    finmast.onNewRecord = [this](Platform::Dataset &d) { finmastNewRecord(d); };
+    finmast.beforePost = [this](Platform::Dataset &d) { finmastBeforePost(d); };
+    finmast.afterPost = [this](Platform::Dataset &d) { finmastAfterPost(d); };
+    finmast.beforeDelete = [this](Platform::Dataset &d) { finmastBeforeDelete(d); };
+    finmast.afterScroll = [this](Platform::Dataset &d) { finmastAfterScroll(d); };
+    AcLocation.onNewRecord = [this](Platform::Dataset &d) { AcLocationNewRecord(d); };
+    AcSLocation.onNewRecord = [this](Platform::Dataset &d) { AcSLocationNewRecord(d); };
+    AcSLocation3.onNewRecord = [this](Platform::Dataset &d) { AcSLocation3NewRecord(d); };
+    AcMCon.onNewRecord = [this](Platform::Dataset &d) { AcMConNewRecord(d); };
+    connect(&m_connection, &Platform::Connection::opened, this, [this] { bindMasterFieldRules(); });
+    if (m_connection.isOpen())
+        bindMasterFieldRules();
+}
+
+void TDataModule1::bindMasterFieldRules()
+{
+    if (Platform::Field *group = Classif.findField(text("GrpNum")))
+        group->onChange = [this](Platform::Field &f) { ClassifGrpNumChange(f); };
+}
+
+// ---------------------------------------------------------------- accounts
+
+void TDataModule1::facmastNewRecord(Platform::Dataset &dataset)
+{
+    const QDate today = QDate::currentDate();
+    dataset.field(text("MS_BDATE")).setValue(today);
+    dataset.field(text("MS_LDATE")).setValue(today);
+    dataset.field(text("Ms_Classif")).setValue(AcSearchClassif);
+    // A new account under a parent chosen in the account card is numbered among its children.
+    const bool underParent = AcmastForm && AcmastForm->tag() == 9;
+    QString sql = text("SELECT max(MS_NUM) FROM Facmast");
+    Platform::Params params;
+    if (underParent) {
+        sql += text(" WHERE MS_FLW = :parent");
+        params.set(text("parent"), CardNum);
+    }
+    dataset.field(text("MS_NUM")).setValue(nextNumber(m_connection, sql, params, CardNum + 1));
+    dataset.field(text("MS_FLW")).setValue(CardNum);
+    dataset.field(text("MS_CUR")).setValue(defaultCurrency(m_connection));
+}
+
+void TDataModule1::facmastBeforePost(Platform::Dataset &dataset)
+{
+    for (const char *name : {"MS_BBAL", "MS_BBAL2", "MS_FLW", "MS_BLNG", "MS_MASAC", "Ms_SPrice",
+                             "Ms_Classif"})
+        zeroIfEmpty(dataset, name);
+    Platform::Field &section = dataset.field(text("MS_TYPE"));
+    if (!section.isNull()
+        && std::find(FinalAccountSections.begin(), FinalAccountSections.end(), section.asInt())
+               == FinalAccountSections.end())
+        section.clear();
+    dataset.field(text("MS_USER")).setValue(CurUserCode);
+    facmastCalcFields(dataset);
+}
+
+void TDataModule1::facmastBeforeDelete(Platform::Dataset &dataset)
+{
+    const Platform::Params account{{text("p0"), dataset.field(text("MS_NUM")).value()}};
+    m_connection.execute(text("DELETE FROM SalePrice WHERE AcNum = :p0"), account);
+    m_connection.execute(text("DELETE FROM AcMCon WHERE AcNum = :p0"), account);
+}
+
+void TDataModule1::facmastCalcFields(Platform::Dataset &dataset)
+{
+    auto value = [&dataset](const char *name) { return dataset.field(text(name)).asFloat(); };
+    setIfDifferent(dataset.field(text("MS_LBAL")),
+                   value("MS_BBAL") + value("MS_DBBAL") - value("MS_CRBAL"));
+    setIfDifferent(dataset.field(text("MS_LBAL2")),
+                   value("MS_BBAL2") + value("MS_DBBAL2") - value("MS_CRBAL2"));
+    const QDate last = dataset.field(text("MS_LDATE")).asDate();
+    setIfDifferent(dataset.field(text("Days")),
+                   last.isValid() ? QVariant(last.daysTo(QDate::currentDate())) : QVariant());
+}
+
+void TDataModule1::facmastAfterScroll(Platform::Dataset &dataset)
+{
+    if (!AcmastForm || refreshingCard || dataset.state() == Platform::DatasetState::Insert)
+        return;
+    const RefreshScope refreshing;
+    if (QAcNames.isActive())
+        QAcNames.close();
+    QAcNames.open();
+    if (!dataset.isEmpty())
+        Core::RecalcAccountBalance();
+
+    Core::AccountCardView::Shown shown;
+    if (!dataset.isEmpty()) {
+        shown.linkedAccount = dataset.field(text("MS_BLNG")).asFloat();
+        shown.mainAccount = dataset.field(text("MS_MASAC")).asFloat();
+        shown.maritalStatus = dataset.field(text("MaritalStatus")).asInt();
+        shown.gender = dataset.field(text("Gender")).asInt();
+        shown.commissionKindName = m_connection.scalar(
+            text("SELECT SMNesbah.Name FROM Facmast JOIN SMNesbah ON SMNesbah.Num = Facmast.SMNesbah "
+                 "WHERE Facmast.MS_NUM = :p"),
+            {{text("p"), dataset.field(text("MS_NUM")).value()}}).toString();
+    }
+    shown.standardDateLabels = WorkType != 3;
+    AcmastForm->accountShown(shown);
+}
+
+// ---------------------------------------------------------------- items
+
+void TDataModule1::finmastNewRecord(Platform::Dataset &dataset)
+{
+    const QDate today = QDate::currentDate();
+    dataset.field(text("M_bdate")).setValue(today);
+    dataset.field(text("M_ldate")).setValue(today);
+    dataset.field(text("M_type")).setValue(0);
+    dataset.field(text("M_CUR")).setValue(defaultCurrency(m_connection));
+    const bool underGroup = InMstform && InMstform->tag() == 9;
+    QString sql = text("SELECT max(M_NUM) FROM Finmast");
+    Platform::Params params;
+    if (underGroup) {
+        sql += text(" WHERE M_FLW = :group");
+        params.set(text("group"), CardNum);
+    }
+    dataset.field(text("M_NUM")).setValue(nextNumber(m_connection, sql, params, CardNum + 1));
+    dataset.field(text("M_FLW")).setValue(CardNum);
+}
+
+void TDataModule1::finmastBeforePost(Platform::Dataset &dataset)
+{
+    // A new item left without a name is dropped, unless document lines already use its number.
+    if (dataset.state() == Platform::DatasetState::Insert
+        && dataset.field(text("M_name")).asString().trimmed().isEmpty()
+        && !m_connection.scalar(text("SELECT 1 FROM Fborder WHERE Or_InvNum = :p0 LIMIT 1"),
+                                {{text("p0"), dataset.field(text("M_NUM")).value()}}).isValid())
+        discardRow(dataset);
+    for (const char *name : {"M_DefPurPrice", "M_DefPurPrice2", "M_BBAL", "M_type", "M_lprpr",
+                             "M_slpr1", "M_slpr2", "M_slpr3", "M_slpr4", "M_slpr11", "M_slpr22",
+                             "M_slpr33", "M_slpr44", "SMNesbah1", "SMNesbah2", "SMNesbah3",
+                             "SMNesbah4", "SMNesbah5", "M_BCNTR", "M_LCNTR", "M_INCNTR",
+                             "M_OUTCNTR"})
+        zeroIfEmpty(dataset, name);
+    dataset.field(text("M_USER")).setValue(CurUserCode);
+    finmastCalcFields(dataset);
+}
+
+void TDataModule1::finmastAfterPost(Platform::Dataset &dataset)
+{
+    if (!UseSubStores)
+        return;
+    const QVariant item = dataset.field(text("M_NUM")).value();
+    if (m_connection.scalar(text("SELECT 1 FROM INVMAST WHERE INV_NUM = :item LIMIT 1"),
+                            {{text("item"), item}}).isValid())
+        return;
+    QList<int> stores;
+    if (AddAllSubInvToSenf) {
+        Platform::Statement all(m_connection, text("SELECT INVN_NO FROM INVENTORY ORDER BY INVN_NO"));
+        while (all.next())
+            stores.append(all.value(0).toInt());
+    } else if (MainInvNum != 0) {
+        stores.append(MainInvNum);
+    }
+    if (stores.isEmpty())
+        return;
+    Core::DatasetTransaction tx(m_connection, {&INVMAST});
+    ensureOpen(INVMAST);
+    for (int store : std::as_const(stores)) {
+        INVMAST.append();
+        INVMAST.field(text("INV_NO")).setValue(store);
+        INVMAST.post();
+    }
+    tx.commit();
+}
+
+void TDataModule1::finmastBeforeDelete(Platform::Dataset &dataset)
+{
+    m_connection.execute(text("DELETE FROM SalePrice WHERE InNum = :p0"),
+                         {{text("p0"), dataset.field(text("M_NUM")).value()}});
+}
+
+void TDataModule1::finmastCalcFields(Platform::Dataset &dataset)
+{
+    auto value = [&dataset](const char *name) { return dataset.field(text(name)).asFloat(); };
+    setIfDifferent(dataset.field(text("M_LBAL")),
+                   Platform::roundTo(value("M_BBAL") + value("M_wtot") - value("M_stot"), 3));
+    setIfDifferent(dataset.field(text("M_LCNTR")),
+                   Platform::roundTo(value("M_BCNTR") + value("M_INCNTR") - value("M_OUTCNTR"), 3));
+}
+
+void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)
+{
+    if (!InMstform || refreshingCard || dataset.state() == Platform::DatasetState::Insert)
+        return;
+    const RefreshScope refreshing;
+    ensureOpen(INVExpDate);
+    Core::ItemCardView::Shown shown;
+    if (!dataset.isEmpty()) {
+        const QVariant item = dataset.field(text("M_NUM")).value();
+        if (UseSubStores
+            && !m_connection.scalar(text("SELECT 1 FROM INVMAST WHERE INV_NUM = :item LIMIT 1"),
+                                    {{text("item"), item}}).isValid())
+            Platform::messages().showMessage(text("أنت تستخدم المخازن الفرعية") + QLatin1Char('\n')
+                                             + text("يجب تسجيل مخزن للصنف على الأقل"));
+        shown.groupItemName = m_connection.scalar(text("SELECT M_name FROM Finmast WHERE M_NUM = :p0"),
+                                                  {{text("p0"), dataset.field(text("M_FLW")).value()}})
+                                  .toString();
+        Core::RecalcItemBalance();
+        shown.sizeType = dataset.field(text("M_SizeType")).asInt();
+    }
+    InMstform->itemShown(shown);
+}
+
+// ---------------------------------------------------------------- accounts list
+
+void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
+{
+    const double account = dataset.field(text("MS_NUM")).asFloat();
+    const Core::AccountTotals totals = Core::accountTotals(account);
+    const bool local = dataset.field(text("MS_cur")).asInt() < 2;
+    const double opening = dataset.field(text("MS_BBAL")).asFloat();
+    const double opening2 = dataset.field(text("MS_BBAL2")).asFloat();
+    const double final = opening + totals.debit - totals.credit;
+    const double final2 = local ? 0 : opening2 + totals.debit2 - totals.credit2;
+    // A balance of 0 or more is a debit; a negative one stays negative in the credit column.
+    auto split = [&dataset](const char *debitName, const char *creditName, double balance) {
+        if (Platform::Field *debit = dataset.findField(text(debitName)))
+            debit->setValue(balance >= 0 ? balance : 0.0);
+        if (Platform::Field *credit = dataset.findField(text(creditName)))
+            credit->setValue(balance < 0 ? balance : 0.0);
+    };
+    split("BDbtBal", "BCrdBal", opening);
+    split("LDbtBal", "LCrdBal", final);
+    split("BDbtBal2", "BCrdBal2", opening2);
+    split("LDbtBal2", "LCrdBal2", final2);
+}
+
+// ---------------------------------------------------------------- small tables
+
+void TDataModule1::ClassifGrpNumChange(Platform::Field &field)
+{
+    Platform::Field &name = field.dataset().field(text("GrpName"));
+    if (field.asFloat() == 0) {
+        name.clear();
+        return;
+    }
+    name.setValue(m_connection.scalar(text("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :num"),
+                                      {{text("num"), field.value()}}).toString());
+}
+
+void TDataModule1::AcLocationNewRecord(Platform::Dataset &dataset)
+{
+    dataset.field(text("Num")).setValue(
+        nextNumber(m_connection, text("SELECT max(Num) FROM AcLocation"), {}, 1));
+}
+
+void TDataModule1::AcSLocationNewRecord(Platform::Dataset &dataset)
+{
+    const QVariant location = AcLocation.field(text("Num")).value();
+    dataset.field(text("Num")).setValue(location);
+    dataset.field(text("Num2")).setValue(
+        nextNumber(m_connection, text("SELECT max(Num2) FROM AcSLocation WHERE Num = :num"),
+                   {{text("num"), location}}, 1));
+}
+
+void TDataModule1::AcSLocation3NewRecord(Platform::Dataset &dataset)
+{
+    const QVariant location = AcSLocation.field(text("Num")).value();
+    const QVariant subLocation = AcSLocation.field(text("Num2")).value();
+    dataset.field(text("Num")).setValue(location);
+    dataset.field(text("Num2")).setValue(subLocation);
+    dataset.field(text("Num3")).setValue(
+        nextNumber(m_connection,
+                   text("SELECT max(Num3) FROM AcSLocation3 WHERE Num = :num AND Num2 = :num2"),
+                   {{text("num"), location}, {text("num2"), subLocation}}, 1));
+}
+
+void TDataModule1::AcMConNewRecord(Platform::Dataset &dataset)
+{
+    // The highest contact number of the account + 1 (the count + 1 while none was removed).
+    dataset.field(text("Num")).setValue(
+        nextNumber(m_connection, text("SELECT max(Num) FROM AcMCon WHERE AcNum = :acc"),
+                   {{text("acc"), facmast.field(text("MS_NUM")).value()}}, 1));
+}

@@ -1,0 +1,337 @@
+#include "tfrmpreview.h"
+
+#include "core/reportoptions.h"
+#include "core/tweekcal.h"
+
+#include "platform/messageservice.h"
+#include "platform/report/report.h"
+#include "platform/report/reportexporter.h"
+#include "platform/report/reportprinter.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QIntValidator>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QRegularExpressionValidator>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+TFrmPreview *FrmPreview = nullptr;
+
+std::function<void(QWidget *)> TFrmPreview::calculatorHandler = [](QWidget *) {
+    for (const char *program : {"gnome-calculator", "kcalc", "galculator", "mate-calc",
+                                "qalculate-gtk", "xcalc"}) {
+        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
+        if (!path.isEmpty() && QProcess::startDetached(path, {}))
+            return;
+    }
+    QApplication::beep();
+};
+
+std::function<void(QWidget *)> TFrmPreview::calendarHandler = [](QWidget *parent) {
+    ShowWeekCal(parent);
+};
+
+namespace {
+
+const char *SaveFilters =
+    "Prepared report (*.drp);;PDF (*.pdf);;BMP (*.bmp);;JPEG (*.jpg);;TIFF (*.tif);;"
+    "PNG (*.png);;HTML (*.html);;HTM (*.htm);;Excel (*.xlsx);;RTF (*.rtf);;CSV (*.csv);;"
+    "Text (*.txt)";
+
+} // namespace
+
+TFrmPreview::TFrmPreview(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("FrmPreview"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *toolbar = new QHBoxLayout;
+    toolbar->setSpacing(2);
+    layout->addLayout(toolbar);
+
+    QStyle *s = style();
+    BFirst = addButton(toolbar, QStringLiteral("الصفحة الأولى"), s->standardIcon(QStyle::SP_MediaSkipBackward));
+    BPrior = addButton(toolbar, QStringLiteral("الصفحة السابقة"), s->standardIcon(QStyle::SP_MediaSeekBackward));
+    BNext = addButton(toolbar, QStringLiteral("الصفحة التالى"), s->standardIcon(QStyle::SP_MediaSeekForward));
+    BLast = addButton(toolbar, QStringLiteral("الصفحة الأخيرة"), s->standardIcon(QStyle::SP_MediaSkipForward));
+    LPageCount = new QLabel(QStringLiteral("0"), this);
+    LPageCount->setObjectName(QStringLiteral("LPageCount"));
+    toolbar->addWidget(LPageCount);
+    toolbar->addSpacing(4);
+    toolbar->addWidget(new QLabel(QStringLiteral("من"), this));
+    toolbar->addSpacing(4);
+    EPage = new QLineEdit(this);
+    EPage->setObjectName(QStringLiteral("EPage"));
+    EPage->setFixedWidth(50);
+    EPage->setAlignment(Qt::AlignCenter);
+    EPage->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), EPage));
+    toolbar->addWidget(EPage);
+    toolbar->addSpacing(4);
+    toolbar->addWidget(new QLabel(QStringLiteral("صفحة"), this));
+    toolbar->addSpacing(12);
+    BZoomIn = addButton(toolbar, QStringLiteral("تكبير"), s->standardIcon(QStyle::SP_ArrowUp));
+    BZoomOut = addButton(toolbar, QStringLiteral("تصغير"), s->standardIcon(QStyle::SP_ArrowDown));
+    BOnePage = addButton(toolbar, QStringLiteral("صفحة واحدة"), s->standardIcon(QStyle::SP_FileIcon));
+    BPageWidth = addButton(toolbar, QStringLiteral("عرض الصفحة"), s->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton));
+    BTwoPages = addButton(toolbar, QStringLiteral("صفحتين"), s->standardIcon(QStyle::SP_FileDialogDetailedView));
+    EZoom = new QLineEdit(QStringLiteral("100"), this);
+    EZoom->setObjectName(QStringLiteral("EZoom"));
+    EZoom->setToolTip(QStringLiteral("حجم الصفحة"));
+    EZoom->setFixedWidth(50);
+    EZoom->setAlignment(Qt::AlignCenter);
+    EZoom->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]{0,3}")), EZoom));
+    toolbar->addWidget(EZoom);
+    toolbar->addSpacing(12);
+    BOpen = addButton(toolbar, QStringLiteral("فتح"), s->standardIcon(QStyle::SP_DialogOpenButton));
+    BSave = addButton(toolbar, QStringLiteral("حفظ"), s->standardIcon(QStyle::SP_DialogSaveButton));
+    BPrint = addButton(toolbar, QStringLiteral("طباعة"), s->standardIcon(QStyle::SP_ComputerIcon));
+    BFind = addButton(toolbar, QStringLiteral("بحث"), s->standardIcon(QStyle::SP_FileDialogContentsView));
+    BCalc = addButton(toolbar, QStringLiteral("حاسبة"), s->standardIcon(QStyle::SP_DesktopIcon));
+    BCalendar = addButton(toolbar, QStringLiteral("رزنامة"), s->standardIcon(QStyle::SP_FileDialogInfoView));
+    toolbar->addStretch(1);
+
+    frPreview1 = new Core::ReportPageView(this);
+    frPreview1->setObjectName(QStringLiteral("frPreview1"));
+    layout->addWidget(frPreview1, 1);
+
+    connect(BFirst, &QToolButton::clicked, this, [this] { frPreview1->setCurrentPage(0); });
+    connect(BPrior, &QToolButton::clicked, this,
+            [this] { frPreview1->setCurrentPage(frPreview1->currentPage() - 1); });
+    connect(BNext, &QToolButton::clicked, this,
+            [this] { frPreview1->setCurrentPage(frPreview1->currentPage() + 1); });
+    connect(BLast, &QToolButton::clicked, this,
+            [this] { frPreview1->setCurrentPage(frPreview1->pageCount() - 1); });
+    connect(BZoomIn, &QToolButton::clicked, this,
+            [this] { frPreview1->setZoom(std::round(frPreview1->zoom()) + 10); });
+    connect(BZoomOut, &QToolButton::clicked, this,
+            [this] { frPreview1->setZoom(std::round(frPreview1->zoom()) - 10); });
+    connect(BOnePage, &QToolButton::clicked, this,
+            [this] { frPreview1->setFit(Core::ReportPageView::Fit::WholePage); });
+    connect(BPageWidth, &QToolButton::clicked, this,
+            [this] { frPreview1->setFit(Core::ReportPageView::Fit::PageWidth); });
+    connect(BTwoPages, &QToolButton::clicked, this,
+            [this] { frPreview1->setFit(Core::ReportPageView::Fit::TwoPages); });
+    connect(BOpen, &QToolButton::clicked, this, &TFrmPreview::openClicked);
+    connect(BSave, &QToolButton::clicked, this, &TFrmPreview::saveClicked);
+    connect(BPrint, &QToolButton::clicked, this, &TFrmPreview::printClicked);
+    connect(BFind, &QToolButton::clicked, this, &TFrmPreview::findClicked);
+    connect(BCalc, &QToolButton::clicked, this, [this] {
+        if (calculatorHandler)
+            calculatorHandler(this);
+    });
+    connect(BCalendar, &QToolButton::clicked, this, [this] {
+        if (calendarHandler)
+            calendarHandler(this);
+    });
+    connect(EPage, &QLineEdit::returnPressed, this, &TFrmPreview::goToTypedPage);
+    connect(EZoom, &QLineEdit::returnPressed, this, &TFrmPreview::applyTypedZoom);
+    connect(frPreview1, &Core::ReportPageView::currentPageChanged, this, &TFrmPreview::pageChanged);
+    connect(frPreview1, &Core::ReportPageView::zoomChanged, this, &TFrmPreview::zoomChanged);
+    resize(900, 700);
+}
+
+TFrmPreview::~TFrmPreview()
+{
+    if (FrmPreview == this)
+        FrmPreview = nullptr;
+}
+
+QToolButton *TFrmPreview::addButton(QLayout *layout, const QString &hint, const QIcon &icon)
+{
+    auto *button = new QToolButton(this);
+    button->setToolTip(hint);
+    button->setAccessibleName(hint);
+    button->setIcon(icon);
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    layout->addWidget(button);
+    return button;
+}
+
+void TFrmPreview::set_report_optn(Platform::Report &report, Platform::Dataset &groupOptions)
+{
+    Core::set_report_optn(report, groupOptions);
+}
+
+bool TFrmPreview::prepareReport(Platform::Report &report)
+{
+    try {
+        setPreparedReport(report.prepare());
+        return true;
+    } catch (const Platform::AppError &error) {
+        Platform::messages().showMessage(QString(QStringLiteral("خطأ : ") + error.userMessage()));
+        return false;
+    }
+}
+
+void TFrmPreview::setPreparedReport(Platform::PreparedReport report)
+{
+    m_report = std::make_shared<Platform::PreparedReport>(std::move(report));
+    m_lastMatch = {0, -1};
+    m_lastFind.clear();
+    setWindowTitle(m_report->name);
+    LPageCount->setText(QString::number(m_report->pageCount()));
+    frPreview1->setReport(m_report);
+}
+
+void TFrmPreview::showPreview()
+{
+    setWindowState(windowState() | Qt::WindowMaximized);
+    exec();
+}
+
+bool TFrmPreview::printReport(Platform::Report &report, Platform::Dataset &groupOptions,
+                              bool printDirect)
+{
+    try {
+        set_report_optn(report, groupOptions);
+    } catch (const Platform::AppError &error) {
+        Platform::messages().showMessage(error.userMessage());
+        return false;
+    }
+    if (!prepareReport(report))
+        return false;
+    if (printDirect) {
+        if (Platform::ReportPrinter::printDirect(*m_report))
+            return true;
+        Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+        return false;
+    }
+    showPreview();
+    return true;
+}
+
+bool TFrmPreview::printTo(QPrinter &printer, int fromPage, int toPage)
+{
+    return m_report && Platform::ReportPrinter::print(*m_report, printer, fromPage, toPage, 1);
+}
+
+bool TFrmPreview::saveTo(const QString &path)
+{
+    if (!m_report)
+        return false;
+    const auto format = Platform::ReportExporter::formatOf(path);
+    return format && Platform::ReportExporter::write(*m_report, path, *format);
+}
+
+bool TFrmPreview::openFrom(const QString &path)
+{
+    auto report = Platform::PreparedReport::load(path);
+    if (!report)
+        return false;
+    setPreparedReport(std::move(*report));
+    return true;
+}
+
+bool TFrmPreview::findText(const QString &text)
+{
+    if (!m_report)
+        return false;
+    if (text != m_lastFind) {
+        m_lastFind = text;
+        m_lastMatch = {frPreview1->currentPage(), -1};
+    }
+    auto match = m_report->find(text, m_lastMatch.page, m_lastMatch.item + 1);
+    if (!match)
+        return false;
+    m_lastMatch = *match;
+    frPreview1->setCurrentPage(match->page);
+    frPreview1->setHighlight(m_report->pages[size_t(match->page)].items[size_t(match->item)].rect);
+    return true;
+}
+
+void TFrmPreview::pageChanged(int page)
+{
+    EPage->setText(QString::number(frPreview1->pageCount() ? page + 1 : 0));
+}
+
+void TFrmPreview::zoomChanged(double zoom)
+{
+    EZoom->setText(QString::number(std::lround(zoom)));
+}
+
+void TFrmPreview::goToTypedPage()
+{
+    bool ok = false;
+    const int page = EPage->text().toInt(&ok);
+    const int target = ok ? page : frPreview1->currentPage() + 1;
+    if (target >= 1 && target <= frPreview1->pageCount())
+        frPreview1->setCurrentPage(target - 1);
+    pageChanged(frPreview1->currentPage());
+}
+
+void TFrmPreview::applyTypedZoom()
+{
+    if (EZoom->text().isEmpty())
+        return;
+    const int zoom = EZoom->text().toInt();
+    if (zoom >= 10 && zoom <= 500)
+        frPreview1->setZoom(zoom);
+    else
+        zoomChanged(frPreview1->zoom());
+}
+
+void TFrmPreview::printClicked()
+{
+    if (!m_report || m_report->pageCount() == 0)
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    QPrintDialog dialog(&printer, this);
+    dialog.setMinMax(1, m_report->pageCount());
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const bool range = printer.printRange() == QPrinter::PageRange;
+    const int from = range ? printer.fromPage() : 1;
+    const int to = range ? printer.toPage() : m_report->pageCount();
+    if (!printTo(printer, from, to))
+        Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+}
+
+void TFrmPreview::saveClicked()
+{
+    if (!m_report)
+        return;
+    QString filter;
+    QString path = QFileDialog::getSaveFileName(this, BSave->toolTip(), m_report->name,
+                                                QLatin1String(SaveFilters), &filter);
+    if (path.isEmpty())
+        return;
+    if (!Platform::ReportExporter::formatOf(path)) {
+        const qsizetype star = filter.indexOf(QLatin1String("*."));
+        path += filter.mid(star + 1, filter.indexOf(QLatin1Char(')'), star) - star - 1);
+    }
+    if (!saveTo(path))
+        Platform::messages().showMessage(QDir::toNativeSeparators(path));
+}
+
+void TFrmPreview::openClicked()
+{
+    const QString path = QFileDialog::getOpenFileName(this, BOpen->toolTip(), QString(),
+                                                      QStringLiteral("Prepared report (*.drp)"));
+    if (!path.isEmpty() && !openFrom(path))
+        Platform::messages().showMessage(QDir::toNativeSeparators(path));
+}
+
+void TFrmPreview::findClicked()
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(this, BFind->toolTip(), BFind->toolTip(),
+                                               QLineEdit::Normal, m_lastFind, &ok);
+    if (ok && !text.isEmpty() && !findText(text))
+        QApplication::beep();
+}

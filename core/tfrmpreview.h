@@ -1,0 +1,109 @@
+#pragma once
+
+#include "core/reportpageview.h"
+
+#include "platform/report/preparedreport.h"
+
+#include <QDialog>
+
+#include <functional>
+#include <memory>
+
+class QLabel;
+class QLineEdit;
+class QPrinter;
+class QToolButton;
+
+namespace Platform {
+class Dataset;
+class Report;
+} // namespace Platform
+
+// The one shared report preview: every printing window hands its report here. The window
+// shows the prepared pages (first, previous, next, last; zoom in and out by 10 points; whole
+// page, page width, two pages; a page box and a zoom box), finds text, saves the prepared
+// report or exports it (PDF, pictures, HTML, Excel, RTF, CSV, text), opens a saved one, prints
+// it through the print dialog, and starts the calculator and the calendar. It lives for the
+// whole run (instance FrmPreview) and keeps only its zoom between reports.
+//
+// A printing window does:
+//   FrmPreview->printReport(report, Dm1F->TGroupOptions, DataModule1->PrintDirect);
+// which applies the company options, prepares the report and either prints it on the default
+// printer (pages 1 to 100, one copy) or shows the preview modally.
+class TFrmPreview : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit TFrmPreview(QWidget *parent = nullptr);
+    ~TFrmPreview() override;
+
+    // The company header, footer and logo options (see Core::set_report_optn).
+    static void set_report_optn(Platform::Report &report, Platform::Dataset &groupOptions);
+
+    // Prepares the report into the preview. A template mistake is shown as "خطأ : " and the
+    // engine's text, and false is returned.
+    bool prepareReport(Platform::Report &report);
+    void setPreparedReport(Platform::PreparedReport report);
+    const Platform::PreparedReport *preparedReport() const { return m_report.get(); }
+
+    // Shows the prepared report modally, maximised; returns when the window closes.
+    void showPreview();
+
+    // The printing protocol of the printing windows; returns false when nothing was shown or
+    // printed (a template mistake, no printer for a direct print).
+    bool printReport(Platform::Report &report, Platform::Dataset &groupOptions, bool printDirect);
+
+    // Prints the prepared report on a printer set up by the caller (the print button does this
+    // after the print dialog); the report's printed callback follows a successful print.
+    bool printTo(QPrinter &printer, int fromPage = 1, int toPage = 100);
+    // Saves in the format the file name asks for (.drp keeps the prepared report itself).
+    bool saveTo(const QString &path);
+    bool openFrom(const QString &path);
+    // Finds the text after the last match (case-insensitive), shows its page and marks it.
+    bool findText(const QString &text);
+
+    // What the calculator and calendar buttons run: by default the system's calculator program
+    // and the calendar window TWeekCal.
+    static std::function<void(QWidget *parent)> calculatorHandler;
+    static std::function<void(QWidget *parent)> calendarHandler;
+
+    // Controls, named as the window's components.
+    Core::ReportPageView *frPreview1 = nullptr;
+    QToolButton *BFirst = nullptr;
+    QToolButton *BPrior = nullptr;
+    QToolButton *BNext = nullptr;
+    QToolButton *BLast = nullptr;
+    QLabel *LPageCount = nullptr;
+    QLineEdit *EPage = nullptr;
+    QToolButton *BZoomIn = nullptr;
+    QToolButton *BZoomOut = nullptr;
+    QToolButton *BOnePage = nullptr;
+    QToolButton *BPageWidth = nullptr;
+    QToolButton *BTwoPages = nullptr;
+    QLineEdit *EZoom = nullptr;
+    QToolButton *BOpen = nullptr;
+    QToolButton *BSave = nullptr;
+    QToolButton *BPrint = nullptr;
+    QToolButton *BFind = nullptr;
+    QToolButton *BCalc = nullptr;
+    QToolButton *BCalendar = nullptr;
+
+private:
+    QToolButton *addButton(QLayout *layout, const QString &hint, const QIcon &icon);
+    void pageChanged(int page);
+    void zoomChanged(double zoom);
+    void goToTypedPage();
+    void applyTypedZoom();
+    void printClicked();
+    void saveClicked();
+    void openClicked();
+    void findClicked();
+
+    std::shared_ptr<Platform::PreparedReport> m_report;
+    QString m_lastFind;
+    Platform::PreparedReport::Match m_lastMatch{0, -1};
+};
+
+// The single instance, created at start.
+extern TFrmPreview *FrmPreview;

@@ -1,0 +1,201 @@
+#include "tpasswf.h"
+
+#include "tdm1f.h"
+#include "usersession.h"
+
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+Tpasswf *passwf = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void showError(const Platform::AppError &error)
+{
+    Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
+                                                                   : error.userMessage());
+}
+
+} // namespace
+
+Tpasswf::Tpasswf(Core::UserSession &session, QWidget *parent)
+    : QWidget(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint)
+    , m_session(session)
+{
+    setObjectName(s("passwf"));
+    setWindowTitle(s("الدفاتر"));
+    setLayoutDirection(Qt::RightToLeft);
+    setFixedSize(261, 157);
+
+    auto *fields = new QGridLayout;
+    fields->setContentsMargins(14, 12, 14, 4);
+    fields->setVerticalSpacing(8);
+    auto *label1 = new QLabel(s("رقم المستخدم"), this);
+    label1->setObjectName(s("Label1"));
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(s("Edit1"));
+    label1->setBuddy(Edit1);
+    auto *label2 = new QLabel(s("كلمة المرور"), this);
+    label2->setObjectName(s("Label2"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(s("Edit2"));
+    Edit2->setEchoMode(QLineEdit::Password);   // every typed character shows as a bullet
+    label2->setBuddy(Edit2);
+    fields->addWidget(label1, 0, 0);
+    fields->addWidget(Edit1, 0, 1);
+    fields->addWidget(label2, 1, 0);
+    fields->addWidget(Edit2, 1, 1);
+
+    Button1 = new QPushButton(s("موافق"), this);
+    Button1->setObjectName(s("Button1"));
+    CancelBtn = new QPushButton(s("خروج"), this);
+    CancelBtn->setObjectName(s("CancelBtn"));
+    auto *buttons = new QHBoxLayout;
+    buttons->setContentsMargins(14, 0, 14, 6);
+    buttons->addStretch();
+    buttons->addWidget(Button1);
+    buttons->addWidget(CancelBtn);
+    buttons->addStretch();
+
+    // Read from the right: "عدد المحاولات :" failures, "المتبقي :" attempts left.
+    auto *statusBar = new QFrame(this);
+    statusBar->setObjectName(s("StatusBar1"));
+    auto *panels = new QHBoxLayout(statusBar);
+    panels->setContentsMargins(2, 0, 2, 2);
+    panels->setSpacing(2);
+    const char *texts[] = {"3", "المتبقي :", "0", "عدد المحاولات :"};
+    for (int i = 0; i < 4; ++i) {
+        auto *panel = new QLabel(s(texts[i]), statusBar);
+        panel->setObjectName(QStringLiteral("StatusPanel%1").arg(i));
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        if (i == 0 || i == 2)
+            panel->setAlignment(Qt::AlignCenter);
+        StatusBar1[size_t(i)] = panel;
+    }
+    for (int i = 3; i >= 0; --i)   // the first in a right-to-left row stands at the right
+        panels->addWidget(StatusBar1[size_t(i)], i == 0 || i == 2 ? 1 : 0);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(4);
+    layout->addLayout(fields);
+    layout->addStretch();
+    layout->addLayout(buttons);
+    layout->addWidget(statusBar);
+
+    connect(Button1, &QPushButton::clicked, this, &Tpasswf::Button1Click);
+    connect(CancelBtn, &QPushButton::clicked, this, &Tpasswf::CancelBtnClick);
+    connect(&m_session, &Core::UserSession::failuresChanged, this, &Tpasswf::showFailures);
+    for (QWidget *control : {static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2),
+                             static_cast<QWidget *>(Button1), static_cast<QWidget *>(CancelBtn)})
+        control->installEventFilter(this);
+    showFailures(m_session.failures());
+
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+Tpasswf::~Tpasswf()
+{
+    if (passwf == this)
+        passwf = nullptr;
+}
+
+void Tpasswf::showFailures(int failures)
+{
+    StatusBar1[0]->setText(QString::number(Core::UserSession::MaxFailures - failures));
+    StatusBar1[2]->setText(QString::number(failures));
+}
+
+void Tpasswf::Button1Click()
+{
+    try {
+        switch (m_session.logIn(Edit1->text(), Edit2->text())) {
+        case Core::UserSession::Result::Incomplete:
+            break;
+        case Core::UserSession::Result::Accepted:
+            QGuiApplication::setApplicationDisplayName(s("الدفاتر"));
+            hide();
+            break;
+        case Core::UserSession::Result::Refused:
+            Edit1->setFocus();
+            break;
+        }
+    } catch (const Platform::Abort &) {
+    } catch (const Platform::AppError &error) {
+        showError(error);
+    }
+}
+
+void Tpasswf::CancelBtnClick()
+{
+    m_session.endProgram();
+}
+
+void Tpasswf::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    Edit1->clear();
+    Edit2->clear();
+    activateWindow();
+    Edit1->setFocus();
+    if (Dm1F && !Dm1F->TUsers.isActive() && Dm1F->ADOGroupsUsers.isOpen()) {
+        try {
+            Dm1F->TUsers.open();
+        } catch (const Platform::AppError &error) {
+            showError(error);
+        }
+    }
+}
+
+void Tpasswf::closeEvent(QCloseEvent *event)
+{
+    event->accept();
+    if (m_closingEndsProgram)
+        m_session.endProgram();
+}
+
+bool Tpasswf::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    switch (key) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Enter moves on from a box; on a button it presses it.
+        if (auto *button = qobject_cast<QPushButton *>(watched))
+            button->click();
+        else
+            focusNextChild();
+        return true;
+    case Qt::Key_Down:
+        focusNextChild();
+        return true;
+    case Qt::Key_Up:
+        focusPreviousChild();
+        return true;
+    case Qt::Key_Escape:
+        CancelBtn->click();
+        return true;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
+}

@@ -1,0 +1,136 @@
+#include "tweekcal.h"
+
+#include <QCalendarWidget>
+#include <QGridLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QTableView>
+#include <QTextCharFormat>
+#include <QVBoxLayout>
+
+TWeekCal *WeekCal = nullptr;
+
+TWeekCal::TWeekCal(QWidget *parent)
+    : QDialog(parent)
+{
+    WeekCal = this;
+    setObjectName(QStringLiteral("WeekCal"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(QStringLiteral("الرزنامة"));
+
+    auto *layout = new QVBoxLayout(this);
+    m_label = new QLabel(this);
+    m_label->setObjectName(QStringLiteral("Label1"));
+    m_label->setAlignment(Qt::AlignCenter);
+    QFont labelFont = m_label->font();
+    labelFont.setBold(true);
+    m_label->setFont(labelFont);
+    layout->addWidget(m_label);
+
+    m_calendar = new QCalendarWidget(this);
+    m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
+    m_calendar->setFirstDayOfWeek(Qt::Saturday);
+    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
+    m_calendar->setGridVisible(true);
+    // The day grid's smallest cells follow the font and would make the window very wide.
+    if (auto *days = m_calendar->findChild<QTableView *>()) {
+        days->horizontalHeader()->setMinimumSectionSize(30);
+        days->verticalHeader()->setMinimumSectionSize(20);
+    }
+    m_calendar->setMinimumSize(440, 270);
+    // Friday is the weekend day marked in red; Saturday and Sunday are working days.
+    const QTextCharFormat weekend = m_calendar->weekdayTextFormat(Qt::Sunday);
+    const QTextCharFormat workday = m_calendar->weekdayTextFormat(Qt::Monday);
+    m_calendar->setWeekdayTextFormat(Qt::Saturday, workday);
+    m_calendar->setWeekdayTextFormat(Qt::Sunday, workday);
+    m_calendar->setWeekdayTextFormat(Qt::Friday, weekend);
+    m_calendar->setSelectedDate(QDate::currentDate());
+    layout->addWidget(m_calendar);
+
+    auto *keys = new QGridLayout;
+    auto addKey = [this, keys](const char *name, const QString &caption, int row, int column,
+                               int columnSpan, void (TWeekCal::*action)()) {
+        auto *key = new QPushButton(caption, this);
+        key->setObjectName(QLatin1String(name));
+        key->setAutoDefault(false);
+        connect(key, &QPushButton::clicked, this, action);
+        keys->addWidget(key, row, column, 1, columnSpan);
+    };
+    addKey("BPriorYear", QStringLiteral("السنة السابقة"), 0, 0, 1, &TWeekCal::previousYear);
+    addKey("BPriorMonth", QStringLiteral("الشهر السابق"), 0, 1, 1, &TWeekCal::previousMonth);
+    addKey("BNextMonth", QStringLiteral("الشهر التالي"), 0, 2, 1, &TWeekCal::nextMonth);
+    addKey("BNextYear", QStringLiteral("السنة التالية"), 0, 3, 1, &TWeekCal::nextYear);
+    addKey("BToday", QStringLiteral("اليوم"), 1, 0, 2, &TWeekCal::showToday);
+    auto *exit = new QPushButton(QStringLiteral("خروج"), this);
+    exit->setObjectName(QStringLiteral("BClose"));
+    exit->setAutoDefault(false);
+    connect(exit, &QPushButton::clicked, this, &QDialog::reject);
+    keys->addWidget(exit, 1, 2, 1, 2);
+    layout->addLayout(keys);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    connect(m_calendar, &QCalendarWidget::selectionChanged, this, &TWeekCal::showSelectedDate);
+    showSelectedDate();
+}
+
+TWeekCal::~TWeekCal()
+{
+    if (WeekCal == this)
+        WeekCal = nullptr;
+}
+
+QDate TWeekCal::selectedDate() const
+{
+    return m_calendar->selectedDate();
+}
+
+void TWeekCal::setSelectedDate(const QDate &date)
+{
+    m_calendar->setSelectedDate(date);
+    m_calendar->setCurrentPage(date.year(), date.month());
+}
+
+QString TWeekCal::dateText() const
+{
+    return m_label->text();
+}
+
+void TWeekCal::previousYear()
+{
+    setSelectedDate(selectedDate().addYears(-1));
+}
+
+void TWeekCal::nextYear()
+{
+    setSelectedDate(selectedDate().addYears(1));
+}
+
+void TWeekCal::previousMonth()
+{
+    setSelectedDate(selectedDate().addMonths(-1));
+}
+
+void TWeekCal::nextMonth()
+{
+    setSelectedDate(selectedDate().addMonths(1));
+}
+
+void TWeekCal::showToday()
+{
+    setSelectedDate(QDate::currentDate());
+}
+
+void TWeekCal::showSelectedDate()
+{
+    m_label->setText(QLocale().toString(selectedDate(), QLocale::LongFormat));
+}
+
+void ShowWeekCal(QWidget *parent)
+{
+    if (WeekCal)
+        return;
+    TWeekCal window(parent);
+    window.exec();
+}

@@ -1,0 +1,122 @@
+#include "report.h"
+
+#include "reportbuilder_p.h"
+#include "templateparser.h"
+
+#include "platform/dataset.h"
+#include "platform/paths.h"
+
+#include <QDir>
+
+namespace Platform {
+
+namespace {
+
+QString &templateFolderSetting()
+{
+    static QString folder;
+    return folder;
+}
+
+QHash<QString, Report::Function> &globalFunctions()
+{
+    static QHash<QString, Report::Function> functions;
+    return functions;
+}
+
+} // namespace
+
+Report::Report(ReportTemplate layout) : m_layout(std::move(layout))
+{
+}
+
+Report Report::fromTemplate(const QString &name)
+{
+    return Report(TemplateParser::parseFile(QDir(templateFolder()).filePath(name)));
+}
+
+QString Report::templateFolder()
+{
+    if (!templateFolderSetting().isEmpty())
+        return templateFolderSetting();
+    return QDir(Paths::shareFolder()).filePath(QStringLiteral("templates"));
+}
+
+void Report::setTemplateFolder(const QString &folder)
+{
+    templateFolderSetting() = folder;
+}
+
+void Report::setVariable(const QString &name, const QVariant &value)
+{
+    m_variables.insert(name.toLower(), value);
+}
+
+QVariant Report::variable(const QString &name) const
+{
+    return m_variables.value(name.toLower());
+}
+
+bool Report::hasVariable(const QString &name) const
+{
+    return m_variables.contains(name.toLower());
+}
+
+void Report::setDataset(const QString &name, Dataset *dataset)
+{
+    const ReportDatasetDeclaration *declared = m_layout.findDataset(name);
+    setDataset(name, dataset, declared ? declared->mode : ReportDatasetMode::AllRows);
+}
+
+void Report::setDataset(const QString &name, Dataset *dataset, ReportDatasetMode mode)
+{
+    const QString key = name.toLower();
+    if (!m_datasets.contains(key))
+        m_datasetOrder << name;
+    m_datasets.insert(key, DatasetEntry{name, dataset, mode});
+}
+
+Dataset *Report::dataset(const QString &name) const
+{
+    const auto it = m_datasets.constFind(name.toLower());
+    return it == m_datasets.constEnd() ? nullptr : it->dataset.data();
+}
+
+ReportDatasetMode Report::datasetMode(const QString &name) const
+{
+    const auto it = m_datasets.constFind(name.toLower());
+    return it == m_datasets.constEnd() ? ReportDatasetMode::AllRows : it->mode;
+}
+
+QStringList Report::datasetNames() const
+{
+    return m_datasetOrder;
+}
+
+void Report::registerFunction(const QString &name, Function function)
+{
+    m_functions.insert(name.toUpper(), std::move(function));
+}
+
+void Report::registerGlobalFunction(const QString &name, Function function)
+{
+    globalFunctions().insert(name.toUpper(), std::move(function));
+}
+
+const Report::Function *Report::function(const QString &name) const
+{
+    const QString key = name.toUpper();
+    auto it = m_functions.constFind(key);
+    if (it != m_functions.constEnd())
+        return &*it;
+    auto global = globalFunctions().constFind(key);
+    return global == globalFunctions().constEnd() ? nullptr : &*global;
+}
+
+PreparedReport Report::prepare()
+{
+    ReportBuilder builder(*this);
+    return builder.build();
+}
+
+} // namespace Platform

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "preparedreport.h"
+#include "reporttemplate.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QVariant>
+
+#include <functional>
+
+namespace Platform {
+
+class Dataset;
+
+// One report to print: a template plus what the printing window hands it — variables,
+// datasets and functions. Prepare it into pages, then preview, print or export those.
+//
+//   Report report = Report::fromTemplate(QStringLiteral("SandPrint"));
+//   report.setVariable(QStringLiteral("NoInWords"), words);
+//   report.setDataset(QStringLiteral("fbills"), &dm.fbills);
+//   report.printed = [&] { markPrinted(); };
+//   PreparedReport pages = report.prepare();
+class Report
+{
+public:
+    using Function = std::function<QVariant(const QVariantList &arguments)>;
+
+    Report() = default;
+    explicit Report(ReportTemplate layout);
+
+    // Reads templates/<name> from the template folder. Throws ReportError.
+    static Report fromTemplate(const QString &name);
+    // The folder of the templates: set here, or "templates" in the share folder.
+    static QString templateFolder();
+    static void setTemplateFolder(const QString &folder);
+
+    // The layout; windows may change bands and objects by name before preparing.
+    ReportTemplate &layout() { return m_layout; }
+    const ReportTemplate &layout() const { return m_layout; }
+    const QString &name() const { return m_layout.name; }
+
+    // Variables: one table, names without regard to case.
+    void setVariable(const QString &name, const QVariant &value);
+    QVariant variable(const QString &name) const;
+    bool hasVariable(const QString &name) const;
+    void clearVariables() { m_variables.clear(); }
+    const QHash<QString, QVariant> &variables() const { return m_variables; }
+
+    // Hands a dataset to the report under `name`. The mode comes from the template's
+    // declaration unless given; the report does not own the dataset. Data bands walk an
+    // all-rows dataset from its first row and put it back on the row it was on.
+    void setDataset(const QString &name, Dataset *dataset);
+    void setDataset(const QString &name, Dataset *dataset, ReportDatasetMode mode);
+    Dataset *dataset(const QString &name) const;
+    bool hasDataset(const QString &name) const { return m_datasets.contains(name.toLower()); }
+    ReportDatasetMode datasetMode(const QString &name) const;
+    QStringList datasetNames() const;
+
+    // Functions the templates may call by name, for this report or for every report.
+    void registerFunction(const QString &name, Function function);
+    static void registerGlobalFunction(const QString &name, Function function);
+    const Function *function(const QString &name) const;
+
+    // Called after the prepared report went to a printer (from the preview or directly);
+    // copied into every PreparedReport made by prepare().
+    std::function<void()> printed;
+
+    // Lays the report out into pages. Throws ReportError for a template mistake (an unknown
+    // name, a dataset not handed over) and whatever a dataset throws while it is read.
+    PreparedReport prepare();
+
+private:
+    struct DatasetEntry
+    {
+        QString name;
+        QPointer<Dataset> dataset;
+        ReportDatasetMode mode = ReportDatasetMode::AllRows;
+    };
+
+    ReportTemplate m_layout;
+    QHash<QString, QVariant> m_variables;   // lower-case names
+    QHash<QString, DatasetEntry> m_datasets;  // lower-case names
+    QStringList m_datasetOrder;
+    QHash<QString, Function> m_functions;   // upper-case names
+};
+
+} // namespace Platform

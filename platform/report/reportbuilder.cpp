@@ -1,0 +1,768 @@
+#include "reportbuilder_p.h"
+
+#include "report.h"
+#include "reportpainter.h"
+#include "richtext.h"
+
+#include "platform/dataset.h"
+#include "platform/displayformat.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QTime>
+
+#include <algorithm>
+
+namespace Platform {
+
+namespace {
+
+const QChar TotalPagesMark(0xE000);
+const QChar LeftToRightIsolate(0x2066);
+const QChar PopIsolate(0x2069);
+
+Qt::LayoutDirection directionOf(const QString &text, ReportDirection wanted)
+{
+    if (wanted == ReportDirection::RightToLeft)
+        return Qt::RightToLeft;
+    if (wanted == ReportDirection::LeftToRight)
+        return Qt::LeftToRight;
+    for (const QChar c : text) {
+        const QChar::Direction d = c.direction();
+        if (d == QChar::DirR || d == QChar::DirAL)
+            return Qt::RightToLeft;
+    }
+    return Qt::LeftToRight;
+}
+
+QString qtDatePattern(const QString &pattern)
+{
+    QString result;
+    for (const QChar c : pattern)
+        result += c == QLatin1Char('m') ? QChar(QLatin1Char('M'))
+                                        : (c == QLatin1Char('n') ? QChar(QLatin1Char('m')) : c);
+    return result;
+}
+
+// Puts a dataset back on its row and lets its views move again, however the walk ends.
+class DatasetWalk
+{
+public:
+    DatasetWalk(Dataset *dataset, bool quiet) : m_dataset(dataset), m_quiet(quiet)
+    {
+        m_mark = dataset->bookmark();
+        if (m_quiet)
+            dataset->disableControls();
+    }
+    ~DatasetWalk()
+    {
+        try {
+            if (m_mark.isValid())
+                m_dataset->gotoBookmark(m_mark);
+        } catch (...) {
+        }
+        if (m_quiet)
+            m_dataset->enableControls();
+    }
+
+private:
+    Dataset *m_dataset;
+    bool m_quiet;
+    Bookmark m_mark;
+};
+
+} // namespace
+
+ReportBuilder::ReportBuilder(Report &report)
+    : m_report(report), m_layout(report.layout()), m_variables(report.variables())
+{
+    for (const QString &name : m_layout.variables)
+        if (!m_variables.contains(name.toLower()))
+            m_variables.insert(name.toLower(), QVariant());
+}
+
+PreparedReport ReportBuilder::build()
+{
+    m_result.name = m_layout.name;
+    m_result.printed = m_report.printed;
+    for (ReportSection &section : m_layout.sections)
+        registerAggregates(section, plan(section));
+    if (m_layout.compiledScript)
+        m_layout.compiledScript->execute(*this);
+    for (ReportSection &section : m_layout.sections)
+        if (!section.subReport)
+            buildSection(section);
+    const QString total = QString::number(m_pageNumber);
+    for (ReportPage &page : m_result.pages)
+        for (ReportItem &item : page.items)
+            if (item.kind == ReportItemKind::Text && item.text.contains(TotalPagesMark))
+                item.text.replace(TotalPagesMark, total);
+    return std::move(m_result);
+}
+
+ReportBuilder::Plan ReportBuilder::plan(ReportSection &section)
+{
+    Plan result;
+    std::vector<ReportBand *> pendingHeaders;
+    Block *block = nullptr;
+    for (ReportBand &band : section.bands) {
+        switch (band.type) {
+        case ReportBandType::Title: result.title = &band; break;
+        case ReportBandType::PageHeader: result.pageHeader = &band; break;
+        case ReportBandType::ColumnHeader: result.columnHeader = &band; break;
+        case ReportBandType::Summary: result.summary = &band; break;
+        case ReportBandType::PageFooter: result.pageFooter = &band; break;
+        case ReportBandType::GroupHeader: pendingHeaders.push_back(&band); break;
+        case ReportBandType::MasterData:
+            result.blocks.emplace_back();
+            block = &result.blocks.back();
+            block->master = &band;
+            block->groupHeaders = pendingHeaders;
+            pendingHeaders.clear();
+            break;
+        case ReportBandType::DetailData:
+            if (block)
+                block->details.push_back({&band, nullptr});
+            break;
+        case ReportBandType::DetailFooter:
+            if (block && !block->details.empty())
+                block->details.back().footer = &band;
+            break;
+        case ReportBandType::GroupFooter:
+            if (block)
+                block->groupFooters.push_back(&band);
+            break;
+        case ReportBandType::MasterFooter:
+            if (block)
+                block->masterFooter = &band;
+            break;
+        }
+    }
+    return result;
+}
+
+void ReportBuilder::registerAggregates(ReportSection &section, const Plan &plan)
+{
+    auto defaultBand = [&](const ReportBand &shown) -> const ReportBand * {
+        for (const Block &block : plan.blocks) {
+            for (const DetailPart &detail : block.details)
+                if (detail.footer == &shown)
+                    return detail.data;
+            for (const ReportBand *footer : block.groupFooters)
+                if (footer == &shown)
+                    return block.master;
+            if (block.masterFooter == &shown || block.master == &shown)
+                return block.master;
+        }
+        return plan.blocks.empty() ? nullptr : plan.blocks.front().master;
+    };
+    for (ReportBand &band : section.bands) {
+        std::vector<const ReportAggregate *> found;
+        for (const ReportObject &object : band.objects)
+            if (object.compiled)
+                for (const auto &segment : object.compiled->segments())
+                    if (segment.expression)
+                        found.insert(found.end(), segment.expression->aggregates().begin(),
+                                     segment.expression->aggregates().end());
+        if (band.compiledScript)
+            found.insert(found.end(), band.compiledScript->aggregates().begin(),
+                         band.compiledScript->aggregates().end());
+        for (const ReportAggregate *aggregate : found) {
+            const ReportBand *data = aggregate->band.isEmpty()
+                ? defaultBand(band)
+                : section.findBand(aggregate->band);
+            if (!data)
+                throw ReportError(QString(QStringLiteral("band ") + band.name
+                                          + QStringLiteral(": no data band for ")
+                                          + aggregate->function));
+            m_accumulateOn[data].push_back(aggregate);
+            m_resetAfter[&band].push_back(aggregate);
+        }
+    }
+}
+
+void ReportBuilder::buildSection(ReportSection &section)
+{
+    Plan sectionPlan = plan(section);
+    m_section = &section;
+    m_plan = &sectionPlan;
+    m_sectionPage = 0;
+    m_inData = false;
+    m_pageFlow = Flow();
+    m_pageFlow.paged = true;
+    startPage();
+    runBody(sectionPlan, m_pageFlow);
+    finishPage();
+    m_plan = nullptr;
+}
+
+void ReportBuilder::runBody(Plan &body, Flow &flow)
+{
+    if (body.title)
+        placeBand(*body.title, flow, true);
+    if (body.columnHeader)
+        placeBand(*body.columnHeader, flow, true);
+    for (Block &block : body.blocks)
+        runBlock(block, flow);
+    if (body.summary)
+        placeBand(*body.summary, flow, true);
+}
+
+Dataset *ReportBuilder::datasetOf(const ReportBand &band) const
+{
+    if (band.dataset.isEmpty())
+        return nullptr;
+    Dataset *dataset = m_report.dataset(band.dataset);
+    if (!dataset)
+        throw ReportError(QString(QStringLiteral("band ") + band.name
+                                  + QStringLiteral(": dataset not given: ") + band.dataset));
+    return dataset;
+}
+
+void ReportBuilder::runBlock(Block &block, Flow &flow)
+{
+    ReportBand &master = *block.master;
+    Dataset *dataset = datasetOf(master);
+    const bool walk =
+        dataset && m_report.datasetMode(master.dataset) == ReportDatasetMode::AllRows;
+    if (dataset && !dataset->isActive())
+        return;
+    if (walk && dataset->isEmpty())
+        return;
+    std::optional<DatasetWalk> guard;
+    if (walk) {
+        guard.emplace(dataset, block.details.empty());
+        dataset->first();
+    }
+    const bool wasInData = m_inData;
+    m_inData = true;
+    const int savedLine = m_line;
+    m_line = 0;
+    std::vector<QVariant> groupValues(block.groupHeaders.size());
+    bool first = true;
+    while (first || (walk && !dataset->eof())) {
+        ReportBand *previousBand = m_band;
+        m_band = &master;
+        std::vector<QVariant> values(block.groupHeaders.size());
+        for (size_t i = 0; i < block.groupHeaders.size(); ++i)
+            if (block.groupHeaders[i]->compiledCondition)
+                values[i] = block.groupHeaders[i]->compiledCondition->evaluate(*this);
+        m_band = previousBand;
+        size_t changed = first ? 0 : values.size();
+        if (!first)
+            for (size_t i = 0; i < values.size(); ++i)
+                if (values[i] != groupValues[i]) {
+                    changed = i;
+                    break;
+                }
+        if (!first && changed < values.size()) {
+            // Footers close the inner groups first; footer k closes header (count - 1 - k).
+            const size_t count = block.groupHeaders.size();
+            for (size_t k = 0; k < block.groupFooters.size() && k < count - changed; ++k)
+                placeBand(*block.groupFooters[k], flow, true);
+        }
+        for (size_t i = changed; i < block.groupHeaders.size(); ++i)
+            placeBand(*block.groupHeaders[i], flow, true);
+        groupValues = values;
+        ++m_line;
+        placeBand(master, flow, true);
+        for (DetailPart &detail : block.details)
+            walkDetail(detail, flow);
+        first = false;
+        if (!walk)
+            break;
+        dataset->next();
+    }
+    for (ReportBand *footer : block.groupFooters)
+        placeBand(*footer, flow, true);
+    if (block.masterFooter)
+        placeBand(*block.masterFooter, flow, true);
+    m_line = savedLine;
+    m_inData = wasInData;
+}
+
+void ReportBuilder::walkDetail(DetailPart &detail, Flow &flow)
+{
+    Dataset *dataset = datasetOf(*detail.data);
+    const bool walk =
+        dataset && m_report.datasetMode(detail.data->dataset) == ReportDatasetMode::AllRows;
+    if (dataset && !dataset->isActive())
+        return;
+    const int savedLine = m_line;
+    m_line = 0;
+    if (walk) {
+        DatasetWalk guard(dataset, false);
+        for (dataset->first(); !dataset->eof(); dataset->next()) {
+            ++m_line;
+            placeBand(*detail.data, flow, true);
+        }
+    } else {
+        m_line = 1;
+        placeBand(*detail.data, flow, true);
+    }
+    m_line = savedLine;
+    if (detail.footer)
+        placeBand(*detail.footer, flow, true);
+}
+
+bool ReportBuilder::footerOnThisPage() const
+{
+    const ReportBand *footer = m_plan ? m_plan->pageFooter : nullptr;
+    return footer && footer->visible && (m_sectionPage > 1 || footer->onFirstPage);
+}
+
+void ReportBuilder::startPage()
+{
+    const ReportPageSetup &setup = m_section->page;
+    m_page = ReportPage();
+    m_page.size = setup.size;
+    m_page.direction = setup.direction;
+    ++m_pageNumber;
+    ++m_sectionPage;
+    m_pageFlow.items = &m_page.items;
+    m_pageFlow.left = setup.margins.left();
+    m_pageFlow.width = m_section->contentWidth();
+    m_pageFlow.y = setup.margins.top();
+    m_pageFlow.top = m_pageFlow.y;
+    m_pageFlow.bottom = setup.roll
+        ? std::numeric_limits<double>::infinity()
+        : setup.size.height() - setup.margins.bottom()
+            - (footerOnThisPage() ? m_plan->pageFooter->height : 0);
+    ReportBand *header = m_plan->pageHeader;
+    if (header && (m_sectionPage > 1 || header->onFirstPage))
+        placeBand(*header, m_pageFlow, false);
+    if (m_sectionPage > 1 && m_inData && m_plan->columnHeader)
+        placeBand(*m_plan->columnHeader, m_pageFlow, false);
+    m_pageFlow.top = m_pageFlow.y;
+}
+
+void ReportBuilder::finishPage()
+{
+    const ReportPageSetup &setup = m_section->page;
+    if (footerOnThisPage()) {
+        if (!setup.roll)
+            m_pageFlow.y = setup.size.height() - setup.margins.bottom()
+                - m_plan->pageFooter->height;
+        placeBand(*m_plan->pageFooter, m_pageFlow, false);
+    }
+    if (setup.roll)
+        m_page.size.setHeight(m_pageFlow.y + setup.margins.bottom());
+    m_result.pages.push_back(std::move(m_page));
+    m_page = ReportPage();
+    m_pageFlow.items = nullptr;
+}
+
+void ReportBuilder::placeBand(ReportBand &band, Flow &flow, bool canBreak)
+{
+    ReportBand *previousBand = m_band;
+    m_band = &band;
+    struct Restore
+    {
+        ReportBand *&band;
+        ReportBand *previous;
+        ~Restore() { band = previous; }
+    } restore{m_band, previousBand};
+
+    if (band.compiledScript)
+        band.compiledScript->execute(*this);
+    if (!band.visible)
+        return;
+    std::vector<ReportItem> items;
+    double height = bandItems(band, flow.width, items);
+    if (canBreak && flow.paged
+        && (m_newPagePending || (flow.y + height > flow.bottom && flow.y > flow.top + 0.01))) {
+        m_newPagePending = false;
+        finishPage();
+        startPage();
+        items.clear();
+        height = bandItems(band, flow.width, items);
+    }
+    for (ReportItem &item : items) {
+        item.rect.translate(flow.left, flow.y);
+        flow.items->push_back(std::move(item));
+    }
+    flow.y += height;
+    accumulate(band);
+    reset(band);
+    if (band.newPageAfter && flow.paged)
+        m_newPagePending = true;
+}
+
+double ReportBuilder::bandItems(ReportBand &band, double width, std::vector<ReportItem> &items)
+{
+    double height = band.height;
+    for (const ReportObject &object : band.objects) {
+        if (!object.visible)
+            continue;
+        QRectF rect = object.rect;
+        switch (object.bandAlign) {
+        case ReportBandAlign::None: break;
+        case ReportBandAlign::Left: rect.moveLeft(0); break;
+        case ReportBandAlign::Right: rect.moveLeft(width - rect.width()); break;
+        case ReportBandAlign::Center: rect.moveLeft((width - rect.width()) / 2); break;
+        case ReportBandAlign::Width: rect.setLeft(0); rect.setWidth(width); break;
+        }
+        ReportItem item;
+        item.name = object.name;
+        item.font = object.font;
+        item.color = object.color;
+        item.fill = object.fill;
+        item.horizontalAlign = object.horizontalAlign;
+        item.verticalAlign = object.verticalAlign;
+        item.wordWrap = object.wordWrap;
+        item.frame = object.frame;
+        item.frameWidth = object.frameWidth;
+        item.frameColor = object.frameColor;
+        item.lineWidth = object.lineWidth;
+        item.shape = object.shape;
+        item.keepAspect = object.keepAspect;
+        item.centerPicture = object.centerPicture;
+        switch (object.type) {
+        case ReportObjectType::Text:
+            item.kind = ReportItemKind::Text;
+            item.text = evaluateText(object);
+            item.direction = directionOf(item.text, object.direction);
+            if (object.stretch)
+                rect.setHeight(std::max(rect.height(),
+                                        ReportPainter::textHeight(item.text, object.font,
+                                                                  rect.width(), object.wordWrap,
+                                                                  item.direction)));
+            break;
+        case ReportObjectType::RichText: {
+            item.kind = ReportItemKind::RichText;
+            const QVariant source = evaluateSource(object);
+            item.text = RichText::toHtml(source);
+            item.plain = RichText::toPlainText(source);
+            item.direction = directionOf(item.plain, object.direction);
+            if (object.stretch)
+                rect.setHeight(std::max(rect.height(),
+                                        ReportPainter::richTextHeight(item.text, object.font,
+                                                                      rect.width(),
+                                                                      item.direction)));
+            break;
+        }
+        case ReportObjectType::Picture:
+            item.kind = ReportItemKind::Picture;
+            item.image = pictureOf(evaluateSource(object));
+            if (item.image.isNull() && object.frame == ReportFrame::None)
+                continue;
+            break;
+        case ReportObjectType::Line:
+            item.kind = ReportItemKind::Line;
+            item.color = object.frameColor.isValid() && object.color == Qt::black
+                ? object.frameColor
+                : object.color;
+            break;
+        case ReportObjectType::Shape:
+            item.kind = ReportItemKind::Shape;
+            break;
+        case ReportObjectType::SubReport:
+            subReportItems(object, rect, items);
+            height = std::max(height, rect.bottom());
+            continue;
+        }
+        item.rect = rect;
+        if (object.stretch || band.stretch)
+            height = std::max(height, rect.bottom());
+        items.push_back(std::move(item));
+    }
+    return height;
+}
+
+void ReportBuilder::subReportItems(const ReportObject &object, QRectF &rect,
+                                   std::vector<ReportItem> &items)
+{
+    ReportSection *section = m_layout.findSection(object.text);
+    if (!section)
+        throw ReportError(QString(QStringLiteral("sub-report ") + object.name
+                                  + QStringLiteral(": no page section ") + object.text));
+    Plan subPlan = plan(*section);
+    std::vector<ReportItem> inner;
+    Flow flow;
+    flow.items = &inner;
+    flow.width = rect.width();
+    ReportSection *outerSection = m_section;
+    m_section = section;
+    runBody(subPlan, flow);
+    m_section = outerSection;
+    for (ReportItem &item : inner) {
+        item.rect.translate(rect.topLeft());
+        items.push_back(std::move(item));
+    }
+    rect.setHeight(std::max(rect.height(), flow.y));
+}
+
+QString ReportBuilder::evaluateText(const ReportObject &object)
+{
+    if (!object.compiled)
+        return object.text;
+    QString text;
+    for (const ReportText::Segment &segment : object.compiled->segments()) {
+        if (!segment.expression)
+            text += segment.literal;
+        else
+            text += formatValue(segment.expression->evaluate(*this), object);
+    }
+    return text;
+}
+
+QVariant ReportBuilder::evaluateSource(const ReportObject &object)
+{
+    if (!object.compiled)
+        return {};
+    const auto &segments = object.compiled->segments();
+    if (segments.size() == 1 && segments.front().expression)
+        return segments.front().expression->evaluate(*this);
+    return evaluateText(object);
+}
+
+QString ReportBuilder::formatValue(const QVariant &value, const ReportObject &object) const
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    const QString &format = object.format;
+    double number = 0;
+    bool numeric = ReportExpression::isNumber(value);
+    if (numeric) {
+        number = value.toDouble();
+    } else if (value.typeId() == QMetaType::QString && (object.hideZero || !format.isEmpty())) {
+        bool ok = false;
+        number = value.toString().trimmed().toDouble(&ok);
+        numeric = ok;
+    }
+    if (numeric) {
+        if (object.hideZero && number == 0)
+            return {};
+        if (!ReportExpression::isNumber(value) && format.isEmpty())
+            return value.toString();
+        const QString text = format.isEmpty() ? ReportExpression::toText(value)
+                                              : formatNumber(number, format);
+        return LeftToRightIsolate + text + PopIsolate;
+    }
+    switch (value.typeId()) {
+    case QMetaType::QDate:
+        return LeftToRightIsolate
+            + (format.isEmpty() ? ReportExpression::toText(value)
+                                : value.toDate().toString(qtDatePattern(format)))
+            + PopIsolate;
+    case QMetaType::QDateTime:
+        return LeftToRightIsolate
+            + (format.isEmpty() ? ReportExpression::toText(value)
+                                : value.toDateTime().toString(qtDatePattern(format)))
+            + PopIsolate;
+    case QMetaType::QTime:
+        return LeftToRightIsolate
+            + (format.isEmpty() ? ReportExpression::toText(value)
+                                : value.toTime().toString(qtDatePattern(format)))
+            + PopIsolate;
+    default:
+        return ReportExpression::toText(value);
+    }
+}
+
+QImage ReportBuilder::pictureOf(const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.typeId() == QMetaType::QImage)
+        return value.value<QImage>();
+    QByteArray key;
+    QString path;
+    if (value.typeId() == QMetaType::QByteArray) {
+        key = value.toByteArray();
+    } else {
+        path = value.toString();
+        if (path.isEmpty())
+            return {};
+        if (QFileInfo(path).isRelative() && !m_layout.folder.isEmpty())
+            path = m_layout.folder + QLatin1Char('/') + path;
+        key = QByteArray("file:") + path.toUtf8();
+    }
+    if (key.isEmpty())
+        return {};
+    auto it = m_pictures.constFind(key);
+    if (it != m_pictures.constEnd())
+        return *it;
+    QImage image = path.isEmpty() ? QImage::fromData(key) : QImage(path);
+    m_pictures.insert(key, image);
+    return image;
+}
+
+std::optional<QVariant> ReportBuilder::fieldValue(Dataset *dataset, const QString &field,
+                                                  const QString &datasetName) const
+{
+    if (!dataset->isActive() || dataset->isEmpty())
+        return QVariant();
+    Field *found = dataset->findField(field);
+    if (!found)
+        throw ReportError(QString(QStringLiteral("unknown field ") + datasetName
+                                  + QLatin1Char('.') + field));
+    return found->value();
+}
+
+std::optional<QVariant> ReportBuilder::value(const QStringList &parts)
+{
+    if (parts.size() == 1) {
+        const QString name = parts.first().toLower();
+        const auto variable = m_variables.constFind(name);
+        if (variable != m_variables.constEnd())
+            return *variable;
+        if (name == QLatin1String("page#") || name == QLatin1String("page"))
+            return double(m_pageNumber);
+        if (name == QLatin1String("totalpages"))
+            return QString(TotalPagesMark);
+        if (name == QLatin1String("line#") || name == QLatin1String("line"))
+            return double(m_line);
+        if (m_band && !m_band->dataset.isEmpty())
+            if (Dataset *dataset = m_report.dataset(m_band->dataset))
+                if (dataset->isActive() && dataset->findField(parts.first()))
+                    return fieldValue(dataset, parts.first(), m_band->dataset);
+        for (const QString &datasetName : m_report.datasetNames()) {
+            Dataset *dataset = m_report.dataset(datasetName);
+            if (dataset && dataset->isActive() && dataset->findField(parts.first()))
+                return fieldValue(dataset, parts.first(), datasetName);
+        }
+        return std::nullopt;
+    }
+    const QString &datasetName = parts.at(parts.size() - 2);
+    if (m_report.hasDataset(datasetName)) {
+        Dataset *dataset = m_report.dataset(datasetName);
+        if (!dataset)
+            return QVariant();
+        return fieldValue(dataset, parts.last(), datasetName);
+    }
+    if (parts.size() == 2) {
+        const QString property = parts.last().toLower();
+        if (const ReportObject *object = m_layout.findObject(parts.first())) {
+            if (property == QLatin1String("visible"))
+                return object->visible;
+            if (property == QLatin1String("text"))
+                return object->text;
+            if (property == QLatin1String("format"))
+                return object->format;
+        }
+        if (const ReportBand *band = m_layout.findBand(parts.first())) {
+            if (property == QLatin1String("visible"))
+                return band->visible;
+            if (property == QLatin1String("height"))
+                return band->height;
+        }
+    }
+    const auto variable = m_variables.constFind(parts.join(QLatin1Char('.')).toLower());
+    if (variable != m_variables.constEnd())
+        return *variable;
+    if (m_layout.findDataset(datasetName))
+        throw ReportError(QString(QStringLiteral("dataset not given: ") + datasetName));
+    return std::nullopt;
+}
+
+std::optional<QVariant> ReportBuilder::call(const QString &name, const QVariantList &arguments)
+{
+    if (const Report::Function *function = m_report.function(name))
+        return (*function)(arguments);
+    return std::nullopt;
+}
+
+QVariant ReportBuilder::aggregate(const ReportAggregate &aggregate)
+{
+    const Accumulator accumulator = m_accumulators.value(&aggregate);
+    const QString &function = aggregate.function;
+    if (function == QLatin1String("SUM"))
+        return accumulator.sum;
+    if (function == QLatin1String("COUNT"))
+        return double(accumulator.count);
+    if (function == QLatin1String("AVG"))
+        return accumulator.count ? accumulator.sum / accumulator.count : 0.0;
+    if (function == QLatin1String("MIN"))
+        return accumulator.minimum;
+    return accumulator.maximum;
+}
+
+void ReportBuilder::accumulate(const ReportBand &band)
+{
+    const auto it = m_accumulateOn.constFind(&band);
+    if (it == m_accumulateOn.constEnd())
+        return;
+    for (const ReportAggregate *aggregate : *it) {
+        Accumulator &accumulator = m_accumulators[aggregate];
+        if (!aggregate->argument) {
+            ++accumulator.count;
+            continue;
+        }
+        const QVariant value = aggregate->argument->evaluate(*this);
+        if (!value.isValid() || value.isNull())
+            continue;
+        const double number = value.toDouble();
+        accumulator.minimum = accumulator.count ? std::min(accumulator.minimum, number) : number;
+        accumulator.maximum = accumulator.count ? std::max(accumulator.maximum, number) : number;
+        accumulator.sum += number;
+        ++accumulator.count;
+    }
+}
+
+void ReportBuilder::reset(const ReportBand &band)
+{
+    const auto it = m_resetAfter.constFind(&band);
+    if (it == m_resetAfter.constEnd())
+        return;
+    for (const ReportAggregate *aggregate : *it)
+        m_accumulators.remove(aggregate);
+}
+
+void ReportBuilder::assign(const QStringList &target, const QVariant &value)
+{
+    if (target.size() == 1) {
+        const QString name = target.first().toLower();
+        if (m_band && name == QLatin1String("visible")) {
+            m_band->visible = ReportExpression::isTrue(value);
+            return;
+        }
+        m_variables.insert(name, value);
+        return;
+    }
+    if (target.size() == 2) {
+        const QString property = target.last().toLower();
+        if (ReportObject *object = m_layout.findObject(target.first())) {
+            if (property == QLatin1String("visible"))
+                object->visible = ReportExpression::isTrue(value);
+            else if (property == QLatin1String("text")) {
+                object->text = ReportExpression::toText(value);
+                object->compile();
+            } else if (property == QLatin1String("format"))
+                object->format = ReportExpression::toText(value);
+            else if (property == QLatin1String("color"))
+                object->color = QColor::fromString(ReportExpression::toText(value));
+            else if (property == QLatin1String("fill"))
+                object->fill = QColor::fromString(ReportExpression::toText(value));
+            else if (property == QLatin1String("hidezero"))
+                object->hideZero = ReportExpression::isTrue(value);
+            else if (property == QLatin1String("left"))
+                object->rect.moveLeft(value.toDouble());
+            else if (property == QLatin1String("top"))
+                object->rect.moveTop(value.toDouble());
+            else if (property == QLatin1String("width"))
+                object->rect.setWidth(value.toDouble());
+            else if (property == QLatin1String("height"))
+                object->rect.setHeight(value.toDouble());
+            else
+                throw ReportError(QString(QStringLiteral("unknown property ")
+                                          + target.join(QLatin1Char('.'))));
+            return;
+        }
+        if (ReportBand *band = m_layout.findBand(target.first())) {
+            if (property == QLatin1String("visible"))
+                band->visible = ReportExpression::isTrue(value);
+            else if (property == QLatin1String("height"))
+                band->height = value.toDouble();
+            else
+                throw ReportError(QString(QStringLiteral("unknown property ")
+                                          + target.join(QLatin1Char('.'))));
+            return;
+        }
+    }
+    throw ReportError(QString(QStringLiteral("cannot assign to ") + target.join(QLatin1Char('.'))));
+}
+
+} // namespace Platform

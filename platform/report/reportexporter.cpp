@@ -1,0 +1,324 @@
+#include "reportexporter.h"
+
+#include "reportpainter.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <QPageLayout>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <xlsxwriter.h>
+
+#include <cmath>
+
+namespace Platform {
+
+namespace {
+
+QPageLayout pageLayoutOf(const ReportPage &page)
+{
+    const QSizeF millimetres = page.size / ReportUnitsPerMillimetre;
+    return QPageLayout(QPageSize(millimetres, QPageSize::Millimeter),
+                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
+}
+
+QString cssColor(const QColor &color)
+{
+    return color.name(QColor::HexRgb);
+}
+
+QString escapeRtf(const QString &text)
+{
+    QString result;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\\' || u == '{' || u == '}')
+            result += QLatin1Char('\\') + QString(c);
+        else if (u == '\n')
+            result += QStringLiteral("\\line ");
+        else if (u < 128)
+            result += c;
+        else
+            result += QStringLiteral("\\u") + QString::number(qint16(u)) + QLatin1Char('?');
+    }
+    return result;
+}
+
+QString csvCell(const QString &text, QChar separator)
+{
+    if (text.contains(separator) || text.contains(QLatin1Char('"'))
+        || text.contains(QLatin1Char('\n'))) {
+        QString quoted = text;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return text;
+}
+
+std::optional<double> numberOf(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
+    const QString trimmed = text.trimmed();
+    if (!pattern.match(trimmed).hasMatch())
+        return std::nullopt;
+    QString plain = trimmed;
+    plain.remove(QLatin1Char(','));
+    bool ok = false;
+    const double value = plain.toDouble(&ok);
+    return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+} // namespace
+
+std::optional<ReportExporter::Format> ReportExporter::formatOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("drp")) return Format::Prepared;
+    if (suffix == QLatin1String("pdf")) return Format::Pdf;
+    if (suffix == QLatin1String("png")) return Format::Png;
+    if (suffix == QLatin1String("bmp")) return Format::Bmp;
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg")) return Format::Jpeg;
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff")) return Format::Tiff;
+    if (suffix == QLatin1String("html") || suffix == QLatin1String("htm")) return Format::Html;
+    if (suffix == QLatin1String("xlsx")) return Format::Xlsx;
+    if (suffix == QLatin1String("rtf")) return Format::Rtf;
+    if (suffix == QLatin1String("csv")) return Format::Csv;
+    if (suffix == QLatin1String("txt")) return Format::Text;
+    return std::nullopt;
+}
+
+bool ReportExporter::write(const PreparedReport &report, const QString &path, Format format)
+{
+    switch (format) {
+    case Format::Prepared: return report.save(path);
+    case Format::Pdf: return toPdf(report, path);
+    case Format::Png: return toImages(report, path, "PNG");
+    case Format::Bmp: return toImages(report, path, "BMP");
+    case Format::Jpeg: return toImages(report, path, "JPEG");
+    case Format::Tiff: return toImages(report, path, "TIFF");
+    case Format::Html: return writeText(path, html(report));
+    case Format::Xlsx: return toXlsx(report, path);
+    case Format::Rtf: return writeText(path, rtf(report));
+    case Format::Csv: return writeText(path, csv(report));
+    case Format::Text: return writeText(path, report.text());
+    }
+    return false;
+}
+
+bool ReportExporter::writeText(const QString &path, const QString &text)
+{
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(text.toUtf8());
+    return file.commit();
+}
+
+bool ReportExporter::toPdf(const PreparedReport &report, const QString &path)
+{
+    if (report.pages.empty())
+        return false;
+    QPdfWriter writer(path);
+    writer.setResolution(1200);
+    writer.setCreator(QStringLiteral("Dafatir"));
+    writer.setTitle(report.name);
+    writer.setPageLayout(pageLayoutOf(report.pages.front()));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    for (size_t i = 0; i < report.pages.size(); ++i) {
+        const ReportPage &page = report.pages[i];
+        if (i > 0) {
+            writer.setPageLayout(pageLayoutOf(page));
+            writer.newPage();
+        }
+        painter.save();
+        const double scale = writer.resolution() / ReportUnitsPerInch;
+        painter.scale(scale, scale);
+        ReportPainter::paintPage(painter, page);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+bool ReportExporter::toImages(const PreparedReport &report, const QString &path,
+                              const char *format, int dpi)
+{
+    const QFileInfo info(path);
+    for (int i = 0; i < report.pageCount(); ++i) {
+        const QString name = i == 0
+            ? path
+            : info.dir().filePath(info.completeBaseName() + QLatin1Char('_')
+                                  + QString::number(i + 1) + QLatin1Char('.') + info.suffix());
+        QImage image = ReportPainter::renderPage(report.pages[size_t(i)], dpi / ReportUnitsPerInch);
+        const int dotsPerMeter = int(std::lround(dpi / 0.0254));
+        image.setDotsPerMeterX(dotsPerMeter);
+        image.setDotsPerMeterY(dotsPerMeter);
+        if (qstrcmp(format, "JPEG") == 0 || qstrcmp(format, "BMP") == 0)
+            image = image.convertToFormat(QImage::Format_RGB32);
+        if (!image.save(name, format))
+            return false;
+    }
+    return true;
+}
+
+QString ReportExporter::html(const PreparedReport &report)
+{
+    QString out;
+    out += QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>")
+        + report.name.toHtmlEscaped() + QStringLiteral("</title>\n<style>"
+        ".page{position:relative;background:#fff;margin:8px auto;border:1px solid #ccc;"
+        "overflow:hidden}.item{position:absolute;box-sizing:border-box;overflow:hidden;"
+        "display:flex;padding:0 2px}</style></head>\n<body style=\"background:#eee\">\n");
+    for (const ReportPage &page : report.pages) {
+        out += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n")
+                   .arg(page.size.width()).arg(page.size.height());
+        for (const ReportItem &item : page.items) {
+            const QRectF &r = item.rect;
+            QString style = QStringLiteral("left:%1px;top:%2px;width:%3px;height:%4px;")
+                                .arg(r.left()).arg(r.top()).arg(r.width()).arg(r.height());
+            if (item.fill.isValid())
+                style += QStringLiteral("background:") + cssColor(item.fill) + QLatin1Char(';');
+            if (item.frame != ReportFrame::None) {
+                const QString border = QStringLiteral("%1px solid %2;")
+                                           .arg(item.frameWidth).arg(cssColor(item.frameColor));
+                if (item.frame & ReportFrame::Left) style += QStringLiteral("border-left:") + border;
+                if (item.frame & ReportFrame::Right) style += QStringLiteral("border-right:") + border;
+                if (item.frame & ReportFrame::Top) style += QStringLiteral("border-top:") + border;
+                if (item.frame & ReportFrame::Bottom) style += QStringLiteral("border-bottom:") + border;
+            }
+            switch (item.kind) {
+            case ReportItemKind::Text:
+            case ReportItemKind::RichText: {
+                const QString family = item.font.family.isEmpty() ? ReportPainter::defaultFamily()
+                                                                   : item.font.family;
+                style += QStringLiteral("font-family:'%1';font-size:%2pt;color:%3;")
+                             .arg(family).arg(item.font.pointSize).arg(cssColor(item.color));
+                if (item.font.bold) style += QStringLiteral("font-weight:bold;");
+                if (item.font.italic) style += QStringLiteral("font-style:italic;");
+                const Qt::Alignment h = item.horizontalAlign;
+                style += QStringLiteral("justify-content:")
+                    + (h & Qt::AlignHCenter ? QStringLiteral("center")
+                       : (h & Qt::AlignLeft) ? QStringLiteral("flex-start")
+                                             : QStringLiteral("flex-end"))
+                    + QStringLiteral(";direction:ltr;");
+                style += QStringLiteral("align-items:")
+                    + (item.verticalAlign & Qt::AlignTop ? QStringLiteral("flex-start")
+                       : (item.verticalAlign & Qt::AlignBottom) ? QStringLiteral("flex-end")
+                                                                : QStringLiteral("center"))
+                    + QLatin1Char(';');
+                const QString dir = item.direction == Qt::RightToLeft ? QStringLiteral("rtl")
+                                                                      : QStringLiteral("ltr");
+                const QString content = item.kind == ReportItemKind::Text
+                    ? item.plainText().toHtmlEscaped().replace(QLatin1Char('\n'), QStringLiteral("<br>"))
+                    : item.text;
+                out += QStringLiteral("<div class=\"item\" style=\"") + style
+                    + QStringLiteral("\"><div dir=\"") + dir + QStringLiteral("\">") + content
+                    + QStringLiteral("</div></div>\n");
+                break;
+            }
+            case ReportItemKind::Picture: {
+                QByteArray png;
+                QBuffer buffer(&png);
+                buffer.open(QIODevice::WriteOnly);
+                item.image.save(&buffer, "PNG");
+                out += QStringLiteral("<img class=\"item\" style=\"") + style
+                    + QStringLiteral("object-fit:contain\" src=\"data:image/png;base64,")
+                    + QString::fromLatin1(png.toBase64()) + QStringLiteral("\">\n");
+                break;
+            }
+            case ReportItemKind::Line:
+                out += QStringLiteral("<div class=\"item\" style=\"left:%1px;top:%2px;width:%3px;"
+                                      "height:%4px;background:%5\"></div>\n")
+                           .arg(r.left()).arg(r.top()).arg(std::max(r.width(), item.lineWidth))
+                           .arg(std::max(r.height(), item.lineWidth)).arg(cssColor(item.color));
+                break;
+            case ReportItemKind::Shape:
+                if (item.fill.isValid())
+                    style += QStringLiteral("background:") + cssColor(item.fill) + QLatin1Char(';');
+                style += QStringLiteral("border:%1px solid %2;")
+                             .arg(item.lineWidth).arg(cssColor(item.frameColor));
+                if (item.shape == ReportShape::Ellipse)
+                    style += QStringLiteral("border-radius:50%;");
+                else if (item.shape == ReportShape::RoundRect)
+                    style += QStringLiteral("border-radius:8px;");
+                out += QStringLiteral("<div class=\"item\" style=\"") + style
+                    + QStringLiteral("\"></div>\n");
+                break;
+            }
+        }
+        out += QStringLiteral("</div>\n");
+    }
+    out += QStringLiteral("</body></html>\n");
+    return out;
+}
+
+QString ReportExporter::csv(const PreparedReport &report, QChar separator)
+{
+    QString out;
+    for (int p = 0; p < report.pageCount(); ++p)
+        for (const QStringList &row : report.rows(p)) {
+            QStringList cells;
+            for (const QString &cell : row)
+                cells << csvCell(cell, separator);
+            out += cells.join(separator) + QStringLiteral("\r\n");
+        }
+    return out;
+}
+
+QString ReportExporter::rtf(const PreparedReport &report)
+{
+    QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1256\\deff0\\uc1"
+                                 "{\\fonttbl{\\f0\\fnil\\fcharset178 ")
+        + ReportPainter::defaultFamily() + QStringLiteral(";}}\n");
+    for (int p = 0; p < report.pageCount(); ++p) {
+        if (p > 0)
+            out += QStringLiteral("\\page\n");
+        const bool rightToLeft = report.pages[size_t(p)].direction == Qt::RightToLeft;
+        for (const QStringList &row : report.rows(p)) {
+            out += rightToLeft ? QStringLiteral("\\pard\\rtlpar\\qr ") : QStringLiteral("\\pard\\ltrpar ");
+            QStringList cells;
+            for (const QString &cell : row)
+                cells << escapeRtf(cell);
+            out += cells.join(QStringLiteral("\\tab ")) + QStringLiteral("\\par\n");
+        }
+    }
+    out += QStringLiteral("}\n");
+    return out;
+}
+
+bool ReportExporter::toXlsx(const PreparedReport &report, const QString &path)
+{
+    const QByteArray file = path.toUtf8();
+    lxw_workbook *workbook = workbook_new(file.constData());
+    if (!workbook)
+        return false;
+    const QByteArray sheetName = report.name.left(31).toUtf8();
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook, sheetName.isEmpty() ? nullptr
+                                                                               : sheetName.constData());
+    if (!sheet)
+        sheet = workbook_add_worksheet(workbook, nullptr);
+    if (!report.pages.empty() && report.pages.front().direction == Qt::RightToLeft)
+        worksheet_right_to_left(sheet);
+    lxw_row_t row = 0;
+    for (int p = 0; p < report.pageCount(); ++p)
+        for (const QStringList &cells : report.rows(p)) {
+            lxw_col_t column = 0;
+            for (const QString &cell : cells) {
+                if (const auto number = numberOf(cell))
+                    worksheet_write_number(sheet, row, column, *number, nullptr);
+                else
+                    worksheet_write_string(sheet, row, column, cell.toUtf8().constData(), nullptr);
+                ++column;
+            }
+            ++row;
+        }
+    return workbook_close(workbook) == LXW_NO_ERROR;
+}
+
+} // namespace Platform

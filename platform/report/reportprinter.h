@@ -1,0 +1,30 @@
+#pragma once
+
+#include "preparedreport.h"
+
+#include <QString>
+
+class QPrinter;
+
+namespace Platform {
+
+// Sends prepared reports to printers through Qt's print support (CUPS on this system). After a
+// report has gone to a printer its `printed` callback is called; nothing else calls it.
+class ReportPrinter
+{
+public:
+    // Prints pages `fromPage` to `toPage` (1-based, cut to the pages there are) `copies` times
+    // on a printer the caller has set up. Returns false, without calling `printed`, when the
+    // printer cannot be started or there is nothing to print.
+    static bool print(const PreparedReport &report, QPrinter &printer, int fromPage = 1,
+                      int toPage = 100, int copies = 1);
+    // Prints without asking: pages 1 to 100, one copy, on the printer of that name or, when the
+    // name is empty, on the default printer. Returns false when there is no such printer or it
+    // cannot be started.
+    static bool printDirect(const PreparedReport &report, const QString &printerName = QString());
+    // The system's default printer; empty when there is none.
+    static QString defaultPrinterName();
+    static QStringList printerNames();
+};
+
+} // namespace Platform

@@ -1,0 +1,116 @@
+#include "dataedit.h"
+
+#include "latininput.h"
+
+#include "platform/field.h"
+
+#include <QFocusEvent>
+
+namespace Platform {
+
+DataEdit::DataEdit(QWidget *parent)
+    : QLineEdit(parent)
+    , DataControl(this)
+{
+    alignText();
+    connect(this, &QLineEdit::textEdited, this, &DataEdit::onTextEdited);
+    connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
+    updateReadOnly();
+}
+
+void DataEdit::alignText()
+{
+    // Right to left every text starts at the right edge, Latin text and numbers included.
+    setAlignment(isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
+                                 : Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void DataEdit::changeEvent(QEvent *event)
+{
+    QLineEdit::changeEvent(event);
+    if (event->type() == QEvent::LayoutDirectionChange)
+        alignText();
+}
+
+void DataEdit::setLatinInput(bool latin)
+{
+    m_latinInput = latin;
+    updateLatinInput();
+}
+
+void DataEdit::setLatinCapsLock(bool on)
+{
+    m_latinCapsLock = on;
+    updateLatinInput();
+}
+
+void DataEdit::updateLatinInput()
+{
+    if (m_latinInput)
+        LatinInput::install(this, m_latinCapsLock);
+    else
+        LatinInput::remove(this);
+}
+
+void DataEdit::setInputFilter(InputFilter filter)
+{
+    InputFilterHook::install(this, std::move(filter));
+}
+
+void DataEdit::showField(const Field *field)
+{
+    if (!field) {
+        setText(QString());
+        return;
+    }
+    // The plain value while editing, the formatted one otherwise.
+    const bool editing = hasFocus() && !QLineEdit::isReadOnly();
+    setText(editing ? Field::displayTextOf(field->value(), field->type(), QString())
+                    : field->displayText());
+}
+
+void DataEdit::applyReadOnly(bool readOnly)
+{
+    QLineEdit::setReadOnly(readOnly);
+}
+
+QVariant DataEdit::userValue() const
+{
+    return text();
+}
+
+void DataEdit::onTextEdited()
+{
+    if (isShowingField())
+        return;
+    const QString typed = text();
+    const int cursor = cursorPosition();
+    if (!userStartsEditing())
+        return;
+    if (text() != typed) {
+        setText(typed);
+        setCursorPosition(cursor);
+    }
+    setPendingChange(true);
+}
+
+void DataEdit::focusInEvent(QFocusEvent *event)
+{
+    if (!hasPendingChange() && event->reason() != Qt::ActiveWindowFocusReason
+        && event->reason() != Qt::PopupFocusReason)
+        refresh();
+    QLineEdit::focusInEvent(event);
+}
+
+void DataEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
+        return;
+    if (hasPendingChange())
+        commit();
+    else
+        refresh();
+}
+
+} // namespace Platform

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "datacontrol.h"
+#include "inputfilter.h"
+
+#include <QLineEdit>
+
+namespace Platform {
+
+// A line edit bound to a field (see DataControl). Shows the field's display text (display
+// format, dates as dd/MM/yyyy) and, while it has the focus, the plain value to edit. Typing
+// puts the dataset in edit state; the text is written when the focus leaves the edit or Enter
+// is pressed. Fields that take Latin text set latinInput (and latinCapsLock).
+class DataEdit : public QLineEdit, public DataControl
+{
+    Q_OBJECT
+    Q_PROPERTY(bool latinInput READ latinInput WRITE setLatinInput)
+    Q_PROPERTY(bool latinCapsLock READ latinCapsLock WRITE setLatinCapsLock)
+
+public:
+    explicit DataEdit(QWidget *parent = nullptr);
+
+    using DataControl::isReadOnly;
+    using DataControl::setReadOnly;
+
+    // Latin layout while the edit has the focus, Arabic again when it leaves.
+    bool latinInput() const { return m_latinInput; }
+    void setLatinInput(bool latin);
+    // With latinInput: Caps Lock on while the edit has the focus.
+    bool latinCapsLock() const { return m_latinCapsLock; }
+    void setLatinCapsLock(bool on);
+
+    // A filter over the characters typed (digits only, one decimal point...); empty removes it.
+    void setInputFilter(InputFilter filter);
+
+protected:
+    void showField(const Field *field) override;
+    void applyReadOnly(bool readOnly) override;
+    QVariant userValue() const override;
+
+    void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    void onTextEdited();
+    void updateLatinInput();
+    void alignText();
+
+    bool m_latinInput = false;
+    bool m_latinCapsLock = false;
+};
+
+} // namespace Platform

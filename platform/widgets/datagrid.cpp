@@ -1,0 +1,533 @@
+#include "datagrid.h"
+
+#include "datagriddelegate.h"
+#include "datagridmodel.h"
+#include "readonlylook.h"
+#include "reporterrors.h"
+
+#include "platform/dataset.h"
+#include "platform/field.h"
+#include "platform/messageservice.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+
+namespace Platform {
+
+namespace {
+
+const QAbstractItemView::EditTriggers editingTriggers = QAbstractItemView::DoubleClicked
+    | QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed
+    | QAbstractItemView::AnyKeyPressed;
+
+bool isEnter(const QKeyEvent *event)
+{
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
+        && !(event->modifiers() & ~Qt::KeypadModifier);
+}
+
+} // namespace
+
+DataGrid::DataGrid(QWidget *parent)
+    : QTableView(parent)
+    , m_delegate(new DataGridDelegate(this))
+{
+    setLayoutDirection(Qt::RightToLeft);
+    setItemDelegate(m_delegate);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setCornerButtonEnabled(false);
+    setWordWrap(false);
+
+    QHeaderView *titles = horizontalHeader();
+    titles->setDefaultAlignment(Qt::AlignCenter);
+    titles->setSectionsClickable(true);
+    titles->setHighlightSections(false);
+    titles->setSortIndicatorShown(false);
+    // A title click sorts; it must not select the column (and move the row).
+    disconnect(titles, SIGNAL(sectionPressed(int)), this, nullptr);
+    disconnect(titles, SIGNAL(sectionEntered(int)), this, nullptr);
+    connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
+    connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!m_applyingSettings && column < (m_model ? m_model->columnCount() : 0))
+            m_widths.insert(key(fieldOfColumn(column)), width);
+    });
+
+    QHeaderView *rowTitles = verticalHeader();
+    disconnect(rowTitles, SIGNAL(sectionPressed(int)), this, nullptr);
+    disconnect(rowTitles, SIGNAL(sectionEntered(int)), this, nullptr);
+    connect(rowTitles, &QHeaderView::sectionPressed, this, &DataGrid::onRowTitlePressed);
+    rowTitles->setDefaultSectionSize(fontMetrics().height() + 4);
+
+    applyReadOnly();
+}
+
+DataGrid::~DataGrid() = default;
+
+void DataGrid::setDataset(Dataset *dataset)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_datasetConnections))
+        disconnect(connection);
+    m_datasetConnections.clear();
+
+    DataGridModel *old = m_model;
+    m_dataset = dataset;
+    m_model = dataset ? new DataGridModel(dataset, this) : nullptr;
+    if (m_model) {
+        for (auto it = m_titles.cbegin(); it != m_titles.cend(); ++it)
+            m_model->setColumnTitle(it.key(), it.value());
+        for (auto it = m_titleColors.cbegin(); it != m_titleColors.cend(); ++it)
+            m_model->setTitleColor(it.key(), it.value());
+        for (const QString &name : std::as_const(m_readOnlyColumns))
+            m_model->setColumnReadOnly(name, true);
+        if (!m_columns.isEmpty())
+            m_model->setColumns(m_columns);
+    }
+    setModel(m_model);
+    delete old;
+    if (m_model) {
+        // After the view's own handling of a reset, which forgets hidden columns and widths.
+        connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this,
+                [this] { m_applyingSettings = true; });
+        connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+            applyColumnSettings();
+            followDataset();
+        });
+        m_datasetConnections = {
+            connect(dataset, &Dataset::currentRowChanged, this, [this] { followDataset(); }),
+            connect(dataset, &Dataset::rowsReset, this, [this] { applyReadOnly(); }),
+        };
+    }
+    applyColumnSettings();
+    applyReadOnly();
+    followDataset();
+}
+
+Dataset *DataGrid::dataset() const
+{
+    return m_dataset;
+}
+
+void DataGrid::setColumns(const QStringList &fieldNames)
+{
+    m_columns = fieldNames;
+    if (m_model)
+        m_model->setColumns(fieldNames);
+}
+
+int DataGrid::columnOfField(const QString &fieldName) const
+{
+    return m_model ? m_model->columnOfField(fieldName) : -1;
+}
+
+QString DataGrid::fieldOfColumn(int column) const
+{
+    const Field *field = m_model ? m_model->fieldOfColumn(column) : nullptr;
+    return field ? field->name() : QString();
+}
+
+void DataGrid::setColumnReadOnly(const QString &fieldName, bool readOnly)
+{
+    if (readOnly)
+        m_readOnlyColumns.insert(key(fieldName));
+    else
+        m_readOnlyColumns.remove(key(fieldName));
+    if (m_model)
+        m_model->setColumnReadOnly(fieldName, readOnly);
+}
+
+bool DataGrid::isColumnReadOnly(const QString &fieldName) const
+{
+    return m_readOnlyColumns.contains(key(fieldName));
+}
+
+void DataGrid::setColumnVisible(const QString &fieldName, bool visible)
+{
+    m_visible.insert(key(fieldName), visible);
+    const int column = columnOfField(fieldName);
+    if (column >= 0)
+        setColumnHidden(column, !visible);
+}
+
+bool DataGrid::isColumnVisible(const QString &fieldName) const
+{
+    const int column = columnOfField(fieldName);
+    return column >= 0 && !isColumnHidden(column);
+}
+
+void DataGrid::setColumnTitle(const QString &fieldName, const QString &title)
+{
+    m_titles.insert(key(fieldName), title);
+    if (m_model)
+        m_model->setColumnTitle(fieldName, title);
+}
+
+void DataGrid::setTitleColor(const QString &fieldName, const QColor &color)
+{
+    m_titleColors.insert(key(fieldName), color);
+    if (m_model)
+        m_model->setTitleColor(fieldName, color);
+}
+
+void DataGrid::setColumnWidth(const QString &fieldName, int width)
+{
+    m_widths.insert(key(fieldName), width);
+    const int column = columnOfField(fieldName);
+    if (column >= 0) {
+        m_applyingSettings = true;
+        QTableView::setColumnWidth(column, width);
+        m_applyingSettings = false;
+    }
+}
+
+void DataGrid::setColumnInputFilter(const QString &fieldName, InputFilter filter)
+{
+    m_inputFilters.insert(key(fieldName), std::move(filter));
+}
+
+InputFilter DataGrid::columnInputFilter(const QString &fieldName) const
+{
+    return m_inputFilters.value(key(fieldName));
+}
+
+QString DataGrid::currentFieldName() const
+{
+    return fieldOfColumn(currentIndex().column());
+}
+
+bool DataGrid::setCurrentField(const QString &fieldName)
+{
+    const int column = columnOfField(fieldName);
+    if (!m_model || column < 0 || isColumnHidden(column))
+        return false;
+    int row = currentIndex().isValid() ? currentIndex().row() : -1;
+    if (row < 0 && m_dataset)
+        row = m_dataset->currentRow();
+    if (row < 0)
+        return false;
+    setCurrentIndex(m_model->index(row, column));
+    return true;
+}
+
+void DataGrid::moveToNextEditableCell()
+{
+    const QModelIndex from = currentIndex();
+    if (!m_model || !from.isValid())
+        return;
+    const QHeaderView *titles = horizontalHeader();
+    auto editableIn = [&](int row, int fromVisual) {
+        for (int visual = fromVisual; visual < titles->count(); ++visual) {
+            const int column = titles->logicalIndex(visual);
+            const QModelIndex cell = m_model->index(row, column);
+            if (!isColumnHidden(column) && (cell.flags() & Qt::ItemIsEditable))
+                return cell;
+        }
+        return QModelIndex();
+    };
+    QModelIndex target = editableIn(from.row(), titles->visualIndex(from.column()) + 1);
+    if (!target.isValid()) {
+        if (from.row() + 1 >= m_model->rowCount()) {
+            emit pastLastRow();
+            return;
+        }
+        target = editableIn(from.row() + 1, 0);
+        if (!target.isValid())
+            return;
+    }
+    const QModelIndex approved = approveMove(from, target);
+    if (approved != currentIndex())
+        setCurrentIndex(approved);
+}
+
+void DataGrid::setReadOnly(bool readOnly)
+{
+    m_readOnly = readOnly;
+    applyReadOnly();
+}
+
+void DataGrid::setWindowReadOnly(bool readOnly)
+{
+    m_windowReadOnly = readOnly;
+    applyReadOnly();
+}
+
+bool DataGrid::isReadOnly() const
+{
+    return m_readOnly || m_windowReadOnly || !m_dataset || !m_dataset->isActive()
+        || m_dataset->isQuery();
+}
+
+void DataGrid::applyReadOnly()
+{
+    const bool readOnly = isReadOnly();
+    if (m_model)
+        m_model->setReadOnly(readOnly);
+    setEditTriggers(readOnly ? QAbstractItemView::NoEditTriggers : editingTriggers);
+    // Query results cannot be edited but are not painted as browsing: the colour is the window's.
+    applyReadOnlyLook(this, m_readOnly || m_windowReadOnly);
+    viewport()->update();
+}
+
+void DataGrid::setCellStyler(CellStyler styler)
+{
+    m_styler = std::move(styler);
+    viewport()->update();
+}
+
+void DataGrid::setColumnExitRule(ColumnExitRule rule)
+{
+    m_exitRule = std::move(rule);
+}
+
+void DataGrid::setSortHandler(SortHandler handler)
+{
+    m_sortHandler = std::move(handler);
+}
+
+void DataGrid::sortByField(DataGrid &grid, const QString &fieldName)
+{
+    Dataset *rows = grid.dataset();
+    Field *field = rows && rows->isActive() ? rows->findField(fieldName) : nullptr;
+    if (!field || field->kind() != FieldKind::Data)
+        return;
+    const bool sameField =
+        grid.sortIndicatorField().compare(field->name(), Qt::CaseInsensitive) == 0;
+    const bool descending = sameField && grid.sortIndicatorOrder() == Qt::AscendingOrder;
+    rows->setIndexFieldNames(descending ? QString(field->name() + QStringLiteral(" DESC"))
+                                        : field->name());
+    grid.setSortIndicator(field->name(), descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+}
+
+void DataGrid::setSortIndicator(const QString &fieldName, Qt::SortOrder order)
+{
+    m_sortField = fieldName;
+    m_sortOrder = order;
+    const int column = columnOfField(fieldName);
+    horizontalHeader()->setSortIndicatorShown(column >= 0);
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
+void DataGrid::clearSortIndicator()
+{
+    m_sortField.clear();
+    horizontalHeader()->setSortIndicatorShown(false);
+    horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void DataGrid::onTitleClicked(int column)
+{
+    const QString fieldName = fieldOfColumn(column);
+    if (fieldName.isEmpty())
+        return;
+    emit titleClicked(fieldName);
+    if (!commitEditor())
+        return;
+    runReportingErrors([&] {
+        if (m_sortHandler)
+            m_sortHandler(*this, fieldName);
+        else
+            sortByField(*this, fieldName);
+    });
+}
+
+void DataGrid::onRowTitlePressed(int row)
+{
+    if (!m_model)
+        return;
+    const QModelIndex from = currentIndex();
+    const int column = from.isValid() ? from.column() : m_lastColumn;
+    const QModelIndex target = m_model->index(row, column);
+    if (!commitEditor())
+        return;
+    const QModelIndex approved = from.isValid() ? approveMove(from, target) : target;
+    if (approved != currentIndex())
+        setCurrentIndex(approved);
+}
+
+// ---------------------------------------------------------------- moving
+
+QModelIndex DataGrid::approveMove(const QModelIndex &from, const QModelIndex &to)
+{
+    if (!from.isValid() || !to.isValid() || from == to)
+        return to;
+    if (from.column() != to.column() && m_exitRule) {
+        const QString leaving = fieldOfColumn(from.column());
+        ColumnExit verdict;
+        if (!runReportingErrors([&] { verdict = m_exitRule(leaving); }))
+            verdict = ColumnExit::refuse();   // the rule's own error has been shown
+        if (!verdict.allowed) {
+            if (!verdict.message.isEmpty())
+                messages().showMessage(verdict.message);
+            int column = verdict.focusField.isEmpty() ? -1 : columnOfField(verdict.focusField);
+            if (column < 0 || isColumnHidden(column))
+                column = from.column();
+            return m_model->index(from.row(), column);
+        }
+    }
+    if (from.row() != to.row() && !moveDatasetTo(to.row()))
+        return from;
+    return to;
+}
+
+bool DataGrid::moveDatasetTo(int row)
+{
+    if (!m_dataset || !m_dataset->isActive() || row == m_dataset->currentRow())
+        return true;
+    return runReportingErrors([&] { m_dataset->setRecNo(row + 1); });
+}
+
+bool DataGrid::commitEditor()
+{
+    QWidget *editor = m_delegate->openEditor();
+    if (!editor || state() != QAbstractItemView::EditingState)
+        return true;
+    commitData(editor);
+    if (m_delegate->lastCommitFailed())
+        return false;
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    return true;
+}
+
+void DataGrid::followDataset()
+{
+    if (!m_model || !m_dataset || !m_dataset->isActive())
+        return;
+    const int row = m_dataset->currentRow();
+    if (row < 0 || row >= m_model->rowCount() || m_model->columnCount() == 0)
+        return;
+    int column = currentIndex().isValid() ? currentIndex().column() : m_lastColumn;
+    if (column < 0 || column >= m_model->columnCount() || isColumnHidden(column)) {
+        column = 0;
+        while (column < m_model->columnCount() - 1 && isColumnHidden(column))
+            ++column;
+    }
+    const QModelIndex target = m_model->index(row, column);
+    if (target == currentIndex())
+        return;
+    m_following = true;
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    m_following = false;
+}
+
+void DataGrid::applyColumnSettings()
+{
+    if (!m_model) {
+        m_applyingSettings = false;
+        return;
+    }
+    m_applyingSettings = true;
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        const QString name = key(fieldOfColumn(column));
+        setColumnHidden(column, !m_visible.value(name, true));
+        QTableView::setColumnWidth(column, m_widths.value(name, defaultWidth(column)));
+    }
+    const int sorted = m_sortField.isEmpty() ? -1 : columnOfField(m_sortField);
+    horizontalHeader()->setSortIndicatorShown(sorted >= 0);
+    horizontalHeader()->setSortIndicator(sorted, m_sortOrder);
+    m_applyingSettings = false;
+}
+
+int DataGrid::defaultWidth(int column) const
+{
+    const Field *field = m_model->fieldOfColumn(column);
+    if (!field)
+        return horizontalHeader()->defaultSectionSize();
+    int characters = 12;
+    switch (field->type()) {
+    case FieldType::Text:
+        characters = field->width() > 0 ? std::clamp(field->width(), 4, 30) : 20;
+        break;
+    case FieldType::Integer: characters = 8; break;
+    case FieldType::Float: characters = 12; break;
+    case FieldType::DateTime: characters = 10; break;
+    case FieldType::Boolean: characters = 3; break;
+    default: break;
+    }
+    const int content = fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + 12;
+    const QString title = m_model->headerData(column, Qt::Horizontal).toString();
+    const int titleWidth = horizontalHeader()->fontMetrics().size(0, title).width() + 24;
+    return std::max(content, titleWidth);
+}
+
+// ---------------------------------------------------------------- events
+
+QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers)
+{
+    const QModelIndex from = currentIndex();
+    const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
+    if (!from.isValid() || !to.isValid() || to == from)
+        return to;
+    return approveMove(from, to);
+}
+
+void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    // A refused write keeps the cursor on its cell.
+    if (m_delegate->lastCommitFailed() && (hint == QAbstractItemDelegate::EditNextItem
+                                           || hint == QAbstractItemDelegate::EditPreviousItem))
+        hint = QAbstractItemDelegate::NoHint;
+    QTableView::closeEditor(editor, hint);
+}
+
+void DataGrid::keyPressEvent(QKeyEvent *event)
+{
+    if (isEnter(event) && !isReadOnly() && state() != QAbstractItemView::EditingState) {
+        moveToNextEditableCell();
+        event->accept();
+        return;
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void DataGrid::mousePressEvent(QMouseEvent *event)
+{
+    m_pressRefused = false;
+    const QModelIndex target = indexAt(event->position().toPoint());
+    const QModelIndex from = currentIndex();
+    if (target.isValid() && from.isValid() && target != from) {
+        const QModelIndex approved = commitEditor() ? approveMove(from, target) : from;
+        if (approved != target) {
+            m_pressRefused = true;
+            if (approved != currentIndex())
+                setCurrentIndex(approved);
+            event->accept();
+            return;
+        }
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void DataGrid::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (m_pressRefused) {
+        m_pressRefused = false;
+        event->accept();
+        return;
+    }
+    QTableView::mouseReleaseEvent(event);
+}
+
+void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (indexAt(event->position().toPoint()) != currentIndex()) {
+        event->accept();   // the press that moved (or failed to move) the cursor handled it
+        return;
+    }
+    QTableView::mouseDoubleClickEvent(event);
+}
+
+void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTableView::currentChanged(current, previous);
+    if (current.isValid())
+        m_lastColumn = current.column();
+    if (m_following || !current.isValid() || !m_dataset || !m_dataset->isActive())
+        return;
+    if (!moveDatasetTo(current.row())) {
+        // The dataset stays on its row: so does the cursor.
+        QMetaObject::invokeMethod(this, [this] { followDataset(); }, Qt::QueuedConnection);
+    }
+}
+
+} // namespace Platform

@@ -1,0 +1,171 @@
+#pragma once
+
+#include "gridcell.h"
+#include "inputfilter.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTableView>
+
+#include <functional>
+
+namespace Platform {
+
+class Dataset;
+class DataGridDelegate;
+class DataGridModel;
+
+// The verdict of a column-exit rule: let the user leave the column, or keep the cursor in the
+// row, show a message and put the cursor on a chosen column (the one being left by default).
+struct ColumnExit
+{
+    bool allowed = true;
+    QString message;
+    QString focusField;
+
+    static ColumnExit allow() { return {}; }
+    static ColumnExit refuse(const QString &message = QString(),
+                             const QString &focusField = QString())
+    {
+        return {false, message, focusField};
+    }
+};
+
+// A data grid over a dataset (a QTableView over a DatasetModel), right to left.
+//
+// One row per record, one column per visible field (or those named with setColumns), titles from
+// the fields' display labels ("~" splits a title over two lines), text through the fields'
+// display formats, check boxes for boolean fields, and for lookup fields the looked-up text with
+// a drop-down of the lookup rows that writes the key field. The grid follows the dataset's
+// current row and moves it when the user moves; a move the dataset refuses (a rule stopping the
+// post of the row being left) is shown and the cursor stays.
+//
+// Columns are named by field at run time: read-only, hidden, retitled, title colour, width, input
+// filter. A colour callback paints rows and cells. Enter writes the cell and moves to the next
+// editable cell of the row, then to the first editable cell of the next row (on the last row it
+// stays and emits pastLastRow). A column-exit rule runs whenever the user leaves a column (Tab,
+// Enter, arrows, a click) and may refuse. A click on a title emits titleClicked and runs the sort
+// handler: by default the dataset is sorted by that data field (setIndexFieldNames), ascending
+// first and reversed by a second click, and the title shows the sort arrow.
+//
+// The grid is read-only (no editing, tooltip-background colour) when set so, when the window
+// says so (browsing), or over a query; single columns may also be read-only.
+class DataGrid : public QTableView
+{
+    Q_OBJECT
+
+public:
+    using CellStyler = std::function<void(const GridCell &cell, CellStyle &style)>;
+    using ColumnExitRule = std::function<ColumnExit(const QString &fieldName)>;
+    using SortHandler = std::function<void(DataGrid &grid, const QString &fieldName)>;
+
+    explicit DataGrid(QWidget *parent = nullptr);
+    ~DataGrid() override;
+
+    void setDataset(Dataset *dataset);
+    Dataset *dataset() const;
+    DataGridModel *gridModel() const { return m_model; }
+    // Shows only these fields, in this order; an empty list shows every visible field.
+    void setColumns(const QStringList &fieldNames);
+
+    // --- columns by field name (case-insensitive); settings survive re-reading the rows
+    int columnOfField(const QString &fieldName) const;
+    QString fieldOfColumn(int column) const;
+    void setColumnReadOnly(const QString &fieldName, bool readOnly = true);
+    bool isColumnReadOnly(const QString &fieldName) const;
+    void setColumnVisible(const QString &fieldName, bool visible);
+    bool isColumnVisible(const QString &fieldName) const;
+    // A title for the column instead of the field's display label; "~" splits it in two lines.
+    void setColumnTitle(const QString &fieldName, const QString &title);
+    void setTitleColor(const QString &fieldName, const QColor &color);
+    using QTableView::setColumnWidth;
+    void setColumnWidth(const QString &fieldName, int width);
+    void setColumnInputFilter(const QString &fieldName, InputFilter filter);
+    InputFilter columnInputFilter(const QString &fieldName) const;
+
+    // --- the cursor
+    QString currentFieldName() const;
+    // Puts the cursor on the column of `fieldName` in the current row; false when not shown.
+    bool setCurrentField(const QString &fieldName);
+    // What Enter does: moves to the next editable cell (see the class comment).
+    void moveToNextEditableCell();
+    // Writes what is typed in the open cell editor and closes it; false when the dataset
+    // refused it (the message has been shown and the editor stays open).
+    bool commitEditor();
+
+    // --- read-only
+    void setReadOnly(bool readOnly);
+    bool readOnlySetting() const { return m_readOnly; }
+    void setWindowReadOnly(bool readOnly);
+    bool isWindowReadOnly() const { return m_windowReadOnly; }
+    bool isReadOnly() const;
+
+    // --- rules and colours
+    void setCellStyler(CellStyler styler);
+    const CellStyler &cellStyler() const { return m_styler; }
+    void setColumnExitRule(ColumnExitRule rule);
+    // Replaces what a title click does; an empty handler restores the default sort.
+    void setSortHandler(SortHandler handler);
+    // The default sort: see the class comment. Does nothing for lookup and calculated fields.
+    static void sortByField(DataGrid &grid, const QString &fieldName);
+
+    // --- the sort arrow
+    void setSortIndicator(const QString &fieldName, Qt::SortOrder order);
+    void clearSortIndicator();
+    const QString &sortIndicatorField() const { return m_sortField; }
+    Qt::SortOrder sortIndicatorOrder() const { return m_sortOrder; }
+
+signals:
+    void titleClicked(const QString &fieldName);
+    // Enter on the last editable cell of the last row.
+    void pastLastRow();
+
+protected:
+    QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+
+private:
+    QModelIndex approveMove(const QModelIndex &from, const QModelIndex &to);
+    bool moveDatasetTo(int row);
+    void followDataset();
+    void applyColumnSettings();
+    void applyReadOnly();
+    void onTitleClicked(int column);
+    void onRowTitlePressed(int row);
+    int defaultWidth(int column) const;
+    QString key(const QString &fieldName) const { return fieldName.toLower(); }
+
+    QPointer<Dataset> m_dataset;
+    DataGridModel *m_model = nullptr;
+    DataGridDelegate *m_delegate = nullptr;
+    QList<QMetaObject::Connection> m_datasetConnections;
+
+    QStringList m_columns;
+    QHash<QString, bool> m_visible;
+    QHash<QString, int> m_widths;
+    QHash<QString, InputFilter> m_inputFilters;
+    QSet<QString> m_readOnlyColumns;
+    QHash<QString, QString> m_titles;
+    QHash<QString, QColor> m_titleColors;
+
+    CellStyler m_styler;
+    ColumnExitRule m_exitRule;
+    SortHandler m_sortHandler;
+    QString m_sortField;
+    Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+
+    bool m_readOnly = false;
+    bool m_windowReadOnly = false;
+    bool m_following = false;
+    bool m_pressRefused = false;
+    bool m_applyingSettings = false;
+    int m_lastColumn = 0;
+};
+
+} // namespace Platform

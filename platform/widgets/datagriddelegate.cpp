@@ -1,0 +1,246 @@
+#include "datagriddelegate.h"
+
+#include "datagrid.h"
+#include "datagridmodel.h"
+#include "gridcell.h"
+#include "inputfilter.h"
+#include "lookupkey.h"
+#include "reporterrors.h"
+
+#include "platform/dataset.h"
+#include "platform/field.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPainter>
+
+namespace Platform {
+
+namespace {
+
+bool showsNumbers(const Field &field)
+{
+    return field.type() == FieldType::Integer || field.type() == FieldType::Float
+        || field.type() == FieldType::DateTime;
+}
+
+} // namespace
+
+DataGridDelegate::DataGridDelegate(DataGrid *grid)
+    : QStyledItemDelegate(grid)
+    , m_grid(grid)
+{
+}
+
+bool DataGridDelegate::isBooleanColumn(const QModelIndex &index) const
+{
+    const Field *field = m_grid->gridModel() ? m_grid->gridModel()->fieldOfColumn(index.column())
+                                             : nullptr;
+    return field && field->type() == FieldType::Boolean;
+}
+
+QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &,
+                                        const QModelIndex &index) const
+{
+    DataGridModel *model = m_grid->gridModel();
+    Field *field = model ? model->fieldOfColumn(index.column()) : nullptr;
+    if (!field || field->type() == FieldType::Boolean)
+        return nullptr;
+    if (model->lookupKeyField(*field)) {
+        auto *combo = new QComboBox(parent);
+        Dataset *rows = field->lookupDataset;
+        const Field *key = rows->isActive() ? rows->findField(field->lookupKeyFields) : nullptr;
+        const Field *name = rows->isActive() ? rows->findField(field->lookupResultField) : nullptr;
+        if (key && name) {
+            for (int row = 0; row < rows->recordCount(); ++row)
+                combo->addItem(Field::displayTextOf(rows->valueAt(row, name->index()),
+                                                    name->type(), name->displayFormat()),
+                               rows->valueAt(row, key->index()));
+        }
+        m_editor = combo;
+        return combo;
+    }
+    auto *edit = new QLineEdit(parent);
+    edit->setFrame(false);
+    if (showsNumbers(*field))
+        edit->setAlignment(QStyle::visualAlignment(m_grid->layoutDirection(),
+                                                   Qt::AlignLeft | Qt::AlignVCenter));
+    if (InputFilter filter = m_grid->columnInputFilter(field->name()))
+        InputFilterHook::install(edit, std::move(filter));
+    // Typing puts the dataset in edit state at once, as in the data controls.
+    auto *self = const_cast<DataGridDelegate *>(this);   // createEditor is const in Qt
+    connect(edit, &QLineEdit::textEdited, self, [self, edit] {
+        Dataset *rows = self->m_grid->dataset();
+        if (!rows || rows->isEditing())
+            return;
+        if (!runReportingErrors([rows] { rows->edit(); }))
+            emit self->closeEditor(edit, QAbstractItemDelegate::RevertModelCache);
+    });
+    m_editor = edit;
+    return edit;
+}
+
+void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) const
+{
+    DataGridModel *model = m_grid->gridModel();
+    Field *field = model ? model->fieldOfColumn(index.column()) : nullptr;
+    if (!field)
+        return;
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        const Field *key = model->lookupKeyField(*field);
+        const QVariant value = key ? model->dataset()->valueAt(index.row(), key->index())
+                                   : QVariant();
+        int found = -1;
+        for (int i = 0; i < combo->count() && found < 0; ++i)
+            if (sameLookupKey(combo->itemData(i), value))
+                found = i;
+        combo->setCurrentIndex(found);
+        combo->setProperty("originalIndex", found);
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        if (edit->isModified())
+            return;   // the row changed elsewhere: keep what is being typed
+        edit->setText(Field::displayTextOf(index.data(Qt::EditRole), field->type(), QString()));
+    }
+}
+
+void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                    const QModelIndex &index) const
+{
+    m_commitFailed = false;
+    if (auto *combo = qobject_cast<QComboBox *>(editor)) {
+        if (combo->currentIndex() >= 0
+            && combo->currentIndex() != combo->property("originalIndex").toInt()) {
+            m_commitFailed = !model->setData(index, combo->currentData());
+            if (!m_commitFailed)
+                combo->setProperty("originalIndex", combo->currentIndex());
+        }
+        return;
+    }
+    if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
+        if (!edit->isModified())
+            return;
+        m_commitFailed = !model->setData(index, edit->text());
+        if (!m_commitFailed)
+            edit->setModified(false);
+    }
+}
+
+void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option,
+                                       const QModelIndex &index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    DataGridModel *model = m_grid->gridModel();
+    const Field *field = model ? model->fieldOfColumn(index.column()) : nullptr;
+    if (!field)
+        return;
+    if (field->type() == FieldType::Boolean) {
+        option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
+        option->text.clear();
+    }
+    if (showsNumbers(*field)) {
+        // Numbers and dates read left to right (a minus sign stays in front) where the
+        // column's alignment puts them.
+        option->displayAlignment = QStyle::visualAlignment(option->direction,
+                                                           option->displayAlignment);
+        option->direction = Qt::LeftToRight;
+    }
+    const DataGrid::CellStyler &styler = m_grid->cellStyler();
+    if (!styler)
+        return;
+    GridCell cell;
+    cell.dataset = model->dataset();
+    cell.row = index.row();
+    cell.fieldName = field->name();
+    cell.selected = option->state & QStyle::State_Selected;
+    CellStyle style;
+    style.font = option->font;
+    styler(cell, style);
+    option->font = style.font;
+    option->fontMetrics = QFontMetrics(style.font);
+    if (style.background.isValid())
+        option->backgroundBrush = style.background;
+    if (style.foreground.isValid()) {
+        option->palette.setColor(QPalette::Text, style.foreground);
+        option->palette.setColor(QPalette::HighlightedText, style.foreground);
+    }
+}
+
+void DataGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
+                             const QModelIndex &index) const
+{
+    if (!isBooleanColumn(index)) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    QStyleOptionViewItem item = option;
+    initStyleOption(&item, index);
+    const QWidget *widget = option.widget;
+    QStyle *style = widget ? widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_PanelItemViewItem, &item, painter, widget);
+
+    QStyleOptionViewItem check = item;
+    const QSize box(style->pixelMetric(QStyle::PM_IndicatorWidth, &item, widget),
+                    style->pixelMetric(QStyle::PM_IndicatorHeight, &item, widget));
+    check.rect = QStyle::alignedRect(item.direction, Qt::AlignCenter, box, item.rect);
+    check.state &= ~(QStyle::State_On | QStyle::State_Off);
+    check.state |= index.data(Qt::CheckStateRole).toInt() == Qt::Checked ? QStyle::State_On
+                                                                        : QStyle::State_Off;
+    style->drawPrimitive(QStyle::PE_IndicatorItemViewItemCheck, &check, painter, widget);
+}
+
+bool DataGridDelegate::editorEvent(QEvent *event, QAbstractItemModel *model,
+                                   const QStyleOptionViewItem &option, const QModelIndex &index)
+{
+    if (!isBooleanColumn(index))
+        return QStyledItemDelegate::editorEvent(event, model, option, index);
+    const bool checkable = index.flags() & Qt::ItemIsUserCheckable;
+    bool toggle = false;
+    switch (event->type()) {
+    case QEvent::MouseButtonRelease: {
+        const auto *mouse = static_cast<QMouseEvent *>(event);
+        toggle = mouse->button() == Qt::LeftButton
+            && option.rect.contains(mouse->position().toPoint())
+            && index == m_grid->currentIndex();
+        break;
+    }
+    case QEvent::MouseButtonDblClick:
+        return true;   // no editor for check boxes
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        toggle = key == Qt::Key_Space || key == Qt::Key_Select;
+        break;
+    }
+    default:
+        return false;
+    }
+    if (!toggle || !checkable)
+        return false;
+    const bool checked = index.data(Qt::CheckStateRole).toInt() == Qt::Checked;
+    model->setData(index, int(checked ? Qt::Unchecked : Qt::Checked), Qt::CheckStateRole);
+    return true;
+}
+
+bool DataGridDelegate::eventFilter(QObject *object, QEvent *event)
+{
+    auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            emit commitData(editor);
+            if (m_commitFailed)
+                return true;   // the message has been shown; the text stays to be corrected
+            emit closeEditor(editor, QAbstractItemDelegate::NoHint);
+            m_grid->moveToNextEditableCell();
+            return true;
+        }
+    }
+    return QStyledItemDelegate::eventFilter(object, event);
+}
+
+} // namespace Platform

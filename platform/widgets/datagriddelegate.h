@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QPointer>
+#include <QStyledItemDelegate>
+
+namespace Platform {
+
+class DataGrid;
+
+// Paints and edits the cells of a DataGrid: the colour callback's colours and font, check boxes
+// centred in boolean columns (toggled by a click on the current cell or Space, no editor),
+// a drop-down of the lookup rows in lookup columns, and a line edit (with the column's input
+// filter) for everything else, holding the plain value. Enter in an editor writes it and moves
+// to the next editable cell.
+class DataGridDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    explicit DataGridDelegate(DataGrid *grid);
+
+    // The editor open now, nullptr when none.
+    QWidget *openEditor() const { return m_editor; }
+    // Whether the last write of an editor was refused (its text is then kept).
+    bool lastCommitFailed() const { return m_commitFailed; }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override;
+    void setEditorData(QWidget *editor, const QModelIndex &index) const override;
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+    bool editorEvent(QEvent *event, QAbstractItemModel *model, const QStyleOptionViewItem &option,
+                     const QModelIndex &index) override;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override;
+    bool eventFilter(QObject *object, QEvent *event) override;
+
+private:
+    bool isBooleanColumn(const QModelIndex &index) const;
+
+    DataGrid *m_grid;
+    mutable QPointer<QWidget> m_editor;
+    mutable bool m_commitFailed = false;
+};
+
+} // namespace Platform

@@ -1,0 +1,210 @@
+#include "formwindow.h"
+
+#include "datacontrol.h"
+#include "datagrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractSpinBox>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+
+namespace Platform {
+
+namespace {
+
+// The one key map of the data-entry windows.
+struct KeyButton
+{
+    int key;
+    const char *button;
+};
+
+constexpr KeyButton keyButtons[] = {
+    {Qt::Key_F6, "BNew"},      {Qt::Key_F7, "BEdit"},    {Qt::Key_F8, "BSave"},
+    {Qt::Key_F9, "BFind"},     {Qt::Key_F10, "BPrint"},  {Qt::Key_Delete, "BDel"},
+    {Qt::Key_Home, "BFirst"},  {Qt::Key_End, "BLast"},   {Qt::Key_PageUp, "BPrior"},
+    {Qt::Key_PageDown, "BNext"},
+};
+
+bool isInGrid(const QWidget *widget)
+{
+    for (; widget && !widget->isWindow(); widget = widget->parentWidget())
+        if (qobject_cast<const QAbstractItemView *>(widget))
+            return true;
+    return false;
+}
+
+// A line edit, a date or number box, or a line edit inside one, that can be typed into.
+bool isEditableLine(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return !line->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return !spin->isReadOnly();
+    return false;
+}
+
+bool isEditableMultiLine(const QWidget *widget)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+FormWindow::FormWindow(QWidget *parent)
+    : QDialog(parent)
+{
+    setLayoutDirection(Qt::RightToLeft);
+    // Seen before the focused control, as a key preview: the window's keys must win over the
+    // controls' own use of them.
+    qApp->installEventFilter(this);
+}
+
+FormWindow::~FormWindow()
+{
+    qApp->removeEventFilter(this);
+}
+
+int FormWindow::showModal()
+{
+    return exec();
+}
+
+QAbstractButton *FormWindow::findButton(const QString &name) const
+{
+    const auto buttons = findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons)
+        if (button->objectName().compare(name, Qt::CaseInsensitive) == 0)
+            return button;
+    return nullptr;
+}
+
+bool FormWindow::clickButton(const QString &name)
+{
+    QAbstractButton *button = findButton(name);
+    if (!button || !button->isEnabled())
+        return false;
+    if (!commitEdits())
+        return false;
+    button->click();
+    return true;
+}
+
+bool FormWindow::commitEdits()
+{
+    for (QWidget *widget = QApplication::focusWidget(); widget && widget != this;
+         widget = widget->parentWidget()) {
+        if (auto *control = dynamic_cast<DataControl *>(widget))
+            return control->commit();
+        if (auto *grid = qobject_cast<DataGrid *>(widget))
+            return grid->commitEditor();
+    }
+    return true;
+}
+
+void FormWindow::setDataControlsReadOnly(bool readOnly)
+{
+    const auto widgets = findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (auto *control = dynamic_cast<DataControl *>(widget))
+            control->setWindowReadOnly(readOnly);
+        else if (auto *grid = qobject_cast<DataGrid *>(widget))
+            grid->setWindowReadOnly(readOnly);
+    }
+}
+
+bool FormWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+        return false;
+    auto *widget = static_cast<QWidget *>(watched);
+    if (widget->window() != this)
+        return false;
+    // A key not taken by the focused control travels up to its parents and passes here again;
+    // only its first delivery counts.
+    QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && focus != widget)
+        return false;
+    return handleKey(static_cast<QKeyEvent *>(event), widget);
+}
+
+void FormWindow::keyPressEvent(QKeyEvent *event)
+{
+    // Esc and Enter reach here only when a grid kept them to itself: the dialog's own meaning
+    // (reject, default button) does not apply.
+    switch (event->key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        event->accept();
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+bool FormWindow::ownsKey(int key, QWidget *focus) const
+{
+    if (!focus || focus == this)
+        return false;
+    switch (key) {
+    case Qt::Key_Escape:
+        return isInGrid(focus);
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return isInGrid(focus) || isEditableMultiLine(focus)
+            || qobject_cast<const QAbstractButton *>(focus);
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Delete:
+        return isInGrid(focus) || isEditableLine(focus) || isEditableMultiLine(focus);
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        return isInGrid(focus) || isEditableMultiLine(focus);
+    default:
+        return false;
+    }
+}
+
+bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
+{
+    if (event->modifiers() & ~Qt::KeypadModifier)
+        return false;
+    const int key = event->key();
+    if (ownsKey(key, focus))
+        return false;
+    switch (key) {
+    case Qt::Key_Escape:
+        close();
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        focusNextChild();
+        return true;
+    default:
+        break;
+    }
+    for (const KeyButton &entry : keyButtons) {
+        if (entry.key != key)
+            continue;
+        const QString name = QString::fromLatin1(entry.button);
+        QAbstractButton *button = findButton(name);
+        if (!button || !button->isEnabled())
+            return false;
+        m_directPrint = key == Qt::Key_F10;
+        clickButton(name);
+        m_directPrint = false;
+        return true;
+    }
+    return false;
+}
+
+} // namespace Platform

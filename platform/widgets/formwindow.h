@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QDialog>
+
+class QAbstractButton;
+class QKeyEvent;
+
+namespace Platform {
+
+// The base of the program's windows: a right-to-left dialog with a name (objectName, which the
+// form button engine compares), an integer tag telling it how it was opened, modal showing,
+// and the keys every data-entry window shares.
+//
+// Keys, whichever control has the focus (unmodified keys only):
+//   F6 BNew, F7 BEdit, F8 BSave, F9 BFind, F10 BPrint with isDirectPrint() true while its
+//   handler runs, Delete BDel, Home BFirst, End BLast, Page Up BPrior, Page Down BNext.
+//   Buttons are found by name without regard to case; a missing or disabled button does
+//   nothing and the key goes on to the control. Before a button is clicked, what the user typed
+//   into the focused data control is written.
+//   Esc closes the window and Enter moves to the next control (a button takes Enter itself, a
+//   multi-line box starts a new line).
+// While a grid has the focus, Esc, Enter, Home, End, Page Up, Page Down and Delete are the
+// grid's. While an editable text box (line edit, date box, multi-line box) has the focus,
+// Home, End and Delete are the box's, and Page Up and Page Down too for a multi-line box; a
+// read-only box (browsing) leaves them to the window.
+class FormWindow : public QDialog
+{
+    Q_OBJECT
+
+public:
+    explicit FormWindow(QWidget *parent = nullptr);
+    ~FormWindow() override;
+
+    int tag() const { return m_tag; }
+    void setTag(int tag) { m_tag = tag; }
+
+    // Shows the window modally and returns its result (exec()).
+    int showModal();
+
+    // The button of that name (objectName, any letter case) among the window's children.
+    QAbstractButton *findButton(const QString &name) const;
+    // Clicks the named button after writing the focused control's pending input. Returns false
+    // (and does nothing) when the window has no such button or it is disabled.
+    bool clickButton(const QString &name);
+    // True while the print button runs because of F10: print without preview.
+    bool isDirectPrint() const { return m_directPrint; }
+
+    // Writes what the user typed into the focused data control; false when the field refused
+    // it (the message has been shown). Handlers of buttons that take no focus call it first.
+    bool commitEdits();
+    // Sets the window's read-only state of every data control and grid of the window.
+    void setDataControlsReadOnly(bool readOnly);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    bool handleKey(QKeyEvent *event, QWidget *focus);
+    bool ownsKey(int key, QWidget *focus) const;
+
+    int m_tag = 0;
+    bool m_directPrint = false;
+};
+
+} // namespace Platform

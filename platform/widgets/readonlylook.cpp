@@ -1,0 +1,49 @@
+#include "readonlylook.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QComboBox>
+#include <QPalette>
+#include <QStyleOptionComboBox>
+#include <QStylePainter>
+#include <QWidget>
+
+namespace Platform {
+
+QColor readOnlyColor()
+{
+    return QApplication::palette().color(QPalette::Active, QPalette::ToolTipBase);
+}
+
+QColor editableColor()
+{
+    return QColor(Qt::white);
+}
+
+void applyReadOnlyLook(QWidget *widget, bool readOnly)
+{
+    if (!widget)
+        return;
+    const QColor color = readOnly ? readOnlyColor() : editableColor();
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Base, color);
+    if (qobject_cast<QComboBox *>(widget))
+        palette.setColor(QPalette::Button, color);
+    if (qobject_cast<QAbstractButton *>(widget)) {
+        // A check box shows the colour behind its caption, as the old controls did.
+        palette.setColor(QPalette::Window, color);
+        widget->setAutoFillBackground(true);
+    }
+    widget->setPalette(palette);
+}
+
+void paintComboAsField(QComboBox *combo, QStyleOptionComboBox option)
+{
+    QStylePainter painter(combo);
+    option.editable = true;   // the frame and colour of a text field
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    option.editable = false;  // the label drawn by the style, as for a list
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+} // namespace Platform

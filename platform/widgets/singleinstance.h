@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QDialog>
+#include <QPointer>
+
+#include <utility>
+
+namespace Platform {
+
+// Keeps at most one window of a class, as the program's windows are kept: open() creates the
+// window when there is none and returns the existing one otherwise. The window is deleted when
+// it is closed, and the instance is forgotten as soon as it closes, so the next open() starts
+// afresh.
+//
+//     AccountCard *card = SingleInstance<AccountCard>::open();
+//     card->setTag(2);
+//     card->showModal();
+template <class Window>
+class SingleInstance
+{
+public:
+    // The open window; nullptr when there is none.
+    static Window *instance() { return pointer().data(); }
+
+    template <class... Args>
+    static Window *open(Args &&...args)
+    {
+        if (!pointer()) {
+            auto *window = new Window(std::forward<Args>(args)...);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            pointer() = window;
+            QObject::connect(window, &QDialog::finished, window, [window] {
+                if (pointer() == window)
+                    pointer() = nullptr;
+            });
+        }
+        return pointer().data();
+    }
+
+private:
+    static QPointer<Window> &pointer()
+    {
+        static QPointer<Window> current;
+        return current;
+    }
+};
+
+} // namespace Platform

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Starts the CUPS scheduler with a "PDF" queue (cups-pdf) for the printing tests. Needs root;
+# without it the printing tests skip themselves. Idempotent.
+set -u
+[ "$(id -u)" -eq 0 ] || exit 0
+command -v cupsd >/dev/null 2>&1 || exit 0
+if ! lpstat -r 2>/dev/null | grep -q '^scheduler is running'; then
+    /usr/sbin/cupsd
+    for _ in $(seq 1 50); do
+        lpstat -r 2>/dev/null | grep -q '^scheduler is running' && break
+        sleep 0.2
+    done
+fi
+# The cairo renderer keeps the printed PDF's text readable.
+lpadmin -p PDF -E -v cups-pdf:/ -m lsb/usr/cups-pdf/CUPS-PDF_noopt.ppd \
+    -o pdftops-renderer-default=pdftocairo 2>/dev/null || true
+lpadmin -d PDF 2>/dev/null || true
+exit 0

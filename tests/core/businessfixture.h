@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "tests/support/companytest.h"
+
+#include <QDate>
+#include <QString>
+#include <QVariant>
+
+// Company 1 opened with the data modules, and short ways to put accounts, items, currencies and
+// documents into it and read stored values back.
+class BusinessTest : public TestSupport::CompanyTest
+{
+protected:
+    static QString s(const char *text) { return QString::fromUtf8(text); }
+
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        ASSERT_TRUE(open());
+    }
+
+    Platform::Connection &db() { return dm->connection(); }
+
+    void addAccount(double number, const char *name, int currency = 1, double opening = 0,
+                    double opening2 = 0)
+    {
+        db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR, MS_BBAL, MS_BBAL2, MS_LBAL, "
+                       "MS_LBAL2, MS_FLW) VALUES (:n, :d, :c, :b, :b2, :b, :b2, 0)"),
+                     {{s("n"), number}, {s("d"), s(name)}, {s("c"), currency}, {s("b"), opening},
+                      {s("b2"), opening2}});
+    }
+
+    void addCurrency(int code, const char *name)
+    {
+        db().execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc, Cur_Frctn) VALUES (:c, :d, 2)"),
+                     {{s("c"), code}, {s("d"), s(name)}});
+    }
+
+    void addRate(int code, const QDate &date, double rate, const char *time = "12:00:00")
+    {
+        db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                       "VALUES (:c, :d, :t, :p)"),
+                     {{s("c"), code}, {s("d"), date.toString(Qt::ISODate)}, {s("t"), s(time)},
+                      {s("p"), rate}});
+    }
+
+    // A saved document of `type`; fbills is opened and left on it. Returns its serial.
+    qint64 addDocument(int type, double number, const QDate &date, double account,
+                       int currency = 1)
+    {
+        Platform::Dataset &bills = dm->fbills;
+        if (!bills.isActive())
+            bills.open();
+        bills.append();
+        bills.field(s("Bl_type")).setValue(type);
+        bills.field(s("Bl_num")).setValue(number);
+        bills.field(s("Bl_date")).setValue(date);
+        bills.field(s("Bl_acno")).setValue(account);
+        bills.field(s("Bl_cur")).setValue(currency);
+        bills.field(s("Bl_CurPrice")).setValue(1);
+        bills.post();
+        return bills.field(s("Bl_SerNo")).asLongLong();
+    }
+
+    QVariant value(const char *sql, const Platform::Params &params = {})
+    {
+        return db().scalar(s(sql), params);
+    }
+
+    // A stored column of an account, read from the table (not the dataset).
+    double accountColumn(double account, const char *column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Facmast WHERE MS_NUM = :n")
+                               .arg(QLatin1String(column)),
+                           {{s("n"), account}}).toDouble();
+    }
+
+    int count(const char *table)
+    {
+        return db().scalar(QStringLiteral("SELECT count(*) FROM %1").arg(QLatin1String(table))).toInt();
+    }
+};

@@ -1,0 +1,245 @@
+#include "core/formhelpers.h"
+#include "core/keyfilters.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/dataset.h"
+#include "platform/keyboard.h"
+#include "platform/widgets/datadatepicker.h"
+#include "tests/support/companytest.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+
+using Platform::DatasetState;
+using Platform::MessageService;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+class FormHelpersTest : public TestSupport::CompanyTest
+{
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        ASSERT_TRUE(open());
+    }
+
+    void TearDown() override
+    {
+        Core::SearchWindows::setAccountSearch({});
+        Core::SearchWindows::setItemSearch({});
+        CompanyTest::TearDown();
+    }
+
+    void addDocument(int type, const char *date)
+    {
+        dm->connection().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date) "
+                                   "VALUES (:t, 1, :d)"),
+                                 {{s("t"), type}, {s("d"), s(date)}});
+    }
+};
+
+TEST_F(FormHelpersTest, NumberFieldsKeepOnlyTheKeysOfTheirKind)
+{
+    using Core::NumberInput;
+    struct Case
+    {
+        NumberInput kind;
+        const char *before;
+        int cursor;   // -1: the whole text is selected
+        const char *typed;
+        const char *after;
+    };
+    const Case cases[] = {
+        {NumberInput::Whole, "", 0, "12a-3.4", "1234"},
+        {NumberInput::Decimal, "", 0, "1.2.3x", "1.23"},
+        {NumberInput::Decimal, "", 0, "-5", "5"},
+        {NumberInput::Decimal, "1.5", -1, ".7", ".7"},
+        {NumberInput::SignedDecimal, "", 0, "-1.5-", "-1.5"},
+        {NumberInput::SignedDecimal, "12", 2, "-", "12"},
+        {NumberInput::SignedDecimal, "12", 0, "-", "-12"},
+        {NumberInput::SignedDecimal, "-12", 0, "5-", "-12"},
+        {NumberInput::SignedDecimal, "7", -1, "-3", "-3"},
+    };
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    new QVBoxLayout(&window);
+    window.layout()->addWidget(edit);
+    window.show();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.before) + " + " + c.typed);
+        Core::setNumberInput(edit, c.kind);
+        edit->setText(QString::fromLatin1(c.before));
+        if (c.cursor < 0)
+            edit->selectAll();
+        else
+            edit->setCursorPosition(c.cursor);
+        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        EXPECT_EQ(edit->text(), QString::fromLatin1(c.after));
+    }
+
+    // Backspace and Enter pass every filter; grid cells take characters at the end.
+    for (const QChar key : {QChar(8), QChar(13)}) {
+        EXPECT_EQ(Core::DigitKeyFilter(key), key);
+        EXPECT_EQ(Core::DecimalKeyFilter(key, s("1.5")), key);
+    }
+    const Platform::InputFilter cell = Core::numberInputFilter(NumberInput::SignedDecimal);
+    EXPECT_EQ(cell(QLatin1Char('-'), QString()), QLatin1Char('-'));
+    EXPECT_TRUE(cell(QLatin1Char('-'), s("3")).isNull());
+
+    Platform::RecordingKeyboard keyboard;
+    Platform::setKeyboard(&keyboard);
+    Core::SetKeyLockState(Core::LockKey::CapsLock, true);
+    EXPECT_TRUE(keyboard.capsLock());
+    Core::SetKeyLockState(Core::LockKey::CapsLock, false);
+    EXPECT_FALSE(keyboard.capsLock());
+    Platform::setKeyboard(nullptr);
+}
+
+TEST_F(FormHelpersTest, ClosingTablesNeverLeavesAHalfEditedRow)
+{
+    const QStringList names{s("fbills"), s("Counters")};
+    const QVariant firstType = dm->connection().scalar(s("SELECT min(Counter_No) FROM Counters"));
+    auto storedDescription = [&] {
+        return dm->connection()
+            .scalar(s("SELECT \"Desc\" FROM Counters WHERE Counter_No = :n"),
+                    {{s("n"), firstType}})
+            .toString();
+    };
+    const QString original = storedDescription();
+    struct Case
+    {
+        const char *name;
+        bool pending;
+        bool ask;
+        std::optional<MessageService::Answer> answer;
+        bool stored;
+        bool open;
+    };
+    const Case cases[] = {
+        {"nothing pending, asked", false, true, std::nullopt, false, true},
+        {"pending, not asked", true, false, std::nullopt, false, true},
+        {"pending, No", true, true, MessageService::Answer::No, false, false},
+        {"pending, Yes", true, true, MessageService::Answer::Yes, true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Core::OpenTablesByName(*dm, names);
+        if (c.pending) {
+            ASSERT_TRUE(dm->Counters.locate(s("Counter_No"), firstType));
+            dm->Counters.edit();
+            dm->Counters.field(s("Desc")).setValue(s("معدل"));
+        }
+        m_messages.clear();
+        if (c.answer)
+            m_messages.queueAnswer(*c.answer);
+        Core::CloseTablesByName(*dm, names, c.ask);
+        EXPECT_EQ(m_messages.shownTexts(),
+                  c.answer ? QStringList{s("هل تريد حفظ التغيرات ؟")} : QStringList{});
+        EXPECT_EQ(dm->Counters.isActive(), c.open);
+        EXPECT_EQ(dm->fbills.isActive(), c.open);
+        EXPECT_FALSE(dm->Counters.isEditing());
+        EXPECT_EQ(storedDescription(), c.stored ? s("معدل") : original);
+    }
+    ASSERT_FALSE(m_messages.shown().isEmpty());
+    EXPECT_EQ(m_messages.shown().first().title, s("حفظ"));
+}
+
+TEST_F(FormHelpersTest, ListPeriodFollowsTheLastDocumentOfTheType)
+{
+    addDocument(1, "2026-02-14");
+    addDocument(1, "2026-05-20");
+    addDocument(2, "2026-07-01");
+    dm->FiscalBegin = QDate(2026, 1, 1);
+    dm->FiscalEnd = QDate(2026, 12, 31);
+    struct Case
+    {
+        int type;
+        int mode;
+        QDate start;
+        QDate end;
+    };
+    const Case cases[] = {
+        {1, 1, QDate(2026, 5, 1), QDate(2026, 5, 31)},
+        {1, 2, QDate(2026, 5, 20), QDate(2026, 5, 20)},
+        {1, 0, QDate(2026, 1, 1), QDate(2026, 12, 31)},
+        {3, 1, QDate(2026, 1, 1), QDate(2026, 12, 31)},
+    };
+    QWidget window;
+    auto *start = new Platform::DataDatePicker(&window);
+    start->setObjectName(s("wwDBDateTimePicker1"));
+    auto *end = new Platform::DataDatePicker(&window);
+    end->setObjectName(s("WWDBDateTimePicker2"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.mode);
+        dm->DocType = c.type;
+        dm->ListPeriodMode = c.mode;
+        Core::SetReportPeriod(window);
+        EXPECT_EQ(start->dateValue(), c.start);
+        EXPECT_EQ(end->dateValue(), c.end);
+    }
+}
+
+TEST_F(FormHelpersTest, ReopeningKeepsTheRowAndFiltersByType)
+{
+    addDocument(1, "2026-02-14");
+    addDocument(2, "2026-02-15");
+    addDocument(1, "2026-02-16");
+    Platform::Dataset &bills = dm->fbills;
+    bills.open();
+    bills.locate(s("Bl_date"), QDate(2026, 2, 16));
+    const qint64 serial = bills.field(s("Bl_SerNo")).asLongLong();
+    dm->DocType = 1;
+    Core::ReopenDataSet(bills, true, true);
+    EXPECT_EQ(bills.recordCount(), 2);
+    EXPECT_EQ(bills.field(s("Bl_SerNo")).asLongLong(), serial);
+    Core::ReopenDataSet(bills, false, false);
+    EXPECT_EQ(bills.filter(), s("bl_type=1"));
+    EXPECT_EQ(bills.recNo(), 1);
+}
+
+TEST_F(FormHelpersTest, PickersWriteThePickedNumberOnlyWhenARowWasPicked)
+{
+    dm->connection().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW) "
+                               "VALUES (1101, 'الصندوق', 0), (1102, 'البنك', 0)"));
+    addDocument(1, "2026-02-14");
+    dm->facmast.open();
+    dm->fbills.open();
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    edit->setObjectName(s("Edit3"));
+
+    // No search registered yet: nothing happens.
+    Core::PickAccountIntoEdit(window, s("edit3"));
+    EXPECT_TRUE(edit->text().isEmpty());
+
+    bool pick = false;
+    Core::SearchWindows::setAccountSearch([this, &pick] {
+        dm->facmast.locate(s("MS_NUM"), 1102);
+        dm->SearchPicked = pick;
+    });
+    Core::PickAccountIntoEdit(window, s("edit3"));
+    Core::PickAccountIntoBill(s("Bl_AcNext"));
+    EXPECT_TRUE(edit->text().isEmpty());
+    EXPECT_EQ(dm->fbills.state(), DatasetState::Browse);
+
+    pick = true;
+    Core::PickAccountIntoEdit(window, s("edit3"));
+    EXPECT_EQ(edit->text(), s("1102"));
+    Core::PickAccountIntoBill(s("Bl_AcNext"));
+    EXPECT_EQ(dm->fbills.state(), DatasetState::Edit);
+    EXPECT_EQ(dm->fbills.field(s("Bl_AcNext")).asLongLong(), 1102);
+    dm->fbills.cancel();
+}

@@ -1,0 +1,164 @@
+#include "core/tfirstform.h"
+#include "core/tpasswf.h"
+#include "tests/core/startupfixture.h"
+
+#include <QAction>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTest>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void logIn(Tpasswf &window, const char *user, const char *password)
+{
+    window.Edit1->setText(s(user));
+    window.Edit2->setText(s(password));
+    window.Button1Click();
+}
+
+} // namespace
+
+// The two login windows of a run and the launcher, over one session.
+class LoginWindowsTest : public StartUpFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartUpFixture::SetUp();
+        first = std::make_unique<Tpasswf>(session);
+        second = std::make_unique<Tpasswf>(session);
+        launcher = std::make_unique<TFirstForm>(session);
+        launcher->setLoginWindow(second.get());
+        first->show();
+    }
+
+    void TearDown() override
+    {
+        launcher.reset();
+        second.reset();
+        first.reset();
+        StartUpFixture::TearDown();
+    }
+
+    // The launcher items a user can reach: visible and enabled.
+    QStringList usableItems() const
+    {
+        QStringList names;
+        for (QAction *action : launcher->findChildren<QAction *>())
+            if (action->isVisible() && action->isEnabled() && !action->menu()
+                && !action->isSeparator() && !action->objectName().isEmpty())
+                names << action->objectName();
+        names.sort();
+        return names;
+    }
+
+    QStringList panels(const Tpasswf &window) const
+    {
+        return {window.StatusBar1[0]->text(), window.StatusBar1[2]->text()};
+    }
+
+    std::unique_ptr<Tpasswf> first;
+    std::unique_ptr<Tpasswf> second;
+    std::unique_ptr<TFirstForm> launcher;
+};
+
+TEST_F(LoginWindowsTest, BothWindowsCountTheSameFailures)
+{
+    EXPECT_EQ(panels(*first), QStringList({s("3"), s("0")}));
+    logIn(*first, "1", "bad");
+    EXPECT_EQ(panels(*first), QStringList({s("2"), s("1")}));
+    EXPECT_EQ(panels(*second), QStringList({s("2"), s("1")}));
+    EXPECT_TRUE(first->isVisible());
+    logIn(*first, "1", "1234");   // a success: the count stays
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(launcher->isVisible());
+    launcher->N14Click();         // log out, and log in again in the second window
+    launcher->N14Click();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_TRUE(second->Edit1->text().isEmpty());
+    logIn(*second, "1", "bad");
+    EXPECT_EQ(panels(*first), QStringList({s("1"), s("2")}));
+    EXPECT_EQ(quits, 0);
+    logIn(*second, "1", "worse");
+    EXPECT_EQ(quits, 1);
+    EXPECT_EQ(m_messages.shownTexts(),
+              QStringList(3, s("تأكد من رقم المستخدم و كلمة المرور")));
+}
+
+TEST_F(LoginWindowsTest, AfterLogOutOnlyLogInAndExitAreUsable)
+{
+    addUser(s("2"), s("محاسب"), s("abc"), false, true, false);
+    // Before anyone has logged in the launcher offers nothing either.
+    EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14")}));
+    logIn(*first, "1", "1234");
+    EXPECT_TRUE(launcher->N2->isEnabled());
+    EXPECT_TRUE(launcher->N3->isEnabled());
+    EXPECT_FALSE(launcher->N19->isEnabled());   // the companies file is not part of the program yet
+    EXPECT_TRUE(launcher->N13->menuAction()->isVisible());
+    EXPECT_EQ(launcher->N14->text(), s("تسجيل خروج مستخدم..."));
+
+    launcher->N14Click();
+    EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14")}));
+    EXPECT_EQ(launcher->N14->text(), s("تسجيل  دخول مستخدم..."));
+    for (QMenu *menu : {launcher->N13, launcher->N26, launcher->N18, launcher->N23})
+        EXPECT_FALSE(menu->menuAction()->isVisible());
+    EXPECT_TRUE(Dm1F->CurUserCode.isEmpty());
+    EXPECT_TRUE(Dm1F->ADOAccnt.isReadOnly());
+
+    // Choosing log-in shows the login window and nothing else until the log-in succeeds.
+    launcher->N14Click();
+    EXPECT_TRUE(second->isVisible());
+    EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14")}));
+    launcher->N2Click();   // even when called, nothing opens
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    logIn(*second, "2", "abc");
+    EXPECT_FALSE(second->isVisible());
+    EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14"), s("N2")}));
+    EXPECT_EQ(DataModule1->CurUserCode, s("2"));
+    EXPECT_EQ(launcher->StatusBar1[2]->text(), s("محاسب"));
+}
+
+TEST_F(LoginWindowsTest, ExitAsksAndEndsOnlyOnYes)
+{
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    launcher->N12Click();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    const Platform::MessageService::Message &question = m_messages.shown().first();
+    EXPECT_EQ(question.text, s("خروج من النظام"));
+    EXPECT_EQ(question.title, s("خروج"));
+    EXPECT_EQ(question.buttons, Platform::MessageService::Buttons::YesNo);
+    EXPECT_EQ(question.defaultAnswer, Platform::MessageService::Answer::No);
+    EXPECT_EQ(quits, 0);
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    launcher->N12Click();
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(LoginWindowsTest, DueVehiclesShowAndAFailingUsersDatabaseIsReportedOnce)
+{
+    const QDate today = QDate::currentDate();
+    dm1f->ADOGroupsUsers.execute(
+        s("INSERT INTO Cars (SerNo, [CarNum ], ShowHint, CarLicUpDt, InsurUpDt, DrLicUpDt) VALUES "
+          "(1, 'A', 1, :far, :due, :far), (2, 'B', 1, :far, :far, :far), "
+          "(3, 'C', 0, :due, :due, :due)"),
+        {{s("far"), today.addDays(16)}, {s("due"), today.addDays(15)}});
+    logIn(*first, "1", "1234");
+    launcher->checkReminders();
+    EXPECT_TRUE(launcher->GroupBox13->isVisible());
+    EXPECT_EQ(launcher->QChkCars.recordCount(), 1);
+    EXPECT_EQ(launcher->QChkCars.field(s("SerNo")).asInt(), 1);
+
+    // The users database gone from under the launcher: one message, however often it ticks.
+    dm1f->ADOGroupsUsers.execute(s("DROP TABLE Cars"));
+    for (int tick = 0; tick < 3; ++tick)
+        launcher->Timer1TimerTimer();
+    EXPECT_EQ(m_messages.shown().size(), 1);
+}

@@ -1,0 +1,227 @@
+#include "businessfixture.h"
+
+#include "core/accountcardview.h"
+#include "core/itemcardview.h"
+
+namespace {
+
+class AccountCard : public Core::AccountCardView
+{
+public:
+    explicit AccountCard(int tag) : m_tag(tag) {}
+    int tag() const override { return m_tag; }
+    void accountShown(const Shown &shown) override { this->shown.append(shown); }
+    QList<Shown> shown;
+
+private:
+    int m_tag;
+};
+
+class ItemCard : public Core::ItemCardView
+{
+public:
+    explicit ItemCard(int tag) : m_tag(tag) {}
+    int tag() const override { return m_tag; }
+    void itemShown(const Shown &shown) override { this->shown.append(shown); }
+    QList<Shown> shown;
+
+private:
+    int m_tag;
+};
+
+} // namespace
+
+class MasterRulesTest : public BusinessTest
+{
+protected:
+    void TearDown() override
+    {
+        dm->AcmastForm = nullptr;
+        dm->InMstform = nullptr;
+        BusinessTest::TearDown();
+    }
+
+    double appendAccount()
+    {
+        dm->facmast.append();
+        return dm->facmast.field(s("MS_NUM")).asFloat();
+    }
+};
+
+TEST_F(MasterRulesTest, NewAccountsAndItemsAreNumberedUnderTheirParent)
+{
+    addAccount(1200, "الموجودات المتداولة");
+    addAccount(1300, "البنوك");
+    addAccount(12345678, "حساب من ثمانية مستويات");
+    db().executeScript(s("UPDATE Facmast SET MS_FLW = 1300 WHERE MS_NUM = 12345678;"
+                         "UPDATE GroupOptions SET DefCurrency = 2;"
+                         "INSERT INTO Finmast (M_NUM, M_name, M_FLW) VALUES (50, 'مجموعة', 0), (70, 'صنف', 0)"));
+    AccountCard card(9);
+    dm->facmast.open();
+    const struct { AccountCard *card; double parent; double number; } cases[] = {
+        {&card, 1200, 1201},          // the first child of 1200
+        {&card, 1200, 1202},          // the next one: the highest child + 1
+        {&card, 1300, 12345679},      // all the digits of a long number
+        {nullptr, 0, 12345680},       // a top-level account: the whole chart's highest + 1
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        dm->AcmastForm = c.card;
+        dm->CardNum = c.parent;
+        EXPECT_EQ(appendAccount(), c.number);
+        EXPECT_EQ(dm->facmast.field(s("MS_FLW")).asFloat(), c.parent);
+        EXPECT_EQ(dm->facmast.field(s("MS_CUR")).asInt(), 2);
+        EXPECT_EQ(dm->facmast.field(s("MS_LDATE")).asDate(), QDate::currentDate());
+        dm->facmast.field(s("MS_DESC")).setValue(s("حساب"));
+        dm->facmast.post();
+    }
+    // The open card follows the chart as it moves.
+    db().execute(s("UPDATE Facmast SET MS_BLNG = 1300, Gender = 1 WHERE MS_NUM = 1200"));
+    dm->AcmastForm = &card;
+    ASSERT_TRUE(dm->facmast.locate(s("MS_NUM"), 1200.0));
+    ASSERT_EQ(card.shown.size(), 1);
+    EXPECT_EQ(card.shown.last().linkedAccount, 1300);
+    EXPECT_EQ(card.shown.last().gender, 1);
+    EXPECT_TRUE(card.shown.last().standardDateLabels);
+
+    ItemCard itemCard(9);
+    dm->InMstform = &itemCard;
+    dm->CardNum = 50;
+    dm->finmast.open();
+    dm->finmast.append();
+    EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 51);
+    EXPECT_EQ(dm->finmast.field(s("M_FLW")).asFloat(), 50);
+    EXPECT_EQ(dm->finmast.field(s("M_type")).asInt(), 0);
+    dm->finmast.cancel();
+    dm->InMstform = nullptr;
+    dm->CardNum = 0;
+    dm->finmast.append();
+    EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 71);
+    dm->finmast.cancel();
+}
+
+TEST_F(MasterRulesTest, AccountsAndItemsAreCleanedBeforePosting)
+{
+    const struct { QVariant section; QVariant stored; } sections[] = {
+        {5, QVariant()}, {12, 12}, {QVariant(), QVariant()},
+    };
+    dm->facmast.open();
+    for (const auto &c : sections) {
+        SCOPED_TRACE(c.section.toString().toStdString());
+        dm->facmast.append();
+        const double number = dm->facmast.field(s("MS_NUM")).asFloat();
+        dm->facmast.field(s("MS_TYPE")).setValue(c.section);
+        dm->facmast.field(s("MS_BBAL")).setValue(100);
+        dm->facmast.field(s("MS_BLNG")).clear();
+        dm->facmast.post();
+        EXPECT_EQ(value("SELECT MS_TYPE FROM Facmast WHERE MS_NUM = :n", {{s("n"), number}}),
+                  c.stored.isValid() ? QVariant(qlonglong(c.stored.toInt())) : QVariant());
+        EXPECT_EQ(accountColumn(number, "MS_BLNG"), 0);
+        EXPECT_EQ(accountColumn(number, "MS_LBAL"), 100);
+        EXPECT_EQ(value("SELECT MS_USER FROM Facmast WHERE MS_NUM = :n", {{s("n"), number}}).toString(),
+                  s("1"));
+    }
+    dm->finmast.open();
+    dm->finmast.append();
+    dm->finmast.field(s("M_name")).setValue(s("صنف"));
+    dm->finmast.field(s("M_BBAL")).setValue(2.0004);
+    dm->finmast.field(s("M_wtot")).setValue(1);
+    dm->finmast.post();
+    EXPECT_EQ(value("SELECT M_slpr4 FROM Finmast").toDouble(), 0);
+    EXPECT_FALSE(value("SELECT M_slpr4 FROM Finmast").isNull());
+    EXPECT_EQ(value("SELECT M_LBAL FROM Finmast").toDouble(), 3);
+}
+
+TEST_F(MasterRulesTest, DeletingRemovesDependentRowsAndUnnamedItemsAreDropped)
+{
+    addAccount(2101, "زبون");
+    addAccount(2102, "زبون آخر");
+    db().executeScript(s(
+        "INSERT INTO SalePrice (AcNum, InNum, SPrice) VALUES (2101, 10, 1), (2102, 10, 2), (2102, 11, 3);"
+        "INSERT INTO AcMCon (AcNum, Num, Name) VALUES (2101, 1, 'أحمد'), (2102, 1, 'سالم');"
+        "INSERT INTO Finmast (M_NUM, M_name) VALUES (10, 'صنف'), (11, 'صنف آخر');"
+        "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum) VALUES (1, 31);"));
+    dm->facmast.open();
+    ASSERT_TRUE(dm->facmast.locate(s("MS_NUM"), 2101.0));
+    dm->facmast.deleteRecord();
+    dm->finmast.open();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 11.0));
+    dm->finmast.deleteRecord();
+    EXPECT_EQ(value("SELECT group_concat(AcNum || '/' || InNum) FROM SalePrice").toString(),
+              s("2102.0/10.0"));
+    EXPECT_EQ(value("SELECT group_concat(Name) FROM AcMCon").toString(), s("سالم"));
+
+    // A new item left without a name disappears on post, unless a line already uses its number.
+    const struct { double number; bool kept; } items[] = {{30, false}, {31, true}};
+    for (const auto &c : items) {
+        SCOPED_TRACE(c.number);
+        dm->finmast.append();
+        dm->finmast.field(s("M_NUM")).setValue(c.number);
+        if (c.kept)
+            EXPECT_NO_THROW(dm->finmast.post());
+        else
+            EXPECT_THROW(dm->finmast.post(), Platform::Abort);
+        EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Browse);
+        EXPECT_EQ(value("SELECT count(*) FROM Finmast WHERE M_NUM = :n", {{s("n"), c.number}}).toInt(),
+                  c.kept ? 1 : 0);
+    }
+}
+
+TEST_F(MasterRulesTest, NewItemsGetTheirStoreRows)
+{
+    db().execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (3, 'فرع'), (2, 'فرع آخر')"));
+    const struct { bool subStores; bool allStores; int mainStore; const char *stores; } cases[] = {
+        {true, true, 2, "1,2,3"},
+        {true, false, 2, "2"},
+        {true, false, 0, ""},
+        {false, true, 2, ""},
+    };
+    dm->finmast.open();
+    double number = 100;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stores);
+        dm->UseSubStores = c.subStores;
+        dm->AddAllSubInvToSenf = c.allStores;
+        dm->MainInvNum = c.mainStore;
+        dm->finmast.append();
+        dm->finmast.field(s("M_NUM")).setValue(++number);
+        dm->finmast.field(s("M_name")).setValue(s("صنف"));
+        dm->finmast.post();
+        EXPECT_EQ(value("SELECT ifnull(group_concat(INV_NO), '') FROM (SELECT INV_NO FROM INVMAST "
+                        "WHERE INV_NUM = :n ORDER BY INV_NO)", {{s("n"), number}}).toString(),
+                  s(c.stores));
+    }
+    EXPECT_EQ(dm->INVMAST.recordCount(), 0);   // the detail follows the last item, which has none
+}
+
+TEST_F(MasterRulesTest, LocationsAndContactsAreNumberedUnderTheirParent)
+{
+    dm->AcLocation.open();
+    dm->AcSLocation.open();
+    dm->AcSLocation3.open();
+    for (int location = 1; location <= 2; ++location) {
+        dm->AcLocation.append();
+        EXPECT_EQ(dm->AcLocation.field(s("Num")).asInt(), location);
+        dm->AcLocation.post();
+        for (int sub = 1; sub <= 2; ++sub) {
+            dm->AcSLocation.append();
+            EXPECT_EQ(dm->AcSLocation.field(s("Num")).asInt(), location);
+            EXPECT_EQ(dm->AcSLocation.field(s("Num2")).asInt(), sub);
+            dm->AcSLocation.post();
+            dm->AcSLocation3.append();
+            EXPECT_EQ(dm->AcSLocation3.field(s("Num2")).asInt(), sub);
+            EXPECT_EQ(dm->AcSLocation3.field(s("Num3")).asInt(), 1);
+            dm->AcSLocation3.post();
+        }
+    }
+    addAccount(2101, "زبون");
+    dm->facmast.open();
+    dm->AcMCon.open();
+    ASSERT_TRUE(dm->facmast.locate(s("MS_NUM"), 2101.0));
+    for (int contact = 1; contact <= 2; ++contact) {
+        dm->AcMCon.append();
+        EXPECT_EQ(dm->AcMCon.field(s("Num")).asInt(), contact);
+        EXPECT_EQ(dm->AcMCon.field(s("AcNum")).asFloat(), 2101);
+        dm->AcMCon.post();
+    }
+}

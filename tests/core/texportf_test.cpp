@@ -1,0 +1,55 @@
+#include "core/texportf.h"
+
+#include "platform/dataset.h"
+#include "tests/support/testdatabase.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExportWindowTest : public TestSupport::DatabaseTest
+{
+protected:
+    ExportWindowTest()
+    {
+        exec(QStringLiteral("CREATE TABLE Items (Num REAL, Name TEXT);"
+                            "INSERT INTO Items VALUES (1, 'سكر'), (2, 'أرز');"));
+        m_items.setSql(QStringLiteral("SELECT Num AS \"رقم الصنف\", Name FROM Items"));
+        m_items.open();
+    }
+
+    Platform::Dataset m_items{m_connection.get()};
+};
+
+TEST_F(ExportWindowTest, ExportsToTheChosenFolderUnderTheTypedName)
+{
+    TExportF window;
+    window.ExportDataSet = &m_items;
+    window.setWindowTitle(QStringLiteral("تصدير الأصناف"));
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.setCurrentFolder(m_folder.path());
+    EXPECT_EQ(window.currentFolder(), m_folder.path());
+    EXPECT_FALSE(window.BExport->isEnabled());
+
+    // Leaving the name box empty moves on to the close button; with a name, to export.
+    window.Edit1->setFocus();
+    window.BClose->setFocus();
+    EXPECT_FALSE(window.BExport->isEnabled());
+    window.Edit1->setFocus();
+    window.Edit1->setText(QStringLiteral("الأصناف"));
+    window.BClose->setFocus();
+    EXPECT_TRUE(window.BExport->isEnabled());
+
+    window.BExport->click();
+    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("الأصناف.xlsx"))));
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("تم عملية التصدير"));
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+#include "core/tfrmpreview.h"
+
+#include "platform/dataset.h"
+#include "platform/report/report.h"
+#include "platform/report/templateparser.h"
+#include "tests/support/testdatabase.h"
+
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrinter>
+#include <QTest>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Seventy numbered lines: three A5 pages.
+const char *ListTemplate = R"(
+report Lines
+variable Title
+dataset Numbers all
+page P size=A5 margins=20,20,20,20 direction=rtl
+band H type=pageheader height=30
+  text T left=0 top=0 width=519 height=30 text="[Title]"
+band R type=masterdata dataset=Numbers height=10
+  text N left=0 top=0 width=519 height=10 text="سطر [Numbers.N]" size=6
+band F type=pagefooter height=20
+  text P left=0 top=0 width=519 height=20 text="صفحة [Page#] من [TotalPages]"
+)";
+
+class PreviewTest : public TestSupport::DatabaseTest
+{
+protected:
+    PreviewTest()
+    {
+        exec(QStringLiteral("CREATE TABLE Numbers (N INTEGER);"
+                            "WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s"
+                            " WHERE n < 150) INSERT INTO Numbers SELECT n FROM s;"));
+        m_numbers.setTableName(QStringLiteral("Numbers"));
+        m_numbers.open();
+        m_report = Platform::Report(Platform::TemplateParser::parse(QString::fromUtf8(ListTemplate)));
+        m_report.setVariable(QStringLiteral("Title"), QStringLiteral("قائمة الأسطر"));
+        m_report.setDataset(QStringLiteral("Numbers"), &m_numbers);
+        m_report.printed = [this] { ++m_printed; };
+        m_preview.resize(800, 600);
+    }
+
+    QString pageBox() const { return m_preview.EPage->text(); }
+    void typePage(const QString &text)
+    {
+        m_preview.EPage->setText(text);
+        QTest::keyClick(m_preview.EPage, Qt::Key_Return);
+    }
+
+    Platform::Dataset m_numbers{m_connection.get()};
+    Platform::Report m_report;
+    TFrmPreview m_preview;
+    int m_printed = 0;
+};
+
+TEST_F(PreviewTest, MovesBetweenPages)
+{
+    ASSERT_TRUE(m_preview.prepareReport(m_report));
+    m_preview.show();
+    EXPECT_EQ(m_preview.LPageCount->text(), QStringLiteral("3"));
+    EXPECT_EQ(pageBox(), QStringLiteral("1"));
+    m_preview.BNext->click();
+    EXPECT_EQ(pageBox(), QStringLiteral("2"));
+    m_preview.BLast->click();
+    EXPECT_EQ(pageBox(), QStringLiteral("3"));
+    m_preview.BNext->click();
+    EXPECT_EQ(pageBox(), QStringLiteral("3"));
+    m_preview.BFirst->click();
+    m_preview.BPrior->click();
+    EXPECT_EQ(pageBox(), QStringLiteral("1"));
+
+    struct Typed
+    {
+        const char *text;
+        const char *shown;
+    };
+    for (const Typed &typed : {Typed{"3", "3"}, Typed{"0", "3"}, Typed{"4", "3"}, Typed{"2", "2"},
+                               Typed{"", "2"}}) {
+        SCOPED_TRACE(typed.text);
+        typePage(QLatin1String(typed.text));
+        EXPECT_EQ(pageBox(), QLatin1String(typed.shown));
+        EXPECT_EQ(m_preview.frPreview1->currentPage() + 1, pageBox().toInt());
+    }
+    // Only digits go into the page box.
+    m_preview.EPage->clear();
+    QTest::keyClicks(m_preview.EPage, QStringLiteral("1x2"));
+    EXPECT_EQ(pageBox(), QStringLiteral("12"));
+}
+
+TEST_F(PreviewTest, ZoomsAndFits)
+{
+    ASSERT_TRUE(m_preview.prepareReport(m_report));
+    m_preview.show();
+    m_preview.frPreview1->setZoom(100);
+    m_preview.BZoomIn->click();
+    EXPECT_EQ(m_preview.EZoom->text(), QStringLiteral("110"));
+    m_preview.BZoomOut->click();
+    m_preview.BZoomOut->click();
+    EXPECT_EQ(m_preview.EZoom->text(), QStringLiteral("90"));
+    for (const auto &[typed, shown] : {std::pair{"250", "250"}, std::pair{"600", "250"},
+                                       std::pair{"5", "250"}, std::pair{"", ""}}) {
+        SCOPED_TRACE(typed);
+        m_preview.EZoom->setText(QLatin1String(typed));
+        QTest::keyClick(m_preview.EZoom, Qt::Key_Return);
+        EXPECT_EQ(m_preview.EZoom->text(), QLatin1String(shown));
+        EXPECT_EQ(m_preview.frPreview1->zoom(), 250);
+    }
+    m_preview.BOnePage->click();
+    const int wholePage = m_preview.EZoom->text().toInt();
+    EXPECT_LT(wholePage, 250);
+    m_preview.BPageWidth->click();
+    EXPECT_GT(m_preview.EZoom->text().toInt(), wholePage);
+    m_preview.BTwoPages->click();
+    EXPECT_LE(m_preview.EZoom->text().toInt(), wholePage);
+    EXPECT_EQ(m_preview.EZoom->text().toInt(), qRound(m_preview.frPreview1->zoom()));
+}
+
+TEST_F(PreviewTest, PreviewingNeverCountsAsPrinting)
+{
+    ASSERT_TRUE(m_preview.prepareReport(m_report));
+    m_preview.show();
+    m_preview.BNext->click();
+    m_preview.BZoomIn->click();
+    m_preview.BTwoPages->click();
+    EXPECT_TRUE(m_preview.findText(QStringLiteral("سطر 100")));
+    EXPECT_EQ(pageBox(), QStringLiteral("2"));
+    EXPECT_FALSE(m_preview.findText(QStringLiteral("سطر 100")));
+    ASSERT_TRUE(m_preview.saveTo(pathOf(QStringLiteral("lines.pdf"))));
+    ASSERT_TRUE(m_preview.saveTo(pathOf(QStringLiteral("lines.drp"))));
+    ASSERT_TRUE(m_preview.saveTo(pathOf(QStringLiteral("lines.xlsx"))));
+    m_preview.close();
+    EXPECT_EQ(m_printed, 0);
+
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(pathOf(QStringLiteral("printer.pdf")));
+    ASSERT_TRUE(m_preview.printTo(printer, 2, 3));
+    EXPECT_EQ(m_printed, 1);
+}
+
+TEST_F(PreviewTest, OpensASavedReport)
+{
+    ASSERT_TRUE(m_preview.prepareReport(m_report));
+    ASSERT_TRUE(m_preview.saveTo(pathOf(QStringLiteral("lines.drp"))));
+    m_preview.setPreparedReport(Platform::PreparedReport());
+    EXPECT_EQ(m_preview.LPageCount->text(), QStringLiteral("0"));
+    ASSERT_TRUE(m_preview.openFrom(pathOf(QStringLiteral("lines.drp"))));
+    EXPECT_EQ(m_preview.LPageCount->text(), QStringLiteral("3"));
+    EXPECT_EQ(m_preview.preparedReport()->rows(2).back(), QStringList{QStringLiteral("صفحة 3 من 3")});
+    EXPECT_FALSE(m_preview.openFrom(pathOf(QStringLiteral("lines.pdf"))));
+}
+
+TEST_F(PreviewTest, TemplateMistakesAreShown)
+{
+    Platform::Report broken(Platform::TemplateParser::parse(QStringLiteral(
+        "page P\nband T type=title height=10\n  text X left=0 top=0 width=9 height=9 "
+        "text=\"[Nowhere]\"\n")));
+    EXPECT_FALSE(m_preview.prepareReport(broken));
+    EXPECT_TRUE(m_messages.lastText().startsWith(QStringLiteral("خطأ : ")));
+}
+
+// The voucher template with real tables, looked at in the preview. With DAFATIR_SCREENSHOTS
+// set, the window is saved there as a picture.
+TEST_F(PreviewTest, ShowsAnArabicVoucher)
+{
+    for (const char *table : {"Fbills", "Checks", "GroupOptions"}) {
+        QFile file(QStringLiteral(DAFATIR_SOURCE_DIR "/schema/company/") + QLatin1String(table)
+                   + QStringLiteral(".sql"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        exec(QString::fromUtf8(file.readAll()));
+    }
+    exec(QStringLiteral(
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_Time, Bl_acno, Bl_name,"
+        " Bl_adrs, Bl_total, Bl_vatam, Bl_pay, Bl_note, Bl_AcNext, Bl_cur)"
+        " VALUES (7, 57, 1024, '2026-03-15', '10:30:00', 1201005, 'شركة الأمل للتجارة',"
+        " 'عمّان - شارع الجامعة', 1750.5, 250, 2000.5, 'دفعة على الحساب (Invoice INV-77)',"
+        " 1101, 1);"
+        "INSERT INTO Checks (Ch_BlSerNo, Ch_Num, Ch_Amnt1, Ch_Amnt2, Ch_EsDate, Ch_Note, Ch_Bank)"
+        " VALUES (7, 5501, 1000, 0, '2026-04-01', 'بنك الإسكان', 1102),"
+        " (7, 5502, 750.5, 0, '2026-05-01', 'البنك العربي', 1102);"
+        "UPDATE GroupOptions SET Ahead = CAST('<p align=\"right\"><b>شركة النور للتجارة العامة</b>"
+        "<br/>عمّان - الأردن</p>' AS BLOB), Ehead = CAST('<p><b>Al Nour General Trading</b><br/>"
+        "Amman - Jordan</p>' AS BLOB), ABottom = CAST('هاتف 065551234' AS BLOB),"
+        " EBottom = CAST('Tel. +962 6 555 1234' AS BLOB), BillsHeader = 1, BillSubVatTot = 1,"
+        " SaleVatPc = 4, VatNo = 12345678;"));
+    Platform::Dataset fbills(m_connection.get());
+    fbills.setTableName(QStringLiteral("Fbills"));
+    fbills.open();
+    Platform::Dataset checks(m_connection.get());
+    checks.setTableName(QStringLiteral("Checks"));
+    checks.open();
+    Platform::Dataset options(m_connection.get());
+    options.setTableName(QStringLiteral("GroupOptions"));
+
+    Platform::Report::setTemplateFolder(QStringLiteral(DAFATIR_SOURCE_DIR "/templates"));
+    Platform::Report voucher = Platform::Report::fromTemplate(QStringLiteral("SandPrint"));
+    voucher.setVariable(QStringLiteral("NoInWords"),
+                        QStringLiteral("فقط ألفان دينار و 50 فلس لا غير"));
+    voucher.setVariable(QStringLiteral("title"), QStringLiteral("سند قبض"));
+    voucher.setVariable(QStringLiteral("titleng"), QStringLiteral("Receipt Voucher"));
+    voucher.setVariable(QStringLiteral("orgarb"), QStringLiteral("أصــل"));
+    voucher.setVariable(QStringLiteral("orgeng"), QStringLiteral("Original"));
+    voucher.setVariable(QStringLiteral("curncy"), QStringLiteral("دينار أردني"));
+    voucher.setVariable(QStringLiteral("AcTiT"), 1);
+    voucher.setDataset(QStringLiteral("fbills"), &fbills);
+    voucher.setDataset(QStringLiteral("Checks"), &checks);
+    TFrmPreview::set_report_optn(voucher, options);
+    ASSERT_TRUE(m_preview.prepareReport(voucher));
+    const QString text = m_preview.preparedReport()->text();
+    for (const QString &expected :
+         {QStringLiteral("شركة النور للتجارة العامة"), QStringLiteral("سند قبض"),
+          QStringLiteral("5501  1,000.00  01/04/2026"), QStringLiteral("750.50"),
+          QStringLiteral("2,000.50"), QStringLiteral("1101"),
+          QStringLiteral("فقط ألفان دينار و 50 فلس لا غير"), QStringLiteral("هاتف 065551234"),
+          QStringLiteral("صفحة 1 من 1")}) {
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    }
+    // A receipt has no receiver's signature.
+    EXPECT_FALSE(text.contains(QStringLiteral("توقيع المستلم")));
+    EXPECT_TRUE(text.contains(QStringLiteral("توقيع المحاسب")));
+
+    m_preview.resize(1100, 850);
+    m_preview.show();
+    m_preview.BPageWidth->click();
+    QCoreApplication::processEvents();
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        m_preview.grab().save(QDir(folder).filePath(QStringLiteral("preview.png")));
+        m_preview.saveTo(QDir(folder).filePath(QStringLiteral("voucher.pdf")));
+        m_preview.frPreview1->setZoom(150);
+        m_preview.grab().save(QDir(folder).filePath(QStringLiteral("preview-150.png")));
+    }
+}
+
+} // namespace

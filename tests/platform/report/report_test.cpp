@@ -1,0 +1,246 @@
+#include "platform/report/report.h"
+#include "platform/report/reportexporter.h"
+#include "platform/report/templateparser.h"
+
+#include "platform/dataset.h"
+#include "tests/support/testdatabase.h"
+
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace Platform;
+
+// Three lines of a document, the second with a zero amount, printed in an Arabic A5 list.
+const char *SmallTemplate = R"(
+report Small
+variable Title Words Unused
+dataset Lines all
+
+page Main size=A5 margins=20,20,20,20 direction=rtl
+
+band Head type=pageheader height=30
+  text Title left=0 top=0 width=519 height=30 text="[title]"
+
+band Rows type=masterdata dataset=Lines height=20
+  text No left=419 top=0 width=100 height=20 text="[Line#]"
+  text Name left=200 top=0 width=219 height=20 text="[Lines.Name] [Unused]"
+  text Amount left=0 top=0 width=200 height=20 text="[Lines.Amount]" format="#,##0.00" hidezero=yes
+
+band Total type=summary height=20
+  text Sum left=0 top=0 width=200 height=20 text="[SUM([Lines.Amount])]" format="#,##0.00"
+  text Words left=200 top=0 width=319 height=20 text="[WORDS]"
+
+band Foot type=pagefooter height=20
+  text PageNo left=0 top=0 width=519 height=20 text="صفحة [Page#] من [TotalPages]"
+)";
+
+class ReportTest : public TestSupport::DatabaseTest
+{
+protected:
+    ReportTest()
+    {
+        exec(QStringLiteral(
+            "CREATE TABLE Lines (Id INTEGER PRIMARY KEY, Grp INTEGER, Name TEXT, Amount REAL);"
+            "INSERT INTO Lines (Grp, Name, Amount) VALUES (1, 'أول', 1234.5), (1, 'ثان', 0),"
+            " (2, 'ثالث', -5.25);"));
+        m_lines.setTableName(QStringLiteral("Lines"));
+        m_lines.open();
+    }
+
+    Report smallReport()
+    {
+        Report report(TemplateParser::parse(QString::fromUtf8(SmallTemplate)));
+        report.setVariable(QStringLiteral("TITLE"), QStringLiteral("كشف تجريبي"));
+        report.setVariable(QStringLiteral("words"), QStringLiteral("فقط ألف ومئتان"));
+        report.setDataset(QStringLiteral("Lines"), &m_lines);
+        return report;
+    }
+
+    void addLines(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            exec(QStringLiteral("INSERT INTO Lines (Grp, Name, Amount) VALUES (3, 'س', 1)"));
+        m_lines.requery();
+    }
+
+    Dataset m_lines{m_connection.get()};
+};
+
+TEST_F(ReportTest, PrintsVariablesRowsTotalsAndPageNumbers)
+{
+    m_lines.last();
+    Report report = smallReport();
+    const PreparedReport prepared = report.prepare();
+    ASSERT_EQ(prepared.pageCount(), 1);
+    EXPECT_EQ(prepared.text(),
+              QStringLiteral("كشف تجريبي\n"
+                             "1  أول  1,234.50\n"
+                             "2  ثان\n"
+                             "3  ثالث  -5.25\n"
+                             "فقط ألف ومئتان  1,229.25\n"
+                             "صفحة 1 من 1\n"));
+    // The walk over the rows puts the dataset back where the window had it.
+    EXPECT_EQ(m_lines.recNo(), 3);
+    EXPECT_EQ(prepared.pages[0].size, QSizeF(559, 794));
+}
+
+TEST_F(ReportTest, BreaksPagesAndCountsThem)
+{
+    addLines(40);   // 43 rows of 20 units: 35 fit on a page below the header
+    const PreparedReport prepared = smallReport().prepare();
+    ASSERT_EQ(prepared.pageCount(), 2);
+    const std::vector<QStringList> first = prepared.rows(0);
+    const std::vector<QStringList> second = prepared.rows(1);
+    EXPECT_EQ(first.front(), QStringList{QStringLiteral("كشف تجريبي")});
+    EXPECT_EQ(second.front(), QStringList{QStringLiteral("كشف تجريبي")});
+    EXPECT_EQ(first.back(), QStringList{QStringLiteral("صفحة 1 من 2")});
+    EXPECT_EQ(second.back(), QStringList{QStringLiteral("صفحة 2 من 2")});
+    EXPECT_EQ(first.size() - 2 + second.size() - 3, 43u);
+    EXPECT_EQ(second[second.size() - 2].last(), QStringLiteral("1,269.25"));
+}
+
+TEST_F(ReportTest, GroupsSumTheirOwnRows)
+{
+    Report report(TemplateParser::parse(QStringLiteral(
+        "dataset Lines all\n"
+        "page P size=A4 direction=ltr\n"
+        "band G type=groupheader height=20 condition=\"[Lines.Grp]\"\n"
+        "  text T left=0 top=0 width=200 height=20 text=\"Group [Lines.Grp]\"\n"
+        "band Rows type=masterdata dataset=Lines height=20\n"
+        "  text N left=0 top=0 width=200 height=20 text=\"[Lines.Name]\"\n"
+        "band F type=groupfooter height=20\n"
+        "  text S left=0 top=0 width=200 height=20 text=\"[SUM([Lines.Amount])] [COUNT()]\"\n"
+        "band All type=summary height=20\n"
+        "  text S2 left=0 top=0 width=200 height=20 text=\"[SUM([Lines.Amount], Rows)]\"\n")));
+    report.setDataset(QStringLiteral("Lines"), &m_lines);
+    EXPECT_EQ(report.prepare().text(),
+              QStringLiteral("Group 1\nأول\nثان\n1234.5 2\nGroup 2\nثالث\n-5.25 1\n1229.25\n"));
+}
+
+TEST_F(ReportTest, ScriptsDecideVisibilityAndFormat)
+{
+    Report report(TemplateParser::parse(QStringLiteral(
+        "variable LocFrctn Kind\n"
+        "dataset Lines all\n"
+        "page P size=A4 direction=ltr\n"
+        "band Rows type=masterdata dataset=Lines height=20\n"
+        "  text N left=0 top=0 width=200 height=20 text=\"[Lines.Name]\"\n"
+        "  text A left=300 top=0 width=200 height=20 text=\"[Lines.Amount]\"\n"
+        "  script\n"
+        "    A.Visible := Lines.Amount <> 0\n"
+        "    if LocFrctn = 3 then A.Format := '0.000' else A.Format := '0.00'\n"
+        "  end\n"
+        "band Sign type=summary height=20\n"
+        "  text Receiver left=0 top=0 width=200 height=20 text=\"توقيع المستلم\"\n"
+        "  script\n"
+        "    if DataModule1.fbills.Bl_type = 57 then Receiver.Visible := False\n"
+        "  end\n")));
+    Dataset head(m_connection.get());
+    exec(QStringLiteral("CREATE TABLE Heads (Bl_type INTEGER); INSERT INTO Heads VALUES (57);"));
+    head.setTableName(QStringLiteral("Heads"));
+    head.open();
+    report.setDataset(QStringLiteral("Lines"), &m_lines);
+    report.setDataset(QStringLiteral("fbills"), &head, ReportDatasetMode::CurrentRow);
+    report.setVariable(QStringLiteral("LocFrctn"), 3);
+    EXPECT_EQ(report.prepare().text(),
+              QStringLiteral("أول  1234.500\nثان\nثالث  -5.250\n"));
+    head.edit();
+    head.field(QStringLiteral("Bl_type")).setValue(58);
+    head.post();
+    report.setVariable(QStringLiteral("LocFrctn"), 2);
+    EXPECT_EQ(report.prepare().text(),
+              QStringLiteral("أول  1234.50\nثان\nثالث  -5.25\nتوقيع المستلم\n"));
+}
+
+TEST_F(ReportTest, DetailBandsFollowTheirMaster)
+{
+    exec(QStringLiteral("CREATE TABLE Heads (Id INTEGER PRIMARY KEY, Num INTEGER);"
+                        "INSERT INTO Heads (Id, Num) VALUES (1, 100), (2, 200);"
+                        "UPDATE Lines SET Grp = 2 WHERE Name = 'ثالث';"));
+    Dataset heads(m_connection.get());
+    heads.setTableName(QStringLiteral("Heads"));
+    heads.open();
+    m_lines.setMaster(&heads, QStringLiteral("Id"), QStringLiteral("Grp"));
+    Report report(TemplateParser::parse(QStringLiteral(
+        "dataset Heads all\ndataset Lines all\n"
+        "page P size=A4 direction=ltr\n"
+        "band M type=masterdata dataset=Heads height=20\n"
+        "  text T left=0 top=0 width=200 height=20 text=\"No. [Num]\"\n"
+        "band D type=detaildata dataset=Lines height=20\n"
+        "  text N left=20 top=0 width=200 height=20 text=\"[Line#]. [Name]\"\n"
+        "band DF type=detailfooter height=20\n"
+        "  text S left=20 top=0 width=200 height=20 text=\"[SUM([Amount])]\" format=\"0.00\"\n")));
+    report.setDataset(QStringLiteral("Heads"), &heads);
+    report.setDataset(QStringLiteral("Lines"), &m_lines);
+    EXPECT_EQ(report.prepare().text(),
+              QStringLiteral("No. 100\n1. أول\n2. ثان\n1234.50\nNo. 200\n1. ثالث\n-5.25\n"));
+    EXPECT_EQ(heads.recNo(), 1);
+}
+
+TEST_F(ReportTest, UnknownNamesAndMissingDatasetsAreReported)
+{
+    Report missing = smallReport();
+    missing.setDataset(QStringLiteral("Lines"), nullptr);
+    EXPECT_THROW(missing.prepare(), ReportError);
+    Report typo(TemplateParser::parse(QStringLiteral(
+        "dataset Lines all\npage P\nband R type=masterdata dataset=Lines height=20\n"
+        "  text T left=0 top=0 width=100 height=20 text=\"[Lines.NoSuchField]\"\n")));
+    typo.setDataset(QStringLiteral("Lines"), &m_lines);
+    EXPECT_THROW(typo.prepare(), ReportError);
+}
+
+TEST_F(ReportTest, UserFunctionsAndInlineSubReports)
+{
+    Report::registerGlobalFunction(QStringLiteral("Shout"), [](const QVariantList &arguments) {
+        return QVariant(QString(arguments.value(0).toString() + QStringLiteral("!")));
+    });
+    Report report(TemplateParser::parse(QStringLiteral(
+        "dataset Lines all\n"
+        "page P size=A4 direction=ltr\n"
+        "band T type=title height=40\n"
+        "  text A left=0 top=0 width=200 height=20 text=\"[Shout('one')] [Twice(2)]\"\n"
+        "  subreport Copy left=0 top=20 width=300 height=10 section=Second\n"
+        "band After type=summary height=20\n"
+        "  text Z left=0 top=0 width=200 height=20 text=\"end\"\n"
+        "page Second subreport=yes\n"
+        "band R type=masterdata dataset=Lines height=20\n"
+        "  text N left=0 top=0 width=200 height=20 text=\"copy [Name]\"\n")));
+    report.registerFunction(QStringLiteral("twice"), [](const QVariantList &arguments) {
+        return QVariant(arguments.value(0).toDouble() * 2);
+    });
+    report.setDataset(QStringLiteral("Lines"), &m_lines);
+    const PreparedReport prepared = report.prepare();
+    EXPECT_EQ(prepared.text(),
+              QStringLiteral("one! 4\ncopy أول\ncopy ثان\ncopy ثالث\nend\n"));
+}
+
+TEST_F(ReportTest, PdfCarriesTheText)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "pdftotext (poppler-utils) is not installed";
+    const PreparedReport prepared = smallReport().prepare();
+    const QString pdf = pathOf(QStringLiteral("small.pdf"));
+    ASSERT_TRUE(ReportExporter::toPdf(prepared, pdf));
+    QProcess process;
+    process.start(pdftotext, {pdf, QStringLiteral("-")});
+    ASSERT_TRUE(process.waitForFinished(30000));
+    // The PDF holds shaped letters (presentation forms) and direction marks: compare letters.
+    QString text = QString::fromUtf8(process.readAllStandardOutput())
+                       .normalized(QString::NormalizationForm_KC);
+    text.remove(QRegularExpression(QStringLiteral("[\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]")));
+    for (const QString &expected :
+         {QStringLiteral("1,234.50"), QStringLiteral("-5.25"), QStringLiteral("1,229.25"),
+          QStringLiteral("كشف تجريبي"), QStringLiteral("صفحة")}) {
+        SCOPED_TRACE(expected.toStdString());
+        EXPECT_TRUE(text.contains(expected)) << text.toStdString();
+    }
+    EXPECT_FALSE(text.contains(QStringLiteral("0.00\n")));
+}
+
+} // namespace

@@ -1,0 +1,214 @@
+#include "widgetfixture.h"
+
+#include "platform/field.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/readonlylook.h"
+
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace Platform;
+using namespace WidgetTests;
+
+class DataGridTest : public WidgetTest
+{
+protected:
+    DataGridTest()
+    {
+        cards.addLookupField(s("CurName"), s("Cur"), &currencies, s("CurNo"), s("CurName"));
+        cards.close();
+        cards.open();
+        auto *layout = new QVBoxLayout(&window);
+        layout->addWidget(grid);
+        grid->setDataset(&cards);
+        grid->setColumns({s("Num"), s("Name"), s("Code"), s("Active"), s("Amount"),
+                          s("CurName")});
+        window.resize(760, 260);
+        showActive(window);
+        focus(grid);
+    }
+
+    QModelIndex cell(int row, const char *field) const
+    {
+        return grid->model()->index(row, grid->columnOfField(s(field)));
+    }
+
+    void clickTitle(const char *field)
+    {
+        QHeaderView *titles = grid->horizontalHeader();
+        const int column = grid->columnOfField(s(field));
+        const int x = titles->sectionViewportPosition(column) + titles->sectionSize(column) / 2;
+        QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(x, titles->height() / 2));
+    }
+
+    QStringList namesInOrder()
+    {
+        QStringList names;
+        for (int row = 0; row < grid->model()->rowCount(); ++row)
+            names.append(cell(row, "Name").data().toString());
+        return names;
+    }
+
+    QWidget window;
+    DataGrid *grid = new DataGrid;
+};
+
+TEST_F(DataGridTest, TitleClickSortsDataFieldsBothWaysWithTheArrow)
+{
+    QSignalSpy clicked(grid, &DataGrid::titleClicked);
+    grid->setColumnVisible(s("Code"), false);
+    cards.locate(s("Num"), 2);
+
+    clickTitle("Name");
+    EXPECT_EQ(cards.indexFieldNames(), s("Name"));
+    EXPECT_EQ(namesInOrder(), (QStringList{s("سارة"), s("علي"), s("عمر")}));
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), grid->columnOfField(s("Name")));
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    clickTitle("Name");
+    EXPECT_EQ(cards.indexFieldNames(), s("Name DESC"));
+    EXPECT_EQ(namesInOrder(), (QStringList{s("عمر"), s("علي"), s("سارة")}));
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    // The same record stays current, and the column settings survive the re-reading.
+    EXPECT_EQ(cards.field(s("Num")).asInt(), 2);
+    EXPECT_EQ(grid->currentIndex().row(), cards.currentRow());
+    EXPECT_TRUE(grid->isColumnHidden(grid->columnOfField(s("Code"))));
+
+    clickTitle("CurName");   // a lookup column: reported, not sorted
+    EXPECT_EQ(cards.indexFieldNames(), s("Name DESC"));
+    EXPECT_EQ(clicked.size(), 3);
+    EXPECT_EQ(clicked.last().first().toString(), s("CurName"));
+
+    QString handled;
+    grid->setSortHandler([&handled](DataGrid &sorted, const QString &field) {
+        handled = field;
+        sorted.setSortIndicator(field, Qt::DescendingOrder);
+    });
+    clickTitle("Amount");
+    EXPECT_EQ(handled, s("Amount"));
+    EXPECT_EQ(cards.indexFieldNames(), s("Name DESC"));
+    EXPECT_EQ(grid->horizontalHeader()->sortIndicatorSection(), grid->columnOfField(s("Amount")));
+}
+
+TEST_F(DataGridTest, ColumnExitRuleCanRefuseAndChooseTheColumn)
+{
+    grid->setColumnExitRule([this](const QString &field) {
+        if (field == s("Code") && cards.field(s("Code")).asString().isEmpty())
+            return ColumnExit::refuse(s("يجب إدخال الرمز"), s("Name"));
+        return ColumnExit::allow();
+    });
+    auto leaveCode = [this](const std::function<void()> &move) {
+        grid->setCurrentIndex(cell(0, "Code"));
+        m_messages.clear();
+        move();
+    };
+    struct Move
+    {
+        const char *name;
+        std::function<void()> act;
+    };
+    const Move moves[] = {
+        {"Tab", [this] { QTest::keyClick(grid, Qt::Key_Tab); }},
+        {"arrow", [this] { QTest::keyClick(grid, Qt::Key_Left); }},
+        {"Enter", [this] { QTest::keyClick(grid, Qt::Key_Return); }},
+        {"click", [this] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(cell(1, "Amount")).center());
+         }},
+    };
+
+    for (const Move &move : moves) {
+        SCOPED_TRACE(move.name);
+        cards.first();
+        leaveCode(move.act);
+        EXPECT_TRUE(m_messages.shown().isEmpty());
+        EXPECT_NE(grid->currentFieldName(), s("Code"));
+    }
+
+    cards.first();
+    cards.edit();
+    cards.field(s("Code")).setValue(QString());
+    for (const Move &move : moves) {
+        SCOPED_TRACE(move.name);
+        leaveCode(move.act);
+        EXPECT_EQ(m_messages.shownTexts(), QStringList{s("يجب إدخال الرمز")});
+        EXPECT_EQ(grid->currentFieldName(), s("Name"));
+        EXPECT_EQ(grid->currentIndex().row(), 0);
+        EXPECT_EQ(cards.currentRow(), 0);
+    }
+
+    // Moving down the same column is not leaving it.
+    leaveCode([this] { QTest::keyClick(grid, Qt::Key_Down); });
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    EXPECT_EQ(cards.currentRow(), 1);
+}
+
+TEST_F(DataGridTest, EnterWritesAndMovesToTheNextEditableCell)
+{
+    grid->setColumnReadOnly(s("Num"));
+    grid->setColumnVisible(s("Code"), false);
+    grid->setColumnReadOnly(s("CurName"));
+    QSignalSpy pastLast(grid, &DataGrid::pastLastRow);
+
+    grid->setCurrentIndex(cell(0, "Name"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentFieldName(), s("Active"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(grid->currentFieldName(), s("Amount"));
+
+    QTest::keyClick(grid, '1');   // typing opens the editor
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+    QTest::keyClick(editor, '2');
+    EXPECT_EQ(cards.state(), DatasetState::Edit);
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), cell(1, "Name"));
+    EXPECT_EQ(cards.currentRow(), 1);
+    EXPECT_EQ(m_connection->scalar(s("SELECT Amount FROM Cards WHERE Num = 1")).toDouble(), 12.0);
+
+    grid->setCurrentIndex(cell(2, "Amount"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(pastLast.size(), 1);
+    EXPECT_EQ(grid->currentIndex(), cell(2, "Amount"));
+}
+
+TEST_F(DataGridTest, ShowsFieldsThroughTitlesFormatsCheckBoxesAndColours)
+{
+    cards.field(s("Amount")).setDisplayLabel(s("المبلغ~بالدينار"));
+    cards.field(s("Amount")).setDisplayFormat(s("#,##0.00"));
+    grid->setColumnTitle(s("Name"), s("الاسم"));
+    grid->setCellStyler([](const GridCell &cell, CellStyle &style) {
+        if (cell.value(s("Active")).toBool())
+            style.background = QColor(Qt::yellow);        // the whole row
+        if (cell.fieldName == s("Amount") && cell.value().toDouble() > 5)
+            style.foreground = QColor(Qt::red);
+    });
+    cards.requery();
+
+    QAbstractItemModel *model = grid->model();
+    const int amount = grid->columnOfField(s("Amount"));
+    EXPECT_EQ(model->headerData(amount, Qt::Horizontal).toString(), s("المبلغ\nبالدينار"));
+    EXPECT_EQ(model->headerData(grid->columnOfField(s("Name")), Qt::Horizontal).toString(),
+              s("الاسم"));
+    const QHeaderView *titles = grid->horizontalHeader();
+    EXPECT_GE(titles->height(), 2 * titles->fontMetrics().height());
+    EXPECT_EQ(cell(0, "Amount").data().toString(), s("10.50"));
+    EXPECT_EQ(cell(0, "CurName").data().toString(), s("دينار"));
+    EXPECT_EQ(cell(0, "Active").data(Qt::CheckStateRole).toInt(), int(Qt::Checked));
+
+    grid->setCurrentIndex(cell(2, "Num"));
+    const QImage shot = grid->viewport()->grab().toImage();
+    auto colourAt = [&](int row, const char *field) {
+        const QRect rect = grid->visualRect(cell(row, field));
+        return shot.pixelColor(rect.topLeft() + QPoint(3, 3) * shot.devicePixelRatio());
+    };
+    EXPECT_EQ(colourAt(0, "Name"), QColor(Qt::yellow));
+    EXPECT_EQ(colourAt(1, "Name"), QColor(Qt::white));
+
+    grid->setWindowReadOnly(true);
+    EXPECT_EQ(grid->palette().color(QPalette::Base), readOnlyColor());
+    EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
+    EXPECT_FALSE(cell(0, "Name").flags() & Qt::ItemIsEditable);
+}

@@ -1,0 +1,178 @@
+#include "widgetfixture.h"
+
+#include "platform/field.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/formwindow.h"
+#include "platform/widgets/singleinstance.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QVBoxLayout>
+
+using namespace Platform;
+using namespace WidgetTests;
+
+namespace {
+
+// A data-entry window with the shared buttons, named in mixed letter case as windows do.
+class EntryWindow : public FormWindow
+{
+public:
+    explicit EntryWindow(Dataset *cards)
+    {
+        setObjectName(QStringLiteral("EntryWindow"));
+        auto *layout = new QVBoxLayout(this);
+        number->setDataField(cards, QStringLiteral("Num"));
+        name->setDataField(cards, QStringLiteral("Name"));
+        grid->setDataset(cards);
+        for (QWidget *widget : std::initializer_list<QWidget *>{number, name, grid})
+            layout->addWidget(widget);
+        auto *buttons = new QHBoxLayout;
+        layout->addLayout(buttons);
+        for (const char *buttonName : {"bnew", "BEDIT", "Bsave", "BFind", "bprint", "BDel",
+                                       "BFirst", "blast", "BPrior", "BNEXT"}) {
+            auto *button = new QPushButton(QString::fromLatin1(buttonName));
+            button->setObjectName(QString::fromLatin1(buttonName));
+            connect(button, &QPushButton::clicked, this, [this, button] {
+                clicked.append(button->objectName().toLower());
+                if (button->objectName() == QLatin1String("bprint"))
+                    directPrint = isDirectPrint();
+                if (button->objectName() == QLatin1String("Bsave"))
+                    nameAtSave = name->dataset()->field(QStringLiteral("Name")).asString();
+            });
+            buttons->addWidget(button);
+        }
+    }
+
+    DataEdit *number = new DataEdit;
+    DataEdit *name = new DataEdit;
+    DataGrid *grid = new DataGrid;
+    QStringList clicked;
+    bool directPrint = false;
+    QString nameAtSave;
+};
+
+class SampleWindow : public FormWindow
+{
+};
+
+} // namespace
+
+class FormWindowTest : public WidgetTest
+{
+protected:
+    FormWindowTest() { showActive(window); }
+
+    EntryWindow window{&cards};
+};
+
+TEST_F(FormWindowTest, KeysClickTheNamedButtons)
+{
+    struct Case
+    {
+        Qt::Key key;
+        const char *button;
+    };
+    const Case cases[] = {
+        {Qt::Key_F6, "bnew"},     {Qt::Key_F7, "bedit"},   {Qt::Key_F8, "bsave"},
+        {Qt::Key_F9, "bfind"},    {Qt::Key_F10, "bprint"}, {Qt::Key_Delete, "bdel"},
+        {Qt::Key_Home, "bfirst"}, {Qt::Key_End, "blast"},  {Qt::Key_PageUp, "bprior"},
+        {Qt::Key_PageDown, "bnext"},
+    };
+    // Browsing: the focus is in a read-only field, which leaves every key to the window.
+    window.setDataControlsReadOnly(true);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.button);
+        focus(window.number);
+        window.clicked.clear();
+        QTest::keyClick(window.number, c.key);
+        EXPECT_EQ(window.clicked, QStringList{QString::fromLatin1(c.button)});
+    }
+    EXPECT_TRUE(window.directPrint);
+    EXPECT_FALSE(window.isDirectPrint());
+
+    window.clicked.clear();
+    window.findButton(QStringLiteral("BNEW"))->setEnabled(false);
+    QTest::keyClick(window.number, Qt::Key_F6);
+    window.findButton(QStringLiteral("bprint"))->click();
+    EXPECT_EQ(window.clicked, QStringList{QStringLiteral("bprint")});
+    EXPECT_FALSE(window.directPrint);
+}
+
+TEST_F(FormWindowTest, EditingKeysStayWithTextBoxesAndGrids)
+{
+    struct Case
+    {
+        const char *name;
+        QWidget *focus;
+        Qt::Key key;
+    };
+    const Case cases[] = {
+        {"Home in an editable field", window.name, Qt::Key_Home},
+        {"End in an editable field", window.name, Qt::Key_End},
+        {"Delete in an editable field", window.name, Qt::Key_Delete},
+        {"Home in the grid", window.grid, Qt::Key_Home},
+        {"Page Down in the grid", window.grid, Qt::Key_PageDown},
+        {"Delete in the grid", window.grid, Qt::Key_Delete},
+        {"Esc in the grid", window.grid, Qt::Key_Escape},
+        {"Enter in the grid", window.grid, Qt::Key_Return},
+    };
+    window.grid->setReadOnly(true);   // Enter in a read-only grid is not a move to a cell
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(c.focus);
+        window.clicked.clear();
+        QTest::keyClick(c.focus, c.key);
+        EXPECT_TRUE(window.clicked.isEmpty());
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(c.focus->hasFocus());
+    }
+    focus(window.name);
+    window.name->setCursorPosition(0);
+    QTest::keyClick(window.name, Qt::Key_End);
+    EXPECT_EQ(window.name->cursorPosition(), int(window.name->text().size()));
+}
+
+TEST_F(FormWindowTest, SaveKeyWritesWhatIsTypedBeforeClicking)
+{
+    focus(window.name);
+    window.name->selectAll();
+    type(window.name, s("ليلى"));
+    QTest::keyClick(window.name, Qt::Key_F8);
+    EXPECT_EQ(window.clicked, QStringList{QStringLiteral("bsave")});
+    EXPECT_EQ(window.nameAtSave, s("ليلى"));
+}
+
+TEST_F(FormWindowTest, EnterMovesToTheNextFieldAndEscCloses)
+{
+    focus(window.number);
+    QTest::keyClick(window.number, Qt::Key_Return);
+    EXPECT_TRUE(window.name->hasFocus());
+
+    QSignalSpy finished(&window, &QDialog::finished);
+    QTest::keyClick(window.name, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(finished.size(), 1);
+}
+
+TEST(SingleInstanceTest, OpensOnceAndStartsAfreshAfterClosing)
+{
+    SampleWindow *first = SingleInstance<SampleWindow>::open();
+    EXPECT_EQ(SingleInstance<SampleWindow>::open(), first);
+    EXPECT_EQ(SingleInstance<SampleWindow>::instance(), first);
+    QPointer<SampleWindow> watched(first);
+
+    first->show();
+    first->close();
+    EXPECT_EQ(SingleInstance<SampleWindow>::instance(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+
+    SampleWindow *second = SingleInstance<SampleWindow>::open();
+    EXPECT_NE(second, nullptr);
+    EXPECT_EQ(SingleInstance<SampleWindow>::instance(), second);
+    delete second;
+    EXPECT_EQ(SingleInstance<SampleWindow>::instance(), nullptr);
+}
