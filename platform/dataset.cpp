@@ -222,16 +222,16 @@ static void rebuildFields(Dataset &dataset, std::vector<std::unique_ptr<Field>> 
         if (field->kind() == FieldKind::Data)
             oldData.insert(field->name().toLower(), &field);
     QSet<QString> used;
-    for (const FieldSpec &spec : specs) {
-        QString name = spec.name;
+    for (const FieldSpec &column : specs) {
+        QString name = column.name;
         for (int suffix = 1; used.contains(name.toLower()); ++suffix)
-            name = spec.name + QLatin1Char('_') + QString::number(suffix);
+            name = column.name + QLatin1Char('_') + QString::number(suffix);
         used.insert(name.toLower());
         auto *old = oldData.value(name.toLower());
-        if (old && *old && (*old)->type() == spec.type && (*old)->width() == spec.width) {
+        if (old && *old && (*old)->type() == column.type && (*old)->width() == column.width) {
             rebuilt.push_back(std::move(*old));
         } else {
-            auto field = std::make_unique<Field>(dataset, name, spec.type, FieldKind::Data, spec.width);
+            auto field = std::make_unique<Field>(dataset, name, column.type, FieldKind::Data, column.width);
             if (old && *old) {
                 field->onChange = (*old)->onChange;
                 field->onValidate = (*old)->onValidate;

@@ -30,8 +30,8 @@ QString defaultShareFolder()
 void loadDrives()
 {
     g_drives.clear();
-    const QString spec = qEnvironmentVariable("DAFATIR_DRIVES");
-    for (const QString &entry : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+    const QString drives = qEnvironmentVariable("DAFATIR_DRIVES");
+    for (const QString &entry : drives.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const qsizetype equals = entry.indexOf(QLatin1Char('='));
         if (equals == 1)
             g_drives.insert(entry.left(1).toUpper(), QDir::cleanPath(entry.mid(2)));
