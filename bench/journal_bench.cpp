@@ -78,6 +78,10 @@ struct Company
             dataset->open();
         dm->DocType = 1;
         dm->RefreshCountersOptions();
+        // Every benchmark starts from a checkpointed file read once, whichever runs first.
+        dm->connection().executeScript(s("PRAGMA wal_checkpoint(TRUNCATE)"));
+        dm->facmast.locate(s("MS_NUM"), BigAccount);
+        Core::RecalcAccountBalance();
     }
 
     double randomAccount() { return FirstAccount + 1 + random.bounded(accounts - 1); }
