@@ -1,3 +1,5 @@
+#include "accounting/accountwindows.h"
+#include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "admin/accountingmenu.h"
 #include "core/startup.h"
@@ -68,6 +70,8 @@ int main(int argc, char *argv[])
     Platform::setKeyboard(&keyboard);
     Platform::keyboard().activateLayout(Platform::Keyboard::Layout::Arabic);
 
+    Accounting::registerAccountWindows();
+    Accounting::registerJournalWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

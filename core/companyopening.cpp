@@ -148,6 +148,9 @@ void CompanyOpening::loadCompanyOptions(TDm1F &dm1f, TDataModule1 &dataModule)
         && dm.TCurType.locate(s("Cur_Code"), defaultCurrency)
         && !dm.TCurType.field(s("Cur_Frctn")).isNull())
         dm.DefCurDecimals = dm.TCurType.field(s("Cur_Frctn")).asInt();
+    // Local amounts are rounded to the local currency's decimals from the opening on.
+    if (dm.TCurType.locate(s("Cur_Code"), 1) && !dm.TCurType.field(s("Cur_Frctn")).isNull())
+        dm.LocalDecimals = dm.TCurType.field(s("Cur_Frctn")).asInt();
 
     dm.TCurType.close();
     options.close();

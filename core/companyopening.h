@@ -26,7 +26,7 @@ bool openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QString &dataFolde
 
 // Copies the options and rights (steps of the opening after the connection): the
 // GroupOptions row, the user's Users row, the retail-sales rule, the gold-and-jewellery rule
-// and the default currency's decimals.
+// and the decimals of the default currency and of the local one (LocalDecimals).
 void loadCompanyOptions(TDm1F &dm1f, TDataModule1 &dataModule);
 
 } // namespace CompanyOpening

@@ -227,6 +227,8 @@ void WriteKaedHeader(TAcntKaed &kaed)
     {
         Platform::Statement statement(dm.connection(),
                                       text("SELECT Dl_SerNo FROM AcDaly WHERE Dl_BlSerNo = :serial "
+                                           "AND NOT (ifnull(Dl_ChckNo, 0) > 0 "
+                                           "AND ifnull(Dl_note2, 0) IN (112, 113, 114)) "
                                            "ORDER BY Dl_SerNo"));
         statement.bind({{text("serial"), documentSerial}});
         while (statement.next())

@@ -59,6 +59,7 @@ void AddKaedAmount(int side, int index, TAcntKaed &kaed, double documentAmount,
                    double localAmount, double account);
 
 // Creates or reuses the entry of the current fbills row (posted first when it is being edited):
+// the entries of operations on its cheques (a Dl_ChckNo, Dl_note2 112 to 114) are left alone;
 // its first entry (lowest serial) is kept with its lines removed (their accounts are re-balanced
 // by the WriteKaedLines that follows, together with the new lines' accounts), later ones are
 // marked deleted and keep their lines; the header takes the document's date, time, type, number, currency and

@@ -20,6 +20,7 @@ TDataModule1::TDataModule1(TDm1F &dm1f, QObject *parent)
     defineDatasets();
     bindMasterRules();
     bindJournalRules();
+    bindDocumentRules();
 }
 
 TDataModule1::~TDataModule1()

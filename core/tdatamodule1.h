@@ -61,6 +61,18 @@ public:
     static QString amountFormat(int decimals);
 
     // -- dataset events: documents and lines
+    // Document headers (fbills): defaults of a new document by its type, clean-up, rounding of
+    // sales bills and the audit columns before every post (with the remaining amount
+    // Bl_StillAm), the checks and copies made when the document's account changes (their
+    // outcome in SearchPicked), and the re-reading of the datasets after a delete.
+    void fbillsNewRecord(Platform::Dataset &dataset);
+    void fbillsBeforePost(Platform::Dataset &dataset);
+    void fbillsCalcFields(Platform::Dataset &dataset);
+    void fbillsBl_acnoChange(Platform::Field &field);
+    void fbillsAfterDelete(Platform::Dataset &dataset);
+    // Binds the document rules to fbills; the field rules once the fields are known.
+    void bindDocumentRules();
+    void bindDocumentFieldRules();
     // -- dataset events: accounts and items
     // Accounts (facmast) and items (finmast): numbering and defaults of new rows, cleaning
     // before posting, dependent rows removed before deleting, the stored derived columns, new
@@ -146,6 +158,25 @@ public:
     void bindJournalRules();
     void bindJournalFieldRules();
     // -- routines of the module
+    // Cancels (true) or restores (false) the current fbills document: the document, its
+    // entries, its automatic cash voucher with the voucher's entries, the automatic
+    // manufacturing documents of a sale and the twin of a transfer take the mark, in one
+    // transaction, and the accounts and items they touch are re-balanced.
+    void BillMarkDeleted(bool mark);
+    // Cancels (true) or restores (false) entry `serial` and re-balances its accounts. A missing
+    // entry shows "AcKaedMarkDeleted Error Locate AcDaly SerNo " with the serial.
+    void AcKaedMarkDeleted(qint64 serial, bool mark);
+    // Removes every entry of the current fbills document and re-balances their accounts.
+    void DeleteAllBillKaeds();
+    // Makes, updates or removes the automatic cash voucher (57 for bill types 1, 4 and 11, else
+    // 58) of bill `serial` of type `type`, current in fbills, from its cash part Bl_CashAm, posts
+    // the voucher's entry and links the two through BL_bill. Leaves fbills on the bill.
+    void MakeSanad(int type, qint64 serial);
+    // Adds the voucher of an instalment payment (57 for instalment type 67, 58 for 68) for
+    // instalment `chequeSerial` paid into `cashAccount` on `date`, pointing (Bl_rcrd) to the
+    // payment's entry, the current AcDaly row; leaves its serial in OpenBillSerNo. The voucher
+    // gets no entry of its own.
+    void MakeKistSanad(int type, qint64 chequeSerial, double cashAccount, const QDate &date);
 
     Platform::Connection &connection() const { return m_connection; }
 

@@ -102,6 +102,7 @@ TEST_F(DocNumberingTest, TypedNumbersAreCheckedByTheDuplicatePolicy)
     addSavedDocument(3, 100, "2026-02-01", 2101);
     addSavedDocument(3, 200, "2026-02-01", 2102);
     addSavedDocument(3, 300, "2026-02-02", 2101);
+    addAccount(2101, "مورد");   // the account typed into a new document must exist
     openType(3);
     const QString refused = s("خطأ : الرقم مكرر");
     const QString warned = s("تحذير : الرقم مكرر");

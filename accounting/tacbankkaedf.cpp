@@ -1,0 +1,601 @@
+#include "tacbankkaedf.h"
+
+#include "entryaccounts.h"
+
+#include "core/docnumbering.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formlockrules.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+
+#include "platform/dataset.h"
+#include "platform/messageservice.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TAcBankKaedF *AcBankKaedF = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{s("fbills"), s("facmast"), s("counters"), s("TCurPrices"),
+                                    s("accnts"), s("acdaly"), s("actran"), s("BlAcNext"),
+                                    s("GrpOptions")};
+    return tables;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const char *caption,
+                        const char *hint = nullptr)
+{
+    auto *button = new QPushButton(s(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    if (hint)
+        button->setToolTip(s(hint));
+    return button;
+}
+
+Platform::DataEdit *boundEdit(QWidget *parent, const char *name, Platform::Dataset &dataset,
+                              const QString &field)
+{
+    auto *edit = new Platform::DataEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDataField(&dataset, field);
+    return edit;
+}
+
+} // namespace
+
+TAcBankKaedF::TAcBankKaedF(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_entry(*DataModule1)
+    , m_lines(*DataModule1)
+{
+    setObjectName(s("AcBankKaedF"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(s("القيود المتعددة"));
+    buildControls();
+    connectHandlers();
+    Core::MyOnFormCreate(this);
+}
+
+TAcBankKaedF::~TAcBankKaedF()
+{
+    if (AcBankKaedF == this)
+        AcBankKaedF = nullptr;
+}
+
+void TAcBankKaedF::showDocument(QWidget *owner, qint64 serial, int tag)
+{
+    if (!AcBankKaedF)
+        AcBankKaedF = new TAcBankKaedF(owner);
+    DataModule1->OpenBillSerNo = serial;
+    DataModule1->DocType = Accounting::MultipleEntry::DocumentType;
+    AcBankKaedF->setTag(tag);
+    AcBankKaedF->showModal();
+}
+
+// ---------------------------------------------------------------- controls
+
+void TAcBankKaedF::buildControls()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &document = dm.fbills;
+    auto *layout = new QVBoxLayout(this);
+
+    auto *headerBox = new QGroupBox(s("الحساب الثابت"), this);
+    auto *header = new QGridLayout(headerBox);
+    DBEdit1 = boundEdit(headerBox, "DBEdit1", document, s("Bl_num"));
+    DBEdit1->setMaxLength(10);
+    Core::setNumberInput(DBEdit1, Core::NumberInput::Decimal);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(headerBox);
+    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
+    wwDBDateTimePicker1->setDataField(&document, s("Bl_date"));
+    auto *time = boundEdit(headerBox, "DBEdit2", document, s("Bl_Time"));
+    time->setReadOnly(true);
+    DBEdit3 = boundEdit(headerBox, "DBEdit3", document, s("Bl_acno"));
+    Core::setNumberInput(DBEdit3, Core::NumberInput::Whole);
+    DBEdit4 = boundEdit(headerBox, "DBEdit4", document, s("Bl_name"));
+    DBEdit4->setReadOnly(true);
+    auto *currency = new Platform::DataLabel(headerBox);
+    currency->setDataField(&document, s("BlAcCurDesc"));
+    auto *balance = new Platform::DataLabel(headerBox);
+    balance->setDataField(&document, s("Bl_total"));
+    auto *balance2 = new Platform::DataLabel(headerBox);
+    balance2->setDataField(&document, s("Bl_total2"));
+    auto *serial = new Platform::DataLabel(headerBox);
+    serial->setDataField(&document, s("Bl_SerNo"));
+    serial->setStyleSheet(s("color: red; font-weight: bold;"));
+    auto *user = new Platform::DataLabel(headerBox);
+    user->setDataField(&document, s("Bl_user"));
+    auto *created = new Platform::DataLabel(headerBox);
+    created->setDataField(&document, s("CrDate"));
+    auto *changed = new Platform::DataLabel(headerBox);
+    changed->setDataField(&document, s("UpdDate"));
+    auto label = [headerBox](const char *text) { return new QLabel(s(text), headerBox); };
+    header->addWidget(label("رقم المستند"), 0, 0);
+    header->addWidget(DBEdit1, 0, 1);
+    header->addWidget(label("التاريخ "), 0, 2);
+    header->addWidget(wwDBDateTimePicker1, 0, 3);
+    header->addWidget(label("الوقت"), 0, 4);
+    header->addWidget(time, 0, 5);
+    header->addWidget(serial, 0, 6);
+    header->addWidget(label("رقم الحساب"), 1, 0);
+    header->addWidget(DBEdit3, 1, 1);
+    header->addWidget(DBEdit4, 1, 2, 1, 3);
+    header->addWidget(label("عملة الحساب"), 1, 5);
+    header->addWidget(currency, 1, 6);
+    header->addWidget(label("الرصيد ع.م"), 2, 0);
+    header->addWidget(balance, 2, 1);
+    header->addWidget(label("الرصيد ع.أ"), 2, 2);
+    header->addWidget(balance2, 2, 3);
+    header->addWidget(user, 2, 4);
+    header->addWidget(created, 2, 5);
+    header->addWidget(changed, 2, 6);
+    layout->addWidget(headerBox);
+
+    auto *linesBox = new QGroupBox(s("أطراف مدينة أو دائنة"), this);
+    auto *linesLayout = new QVBoxLayout(linesBox);
+    wwDBGrid1 = new Platform::DataGrid(linesBox);
+    wwDBGrid1->setObjectName(s("wwDBGrid1"));
+    wwDBGrid1->setDataset(&dm.BlAcNext);
+    wwDBGrid1->setColumns(Accounting::MultipleEntryLines::columns());
+    const struct { const char *field; const char *title; } titles[] = {
+        {"Be_Next", "رقم الحساب"},   {"AcDesc", "اسم الحساب"},  {"Be_date", "التاريخ"},
+        {"Be_Amnt1", "مدين  ع.م"},   {"Be_Amnt2", "دائن  ع.م"},  {"Be_acno", "رقم المستند"},
+        {"Be_note", "البيان"},       {"NCurDesc", "عملة الحساب"}, {"Be_CurPrice", "سعر العملة"},
+        {"Be_Amnt11", "مدين  ع.أ"},  {"Be_Amnt22", "دائن  ع.أ"}, {"Be_Rcrd", "رقم القيد"},
+        {"Be_DlSerNo", "ر.م. يومية"},
+    };
+    for (const auto &title : titles)
+        wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
+    wwDBGrid1->setColumnWidth(s("AcDesc"), 200);
+    wwDBGrid1->setColumnWidth(s("Be_note"), 180);
+    wwDBGrid1->setColumnInputFilter(s("Be_Next"),
+                                    Core::numberInputFilter(Core::NumberInput::Whole));
+    for (const char *amount : {"Be_Amnt1", "Be_Amnt2", "Be_CurPrice", "Be_Amnt11", "Be_Amnt22"})
+        wwDBGrid1->setColumnInputFilter(s(amount),
+                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    linesLayout->addWidget(wwDBGrid1);
+    layout->addWidget(linesBox, 1);
+
+    auto *totals = new QHBoxLayout;
+    auto *debit = new Platform::DataLabel(this);
+    debit->setDataField(&document, s("Bl_pay"));
+    auto *credit = new Platform::DataLabel(this);
+    credit->setDataField(&document, s("Bl_pay2"));
+    Label16 = new QLabel(this);
+    Label16->setObjectName(s("Label16"));
+    GroupBox3 = new QGroupBox(s("رصيد الحساب"), this);
+    GroupBox3->setObjectName(s("GroupBox3"));
+    auto *balanceGrid = new QGridLayout(GroupBox3);
+    Label11 = new QLabel(GroupBox3);
+    Label12 = new QLabel(GroupBox3);
+    Label13 = new QLabel(GroupBox3);
+    balanceGrid->addWidget(new QLabel(s("عملة محلية"), GroupBox3), 0, 0);
+    balanceGrid->addWidget(Label12, 0, 1);
+    balanceGrid->addWidget(Label11, 1, 0);
+    balanceGrid->addWidget(Label13, 1, 1);
+    GroupBox3->setVisible(false);
+    Button1 = makeButton(this, "Button1", "حذف قيد");
+    Button1->setEnabled(false);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    totals->addWidget(new QLabel(s("مجموع مدين"), this));
+    totals->addWidget(debit);
+    totals->addWidget(new QLabel(s("مجموع دائن"), this));
+    totals->addWidget(credit);
+    totals->addWidget(new QLabel(s("العدد"), this));
+    totals->addWidget(Label16);
+    totals->addStretch(1);
+    totals->addWidget(GroupBox3);
+    totals->addWidget(Button1);
+    layout->addLayout(totals);
+
+    auto *buttons = new QHBoxLayout;
+    BNew = makeButton(this, "BNew", "جديد F6");
+    BEdit = makeButton(this, "BEdit", "تعديل F7");
+    Bsave = makeButton(this, "Bsave", "حفظ F8");
+    BDel = makeButton(this, "BDel", "حذف Del", "حذف ");
+    bfirst = makeButton(this, "bfirst", "الأول");
+    BPrior = makeButton(this, "BPrior", "السابق");
+    BNext = makeButton(this, "BNext", "التالي");
+    BLast = makeButton(this, "BLast", "الأخير");
+    BPrint = makeButton(this, "BPrint", "طباعة F10");
+    BShowKaed = makeButton(this, "BShowKaed", "القيود F3", "عرض القيود");
+    BClose = makeButton(this, "BClose", "خروج Esc");
+    for (QPushButton *button : {BNew, BEdit, Bsave, BDel, bfirst, BPrior, BNext, BLast, BPrint,
+                                BShowKaed, BClose})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+    resize(960, 560);
+}
+
+void TAcBankKaedF::connectHandlers()
+{
+    auto run = [this](void (TAcBankKaedF::*handler)()) {
+        return [this, handler] {
+            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(BNew, &QPushButton::clicked, this, run(&TAcBankKaedF::BNewClick));
+    connect(BEdit, &QPushButton::clicked, this, run(&TAcBankKaedF::BEditClick));
+    connect(Bsave, &QPushButton::clicked, this, run(&TAcBankKaedF::BsaveClick));
+    connect(BDel, &QPushButton::clicked, this, run(&TAcBankKaedF::BDelClick));
+    connect(BPrint, &QPushButton::clicked, this, run(&TAcBankKaedF::BPrintClick));
+    connect(Button1, &QPushButton::clicked, this, run(&TAcBankKaedF::Button1Click));
+    connect(BShowKaed, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] {
+            Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
+        });
+    });
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    const struct { QPushButton *button; const char *action; } moves[] = {
+        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
+    for (const auto &move : moves) {
+        const char *action = move.action;
+        connect(move.button, &QPushButton::clicked, this, [this, action] {
+            Platform::runReportingErrors([this, action] {
+                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
+                showLineCount();
+            });
+        });
+    }
+
+    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
+        Accounting::LineExit exit;
+        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
+        return Platform::ColumnExit{exit.allowed, exit.message, exit.focusField};
+    });
+    connect(&DataModule1->BlAcNext, &Platform::Dataset::currentRowChanged, this, [this] {
+        if (isEditing())
+            Platform::runReportingErrors([this] { lineEntered(); });
+    });
+    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!isEditing()
+            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("Be_Next"), Qt::CaseInsensitive))
+            return;
+        Platform::runReportingErrors([] {
+            if (!Core::SearchWindows::pickAccount())
+                return;
+            Platform::Dataset &line = DataModule1->BlAcNext;
+            if (!line.isEditing())
+                line.edit();
+            line.field(s("Be_Next")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
+        });
+    });
+    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
+        Platform::runReportingErrors([this] {
+            DataModule1->BlAcNext.append();
+            wwDBGrid1->setCurrentField(s("Be_Next"));
+        });
+    });
+}
+
+// The window sees every event of its controls through the application filter FormWindow
+// installs.
+bool TAcBankKaedF::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == wwDBGrid1 && type == QEvent::FocusIn) {
+        Platform::runReportingErrors([this] { gridEntered(); });
+    } else if (watched == wwDBGrid1 && type == QEvent::KeyPress && isEditing()
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        Platform::runReportingErrors([this] {
+            Platform::Dataset &line = DataModule1->BlAcNext;
+            if (line.isEditing())
+                line.post();
+            Bsave->setEnabled(true);
+            Bsave->setFocus();
+        });
+        return true;
+    } else if (watched == DBEdit1 && type == QEvent::FocusOut && isEditing()) {
+        Platform::runReportingErrors([this] { DBEdit1Exit(); });
+    } else if (watched == DBEdit3 && type == QEvent::FocusOut && isEditing()) {
+        Platform::runReportingErrors([this] { DBEdit3Exit(); });
+    } else if (watched == DBEdit3 && type == QEvent::MouseButtonDblClick && isEditing()) {
+        Platform::runReportingErrors([this] { pickCommonAccount(); });
+        return true;
+    } else if (watched == wwDBDateTimePicker1 && type == QEvent::FocusOut && isEditing()) {
+        Platform::runReportingErrors(
+            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void TAcBankKaedF::formButtonsUpdated(const QString &)
+{
+    // A locked document, or one dated in a closed period, keeps its lines and entries.
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &document = dm.fbills;
+    if (document.isActive() && !document.isEmpty() && !Core::DocumentMayChange(dm)) {
+        for (QPushButton *button : {BEdit, BDel, Button1})
+            button->setEnabled(false);
+    }
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TAcBankKaedF::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    AcBankKaedF = this;
+    Platform::runReportingErrors([this] { FormShow(); });
+}
+
+void TAcBankKaedF::FormShow()
+{
+    TDataModule1 &dm = *DataModule1;
+    Core::OpenTablesByName(dm, windowTables() + QStringList{s("TCurType")});
+    // The lines' amounts are shown as amounts while the window is open; other windows keep
+    // other things in these columns (the fuel-station bill a quantity).
+    const QString local = TDataModule1::amountFormat(dm.LocalDecimals);
+    for (const char *name : {"Be_Amnt1", "Be_Amnt2", "Be_Amnt11", "Be_Amnt22"}) {
+        Platform::Field &field = dm.BlAcNext.field(s(name));
+        m_lineFormats.append(field.displayFormat());
+        field.setDisplayFormat(local);
+    }
+    m_entry.open();
+    const QVariant name = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Desc"));
+    setWindowTitle(name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
+    std::optional<TDataModule1::FormColors> colors;
+    if (dm.RefreshCountersOptions(&colors) && colors)
+        Core::SetFormColors(this, colors->color1, colors->color2);
+    Button1->setEnabled(false);
+    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    if (tag() == 2 || tag() == 3) {
+        if (dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo))
+            Core::FormButtonAction(dm.fbills, *this, s("Show"));
+        else
+            Platform::messages().showMessage(QString::number(dm.OpenBillSerNo));
+    }
+    showLineCount();
+}
+
+void TAcBankKaedF::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !m_shown) {
+        Platform::FormWindow::closeEvent(event);
+        return;
+    }
+    TDataModule1 &dm = *DataModule1;
+    const bool ok = Platform::runReportingErrors([&] {
+        // A new document never stored is dropped; otherwise its lines are stored as they are
+        // typed, and their entries follow them before closing.
+        if (dm.fbills.state() == Platform::DatasetState::Insert)
+            dm.fbills.cancel();
+        else if (isEditing() && dm.fbills.isActive() && !dm.fbills.isEmpty())
+            BsaveClick();
+        m_entry.close();
+        const char *const amounts[] = {"Be_Amnt1", "Be_Amnt2", "Be_Amnt11", "Be_Amnt22"};
+        for (int i = 0; i < m_lineFormats.size(); ++i)
+            dm.BlAcNext.field(s(amounts[i])).setDisplayFormat(m_lineFormats.at(i));
+        Core::CloseTablesByName(dm, windowTables(), false);
+        dm.BlAcNextEditing = false;
+        dm.BrowseMode = true;
+        dm.NewRecordMode = false;
+    });
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    if (AcBankKaedF == this)
+        AcBankKaedF = nullptr;
+    Platform::FormWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the document
+
+void TAcBankKaedF::BNewClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
+        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+        return;
+    }
+    dm.DocType = Accounting::MultipleEntry::DocumentType;
+    dm.RefreshCountersOptions();
+    m_lines.resetColumns();
+    applyColumns();
+    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
+    m_entry.fillNewDocument();
+    DBEdit4->setReadOnly(true);
+    showLineCount();
+    DBEdit1->setFocus();
+}
+
+void TAcBankKaedF::BEditClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.DocType = Accounting::MultipleEntry::DocumentType;
+    dm.RefreshCountersOptions();
+    Core::SetFormEditMode(*this, false, s("BEdit"));
+    DBEdit4->setReadOnly(true);
+}
+
+void TAcBankKaedF::BsaveClick()
+{
+    wwDBGrid1->commitEditor();
+    Button1->setEnabled(false);
+    m_entry.save();
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
+    showLineCount();
+}
+
+void TAcBankKaedF::BDelClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
+        dm.RefreshCountersOptions();
+        m_entry.deleteDocument();
+    }
+    Core::FormButtonAction(dm.fbills, *this, s("BDel"));
+    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    showLineCount();
+}
+
+void TAcBankKaedF::Button1Click()
+{
+    Platform::Dataset &line = DataModule1->BlAcNext;
+    if (!isEditing() || (line.isEmpty() && !line.isEditing()))
+        return;
+    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+        return;
+    m_entry.deleteLine();
+    showLineCount();
+}
+
+void TAcBankKaedF::DBEdit1Exit()
+{
+    if (!DBEdit1->commit())
+        return;
+    if (Core::CheckDocNumber(DBEdit1->text()) == Core::DocNumberCheck::Refused) {
+        DBEdit1->setFocus();
+        return;
+    }
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.isEditing())
+        document.post();
+}
+
+void TAcBankKaedF::pickCommonAccount()
+{
+    Core::PickAccountIntoBill(s("Bl_acno"));
+}
+
+void TAcBankKaedF::DBEdit3Exit()
+{
+    using Check = Accounting::MultipleEntry::AccountCheck;
+    if (!DBEdit3->commit())
+        return;
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.field(s("Bl_acno")).asFloat() == 0)
+        pickCommonAccount();
+    const Check check = m_entry.takeCommonAccount();
+    const char *error = check == Check::Empty ? "يجب تسجيل رقم الحساب"
+        : check == Check::Unknown             ? "رقم الحساب غير مسجل"
+        : check == Check::Duplicate           ? "تكرار .. رقم الفاتورة ورقم الحساب"
+                                              : nullptr;
+    if (error) {
+        Platform::messages().critical(s(error), s("خطأ"));
+        DBEdit3->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------- lines
+
+void TAcBankKaedF::gridEntered()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!isEditing() || wwDBGrid1->isReadOnly()) {
+        Button1->setEnabled(false);
+        return;
+    }
+    Platform::Dataset &document = dm.fbills;
+    if (document.isEditing())
+        document.post();
+    dm.BlAcNextEditing = true;
+    Button1->setEnabled(true);
+    Platform::Dataset &line = dm.BlAcNext;
+    if (line.isEmpty() && !line.isEditing())
+        line.append();
+    wwDBGrid1->setCurrentField(s("Be_Next"));
+    Bsave->setEnabled(true);
+    lineEntered();
+}
+
+void TAcBankKaedF::lineEntered()
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.BlAcNextEditing = true;
+    m_lines.lineEntered();
+    applyColumns();
+    showAccountBalance();
+}
+
+Accounting::LineExit TAcBankKaedF::leaveColumn(const QString &fieldName)
+{
+    if (!isEditing() || wwDBGrid1->isReadOnly())
+        return Accounting::LineExit::allow();
+    const Accounting::LineExit exit = m_lines.leave(fieldName);
+    applyColumns();
+    showAccountBalance();
+    showLineCount();
+    return exit;
+}
+
+void TAcBankKaedF::applyColumns()
+{
+    for (const QString &column : Accounting::MultipleEntryLines::columns())
+        wwDBGrid1->setColumnReadOnly(column, m_lines.isReadOnly(column));
+}
+
+void TAcBankKaedF::showAccountBalance()
+{
+    Platform::Dataset &line = DataModule1->BlAcNext;
+    const double account = line.isActive() && (!line.isEmpty() || line.isEditing())
+        ? line.field(s("Be_Next")).asFloat() : 0;
+    const std::optional<Accounting::AccountBalance> balance =
+        account != 0 ? Accounting::accountBalance(*DataModule1, account) : std::nullopt;
+    GroupBox3->setVisible(balance.has_value());
+    if (!balance)
+        return;
+    const int decimals = DataModule1->LocalDecimals;
+    Label12->setText(QString::number(balance->local, 'f', decimals));
+    Label11->setText(balance->currency);
+    Label13->setText(balance->foreign ? QString::number(*balance->foreign, 'f', decimals)
+                                      : QString());
+}
+
+void TAcBankKaedF::showLineCount()
+{
+    const int lines = isEditing() ? m_entry.sumLines()
+        : (DataModule1->BlAcNext.isActive() ? DataModule1->BlAcNext.recordCount() : 0);
+    Label16->setText(QString::number(lines));
+}
+
+bool TAcBankKaedF::isEditing() const
+{
+    return DataModule1 && !DataModule1->BrowseMode;
+}
+
+// ---------------------------------------------------------------- printing
+
+void TAcBankKaedF::BPrintClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F)
+        return;
+    Platform::Report report = Platform::Report::fromTemplate(s("BankKaedPrint"));
+    report.setDataset(s("fbills"), &dm.fbills);
+    report.setDataset(s("BlAcNext"), &dm.BlAcNext);
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+    dm.PrintDirect = false;
+}

@@ -1,0 +1,713 @@
+#include "tackaedf.h"
+
+#include "entryaccounts.h"
+
+#include "core/docnumbering.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "core/tscicalcform.h"
+
+#include "platform/dataset.h"
+#include "platform/messageservice.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/readonlylook.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+TAcKaedF *AcKaedF = nullptr;
+
+namespace {
+
+using Platform::MessageService;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{s("facmast"), s("counters"), s("TCurPrices"), s("accnts"),
+                                    s("acdaly"), s("actran")};
+    return tables;
+}
+
+QPushButton *makeButton(QWidget *parent, const char *name, const char *caption,
+                        const char *hint = nullptr)
+{
+    auto *button = new QPushButton(s(caption), parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    if (hint)
+        button->setToolTip(s(hint));
+    return button;
+}
+
+QLabel *caption(const char *text, QWidget *parent)
+{
+    return new QLabel(s(text), parent);
+}
+
+// The warning before changing or cancelling an entry that a document made.
+const char *const documentEntryWarning =
+    "القيد تم بناء على مستند.. نوصي بشدة بعدم التعديل/الالغاء من هنا";
+
+bool hasRows(Platform::Dataset &dataset)
+{
+    return dataset.isActive() && !dataset.isEmpty();
+}
+
+} // namespace
+
+TAcKaedF::TAcKaedF(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_lines(*DataModule1)
+    , m_rules(m_lines, *DataModule1)
+    , m_entry(*DataModule1)
+{
+    setObjectName(s("AcKaedF"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(s("القيود المحاسبية اليدوية"));
+    // The grid needs the scratch table's columns from the start.
+    m_lines.create();
+    buildControls();
+    connectHandlers();
+    Core::MyOnFormCreate(this);
+}
+
+TAcKaedF::~TAcKaedF()
+{
+    if (AcKaedF == this)
+        AcKaedF = nullptr;
+}
+
+void TAcKaedF::showEntry(QWidget *owner, qint64 serial, int tag)
+{
+    if (!AcKaedF)
+        AcKaedF = new TAcKaedF(owner);
+    DataModule1->OpenKaedSerNo = serial;
+    AcKaedF->setTag(tag);
+    AcKaedF->showModal();
+}
+
+void TAcKaedF::printEntries(QWidget *owner, Platform::Dataset &list)
+{
+    auto *window = new TAcKaedF(owner);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->setTag(7);
+    Platform::runReportingErrors([window, &list] {
+        window->prepare();
+        window->PrintAcKaedList(list);
+    });
+    delete window;
+}
+
+// ---------------------------------------------------------------- controls
+
+void TAcKaedF::buildControls()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &header = dm.AcDaly;
+    auto *layout = new QVBoxLayout(this);
+
+    auto *headerBox = new QGroupBox(this);
+    auto *headerGrid = new QGridLayout(headerBox);
+    DBEdit1 = new Platform::DataEdit(headerBox);
+    DBEdit1->setObjectName(s("DBEdit1"));
+    DBEdit1->setDataField(&header, s("Dl_rcrd"));
+    Core::setNumberInput(DBEdit1, Core::NumberInput::Whole);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(headerBox);
+    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
+    wwDBDateTimePicker1->setDataField(&header, s("Dl_Date"));
+    DBEdit2 = new Platform::DataEdit(headerBox);
+    DBEdit2->setObjectName(s("DBEdit2"));
+    DBEdit2->setDataField(&header, s("Dl_Time"));
+    DBEdit2->setReadOnly(true);
+    DBEdit3 = new Platform::DataEdit(headerBox);
+    DBEdit3->setObjectName(s("DBEdit3"));
+    DBEdit3->setDataField(&header, s("Dl_Bill"));
+    Core::setNumberInput(DBEdit3, Core::NumberInput::Decimal);
+    DBTextSerNo = new Platform::DataLabel(headerBox);
+    DBTextSerNo->setObjectName(s("DBText1"));
+    DBTextSerNo->setDataField(&header, s("Dl_SerNo"));
+    DBTextSerNo->setStyleSheet(s("color: red; font-weight: bold;"));
+    LCopyOriginal = new QLabel(s("     ملغي     "), headerBox);
+    LCopyOriginal->setObjectName(s("LCopyOriginal"));
+    LCopyOriginal->setStyleSheet(s("color: white; background-color: red; font-weight: bold;"));
+    LCopyOriginal->setVisible(false);
+    DBEdit4 = new Platform::DataEdit(headerBox);
+    DBEdit4->setObjectName(s("DBEdit4"));
+    DBEdit4->setDataField(&header, s("Dl_note1"));
+    auto *created = new Platform::DataLabel(headerBox);
+    created->setDataField(&header, s("Dl_User"));
+    auto *createdAt = new Platform::DataLabel(headerBox);
+    createdAt->setDataField(&header, s("CrDate"));
+    auto *changed = new Platform::DataLabel(headerBox);
+    changed->setDataField(&header, s("Dl_User2"));
+    auto *changedAt = new Platform::DataLabel(headerBox);
+    changedAt->setDataField(&header, s("UpdDate"));
+
+    headerGrid->addWidget(caption("رقم القيد", headerBox), 0, 0);
+    headerGrid->addWidget(DBEdit1, 0, 1);
+    headerGrid->addWidget(caption("التاريخ", headerBox), 0, 2);
+    headerGrid->addWidget(wwDBDateTimePicker1, 0, 3);
+    headerGrid->addWidget(caption("الوقت", headerBox), 0, 4);
+    headerGrid->addWidget(DBEdit2, 0, 5);
+    headerGrid->addWidget(caption("رقم المستند", headerBox), 0, 6);
+    headerGrid->addWidget(DBEdit3, 0, 7);
+    headerGrid->addWidget(DBTextSerNo, 0, 8);
+    headerGrid->addWidget(LCopyOriginal, 0, 9);
+    headerGrid->addWidget(caption("إنشاء", headerBox), 1, 0);
+    headerGrid->addWidget(created, 1, 1);
+    headerGrid->addWidget(createdAt, 1, 2, 1, 2);
+    headerGrid->addWidget(caption("تعديل", headerBox), 1, 4);
+    headerGrid->addWidget(changed, 1, 5);
+    headerGrid->addWidget(changedAt, 1, 6, 1, 2);
+    layout->addWidget(headerBox);
+
+    wwDBGrid1 = new Platform::DataGrid(this);
+    wwDBGrid1->setObjectName(s("wwDBGrid1"));
+    wwDBGrid1->setDataset(&m_lines.rows());
+    wwDBGrid1->setColumns(Accounting::KaedLineRules::columns());
+    const struct { const char *field; const char *title; } titles[] = {
+        {"AcNum", "رقم الحساب"},       {"AcDesc", "اسم الحساب"},
+        {"AcLDbtAm", "مبلغ مدين ع.م"}, {"AcLCrdAm", "مبلغ دائن ع.م"},
+        {"AcCur", "رقم ع.أ"},          {"CurDesc", "عملة"},
+        {"AcCurPrc", "سعرها"},         {"AcFDbtAm", "مبلغ مدين ع.أ"},
+        {"AcFCrdAm", "مبلغ دائن ع.أ"}, {"TrNote", "البيان"},
+    };
+    for (const auto &title : titles)
+        wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
+    wwDBGrid1->setColumnWidth(s("AcDesc"), 220);
+    wwDBGrid1->setColumnWidth(s("TrNote"), 200);
+    wwDBGrid1->setColumnInputFilter(s("AcNum"), Core::numberInputFilter(Core::NumberInput::Whole));
+    for (const char *amount : {"AcLDbtAm", "AcLCrdAm", "AcCurPrc", "AcFDbtAm", "AcFCrdAm"})
+        wwDBGrid1->setColumnInputFilter(s(amount),
+                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    wwDBGrid1->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
+        if (cell.fieldName.compare(s("AcCur"), Qt::CaseInsensitive) == 0
+            || cell.fieldName.compare(s("CurDesc"), Qt::CaseInsensitive) == 0)
+            style.background = Platform::readOnlyColor();
+    });
+    layout->addWidget(wwDBGrid1, 1);
+
+    auto *entryText = new QHBoxLayout;
+    entryText->addWidget(caption("البيان", this));
+    entryText->addWidget(DBEdit4, 1);
+    layout->addLayout(entryText);
+
+    auto *totals = new QHBoxLayout;
+    Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(s("Edit1"));
+    Edit2 = new QLineEdit(this);
+    Edit2->setObjectName(s("Edit2"));
+    for (QLineEdit *total : {Edit1, Edit2}) {
+        total->setFocusPolicy(Qt::NoFocus);
+        total->setAlignment(Qt::AlignLeft);
+    }
+    lockTotals();
+    Label4 = new QLabel(this);
+    Label4->setObjectName(s("Label4"));
+    Label7 = new QLabel(s("القيد غير متوازن"), this);
+    Label7->setObjectName(s("Label7"));
+    Label7->setStyleSheet(s("color: red; font-weight: bold;"));
+    Label7->setVisible(false);
+    GroupBox2 = new QGroupBox(s("رصيد الحساب"), this);
+    GroupBox2->setObjectName(s("GroupBox2"));
+    auto *balanceGrid = new QGridLayout(GroupBox2);
+    auto *Label10 = new QLabel(s("عملة محلية"), GroupBox2);
+    Label10->setObjectName(s("Label10"));
+    Label11 = new QLabel(GroupBox2);
+    Label11->setObjectName(s("Label11"));
+    Label12 = new QLabel(GroupBox2);
+    Label12->setObjectName(s("Label12"));
+    Label13 = new QLabel(GroupBox2);
+    Label13->setObjectName(s("Label13"));
+    balanceGrid->addWidget(Label10, 0, 0);
+    balanceGrid->addWidget(Label12, 0, 1);
+    balanceGrid->addWidget(Label11, 1, 0);
+    balanceGrid->addWidget(Label13, 1, 1);
+    GroupBox2->setVisible(false);
+    Button1 = makeButton(this, "Button1", "حذف طرف من القيد");
+    Button1->setEnabled(false);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    totals->addWidget(caption("المجموع", this));
+    totals->addWidget(Edit1);
+    totals->addWidget(Edit2);
+    totals->addWidget(caption("عدد الأطراف", this));
+    totals->addWidget(Label4);
+    totals->addWidget(Label7);
+    totals->addStretch(1);
+    totals->addWidget(GroupBox2);
+    totals->addWidget(Button1);
+    layout->addLayout(totals);
+
+    auto *buttons = new QHBoxLayout;
+    BNew = makeButton(this, "BNew", "جديد F6");
+    BEdit = makeButton(this, "BEdit", "تعديل F7");
+    BSave = makeButton(this, "BSave", "حفظ F8");
+    BDel = makeButton(this, "BDel", "إلغاء Del", "إلغاء القيد");
+    BCancel = makeButton(this, "BCancel", "إستعادة", "إستعادة سجل ملغي");
+    BErase = makeButton(this, "BErase", "حذف نهائي", "حذف نهائي");
+    BFirst = makeButton(this, "BFirst", "الأول Home");
+    BPrior = makeButton(this, "BPrior", "السابق PgUp");
+    BNext = makeButton(this, "BNext", "التالي PgDn");
+    BLast = makeButton(this, "BLast", "الأخير End");
+    BPrint = makeButton(this, "BPrint", "طباعة F10");
+    BClose = makeButton(this, "BClose", "خروج Esc");
+    for (QPushButton *button : {BNew, BEdit, BSave, BDel, BCancel, BErase, BFirst, BPrior, BNext,
+                                BLast, BPrint, BClose})
+        buttons->addWidget(button);
+    layout->addLayout(buttons);
+
+    // The entry text closes the list of lines, so it comes after the grid.
+    setTabOrder(DBEdit3, wwDBGrid1);
+    setTabOrder(wwDBGrid1, DBEdit4);
+    resize(900, 560);
+}
+
+void TAcKaedF::connectHandlers()
+{
+    auto run = [this](void (TAcKaedF::*handler)()) {
+        return [this, handler] {
+            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(BNew, &QPushButton::clicked, this, run(&TAcKaedF::BnewClick));
+    connect(BEdit, &QPushButton::clicked, this, run(&TAcKaedF::BEditClick));
+    connect(BSave, &QPushButton::clicked, this, run(&TAcKaedF::BsaveClick));
+    connect(BDel, &QPushButton::clicked, this, run(&TAcKaedF::BDelClick));
+    connect(BCancel, &QPushButton::clicked, this, run(&TAcKaedF::BCancelClick));
+    connect(BErase, &QPushButton::clicked, this, run(&TAcKaedF::BEraseClick));
+    connect(BPrint, &QPushButton::clicked, this, run(&TAcKaedF::BPrintClick));
+    connect(Button1, &QPushButton::clicked, this, run(&TAcKaedF::Button1Click));
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    const struct { QPushButton *button; const char *action; } moves[] = {
+        {BFirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
+    for (const auto &move : moves) {
+        const char *action = move.action;
+        connect(move.button, &QPushButton::clicked, this, [this, action] {
+            Platform::runReportingErrors([this, action] { navigate(action); });
+        });
+    }
+
+    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
+        Accounting::LineExit exit;
+        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
+        return Platform::ColumnExit{exit.allowed, exit.message, exit.focusField};
+    });
+    connect(&m_lines.rows(), &Platform::Dataset::currentRowChanged, this, [this] {
+        if (isEditing())
+            Platform::runReportingErrors([this] { showAccountBalance(); });
+    });
+    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!isEditing()
+            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("AcNum"), Qt::CaseInsensitive))
+            return;
+        Platform::runReportingErrors([this] {
+            if (!Core::SearchWindows::pickAccount())
+                return;
+            Platform::Dataset &row = m_lines.rows();
+            if (!row.isEditing())
+                row.edit();
+            row.field(s("AcNum")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
+        });
+    });
+    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
+        Platform::runReportingErrors([this] {
+            m_lines.rows().append();
+            wwDBGrid1->setCurrentField(s("AcNum"));
+            m_rules.resetColumns();
+            applyColumns();
+        });
+    });
+    auto *calculator = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    connect(calculator, &QShortcut::activated, this, [] { ShowSciCalc(); });
+}
+
+// The window sees every event of its controls through the application filter FormWindow
+// installs.
+bool TAcKaedF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == wwDBGrid1 && event->type() == QEvent::FocusIn && isEditing()) {
+        Platform::runReportingErrors([this] { gridEntered(); });
+    } else if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isEditing()) {
+        DBEdit4->setFocus();
+        return true;
+    } else if (watched == DBEdit1 && event->type() == QEvent::FocusOut && isEditing()) {
+        Platform::runReportingErrors([this] { DBEdit1Exit(); });
+    } else if (watched == DBEdit4 && event->type() == QEvent::FocusIn && isEditing()) {
+        Platform::runReportingErrors([this] { DBEdit4Enter(); });
+    } else if (watched == wwDBDateTimePicker1 && event->type() == QEvent::FocusOut
+               && isEditing()) {
+        Platform::runReportingErrors(
+            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TAcKaedF::prepare()
+{
+    TDataModule1 &dm = *DataModule1;
+    Core::OpenTablesByName(dm, windowTables() + QStringList{s("TCurType")});
+    if (const auto colors = m_entry.loadOptions())
+        Core::SetFormColors(this, colors->color1, colors->color2);
+    if (tag() == 2 || tag() == 3)
+        dm.AcDaly.locate(s("Dl_SerNo"), dm.OpenKaedSerNo);
+}
+
+void TAcKaedF::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    AcKaedF = this;
+    Platform::runReportingErrors([this] { FormShow(); });
+}
+
+void TAcKaedF::FormShow()
+{
+    prepare();
+    Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
+    TempBuild();
+}
+
+void TAcKaedF::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !m_shown) {
+        Platform::FormWindow::closeEvent(event);
+        return;
+    }
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &header = dm.AcDaly;
+    const bool ok = Platform::runReportingErrors([&] {
+        const bool adding = header.state() == Platform::DatasetState::Insert;
+        if (isEditing() && adding && m_lines.linesToSave() == 0) {
+            // A new entry without lines was never stored: nothing to save or to say.
+            m_lines.rows().cancel();
+            header.cancel();
+        } else {
+            if (hasRows(header) && m_lines.totals().rows < 2)
+                Platform::messages().showMessage(s("بيانات القيد غير كاملة"));
+            if (isEditing()) {
+                if (m_lines.linesToSave() > 0 && m_lines.balanced()) {
+                    BsaveClick();
+                    Platform::messages().showMessage(s("تم حفظ القيد"));
+                } else {
+                    m_lines.rows().cancel();
+                    header.cancel();
+                    Platform::messages().showMessage(
+                        s("مجموع المدين لا يساوي مجموع الدائن") + QLatin1Char('\n')
+                        + (adding ? s("تم إلغاء القيد") : s("لم يتم حفظ القيد")));
+                }
+            }
+        }
+        Core::CloseTablesByName(dm, windowTables(), false);
+        dm.BrowseMode = true;
+        dm.NewRecordMode = false;
+    });
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    m_lines.rows().close();
+    if (AcKaedF == this)
+        AcKaedF = nullptr;
+    Platform::FormWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the entry
+
+void TAcKaedF::TempBuild()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &header = dm.AcDaly;
+    const bool onEntry = hasRows(header) && header.state() != Platform::DatasetState::Insert;
+    m_lines.build(onEntry ? header.field(s("Dl_SerNo")).asLongLong() : 0);
+    Label7->setVisible(false);
+    GroupBox2->setVisible(false);
+    m_rules.resetColumns();
+    applyColumns();
+    lockTotals();
+    showTotals();
+    if (m_lines.totals().rows > 0 && !m_lines.balanced()) {
+        QApplication::beep();
+        Label7->setVisible(true);
+    }
+    if (BClose->isEnabled() && isVisible())
+        BClose->setFocus();
+    Button1->setEnabled(false);
+}
+
+void TAcKaedF::BnewClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    m_lines.clear();
+    m_rules.resetColumns();
+    applyColumns();
+    Core::FormButtonAction(dm.AcDaly, *this, s("BNew"));
+    m_entry.fillNewHeader();
+    BSave->setEnabled(false);
+    lockTotals();
+    showTotals();
+    DBEdit1->setFocus();
+}
+
+void TAcKaedF::BEditClick()
+{
+    if (!documentEntryMayChange(s(documentEntryWarning)))
+        return;
+    Core::SetFormEditMode(*this, false, s("BEdit"));
+    DataModule1->NewRecordMode = false;
+    lockTotals();
+    showTotals();
+    DBEdit1->setReadOnly(false);
+    updateSave();
+    wwDBDateTimePicker1->setFocus();
+}
+
+void TAcKaedF::BsaveClick()
+{
+    wwDBGrid1->commitEditor();
+    m_entry.save(m_lines);
+    BNew->setEnabled(true);
+    Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
+    TempBuild();
+    if (isVisible())
+        BNew->setFocus();
+}
+
+void TAcKaedF::BDelClick()
+{
+    if (!documentEntryMayChange(s(documentEntryWarning)))
+        return;
+    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
+        return;
+    m_entry.setCancelled(true);
+    Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
+    TempBuild();
+}
+
+void TAcKaedF::BCancelClick()
+{
+    if (!documentEntryMayChange(s("القيد تم بناء على مستند.. نوصي بشدة بعدم إستعادة السجل من هنا")))
+        return;
+    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
+        return;
+    m_entry.setCancelled(false);
+    Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
+    TempBuild();
+}
+
+void TAcKaedF::BEraseClick()
+{
+    if (!documentEntryMayChange(s(documentEntryWarning)))
+        return;
+    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف النهائي")))
+        return;
+    m_entry.erase();
+    Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
+    TempBuild();
+}
+
+void TAcKaedF::navigate(const char *action)
+{
+    Core::FormButtonAction(DataModule1->AcDaly, *this, QString::fromLatin1(action));
+    TempBuild();
+}
+
+bool TAcKaedF::documentEntryMayChange(const QString &warning)
+{
+    if (!m_entry.isDocumentEntry())
+        return true;
+    MessageService::Message question;
+    question.text = warning;
+    question.title = s("تحذير هام");
+    question.buttons = MessageService::Buttons::YesNo;
+    question.icon = MessageService::Icon::Warning;
+    question.defaultAnswer = MessageService::Answer::Yes;
+    question.isQuestion = true;
+    return Platform::messages().ask(question) != MessageService::Answer::Yes;
+}
+
+void TAcKaedF::DBEdit1Exit()
+{
+    if (m_entry.numberTaken(DataModule1->AcDaly.field(s("Dl_rcrd")).value())) {
+        Platform::messages().critical(s("الرقم مكرر"), s("خطأ"));
+        DBEdit1->setFocus();
+    }
+}
+
+void TAcKaedF::DBEdit4Enter()
+{
+    wwDBGrid1->commitEditor();
+    m_lines.closeLineList();
+    showTotals();
+    if (m_lines.totals().rows == 0) {
+        Platform::messages().showMessage(s("لا يوجد أطراف في القيد"));
+        Platform::Dataset &header = DataModule1->AcDaly;
+        if (header.state() == Platform::DatasetState::Insert) {
+            header.cancel();
+            Core::FormButtonAction(header, *this, s("Show"));
+            TempBuild();
+            DataModule1->BrowseMode = true;
+        }
+        return;
+    }
+    if (!m_lines.balanced())
+        Platform::messages().showMessage(s("مجموع المدين لا يساوي مجموع الدائن"));
+    updateSave();
+}
+
+void TAcKaedF::Button1Click()
+{
+    Platform::Dataset &rows = m_lines.rows();
+    if (rows.isEmpty() && !rows.isEditing())
+        return;
+    if (!Platform::messages().askYesNo(s("سيتم حذف السجل"), s("حذف")))
+        return;
+    if (rows.state() == Platform::DatasetState::Insert)
+        rows.cancel();
+    else
+        rows.deleteRecord();
+    showTotals();
+    updateSave();
+}
+
+void TAcKaedF::gridEntered()
+{
+    Platform::Dataset &rows = m_lines.rows();
+    Button1->setEnabled(true);
+    if (rows.isEmpty() && !rows.isEditing())
+        rows.append();
+    wwDBGrid1->setCurrentField(s("AcNum"));
+    applyColumns();
+}
+
+// ---------------------------------------------------------------- lines
+
+Accounting::LineExit TAcKaedF::leaveColumn(const QString &fieldName)
+{
+    if (!isEditing() || wwDBGrid1->isReadOnly())
+        return Accounting::LineExit::allow();
+    const Accounting::LineExit exit = m_rules.leave(fieldName);
+    applyColumns();
+    showAccountBalance();
+    showTotals();
+    updateSave();
+    return exit;
+}
+
+void TAcKaedF::applyColumns()
+{
+    for (const QString &column : Accounting::KaedLineRules::columns())
+        wwDBGrid1->setColumnReadOnly(column, m_rules.isReadOnly(column));
+}
+
+void TAcKaedF::lockTotals()
+{
+    for (QLineEdit *total : {Edit1, Edit2}) {
+        total->setEnabled(true);
+        total->setReadOnly(true);
+        Platform::applyReadOnlyLook(total, true);
+    }
+}
+
+void TAcKaedF::showTotals()
+{
+    const Accounting::KaedTemp::Totals totals = m_lines.totals();
+    const int decimals = DataModule1->LocalDecimals;
+    Edit1->setText(totals.rows ? QString::number(totals.debit, 'f', decimals) : s("0"));
+    Edit2->setText(totals.rows ? QString::number(totals.credit, 'f', decimals) : s("0"));
+    Label4->setText(QString::number(totals.rows));
+}
+
+void TAcKaedF::showAccountBalance()
+{
+    Platform::Dataset &rows = m_lines.rows();
+    const double account = rows.isActive() && (!rows.isEmpty() || rows.isEditing())
+        ? rows.field(s("AcNum")).asFloat() : 0;
+    const std::optional<Accounting::AccountBalance> balance =
+        account != 0 ? Accounting::accountBalance(*DataModule1, account) : std::nullopt;
+    GroupBox2->setVisible(balance.has_value());
+    if (!balance)
+        return;
+    const int decimals = DataModule1->LocalDecimals;
+    Label12->setText(QString::number(balance->local, 'f', decimals));
+    Label11->setText(balance->currency);
+    Label13->setText(balance->foreign ? QString::number(*balance->foreign, 'f', decimals)
+                                      : QString());
+}
+
+void TAcKaedF::updateSave()
+{
+    if (isEditing())
+        BSave->setEnabled(m_lines.linesToSave() > 0 && m_lines.balanced());
+}
+
+bool TAcKaedF::isEditing() const
+{
+    return DataModule1 && !DataModule1->BrowseMode;
+}
+
+// ---------------------------------------------------------------- printing
+
+void TAcKaedF::BPrintClick()
+{
+    print(isDirectPrint() || DataModule1->PrintDirect);
+    DataModule1->PrintDirect = false;
+}
+
+void TAcKaedF::print(bool direct)
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F)
+        return;
+    Platform::Report report = Platform::Report::fromTemplate(dm.A5Paper ? s("KaedPrintA5")
+                                                                         : s("KaedPrint"));
+    report.setVariable(s("dbbal"), Edit1->text());
+    report.setVariable(s("crbal"), Edit2->text());
+    report.setDataset(s("AcDaly"), &dm.AcDaly);
+    report.setDataset(s("KaedTmp"), &m_lines.rows());
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, direct);
+}
+
+void TAcKaedF::PrintAcKaedList(Platform::Dataset &list)
+{
+    TDataModule1 &dm = *DataModule1;
+    for (list.first(); !list.eof(); list.next()) {
+        dm.PrintDirect = true;
+        if (dm.AcDaly.locate(s("Dl_SerNo"), list.field(s("Dl_SerNo")).value())) {
+            TempBuild();
+            print(true);
+        }
+    }
+    dm.PrintDirect = false;
+    close();
+}

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "kaedlinerules.h"
+#include "kaedtemp.h"
+#include "manualentry.h"
+
+#include "platform/widgets/formwindow.h"
+
+#include <QtGlobal>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Platform {
+class DataDatePicker;
+class DataEdit;
+class DataGrid;
+class DataLabel;
+class Dataset;
+} // namespace Platform
+
+// The manual journal entry window "القيود المحاسبية اليدوية": records manual entries (type 250)
+// and shows, corrects, cancels, restores, erases and prints any entry of the journal, browsing
+// DataModule1.AcDaly in serial order. The lines of the entry on screen are typed into the
+// user's scratch table (Accounting::KaedTemp) under the line rules of Accounting::KaedLineRules
+// and reach the journal only when the entry is saved, balanced at the local decimals
+// (Accounting::ManualEntry). The buttons follow the form button engine (F6 new, F7 edit, F8
+// save, Delete cancel, F10 print directly, Home, End, Page Up and Page Down to move, F4 the
+// calculator).
+//
+// Tag: 0 from the menu (after showing and after each change the last entry is shown), 2 from
+// the entry index (the entry DataModule1.OpenKaedSerNo, the navigation walking the index), 3
+// from the account card, the statement and the journal report (the entry
+// DataModule1.OpenKaedSerNo). One window at a time (AcKaedF); it frees itself when closed.
+//
+//     TAcKaedF::showEntry(owner, serial, 3);
+class TAcKaedF : public Platform::FormWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TAcKaedF(QWidget *parent = nullptr);
+    ~TAcKaedF() override;
+
+    // Opens the window on entry `serial` with `tag` (2 or 3) and waits until it is closed.
+    static void showEntry(QWidget *owner, qint64 serial, int tag);
+    // Prints every entry of `list` (rows with Dl_SerNo, in their order) directly, without
+    // showing the window: what the index's button "طباعة قيود القائمة" runs.
+    static void printEntries(QWidget *owner, Platform::Dataset &list);
+
+    // Refills the lines from the current entry and shows its totals.
+    void TempBuild();
+    // Prints every entry of `list` directly; the window closes afterwards.
+    void PrintAcKaedList(Platform::Dataset &list);
+
+    Accounting::KaedTemp &lines() { return m_lines; }
+
+    // Controls, named as the window's components.
+    Platform::DataEdit *DBEdit1 = nullptr;         // entry number Dl_rcrd
+    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    Platform::DataEdit *DBEdit2 = nullptr;         // time
+    Platform::DataEdit *DBEdit3 = nullptr;         // document number Dl_Bill
+    Platform::DataEdit *DBEdit4 = nullptr;         // entry text
+    Platform::DataLabel *DBTextSerNo = nullptr;
+    QLabel *LCopyOriginal = nullptr;
+    Platform::DataGrid *wwDBGrid1 = nullptr;
+    QLineEdit *Edit1 = nullptr;                    // total debit
+    QLineEdit *Edit2 = nullptr;                    // total credit
+    QLabel *Label4 = nullptr;                      // number of lines
+    QLabel *Label7 = nullptr;                      // "القيد غير متوازن"
+    QGroupBox *GroupBox2 = nullptr;                // the account's balance
+    QLabel *Label11 = nullptr;
+    QLabel *Label12 = nullptr;
+    QLabel *Label13 = nullptr;
+    QPushButton *Button1 = nullptr;                // delete a line
+    QPushButton *BNew = nullptr;
+    QPushButton *BEdit = nullptr;
+    QPushButton *BSave = nullptr;
+    QPushButton *BDel = nullptr;
+    QPushButton *BCancel = nullptr;
+    QPushButton *BErase = nullptr;
+    QPushButton *BFirst = nullptr;
+    QPushButton *BPrior = nullptr;
+    QPushButton *BNext = nullptr;
+    QPushButton *BLast = nullptr;
+    QPushButton *BPrint = nullptr;
+    QPushButton *BClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    // The part of showing that needs no screen: tables, scratch table, options, the entry.
+    void prepare();
+    void FormShow();
+    void BnewClick();
+    void BEditClick();
+    void BsaveClick();
+    void BDelClick();
+    void BCancelClick();
+    void BEraseClick();
+    void BPrintClick();
+    void navigate(const char *action);
+    void Button1Click();
+    void gridEntered();
+    void DBEdit1Exit();
+    void DBEdit4Enter();
+    // Asks before a change to an entry a document made; true to go on.
+    bool documentEntryMayChange(const QString &warning);
+    Accounting::LineExit leaveColumn(const QString &fieldName);
+    void applyColumns();
+    // The totals are shown, never typed into, in every state of the window.
+    void lockTotals();
+    void showTotals();
+    void showAccountBalance();
+    void updateSave();
+    bool isEditing() const;
+    void print(bool direct);
+
+    Accounting::KaedTemp m_lines;
+    Accounting::KaedLineRules m_rules;
+    Accounting::ManualEntry m_entry;
+    bool m_shown = false;
+    bool m_closing = false;
+};
+
+// The open manual entry window; nullptr when there is none.
+extern TAcKaedF *AcKaedF;

@@ -1,0 +1,655 @@
+#include "postings.h"
+
+#include "automanufacturing.h"
+#include "balances.h"
+#include "businessrules_p.h"
+#include "currencyrates.h"
+#include "datasettransaction.h"
+#include "docnumbering.h"
+#include "fixedaccounts.h"
+#include "journalwriter.h"
+
+#include "platform/messageservice.h"
+#include "platform/rounding.h"
+
+#include <QTime>
+
+#include <cmath>
+
+namespace Core {
+
+using namespace Rules;
+
+namespace {
+
+constexpr int Debit = 1;
+constexpr int Credit = 2;
+
+Platform::Dataset &bill()
+{
+    return module().fbills;
+}
+
+double billNumber(const char *column)
+{
+    return bill().field(text(column)).asFloat();
+}
+
+int billInt(const char *column)
+{
+    return bill().field(text(column)).asInt();
+}
+
+QString numberText(double number)
+{
+    return QString::number(number, 'f', 0);
+}
+
+[[noreturn]] void refuse(const QString &message)
+{
+    throw Platform::RuleError(message);
+}
+
+bool accountExists(double account)
+{
+    return account > 0 && locateRow(module().facmast, "MS_NUM", account);
+}
+
+int accountCurrency(double account)
+{
+    return accountExists(account) ? module().facmast.field(text("MS_CUR")).asInt() : 1;
+}
+
+// Refuses an account that is not in the chart; `what` names its use when it is 0.
+void requireAccount(double account, const QString &what)
+{
+    if (account <= 0)
+        refuse(what);
+    if (!accountExists(account))
+        refuse(text("خطأ : لم أجد الحساب ") + numberText(account));
+}
+
+// The account of fixed role `role`, refusing a role that is not set.
+double requireFixedAccount(int role)
+{
+    const double account = FixedAccount(role);
+    if (account <= 0)
+        refuse(text("خطأ : لم يحدد الحساب الثابت رقم ") + QString::number(role));
+    requireAccount(account, QString());
+    return account;
+}
+
+// The rate of `currency` on the document's date, refusing a missing one.
+double documentRate(int currency)
+{
+    const double rate = GetCurrencyRate(currency, bill().field(text("Bl_date")).asDate());
+    if (rate <= 0)
+        refuse(text("يجب أدخال سعر العملة") + QLatin1Char('\n') + CurrencyName(currency));
+    return rate;
+}
+
+// Adds a single-amount line on a fresh line: its account-currency amount is the document amount
+// when the account is in the document's currency (and `documentAmount` applies), else the local
+// amount over the rate of the document's date, unrounded.
+void addSingleLine(TAcntKaed &kaed, double account, int side, double local,
+                   std::optional<double> documentAmount, const QString &note = QString())
+{
+    const int index = FindKaedLine(account, side, true, kaed);
+    const int currency = accountCurrency(account);
+    double foreign = 0;
+    if (currency > 1) {
+        if (documentAmount && currency == billInt("Bl_cur"))
+            foreign = *documentAmount;
+        else
+            foreign = local / documentRate(currency);
+    }
+    kaed.KdAcNum[size_t(index)] = account;
+    kaed.KdLnCur[size_t(index)] = currency;
+    kaed.KdLnNote[size_t(index)] = note;
+    AddKaedLineAmounts(kaed, index, side, local, foreign);
+}
+
+// Two lines of one amount through AddKaedAmount: `debit` debited, `credit` credited.
+void addPair(TAcntKaed &kaed, double debit, double credit, double documentAmount, double local,
+             const QString &note)
+{
+    int index = FindKaedLine(debit, Debit, true, kaed);
+    AddKaedAmount(Debit, index, kaed, documentAmount, local, debit);
+    kaed.KdLnNote[size_t(index)] = note;
+    index = FindKaedLine(credit, Credit, true, kaed);
+    AddKaedAmount(Credit, index, kaed, documentAmount, local, credit);
+    kaed.KdLnNote[size_t(index)] = note;
+}
+
+bool isCashBillType(int type)
+{
+    return (type >= 1 && type <= 4) || type == 11 || type == 13 || type == 50;
+}
+
+// Writes the built entry after checking it; the header was written first.
+void writeChecked(TAcntKaed &kaed)
+{
+    CheckKaedBalanced(kaed);
+    WriteKaedLines(kaed);
+}
+
+void addCashPart(TAcntKaed &kaed, int type)
+{
+    TDataModule1 &dm = module();
+    const double cashAccount = billNumber("Bl_CashAc");
+    const double partner = billNumber("Bl_acno");
+    if (cashAccount <= 0 || cashAccount == partner || billNumber("Bl_CashAm") <= 0 || dm.BillHPay)
+        return;
+    requireAccount(cashAccount, text("يجب تسجيل رقم الصندوق"));
+    const QString note = text(" تسديد نقدي");
+    const double cash = billNumber("Bl_CashAm");
+    const double cash2 = billNumber("Bl_CashAm2");
+    if (type == 1 || type == 4 || type == 11)
+        addPair(kaed, cashAccount, partner, cash, cash2, note);
+    else
+        addPair(kaed, partner, cashAccount, cash, cash2, note);
+}
+
+void clearCommission()
+{
+    Platform::Dataset &document = bill();
+    document.edit();
+    document.field(text("Bl_SMSAmnt")).setValue(0);
+    document.post();
+}
+
+// The item account column of a document type, empty when the type has none.
+QString itemAccountColumn(int type)
+{
+    switch (type) {
+    case 1: case 11: case 20: return text("M_SALEAC");
+    case 2: return text("M_SARTAC");
+    case 3: case 13: case 130: return text("M_PUREAC");
+    case 4: return text("M_PURTAC");
+    default: return QString();
+    }
+}
+
+} // namespace
+
+void AddPartnerLine(int side, TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    const int type = billInt("Bl_type");
+    if (type == 1 && billInt("Bl_Class") == 1) {
+        if (billNumber("Bl_CashAm") <= 0)
+            return;
+        const double cashAccount = billNumber("Bl_CashAc");
+        requireAccount(cashAccount, text("يجب تسجيل رقم الصندوق"));
+        addSingleLine(kaed, cashAccount, side, billNumber("Bl_CashAm2"), billNumber("Bl_CashAm"));
+        return;
+    }
+    if (billNumber("Bl_pay2") <= 0)
+        return;
+    double account = billNumber("Bl_acno");
+    if (dm.BillHPay && isCashBillType(type) && billInt("Bl_HPay") == 1
+        && accountExists(billNumber("Bl_CashAc")))
+        account = billNumber("Bl_CashAc");
+    requireAccount(account, text("يجب تسجيل رقم الحساب"));
+    addSingleLine(kaed, account, side, billNumber("Bl_pay2"), billNumber("Bl_pay"));
+}
+
+void AddBillItemLines(int side, int role, TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    const int decimals = dm.LocalDecimals;
+    const int type = billInt("Bl_type");
+    const int documentCurrency = billInt("Bl_cur");
+    const double discountPercent = billNumber("Bl_redpc");
+    const QString column = itemAccountColumn(type);
+    double remaining = Platform::roundTo(billNumber("Bl_ntotal2"), decimals);
+
+    Platform::Dataset &lines = dm.fborder;
+    ensureOpen(lines);
+    ensureOpen(dm.finmast);
+    for (lines.first(); !lines.eof(); lines.next()) {
+        const QVariant item = lines.field(text("Or_InvNum")).value();
+        if (isEmptyValue(item) || column.isEmpty() || !locateRow(dm.finmast, "M_NUM", item))
+            continue;
+        const double account = dm.finmast.field(column).asFloat();
+        if (!accountExists(account))
+            continue;
+        double local = lines.field(text("Or_total2")).asFloat();
+        double documentAmount = lines.field(text("Or_total")).asFloat();
+        if (discountPercent != 0) {
+            if (local > 0)
+                local = Platform::roundTo(local - local / 100 * discountPercent, decimals);
+            if (documentAmount > 0)
+                documentAmount = Platform::roundTo(documentAmount
+                                                   - documentAmount / 100 * discountPercent, 2);
+        }
+        const int index = FindKaedLine(account, side, false, kaed);
+        const size_t i = size_t(index);
+        const int currency = accountCurrency(account);
+        double foreign = 0;
+        if (currency > 1)
+            foreign = currency == documentCurrency
+                ? documentAmount : Platform::roundTo(local / documentRate(currency), 2);
+        kaed.KdAcNum[i] = account;
+        kaed.KdLnCur[i] = currency;
+        AddKaedLineAmounts(kaed, index, side, local, foreign);
+        kaed.KdAmnt1[i] = Platform::roundTo(kaed.KdAmnt1[i], decimals);
+        kaed.KdAmnt2[i] = Platform::roundTo(kaed.KdAmnt2[i], 2);
+        remaining = Platform::roundTo(remaining - local, decimals);
+    }
+
+    remaining = Platform::roundTo(remaining, decimals);
+    if (remaining > 0) {
+        const double account = requireFixedAccount(role);
+        const int index = FindKaedLine(account, side, false, kaed);
+        const int currency = accountCurrency(account);
+        kaed.KdAcNum[size_t(index)] = account;
+        kaed.KdLnCur[size_t(index)] = currency;
+        AddKaedLineAmounts(kaed, index, side, remaining, 0);
+        if (currency > 1)
+            kaed.KdAmnt2[size_t(index)] = kaed.KdAmnt1[size_t(index)] / documentRate(currency);
+    } else if (remaining < 0) {
+        const bool allowed = type == 1 || type == 4 || type == 11 || type == 20;
+        const double account = FixedAccount(allowed ? 20 : 21);
+        if (!accountExists(account))
+            refuse(text("خطأ : لم أجد ح/الخصم "));
+        addSingleLine(kaed, account, allowed ? Debit : Credit, -remaining, std::nullopt);
+    }
+}
+
+void AddBillVatLine(int side, TAcntKaed &kaed)
+{
+    if (billNumber("Bl_vatam2") <= 0)
+        return;
+    addSingleLine(kaed, requireFixedAccount(7), side, billNumber("Bl_vatam2"),
+                  billNumber("Bl_vatam"));
+}
+
+void AddBillExpenseLine(int side, TAcntKaed &kaed)
+{
+    if (billNumber("Bl_expnc3") <= 0)
+        return;
+    addSingleLine(kaed, requireFixedAccount(19), side, billNumber("Bl_expnc3"), std::nullopt);
+}
+
+void AddNoteCounterLine(int side, TAcntKaed &kaed)
+{
+    if (billNumber("Bl_ntotal2") <= 0)
+        return;
+    const double account = billNumber("Bl_AcNext");
+    requireAccount(account, text("يجب تسجيل الحساب المقابل"));
+    addSingleLine(kaed, account, side, billNumber("Bl_ntotal2"), std::nullopt);
+}
+
+void CheckKaedBalanced(const TAcntKaed &kaed)
+{
+    const int decimals = module().LocalDecimals;
+    double debit = 0;
+    double credit = 0;
+    for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
+        if (kaed.KdAmnt1[i] <= 0 && kaed.KdAmnt2[i] <= 0)
+            continue;
+        requireAccount(kaed.KdAcNum[i], QString());
+        const double amount = Platform::roundTo(kaed.KdAmnt1[i], decimals);
+        (kaed.KdSide[i] == Debit ? debit : credit) += amount;
+    }
+    if (std::abs(Platform::roundTo(debit - credit, decimals)) > 0)
+        refuse(text("خطأ : القيد غير متوازن") + QLatin1Char('\n')
+               + QString::number(debit, 'f', decimals) + QStringLiteral(" / ")
+               + QString::number(credit, 'f', decimals));
+}
+
+void PostBillEntry(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    const int type = billInt("Bl_type");
+    ClearKaed(kaed, true);
+    DatasetTransaction tx = journalTransaction();
+    WriteKaedHeader(kaed);
+    switch (type) {
+    case 1:
+    case 11:
+        if (type == 1 && dm.PostDispatchRetail) {
+            if (billNumber("Bl_pay2") > 0)
+                addSingleLine(kaed, requireFixedAccount(18), Debit, billNumber("Bl_pay2"),
+                              billNumber("Bl_pay"));
+        } else {
+            AddPartnerLine(Debit, kaed);
+        }
+        if (type == 1 && billInt("Bl_Class") == 1) {
+            Platform::Dataset &extra = dm.BlAcNext;
+            ensureOpen(extra);
+            for (extra.first(); !extra.eof(); extra.next()) {
+                const double account = extra.field(text("Be_Next")).asFloat();
+                if (account > 0) {
+                    requireAccount(account, QString());
+                    addSingleLine(kaed, account, Debit, extra.field(text("Be_Amnt1")).asFloat(),
+                                  std::nullopt);
+                }
+            }
+        }
+        AddBillItemLines(Credit, 2, kaed);
+        AddBillVatLine(Credit, kaed);
+        AddBillExpenseLine(Credit, kaed);
+        break;
+    case 2:
+        AddBillItemLines(Debit, 3, kaed);
+        AddBillVatLine(Debit, kaed);
+        AddPartnerLine(Credit, kaed);
+        break;
+    case 3:
+    case 13:
+    case 130:
+        AddBillItemLines(Debit, 4, kaed);
+        AddBillVatLine(Debit, kaed);
+        AddPartnerLine(Credit, kaed);
+        break;
+    case 4:
+        AddPartnerLine(Debit, kaed);
+        AddBillItemLines(Credit, 5, kaed);
+        AddBillVatLine(Credit, kaed);
+        break;
+    case 20:
+        AddPartnerLine(Debit, kaed);
+        AddBillItemLines(Credit, dm.PostDispatchRetail ? 18 : 2, kaed);
+        AddBillVatLine(Credit, kaed);
+        break;
+    case 51:
+    case 54:
+        AddPartnerLine(Debit, kaed);
+        AddNoteCounterLine(Credit, kaed);
+        AddBillVatLine(Credit, kaed);
+        break;
+    case 52:
+    case 53:
+        AddNoteCounterLine(Debit, kaed);
+        AddBillVatLine(Debit, kaed);
+        AddPartnerLine(Credit, kaed);
+        break;
+    case 55:
+        AddNoteCounterLine(Debit, kaed);
+        AddPartnerLine(Credit, kaed);
+        break;
+    case 56:
+        AddPartnerLine(Debit, kaed);
+        AddNoteCounterLine(Credit, kaed);
+        break;
+    default:
+        refuse(text("خطأ فادح ") + QString::number(type));
+    }
+    addCashPart(kaed, type);
+    // The salesman's commission is not posted: Bl_SMSAmnt is kept at 0.
+    clearCommission();
+    writeChecked(kaed);
+    if (dm.BillHPay)
+        dm.MakeSanad(type, bill().field(text("Bl_SerNo")).asLongLong());
+    tx.commit();
+}
+
+void PostExpenseBillEntry(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    ClearKaed(kaed, true);
+    DatasetTransaction tx = journalTransaction();
+    WriteKaedHeader(kaed);
+    Platform::Dataset &extra = dm.BlAcNext;
+    ensureOpen(extra);
+    for (extra.first(); !extra.eof(); extra.next()) {
+        const double account = extra.field(text("Be_Next")).asFloat();
+        if (account <= 0)
+            continue;
+        requireAccount(account, QString());
+        addSingleLine(kaed, account, Debit, extra.field(text("Be_Amnt2")).asFloat(), std::nullopt,
+                      extra.field(text("Be_note")).asString());
+    }
+    AddBillVatLine(Debit, kaed);
+    AddPartnerLine(Credit, kaed);
+    const double cashAccount = billNumber("Bl_CashAc");
+    const double partner = billNumber("Bl_acno");
+    if (!dm.BillHPay && dm.BilPayAmnt && cashAccount > 0 && cashAccount != partner
+        && billNumber("Bl_CashAm") > 0) {
+        requireAccount(cashAccount, text("يجب تسجيل رقم الصندوق"));
+        addPair(kaed, partner, cashAccount, billNumber("Bl_CashAm"), billNumber("Bl_CashAm2"),
+                text("فاتورة مصروفات تسديد نقدي"));
+    }
+    writeChecked(kaed);
+    if (dm.BillHPay)
+        dm.MakeSanad(50, bill().field(text("Bl_SerNo")).asLongLong());
+    tx.commit();
+}
+
+void PostVoucherEntry(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    ClearKaed(kaed, true);
+    DatasetTransaction tx = journalTransaction();
+    WriteKaedHeader(kaed);
+    const int type = billInt("Bl_type");
+    dm.DocType = type;
+    ensureOpen(dm.Checks);
+
+    const QString remark = bill().field(text("Bl_note")).asString().left(50);
+    const QString cashText = text("نقدا ") + remark;
+    const QString chequeText = ((type == 65 || type == 66) ? text("كمبيالات ") : text("شيكات "))
+        + remark;
+    const QString discountText = text("خصم");
+    const double party = billNumber("Bl_acno");
+    const double cashBox = billNumber("Bl_AcNext");
+    requireAccount(party, text("يجب تسجيل رقم الحساب"));
+    const bool receipt = type == 57 || type == 65;
+    if (!receipt && type != 58 && type != 66)
+        refuse(text("خطأ فادح ") + QString::number(type));
+
+    if (billNumber("Bl_vatam") > 0) {
+        requireAccount(cashBox, text("يجب تسجيل رقم الصندوق"));
+        const double cash = billNumber("Bl_vatam");
+        const double cash2 = billNumber("Bl_vatam2");
+        if (receipt)
+            addPair(kaed, cashBox, party, cash2, cash, cashText);
+        else
+            addPair(kaed, party, cashBox, cash2, cash, cashText);
+    }
+    if (billNumber("Bl_redam") > 0) {
+        const double discount = double(dm.DiscountAccount);
+        if (!accountExists(discount))
+            refuse(text("خطأ : لم أجد ح/الخصم "));
+        if (receipt)
+            addPair(kaed, discount, party, billNumber("Bl_redam2"), billNumber("Bl_redam"),
+                    discountText);
+        else
+            addPair(kaed, party, discount, billNumber("Bl_redam2"), billNumber("Bl_redam"),
+                    discountText);
+    }
+    const int partySide = receipt ? Credit : Debit;
+    const int chequeSide = receipt ? Debit : Credit;
+    if (billNumber("Bl_total") > 0) {
+        const int index = FindKaedLine(party, partySide, true, kaed);
+        AddKaedAmount(partySide, index, kaed, billNumber("Bl_total2"), billNumber("Bl_total"),
+                      party);
+        kaed.KdLnNote[size_t(index)] = chequeText;
+    }
+    Platform::Dataset &cheques = dm.Checks;
+    for (cheques.first(); !cheques.eof(); cheques.next()) {
+        const double account = cheques.field(text("Ch_Bank")).asFloat();
+        requireAccount(account, text("يجب تسجيل حساب الشيك"));
+        const int index = FindKaedLine(account, chequeSide, false, kaed);
+        AddKaedAmount(chequeSide, index, kaed, cheques.field(text("Ch_Amnt2")).asFloat(),
+                      cheques.field(text("Ch_Amnt1")).asFloat(), account);
+        kaed.KdLnNote[size_t(index)] = chequeText;
+    }
+    writeChecked(kaed);
+    tx.commit();
+}
+
+void PostChequeEntry(qint64 chequeSerial, int operation, double account, const QDate &date)
+{
+    TDataModule1 &dm = module();
+    Platform::Statement read(
+        dm.connection(),
+        text("SELECT c.Ch_BlSerNo, c.Ch_Num, c.Ch_Amnt1, c.Ch_Amnt2, c.Ch_Bank2, "
+             "b.Bl_type, b.Bl_num, b.Bl_acno, b.Bl_name, b.Bl_cur, b.Bl_AcCurPr "
+             "FROM Checks c INNER JOIN Fbills b ON b.Bl_SerNo = c.Ch_BlSerNo "
+             "WHERE c.Ch_SerNo = :serial"));
+    read.bind({{text("serial"), chequeSerial}});
+    if (!read.next())
+        refuse(text("خطأ : لم أجد الشيك ") + QString::number(chequeSerial));
+    const qint64 voucher = read.value(0).toLongLong();
+    const QString number = read.value(1).toString();
+    const double local = read.value(2).toDouble();
+    const double documentAmount = read.value(3).toDouble();
+    const double holder = read.value(4).toDouble();
+    const int type = read.value(5).toInt();
+    const QString voucherNumber = numberText(read.value(6).toDouble());
+    const double voucherAccount = read.value(7).toDouble();
+    const QString name = read.value(8).toString();
+    const int voucherCurrency = read.value(9).toInt();
+    const double accountRate = read.value(10).toDouble();
+    if (operation < ChequeCash || operation > ChequeSettle)
+        refuse(text("خطأ فادح ") + QString::number(operation));
+    requireAccount(account, text("يجب تسجيل رقم الحساب"));
+
+    const bool instalment = type == 67 || type == 68;
+    DatasetTransaction tx(dm.connection(), {&dm.fbills, &dm.AcDaly, &dm.facmast, &dm.Actran,
+                                            &dm.KaedLines, &dm.Checks});
+    if (operation != ChequeSettle && (!instalment || operation == ChequeCash)) {
+        double debit = 0;
+        double credit = 0;
+        if (type == 67) {
+            debit = account;
+            credit = voucherAccount;
+        } else if (type == 68) {
+            debit = voucherAccount;
+            credit = account;
+        } else if (type == 48 || type == 58 || type == 66) {
+            debit = holder;
+            credit = account;
+        } else {
+            debit = account;
+            credit = holder;
+        }
+        requireAccount(debit, text("يجب تسجيل رقم الحساب"));
+        requireAccount(credit, text("يجب تسجيل رقم الحساب"));
+
+        TAcntKaed kaed;
+        ClearKaed(kaed, true);
+        const double accounts[2] = {debit, credit};
+        for (int i = 0; i < 2; ++i) {
+            const double lineAccount = accounts[i];
+            const int currency = accountCurrency(lineAccount);
+            double foreign = 0;
+            if (currency > 1) {
+                if (currency == voucherCurrency) {
+                    foreign = documentAmount;
+                } else if (lineAccount == voucherAccount && accountRate > 0) {
+                    foreign = Platform::roundTo(local / accountRate, 2);
+                } else {
+                    const double rate = GetCurrencyRate(currency, date);
+                    if (rate <= 0)
+                        refuse(text("يجب أدخال سعر العملة") + QLatin1Char('\n')
+                               + CurrencyName(currency));
+                    foreign = Platform::roundTo(local / rate, 2);
+                }
+            }
+            kaed.KdAcNum[size_t(i)] = lineAccount;
+            kaed.KdLnCur[size_t(i)] = currency;
+            kaed.KdSide[size_t(i)] = i == 0 ? Debit : Credit;
+            kaed.KdAmnt1[size_t(i)] = local;
+            kaed.KdAmnt2[size_t(i)] = foreign;
+        }
+        CheckKaedBalanced(kaed);
+
+        QString entryText;
+        if (instalment)
+            entryText = text("تسديد قسط ") + number + text(" سند ") + voucherNumber;
+        else if (type == 65 || type == 66)
+            entryText = (operation == ChequeCash ? text("صرف كمبيالة ")
+                         : operation == ChequeReturn ? text("ارجاع كمبيالة ")
+                                                     : text("تجيير كمبيالة ")) + number;
+        else
+            entryText = (operation == ChequeCash ? text("صرف شيك ")
+                         : operation == ChequeReturn ? text("ارجاع شيك ") : text("تجيير شيك "))
+                + number + QLatin1Char(' ') + name;
+
+        Platform::Dataset &header = dm.AcDaly;
+        ensureOpen(header);
+        header.append();
+        header.field(text("Dl_BlSerNo")).setValue(voucher);
+        header.field(text("Dl_BType")).setValue(type);
+        header.field(text("Dl_Bill")).setValue(read.value(6));
+        header.field(text("Dl_ChckNo")).setValue(chequeSerial);
+        header.field(text("Dl_Date")).setValue(date);
+        header.field(text("Dl_Time")).setValue(QDateTime(date, QTime::currentTime()));
+        header.field(text("Dl_Cur")).setValue(voucherCurrency);
+        header.field(text("Dl_note2")).setValue(111 + operation);
+        header.field(text("Dl_note1")).setValue(entryText.left(50));
+        header.post();
+        const qint64 entry = header.field(text("Dl_SerNo")).asLongLong();
+        if (instalment) {
+            // The payment's entry belongs to the voucher made for it.
+            dm.MakeKistSanad(type, chequeSerial, account, date);
+            locateRow(header, "Dl_SerNo", entry);
+            header.edit();
+            header.field(text("Dl_BlSerNo")).setValue(dm.OpenBillSerNo);
+            header.post();
+        }
+        WriteKaedLines(kaed);
+    }
+    dm.connection().execute(text("UPDATE Checks SET Ch_Flag = :pfl, Ch_Bank2 = :pbk2, "
+                                 "Ch_SrDate = :psd WHERE Ch_SerNo = :serial"),
+                            {{text("pfl"), operation}, {text("pbk2"), account},
+                             {text("psd"), date}, {text("serial"), chequeSerial}});
+    tx.commit();
+    if (dm.Checks.isActive() && !dm.Checks.isEditing())
+        dm.Checks.requery();
+}
+
+void SaveDocument(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    if (!document.isActive() || document.isEmpty())
+        throw Platform::DatabaseError(QString(), QStringLiteral("SaveDocument needs a document"));
+    const int type = billInt("Bl_type");
+    const bool voucher = type == 57 || type == 58 || type == 65 || type == 66;
+    const bool expense = type == 50;
+    const bool posted = voucher || expense || type == 1 || type == 2 || type == 3 || type == 4
+        || type == 11 || type == 13 || type == 20 || type == 130 || (type >= 51 && type <= 56);
+
+    if (posted && billNumber("Bl_acno") <= 0)
+        refuse(text("يجب تسجيل رقم الحساب"));
+    if (voucher && billNumber("Bl_vatam") > 0 && billNumber("Bl_AcNext") <= 0)
+        refuse(text("يجب تسجيل رقم الصندوق"));
+    if (posted && !voucher && billNumber("Bl_pay2") <= 0 && billNumber("Bl_ntotal2") <= 0)
+        refuse(text("مبلغ الفاتورة غير صحيح"));
+
+    DatasetTransaction tx(dm.connection(),
+                          {&dm.fbills, &dm.fborder, &dm.BlAcNext, &dm.Checks, &dm.AcDaly,
+                           &dm.facmast, &dm.Actran, &dm.KaedLines, &dm.finmast, &dm.INVMAST,
+                           &dm.INVExpDate});
+    const bool isNew = dm.NewRecordMode;
+    if (isNew)
+        TakeDocNumber(type);
+    document.checkBrowseMode();
+    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks})
+        if (detail->isActive())
+            detail->checkBrowseMode();
+
+    if (voucher)
+        PostVoucherEntry(kaed);
+    else if (expense)
+        PostExpenseBillEntry(kaed);
+    else if (posted)
+        PostBillEntry(kaed);
+
+    RecalcBillItemsBalances();   // the items the document held before the edit
+    OpenBillItems();
+    RecalcBillItemsBalances();
+    if (isNew)
+        SaveDocCounter(type);
+    if (type == 1 || type == 20)
+        MakeAutoManufacturing();
+    tx.commit();
+    dm.NewRecordMode = false;
+}
+
+} // namespace Core

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "tacntkaed.h"
+
+#include <QDate>
+
+namespace Core {
+
+// The postings of documents into the journal: each routine turns the current document of
+// DataModule1->fbills (with its lines in fborder, its extra account lines in BlAcNext and its
+// cheques in Checks) into its one journal entry through the journal writer (journalwriter.h),
+// and SaveDocument is the whole save of a document as the document windows run it.
+//
+// Every posting runs in one journal transaction and refuses, with a RuleError naming what is
+// missing and nothing written, an entry it cannot build whole: an account that is not in the
+// chart, a fixed account that is not set, a discount with no discount account, a document type
+// it does not know, or lines whose debits and credits differ in local currency.
+
+// Adds the partner line of the current bill on `side`: Bl_acno (or the cash box Bl_CashAc of a
+// cash bill under the automatic-voucher option) with Bl_pay2; for a fuel-station sale the cash
+// box with Bl_CashAm2. Nothing when the amount is 0 or less.
+void AddPartnerLine(int side, TAcntKaed &kaed);
+// Adds the item lines of the current bill on `side`: one line per item account of the type
+// (lines of one account share a line), less the bill's discount percent; what the item lines
+// leave of Bl_ntotal2 goes to fixed account `role`, a shortfall (a discount by amount) to the
+// discount account (fixed account 20 as debit for types 1, 4, 11 and 20, else 21 as credit).
+void AddBillItemLines(int side, int role, TAcntKaed &kaed);
+// Adds the VAT line (fixed account 7, Bl_vatam2) on `side`.
+void AddBillVatLine(int side, TAcntKaed &kaed);
+// Adds the restaurant service line (fixed account 19, Bl_expnc3) on `side`.
+void AddBillExpenseLine(int side, TAcntKaed &kaed);
+// Adds the counter line of a note or discount voucher (Bl_AcNext, Bl_ntotal2) on `side`.
+void AddNoteCounterLine(int side, TAcntKaed &kaed);
+
+// Checks the built entry before it is written: every account is in the chart and the debits
+// equal the credits in local amounts (rounded to the local decimals). Throws RuleError.
+void CheckKaedBalanced(const TAcntKaed &kaed);
+
+// Posts the current bill or note (types 1, 2, 3, 4, 11, 13, 20, 51 to 56, 130): the lines of
+// its type, its cash part and, under the automatic-voucher option, its cash voucher
+// (TDataModule1::MakeSanad). Leaves Bl_rcrd and Bl_SMSAmnt set.
+void PostBillEntry(TAcntKaed &kaed);
+// Posts the current expense bill (type 50): its expense lines, VAT, supplier and cash payment.
+void PostExpenseBillEntry(TAcntKaed &kaed);
+// Posts the current voucher (57, 58, 65, 66): cash, discount and cheques against Bl_acno.
+// Re-posting keeps the entries of the operations made on its cheques.
+void PostVoucherEntry(TAcntKaed &kaed);
+
+// The cheque operations and their entry codes (AcDaly.Dl_note2 = 111 + operation).
+enum ChequeOperation { ChequeCash = 1, ChequeReturn = 2, ChequeEndorse = 3, ChequeSettle = 4 };
+// Operates on cheque `chequeSerial` (Checks.Ch_SerNo): cash, return and endorse post an entry of
+// two lines between `account` and the cheque's holder under the owning voucher; every operation
+// sets the cheque's state, holder (`account`) and date. Instalments (67, 68) post only their
+// payment (operation 1). Throws RuleError for a missing cheque or account; nothing is written.
+void PostChequeEntry(qint64 chequeSerial, int operation, double account, const QDate &date);
+
+// Saves the current document of fbills as a document window's save button does, in one
+// transaction: the header rules (account, cash box, a positive total), the number (TakeDocNumber
+// for a new document), the header and its pending lines, the entry of its type, the balances of
+// its items (those QBillItems held before the edit and those it holds now), the type's counter,
+// the automatic manufacturing of a sale (automanufacturing.h).
+// Any refusal or failure leaves the company file and the datasets as they were and is thrown
+// (RuleError with the message to show).
+void SaveDocument(TAcntKaed &kaed);
+
+} // namespace Core

@@ -1,0 +1,215 @@
+// Rules of the main data module for document headers (fbills).
+
+#include "tdatamodule1.h"
+
+#include "businessrules_p.h"
+#include "lineprices.h"
+
+#include "platform/messageservice.h"
+#include "platform/rounding.h"
+
+#include <QDateTime>
+
+using namespace Core::Rules;
+
+namespace {
+
+// The document's account-currency column: "Bl_", two kasra marks (U+0650), "AcCur".
+const QString &accountCurrencyColumn()
+{
+    static const QString name = QStringLiteral("Bl_") + QChar(0x0650) + QChar(0x0650)
+        + QStringLiteral("AcCur");
+    return name;
+}
+
+} // namespace
+
+void TDataModule1::bindDocumentRules()
+{
+    fbills.onNewRecord = [this](Platform::Dataset &d) { fbillsNewRecord(d); };
+    fbills.beforePost = [this](Platform::Dataset &d) { fbillsBeforePost(d); };
+    fbills.afterDelete = [this](Platform::Dataset &d) { fbillsAfterDelete(d); };
+    connect(&m_connection, &Platform::Connection::opened, this,
+            [this] { bindDocumentFieldRules(); });
+    if (m_connection.isOpen())
+        bindDocumentFieldRules();
+}
+
+void TDataModule1::bindDocumentFieldRules()
+{
+    if (Platform::Field *field = fbills.findField(text("Bl_acno")))
+        field->onChange = [this](Platform::Field &f) { fbillsBl_acnoChange(f); };
+}
+
+void TDataModule1::fbillsNewRecord(Platform::Dataset &dataset)
+{
+    const int type = DocType;
+    dataset.field(text("Bl_type")).setValue(type);
+    dataset.field(text("Bl_cur")).setValue(1);
+    const QDateTime now = QDateTime::currentDateTime();
+    dataset.field(text("Bl_Time")).setValue(now.time());
+    dataset.field(text("CrDate")).setValue(now);
+    dataset.field(text("Bl_user")).setValue(CurUserCode);
+    ensureOpen(Counters);
+    if (Counters.locate(text("Counter_No"), type))
+        dataset.field(text("Bl_vatpc")).setValue(Counters.field(text("VatPc")).value());
+
+    auto fixedAccount = [this](int role) {
+        return m_connection.scalar(text("SELECT acno FROM Accnts WHERE no = :r"),
+                                   {{text("r"), role}});
+    };
+    if ((type == 1 || type == 20) && WorkType == 3) {
+        const QVariant hall = m_connection.scalar(text("SELECT min(Num) FROM Hales"));
+        if (!isEmptyValue(hall))
+            dataset.field(text("Bl_HaleNo")).setValue(hall);
+    }
+    int role = 0;
+    if (type >= 51 && type <= 54)
+        role = type;
+    else if (type == 55)
+        role = 20;
+    else if (type == 56)
+        role = 21;
+    if (role > 0) {
+        const QVariant account = fixedAccount(role);
+        if (account.toDouble() >= 1)
+            dataset.field(text("Bl_AcNext")).setValue(account);
+    }
+    if (type == 67 || type == 68)
+        dataset.field(text("Bl_IncVat")).setValue(0);
+}
+
+void TDataModule1::fbillsBeforePost(Platform::Dataset &dataset)
+{
+    if (isEmptyValue(dataset.field(text("Bl_cur")).value()))
+        dataset.field(text("Bl_cur")).setValue(1);
+    for (const char *name : {"Bl_expnc1", "Bl_expnc2", "Bl_expnc3", "Bl_expnc4"})
+        zeroIfEmpty(dataset, name);
+    const int type = dataset.field(text("Bl_type")).asInt();
+    if (type == 47 || type == 48)
+        dataset.field(text("Bl_cur")).setValue(dataset.field(accountCurrencyColumn()).value());
+    if ((type == 57 || type == 58) && dataset.field(text("Bl_vatam")).asFloat() <= 0)
+        dataset.field(text("Bl_AcNext")).clear();
+
+    auto number = [&dataset](const char *name) { return dataset.field(text(name)).asFloat(); };
+    if (type == 1 && RoundSalePayment && number("Bl_pay") > 1) {
+        const double factor = Core::VatFactorText(dataset.field(text("Bl_vatpc")).asString())
+                                  .toDouble();
+        const int decimals = LocalDecimals;
+        const double pay = Platform::roundTo(number("Bl_pay"), 0);
+        dataset.field(text("Bl_pay")).setValue(pay);
+        const double net = Platform::roundTo(pay / factor - number("Bl_expnc2"), decimals);
+        dataset.field(text("Bl_ntotal")).setValue(net);
+        dataset.field(text("Bl_vatam")).setValue(pay - (number("Bl_expnc2") + net));
+        const double pay2 = Platform::roundTo(number("Bl_pay2"), 0);
+        dataset.field(text("Bl_pay2")).setValue(pay2);
+        const double net2 = Platform::roundTo(pay2 / factor - number("Bl_expnc3"), decimals);
+        dataset.field(text("Bl_ntotal2")).setValue(net2);
+        dataset.field(text("Bl_vatam2")).setValue(pay2 - (number("Bl_expnc3") + net2));
+    }
+    const QString notes = dataset.field(text("Bl_note")).asString();
+    if (!notes.isEmpty() && notes.trimmed() != notes)
+        dataset.field(text("Bl_note")).setValue(notes.trimmed());
+    dataset.field(text("UpdDate")).setValue(QDateTime::currentDateTime());
+    dataset.field(text("Bl_user2")).setValue(CurUserCode);
+    fbillsCalcFields(dataset);
+}
+
+void TDataModule1::fbillsCalcFields(Platform::Dataset &dataset)
+{
+    setIfDifferent(dataset.field(text("Bl_StillAm")),
+                   Platform::roundTo(dataset.field(text("Bl_pay")).asFloat()
+                                         - dataset.field(text("Bl_CashAm")).asFloat(),
+                                     LocalDecimals));
+}
+
+void TDataModule1::fbillsBl_acnoChange(Platform::Field &field)
+{
+    SearchPicked = false;
+    Platform::Dataset &dataset = field.dataset();
+    if (isEmptyValue(field.value()))
+        return;
+    const double account = field.asFloat();
+    const QVariant fixed = m_connection.scalar(
+        text("SELECT acno FROM Accnts WHERE no NOT IN (1, 18) AND acno = :a"),
+        {{text("a"), account}});
+    if (fixed.isValid() && !fixed.isNull()) {
+        Platform::messages().showMessage(text("خطأ محاسبي : لا يمكن تسجيل فاتورة على هذا الحساب"));
+        Accnts.setFilter(QString());
+        field.clear();
+        return;
+    }
+    const QVariant duplicate = m_connection.scalar(
+        text("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = :t AND Bl_num = :n "
+             "AND Bl_SerNo <> :s AND Bl_acno = :a"),
+        {{text("t"), dataset.field(text("Bl_type")).value()},
+         {text("n"), dataset.field(text("Bl_num")).value()},
+         {text("s"), dataset.field(text("Bl_SerNo")).asLongLong()}, {text("a"), account}});
+    if (duplicate.isValid() && !duplicate.isNull()) {
+        Platform::messages().showMessage(text(" خطأ : تكرار رقم الفاتورة لهذا الحساب"));
+        return;
+    }
+    if (!locateRow(facmast, "MS_NUM", account)) {
+        Platform::messages().showMessage(text("رقم الحساب غير صحيح"));
+        field.clear();
+        return;
+    }
+    SearchPicked = true;
+    auto copy = [&](const char *to, const char *from) {
+        dataset.field(text(to)).setValue(facmast.field(text(from)).value());
+    };
+    copy("Bl_name", "MS_DESC");
+    copy("Bl_adrs", "MS_ADRS");
+    copy("Bl_taxno", "MS_TAXNO");
+    dataset.field(accountCurrencyColumn()).setValue(facmast.field(text("MS_CUR")).value());
+    copy("Bl_SMNsbhType", "SMNesbah");
+    if (Counters.isActive() && !Counters.isEmpty())
+        dataset.field(text("Bl_vatpc")).setValue(Counters.field(text("VatPc")).value());
+    if (facmast.field(text("Ms_VatPc")).asFloat() > 0)
+        copy("Bl_vatpc", "Ms_VatPc");
+    const QDate date = dataset.field(text("Bl_date")).asDate();
+    if (date.isValid())
+        dataset.field(text("Bl_EstDate"))
+            .setValue(date.addDays(facmast.field(text("MS_PDays")).asInt()));
+    if (dataset.field(text("Bl_type")).asInt() == 1 && ShowSalesMan)
+        copy("Bl_SaleMan", "SalesMan");
+    const int currency = facmast.field(text("MS_CUR")).asInt();
+    if (currency > 1) {
+        if (currency == dataset.field(text("Bl_cur")).asInt()) {
+            dataset.field(text("Bl_AcCurPr")).setValue(dataset.field(text("Bl_CurPrice")).value());
+        } else {
+            Platform::Statement rates(
+                m_connection,
+                text("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :p0 "
+                     "AND Cur_Date = :p1 AND Cur_Price > 0 ORDER BY Cur_time"));
+            rates.bind({{text("p0"), currency}, {text("p1"), date}});
+            QVariant rate;
+            while (rates.next())
+                rate = rates.value(0);
+            if (rate.isValid())
+                dataset.field(text("Bl_AcCurPr")).setValue(rate);
+        }
+    }
+}
+
+void TDataModule1::fbillsAfterDelete(Platform::Dataset &dataset)
+{
+    Q_UNUSED(dataset);
+    const int type = DocType;
+    static const QList<int> withLines{1, 2, 3, 4, 11, 13, 20, 21, 30, 31, 32, 33,
+                                      60, 61, 62, 63, 130, 200};
+    Platform::Dataset *detail = nullptr;
+    if (withLines.contains(type))
+        detail = &fborder;
+    else if (type == 50 || type == 249)
+        detail = &BlAcNext;
+    else if (type == 47 || type == 48 || type == 57 || type == 58)
+        detail = &Checks;
+    if (detail && detail->isActive())
+        detail->requery();
+    if (fbills.isActive()) {
+        fbills.setFilter(QStringLiteral("bl_type=%1").arg(type));
+        if (!fbills.isEmpty())
+            fbills.last();
+    }
+}

@@ -1,0 +1,487 @@
+#include "accounting/accountrules.h"
+#include "accounting/accountwindows.h"
+#include "accounting/taccsearch.h"
+#include "accounting/tacmastform.h"
+#include "accounting/tcurpricef.h"
+#include "accounting/tcurrencytpf.h"
+#include "accounting/tgetcurpricef.h"
+#include "admin/menuwindows.h"
+#include "core/currencyrates.h"
+#include "core/rateprompt.h"
+#include "core/searchwindows.h"
+#include "core/tfrmpreview.h"
+#include "platform/keyboard.h"
+#include "platform/report/preparedreport.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/singleinstance.h"
+#include "tests/core/businessfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+using Accounting::AccountRules;
+
+namespace {
+
+// Runs `act` once a window of class W is the active modal window (the call that shows it
+// modally has not returned yet).
+template <class W>
+void whenModal(std::function<void(W &)> act)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, act] {
+        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
+        if (!window || !window->isVisible())
+            return;
+        timer->stop();
+        timer->deleteLater();
+        act(*window);
+    });
+    timer->start();
+}
+
+// Types `text` into `widget` key by key; letters outside ASCII arrive as their text.
+void typeText(QWidget *widget, const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    }
+}
+
+// Saves a picture of `widget` when DAFATIR_SCREENSHOTS names a folder.
+void screenshot(QWidget &widget, const char *file)
+{
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!folder.isEmpty())
+        widget.grab().save(QDir(folder).filePath(QString::fromLatin1(file)));
+}
+
+} // namespace
+
+class AccountWindowsTest : public BusinessTest
+{
+protected:
+    void SetUp() override
+    {
+        BusinessTest::SetUp();
+        Platform::setKeyboard(&keyboard);
+        Accounting::registerAccountWindows();
+        dm->CanRebalAccounts = true;
+        addAccount(1, "الموجودات");
+        addAccount(12, "الموجودات المتداولة");
+        for (double child : {1201.0, 1202.0})
+            addChildAccount(child, 12, "صندوق");
+        addAccount(13, "البنوك");
+        addAccount(14, "Arab Bank");
+        addChildAccount(1301, 13, "البنك العربي");
+    }
+
+    void TearDown() override
+    {
+        if (auto *card = Platform::SingleInstance<TAcmastForm>::instance())
+            delete card;
+        Platform::setKeyboard(nullptr);
+        BusinessTest::TearDown();
+    }
+
+    void addChildAccount(double number, double parent, const char *name)
+    {
+        addAccount(number, name);
+        db().execute(s("UPDATE Facmast SET MS_FLW = :p WHERE MS_NUM = :n"),
+                     {{s("p"), parent}, {s("n"), number}});
+    }
+
+    // The account card shown (not modally) with `tag`, active, as the menu would open it.
+    TAcmastForm &showCard(int tag = 0)
+    {
+        TAcmastForm *card = Platform::SingleInstance<TAcmastForm>::open();
+        card->setTag(tag);
+        card->show();
+        QApplication::setActiveWindow(card);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(card));
+        return *card;
+    }
+
+    void press(Qt::Key key)
+    {
+        QTest::keyClick(QApplication::focusWidget(), key);
+    }
+
+    void type(QWidget *widget, const QString &text)
+    {
+        widget->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            edit->selectAll();
+        typeText(widget, text);
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+TEST_F(AccountWindowsTest, TypingANumberInANewAccountPlacesItInTheChart)
+{
+    TAcmastForm &card = showCard();
+    const struct
+    {
+        const char *typed;
+        double number;
+        double parent;
+    } cases[] = {
+        {"12", 1203, 12},                         // the next child of 12
+        {"1", 2, 1},                              // 2 is free although 12 and 13 exist
+        {"13", 1302, 13},
+        {"77", 77, 0},                            // a free number stays as typed
+        {"987654321012345", 987654321012345, 0},  // fifteen digits, all kept
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        press(Qt::Key_F6);
+        ASSERT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
+        type(card.DbEdit1, s(c.typed));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), c.number);
+        type(card.DBEditName, s("حساب جديد"));
+        press(Qt::Key_F8);
+        EXPECT_EQ(value("SELECT MS_FLW FROM Facmast WHERE MS_NUM = :n", {{s("n"), c.number}})
+                      .toDouble(),
+                  c.parent);
+        // Saving a new account starts the next one at once.
+        EXPECT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
+        EXPECT_FALSE(Accounting::AccountRules(db()).exists(
+            dm->facmast.field(s("MS_NUM")).asLongLong()));
+        card.findButton(s("BCancel"))->click();
+    }
+    EXPECT_EQ(value("SELECT MS_NUM FROM Facmast WHERE MS_DESC = 'حساب جديد' AND MS_NUM > 1e14")
+                  .toLongLong(),
+              987654321012345);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s("|")).toStdString();
+}
+
+TEST_F(AccountWindowsTest, ACardOpenedForAChildNeverProposesATakenNumber)
+{
+    addChildAccount(2, 13, "حساب تحت البنوك");   // 1 + 1 is taken under another parent
+    dm->CardNum = 1;
+    TAcmastForm &card = showCard(9);
+    ASSERT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
+    EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), 3);
+    EXPECT_EQ(dm->facmast.field(s("MS_FLW")).asFloat(), 1);
+    EXPECT_EQ(dm->AcmastForm, static_cast<Core::AccountCardView *>(&card));
+}
+
+TEST_F(AccountWindowsTest, TheCardRefusesToDeleteAnAccountInUseAndSaysWhy)
+{
+    addDocument(1, 7, QDate(2026, 2, 1), 1201);
+    const struct
+    {
+        double account;
+        const char *message;   // nullptr: asked, and deleted on Yes
+    } cases[] = {
+        {12, "حسابات فرعية تتبع له 2"},
+        {1201, "فواتير ومستندات وارساليات  1"},
+        {1202, nullptr},
+    };
+    TAcmastForm &card = showCard();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        m_messages.clear();
+        ASSERT_TRUE(dm->facmast.locate(s("MS_NUM"), c.account));
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        card.BDelClick();
+        ASSERT_EQ(m_messages.shown().size(), 1);
+        if (c.message) {
+            EXPECT_TRUE(m_messages.lastText().split(QLatin1Char('\n')).contains(s(c.message)))
+                << m_messages.lastText().toStdString();
+            EXPECT_TRUE(AccountRules(db()).exists(qint64(c.account)));
+            m_messages.clear();
+        } else {
+            EXPECT_EQ(m_messages.lastText(), s("هل تريد حذف هذا السجل "));
+            EXPECT_FALSE(AccountRules(db()).exists(qint64(c.account)));
+        }
+    }
+}
+
+TEST_F(AccountWindowsTest, EachTagHandsThePickedAccountBack)
+{
+    dm->facmast.open();
+    const struct
+    {
+        int tag;
+        bool cancel;
+        double facmastAfter;   // where facmast is left
+        bool picked;
+    } cases[] = {
+        {0, false, 1301, true},
+        {9, false, 1301, true},
+        {7, false, 14, true},    // the caller is editing facmast: it does not move
+        {1, false, 1301, true},  // the card opens on the pick; OK closes the search
+        {0, true, 14, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        ASSERT_TRUE(dm->facmast.locate(s("MS_NUM"), 14));
+        dm->PickedNum = 0;
+        int cardTag = -1;
+        whenModal<Taccsearch>([&](Taccsearch &search) {
+            if (c.cancel) {
+                search.BitBtn2->click();
+                return;
+            }
+            search.setMode(2);
+            typeText(search.Edit1, s("العربي"));
+            ASSERT_EQ(search.QAcSearch.recordCount(), 1);
+            if (c.tag == 1)
+                whenModal<TAcmastForm>([&](TAcmastForm &card) {
+                    cardTag = card.tag();
+                    card.BFindClick();   // F9 of a card opened from the search closes it
+                });
+            search.BitBtn1->click();
+        });
+        EXPECT_EQ(Taccsearch::pick(c.tag), c.picked);
+        EXPECT_EQ(dm->SearchPicked, c.picked);
+        EXPECT_EQ(dm->PickedNum, c.picked ? 1301 : 0);
+        EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), c.facmastAfter);
+        EXPECT_EQ(cardTag, c.tag == 1 ? 8 : -1);
+        EXPECT_EQ(Platform::SingleInstance<Taccsearch>::instance(), nullptr);
+    }
+    // The field pickers reach the search through the registry (Tag 0), Enter in the grid picks.
+    whenModal<Taccsearch>([this](Taccsearch &search) {
+        search.setMode(1);
+        typeText(search.Edit1, s("arab"));
+        EXPECT_EQ(search.QAcSearch.field(s("MS_NUM")).asFloat(), 14);
+        search.DBGrid1->setFocus();
+        QTest::keyClick(search.DBGrid1, Qt::Key_Return);
+    });
+    EXPECT_TRUE(Core::SearchWindows::pickAccount());
+    EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), 14);
+    EXPECT_EQ(dm->AcSearchMode, 1);   // the mode chosen stays for the next opening
+}
+
+TEST_F(AccountWindowsTest, SearchModesFindArabicAndLatinNames)
+{
+    dm->facmast.open();
+    const struct
+    {
+        int mode;
+        const char *typed;
+        QList<int> listed;   // the rows listed after typing
+        double current;      // the grid's row
+    } cases[] = {
+        {0, "13", {1, 12, 13, 14, 1201, 1202, 1301}, 13},
+        {1, "الموجودات ال", {14, 1301, 13, 1, 12, 1201, 1202}, 12},
+        {1, "ARAB", {14, 1301, 13, 1, 12, 1201, 1202}, 14},
+        {2, "بنك", {1301}, 1301},
+        {2, "bank", {14}, 14},
+    };
+    whenModal<Taccsearch>([&](Taccsearch &search) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            search.setMode(c.mode);
+            typeText(search.Edit1, s(c.typed));
+            QList<int> listed;
+            const int number = search.QAcSearch.field(s("MS_NUM")).index();
+            for (int row = 0; row < search.QAcSearch.recordCount(); ++row)
+                listed.append(search.QAcSearch.valueAt(row, number).toInt());
+            EXPECT_EQ(listed, c.listed);
+            EXPECT_EQ(search.QAcSearch.field(s("MS_NUM")).asFloat(), c.current);
+        }
+        // A group account is marked; the group button lists its children.
+        ASSERT_TRUE(search.QAcSearch.isActive());
+        search.setMode(0);
+        typeText(search.Edit1, s("13"));
+        EXPECT_EQ(search.QAcSearch.field(s("ShownDesc")).asString(), s("+++ البنوك +++"));
+        QApplication::processEvents();
+        screenshot(search, "account-search.png");
+        search.toggleGroup();
+        EXPECT_EQ(search.QAcSearch.recordCount(), 1);
+        EXPECT_EQ(search.BGroup->text(), s("كل الحسابات"));
+        search.BitBtn2->click();
+    });
+    EXPECT_FALSE(Taccsearch::pick(0));
+}
+
+TEST_F(AccountWindowsTest, LatinFieldsSwitchTheKeyboard)
+{
+    TAcmastForm &card = showCard();
+    press(Qt::Key_F7);
+    for (const char *name : {"DBEditName2", "DBEditArea", "DBEditEMail", "DBEditWebSite"}) {
+        SCOPED_TRACE(name);
+        auto *latin = card.findChild<Platform::DataEdit *>(QString::fromLatin1(name));
+        ASSERT_TRUE(latin);
+        card.PageControl1->setCurrentWidget(latin->parentWidget()->parentWidget());
+        latin->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(keyboard.layout(), Platform::Keyboard::Layout::Latin);
+        card.DBEditName->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(keyboard.layout(), Platform::Keyboard::Layout::Arabic);
+    }
+}
+
+TEST_F(AccountWindowsTest, AMissingRateIsAskedForAndStoredAtNoon)
+{
+    addCurrency(2, "دولار أمريكي");
+    const QDate day(2026, 3, 14);
+    whenModal<TGetCurPricef>([](TGetCurPricef &prompt) {
+        EXPECT_EQ(prompt.Edit1->text(), s("دولار أمريكي"));
+        EXPECT_EQ(prompt.Edit2->text(), s("14/03/2026"));
+        typeText(prompt.Edit3, s("."));
+        EXPECT_FALSE(prompt.BitBtn1->isEnabled());   // a lone point is no price
+        prompt.close();                              // nor is the close box a way out
+        EXPECT_TRUE(prompt.isVisible());
+        prompt.Edit3->clear();
+        typeText(prompt.Edit3, s("0.709"));
+        ASSERT_TRUE(prompt.BitBtn1->isEnabled());
+        prompt.BitBtn1->click();
+    });
+    EXPECT_DOUBLE_EQ(Core::GetCurrencyRate(2, day), 0.709);
+    EXPECT_DOUBLE_EQ(dm->TCurPrices.field(s("Cur_Price")).asFloat(), 0.709);
+    EXPECT_EQ(value("SELECT count(*) FROM CurPrice").toInt(), 1);
+    EXPECT_EQ(value("SELECT Cur_time FROM CurPrice").toString(), s("12:00:00"));
+    EXPECT_EQ(value("SELECT Cur_Date FROM CurPrice").toString(), s("2026-03-14"));
+    // The stored rate answers the next question without asking.
+    EXPECT_DOUBLE_EQ(Core::GetCurrencyRate(2, day), 0.709);
+}
+
+TEST_F(AccountWindowsTest, TheCurrenciesWindowKeepsTheLocalCurrencyAndItsDecimals)
+{
+    addCurrency(2, "دولار");
+    addCurrency(3, "يورو");
+    addRate(2, QDate(2026, 1, 2), 0.71);
+    auto *window = new TCurrencyTpF;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    const struct
+    {
+        int code;
+        const char *message;
+        bool deleted;
+    } cases[] = {
+        {1, "لا يمكن حذف العملة المحلية", false},
+        {2, "لا يمكن حذف العملة .. توجد أسعار مسجلة لها", false},
+        {3, "هل تريد حذف هذا السجل ", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        m_messages.clear();
+        ASSERT_TRUE(dm->TCurType.locate(s("Cur_Code"), c.code));
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window->BDelClick();
+        EXPECT_EQ(m_messages.lastText(), s(c.message));
+        EXPECT_EQ(value("SELECT count(*) FROM CurTypes WHERE Cur_Code = :c", {{s("c"), c.code}})
+                      .toInt(),
+                  c.deleted ? 0 : 1);
+    }
+    QApplication::processEvents();
+    screenshot(*window, "currencies.png");
+    db().execute(s("UPDATE CurTypes SET Cur_Frctn = 3 WHERE Cur_Code = 1"));
+    window->close();
+    EXPECT_EQ(dm->LocalDecimals, 3);
+    EXPECT_FALSE(dm->TCurType.isActive());
+}
+
+TEST_F(AccountWindowsTest, TheExchangePricesWindowFiltersAndPrints)
+{
+    addCurrency(2, "دولار");
+    addCurrency(3, "يورو");
+    addRate(2, QDate(2026, 1, 10), 0.71);
+    addRate(3, QDate(2026, 1, 12), 0.77);
+    addRate(2, QDate(2026, 2, 3), 0.70);
+    TCurpricef window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.QCurPrices.recordCount(), 3);
+    window.choosePeriod(QDate(2026, 1, 1), QDate(2026, 1, 31));
+    window.chooseCurrency(s("دولار"));
+    ASSERT_EQ(window.QCurPrices.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(dm->TCurPrices.field(s("Cur_Price")).asFloat(), 0.71);
+    Platform::Report report = window.pricesReport();
+    TFrmPreview preview;
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    ASSERT_TRUE(preview.prepareReport(report));
+    const QString printed = preview.preparedReport()->text();
+    for (const char *expected : {"قائمة أسعار العملات", "دولار", "10/01/2026", "0.71000"})
+        EXPECT_TRUE(printed.contains(s(expected))) << expected << "\n" << printed.toStdString();
+    EXPECT_FALSE(printed.contains(s("0.77000")));
+
+    // A new rate takes a foreign currency's code; a price of 0 does not stay.
+    window.chooseAllDates();
+    window.chooseAllCurrencies();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const struct
+    {
+        const char *code;
+        const char *message;
+    } codes[] = {
+        {"1", "يجب تسجيل رقم عملة اجنبية"},
+        {"5", "رقم العملة غير مسجل يمكنك اضافة عملات من ملف العملات"},
+        {"3", nullptr},
+    };
+    window.BNewClick();
+    for (const auto &c : codes) {
+        SCOPED_TRACE(c.code);
+        m_messages.clear();
+        type(window.DBEdit1, s(c.code));
+        press(Qt::Key_Tab);
+        EXPECT_EQ(m_messages.lastText(), c.message ? s(c.message) : QString());
+        EXPECT_EQ(window.findButton(s("Bsave"))->isEnabled(), c.message == nullptr);
+    }
+    dm->TCurPrices.field(s("Cur_Date")).setValue(QDate(2026, 3, 1));
+    dm->TCurPrices.field(s("Cur_Price")).setValue(0);
+    window.BSaveClick();
+    EXPECT_EQ(value("SELECT count(*) FROM CurPrice").toInt(), 3);
+    EXPECT_EQ(window.QCurPrices.recordCount(), 3);
+}
+
+TEST_F(AccountWindowsTest, TheCardShowsAndPrintsAnAccountsMovements)
+{
+    db().execute(s("INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_Bill, Dl_BType, Dl_note1) "
+                   "VALUES ('2026-01-05', 17, 301, 1, 'فاتورة مبيعات نقدية')"));
+    db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
+                   "VALUES (:e, 1201, 1, 1250.5, 0)"),
+                 {{s("e"), db().lastInsertId()}});
+    dm->CardNum = 1201;
+    TAcmastForm &card = showCard(5);
+    EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), 1201);
+    EXPECT_EQ(card.QAcDebit.recordCount(), 1);
+    EXPECT_EQ(card.findChild<QLabel *>(s("LFollowName"))->text(), s("الموجودات المتداولة"));
+    card.PageControl1->setCurrentWidget(card.GridDebit->parentWidget());
+    card.resize(980, 660);
+    QApplication::processEvents();
+    screenshot(card, "account-card.png");
+    for (const char *page : {"TabCustomers", "TabBalances", "TabContacts"}) {
+        card.PageControl1->setCurrentWidget(card.findChild<QWidget *>(QString::fromLatin1(page)));
+        QApplication::processEvents();
+        screenshot(card, QByteArray(QByteArray("account-card-") + page + ".png").constData());
+    }
+
+    Platform::Report report = card.movementsReport(true);
+    TFrmPreview preview;
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    ASSERT_TRUE(preview.prepareReport(report));
+    const QString printed = preview.preparedReport()->text();
+    for (const char *expected : {"كشف بالحركات المدينة للحساب", "1201", "فاتورة مبيعات نقدية",
+                                 "1,250.50", "إجمالي الحركات المدينة", "05/01/2026"})
+        EXPECT_TRUE(printed.contains(s(expected))) << expected << "\n" << printed.toStdString();
+    preview.resize(1000, 760);
+    preview.show();
+    QApplication::processEvents();
+    screenshot(preview, "account-debits-preview.png");
+}
