@@ -1,5 +1,6 @@
 #include "tdatamodule1.h"
 
+#include "tafqeet.h"
 #include "tdm1f.h"
 
 TDataModule1 *DataModule1 = nullptr;
@@ -254,4 +255,20 @@ bool TDataModule1::SetShowCntrValue()
     Query1.open();
     ShowCntr = !Query1.isEmpty();
     return ShowCntr;
+}
+
+QString TDataModule1::ArabicTafqeet(double amount, int currencyCode)
+{
+    Core::Tafqeet::CurrencyNames currency;
+    Platform::Statement row(m_connection, s("SELECT Cur_Desc, Cur_Short, Cur_Frctn, Cur_FrDesc, "
+                                           "Cur_FrDEng FROM CurTypes WHERE Cur_Code = :code"));
+    row.bind({{s("code"), currencyCode}});
+    if (row.next()) {
+        currency.name = row.value(0).toString();
+        currency.shortName = row.value(1).toString();
+        currency.decimals = row.value(2).isNull() ? 2 : row.value(2).toInt();
+        currency.fractionName = row.value(3).toString();
+        currency.englishFractionName = row.value(4).toString();
+    }
+    return Core::Tafqeet::arabicTafqeet(amount, currency, EnglishNoInWords).value_or(QString());
 }

@@ -158,6 +158,11 @@ public:
     void bindJournalRules();
     void bindJournalFieldRules();
     // -- routines of the module
+    // The amount in words of `amount` in currency `currencyCode` (the report variable
+    // "NoInWords"): Arabic, or English when the company asks for it, framed by the currency's
+    // names from CurTypes. An amount the words cannot express shows the refusal message and
+    // gives an empty text.
+    QString ArabicTafqeet(double amount, int currencyCode);
     // Cancels (true) or restores (false) the current fbills document: the document, its
     // entries, its automatic cash voucher with the voucher's entries, the automatic
     // manufacturing documents of a sale and the twin of a transfer take the mark, in one

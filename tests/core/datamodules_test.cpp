@@ -172,3 +172,16 @@ TEST_F(DataModulesTest, OptionAndCounterRowsKeepTheirLimits)
     EXPECT_EQ(dm1f->ADOAccnt.scalar(s("SELECT LDate FROM Counters WHERE Counter_No = 1")).toString(),
               s("2026-05-01"));
 }
+
+TEST_F(DataModulesTest, AmountsInWordsTakeTheCurrencysNames)
+{
+    ASSERT_TRUE(open());
+    dm1f->ADOAccnt.execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc, Cur_Short, Cur_Frctn, Cur_FrDesc) "
+                             "VALUES (3, 'دينار', 'JD', 3, 'فلس')"));
+    const QString words = dm->ArabicTafqeet(1.5, 3);
+    EXPECT_TRUE(words.contains(s("دينار")));
+    EXPECT_TRUE(words.contains(s("500")));
+    EXPECT_TRUE(words.contains(s("فلس")));
+    EXPECT_TRUE(dm->ArabicTafqeet(-1, 3).isEmpty());
+    EXPECT_FALSE(m_messages.shown().isEmpty());
+}
