@@ -5,6 +5,10 @@ set(DAFATIR_QT_DEFINES QT_NO_CAST_TO_ASCII QT_RESTRICTED_CAST_FROM_ASCII QT_USE_
 function(dafatir_common target)
     target_compile_definitions(${target} PRIVATE ${DAFATIR_QT_DEFINES})
     target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(CCACHE_PROGRAM AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        # Lets ccache cache sources compiled with the precompiled headers.
+        target_compile_options(${target} PRIVATE -fpch-preprocess)
+    endif()
     target_include_directories(${target} PUBLIC "${CMAKE_SOURCE_DIR}")
 endfunction()
 
