@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
     build-essential cmake ninja-build ccache pkg-config
-    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6charts6-dev
+    qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6charts6-dev libqt6opengl6-dev
     libsqlite3-dev sqlite3 libsodium-dev libx11-dev libjpeg-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-noto-core xvfb xauth
