@@ -11,6 +11,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/report/report.h"
 #include "platform/rounding.h"
 
 #include <QDateTime>
@@ -381,6 +382,28 @@ void MultipleEntry::deleteDocument()
     document.deleteRecord();
     rebalanceAccounts(dm, accounts);
     tx.commit();
+}
+
+QString MultipleEntry::projectName() const
+{
+    Platform::Dataset &document = m_dataModule.fbills;
+    if (!document.isActive() || (document.isEmpty() && !document.isEditing()))
+        return QString();
+    const QVariant project = document.field(s("Bl_Project")).value();
+    if (isEmpty(project))
+        return QString();
+    return m_dataModule.connection()
+        .scalar(s("SELECT Name FROM Projects WHERE Num = :project"), {{s("project"), project}})
+        .toString();
+}
+
+Platform::Report MultipleEntry::printReport() const
+{
+    Platform::Report report = Platform::Report::fromTemplate(s("BankKaedPrint"));
+    report.setDataset(s("fbills"), &m_dataModule.fbills);
+    report.setDataset(s("BlAcNext"), &m_dataModule.BlAcNext);
+    report.setVariable(s("ProjName"), projectName());
+    return report;
 }
 
 } // namespace Accounting

@@ -5,6 +5,10 @@
 
 class TDataModule1;
 
+namespace Platform {
+class Report;
+}
+
 namespace Accounting {
 
 // The book-keeping of a multiple entry (document type 249): one common account (a bank, a cash
@@ -73,6 +77,14 @@ public:
     // Deletes the document with its lines; their entries stay in the journal, cancelled, and
     // their accounts are re-balanced.
     void deleteDocument();
+
+    // The name of the current document's project (Projects.Name of Bl_Project); empty without
+    // a project or when the project is not in the table.
+    QString projectName() const;
+    // The print of the current document on the template BankKaedPrint: the document (fbills),
+    // its lines (BlAcNext) and its project's name (variable ProjName). Throws ReportError when
+    // the template cannot be read.
+    Platform::Report printReport() const;
 
 private:
     void writeLineEntry(qint64 document, double commonAccount, int commonCurrency);

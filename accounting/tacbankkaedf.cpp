@@ -593,9 +593,7 @@ void TAcBankKaedF::BPrintClick()
     TDataModule1 &dm = *DataModule1;
     if (!FrmPreview || !Dm1F)
         return;
-    Platform::Report report = Platform::Report::fromTemplate(s("BankKaedPrint"));
-    report.setDataset(s("fbills"), &dm.fbills);
-    report.setDataset(s("BlAcNext"), &dm.BlAcNext);
+    Platform::Report report = m_entry.printReport();
     FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
     dm.PrintDirect = false;
 }

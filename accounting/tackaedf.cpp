@@ -25,6 +25,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
+#include <QTimer>
 #include <QVBoxLayout>
 
 TAcKaedF *AcKaedF = nullptr;
@@ -360,12 +362,38 @@ bool TAcKaedF::eventFilter(QObject *watched, QEvent *event)
         Platform::runReportingErrors([this] { DBEdit1Exit(); });
     } else if (watched == DBEdit4 && event->type() == QEvent::FocusIn && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit4Enter(); });
+    } else if (watched == DBEdit4 && event->type() == QEvent::FocusOut && isEditing()) {
+        DBEdit4Exit(static_cast<QFocusEvent *>(event)->reason());
+    } else if (event->type() == QEvent::KeyPress && escapeHandled(watched, event)) {
+        return true;
     } else if (watched == wwDBDateTimePicker1 && event->type() == QEvent::FocusOut
                && isEditing()) {
         Platform::runReportingErrors(
             [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+// Esc belongs to the window only while an entry is browsed with nothing to save: it then closes
+// the window wherever the focus is. While an entry is typed or corrected (or Save is enabled) it
+// never closes the window, which would save or drop the entry unasked; in the grid it keeps its
+// own meanings (leaving a cell editor, moving to the entry text).
+bool TAcKaedF::escapeHandled(QObject *watched, QEvent *event)
+{
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier)
+        || !watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    // A key travels up the parents of the focused control; only its first delivery counts.
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus->window() == this && focus != watched)
+        return false;
+    if (isEditing() || BSave->isEnabled()) {
+        const bool inGrid = watched == wwDBGrid1 || wwDBGrid1->isAncestorOf(focus);
+        return !inGrid;
+    }
+    close();
+    return true;
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -414,7 +442,11 @@ void TAcKaedF::closeEvent(QCloseEvent *event)
         } else {
             if (hasRows(header) && m_lines.totals().rows < 2)
                 Platform::messages().showMessage(s("بيانات القيد غير كاملة"));
-            if (isEditing()) {
+            if (isEditing() && !adding && m_lines.linesToSave() == 0) {
+                // A stored entry whose lines were all removed stays as it is stored.
+                m_lines.rows().cancel();
+                header.cancel();
+            } else if (isEditing()) {
                 if (m_lines.linesToSave() > 0 && m_lines.balanced()) {
                     BsaveClick();
                     Platform::messages().showMessage(s("تم حفظ القيد"));
@@ -570,19 +602,34 @@ void TAcKaedF::DBEdit4Enter()
     m_lines.closeLineList();
     showTotals();
     if (m_lines.totals().rows == 0) {
+        // An entry without lines is not kept as such: a new one is dropped (it was never
+        // stored), a stored one being corrected stays as it is stored, header and lines, and
+        // is shown again; either way the window returns to browsing.
         Platform::messages().showMessage(s("لا يوجد أطراف في القيد"));
         Platform::Dataset &header = DataModule1->AcDaly;
-        if (header.state() == Platform::DatasetState::Insert) {
+        if (header.isEditing())
             header.cancel();
-            Core::FormButtonAction(header, *this, s("Show"));
-            TempBuild();
-            DataModule1->BrowseMode = true;
-        }
+        Core::FormButtonAction(header, *this, s("Show"));
+        TempBuild();
+        DataModule1->BrowseMode = true;
         return;
     }
     if (!m_lines.balanced())
         Platform::messages().showMessage(s("مجموع المدين لا يساوي مجموع الدائن"));
     updateSave();
+}
+
+void TAcKaedF::DBEdit4Exit(Qt::FocusReason reason)
+{
+    // Leaving the entry text by the keyboard lands on Save once the entry may be saved; a click
+    // elsewhere, another window or a message box keeps the focus where it went.
+    if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason
+        || reason == Qt::PopupFocusReason || !BSave->isEnabled())
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (isEditing() && BSave->isEnabled())
+            BSave->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TAcKaedF::Button1Click()

@@ -28,7 +28,8 @@ class Dataset;
 // and reach the journal only when the entry is saved, balanced at the local decimals
 // (Accounting::ManualEntry). The buttons follow the form button engine (F6 new, F7 edit, F8
 // save, Delete cancel, F10 print directly, Home, End, Page Up and Page Down to move, F4 the
-// calculator).
+// calculator). Esc closes the window only while an entry is browsed and Save is disabled; while
+// an entry is typed or corrected it never closes it (in the grid it moves to the entry text).
 //
 // Tag: 0 from the menu (after showing and after each change the last entry is shown), 2 from
 // the entry index (the entry DataModule1.OpenKaedSerNo, the navigation walking the index), 3
@@ -111,6 +112,9 @@ private:
     void gridEntered();
     void DBEdit1Exit();
     void DBEdit4Enter();
+    void DBEdit4Exit(Qt::FocusReason reason);
+    // Esc by the window's rule; true when the key was used (or kept from closing the window).
+    bool escapeHandled(QObject *watched, QEvent *event);
     // Asks before a change to an entry a document made; true to go on.
     bool documentEntryMayChange(const QString &warning);
     Accounting::LineExit leaveColumn(const QString &fieldName);

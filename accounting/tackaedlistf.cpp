@@ -563,22 +563,6 @@ void TAcKaedListF::rowChanged()
 
 // ---------------------------------------------------------------- opening rows
 
-void TAcKaedListF::openDocumentWindow(const QString &windowClass, int tag, const QString &caption)
-{
-    const Admin::MenuWindow *target = Admin::MenuWindows::find(windowClass);
-    if (!target || !target->instance)
-        return;
-    QWidget *window = target->instance(this, false);
-    if (!window)
-        return;
-    window->setProperty("Tag", tag);
-    if (auto *form = qobject_cast<Platform::FormWindow *>(window))
-        form->setTag(tag);
-    if (!caption.isEmpty())
-        window->setWindowTitle(caption);
-    Admin::showMenuWindow(window, false);
-}
-
 void TAcKaedListF::openRow(bool entryItself)
 {
     TDataModule1 &dm = *DataModule1;
@@ -605,26 +589,26 @@ void TAcKaedListF::openRow(bool entryItself)
         case 1: case 2: case 3: case 4: case 11: case 13: {
             const int billClass = rows.field(s("BillClass")).asInt();
             if (billClass == 1)
-                openDocumentWindow(s("TPetrSaleBilF"), 3, s("فاتورة بيع محروقات"));
+                Admin::openRegisteredWindow(s("TPetrSaleBilF"), this, 3, s("فاتورة بيع محروقات"));
             else if (billClass == 3)
-                openDocumentWindow(s("TRestSaleBilF"), 3, s("فاتورة بيع مطعم"));
+                Admin::openRegisteredWindow(s("TRestSaleBilF"), this, 3, s("فاتورة بيع مطعم"));
             else if (billClass == 4)
-                openDocumentWindow(s("TSaleBilF"), 3, s("فاتورة نقطة بيع"));
+                Admin::openRegisteredWindow(s("TSaleBilF"), this, 3, s("فاتورة نقطة بيع"));
             else
-                openDocumentWindow(s("Tbillform"), 3, QString());
+                Admin::openRegisteredWindow(s("Tbillform"), this, 3);
             break;
         }
         case 20:
-            openDocumentWindow(s("TIrsFrm"), 3, QString());
+            Admin::openRegisteredWindow(s("TIrsFrm"), this, 3);
             return;
         case 50:
-            openDocumentWindow(s("TExpBillFrm"), 3, QString());
+            Admin::openRegisteredWindow(s("TExpBillFrm"), this, 3);
             break;
         case 51: case 52: case 53: case 54: case 55: case 56:
-            openDocumentWindow(s("TBayanF"), 3, QString());
+            Admin::openRegisteredWindow(s("TIsharF"), this, 3);
             break;
         case 57: case 58:
-            openDocumentWindow(s("TSndfrm"), 3, QString());
+            Admin::openRegisteredWindow(s("TSndfrm"), this, 3);
             break;
         case 249:
             TAcBankKaedF::showDocument(this, document, 2);

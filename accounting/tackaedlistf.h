@@ -89,7 +89,6 @@ private:
     void textChosen(bool specific);
     bool gridKey(QKeyEvent *event);
     void openRow(bool entryItself);
-    void openDocumentWindow(const QString &windowClass, int tag, const QString &caption);
     void BLockClick();
     void BPrintListClick();
     void BitBtn1Click();

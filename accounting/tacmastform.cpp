@@ -1043,18 +1043,8 @@ void TAcmastForm::openMovementDocument(Platform::Dataset &lines)
     module.OpenKaedSerNo = lines.field(name("Dl_SerNo")).asLongLong();
     module.OpenBillSerNo = lines.field(name("Dl_BlSerNo")).asLongLong();
     module.DocType = type;
-    const Admin::MenuWindow *target = Admin::MenuWindows::find(documentWindowOf(type));
-    if (!target || !target->instance)
-        return;
     const double account = accounts().field(name("MS_NUM")).asFloat();
-    QWidget *window = target->instance(this, false);
-    if (!window)
-        return;
-    window->setProperty("Tag", 3);
-    if (auto *form = qobject_cast<Platform::FormWindow *>(window))
-        form->setTag(3);
-    Admin::showMenuWindow(window, false);
-    if (accounts().isActive())
+    if (Admin::openRegisteredWindow(documentWindowOf(type), this, 3) && accounts().isActive())
         accounts().locate(name("MS_NUM"), account);
 }
 

@@ -4,6 +4,7 @@
 
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/formwindow.h"
 
 #include <QComboBox>
 #include <QDialog>
@@ -221,6 +222,24 @@ bool openMenuEntry(const MenuEntry &entry, QWidget *owner, const QString &compan
         target->prepare(window, entry);
 
     showMenuWindow(window, entry.modeless);
+    return true;
+}
+
+bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
+                          const QString &caption)
+{
+    const MenuWindow *target = MenuWindows::find(windowClass);
+    if (!target || !target->instance)
+        return false;
+    QWidget *window = target->instance(owner, false);
+    if (!window)
+        return false;
+    window->setProperty("Tag", tag);
+    if (auto *form = qobject_cast<Platform::FormWindow *>(window))
+        form->setTag(tag);
+    if (!caption.isEmpty())
+        window->setWindowTitle(caption);
+    showMenuWindow(window, false);
     return true;
 }
 

@@ -66,4 +66,13 @@ bool openMenuEntry(const MenuEntry &entry, QWidget *owner, const QString &compan
 // hidden or destroyed. Works for dialogs and for plain windows.
 void showMenuWindow(QWidget *window, bool modeless);
 
+// Opens the registered window of `windowClass` from another window (the entry index, the
+// account card) on what the caller has handed over in DataModule1: its single instance (created
+// when empty, owned by `owner`) takes `tag` (window property "Tag" and FormWindow::setTag) and,
+// when given, `caption`, and is shown modally; the call returns when it has closed. A window
+// class nobody has registered (a window not built into this program) opens nothing and says
+// nothing. Returns whether a window was shown.
+bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
+                          const QString &caption = QString());
+
 } // namespace Admin

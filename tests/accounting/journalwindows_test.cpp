@@ -7,21 +7,28 @@
 #include "accounting/tacbankkaedf.h"
 #include "accounting/tackaedf.h"
 #include "accounting/tackaedlistf.h"
+#include "accounting/tacmastform.h"
 #include "admin/menuwindows.h"
 #include "core/reportoptions.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/singleinstance.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -53,6 +60,51 @@ void addLine(TAcKaedF &window, double account, const QVariant &debit, const QVar
     rows.field(QStringLiteral("AcLCrdAm")).setValue(credit);
     rows.post();
 }
+
+// A stand-in for a document window this program does not build yet: it notes how it was
+// opened (its Tag and the values handed over in DataModule1) and closes at once.
+class DocumentWindowStandIn : public QDialog
+{
+public:
+    struct Opening
+    {
+        QString windowClass;
+        int tag = -1;
+        qint64 document = 0;
+        qint64 entry = 0;
+        int type = 0;
+    };
+
+    DocumentWindowStandIn(const QString &windowClass, QList<Opening> &openings, QWidget *owner)
+        : QDialog(owner)
+        , m_class(windowClass)
+        , m_openings(openings)
+    {
+        setAttribute(Qt::WA_DeleteOnClose);
+    }
+
+    static void registerAs(const QString &windowClass, QList<Opening> &openings)
+    {
+        Admin::MenuWindow target;
+        target.instance = [windowClass, &openings](QWidget *owner, bool) -> QWidget * {
+            return new DocumentWindowStandIn(windowClass, openings, owner);
+        };
+        Admin::MenuWindows::add(windowClass, target);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QDialog::showEvent(event);
+        m_openings.append({m_class, property("Tag").toInt(), DataModule1->OpenBillSerNo,
+                           DataModule1->OpenKaedSerNo, DataModule1->DocType});
+        QTimer::singleShot(0, this, &QDialog::close);
+    }
+
+private:
+    QString m_class;
+    QList<Opening> &m_openings;
+};
 
 } // namespace
 
@@ -293,4 +345,243 @@ TEST_F(JournalWindowsTest, EntriesAndTheIndexPrintOnTheirTemplates)
                                                           + QStringLiteral(".png"),
                                                "PNG", 96);
     }
+}
+
+TEST_F(JournalWindowsTest, EscClosesTheEntryWindowOnlyWhileAnEntryIsBrowsed)
+{
+    db().executeScript(s(
+        "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_note1, Dl_Cur) "
+        "VALUES (1, 1, '2026-03-01', 250, 1, 'إيجار مارس', 1);"
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Cur) VALUES "
+        "(1, 1101, 1, 100, 1), (1, 4101, 2, 100, 1);"));
+    const struct
+    {
+        const char *name;
+        Qt::Key start;                      // the key that starts typing, none for browsing
+        std::function<QWidget *(TAcKaedF &)> focus;
+        bool closes;
+    } cases[] = {
+        {"a new entry, in the header", Qt::Key_F6,
+         [](TAcKaedF &w) -> QWidget * { return w.DBEdit3; }, false},
+        {"a corrected entry, in the header", Qt::Key_F7,
+         [](TAcKaedF &w) -> QWidget * { return w.wwDBDateTimePicker1; }, false},
+        {"a corrected entry, in the grid", Qt::Key_F7,
+         [](TAcKaedF &w) -> QWidget * { return w.wwDBGrid1; }, false},
+        {"browsing, on the close button", Qt::Key_unknown,
+         [](TAcKaedF &w) -> QWidget * { return w.BClose; }, true},
+        {"browsing, in the grid", Qt::Key_unknown,
+         [](TAcKaedF &w) -> QWidget * { return w.wwDBGrid1; }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        QPointer<TAcKaedF> window = show(new TAcKaedF);
+        if (c.start != Qt::Key_unknown)
+            press(c.start);
+        c.focus(*window)->setFocus();
+        QApplication::processEvents();
+        const bool browsing = dm->BrowseMode;
+        press(Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_EQ(!window || !window->isVisible(), c.closes);
+        EXPECT_EQ(dm->BrowseMode, browsing);   // nothing saved, dropped or left
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s(" | ")).toStdString();
+        if (window)
+            window->close();
+        QApplication::processEvents();
+    }
+    EXPECT_EQ(count("AcDaly"), 1);
+    EXPECT_EQ(count("AcTran"), 2);
+}
+
+TEST_F(JournalWindowsTest, LeavingTheEntryTextLandsOnSaveOnceTheEntryBalances)
+{
+    const struct
+    {
+        const char *name;
+        double credit;
+        Qt::Key leave;
+        bool onSave;
+        QStringList said;
+    } cases[] = {
+        {"balanced, Enter", 80, Qt::Key_Return, true, {}},
+        {"balanced, back to the lines", 80, Qt::Key_Backtab, true, {}},
+        {"unbalanced, Enter", 70, Qt::Key_Return, false,
+         {s("مجموع المدين لا يساوي مجموع الدائن")}},
+        {"unbalanced, back to the lines", 70, Qt::Key_Backtab, false,
+         {s("مجموع المدين لا يساوي مجموع الدائن")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        QPointer<TAcKaedF> window = show(new TAcKaedF);
+        press(Qt::Key_F6);
+        addLine(*window, 1101, 80, {});
+        addLine(*window, 4101, {}, c.credit);
+        window->DBEdit4->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(m_messages.shownTexts(), c.said);
+        EXPECT_EQ(window->BSave->isEnabled(), c.onSave);
+        if (c.leave == Qt::Key_Backtab)
+            QTest::keyClick(window->DBEdit4, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            press(c.leave);
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::focusWidget() == window->BSave, c.onSave);
+        EXPECT_NE(QApplication::focusWidget(), window->DBEdit4);
+        m_messages.clear();
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+TEST_F(JournalWindowsTest, AnEntryCorrectedDownToNoLinesStaysAsItIsStored)
+{
+    db().executeScript(s(
+        "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_note1, Dl_Cur) "
+        "VALUES (1, 1, '2026-03-01', 250, 1, 'إيجار مارس', 1);"
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Cur) VALUES "
+        "(1, 1101, 1, 100, 1), (1, 4101, 2, 100, 1);"));
+    const struct
+    {
+        const char *name;
+        bool throughEntryText;   // else the window is closed at once
+        QStringList said;
+    } cases[] = {
+        {"entering the entry text", true, {s("لا يوجد أطراف في القيد")}},
+        {"closing the window", false, {s("بيانات القيد غير كاملة")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        QPointer<TAcKaedF> window = show(new TAcKaedF);
+        press(Qt::Key_F7);
+        ASSERT_FALSE(dm->BrowseMode);
+        Platform::Dataset &rows = window->lines().rows();
+        while (!rows.isEmpty()) {
+            rows.first();
+            rows.deleteRecord();
+        }
+        if (c.throughEntryText) {
+            window->DBEdit4->setFocus();
+            QApplication::processEvents();
+            // Back to browsing the entry as it is stored.
+            EXPECT_TRUE(dm->BrowseMode);
+            EXPECT_EQ(dm->AcDaly.state(), Platform::DatasetState::Browse);
+            EXPECT_EQ(rows.recordCount(), 2);
+            EXPECT_EQ(window->Edit1->text(), window->Edit2->text());
+            EXPECT_FALSE(window->BSave->isEnabled());
+            EXPECT_TRUE(window->BEdit->isEnabled());
+        }
+        window->close();
+        QApplication::processEvents();
+        EXPECT_EQ(m_messages.shownTexts(), c.said);
+        EXPECT_EQ(count("AcDaly"), 1);
+        EXPECT_EQ(value("SELECT Dl_note1 FROM AcDaly").toString(), s("إيجار مارس"));
+        EXPECT_EQ(count("AcTran"), 2);
+    }
+}
+
+TEST_F(JournalWindowsTest, ASourceDocumentOpensInItsWindowOnlyWhenThatWindowIsBuilt)
+{
+    // The entry of a debit note received (type 53) of document 40.
+    db().executeScript(s(
+        "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_BlSerNo, "
+        "Dl_note1, Dl_Cur) VALUES (1, 1, '2026-03-02', 53, 9, 40, 'إشعار مدين وارد', 1);"
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Cur) VALUES "
+        "(1, 1101, 1, 60, 1), (1, 2101, 2, 60, 1);"));
+    QList<DocumentWindowStandIn::Opening> openings;
+    DocumentWindowStandIn::registerAs(s("TBayanF"), openings);
+
+    auto openFromIndex = [&] {
+        QPointer<TAcKaedListF> index = show(new TAcKaedListF);
+        index->wwDBGrid1->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(index->Edit1->text(), s("1"));   // the list is still there
+        index->close();
+        QApplication::processEvents();
+    };
+    auto openFromCard = [&] {
+        dm->CardNum = 1101;
+        TAcmastForm *card = Platform::SingleInstance<TAcmastForm>::open();
+        show(card, 5);
+        ASSERT_EQ(card->QAcDebit.recordCount(), 1);
+        emit card->GridDebit->doubleClicked(card->GridDebit->model()->index(0, 0));
+        QApplication::processEvents();
+        EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), 1101);   // back on its account
+        card->close();
+        QApplication::processEvents();
+    };
+
+    const struct
+    {
+        const char *name;
+        bool built;
+    } cases[] = {{"notes window built", true}, {"notes window not built", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.built)
+            DocumentWindowStandIn::registerAs(s("TIsharF"), openings);
+        else
+            Admin::MenuWindows::remove(s("TIsharF"));
+        for (const auto &open : {std::function<void()>(openFromIndex),
+                                 std::function<void()>(openFromCard)}) {
+            openings.clear();
+            m_messages.clear();
+            open();
+            EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+                << m_messages.shownTexts().join(s(" | ")).toStdString();
+            if (!c.built) {
+                EXPECT_TRUE(openings.isEmpty());
+                continue;
+            }
+            ASSERT_EQ(openings.size(), 1);
+            const DocumentWindowStandIn::Opening &o = openings.first();
+            EXPECT_EQ(o.windowClass, s("TIsharF"));
+            EXPECT_EQ(o.tag, 3);
+            EXPECT_EQ(o.document, 40);
+            EXPECT_EQ(o.entry, 1);
+            EXPECT_EQ(o.type, 53);
+        }
+    }
+    Admin::MenuWindows::remove(s("TBayanF"));
+}
+
+TEST_F(JournalWindowsTest, AMultipleEntryPrintsItsProjectsName)
+{
+    db().executeScript(s(
+        "INSERT INTO Projects (Num, Name) VALUES (7, 'برج الشمال');"
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name, Bl_Project) "
+        "VALUES (1, 249, 1, '2026-03-02', 1201, 'البنك بالدولار', 7), "
+        "(2, 249, 2, '2026-03-03', 1201, 'البنك بالدولار', NULL);"
+        "INSERT INTO FbExAcNext (Be_BlSerNo, Be_Next, Be_date, Be_Amnt1, Be_note, Be_Cur) "
+        "VALUES (1, 2101, '2026-03-02', 150, 'تحصيل من زبون', 1), "
+        "(2, 2101, '2026-03-03', 90, 'دفعة ثانية', 1);"));
+    Accounting::MultipleEntry multiple(*dm);
+    ASSERT_TRUE(multiple.open());
+    dm->BlAcNext.open();
+    const struct
+    {
+        qint64 document;
+        QString project;
+    } cases[] = {{1, s("برج الشمال")}, {2, QString()}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.document);
+        ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), c.document));
+        EXPECT_EQ(multiple.projectName(), c.project);
+        Platform::Report report = multiple.printReport();
+        Core::set_report_optn(report, dm1f->TGroupOptions);
+        const QString text = report.prepare().text();
+        EXPECT_TRUE(text.contains(s("تحصيل من زبون")) || text.contains(s("دفعة ثانية")));
+        if (!c.project.isEmpty()) {
+            EXPECT_TRUE(text.contains(c.project)) << text.toStdString();
+        }
+        // The project's number is never printed in place of its name.
+        const QStringList words = text.split(QRegularExpression(s("\\s+")));
+        EXPECT_FALSE(words.contains(s("7"))) << text.toStdString();
+    }
+    multiple.close();
 }
