@@ -118,6 +118,17 @@ void TDataModule1::defineDatasets()
         {&QMakeSanad, "QMakeSanad", "SELECT * FROM Fbills WHERE Bl_SerNo = :p0"},
         {&QBillItems, "QBillItems",
          "SELECT DISTINCT Or_InvNum AS InvNum FROM Fborder WHERE Or_BlSerNo = :p0"},
+        {&QAcMastL, "QAcMastL",
+         "SELECT Facmast.MS_NUM, Facmast.MS_DESC AS StoredDesc, Facmast.MS_TEL, "
+         "Facmast.MS_BDATE, Facmast.ms_dbbal, Facmast.ms_crBal, Facmast.ms_mobile AS StoredMobile, "
+         "Facmast.ms_fax, Facmast.MS_BBAL, Facmast.MS_LDATE AS StoredLDate, Facmast.MS_FLW, "
+         "Facmast.ms_dbbal2, Facmast.ms_crBal2, Facmast.ms_adrs, Facmast.MS_Classif, "
+         "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
+         "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
+         "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc "
+         "FROM ((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
+         "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
+         "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type ORDER BY Facmast.MS_NUM"},
         {&Query1, "Query1", "SELECT 1"},
         {&Query2, "Query2", "SELECT 1"},
         {&ADOQuery1, "ADOQuery1", "SELECT 1"},

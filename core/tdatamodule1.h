@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <array>
+#include <functional>
 #include <optional>
 
 class TDm1F;
@@ -91,10 +92,22 @@ public:
     void finmastBeforeDelete(Platform::Dataset &dataset);
     void finmastCalcFields(Platform::Dataset &dataset);
     void finmastAfterScroll(Platform::Dataset &dataset);
-    // Rows of the accounts list: fills its calculated columns BDbtBal, BCrdBal, LDbtBal,
-    // LCrdBal and the same ending in 2 (the opening and final balances split by sign) from the
-    // account's journal, for whichever of them the list defines.
+    // Rows of the accounts list QAcMastL, from the account's journal (entries not cancelled):
+    // a group account (one with children) shows "+++ " name " +++" as MS_DESC and "+++++" as
+    // ms_mobile; MS_LDATE is the latest entry date (the stored one when there is none) and Days
+    // the whole days from it to today; MS_LBAL and MS_LBAL2 the final balances (opening + debit
+    // - credit; MS_LBAL2 0 for a local-currency account); BDbtBal, BCrdBal, LDbtBal, LCrdBal and
+    // the same ending in 2 the opening and final balances split by sign. These are calculated
+    // columns: the query brings the stored name, mobile and last date as StoredDesc,
+    // StoredMobile and StoredLDate.
     void QAcMastLCalcFields(Platform::Dataset &dataset);
+    // After QAcMastL closes: while the accounts list is open with Tag 0 (AcmastListSortedSql
+    // set), the query takes back the list's text with the order last chosen, so that it reopens
+    // in that order.
+    void QAcMastLAfterClose(Platform::Dataset &dataset);
+    // Set by the accounts list while it is open with Tag 0 and cleared when it closes: its base
+    // text followed by the grid-sort order clause.
+    std::function<QString()> AcmastListSortedSql;
     void ClassifGrpNumChange(Platform::Field &field);
     void AcLocationNewRecord(Platform::Dataset &dataset);
     void AcSLocationNewRecord(Platform::Dataset &dataset);
@@ -200,6 +213,9 @@ public:
     Platform::Dataset CashAccnts, ChecksInAc, ChecksOutAc, BanksAc, ChecksBnkIn;
     // queries
     Platform::Dataset QAcNames, QInNames, QBlDalySN, QMakeSanad, QBillItems;
+    // the accounts list: every account in number order with its currency, classification and
+    // section names (the list window gives it its own conditions and order)
+    Platform::Dataset QAcMastL;
     Platform::Dataset Query1, Query2, ADOQuery1;
 
     // ---- name lists

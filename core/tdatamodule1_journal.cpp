@@ -11,6 +11,9 @@
 
 #include <QDateTime>
 
+#include <array>
+#include <utility>
+
 using namespace Core::Rules;
 
 namespace {
@@ -85,6 +88,7 @@ void TDataModule1::bindJournalRules()
     // The balance of a VAT month is a stored column: it is computed as the row is posted.
     VatMaster.beforePost = [this](Platform::Dataset &d) { VatMasterCalcFields(d); };
     VatDetail.onCalcFields = [this](Platform::Dataset &d) { VatDetailCalcFields(d); };
+    GrpOptions.onCalcFields = [this](Platform::Dataset &d) { VatDetailCalcFields(d); };
     connect(&m_connection, &Platform::Connection::opened, this, [this] { bindJournalFieldRules(); });
     if (m_connection.isOpen())
         bindJournalFieldRules();
@@ -320,6 +324,34 @@ void TDataModule1::BlAcNextInVNumChange(Platform::Field &field)
         Platform::messages().showMessage(text("الصنف غير مسجل في المبيعات"));
 }
 
+namespace {
+
+// One conversion of a multiple entry's current line: each positive amount of a `from` column
+// gives its `to` column at `rate` (divided when `divide`), rounded to 2 decimals. The line is
+// then stored and put back in edit, so that the converted amounts are kept with the typed one;
+// a line that has no account yet stays in edit unstored (storing would drop it).
+using ColumnPairs = std::array<std::pair<const char *, const char *>, 2>;
+
+void convertLine(Platform::Dataset &line, const ColumnPairs &columns, double rate, bool divide)
+{
+    line.edit();
+    for (const auto &[from, to] : columns) {
+        if (!isPositive(line.field(text(from))))
+            continue;
+        const double amount = line.field(text(from)).asFloat();
+        Platform::Field &target = line.field(text(to));
+        target.setReadOnly(false);
+        target.setValue(Platform::roundTo(divide ? amount / rate : amount * rate, 2));
+    }
+    const Platform::Field &account = line.field(text("Be_Next"));
+    if (line.isModified() && !account.isNull() && account.asFloat() != 0) {
+        line.post();
+        line.edit();
+    }
+}
+
+} // namespace
+
 // Conversions of a multiple entry's line between local and account-currency amounts. The flag
 // BlAcNextEditing is held off while a conversion writes, so its own writes never convert back.
 void TDataModule1::BlAcNextCalcForamnt()
@@ -331,16 +363,7 @@ void TDataModule1::BlAcNextCalcForamnt()
     if (line.field(text("Be_Cur")).asInt() < 2 || rate <= 0)
         return;
     FlagScope converting(BlAcNextEditing, false);
-    line.edit();
-    const struct { const char *from; const char *to; } pairs[] = {{"Be_Amnt1", "Be_Amnt11"},
-                                                                {"Be_Amnt2", "Be_Amnt22"}};
-    for (const auto &pair : pairs) {
-        if (!isPositive(line.field(text(pair.from))))
-            continue;
-        Platform::Field &target = line.field(text(pair.to));
-        target.setReadOnly(false);
-        target.setValue(Platform::roundTo(line.field(text(pair.from)).asFloat() / rate, 2));
-    }
+    convertLine(line, {{{"Be_Amnt1", "Be_Amnt11"}, {"Be_Amnt2", "Be_Amnt22"}}}, rate, true);
 }
 
 void TDataModule1::BlAcNextCalcLocal()
@@ -352,16 +375,7 @@ void TDataModule1::BlAcNextCalcLocal()
     if (line.field(text("Be_Cur")).asInt() < 2 || rate <= 0)
         return;
     FlagScope converting(BlAcNextEditing, false);
-    line.edit();
-    const struct { const char *from; const char *to; } pairs[] = {{"Be_Amnt11", "Be_Amnt1"},
-                                                                {"Be_Amnt22", "Be_Amnt2"}};
-    for (const auto &pair : pairs) {
-        if (!isPositive(line.field(text(pair.from))))
-            continue;
-        Platform::Field &target = line.field(text(pair.to));
-        target.setReadOnly(false);
-        target.setValue(Platform::roundTo(line.field(text(pair.from)).asFloat() * rate, 2));
-    }
+    convertLine(line, {{{"Be_Amnt11", "Be_Amnt1"}, {"Be_Amnt22", "Be_Amnt2"}}}, rate, false);
 }
 
 // ---------------------------------------------------------------- small tables
@@ -449,9 +463,13 @@ void TDataModule1::VatMasterCalcFields(Platform::Dataset &dataset)
                                               - dataset.field(text("Vat_PayedAm")).asFloat());
 }
 
+// Also the calculated-fields event of GrpOptions, whose rows have no VAT columns: there it
+// computes nothing.
 void TDataModule1::VatDetailCalcFields(Platform::Dataset &dataset)
 {
-    if (Platform::Field *total = dataset.findField(text("Vat_Total")))
-        total->setValue(dataset.field(text("Vat_BasAm")).asFloat()
-                        + dataset.field(text("Vat_VatAm")).asFloat());
+    Platform::Field *total = dataset.findField(text("Vat_Total"));
+    Platform::Field *base = dataset.findField(text("Vat_BasAm"));
+    Platform::Field *tax = dataset.findField(text("Vat_VatAm"));
+    if (total && base && tax)
+        total->setValue(base->asFloat() + tax->asFloat());
 }

@@ -65,6 +65,18 @@ void TDataModule1::bindMasterRules()
     AcSLocation.onNewRecord = [this](Platform::Dataset &d) { AcSLocationNewRecord(d); };
     AcSLocation3.onNewRecord = [this](Platform::Dataset &d) { AcSLocation3NewRecord(d); };
     AcMCon.onNewRecord = [this](Platform::Dataset &d) { AcMConNewRecord(d); };
+    for (const char *name : {"MS_DESC", "ms_mobile"})
+        QAcMastL.addCalculatedField(text(name), Platform::FieldType::Text);
+    QAcMastL.addCalculatedField(text("MS_LDATE"), Platform::FieldType::DateTime);
+    QAcMastL.addCalculatedField(text("Days"), Platform::FieldType::Integer);
+    for (const char *name : {"MS_LBAL", "MS_LBAL2", "BDbtBal", "BCrdBal", "LDbtBal", "LCrdBal",
+                             "BDbtBal2", "BCrdBal2", "LDbtBal2", "LCrdBal2"})
+        QAcMastL.addCalculatedField(text(name), Platform::FieldType::Float);
+    QAcMastL.onCalcFields = [this](Platform::Dataset &d) { QAcMastLCalcFields(d); };
+    // A query's rows are calculated while it opens, before its fields can be written; the
+    // list's rows are calculated by reading them once more as soon as it is open.
+    QAcMastL.afterOpen = [](Platform::Dataset &d) { d.requery(); };
+    QAcMastL.afterClose = [this](Platform::Dataset &d) { QAcMastLAfterClose(d); };
     connect(&m_connection, &Platform::Connection::opened, this, [this] { bindMasterFieldRules(); });
     if (m_connection.isOpen())
         bindMasterFieldRules();
@@ -264,24 +276,59 @@ void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)
 
 void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
 {
-    const double account = dataset.field(text("MS_NUM")).asFloat();
-    const Core::AccountTotals totals = Core::accountTotals(account);
+    if (!dataset.isActive())
+        return;   // still opening: calculated when it is read again (afterOpen)
+    auto set = [&dataset](const char *name, const QVariant &value) {
+        if (Platform::Field *field = dataset.findField(text(name)))
+            field->setValue(value);
+    };
+    auto stored = [&dataset](const char *name) {
+        const Platform::Field *field = dataset.findField(text(name));
+        return field ? field->value() : QVariant();
+    };
+    const QVariant account = dataset.field(text("MS_NUM")).value();
+
+    // A group account (one that has children) is marked in its name and mobile number.
+    const bool group = m_connection
+                           .scalar(text("SELECT 1 FROM Facmast WHERE MS_FLW = :p0 LIMIT 1"),
+                                   {{text("p0"), account}})
+                           .isValid();
+    const QVariant name = stored("StoredDesc");
+    set("MS_DESC",
+        group ? QVariant(text("+++ ") + name.toString().trimmed() + text(" +++")) : name);
+    set("ms_mobile", group ? QVariant(text("+++++")) : stored("StoredMobile"));
+
+    // The last movement and the balances from the entries that are not cancelled; Days counts
+    // to today each time the list is read, never the stored count.
+    const Core::AccountTotals totals = Core::accountTotals(account.toDouble());
+    const QDate lastDate = totals.lastDate.isValid() && !totals.lastDate.isNull()
+        ? Platform::Field::convert(totals.lastDate, Platform::FieldType::DateTime).toDate()
+        : Platform::Field::convert(stored("StoredLDate"), Platform::FieldType::DateTime).toDate();
+    set("MS_LDATE", lastDate.isValid() ? QVariant(lastDate) : QVariant());
+    set("Days", lastDate.isValid() ? QVariant(lastDate.daysTo(QDate::currentDate())) : QVariant());
+
     const bool local = dataset.field(text("MS_cur")).asInt() < 2;
     const double opening = dataset.field(text("MS_BBAL")).asFloat();
     const double opening2 = dataset.field(text("MS_BBAL2")).asFloat();
     const double final = opening + totals.debit - totals.credit;
     const double final2 = local ? 0 : opening2 + totals.debit2 - totals.credit2;
+    set("MS_LBAL", final);
+    set("MS_LBAL2", final2);
     // A balance of 0 or more is a debit; a negative one stays negative in the credit column.
-    auto split = [&dataset](const char *debitName, const char *creditName, double balance) {
-        if (Platform::Field *debit = dataset.findField(text(debitName)))
-            debit->setValue(balance >= 0 ? balance : 0.0);
-        if (Platform::Field *credit = dataset.findField(text(creditName)))
-            credit->setValue(balance < 0 ? balance : 0.0);
+    auto split = [&set](const char *debitName, const char *creditName, double balance) {
+        set(debitName, balance >= 0 ? balance : 0.0);
+        set(creditName, balance < 0 ? balance : 0.0);
     };
     split("BDbtBal", "BCrdBal", opening);
     split("LDbtBal", "LCrdBal", final);
     split("BDbtBal2", "BCrdBal2", opening2);
     split("LDbtBal2", "LCrdBal2", final2);
+}
+
+void TDataModule1::QAcMastLAfterClose(Platform::Dataset &dataset)
+{
+    if (AcmastListSortedSql)
+        dataset.setSql(AcmastListSortedSql());
 }
 
 // ---------------------------------------------------------------- small tables

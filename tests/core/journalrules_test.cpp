@@ -79,14 +79,28 @@ TEST_F(JournalRulesTest, MultipleEntryLinesConvertBetweenCurrenciesOnce)
     lines.field(s("Be_CurPrice")).setValue(1.5);
     lines.field(s("Be_Amnt1")).setValue(150);
     EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt11")).asFloat(), 100);
+    // A conversion stores the line with both amounts and leaves it in edit for more typing.
+    EXPECT_EQ(lines.state(), Platform::DatasetState::Edit);
+    EXPECT_EQ(value("SELECT Be_Amnt1 || '/' || Be_Amnt11 FROM FbExAcNext").toString(),
+              s("150.0/100.0"));
     lines.field(s("Be_Amnt22")).setValue(100);
     EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt2")).asFloat(), 150);
     EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt1")).asFloat(), 150);   // not converted back
+    EXPECT_EQ(value("SELECT Be_Amnt2 FROM FbExAcNext").toDouble(), 150);
+    EXPECT_EQ(lines.state(), Platform::DatasetState::Edit);
     EXPECT_TRUE(dm->BlAcNextEditing);
     lines.post();
-    lines.append();                                                  // no account: not kept
-    lines.field(s("Be_Amnt1")).setValue(5);
-    EXPECT_THROW(lines.post(), Platform::Abort);
+    EXPECT_EQ(count("FbExAcNext"), 1);
+
+    // A line still without its account converts but is not stored, which would drop it.
+    lines.append();
+    lines.field(s("Be_Cur")).setValue(2);
+    lines.field(s("Be_CurPrice")).setValue(1.5);
+    lines.field(s("Be_Amnt1")).setValue(30);
+    EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt11")).asFloat(), 20);
+    EXPECT_EQ(lines.state(), Platform::DatasetState::Insert);
+    EXPECT_EQ(count("FbExAcNext"), 1);
+    EXPECT_THROW(lines.post(), Platform::Abort);                    // no account: not kept
     EXPECT_EQ(count("FbExAcNext"), 1);
 }
 
@@ -148,4 +162,9 @@ TEST_F(JournalRulesTest, SmallTablesKeepTheirDefaults)
     dm->VatDetail.field(s("Vat_VatAm")).setValue(16);
     dm->VatDetail.post();
     EXPECT_DOUBLE_EQ(dm->VatDetail.field(s("Vat_Total")).asFloat(), 116);
+    // The same event is the options row's, which has no VAT columns to add up.
+    ASSERT_TRUE(dm->GrpOptions.onCalcFields);
+    dm->GrpOptions.open();
+    EXPECT_NO_THROW(dm->GrpOptions.onCalcFields(dm->GrpOptions));
+    EXPECT_FALSE(dm->GrpOptions.isEmpty());
 }

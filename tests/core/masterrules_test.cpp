@@ -225,3 +225,87 @@ TEST_F(MasterRulesTest, LocationsAndContactsAreNumberedUnderTheirParent)
         dm->AcMCon.post();
     }
 }
+
+TEST_F(MasterRulesTest, TheAccountsListMarksGroupsAndShowsBalancesFromTheJournal)
+{
+    addCurrency(2, "دولار");
+    addAccount(12, "الموجودات المتداولة  ");
+    addAccount(1201, "الصندوق");
+    addAccount(13, "البنوك", 1, -100);
+    addAccount(3101, "مورد بالدولار", 2, 0, -20);
+    db().executeScript(s(
+        "UPDATE Facmast SET MS_FLW = 12, MS_MOBILE = '0790000001', MS_LDATE = '2020-01-01', "
+        "Days = 999 WHERE MS_NUM = 1201;"
+        "UPDATE Facmast SET MS_MOBILE = '0790000002', MS_LDATE = '2026-01-10', MS_TYPE = 1, "
+        "MS_Classif = 2 WHERE MS_NUM = 13;"
+        "UPDATE CurTypes SET Cur_Short = 'USD' WHERE Cur_Code = 2;"
+        "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Deleted) VALUES "
+        "(1, 1, '2026-03-01', 0), (2, 2, '2026-03-10', 1);"
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) VALUES "
+        "(1, 1201, 1, 100, 0), (1, 3101, 2, 100, 80), (2, 1201, 2, 30, 0);"));
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        double account;
+        const char *name;
+        const char *mobile;
+        QDate lastDate;
+        double balance, balance2;
+        double openingDebit, openingCredit, finalDebit, finalCredit, finalDebit2, finalCredit2;
+    } cases[] = {
+        // A group account: marked; no movement of its own and no stored date.
+        {12, "+++ الموجودات المتداولة +++", "+++++", {}, 0, 0, 0, 0, 0, 0, 0, 0},
+        // The cancelled entry of 10/03 counts neither in the date nor in the balance.
+        {1201, "الصندوق", "0790000001", QDate(2026, 3, 1), 100, 0, 0, 0, 100, 0, 0, 0},
+        // No movement: the stored date stays; a credit opening balance is split as credit.
+        {13, "البنوك", "0790000002", QDate(2026, 1, 10), -100, 0, 0, -100, 0, -100, 0, 0},
+        {3101, "مورد بالدولار", "", QDate(2026, 3, 1), -100, -100, 0, 0, 0, -100, 0, -100},
+    };
+    Platform::Dataset &list = dm->QAcMastL;
+    list.open();
+    EXPECT_EQ(list.recordCount(), 4);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        ASSERT_TRUE(list.locate(s("MS_NUM"), c.account));
+        auto number = [&list](const char *name) { return list.field(s(name)).asFloat(); };
+        EXPECT_EQ(list.field(s("MS_DESC")).asString(), s(c.name));
+        EXPECT_EQ(list.field(s("ms_mobile")).asString(), s(c.mobile));
+        EXPECT_EQ(list.field(s("MS_LDATE")).asDate(), c.lastDate);
+        if (c.lastDate.isValid())
+            EXPECT_EQ(list.field(s("Days")).asInt(), c.lastDate.daysTo(today));
+        else
+            EXPECT_TRUE(list.field(s("Days")).isNull());
+        EXPECT_DOUBLE_EQ(number("MS_LBAL"), c.balance);
+        EXPECT_DOUBLE_EQ(number("MS_LBAL2"), c.balance2);
+        EXPECT_DOUBLE_EQ(number("BDbtBal"), c.openingDebit);
+        EXPECT_DOUBLE_EQ(number("BCrdBal"), c.openingCredit);
+        EXPECT_DOUBLE_EQ(number("LDbtBal"), c.finalDebit);
+        EXPECT_DOUBLE_EQ(number("LCrdBal"), c.finalCredit);
+        EXPECT_DOUBLE_EQ(number("LDbtBal2"), c.finalDebit2);
+        EXPECT_DOUBLE_EQ(number("LCrdBal2"), c.finalCredit2);
+    }
+    // The names of the currency, the classification and the final-account section.
+    ASSERT_TRUE(list.locate(s("MS_NUM"), 3101));
+    EXPECT_EQ(list.field(s("CurDesc")).asString(), s("USD"));
+    EXPECT_DOUBLE_EQ(list.field(s("BCrdBal2")).asFloat(), -20);
+    ASSERT_TRUE(list.locate(s("MS_NUM"), 13));
+    EXPECT_FALSE(list.field(s("AcTypeDesc")).asString().isEmpty());
+    EXPECT_FALSE(list.field(s("ClassifName")).asString().isEmpty());
+    EXPECT_EQ(list.field(s("AcTypeDesc")).asString(),
+              value("SELECT TDESC FROM AcTypes WHERE SERIAL = 1").toString());
+    EXPECT_EQ(list.field(s("ClassifName")).asString(),
+              value("SELECT Name FROM Classif WHERE Num = 2").toString());
+
+    // While the accounts list is open with Tag 0, a closed list takes back its own text.
+    const QString text = list.sql();
+    const QString base = text.left(text.indexOf(s("ORDER BY")));
+    dm->AcmastListSortedSql = [base] { return base + s(" Order by Facmast.MS_NUM DESC"); };
+    list.close();
+    EXPECT_EQ(list.sql(), base + s(" Order by Facmast.MS_NUM DESC"));
+    list.open();
+    EXPECT_DOUBLE_EQ(list.field(s("MS_NUM")).asFloat(), 3101);
+    EXPECT_EQ(list.field(s("MS_LDATE")).asDate(), QDate(2026, 3, 1));
+    dm->AcmastListSortedSql = nullptr;
+    list.close();
+    EXPECT_EQ(list.sql(), base + s(" Order by Facmast.MS_NUM DESC"));
+}
