@@ -5,6 +5,7 @@
 #include "accounting/tcurpricef.h"
 #include "accounting/tcurrencytpf.h"
 #include "accounting/tgetcurpricef.h"
+#include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/currencyrates.h"
 #include "core/rateprompt.h"
@@ -28,6 +29,7 @@
 
 #include <functional>
 #include <memory>
+#include <string_view>
 
 using Accounting::AccountRules;
 
@@ -484,4 +486,52 @@ TEST_F(AccountWindowsTest, TheCardShowsAndPrintsAnAccountsMovements)
     preview.show();
     QApplication::processEvents();
     screenshot(preview, "account-debits-preview.png");
+}
+
+TEST_F(AccountWindowsTest, TheMenuOpensTheAccountWindowsWithTheirTypeAndTag)
+{
+    const int unset = -5;
+    const struct
+    {
+        const char *entry;
+        const char *window;
+        int type;   // DataModule1.DocType while the window is shown
+        int tag;
+    } cases[] = {
+        {"N25", "TAcmastForm", 240, 0},
+        {"N13", "TCurrencyTpF", 253, 0},
+        {"N149", "TCurpricef", 254, 0},
+        {"SpeedButton1", "Taccsearch", unset, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(c.entry));
+        ASSERT_NE(entry, nullptr);
+        dm->DocType = unset;
+        dm->AcSearchClassif = 4;
+        QString shownClass;
+        int shownType = 0;
+        int shownTag = -1;
+        auto *timer = new QTimer;
+        timer->setInterval(5);
+        QObject::connect(timer, &QTimer::timeout, [&, timer] {
+            auto *window = qobject_cast<Platform::FormWindow *>(QApplication::activeModalWidget());
+            if (!window || !window->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            shownClass = QString::fromLatin1(window->metaObject()->className());
+            shownType = dm->DocType;
+            shownTag = window->tag();
+            window->close();
+        });
+        timer->start();
+        ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+        EXPECT_EQ(shownClass, s(c.window));
+        EXPECT_EQ(shownType, c.type);
+        EXPECT_EQ(shownTag, c.tag);
+        if (std::string_view(c.entry) == "N25") {
+            EXPECT_EQ(dm->AcSearchClassif, 0);   // the chart opens on every classification
+        }
+    }
 }
