@@ -25,6 +25,38 @@ constexpr std::array<const char *, 5> ItemCurrencyLevelPrices{"M_slpr11", "M_slp
 
 } // namespace
 
+bool SetLinePriceListPrice(double account)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &line = dm.fborder;
+    const double item = line.field(text("Or_InvNum")).asFloat();
+    // The customer's price list: its latest row (the last entered on the same date).
+    Platform::Statement list(dm.connection(),
+                             text("SELECT SPrice, RAmnt, AirLosePc FROM SalePrice "
+                                  "WHERE (AcNum = :pac) and (InNum = :pin) "
+                                  "ORDER BY SDate DESC, SerNo DESC LIMIT 1"));
+    list.bind({{text("pac"), account}, {text("pin"), item}});
+    if (!list.next() || !positionOn(dm.finmast, "M_NUM", item))
+        return false;
+    line.edit();
+    const double listPrice = list.value(0).toDouble();
+    if (listPrice != 0) {
+        line.field(text("Or_prc")).setValue(listPrice);
+    } else {
+        const QVariant first = dm.finmast.field(text("M_slpr1")).value();
+        line.field(text("Or_prc")).setValue(first);
+        line.field(text("Or_prc2")).setValue(first);
+    }
+    if (line.field(text("Or_order")).asInt() == 1) {
+        line.field(text("Or_descnt")).setValue(list.value(1));
+        line.field(text("Or_offer")).setValue(list.value(2));
+        const double price = line.field(text("Or_prc")).asFloat();
+        if (price > 0)
+            line.field(text("Or_prc2")).setValue(price - line.field(text("Or_descnt")).asFloat());
+    }
+    return true;
+}
+
 void SetLineSalePrice()
 {
     TDataModule1 &dm = module();
@@ -48,29 +80,8 @@ void SetLineSalePrice()
         return;
     Platform::Dataset &items = dm.finmast;
 
-    // The customer's price list: its latest row (the last entered on the same date).
-    Platform::Statement list(db, text("SELECT SPrice, RAmnt, AirLosePc FROM SalePrice "
-                                      "WHERE (AcNum = :pac) and (InNum = :pin) "
-                                      "ORDER BY SDate DESC, SerNo DESC LIMIT 1"));
-    list.bind({{text("pac"), account}, {text("pin"), item}});
-    if (list.next()) {
-        const double listPrice = list.value(0).toDouble();
-        if (listPrice != 0) {
-            line.field(text("Or_prc")).setValue(listPrice);
-        } else {
-            const QVariant first = items.field(text("M_slpr1")).value();
-            line.field(text("Or_prc")).setValue(first);
-            line.field(text("Or_prc2")).setValue(first);
-        }
-        if (evaporation) {
-            line.field(text("Or_descnt")).setValue(list.value(1));
-            line.field(text("Or_offer")).setValue(list.value(2));
-            const double price = line.field(text("Or_prc")).asFloat();
-            if (price > 0)
-                line.field(text("Or_prc2")).setValue(price - line.field(text("Or_descnt")).asFloat());
-        }
+    if (SetLinePriceListPrice(account))
         return;
-    }
 
     int level = 0;
     if (positionOn(dm.facmast, "MS_NUM", account))

@@ -630,9 +630,17 @@ void SaveDocument(TAcntKaed &kaed)
     if (isNew)
         TakeDocNumber(type);
     document.checkBrowseMode();
-    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks})
-        if (detail->isActive())
+    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks}) {
+        if (!detail->isActive())
+            continue;
+        try {
             detail->checkBrowseMode();
+        } catch (const Platform::Abort &) {
+            // An empty row its rules discarded is gone; any other refusal stops the save.
+            if (detail->isEditing())
+                throw;
+        }
+    }
 
     if (voucher)
         PostVoucherEntry(kaed);

@@ -22,6 +22,7 @@ TDataModule1::TDataModule1(TDm1F &dm1f, QObject *parent)
     bindMasterRules();
     bindJournalRules();
     bindDocumentRules();
+    bindLineRules();
 }
 
 TDataModule1::~TDataModule1()

@@ -74,6 +74,43 @@ public:
     // Binds the document rules to fbills; the field rules once the fields are known.
     void bindDocumentRules();
     void bindDocumentFieldRules();
+    // -- dataset events: lines
+    // Document lines (fborder): the defaults of a new line from its document and type; the
+    // item's name, unit, prices, size rule and direction when the item is entered (finmast is
+    // moved to it); the previous pump reading of a fuel-station line; the quantity from the
+    // wholesale quantity, the sizes or the weights. Before every post an empty line (no item,
+    // item 0, no quantity, or no pump in the fuel-station window) is discarded: a new one
+    // cancelled, a stored one deleted, and the post stops with Platform::Abort. Otherwise the
+    // rule sets the quantity or price of total-driven items, the discounted price and total,
+    // the local and item-currency prices (net of VAT under the VAT-inclusive rule) and the local
+    // total that the posting and the balances read; a missing rate of the item's currency is
+    // asked for, and refused with a RuleError when none is given. After a post an incoming line
+    // with an expiry date adds its INVExpDate row when the item has none for that date.
+    void fborderNewRecord(Platform::Dataset &dataset);
+    void fborderBeforePost(Platform::Dataset &dataset);
+    void fborderAfterPost(Platform::Dataset &dataset);
+    void fborderOr_InvNumChange(Platform::Field &field);
+    void fborderOr_InvNoChange(Platform::Field &field);
+    void fborderOr_JmlhQntChange(Platform::Field &field);
+    void fborderOr_LenghtChange(Platform::Field &field);
+    void fborderOr_WidthChange(Platform::Field &field);
+    void fborderOr_HeightChange(Platform::Field &field);
+    void fborderOr_CntrChange(Platform::Field &field);
+    // Derives the quantity of the current line from its sizes (or, for poultry, its gross
+    // weight less the crates' tare), then its discounted price and total rounded to the price
+    // decimals; nothing while a size the line's rule needs is empty, quantity 0 without a count.
+    void CalcFborderQnt();
+    // Serial numbers of a line (FBordSNo) belong to the current line; a line not yet saved is
+    // posted first, so that the serials have its key.
+    void FBordSNoNewRecord(Platform::Dataset &dataset);
+    // Opens QSumOrdQnt on the lines of the current fbills document: the sums SOrdQnt (Or_qnt),
+    // SOrdcntr (Or_Cntr), SOrdWidth (Or_Width), SOrdTotal (Or_total) and SOrdHeight
+    // (Or_Height times Or_Cntr).
+    void OpenQSumOrdQnt();
+    Platform::Dataset QSumOrdQnt;
+    // Binds the rules above to fborder and FBordSNo; the field rules once the fields are known.
+    void bindLineRules();
+    void bindLineFieldRules();
     // -- dataset events: accounts and items
     // Accounts (facmast) and items (finmast): numbering and defaults of new rows, cleaning
     // before posting, dependent rows removed before deleting, the stored derived columns, new
