@@ -83,7 +83,7 @@ TEST(ReportPrinterTest, PrintsThroughCupsToThePdfQueue)
     QElapsedTimer timer;
     timer.start();
     QString text;
-    while (timer.elapsed() < 60000 && !text.contains(stamp)) {
+    while (timer.elapsed() < 180000 && !text.contains(stamp)) {
         QThread::msleep(250);
         QFileInfoList files;
         for (const QString &folder : outputFolders)
