@@ -145,14 +145,13 @@ QList<qint64> linkedDocuments(qint64 serial)
 {
     QList<qint64> linked;
     Platform::Statement statement(module().connection(),
-                                  text("SELECT Bl_type, BL_bill, Bl_dlvry FROM Fbills "
+                                  text("SELECT Bl_type, BL_bill FROM Fbills "
                                        "WHERE Bl_SerNo = :s"));
     statement.bind({{text("s"), serial}});
     if (!statement.next())
         return linked;
     const int type = statement.value(0).toInt();
     const qint64 voucher = qint64(statement.value(1).toDouble());
-    const qint64 twin = qint64(statement.value(2).toDouble());
     if (isCashBillType(type) && voucher > 0)
         for (const QVariant &value : column(text("SELECT Bl_SerNo FROM Fbills WHERE Bl_SerNo = :v "
                                                  "AND Bl_type IN (57, 58) AND BL_bill = :s"),
@@ -162,7 +161,7 @@ QList<qint64> linkedDocuments(qint64 serial)
         for (const QVariant &value : column(text("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 200 "
                                                  "AND Bl_expnc4 = :s"), {{text("s"), serial}}))
             linked.append(value.toLongLong());
-    if ((type == 30 || type == 31) && twin > 0)
+    if (type == 30 || type == 31)
         linked.append(twinsOf(serial, type));
     return linked;
 }
@@ -219,6 +218,10 @@ int MakeTransferTwin(qint64 serial)
     static const char *const lineColumns[] = {"Or_InvNum", "Or_qnt", "Or_qnt2", "Or_desc",
                                               "Or_unit", "Or_prc", "Or_descnt", "Or_prc2",
                                               "Or_total", "Or_OrigNo", "Or_Notes", "Or_ExpDate"};
+    DatasetTransaction tx = documentTransaction();
+    bills.checkBrowseMode();
+    if (lines.isActive())
+        lines.checkBrowseMode();
     std::vector<TransferLine> transferLines;
     {
         // The transfer with its lines (QIntrIrsliah).
@@ -239,14 +242,11 @@ int MakeTransferTwin(qint64 serial)
         }
     }
 
-    DatasetTransaction tx = documentTransaction();
-    bills.checkBrowseMode();
-    if (lines.isActive())
-        lines.checkBrowseMode();
     const QString filter = bills.filter();
     bills.setFilter(QString());
     if (!locateRow(bills, "Bl_SerNo", serial))
-        throw Platform::DatabaseError(QString(), QStringLiteral("transfer %1 is missing").arg(serial));
+        throw Platform::DatabaseError(QString(),
+                                      QStringLiteral("transfer %1 is missing").arg(serial));
     const int type = bills.field(text("Bl_type")).asInt();
     if (type != 30 && type != 31)
         throw Platform::DatabaseError(QString(), QStringLiteral("document %1 is not a transfer")
@@ -495,9 +495,9 @@ QList<qint64> TDataModule1::BillShowKaed()
     QList<qint64> entries;
     if (!fbills.isActive() || fbills.isEmpty())
         return entries;
-    for (const QVariant &value : column(text("SELECT e.Dl_SerNo FROM (") + DocumentEntriesSql()
-                                            + text(") e"),
-                                        {{text("BlSerNo"), fbills.field(text("Bl_SerNo")).value()}}))
+    const QString sql = text("SELECT e.Dl_SerNo FROM (") + DocumentEntriesSql() + text(") e");
+    const Platform::Params params{{text("BlSerNo"), fbills.field(text("Bl_SerNo")).value()}};
+    for (const QVariant &value : column(sql, params))
         entries.append(value.toLongLong());
     OpenKaedSerNo = entries.isEmpty() ? 0 : entries.first();
     if (!entries.isEmpty())

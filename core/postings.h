@@ -13,12 +13,13 @@ namespace Core {
 //
 // Every posting runs in one journal transaction and refuses, with a RuleError naming what is
 // missing and nothing written, an entry it cannot build whole: an account that is not in the
-// chart, a fixed account that is not set, a discount with no discount account, a document type
-// it does not know, or lines whose debits and credits differ in local currency.
+// chart, a fixed account that is not set, a discount with no discount account, an amount below 0
+// that a line is made of, cheques that do not add up to the voucher's cheque amount, a document
+// type it does not know, or lines whose debits and credits differ in local currency.
 
 // Adds the partner line of the current bill on `side`: Bl_acno (or the cash box Bl_CashAc of a
 // cash bill under the automatic-voucher option) with Bl_pay2; for a fuel-station sale the cash
-// box with Bl_CashAm2. Nothing when the amount is 0 or less.
+// box with Bl_CashAm2. Nothing when the amount is 0; one below 0 is refused.
 void AddPartnerLine(int side, TAcntKaed &kaed);
 // Adds the item lines of the current bill on `side`: one line per item account of the type
 // (lines of one account share a line), less the bill's discount percent; what the item lines

@@ -188,8 +188,8 @@ public:
     // gets no entry of its own.
     void MakeKistSanad(int type, qint64 chequeSerial, double cashAccount, const QDate &date);
     // Rebuilds the twin of saved transfer `serial` (type 30 or 31) in one transaction after
-    // showing "عدد الأصناف " with its number of lines (Core::MakeTransferTwin); SaveDocument
-    // does the same inside a transfer's save.
+    // showing "عدد الأصناف " with its number of lines (Core::MakeTransferTwin);
+    // SaveDocument does the same inside a transfer's save.
     void DoInOutIrsliah(qint64 serial);
     // The entries of the current fbills document that are not cancelled, by serial
     // (Core::DocumentEntriesSql lists them with their sums for the journal report); AcDaly is

@@ -85,8 +85,10 @@ TEST_F(DocumentLinksTest, ErasingAManufacturingDocumentReleasesOnlyItsSaleLine)
     addFormula();
     const qint64 sale = saveSale({2, 4});
     ASSERT_EQ(operations(), 2);
-    const qint64 first = value("SELECT min(Bl_SerNo) FROM Fbills WHERE Bl_type = 200").toLongLong();
-    const qint64 second = value("SELECT max(Bl_SerNo) FROM Fbills WHERE Bl_type = 200").toLongLong();
+    const qint64 first = value("SELECT min(Bl_SerNo) FROM Fbills WHERE Bl_type = 200")
+                             .toLongLong();
+    const qint64 second = value("SELECT max(Bl_SerNo) FROM Fbills WHERE Bl_type = 200")
+                              .toLongLong();
     const qint64 firstLine = column(first, "Bl_dlvry").toLongLong();
     const qint64 secondLine = column(second, "Bl_dlvry").toLongLong();
 
@@ -94,8 +96,8 @@ TEST_F(DocumentLinksTest, ErasingAManufacturingDocumentReleasesOnlyItsSaleLine)
     goTo(first);
     dm->fbills.deleteRecord();
     EXPECT_EQ(operations(), 1);
-    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :o", {{s("o"), first}}).toInt(),
-              0);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :o", {{s("o"), first}})
+                  .toInt(), 0);
     EXPECT_TRUE(value("SELECT Or_dlvry FROM Fborder WHERE Or_SerNo = :l", {{s("l"), firstLine}})
                     .isNull());
     EXPECT_EQ(value("SELECT Or_dlvry FROM Fborder WHERE Or_SerNo = :l", {{s("l"), secondLine}})
@@ -118,7 +120,8 @@ TEST_F(DocumentLinksTest, ErasingABillReleasesTheDispatchesItConsumed)
     const qint64 bill = saveSale({1});
     const qint64 otherBill = saveSale({2});
     // The bill window marks what a bill was made from.
-    for (const auto &[source, consumer] : {std::pair{dispatch, bill}, {otherDispatch, otherBill}}) {
+    for (const auto &[source, consumer] :
+         {std::pair{dispatch, bill}, std::pair{otherDispatch, otherBill}}) {
         const Platform::Params params{{s("b"), consumer}, {s("d"), source}};
         db().execute(s("UPDATE Fbills SET BL_bill = :b WHERE Bl_SerNo = :d"), params);
         db().execute(s("UPDATE Fborder SET Or_bill = :b WHERE Or_BlSerNo = :d"), params);

@@ -19,10 +19,10 @@ struct Line
 };
 
 // A company with a customer, a supplier, a cash box, cheque and bank accounts, sales, returns,
-// purchase, retail, service, VAT, discount, expense and commission accounts, and two items:
-// item 10 booked to its own sales account and to the purchases account, item 20 to none (20 in stock each). Documents are
-// started and saved as their windows do it; line amounts are typed whole, as the line rules
-// leave them.
+// purchase, retail, service, VAT, discount, expense and commission accounts, and two items
+// with 20 in stock each: item 10 booked to its own sales account and to the purchases account,
+// item 20 to none. Documents are started and saved as their windows do it; line amounts are
+// typed whole, as the line rules leave them.
 class PostingTest : public BusinessTest
 {
 protected:

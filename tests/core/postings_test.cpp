@@ -300,14 +300,16 @@ TEST_F(PostingTest, TheOptionsAndPartsOfABillShapeItsEntry)
         {"a cash part without the automatic voucher", 1,
          [this] {
              addLine(2, 50);
-             setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100}, {"Bl_CashAm", 40}});
+             setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100},
+                         {"Bl_CashAm", 40}});
              setColumn("Bl_CashAc", Cash);
          },
          {{Cash, 1, 40}, {Customer, 1, 100}, {Customer, 2, 40}, {ItemSales, 2, 100}}, 18},
         {"a cash refund of a sales return", 2,
          [this] {
              addLine(2, 50, 1);
-             setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100}, {"Bl_CashAm", 40}});
+             setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100},
+                         {"Bl_CashAm", 40}});
              setColumn("Bl_CashAc", Cash);
          },
          {{Cash, 2, 40}, {Customer, 1, 40}, {Customer, 2, 100}, {Returns, 1, 100}}, 22},
@@ -494,8 +496,8 @@ TEST_F(PostingTest, EachChequeOperationPostsItsEntryAndMovesTheCheque)
         int code;                  // Dl_note2
         const char *entryText;
     } cases[] = {
-        {"cashing a received cheque", 57, ChequeCash, Bank, {{Cheques, 2, 500}, {Bank, 1, 500}}, 112,
-         "صرف شيك 7 زبون"},
+        {"cashing a received cheque", 57, ChequeCash, Bank, {{Cheques, 2, 500}, {Bank, 1, 500}},
+         112, "صرف شيك 7 زبون"},
         {"returning a received cheque to the customer", 57, ChequeReturn, Customer,
          {{Customer, 1, 500}, {Cheques, 2, 500}}, 113, "ارجاع شيك 7 زبون"},
         {"endorsing a received cheque to a supplier", 57, ChequeEndorse, Supplier,
@@ -529,7 +531,8 @@ TEST_F(PostingTest, EachChequeOperationPostsItsEntryAndMovesTheCheque)
                   c.account);
         EXPECT_EQ(value("SELECT Ch_SrDate FROM Checks WHERE Ch_SerNo = :c", chequeParam).toString()
                       .left(10), s("2026-04-01"));
-        const QVariant entry = value("SELECT Dl_SerNo FROM AcDaly WHERE Dl_ChckNo = :c", chequeParam);
+        const QVariant entry = value("SELECT Dl_SerNo FROM AcDaly WHERE Dl_ChckNo = :c",
+                                     chequeParam);
         if (c.lines.empty()) {
             EXPECT_TRUE(entry.isNull());
         } else {
