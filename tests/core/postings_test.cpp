@@ -423,6 +423,7 @@ TEST_F(PostingTest, ExpenseBillsDebitEachExpenseLine)
         expectBooksAgree();
         EraseDocument();
         EXPECT_DOUBLE_EQ(balance(Expense), 0);
+        EXPECT_EQ(count("FbExAcNext"), 0);
     }
     EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
 }
