@@ -98,10 +98,15 @@ void returnTo(qint64 serial)
 void eraseRows(qint64 serial)
 {
     TDataModule1 &dm = module();
+    Platform::Connection &db = dm.connection();
     for (qint64 entry : entriesOf(serial))
         DeleteKaed(entry);
     const Platform::Params params{{text("s"), serial}};
-    Platform::Connection &db = dm.connection();
+    // A manufacturing document made for a sale line: the line no longer points to it.
+    db.execute(text("UPDATE Fborder SET Or_dlvry = NULL WHERE Or_dlvry = :s AND EXISTS "
+                    "(SELECT 1 FROM Fbills b WHERE b.Bl_SerNo = :s AND b.Bl_type = 200 "
+                    "AND b.Bl_expnc4 = Fborder.Or_BlSerNo AND b.Bl_dlvry = Fborder.Or_SerNo)"),
+               params);
     db.execute(text("DELETE FROM FBordSNo WHERE Ord_SerNo IN "
                     "(SELECT Or_SerNo FROM Fborder WHERE Or_BlSerNo = :s)"), params);
     db.execute(text("DELETE FROM Fborder WHERE Or_BlSerNo = :s"), params);
@@ -109,7 +114,20 @@ void eraseRows(qint64 serial)
     db.execute(text("DELETE FROM Checks WHERE Ch_BlSerNo = :s"), params);
     db.execute(text("DELETE FROM Fbills WHERE Bl_SerNo = :s"), params);
     db.execute(text("UPDATE Fbills SET BL_bill = NULL WHERE BL_bill = :s"), params);
+    db.execute(text("UPDATE Fbills SET Bl_dlvry = NULL WHERE Bl_type IN (30, 31) "
+                    "AND Bl_dlvry = :s"), params);
     db.execute(text("UPDATE Fborder SET Or_bill = NULL WHERE Or_bill = :s"), params);
+}
+
+// The transfers of the other direction that are twins of transfer `serial` of `type`.
+QList<qint64> twinsOf(qint64 serial, int type)
+{
+    QList<qint64> twins;
+    for (const QVariant &value : column(text("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = :t "
+                                             "AND Bl_dlvry = :s ORDER BY Bl_SerNo"),
+                                        {{text("t"), type == 30 ? 31 : 30}, {text("s"), serial}}))
+        twins.append(value.toLongLong());
+    return twins;
 }
 
 DatasetTransaction documentTransaction()
@@ -127,14 +145,13 @@ QList<qint64> linkedDocuments(qint64 serial)
 {
     QList<qint64> linked;
     Platform::Statement statement(module().connection(),
-                                  text("SELECT Bl_type, BL_bill, Bl_dlvry FROM Fbills "
+                                  text("SELECT Bl_type, BL_bill FROM Fbills "
                                        "WHERE Bl_SerNo = :s"));
     statement.bind({{text("s"), serial}});
     if (!statement.next())
         return linked;
     const int type = statement.value(0).toInt();
     const qint64 voucher = qint64(statement.value(1).toDouble());
-    const qint64 twin = qint64(statement.value(2).toDouble());
     if (isCashBillType(type) && voucher > 0)
         for (const QVariant &value : column(text("SELECT Bl_SerNo FROM Fbills WHERE Bl_SerNo = :v "
                                                  "AND Bl_type IN (57, 58) AND BL_bill = :s"),
@@ -144,9 +161,27 @@ QList<qint64> linkedDocuments(qint64 serial)
         for (const QVariant &value : column(text("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 200 "
                                                  "AND Bl_expnc4 = :s"), {{text("s"), serial}}))
             linked.append(value.toLongLong());
-    if ((type == 30 || type == 31) && twin > 0)
-        linked.append(twin);
+    if (type == 30 || type == 31)
+        linked.append(twinsOf(serial, type));
     return linked;
+}
+
+void EraseDocumentCascade(qint64 serial)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &bills = dm.fbills;
+    DatasetTransaction tx = documentTransaction();
+    QList<qint64> documents = linkedDocuments(serial);
+    documents.prepend(serial);
+    const QSet<double> items = itemsOf(documents);
+    for (qint64 document : std::as_const(documents))
+        eraseRows(document);
+    rebalanceItems(items);
+    dm.BrowseMode = true;
+    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks, &dm.AcDaly})
+        if (detail->master() != &bills)
+            refresh(*detail);
+    tx.commit();
 }
 
 void EraseDocument()
@@ -156,22 +191,133 @@ void EraseDocument()
     if (!bills.isActive() || bills.isEmpty())
         return;
     bills.checkBrowseMode();
-    const qint64 serial = bills.field(text("Bl_SerNo")).asLongLong();
     const int row = bills.recNo();
+    const QString filter = bills.filter();
     DatasetTransaction tx = documentTransaction();
-    QList<qint64> documents = linkedDocuments(serial);
-    documents.prepend(serial);
-    const QSet<double> items = itemsOf(documents);
-    for (qint64 document : documents)
-        eraseRows(document);
-    rebalanceItems(items);
-    dm.BrowseMode = true;
-    refresh(bills);
+    bills.deleteRecord();   // its erase rule removes the document with what goes with it
+    bills.setFilter(filter);
     for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks, &dm.AcDaly})
         refresh(*detail);
     tx.commit();
     if (!bills.isEmpty())
         bills.setRecNo(std::min(row, bills.recordCount()));
+}
+
+int MakeTransferTwin(qint64 serial)
+{
+    TDataModule1 &dm = module();
+    Platform::Connection &db = dm.connection();
+    Platform::Dataset &bills = dm.fbills;
+    Platform::Dataset &lines = dm.fborder;
+
+    struct TransferLine
+    {
+        QVariantList values;   // in the order of lineColumns
+        int flag = 0;
+    };
+    static const char *const lineColumns[] = {"Or_InvNum", "Or_qnt", "Or_qnt2", "Or_desc",
+                                              "Or_unit", "Or_prc", "Or_descnt", "Or_prc2",
+                                              "Or_total", "Or_OrigNo", "Or_Notes", "Or_ExpDate"};
+    DatasetTransaction tx = documentTransaction();
+    bills.checkBrowseMode();
+    if (lines.isActive())
+        lines.checkBrowseMode();
+    std::vector<TransferLine> transferLines;
+    {
+        // The transfer with its lines (QIntrIrsliah).
+        Platform::Statement read(
+            db, text("SELECT Fborder.Or_Flag, Fborder.Or_InvNum, Fborder.Or_qnt, Fborder.Or_qnt2, "
+                     "Fborder.Or_desc, Fborder.Or_unit, Fborder.Or_prc, Fborder.Or_descnt, "
+                     "Fborder.Or_prc2, Fborder.Or_total, Fborder.Or_OrigNo, Fborder.Or_Notes, "
+                     "Fborder.Or_ExpDate FROM Fbills INNER JOIN Fborder "
+                     "ON Fbills.Bl_SerNo = Fborder.Or_BlSerNo WHERE Fbills.Bl_SerNo = :p0 "
+                     "ORDER BY Fborder.Or_SerNo"));
+        read.bind({{text("p0"), serial}});
+        while (read.next()) {
+            TransferLine line;
+            line.flag = read.value(0).toInt();
+            for (int i = 0; i < int(std::size(lineColumns)); ++i)
+                line.values.append(read.value(i + 1));
+            transferLines.push_back(line);
+        }
+    }
+
+    const QString filter = bills.filter();
+    bills.setFilter(QString());
+    if (!locateRow(bills, "Bl_SerNo", serial))
+        throw Platform::DatabaseError(QString(),
+                                      QStringLiteral("transfer %1 is missing").arg(serial));
+    const int type = bills.field(text("Bl_type")).asInt();
+    if (type != 30 && type != 31)
+        throw Platform::DatabaseError(QString(), QStringLiteral("document %1 is not a transfer")
+                                                     .arg(serial));
+    const QVariant number = bills.field(text("Bl_num")).value();
+    const QVariant date = bills.field(text("Bl_date")).value();
+    const QVariant time = bills.field(text("Bl_Time")).value();
+    const QVariant store = bills.field(text("Bl_InvNo")).value();
+    const QVariant store2 = bills.field(text("Bl_InvNo2")).value();
+    const QVariant total = bills.field(text("Bl_total")).value();
+    const QVariant cancelled = bills.field(text("Deleted")).value();
+
+    dm.LinkSerNo = 0;
+    dm.DocType = type == 30 ? 31 : 30;
+    QSet<double> items;
+    for (const TransferLine &line : transferLines)
+        if (!isEmptyValue(line.values.first()))
+            items.insert(line.values.first().toDouble());
+    const QList<qint64> oldTwins = twinsOf(serial, type);
+    items.unite(itemsOf(oldTwins));
+    for (qint64 twin : oldTwins)
+        eraseRows(twin);
+    refresh(bills);
+
+    bills.append();
+    bills.field(text("Bl_num")).setValue(number);
+    bills.post();
+    bills.edit();
+    bills.field(text("Bl_date")).setValue(date);
+    bills.field(text("Bl_Time")).setValue(time);
+    bills.field(text("Bl_dlvry")).setValue(serial);
+    bills.field(text("Bl_InvNo")).setValue(store2);
+    bills.field(text("Bl_InvNo2")).setValue(store);
+    bills.field(text("Bl_total")).setValue(total);
+    bills.field(text("Deleted")).setValue(cancelled);
+    bills.post();
+    const qint64 twin = bills.field(text("Bl_SerNo")).asLongLong();
+    dm.LinkSerNo = twin;
+
+    ensureOpen(lines);
+    for (const TransferLine &line : transferLines) {
+        lines.append();
+        for (int i = 0; i < int(std::size(lineColumns)); ++i)
+            lines.field(text(lineColumns[i])).setValue(line.values[i]);
+        lines.field(text("Or_InvNo")).setValue(store);
+        // Lines that move no stock (services) stay so in the twin.
+        lines.field(text("Or_Flag")).setValue(line.flag == 1 ? 2 : line.flag == 0 ? 0 : 1);
+        lines.post();
+    }
+
+    dm.DocType = type;
+    if (!locateRow(bills, "Bl_SerNo", serial))
+        throw Platform::RuleError(text("خطأ قراءة") + QString::number(type) + text("-->")
+                                  + number.toString());
+    bills.edit();
+    bills.field(text("Bl_dlvry")).setValue(twin);
+    bills.post();
+    rebalanceItems(items);
+    bills.setFilter(filter);
+    locateRow(bills, "Bl_SerNo", serial);
+    tx.commit();
+    return int(transferLines.size());
+}
+
+QString DocumentEntriesSql()
+{
+    return text("SELECT (Select sum(tr_amnt1) from actran where (tr_type = 1) and "
+                "(acdaly.Dl_SerNo = actran.Tr_DlSerNo)) AS dbt, (Select sum(tr_amnt1) from actran "
+                "where (tr_type = 2) and (acdaly.Dl_SerNo = actran.Tr_DlSerNo)) AS crd, * "
+                "FROM AcDaly WHERE not (AcDaly.Deleted) and (Dl_BlSerNo = :BlSerNo) "
+                "ORDER BY Dl_SerNo");
 }
 
 } // namespace Core
@@ -328,8 +474,33 @@ void TDataModule1::MakeSanad(int type, qint64 serial)
     fbills.setFilter(filter);
     if (!locateRow(fbills, "Bl_SerNo", serial))
         throw Platform::DatabaseError(QString(), QStringLiteral("bill %1 is missing").arg(serial));
+    RefreshCountersOptions();   // the voucher's type loaded its own options
     fbills.edit();
     fbills.field(text("BL_bill")).setValue(made > 0 ? QVariant(made) : QVariant());
     fbills.post();
     tx.commit();
+}
+
+void TDataModule1::DoInOutIrsliah(qint64 serial)
+{
+    const int count = connection().scalar(text("SELECT count(*) FROM Fborder "
+                                               "WHERE Or_BlSerNo = :s"),
+                                          {{text("s"), serial}}).toInt();
+    Platform::messages().showMessage(text("عدد الأصناف ") + QString::number(count));
+    MakeTransferTwin(serial);
+}
+
+QList<qint64> TDataModule1::BillShowKaed()
+{
+    QList<qint64> entries;
+    if (!fbills.isActive() || fbills.isEmpty())
+        return entries;
+    const QString sql = text("SELECT e.Dl_SerNo FROM (") + DocumentEntriesSql() + text(") e");
+    const Platform::Params params{{text("BlSerNo"), fbills.field(text("Bl_SerNo")).value()}};
+    for (const QVariant &value : column(sql, params))
+        entries.append(value.toLongLong());
+    OpenKaedSerNo = entries.isEmpty() ? 0 : entries.first();
+    if (!entries.isEmpty())
+        locateRow(AcDaly, "Dl_SerNo", entries.first());
+    return entries;
 }

@@ -2,6 +2,7 @@
 
 #include "automanufacturing.h"
 #include "balances.h"
+#include "documentlinks.h"
 #include "businessrules_p.h"
 #include "currencyrates.h"
 #include "datasettransaction.h"
@@ -12,6 +13,7 @@
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 
+#include <QSet>
 #include <QTime>
 
 #include <cmath>
@@ -67,6 +69,22 @@ void requireAccount(double account, const QString &what)
         refuse(what);
     if (!accountExists(account))
         refuse(text("خطأ : لم أجد الحساب ") + numberText(account));
+}
+
+// Refuses an amount below 0 that an entry line is made of: the line would be left out and the
+// entry would not balance. `what` names the amount.
+void refuseNegative(double amount, const QString &what)
+{
+    if (amount < 0)
+        refuse(text("خطأ : لا يقبل مبلغ أقل من الصفر في ") + what);
+}
+
+// A column of the document that an entry line is made of, refused below 0.
+double lineAmount(const char *column, const QString &what)
+{
+    const double amount = billNumber(column);
+    refuseNegative(amount, what);
+    return amount;
 }
 
 // The account of fixed role `role`, refusing a role that is not set.
@@ -150,12 +168,74 @@ void addCashPart(TAcntKaed &kaed, int type)
         addPair(kaed, partner, cashAccount, cash, cash2, note);
 }
 
+// A bill without commission: Bl_SMSAmnt 0 and, for a sales bill, no commission on its lines.
 void clearCommission()
 {
     Platform::Dataset &document = bill();
     document.edit();
     document.field(text("Bl_SMSAmnt")).setValue(0);
     document.post();
+    if (billInt("Bl_type") != 1)
+        return;
+    const int changed = module().connection().execute(
+        text("UPDATE Fborder SET Or_SmPCent = 0, Or_SmAmnt = 0 WHERE Or_BlSerNo = :s "
+             "AND (ifnull(Or_SmPCent, 0) <> 0 OR ifnull(Or_SmAmnt, 0) <> 0)"),
+        {{text("s"), document.field(text("Bl_SerNo")).asLongLong()}});
+    Platform::Dataset &lines = module().fborder;
+    if (changed > 0 && lines.isActive() && !lines.isEditing())
+        lines.requery();
+}
+
+// The commission lines of a sales bill: the commission account debited and the salesman
+// credited with the commission, the salesman's account taking the bill-currency amount when it
+// is kept in the bill's currency.
+void addCommission(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    if (billInt("Bl_type") != 1 || !dm.ShowSalesMan || dm.CommissionAccount <= 0
+        || billNumber("Bl_SaleMan") <= 0) {
+        clearCommission();
+        return;
+    }
+    const SalesmanCommission commission = CalcSalesmanCommission();
+    if (commission.local <= 0)
+        return;
+    const double account = double(dm.CommissionAccount);
+    const double salesman = billNumber("Bl_SaleMan");
+    requireAccount(account, QString());
+    requireAccount(salesman, QString());
+    addPair(kaed, account, salesman, commission.document, commission.local,
+            text(" عمولة تسويق"));
+}
+
+// The rates a foreign bill needs before it is posted: its own (Bl_CurPrice) and that of its
+// account's currency (Bl_AcCurPr).
+void checkBillRates()
+{
+    const int currency = billInt("Bl_cur");
+    if (currency > 1 && billNumber("Bl_CurPrice") <= 0)
+        refuse(text("يجب ادخال سعر عملة الفاتورة") + QLatin1Char('\n') + CurrencyName(currency));
+    const int accountCurrencyCode = accountCurrency(billNumber("Bl_acno"));
+    if (accountCurrencyCode > 1 && billNumber("Bl_AcCurPr") <= 0)
+        refuse(text("يجب ادخال سعر عملة الحساب") + QLatin1Char('\n')
+               + CurrencyName(accountCurrencyCode));
+}
+
+// The items QBillItems holds when it was opened on document `serial` (by a window when editing
+// started, by the data module when the document became current, or by its last save); none
+// when it holds another document's.
+QSet<double> itemsHeldFor(qint64 serial)
+{
+    QSet<double> items;
+    Platform::Dataset &query = module().QBillItems;
+    if (!query.isActive() || query.params().value(text("p0")).toLongLong() != serial)
+        return items;
+    for (query.first(); !query.eof(); query.next()) {
+        const QVariant item = query.field(text("InvNum")).value();
+        if (!isEmptyValue(item))
+            items.insert(item.toDouble());
+    }
+    return items;
 }
 
 // The item account column of a document type, empty when the type has none.
@@ -177,14 +257,16 @@ void AddPartnerLine(int side, TAcntKaed &kaed)
     TDataModule1 &dm = module();
     const int type = billInt("Bl_type");
     if (type == 1 && billInt("Bl_Class") == 1) {
-        if (billNumber("Bl_CashAm") <= 0)
+        const QString cash = text("المبلغ النقدي");
+        if (lineAmount("Bl_CashAm", cash) <= 0)
             return;
         const double cashAccount = billNumber("Bl_CashAc");
         requireAccount(cashAccount, text("يجب تسجيل رقم الصندوق"));
-        addSingleLine(kaed, cashAccount, side, billNumber("Bl_CashAm2"), billNumber("Bl_CashAm"));
+        addSingleLine(kaed, cashAccount, side, lineAmount("Bl_CashAm2", cash),
+                      billNumber("Bl_CashAm"));
         return;
     }
-    if (billNumber("Bl_pay2") <= 0)
+    if (lineAmount("Bl_pay2", text("مبلغ الفاتورة")) <= 0)
         return;
     double account = billNumber("Bl_acno");
     if (dm.BillHPay && isCashBillType(type) && billInt("Bl_HPay") == 1
@@ -259,7 +341,7 @@ void AddBillItemLines(int side, int role, TAcntKaed &kaed)
 
 void AddBillVatLine(int side, TAcntKaed &kaed)
 {
-    if (billNumber("Bl_vatam2") <= 0)
+    if (lineAmount("Bl_vatam2", text("الضريبة")) <= 0)
         return;
     addSingleLine(kaed, requireFixedAccount(7), side, billNumber("Bl_vatam2"),
                   billNumber("Bl_vatam"));
@@ -267,18 +349,102 @@ void AddBillVatLine(int side, TAcntKaed &kaed)
 
 void AddBillExpenseLine(int side, TAcntKaed &kaed)
 {
-    if (billNumber("Bl_expnc3") <= 0)
+    if (lineAmount("Bl_expnc3", text("الخدمة")) <= 0)
         return;
     addSingleLine(kaed, requireFixedAccount(19), side, billNumber("Bl_expnc3"), std::nullopt);
 }
 
 void AddNoteCounterLine(int side, TAcntKaed &kaed)
 {
-    if (billNumber("Bl_ntotal2") <= 0)
+    if (lineAmount("Bl_ntotal2", text("صافي المستند")) <= 0)
         return;
     const double account = billNumber("Bl_AcNext");
     requireAccount(account, text("يجب تسجيل الحساب المقابل"));
     addSingleLine(kaed, account, side, billNumber("Bl_ntotal2"), std::nullopt);
+}
+
+SalesmanCommission CalcSalesmanCommission()
+{
+    TDataModule1 &dm = module();
+    Platform::Connection &db = dm.connection();
+    Platform::Dataset &document = bill();
+    DatasetTransaction tx(db, {&dm.fbills, &dm.fborder});
+    document.checkBrowseMode();
+    const qint64 serial = document.field(text("Bl_SerNo")).asLongLong();
+    // Lines that earn nothing this time keep no commission from an earlier save.
+    db.execute(text("UPDATE Fborder SET Or_SmPCent = 0, Or_SmAmnt = 0 WHERE Or_BlSerNo = :s"),
+               {{text("s"), serial}});
+
+    bool noCommission = false;
+    int salesmanClass = 0;
+    double salesmanPercent = 0;
+    {
+        Platform::Statement salesman(db, text("SELECT SMNoKaed, SMNesbah, SMPerCent FROM Facmast "
+                                              "WHERE MS_NUM = :a"));
+        salesman.bind({{text("a"), billNumber("Bl_SaleMan")}});
+        if (salesman.next()) {
+            noCommission = salesman.value(0).toBool();
+            salesmanClass = salesman.value(1).toInt();
+            salesmanPercent = salesman.value(2).toDouble();
+        }
+    }
+
+    double percent = 0;
+    int commissionClass = 0;
+    if (billNumber("Bl_expnc4") > 0)
+        percent = billNumber("Bl_expnc4");
+    else if (billInt("Bl_SMNsbhType") > 0)
+        commissionClass = billInt("Bl_SMNsbhType");
+    else if (salesmanClass >= 1 && salesmanClass <= 5)
+        commissionClass = salesmanClass;
+    else if (salesmanClass == 6)
+        percent = salesmanPercent;
+
+    SalesmanCommission commission;
+    auto setLine = [&db](qint64 line, double linePercent, double amount) {
+        db.execute(text("UPDATE Fborder SET Or_SmPCent = :p, Or_SmAmnt = :a WHERE Or_SerNo = :l"),
+                   {{text("p"), linePercent}, {text("a"), amount}, {text("l"), line}});
+    };
+    if (noCommission) {
+        // The salesman takes no commission.
+    } else if (percent > 0) {
+        commission.local = Platform::roundTo(percent * billNumber("Bl_ntotal2") / 100, 2);
+        commission.document = Platform::roundTo(percent * billNumber("Bl_ntotal") / 100, 2);
+        Platform::Statement lines(db, text("SELECT Or_SerNo, ifnull(Or_total2, 0) FROM Fborder "
+                                           "WHERE Or_BlSerNo = :s"));
+        lines.bind({{text("s"), serial}});
+        while (lines.next())
+            setLine(lines.value(0).toLongLong(), percent,
+                    Platform::roundTo(percent * lines.value(1).toDouble() / 100, 2));
+    } else if (commissionClass >= 1 && commissionClass <= 5) {
+        Platform::Statement lines(
+            db, QStringLiteral("SELECT o.Or_SerNo, ifnull(o.Or_total, 0), ifnull(o.Or_total2, 0), "
+                               "ifnull(f.SMNesbah%1, 0) FROM Fborder o JOIN Finmast f "
+                               "ON f.M_NUM = o.Or_InvNum WHERE o.Or_BlSerNo = :s "
+                               "AND f.SMNoNesbah = 0 ORDER BY o.Or_SerNo")
+                    .arg(commissionClass));
+        lines.bind({{text("s"), serial}});
+        while (lines.next()) {
+            const double linePercent = lines.value(3).toDouble();
+            const double local = lines.value(2).toDouble();
+            if (linePercent <= 0 || local <= 0)
+                continue;
+            const double amount = Platform::roundTo(local / 100 * linePercent, 2);
+            setLine(lines.value(0).toLongLong(), linePercent, amount);
+            commission.local += amount;
+            commission.document += Platform::roundTo(lines.value(1).toDouble() / 100 * linePercent,
+                                                     2);
+        }
+        commission.local = Platform::roundTo(commission.local, 2);
+        commission.document = Platform::roundTo(commission.document, 2);
+    }
+    document.edit();
+    document.field(text("Bl_SMSAmnt")).setValue(commission.local);
+    document.post();
+    if (dm.fborder.isActive() && !dm.fborder.isEditing())
+        dm.fborder.requery();
+    tx.commit();
+    return commission;
 }
 
 void CheckKaedBalanced(const TAcntKaed &kaed)
@@ -310,7 +476,7 @@ void PostBillEntry(TAcntKaed &kaed)
     case 1:
     case 11:
         if (type == 1 && dm.PostDispatchRetail) {
-            if (billNumber("Bl_pay2") > 0)
+            if (lineAmount("Bl_pay2", text("مبلغ الفاتورة")) > 0)
                 addSingleLine(kaed, requireFixedAccount(18), Debit, billNumber("Bl_pay2"),
                               billNumber("Bl_pay"));
         } else {
@@ -323,8 +489,9 @@ void PostBillEntry(TAcntKaed &kaed)
                 const double account = extra.field(text("Be_Next")).asFloat();
                 if (account > 0) {
                     requireAccount(account, QString());
-                    addSingleLine(kaed, account, Debit, extra.field(text("Be_Amnt1")).asFloat(),
-                                  std::nullopt);
+                    const double amount = extra.field(text("Be_Amnt1")).asFloat();
+                    refuseNegative(amount, text("الحساب ") + numberText(account));
+                    addSingleLine(kaed, account, Debit, amount, std::nullopt);
                 }
             }
         }
@@ -378,8 +545,7 @@ void PostBillEntry(TAcntKaed &kaed)
         refuse(text("خطأ فادح ") + QString::number(type));
     }
     addCashPart(kaed, type);
-    // The salesman's commission is not posted: Bl_SMSAmnt is kept at 0.
-    clearCommission();
+    addCommission(kaed);
     writeChecked(kaed);
     if (dm.BillHPay)
         dm.MakeSanad(type, bill().field(text("Bl_SerNo")).asLongLong());
@@ -399,7 +565,9 @@ void PostExpenseBillEntry(TAcntKaed &kaed)
         if (account <= 0)
             continue;
         requireAccount(account, QString());
-        addSingleLine(kaed, account, Debit, extra.field(text("Be_Amnt2")).asFloat(), std::nullopt,
+        const double amount = extra.field(text("Be_Amnt2")).asFloat();
+        refuseNegative(amount, text("المصروف ") + numberText(account));
+        addSingleLine(kaed, account, Debit, amount, std::nullopt,
                       extra.field(text("Be_note")).asString());
     }
     AddBillVatLine(Debit, kaed);
@@ -440,6 +608,25 @@ void PostVoucherEntry(TAcntKaed &kaed)
     if (!receipt && type != 58 && type != 66)
         refuse(text("خطأ فادح ") + QString::number(type));
 
+    // Cash and discount are pairs of lines; the cheques are one line against the cheques' own,
+    // so their sum must be what the voucher says.
+    const bool billsOfExchange = type == 65 || type == 66;
+    const QString chequesName = billsOfExchange ? text("الكمبيالات") : text("الشيكات");
+    Platform::Dataset &cheques = dm.Checks;
+    double chequeSum = 0;
+    for (cheques.first(); !cheques.eof(); cheques.next()) {
+        const double amount = cheques.field(text("Ch_Amnt1")).asFloat();
+        refuseNegative(amount, (billsOfExchange ? text("الكمبيالة ") : text("الشيك "))
+                                   + cheques.field(text("Ch_Num")).asString());
+        chequeSum += amount;
+    }
+    const int decimals = dm.LocalDecimals;
+    if (Platform::roundTo(chequeSum - lineAmount("Bl_total", chequesName), decimals) != 0)
+        refuse(text("خطأ : مجموع ") + chequesName + text(" لا يساوي مبلغ ") + chequesName
+               + text(" في السند") + QLatin1Char('\n')
+               + QString::number(chequeSum, 'f', decimals) + QStringLiteral(" / ")
+               + QString::number(billNumber("Bl_total"), 'f', decimals));
+
     if (billNumber("Bl_vatam") > 0) {
         requireAccount(cashBox, text("يجب تسجيل رقم الصندوق"));
         const double cash = billNumber("Bl_vatam");
@@ -468,7 +655,6 @@ void PostVoucherEntry(TAcntKaed &kaed)
                       party);
         kaed.KdLnNote[size_t(index)] = chequeText;
     }
-    Platform::Dataset &cheques = dm.Checks;
     for (cheques.first(); !cheques.eof(); cheques.next()) {
         const double account = cheques.field(text("Ch_Bank")).asFloat();
         requireAccount(account, text("يجب تسجيل حساب الشيك"));
@@ -612,14 +798,17 @@ void SaveDocument(TAcntKaed &kaed)
     const int type = billInt("Bl_type");
     const bool voucher = type == 57 || type == 58 || type == 65 || type == 66;
     const bool expense = type == 50;
+    const bool transfer = type == 30 || type == 31;
     const bool posted = voucher || expense || type == 1 || type == 2 || type == 3 || type == 4
         || type == 11 || type == 13 || type == 20 || type == 130 || (type >= 51 && type <= 56);
 
     if (posted && billNumber("Bl_acno") <= 0)
         refuse(text("يجب تسجيل رقم الحساب"));
+    if (posted && !voucher)
+        checkBillRates();
     if (voucher && billNumber("Bl_vatam") > 0 && billNumber("Bl_AcNext") <= 0)
         refuse(text("يجب تسجيل رقم الصندوق"));
-    if (posted && !voucher && billNumber("Bl_pay2") <= 0 && billNumber("Bl_ntotal2") <= 0)
+    if (posted && !voucher && (billNumber("Bl_pay") <= 0 || billNumber("Bl_pay2") <= 0))
         refuse(text("مبلغ الفاتورة غير صحيح"));
 
     DatasetTransaction tx(dm.connection(),
@@ -641,6 +830,9 @@ void SaveDocument(TAcntKaed &kaed)
                 throw;
         }
     }
+    const qint64 serial = document.field(text("Bl_SerNo")).asLongLong();
+    // The items the document had before this edit: their stock changes if lines went away.
+    const QSet<double> itemsBefore = itemsHeldFor(serial);
 
     if (voucher)
         PostVoucherEntry(kaed);
@@ -648,9 +840,16 @@ void SaveDocument(TAcntKaed &kaed)
         PostExpenseBillEntry(kaed);
     else if (posted)
         PostBillEntry(kaed);
+    int transferLines = 0;
+    if (transfer)
+        transferLines = MakeTransferTwin(serial);
 
-    RecalcBillItemsBalances();   // the items the document held before the edit
     OpenBillItems();
+    QSet<double> itemsGone = itemsBefore;
+    itemsGone.subtract(itemsHeldFor(serial));
+    for (double item : std::as_const(itemsGone))
+        if (locateRow(dm.finmast, "M_NUM", item))
+            RecalcItemBalance();
     RecalcBillItemsBalances();
     if (isNew)
         SaveDocCounter(type);
@@ -658,6 +857,8 @@ void SaveDocument(TAcntKaed &kaed)
         MakeAutoManufacturing();
     tx.commit();
     dm.NewRecordMode = false;
+    if (transfer)
+        Platform::messages().showMessage(text("عدد الأصناف ") + QString::number(transferLines));
 }
 
 } // namespace Core

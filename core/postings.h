@@ -13,12 +13,13 @@ namespace Core {
 //
 // Every posting runs in one journal transaction and refuses, with a RuleError naming what is
 // missing and nothing written, an entry it cannot build whole: an account that is not in the
-// chart, a fixed account that is not set, a discount with no discount account, a document type
-// it does not know, or lines whose debits and credits differ in local currency.
+// chart, a fixed account that is not set, a discount with no discount account, an amount below 0
+// that a line is made of, cheques that do not add up to the voucher's cheque amount, a document
+// type it does not know, or lines whose debits and credits differ in local currency.
 
 // Adds the partner line of the current bill on `side`: Bl_acno (or the cash box Bl_CashAc of a
 // cash bill under the automatic-voucher option) with Bl_pay2; for a fuel-station sale the cash
-// box with Bl_CashAm2. Nothing when the amount is 0 or less.
+// box with Bl_CashAm2. Nothing when the amount is 0; one below 0 is refused.
 void AddPartnerLine(int side, TAcntKaed &kaed);
 // Adds the item lines of the current bill on `side`: one line per item account of the type
 // (lines of one account share a line), less the bill's discount percent; what the item lines
@@ -32,13 +33,31 @@ void AddBillExpenseLine(int side, TAcntKaed &kaed);
 // Adds the counter line of a note or discount voucher (Bl_AcNext, Bl_ntotal2) on `side`.
 void AddNoteCounterLine(int side, TAcntKaed &kaed);
 
+// The commission of the current sales bill: in local currency (what Bl_SMSAmnt holds) and the
+// same in the bill's currency, for accounts kept in that currency.
+struct SalesmanCommission
+{
+    double local = 0;
+    double document = 0;
+};
+// Computes the salesman's commission of the current sales bill (fbills, its lines in Fborder)
+// and stores it: Bl_SMSAmnt and each line's Or_SmPCent and Or_SmAmnt; lines that earn nothing
+// get 0. The rate is the bill's percent of the whole bill (Bl_expnc4), else the class of the
+// bill (Bl_SMNsbhType) or of the salesman's account (Facmast.SMNesbah: 1 to 5 the item percents
+// SMNesbah1 to SMNesbah5 of items not excluded by SMNoNesbah, 6 the salesman's percent SMPerCent
+// of the whole bill). A salesman marked SMNoKaed earns nothing. Posts the bill.
+SalesmanCommission CalcSalesmanCommission();
+
 // Checks the built entry before it is written: every account is in the chart and the debits
 // equal the credits in local amounts (rounded to the local decimals). Throws RuleError.
 void CheckKaedBalanced(const TAcntKaed &kaed);
 
 // Posts the current bill or note (types 1, 2, 3, 4, 11, 13, 20, 51 to 56, 130): the lines of
-// its type, its cash part and, under the automatic-voucher option, its cash voucher
-// (TDataModule1::MakeSanad). Leaves Bl_rcrd and Bl_SMSAmnt set.
+// its type, its cash part, the salesman's commission of a sales bill (" عمولة تسويق": the
+// commission account DataModule1->CommissionAccount debited, the salesman Bl_SaleMan credited,
+// while ShowSalesMan is on) and, under the automatic-voucher option, its cash voucher
+// (TDataModule1::MakeSanad). Leaves Bl_rcrd and Bl_SMSAmnt set. An amount below 0 that a line
+// is made of is refused with a message naming it.
 void PostBillEntry(TAcntKaed &kaed);
 // Posts the current expense bill (type 50): its expense lines, VAT, supplier and cash payment.
 void PostExpenseBillEntry(TAcntKaed &kaed);
@@ -55,10 +74,12 @@ enum ChequeOperation { ChequeCash = 1, ChequeReturn = 2, ChequeEndorse = 3, Cheq
 void PostChequeEntry(qint64 chequeSerial, int operation, double account, const QDate &date);
 
 // Saves the current document of fbills as a document window's save button does, in one
-// transaction: the header rules (account, cash box, a positive total), the number (TakeDocNumber
-// for a new document), the header and its pending lines, the entry of its type, the balances of
-// its items (those QBillItems held before the edit and those it holds now), the type's counter,
-// the automatic manufacturing of a sale (automanufacturing.h).
+// transaction: the header rules (account, cash box, the rates of a foreign bill and of a foreign
+// account, a positive total), the number (TakeDocNumber for a new document), the header and its
+// pending lines, the entry of its type, the twin of an internal transfer (30, 31), the balances
+// of its items (those it had when it became the current document, or when a window last opened
+// QBillItems on it, and those it holds now), the type's counter, the automatic manufacturing of a
+// sale (automanufacturing.h). A transfer's line count ("عدد الأصناف ") is shown after the commit.
 // Any refusal or failure leaves the company file and the datasets as they were and is thrown
 // (RuleError with the message to show).
 void SaveDocument(TAcntKaed &kaed);

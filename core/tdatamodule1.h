@@ -71,7 +71,12 @@ public:
     void fbillsCalcFields(Platform::Dataset &dataset);
     void fbillsBl_acnoChange(Platform::Field &field);
     void fbillsAfterDelete(Platform::Dataset &dataset);
-    // Binds the document rules to fbills; the field rules once the fields are known.
+    // Before a document row is deleted: erases what goes with it (Core::EraseDocumentCascade:
+    // entries, lines, cheques, its automatic voucher, manufacturing documents and twin, links).
+    void fbillsBeforeDelete(Platform::Dataset &dataset);
+    // Binds the document rules to fbills; the field rules once the fields are known. While a
+    // document is current, QBillItems holds the items it had when it became current, so that a
+    // save also re-balances items whose lines were removed.
     void bindDocumentRules();
     void bindDocumentFieldRules();
     // -- dataset events: lines
@@ -232,6 +237,14 @@ public:
     // payment's entry, the current AcDaly row; leaves its serial in OpenBillSerNo. The voucher
     // gets no entry of its own.
     void MakeKistSanad(int type, qint64 chequeSerial, double cashAccount, const QDate &date);
+    // Rebuilds the twin of saved transfer `serial` (type 30 or 31) in one transaction after
+    // showing "عدد الأصناف " with its number of lines (Core::MakeTransferTwin);
+    // SaveDocument does the same inside a transfer's save.
+    void DoInOutIrsliah(qint64 serial);
+    // The entries of the current fbills document that are not cancelled, by serial
+    // (Core::DocumentEntriesSql lists them with their sums for the journal report); AcDaly is
+    // left on the first and OpenKaedSerNo holds it (0 when there is none).
+    QList<qint64> BillShowKaed();
 
     Platform::Connection &connection() const { return m_connection; }
 

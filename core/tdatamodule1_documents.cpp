@@ -2,7 +2,9 @@
 
 #include "tdatamodule1.h"
 
+#include "balances.h"
 #include "businessrules_p.h"
+#include "documentlinks.h"
 #include "lineprices.h"
 
 #include "platform/messageservice.h"
@@ -29,6 +31,21 @@ void TDataModule1::bindDocumentRules()
     fbills.onNewRecord = [this](Platform::Dataset &d) { fbillsNewRecord(d); };
     fbills.beforePost = [this](Platform::Dataset &d) { fbillsBeforePost(d); };
     fbills.afterDelete = [this](Platform::Dataset &d) { fbillsAfterDelete(d); };
+    fbills.beforeDelete = [this](Platform::Dataset &d) { fbillsBeforeDelete(d); };
+    // The items of the document that becomes current, before any of its lines change.
+    connect(&fbills, &Platform::Dataset::currentRowChanged, this, [this] {
+        if (fbills.state() != Platform::DatasetState::Browse || fbills.isEmpty())
+            return;
+        const QVariant serial = fbills.field(text("Bl_SerNo")).value();
+        if (QBillItems.isActive() && QBillItems.params().value(text("p0")) == serial)
+            return;
+        try {
+            Core::OpenBillItems();
+        } catch (const std::exception &) {
+            // Without the list a later save re-balances only the items the document has then.
+            QBillItems.close();
+        }
+    });
     connect(&m_connection, &Platform::Connection::opened, this,
             [this] { bindDocumentFieldRules(); });
     if (m_connection.isOpen())
@@ -212,4 +229,9 @@ void TDataModule1::fbillsAfterDelete(Platform::Dataset &dataset)
         if (!fbills.isEmpty())
             fbills.last();
     }
+}
+
+void TDataModule1::fbillsBeforeDelete(Platform::Dataset &dataset)
+{
+    Core::EraseDocumentCascade(dataset.field(text("Bl_SerNo")).asLongLong());
 }

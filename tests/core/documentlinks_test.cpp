@@ -1,0 +1,321 @@
+#include "postingfixture.h"
+
+#include "core/balances.h"
+
+using namespace Core;
+
+// Cancelling, restoring and erasing documents with what goes with them: manufacturing
+// documents, the dispatches a bill consumed, cheques and their operations, the twin of a
+// transfer, the automatic voucher; and the entries of a document.
+class DocumentLinksTest : public PostingTest
+{
+protected:
+    // Product 10 is made to order from 0.5 of item 11 and 2 of item 12 (100 in stock each).
+    void addFormula()
+    {
+        db().executeScript(s(
+            "INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, M_LBAL) VALUES "
+            "(11, 'أ', 0, 100, 100), (12, 'ب', 0, 100, 100);"
+            "INSERT INTO MakerMast (MK_SANF, MK_TYPE, MK_AUTO) VALUES (10, 1, 1);"
+            "INSERT INTO MakerDetail (MK_SANF, MK_TYPE, MK_KHAM, MK_SHARE) VALUES (10, 1, 11, 0.5), "
+            "(10, 1, 12, 2);"));
+    }
+
+    // A saved sales bill of `quantities` of item 10 at 10 each; returns its serial.
+    qint64 saveSale(std::initializer_list<double> quantities, int type = 1)
+    {
+        startDocument(type, Customer);
+        double total = 0;
+        for (double quantity : quantities) {
+            addLine(quantity, 10);
+            total += quantity * 10;
+        }
+        setAmounts({{"Bl_total", total}, {"Bl_ntotal", total}, {"Bl_pay", total}});
+        save();
+        return current();
+    }
+
+    // Makes fbills current on document `serial`, whatever its type, reading its rows anew.
+    void goTo(qint64 serial)
+    {
+        dm->fbills.setFilter(QString());
+        dm->fbills.requery();
+        ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), serial));
+        dm->NewRecordMode = false;
+    }
+
+    QVariant column(qint64 document, const char *name)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Fbills WHERE Bl_SerNo = :s")
+                               .arg(QLatin1String(name)), {{s("s"), document}});
+    }
+
+    int operations() { return value("SELECT count(*) FROM Fbills WHERE Bl_type = 200").toInt(); }
+};
+
+TEST_F(DocumentLinksTest, ASalesManufacturingIsCancelledRestoredAndErasedWithIt)
+{
+    addFormula();
+    const qint64 sale = saveSale({4});
+    ASSERT_EQ(operations(), 1);
+    EXPECT_DOUBLE_EQ(stock(11), 98);
+    EXPECT_DOUBLE_EQ(stock(10), 20);   // made 4, sold 4
+
+    dm->BillMarkDeleted(true);
+    EXPECT_EQ(value("SELECT Deleted FROM Fbills WHERE Bl_type = 200").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock(11), 100);
+    EXPECT_DOUBLE_EQ(stock(12), 100);
+    EXPECT_DOUBLE_EQ(balance(Customer), 0);
+    dm->BillMarkDeleted(false);
+    EXPECT_EQ(value("SELECT Deleted FROM Fbills WHERE Bl_type = 200").toInt(), 0);
+    EXPECT_DOUBLE_EQ(stock(12), 92);
+    expectBooksAgree();
+
+    goTo(sale);
+    EraseDocument();
+    EXPECT_EQ(operations(), 0);
+    EXPECT_EQ(count("Fborder"), 0);
+    EXPECT_DOUBLE_EQ(stock(11), 100);
+    EXPECT_DOUBLE_EQ(stock(12), 100);
+    expectBooksAgree();
+}
+
+TEST_F(DocumentLinksTest, ErasingAManufacturingDocumentReleasesOnlyItsSaleLine)
+{
+    addFormula();
+    const qint64 sale = saveSale({2, 4});
+    ASSERT_EQ(operations(), 2);
+    const qint64 first = value("SELECT min(Bl_SerNo) FROM Fbills WHERE Bl_type = 200")
+                             .toLongLong();
+    const qint64 second = value("SELECT max(Bl_SerNo) FROM Fbills WHERE Bl_type = 200")
+                              .toLongLong();
+    const qint64 firstLine = column(first, "Bl_dlvry").toLongLong();
+    const qint64 secondLine = column(second, "Bl_dlvry").toLongLong();
+
+    // Deleted as any window deletes a row.
+    goTo(first);
+    dm->fbills.deleteRecord();
+    EXPECT_EQ(operations(), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :o", {{s("o"), first}})
+                  .toInt(), 0);
+    EXPECT_TRUE(value("SELECT Or_dlvry FROM Fborder WHERE Or_SerNo = :l", {{s("l"), firstLine}})
+                    .isNull());
+    EXPECT_EQ(value("SELECT Or_dlvry FROM Fborder WHERE Or_SerNo = :l", {{s("l"), secondLine}})
+                  .toLongLong(), second);
+    EXPECT_DOUBLE_EQ(stock(11), 98);   // only the second operation's 2 are used now
+    EXPECT_EQ(count("AcDaly"), 1);     // the sale keeps its entry
+
+    // Saving the sale again makes the missing operation anew.
+    goTo(sale);
+    save();
+    EXPECT_EQ(operations(), 2);
+    EXPECT_DOUBLE_EQ(stock(11), 97);
+    expectBooksAgree();
+}
+
+TEST_F(DocumentLinksTest, ErasingABillReleasesTheDispatchesItConsumed)
+{
+    const qint64 dispatch = saveSale({1}, 20);
+    const qint64 otherDispatch = saveSale({2}, 20);
+    const qint64 bill = saveSale({1});
+    const qint64 otherBill = saveSale({2});
+    // The bill window marks what a bill was made from.
+    for (const auto &[source, consumer] :
+         {std::pair{dispatch, bill}, std::pair{otherDispatch, otherBill}}) {
+        const Platform::Params params{{s("b"), consumer}, {s("d"), source}};
+        db().execute(s("UPDATE Fbills SET BL_bill = :b WHERE Bl_SerNo = :d"), params);
+        db().execute(s("UPDATE Fborder SET Or_bill = :b WHERE Or_BlSerNo = :d"), params);
+    }
+
+    goTo(bill);
+    dm->BillMarkDeleted(true);
+    EXPECT_EQ(column(dispatch, "Deleted").toInt(), 0);
+    EXPECT_EQ(column(dispatch, "BL_bill").toLongLong(), bill);
+    dm->BillMarkDeleted(false);
+
+    EraseDocument();
+    EXPECT_TRUE(column(bill, "Bl_SerNo").isNull());
+    EXPECT_TRUE(column(dispatch, "BL_bill").isNull());
+    EXPECT_TRUE(value("SELECT Or_bill FROM Fborder WHERE Or_BlSerNo = :d", {{s("d"), dispatch}})
+                    .isNull());
+    EXPECT_EQ(column(otherDispatch, "BL_bill").toLongLong(), otherBill);
+    EXPECT_EQ(value("SELECT Or_bill FROM Fborder WHERE Or_BlSerNo = :d", {{s("d"), otherDispatch}})
+                  .toLongLong(), otherBill);
+    // The dispatch keeps its lines and its entry.
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :d", {{s("d"), dispatch}})
+                  .toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock(), 15);
+    expectBooksAgree();
+
+    // A dispatch that consumed nothing is erased all the same.
+    goTo(dispatch);
+    EraseDocument();
+    EXPECT_DOUBLE_EQ(stock(), 16);
+    EXPECT_EQ(column(otherDispatch, "BL_bill").toLongLong(), otherBill);
+    expectBooksAgree();
+}
+
+TEST_F(DocumentLinksTest, AVoucherGoesWithItsChequesAndTheirOperations)
+{
+    startDocument(57, Customer);
+    setAmounts({{"Bl_vatam", 100}, {"Bl_total", 90}});
+    dm->fbills.field(s("Bl_AcNext")).setValue(Cash);
+    dm->fbills.post();
+    addCheque(1, 50, Cheques);
+    addCheque(2, 40, Cheques);
+    save();
+    const qint64 voucher = current();
+    const qint64 cheque = value("SELECT Ch_SerNo FROM Checks WHERE Ch_Amnt1 = 50").toLongLong();
+    PostChequeEntry(cheque, ChequeCash, Bank, QDate(2026, 4, 1));
+    EXPECT_DOUBLE_EQ(balance(Bank), 50);
+
+    goTo(voucher);
+    dm->BillMarkDeleted(true);
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Deleted = 0").toInt(), 0);
+    for (double account : {Bank, Cheques, Customer, Cash})
+        EXPECT_DOUBLE_EQ(balance(account), 0) << account;
+    dm->BillMarkDeleted(false);
+    EXPECT_DOUBLE_EQ(balance(Bank), 50);
+    EXPECT_DOUBLE_EQ(balance(Customer), -190);
+    expectBooksAgree();
+
+    EraseDocument();
+    for (const char *table : {"Fbills", "Checks", "AcDaly", "AcTran"})
+        EXPECT_EQ(count(table), 0) << table;
+    for (double account : {Bank, Cheques, Customer, Cash})
+        EXPECT_DOUBLE_EQ(balance(account), 0) << account;
+}
+
+TEST_F(DocumentLinksTest, DeletingABillRowErasesWhatGoesWithIt)
+{
+    dm->BillHPay = true;
+    startDocument(1, Customer);
+    addLine(2, 50);
+    setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100}, {"Bl_CashAm", 40}});
+    setColumn("Bl_CashAc", Cash);
+    save();
+    const qint64 bill = current();
+    ASSERT_EQ(count("Fbills"), 2);
+    EXPECT_DOUBLE_EQ(stock(), 18);
+
+    // A plain delete of the row, as a window or a tool does it.
+    goTo(bill);
+    dm->DocType = 1;
+    dm->fbills.deleteRecord();
+    for (const char *table : {"Fbills", "Fborder", "AcDaly", "AcTran"})
+        EXPECT_EQ(count(table), 0) << table;
+    EXPECT_DOUBLE_EQ(stock(), 20);
+    for (double account : {Cash, Customer, ItemSales})
+        EXPECT_DOUBLE_EQ(balance(account), 0) << account;
+    EXPECT_TRUE(dm->BrowseMode);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+}
+
+TEST_F(DocumentLinksTest, ATransferKeepsOneTwinThatFollowsIt)
+{
+    dm->UseSubStores = true;
+    db().execute(s("INSERT INTO INVMAST (INV_NUM, INV_NO, INV_BBAL, INV_LBAL) "
+                   "VALUES (10, 1, 20, 20), (10, 2, 0, 0), (20, 1, 20, 20), (20, 2, 0, 0)"));
+    auto storeBalance = [this](double item, int store) {
+        return value("SELECT INV_LBAL FROM INVMAST WHERE INV_NUM = :i AND INV_NO = :s",
+                     {{s("i"), item}, {s("s"), store}}).toDouble();
+    };
+
+    // From store 1 (the lines' store) to store 2.
+    startDocument(30, 0);
+    setColumn("Bl_InvNo", 2);
+    setColumn("Bl_InvNo2", 1);
+    setColumn("Bl_total", 70);
+    dm->fbills.post();
+    addLine(5, 10);
+    addLine(2, 10, 0, 20);   // a line that moves no stock
+    save();
+    const qint64 transfer = current();
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{s("عدد الأصناف 2")});
+    const qint64 twin = column(transfer, "Bl_dlvry").toLongLong();
+    EXPECT_EQ(column(twin, "Bl_type").toInt(), 31);
+    EXPECT_EQ(column(twin, "Bl_dlvry").toLongLong(), transfer);
+    EXPECT_EQ(column(twin, "Bl_num"), column(transfer, "Bl_num"));
+    EXPECT_EQ(column(twin, "Bl_InvNo").toInt(), 1);
+    EXPECT_EQ(column(twin, "Bl_InvNo2").toInt(), 2);
+    EXPECT_DOUBLE_EQ(column(twin, "Bl_total").toDouble(), 70);
+    EXPECT_EQ(value("SELECT group_concat(Or_InvNum || ':' || Or_qnt || ':' || Or_Flag || ':' || "
+                    "Or_InvNo, ' ') FROM (SELECT * FROM Fborder WHERE Or_BlSerNo = :t "
+                    "ORDER BY Or_SerNo)", {{s("t"), twin}}).toString(),
+              s("10.0:5.0:1:2 20.0:2.0:0:2"));
+    EXPECT_EQ(dm->LinkSerNo, twin);
+    EXPECT_EQ(dm->DocType, 30);
+    EXPECT_EQ(current(), transfer);
+    EXPECT_DOUBLE_EQ(storeBalance(10, 1), 15);
+    EXPECT_DOUBLE_EQ(storeBalance(10, 2), 5);
+    EXPECT_DOUBLE_EQ(stock(), 20);
+
+    // Saved again, and rebuilt by the maintenance routine: still one twin.
+    dm->NewRecordMode = false;
+    save();
+    dm->DoInOutIrsliah(transfer);
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 31").toInt(), 1);
+    const qint64 newTwin = column(transfer, "Bl_dlvry").toLongLong();
+    EXPECT_NE(newTwin, twin);
+    EXPECT_EQ(column(newTwin, "Bl_dlvry").toLongLong(), transfer);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder").toInt(), 4);
+    EXPECT_DOUBLE_EQ(storeBalance(10, 2), 5);
+
+    goTo(transfer);
+    dm->BillMarkDeleted(true);
+    EXPECT_EQ(column(newTwin, "Deleted").toInt(), 1);
+    EXPECT_DOUBLE_EQ(storeBalance(10, 1), 20);
+    EXPECT_DOUBLE_EQ(storeBalance(10, 2), 0);
+    dm->BillMarkDeleted(false);
+    EXPECT_DOUBLE_EQ(storeBalance(10, 2), 5);
+
+    goTo(transfer);
+    EraseDocument();
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_EQ(count("Fborder"), 0);
+    EXPECT_DOUBLE_EQ(storeBalance(10, 1), 20);
+    EXPECT_DOUBLE_EQ(storeBalance(10, 2), 0);
+    expectBooksAgree();
+}
+
+TEST_F(DocumentLinksTest, ATwinIsOnlyWhatPointsBack)
+{
+    // A transfer whose Bl_dlvry names a document that is not its twin leaves that one alone.
+    const qint64 stranger = addDocument(1, 77, QDate(2026, 3, 1), Customer);
+    startDocument(30, 0);
+    addLine(1, 10);
+    setColumn("Bl_dlvry", double(stranger));
+    save();
+    const qint64 transfer = current();
+    EXPECT_NE(column(stranger, "Bl_SerNo"), QVariant());
+    const qint64 twin = column(transfer, "Bl_dlvry").toLongLong();
+    EXPECT_EQ(column(twin, "Bl_type").toInt(), 31);
+
+    EraseDocument();
+    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_EQ(column(stranger, "Bl_type").toInt(), 1);
+}
+
+TEST_F(DocumentLinksTest, TheEntriesOfADocumentAreListed)
+{
+    startDocument(1, Customer);
+    addLine(2, 50);
+    setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_vatam", 10}, {"Bl_pay", 110}});
+    save();
+    const qint64 bill = current();
+    const qint64 entry = dm->fbills.field(s("Bl_rcrd")).asLongLong();
+    EXPECT_EQ(dm->BillShowKaed(), QList<qint64>{entry});
+    EXPECT_EQ(dm->OpenKaedSerNo, entry);
+    EXPECT_EQ(dm->AcDaly.field(s("Dl_SerNo")).asLongLong(), entry);
+
+    Platform::Statement listed(db(), DocumentEntriesSql());
+    listed.bind({{s("BlSerNo"), bill}});
+    ASSERT_TRUE(listed.next());
+    EXPECT_DOUBLE_EQ(listed.value(0).toDouble(), 110);
+    EXPECT_DOUBLE_EQ(listed.value(1).toDouble(), 110);
+    EXPECT_FALSE(listed.next());
+
+    dm->BillMarkDeleted(true);
+    EXPECT_TRUE(dm->BillShowKaed().isEmpty());
+    EXPECT_EQ(dm->OpenKaedSerNo, 0);
+}
