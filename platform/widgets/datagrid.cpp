@@ -45,7 +45,7 @@ DataGrid::DataGrid(QWidget *parent)
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setSortIndicatorShown(false);
-    // A title click sorts; it must not select the column (and move the row).
+    // A title click may sort; it must not select the column (and move the row).
     disconnect(titles, SIGNAL(sectionPressed(int)), this, nullptr);
     disconnect(titles, SIGNAL(sectionEntered(int)), this, nullptr);
     connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
@@ -321,14 +321,10 @@ void DataGrid::onTitleClicked(int column)
     if (fieldName.isEmpty())
         return;
     emit titleClicked(fieldName);
-    if (!commitEditor())
+    // Only a window that asked for sorting gets it: the rows of other grids keep their order.
+    if (!m_sortHandler || !commitEditor())
         return;
-    runReportingErrors([&] {
-        if (m_sortHandler)
-            m_sortHandler(*this, fieldName);
-        else
-            sortByField(*this, fieldName);
-    });
+    runReportingErrors([&] { m_sortHandler(*this, fieldName); });
 }
 
 void DataGrid::onRowTitlePressed(int row)

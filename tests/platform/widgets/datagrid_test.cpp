@@ -55,11 +55,22 @@ protected:
     DataGrid *grid = new DataGrid;
 };
 
-TEST_F(DataGridTest, TitleClickSortsDataFieldsBothWaysWithTheArrow)
+TEST_F(DataGridTest, TitleClickSortsOnlyWhereTheWindowAskedForIt)
 {
     QSignalSpy clicked(grid, &DataGrid::titleClicked);
     grid->setColumnVisible(s("Code"), false);
     cards.locate(s("Num"), 2);
+
+    // Without a sort handler the rows keep their order (an entry's lines, for one).
+    const QStringList entered = namesInOrder();
+    clickTitle("Name");
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_TRUE(cards.indexFieldNames().isEmpty());
+    EXPECT_EQ(namesInOrder(), entered);
+    EXPECT_FALSE(grid->horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(cards.field(s("Num")).asInt(), 2);
+
+    grid->setSortHandler(&DataGrid::sortByField);
 
     clickTitle("Name");
     EXPECT_EQ(cards.indexFieldNames(), s("Name"));
@@ -78,7 +89,7 @@ TEST_F(DataGridTest, TitleClickSortsDataFieldsBothWaysWithTheArrow)
 
     clickTitle("CurName");   // a lookup column: reported, not sorted
     EXPECT_EQ(cards.indexFieldNames(), s("Name DESC"));
-    EXPECT_EQ(clicked.size(), 3);
+    EXPECT_EQ(clicked.size(), 4);
     EXPECT_EQ(clicked.last().first().toString(), s("CurName"));
 
     QString handled;
