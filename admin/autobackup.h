@@ -13,7 +13,7 @@ namespace Admin {
 // day. Nothing is ever copied byte by byte.
 namespace AutoBackup {
 
-// The backup root of the option's drive letter: the old folder D + ":\DafatirDbBackUp" mapped
+// The backup root of the option's drive letter: the folder D + ":\DafatirDbBackUp" mapped
 // through Platform::Paths, which keeps the backups of every drive in its one backup root
 // (DAFATIR_BACKUP, by default ~/DafatirDbBackUp).
 QString backupRootOfDrive(const QString &driveLetter);

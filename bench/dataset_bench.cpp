@@ -1,7 +1,9 @@
 // Measures the dataset layer against the same work done with SQLite directly, on a generated
 // table of a million rows: opening a table (reading its keys), and locating a row by an
-// indexed column, editing one field and posting it. Run: build/bench/dataset_bench
-// (DAFATIR_BENCH_ROWS changes the row count).
+// indexed column, editing one field and posting it. The same table sorted by name (its keys
+// then out of rowid order) is measured for locate+edit+post and for adding a row and then
+// locating one, the work of a data-entry window over a sorted list.
+// Run: build/bench/dataset_bench (DAFATIR_BENCH_ROWS changes the row count).
 
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -152,11 +154,54 @@ void BM_LocateEditPost_Direct(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// The table in name order, opened once (reading and sorting the keys is not measured).
+void BM_SortedLocateEditPost_Dataset(benchmark::State &state)
+{
+    Connection connection(QStringLiteral("bench"));
+    connection.open(fixture().path);
+    Dataset items(&connection);
+    items.setTableName(QStringLiteral("Items"));
+    items.setIndexFieldNames(QStringLiteral("Name"));
+    items.open();
+    Field &quantity = items.field(QStringLiteral("Qnt"));
+    for (auto _ : state) {
+        if (!items.locate(QStringLiteral("Num"), randomNum()))
+            state.SkipWithError("row not found");
+        items.edit();
+        quantity.setValue(quantity.asFloat() + 1);
+        items.post();
+    }
+}
+
+// Each round adds a row (append, post) and then locates another one, so every locate follows
+// a change of the rows.
+void BM_SortedAppendPostLocate_Dataset(benchmark::State &state)
+{
+    Connection connection(QStringLiteral("bench"));
+    connection.open(fixture().path);
+    Dataset items(&connection);
+    items.setTableName(QStringLiteral("Items"));
+    items.setIndexFieldNames(QStringLiteral("Name"));
+    items.open();
+    double added = 1e9;
+    for (auto _ : state) {
+        items.append();
+        items.field(QStringLiteral("Num")).setValue(++added);
+        items.field(QStringLiteral("Name")).setValue(QStringLiteral("صنف مضاف"));
+        items.post();
+        if (!items.locate(QStringLiteral("Num"), randomNum()))
+            state.SkipWithError("row not found");
+    }
+    connection.execute(QStringLiteral("DELETE FROM Items WHERE Num > 1e9"));
+}
+
 } // namespace
 
 BENCHMARK(BM_OpenTable_Dataset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTable_DirectKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateEditPost_Dataset)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LocateEditPost_Direct)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedLocateEditPost_Dataset)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SortedAppendPostLocate_Dataset)->Unit(benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

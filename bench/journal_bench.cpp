@@ -71,7 +71,7 @@ struct Company
         DataModule1 = dm.get();
         dm->DataModuleCreate();
         dm->CurUserCode = s("1");
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root, s("C"));
+        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
         // What a document window holds open.
         dm->fbills.setFilter(s("Bl_type = 1"));
         for (Platform::Dataset *dataset : {&dm->fbills, &dm->AcDaly, &dm->facmast, &dm->Counters})

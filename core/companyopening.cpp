@@ -29,13 +29,12 @@ QString CompanyOpening::companyFilePath(const QString &dataFolder, const QString
 
 bool CompanyOpening::openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QString &dataFolder,
                                  const QString &companyCode, const QString &companyName,
-                                 const QString &companyPath, const QString &companyDrive)
+                                 const QString &companyPath)
 {
     const QString file = companyFilePath(dataFolder, companyCode);
     if (!QFileInfo::exists(file)) {
-        const QString drive = companyDrive.isEmpty() ? s("C") : companyDrive;
-        Platform::messages().showMessage(s("تأكد من وجود بيانات مسبقة عن هذه المجموعة") + QLatin1Char('\n')
-                                         + drive + s(":\\DafatirDB\\") + companyCode + s(".mdb"));
+        Platform::messages().showMessage(s("تأكد من وجود بيانات مسبقة عن هذه المجموعة")
+                                         + QLatin1Char('\n') + QDir::toNativeSeparators(file));
         return false;
     }
     dm1f.ConnectDb(dm1f.ADOAccnt, file);

@@ -17,12 +17,12 @@ QString companyFilePath(const QString &dataFolder, const QString &companyCode);
 
 // Opens company `companyCode` (named `companyName`, kept in folder `companyPath`) from
 // `dataFolder`. A missing file shows "تأكد من وجود بيانات مسبقة عن هذه المجموعة" with the
-// expected path on a second line and returns false, opening nothing. On success the logged-in
+// path looked at (companyFilePath) on a second line and returns false, opening nothing. On success the logged-in
 // user's last company (Users.lgroup) becomes this one. Throws DatabaseError when the file
 // exists but cannot be opened.
 bool openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QString &dataFolder,
                  const QString &companyCode, const QString &companyName,
-                 const QString &companyPath, const QString &companyDrive);
+                 const QString &companyPath);
 
 // Copies the options and rights (steps of the opening after the connection): the
 // GroupOptions row, the user's Users row, the retail-sales rule, the gold-and-jewellery rule

@@ -28,16 +28,42 @@ QString readText(const QString &filePath)
     return QString::fromUtf8(file.readAll());
 }
 
-// Copies a database file through SQLite (VACUUM INTO), never byte by byte.
+// Copies a database file through SQLite (VACUUM INTO), never byte by byte. The source is opened
+// read-only: a reference file is never written nor switched to another journal mode, and the
+// share folder it lies in may be read-only. A copy that fails leaves no file behind.
 void copyDatabase(const QString &from, const QString &to)
 {
     if (!QFileInfo::exists(from))
         throw Platform::DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + from,
                                       QStringLiteral("reference database missing: ") + from);
     QDir().mkpath(QFileInfo(to).absolutePath());
-    Platform::Connection source(QStringLiteral("copy-source"));
-    source.open(from);
-    source.execute(QStringLiteral("VACUUM INTO :target"), {{QStringLiteral("target"), to}});
+    const bool existed = QFileInfo::exists(to);   // SQLite refuses to copy over it
+    try {
+        Platform::Connection source(QStringLiteral("copy-source"));
+        source.openReadOnly(from);
+        source.execute(QStringLiteral("VACUUM INTO :target"), {{QStringLiteral("target"), to}});
+    } catch (...) {
+        if (!existed)
+            QFile::remove(to);
+        throw;
+    }
+}
+
+// Starts the fiscal year of a new company file: the calendar year `year` in its options, and
+// the document counters dated from its first day. Throws DatabaseError.
+void startFiscalYear(const QString &companyFile, int year)
+{
+    const QDate first(year, 1, 1);
+    const QDate last(year, 12, 31);
+    Platform::Connection company(QStringLiteral("new company"));
+    company.open(companyFile);
+    Platform::TransactionGuard tx(company);
+    company.execute(QStringLiteral("UPDATE GroupOptions SET beg_econ_year = :first, "
+                                   "end_econ_year = :last"),
+                    {{QStringLiteral("first"), first}, {QStringLiteral("last"), last}});
+    company.execute(QStringLiteral("UPDATE Counters SET LDate = :first"),
+                    {{QStringLiteral("first"), first}});
+    tx.commit();
 }
 
 } // namespace
@@ -47,12 +73,18 @@ QString referenceFile(const char *fileName)
     return Platform::Paths::referenceDatabase(QString::fromLatin1(fileName));
 }
 
-void createCompanyFile(const QString &path)
+void createCompanyFile(const QString &path, const QDate &today)
 {
     if (QFileInfo::exists(path))
         throw Platform::DatabaseError(QStringLiteral("الملف موجود مسبقاً: ") + path,
                                       QStringLiteral("company file exists: ") + path);
     copyDatabase(referenceFile(EmptyCompanyFile), path);
+    try {
+        startFiscalYear(path, today.year());
+    } catch (...) {
+        QFile::remove(path);   // no half-made company is left to be opened
+        throw;
+    }
 }
 
 bool ensureUsersDatabase(const QString &path)

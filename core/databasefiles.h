@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -25,13 +26,17 @@ inline constexpr const char *FirstAdminPassword = "1234";
 // Path of a reference database in the share folder.
 QString referenceFile(const char *fileName);
 
-// Makes a new company file at `path` as a copy of the empty company database. Refuses (with
-// DatabaseError) to overwrite an existing file. The copy is written by SQLite, consistent even
-// if the reference is open elsewhere.
-void createCompanyFile(const QString &path);
+// Makes a new company file at `path` as a copy of the empty company database, its fiscal year
+// the calendar year of `today` (beg_econ_year 1 January, end_econ_year 31 December, the
+// counters' dates 1 January). Refuses (with DatabaseError) to overwrite an existing file; a
+// failure leaves no file. The copy is written by SQLite from a read-only connection to the
+// reference, consistent even if the reference is open elsewhere; the reference file is never
+// written, so the share folder may be read-only.
+void createCompanyFile(const QString &path, const QDate &today = QDate::currentDate());
 
 // Makes sure the users database exists at `path`, copying the reference users database (with
-// its first administrator) when the file is missing. Returns true when it was created.
+// its first administrator) when the file is missing, the same way as a company file. Returns
+// true when it was created.
 bool ensureUsersDatabase(const QString &path);
 
 // Makes the connection's scratch tables ("Temp"...): temporary tables of that connection, so

@@ -12,7 +12,7 @@ namespace Core {
 // folder, asks "هل ترغب في حذف القديم" before replacing a workbook of that name (No stops
 // silently), writes the rows into the sheet "Export" (title row of field names, typed cells;
 // see Platform::DatasetWorkbook) and says "تم عملية التصدير". The workbook is
-// "<folder>/<fileName>.xlsx": the .xlsx format replaces the old .xls. A failure to write is
+// "<folder>/<fileName>.xlsx" (always the .xlsx format). A failure to write is
 // shown with the writer's message and no success message. Returns true when written.
 bool exportDataSetToExcel(Platform::Dataset &dataset, const QString &folder,
                           const QString &fileName);

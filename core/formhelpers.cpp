@@ -1,5 +1,6 @@
 #include "formhelpers.h"
 
+#include "datasettransaction.h"
 #include "keyfilters.h"
 #include "searchwindows.h"
 #include "tablehelpers.h"
@@ -9,8 +10,11 @@
 #include "platform/widgets/datadatepicker.h"
 
 #include <QDateEdit>
+#include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
+
+#include <optional>
 
 namespace Core {
 
@@ -53,6 +57,25 @@ void writeNumber(QWidget &window, const QString &editName, Platform::Dataset &ta
 {
     if (auto *edit = findByName<QLineEdit>(window, editName))
         edit->setText(table.field(QLatin1String(column)).asString());
+}
+
+// The account number an edit box holds; none for a text that is no number.
+std::optional<double> accountNumber(const QString &text)
+{
+    bool ok = false;
+    const double number = text.trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+// The name of the account numbered `number` in the chart; none when there is no such account.
+std::optional<QString> accountName(double number)
+{
+    if (!DataModule1)
+        return std::nullopt;
+    const QVariant name = DataModule1->connection().scalar(
+        QStringLiteral("SELECT ifnull(MS_DESC, '') FROM Facmast WHERE MS_NUM = :number"),
+        {{QStringLiteral("number"), number}});
+    return name.isValid() ? std::optional<QString>(name.toString()) : std::nullopt;
 }
 
 } // namespace
@@ -103,6 +126,41 @@ void PickItemIntoEdit(QWidget &window, const QString &editName)
 {
     if (SearchWindows::pickItem())
         writeNumber(window, editName, DataModule1->finmast, "M_NUM");
+}
+
+void ShowAccountName(QWidget &window, const QString &labelName, const QString &accountText)
+{
+    auto *label = findByName<QLabel>(window, labelName);
+    if (!label)
+        return;
+    if (accountText.trimmed().isEmpty()) {
+        label->clear();
+        return;
+    }
+    const std::optional<double> number = accountNumber(accountText);
+    const std::optional<QString> name = number ? accountName(*number) : std::nullopt;
+    label->setText(name ? *name : QString::fromUtf8("خطأ : رقم الحساب غير مسجل"));
+}
+
+bool SetFixedAccount(const QString &accountText, int role)
+{
+    if (!DataModule1 || accountText.trimmed().isEmpty())
+        return false;
+    const std::optional<double> number = accountNumber(accountText);
+    if (!number || !accountName(*number))
+        return false;
+    Platform::Dataset &roles = DataModule1->Accnts;
+    DatasetTransaction tx(DataModule1->connection(), {&roles});
+    if (!roles.isActive())
+        roles.open();
+    const bool found = roles.locate(QStringLiteral("no"), role);
+    if (found) {
+        roles.edit();
+        roles.field(QStringLiteral("acno")).setValue(*number);
+        roles.post();
+    }
+    tx.commit();
+    return found;
 }
 
 } // namespace Core

@@ -41,4 +41,16 @@ void PickAccountIntoEdit(QWidget &window, const QString &editName);
 // The same with the item search and the picked item's number (Finmast.M_NUM).
 void PickItemIntoEdit(QWidget &window, const QString &editName);
 
+// Writes into the window's label `labelName` the name (MS_DESC) of the account numbered
+// `accountText` in the chart of accounts: "خطأ : رقم الحساب غير مسجل" when no account has that
+// number (or the text is no number), an empty text when `accountText` is empty. Moves no
+// dataset; nothing happens when the window has no such label.
+void ShowAccountName(QWidget &window, const QString &labelName, const QString &accountText);
+
+// Makes the account numbered `accountText` the fixed account of role `role`: the acno of the
+// Accnts row whose no is `role`, written through DataModule1->Accnts (locate, edit, post) in a
+// transaction. Nothing happens when the text is empty, no account has that number or the role
+// has no row. Returns whether the account was stored. Throws DatabaseError when the write fails.
+bool SetFixedAccount(const QString &accountText, int role);
+
 } // namespace Core

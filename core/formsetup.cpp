@@ -24,7 +24,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The system colours by their index in the old colour numbers ($FF0000xx or $800000xx), and
+// The system colours by their index in the stored colour numbers ($FF0000xx or $800000xx), and
 // where each is found in a Qt palette.
 struct SystemColor
 {

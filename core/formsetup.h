@@ -21,7 +21,7 @@ void MyOnFormCreate(QWidget *form, const TDataModule1 &dataModule);
 // The same with the program's main module; does nothing before it exists.
 void MyOnFormCreate(QWidget *form);
 
-// A colour written as the old colour names are: a name ("clYellow", "clBtnFace"), a decimal
+// A colour as the document types' options store it: a name ("clYellow", "clBtnFace"), a decimal
 // number in blue-green-red order ("65535" is yellow), or "$00FF0000" / "0x00FF0000". System
 // colours (names or numbers) come from the application's palette. Empty for "clNone",
 // "clDefault" and text that is no colour.

@@ -25,11 +25,14 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
 #include <QUrl>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TFirstForm *FirstForm = nullptr;
 
@@ -239,8 +242,8 @@ void TFirstForm::updateItems()
         action->setVisible(in);
         action->setEnabled(in && enabled);
     };
-    set(N2, rights.accounting);
-    set(N3, rights.payroll);
+    set(N2, rights.accounting && m_programs.accountingMenu);
+    set(N3, rights.payroll && m_programs.personnelWindow);
     set(N9, bool(m_programs.carsFile));
     set(N16, bool(m_programs.taskNotebook));
     set(N19, rights.admin && m_programs.groupsFile);
@@ -290,27 +293,54 @@ void TFirstForm::showEvent(QShowEvent *event)
 
 void TFirstForm::Timer1TimerTimer()
 {
+    clockTick(QDateTime::currentDateTime());
+}
+
+void TFirstForm::clockTick(const QDateTime &now)
+{
     showClock();
-    if (isVisible())
-        checkReminders();
+    if (!isVisible())
+        return;
+    const bool due = !m_remindersChecked.isValid() || now.date() != m_remindersChecked.date()
+        || m_remindersChecked.secsTo(now) >= 60;
+    if (due)
+        checkRemindersAt(now);
 }
 
 void TFirstForm::checkReminders()
 {
+    checkRemindersAt(QDateTime::currentDateTime());
+}
+
+void TFirstForm::checkRemindersAt(const QDateTime &now)
+{
     if (m_remindersFailed || !m_session.isLoggedIn() || !Dm1F || !Dm1F->ADOGroupsUsers.isOpen())
         return;
+    m_remindersChecked = now;
     try {
-        const QDate due = QDate::currentDate().addDays(15);
+        // The vehicle the user was on, and how far the list was scrolled.
+        const QModelIndex current = wwDBGrid3->currentIndex();
+        Platform::Field *serialField = QChkCars.isActive() ? QChkCars.findField(s("SerNo"))
+                                                           : nullptr;
+        const QVariant serial = current.isValid() && serialField
+            ? QChkCars.valueAt(current.row(), serialField->index()) : QVariant();
+        const int scrolled = wwDBGrid3->verticalScrollBar()->value();
+
+        const QDate due = now.date().addDays(15);
         QChkCars.close();
         for (const char *name : {"p0", "p2", "p3"})
             QChkCars.setParam(s(name), due);
         QChkCars.open();
+        if (serial.isValid() && QChkCars.locate(s("SerNo"), serial))
+            wwDBGrid3->setCurrentIndex(
+                wwDBGrid3->model()->index(QChkCars.currentRow(), std::max(0, current.column())));
+        wwDBGrid3->verticalScrollBar()->setValue(scrolled);
         if (!QChkCars.isEmpty())
             GroupBox13->show();
         if (m_programs.taskReminders)
             m_programs.taskReminders();
     } catch (const Platform::AppError &error) {
-        m_remindersFailed = true;   // told once, not at every tick
+        m_remindersFailed = true;   // told once, not at every check
         showError(error);
     }
 }
@@ -330,7 +360,7 @@ void TFirstForm::run(const std::function<void()> &program)
 
 void TFirstForm::runAfterCompanySelection(const std::function<void()> &program)
 {
-    if (!m_session.isLoggedIn() || !Dm1F || !DataModule1)
+    if (!m_session.isLoggedIn() || !program || !Dm1F || !DataModule1)
         return;
     {
         TGroupUserSelF selection(*Dm1F, *DataModule1, this);
@@ -340,12 +370,8 @@ void TFirstForm::runAfterCompanySelection(const std::function<void()> &program)
             CurGroupName = selection.groupName();
         }
     }
-    if (GroupOpened) {
-        if (program)
-            run(program);
-        else
-            Platform::messages().showMessage(s("تم فتح المجموعة : ") + CurGroupName);
-    }
+    if (GroupOpened)
+        run(program);
     GroupOpened = false;
     resetSearchModes();
 }

@@ -2,6 +2,7 @@
 
 #include "platform/dataset.h"
 
+#include <QDateTime>
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
@@ -21,11 +22,10 @@ namespace Core {
 class UserSession;
 
 // The windows the launcher opens that live in other parts of the program. Each is set by the
-// program when that part is built in; an item whose window is not set stays disabled, except
-// the accounting and personnel programs, which show the company selection all the same and,
-// without their window, only say which company is now open. Those two, the company options and
-// the time-clock import are called after a company has been opened (the launcher's
-// GroupOpened and CurGroupName are set then).
+// program when that part is built in; an item whose window is not set stays disabled (greyed).
+// The accounting and personnel programs, the company options and the time-clock import are
+// called after a company has been opened in the company selection (the launcher's GroupOpened
+// and CurGroupName are set then).
 struct LauncherPrograms
 {
     std::function<void()> accountingMenu;     // "برنامج الدفاتر"
@@ -51,9 +51,10 @@ struct LauncherPrograms
 
 // The launcher: the program's desktop after log-in, with its background picture, the menu of
 // programs and administration windows, the clock in the status bar and the panel of vehicles
-// whose licence or insurance is due. F4 opens a calculator, a press on the status bar less than
-// 200 pixels from its left edge the calendar. Created hidden at start; the session's loggedIn shows it
-// with the items the logged-in user may use. A log-out leaves only the log-in and exit items:
+// whose licence or insurance is due, checked when the launcher is shown or a user logs in, then
+// once a minute and when the date changes. F4 opens a calculator, a press on the status bar
+// less than 200 pixels from its left edge the calendar. Created hidden at start; the session's
+// loggedIn shows it with the items the logged-in user may use. A log-out leaves only the log-in and exit items:
 // no program, company, users or tools are reachable until someone has logged in again.
 class TFirstForm : public QMainWindow
 {
@@ -80,10 +81,14 @@ public:
     void N14Click();   // log-out / log-in
     void N12Click();   // exit
 
-    // The clock: date and time, weekday and user in the status bar, then the reminders.
+    // The clock, every second: date and time, weekday and user in the status bar.
     void Timer1TimerTimer();
+    // The clock at `now`: the status bar, and the reminders again when the date has changed or
+    // a minute has passed since they were last checked (while the launcher is shown).
+    void clockTick(const QDateTime &now);
     // Vehicles marked for reminders whose licence, insurance or driving licence ends within
-    // 15 days show the panel of due vehicles (it stays shown); then the task reminders.
+    // 15 days show the panel of due vehicles (it stays shown); then the task reminders. The
+    // grid of due vehicles stays on the vehicle it was on.
     void checkReminders();
 
     QMenu *N1 = nullptr, *N13 = nullptr, *N26 = nullptr, *N18 = nullptr, *N23 = nullptr;
@@ -106,18 +111,20 @@ protected:
 private:
     void createMenu();
     void createAlertPanel();
-    // Shows the company selection; when a company was opened runs `program` (or, while that
-    // window is not part of the program, says which company is open).
+    // Shows the company selection and, when a company was opened, runs `program`. Nothing
+    // happens while that window is not part of the program.
     void runAfterCompanySelection(const std::function<void()> &program);
     void run(const std::function<void()> &program);
     void updateItems();
     void resetSearchModes();
     void showClock();
+    void checkRemindersAt(const QDateTime &now);
 
     Core::UserSession &m_session;
     Core::LauncherPrograms m_programs;
     QPointer<QWidget> m_loginWindow;
     bool m_remindersFailed = false;
+    QDateTime m_remindersChecked;   // when the reminders were last checked
 };
 
 // The single instance, created at start.

@@ -169,11 +169,8 @@ bool TGroupUserSelF::wwDBGrid1DblClick()
     const QString name = list.field(s("GDesc")).asString();
     const QString path = list.field(s("GPath")).asString();
     try {
-        if (!m_dm1f.TGroups.isActive())
-            m_dm1f.TGroups.open();
-        const QString drive = m_dm1f.TGroups.lookup(s("GCode"), {code}, s("GDrive")).toString();
         if (!Core::CompanyOpening::openCompany(m_dm1f, m_dataModule, dataFolder(), code, name,
-                                               path, drive))
+                                               path))
             return false;
     } catch (const Platform::AppError &error) {
         showError(error);

@@ -55,11 +55,11 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// One SQLite company, users or notebook file: the stand-in for a database connection of the
-// original program. Opening sets WAL journaling, full synchronous writes and a busy timeout so
-// that two programs can share a file. Datasets bound to the connection are closed when it
-// closes. A connection may follow another one: it then reopens on the same file whenever the
-// leader opens, as the payroll connection follows the company connection.
+// One open SQLite file: a company, the users database or a notebook. Opening sets WAL
+// journaling, full synchronous writes and a busy timeout so that two programs can share a file.
+// Datasets bound to the connection are closed when it closes. A connection may follow another
+// one: it then reopens on the same file whenever the leader opens, as the payroll connection
+// follows the company connection.
 class Connection : public QObject
 {
     Q_OBJECT

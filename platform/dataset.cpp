@@ -9,6 +9,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <cmath>
+#include <optional>
 
 namespace Platform {
 
@@ -83,6 +85,21 @@ QString escapeLike(const QString &text)
 }
 
 } // namespace
+
+// What post and deleteRecord need to put the dataset back after their writes were rolled back.
+struct Dataset::RowSnapshot
+{
+    DatasetState state = DatasetState::Browse;
+    int position = -1;
+    qint64 key = 0;
+    RowValues buffer;
+    RowValues original;
+    bool modified = false;
+    bool keysAscending = false;
+    size_t keyCount = 0;
+    int readCount = 0;
+    std::optional<RowValues> cached;
+};
 
 struct Dataset::MasterLink
 {
@@ -495,6 +512,7 @@ void Dataset::readKeys()
     m_keysAscending = std::is_sorted(m_keys.begin(), m_keys.end());
     m_rowCache.clear();
     invalidatePositions();
+    ++m_readCount;
     if (m_masterLink) {
         m_masterLink->lastValues.clear();
         if (m_master && m_master->isActive() && m_master->m_position >= 0)
@@ -554,6 +572,7 @@ void Dataset::readQueryRows()
         computeDerived(m_queryRows[i]);
     }
     invalidatePositions();
+    ++m_readCount;
 }
 
 Dataset::RowValues Dataset::fetchRow(qint64 key)
@@ -701,26 +720,72 @@ int Dataset::positionOfKey(qint64 key)
 {
     if (isQuery())
         return (key >= 0 && key < qint64(m_keys.size())) ? int(key) : -1;
-    if (!m_positionsValid) {
-        // Keys in rowid order (no sort order, rows appended at the end): search them instead
-        // of indexing every position.
-        if (m_keysAscending) {
-            const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
-            return (it != m_keys.end() && *it == key) ? int(it - m_keys.begin()) : -1;
-        }
-        m_positions.clear();
-        m_positions.reserve(qsizetype(m_keys.size()));
-        for (size_t i = 0; i < m_keys.size(); ++i)
-            m_positions.insert(m_keys[i], int(i));
-        m_positionsValid = true;
+    // Keys in rowid order (no sort order, rows appended at the end): search them instead of
+    // indexing every position.
+    if (!m_positionsBuilt && m_keysAscending) {
+        const auto it = std::lower_bound(m_keys.begin(), m_keys.end(), key);
+        return (it != m_keys.end() && *it == key) ? int(it - m_keys.begin()) : -1;
     }
+    const int rows = int(m_keys.size());
+    const int driftLimit = std::max(64, int(std::sqrt(double(rows))));
+    if (!m_positionsBuilt || m_positionDrift > driftLimit)
+        indexPositions();
+    auto it = m_positions.find(key);
+    if (it == m_positions.end())
+        return -1;
+    // The row is at most m_positionDrift rows away from where it was recorded.
+    const int recorded = it.value();
+    for (int distance = 0; distance <= m_positionDrift; ++distance) {
+        for (const int position : {recorded - distance, recorded + distance}) {
+            if (position >= 0 && position < rows && m_keys[size_t(position)] == key) {
+                it.value() = position;
+                return position;
+            }
+        }
+    }
+    indexPositions();   // not where it should be: index again rather than guess
     return m_positions.value(key, -1);
+}
+
+void Dataset::indexPositions()
+{
+    m_positions.clear();
+    m_positions.reserve(qsizetype(m_keys.size()));
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        if (m_keys[i] != 0)   // 0 marks a new row not yet written
+            m_positions.insert(m_keys[i], int(i));
+    m_positionsBuilt = true;
+    m_positionDrift = 0;
 }
 
 void Dataset::invalidatePositions()
 {
-    m_positionsValid = false;
+    m_positionsBuilt = false;
     m_positions.clear();
+    m_positionDrift = 0;
+}
+
+// A key has been put into m_keys at `position`: the rows after it moved down by one.
+void Dataset::keyAddedAt(int position)
+{
+    if (position < int(m_keys.size()) - 1)
+        ++m_positionDrift;
+}
+
+// The key that was at `position` has been taken out of m_keys.
+void Dataset::keyRemovedAt(qint64 key, int position)
+{
+    if (m_positionsBuilt)
+        m_positions.remove(key);
+    if (position < int(m_keys.size()))
+        ++m_positionDrift;
+}
+
+// `key` (a row just written) now sits at `position`.
+void Dataset::keyPlacedAt(qint64 key, int position)
+{
+    if (m_positionsBuilt && key != 0)
+        m_positions.insert(key, position);
 }
 
 // ---------------------------------------------------------------- open and close
@@ -781,12 +846,21 @@ void Dataset::requery()
 {
     requireActive();
     checkBrowseMode();
+    reread();
+    fire(afterScroll);
+}
+
+// Reads the rows again and returns to the current row (or the same place); drops a pending edit.
+void Dataset::reread()
+{
     const Bookmark mark = bookmark();
+    m_modified = false;
+    setState(DatasetState::Browse);
     if (isQuery())
         readQueryRows();
     else
         readKeys();
-    int position = isQuery() ? mark.position : positionOfKey(mark.key);
+    int position = isQuery() || mark.key == 0 ? -1 : positionOfKey(mark.key);
     if (position < 0)
         position = mark.position;
     m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
@@ -798,7 +872,6 @@ void Dataset::requery()
         emit currentRowChanged(m_position);
     }
     notifyDetails();
-    fire(afterScroll);
 }
 
 // ---------------------------------------------------------------- moving
@@ -873,10 +946,17 @@ void Dataset::moveBy(int distance)
 void Dataset::setRecNo(int recNo)
 {
     requireActive();
+    int target = recNo - 1;
+    if (m_state == DatasetState::Insert && target == m_position)
+        return;   // already there: the new row is not left
+    // A new row that is left unmodified goes away, and the rows after it move up.
+    const int newRow = m_state == DatasetState::Insert && !m_modified ? m_position : -1;
     checkBrowseMode();
+    if (newRow >= 0 && target > newRow && m_state == DatasetState::Browse)
+        --target;
     if (m_keys.empty())
         return;
-    moveTo(std::clamp(recNo - 1, 0, int(m_keys.size()) - 1));
+    moveTo(std::clamp(target, 0, int(m_keys.size()) - 1));
     m_bof = m_eof = false;
 }
 
@@ -1048,7 +1128,9 @@ void Dataset::setState(DatasetState state)
 
 void Dataset::checkBrowseMode()
 {
-    if (isEditing())
+    if (m_state == DatasetState::Insert && !m_modified)
+        cancel();
+    else if (isEditing())
         post();
 }
 
@@ -1075,7 +1157,7 @@ void Dataset::beginInsert(bool appendAtEnd)
     const int previous = m_position;
     const int position = appendAtEnd || m_position < 0 ? int(m_keys.size()) : m_position;
     m_keys.insert(m_keys.begin() + position, 0);
-    invalidatePositions();
+    keyAddedAt(position);
     m_insertPosition = previous;
     m_position = position;
     m_buffer = newRowValues();
@@ -1176,7 +1258,7 @@ void Dataset::writeRow()
     const size_t at = size_t(m_position);
     m_keysAscending = m_keysAscending && (at == 0 || m_keys[at - 1] < newKey)
         && (at + 1 == m_keys.size() || newKey < m_keys[at + 1]);
-    invalidatePositions();
+    keyPlacedAt(newKey, m_position);
     // Read the row back: the database filled in its serial and defaults.
     RowValues stored = fetchRow(newKey);
     for (int i = m_dataFieldCount; i < stored.size() && i < m_buffer.size(); ++i)
@@ -1184,19 +1266,113 @@ void Dataset::writeRow()
     m_buffer = stored;
 }
 
+Dataset::RowSnapshot Dataset::snapshot() const
+{
+    RowSnapshot before;
+    before.state = m_state;
+    before.position = m_position;
+    const bool onRow = m_position >= 0 && m_position < int(m_keys.size());
+    before.key = onRow ? m_keys[size_t(m_position)] : 0;
+    before.buffer = m_buffer;
+    before.original = m_original;
+    before.modified = m_modified;
+    before.keysAscending = m_keysAscending;
+    before.keyCount = m_keys.size();
+    before.readCount = m_readCount;
+    const auto cached = m_rowCache.constFind(before.key);
+    if (cached != m_rowCache.cend())
+        before.cached = cached.value();
+    return before;
+}
+
+// Puts the dataset back as it was before a post or a delete whose writes have been rolled back.
+// When an event has read the rows again or moved them meanwhile, the rows are read anew instead.
+// Never throws: a dataset that cannot even be read again is closed.
+void Dataset::recoverAfterRollback(const RowSnapshot &before, bool rowRemoved) noexcept
+{
+    try {
+        restoreAfterFailedWrite(before, rowRemoved);
+    } catch (...) {
+        try {
+            close();
+        } catch (...) {
+        }
+    }
+}
+
+void Dataset::restoreAfterFailedWrite(const RowSnapshot &before, bool rowRemoved)
+{
+    const bool untouched = m_readCount == before.readCount
+        && m_keys.size() == before.keyCount - (rowRemoved ? 1 : 0)
+        && (rowRemoved || m_position == before.position);
+    if (!untouched) {
+        reread();
+        return;
+    }
+    if (rowRemoved) {
+        m_keys.insert(m_keys.begin() + before.position, before.key);
+        keyAddedAt(before.position);
+        keyPlacedAt(before.key, before.position);
+    } else {
+        const qint64 written = m_keys[size_t(before.position)];
+        if (written != before.key) {   // the new row's key: the row is no longer there
+            if (m_positionsBuilt)
+                m_positions.remove(written);
+            m_rowCache.remove(written);
+            m_keys[size_t(before.position)] = before.key;
+        }
+    }
+    if (before.cached)
+        m_rowCache.insert(before.key, *before.cached);
+    else
+        m_rowCache.remove(before.key);
+    m_keysAscending = before.keysAscending;
+    m_position = before.position;
+    m_buffer = before.buffer;
+    m_original = before.original;
+    m_modified = before.modified;
+    m_bof = m_eof = false;
+    setState(before.state);
+    if (!m_disableCount) {
+        if (rowRemoved) {
+            emit rowInserted(m_position);
+            emit currentRowChanged(m_position);
+        } else {
+            emit rowChanged(m_position);
+        }
+    }
+    if (rowRemoved)
+        notifyDetails();
+}
+
 void Dataset::post()
 {
     requireActive();
     if (!isEditing())
         return;
+    // Without commit() the guard rolls back what the events wrote: a refusal by beforePost or a
+    // failed write leaves the row being edited with its values and nothing written.
+    std::optional<TransactionGuard> tx(std::in_place, *m_connection);
     fire(beforePost);
+    if (!isEditing()) {   // the event settled the row itself
+        tx->commit();
+        return;
+    }
     const bool wasInsert = m_state == DatasetState::Insert;
+    const RowSnapshot edited = snapshot();
     writeRow();
     m_modified = false;
     setState(DatasetState::Browse);
     if (!m_disableCount)
         emit rowChanged(m_position);
-    fire(afterPost);
+    try {
+        fire(afterPost);
+        tx->commit();
+    } catch (...) {
+        tx.reset();   // roll back first, then put the row back in its editing state
+        recoverAfterRollback(edited, false);
+        throw;
+    }
     if (wasInsert)
         notifyDetails();
 }
@@ -1210,7 +1386,7 @@ void Dataset::cancel()
     if (m_state == DatasetState::Insert) {
         const int removed = m_position;
         m_keys.erase(m_keys.begin() + removed);
-        invalidatePositions();
+        keyRemovedAt(0, removed);
         setState(DatasetState::Browse);
         if (!m_disableCount)
             emit rowRemoved(removed);
@@ -1246,20 +1422,25 @@ void Dataset::deleteRecord()
     if (isQuery())
         throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
                             QStringLiteral("query datasets are read-only"));
-    if (m_state == DatasetState::Edit) {
-        m_buffer = m_original;
-        setState(DatasetState::Browse);
-    }
+    // A refusal by beforeDelete (or by the file) leaves the row as it is, edits and all; the
+    // guard rolls back what the events wrote.
+    std::optional<TransactionGuard> tx(std::in_place, *m_connection);
     fire(beforeDelete);
     fire(beforeScroll);
+    if (m_position < 0 || m_position >= int(m_keys.size()) || m_state == DatasetState::Insert)
+        throw DatabaseError(QString(), QStringLiteral("beforeDelete left no row to delete"));
+    const RowSnapshot before = snapshot();
     const qint64 key = m_keys[size_t(m_position)];
     m_connection->execute(QStringLiteral("DELETE FROM ") + quoteName(m_tableName)
                               + QStringLiteral(" WHERE rowid = :key"),
                           {{QStringLiteral("key"), key}});
+    // The row is gone: so are its pending edits.
+    m_modified = false;
+    setState(DatasetState::Browse);
     const int removed = m_position;
     m_keys.erase(m_keys.begin() + removed);
     m_rowCache.remove(key);
-    invalidatePositions();
+    keyRemovedAt(key, removed);
     if (!m_disableCount)
         emit rowRemoved(removed);
     m_position = m_keys.empty() ? -1 : std::min(removed, int(m_keys.size()) - 1);
@@ -1268,7 +1449,14 @@ void Dataset::deleteRecord()
     m_eof = m_keys.empty();
     if (!m_disableCount)
         emit currentRowChanged(m_position);
-    fire(afterDelete);
+    try {
+        fire(afterDelete);
+        tx->commit();
+    } catch (...) {
+        tx.reset();   // roll back first, then show the row again
+        recoverAfterRollback(before, true);
+        throw;
+    }
     notifyDetails();
     fire(afterScroll);
 }

@@ -46,7 +46,10 @@ struct Bookmark
 //
 // Rules hook in through the std::function events. A rule refuses an operation by throwing
 // (Abort to stay silent); after a refused post the row stays in edit or insert state with its
-// values. Views follow the dataset through the Qt signals.
+// values, and after a refused delete the row stays as it was (in edit state with its edits when
+// it was being edited). A post or a delete runs its before-event, the write and its after-event in
+// one transaction (a savepoint inside an open one), so the writes of the events go with the
+// row's or not at all. Views follow the dataset through the Qt signals.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -140,10 +143,18 @@ public:
     void append();
     void insert();
     void edit();
+    // Writes the row being edited or inserted: beforePost, the write and afterPost in one
+    // transaction guard. When any of them throws, everything they wrote is rolled back and the
+    // row stays in its edit or insert state with its values; the exception goes on.
     void post();
     void cancel();
+    // Deletes the current row (a new row is cancelled instead): beforeDelete, the delete and
+    // afterDelete in one transaction guard. Edits pending on the row are dropped only once
+    // beforeDelete has let the delete go ahead; when a step throws, everything is rolled back
+    // and the row stays as it was (in edit state with its edits when it was being edited).
     void deleteRecord();
-    // Posts when editing; used before every move.
+    // Leaves the editing state before a move: posts a row being edited or a new row that has
+    // been modified; cancels a new row that holds only its new-record defaults.
     void checkBrowseMode();
 
     // Keeps views and detail datasets still while a routine walks the rows.
@@ -200,6 +211,15 @@ private:
     void moveTo(int position, bool fireScroll = true);
     int positionOfKey(qint64 key);
     void invalidatePositions();
+    void indexPositions();
+    void keyAddedAt(int position);
+    void keyRemovedAt(qint64 key, int position);
+    void keyPlacedAt(qint64 key, int position);
+    void reread();
+    struct RowSnapshot;
+    RowSnapshot snapshot() const;
+    void restoreAfterFailedWrite(const RowSnapshot &before, bool rowRemoved);
+    void recoverAfterRollback(const RowSnapshot &before, bool rowRemoved) noexcept;
     void setState(DatasetState state);
     void beginInsert(bool appendAtEnd);
     void writeRow();
@@ -223,8 +243,14 @@ private:
 
     std::vector<qint64> m_keys;              // tables: rowids in order; queries: row numbers
     std::vector<RowValues> m_queryRows;      // queries: every row
-    QHash<qint64, int> m_positions;          // tables: rowid -> position, built when needed
-    bool m_positionsValid = false;
+    // Tables: rowid -> position, built when first needed and then kept up to date as rows come
+    // and go. A row added or removed before the end shifts the rows after it by one; rather
+    // than renumbering them, positionOfKey looks around the recorded position by as many rows
+    // as have shifted (m_positionDrift) and indexes anew only when that grows large.
+    QHash<qint64, int> m_positions;
+    bool m_positionsBuilt = false;
+    int m_positionDrift = 0;
+    int m_readCount = 0;                     // how often the rows were read (see restore)
     bool m_keysAscending = false;            // tables: keys in rowid order (search them)
     QHash<qint64, RowValues> m_rowCache;     // tables: rows read for views
 

@@ -122,9 +122,9 @@ QString driveOfDataRoot(const QString &folder)
     return QStringLiteral("C");
 }
 
-QString resolve(const QString &legacyPath)
+QString resolve(const QString &storedPath)
 {
-    QString path = legacyPath;
+    QString path = storedPath;
     path.replace(QLatin1Char('\\'), QLatin1Char('/'));
     QString drive;
     if (path.size() >= 2 && path[1] == QLatin1Char(':') && path[0].isLetter()) {
@@ -149,7 +149,7 @@ QString resolve(const QString &legacyPath)
         if (!mapped.isEmpty())
             return mapped;
     }
-    return drive.isEmpty() ? legacyPath.contains(QLatin1Char('\\')) ? path : legacyPath : path;
+    return drive.isEmpty() ? storedPath.contains(QLatin1Char('\\')) ? path : storedPath : path;
 }
 
 QString usersDatabase()

@@ -32,10 +32,11 @@ QString dataRootOfDrive(const QString &letter);
 // The drive letter of a data root, "C" when it is the default one.
 QString driveOfDataRoot(const QString &folder);
 
-// Maps a path written the old way ("\DafatirDB\GroupsUsers.mdb", "C:\DafatirDB\x.mdb",
-// "\Dafatir\Accnt.mdb", ":\DafatirDbBackUp\") onto the configured roots. Other paths are
-// returned with backslashes turned into slashes.
-QString resolve(const QString &legacyPath);
+// Maps a path written with a drive letter and backslashes, as the program's stored options and
+// messages have them ("\DafatirDB\GroupsUsers.mdb", "C:\DafatirDB\x.mdb", "\Dafatir\Accnt.mdb",
+// ":\DafatirDbBackUp\"), onto the configured roots. Other paths are returned with backslashes
+// turned into slashes.
+QString resolve(const QString &storedPath);
 
 QString usersDatabase();          // <data root>/GroupsUsers.mdb
 QString companyFile(const QString &companyCode);   // <data root>/<code>.mdb

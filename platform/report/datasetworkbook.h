@@ -8,7 +8,7 @@ class Dataset;
 
 // Writes a dataset into an Excel workbook (.xlsx): one sheet, a title row of the field names,
 // then one row per record with typed cells (numbers, dates, yes/no, text). A column named
-// "Bl_SerNo" gets the rows' own numbers 1, 2, 3... as the old scratch table numbered them.
+// "Bl_SerNo" gets the rows' own numbers 1, 2, 3... (the line numbers of the exported list).
 class DatasetWorkbook
 {
 public:

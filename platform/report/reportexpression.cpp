@@ -592,7 +592,7 @@ double numberOf(const QVariant &value)
     return number;
 }
 
-// Delphi date patterns (dd/mm/yyyy, hh:nn:ss) to Qt's.
+// Date patterns such as dd/mm/yyyy and hh:nn:ss (nn for minutes) to Qt's.
 QString qtDatePattern(const QString &pattern)
 {
     QString result;

@@ -107,7 +107,7 @@ private:
 
 struct ReportStatement;
 
-// A script of a template in the style of the old designer:
+// The script of a template, statements in this form:
 //   if [fbills.Bl_type] = 57 then Sign3.Visible := False
 //   if LocFrctn = 4 then PayFig.Format := '##########0.0000' else PayFig.Format := '#0.00'
 //   begin ... end groups statements; ";" between statements is optional.

@@ -54,7 +54,10 @@ bool ReportPrinter::print(const PreparedReport &report, QPrinter &printer, int f
         }
     if (!painter.end())
         return false;
-    if (report.printed)
+    // A job written to a file (print to file chosen in the print dialog) was not printed.
+    const bool toPrinter = printer.outputFormat() == QPrinter::NativeFormat
+        && printer.outputFileName().isEmpty();
+    if (toPrinter && report.printed)
         report.printed();
     return true;
 }

@@ -16,7 +16,7 @@
 namespace Platform {
 
 // Report geometry is measured in report units of 1/96 inch (about 0.265 mm), the unit of the
-// old report designer: an A4 page is 794 x 1123 units, 30 units are about 8 mm.
+// templates: an A4 page is 794 x 1123 units, 30 units are about 8 mm.
 constexpr double ReportUnitsPerInch = 96.0;
 constexpr double ReportUnitsPerMillimetre = ReportUnitsPerInch / 25.4;
 
@@ -37,7 +37,7 @@ enum class ReportBandType {
 enum class ReportObjectType { Text, RichText, Picture, Line, Shape, SubReport };
 
 // Where an object is put inside its band: as designed, or moved to the band's left or right
-// edge, centred, or stretched over the band's whole width (the values of the old designer).
+// edge, centred, or stretched over the band's whole width (the values templates write).
 enum class ReportBandAlign { None = 0, Left = 1, Right = 2, Center = 3, Width = 4 };
 
 enum class ReportShape { Rectangle, RoundRect, Ellipse };

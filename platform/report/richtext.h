@@ -5,8 +5,8 @@
 
 namespace Platform {
 
-// The rich texts kept in the database (company header and footer texts): RTF as the old
-// editor wrote it, HTML, or plain UTF-8 text. The report engine prints them as HTML.
+// The rich texts kept in the database (company header and footer texts): RTF as the company
+// files hold it, HTML, or plain UTF-8 text. The report engine prints them as HTML.
 class RichText
 {
 public:

@@ -45,7 +45,7 @@ DataGrid::DataGrid(QWidget *parent)
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setSortIndicatorShown(false);
-    // A title click sorts; it must not select the column (and move the row).
+    // A title click may sort; it must not select the column (and move the row).
     disconnect(titles, SIGNAL(sectionPressed(int)), this, nullptr);
     disconnect(titles, SIGNAL(sectionEntered(int)), this, nullptr);
     connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
@@ -321,14 +321,10 @@ void DataGrid::onTitleClicked(int column)
     if (fieldName.isEmpty())
         return;
     emit titleClicked(fieldName);
-    if (!commitEditor())
+    // Only a window that asked for sorting gets it: the rows of other grids keep their order.
+    if (!m_sortHandler || !commitEditor())
         return;
-    runReportingErrors([&] {
-        if (m_sortHandler)
-            m_sortHandler(*this, fieldName);
-        else
-            sortByField(*this, fieldName);
-    });
+    runReportingErrors([&] { m_sortHandler(*this, fieldName); });
 }
 
 void DataGrid::onRowTitlePressed(int row)
@@ -365,9 +361,14 @@ QModelIndex DataGrid::approveMove(const QModelIndex &from, const QModelIndex &to
             return m_model->index(from.row(), column);
         }
     }
-    if (from.row() != to.row() && !moveDatasetTo(to.row()))
+    if (from.row() == to.row())
+        return to;
+    if (!moveDatasetTo(to.row()))
         return from;
-    return to;
+    // Leaving a new row the user did not touch drops it, and the rows below move up: the cell
+    // to go to is the one on the dataset's row now.
+    const int row = m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : to.row();
+    return row == to.row() || row < 0 ? to : m_model->index(row, to.column());
 }
 
 bool DataGrid::moveDatasetTo(int row)
@@ -458,6 +459,10 @@ QModelIndex DataGrid::moveCursor(CursorAction cursorAction, Qt::KeyboardModifier
     const QModelIndex to = QTableView::moveCursor(cursorAction, modifiers);
     if (!from.isValid() || !to.isValid() || to == from)
         return to;
+    // What is being typed belongs to the row being left: write it before the row is left
+    // (an arrow key leaves the editor open until the view has moved).
+    if (!commitEditor())
+        return from;
     return approveMove(from, to);
 }
 
@@ -524,10 +529,10 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
         m_lastColumn = current.column();
     if (m_following || !current.isValid() || !m_dataset || !m_dataset->isActive())
         return;
-    if (!moveDatasetTo(current.row())) {
-        // The dataset stays on its row: so does the cursor.
+    // The dataset may stay on its row, or end on another one when the new row being left was
+    // dropped: the cursor follows it.
+    if (!moveDatasetTo(current.row()) || m_dataset->currentRow() != current.row())
         QMetaObject::invokeMethod(this, [this] { followDataset(); }, Qt::QueuedConnection);
-    }
 }
 
 } // namespace Platform

@@ -46,8 +46,8 @@ struct ColumnExit
 // editable cell of the row, then to the first editable cell of the next row (on the last row it
 // stays and emits pastLastRow). A column-exit rule runs whenever the user leaves a column (Tab,
 // Enter, arrows, a click) and may refuse. A click on a title emits titleClicked and runs the sort
-// handler: by default the dataset is sorted by that data field (setIndexFieldNames), ascending
-// first and reversed by a second click, and the title shows the sort arrow.
+// handler the window installed (the shared sort rule, or sortByField); a grid without one keeps
+// its rows in their order.
 //
 // The grid is read-only (no editing, tooltip-background colour) when set so, when the window
 // says so (browsing), or over a query; single columns may also be read-only.
@@ -105,9 +105,11 @@ public:
     void setCellStyler(CellStyler styler);
     const CellStyler &cellStyler() const { return m_styler; }
     void setColumnExitRule(ColumnExitRule rule);
-    // Replaces what a title click does; an empty handler restores the default sort.
+    // What a title click does; an empty handler (the default): nothing, the rows keep their order.
     void setSortHandler(SortHandler handler);
-    // The default sort: see the class comment. Does nothing for lookup and calculated fields.
+    // A plain sort handler: sorts the dataset by that data field (setIndexFieldNames), ascending
+    // first and reversed by a second click, and shows the sort arrow on the title. Does nothing
+    // for lookup and calculated fields.
     static void sortByField(DataGrid &grid, const QString &fieldName);
 
     // --- the sort arrow

@@ -30,7 +30,7 @@ void applyReadOnlyLook(QWidget *widget, bool readOnly)
     if (qobject_cast<QComboBox *>(widget))
         palette.setColor(QPalette::Button, color);
     if (qobject_cast<QAbstractButton *>(widget)) {
-        // A check box shows the colour behind its caption, as the old controls did.
+        // A check box shows the colour behind its caption too.
         palette.setColor(QPalette::Window, color);
         widget->setAutoFillBackground(true);
     }

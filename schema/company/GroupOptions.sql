@@ -75,5 +75,7 @@ CREATE TABLE "GroupOptions" (
   "GroupName" TEXT(50) COLLATE NOCASE
 );
 
+-- The fiscal year (beg_econ_year, end_econ_year) is set to the current year when a company
+-- file is made from this database.
 INSERT INTO "GroupOptions" ("SaleVatPc", "PurcVatPc", "VatNo", "IncmTaxNo", "DefCurrency", "Fractions", "BillCopies", "SandCopies", "beg_econ_year", "end_econ_year", "CheckDays", "WorkType", "MinChrgAdult", "MinChrgChild", "ExpDateDays", "MainInvNum", "InSrchCb", "SmsCompany", "GroupName") VALUES
-  (0, 0, 0, 0, 1, 2, 0, 0, '2026-01-01', '2026-12-31', 0, 0, 0, 0, 0, 0, 0, 0, 'اسم المجموعة');
+  (0, 0, 0, 0, 1, 2, 0, 0, NULL, NULL, 0, 0, 0, 0, 0, 0, 0, 0, 'اسم المجموعة');

@@ -1,7 +1,9 @@
 #include "core/tgroupuserself.h"
+#include "platform/paths.h"
 #include "tests/core/startupfixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QTableView>
 #include <QTest>
@@ -97,8 +99,9 @@ TEST_F(CompanySelectionTest, AMissingCompanyFileIsReportedAndNothingOpens)
     const QString before = dm1f->ADOAccnt.path();
     window->Edit1->setText(s("الشمال"));
     QTest::keyClick(window->wwDBGrid1, Qt::Key_Return);
+    // The second line is the file that was looked for: in the data folder of the drive chosen.
     EXPECT_EQ(m_messages.lastText(), s("تأكد من وجود بيانات مسبقة عن هذه المجموعة") + QLatin1Char('\n')
-                                         + s("D:\\DafatirDB\\2.mdb"));
+                                         + QDir(Platform::Paths::dataRoot()).filePath(s("2.mdb")));
     EXPECT_FALSE(window->groupOpened());
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(dm1f->ADOAccnt.path(), before);

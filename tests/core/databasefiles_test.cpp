@@ -2,8 +2,11 @@
 #include "core/passwordhash.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "tests/support/testdatabase.h"
 
+#include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 
 using namespace Platform;
@@ -46,7 +49,7 @@ TEST_F(CompanyFileTest, EveryTableOfTheReferenceFilesReadsBackThroughDatasets)
     EXPECT_FALSE(Files::ensureUsersDatabase(pathOf(QStringLiteral("GroupsUsers.mdb"))));
     users.open(pathOf(QStringLiteral("GroupsUsers.mdb")));
     Connection templates(QStringLiteral("templates"));
-    templates.open(Files::referenceFile(Files::TemplatesFile));
+    templates.openReadOnly(Files::referenceFile(Files::TemplatesFile));
 
     const struct { const char *folder; Connection *connection; } databases[] = {
         {"company", &company}, {"users", &users}, {"templates", &templates}};
@@ -142,6 +145,115 @@ TEST_F(CompanyFileTest, ScratchTablesBelongToTheirConnection)
                      .isValid());
 }
 
+TEST_F(CompanyFileTest, ANewCompanyKeepsTheBooksOfTheYearItIsMadeIn)
+{
+    const QDate today = QDate::currentDate();
+    const struct { const char *name; QDate made; } cases[] = {
+        {"today", today},
+        {"mid-year", QDate(2031, 6, 15)},
+        {"leap day", QDate(2028, 2, 29)},
+        {"last day of a year", QDate(2029, 12, 31)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = pathOf(QStringLiteral("Y%1.mdb").arg(c.made.toJulianDay()));
+        if (c.made == today) {
+            Files::createCompanyFile(path);
+        } else {
+            Files::createCompanyFile(path, c.made);
+        }
+        Connection made(QStringLiteral("made"));
+        made.openReadOnly(path);
+        const QString first = QDate(c.made.year(), 1, 1).toString(Qt::ISODate);
+        EXPECT_EQ(made.scalar(QStringLiteral("SELECT beg_econ_year FROM GroupOptions")).toString(),
+                  first);
+        EXPECT_EQ(made.scalar(QStringLiteral("SELECT end_econ_year FROM GroupOptions")).toString(),
+                  QDate(c.made.year(), 12, 31).toString(Qt::ISODate));
+        EXPECT_EQ(made.scalar(QStringLiteral("SELECT count(*) FROM Counters WHERE LDate IS NULL "
+                                             "OR LDate <> :first"),
+                              {{QStringLiteral("first"), first}}).toInt(), 0);
+    }
+}
+
+// Copies of the reference databases in a share folder that nobody may write to.
+class ReadOnlyShareTest : public TestSupport::DatabaseTest
+{
+protected:
+    static constexpr const char *References[] = {Files::EmptyCompanyFile, Files::UsersFile};
+
+    void SetUp() override
+    {
+        m_installedShare = Platform::Paths::shareFolder();
+        share = pathOf(QStringLiteral("share"));
+        ASSERT_TRUE(QDir().mkpath(share));
+        for (const char *name : References) {
+            Connection reference(QStringLiteral("reference"));
+            reference.openReadOnly(Files::referenceFile(name));
+            reference.execute(QStringLiteral("VACUUM INTO :to"),
+                              {{QStringLiteral("to"), QDir(share).filePath(QLatin1String(name))}});
+        }
+        for (const QString &file : QDir(share).entryList(QDir::Files))
+            QFile::setPermissions(QDir(share).filePath(file), QFile::ReadOwner | QFile::ReadGroup
+                                                                  | QFile::ReadOther);
+        QFile::setPermissions(share, QFile::ReadOwner | QFile::ExeOwner | QFile::ReadGroup
+                                         | QFile::ExeGroup | QFile::ReadOther | QFile::ExeOther);
+        Platform::Paths::setShareFolder(share);
+    }
+
+    void TearDown() override
+    {
+        Platform::Paths::setShareFolder(m_installedShare);
+        QFile::setPermissions(share, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // Every file of the share folder with a digest of its bytes.
+    QMap<QString, QString> shareContents() const
+    {
+        QMap<QString, QString> contents;
+        for (const QString &name : QDir(share).entryList(QDir::Files | QDir::Hidden)) {
+            QFile file(QDir(share).filePath(name));
+            EXPECT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray digest = QCryptographicHash::hash(file.readAll(),
+                                                               QCryptographicHash::Sha1);
+            contents.insert(name, QString::fromLatin1(digest.toHex()));
+        }
+        return contents;
+    }
+
+    QString share;
+
+private:
+    QString m_installedShare;
+};
+
+TEST_F(ReadOnlyShareTest, NewFilesAreCopiedWithoutTouchingTheReferences)
+{
+    const QMap<QString, QString> before = shareContents();
+    ASSERT_EQ(before.size(), 2);
+    const QString data = pathOf(QStringLiteral("data"));
+    ASSERT_NO_THROW(Files::createCompanyFile(QDir(data).filePath(QStringLiteral("1.mdb"))));
+    const QString users = QDir(data).filePath(QStringLiteral("GroupsUsers.mdb"));
+    ASSERT_NO_THROW(Files::ensureUsersDatabase(users));
+
+    // Nothing was written there: no journal or WAL files, the same bytes, still in rollback
+    // journal mode (the file format's read and write versions, bytes 18 and 19, are 1).
+    EXPECT_EQ(shareContents(), before);
+    for (const char *name : References) {
+        SCOPED_TRACE(name);
+        QFile file(QDir(share).filePath(QLatin1String(name)));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray header = file.read(20);
+        EXPECT_EQ(int(header.at(18)), 1);
+        EXPECT_EQ(int(header.at(19)), 1);
+    }
+    Connection company(QStringLiteral("copied company"));
+    company.open(QDir(data).filePath(QStringLiteral("1.mdb")));
+    EXPECT_GE(company.scalar(QStringLiteral("SELECT count(*) FROM Counters")).toInt(), 60);
+    Connection usersDatabase(QStringLiteral("copied users"));
+    usersDatabase.open(users);
+    EXPECT_EQ(usersDatabase.scalar(QStringLiteral("SELECT count(*) FROM Users")).toInt(), 1);
+}
+
 TEST(PasswordHashTest, TheFirstAdministratorLogsInWithAnExactPassword)
 {
     const QString hash = Core::PasswordHash::make(QStringLiteral("Abc123"));
@@ -156,7 +268,7 @@ TEST(PasswordHashTest, TheFirstAdministratorLogsInWithAnExactPassword)
     EXPECT_FALSE(Core::PasswordHash::verify(QStringLiteral("Abc123"), QStringLiteral("Abc123")));
 
     Connection users(QStringLiteral("reference users"));
-    users.open(Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::UsersFile));
+    users.openReadOnly(Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::UsersFile));
     const QString stored = users.scalar(QStringLiteral("SELECT PassW FROM Users WHERE Code = :c"),
                                         {{QStringLiteral("c"), QStringLiteral("1")}}).toString();
     EXPECT_TRUE(Core::PasswordHash::verify(stored, QString::fromLatin1(Core::DatabaseFiles::FirstAdminPassword)));

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 #include "tests/support/companytest.h"
 
+#include <QDir>
 #include <QFile>
 
 using namespace Platform;
@@ -83,7 +84,8 @@ TEST_F(DataModulesTest, AMissingCompanyFileOpensNothing)
     const QString before = dm1f->ADOAccnt.path();
     EXPECT_FALSE(open("77"));
     EXPECT_EQ(m_messages.lastText(),
-              s("تأكد من وجود بيانات مسبقة عن هذه المجموعة") + QLatin1Char('\n') + s("C:\\DafatirDB\\77.mdb"));
+              s("تأكد من وجود بيانات مسبقة عن هذه المجموعة") + QLatin1Char('\n')
+                  + QDir(root).filePath(s("77.mdb")));
     EXPECT_EQ(dm1f->ADOAccnt.path(), before);
     EXPECT_TRUE(dm->CurGroupName.isEmpty());
 }
@@ -107,7 +109,10 @@ TEST_F(DataModulesTest, OpeningCopiesTheOptionsWithTheirRules)
     EXPECT_EQ(dm->LocalDecimals, 2);
     EXPECT_TRUE(dm->UseSubStores);
     EXPECT_EQ(dm->NoUpdateBefore, QDate(2026, 3, 1));
-    EXPECT_EQ(dm->FiscalBegin, QDate(2026, 1, 1));
+    // The first company was made this year, whose books it keeps.
+    const int year = QDate::currentDate().year();
+    EXPECT_EQ(dm->FiscalBegin, QDate(year, 1, 1));
+    EXPECT_EQ(dm->FiscalEnd, QDate(year, 12, 31));
     // No retail-sales account: the option is cleared, in the company file too.
     EXPECT_FALSE(dm->PostDispatchRetail);
     EXPECT_EQ(dm1f->ADOAccnt.scalar(s("SELECT RepFirstPageHd FROM GroupOptions")).toInt(), 0);

@@ -178,7 +178,7 @@ protected:
         other->DataModuleCreate();
         other->CurUserCode = s("1");
         ASSERT_TRUE(CompanyOpening::openCompany(*otherDm1f, *other, root, s("1"), s("الشركة الأولى"),
-                                                root, s("C")));
+                                                root));
         Dm1F = dm1f.get();
         DataModule1 = dm.get();
     }

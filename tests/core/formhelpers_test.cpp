@@ -10,6 +10,7 @@
 #include "tests/support/companytest.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -242,4 +243,60 @@ TEST_F(FormHelpersTest, PickersWriteThePickedNumberOnlyWhenARowWasPicked)
     EXPECT_EQ(dm->fbills.state(), DatasetState::Edit);
     EXPECT_EQ(dm->fbills.field(s("Bl_AcNext")).asLongLong(), 1102);
     dm->fbills.cancel();
+}
+
+TEST_F(FormHelpersTest, AccountNamesShowInTheirLabel)
+{
+    dm->connection().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW) "
+                               "VALUES (1101, 'الصندوق', 0), (1102, NULL, 0)"));
+    QWidget window;
+    auto *label = new QLabel(&window);
+    label->setObjectName(s("AcName"));
+    const struct { const char *typed; const char *shown; } cases[] = {
+        {"1101", "الصندوق"},
+        {" 1101 ", "الصندوق"},
+        {"1102", ""},                                   // an account without a name
+        {"9999", "خطأ : رقم الحساب غير مسجل"},
+        {"11x", "خطأ : رقم الحساب غير مسجل"},
+        {"", ""},                                       // clears what was shown
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        label->setText(s("قديم"));
+        Core::ShowAccountName(window, s("acname"), s(c.typed));
+        EXPECT_EQ(label->text(), s(c.shown));
+    }
+    // A window without that label is left alone.
+    EXPECT_NO_THROW(Core::ShowAccountName(window, s("Label9"), s("1101")));
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+}
+
+TEST_F(FormHelpersTest, AFixedAccountIsStoredOnlyForAKnownAccountAndRole)
+{
+    dm->connection().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW) "
+                               "VALUES (1101, 'الصندوق', 0), (1205, 'شيكات واردة', 0)"));
+    auto fixed = [this](int role) {
+        return dm->connection().scalar(s("SELECT acno FROM Accnts WHERE no = :r"),
+                                       {{s("r"), role}});
+    };
+    const QVariant cashBefore = fixed(1);
+    const struct { const char *typed; int role; bool stored; } cases[] = {
+        {"1101", 1, true},
+        {"1205", 10, true},
+        {"", 1, false},          // empty: nothing changes
+        {"9999", 1, false},      // no such account
+        {"1205", 999, false},    // no such role
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " " + std::to_string(c.role));
+        const QVariant before = fixed(c.role);
+        EXPECT_EQ(Core::SetFixedAccount(s(c.typed), c.role), c.stored);
+        if (c.stored)
+            EXPECT_EQ(fixed(c.role).toDouble(), s(c.typed).toDouble());
+        else
+            EXPECT_EQ(fixed(c.role), before);
+    }
+    EXPECT_NE(cashBefore.toDouble(), 1101.0);
+    EXPECT_EQ(dm->Accnts.state(), DatasetState::Browse);
+    EXPECT_FALSE(dm->connection().scalar(s("SELECT 1 FROM Accnts WHERE no = 999")).isValid());
 }

@@ -89,7 +89,7 @@ TEST_F(FormSetupTest, AWindowTakesTheTypesColours)
 TEST_F(FormSetupTest, ClassificationListsFillOnlyTheirBox)
 {
     ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("الشركة الأولى"),
-                                                  root, s("C")));
+                                                  root));
     dm1f->ADOAccnt.executeScript(s("DELETE FROM Classif;"
                                    "INSERT INTO Classif (Num, Name) VALUES (2, 'موردون');"
                                    "INSERT INTO Classif (Num, Name) VALUES (1, 'عملاء');"));

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QTableView>
 #include <QTest>
 
 namespace {
@@ -34,7 +35,9 @@ protected:
         StartUpFixture::SetUp();
         first = std::make_unique<Tpasswf>(session);
         second = std::make_unique<Tpasswf>(session);
-        launcher = std::make_unique<TFirstForm>(session);
+        Core::LauncherPrograms programs;
+        programs.accountingMenu = [this] { ++accountingRuns; };
+        launcher = std::make_unique<TFirstForm>(session, programs);
         launcher->setLoginWindow(second.get());
         first->show();
     }
@@ -67,6 +70,7 @@ protected:
     std::unique_ptr<Tpasswf> first;
     std::unique_ptr<Tpasswf> second;
     std::unique_ptr<TFirstForm> launcher;
+    int accountingRuns = 0;
 };
 
 TEST_F(LoginWindowsTest, BothWindowsCountTheSameFailures)
@@ -99,8 +103,9 @@ TEST_F(LoginWindowsTest, AfterLogOutOnlyLogInAndExitAreUsable)
     EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14")}));
     logIn(*first, "1", "1234");
     EXPECT_TRUE(launcher->N2->isEnabled());
-    EXPECT_TRUE(launcher->N3->isEnabled());
-    EXPECT_FALSE(launcher->N19->isEnabled());   // the companies file is not part of the program yet
+    // The personnel program and the companies file are not part of the program yet.
+    EXPECT_FALSE(launcher->N3->isEnabled());
+    EXPECT_FALSE(launcher->N19->isEnabled());
     EXPECT_TRUE(launcher->N13->menuAction()->isVisible());
     EXPECT_EQ(launcher->N14->text(), s("تسجيل خروج مستخدم..."));
 
@@ -156,9 +161,72 @@ TEST_F(LoginWindowsTest, DueVehiclesShowAndAFailingUsersDatabaseIsReportedOnce)
     EXPECT_EQ(launcher->QChkCars.recordCount(), 1);
     EXPECT_EQ(launcher->QChkCars.field(s("SerNo")).asInt(), 1);
 
-    // The users database gone from under the launcher: one message, however often it ticks.
+    // The users database gone from under the launcher: one message, however often it checks.
     dm1f->ADOGroupsUsers.execute(s("DROP TABLE Cars"));
-    for (int tick = 0; tick < 3; ++tick)
-        launcher->Timer1TimerTimer();
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int minute = 1; minute <= 3; ++minute)
+        launcher->clockTick(now.addSecs(61 * minute));
     EXPECT_EQ(m_messages.shown().size(), 1);
+}
+
+TEST_F(LoginWindowsTest, DueVehiclesAreCheckedEveryMinuteAndAtADateChangeKeepingTheirRow)
+{
+    const QDate today = QDate::currentDate();
+    auto addDueCar = [this, today](int serial) {
+        dm1f->ADOGroupsUsers.execute(
+            s("INSERT INTO Cars (SerNo, [CarNum ], ShowHint, CarLicUpDt) "
+              "VALUES (:n, 'A', 1, :due)"),
+            {{s("n"), serial}, {s("due"), today.addDays(3)}});
+    };
+    for (int serial : {2, 3, 5})
+        addDueCar(serial);
+    logIn(*first, "1", "1234");
+    ASSERT_EQ(launcher->QChkCars.recordCount(), 3);
+    QTableView *grid = launcher->wwDBGrid3;
+    grid->setCurrentIndex(grid->model()->index(1, 2));   // on vehicle 3
+    int readings = 0;
+    const Platform::Dataset::Event titles = launcher->QChkCars.afterOpen;
+    launcher->QChkCars.afterOpen = [&readings, titles](Platform::Dataset &cars) {
+        titles(cars);
+        ++readings;
+    };
+    addDueCar(1);   // comes before it
+
+    // Days after the log-in (whose check was at the real time), half a minute before midnight.
+    const QDateTime late(today.addDays(10), QTime(23, 59, 30));
+    const struct { const char *name; QDateTime at; int readings; } ticks[] = {
+        {"long after the last check", late, 1},
+        {"a second later", late.addSecs(1), 0},
+        {"twenty seconds later", late.addSecs(20), 0},
+        {"past midnight, a new date", late.addSecs(35), 1},
+        {"seconds into the new day", late.addSecs(40), 0},
+        {"a minute after the last check", late.addSecs(35 + 60), 1},
+    };
+    for (const auto &tick : ticks) {
+        SCOPED_TRACE(tick.name);
+        readings = 0;
+        launcher->clockTick(tick.at);
+        EXPECT_EQ(readings, tick.readings);
+        // Still on vehicle 3, wherever its row is now.
+        ASSERT_TRUE(grid->currentIndex().isValid());
+        EXPECT_EQ(grid->currentIndex().column(), 2);
+        EXPECT_EQ(grid->model()->index(grid->currentIndex().row(), 0).data().toInt(), 3);
+    }
+    EXPECT_EQ(launcher->QChkCars.recordCount(), 4);
+}
+
+TEST_F(LoginWindowsTest, ThePersonnelProgramIsGreyedUntilItsWindowExists)
+{
+    logIn(*first, "1", "1234");
+    EXPECT_TRUE(launcher->N2->isEnabled());
+    EXPECT_FALSE(launcher->N3->isEnabled());
+    launcher->N3Click();   // even when called: no company selection, no message
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    Core::LauncherPrograms programs;
+    programs.accountingMenu = [] {};
+    programs.personnelWindow = [] {};
+    TFirstForm complete(session, programs);
+    EXPECT_TRUE(complete.N2->isEnabled());
+    EXPECT_TRUE(complete.N3->isEnabled());
 }

@@ -167,6 +167,47 @@ TEST_F(MasterRulesTest, DeletingRemovesDependentRowsAndUnnamedItemsAreDropped)
     }
 }
 
+TEST_F(MasterRulesTest, AnAccountOrItemGoesWithItsDependentRowsOrNotAtAll)
+{
+    addAccount(2101, "زبون");
+    db().executeScript(s(
+        "INSERT INTO SalePrice (AcNum, InNum, SPrice) VALUES (2101, 10, 1), (2101, 11, 2);"
+        "INSERT INTO AcMCon (AcNum, Num, Name) VALUES (2101, 1, 'أحمد');"
+        "INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (3, 'فرع'), (2, 'فرع آخر');"
+        // The file refuses the account's delete and the third store row of a new item.
+        "CREATE TEMP TRIGGER KeepAccount BEFORE DELETE ON Facmast "
+        "BEGIN SELECT RAISE(ABORT, 'account kept'); END;"
+        "CREATE TEMP TRIGGER NoThirdStore BEFORE INSERT ON INVMAST WHEN NEW.INV_NO = 3 "
+        "BEGIN SELECT RAISE(ABORT, 'store refused'); END;"));
+    auto count = [this](const char *sql) { return value(sql).toInt(); };
+
+    dm->facmast.open();
+    ASSERT_TRUE(dm->facmast.locate(s("MS_NUM"), 2101.0));
+    EXPECT_THROW(dm->facmast.deleteRecord(), Platform::DatabaseError);
+    EXPECT_EQ(count("SELECT count(*) FROM SalePrice WHERE AcNum = 2101"), 2);
+    EXPECT_EQ(count("SELECT count(*) FROM AcMCon WHERE AcNum = 2101"), 1);
+    EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), 2101.0);
+
+    dm->UseSubStores = true;
+    dm->AddAllSubInvToSenf = true;
+    dm->finmast.open();
+    dm->finmast.append();
+    dm->finmast.field(s("M_NUM")).setValue(101);
+    dm->finmast.field(s("M_name")).setValue(s("صنف"));
+    EXPECT_THROW(dm->finmast.post(), Platform::DatabaseError);
+    EXPECT_EQ(count("SELECT count(*) FROM Finmast WHERE M_NUM = 101"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM INVMAST WHERE INV_NUM = 101"), 0);
+    EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+    EXPECT_EQ(dm->finmast.field(s("M_name")).asString(), s("صنف"));
+
+    db().executeScript(s("DROP TRIGGER NoThirdStore; DROP TRIGGER KeepAccount;"));
+    dm->finmast.post();
+    EXPECT_EQ(count("SELECT count(*) FROM INVMAST WHERE INV_NUM = 101"), 3);
+    dm->facmast.deleteRecord();
+    EXPECT_EQ(count("SELECT count(*) FROM SalePrice WHERE AcNum = 2101"), 0);
+    EXPECT_EQ(count("SELECT count(*) FROM AcMCon WHERE AcNum = 2101"), 0);
+}
+
 TEST_F(MasterRulesTest, NewItemsGetTheirStoreRows)
 {
     db().execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (3, 'فرع'), (2, 'فرع آخر')"));

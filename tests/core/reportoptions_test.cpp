@@ -28,7 +28,7 @@ band Foot type=pagefooter height=40
   rich ebot left=0 top=0 width=300 height=40 source="[GroupOptions.EBottom]"
 )";
 
-// The Arabic header as the old editor stored it: RTF with the letters escaped.
+// The Arabic header as a company file holds it: RTF with the letters escaped.
 const char *ArabicHeaderRtf =
     "{\\rtf1\\ansi\\ansicpg1256{\\fonttbl{\\f0 Arial;}}\\pard\\rtlpar\\qr "
     "\\u1588?\\u1585?\\u1603?\\u1577? \\'c7\\'e1\\'e4\\'e6\\'d1\\par}";

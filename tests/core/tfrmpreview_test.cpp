@@ -2,6 +2,7 @@
 
 #include "platform/dataset.h"
 #include "platform/report/report.h"
+#include "platform/report/reportprinter.h"
 #include "platform/report/templateparser.h"
 #include "tests/support/testdatabase.h"
 
@@ -140,10 +141,20 @@ TEST_F(PreviewTest, PreviewingNeverCountsAsPrinting)
     m_preview.close();
     EXPECT_EQ(m_printed, 0);
 
+    // Print to file chosen in the print dialog: written, still not printed.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(pathOf(QStringLiteral("printer.pdf")));
     ASSERT_TRUE(m_preview.printTo(printer, 2, 3));
+    EXPECT_EQ(m_printed, 0);
+
+    // On a printer it counts.
+    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    if (!Platform::ReportPrinter::printerNames().contains(queue))
+        GTEST_SKIP() << "no CUPS queue " << queue.toStdString();
+    QPrinter onPaper(QPrinter::HighResolution);
+    onPaper.setPrinterName(queue);
+    ASSERT_TRUE(m_preview.printTo(onPaper, 2, 3));
     EXPECT_EQ(m_printed, 1);
 }
 

@@ -82,7 +82,7 @@ TEST_F(UserSessionTest, LoggingOutForgetsTheUserAndClosesTheCompany)
 {
     ASSERT_EQ(session.logIn(s("1"), s("1234")), Result::Accepted);
     ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("الشركة الأولى"),
-                                                  root, s("C")));
+                                                  root));
     ASSERT_TRUE(dm->IsAdmin);
     int loggedOut = 0;
     QObject::connect(&session, &Core::UserSession::loggedOut, [&loggedOut] { ++loggedOut; });

@@ -387,3 +387,224 @@ TEST_F(DatasetTest, ModelFollowsTheDataset)
     bills.post();
     EXPECT_EQ(model.data(model.index(2, 1)).toString(), s("Edited"));
 }
+
+TEST_F(DatasetTest, LeavingANewRowCancelsItUnlessItWasModified)
+{
+    struct Case
+    {
+        const char *name;
+        bool inMiddle;   // insert() on the second row rather than append()
+        bool modified;
+        std::function<void(Dataset &)> leave;
+        int rowsAfter;
+        const char *currentAfter;
+    };
+    const Case cases[] = {
+        {"append, untouched, first", false, false, [](Dataset &d) { d.first(); }, 4, "Ali"},
+        {"append, modified, first", false, true, [](Dataset &d) { d.first(); }, 5, "Ali"},
+        {"append, untouched, locate", false, false,
+         [](Dataset &d) { d.locate(s("Num"), 12); }, 4, "محمد"},
+        {"append, untouched, requery", false, false, [](Dataset &d) { d.requery(); }, 4, "sara"},
+        {"append, modified, requery", false, true, [](Dataset &d) { d.requery(); }, 5, "New"},
+        // A grid's row numbers count the new row: the third row is sara either way.
+        {"insert, untouched, below", true, false, [](Dataset &d) { d.setRecNo(3); }, 4, "sara"},
+        {"insert, modified, below", true, true, [](Dataset &d) { d.setRecNo(3); }, 5, "sara"},
+        {"insert, untouched, above", true, false, [](Dataset &d) { d.setRecNo(1); }, 4, "Ali"},
+        {"insert, untouched, same row", true, false, [](Dataset &d) { d.setRecNo(2); }, 5, ""},
+    };
+    // Defaults of a new row do not count as a change.
+    bills.onNewRecord = [](Dataset &d) { d.field(s("BType")).setValue(1); };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        bills.close();
+        m_connection->execute(s("DELETE FROM Bills WHERE Num = 99"));
+        bills.open();
+        bills.setRecNo(2);
+        c.inMiddle ? bills.insert() : bills.append();
+        if (c.modified) {
+            bills.field(s("Num")).setValue(99);
+            bills.field(s("Name")).setValue(s("New"));
+        }
+        EXPECT_EQ(bills.isModified(), c.modified);
+        c.leave(bills);
+        EXPECT_EQ(bills.recordCount(), c.rowsAfter);
+        EXPECT_EQ(bills.field(s("Name")).asString(), s(c.currentAfter));
+        EXPECT_EQ(bills.state(), c.rowsAfter == 5 && !c.modified ? DatasetState::Insert
+                                                                  : DatasetState::Browse);
+        EXPECT_EQ(m_connection->scalar(s("SELECT count(*) FROM Bills")).toInt(),
+                  c.modified ? 5 : 4);
+        bills.cancel();
+    }
+    // An explicit post still writes a new row that holds only its defaults.
+    bills.append();
+    bills.post();
+    EXPECT_EQ(m_connection->scalar(s("SELECT count(*) FROM Bills")).toInt(), 5);
+}
+
+TEST_F(DatasetTest, ARefusedDeleteKeepsTheRowBeingEditedWithItsEdits)
+{
+    bills.open();
+    QString seenByRule;
+    bool refuse = true;
+    bills.beforeDelete = [&](Dataset &d) {
+        seenByRule = d.field(s("Name")).asString();
+        if (refuse)
+            throw RuleError(s("لا يمكن الحذف"));
+    };
+    bills.edit();
+    bills.field(s("Name")).setValue(s("Edited"));
+    EXPECT_THROW(bills.deleteRecord(), RuleError);
+    EXPECT_EQ(seenByRule, s("Edited"));
+    EXPECT_EQ(bills.state(), DatasetState::Edit);
+    EXPECT_TRUE(bills.isModified());
+    EXPECT_EQ(bills.field(s("Name")).asString(), s("Edited"));
+    bills.post();
+    EXPECT_EQ(m_connection->scalar(s("SELECT Name FROM Bills WHERE SerNo = 1")).toString(),
+              s("Edited"));
+
+    // Allowed, the edits go with the row.
+    refuse = false;
+    bills.edit();
+    bills.field(s("Name")).setValue(s("Gone"));
+    bills.deleteRecord();
+    EXPECT_EQ(bills.state(), DatasetState::Browse);
+    EXPECT_EQ(bills.recordCount(), 3);
+    EXPECT_EQ(bills.field(s("Name")).asString(), s("sara"));
+    EXPECT_FALSE(m_connection->scalar(s("SELECT 1 FROM Bills WHERE SerNo = 1")).isValid());
+}
+
+TEST_F(DatasetTest, TheWritesOfTheEventsGoWithThePostOrDeleteOrNotAtAll)
+{
+    // The events keep a line of their own in step with the bill (as a rule writes related rows).
+    bills.beforePost = [this](Dataset &d) {
+        m_connection->execute(s("INSERT INTO Lines (BlSerNo, Qnt) VALUES (-1, :n)"),
+                              {{s("n"), d.field(s("Num")).value()}});
+    };
+    bills.beforeDelete = [this](Dataset &d) {
+        m_connection->execute(s("DELETE FROM Lines WHERE BlSerNo = :s"),
+                              {{s("s"), d.field(s("SerNo")).value()}});
+    };
+    bool fail = true;
+    bills.afterPost = [&](Dataset &) {
+        if (fail)
+            throw RuleError(s("تعذر الحفظ"));
+    };
+    bills.afterDelete = bills.afterPost;
+    auto count = [this](const char *sql) { return m_connection->scalar(s(sql)).toInt(); };
+    bills.open();
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> start;   // then post() or deleteRecord()
+        bool remove;
+        DatasetState stateAfterFailure;
+        const char *nameAfterFailure;
+        int bills;                     // rows in the file once it has succeeded
+        int eventLines;
+        int linesOfBill1;
+    };
+    const Case cases[] = {
+        {"new row", [&] {
+             bills.append();
+             bills.field(s("Num")).setValue(50);
+             bills.field(s("Name")).setValue(s("New"));
+         }, false, DatasetState::Insert, "New", 5, 1, 2},
+        {"edited row", [&] {
+             bills.locate(s("SerNo"), 2);
+             bills.edit();
+             bills.field(s("Name")).setValue(s("Changed"));
+         }, false, DatasetState::Edit, "Changed", 5, 2, 2},
+        {"deleted row", [&] {
+             bills.locate(s("SerNo"), 1);
+         }, true, DatasetState::Browse, "Ali", 4, 2, 0},
+        {"deleted edited row", [&] {
+             bills.locate(s("SerNo"), 2);
+             bills.edit();
+             bills.field(s("Name")).setValue(s("Again"));
+         }, true, DatasetState::Edit, "Again", 3, 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int billsBefore = count("SELECT count(*) FROM Bills");
+        const int linesBefore = count("SELECT count(*) FROM Lines");
+        const int rowsBefore = bills.recordCount();
+        c.start();
+        const int position = bills.recNo();
+        auto act = [&] { c.remove ? bills.deleteRecord() : bills.post(); };
+        fail = true;
+        EXPECT_THROW(act(), RuleError);
+        EXPECT_EQ(count("SELECT count(*) FROM Bills"), billsBefore);
+        EXPECT_EQ(count("SELECT count(*) FROM Lines"), linesBefore);
+        EXPECT_EQ(bills.state(), c.stateAfterFailure);
+        EXPECT_EQ(bills.field(s("Name")).asString(), s(c.nameAfterFailure));
+        EXPECT_EQ(bills.recNo(), position);
+        EXPECT_EQ(bills.recordCount(), rowsBefore + (c.stateAfterFailure == DatasetState::Insert));
+        fail = false;
+        act();
+        EXPECT_EQ(bills.state(), DatasetState::Browse);
+        EXPECT_EQ(count("SELECT count(*) FROM Bills"), c.bills);
+        EXPECT_EQ(count("SELECT count(*) FROM Lines WHERE BlSerNo = -1"), c.eventLines);
+        EXPECT_EQ(count("SELECT count(*) FROM Lines WHERE BlSerNo = 1"), c.linesOfBill1);
+    }
+
+    // Inside a routine's transaction a failed post undoes only its own writes.
+    fail = true;
+    TransactionGuard tx(*m_connection);
+    m_connection->execute(s("INSERT INTO Items VALUES (200, 'ملح')"));
+    bills.append();
+    bills.field(s("Num")).setValue(60);
+    EXPECT_THROW(bills.post(), RuleError);
+    bills.cancel();
+    tx.commit();
+    EXPECT_EQ(count("SELECT count(*) FROM Items WHERE Num = 200"), 1);
+    EXPECT_EQ(count("SELECT count(*) FROM Bills WHERE Num = 60"), 0);
+}
+
+TEST_F(DatasetTest, ASortedTableFindsItsRowsAfterInsertsAndDeletesAnywhere)
+{
+    exec(s("CREATE TABLE Big (SerNo INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER UNIQUE);"));
+    TransactionGuard fill(*m_connection);
+    for (int k = 1; k <= 400; ++k)
+        m_connection->execute(s("INSERT INTO Big (K) VALUES (:k)"), {{s("k"), (k * 7919) % 1000}});
+    fill.commit();
+    Dataset big(m_connection.get());
+    big.setTableName(s("Big"));
+    big.setIndexFieldNames(s("K DESC"));
+    big.open();
+    QList<int> present;
+    for (big.first(); !big.eof(); big.next())
+        present.append(big.field(s("K")).asInt());
+    quint32 seed = 12345;
+    auto random = [&seed](int below) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 8) % quint32(below));
+    };
+    int nextK = 1000;
+    for (int step = 0; step < 600; ++step) {
+        SCOPED_TRACE(step);
+        switch (random(4)) {
+        case 0:   // a new row in the middle
+        case 1:   // a new row at the end
+            big.setRecNo(1 + random(big.recordCount()));
+            step % 2 ? big.insert() : big.append();
+            big.field(s("K")).setValue(nextK);
+            big.post();
+            present.append(nextK++);
+            break;
+        default:  // a row deleted anywhere
+            big.setRecNo(1 + random(big.recordCount()));
+            present.removeOne(big.field(s("K")).asInt());
+            big.deleteRecord();
+            break;
+        }
+        const int wanted = present[random(int(present.size()))];
+        ASSERT_TRUE(big.locate(s("K"), wanted));
+        ASSERT_EQ(big.field(s("K")).asInt(), wanted);
+        const Bookmark mark = big.bookmark();
+        big.first();
+        ASSERT_TRUE(big.gotoBookmark(mark));
+        ASSERT_EQ(big.field(s("K")).asInt(), wanted);
+    }
+    EXPECT_EQ(big.recordCount(), present.size());
+}

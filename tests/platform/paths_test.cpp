@@ -10,7 +10,7 @@ TEST(PathsTest, OldFolderNamesMapOntoTheConfiguredRoots)
     Paths::configure({QStringLiteral("dafatir"), QStringLiteral("--data"), QStringLiteral("/tmp/data")});
     Paths::setShareFolder(QStringLiteral("/opt/dafatir/share"));
     Paths::setBackupRoot(QStringLiteral("/tmp/backup"));
-    const struct { const char *legacy; const char *expected; } cases[] = {
+    const struct { const char *stored; const char *expected; } cases[] = {
         {"\\DafatirDB\\GroupsUsers.mdb", "/tmp/data/GroupsUsers.mdb"},
         {"C:\\DafatirDB\\GroupsUsers.mdb", "/tmp/data/GroupsUsers.mdb"},
         {"D:\\DafatirDB\\A1.mdb", "/srv/d/DafatirDB/A1.mdb"},
@@ -19,8 +19,8 @@ TEST(PathsTest, OldFolderNamesMapOntoTheConfiguredRoots)
         {"/home/x/file.mdb", "/home/x/file.mdb"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.legacy);
-        EXPECT_EQ(Paths::resolve(QString::fromLatin1(c.legacy)), QString::fromLatin1(c.expected));
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(Paths::resolve(QString::fromLatin1(c.stored)), QString::fromLatin1(c.expected));
     }
     EXPECT_EQ(Paths::driveLetters(), (QStringList{QStringLiteral("C"), QStringLiteral("D")}));
     EXPECT_EQ(Paths::companyFile(QStringLiteral("A1")), QStringLiteral("/tmp/data/A1.mdb"));

@@ -32,8 +32,7 @@ void CompanyTest::TearDown()
 bool CompanyTest::open(const char *code)
 {
     return Core::CompanyOpening::openCompany(*dm1f, *dm, root, QString::fromUtf8(code),
-                                             QStringLiteral("الشركة الأولى"), root,
-                                             QStringLiteral("C"));
+                                             QStringLiteral("الشركة الأولى"), root);
 }
 
 } // namespace TestSupport

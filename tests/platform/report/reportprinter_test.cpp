@@ -44,14 +44,15 @@ TEST(ReportPrinterTest, PrintedFiresOnlyWhenPrinting)
     ReportExporter::toImages(prepared, folder.filePath(QStringLiteral("page.png")), "PNG");
     EXPECT_EQ(printed, 0);
 
+    // Print to file, as the print dialog sets it up: written, but not printed.
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(folder.filePath(QStringLiteral("printer.pdf")));
     ASSERT_TRUE(ReportPrinter::print(prepared, printer));
-    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(printed, 0);
     EXPECT_GT(QFileInfo(folder.filePath(QStringLiteral("printer.pdf"))).size(), 100);
     EXPECT_FALSE(ReportPrinter::print(prepared, printer, 5, 9));
-    EXPECT_EQ(printed, 1);
+    EXPECT_EQ(printed, 0);
 }
 
 // The cups-pdf queue writes each job as a PDF into its output folder; the test prints there for

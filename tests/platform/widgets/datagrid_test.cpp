@@ -55,11 +55,22 @@ protected:
     DataGrid *grid = new DataGrid;
 };
 
-TEST_F(DataGridTest, TitleClickSortsDataFieldsBothWaysWithTheArrow)
+TEST_F(DataGridTest, TitleClickSortsOnlyWhereTheWindowAskedForIt)
 {
     QSignalSpy clicked(grid, &DataGrid::titleClicked);
     grid->setColumnVisible(s("Code"), false);
     cards.locate(s("Num"), 2);
+
+    // Without a sort handler the rows keep their order (an entry's lines, for one).
+    const QStringList entered = namesInOrder();
+    clickTitle("Name");
+    EXPECT_EQ(clicked.size(), 1);
+    EXPECT_TRUE(cards.indexFieldNames().isEmpty());
+    EXPECT_EQ(namesInOrder(), entered);
+    EXPECT_FALSE(grid->horizontalHeader()->isSortIndicatorShown());
+    EXPECT_EQ(cards.field(s("Num")).asInt(), 2);
+
+    grid->setSortHandler(&DataGrid::sortByField);
 
     clickTitle("Name");
     EXPECT_EQ(cards.indexFieldNames(), s("Name"));
@@ -78,7 +89,7 @@ TEST_F(DataGridTest, TitleClickSortsDataFieldsBothWaysWithTheArrow)
 
     clickTitle("CurName");   // a lookup column: reported, not sorted
     EXPECT_EQ(cards.indexFieldNames(), s("Name DESC"));
-    EXPECT_EQ(clicked.size(), 3);
+    EXPECT_EQ(clicked.size(), 4);
     EXPECT_EQ(clicked.last().first().toString(), s("CurName"));
 
     QString handled;
@@ -172,6 +183,53 @@ TEST_F(DataGridTest, EnterWritesAndMovesToTheNextEditableCell)
     QTest::keyClick(grid, Qt::Key_Return);
     EXPECT_EQ(pastLast.size(), 1);
     EXPECT_EQ(grid->currentIndex(), cell(2, "Amount"));
+}
+
+TEST_F(DataGridTest, LeavingANewRowDropsItUntouchedAndKeepsWhatWasTyped)
+{
+    struct Case
+    {
+        const char *name;
+        const char *typed;   // into Name of the new row; nothing: left untouched
+        std::function<void()> leave;
+        int rowsAfter;
+        int rowAfter;
+    };
+    const Case cases[] = {
+        {"untouched, Up", nullptr, [this] { QTest::keyClick(grid, Qt::Key_Up); }, 3, 2},
+        {"typed, Up", "ليلى", [this] {
+             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+         }, 4, 2},
+        {"untouched, click on the first row", nullptr, [this] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(cell(0, "Name")).center());
+         }, 3, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_connection->execute(s("DELETE FROM Cards WHERE Num IS NULL"));
+        cards.close();
+        cards.open();
+        cards.last();
+        grid->setCurrentIndex(cell(2, "Name"));
+        cards.append();
+        ASSERT_EQ(grid->currentIndex(), cell(3, "Name"));
+        if (c.typed) {
+            QTest::keyClick(grid, Qt::Key_F2);
+            type(QApplication::focusWidget(), s(c.typed));
+        }
+        c.leave();
+        QApplication::processEvents();
+        EXPECT_EQ(cards.state(), DatasetState::Browse);
+        EXPECT_EQ(grid->model()->rowCount(), c.rowsAfter);
+        EXPECT_EQ(m_connection->scalar(s("SELECT count(*) FROM Cards")).toInt(), c.rowsAfter);
+        EXPECT_EQ(cards.currentRow(), c.rowAfter);
+        EXPECT_EQ(grid->currentIndex().row(), c.rowAfter);
+        if (c.typed) {
+            const QString sql = s("SELECT Name FROM Cards WHERE Num IS NULL");
+            EXPECT_EQ(m_connection->scalar(sql).toString(), s(c.typed));
+        }
+    }
 }
 
 TEST_F(DataGridTest, ShowsFieldsThroughTitlesFormatsCheckBoxesAndColours)
