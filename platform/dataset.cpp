@@ -1353,7 +1353,15 @@ void Dataset::post()
     // Without commit() the guard rolls back what the events wrote: a refusal by beforePost or a
     // failed write leaves the row being edited with its values and nothing written.
     std::optional<TransactionGuard> tx(std::in_place, *m_connection);
-    fire(beforePost);
+    try {
+        fire(beforePost);
+    } catch (...) {
+        // A rule that discards the row cancels or deletes it before it stops the post: what
+        // it did stands, so that the dataset and the file stay in step.
+        if (!isEditing())
+            tx->commit();
+        throw;
+    }
     if (!isEditing()) {   // the event settled the row itself
         tx->commit();
         return;

@@ -334,8 +334,8 @@ int main(int argc, char **argv)
         DataModule1 = &dm;
         dm.DataModuleCreate();
         dm.CurUserCode = s("1");
-        if (!Core::CompanyOpening::openCompany(dm1f, dm, root, s("1"), s("الشركة الأولى"), root,
-                                               s("C")))
+        if (!Core::CompanyOpening::openCompany(dm1f, dm, root, s("1"), s("الشركة الأولى"),
+                                               root))
             return 2;
         dm.BillHPay = true;   // cash parts become vouchers
         dm.fbills.open();

@@ -561,6 +561,41 @@ TEST_F(DatasetTest, TheWritesOfTheEventsGoWithThePostOrDeleteOrNotAtAll)
     EXPECT_EQ(count("SELECT count(*) FROM Bills WHERE Num = 60"), 0);
 }
 
+// A rule that discards a row (deletes a saved one, cancels a new one) and then stops the post
+// keeps what it did: the row is gone from the dataset and from the file alike.
+TEST_F(DatasetTest, ARowItsRuleDiscardsStaysDiscarded)
+{
+    lines.setMaster(nullptr, QString(), QString());
+    lines.beforePost = [](Dataset &d) {
+        if (d.field(s("Qnt")).isNull()) {
+            if (d.state() == DatasetState::Insert)
+                d.cancel();
+            else
+                d.deleteRecord();
+            throw Abort();
+        }
+    };
+    lines.open();
+    auto count = [this] {
+        return m_connection->scalar(s("SELECT count(*) FROM Lines")).toInt();
+    };
+    lines.locate(s("LSerNo"), 2);
+    lines.edit();
+    lines.field(s("Qnt")).setValue(QVariant());
+    EXPECT_THROW(lines.post(), Abort);
+    EXPECT_EQ(lines.state(), DatasetState::Browse);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(lines.recordCount(), 2);
+    EXPECT_FALSE(lines.locate(s("LSerNo"), 2));
+
+    lines.append();
+    lines.field(s("Item")).setValue(100);
+    EXPECT_THROW(lines.post(), Abort);
+    EXPECT_EQ(lines.state(), DatasetState::Browse);
+    EXPECT_EQ(count(), 2);
+    EXPECT_EQ(lines.recordCount(), 2);
+}
+
 TEST_F(DatasetTest, ASortedTableFindsItsRowsAfterInsertsAndDeletesAnywhere)
 {
     exec(s("CREATE TABLE Big (SerNo INTEGER PRIMARY KEY AUTOINCREMENT, K INTEGER UNIQUE);"));
