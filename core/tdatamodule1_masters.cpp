@@ -73,9 +73,6 @@ void TDataModule1::bindMasterRules()
                              "BDbtBal2", "BCrdBal2", "LDbtBal2", "LCrdBal2"})
         QAcMastL.addCalculatedField(text(name), Platform::FieldType::Float);
     QAcMastL.onCalcFields = [this](Platform::Dataset &d) { QAcMastLCalcFields(d); };
-    // A query's rows are calculated while it opens, before its fields can be written; the
-    // list's rows are calculated by reading them once more as soon as it is open.
-    QAcMastL.afterOpen = [](Platform::Dataset &d) { d.requery(); };
     QAcMastL.afterClose = [this](Platform::Dataset &d) { QAcMastLAfterClose(d); };
     connect(&m_connection, &Platform::Connection::opened, this, [this] { bindMasterFieldRules(); });
     if (m_connection.isOpen())
@@ -276,8 +273,6 @@ void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)
 
 void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
 {
-    if (!dataset.isActive())
-        return;   // still opening: calculated when it is read again (afterOpen)
     auto set = [&dataset](const char *name, const QVariant &value) {
         if (Platform::Field *field = dataset.findField(text(name)))
             field->setValue(value);

@@ -392,7 +392,8 @@ void Dataset::requireEditing(const Field &field) const
 
 QVariant Dataset::readValue(const Field &field) const
 {
-    requireActive();
+    if (!m_inCalc)
+        requireActive();
     if (field.m_index < 0 || field.m_index >= m_active->size())
         return {};
     return m_active->at(field.m_index);
@@ -400,7 +401,9 @@ QVariant Dataset::readValue(const Field &field) const
 
 void Dataset::writeValue(Field &field, const QVariant &value)
 {
-    requireActive();
+    // Calculated fields are computed while rows are read, also while a query is being opened.
+    if (!m_inCalc)
+        requireActive();
     if (m_inCalc) {
         if (field.kind() == FieldKind::Data)
             throw DatabaseError(QString(), QStringLiteral("data field %1 set while calculating")
