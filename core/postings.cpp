@@ -799,8 +799,20 @@ void SaveDocument(TAcntKaed &kaed)
     const bool voucher = type == 57 || type == 58 || type == 65 || type == 66;
     const bool expense = type == 50;
     const bool transfer = type == 30 || type == 31;
-    const bool posted = voucher || expense || type == 1 || type == 2 || type == 3 || type == 4
-        || type == 11 || type == 13 || type == 20 || type == 130 || (type >= 51 && type <= 56);
+    // A sales dispatch is posted only when the company posts dispatches to retail sales or its
+    // type asks for an entry (Counters.Accnt); otherwise the bill made from it books the sale.
+    const bool dispatch = type == 20;
+    if (dispatch && dm.PostDispatchRetail
+        && (Platform::roundTo(billNumber("Bl_acno"), 0) == 0
+            || Platform::roundTo(billNumber("Bl_total"), dm.LocalDecimals) == 0))
+        refuse(text("بيانات الإرسالية غير كاملة"));
+    const bool dispatchPosted = dispatch && billNumber("Bl_total") > 0
+        && (dm.PostDispatchRetail
+            || dm.connection().scalar(text("SELECT Accnt FROM Counters WHERE Counter_No = 20"))
+                   .toBool());
+    const bool posted = voucher || expense || dispatchPosted || type == 1 || type == 2
+        || type == 3 || type == 4 || type == 11 || type == 13 || type == 130
+        || (type >= 51 && type <= 56);
 
     if (posted && billNumber("Bl_acno") <= 0)
         refuse(text("يجب تسجيل رقم الحساب"));
@@ -808,7 +820,8 @@ void SaveDocument(TAcntKaed &kaed)
         checkBillRates();
     if (voucher && billNumber("Bl_vatam") > 0 && billNumber("Bl_AcNext") <= 0)
         refuse(text("يجب تسجيل رقم الصندوق"));
-    if (posted && !voucher && (billNumber("Bl_pay") <= 0 || billNumber("Bl_pay2") <= 0))
+    if (posted && !voucher && !dispatch
+        && (billNumber("Bl_pay") <= 0 || billNumber("Bl_pay2") <= 0))
         refuse(text("مبلغ الفاتورة غير صحيح"));
 
     DatasetTransaction tx(dm.connection(),
@@ -834,6 +847,21 @@ void SaveDocument(TAcntKaed &kaed)
     // The items the document had before this edit: their stock changes if lines went away.
     const QSet<double> itemsBefore = itemsHeldFor(serial);
 
+    if (dispatchPosted) {
+        // A dispatch carries its lines' total only: the entry is that total, without VAT (the
+        // document-currency amounts too, for a partner kept in the dispatch's currency).
+        const double rate = billInt("Bl_cur") > 1 ? billNumber("Bl_CurPrice") : 1;
+        const double total = billNumber("Bl_total");
+        const double local = Platform::roundTo(total * rate, dm.LocalDecimals);
+        document.edit();
+        for (const char *column : {"Bl_pay", "Bl_ntotal"})
+            document.field(text(column)).setValue(total);
+        for (const char *column : {"Bl_pay2", "Bl_total2", "Bl_ntotal2"})
+            document.field(text(column)).setValue(local);
+        document.field(text("Bl_vatam")).setValue(0);
+        document.field(text("Bl_vatam2")).setValue(0);
+        document.post();
+    }
     if (voucher)
         PostVoucherEntry(kaed);
     else if (expense)

@@ -115,6 +115,8 @@ TEST_F(DocumentLinksTest, ErasingAManufacturingDocumentReleasesOnlyItsSaleLine)
 
 TEST_F(DocumentLinksTest, ErasingABillReleasesTheDispatchesItConsumed)
 {
+    // Sales dispatches of this company post their own entry.
+    db().execute(s("UPDATE Counters SET Accnt = 1 WHERE Counter_No = 20"));
     const qint64 dispatch = saveSale({1}, 20);
     const qint64 otherDispatch = saveSale({2}, 20);
     const qint64 bill = saveSale({1});

@@ -259,7 +259,8 @@ TEST_F(PostingTest, EachDocumentTypeGetsItsBalancedEntry)
         {13, 1, 10, {{Customer, 2, 110}, {Vat, 1, 10}, {Purchases, 1, 100}}, 22},
         {130, 1, 10, {{Customer, 2, 110}, {Vat, 1, 10}, {Purchases, 1, 100}}, 22},
         {4, 2, 10, {{Customer, 1, 110}, {Vat, 2, 10}, {PurchaseReturns, 2, 100}}, 18},
-        {20, 2, 10, {{Customer, 1, 110}, {Vat, 2, 10}, {ItemSales, 2, 100}}, 18},
+        // A sales dispatch of a type that posts: its entry is its lines' total, without VAT.
+        {20, 2, 10, {{Customer, 1, 100}, {ItemSales, 2, 100}}, 18},
         {51, 0, 10, {{Customer, 1, 110}, {Counter, 2, 100}, {Vat, 2, 10}}, 20},
         {54, 0, 10, {{Customer, 1, 110}, {Counter, 2, 100}, {Vat, 2, 10}}, 20},
         {52, 0, 10, {{Customer, 2, 110}, {Counter, 1, 100}, {Vat, 1, 10}}, 20},
@@ -267,6 +268,7 @@ TEST_F(PostingTest, EachDocumentTypeGetsItsBalancedEntry)
         {55, 0, 0, {{Customer, 2, 100}, {Counter, 1, 100}}, 20},
         {56, 0, 0, {{Customer, 1, 100}, {Counter, 2, 100}}, 20},
     };
+    db().execute(s("UPDATE Counters SET Accnt = 1 WHERE Counter_No = 20"));
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type);
         startDocument(c.type, Customer);
