@@ -76,7 +76,10 @@ void PostChequeEntry(qint64 chequeSerial, int operation, double account, const Q
 // Saves the current document of fbills as a document window's save button does, in one
 // transaction: the header rules (account, cash box, the rates of a foreign bill and of a foreign
 // account, a positive total), the number (TakeDocNumber for a new document), the header and its
-// pending lines, the entry of its type, the twin of an internal transfer (30, 31), the balances
+// pending lines, the entry of its type (a sales dispatch only while the company posts dispatches
+// to retail sales or the type's Counters.Accnt asks for an entry: its lines' total, without VAT;
+// under the retail option an account and a total are required, "بيانات الإرسالية غير كاملة"),
+// the twin of an internal transfer (30, 31), the balances
 // of its items (those it had when it became the current document, or when a window last opened
 // QBillItems on it, and those it holds now), the type's counter, the automatic manufacturing of a
 // sale (automanufacturing.h). A transfer's line count ("عدد الأصناف ") is shown after the commit.

@@ -422,12 +422,13 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
         }
     }
 
-    // 5. Line total in local currency, net of VAT under the VAT-inclusive rule.
-    double localTotal = 0;
-    if (!vatIncluded)
-        localTotal = local ? number("Or_total") : net * documentRate * quantity;
-    else
-        localTotal = local ? net / vat * quantity : net * documentRate / vat * quantity;
+    // 5. Line total in local currency, net of VAT under the VAT-inclusive rule: the line's
+    //    total at the document's rate. A declaration's total leaves out its customs percent
+    //    (a cost of the goods, not owed to the supplier) in every currency.
+    const double lineTotal = number("Or_total");
+    double localTotal = local ? lineTotal : lineTotal * documentRate;
+    if (vatIncluded)
+        localTotal /= vat;
     field("Or_total2").setValue(Platform::roundTo(localTotal, n));
 
     zeroIfEmpty(dataset, "Or_qnt2");

@@ -99,7 +99,7 @@ protected:
                       {s("pr"), ItemPurchaseReturns}});
         db().execute(s("UPDATE Finmast SET M_slpr1 = 12, M_DefPurPrice = 8 WHERE M_NUM = 20"));
         db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_CUR, M_BBAL, M_LBAL, "
-                       "M_slpr1, M_slpr11) VALUES (30, 'صنف بالدولار', 0, 2, 20, 20, 30, 9)"));
+                       "M_slpr1, M_slpr11, M_DefPurPrice2) VALUES (30, 'صنف بالدولار', 0, 2, 20, 20, 30, 9, 7)"));
         db().execute(s("INSERT INTO INVMAST (INV_NUM, INV_NO, INV_BBAL, INV_LBAL) "
                        "VALUES (10, 1, 20, 20), (10, 2, 0, 0), (20, 1, 20, 20), (20, 2, 0, 0), "
                        "(30, 1, 20, 20), (30, 2, 0, 0)"));
@@ -374,6 +374,7 @@ TEST_F(DocumentRoadTest, EachDocumentWithItemLinesGoesIntoTheBooksAndOutAgain)
         int voucherType = 0;
         double expiryQuantity = 0;   // in stock under the expiry date of its lines
         std::vector<std::tuple<double, const char *, double>> itemFigures = {};
+        double dollars = 0;   // of the customer kept in dollars
     } cases[] = {
         {"sales bill with VAT, a line discount and its cash part as a receipt voucher", 1, 1,
          Window::Bill, Customer, {},
@@ -453,6 +454,13 @@ TEST_F(DocumentRoadTest, EachDocumentWithItemLinesGoesIntoTheBooksAndOutAgain)
          {{ItemPurchases, 1, 200}, {Vat, 1, 32}, {Supplier, 2, 232}},
          {},
          {{10, 1, 10}}},
+        {"customs declaration in dollars: the customs percent stays out of the local amounts",
+         130, 2, Window::Customs, Supplier, {{"Bl_cur", 2}, {"Bl_CurPrice", 3.5}}, {}, {},
+         {{30, 10, 10, 10, 0, 10, 11, 100, 38.5, 350}},
+         {{Purchases, 1, 350}, {Supplier, 2, 350}},
+         {},
+         {{30, 1, 10}}, 0, 0,
+         {{30, "M_lprpr", 38.5}, {30, "M_Putot2", 110}}},
         {"sale in dollars to a customer kept in dollars", 1, 1, Window::Bill, DollarCustomer,
          {{"Bl_cur", 2}, {"Bl_CurPrice", 3.5}}, {{"Bl_vatpc", 10}}, {},
          {{10, 10, 3, 0, 0, 10, 10, 30, 35, 105}, {20, 4, 2, 0, 0, 4, 4, 8, 14, 28},
@@ -462,7 +470,22 @@ TEST_F(DocumentRoadTest, EachDocumentWithItemLinesGoesIntoTheBooksAndOutAgain)
          {},
          {{10, 1, -3}, {20, 1, -2}, {30, 1, -2}}, 0, 0,
          {{30, "M_satot", 63}, {30, "M_Satot2", 18}, {30, "M_SALPRS", 31.5},
-          {30, "M_Salpr2", 9}}},
+          {30, "M_Salpr2", 9}},
+         61.6},   // the bill's payable amount
+        {"sales dispatch in dollars to a customer kept in dollars", 20, 1, Window::Dispatch,
+         DollarCustomer, {{"Bl_cur", 2}, {"Bl_CurPrice", 3.5}}, {}, {.dispatchPosts = true},
+         {{30, 0, 2, 0, 0, 9, 9, 18, 31.5, 63}},
+         {{DollarCustomer, 1, 63}, {Sales, 2, 63}},
+         {},
+         {{30, 1, -2}}, 0, 0, {}, 18},
+        {"purchase in dollars of an item kept in dollars", 3, 2, Window::Bill, Supplier,
+         {{"Bl_cur", 2}, {"Bl_CurPrice", 3.5}}, {}, {},
+         {{30, 0, 4, 0, 0, 7, 7, 28, 24.5, 98}},   // the item's dollar purchase price
+         {{Purchases, 1, 98}, {Supplier, 2, 98}},
+         {},
+         {{30, 1, 4}}, 0, 0,
+         {{30, "M_putot", 98}, {30, "M_Putot2", 28}, {30, "M_lprpr", 24.5},
+          {30, "M_Lprpr2", 7}}},
         {"sale at prices that include VAT", 1, 1, Window::Bill, Customer, {},
          {{"Bl_vatpc", 16}, {"Bl_IncVat", 1}}, {.vatFromTotal = true},
          {{10, 116, 2, 0, 0, 116, 116, 232, 100, 200}, {20, 23.2, 5, 50, 0, 23.2, 11.6, 58, 10, 50},
@@ -543,10 +566,9 @@ TEST_F(DocumentRoadTest, EachDocumentWithItemLinesGoesIntoTheBooksAndOutAgain)
         expectBooks(start, moved, c.moves);
         expectBooksAgree();
         if (c.account == DollarCustomer) {
-            // The customer's dollars are the bill's payable amount.
             EXPECT_NEAR(value("SELECT Tr_Amnt2 FROM AcTran WHERE Tr_Num = :a",
-                              {{s("a"), DollarCustomer}}).toDouble(), 61.6, 1e-9);
-            EXPECT_NEAR(accountColumn(DollarCustomer, "MS_LBAL2"), 61.6, 1e-9);
+                              {{s("a"), DollarCustomer}}).toDouble(), c.dollars, 1e-9);
+            EXPECT_NEAR(accountColumn(DollarCustomer, "MS_LBAL2"), c.dollars, 1e-9);
         }
         qint64 twin = 0;
         if (c.type == 30) {
@@ -670,12 +692,105 @@ TEST_F(DocumentRoadTest, AnEditedBillIsPostedAgainInPlaceOfItsOldEntry)
     expectBooksAgree();
     EXPECT_EQ(value("SELECT LNo FROM Counters WHERE Counter_No = 1").toInt(), 2);
 
-    // Erased, it gives back what it moved; the other bill stays.
+    // Cancelled and erased as it is, it gives back what it moved; the other bill stays.
+    dm->BillMarkDeleted(true);
+    expectBooks(start, otherEntry, {{20, 1, -2}});
     dm->DocType = 1;
     dm->fbills.deleteRecord();
     expectBooks(start, otherEntry, {{20, 1, -2}});
     expectBooksAgree();
     EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_EQ(count("Fborder"), 1);
     EXPECT_EQ(count("AcDaly"), 1);
+    EXPECT_EQ(count("AcTran"), 2);
     EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+}
+
+// A transfer opened again, one quantity changed and one line removed, is saved again: its
+// twin is made anew from the lines it has now and the stores follow.
+TEST_F(DocumentRoadTest, AnEditedTransferGetsItsTwinAnew)
+{
+    const Books start = books();
+    newDocument(30, 1, 0, {}, {{"Bl_InvNo", 2}, {"Bl_InvNo2", 1}});
+    typeLine({10, 0, 5, 0, 0, 0, 0, 0, 0, 0});
+    typeLine({20, 0, 4, 0, 0, 0, 0, 0, 0, 0});
+    typeLine({30, 0, 3, 0, 0, 0, 0, 0, 0, 0});
+    leaveEmptyLine();
+    windowTotals(Window::Dispatch);
+    save();
+    const qint64 transfer = current();
+    const qint64 firstTwin = value("SELECT Bl_dlvry FROM Fbills WHERE Bl_SerNo = :s",
+                                   {{s("s"), transfer}}).toLongLong();
+    expectBooks(start, {}, {{10, 1, -5}, {10, 2, 5}, {20, 1, -4}, {20, 2, 4}, {30, 1, -3},
+                            {30, 2, 3}});
+
+    openFromList(transfer, 30);
+    Platform::Dataset &lines = dm->fborder;
+    lines.first();
+    ASSERT_EQ(lines.field(s("Or_InvNum")).asFloat(), 10);
+    lines.edit();
+    lines.field(s("Or_qnt")).setValue(8);
+    lines.post();
+    ASSERT_TRUE(lines.locate(s("Or_InvNum"), 20));
+    lines.deleteRecord();
+    leaveEmptyLine();
+    windowTotals(Window::Dispatch);
+    save();
+
+    EXPECT_EQ(current(), transfer);
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 31").toInt(), 1);
+    const qint64 twin = value("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 31").toLongLong();
+    EXPECT_NE(twin, firstTwin);
+    EXPECT_EQ(value("SELECT Bl_dlvry FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), transfer}})
+                  .toLongLong(), twin);
+    EXPECT_EQ(value("SELECT Bl_dlvry FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), twin}})
+                  .toLongLong(), transfer);
+    EXPECT_EQ(value("SELECT group_concat(Or_InvNum || ':' || Or_qnt || ':' || Or_Flag || ':' || "
+                    "Or_InvNo, ' ') FROM (SELECT * FROM Fborder WHERE Or_BlSerNo = :t "
+                    "ORDER BY Or_SerNo)", {{s("t"), twin}}).toString(),
+              s("10.0:8.0:1:2 30.0:3.0:1:2"));
+    expectBooks(start, {}, {{10, 1, -8}, {10, 2, 8}, {30, 1, -3}, {30, 2, 3}});
+    expectBooksAgree();
+    EXPECT_EQ(m_messages.shownTexts(), (QStringList{s("عدد الأصناف 3"), s("عدد الأصناف 2")}));
+
+    dm->DocType = 30;
+    dm->fbills.deleteRecord();
+    for (const char *table : {"Fbills", "Fborder", "AcDaly"})
+        EXPECT_EQ(count(table), 0) << table;
+    expectSameBooks(start);
+}
+
+// A cancelled bill edited and saved again stays cancelled, with its entry and its automatic
+// voucher: the books keep it out.
+TEST_F(DocumentRoadTest, ACancelledBillSavedAgainStaysOutOfTheBooks)
+{
+    const Books start = books();
+    dm->BillHPay = true;
+    newDocument(1, 1, Customer, {}, {{"Bl_CashAc", Cash}, {"Bl_CashAm", 10}});
+    typeLine({10, 0, 4, 0, 0, 25, 25, 100, 25, 100});
+    windowTotals(Window::Bill);
+    save();
+    const qint64 bill = current();
+    dm->BillMarkDeleted(true);
+    expectSameBooks(start);
+
+    openFromList(bill, 1);
+    Platform::Dataset &lines = dm->fborder;
+    lines.first();
+    lines.edit();
+    lines.field(s("Or_qnt")).setValue(6);
+    lines.post();
+    windowTotals(Window::Bill);
+    save();
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Deleted = 0").toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Deleted = 0").toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM AcTran WHERE Tr_Deleted = 0").toInt(), 0);
+    expectSameBooks(start);
+    expectBooksAgree();
+
+    // Restored, it counts with its new amounts.
+    dm->BillMarkDeleted(false);
+    expectBooks(start, {{Customer, 1, 150}, {ItemSales, 2, 150}, {Cash, 1, 10}, {Customer, 2, 10}},
+                {{10, 1, -6}});
+    expectBooksAgree();
 }
