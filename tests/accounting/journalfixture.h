@@ -13,18 +13,6 @@
 class JournalTest : public BusinessTest
 {
 protected:
-    class ScriptedRates : public Core::RatePrompt
-    {
-    public:
-        std::optional<double> answer;
-        int asked = 0;
-        std::optional<double> askRate(int, const QDate &) override
-        {
-            ++asked;
-            return answer;
-        }
-    };
-
     void SetUp() override
     {
         BusinessTest::SetUp();

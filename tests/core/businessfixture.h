@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/rateprompt.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/dataset.h"
@@ -9,6 +10,21 @@
 #include <QDate>
 #include <QString>
 #include <QVariant>
+
+#include <optional>
+
+// A rate prompt that answers what the test puts in `answer` and counts the questions.
+class ScriptedRates : public Core::RatePrompt
+{
+public:
+    std::optional<double> answer;
+    int asked = 0;
+    std::optional<double> askRate(int, const QDate &) override
+    {
+        ++asked;
+        return answer;
+    }
+};
 
 // Company 1 opened with the data modules, and short ways to put accounts, items, currencies and
 // documents into it and read stored values back.

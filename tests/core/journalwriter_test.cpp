@@ -9,18 +9,6 @@ using namespace Core;
 
 namespace {
 
-class ScriptedRatePrompt : public RatePrompt
-{
-public:
-    std::optional<double> answer;
-    int asked = 0;
-    std::optional<double> askRate(int, const QDate &) override
-    {
-        ++asked;
-        return answer;
-    }
-};
-
 struct Line
 {
     double account;
@@ -72,7 +60,7 @@ protected:
         }
     }
 
-    ScriptedRatePrompt prompt;
+    ScriptedRates prompt;
     RatePrompt *previousPrompt = nullptr;
 };
 

@@ -12,18 +12,6 @@ using namespace Core;
 
 namespace {
 
-class ScriptedRatePrompt : public RatePrompt
-{
-public:
-    std::optional<double> answer;
-    int asked = 0;
-    std::optional<double> askRate(int, const QDate &) override
-    {
-        ++asked;
-        return answer;
-    }
-};
-
 using Columns = std::vector<std::pair<const char *, QVariant>>;
 
 // A column's number, or nothing when it is empty.
@@ -141,7 +129,7 @@ protected:
                      {{s("s"), currentDocument()}}).toInt();
     }
 
-    ScriptedRatePrompt prompt;
+    ScriptedRates prompt;
     RatePrompt *previousPrompt = nullptr;
 
     static constexpr double Customer = 1201, Supplier = 2101, Sales = 4101, ItemSales = 4102,

@@ -9,18 +9,6 @@ using namespace Core;
 
 namespace {
 
-class ScriptedRatePrompt : public RatePrompt
-{
-public:
-    std::optional<double> answer;
-    int asked = 0;
-    std::optional<double> askRate(int, const QDate &) override
-    {
-        ++asked;
-        return answer;
-    }
-};
-
 } // namespace
 
 class RatesAndPricesTest : public BusinessTest
@@ -38,7 +26,7 @@ protected:
         BusinessTest::TearDown();
     }
 
-    ScriptedRatePrompt prompt;
+    ScriptedRates prompt;
     RatePrompt *previous = nullptr;
 };
 
