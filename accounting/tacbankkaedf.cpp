@@ -48,17 +48,6 @@ const QStringList &windowTables()
     return tables;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption,
-                        const char *hint = nullptr)
-{
-    auto *button = new QPushButton(s(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    if (hint)
-        button->setToolTip(s(hint));
-    return button;
-}
-
 Platform::DataEdit *boundEdit(QWidget *parent, const char *name, Platform::Dataset &dataset,
                               const QString &field)
 {
@@ -201,7 +190,7 @@ void TAcBankKaedF::buildControls()
     balanceGrid->addWidget(Label11, 1, 0);
     balanceGrid->addWidget(Label13, 1, 1);
     GroupBox3->setVisible(false);
-    Button1 = makeButton(this, "Button1", "حذف قيد");
+    Button1 = addButton("Button1", "حذف قيد");
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
     totals->addWidget(new QLabel(s("مجموع مدين"), this));
@@ -216,17 +205,17 @@ void TAcBankKaedF::buildControls()
     layout->addLayout(totals);
 
     auto *buttons = new QHBoxLayout;
-    BNew = makeButton(this, "BNew", "جديد F6");
-    BEdit = makeButton(this, "BEdit", "تعديل F7");
-    Bsave = makeButton(this, "Bsave", "حفظ F8");
-    BDel = makeButton(this, "BDel", "حذف Del", "حذف ");
-    bfirst = makeButton(this, "bfirst", "الأول");
-    BPrior = makeButton(this, "BPrior", "السابق");
-    BNext = makeButton(this, "BNext", "التالي");
-    BLast = makeButton(this, "BLast", "الأخير");
-    BPrint = makeButton(this, "BPrint", "طباعة F10");
-    BShowKaed = makeButton(this, "BShowKaed", "القيود F3", "عرض القيود");
-    BClose = makeButton(this, "BClose", "خروج Esc");
+    BNew = addButton("BNew", "جديد F6");
+    BEdit = addButton("BEdit", "تعديل F7");
+    Bsave = addButton("Bsave", "حفظ F8");
+    BDel = addButton("BDel", "حذف Del", "حذف ");
+    bfirst = addButton("bfirst", "الأول");
+    BPrior = addButton("BPrior", "السابق");
+    BNext = addButton("BNext", "التالي");
+    BLast = addButton("BLast", "الأخير");
+    BPrint = addButton("BPrint", "طباعة F10");
+    BShowKaed = addButton("BShowKaed", "القيود F3", "عرض القيود");
+    BClose = addButton("BClose", "خروج Esc");
     for (QPushButton *button : {BNew, BEdit, Bsave, BDel, bfirst, BPrior, BNext, BLast, BPrint,
                                 BShowKaed, BClose})
         buttons->addWidget(button);

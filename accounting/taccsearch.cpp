@@ -108,9 +108,7 @@ Taccsearch::Taccsearch(QWidget *parent)
     auto *buttons = new QHBoxLayout;
     layout->addLayout(buttons);
     auto button = [this, buttons](const char *name, const char *caption) {
-        auto *created = new QPushButton(text(caption), this);
-        created->setObjectName(QString::fromLatin1(name));
-        created->setAutoDefault(false);
+        QPushButton *created = addButton(name, caption);
         buttons->addWidget(created);
         return created;
     };

@@ -55,17 +55,6 @@ const QStringList &windowTables()
     return tables;
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption,
-                        const char *hint = nullptr)
-{
-    auto *button = new QPushButton(s(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    if (hint)
-        button->setToolTip(s(hint));
-    return button;
-}
-
 QLabel *caption(const char *text, QWidget *parent)
 {
     return new QLabel(s(text), parent);
@@ -251,7 +240,7 @@ void TAcKaedF::buildControls()
     balanceGrid->addWidget(Label11, 1, 0);
     balanceGrid->addWidget(Label13, 1, 1);
     GroupBox2->setVisible(false);
-    Button1 = makeButton(this, "Button1", "حذف طرف من القيد");
+    Button1 = addButton("Button1", "حذف طرف من القيد");
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
     totals->addWidget(caption("المجموع", this));
@@ -266,18 +255,18 @@ void TAcKaedF::buildControls()
     layout->addLayout(totals);
 
     auto *buttons = new QHBoxLayout;
-    BNew = makeButton(this, "BNew", "جديد F6");
-    BEdit = makeButton(this, "BEdit", "تعديل F7");
-    BSave = makeButton(this, "BSave", "حفظ F8");
-    BDel = makeButton(this, "BDel", "إلغاء Del", "إلغاء القيد");
-    BCancel = makeButton(this, "BCancel", "إستعادة", "إستعادة سجل ملغي");
-    BErase = makeButton(this, "BErase", "حذف نهائي", "حذف نهائي");
-    BFirst = makeButton(this, "BFirst", "الأول Home");
-    BPrior = makeButton(this, "BPrior", "السابق PgUp");
-    BNext = makeButton(this, "BNext", "التالي PgDn");
-    BLast = makeButton(this, "BLast", "الأخير End");
-    BPrint = makeButton(this, "BPrint", "طباعة F10");
-    BClose = makeButton(this, "BClose", "خروج Esc");
+    BNew = addButton("BNew", "جديد F6");
+    BEdit = addButton("BEdit", "تعديل F7");
+    BSave = addButton("BSave", "حفظ F8");
+    BDel = addButton("BDel", "إلغاء Del", "إلغاء القيد");
+    BCancel = addButton("BCancel", "إستعادة", "إستعادة سجل ملغي");
+    BErase = addButton("BErase", "حذف نهائي", "حذف نهائي");
+    BFirst = addButton("BFirst", "الأول Home");
+    BPrior = addButton("BPrior", "السابق PgUp");
+    BNext = addButton("BNext", "التالي PgDn");
+    BLast = addButton("BLast", "الأخير End");
+    BPrint = addButton("BPrint", "طباعة F10");
+    BClose = addButton("BClose", "خروج Esc");
     for (QPushButton *button : {BNew, BEdit, BSave, BDel, BCancel, BErase, BFirst, BPrior, BNext,
                                 BLast, BPrint, BClose})
         buttons->addWidget(button);

@@ -45,17 +45,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-QPushButton *makeButton(QWidget *parent, const char *name, const char *caption,
-                        const char *hint = nullptr)
-{
-    auto *button = new QPushButton(s(caption), parent);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    if (hint)
-        button->setToolTip(s(hint));
-    return button;
-}
-
 template <class Widget>
 Widget *named(Widget *widget, const char *name)
 {
@@ -224,11 +213,11 @@ void TAcKaedListF::buildControls()
         sum->setReadOnly(true);
         sum->setFocusPolicy(Qt::NoFocus);
     }
-    BPrintList = makeButton(this, "BPrintList", "طباعة", "طباعة فهرس القيود المحاسبية");
-    BitBtn1 = makeButton(this, "BitBtn1", "طباعة قيود القائمة",
+    BPrintList = addButton("BPrintList", "طباعة", "طباعة فهرس القيود المحاسبية");
+    BitBtn1 = addButton("BitBtn1", "طباعة قيود القائمة",
                          "طباعة كل القيود المحاسبية المحددة");
-    BLock = makeButton(this, "BLock", "Lock", "إقفال وعدم السماح بالإلغاء أو التعديل");
-    BClose = makeButton(this, "BClose", "Esc");
+    BLock = addButton("BLock", "Lock", "إقفال وعدم السماح بالإلغاء أو التعديل");
+    BClose = addButton("BClose", "Esc");
     lower->addWidget(new QLabel(s("عدد القيود"), this));
     lower->addWidget(Edit1);
     lower->addWidget(new QLabel(s("مجموع مدين"), this));

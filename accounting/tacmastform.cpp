@@ -181,10 +181,7 @@ TAcmastForm::TAcmastForm(QWidget *parent)
     };
     buttons->addStretch();
     for (const auto &caption : captions) {
-        auto *button = new QPushButton(text(caption.caption), this);
-        button->setObjectName(name(caption.objectName));
-        button->setAutoDefault(false);
-        buttons->addWidget(button);
+        buttons->addWidget(addButton(caption.objectName, caption.caption));
     }
     buttons->addStretch();
     connectButtons();
@@ -298,10 +295,8 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
     const struct { const char *objectName; const char *caption; } pictureCaptions[] = {
         {"BLoadPicture", "تحميل صورة"}, {"BDeletePicture", "حذف الصورة"}, {"BZoom", "زووم"}};
     for (const auto &caption : pictureCaptions) {
-        auto *button = new QPushButton(text(caption.caption), PictureGroup);
-        button->setObjectName(name(caption.objectName));
-        button->setAutoDefault(false);
-        pictureButtons->addWidget(button);
+        pictureButtons->addWidget(
+            addButton(caption.objectName, caption.caption, nullptr, PictureGroup));
     }
     grid->addWidget(PictureGroup, 0, 1);
     grid->setColumnStretch(0, 1);

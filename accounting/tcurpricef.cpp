@@ -185,14 +185,6 @@ TCurpricef::TCurpricef(QWidget *parent)
 
 TCurpricef::~TCurpricef() = default;
 
-QPushButton *TCurpricef::addButton(const char *name, const char *caption)
-{
-    auto *button = new QPushButton(text(caption), this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 void TCurpricef::run(const char *action)
 {
     Platform::runReportingErrors([this, action] {

@@ -73,7 +73,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    QPushButton *addButton(const char *name, const char *caption);
     void run(const char *action);
     void followGrid();
     void codeLeft();

@@ -119,14 +119,6 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
 
 TCurrencyTpF::~TCurrencyTpF() = default;
 
-QPushButton *TCurrencyTpF::addButton(const char *name, const char *caption)
-{
-    auto *button = new QPushButton(text(caption), this);
-    button->setObjectName(QString::fromLatin1(name));
-    button->setAutoDefault(false);
-    return button;
-}
-
 void TCurrencyTpF::run(const char *action)
 {
     Platform::runReportingErrors([this, action] {

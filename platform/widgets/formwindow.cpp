@@ -10,6 +10,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextEdit>
 
 namespace Platform {
@@ -76,6 +77,17 @@ FormWindow::~FormWindow()
 int FormWindow::showModal()
 {
     return exec();
+}
+
+QPushButton *FormWindow::addButton(const char *name, const char *caption, const char *hint,
+                                   QWidget *parent)
+{
+    auto *button = new QPushButton(QString::fromUtf8(caption), parent ? parent : this);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setAutoDefault(false);
+    if (hint)
+        button->setToolTip(QString::fromUtf8(hint));
+    return button;
 }
 
 QAbstractButton *FormWindow::findButton(const QString &name) const

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QAbstractButton;
+class QPushButton;
 class QKeyEvent;
 
 namespace Platform {
@@ -52,6 +53,11 @@ public:
     void setDataControlsReadOnly(bool readOnly);
 
 protected:
+    // A push button named `name` (found by findButton) with its Arabic caption and hint, on
+    // `parent` (the window when null), that Enter on another control never presses.
+    QPushButton *addButton(const char *name, const char *caption, const char *hint = nullptr,
+                           QWidget *parent = nullptr);
+
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
