@@ -18,11 +18,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-bool isEmpty(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
 int localDecimals(const TDataModule1 &dataModule)
 {
     return dataModule.LocalDecimals;
@@ -32,7 +27,7 @@ int localDecimals(const TDataModule1 &dataModule)
 
 bool KaedTemp::Line::hasAccount() const
 {
-    return !isEmpty(account) && account.toDouble() != 0;
+    return !account.isNull() && account.toDouble() != 0;
 }
 
 KaedTemp::KaedTemp(TDataModule1 &dataModule)
@@ -201,7 +196,7 @@ void KaedTemp::beforePost(Platform::Dataset &rows)
     const QVariant foreignCredit = rows.field(s("AcFCrdAm")).value();
     const QVariant rate = rows.field(s("AcCurPrc")).value();
     const QVariant currency = rows.field(s("AcCur")).value();
-    if (!isEmpty(foreignCredit) && !isEmpty(rate) && !isEmpty(currency) && currency.toInt() != 1
+    if (!foreignCredit.isNull() && !rate.isNull() && !currency.isNull() && currency.toInt() != 1
         && rows.field(s("AcLCrdAm")).isNull())
         rows.field(s("AcLCrdAm")).setValue(foreignCredit.toDouble() * rate.toDouble());
 }

@@ -20,11 +20,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-bool isEmpty(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
 // Document types whose entries point back from their document (Fbills.Bl_rcrd).
 bool releasesDocument(int type, int operation)
 {
@@ -66,7 +61,7 @@ void ManualEntry::fillNewHeader()
     QDate date = QDate::currentDate();
     if (!m_dataModule.CurDate) {
         const QVariant latest = db.scalar(s("Select max(Dl_date) AS MxDate From ACDaly"));
-        if (!isEmpty(latest))
+        if (!latest.isNull())
             date = Platform::Field::convert(latest, Platform::FieldType::DateTime).toDate();
         if (!date.isValid())
             date = QDate::currentDate();
@@ -77,7 +72,7 @@ void ManualEntry::fillNewHeader()
     if (numbered) {
         const QVariant highest = db.scalar(
             s("SELECT Max(Dl_Bill) as MxDl_Bill FROM AcDaly where Dl_Btype = 250"));
-        header.field(s("Dl_Bill")).setValue(isEmpty(highest) ? 1.0
+        header.field(s("Dl_Bill")).setValue(highest.isNull() ? 1.0
                                                              : double(highest.toLongLong() + 1));
     }
     header.field(s("Dl_BType")).setValue(EntryType);
@@ -94,7 +89,7 @@ bool ManualEntry::isDocumentEntry() const
 
 bool ManualEntry::numberTaken(const QVariant &number) const
 {
-    if (isEmpty(number) || number.toString().trimmed().isEmpty())
+    if (number.isNull() || number.toString().trimmed().isEmpty())
         return false;
     return m_dataModule.connection()
         .scalar(s("SELECT 1 FROM AcDaly WHERE Dl_rcrd = :number AND Dl_SerNo <> :serial LIMIT 1"),
@@ -144,12 +139,12 @@ void ManualEntry::save(KaedTemp &lines)
     for (const KaedTemp::Line &line : rows) {
         if (!line.hasAccount())
             continue;
-        const bool debit = !isEmpty(line.debit);
+        const bool debit = !line.debit.isNull();
         entryLines.append();
         entryLines.field(s("Tr_DlSerNo")).setValue(serial);
         entryLines.field(s("Tr_Num")).setValue(line.account);
         entryLines.field(s("Tr_Cur"))
-            .setValue(isEmpty(line.currency) ? QVariant(1) : line.currency);
+            .setValue(line.currency.isNull() ? QVariant(1) : line.currency);
         if (!line.note.isEmpty())
             entryLines.field(s("Tr_Note")).setValue(line.note.left(50));
         entryLines.field(s("Tr_type")).setValue(debit ? 1 : 2);

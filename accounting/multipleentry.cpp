@@ -27,23 +27,12 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-bool isEmpty(const QVariant &value)
-{
-    return !value.isValid() || value.isNull();
-}
-
-// The document's account-currency column: "Bl_", two kasra marks (U+0650), "AcCur".
-QString accountCurrencyColumn()
-{
-    return s("Bl_") + QChar(0x0650) + QChar(0x0650) + s("AcCur");
-}
-
 void setIfDifferent(Platform::Field &field, const QVariant &value)
 {
     const QVariant now = field.value();
-    if (isEmpty(now) && isEmpty(value))
+    if (now.isNull() && value.isNull())
         return;
-    if (!isEmpty(now) && !isEmpty(value)
+    if (!now.isNull() && !value.isNull()
         && Platform::Field::convert(value, field.type()) == now)
         return;
     if (!field.dataset().isEditing())
@@ -100,8 +89,8 @@ MultipleEntry::MultipleEntry(TDataModule1 &dataModule)
         if (!dataset.findField(name))
             dataset.addLookupField(name, key, &lookup, s(lookupKey), s(result));
     };
-    addLookup(dataModule.fbills, s("BlAcCurDesc"), accountCurrencyColumn(), dataModule.TCurType,
-              "Cur_Code", "Cur_Desc");
+    addLookup(dataModule.fbills, s("BlAcCurDesc"), Core::accountCurrencyColumn(),
+              dataModule.TCurType, "Cur_Code", "Cur_Desc");
     addLookup(dataModule.BlAcNext, s("AcDesc"), s("Be_Next"), dataModule.facmast, "MS_NUM",
               "MS_DESC");
     addLookup(dataModule.BlAcNext, s("NCurDesc"), s("Be_Cur"), dataModule.TCurType, "Cur_Code",
@@ -147,7 +136,7 @@ MultipleEntry::AccountCheck MultipleEntry::takeCommonAccount()
 {
     Platform::Dataset &document = m_dataModule.fbills;
     const QVariant account = document.field(s("Bl_acno")).value();
-    if (isEmpty(account) || account.toDouble() == 0)
+    if (account.isNull() || account.toDouble() == 0)
         return AccountCheck::Empty;
     Platform::Connection &db = m_dataModule.connection();
     Platform::Statement chart(db, s("SELECT MS_DESC, MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast "
@@ -171,7 +160,7 @@ MultipleEntry::AccountCheck MultipleEntry::takeCommonAccount()
             return AccountCheck::Duplicate;
     }
     setIfDifferent(document.field(s("Bl_name")), chart.value(0));
-    setIfDifferent(document.field(accountCurrencyColumn()), chart.value(1));
+    setIfDifferent(document.field(Core::accountCurrencyColumn()), chart.value(1));
     setIfDifferent(document.field(s("Bl_total")), chart.value(2));
     setIfDifferent(document.field(s("Bl_total2")), chart.value(3));
     if (document.isEditing())
@@ -390,7 +379,7 @@ QString MultipleEntry::projectName() const
     if (!document.isActive() || (document.isEmpty() && !document.isEditing()))
         return QString();
     const QVariant project = document.field(s("Bl_Project")).value();
-    if (isEmpty(project))
+    if (project.isNull())
         return QString();
     return m_dataModule.connection()
         .scalar(s("SELECT Name FROM Projects WHERE Num = :project"), {{s("project"), project}})

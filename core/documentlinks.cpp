@@ -426,9 +426,7 @@ void TDataModule1::MakeSanad(int type, qint64 serial)
     QVariantList values;
     for (const QString &name : copied)
         values.append(fbills.field(name).value());
-    // The account-currency column: "Bl_", two kasra marks, "AcCur".
-    const QString accountCurrency = QStringLiteral("Bl_") + QChar(0x0650) + QChar(0x0650)
-        + QStringLiteral("AcCur");
+    const QString &accountCurrency = accountCurrencyColumn();
     const QVariant accountCurrencyValue = fbills.field(accountCurrency).value();
     const int currency = fbills.field(text("Bl_cur")).asInt();
     const double cash2 = fbills.field(text("Bl_CashAm2")).asFloat();

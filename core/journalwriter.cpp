@@ -20,14 +20,6 @@ int KaedLineIdx = 0;
 
 namespace {
 
-// The document's account-currency column: "Bl_", two kasra marks (U+0650), "AcCur".
-const QString &documentAccountCurrencyColumn()
-{
-    static const QString name = QStringLiteral("Bl_") + QChar(0x0650) + QChar(0x0650)
-        + QStringLiteral("AcCur");
-    return name;
-}
-
 void checkLineIndex(int index)
 {
     if (index < 0 || index >= TAcntKaed::MaxLines)
@@ -194,7 +186,7 @@ void AddKaedAmount(int side, int index, TAcntKaed &kaed, double documentAmount,
         Platform::Dataset &document = dm.fbills;
         if (currency == document.field(text("Bl_cur")).asInt()) {
             accountAmount = documentAmount;
-        } else if (currency == document.field(documentAccountCurrencyColumn()).asInt()) {
+        } else if (currency == document.field(accountCurrencyColumn()).asInt()) {
             const double rate = document.field(text("Bl_AcCurPr")).asFloat();
             if (rate <= 0)
                 throw Platform::RuleError(text("يجب أدخال سعر العملة*") + QLatin1Char('\n')

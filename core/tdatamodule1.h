@@ -408,5 +408,10 @@ private:
     Platform::Connection &m_connection;
 };
 
+namespace Core {
+// The documents' account-currency column of Fbills: "Bl_", two kasra marks (U+0650), "AcCur".
+const QString &accountCurrencyColumn();
+} // namespace Core
+
 // The single instance, created at start.
 extern TDataModule1 *DataModule1;

@@ -14,17 +14,12 @@
 
 using namespace Core::Rules;
 
-namespace {
-
-// The document's account-currency column: "Bl_", two kasra marks (U+0650), "AcCur".
-const QString &accountCurrencyColumn()
+const QString &Core::accountCurrencyColumn()
 {
     static const QString name = QStringLiteral("Bl_") + QChar(0x0650) + QChar(0x0650)
         + QStringLiteral("AcCur");
     return name;
 }
-
-} // namespace
 
 void TDataModule1::bindDocumentRules()
 {
@@ -104,7 +99,8 @@ void TDataModule1::fbillsBeforePost(Platform::Dataset &dataset)
         zeroIfEmpty(dataset, name);
     const int type = dataset.field(text("Bl_type")).asInt();
     if (type == 47 || type == 48)
-        dataset.field(text("Bl_cur")).setValue(dataset.field(accountCurrencyColumn()).value());
+        dataset.field(text("Bl_cur"))
+            .setValue(dataset.field(Core::accountCurrencyColumn()).value());
     if ((type == 57 || type == 58) && dataset.field(text("Bl_vatam")).asFloat() <= 0)
         dataset.field(text("Bl_AcNext")).clear();
 
@@ -178,7 +174,7 @@ void TDataModule1::fbillsBl_acnoChange(Platform::Field &field)
     copy("Bl_name", "MS_DESC");
     copy("Bl_adrs", "MS_ADRS");
     copy("Bl_taxno", "MS_TAXNO");
-    dataset.field(accountCurrencyColumn()).setValue(facmast.field(text("MS_CUR")).value());
+    dataset.field(Core::accountCurrencyColumn()).setValue(facmast.field(text("MS_CUR")).value());
     copy("Bl_SMNsbhType", "SMNesbah");
     if (Counters.isActive() && !Counters.isEmpty())
         dataset.field(text("Bl_vatpc")).setValue(Counters.field(text("VatPc")).value());
