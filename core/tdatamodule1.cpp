@@ -126,7 +126,8 @@ void TDataModule1::defineDatasets()
          "Facmast.ms_dbbal2, Facmast.ms_crBal2, Facmast.ms_adrs, Facmast.MS_Classif, "
          "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
          "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
-         "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc "
+         "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc, "
+         "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup "
          "FROM ((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
          "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
          "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type ORDER BY Facmast.MS_NUM"},

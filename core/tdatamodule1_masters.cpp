@@ -284,10 +284,7 @@ void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
     const QVariant account = dataset.field(text("MS_NUM")).value();
 
     // A group account (one that has children) is marked in its name and mobile number.
-    const bool group = m_connection
-                           .scalar(text("SELECT 1 FROM Facmast WHERE MS_FLW = :p0 LIMIT 1"),
-                                   {{text("p0"), account}})
-                           .isValid();
+    const bool group = stored("IsGroup").toBool();
     const QVariant name = stored("StoredDesc");
     set("MS_DESC",
         group ? QVariant(text("+++ ") + name.toString().trimmed() + text(" +++")) : name);
