@@ -222,7 +222,7 @@ void checkBillRates()
 }
 
 // The items QBillItems holds when it was opened on document `serial` (by a window when editing
-// started, by the data module when the document became current, or by its last save); none
+// started, by the data module at the document's first change, or by its last save); none
 // when it holds another document's.
 QSet<double> itemsHeldFor(qint64 serial)
 {

@@ -27,9 +27,11 @@ void TDataModule1::bindDocumentRules()
     fbills.beforePost = [this](Platform::Dataset &d) { fbillsBeforePost(d); };
     fbills.afterDelete = [this](Platform::Dataset &d) { fbillsAfterDelete(d); };
     fbills.beforeDelete = [this](Platform::Dataset &d) { fbillsBeforeDelete(d); };
-    // The items of the document that becomes current, before any of its lines change.
-    connect(&fbills, &Platform::Dataset::currentRowChanged, this, [this] {
-        if (fbills.state() != Platform::DatasetState::Browse || fbills.isEmpty())
+    // The items of a saved document as they were before its first change (the document or
+    // one of its lines edited, a line added or deleted), so that its save re-balances an item
+    // whose lines all went away. Taken once per document, not on every move through a list.
+    auto keepBillItems = [this] {
+        if (fbills.state() == Platform::DatasetState::Insert || fbills.isEmpty())
             return;
         const QVariant serial = fbills.field(text("Bl_SerNo")).value();
         if (QBillItems.isActive() && QBillItems.params().value(text("p0")) == serial)
@@ -40,7 +42,11 @@ void TDataModule1::bindDocumentRules()
             // Without the list a later save re-balances only the items the document has then.
             QBillItems.close();
         }
-    });
+    };
+    fbills.beforeEdit = [keepBillItems](Platform::Dataset &) { keepBillItems(); };
+    for (Platform::Dataset::Event *event :
+         {&fborder.beforeEdit, &fborder.beforeInsert, &fborder.beforeDelete})
+        *event = [keepBillItems](Platform::Dataset &) { keepBillItems(); };
     connect(&m_connection, &Platform::Connection::opened, this,
             [this] { bindDocumentFieldRules(); });
     if (m_connection.isOpen())
