@@ -11,6 +11,8 @@ packages=(
     fonts-noto-core xvfb xauth
     libxlsxwriter-dev qt6-image-formats-plugins poppler-utils unzip
     cups printer-driver-cups-pdf
+    libzint-dev zbar-tools mdbtools-dev qt6-serialport-dev qt6-translations-l10n
+    libreoffice-calc-nogui
 )
 
 missing=()
