@@ -247,8 +247,15 @@ Platform::DataCheckBox *TEmployeesF::checkBox(const QString &column) const
 
 void TEmployeesF::showPage(int page)
 {
-    if (page >= 0 && page < PageControl1->count())
-        PageControl1->setCurrentIndex(page);
+    if (page < 0 || page >= PageControl1->count())
+        return;
+    PageControl1->setCurrentIndex(page);
+    QTreeWidgetItem *root = TreeView1->topLevelItem(0);
+    QTreeWidgetItem *item = page == 0 ? root : root->child(page - 1);
+    if (TreeView1->currentItem() != item) {
+        const QSignalBlocker quiet(TreeView1);
+        TreeView1->setCurrentItem(item);
+    }
 }
 
 void TEmployeesF::setPageRights(int page, bool on)

@@ -16,6 +16,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -49,7 +50,9 @@ TFinDetF::TFinDetF(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     DBGrid2->setColumnTitle(s("Code"), s("رقم المستخدم"));
     DBGrid2->setColumnTitle(s("Name"), s("الاسم"));
     DBGrid2->setReadOnly(true);
-    DBGrid2->setFixedWidth(260);
+    DBGrid2->setColumnWidth(s("Code"), 90);
+    DBGrid2->setColumnWidth(s("Name"), 170);
+    DBGrid2->setFixedWidth(300);
     userSide->addWidget(DBGrid2, 1);
     auto check = [&dm1f](QWidget *parentWidget, const char *name, const char *column,
                          const char *caption) {
@@ -87,18 +90,20 @@ TFinDetF::TFinDetF(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     wwDBGrid1->setColumns({s("BCode"), s("BDesc"), s("All"), s("Add"), s("Edit"), s("Preview"),
                            s("ReNum"), s("UpdPrices")});
     const struct { const char *field; const char *title; int width; } columns[] = {
-        {"BCode", "رقم", 40}, {"BDesc", "اسم المستند", 170}, {"All", "الكل", 44},
-        {"Add", "تسجيل", 48}, {"Edit", "تعديل/إلغاء", 70}, {"Preview", "مراجعة", 52},
+        {"BCode", "رقم", 40}, {"BDesc", "اسم المستند", 150}, {"All", "الكل", 44},
+        {"Add", "تسجيل", 52}, {"Edit", "تعديل/إلغاء", 80}, {"Preview", "مراجعة", 56},
         {"ReNum", "تعديل~الرقم", 52}, {"UpdPrices", "تعديل~السعر", 52},
     };
     for (const auto &column : columns) {
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid1->setColumnWidth(s(column.field), column.width);
     }
+    // Narrow check-box columns: the header's own minimum follows the widest Arabic glyph.
+    wwDBGrid1->horizontalHeader()->setMinimumSectionSize(30);
     wwDBGrid1->setColumnReadOnly(s("BCode"));
     wwDBGrid1->setColumnReadOnly(s("BDesc"));
     documentsLayout->addWidget(wwDBGrid1);
-    layout->addWidget(documents, 3);
+    layout->addWidget(documents, 1);
 
     // The preview right of each report.
     auto *reports = new QGroupBox(s("صلاحيات التقارير"), this);
@@ -112,16 +117,18 @@ TFinDetF::TFinDetF(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     wwDBGrid2->setColumnTitle(s("Preview"), s("مراجعة"));
     wwDBGrid2->setColumnWidth(s("BCode"), 40);
     wwDBGrid2->setColumnWidth(s("RDesc"), 150);
-    wwDBGrid2->setColumnWidth(s("Preview"), 52);
+    wwDBGrid2->setColumnWidth(s("Preview"), 56);
+    wwDBGrid2->horizontalHeader()->setMinimumSectionSize(30);
     wwDBGrid2->setColumnReadOnly(s("BCode"));
     wwDBGrid2->setColumnReadOnly(s("RDesc"));
     reportsLayout->addWidget(wwDBGrid2);
-    layout->addWidget(reports, 2);
+    reports->setFixedWidth(320);
+    layout->addWidget(reports);
 
     connect(Button2, &QPushButton::clicked, this, &TFinDetF::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TFinDetF::Button1Click);
     connect(DBCBox1000, &QCheckBox::clicked, this, &TFinDetF::adminClicked);
-    resize(1060, 600);
+    resize(1250, 680);
     if (m_dataModule.ScreenWidth == 800)
         setWindowState(windowState() | Qt::WindowMaximized);
 }

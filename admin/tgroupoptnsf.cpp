@@ -36,6 +36,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -43,6 +44,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -81,6 +83,17 @@ private:
     int m_row = 0;
     int m_column = 0;
 };
+
+// A page whose content scrolls when the window is smaller than it.
+QScrollArea *scrolled(QWidget *content, const QString &name)
+{
+    auto *area = new QScrollArea;
+    area->setObjectName(name);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setWidget(content);
+    return area;
+}
 
 QWidget *labelled(QWidget *parent, const char *caption, QWidget *control, QWidget *after = nullptr)
 {
@@ -141,7 +154,7 @@ TGroupOptnsf::TGroupOptnsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *paren
             &TGroupOptnsf::countersRowChanged);
     connect(&m_dm1f.Tcounters, &Platform::Dataset::rowChanged, this,
             &TGroupOptnsf::countersRowChanged);
-    resize(1120, 720);
+    resize(1240, 760);
     if (m_dataModule.ScreenWidth == 800)
         setWindowState(windowState() | Qt::WindowMaximized);
 }
@@ -247,7 +260,8 @@ QWidget *TGroupOptnsf::headerPage()
     hint->setObjectName(s("HintPanel"));
     hint->setFrameShape(QFrame::Panel);
     hint->setWordWrap(true);
-    bottom->addWidget(hint, 1);
+    hint->setMaximumHeight(64);
+    bottom->addWidget(hint, 1, Qt::AlignBottom);
     layout->addLayout(bottom);
 
     connect(page->findChild<QPushButton *>(s("BLogo")), &QPushButton::clicked, this,
@@ -261,13 +275,14 @@ QWidget *TGroupOptnsf::headerPage()
 
 QWidget *TGroupOptnsf::optionsPage()
 {
-    auto *page = new QWidget(this);
-    page->setObjectName(s("TabSheet2"));
-    auto *layout = new QHBoxLayout(page);
+    auto *page = new QWidget;
+    auto *layout = new QGridLayout(page);
 
     // The numbers and lists of the company.
     auto *fields = new QGroupBox(page);
     auto *form = new QFormLayout(fields);
+    form->setRowWrapPolicy(QFormLayout::DontWrapRows);
+    form->setFieldGrowthPolicy(QFormLayout::FieldsStayAtSizeHint);
     auto *vatNo = optionEdit(fields, "VatNo", false);
     vatNo->setReadOnly(true);
     form->addRow(s("رقم ملف ضريبة القيمة المضافة"), vatNo);
@@ -282,7 +297,7 @@ QWidget *TGroupOptnsf::optionsPage()
     auto *memo = new Platform::DataMemo(fields);
     memo->setObjectName(s("MemoSalesMemo"));
     memo->setDataField(&m_dm1f.TGroupOptions, s("SalesMemo"));
-    memo->setFixedHeight(54);
+    memo->setFixedSize(240, 54);
     form->addRow(s("ملاحظات ثابتة للمبيعات"), memo);
     for (const auto &[field, caption] : {std::pair{"beg_econ_year", "بداية السنة المالية"},
                                          std::pair{"end_econ_year", "نهاية السنة المالية"},
@@ -309,7 +324,7 @@ QWidget *TGroupOptnsf::optionsPage()
                         s("الرقم الاصلي"), s("جزء من الرقم الاصلي")});
     form->addRow(s(" البحث الإفتراضي للأصناف حسب "), InSrchCB);
     form->addRow(optionBox(fields, "AlwaysMaxScrn", "تكبير الشاشة للحد الأقصى دائما"));
-    layout->addWidget(fields, 3);
+    layout->addWidget(fields, 0, 0, 2, 1);
 
     // The switches.
     auto *options = new QGroupBox(s("خيارات"), page);
@@ -337,12 +352,13 @@ QWidget *TGroupOptnsf::optionsPage()
         optionsLayout->addWidget(box);
     }
     optionsLayout->addStretch();
-    layout->addWidget(options, 3);
+    layout->addWidget(options, 0, 1);
 
-    // Printing, restaurants and item measures.
-    auto *right = new QVBoxLayout;
+    // Printing with restaurants, and item measures.
     auto *printing = new QGroupBox(s("الطباعة"), page);
-    auto *printLayout = new QVBoxLayout(printing);
+    auto *printRow = new QHBoxLayout(printing);
+    auto *printLayout = new QVBoxLayout;
+    printRow->addLayout(printLayout);
     printLayout->addWidget(optionBox(printing, "BillsHeader", "طباعة الترويسة للفواتير"));
     printLayout->addWidget(optionBox(printing, "RepAllPageHd", "طباعة الترويسة للتقارير"));
     printLayout->addWidget(labelled(printing, "سم فراغ لمن لا يريد طباعة الترويسة",
@@ -371,22 +387,22 @@ QWidget *TGroupOptnsf::optionsPage()
     restaurant->addWidget(minimum);
     restaurant->addWidget(optionBox(RestaurantGroup, "RestBillNoOrders",
                                     "إصدار فاتورة دون الرجوع للطلبيات"));
-    printLayout->addWidget(RestaurantGroup);
-    right->addWidget(printing);
+    printLayout->addStretch();
+    printRow->addWidget(RestaurantGroup, 0, Qt::AlignTop);
+    layout->addWidget(printing, 2, 0, 1, 2);
     auto *measures = new QGroupBox(s("كرت الصنف"), page);
-    auto *measuresLayout = new QHBoxLayout(measures);
+    BoxGrid measuresLayout(measures, 3);
     for (const auto &[field, caption] : {std::pair{"SnfUseSize", "إستخدام القياس"},
                                          std::pair{"SnfLenght", "الطول"},
                                          std::pair{"SnfWidth", "العرض"},
                                          std::pair{"SnfHeight", "الارتفاع"},
                                          std::pair{"SnfCntr", "العدد"}})
-        measuresLayout->addWidget(optionBox(measures, field, caption));
-    right->addWidget(measures);
-    right->addStretch();
-    layout->addLayout(right, 3);
+        measuresLayout.add(optionBox(measures, field, caption));
+    layout->addWidget(measures, 1, 1);
+    layout->setRowStretch(3, 1);
 
     connect(WorkTypeCB, &QComboBox::activated, this, &TGroupOptnsf::workTypeChosen);
-    return page;
+    return scrolled(page, s("TabSheet2"));
 }
 
 Platform::DataGrid *TGroupOptnsf::accountsGrid(QWidget *parent, Platform::Dataset *table,
@@ -455,12 +471,15 @@ QWidget *TGroupOptnsf::fixedAccountsPage()
 
 QWidget *TGroupOptnsf::documentTypesPage()
 {
-    auto *page = new QWidget(this);
+    auto *page = new QSplitter(Qt::Vertical, this);
     page->setObjectName(s("TabSheet4"));
-    auto *layout = new QVBoxLayout(page);
+    page->setChildrenCollapsible(false);
+    auto *top = new QWidget(page);
+    auto *layout = new QVBoxLayout(top);
+    layout->setContentsMargins(0, 0, 0, 0);
     Platform::Dataset *types = &m_dm1f.Tcounters;
 
-    CountersGrid = new Platform::DataGrid(page);
+    CountersGrid = new Platform::DataGrid(top);
     CountersGrid->setObjectName(s("CountersGrid"));
     CountersGrid->setDataset(types);
     CountersGrid->setColumns({s("counter_no"), s("desc"), s("ldate"), s("lno"), s("DescList"),
@@ -476,6 +495,7 @@ QWidget *TGroupOptnsf::documentTypesPage()
         CountersGrid->setColumnTitle(s(column.field), s(column.title));
         CountersGrid->setColumnWidth(s(column.field), column.width);
     }
+    CountersGrid->horizontalHeader()->setMinimumSectionSize(30);
     CountersGrid->setColumnReadOnly(s("counter_no"));
     CountersGrid->setColumnInputFilter(s("lno"), Core::numberInputFilter(Core::NumberInput::Whole));
     CountersGrid->setColumnInputFilter(s("VatPc"),
@@ -489,10 +509,10 @@ QWidget *TGroupOptnsf::documentTypesPage()
     layout->addWidget(CountersGrid, 1);
 
     auto *period = new QHBoxLayout;
-    ListPerCB = new QComboBox(page);
+    ListPerCB = new QComboBox(top);
     ListPerCB->setObjectName(s("ListPerCB"));
     ListPerCB->addItems({s("فترة المجموعة"), s("الشهر الأخير فقط"), s("اليوم الأخير فقط")});
-    period->addWidget(new QLabel(s("فترة المراجعة للمستند"), page));
+    period->addWidget(new QLabel(s("فترة المراجعة للمستند"), top));
     period->addWidget(ListPerCB);
     period->addStretch();
     layout->addLayout(period);
@@ -507,16 +527,17 @@ QWidget *TGroupOptnsf::documentTypesPage()
         });
     });
 
-    auto *boxes = new QHBoxLayout;
-    VatGroup = new QGroupBox(s("ض.م"), page);
+    page->addWidget(top);
+    auto *bottom = new QWidget;
+    auto *boxes = new QGridLayout(bottom);
+    VatGroup = new QGroupBox(s("ض.م"), bottom);
     VatGroup->setObjectName(s("VatGroup"));
     auto *vat = new QVBoxLayout(VatGroup);
     vat->addWidget(typeBox(VatGroup, "IncVat", "الأسعار تشمل ض.م"));
     vat->addWidget(typeBox(VatGroup, "VatFromTot", "خصم ض.م من المجموع وليس من السعر"));
     vat->addStretch();
-    boxes->addWidget(VatGroup, 2);
 
-    LineGroup = new QGroupBox(s("خيارات الأصناف"), page);
+    LineGroup = new QGroupBox(s("خيارات الأصناف"), bottom);
     LineGroup->setObjectName(s("LineGroup"));
     BoxGrid lines(LineGroup, 2);
     const struct { const char *field; const char *caption; } lineBoxes[] = {
@@ -547,11 +568,12 @@ QWidget *TGroupOptnsf::documentTypesPage()
     DefSalePriceBox = labelled(LineGroup, "سعر البيع الإفتراضي", salePrice);
     DefSalePriceBox->setObjectName(s("DefSalePriceBox"));
     lines.add(DefSalePriceBox);
-    boxes->addWidget(LineGroup, 5);
 
-    PrintGroup = new QGroupBox(s("الطباعة والألوان"), page);
+    PrintGroup = new QGroupBox(s("الطباعة والألوان"), bottom);
     PrintGroup->setObjectName(s("PrintGroup"));
-    auto *print = new QVBoxLayout(PrintGroup);
+    auto *printRow = new QHBoxLayout(PrintGroup);
+    auto *print = new QVBoxLayout;
+    printRow->addLayout(print);
     auto *colors = new QGridLayout;
     const struct { const char *name; const char *caption; int which; } colorButtons[] = {
         {"BColor1", "لون الأرضية", 1}, {"BColor2", "لون الخلفية", 2}};
@@ -580,6 +602,11 @@ QWidget *TGroupOptnsf::documentTypesPage()
     colors->addWidget(sampleButton, 0, 2);
     colors->addWidget(defaults, 1, 2);
     print->addLayout(colors);
+    print->addStretch();
+    auto *printChecks = new QWidget(PrintGroup);
+    auto *printedLayout = new QGridLayout(printChecks);
+    printedLayout->setContentsMargins(0, 0, 0, 0);
+    int placed = 0;
     const struct { const char *field; const char *caption; } printBoxes[] = {
         {"A5Paper", "طباعة المستند على ورق A5"},
         {"ShowBalPrint", "طباعة رصيد الحساب في المستند"},
@@ -589,18 +616,26 @@ QWidget *TGroupOptnsf::documentTypesPage()
         {"BillPrintSmall", "طباعة المستند على طابعة حرارية"},
         {"NoUpdAftrPrint", "منع التعديل بعد الطباعة"},
     };
-    for (const auto &entry : printBoxes)
-        print->addWidget(typeBox(PrintGroup, entry.field, entry.caption));
-    boxes->addWidget(PrintGroup, 3);
+    for (const auto &entry : printBoxes) {
+        printedLayout->addWidget(typeBox(printChecks, entry.field, entry.caption), placed / 2,
+                                 placed % 2);
+        ++placed;
+    }
+    printRow->addWidget(printChecks, 1);
 
-    EntryGroup = new QGroupBox(s("القيد المحاسبي"), page);
+    EntryGroup = new QGroupBox(s("القيد المحاسبي"), bottom);
     EntryGroup->setObjectName(s("EntryGroup"));
     auto *entry = new QVBoxLayout(EntryGroup);
     entry->addWidget(typeBox(EntryGroup, "Notes2AcKaed", "نقل ملاحظات المستند إلى القيد المحاسبي"));
     entry->addWidget(typeBox(EntryGroup, "ShowDiscAmnt", "إظهار مبلغ الخصم سندات القبض/الصرف"));
     entry->addStretch();
-    boxes->addWidget(EntryGroup, 2);
-    layout->addLayout(boxes);
+    boxes->addWidget(LineGroup, 0, 0, 2, 1);
+    boxes->addWidget(VatGroup, 0, 1);
+    boxes->addWidget(EntryGroup, 1, 1);
+    boxes->addWidget(PrintGroup, 2, 0, 1, 2);
+    boxes->setRowStretch(3, 1);
+    page->addWidget(scrolled(bottom, s("TypeBoxes")));
+    page->setSizes({340, 360});
 
     connect(sampleButton, &QPushButton::clicked, this, &TGroupOptnsf::showSample);
     connect(defaults, &QPushButton::clicked, this, &TGroupOptnsf::defaultColors);
@@ -632,8 +667,7 @@ QWidget *TGroupOptnsf::fixedItemsPage()
 
 QWidget *TGroupOptnsf::alertsPage()
 {
-    auto *page = new QWidget(this);
-    page->setObjectName(s("TabSheet6"));
+    auto *page = new QWidget;
     auto *layout = new QGridLayout(page);
 
     auto *bills = new QGroupBox(s("الفواتير"), page);
@@ -732,7 +766,7 @@ QWidget *TGroupOptnsf::alertsPage()
     connect(BackUpDriveCB, &QComboBox::textActivated, this, [this](const QString &letter) {
         Platform::runReportingErrors([this, letter] { m_editor.setBackupDrive(letter); });
     });
-    return page;
+    return scrolled(page, s("TabSheet6"));
 }
 
 void TGroupOptnsf::showEvent(QShowEvent *event)

@@ -162,6 +162,11 @@ void TGroupsf::setFolderEditable(bool editable)
     DBEdit4->setReadOnly(!editable);
 }
 
+void TGroupsf::formButtonsUpdated(const QString &)
+{
+    DriveCB->setEnabled(m_dm1f.TGroups.state() != Platform::DatasetState::Edit);
+}
+
 void TGroupsf::showEvent(QShowEvent *event)
 {
     Platform::FormWindow::showEvent(event);
@@ -189,6 +194,7 @@ void TGroupsf::BNewClick()
     DBEdit4->setReadOnly(true);
     ComboBox1->setCurrentIndex(0);
     DriveCB->setEnabled(true);
+    ComboBox1->setEnabled(true);
     DriveCB->setFocus();
 }
 
@@ -240,7 +246,7 @@ void TGroupsf::BEditClick()
             m_dm1f.TGroups.edit();
     });
     setFolderEditable(true);
-    DriveCB->setEnabled(true);
+    DriveCB->setEnabled(false);
     DBEdit2->setFocus();
     findButton(s("Bsave"))->setEnabled(true);
 }
@@ -307,6 +313,10 @@ void TGroupsf::DriveCBChange(const QString &driveLetter)
 {
     if (driveLetter == m_shownDrive)
         return;
+    if (m_dm1f.TGroups.state() == Platform::DatasetState::Edit) {
+        DriveCB->setCurrentText(m_shownDrive);
+        return;
+    }
     const bool wasAdding = adding();
     Platform::runReportingErrors([&] {
         bool open = Admin::CompaniesFile::driveHasFolder(driveLetter);

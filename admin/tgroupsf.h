@@ -2,6 +2,8 @@
 
 #include "admin/companiesfile.h"
 
+#include "core/formengineclient.h"
+
 #include "platform/widgets/formwindow.h"
 
 class QComboBox;
@@ -19,9 +21,10 @@ class DataGrid;
 //
 // Adding a company: New, the drive, the accounts ("مجموعة فارغة" or the ready chart
 // "الحسابات الثابتة فقط"), the code (the company file is made when the code is accepted, and
-// the creator may open it), the name, Save (which fills the ready chart when asked). Only
-// administrators reach it (the launcher). Shown modally; freed on close.
-class TGroupsf : public Platform::FormWindow
+// the creator may open it), the name, Save (which fills the ready chart when asked). The drive
+// list switches the data folder while browsing or adding. Only administrators reach it (the
+// launcher). Shown modally; freed on close.
+class TGroupsf : public Platform::FormWindow, public Core::FormEngineClient
 {
     Q_OBJECT
 
@@ -49,6 +52,9 @@ public:
     Platform::DataGrid *wwDBGrid1 = nullptr;
 
 protected:
+    // The drive list stays usable while browsing and adding (the data folder is chosen by
+    // it), not while a company's row is being edited.
+    void formButtonsUpdated(const QString &action) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
