@@ -15,6 +15,7 @@
 #include "core/passwordhash.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
 #include "platform/connection.h"
 #include "platform/paths.h"
 #include "platform/report/richtext.h"
@@ -296,6 +297,26 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
     EXPECT_EQ(m_messages.lastText(), s("النص أطول من 200 حرفاً"));
     window->findChild<Admin::RichTextBox *>(s("RichEhead"))
         ->writeHtml(s("<p><b>Al-Nour General Trading</b></p>"));
+
+    // The test page prints the header and footer as they stand in the window (the header and
+    // footer shown as the company's print options say).
+    window->checkBox(s("BillsHeader"))->click();
+    dm1f->TGroupOptions.field(s("SaleVatPc")).setValue(4);   // the header's height, 4 x 30
+    window->checkBox(s("BillSubVatTot"))->click();
+    window->findChild<Admin::RichTextBox *>(s("RichABottom"))
+        ->writeHtml(s("<p>هاتف 065551234</p>"));
+    QString testPage;
+    QTimer::singleShot(0, [&testPage] {
+        if (auto *preview = qobject_cast<TFrmPreview *>(QApplication::activeModalWidget())) {
+            testPage = preview->preparedReport() ? preview->preparedReport()->text() : QString();
+            screenshot(*preview, s("test-page.png"));
+            preview->close();
+        }
+    });
+    window->printTestPage();
+    EXPECT_TRUE(testPage.contains(s("شركة النور للتجارة العامة"))) << testPage.toStdString();
+    EXPECT_TRUE(testPage.contains(s("Al-Nour General Trading"))) << testPage.toStdString();
+    EXPECT_TRUE(testPage.contains(s("هاتف 065551234"))) << testPage.toStdString();
 
     // The two boxes of AcRepZeroAcnts are one.
     auto *first = window->findChild<Platform::DataCheckBox *>(s("ChkAcRepZeroAcnts1"));
