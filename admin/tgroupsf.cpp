@@ -49,7 +49,7 @@ Platform::MessageService::Message question(const char *title, const char *text)
 } // namespace
 
 TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Admin::EngineFormWindow(dm1f.TGroups, parent)
     , m_dm1f(dm1f)
     , m_dataModule(dataModule)
     , m_companies(dm1f, dataModule)
@@ -110,15 +110,7 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(wwDBGrid1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    const struct { const char *name; const char *caption; } captions[] = {
-        {"bfirst", "الأول"}, {"BPrior", "السابق"}, {"BNext", "التالي"}, {"BLast", "الأخير"},
-        {"BCancel", "تجاهل"}, {"BNew", "جديد"}, {"BEdit", "تعديل"}, {"Bsave", "حفظ"},
-        {"BFind", "بحث"}, {"BDel", "حذف"}, {"BPrint", "طباعة"}, {"BClose", "خروج"},
-    };
-    for (const auto &button : captions)
-        buttons->addWidget(addButton(button.name, button.caption));
+    layout->addLayout(addButtonRow());
 
     connect(findButton(s("BNew")), &QAbstractButton::clicked, this, &TGroupsf::BNewClick);
     connect(findButton(s("BEdit")), &QAbstractButton::clicked, this, &TGroupsf::BEditClick);
@@ -128,12 +120,6 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
         run("BCancel");
         setFolderEditable(false);
     });
-    const struct { const char *name; const char *action; } navigation[] = {
-        {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
-    for (const auto &move : navigation)
-        connect(findButton(s(move.name)), &QAbstractButton::clicked, this,
-                [this, action = move.action] { run(action); });
-    connect(findButton(s("BClose")), &QAbstractButton::clicked, this, &QWidget::close);
     connect(DriveCB, &QComboBox::textActivated, this, &TGroupsf::DriveCBChange);
     setTabOrder(DriveCB, ComboBox1);
     setTabOrder(ComboBox1, DBEdit1);
@@ -142,13 +128,6 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
 }
 
 TGroupsf::~TGroupsf() = default;
-
-void TGroupsf::run(const char *action)
-{
-    Platform::runReportingErrors([this, action] {
-        Core::FormButtonAction(m_dm1f.TGroups, *this, QString::fromLatin1(action));
-    });
-}
 
 bool TGroupsf::adding() const
 {
@@ -169,7 +148,7 @@ void TGroupsf::formButtonsUpdated(const QString &)
 
 void TGroupsf::showEvent(QShowEvent *event)
 {
-    Platform::FormWindow::showEvent(event);
+    Admin::EngineFormWindow::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
@@ -365,14 +344,14 @@ void TGroupsf::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Platform::FormWindow::closeEvent(event);
+    Admin::EngineFormWindow::closeEvent(event);
 }
 
 bool TGroupsf::eventFilter(QObject *watched, QEvent *event)
 {
     // The window watches the application's events (FormWindow).
     if (!isVisible())
-        return Platform::FormWindow::eventFilter(watched, event);
+        return Admin::EngineFormWindow::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn:
         if (watched == DriveCB)
@@ -406,5 +385,5 @@ bool TGroupsf::eventFilter(QObject *watched, QEvent *event)
     default:
         break;
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Admin::EngineFormWindow::eventFilter(watched, event);
 }

@@ -4,7 +4,7 @@
 
 #include "core/formengineclient.h"
 
-#include "platform/widgets/formwindow.h"
+#include "admin/engineformwindow.h"
 
 class QComboBox;
 class TDataModule1;
@@ -24,7 +24,7 @@ class DataGrid;
 // the creator may open it), the name, Save (which fills the ready chart when asked). The drive
 // list switches the data folder while browsing or adding. Only administrators reach it (the
 // launcher). Shown modally; freed on close.
-class TGroupsf : public Platform::FormWindow, public Core::FormEngineClient
+class TGroupsf : public Admin::EngineFormWindow, public Core::FormEngineClient
 {
     Q_OBJECT
 
@@ -60,7 +60,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void run(const char *action);
     void setFolderEditable(bool editable);
     bool adding() const;
 

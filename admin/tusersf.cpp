@@ -32,7 +32,7 @@ QString s(const char *text)
 } // namespace
 
 TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Admin::EngineFormWindow(dm1f.TUsers, parent)
     , m_dm1f(dm1f)
     , m_users(dm1f)
 {
@@ -123,15 +123,7 @@ TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
     layout->addLayout(assignment, 1);
     setTransferButtons(false, false);
 
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    const struct { const char *name; const char *caption; } captions[] = {
-        {"bfirst", "الأول"}, {"BPrior", "السابق"}, {"BNext", "التالي"}, {"BLast", "الأخير"},
-        {"BCancel", "تجاهل"}, {"BNew", "جديد"}, {"BEdit", "تعديل"}, {"Bsave", "حفظ"},
-        {"BFind", "بحث"}, {"BDel", "حذف"}, {"BPrint", "طباعة"}, {"BClose", "خروج"},
-    };
-    for (const auto &button : captions)
-        buttons->addWidget(addButton(button.name, button.caption));
+    layout->addLayout(addButtonRow());
 
     connect(findButton(s("BNew")), &QAbstractButton::clicked, this, &TUsersF::BNewClick);
     connect(findButton(s("BEdit")), &QAbstractButton::clicked, this,
@@ -142,12 +134,6 @@ TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
         DBEdit3->clear();
         run("BCancel");
     });
-    const struct { const char *name; const char *action; } navigation[] = {
-        {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
-    for (const auto &move : navigation)
-        connect(findButton(s(move.name)), &QAbstractButton::clicked, this,
-                [this, action = move.action] { run(action); });
-    connect(findButton(s("BClose")), &QAbstractButton::clicked, this, &QWidget::close);
     connect(IncludeBtn, &QToolButton::clicked, this, &TUsersF::IncludeBtnClick);
     connect(IncAllBtn, &QToolButton::clicked, this, &TUsersF::IncAllBtnClick);
     connect(ExcludeBtn, &QToolButton::clicked, this, &TUsersF::ExcludeBtnClick);
@@ -157,16 +143,9 @@ TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
 
 TUsersF::~TUsersF() = default;
 
-void TUsersF::run(const char *action)
-{
-    Platform::runReportingErrors([this, action] {
-        Core::FormButtonAction(m_dm1f.TUsers, *this, QString::fromLatin1(action));
-    });
-}
-
 void TUsersF::showEvent(QShowEvent *event)
 {
-    Platform::FormWindow::showEvent(event);
+    Admin::EngineFormWindow::showEvent(event);
     if (m_shown)
         return;
     m_shown = true;
@@ -329,7 +308,7 @@ void TUsersF::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    Platform::FormWindow::closeEvent(event);
+    Admin::EngineFormWindow::closeEvent(event);
 }
 
 bool TUsersF::eventFilter(QObject *watched, QEvent *event)
@@ -355,5 +334,5 @@ bool TUsersF::eventFilter(QObject *watched, QEvent *event)
                 save->setFocus();
         }
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Admin::EngineFormWindow::eventFilter(watched, event);
 }

@@ -2,7 +2,7 @@
 
 #include "admin/usersfile.h"
 
-#include "platform/widgets/formwindow.h"
+#include "admin/engineformwindow.h"
 
 class QLineEdit;
 class QToolButton;
@@ -19,7 +19,7 @@ class DataGrid;
 // before he can be saved; the password typed is stored as a salted hash and never shown again
 // (an empty box keeps the stored one). Deleting the last administrator is refused. The program
 // and rights flags are set in the rights window. Shown modally from the launcher; freed on close.
-class TUsersF : public Platform::FormWindow
+class TUsersF : public Admin::EngineFormWindow
 {
     Q_OBJECT
 
@@ -54,7 +54,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void run(const char *action);
     void setTransferButtons(bool toUser, bool fromUser);
     QString currentUser() const;
 

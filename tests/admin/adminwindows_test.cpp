@@ -84,7 +84,7 @@ void activate(Window &window)
 
 } // namespace
 
-// The administrator of a first-run data root, logged in, with company 1 open in the program
+// The administrator (user 1) of a first-run data root at work, with company 1 open in the program
 // and a second user, 2 (password "22", the accounting program, no administrator).
 class AdminWindowsTest : public StartUpFixture
 {
@@ -92,8 +92,14 @@ protected:
     void SetUp() override
     {
         StartUpFixture::SetUp();
-        addUser(s("2"), s("محاسب"), s("22"), false, true, false);
-        ASSERT_EQ(session.logIn(s("1"), s("1234")), Core::UserSession::Result::Accepted);
+        // Hashing is slow on purpose: user 2's password is hashed once for the whole program.
+        static const QString hashOf22 = Core::PasswordHash::make(s("22"));
+        dm1f->ADOGroupsUsers.execute(
+            s("INSERT INTO Users (Code, Name, PassW, Admin, Accnt, Payroll) "
+              "VALUES ('2', 'محاسب', :hash, 0, 1, 0)"),
+            {{s("hash"), hashOf22}});
+        dm1f->CurUserCode = s("1");
+        dm->CurUserCode = s("1");
         ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"),
                                                       s("الشركة الأولى"), root));
         companyFile = dm1f->ADOAccnt.path();
