@@ -1,3 +1,4 @@
+#include "admin/adminwindows.h"
 #include "admin/menusecurity.h"
 #include "admin/richtextbox.h"
 #include "admin/temployeesf.h"
@@ -15,6 +16,7 @@
 #include "core/passwordhash.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "core/tfirstform.h"
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
 #include "platform/paths.h"
@@ -470,4 +472,22 @@ TEST_F(AdminWindowsTest, AUserFindsExactlyTheRightsHeWasGiven)
     const Core::DocRights sales = Core::ApplyDocRights();
     EXPECT_FALSE(sales.canAdd);
     EXPECT_FALSE(sales.canEdit);
+}
+
+// The launcher's administration items open these windows, for administrators only.
+TEST_F(AdminWindowsTest, TheLaunchersAdministrationItemsAreTheAdministrators)
+{
+    Core::LauncherPrograms programs;
+    Admin::addAdministrationPrograms(programs);
+    TFirstForm launcher(session, programs);
+    auto items = [&launcher] {
+        return QList<bool>{launcher.N19->isEnabled(), launcher.N38->isEnabled(),
+                           launcher.N27->isEnabled(), launcher.N4->isEnabled()};
+    };
+    ASSERT_EQ(session.logIn(s("1"), s("1234")), Core::UserSession::Result::Accepted);
+    EXPECT_EQ(items(), QList<bool>({true, true, true, true}));
+    session.logOut();
+    ASSERT_EQ(session.logIn(s("2"), s("22")), Core::UserSession::Result::Accepted);
+    EXPECT_EQ(items(), QList<bool>({false, false, false, false}));
+    launcher.hide();
 }
