@@ -2,6 +2,7 @@
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "admin/accountingmenu.h"
+#include "admin/adminwindows.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -46,6 +47,7 @@ Core::StartUp::Steps startUpSteps()
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
+    Admin::addAdministrationPrograms(steps.programs);
     return steps;
 }
 
@@ -72,6 +74,7 @@ int main(int argc, char *argv[])
 
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();
+    Admin::registerAdministrationWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

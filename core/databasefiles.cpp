@@ -50,7 +50,7 @@ void copyDatabase(const QString &from, const QString &to)
 }
 
 // Starts the fiscal year of a new company file: the calendar year `year` in its options, and
-// the document counters dated from its first day. Throws DatabaseError.
+// the document counters back to number 0, dated from its first day. Throws DatabaseError.
 void startFiscalYear(const QString &companyFile, int year)
 {
     const QDate first(year, 1, 1);
@@ -61,7 +61,7 @@ void startFiscalYear(const QString &companyFile, int year)
     company.execute(QStringLiteral("UPDATE GroupOptions SET beg_econ_year = :first, "
                                    "end_econ_year = :last"),
                     {{QStringLiteral("first"), first}, {QStringLiteral("last"), last}});
-    company.execute(QStringLiteral("UPDATE Counters SET LDate = :first"),
+    company.execute(QStringLiteral("UPDATE Counters SET LNo = 0, LDate = :first"),
                     {{QStringLiteral("first"), first}});
     tx.commit();
 }

@@ -27,8 +27,8 @@ inline constexpr const char *FirstAdminPassword = "1234";
 QString referenceFile(const char *fileName);
 
 // Makes a new company file at `path` as a copy of the empty company database, its fiscal year
-// the calendar year of `today` (beg_econ_year 1 January, end_econ_year 31 December, the
-// counters' dates 1 January). Refuses (with DatabaseError) to overwrite an existing file; a
+// the calendar year of `today` (beg_econ_year 1 January, end_econ_year 31 December, every
+// document type's last number 0 and last date 1 January). Refuses (with DatabaseError) to overwrite an existing file; a
 // failure leaves no file. The copy is written by SQLite from a read-only connection to the
 // reference, consistent even if the reference is open elsewhere; the reference file is never
 // written, so the share folder may be read-only.
