@@ -14,6 +14,7 @@
 #include "platform/paths.h"
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
+#include "stock/stockwindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -72,6 +73,7 @@ int main(int argc, char *argv[])
 
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();
+    Stock::registerStockWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;
