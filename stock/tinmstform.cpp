@@ -150,6 +150,8 @@ Platform::DataEdit *TInMstform::bind(QWidget *parent, const char *objectName, co
     auto *edit = new Platform::DataEdit(parent);
     edit->setObjectName(name(objectName));
     edit->setDataField(&items(), name(field));
+    // The card's many fields share the width of a 1280-pixel screen.
+    edit->setMinimumWidth(70);
     return edit;
 }
 
@@ -158,7 +160,7 @@ QLabel *TInMstform::nameLabel(QWidget *parent, const char *objectName)
     auto *label = new QLabel(parent);
     label->setObjectName(name(objectName));
     label->setFrameShape(QFrame::StyledPanel);
-    label->setMinimumWidth(110);
+    label->setMinimumWidth(70);
     return label;
 }
 
@@ -200,7 +202,7 @@ void TInMstform::buildHeader(QWidget *panel)
     Core::setNumberInput(DbEdit1, Core::NumberInput::Whole);
     place(0, 0, "رقـــم الصنف", DbEdit1);
     DBEditName = bind(panel, "DBEditName", "M_name");
-    place(0, 1, "اســـم الصنف", DBEditName, 3);
+    place(0, 1, "اســـم الصنف", DBEditName, 2);
 
     DBEditOrgn = bind(panel, "DBEditOrgn", "M_orgn");
     DBEditOrgn->setLatinInput(true);
@@ -236,18 +238,15 @@ void TInMstform::buildHeader(QWidget *panel)
     DBEditFlw->setMaxLength(Stock::ItemRules::MaxDigits);
     DBEditFlw->setToolTip(text("انقر مرتين للبحث عن صنف"));
     m_groupName = nameLabel(panel, "LFollowName");
-    place(3, 0, "يـتـبـع صنف ", pairOf(DBEditFlw, m_groupName));
+    place(3, 0, "يـتـبـع صنف ", pairOf(DBEditFlw, m_groupName), 2);
     DBEditSupporter = accountField(panel, "DBEditSupporter", "M_Supporter", "LSupporterName");
-    place(3, 1, "رقم المورد", pairOf(DBEditSupporter, m_accountNames.value(name("M_Supporter"))));
+    place(3, 2, "رقم المورد", pairOf(DBEditSupporter, m_accountNames.value(name("M_Supporter"))),
+          2);
     KitchenCombo = new Platform::DataLookupComboBox(panel);
     KitchenCombo->setObjectName(QStringLiteral("DBLookupKitchen"));
     KitchenCombo->setLookup(&module.Kitchens, name("Num"), name("Name"));
     KitchenCombo->setDataField(&items(), name("M_Ktchn"));
-    KitchenLabel = place(3, 2, "محطة العمل", KitchenCombo);
-    auto *showInMenu = new Platform::DataCheckBox(text("إظهار المجموعة في القائمة"), panel);
-    showInMenu->setObjectName(QStringLiteral("DBCheckShowInMenu"));
-    showInMenu->setDataField(&items(), name("M_ShowInMenu"));
-    fields->addWidget(showInMenu, 3, 6, 1, 2);
+    KitchenLabel = place(0, 3, "محطة العمل", KitchenCombo);
 
     Dbedit7 = bind(panel, "Dbedit7", "M_BBAL");
     Core::setNumberInput(Dbedit7, Core::NumberInput::SignedDecimal);
@@ -266,21 +265,27 @@ void TInMstform::buildHeader(QWidget *panel)
 
     PictureGroup = new QGroupBox(text("الصورة"), panel);
     PictureGroup->setObjectName(QStringLiteral("PictureGroup"));
-    auto *pictureLayout = new QVBoxLayout(PictureGroup);
+    auto *pictureLayout = new QGridLayout(PictureGroup);
     image1 = new QLabel(PictureGroup);
     image1->setObjectName(QStringLiteral("image1"));
-    image1->setMinimumSize(150, 110);
+    image1->setMinimumSize(140, 100);
     image1->setAlignment(Qt::AlignCenter);
     image1->setFrameShape(QFrame::StyledPanel);
-    pictureLayout->addWidget(image1, 1);
-    auto *pictureButtons = new QHBoxLayout;
-    pictureLayout->addLayout(pictureButtons);
+    pictureLayout->addWidget(image1, 0, 0, 3, 1);
     const struct { const char *objectName; const char *caption; } pictureCaptions[] = {
         {"BLoadPicture", "تحميل صورة"}, {"BDeletePicture", "حذف الصورة"}, {"BZoom", "زووم"}};
+    int pictureRow = 0;
     for (const auto &caption : pictureCaptions)
-        pictureButtons->addWidget(
-            addButton(caption.objectName, caption.caption, caption.caption, PictureGroup));
-    outer->addWidget(PictureGroup);
+        pictureLayout->addWidget(
+            addButton(caption.objectName, caption.caption, caption.caption, PictureGroup),
+            pictureRow++, 1);
+    auto *side = new QVBoxLayout;
+    side->addWidget(PictureGroup, 1);
+    auto *showInMenu = new Platform::DataCheckBox(text("إظهار المجموعة في القائمة"), panel);
+    showInMenu->setObjectName(QStringLiteral("DBCheckShowInMenu"));
+    showInMenu->setDataField(&items(), name("M_ShowInMenu"));
+    side->addWidget(showInMenu);
+    outer->addLayout(side);
 
     auto stored = [] {
         return items().isActive() && !items().isEmpty()
@@ -630,7 +635,7 @@ void TInMstform::buildPages()
     ComboBox1->setDataField(&items(), name("M_SizeType"));
     sizeRule->addWidget(ComboBox1, 1);
     rulesLayout->addLayout(sizeRule);
-    other->addWidget(rules, 0, 0);
+    other->addWidget(rules, 0, 0, 2, 1);
 
     auto *measures = new QGroupBox(TabOther);
     auto *measuresLayout = new QFormLayout(measures);
@@ -654,7 +659,7 @@ void TInMstform::buildPages()
     wholesaleLayout->addRow(text("وحدة الجملة"), wholesaleUnit);
     wholesaleLayout->addRow(text("عدد وحدات الصنف في وحدة الجملة"),
                             numberField(wholesale, "DBEditUnitInJmlh", "UnitInJmlh"));
-    other->addWidget(wholesale, 1, 0);
+    other->addWidget(wholesale, 1, 1);
 
     auto *counts = new QGroupBox(text("العدد"), TabOther);
     auto *countsLayout = new QFormLayout(counts);
@@ -668,7 +673,7 @@ void TInMstform::buildPages()
         value->setReadOnly(true);
         countsLayout->addRow(text(count.first), value);
     }
-    other->addWidget(counts, 1, 1);
+    other->addWidget(counts, 0, 2, 2, 1);
     other->setRowStretch(2, 1);
 
     PageControl1->addTab(TabNotes, text("ملاحظات "));

@@ -166,7 +166,7 @@ void TINVBRNCH::buildStoresPage()
                        {"INVN_AMEN", "أمين المخزن"}});
     StoresGrid->setReadOnly(true);
     indexLayout->addWidget(StoresGrid);
-    layout->addWidget(index, 0, 1, 2, 1);
+    layout->addWidget(index, 0, 1);
 
     auto *statistics = new QGroupBox(text("إحصائية عدد الأصناف في المخازن الفرعية"), TabStores);
     auto *statisticsLayout = new QVBoxLayout(statistics);
@@ -174,7 +174,12 @@ void TINVBRNCH::buildStoresPage()
                           {{"INV_NO", "رقم المخزن"}, {"INVN_DESC", "اسم المخزن"},
                            {"cinv_num", "عدد الأصناف"}});
     StatisticsGrid->setReadOnly(true);
-    statisticsLayout->addWidget(StatisticsGrid, 1);
+    StatisticsGrid->setColumnWidth(field("INVN_DESC"), 240);
+    auto *statisticsRow = new QHBoxLayout;
+    statisticsLayout->addLayout(statisticsRow, 1);
+    statisticsRow->addWidget(StatisticsGrid, 1);
+    auto *statisticsSide = new QVBoxLayout;
+    statisticsRow->addLayout(statisticsSide);
     auto *total = new QHBoxLayout;
     total->addWidget(new QLabel(text("مجموع الأصناف"), statistics));
     StatisticsTotal = new Platform::DataLabel(statistics);
@@ -183,17 +188,19 @@ void TINVBRNCH::buildStoresPage()
     StatisticsTotal->setMinimumWidth(90);
     StatisticsTotal->setDataField(&QInvStatSum, field("cinv_num"));
     total->addWidget(StatisticsTotal);
-    total->addStretch();
-    statisticsLayout->addLayout(total);
+    statisticsSide->addLayout(total);
     BAddStore = addButton("BAddStore", "إضافة المخزن الفرعي إلى جميع الأصناف", nullptr,
                           statistics);
-    statisticsLayout->addWidget(BAddStore);
+    statisticsSide->addWidget(BAddStore);
     ProgressBar1 = new QProgressBar(statistics);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->hide();
-    statisticsLayout->addWidget(ProgressBar1);
-    layout->addWidget(statistics, 1, 0);
+    statisticsSide->addWidget(ProgressBar1);
+    statisticsSide->addStretch();
+    layout->addWidget(statistics, 1, 0, 1, 2);
     layout->setColumnStretch(1, 1);
+    layout->setRowStretch(0, 1);
+    layout->setRowStretch(1, 1);
 }
 
 void TINVBRNCH::buildHallsPage()
