@@ -180,14 +180,7 @@ TSrchInvf::~TSrchInvf() = default;
 
 bool TSrchInvf::pick(int tag, QWidget *parent)
 {
-    TSrchInvf *search = Platform::SingleInstance<TSrchInvf>::instance();
-    if (search && search->isVisible()) {
-        // The instance is showing further down this chain of windows: this pick gets its own.
-        search = new TSrchInvf(parent);
-        search->setAttribute(Qt::WA_DeleteOnClose);
-    } else {
-        search = Platform::SingleInstance<TSrchInvf>::open(parent);
-    }
+    TSrchInvf *search = Platform::SingleInstance<TSrchInvf>::openOrNew(parent);
     search->setTag(tag);
     search->showModal();
     return DataModule1->SearchPicked;

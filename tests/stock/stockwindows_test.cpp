@@ -1,5 +1,7 @@
 #include "stockfixture.h"
 
+#include "tests/support/windowtesting.h"
+
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/printers.h"
@@ -36,41 +38,9 @@
 
 namespace {
 
-// Runs `act` once a window of class W is the active modal window (the call that shows it
-// modally has not returned yet).
-template <class W>
-void whenModal(std::function<void(W &)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*window);
-    });
-    timer->start();
-}
-
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Saves a picture of `widget` when DAFATIR_SCREENSHOTS names a folder.
-void screenshot(QWidget &widget, const char *file)
-{
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
-    if (!folder.isEmpty())
-        widget.grab().save(QDir(folder).filePath(QString::fromLatin1(file)));
-}
+using TestSupport::screenshot;
+using TestSupport::typeText;
+using TestSupport::whenModal;
 
 // A document window as the registry opens it: records what it was handed and closes.
 class DocumentStandIn : public Platform::FormWindow
