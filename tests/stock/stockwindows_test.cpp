@@ -524,6 +524,20 @@ TEST_F(StockWindowsTest, ThePersonnelListsAreEditedThroughTheRegistry)
     EXPECT_TRUE(Admin::openRegisteredWindow(s("TINVBRNCH"), nullptr, 14, s("الدرجة الوظيفية")));
     EXPECT_EQ(value("SELECT group_concat(Name, '|') FROM WDegree").toString(),
               s("الأولى|الثانية"));
+
+    // An opener may hand over its own dataset of the list; it is edited and left open.
+    Platform::Dataset handed(&db());
+    handed.setTableName(s("WDegree"));
+    handed.setIndexFieldNames(s("Num"));
+    QWidget *instance = Admin::MenuWindows::find(s("TINVBRNCH"))->instance(nullptr, false);
+    instance->setProperty("CodeDataset", QVariant::fromValue<QObject *>(&handed));
+    whenModal<TINVBRNCH>([&handed](TINVBRNCH &window) {
+        EXPECT_EQ(window.CodeTable(), &handed);
+        EXPECT_EQ(handed.recordCount(), 2);
+        window.close();
+    });
+    EXPECT_TRUE(Admin::openRegisteredWindow(s("TINVBRNCH"), nullptr, 14, s("الدرجة الوظيفية")));
+    EXPECT_TRUE(handed.isActive());
 }
 
 TEST_F(StockWindowsTest, TheStoresPrintListsEveryStore)
@@ -605,20 +619,12 @@ TEST_F(StockWindowsTest, TheMenuRowsOpenTheStockWindows)
         QString shownClass;
         int shownType = 0;
         int shownTag = -1;
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            auto *window = qobject_cast<Platform::FormWindow *>(QApplication::activeModalWidget());
-            if (!window || !window->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
-            shownClass = QString::fromLatin1(window->metaObject()->className());
+        whenModal<Platform::FormWindow>([&](Platform::FormWindow &window) {
+            shownClass = QString::fromLatin1(window.metaObject()->className());
             shownType = dm->DocType;
-            shownTag = window->tag();
-            window->close();
+            shownTag = window.tag();
+            window.close();
         });
-        timer->start();
         ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
         EXPECT_EQ(shownClass, s(c.window));
         EXPECT_EQ(shownType, c.type);
