@@ -306,9 +306,12 @@ TEST_F(StockWindowsTest, TheCardShowsTheOriginalNumberAsABarcode)
     card.resize(1180, 740);
     QApplication::processEvents();
     screenshot(card, "item-card.png");
-    card.PageControl1->setCurrentWidget(card.TabSader);
-    QApplication::processEvents();
-    screenshot(card, "item-card-sader.png");
+    for (QWidget *page : {card.TabSader, card.TabAccounts, card.TabStatistics, card.TabOther}) {
+        card.PageControl1->setCurrentWidget(page);
+        QApplication::processEvents();
+        const QByteArray file = "item-card-" + page->objectName().toLatin1() + ".png";
+        screenshot(card, file.constData());
+    }
     // A text Code 39 cannot carry shows no barcode.
     press(Qt::Key_F7);
     type(card.DBEditOrgn, s("ab"));
@@ -429,6 +432,25 @@ TEST_F(StockWindowsTest, TheSearchOpensTheCardOnThePickAndTheCardsFindKeyComesBa
     EXPECT_EQ(cardTag, 8);
     EXPECT_EQ(dm->DocType, 40);
     EXPECT_EQ(Platform::SingleInstance<TSrchInvf>::instance(), nullptr);
+    // "تسجيل صنف جديد" starts a top-level item whatever CardNum last held, and the list then
+    // shows it.
+    dm->CardNum = 600;
+    whenModal<TSrchInvf>([this](TSrchInvf &search) {
+        whenModal<TInMstform>([this](TInMstform &card) {
+            EXPECT_EQ(card.tag(), 9);
+            EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+            EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 604);
+            EXPECT_EQ(dm->finmast.field(s("M_FLW")).asFloat(), 0);
+            dm->finmast.field(s("M_name")).setValue(s("صنف من البحث"));
+            card.BsaveClick();
+            card.close();
+        });
+        search.BitBtn3->click();
+        EXPECT_EQ(search.QInvSearch.recordCount(), 6);
+        search.BitBtn2->click();
+    });
+    EXPECT_FALSE(TSrchInvf::pick(0));
+    EXPECT_EQ(value("SELECT M_FLW FROM Finmast WHERE M_NUM = 604").toDouble(), 0);
     // The pickers of other windows reach the search through the registry.
     whenModal<TSrchInvf>([](TSrchInvf &search) {
         search.setMode(1);
