@@ -17,7 +17,8 @@ BarcodeView::BarcodeView(QWidget *parent)
 void BarcodeView::setText(const QString &text)
 {
     std::optional<Code39> code = Code39::encode(text);
-    const bool same = code.has_value() == m_code.has_value() && (!code || code->text == m_code->text);
+    const bool same =
+        code.has_value() == m_code.has_value() && (!code || code->text == m_code->text);
     m_code = std::move(code);
     if (!same)
         update();

@@ -204,7 +204,8 @@ void CodeTables::removeRow(int tag, Platform::Dataset &table) const
     if (tag == 0)
         m_connection.execute(text("DELETE FROM INVMAST WHERE INV_NO = :n"), {{text("n"), number}});
     else if (tag == 1)
-        m_connection.execute(text("DELETE FROM HalesTables WHERE HNum = :n"), {{text("n"), number}});
+        m_connection.execute(text("DELETE FROM HalesTables WHERE HNum = :n"),
+                             {{text("n"), number}});
     table.deleteRecord();
     tx.commit();
 }

@@ -73,7 +73,8 @@ void ItemFile::save()
         if (rules.exists(*number))
             refuse("خطأ : رقم الصنف مسجل لصنف آخر");
     } else {
-        Platform::Statement stored(db, text("SELECT M_NUM, M_BBAL FROM Finmast WHERE M_SerNo = :k"));
+        Platform::Statement stored(db,
+                                   text("SELECT M_NUM, M_BBAL FROM Finmast WHERE M_SerNo = :k"));
         stored.bind({{text("k"), items.currentKey()}});
         if (stored.next()) {
             if (stored.value(0).toDouble() != double(*number))
@@ -147,17 +148,17 @@ bool ItemFile::remove(Removal removal)
 void ItemFile::removeStoreRow()
 {
     Platform::Dataset &stores = m_dm.INVMAST;
-    if (!stores.isActive() || (stores.isEmpty() && stores.state() != Platform::DatasetState::Insert))
+    const bool inserting = stores.state() == Platform::DatasetState::Insert;
+    if (!stores.isActive() || (stores.isEmpty() && !inserting))
         return;
-    if (stores.state() == Platform::DatasetState::Insert) {
+    if (inserting) {
         stores.cancel();
         return;
     }
     if (!Core::DocRightsOf(m_rightsType).canEdit)
         refuseRights();
-    if (ItemRules(m_dm.connection())
-            .storeLines(stores.field(text("INV_NUM")).asFloat(), stores.field(text("INV_NO")).asInt())
-        > 0)
+    const double item = stores.field(text("INV_NUM")).asFloat();
+    if (ItemRules(m_dm.connection()).storeLines(item, stores.field(text("INV_NO")).asInt()) > 0)
         refuse("يوجد حركات مسجلة على المخزن الفرعي .. لا يمكن حذفه");
     stores.deleteRecord();
 }

@@ -41,8 +41,9 @@ ItemRules::Usage ItemRules::usage(double item) const
 {
     const Platform::Params params{{text("p"), item}};
     Usage usage;
-    usage.lines =
-        m_connection.scalar(text("SELECT count(*) FROM Fborder WHERE Or_InvNum = :p"), params).toInt();
+    usage.lines = m_connection
+                      .scalar(text("SELECT count(*) FROM Fborder WHERE Or_InvNum = :p"), params)
+                      .toInt();
     usage.members =
         m_connection.scalar(text("SELECT count(*) FROM Finmast WHERE M_FLW = :p"), params).toInt();
     usage.formulas = m_connection

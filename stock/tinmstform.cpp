@@ -405,7 +405,8 @@ void TInMstform::buildPages()
     for (const auto &saleClass : classes)
         commissionsLayout->addRow(
             text(saleClass.caption),
-            numberField(commissions, (name("DBEdit") + name(saleClass.field)).toLatin1().constData(),
+            numberField(commissions,
+                        (name("DBEdit") + name(saleClass.field)).toLatin1().constData(),
                         saleClass.field));
     auto *noCommission = new Platform::DataCheckBox(text("لا يوجد خصم لمندوب المبيعات"),
                                                     commissions);
@@ -669,7 +670,8 @@ void TInMstform::buildPages()
     for (const auto &count : {std::pair{"وارد", "M_INCNTR"}, std::pair{"صادر", "M_OUTCNTR"},
                               std::pair{"الرصيد", "M_LCNTR"}}) {
         Platform::DataEdit *value =
-            bind(counts, (name("DBEdit") + name(count.second)).toLatin1().constData(), count.second);
+            bind(counts, (name("DBEdit") + name(count.second)).toLatin1().constData(),
+                 count.second);
         value->setReadOnly(true);
         countsLayout->addRow(text(count.first), value);
     }

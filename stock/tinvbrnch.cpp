@@ -813,7 +813,8 @@ QList<Platform::Dataset *> TINVBRNCH::pageTables() const
     case Page::Halls: return {&module.Hales, &module.HalesTables};
     case Page::Kitchens: return {&module.Kitchens};
     case Page::Geography: return {&module.AcLocation, &module.AcSLocation, &module.AcSLocation3};
-    case Page::General: return m_table ? QList<Platform::Dataset *>{m_table} : QList<Platform::Dataset *>{};
+    case Page::General:
+        return m_table ? QList<Platform::Dataset *>{m_table} : QList<Platform::Dataset *>{};
     }
     return {};
 }

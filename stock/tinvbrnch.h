@@ -43,7 +43,8 @@ class DataLabel;
 // datasets of those tables again after the call. An opener that wants its own dataset edited
 // (its events then apply) hands it over before showing, on the registered instance:
 //
-//     QWidget *window = Admin::MenuWindows::find(QStringLiteral("TINVBRNCH"))->instance(this, false);
+//     const Admin::MenuWindow *codeTables = Admin::MenuWindows::find(QStringLiteral("TINVBRNCH"));
+//     QWidget *window = codeTables->instance(this, false);
 //     window->setProperty("CodeDataset", QVariant::fromValue<QObject *>(&workers.WDegree));
 //     Admin::openRegisteredWindow(QStringLiteral("TINVBRNCH"), this, 14, caption);
 //

@@ -266,7 +266,8 @@ void TSrchInvf::searchTextChanged()
     }
     if (!QInvSearch.isActive())
         return;
-    const auto prefix = Platform::LocateOption::PartialKey | Platform::LocateOption::CaseInsensitive;
+    const auto prefix =
+        Platform::LocateOption::PartialKey | Platform::LocateOption::CaseInsensitive;
     switch (Stock::ItemSearchQuery::modeOf(dm().InSearchMode)) {
     case Mode::Number:
         QInvSearch.locate(field("NumText"), typed, prefix);
@@ -310,8 +311,9 @@ void TSrchInvf::chooseSomeTypes()
 void TSrchInvf::chooseType(const QString &name)
 {
     Platform::Connection &db = dm().connection();
-    QVariant number = db.scalar(text("SELECT Num FROM InvTypes WHERE Name = :n ORDER BY Num LIMIT 1"),
-                                {{text("n"), name}});
+    QVariant number =
+        db.scalar(text("SELECT Num FROM InvTypes WHERE Name = :n ORDER BY Num LIMIT 1"),
+                  {{text("n"), name}});
     // A name that matches no type takes the last one.
     if (!number.isValid())
         number = db.scalar(text("SELECT Num FROM InvTypes ORDER BY Num DESC LIMIT 1"));

@@ -32,8 +32,9 @@ TEST_F(CodeTablesTest, EachTableIsGuardedByWhatUsesIt)
         "INSERT INTO AcFamily (Num, Name) VALUES (11, 'صغيرة'), (12, 'كبيرة');"
         "INSERT INTO Projects (Num, Name) VALUES (1, 'المشروع الأول'), (2, 'المشروع الثاني');"));
     addItem(10, "صنف", 0, 4);
-    db().execute(s("UPDATE Finmast SET M_Ktchn = 1, M_UType = 2, JmlhUnitCode = 9 WHERE M_NUM = 10"));
-    db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL) VALUES (3, 10, 4), (2, 10, 0)"));
+    db().executeScript(
+        s("UPDATE Finmast SET M_Ktchn = 1, M_UType = 2, JmlhUnitCode = 9 WHERE M_NUM = 10;"
+          "INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL) VALUES (3, 10, 4), (2, 10, 0);"));
     addAccount(1201, "زبون");
     db().execute(s("UPDATE Facmast SET Ms_Classif = 8, Ms_Location = 1, Ms_Family = 11 "
                    "WHERE MS_NUM = 1201"));
@@ -157,7 +158,8 @@ TEST_F(CodeTablesTest, AHallGoesWithItsTablesAndAStoreWithItsEmptyRows)
         "INSERT INTO Hales (Num, Name) VALUES (1, 'الصالة'), (2, 'الحديقة');"
         "INSERT INTO HalesTables (HNum, TNum, Flag) VALUES (1, 1, 0), (1, 2, 0), (2, 1, 0);"
         "INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'الفرع');"
-        "INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL) VALUES (2, 10, 0), (2, 11, 0), (1, 10, 0);"));
+        "INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL) "
+        "VALUES (2, 10, 0), (2, 11, 0), (1, 10, 0);"));
     dm->Hales.open();
     ASSERT_TRUE(dm->Hales.locate(s("Num"), 1));
     rules().removeRow(1, dm->Hales);
@@ -178,7 +180,8 @@ TEST_F(CodeTablesTest, TheGeographyLevelsAreGuardedAndNumbered)
     db().executeScript(s(
         "INSERT INTO AcLocation (Num, Name) VALUES (1, 'عمان');"
         "INSERT INTO AcSLocation (Num, Num2, Name) VALUES (1, 1, 'الشميساني'), (1, 2, 'عبدون');"
-        "INSERT INTO AcSLocation3 (Num, Num2, Num3, Name) VALUES (1, 1, 1, 'شارع'), (1, 2, 1, 'دوار');"));
+        "INSERT INTO AcSLocation3 (Num, Num2, Num3, Name) "
+        "VALUES (1, 1, 1, 'شارع'), (1, 2, 1, 'دوار');"));
     addAccount(1201, "زبون");
     db().execute(s("UPDATE Facmast SET Ms_Location = 1, Ms_SLocation = 2, SLocation3 = 1 "
                    "WHERE MS_NUM = 1201"));
@@ -228,7 +231,8 @@ TEST_F(CodeTablesTest, AStoreIsAddedToEveryItemOnce)
     EXPECT_EQ(rules().addStoreToAllItems(2), 2);
     EXPECT_EQ(rules().addStoreToAllItems(2), 0);
     EXPECT_EQ(countWhere("SELECT count(*) FROM INVMAST WHERE INV_NO = 2"), 3);
-    EXPECT_EQ(value("SELECT INV_BBAL FROM INVMAST WHERE INV_NO = 2 AND INV_NUM = 11").toDouble(), 3);
+    EXPECT_EQ(value("SELECT INV_BBAL FROM INVMAST WHERE INV_NO = 2 AND INV_NUM = 11").toDouble(),
+              3);
     Platform::Dataset perStore(&db());
     Platform::Dataset total(&db());
     CodeTables::prepareStoreStatistics(perStore, total);

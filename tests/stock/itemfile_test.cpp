@@ -140,7 +140,8 @@ TEST_F(ItemFileTest, RemovingAnItemTakesWhatBelongsToItInOneGo)
 {
     addItem(900, "صنف للحذف");
     db().executeScript(s(
-        "INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL) VALUES (1, 900, 0), (2, 900, 0), (1, 603, 0);"
+        "INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL) "
+        "VALUES (1, 900, 0), (2, 900, 0), (1, 603, 0);"
         "INSERT INTO INVExpDate (INV_NUM, ExpDate, LBalQnt) VALUES (900, '2027-01-01', 0);"
         "INSERT INTO SalePrice (AcNum, InNum, SPrice) VALUES (12, 900, 5), (12, 603, 6);"
         "INSERT INTO MakerMast (MK_SANF, MK_TYPE) VALUES (900, 1);"

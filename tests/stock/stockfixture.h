@@ -43,7 +43,8 @@ protected:
     // A user who is no administrator, with the given rights on document type `type`, logged in.
     void logInClerk(int type, bool add, bool edit)
     {
-        dm1f->ADOGroupsUsers.execute(s("INSERT INTO Users (Code, Name, Admin) VALUES ('7', 'كاتب', 0)"));
+        dm1f->ADOGroupsUsers.execute(
+            s("INSERT INTO Users (Code, Name, Admin) VALUES ('7', 'كاتب', 0)"));
         dm1f->ADOGroupsUsers.execute(
             s("INSERT INTO UserFinDetail (UCode, BCode, \"All\", \"Add\", \"Edit\") "
               "VALUES ('7', :t, 0, :a, :e)"),
