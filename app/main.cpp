@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
+#include "stock/stockwindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();
     Admin::registerAdministrationWindows();
+    Stock::registerStockWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

@@ -82,6 +82,17 @@ DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &d
     return rights;
 }
 
+DocRights DocRightsOf(int docType)
+{
+    const QString user = loggedInUser();
+    if (isAdministrator(user))
+        return {true, true};
+    const RightsRow row = rightsRow(user, docType);
+    if (row.all)
+        return {true, true};
+    return {row.add, row.edit};
+}
+
 bool HasDocRights()
 {
     const QString user = loggedInUser();

@@ -21,6 +21,12 @@ struct DocRights
 // "BEdit" and "BDel" when editing is not. Returns the rights applied.
 DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &disableButton = {});
 
+// The rights of the logged-in user for documents of type `docType`, read without touching the
+// program-wide state: both for an administrator or with the row's All right, otherwise the Add
+// and Edit of the user's own row of that type, nothing without one. Engine routines that save or
+// remove a record check them themselves, so that a disabled button is not the only guard.
+DocRights DocRightsOf(int docType);
+
 // True when the user may add or edit documents of the current type; otherwise shows "ليس لديك
 // صلاحيات التعامل مع المستند" with "راجع الصلاحيات من مدير النظام" on a second line and returns
 // false.
