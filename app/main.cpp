@@ -7,6 +7,7 @@
 #include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "core/tweekcal.h"
+#include "personnel/personnelwindows.h"
 #include "personnel/tdm_workers.h"
 #include "platform/arabiclook.h"
 #include "platform/keyboard.h"
@@ -44,6 +45,7 @@ Core::StartUp::Steps startUpSteps()
     };
     // The launcher's windows join steps.programs as their parts are built.
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
+    steps.programs.personnelWindow = [] { Personnel::showPersonnelMain(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
     return steps;
@@ -72,6 +74,7 @@ int main(int argc, char *argv[])
 
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();
+    Personnel::registerPersonnelWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;
