@@ -230,7 +230,7 @@ void TWmain::showEvent(QShowEvent *event)
     applyRights();
     m_dayPanel->setText(weekdayName(QDate::currentDate()));
     m_clockPanel->setText(nowText());
-    m_versionPanel->setText(QCoreApplication::applicationName() + QLatin1Char(' ')
+    m_versionPanel->setText(QApplication::applicationDisplayName() + QLatin1Char(' ')
                             + QCoreApplication::applicationVersion());
     m_userPanel->setText(Dm1F ? Dm1F->CurUserName : QString());
 }

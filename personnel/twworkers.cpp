@@ -25,7 +25,9 @@
 #include "platform/widgets/datatimeedit.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -83,6 +85,10 @@ public:
         , m_layout(new QGridLayout(box))
         , m_columns(columns)
     {
+        m_layout->setVerticalSpacing(3);
+        m_layout->setContentsMargins(6, 4, 6, 4);
+        for (int column = 0; column < columns; ++column)
+            m_layout->setColumnStretch(column * 2 + 1, 1);
     }
     void add(const char *caption, QWidget *control, int span = 1)
     {
@@ -90,7 +96,17 @@ public:
             ++m_row;
             m_at = 0;
         }
-        m_layout->addWidget(new QLabel(text(caption), m_box), m_row, m_at * 2);
+        // Lists take the width the window gives them, not the width of their longest entry.
+        if (auto *list = qobject_cast<QComboBox *>(control)) {
+            list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            list->setMinimumContentsLength(6);
+        }
+        control->setMinimumWidth(qobject_cast<QCheckBox *>(control)
+                                     ? control->sizeHint().width()
+                                     : 70);
+        auto *label = new QLabel(text(caption), m_box);
+        label->setWordWrap(true);
+        m_layout->addWidget(label, m_row, m_at * 2);
         m_layout->addWidget(control, m_row, m_at * 2 + 1, 1, span * 2 - 1);
         m_at += span;
     }
@@ -136,7 +152,7 @@ TWWORKERS::TWWORKERS(QWidget *parent)
     for (const auto &button : captions)
         buttons->addWidget(addButton(button.name, button.caption));
     connectButtons();
-    resize(1180, 720);
+    resize(1180, 700);
     Core::MyOnFormCreate(this);
 }
 
@@ -287,7 +303,7 @@ QWidget *TWWORKERS::buildHeader()
     pictureLayout->setContentsMargins(0, 0, 0, 0);
     image1 = new QLabel(pictureBox);
     image1->setObjectName(QStringLiteral("image1"));
-    image1->setFixedSize(130, 150);
+    image1->setFixedSize(120, 130);
     image1->setFrameShape(QFrame::Box);
     image1->setAlignment(Qt::AlignCenter);
     image1->setScaledContents(true);
@@ -372,7 +388,7 @@ void TWWORKERS::buildPages()
 
     TabPersonal = page("TabPersonal", "بيانات شخصية");
     {
-        FieldGrid grid(TabPersonal, 3);
+        FieldGrid grid(TabPersonal, 4);
         grid.add("رقم الهوية", number(TabPersonal, "W_IDNO", false));
         grid.add("العنوان", edit(TabPersonal, "W_ADDRS", "W_ADDRS"));
         grid.add("تاريخ الميلاد", date(TabPersonal, "W_BRDT"));
