@@ -255,6 +255,11 @@ void TDM_WORKERS::bindEmployeeRules()
         rules.removeDependentRows(number);
     };
 
+    // A service period is part of the employee file.
+    Twstop.beforeDelete = [this](Platform::Dataset &) {
+        Personnel::PersonnelRights::read(m_dm1f).requireRight(s("EmplFile"));
+    };
+
     TWORKER.afterDelete = [this](Platform::Dataset &) {
         for (Platform::Dataset *detail : {&Twstop, &Tworker_holday})
             if (detail->isActive())

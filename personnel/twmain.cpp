@@ -8,6 +8,7 @@
 #include "core/picturepanel.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
@@ -290,11 +291,16 @@ void TWmain::runEntry(const QString &name)
         if (!DataModule1)
             return;
         if (entry->window == QLatin1String("TINVBRNCH")) {
-            // The code-table window edits a personnel list handed to it by name.
+            // The code-table window edits the personnel data module's own dataset of the list,
+            // so that what it saves is what the employee file's lookups show.
             DataModule1->DocType = entry->docType;
             QVariantMap lists;
             for (const MenuEntry::HandOver &value : entry->handOver)
                 lists.insert(value.name, value.value);
+            if (DM_WORKERS)
+                if (Platform::Dataset *list =
+                        DM_WORKERS->findDataset(lists.value(QStringLiteral("CodeTable")).toString()))
+                    lists.insert(QStringLiteral("CodeDataset"), QVariant::fromValue<QObject *>(list));
             Admin::openRegisteredWindow(entry->window, this, entry->tag.value_or(0),
                                         entry->captionFor(CurGroupName), lists);
             return;

@@ -181,6 +181,45 @@ TEST_F(PersonnelWindows, MainMenuRights)
     }
 }
 
+TEST_F(PersonnelWindows, PersonnelListsGoToTheCodeTableWindow)
+{
+    struct Opened
+    {
+        int tag = -1;
+        QString caption;
+        QVariant table;
+        QObject *dataset = nullptr;
+        int docType = 0;
+    } opened;
+    Admin::MenuWindow codeTables;
+    codeTables.instance = [&opened](QWidget *owner, bool) -> QWidget * {
+        auto *window = new StandIn(owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, window, [window, &opened] {
+            opened.tag = window->property("Tag").toInt();
+            opened.caption = window->windowTitle();
+            opened.table = window->property("CodeTable");
+            opened.dataset = window->property("CodeDataset").value<QObject *>();
+            opened.docType = DataModule1->DocType;
+            window->close();
+        });
+        return window;
+    };
+    Admin::MenuWindows::add(s("TINVBRNCH"), codeTables);
+    TWmain &main = showMain();
+    ASSERT_TRUE(main.action(s("CertifList"))->isEnabled());
+    main.runEntry(s("CertifList"));
+    Admin::MenuWindows::remove(s("TINVBRNCH"));
+    EXPECT_EQ(opened.tag, 15);
+    EXPECT_EQ(opened.caption, s("المؤهل العلمي"));
+    EXPECT_EQ(opened.table.toString(), s("WCertif"));
+    EXPECT_EQ(opened.dataset, &workers->WCertif);
+    EXPECT_EQ(opened.docType, 228);
+    // Without the window the row is greyed.
+    delete &main;
+    EXPECT_FALSE(showMain().action(s("CertifList"))->isEnabled());
+}
+
 TEST_F(PersonnelWindows, EscapeAskedNoStaysOpen)
 {
     TWmain &main = showMain();
