@@ -1,6 +1,8 @@
 #pragma once
 
 #include "admin/menuentry.h"
+#include "platform/widgets/formwindow.h"
+#include "platform/widgets/singleinstance.h"
 
 #include <QString>
 #include <QVariantMap>
@@ -37,6 +39,28 @@ struct MenuWindow
             if (!*slot)
                 *slot = new Window(owner);
             return *slot;
+        };
+        return target;
+    }
+
+    // A data window kept in Platform::SingleInstance (a new one each time when the menu asks
+    // for it) that takes the Tag the menu writes into its "Tag" property:
+    //   MenuWindows::add("TAcmastForm", MenuWindow::formWindow<TAcmastForm>());
+    template<class Window>
+    static MenuWindow formWindow()
+    {
+        MenuWindow target;
+        target.instance = [](QWidget *owner, bool newEachTime) -> QWidget * {
+            if (newEachTime) {
+                auto *window = new Window(owner);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            }
+            return Platform::SingleInstance<Window>::open(owner);
+        };
+        target.prepare = [](QWidget *window, const MenuEntry &) {
+            if (auto *form = qobject_cast<Platform::FormWindow *>(window))
+                form->setTag(window->property("Tag").toInt());
         };
         return target;
     }

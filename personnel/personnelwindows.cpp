@@ -10,7 +10,6 @@
 #include "admin/accountingmenu.h"
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
-#include "platform/widgets/singleinstance.h"
 
 namespace Personnel {
 
@@ -19,26 +18,6 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-// A window kept in its single instance, freed when it closes.
-template <class Window>
-Admin::MenuWindow personnelWindow()
-{
-    Admin::MenuWindow target;
-    target.instance = [](QWidget *owner, bool newEachTime) -> QWidget * {
-        if (newEachTime) {
-            auto *window = new Window(owner);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        }
-        return Platform::SingleInstance<Window>::open(owner);
-    };
-    target.prepare = [](QWidget *window, const Admin::MenuEntry &) {
-        if (auto *form = qobject_cast<Platform::FormWindow *>(window))
-            form->setTag(window->property("Tag").toInt());
-    };
-    return target;
 }
 
 QString companyCaption(const QString &companyName)
@@ -63,11 +42,11 @@ void registerPersonnelWindows()
             personnel->CurGroupName = Dm1F ? Dm1F->CurGroupName : QString();
     };
     Admin::MenuWindows::add(s("TWmain"), main);
-    Admin::MenuWindows::add(s("TWWORKERS"), personnelWindow<TWWORKERS>());
-    Admin::MenuWindows::add(s("TWorkrSrchF"), personnelWindow<TWorkrSrchF>());
-    Admin::MenuWindows::add(s("TWProjF"), personnelWindow<TWProjF>());
-    Admin::MenuWindows::add(s("TWJobF"), personnelWindow<TWJobF>());
-    Admin::MenuWindows::add(s("TWBankF"), personnelWindow<TWBankF>());
+    Admin::MenuWindows::add(s("TWWORKERS"), Admin::MenuWindow::formWindow<TWWORKERS>());
+    Admin::MenuWindows::add(s("TWorkrSrchF"), Admin::MenuWindow::formWindow<TWorkrSrchF>());
+    Admin::MenuWindows::add(s("TWProjF"), Admin::MenuWindow::formWindow<TWProjF>());
+    Admin::MenuWindows::add(s("TWJobF"), Admin::MenuWindow::formWindow<TWJobF>());
+    Admin::MenuWindows::add(s("TWBankF"), Admin::MenuWindow::formWindow<TWBankF>());
 }
 
 void showPersonnelMain(QWidget *parent, const QString &companyName)

@@ -17,6 +17,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/core/businessfixture.h"
+#include "tests/support/windowtesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -35,42 +36,9 @@ using Accounting::AccountRules;
 
 namespace {
 
-// Runs `act` once a window of class W is the active modal window (the call that shows it
-// modally has not returned yet).
-template <class W>
-void whenModal(std::function<void(W &)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*window);
-    });
-    timer->start();
-}
-
-// Types `text` into `widget` key by key; letters outside ASCII arrive as their text.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Saves a picture of `widget` when DAFATIR_SCREENSHOTS names a folder.
-void screenshot(QWidget &widget, const char *file)
-{
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
-    if (!folder.isEmpty())
-        widget.grab().save(QDir(folder).filePath(QString::fromLatin1(file)));
-}
+using TestSupport::screenshot;
+using TestSupport::typeText;
+using TestSupport::whenModal;
 
 } // namespace
 

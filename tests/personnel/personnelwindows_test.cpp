@@ -17,6 +17,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/singleinstance.h"
+#include "tests/support/windowtesting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -33,37 +34,14 @@
 
 #include <functional>
 
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
 namespace {
 
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-// Runs `act` once a window of class W is the active modal window (the call that shows it
-// modally has not returned yet).
-template <class W>
-void whenModal(std::function<void(W &)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*window);
-    });
-    timer->start();
-}
-
-// Saves a picture of `widget` when DAFATIR_SCREENSHOTS names a folder.
-void screenshot(QWidget &widget, const char *file)
-{
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
-    if (!folder.isEmpty())
-        widget.grab().save(QDir(folder).filePath(QString::fromLatin1(file)));
 }
 
 // Moves the focus from `control` to `next`, as the user leaving a field does.
