@@ -100,10 +100,7 @@ CodeFileWindow::CodeFileWindow(const Design &design, QWidget *parent)
     on("BDel", [this] { BDelClick(); });
     on("BPrint", [this] { BPrintClick(); });
     on("BCancel", [this] { run("BCancel"); });
-    const struct { const char *button; const char *action; } moves[] = {
-        {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
-    for (const auto &move : moves)
-        on(move.button, [this, action = move.action] { run(action); });
+    Core::ConnectNavigationButtons(*this, table());
     connect(findButton(name("BClose")), &QAbstractButton::clicked, this, &QWidget::close);
     resize(760, 480);
     Core::MyOnFormCreate(this);

@@ -548,12 +548,7 @@ void TWWORKERS::connectButtons()
     on("BDel", [this] { BDelClick(); });
     on("Bfind", [this] { BfindClick(); });
     on("Bprint", [this] { BprintClick(); });
-    const struct { const char *button; const char *action; } moves[] = {
-        {"Bfirst", "BFirst"}, {"Bprior", "BPrior"}, {"Bnext", "BNext"}, {"Blast", "BLast"}};
-    for (const auto &move : moves)
-        on(move.button, [this, action = move.action] {
-            Core::FormButtonAction(employees(), *this, name(action));
-        });
+    Core::ConnectNavigationButtons(*this, employees());
     connect(findButton(name("BClose")), &QAbstractButton::clicked, this, &QWidget::close);
     connect(&employees(), &Platform::Dataset::currentRowChanged, this,
             [this] { Platform::runReportingErrors([this] { employeeShown(); }); });

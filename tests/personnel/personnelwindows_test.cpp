@@ -388,6 +388,12 @@ TEST_F(PersonnelWindows, CodeFileWindows)
     EXPECT_EQ(count(s("SELECT USER_NO FROM WJOB WHERE code = 3")), 1);
     screenshot(*jobs, "jobs-file.png");
 
+    // The navigation buttons move through the jobs.
+    jobs->findButton(s("bfirst"))->click();
+    EXPECT_EQ(workers->TWJOB.field(s("code")).asInt(), 1);
+    jobs->findButton(s("BNext"))->click();
+    EXPECT_EQ(workers->TWJOB.field(s("code")).asInt(), 2);
+
     // The job an employee holds stays; another goes after Yes.
     ASSERT_TRUE(workers->TWJOB.locate(s("code"), 1));
     jobs->BDelClick();
