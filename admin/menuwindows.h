@@ -5,6 +5,7 @@
 #include "platform/widgets/singleinstance.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -98,5 +99,9 @@ void showMenuWindow(QWidget *window, bool modeless);
 // nothing. Returns whether a window was shown.
 bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
                           const QString &caption = QString());
+// The same, with values handed to the window as its properties before it is shown (the
+// code-table window's "CodeTable" and "CodeSource").
+bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
+                          const QString &caption, const QVariantMap &properties);
 
 } // namespace Admin

@@ -8,6 +8,7 @@
 #include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "core/tweekcal.h"
+#include "personnel/personnelwindows.h"
 #include "personnel/tdm_workers.h"
 #include "platform/arabiclook.h"
 #include "platform/keyboard.h"
@@ -46,6 +47,7 @@ Core::StartUp::Steps startUpSteps()
     };
     // The launcher's windows join steps.programs as their parts are built.
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
+    steps.programs.personnelWindow = [] { Personnel::showPersonnelMain(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
     Admin::addAdministrationPrograms(steps.programs);
@@ -77,6 +79,7 @@ int main(int argc, char *argv[])
     Accounting::registerJournalWindows();
     Admin::registerAdministrationWindows();
     Stock::registerStockWindows();
+    Personnel::registerPersonnelWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

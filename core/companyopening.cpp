@@ -51,6 +51,8 @@ bool CompanyOpening::openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QS
         return false;
     }
     dm1f.ConnectDb(dm1f.ADOAccnt, file);
+    // A file made before some of the program's tables existed gets them now.
+    DatabaseFiles::addMissingTables(dm1f.ADOAccnt);
 
     dataModule.CurGroupName = companyName;
     dm1f.CurGroupName = companyName;

@@ -44,6 +44,14 @@ bool ensureUsersDatabase(const QString &path);
 // connect of a company connection.
 void prepareCompanyConnection(Platform::Connection &connection);
 
+// Makes an existing company file current in its tables: every table of the empty company
+// database that the file lacks is created with its indexes and its reference rows, all in one
+// transaction (tables the file has are left as they are). Company files made before a part of
+// the program was built get that part's tables this way when they are opened. Returns the
+// names of the tables added. Does nothing on a read-only connection or when the reference
+// database is missing. Throws DatabaseError.
+QStringList addMissingTables(Platform::Connection &company);
+
 // Runs a schema file (CREATE TABLE, CREATE INDEX, INSERT statements) on a connection.
 void runSchemaFile(Platform::Connection &connection, const QString &filePath);
 

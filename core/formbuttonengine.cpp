@@ -13,6 +13,7 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/formwindow.h"
 #include "platform/widgets/readonlylook.h"
+#include "platform/widgets/reporterrors.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -590,6 +591,21 @@ void NavigateFormList(FormWindow &window, const QString &action, Dataset &list)
 void setBillShowKaed(std::function<void()> showEntry)
 {
     billShowKaed() = std::move(showEntry);
+}
+
+void ConnectNavigationButtons(Platform::FormWindow &window, Platform::Dataset &dataset)
+{
+    for (const char *action : {"BFirst", "BPrior", "BNext", "BLast"}) {
+        QAbstractButton *button = window.findButton(QLatin1String(action));
+        if (!button)
+            continue;
+        QObject::connect(button, &QAbstractButton::clicked, &window,
+                         [&window, &dataset, name = QLatin1String(action)] {
+                             Platform::runReportingErrors([&window, &dataset, name] {
+                                 FormButtonAction(dataset, window, name);
+                             });
+                         });
+    }
 }
 
 } // namespace Core

@@ -86,6 +86,11 @@ bool SyncFormWithList(Platform::FormWindow &window, const QString &action);
 void NavigateFormList(Platform::FormWindow &window, const QString &action,
                       Platform::Dataset &list);
 
+// Connects the window's BFirst, BPrior, BNext and BLast buttons (found by name without regard
+// to case; a missing one is skipped) to FormButtonAction on `dataset` with their action, errors
+// shown through the message service.
+void ConnectNavigationButtons(Platform::FormWindow &window, Platform::Dataset &dataset);
+
 // What "BShowKaed" runs: shows the journal entry of the current document
 // (TDataModule1::BillShowKaed), set once by the module that provides it.
 void setBillShowKaed(std::function<void()> showEntry);
