@@ -18,6 +18,7 @@
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/core/businessfixture.h"
+#include "tests/support/modalwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,23 +37,7 @@ using Accounting::AccountRules;
 
 namespace {
 
-// Runs `act` once a window of class W is the active modal window (the call that shows it
-// modally has not returned yet).
-template <class W>
-void whenModal(std::function<void(W &)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*window);
-    });
-    timer->start();
-}
+using TestSupport::whenModal;
 
 // Types `text` into `widget` key by key; letters outside ASCII arrive as their text.
 void typeText(QWidget *widget, const QString &text)
@@ -539,13 +524,9 @@ TEST_F(AccountWindowsTest, TheMenuOpensTheAccountWindowsWithTheirTypeAndTag)
 
 TEST_F(AccountWindowsTest, TheCardOpenedFromTheSearchAppliesTheAccountsRights)
 {
-    dm1f->ADOGroupsUsers.executeScript(s(
-        "INSERT INTO Users (Code, Name, Admin) VALUES ('7', 'كاتب', 0), ('8', 'محاسب', 0);"
-        "INSERT INTO UserFinDetail (UCode, BCode, \"All\", \"Add\", \"Edit\", Preview) VALUES"
-        " ('7', 1, 1, 1, 1, 1), ('7', 240, 0, 0, 0, 1),"   // accounts: preview only
-        " ('8', 1, 1, 1, 1, 1), ('8', 240, 1, 0, 0, 0);"));
-    const QString refusal = s("ليس لديك صلاحيات التعامل مع المستند") + QLatin1Char('\n')
-        + s("راجع الصلاحيات من مدير النظام");
+    addUser("7", {{1, Right::All}, {240, Right::Preview}});
+    addUser("8", {{1, Right::All}, {240, Right::All}});
+    const QString refusal = noRightsMessage();
     const struct
     {
         const char *name;
@@ -561,8 +542,7 @@ TEST_F(AccountWindowsTest, TheCardOpenedFromTheSearchAppliesTheAccountsRights)
     dm->facmast.open();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        dm1f->CurUserCode = s(c.user);
-        dm->IsAdmin = false;
+        logInAs(c.user);
         dm->DocType = 1;   // what a bills window left behind
         m_messages.clear();
         bool adding = false;
@@ -577,6 +557,8 @@ TEST_F(AccountWindowsTest, TheCardOpenedFromTheSearchAppliesTheAccountsRights)
                 newEnabled = card.findButton(s("BNew"))->isEnabled();
                 editEnabled = card.findButton(s("BEdit"))->isEnabled();
                 typeShown = dm->DocType;
+                if (!c.mayChange && c.newAccount)
+                    screenshot(card, "account-card-no-add-right.png");
                 if (!c.mayChange && !c.newAccount) {
                     // The card's own delete refuses as well, before asking anything.
                     Platform::runReportingErrors([&card] { card.BDelClick(); });
@@ -597,5 +579,5 @@ TEST_F(AccountWindowsTest, TheCardOpenedFromTheSearchAppliesTheAccountsRights)
         EXPECT_EQ(m_messages.shownTexts().contains(refusal), !c.mayChange);
         EXPECT_TRUE(AccountRules(db()).exists(1301));
     }
-    dm1f->CurUserCode = s("1");
+    logInAs("1");
 }

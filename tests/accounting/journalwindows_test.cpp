@@ -17,6 +17,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/singleinstance.h"
+#include "tests/support/modalwindow.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -590,11 +591,8 @@ TEST_F(JournalWindowsTest, AMultipleEntryPrintsItsProjectsName)
 TEST_F(JournalWindowsTest, TheEntryWindowFromTheMenuAppliesTheJournalEntriesRights)
 {
     Accounting::registerJournalWindows();
-    dm1f->ADOGroupsUsers.executeScript(s(
-        "INSERT INTO Users (Code, Name, Admin) VALUES ('7', 'كاتب', 0), ('8', 'محاسب', 0);"
-        "INSERT INTO UserFinDetail (UCode, BCode, \"All\", \"Add\", \"Edit\", Preview) VALUES"
-        " ('7', 1, 1, 1, 1, 1), ('7', 250, 0, 0, 0, 1),"   // journal entries: preview only
-        " ('8', 1, 1, 1, 1, 1), ('8', 250, 0, 0, 1, 1);"));  // journal entries: edit
+    addUser("7", {{1, Right::All}, {250, Right::Preview}});
+    addUser("8", {{1, Right::All}, {250, Right::Edit}});
     // A valid entry and, the latest, a cancelled one.
     db().executeScript(s(
         "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Cur, Deleted) VALUES "
@@ -603,8 +601,7 @@ TEST_F(JournalWindowsTest, TheEntryWindowFromTheMenuAppliesTheJournalEntriesRigh
         "(1, 1101, 1, 100), (1, 4101, 2, 100), (2, 1101, 1, 40), (2, 4101, 2, 40);"
         "UPDATE Facmast SET MS_LBAL = 100 WHERE MS_NUM = 1101;"
         "UPDATE Facmast SET MS_LBAL = -100 WHERE MS_NUM = 4101;"));
-    const QString refusal = s("ليس لديك صلاحيات التعامل مع المستند") + QLatin1Char('\n')
-        + s("راجع الصلاحيات من مدير النظام");
+    const QString refusal = noRightsMessage();
     const struct
     {
         const char *name;
@@ -618,8 +615,7 @@ TEST_F(JournalWindowsTest, TheEntryWindowFromTheMenuAppliesTheJournalEntriesRigh
     ASSERT_NE(entry, nullptr);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        dm1f->CurUserCode = s(c.user);
-        dm->IsAdmin = false;
+        logInAs(c.user);
         dm->DocType = 1;   // what a bills window left behind
         m_messages.clear();
         int typeShown = 0;
@@ -627,26 +623,18 @@ TEST_F(JournalWindowsTest, TheEntryWindowFromTheMenuAppliesTheJournalEntriesRigh
         bool restoreEnabled = !c.mayChange;
         bool editEnabled = !c.mayChange;
         bool cancelEnabled = !c.mayChange;
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [&, timer] {
-            auto *window = qobject_cast<TAcKaedF *>(QApplication::activeModalWidget());
-            if (!window || !window->isVisible())
-                return;
-            timer->stop();
-            timer->deleteLater();
+        TestSupport::whenModal<TAcKaedF>([&](TAcKaedF &window) {
             typeShown = dm->DocType;
-            newEnabled = window->BNew->isEnabled();
-            restoreEnabled = window->BCancel->isEnabled();   // on the cancelled entry
-            window->BFirst->click();
-            editEnabled = window->BEdit->isEnabled();
-            cancelEnabled = window->BDel->isEnabled();
+            newEnabled = window.BNew->isEnabled();
+            restoreEnabled = window.BCancel->isEnabled();   // on the cancelled entry
+            window.BFirst->click();
+            editEnabled = window.BEdit->isEnabled();
+            cancelEnabled = window.BDel->isEnabled();
             // The restore itself checks the right too.
             Platform::runReportingErrors([this] { dm->AcKaedMarkDeleted(2, false); });
             Platform::runReportingErrors([this] { dm->AcKaedMarkDeleted(2, true); });
-            window->close();
+            window.close();
         });
-        timer->start();
         ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
         EXPECT_EQ(typeShown, 250);
         EXPECT_EQ(dm->DocType, 1);
@@ -658,7 +646,7 @@ TEST_F(JournalWindowsTest, TheEntryWindowFromTheMenuAppliesTheJournalEntriesRigh
         EXPECT_TRUE(value("SELECT Deleted FROM AcDaly WHERE Dl_SerNo = 2").toBool());
         EXPECT_DOUBLE_EQ(balance(1101), 100);
     }
-    dm1f->CurUserCode = s("1");
+    logInAs("1");
 }
 
 TEST_F(JournalWindowsTest, TheEntriesButtonOfAMultipleEntryShowsItsEntries)
@@ -678,20 +666,11 @@ TEST_F(JournalWindowsTest, TheEntriesButtonOfAMultipleEntryShowsItsEntries)
     ASSERT_EQ(dm->fbills.field(s("Bl_SerNo")).asLongLong(), 1);
     int tag = -1;
     qint64 shown = 0;
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [&, timer] {
-        auto *entries = qobject_cast<TAcKaedF *>(QApplication::activeModalWidget());
-        if (!entries || !entries->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        tag = entries->tag();
+    QPointer<QTimer> watching = TestSupport::whenModal<TAcKaedF>([&](TAcKaedF &entries) {
+        tag = entries.tag();
         shown = dm->AcDaly.field(s("Dl_SerNo")).asLongLong();
-        entries->close();
+        entries.close();
     });
-    timer->start();
-    QPointer<QTimer> watching = timer;
     window->BShowKaed->click();
     if (watching)
         watching->deleteLater();   // nothing was shown

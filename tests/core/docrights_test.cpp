@@ -72,19 +72,7 @@ protected:
     void SetUp() override
     {
         PostingTest::SetUp();
-        dm1f->ADOGroupsUsers.executeScript(s(
-            "INSERT INTO Users (Code, Name, Admin) VALUES ('7', 'كاتب', 0);"
-            "INSERT INTO UserFinDetail (UCode, BCode, \"All\", \"Add\", \"Edit\", Preview) VALUES"
-            " ('7', 1, 1, 0, 0, 0),"        // everything on sales bills
-            " ('7', 3, 0, 1, 0, 0),"        // purchases: add only
-            " ('7', 4, 0, 0, 1, 0),"        // purchase returns: edit only
-            " ('7', 250, 0, 0, 0, 1);"));   // journal entries: preview only
-    }
-
-    void TearDown() override
-    {
-        dm1f->CurUserCode = s("1");
-        PostingTest::TearDown();
+        addUser("7", {{1, Right::All}, {3, Right::Add}, {4, Right::Edit}, {250, Right::Preview}});
     }
 
     // A new document of `type` with one line of 100, as its window starts it, not yet saved.
@@ -139,11 +127,10 @@ TEST_F(DocRightsInTheEngineTest, EachRoutineChecksTheRightItself)
         {"the administrator cancels an entry", "1", 1, Action::CancelEntry, true},
         {"the administrator erases", "1", 3, Action::Erase, true},
     };
-    const QString refusal = s("ليس لديك صلاحيات التعامل مع المستند") + QLatin1Char('\n')
-        + s("راجع الصلاحيات من مدير النظام");
+    const QString refusal = noRightsMessage();
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        dm1f->CurUserCode = s("1");
+        logInAs("1");
         document(c.type);
         qint64 serial = current();
         if (c.action != Action::SaveNew) {
@@ -155,7 +142,7 @@ TEST_F(DocRightsInTheEngineTest, EachRoutineChecksTheRightItself)
         }
         const int entries = liveEntries(serial);
 
-        dm1f->CurUserCode = s(c.user);
+        logInAs(c.user);
         bool refused = false;
         try {
             switch (c.action) {
@@ -193,7 +180,7 @@ TEST_F(DocRightsInTheEngineTest, EachRoutineChecksTheRightItself)
             break;
         }
 
-        dm1f->CurUserCode = s("1");
+        logInAs("1");
         if (dm->fbills.isEditing())
             dm->fbills.cancel();
         if (exists(serial)) {
