@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QTimer>
@@ -15,9 +16,10 @@
 namespace TestSupport {
 
 // Runs `act` once a window of class W is the active modal window (the call that shows it
-// modally has not returned yet).
+// modally has not returned yet). Returns the timer that watches; it deletes itself once it has
+// acted, and a test whose call may show nothing deletes it when the call has returned.
 template <class W>
-void whenModal(std::function<void(W &)> act)
+QPointer<QTimer> whenModal(std::function<void(W &)> act)
 {
     auto *timer = new QTimer;
     timer->setInterval(5);
@@ -30,6 +32,7 @@ void whenModal(std::function<void(W &)> act)
         act(*window);
     });
     timer->start();
+    return timer;
 }
 
 // Types `text` into `widget` key by key; letters outside ASCII arrive as their text.
