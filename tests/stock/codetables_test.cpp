@@ -67,11 +67,10 @@ TEST_F(CodeTablesTest, EachTableIsGuardedByWhatUsesIt)
         EXPECT_EQ(rules().deleteRefusal(c.tag, c.used), InUse);
         EXPECT_EQ(rules().deleteRefusal(c.tag, c.free), QString());
     }
-    // The personnel lists before the employee table exists, and after.
+    // The personnel lists are guarded by the employees that use them.
     EXPECT_EQ(rules().usage(14, 1), 0);
-    db().executeScript(s("CREATE TABLE Worker (W_Num INTEGER, W_Degree INTEGER, W_Certif INTEGER, "
-                         "W_Special INTEGER);"
-                         "INSERT INTO Worker VALUES (1, 3, 4, 5);"));
+    db().executeScript(s("INSERT INTO Worker (W_Num, W_Degree, W_Certif, W_Special) "
+                         "VALUES (1, 3, 4, 5);"));
     for (const auto &[tag, number] : {std::pair{14, 3}, std::pair{15, 4}, std::pair{16, 5}}) {
         SCOPED_TRACE(tag);
         EXPECT_EQ(rules().deleteRefusal(tag, number), InUse);

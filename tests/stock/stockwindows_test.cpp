@@ -520,11 +520,8 @@ TEST_F(StockWindowsTest, ThePickerWritesAnExpiryDateIntoTheLine)
 
 TEST_F(StockWindowsTest, ThePersonnelListsAreEditedThroughTheRegistry)
 {
-    db().executeScript(s("CREATE TABLE WDegree (Num INTEGER NOT NULL PRIMARY KEY, Name TEXT(50));"
-                         "CREATE TABLE Worker (W_Num INTEGER, W_Degree INTEGER, W_Certif INTEGER, "
-                         "W_Special INTEGER);"
-                         "INSERT INTO WDegree (Num, Name) VALUES (1, 'الأولى');"
-                         "INSERT INTO Worker VALUES (1, 1, NULL, NULL);"));
+    db().executeScript(s("INSERT INTO WDegree (Num, Name) VALUES (1, 'الأولى');"
+                         "INSERT INTO Worker (W_Num, W_Degree) VALUES (1, 1);"));
     dm->DocType = 228;
     whenModal<TINVBRNCH>([this](TINVBRNCH &window) {
         ASSERT_NE(window.CodeTable(), nullptr);
