@@ -2,6 +2,7 @@
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "admin/accountingmenu.h"
+#include "admin/housekeepingwindows.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -46,6 +47,7 @@ Core::StartUp::Steps startUpSteps()
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
+    Admin::addHousekeepingPrograms(steps.programs);
     return steps;
 }
 

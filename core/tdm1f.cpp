@@ -6,7 +6,9 @@
 #include "platform/messageservice.h"
 #include "platform/paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 TDm1F *Dm1F = nullptr;
 
@@ -23,6 +25,11 @@ QString s(const char *text)
 static void loadUsersSchema()
 {
     Q_INIT_RESOURCE(users);
+}
+
+static void loadNotebookSchema()
+{
+    Q_INIT_RESOURCE(notebook);
 }
 
 TDm1F::TDm1F(QObject *parent)
@@ -140,6 +147,32 @@ void TDm1F::ConnectDb(Platform::Connection &connection, const QString &filePath)
 void TDm1F::ConnectUsersDb(Platform::Connection &connection, const QString &filePath)
 {
     connection.open(filePath);
+}
+
+QString TDm1F::notebookDatabase()
+{
+    return QDir(Platform::Paths::dataRoot()).filePath(s("Db.mdb"));
+}
+
+void TDm1F::ConnectNotebookDb()
+{
+    if (DBConn.isOpen())
+        return;
+    loadNotebookSchema();
+    const QString path = notebookDatabase();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    DBConn.open(path, true);
+    try {
+        for (const char *table : {"cxSchedulerTable", "cxSchedulerResourcesTable"}) {
+            QFile file(s(":/schema/notebook/") + s(table) + s(".sql"));
+            if (!file.open(QIODevice::ReadOnly))
+                throw Platform::DatabaseError(QString(), s("notebook table definition missing"));
+            DBConn.executeScript(QString::fromUtf8(file.readAll()));
+        }
+    } catch (...) {
+        DBConn.close();
+        throw;
+    }
 }
 
 void TDm1F::ADOAccntAfterConnect(Platform::Connection &connection)
