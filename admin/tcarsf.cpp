@@ -267,8 +267,10 @@ bool TCarsF::serialLeft()
     Platform::messages().showMessage(s("الرقم مسجل لا يمكن التكرار"));
     Platform::runReportingErrors([this, serial] {
         cars().cancel();
-        cars().locate(QStringLiteral("SerNo"), serial);
         Core::FormButtonAction(cars(), *this, QStringLiteral("Show"));
+        // "Show" browses from the last vehicle; the window goes to the one that has the serial.
+        cars().locate(QStringLiteral("SerNo"), serial);
+        Core::UpdateFormButtons(cars(), *this, QString());
     });
     return false;
 }

@@ -151,7 +151,8 @@ void TDm1F::ConnectUsersDb(Platform::Connection &connection, const QString &file
 
 QString TDm1F::notebookDatabase()
 {
-    return QDir(Platform::Paths::dataRoot()).filePath(s("Db.mdb"));
+    // A folder of its own: a company file of the data root could otherwise take its name.
+    return QDir(Platform::Paths::dataRoot()).filePath(s("Notebook/Db.mdb"));
 }
 
 void TDm1F::ConnectNotebookDb()

@@ -49,6 +49,7 @@ void DayView::showDays(const QList<QDate> &days)
     m_days = days;
     std::sort(m_days.begin(), m_days.end());
     m_days.erase(std::unique(m_days.begin(), m_days.end()), m_days.end());
+    clearSelection();
     reload();
     emit rangeChanged();
 }

@@ -23,6 +23,7 @@ void MonthView::showDate(const QDate &date)
     m_first = weekStartOf(m_month, settings().firstDayOfWeek);
     const qint64 days = m_first.daysTo(m_month) + m_month.daysInMonth();
     m_weeks = int((days + 6) / 7);
+    clearSelection();
     reload();
     emit rangeChanged();
 }

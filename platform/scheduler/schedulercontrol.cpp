@@ -73,7 +73,12 @@ void SchedulerControl::connectView(SchedulerView *view)
                 newEvent(start, finish, allDay);
             });
     connect(view, &SchedulerView::contextMenuRequested, this, &SchedulerControl::showContextMenu);
-    connect(view, &SchedulerView::rangeChanged, this, &SchedulerControl::datesChanged);
+    connect(view, &SchedulerView::rangeChanged, this, [this, view] {
+        // The day kept for the next view stays among the days shown.
+        if (view == currentView() && (m_date < view->firstDate() || m_date > view->lastDate()))
+            m_date = view == m_monthView ? m_monthView->month() : view->firstDate();
+        emit datesChanged();
+    });
     connect(view, &SchedulerView::selectionChanged, this, &SchedulerControl::datesChanged);
 }
 
@@ -97,6 +102,7 @@ SchedulerView *SchedulerControl::currentView() const
 void SchedulerControl::setViewMode(ViewMode mode, const QDate &date)
 {
     m_mode = mode;
+    m_date = date;
     SchedulerView *view = nullptr;
     switch (mode) {
     case ViewMode::Day:
@@ -141,6 +147,8 @@ void SchedulerControl::setViewMode(ViewMode mode, const QDate &date)
 void SchedulerControl::showDays(const QList<QDate> &days)
 {
     m_mode = ViewMode::Day;
+    if (!days.isEmpty())
+        m_date = days.first();
     m_dayView->showDays(days);
     m_stack->setCurrentWidget(m_dayView);
     emit viewModeChanged(m_mode);
@@ -160,8 +168,10 @@ void SchedulerControl::scrollToWorkStart()
 
 QDate SchedulerControl::selectedDate() const
 {
-    const QDate date = currentView()->selectedDate();
-    return date.isValid() ? date : currentView()->firstDate();
+    const SchedulerView::Hit &selection = currentView()->selection();
+    if (selection.occurrence || selection.start.isValid())
+        return currentView()->selectedDate();
+    return m_date.isValid() ? m_date : currentView()->firstDate();
 }
 
 QDate SchedulerControl::firstDate() const

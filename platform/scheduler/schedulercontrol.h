@@ -64,7 +64,7 @@ public:
     MonthView *monthView() const { return m_monthView; }
     TimeGridView *timeGridView() const { return m_timeGridView; }
     YearView *yearView() const { return m_yearView; }
-    // The first day of the selection, or of the view when nothing is selected.
+    // The first day of the selection, or the day last shown when nothing is selected.
     QDate selectedDate() const;
     QDate firstDate() const;
     QDate lastDate() const;
@@ -98,6 +98,7 @@ private:
     SchedulerStorage &m_storage;
     SchedulerSettings m_settings;
     ViewMode m_mode = ViewMode::Day;
+    QDate m_date;   // the day last asked for
     QStackedLayout *m_stack = nullptr;
     DayView *m_dayView = nullptr;
     WeekView *m_weekView = nullptr;

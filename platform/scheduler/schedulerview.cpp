@@ -129,6 +129,15 @@ void SchedulerView::setSelection(const Hit &selection)
     emit selectionChanged();
 }
 
+void SchedulerView::clearSelection()
+{
+    if (!m_selection.isValid())
+        return;
+    m_selection = Hit{};
+    viewport()->update();
+    emit selectionChanged();
+}
+
 QDate SchedulerView::selectedDate() const
 {
     if (m_selection.occurrence)

@@ -63,6 +63,8 @@ public:
     // The selection: a stretch of time or one occurrence.
     const Hit &selection() const { return m_selection; }
     void setSelection(const Hit &selection);
+    // Forgets the selection (the view moved to other days).
+    void clearSelection();
     QDate selectedDate() const;
 
     // Rectangles in reading order <-> the viewport.

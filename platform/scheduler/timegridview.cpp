@@ -28,6 +28,7 @@ TimeGridView::~TimeGridView() = default;
 void TimeGridView::showDate(const QDate &date)
 {
     m_first = weekStartOf(date, settings().firstDayOfWeek);
+    clearSelection();
     reload();
     emit rangeChanged();
 }

@@ -24,6 +24,7 @@ WeekView::~WeekView() = default;
 void WeekView::showDate(const QDate &date)
 {
     m_first = weekStartOf(date, settings().firstDayOfWeek);
+    clearSelection();
     reload();
     emit rangeChanged();
 }

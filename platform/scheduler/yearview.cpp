@@ -31,6 +31,7 @@ YearView::~YearView() = default;
 void YearView::showDate(const QDate &date)
 {
     m_year = date.year();
+    clearSelection();
     reload();
     emit rangeChanged();
 }

@@ -66,10 +66,11 @@ protected:
     std::unique_ptr<Platform::SchedulerStorage> storage;
 };
 
-TEST_F(TaskNotebookTest, TheNotebookDatabaseIsMadeBesideTheUsersDatabaseOnce)
+TEST_F(TaskNotebookTest, TheNotebookDatabaseIsMadeInTheDataRootOnce)
 {
-    EXPECT_TRUE(QFileInfo::exists(QDir(root).filePath(s("Db.mdb"))));
-    EXPECT_EQ(TDm1F::notebookDatabase(), QDir(root).filePath(s("Db.mdb")));
+    // In a folder of its own, so that no company file can take its name.
+    EXPECT_EQ(TDm1F::notebookDatabase(), QDir(root).filePath(s("Notebook/Db.mdb")));
+    EXPECT_TRUE(QFileInfo::exists(TDm1F::notebookDatabase()));
     EXPECT_TRUE(dm1f->DBConn.hasTable(s("cxSchedulerTable")));
     EXPECT_TRUE(dm1f->DBConn.hasTable(s("cxSchedulerResourcesTable")));
     storage->add(note("باق", QDateTime(day, QTime(9, 0)), 30));

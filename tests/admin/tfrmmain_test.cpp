@@ -19,6 +19,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QStackedWidget>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,7 +228,8 @@ TEST_F(NotebookTest, NotesAreAddedAndOneOccurrenceChangedThroughTheEditor)
 {
     TFrmMain &window = notebook();
     SchedulerControl &scheduler = *window.cxScheduler1;
-    const QDate day(2026, 3, 5);
+    // Ahead of today, so that the series has reminders to come.
+    const QDate day = QDate::currentDate().addDays(10);
     int editors = 0;
     scheduler.runEditor = [&](Platform::EventEditor &editor) {
         ++editors;
