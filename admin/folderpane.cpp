@@ -28,6 +28,7 @@ QString s(const char *text)
 }
 
 constexpr int PathRole = Qt::UserRole;
+constexpr int NameRole = Qt::UserRole + 1;
 
 QString sizeText(qint64 bytes)
 {
@@ -81,6 +82,9 @@ FolderPane::FolderPane(const QString &title, const QString &root, const QString 
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_list->header()->setStretchLastSection(false);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);
@@ -156,12 +160,16 @@ void FolderPane::refresh()
         if (entry.isFile() && DataCopy::isCompanionFile(entry.fileName()))
             continue;
         auto *item = new QTreeWidgetItem(m_list);
-        item->setText(0, entry.fileName());
+        // A name takes the direction of its first letter ("1.mdb" reads left to right).
+        item->setText(0, QChar(0x2068) + entry.fileName() + QChar(0x2069));
+        item->setData(0, NameRole, entry.fileName());
         item->setIcon(0, icons.icon(entry));
         item->setData(0, PathRole, entry.absoluteFilePath());
         if (entry.isFile())
             item->setText(1, sizeText(entry.size()));
-        item->setText(2, entry.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        item->setText(2, QChar(0x2066)
+                             + entry.lastModified().toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                             + QChar(0x2069));
         if (chosen.contains(entry.absoluteFilePath()))
             item->setSelected(true);
     }
@@ -181,7 +189,7 @@ void FolderPane::select(const QStringList &names)
     m_list->clearSelection();
     for (int i = 0; i < m_list->topLevelItemCount(); ++i) {
         QTreeWidgetItem *item = m_list->topLevelItem(i);
-        if (names.contains(item->text(0)))
+        if (names.contains(item->data(0, NameRole).toString()))
             item->setSelected(true);
     }
 }
@@ -190,7 +198,7 @@ QStringList FolderPane::entryNames() const
 {
     QStringList names;
     for (int i = 0; i < m_list->topLevelItemCount(); ++i)
-        names.append(m_list->topLevelItem(i)->text(0));
+        names.append(m_list->topLevelItem(i)->data(0, NameRole).toString());
     return names;
 }
 

@@ -111,7 +111,10 @@ void setListRows(Platform::Dataset &dataset, const QList<Platform::Occurrence> &
             // A note without a reminder is dated by its start.
             dateText(reminder.isValid() ? reminder : e.start),
             dateTimeText(e.start, e.isAllDay()),
-            dateTimeText(e.finish, e.isAllDay()),
+            // An all-day note ends at midnight after its last day; the list shows that day.
+            dateTimeText(e.isAllDay() && e.finish > e.start && e.finish.time() == QTime(0, 0)
+                             ? e.finish.addDays(-1) : e.finish,
+                         e.isAllDay()),
             e.caption,
             e.location,
             e.message,

@@ -136,12 +136,16 @@ TCarsF::TCarsF(QWidget *parent)
         {"BCancel", "تجاهل ", nullptr}, {"BDel", "حذف", "Del"}, {"bfirst", "الأول", nullptr},
         {"BPrior", "السابق", nullptr}, {"BNext", "التالي", nullptr}, {"BLast", "الأخير", nullptr},
         {"BPrint", "طباعة", "F10"}, {"BFind", "بحث", "F9"}, {"BClose", "خروج", "Esc"},
-        {"BExport", "تصدير البيانات إلى إكسل", nullptr},
     };
     for (const auto &button : buttons)
         buttonRow->addWidget(addButton(button.name, button.caption, button.hint));
     buttonRow->addStretch();
     layout->addLayout(buttonRow);
+    // The export stands with the list it exports, so that the button row fits a small screen.
+    auto *exportRow = new QHBoxLayout;
+    exportRow->addStretch();
+    exportRow->addWidget(addButton("BExport", "تصدير البيانات إلى إكسل", nullptr, gridBox));
+    gridLayout->addLayout(exportRow);
 
     connect(findButton(QStringLiteral("BNew")), &QAbstractButton::clicked, this,
             [this] { BNewClick(); });

@@ -1,5 +1,7 @@
 #include "tfrmmsg.h"
 
+#include "platform/scheduler/readingformat.h"
+
 #include <QDateEdit>
 #include <QGridLayout>
 #include <QLabel>
@@ -19,7 +21,7 @@ QDateEdit *dateBox(QWidget *parent, const char *name)
     auto *box = new QDateEdit(parent);
     box->setObjectName(QString::fromLatin1(name));
     box->setCalendarPopup(true);
-    box->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    Platform::setReadingFormat(box, QStringLiteral("dd/MM/yyyy"));
     return box;
 }
 

@@ -106,8 +106,8 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
     // The chosen companies stand out.
     wwDBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
         if (m_chosen.contains(cell.value(QStringLiteral("GCode")).toString().toLower())) {
-            style.background = QColor(0x33, 0x66, 0xCC);
-            style.foreground = QColor(Qt::white);
+            style.background = QColor(0xC6, 0xEF, 0xCE);
+            style.font.setBold(true);
         }
     });
     wwDBGrid1->installEventFilter(this);
@@ -115,7 +115,7 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
     listLayout->addWidget(wwDBGrid1);
     layout->addWidget(list, 1);
 
-    auto *panel = new QHBoxLayout;
+    auto *panel = new QGridLayout;
     DriveCB = new QComboBox(this);
     DriveCB->setObjectName(QStringLiteral("DriveCB"));
     DriveCB->addItems(Platform::Paths::driveLetters());
@@ -129,12 +129,13 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
     BClearAll = new QPushButton(s("إلغاء كل الإختيارات"), this);
     BClearAll->setObjectName(QStringLiteral("BClearAll"));
     BClearAll->setEnabled(false);
-    panel->addWidget(DriveCB);
-    panel->addWidget(BRemoveMissing);
-    panel->addWidget(BAddUnregistered);
-    panel->addStretch();
-    panel->addWidget(BSelectAll);
-    panel->addWidget(BClearAll);
+    // Two rows, so that the long captions fit a small screen.
+    panel->addWidget(BRemoveMissing, 0, 0, 1, 2);
+    panel->addWidget(BAddUnregistered, 0, 2, 1, 2);
+    panel->addWidget(DriveCB, 1, 0);
+    panel->setColumnStretch(1, 1);
+    panel->addWidget(BSelectAll, 1, 2);
+    panel->addWidget(BClearAll, 1, 3);
     layout->addLayout(panel);
 
     connect(BStart, &QPushButton::clicked, this, &TUpgradDbF::BStartClick);

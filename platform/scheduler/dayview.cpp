@@ -17,12 +17,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-QString dayTitle(const QDate &day)
-{
-    return arabicDayName(day.dayOfWeek()) + QLatin1Char(' ')
-        + day.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
 } // namespace
 
 DayView::DayView(SchedulerStorage &storage, const SchedulerSettings &settings, QWidget *parent)
@@ -278,7 +272,7 @@ void DayView::paintEvent(QPaintEvent *)
     for (const Placed &placed : std::as_const(m_placed))
         if (!placed.inHeader)
             drawEvent(painter, placed.rect.translated(0, top), placed.occurrence,
-                      settings().dayShowTimes);
+                      settings().dayShowTimes ? EventTimes::StartAndFinish : EventTimes::None);
     // The present moment.
     const int todayColumn = int(m_days.indexOf(today));
     if (todayColumn >= 0) {
@@ -320,7 +314,7 @@ void DayView::paintEvent(QPaintEvent *)
     drawHeader(painter, QRect(0, 0, RulerWidth, header), QString());
     for (int c = 0; c < m_days.size(); ++c) {
         drawHeader(painter, QRect(dayLeft(c), 0, dayWidth(c), DayTitleHeight),
-                   dayTitle(m_days[c]), m_days[c] == today);
+                   dayTitle(m_days[c], dayWidth(c)), m_days[c] == today);
         if (!settings().dayAllDayArea)
             continue;
         const QRect band(dayLeft(c), DayTitleHeight, dayWidth(c), header - DayTitleHeight);
@@ -332,7 +326,7 @@ void DayView::paintEvent(QPaintEvent *)
     }
     for (const Placed &placed : std::as_const(m_placed))
         if (placed.inHeader)
-            drawEvent(painter, placed.rect, placed.occurrence, false);
+            drawEvent(painter, placed.rect, placed.occurrence, EventTimes::None);
 }
 
 SchedulerView::Hit DayView::hitTest(const QPoint &position) const

@@ -1,5 +1,6 @@
 #include "eventeditor.h"
 
+#include "readingformat.h"
 #include "recurrencedialog.h"
 #include "schedulersettings.h"
 
@@ -107,17 +108,17 @@ EventEditor::EventEditor(const SchedulerEvent &event, Mode mode, int firstDayOfW
     m_startDate = new QDateEdit(times);
     m_startDate->setObjectName(QStringLiteral("StartDate"));
     m_startDate->setCalendarPopup(true);
-    m_startDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setReadingFormat(m_startDate, QStringLiteral("dd/MM/yyyy"));
     m_startTime = new QTimeEdit(times);
     m_startTime->setObjectName(QStringLiteral("StartTime"));
-    m_startTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    setReadingFormat(m_startTime, QStringLiteral("HH:mm"));
     m_finishDate = new QDateEdit(times);
     m_finishDate->setObjectName(QStringLiteral("FinishDate"));
     m_finishDate->setCalendarPopup(true);
-    m_finishDate->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setReadingFormat(m_finishDate, QStringLiteral("dd/MM/yyyy"));
     m_finishTime = new QTimeEdit(times);
     m_finishTime->setObjectName(QStringLiteral("FinishTime"));
-    m_finishTime->setDisplayFormat(QStringLiteral("HH:mm"));
+    setReadingFormat(m_finishTime, QStringLiteral("HH:mm"));
     m_allDay = new QCheckBox(s("طوال اليوم"), times);
     m_allDay->setObjectName(QStringLiteral("AllDay"));
     timesLayout->addWidget(new QLabel(s("البداية:"), times), 0, 0);

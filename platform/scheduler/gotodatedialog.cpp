@@ -1,5 +1,7 @@
 #include "gotodatedialog.h"
 
+#include "readingformat.h"
+
 #include <QComboBox>
 #include <QDateEdit>
 #include <QGridLayout>
@@ -18,7 +20,7 @@ GoToDateDialog::GoToDateDialog(const QDate &date, int viewIndex, QWidget *parent
     auto *layout = new QGridLayout(this);
     m_date = new QDateEdit(date, this);
     m_date->setCalendarPopup(true);
-    m_date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setReadingFormat(m_date, QStringLiteral("dd/MM/yyyy"));
     m_view = new QComboBox(this);
     for (const char *name : {"يومي", "عمل اسبوعي", "اسبوعي", "شهري", "شبكة الزمن", "سنوي"})
         m_view->addItem(QString::fromUtf8(name));

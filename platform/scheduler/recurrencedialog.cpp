@@ -1,5 +1,7 @@
 #include "recurrencedialog.h"
 
+#include "readingformat.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -97,19 +99,19 @@ RecurrenceDialog::RecurrenceDialog(const QDateTime &start, const std::optional<R
     auto *range = new QGroupBox(s("مدى التكرار"), this);
     auto *rangeLayout = new QGridLayout(range);
     rangeLayout->addWidget(new QLabel(s("يبدأ: ") + start.date().toString(QStringLiteral("dd/MM/yyyy")),
-                                      range), 0, 0);
+                                      range), 0, 0, 1, 3);
     m_noEnd = new QRadioButton(s("بلا نهاية"), range);
     m_endAfter = new QRadioButton(s("ينتهي بعد:"), range);
     m_count = spin(range, 1, 999, 10);
     m_endBy = new QRadioButton(s("ينتهي في:"), range);
     m_until = new QDateEdit(start.date().addMonths(3), range);
     m_until->setCalendarPopup(true);
-    m_until->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    rangeLayout->addWidget(m_noEnd, 0, 1);
-    rangeLayout->addWidget(m_endAfter, 1, 1);
-    rangeLayout->addWidget(line(range, {m_count, words("مرات")}), 1, 2);
-    rangeLayout->addWidget(m_endBy, 2, 1);
-    rangeLayout->addWidget(m_until, 2, 2);
+    setReadingFormat(m_until, QStringLiteral("dd/MM/yyyy"));
+    rangeLayout->addWidget(m_noEnd, 1, 0);
+    rangeLayout->addWidget(m_endAfter, 2, 0);
+    rangeLayout->addWidget(line(range, {m_count, words("مرات")}), 2, 1);
+    rangeLayout->addWidget(m_endBy, 3, 0);
+    rangeLayout->addWidget(m_until, 3, 1);
     layout->addWidget(range);
 
     auto *buttons = new QHBoxLayout;

@@ -49,6 +49,9 @@ RemindersWindow::RemindersWindow(SchedulerStorage &storage, QWidget *parent)
     m_list->setRootIsDecorated(false);
     m_list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     m_list->header()->setSectionResizeMode(0, QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
+    m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
+    m_list->header()->setStretchLastSection(false);
     layout->addWidget(m_list, 1);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         const int row = m_list->indexOfTopLevelItem(item);
@@ -126,7 +129,9 @@ void RemindersWindow::fill()
     for (const Occurrence &o : std::as_const(m_reminders)) {
         auto *item = new QTreeWidgetItem(m_list);
         item->setText(0, o.event.caption.isEmpty() ? s("(بلا موضوع)") : o.event.caption);
-        item->setText(1, o.event.start.toString(QStringLiteral("dd/MM/yyyy HH:mm")));
+        // Dates and times read left to right inside the right-to-left list.
+        item->setText(1, QChar(0x2066) + o.event.start.toString(QStringLiteral("dd/MM/yyyy HH:mm"))
+                             + QChar(0x2069));
         item->setText(2, dueText(o.event.start, at));
     }
     if (m_list->topLevelItemCount() > 0)

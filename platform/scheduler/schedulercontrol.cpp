@@ -74,8 +74,11 @@ void SchedulerControl::connectView(SchedulerView *view)
             });
     connect(view, &SchedulerView::contextMenuRequested, this, &SchedulerControl::showContextMenu);
     connect(view, &SchedulerView::rangeChanged, this, [this, view] {
+        // Only the view shown speaks; setViewMode tells once it has switched views.
+        if (view != currentView())
+            return;
         // The day kept for the next view stays among the days shown.
-        if (view == currentView() && (m_date < view->firstDate() || m_date > view->lastDate()))
+        if (m_date < view->firstDate() || m_date > view->lastDate())
             m_date = view == m_monthView ? m_monthView->month() : view->firstDate();
         emit datesChanged();
     });

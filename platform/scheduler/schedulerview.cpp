@@ -13,6 +13,8 @@
 #include <QStyleOptionHeader>
 #include <QWheelEvent>
 
+#include "recurrencerule.h"
+
 #include <algorithm>
 
 namespace Platform {
@@ -168,18 +170,37 @@ QColor SchedulerView::eventColor(const Occurrence &occurrence)
     return color ? QColor::fromRgb(QRgb(color) | 0xFF000000u) : DefaultEventColor;
 }
 
-QString SchedulerView::eventText(const Occurrence &occurrence, bool withTimes)
+QString SchedulerView::eventText(const Occurrence &occurrence, bool withTimes, bool withFinish)
 {
     const SchedulerEvent &e = occurrence.event;
     QString text = e.caption.trimmed().isEmpty() ? s("(بلا موضوع)") : e.caption.trimmed();
     if (!e.location.trimmed().isEmpty())
         text += s(" (") + e.location.trimmed() + QLatin1Char(')');
-    if (withTimes && !e.isAllDay())
-        text = e.start.toString(QStringLiteral("HH:mm")) + QLatin1Char('-')
-            + e.finish.toString(QStringLiteral("HH:mm")) + QLatin1Char(' ') + text;
+    if (withTimes && !e.isAllDay()) {
+        QString times = e.start.toString(QStringLiteral("HH:mm"));
+        if (withFinish)
+            times += QLatin1Char('-') + e.finish.toString(QStringLiteral("HH:mm"));
+        // The times keep their own order inside the right-to-left line.
+        text = QChar(0x2066) + times + QChar(0x2069) + QLatin1Char(' ') + text;
+    }
     if (occurrence.isOfSeries())
         text += s(" ↻");
     return text;
+}
+
+QString SchedulerView::dayTitle(const QDate &day, int width) const
+{
+    const QString name = arabicDayName(day.dayOfWeek());
+    const QString candidates[] = {
+        name + QLatin1Char(' ') + day.toString(QStringLiteral("dd/MM/yyyy")),
+        name + QLatin1Char(' ') + day.toString(QStringLiteral("dd/MM")),
+        name + QLatin1Char(' ') + QString::number(day.day()),
+        day.toString(QStringLiteral("dd/MM")),
+    };
+    for (const QString &title : candidates)
+        if (fontMetrics().horizontalAdvance(title) + 8 <= width)
+            return title;
+    return QString::number(day.day());
 }
 
 bool SchedulerView::isSelected(const Occurrence &occurrence) const
@@ -206,7 +227,7 @@ QColor SchedulerView::lineColor() const
 }
 
 void SchedulerView::drawEvent(QPainter &painter, const QRect &rect, const Occurrence &occurrence,
-                              bool withTimes) const
+                              EventTimes times) const
 {
     if (rect.width() < 3 || rect.height() < 3)
         return;
@@ -220,11 +241,15 @@ void SchedulerView::drawEvent(QPainter &painter, const QRect &rect, const Occurr
     painter.fillRect(strip.adjusted(1, 1, -1, -1), stateColor(occurrence.event.state));
     painter.setPen(Qt::black);
     const QRect textRect = visual(rect.adjusted(8, 1, -3, -1));
+    const bool lines = rect.height() > 2 * fontMetrics().height();
     const int flags = int(QStyle::visualAlignment(layoutDirection(), Qt::AlignLeading))
-        | (rect.height() > 2 * fontMetrics().height() ? Qt::AlignTop | Qt::TextWordWrap
-                                                      : Qt::AlignVCenter);
+        | (lines ? Qt::AlignTop | Qt::TextWordWrap : Qt::AlignVCenter);
+    QString text = eventText(occurrence, times != EventTimes::None,
+                             times == EventTimes::StartAndFinish);
+    if (!lines)   // one line: what does not fit ends in an ellipsis
+        text = fontMetrics().elidedText(text, Qt::ElideRight, textRect.width());
     painter.setClipRect(box.adjusted(1, 1, -1, -1), Qt::IntersectClip);
-    painter.drawText(textRect, flags, eventText(occurrence, withTimes));
+    painter.drawText(textRect, flags, text);
     if (isSelected(occurrence)) {
         painter.restore();
         painter.save();
@@ -329,8 +354,10 @@ void SchedulerView::drawDayCell(QPainter &painter, const QRect &cell, const QDat
     drawHeader(painter, QRect(cell.x(), cell.y(), cell.width(), CellTitleHeight), title,
                day == QDate::currentDate());
     const QList<QPair<QRect, Occurrence>> lines = dayCellLines(cell, day);
+    // Start times where the cell leaves room for them.
+    const EventTimes times = cell.width() >= 150 ? EventTimes::Start : EventTimes::None;
     for (const auto &line : lines)
-        drawEvent(painter, line.first, line.second, true);
+        drawEvent(painter, line.first, line.second, times);
     const int hidden = int(occurrencesOn(day).size() - lines.size());
     if (hidden > 0) {
         painter.setPen(QColor(0x30, 0x30, 0x30));

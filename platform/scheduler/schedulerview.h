@@ -74,7 +74,10 @@ public:
     // The colour an occurrence is painted in (its label, or the default).
     static QColor eventColor(const Occurrence &occurrence);
     // The text an occurrence shows: its subject, place in parentheses, times when asked.
-    static QString eventText(const Occurrence &occurrence, bool withTimes);
+    static QString eventText(const Occurrence &occurrence, bool withTimes, bool withFinish = true);
+    // The title of a day that fits `width` with this font: the weekday with the whole date,
+    // with the day and month, with the day, or the day alone.
+    QString dayTitle(const QDate &day, int width) const;
 
 signals:
     void selectionChanged();
@@ -94,8 +97,9 @@ protected:
     virtual void layoutView() {}
 
     // Paints an event box: its colour, a frame, its text (clipped), the selection mark.
+    enum class EventTimes { None, Start, StartAndFinish };
     void drawEvent(QPainter &painter, const QRect &rect, const Occurrence &occurrence,
-                   bool withTimes) const;
+                   EventTimes times) const;
     // Paints a header cell in the chosen look.
     void drawHeader(QPainter &painter, const QRect &rect, const QString &text,
                     bool highlighted = false) const;

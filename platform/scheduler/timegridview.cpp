@@ -156,16 +156,24 @@ void TimeGridView::paintEvent(QPaintEvent *)
             painter.drawLine(x, v.top(), x, v.bottom());
         }
     }
-    for (const Placed &placed : std::as_const(m_placed))
-        drawEvent(painter, placed.rect.translated(-offset(), -scrolled), placed.occurrence, true);
+    // A bar that runs past the edges keeps its subject in view.
+    const QRect shown(0, 0, viewport()->width(), height);
+    for (const Placed &placed : std::as_const(m_placed)) {
+        const QRect bar = placed.rect.translated(-offset(), -scrolled);
+        const QRect inView = bar.intersected(shown.adjusted(-2, 0, 2, 0));
+        if (!inView.isEmpty())
+            drawEvent(painter, inView, placed.occurrence, EventTimes::None);
+    }
     painter.setClipping(false);
 
     painter.fillRect(QRect(0, 0, viewport()->width(), top), palette().window());
     for (int d = 0; d < m_days.size(); ++d) {
-        drawHeader(painter, QRect(d * dayWidth() - offset(), 0, dayWidth(), DayRowHeight),
-                   arabicDayName(m_days[d].dayOfWeek()) + QLatin1Char(' ')
-                       + m_days[d].toString(QStringLiteral("dd/MM/yyyy")),
-                   m_days[d] == QDate::currentDate());
+        // The title of a day stays over the part of it in view.
+        const QRect day(d * dayWidth() - offset(), 0, dayWidth(), DayRowHeight);
+        const QRect titled = day.intersected(QRect(0, 0, viewport()->width(), DayRowHeight));
+        if (!titled.isEmpty())
+            drawHeader(painter, titled, dayTitle(m_days[d], titled.width()),
+                       m_days[d] == QDate::currentDate());
         for (int h = firstHour(); h < lastHour(); ++h)
             drawHeader(painter,
                        QRect(d * dayWidth() + (h - firstHour()) * HourWidth - offset(),

@@ -113,15 +113,26 @@ void YearView::paintEvent(QPaintEvent *)
     if (m_year <= 0)
         return;
     drawHeader(painter, QRect(0, 0, MonthTitleWidth, WeekdayRowHeight), QString::number(m_year));
+    painter.save();
+    QFont letters = font();
+    while (letters.pointSizeF() > 5
+           && QFontMetrics(letters).horizontalAdvance(dayLetter(Qt::Wednesday)) + 4 > columnWidth())
+        letters.setPointSizeF(letters.pointSizeF() - 0.5);
+    painter.setFont(letters);
     for (int c = 0; c < Columns; ++c) {
         const int dayOfWeek = (settings().firstDayOfWeek - 1 + c) % 7 + 1;
         drawHeader(painter, QRect(MonthTitleWidth + c * columnWidth(), 0, columnWidth(),
                                   WeekdayRowHeight),
                    dayLetter(dayOfWeek));
     }
+    painter.restore();
     const Hit &selected = selection();
+    // Day numbers as large as two digits fit the columns.
     QFont small = font();
     small.setPointSizeF(font().pointSizeF() * 0.8);
+    while (small.pointSizeF() > 5
+           && QFontMetrics(small).horizontalAdvance(QStringLiteral("30")) + 2 > columnWidth())
+        small.setPointSizeF(small.pointSizeF() - 0.5);
     for (int month = 1; month <= 12; ++month) {
         drawHeader(painter, QRect(0, rowTop(month), MonthTitleWidth, rowHeight(month)),
                    arabicMonthName(month));

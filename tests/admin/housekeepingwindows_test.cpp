@@ -407,3 +407,48 @@ TEST_F(UpgradeWindowTest, TheCompaniesListFollowsTheFilesAfterEachQuestion)
     EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT count(*) FROM GroupsUsers WHERE GCode = '8' "
                                             "AND UCode = '1'")).toInt(), 1);
 }
+
+// Pictures of the windows for a person to look at: written only when DAFATIR_SCREENSHOTS
+// names a folder.
+TEST_F(HousekeepingWindowsTest, ScreenshotsOfTheWindows)
+{
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "DAFATIR_SCREENSHOTS not set";
+    QDir().mkpath(folder);
+    auto grab = [&folder](QWidget &widget, const char *name) {
+        widget.show();
+        QTest::qWait(50);
+        EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(s(name) + s(".png"))));
+    };
+    const QDate today = QDate::currentDate();
+    dm1f->ADOGroupsUsers.execute(
+        s("INSERT INTO Cars (SerNo, [CarNum ], CarName, CarModel, DriverName, ShowHint, "
+          "CarLicUpDt, InsurUpDt, DrLicUpDt) VALUES "
+          "(1, '12-345', 'شاحنة', 2019, 'أحمد محمود', 1, :soon, :far, :far), "
+          "(2, '67-890', 'سيارة صالون', 2022, 'خالد يوسف', 1, :far, :past, :far), "
+          "(3, '11-222', 'حافلة', 2015, 'سامي علي', 0, :far, :far, :far)"),
+        {{s("soon"), today.addDays(10)}, {s("far"), today.addYears(1)},
+         {s("past"), today.addMonths(-1)}});
+    {
+        TCarsF cars;
+        cars.resize(1100, 640);
+        grab(cars, "cars");
+    }
+    launcher->checkReminders();
+    launcher->resize(1000, 640);
+    grab(*launcher, "launcher");
+    {
+        const QString disk = pathOf(s("usb"));
+        QDir().mkpath(disk);
+        TCopyDataF *copy = new TCopyDataF(root, disk);
+        copy->resize(1200, 640);
+        grab(*copy, "copydata");
+        delete copy;
+    }
+    {
+        TUpgradDbF upgrade;
+        upgrade.resize(1000, 600);
+        grab(upgrade, "upgrade");
+    }
+}

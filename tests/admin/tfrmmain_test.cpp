@@ -5,6 +5,9 @@
 
 #include "core/tfirstform.h"
 #include "platform/report/report.h"
+#include "platform/report/reportexporter.h"
+#include "platform/scheduler/recurrencedialog.h"
+#include "platform/scheduler/reminderswindow.h"
 #include "platform/scheduler/dayview.h"
 #include "platform/scheduler/eventeditor.h"
 #include "platform/scheduler/monthview.h"
@@ -331,6 +334,7 @@ TEST_F(NotebookTest, ScreenshotsOfEachView)
     add("سفر إلى المؤتمر", QDateTime(today.addDays(9), QTime(0, 0)), 3 * 24 * 60, 0xC7F4FF, true);
 
     TFrmMain &window = notebook();
+    window.showNormal();
     window.resize(1280, 800);
     const struct { ViewMode mode; const char *name; } views[] = {
         {ViewMode::Day, "day"}, {ViewMode::WorkWeek, "workweek"}, {ViewMode::Week, "week"},
@@ -342,4 +346,35 @@ TEST_F(NotebookTest, ScreenshotsOfEachView)
         QTest::qWait(50);
         EXPECT_TRUE(window.grab().save(QDir(folder).filePath(s(view.name) + s(".png"))));
     }
+
+    // The editor, the recurrence window, the reminders and the date windows.
+    auto grab = [&folder](QWidget &widget, const char *name) {
+        widget.show();
+        QTest::qWait(30);
+        EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(s(name) + s(".png"))));
+        widget.hide();
+    };
+    const QList<SchedulerEvent> events = storage->events();
+    SchedulerEvent series = events.last();
+    for (const SchedulerEvent &e : events)
+        if (e.recurrence)
+            series = e;
+    series.setReminder(true);
+    Platform::EventEditor editor(series, Platform::EventEditor::Mode::Event, Qt::Friday);
+    grab(editor, "editor");
+    Platform::RecurrenceDialog recurrence(series.start, series.recurrence, Qt::Friday);
+    grab(recurrence, "recurrence");
+    Platform::RemindersWindow reminders(*storage);
+    reminders.showReminders(storage->dueReminders(QDateTime(today, QTime(23, 0))));
+    grab(reminders, "reminders");
+    window.FrmMsg->showPanel(2);
+    grab(*window.FrmMsg, "datewindow");
+
+    // The printed list of today's notes and the year calendar, first pages.
+    window.showTodaysNotes();
+    window.printYearCalendar(today.year());
+    ASSERT_EQ(shown.size(), 2);
+    Platform::ReportExporter::toImages(shown[0], QDir(folder).filePath(s("noteslist.png")), "PNG");
+    Platform::ReportExporter::toImages(shown[1], QDir(folder).filePath(s("yearcalendar.png")),
+                                       "PNG");
 }
