@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -32,6 +33,19 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
+// A system question with Yes and No, No by default.
+bool askNoByDefault(const QString &text, const QString &title)
+{
+    Platform::MessageService::Message question;
+    question.text = text;
+    question.title = title;
+    question.buttons = Platform::MessageService::Buttons::YesNo;
+    question.icon = Platform::MessageService::Icon::Question;
+    question.defaultAnswer = Platform::MessageService::Answer::No;
+    question.isQuestion = true;
+    return Platform::messages().ask(question) == Platform::MessageService::Answer::Yes;
+}
+
 void showError(const Platform::AppError &error)
 {
     QString text = error.userMessage().isEmpty() ? error.detail() : error.userMessage();
@@ -41,9 +55,13 @@ void showError(const Platform::AppError &error)
     Platform::messages().showMessage(text);
 }
 
-// Repaints the labels and bars while the upgrade runs on the main thread.
+// Repaints the labels and bars while the upgrade runs on the main thread, a few times a second.
 void showProgress()
 {
+    static QElapsedTimer shown;
+    if (shown.isValid() && shown.elapsed() < 100)
+        return;
+    shown.start();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 
@@ -326,14 +344,7 @@ void TUpgradDbF::BRemoveMissingClick()
     try {
         for (const QString &code :
              Admin::CompanyFiles::registeredWithoutFile(Dm1F->ADOGroupsUsers, dataFolder())) {
-            Platform::MessageService::Message question;
-            question.text = code;
-            question.title = s("تأكيد الحذف");
-            question.buttons = Platform::MessageService::Buttons::YesNo;
-            question.icon = Platform::MessageService::Icon::Question;
-            question.defaultAnswer = Platform::MessageService::Answer::No;
-            question.isQuestion = true;
-            if (Platform::messages().ask(question) == Platform::MessageService::Answer::Yes) {
+            if (askNoByDefault(code, s("تأكيد الحذف"))) {
                 Admin::CompanyFiles::unregister(Dm1F->ADOGroupsUsers, code);
                 m_chosen.remove(code.toLower());
             }
@@ -349,14 +360,7 @@ void TUpgradDbF::BAddUnregisteredClick()
     try {
         for (const QString &name :
              Admin::CompanyFiles::filesNotRegistered(Dm1F->ADOGroupsUsers, dataFolder())) {
-            Platform::MessageService::Message question;
-            question.text = name;
-            question.title = s(" إضافة مجموعة غير مسجلة   ");
-            question.buttons = Platform::MessageService::Buttons::YesNo;
-            question.icon = Platform::MessageService::Icon::Question;
-            question.defaultAnswer = Platform::MessageService::Answer::No;
-            question.isQuestion = true;
-            if (Platform::messages().ask(question) == Platform::MessageService::Answer::Yes)
+            if (askNoByDefault(name, s(" إضافة مجموعة غير مسجلة   ")))
                 Admin::CompanyFiles::registerFile(Dm1F->ADOGroupsUsers, name, dataFolder(),
                                                   m_drive, Dm1F->CurUserCode);
         }

@@ -147,12 +147,12 @@ QList<int> RemindersWindow::chosenRows() const
     return rows;
 }
 
-void RemindersWindow::dismissSelected()
+void RemindersWindow::settleChosen(const std::function<void(const Occurrence &)> &settle)
 {
     const QList<int> rows = chosenRows();
     try {
         for (int row : rows)
-            m_storage.dismissReminder(m_reminders[row]);
+            settle(m_reminders[row]);
     } catch (const AppError &error) {
         Platform::messages().showMessage(error.userMessage());
     }
@@ -161,6 +161,11 @@ void RemindersWindow::dismissSelected()
     fill();
     if (m_reminders.isEmpty())
         hide();
+}
+
+void RemindersWindow::dismissSelected()
+{
+    settleChosen([this](const Occurrence &reminder) { m_storage.dismissReminder(reminder); });
 }
 
 void RemindersWindow::dismissAll()
@@ -171,19 +176,10 @@ void RemindersWindow::dismissAll()
 
 void RemindersWindow::snoozeSelected()
 {
-    const QList<int> rows = chosenRows();
     const QDateTime until = currentTime().addSecs(qint64(m_snoozeChoice->currentData().toInt()) * 60);
-    try {
-        for (int row : rows)
-            m_storage.snoozeReminder(m_reminders[row], until);
-    } catch (const AppError &error) {
-        Platform::messages().showMessage(error.userMessage());
-    }
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it)
-        m_reminders.removeAt(*it);
-    fill();
-    if (m_reminders.isEmpty())
-        hide();
+    settleChosen([this, until](const Occurrence &reminder) {
+        m_storage.snoozeReminder(reminder, until);
+    });
 }
 
 } // namespace Platform

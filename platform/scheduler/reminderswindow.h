@@ -50,6 +50,9 @@ private:
     QDateTime currentTime() const;
     void fill();
     QList<int> chosenRows() const;
+    // Runs `settle` on each chosen reminder, then takes them off the list (the window hides
+    // when none is left).
+    void settleChosen(const std::function<void(const Platform::Occurrence &)> &settle);
 
     SchedulerStorage &m_storage;
     QList<Occurrence> m_reminders;

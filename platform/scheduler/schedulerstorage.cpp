@@ -72,6 +72,23 @@ bool earlier(const Occurrence &a, const Occurrence &b)
     return a.event.finish > b.event.finish;
 }
 
+// Binds the columns of a row, ParentID to RecurrenceInfo, to the parameters ?1 to ?18.
+void bindRow(Statement &statement, const SchedulerEvent &e)
+{
+    const QVariant values[] = {
+        e.parentId ? QVariant(e.parentId) : QVariant(), int(e.type), storedDateTime(e.start),
+        storedDateTime(e.finish), e.options, storedText(e.caption),
+        e.recurrenceIndex >= 0 ? QVariant(e.recurrenceIndex) : QVariant(),
+        storedText(e.location), storedText(e.message), storedDateTime(e.reminderDate),
+        e.reminderMinutes, int(e.state), e.labelColor, storedDateTime(e.actualStart),
+        storedDateTime(e.actualFinish), e.syncId.isEmpty() ? QVariant() : QVariant(e.syncId),
+        e.resourceId.isEmpty() ? QVariant() : QVariant(e.resourceId),
+        e.recurrence ? QVariant(e.recurrence->encode()) : QVariant(),
+    };
+    for (int i = 0; i < int(std::size(values)); ++i)
+        statement.bindAt(i + 1, values[i]);
+}
+
 bool overlaps(const QDateTime &start, const QDateTime &finish, const QDateTime &from,
               const QDateTime &to)
 {
@@ -206,18 +223,7 @@ void SchedulerStorage::insertRow(SchedulerEvent &e)
                                             "ActualStart, ActualFinish, SyncIDField, ResourceID, "
                                             "RecurrenceInfo) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
                                             "?8, ?9, ?10, ?11, ?12, ?13, ?14, ?15, ?16, ?17, ?18)"));
-    const QVariant values[] = {
-        e.parentId ? QVariant(e.parentId) : QVariant(), int(e.type), storedDateTime(e.start),
-        storedDateTime(e.finish), e.options, storedText(e.caption),
-        e.recurrenceIndex >= 0 ? QVariant(e.recurrenceIndex) : QVariant(),
-        storedText(e.location), storedText(e.message), storedDateTime(e.reminderDate),
-        e.reminderMinutes, int(e.state), e.labelColor, storedDateTime(e.actualStart),
-        storedDateTime(e.actualFinish), e.syncId.isEmpty() ? QVariant() : QVariant(e.syncId),
-        e.resourceId.isEmpty() ? QVariant() : QVariant(e.resourceId),
-        e.recurrence ? QVariant(e.recurrence->encode()) : QVariant(),
-    };
-    for (int i = 0; i < int(std::size(values)); ++i)
-        statement.bindAt(i + 1, values[i]);
+    bindRow(statement, e);
     statement.execute();
     e.id = m_connection.lastInsertId();
 }
@@ -232,18 +238,8 @@ void SchedulerStorage::updateRow(const SchedulerEvent &e)
                                             "LabelColor = ?13, ActualStart = ?14, "
                                             "ActualFinish = ?15, SyncIDField = ?16, "
                                             "ResourceID = ?17, RecurrenceInfo = ?18 WHERE ID = ?19"));
-    const QVariant values[] = {
-        e.parentId ? QVariant(e.parentId) : QVariant(), int(e.type), storedDateTime(e.start),
-        storedDateTime(e.finish), e.options, storedText(e.caption),
-        e.recurrenceIndex >= 0 ? QVariant(e.recurrenceIndex) : QVariant(),
-        storedText(e.location), storedText(e.message), storedDateTime(e.reminderDate),
-        e.reminderMinutes, int(e.state), e.labelColor, storedDateTime(e.actualStart),
-        storedDateTime(e.actualFinish), e.syncId.isEmpty() ? QVariant() : QVariant(e.syncId),
-        e.resourceId.isEmpty() ? QVariant() : QVariant(e.resourceId),
-        e.recurrence ? QVariant(e.recurrence->encode()) : QVariant(), e.id,
-    };
-    for (int i = 0; i < int(std::size(values)); ++i)
-        statement.bindAt(i + 1, values[i]);
+    bindRow(statement, e);
+    statement.bindAt(19, e.id);
     statement.execute();
 }
 

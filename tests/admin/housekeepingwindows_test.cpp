@@ -46,13 +46,14 @@ QByteArray readText(const QString &path)
 
 } // namespace
 
-// A logged-in administrator with the launcher and its housekeeping windows.
+// The data modules of a first run; the launcher with its housekeeping windows and a
+// logged-in administrator for the tests that need them (a log-in checks a password hash, which
+// takes its time on purpose).
 class HousekeepingWindowsTest : public StartUpFixture
 {
 protected:
-    void SetUp() override
+    void logIn()
     {
-        StartUpFixture::SetUp();
         Core::LauncherPrograms programs;
         Admin::addHousekeepingPrograms(programs);
         launcher = std::make_unique<TFirstForm>(session, programs);
@@ -156,6 +157,8 @@ TEST_F(CarsWindowTest, TheLauncherRemindsOfVehiclesDueWithinFifteenDays)
     const int exactly = addCar("بعد 15", true, far, far, today.addDays(15));
     addCar("بلا تنبيه", false, today, today, today);
 
+    window.reset();
+    logIn();
     launcher->checkReminders();
     EXPECT_TRUE(launcher->GroupBox13->isVisibleTo(launcher.get()));
     QList<int> listed;
@@ -324,6 +327,7 @@ protected:
     void SetUp() override
     {
         HousekeepingWindowsTest::SetUp();
+        dm1f->CurUserCode = s("1");
         Platform::Paths::setBackupRoot(pathOf(s("backups")));
         window = std::make_unique<TUpgradDbF>();
         window->show();
@@ -435,6 +439,7 @@ TEST_F(HousekeepingWindowsTest, ScreenshotsOfTheWindows)
         cars.resize(1100, 640);
         grab(cars, "cars");
     }
+    logIn();
     launcher->checkReminders();
     launcher->resize(1000, 640);
     grab(*launcher, "launcher");

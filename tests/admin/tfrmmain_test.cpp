@@ -50,19 +50,23 @@ SchedulerEvent note(const char *caption, const QDateTime &start, int minutes)
 
 } // namespace
 
-// The notebook opened from a launcher with a logged-in administrator; reports are kept
-// prepared instead of being previewed.
+// The notebook over the notebook's database of a first run; reports are kept prepared instead
+// of being previewed. logIn() adds the launcher with a logged-in administrator.
 class NotebookTest : public StartUpFixture
 {
 protected:
-    void SetUp() override
+    void logIn()
     {
-        StartUpFixture::SetUp();
         Core::LauncherPrograms programs;
         Admin::addHousekeepingPrograms(programs);
         launcher = std::make_unique<TFirstForm>(session, programs);
         FirstForm = launcher.get();
         ASSERT_EQ(session.logIn(s("1"), s("1234")), Core::UserSession::Result::Accepted);
+    }
+
+    void SetUp() override
+    {
+        StartUpFixture::SetUp();
         dm1f->ConnectNotebookDb();
         storage = std::make_unique<Platform::SchedulerStorage>(dm1f->DBConn, s("cxSchedulerTable"));
     }
@@ -94,6 +98,10 @@ protected:
 
 TEST_F(NotebookTest, TodaysNotesOpenTheNotebookOnceAndItKeepsItsView)
 {
+    logIn();
+    // The launcher's items of the housekeeping windows are alive.
+    for (QAction *item : {launcher->N9, launcher->N16, launcher->N20, launcher->N7})
+        EXPECT_TRUE(item->isEnabled()) << item->text().toStdString();
     launcher->checkReminders();
     EXPECT_EQ(FrmMain, nullptr);
 
