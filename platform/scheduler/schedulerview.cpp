@@ -94,13 +94,27 @@ SchedulerView::SchedulerView(SchedulerStorage &storage, const SchedulerSettings 
     setFocusPolicy(Qt::StrongFocus);
     setFrameShape(QFrame::NoFrame);
     viewport()->setMouseTracking(false);
-    connect(&m_storage, &SchedulerStorage::changed, this, &SchedulerView::reload);
+    // A view out of sight reads its occurrences again when it is next shown.
+    connect(&m_storage, &SchedulerStorage::changed, this, [this] {
+        if (isVisible())
+            reload();
+        else
+            m_stale = true;
+    });
 }
 
 SchedulerView::~SchedulerView() = default;
 
+void SchedulerView::showEvent(QShowEvent *event)
+{
+    QAbstractScrollArea::showEvent(event);
+    if (m_stale)
+        reload();
+}
+
 void SchedulerView::reload()
 {
+    m_stale = false;
     if (!firstDate().isValid())
         return;
     try {

@@ -124,12 +124,14 @@ protected:
     // Wheel over a view without scrolling moves to the previous or next range.
     void stepOnWheel(QWheelEvent *event);
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     SchedulerStorage &m_storage;
     const SchedulerSettings &m_settings;
     QList<Occurrence> m_occurrences;
     Hit m_selection;
+    bool m_stale = false;
 };
 
 // Places overlapping events side by side: for each occurrence (by index of the list given),
