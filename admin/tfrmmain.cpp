@@ -111,6 +111,7 @@ TFrmMain::TFrmMain(QWidget *parent)
     connect(&Timer1, &QTimer::timeout, this, &TFrmMain::showTodaysNotes);
     Timer1.start();
     m_reminderClock.start();
+    resize(1200, 760);   // the size when the desktop does not maximise it
     showMaximized();
 }
 
