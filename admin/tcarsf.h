@@ -3,8 +3,6 @@
 #include "platform/dataset.h"
 #include "platform/widgets/formwindow.h"
 
-class QCheckBox;
-class QGroupBox;
 
 namespace Platform {
 class DataCheckBox;

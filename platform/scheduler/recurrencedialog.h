@@ -7,7 +7,6 @@
 
 #include <optional>
 
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QDateEdit;

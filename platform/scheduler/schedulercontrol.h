@@ -8,7 +8,6 @@
 
 #include <functional>
 
-class QMenu;
 class QStackedLayout;
 
 namespace Platform {

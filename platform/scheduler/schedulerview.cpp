@@ -1,5 +1,6 @@
 #include "schedulerview.h"
 
+#include "recurrencerule.h"
 #include "schedulerstorage.h"
 
 #include "platform/errors.h"
@@ -12,8 +13,6 @@
 #include <QStyle>
 #include <QStyleOptionHeader>
 #include <QWheelEvent>
-
-#include "recurrencerule.h"
 
 #include <algorithm>
 

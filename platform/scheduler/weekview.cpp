@@ -3,7 +3,6 @@
 #include "recurrencerule.h"
 
 #include <QPainter>
-#include <QScrollBar>
 
 namespace Platform {
 
