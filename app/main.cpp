@@ -3,6 +3,7 @@
 #include "accounting/tdmac.h"
 #include "admin/accountingmenu.h"
 #include "admin/adminwindows.h"
+#include "admin/housekeepingwindows.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -51,6 +52,7 @@ Core::StartUp::Steps startUpSteps()
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
     Admin::addAdministrationPrograms(steps.programs);
+    Admin::addHousekeepingPrograms(steps.programs);
     return steps;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "platform/paths.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -25,6 +26,11 @@ QString s(const char *text)
 static void loadUsersSchema()
 {
     Q_INIT_RESOURCE(users);
+}
+
+static void loadNotebookSchema()
+{
+    Q_INIT_RESOURCE(notebook);
 }
 
 TDm1F::TDm1F(QObject *parent)
@@ -151,6 +157,33 @@ void TDm1F::ConnectDb(Platform::Connection &connection, const QString &filePath)
 void TDm1F::ConnectUsersDb(Platform::Connection &connection, const QString &filePath)
 {
     connection.open(filePath);
+}
+
+QString TDm1F::notebookDatabase()
+{
+    // A folder of its own: a company file of the data root could otherwise take its name.
+    return QDir(Platform::Paths::dataRoot()).filePath(s("Notebook/Db.mdb"));
+}
+
+void TDm1F::ConnectNotebookDb()
+{
+    if (DBConn.isOpen())
+        return;
+    loadNotebookSchema();
+    const QString path = notebookDatabase();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    DBConn.open(path, true);
+    try {
+        for (const char *table : {"cxSchedulerTable", "cxSchedulerResourcesTable"}) {
+            QFile file(s(":/schema/notebook/") + s(table) + s(".sql"));
+            if (!file.open(QIODevice::ReadOnly))
+                throw Platform::DatabaseError(QString(), s("notebook table definition missing"));
+            DBConn.executeScript(QString::fromUtf8(file.readAll()));
+        }
+    } catch (...) {
+        DBConn.close();
+        throw;
+    }
 }
 
 void TDm1F::ADOAccntAfterConnect(Platform::Connection &connection)

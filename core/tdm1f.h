@@ -36,6 +36,12 @@ public:
     // Points the users connection at a users database. SQLite files carry no password; the
     // users database is protected by the file system.
     void ConnectUsersDb(Platform::Connection &connection, const QString &filePath);
+    // Connects DBConn, when it is not connected, to the task notebook's database "Db.mdb" in
+    // the folder "Notebook" of the data root (notebookDatabase), making the folder, the file
+    // and its tables the first time.
+    // Throws DatabaseError.
+    void ConnectNotebookDb();
+    static QString notebookDatabase();
 
     Platform::Connection ADOGroupsUsers{QStringLiteral("ADOGroupsUsers")};
     Platform::Connection ADOAccnt{QStringLiteral("ADOAccnt")};
