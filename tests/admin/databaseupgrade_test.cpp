@@ -134,7 +134,7 @@ TEST_F(DatabaseUpgradeTest, AnOlderCompanyFileReachesTheReferenceAfterACheckedCo
     ASSERT_EQ(QFileInfo(backup).absolutePath(), QFileInfo(backups).absoluteFilePath());
     Connection before(s("before"));
     before.openReadOnly(backup);
-    EXPECT_FALSE(before.hasTable(s("TablePeriod")));
+    EXPECT_TRUE(typeOf(before, "Counters", "ShowCNTR").isEmpty());
     EXPECT_EQ(before.scalar(s("SELECT GroupName FROM GroupOptions")).toString(), s("اسم قديم"));
 
     // The program's open connection sees the new schema.
@@ -156,16 +156,18 @@ TEST_F(DatabaseUpgradeTest, AttendanceAmountsAreRepairedOnlyWhenExactlyMinusOne)
     {
         Connection db(s("older"));
         db.open(companyFile);
-        db.executeScript(s("CREATE TABLE WDAWAM (wd_totam TEXT(10), wd_otam REAL);"
+        db.executeScript(s("DROP TABLE WDAWAM;"
+                           "CREATE TABLE WDAWAM (wd_totam TEXT(10), wd_otam REAL);"
                            "INSERT INTO WDAWAM VALUES ('-1', -1), ('-10', -10.5), "
                            "('-1.5', -1.25), ('7', NULL);"));
     }
     DatabaseUpgrade(backups).upgradeCompanyFile(companyFile, s("x"), reference());
     Connection db(s("after"));
     db.open(companyFile);
-    EXPECT_EQ(db.scalar(s("SELECT group_concat(wd_totam || '|' || coalesce(wd_otam, 'null'), ' ') "
+    EXPECT_EQ(db.scalar(s("SELECT group_concat(printf('%g', wd_totam) || '|' || CASE WHEN "
+                          "wd_otam IS NULL THEN 'null' ELSE printf('%g', wd_otam) END, ' ') "
                           "FROM WDAWAM")).toString(),
-              s("0|0.0 -10|-10.5 -1.5|-1.25 7|null"));
+              s("0|0 -10|-10.5 -1.5|-1.25 7|null"));
 }
 
 TEST_F(DatabaseUpgradeTest, AFailingChangeLeavesTheWholeFileAsItWas)
