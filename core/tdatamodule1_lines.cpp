@@ -438,7 +438,8 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
 
 void TDataModule1::fborderAfterPost(Platform::Dataset &dataset)
 {
-    if (dataset.field(text("Or_Flag")).asInt() != 1 || !ExpDate)
+    // A line the user typed is held: the save adds its expiry date (Core::ApplyDocumentEdits).
+    if (dataset.field(text("Or_Flag")).asInt() != 1 || !ExpDate || dataset.isHolding())
         return;
     const Platform::Field &expiry = dataset.field(text("Or_ExpDate"));
     if (expiry.isNull() || !expiry.asDate().isValid())

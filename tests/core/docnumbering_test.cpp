@@ -2,6 +2,7 @@
 
 #include "core/companyopening.h"
 #include "core/docnumbering.h"
+#include "core/documentedits.h"
 #include "core/journalwriter.h"
 
 #include <functional>
@@ -218,6 +219,7 @@ protected:
     double save(int type)
     {
         Platform::TransactionGuard tx(db());
+        ApplyDocumentEdits();
         TakeDocNumber(type);
         SaveDocCounter(type);
         tx.commit();
