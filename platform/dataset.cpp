@@ -2133,18 +2133,31 @@ void Dataset::checkNotStale(qint64 key, const RowValues &read, const QList<int> 
     bool found = false;
     const RowValues stored = storedRow(key, &found);
     if (!found)
-        refuseStale(key, read, true, {});
+        refuseStale(key, read, true, {}, QString());
+    // Compared in their stored form: a time kept in a row to the millisecond is stored to the
+    // second.
+    auto same = [](const QVariant &a, const QVariant &b) {
+        const bool aNull = !a.isValid() || a.isNull();
+        const bool bNull = !b.isValid() || b.isNull();
+        if (aNull || bNull)
+            return aNull == bNull;
+        return SqlValue::toStorage(a) == SqlValue::toStorage(b);
+    };
     for (const int column : columns) {
         const QVariant now = stored.value(column);
-        if (sameValue(now, read.value(column)))
+        if (same(now, read.value(column)))
             continue;
-        if (!written.isEmpty() && sameValue(now, written.value(column)))
+        if (!written.isEmpty() && same(now, written.value(column)))
             continue;
-        refuseStale(key, read, false, stored.mid(0, m_dataFieldCount));
+        refuseStale(key, read, false, stored.mid(0, m_dataFieldCount),
+                    QStringLiteral("%1 read %2, stored %3")
+                        .arg(m_fields[column]->name(), read.value(column).toString(),
+                             now.toString()));
     }
 }
 
-void Dataset::refuseStale(qint64 key, const RowValues &read, bool deleted, const RowValues &stored)
+void Dataset::refuseStale(qint64 key, const RowValues &read, bool deleted, const RowValues &stored,
+                          const QString &difference)
 {
     const StaleRow row{key, deleted, stored, read};
     QString message;
@@ -2155,10 +2168,10 @@ void Dataset::refuseStale(qint64 key, const RowValues &read, bool deleted, const
                                            "قرأته")
                           : QStringLiteral("لم يحفظ التعديل: غيّر مستخدم آخر هذا السجل بعد أن "
                                            "قرأته. أعد قراءته ثم أعد التعديل");
-    throw StaleRowError(message, QStringLiteral("row %1 of %2 changed since it was read%3")
+    throw StaleRowError(message, QStringLiteral("row %1 of %2 changed since it was read: %3")
                                      .arg(key)
-                                     .arg(m_tableName, deleted ? QStringLiteral(" (deleted)")
-                                                               : QString()));
+                                     .arg(m_tableName, deleted ? QStringLiteral("deleted")
+                                                               : difference));
 }
 
 // A routine (inside a transaction, holding the write lock) edits the row as stored now, not
@@ -2180,10 +2193,29 @@ void Dataset::refetchForRoutine()
         emit rowChanged(m_position);
 }
 
+// A routine's transaction committed: the rows it wrote by SQL are read again when shown, and
+// the current row is the stored one, so that a later edit starts from what is stored.
 void Dataset::transactionCommitted()
 {
     m_heldBeforeApply.reset();
     m_appliedKeys.clear();
+    if (!isActive() || isQuery())
+        return;
+    const qint64 key = currentKey();
+    m_rowCache.clear();
+    if (isEditing() || key == 0 || heldRow(key) || isProvisionalKey(key))
+        return;
+    try {
+        bool found = false;
+        const RowValues row = storedRow(key, &found);
+        if (found && !changedColumns(row, m_buffer).isEmpty()) {
+            m_buffer = row;
+            if (!m_disableCount)
+                emit rowChanged(m_position);
+        }
+    } catch (...) {
+        // The row is read again when it is next shown.
+    }
 }
 
 // A rollback undid an apply made inside it: the held edits come back and the rows are read

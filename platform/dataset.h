@@ -318,7 +318,7 @@ private:
     void checkNotStale(qint64 key, const RowValues &read, const QList<int> &columns,
                        const RowValues &written);
     [[noreturn]] void refuseStale(qint64 key, const RowValues &read, bool deleted,
-                                  const RowValues &stored);
+                                  const RowValues &stored, const QString &difference);
     RowValues storedRow(qint64 key, bool *found);
     void refetchForRoutine();
     void transactionCommitted();
