@@ -119,7 +119,8 @@ public:
     // Serial numbers of a line (FBordSNo) belong to the current line; a line not yet saved is
     // posted first, so that the serials have its key.
     void FBordSNoNewRecord(Platform::Dataset &dataset);
-    // Opens QSumOrdQnt on the lines of the current fbills document: the sums SOrdQnt (Or_qnt),
+    // Opens QSumOrdQnt on the lines of the current fbills document as fborder shows them (held
+    // lines and the line being typed included): the sums SOrdQnt (Or_qnt),
     // SOrdcntr (Or_Cntr), SOrdWidth (Or_Width), SOrdTotal (Or_total) and SOrdHeight
     // (Or_Height times Or_Cntr).
     void OpenQSumOrdQnt();

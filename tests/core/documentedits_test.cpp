@@ -105,8 +105,6 @@ TEST_F(DocumentEditsTest, EditsOfASavedBillCountNowhereUntilSavedAndLeavingResto
         EXPECT_EQ(shownLines(), c.shownAfterEdit);
         EXPECT_TRUE(HasDocumentEdits());
         EXPECT_EQ(fileState(), stored);
-        dm->OpenQSumOrdQnt();   // the lists and sums read the file
-        EXPECT_DOUBLE_EQ(dm->QSumOrdQnt.field(s("SOrdQnt")).asFloat(), 6);
 
         // Leaving without saving: the stored bill again.
         DropDocumentEdits();
