@@ -124,6 +124,14 @@ protected:
     std::string shown() { return m_messages.shownTexts().join(s(" | ")).toStdString(); }
     qint64 currentLine() { return line("Or_SerNo").asLongLong(); }
     qint64 currentDocument() { return dm->fbills.field(s("Bl_SerNo")).asLongLong(); }
+    // Writes the document with its lines, as its save does first (they are held until then).
+    void writeDocument()
+    {
+        Platform::TransactionGuard tx(db());
+        ApplyDocumentEdits();
+        tx.commit();
+    }
+
     // The posted lines of the document (the one being typed left out).
     int linesOfDocument()
     {
@@ -418,6 +426,7 @@ TEST_F(LineRulesTest, ItemsSoldByValueTakeTheirQuantityOrPriceFromTheTotal)
     newLine(20);
     type({{"Or_prc", 0.8}, {"Or_total", 20}});
     lines().post();
+    writeDocument();
     db().execute(s("UPDATE Fborder SET Or_qnt = 30 WHERE Or_SerNo = :s"),
                  {{s("s"), currentLine()}});
     lines().requery();
@@ -597,10 +606,7 @@ TEST_F(LineRulesTest, AnIncomingLineRecordsANewExpiryDateOnce)
         type({{"Or_qnt", c.quantity}, {"Or_ExpDate", c.date}});
         lines().post();
         EXPECT_EQ(expiryRows(), rowsBefore);
-        // The line is held until the save, which records the date.
-        Platform::TransactionGuard tx(db());
-        ApplyDocumentEdits();
-        tx.commit();
+        writeDocument();   // the line was held until now: the save records the date
         EXPECT_EQ(expiryRows(), c.rows);
     }
     Platform::Statement row(db(), s("SELECT INV_NUM, BBalQnt, WardQnt, SadrQnt, LBalQnt "
@@ -639,9 +645,7 @@ TEST_F(LineRulesTest, SerialNumbersBelongToTheirLine)
     serials.post();
     EXPECT_EQ(serials.recordCount(), 1);
     // Saved, each serial belongs to its line under the line's real key.
-    Platform::TransactionGuard tx(db());
-    ApplyDocumentEdits();
-    tx.commit();
+    writeDocument();
     const char *lineOf = "SELECT o.Or_qnt FROM FBordSNo s JOIN Fborder o ON o.Or_SerNo = s.Ord_SerNo "
                          "WHERE s.Ord_Number = :n";
     EXPECT_EQ(value(lineOf, {{s("n"), s("SN-2")}}).toDouble(), 3);
@@ -674,6 +678,7 @@ TEST_F(LineRulesTest, APumpLineTakesTheLastReadingOfThePumpAsItsPreviousReading)
         newLine(Plain);
         type({{"Or_InvNo", store}, {"Or_Height", current - 100}, {"Or_Width", current}});
         lines().post();
+        writeDocument();   // an earlier bill, saved
     };
     dm->PetrSaleBilFOpen = true;
     reading(QDate(2026, 2, 1), 1, 500);

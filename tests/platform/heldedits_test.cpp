@@ -325,7 +325,7 @@ TEST_F(HeldEditsTest, ARowAnotherUserChangedIsNotWrittenOver)
     Dataset plain(m_connection.get());
     plain.setTableName(s("Bills"));
     plain.open();
-    plain.describeStaleRow = [](Dataset &, const Dataset::StaleRow &row) {
+    plain.describeStaleRow = [](Dataset &, const Dataset::StaleRow &row) -> QString {
         return s("الفاتورة غيرها ") + row.stored.value(3).toString();
     };
     exec(s("UPDATE Bills SET Name = 'Ali' WHERE SerNo = 1"));
