@@ -1489,6 +1489,26 @@ void Dataset::cancel()
     fire(afterCancel);
 }
 
+// Takes the current row (`key`), just deleted, out of the rows, with its pending edits, and
+// makes the row that follows it current.
+void Dataset::removeCurrentRow(qint64 key)
+{
+    m_modified = false;
+    setState(DatasetState::Browse);
+    const int removed = m_position;
+    m_keys.erase(m_keys.begin() + removed);
+    m_rowCache.remove(key);
+    keyRemovedAt(key, removed);
+    if (!m_disableCount)
+        emit rowRemoved(removed);
+    m_position = m_keys.empty() ? -1 : std::min(removed, int(m_keys.size()) - 1);
+    loadCurrent();
+    m_bof = m_keys.empty();
+    m_eof = m_keys.empty();
+    if (!m_disableCount)
+        emit currentRowChanged(m_position);
+}
+
 void Dataset::deleteRecord()
 {
     requireActive();
@@ -1528,20 +1548,7 @@ void Dataset::deleteRecord()
                               + QStringLiteral(" WHERE rowid = :key"),
                           {{QStringLiteral("key"), key}});
     // The row is gone: so are its pending edits.
-    m_modified = false;
-    setState(DatasetState::Browse);
-    const int removed = m_position;
-    m_keys.erase(m_keys.begin() + removed);
-    m_rowCache.remove(key);
-    keyRemovedAt(key, removed);
-    if (!m_disableCount)
-        emit rowRemoved(removed);
-    m_position = m_keys.empty() ? -1 : std::min(removed, int(m_keys.size()) - 1);
-    loadCurrent();
-    m_bof = m_keys.empty();
-    m_eof = m_keys.empty();
-    if (!m_disableCount)
-        emit currentRowChanged(m_position);
+    removeCurrentRow(key);
     try {
         fire(afterDelete);
         tx->commit();
@@ -1788,19 +1795,7 @@ void Dataset::deleteHeld()
         const quint64 order = held ? held->order : ++m_heldOrder;
         m_held.insert(key, HeldRow{HeldKind::Deleted, {}, read, order});
     }
-    m_modified = false;
-    setState(DatasetState::Browse);
-    const int removed = m_position;
-    m_keys.erase(m_keys.begin() + removed);
-    m_rowCache.remove(key);
-    keyRemovedAt(key, removed);
-    if (!m_disableCount)
-        emit rowRemoved(removed);
-    m_position = m_keys.empty() ? -1 : std::min(removed, int(m_keys.size()) - 1);
-    loadCurrent();
-    m_bof = m_eof = m_keys.empty();
-    if (!m_disableCount)
-        emit currentRowChanged(m_position);
+    removeCurrentRow(key);
     fire(afterDelete);
     notifyDetails();
     fire(afterScroll);

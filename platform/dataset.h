@@ -281,6 +281,7 @@ private:
     void setState(DatasetState state);
     void beginInsert(bool appendAtEnd);
     void writeRow();
+    void removeCurrentRow(qint64 key);
     QList<int> changedColumns(const RowValues &now, const RowValues &before) const;
     static bool sameValue(const QVariant &a, const QVariant &b);
     void updateRow(qint64 key, const RowValues &values, const QList<int> &columns);
