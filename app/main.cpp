@@ -2,11 +2,13 @@
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "admin/accountingmenu.h"
+#include "admin/adminwindows.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "core/tweekcal.h"
+#include "personnel/personnelwindows.h"
 #include "personnel/tdm_workers.h"
 #include "platform/arabiclook.h"
 #include "platform/keyboard.h"
@@ -14,6 +16,7 @@
 #include "platform/paths.h"
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
+#include "stock/stockwindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -44,8 +47,10 @@ Core::StartUp::Steps startUpSteps()
     };
     // The launcher's windows join steps.programs as their parts are built.
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
+    steps.programs.personnelWindow = [] { Personnel::showPersonnelMain(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
+    Admin::addAdministrationPrograms(steps.programs);
     return steps;
 }
 
@@ -72,6 +77,9 @@ int main(int argc, char *argv[])
 
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();
+    Admin::registerAdministrationWindows();
+    Stock::registerStockWindows();
+    Personnel::registerPersonnelWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

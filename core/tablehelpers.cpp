@@ -60,13 +60,18 @@ void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bo
     question.defaultAnswer = Platform::MessageService::Answer::Yes;
     question.isQuestion = true;
     const bool save = Platform::messages().ask(question) == Platform::MessageService::Answer::Yes;
+    // Every table is saved (or its changes dropped) before any is closed: a post refused on the
+    // way leaves them all open, so that the window stays usable and can be closed again.
     for (Platform::Dataset *dataset : datasets) {
+        if (!dataset->isActive())
+            continue;
         if (save)
             dataset->post();
         else
             dataset->cancel();
-        dataset->close();
     }
+    for (Platform::Dataset *dataset : datasets)
+        dataset->close();
 }
 
 void ReopenDataSet(Platform::Dataset &dataset, bool keepPosition, bool filterByType)

@@ -83,6 +83,17 @@ public:
     void TcounterslnoChange(Platform::Field &field);
     void TcountersVatPcChange(Platform::Field &field);
     void CarsNewRecord(Platform::Dataset &dataset);
+    // A company row was saved: its name goes into the company file's options row
+    // (GroupOptions.GroupName) when the row has a name and its file exists in the data folder of
+    // its drive. Throws DatabaseError when the file cannot be written.
+    void TGroupsAfterPost(Platform::Dataset &dataset);
+    // The users database keeps at least one administrator at every moment: an administrator
+    // cannot lose the flag (RuleError) nor be deleted (RuleError with "خطأ ..." and
+    // "لا يمكن الحذف لأنه لن يتبقى مدراء للنظام") while no other administrator exists.
+    void TUsersBeforePost(Platform::Dataset &dataset);
+    void TUsersBeforeDelete(Platform::Dataset &dataset);
+    // Whether a user other than `userCode` has the administrator flag.
+    bool hasOtherAdministrator(const QString &userCode);
 
 private:
     void defineDatasets();
