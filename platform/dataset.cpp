@@ -1189,6 +1189,10 @@ void Dataset::insert()
 void Dataset::beginInsert(bool appendAtEnd)
 {
     requireActive();
+    // A new row of a master that holds the unsaved edits of another row leaves that row
+    // without saving it: its held edits go, and a later save cannot write them unseen.
+    if (m_holdEdits && !m_masterLink && isHolding() && hasHeldEdits())
+        dropHeldEdits();
     checkBrowseMode();
     if (isQuery())
         throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),

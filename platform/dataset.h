@@ -64,7 +64,8 @@ struct Bookmark
 // rows again. A transaction that rolls back after applying gives the held edits back as they
 // were. Inside a transaction (a routine of the program) the dataset writes through as usual,
 // except that a row still held stays held. A delete of a stored row of a master (a dataset
-// without master) is an erase: it drops the unit's held edits and is written at once.
+// without master) is an erase: it drops the unit's held edits and is written at once; a new
+// row of a master that holds edits leaves them unsaved (they are dropped first).
 //
 // Stale rows. A write of an edited stored row compares the stored values of the columns it
 // writes with those it read (a held delete compares the whole row); when another user changed

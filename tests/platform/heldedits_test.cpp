@@ -252,17 +252,20 @@ TEST_F(HeldEditsTest, HeldRowsFollowTheFilter)
     bills.field(s("BType")).setValue(2);
     bills.field(s("Num")).setValue(40);
     bills.post();
-    bills.append();
-    bills.field(s("BType")).setValue(1);
-    bills.field(s("Num")).setValue(41);
-    bills.post();
     bills.requery();
-    EXPECT_EQ(bills.recordCount(), 3);
+    EXPECT_EQ(bills.recordCount(), 2);   // a bill of type 2 is not shown among type 1
     bills.setParam(s("type"), 2);
     bills.requery();
     EXPECT_EQ(bills.recordCount(), 2);
     bills.last();
     EXPECT_EQ(bills.field(s("Num")).asFloat(), 40);
+
+    // A new bill started while that one is held leaves it unsaved: it is gone.
+    bills.append();
+    EXPECT_FALSE(bills.hasHeldEdits());
+    EXPECT_EQ(bills.recordCount(), 2);   // the stored bill of type 2 and the new row
+    bills.cancel();
+    EXPECT_EQ(bills.recordCount(), 1);
 }
 
 // A row another user changed or deleted after it was read is never written over: the write
