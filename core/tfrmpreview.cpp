@@ -250,7 +250,7 @@ bool TFrmPreview::findText(const QString &text)
         return false;
     m_lastMatch = *match;
     frPreview1->setCurrentPage(match->page);
-    frPreview1->setHighlight(m_report->pages[size_t(match->page)].items[size_t(match->item)].rect);
+    frPreview1->setHighlight(m_report->page(match->page).items[size_t(match->item)].rect);
     return true;
 }
 
