@@ -154,6 +154,8 @@ struct PdfFontSet::Entry
     std::vector<bool> used;
     bool anyUsed = false;
     QHash<quint32, QString> text;
+    std::vector<char32_t> layer;            // the character of each code past the glyphs
+    QHash<char32_t, int> layerIndex;
 
     const QByteArray &table(const char *tag) const
     {
@@ -331,6 +333,19 @@ QByteArray PdfFontSet::Entry::trueTypeSubset() const
     return sfnt(parts, 0x00010000);
 }
 
+quint32 PdfFontSet::layerCode(const Face &face, char32_t character)
+{
+    std::lock_guard lock(m_mutex);
+    Entry &entry = *m_entries[size_t(face.m_number)];
+    auto found = entry.layerIndex.constFind(character);
+    if (found == entry.layerIndex.constEnd()) {
+        found = entry.layerIndex.insert(character, int(entry.layer.size()));
+        entry.layer.push_back(character);
+        entry.anyUsed = true;
+    }
+    return quint32(entry.numGlyphs) + quint32(*found);
+}
+
 QByteArray PdfFontSet::write(PdfWriter &writer)
 {
     std::lock_guard lock(m_mutex);
@@ -352,6 +367,7 @@ void PdfFontSet::writeFace(PdfWriter &writer, Entry &entry, int type0)
     const int descriptor = writer.reserve();
     const int fontFile = writer.reserve();
     const int toUnicode = writer.reserve();
+    const int glyphMap = entry.layer.empty() ? 0 : writer.reserve();
 
     std::vector<quint32> glyphs;
     for (size_t g = 0; g < entry.used.size(); ++g)
@@ -378,6 +394,11 @@ void PdfFontSet::writeFace(PdfWriter &writer, Entry &entry, int type0)
         i = end + 1;
     }
 
+    // The text layer: one em wide, drawn by glyph 0.
+    if (!entry.layer.empty())
+        widths += QByteArray::number(entry.numGlyphs) + ' '
+            + QByteArray::number(entry.numGlyphs + qsizetype(entry.layer.size()) - 1) + " 1000 ";
+
     QByteArray map;
     std::vector<std::pair<quint32, QString>> texts;
     for (const quint32 g : glyphs) {
@@ -385,6 +406,9 @@ void PdfFontSet::writeFace(PdfWriter &writer, Entry &entry, int type0)
         if (!text.isEmpty())
             texts.emplace_back(g, text);
     }
+    for (size_t i = 0; i < entry.layer.size(); ++i)
+        texts.emplace_back(quint32(entry.numGlyphs) + quint32(i),
+                           QString::fromUcs4(&entry.layer[i], 1));
     map += "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
            "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
            "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
@@ -430,7 +454,22 @@ void PdfFontSet::writeFace(PdfWriter &writer, Entry &entry, int type0)
         + " /BaseFont " + name
         + " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
         + " /FontDescriptor " + QByteArray::number(descriptor) + " 0 R /DW 0 /W [" + widths
-        + "]" + (entry.trueType ? " /CIDToGIDMap /Identity" : "") + " >>");
+        + "]"
+        + (!entry.trueType ? QByteArray()
+           : glyphMap ? " /CIDToGIDMap " + QByteArray::number(glyphMap) + " 0 R"
+                      : QByteArray(" /CIDToGIDMap /Identity"))
+        + " >>");
+    if (glyphMap) {
+        // Codes of the font's glyphs draw those glyphs; codes of the text layer glyph 0.
+        QByteArray table;
+        table.reserve(2 * (entry.numGlyphs + qsizetype(entry.layer.size())));
+        for (int g = 0; g < entry.numGlyphs; ++g) {
+            table += char(g >> 8);
+            table += char(g & 0xff);
+        }
+        table.append(2 * qsizetype(entry.layer.size()), '\0');
+        writer.writeStream(glyphMap, QByteArray(), table, true);
+    }
     writer.writeObject(type0,
         "<< /Type /Font /Subtype /Type0 /BaseFont " + name
         + " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(cidFont)

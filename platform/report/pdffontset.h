@@ -62,6 +62,13 @@ public:
     // The text told for a glyph (tests and diagnostics).
     QString textOf(const Face &face, quint32 glyph) const;
 
+    // The text layer of a face: codes past the face's glyphs that draw nothing (the notdef
+    // glyph, invisibly), are one em wide and each stand for one character. Pages lay it over
+    // glyphs whose letters a reader would otherwise get in the wrong order (a joined lam-alef,
+    // a mark over its letter, a mirrored bracket). Returns the code of `character` in the
+    // face's layer. Thread-safe.
+    quint32 layerCode(const Face &face, char32_t character);
+
     // Writes every face used; returns the entries of the resource dictionary's /Font
     // dictionary ("/F0 12 0 R /F1 15 0 R").
     QByteArray write(PdfWriter &writer);

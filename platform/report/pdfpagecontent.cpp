@@ -10,6 +10,7 @@
 #include <QTextLayout>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <iterator>
 
@@ -22,6 +23,24 @@ bool drawsNothing(QChar c)
 {
     return c.category() == QChar::Other_Format || c == QChar::LineSeparator
         || c == QChar::ParagraphSeparator;
+}
+
+// True for a text made only of combining marks (shadda, fatha, an accent).
+bool isMarks(const QString &text)
+{
+    if (text.isEmpty())
+        return false;
+    for (const QChar c : text)
+        if (!c.isMark())
+            return false;
+    return true;
+}
+
+// A point of a glyph run, to the hundredth of a unit.
+quint64 pointKey(const QPointF &point)
+{
+    return quint64(quint32(qint32(std::lround(point.x() * 100)))) << 32
+        | quint32(qint32(std::lround(point.y() * 100)));
 }
 
 QString visibleText(const QString &text)
@@ -483,7 +502,8 @@ void PdfPageContent::richText(const ReportItem &item)
         if (!layout || !block.isVisible())
             continue;
         const QPointF blockOrigin = origin + documentLayout->blockBoundingRect(block).topLeft();
-        const QString text = layout->text();
+        // A block's layout reads its text from the block; its own text() is empty.
+        const QString text = block.text();
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine textLine = layout->lineAt(i);
             for (auto it = block.begin(); !it.atEnd(); ++it) {
@@ -513,8 +533,20 @@ void PdfPageContent::drawRuns(const std::vector<Run> &runs, const QPointF &origi
     if (runs.empty())
         return;
     color(shown, false);
+    // Points where more than one glyph starts: a blank glyph there takes no room (the text
+    // layout draws the marks that keep amounts left to right as spaces of no width).
+    QSet<quint64> seen;
+    QSet<quint64> crowded;
+    for (const Run &run : runs)
+        for (const QPointF &position : run.positions) {
+            const quint64 key = pointKey(position);
+            if (seen.contains(key))
+                crowded.insert(key);
+            else
+                seen.insert(key);
+        }
     for (const Run &run : runs) {
-        glyphRun(run, origin, wanted);
+        glyphRun(run, origin, wanted, crowded);
         if (run.underline && !run.glyphs.isEmpty()) {
             const double size = run.font.pixelSize();
             double left = 1e300;
@@ -532,7 +564,8 @@ void PdfPageContent::drawRuns(const std::vector<Run> &runs, const QPointF &origi
     }
 }
 
-void PdfPageContent::glyphRun(const Run &run, const QPointF &origin, const ReportFont &wanted)
+void PdfPageContent::glyphRun(const Run &run, const QPointF &origin, const ReportFont &wanted,
+                              const QSet<quint64> &crowded)
 {
     const QList<quint32> &glyphs = run.glyphs;
     const QList<QPointF> &positions = run.positions;
@@ -593,20 +626,30 @@ void PdfPageContent::glyphRun(const Run &run, const QPointF &origin, const Repor
         penX += face.advance(glyphs[k]) * size;
     };
     for (qsizetype k = 0; k < glyphs.size(); ++k) {
+        if (crowded.contains(pointKey(positions[k]))
+            && textOf(face, glyphs[k]).trimmed().isEmpty())
+            continue;
+        // The glyphs drawn at this glyph's point and the marks (shadda, harakat) set over it.
         qsizetype last = k;
-        while (last + 1 < glyphs.size() && sameOrigin(k, last + 1))
+        while (last + 1 < glyphs.size()
+               && (sameOrigin(k, last + 1) || isMarks(textOf(face, glyphs[last + 1]))))
             ++last;
         QString text = textOf(face, glyphs[k]);
         for (qsizetype g = k + 1; g <= last; ++g)
             text += textOf(face, glyphs[g]);
-        if (last == k && text.size() < 2) {
+        const bool mirrored = run.rightToLeft && text.size() == 1 && text[0].hasMirrored();
+        if (last == k && text.size() < 2 && !mirrored) {
             glyph(k);
             continue;
         }
+        if (mirrored)
+            text = QString(text[0].mirroredChar());
         // Glyphs standing for several letters (a joined lam-alef drawn as one glyph or as two
         // at one point) would be read back as one box holding its letters in drawing order,
-        // which readers of right-to-left lines turn round. The glyphs are drawn without text
-        // and the letters are laid over them as invisible text, one box each, in reading order.
+        // which readers of right-to-left lines turn round; a mark over its letter would be read
+        // before it; a bracket of right-to-left text shows its mirror. The glyphs are drawn
+        // without text and the letters are laid over them in the text layer, one box each, in
+        // reading order.
         if (placed)
             m_out += "] TJ ";
         placed = false;
@@ -624,13 +667,9 @@ void PdfPageContent::glyphRun(const Run &run, const QPointF &origin, const Repor
         const QList<uint> letters = text.toUcs4();
         const double width = (right - left) / std::max<qsizetype>(1, letters.size());
         for (qsizetype i = 0; i < letters.size(); ++i) {
-            const quint32 nominal = nominalGlyph(face, font, letters[i]);
-            const double advance = face.advance(nominal) * size;
-            if (nominal == 0 || advance <= 0)
-                continue;
             const double x = run.rightToLeft ? right - (i + 1) * width : left + i * width;
-            placeAt(x, origin.y() + positions[k].y(), width / advance);
-            appendGlyph(m_out, nominal);
+            placeAt(x, origin.y() + positions[k].y(), width / size);
+            appendGlyph(m_out, layerCode(face, letters[i]));
             m_out += " Tj ";
         }
         m_out += drawMode;
@@ -650,26 +689,21 @@ QString PdfPageContent::textOf(const PdfFontSet::Face &face, quint32 glyph)
     if (found != m_texts.constEnd())
         return *found;
     const QString text = m_fonts.textOf(face, glyph);
-    m_texts.insert(key, text);
+    // A text not known yet may be told later.
+    if (!text.isEmpty())
+        m_texts.insert(key, text);
     return text;
 }
 
-quint32 PdfPageContent::nominalGlyph(const PdfFontSet::Face &face, const QRawFont &font,
-                                     uint letter)
+quint32 PdfPageContent::layerCode(const PdfFontSet::Face &face, uint letter)
 {
     const quint64 key = quint64(face.number()) << 32 | letter;
-    const auto found = m_nominal.constFind(key);
-    if (found != m_nominal.constEnd())
+    const auto found = m_layer.constFind(key);
+    if (found != m_layer.constEnd())
         return *found;
-    const QString text = QString::fromUcs4(reinterpret_cast<const char32_t *>(&letter), 1);
-    const QList<quint32> glyphs = font.glyphIndexesForString(text);
-    const quint32 glyph = glyphs.size() == 1 ? glyphs.front() : 0;
-    if (glyph != 0) {
-        m_fonts.use(face, {glyph});
-        m_fonts.learn(face, glyph, text);
-    }
-    m_nominal.insert(key, glyph);
-    return glyph;
+    const quint32 code = m_fonts.layerCode(face, char32_t(letter));
+    m_layer.insert(key, code);
+    return code;
 }
 
 void PdfPageContent::learn(const QTextLine &textLine, const QString &text)
@@ -712,8 +746,19 @@ void PdfPageContent::learn(const QTextLine &textLine, const QString &text)
             ++next;
         const QString chars = visibleText(text.mid(i, next - i));
         const qsizetype count = piece.glyphs.size();
-        if (count == 1) {
-            m_fonts.learn(*piece.faces[0], piece.glyphs[0], chars);
+        if (chars.isEmpty()) {
+            // Marks drawn as glyphs of no width: their glyph is told its text where it shows.
+        } else if (count == 1) {
+            // A bracket of right-to-left text is drawn with its mirror's glyph; the glyph
+            // keeps the bracket it shows, and the drawing of right-to-left runs turns it.
+            QString text = chars;
+            if (chars.size() == 1 && chars[0].hasMirrored()) {
+                const QList<quint32> mirror = piece.fonts[0].glyphIndexesForString(
+                    QString(chars[0].mirroredChar()));
+                if (mirror.size() == 1 && mirror.front() == piece.glyphs[0])
+                    text = QString(chars[0].mirroredChar());
+            }
+            m_fonts.learn(*piece.faces[0], piece.glyphs[0], text);
         } else if (count > 1) {
             // Several glyphs: each glyph the font reaches from one of the characters stands for
             // that character; the rest of the characters go to the first other glyph.

@@ -89,14 +89,16 @@ private:
                             int length = -1);
     void drawRuns(const std::vector<Run> &runs, const QPointF &origin, const QColor &color,
                   const ReportFont &wanted);
-    void glyphRun(const Run &run, const QPointF &origin, const ReportFont &wanted);
+    // Writes a run's glyphs; blank glyphs at `crowded` points (pointKey) are left out.
+    void glyphRun(const Run &run, const QPointF &origin, const ReportFont &wanted,
+                  const QSet<quint64> &crowded);
     // Works out which characters of the line each glyph stands for and tells the font set.
     void learn(const QTextLine &line, const QString &text);
     const PdfFontSet::Face &faceOf(const QRawFont &font);
     // The text of a glyph whose text is known (cached for this builder).
     QString textOf(const PdfFontSet::Face &face, quint32 glyph);
-    // The glyph the font gives `letter` on its own (0 for none), with its text made known.
-    quint32 nominalGlyph(const PdfFontSet::Face &face, const QRawFont &font, uint letter);
+    // The code of a letter in the face's text layer (cached for this builder).
+    quint32 layerCode(const PdfFontSet::Face &face, uint letter);
     void color(const QColor &color, bool stroke);
     void number(double value);
     void rect(const QRectF &rect);
@@ -105,7 +107,7 @@ private:
     std::function<int(const QImage &)> m_imageName;
     QHash<QRawFont, const PdfFontSet::Face *> m_faces;
     QHash<quint64, QString> m_texts;      // face number and glyph
-    QHash<quint64, quint32> m_nominal;    // face number and letter
+    QHash<quint64, quint32> m_layer;      // face number and letter
     QSet<quint64> m_known;                // glyphs already given to the font set
     QHash<QString, Shaped> m_shaped;
     QHash<QString, Figures> m_figures;    // by font
