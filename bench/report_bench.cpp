@@ -21,6 +21,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -244,18 +245,34 @@ void JournalIndexBareSqlite(benchmark::State &state)
 }
 BENCHMARK(JournalIndexBareSqlite)->Unit(benchmark::kMillisecond);
 
-// The largest resident memory of this process so far, in megabytes.
+// The largest resident memory of this process so far, in megabytes (the high-water mark the
+// kernel keeps, reset by resetPeak()).
 double peakMegabytes()
 {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly))
+        for (const QByteArray &line : status.readAll().split('\n'))
+            if (line.startsWith("VmHWM:"))
+                return line.mid(6).trimmed().split(' ').front().toDouble() / 1024.0;
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024.0;
+}
+
+// A process started by another begins with the other's high-water mark; this starts it afresh
+// from what the process holds now.
+void resetPeak()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
 }
 
 // Run in a process of its own (so that nothing measured before counts): prepares and writes
 // `rows` entries to PDF and prints the figures.
 int peakMemoryRun(int rows)
 {
+    resetPeak();
     const double before = peakMegabytes();
     Journal data(rows);
     const double withData = peakMegabytes();

@@ -6,11 +6,15 @@
 #include "platform/dataset.h"
 #include "tests/support/testdatabase.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +158,239 @@ TEST_F(ReportExporterTest, EmptyDatasetGivesTheTitleRowOnly)
     const QString sheet = zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<row r=\"1\"")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("<row r=\"2\"")));
+}
+
+// One cell of a sheet as a spreadsheet program read it: its kind ("float", "date", "string",
+// empty for a blank cell), its value (a number, a date as yyyy-mm-dd) and its text.
+struct SheetCell
+{
+    QString type;
+    QString value;
+    QString text;
+};
+using Sheet = std::vector<std::vector<SheetCell>>;
+
+// The first sheet of a flat OpenDocument spreadsheet (.fods), rows and cells as written
+// (repeated blank rows and cells are kept up to a few, enough for the cells before the last
+// one that holds something).
+Sheet readFlatSheet(const QString &path)
+{
+    Sheet sheet;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sheet;
+    QXmlStreamReader xml(&file);
+    bool inTable = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("table"))
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("table"))
+            inTable = true;
+        else if (inTable && xml.name() == QLatin1String("table-row"))
+            sheet.emplace_back();
+        else if (inTable && !sheet.empty()
+                 && (xml.name() == QLatin1String("table-cell")
+                     || xml.name() == QLatin1String("covered-table-cell"))) {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            SheetCell cell;
+            cell.type = attributes.value(QLatin1String("office:value-type")).toString();
+            cell.value = cell.type == QLatin1String("date")
+                ? attributes.value(QLatin1String("office:date-value")).left(10).toString()
+                : attributes.value(QLatin1String("office:value")).toString();
+            const int repeated = std::min(
+                64, std::max(1, attributes.value(QLatin1String("table:number-columns-repeated"))
+                                    .toInt()));
+            QStringList paragraphs;
+            for (int depth = 1; depth > 0 && !xml.atEnd();) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == QLatin1String("p"))
+                    paragraphs << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else if (xml.isStartElement())
+                    ++depth;
+                else if (xml.isEndElement())
+                    --depth;
+            }
+            cell.text = paragraphs.join(QLatin1Char('\n'));
+            for (int i = 0; i < repeated; ++i)
+                sheet.back().push_back(cell);
+        }
+    }
+    return sheet;
+}
+
+// A journal entry printed on its template and saved as a workbook, CSV and RTF: a spreadsheet
+// program (LibreOffice, without a window) reads each back, and every cell is in its column
+// under its heading: amounts of 0 are blank cells that keep the cells after them in place,
+// numbers are numbers, the entry's date is a date (a date cell in the workbook), and Arabic
+// text with joined letters is kept as written.
+TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
+{
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    exec(QStringLiteral(
+        "CREATE TABLE AcDaly (Dl_rcrd INTEGER, Dl_Date DATETIME, Dl_Bill REAL, Dl_SerNo INTEGER,"
+        " Dl_note1 TEXT);"
+        "INSERT INTO AcDaly VALUES (57, '2026-03-15', 1024, 311, 'قيد الإيداع لا غير');"
+        "CREATE TABLE KaedTmp (Id INTEGER PRIMARY KEY, AcNum REAL, AcDesc TEXT, AcLDbtAm REAL,"
+        " AcLCrdAm REAL, CurDesc TEXT, AcCurPrc REAL, AcFDbtAm REAL, AcFCrdAm REAL, TrNote TEXT);"
+        "INSERT INTO KaedTmp (AcNum, AcDesc, AcLDbtAm, AcLCrdAm, CurDesc, AcCurPrc, AcFDbtAm,"
+        " AcFCrdAm, TrNote) VALUES"
+        " (1101, 'الصندوق', 1234567.89, 0, 'دينار', 1, 0, 0, 'إيداع نقدي لا غير'),"
+        " (4101, 'المبيعات', 0, 1234567.89, 'دينار', 1, 0, 0, NULL),"
+        " (1102, 'البنك العربي (USD)', 709, 0, 'دولار', 0.709, 1000, 0, 'Tel. 065551234'),"
+        " (2101, 'الموردون', 0, 709, 'دينار', 1, 0, 0, 'ملاحظات الأردن');"
+        "CREATE TABLE GroupOptions (Logo BLOB, Ahead BLOB, Ehead BLOB, ABottom BLOB, EBottom BLOB);"
+        "INSERT INTO GroupOptions VALUES (NULL, NULL, NULL, NULL, NULL);"));
+    Dataset entry(m_connection.get());
+    entry.setTableName(QStringLiteral("AcDaly"));
+    entry.open();
+    Dataset lines(m_connection.get());
+    lines.setTableName(QStringLiteral("KaedTmp"));
+    lines.open();
+    Dataset options(m_connection.get());
+    options.setTableName(QStringLiteral("GroupOptions"));
+    options.open();
+    Report report(TemplateParser::parseFile(QStringLiteral(DAFATIR_TEMPLATES_DIR "/KaedPrint")));
+    report.setVariable(QStringLiteral("dbbal"), QStringLiteral("1,235,276.89"));
+    report.setVariable(QStringLiteral("crbal"), QStringLiteral("1,235,276.89"));
+    report.setDataset(QStringLiteral("AcDaly"), &entry);
+    report.setDataset(QStringLiteral("KaedTmp"), &lines);
+    report.setDataset(QStringLiteral("GroupOptions"), &options);
+    const PreparedReport prepared = report.prepare();
+
+    // The program reads dates as day/month/year; each run keeps its settings in a folder of
+    // its own, so that runs at the same time do not wait for each other.
+    struct Run
+    {
+        const char *file;
+        const char *filter;
+    };
+    const Run runs[] = {{"entry.xlsx", nullptr},
+                        {"entry.csv", "CSV:59,34,76,1"},
+                        {"entry.rtf", "Rich Text Format (StarCalc)"}};
+    std::vector<std::unique_ptr<QProcess>> converting;
+    for (const Run &run : runs) {
+        const QString file = QLatin1String(run.file);
+        ASSERT_TRUE(ReportExporter::write(prepared, pathOf(file), *ReportExporter::formatOf(file)));
+        const QString profile = pathOf(QStringLiteral("office-") + QFileInfo(file).suffix());
+        QDir().mkpath(profile + QStringLiteral("/user"));
+        QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write(
+            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items"
+            " xmlns:oor=\"http://openoffice.org/2001/registry\">\n<item"
+            " oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\""
+            " oor:op=\"fuse\"><value>en-GB</value></prop></item>\n</oor:items>\n");
+        settings.close();
+        QStringList arguments{QStringLiteral("-env:UserInstallation=")
+                                  + QUrl::fromLocalFile(profile).toString(),
+                              QStringLiteral("--headless")};
+        if (run.filter)
+            arguments << QStringLiteral("--infilter=") + QLatin1String(run.filter);
+        arguments << QStringLiteral("--convert-to") << QStringLiteral("fods")
+                  << QStringLiteral("--outdir") << pathOf(QFileInfo(file).suffix())
+                  << pathOf(file);
+        converting.push_back(std::make_unique<QProcess>());
+        converting.back()->start(office, arguments);
+    }
+    for (const auto &process : converting)
+        ASSERT_TRUE(process->waitForFinished(180000));
+
+    // The heading of each column of lines, in the order the template prints them.
+    const QStringList headings{QStringLiteral("رقم الحساب"), QStringLiteral("اسم الحساب"),
+                               QStringLiteral("مدين ع.م"), QStringLiteral("دائن ع.م"),
+                               QStringLiteral("العملة"), QStringLiteral("السعر"),
+                               QStringLiteral("مدين ع.أ"), QStringLiteral("دائن ع.أ"),
+                               QStringLiteral("البيان")};
+    // Each line's cells under those headings: a number, a text, or blank ("").
+    const QStringList expected[] = {
+        {QStringLiteral("1101"), QStringLiteral("الصندوق"), QStringLiteral("1234567.89"),
+         QString(), QStringLiteral("دينار"), QStringLiteral("1"), QString(), QString(),
+         QStringLiteral("إيداع نقدي لا غير")},
+        {QStringLiteral("4101"), QStringLiteral("المبيعات"), QString(),
+         QStringLiteral("1234567.89"), QStringLiteral("دينار"), QStringLiteral("1"), QString(),
+         QString(), QString()},
+        {QStringLiteral("1102"), QStringLiteral("البنك العربي (USD)"), QStringLiteral("709"),
+         QString(), QStringLiteral("دولار"), QStringLiteral("0.709"), QStringLiteral("1000"),
+         QString(), QStringLiteral("Tel. 065551234")},
+        {QStringLiteral("2101"), QStringLiteral("الموردون"), QString(), QStringLiteral("709"),
+         QStringLiteral("دينار"), QStringLiteral("1"), QString(), QString(),
+         QStringLiteral("ملاحظات الأردن")},
+    };
+    const auto cellText = [](const SheetCell &cell) {
+        return cell.type == QLatin1String("float") ? cell.value : cell.text;
+    };
+    for (const Run &run : runs) {
+        SCOPED_TRACE(run.file);
+        const Sheet sheet = readFlatSheet(
+            pathOf(QFileInfo(QLatin1String(run.file)).suffix() + QLatin1Char('/')
+                   + QFileInfo(QLatin1String(run.file)).completeBaseName()
+                   + QStringLiteral(".fods")));
+        ASSERT_FALSE(sheet.empty());
+        const auto rowWith = [&](const QString &text) {
+            for (size_t r = 0; r < sheet.size(); ++r)
+                for (const SheetCell &cell : sheet[r])
+                    if (cell.text == text)
+                        return int(r);
+            return -1;
+        };
+        const int headingRow = rowWith(headings.front());
+        ASSERT_GE(headingRow, 0);
+        std::vector<size_t> columns;
+        for (const QString &heading : headings) {
+            const auto &cells = sheet[size_t(headingRow)];
+            const auto found = std::find_if(cells.begin(), cells.end(), [&](const SheetCell &c) {
+                return c.text == heading;
+            });
+            ASSERT_NE(found, cells.end()) << heading.toStdString();
+            columns.push_back(size_t(found - cells.begin()));
+        }
+        for (size_t line = 0; line < std::size(expected); ++line) {
+            SCOPED_TRACE(line);
+            const auto &cells = sheet[size_t(headingRow) + 1 + line];
+            size_t filled = 0;
+            for (size_t c = 0; c < headings.size(); ++c) {
+                const SheetCell cell = columns[c] < cells.size() ? cells[columns[c]] : SheetCell();
+                EXPECT_EQ(cellText(cell).toStdString(), expected[line][qsizetype(c)].toStdString())
+                    << headings[qsizetype(c)].toStdString();
+                if (!expected[line][qsizetype(c)].isEmpty()) {
+                    ++filled;
+                    bool isNumber = false;
+                    expected[line][qsizetype(c)].toDouble(&isNumber);
+                    EXPECT_EQ(cell.type, isNumber ? QStringLiteral("float") : QStringLiteral("string"));
+                }
+            }
+            // Nothing else on the line: no cell moved out of its column.
+            EXPECT_EQ(size_t(std::count_if(cells.begin(), cells.end(), [](const SheetCell &c) {
+                          return !c.type.isEmpty();
+                      })),
+                      filled);
+        }
+        // The totals under the amounts' headings.
+        const int totals = rowWith(QStringLiteral("المجموع"));
+        ASSERT_GT(totals, headingRow);
+        EXPECT_EQ(cellText(sheet[size_t(totals)][columns[2]]).remove(QLatin1Char(',')),
+                  QStringLiteral("1235276.89"));
+        EXPECT_EQ(cellText(sheet[size_t(totals)][columns[3]]).remove(QLatin1Char(',')),
+                  QStringLiteral("1235276.89"));
+        // The entry's date, right after its label in reading order, is a date.
+        const int dateRow = rowWith(QStringLiteral("التاريخ"));
+        ASSERT_GE(dateRow, 0);
+        const auto &dateCells = sheet[size_t(dateRow)];
+        const auto label = std::find_if(dateCells.begin(), dateCells.end(), [](const SheetCell &c) {
+            return c.text == QStringLiteral("التاريخ");
+        });
+        const auto date = std::find_if(label + 1, dateCells.end(), [](const SheetCell &c) {
+            return !c.type.isEmpty();
+        });
+        ASSERT_NE(date, dateCells.end());
+        EXPECT_EQ(date->type, QStringLiteral("date"));
+        EXPECT_EQ(date->value, QStringLiteral("2026-03-15"));
+    }
 }
 
 } // namespace
