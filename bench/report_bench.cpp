@@ -154,10 +154,11 @@ struct Journal
             " العامة</b><br/>عمّان - الأردن</p>' AS BLOB), CAST('<p><b>Al Nour General Trading"
             "</b><br/>Tel. +962 6 555 1234</p>' AS BLOB), NULL);"));
         connection.executeScript(QString(
-            QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s WHERE n < ")
+            QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 1 UNION ALL SELECT n + 1 FROM s"
+                           " WHERE n < ")
             + QString::number(rows)
-            + QStringLiteral(") INSERT INTO AcKaedL (Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_note1,"
-                             " Dl_SerNo, Deleted, DbtAm, CrdAm) SELECT n,"
+            + QStringLiteral(") INSERT INTO AcKaedL (Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill,"
+                             " Dl_note1, Dl_SerNo, Deleted, DbtAm, CrdAm) SELECT n,"
                              " date('2025-01-01', '+' || (n * 365 / ") + QString::number(rows)
             + QStringLiteral(") || ' days'), 250, CASE WHEN n % 3 = 0 THEN 0 ELSE n % 9000 END,"
                              " 'قيد يومية رقم ' || n || ' - دفعة على الحساب لا غير', n, 0,"
@@ -175,7 +176,8 @@ struct Journal
 
     Report report() const
     {
-        Report result(TemplateParser::parseFile(QStringLiteral(DAFATIR_TEMPLATES_DIR "/AcKaedList")));
+        Report result(
+            TemplateParser::parseFile(QStringLiteral(DAFATIR_TEMPLATES_DIR "/AcKaedList")));
         result.setDataset(QStringLiteral("AcKaedListTmp"), entries.get());
         result.setDataset(QStringLiteral("GroupOptions"), options.get());
         return result;
@@ -283,7 +285,8 @@ int peakMemoryRun(int rows)
     const double prepareSeconds = timer.nsecsElapsed() / 1e9;
     const double afterPrepare = peakMegabytes();
     timer.restart();
-    const bool written = ReportExporter::toPdf(prepared, data.folder.filePath(QStringLiteral("peak.pdf")));
+    const bool written =
+        ReportExporter::toPdf(prepared, data.folder.filePath(QStringLiteral("peak.pdf")));
     const double pdfSeconds = timer.nsecsElapsed() / 1e9;
     std::printf("rows %d pages %d start_MB %.1f data_MB %.1f prepare_MB %.1f peak_MB %.1f "
                 "prepare_s %.2f pdf_s %.2f written %d\n",

@@ -136,7 +136,9 @@ bool ReportPdf::write(const PreparedReport &report, const QString &path, int thr
             int index = 0;
             {
                 std::unique_lock lock(mutex);
-                changed.wait(lock, [&] { return failed || next >= count || next < written + ahead; });
+                changed.wait(lock, [&] {
+                    return failed || next >= count || next < written + ahead;
+                });
                 if (failed || next >= count)
                     return;
                 index = next++;

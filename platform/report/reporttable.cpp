@@ -98,7 +98,8 @@ std::vector<ReportTable::Row> ReportTable::rows(const ReportPage &page) const
         size_t end = start;
         while (end < cells.size() && cells[end]->rect.top() - rowTop < RowTolerance)
             ++end;
-        std::vector<const ReportItem *> row(cells.begin() + long(start), cells.begin() + long(end));
+        std::vector<const ReportItem *> row(cells.begin() + long(start),
+                                            cells.begin() + long(end));
         std::stable_sort(row.begin(), row.end(), [&](const ReportItem *a, const ReportItem *b) {
             return startOf(*a, page) < startOf(*b, page);
         });

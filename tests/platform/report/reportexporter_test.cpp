@@ -243,7 +243,8 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
         " (4101, 'المبيعات', 0, 1234567.89, 'دينار', 1, 0, 0, NULL),"
         " (1102, 'البنك العربي (USD)', 709, 0, 'دولار', 0.709, 1000, 0, 'Tel. 065551234'),"
         " (2101, 'الموردون', 0, 709, 'دينار', 1, 0, 0, 'ملاحظات الأردن');"
-        "CREATE TABLE GroupOptions (Logo BLOB, Ahead BLOB, Ehead BLOB, ABottom BLOB, EBottom BLOB);"
+        "CREATE TABLE GroupOptions (Logo BLOB, Ahead BLOB, Ehead BLOB, ABottom BLOB,"
+        " EBottom BLOB);"
         "INSERT INTO GroupOptions VALUES (NULL, NULL, NULL, NULL, NULL);"));
     Dataset entry(m_connection.get());
     entry.setTableName(QStringLiteral("AcDaly"));
@@ -275,7 +276,8 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
     std::vector<std::unique_ptr<QProcess>> converting;
     for (const Run &run : runs) {
         const QString file = QLatin1String(run.file);
-        ASSERT_TRUE(ReportExporter::write(prepared, pathOf(file), *ReportExporter::formatOf(file)));
+        ASSERT_TRUE(
+            ReportExporter::write(prepared, pathOf(file), *ReportExporter::formatOf(file)));
         const QString profile = pathOf(QStringLiteral("office-") + QFileInfo(file).suffix());
         QDir().mkpath(profile + QStringLiteral("/user"));
         QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
@@ -361,7 +363,8 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
                     ++filled;
                     bool isNumber = false;
                     expected[line][qsizetype(c)].toDouble(&isNumber);
-                    EXPECT_EQ(cell.type, isNumber ? QStringLiteral("float") : QStringLiteral("string"));
+                    EXPECT_EQ(cell.type, isNumber ? QStringLiteral("float")
+                                                  : QStringLiteral("string"));
                 }
             }
             // Nothing else on the line: no cell moved out of its column.
@@ -381,9 +384,10 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
         const int dateRow = rowWith(QStringLiteral("التاريخ"));
         ASSERT_GE(dateRow, 0);
         const auto &dateCells = sheet[size_t(dateRow)];
-        const auto label = std::find_if(dateCells.begin(), dateCells.end(), [](const SheetCell &c) {
-            return c.text == QStringLiteral("التاريخ");
-        });
+        const auto label = std::find_if(dateCells.begin(), dateCells.end(),
+                                        [](const SheetCell &c) {
+                                            return c.text == QStringLiteral("التاريخ");
+                                        });
         const auto date = std::find_if(label + 1, dateCells.end(), [](const SheetCell &c) {
             return !c.type.isEmpty();
         });
