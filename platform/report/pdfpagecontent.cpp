@@ -259,14 +259,7 @@ void PdfPageContent::picture(const ReportItem &item)
 {
     if (item.image.isNull())
         return;
-    QRectF target = item.rect;
-    if (item.keepAspect) {
-        QSizeF size = item.image.size();
-        size.scale(item.rect.size(), Qt::KeepAspectRatio);
-        target.setSize(size);
-        if (item.centerPicture)
-            target.moveCenter(item.rect.center());
-    }
+    const QRectF target = ReportPainter::pictureRect(item);
     m_out += "q ";
     number(target.width());
     m_out += "0 0 ";

@@ -118,14 +118,7 @@ void drawPicture(QPainter &painter, const ReportItem &item)
 {
     if (item.image.isNull())
         return;
-    QRectF target = item.rect;
-    if (item.keepAspect) {
-        QSizeF size = item.image.size();
-        size.scale(item.rect.size(), Qt::KeepAspectRatio);
-        target.setSize(size);
-        if (item.centerPicture)
-            target.moveCenter(item.rect.center());
-    }
+    const QRectF target = ReportPainter::pictureRect(item);
     painter.drawImage(target, item.image);
 }
 
@@ -217,6 +210,19 @@ std::unique_ptr<QTextLayout> ReportPainter::textLayout(const ReportItem &item, Q
     const double height = layoutLines(*layout, std::max(1.0, inner.width()));
     origin = textOrigin(item, height);
     return layout;
+}
+
+QRectF ReportPainter::pictureRect(const ReportItem &item)
+{
+    QRectF target = item.rect;
+    if (item.keepAspect) {
+        QSizeF size = item.image.size();
+        size.scale(item.rect.size(), Qt::KeepAspectRatio);
+        target.setSize(size);
+        if (item.centerPicture)
+            target.moveCenter(item.rect.center());
+    }
+    return target;
 }
 
 QPointF ReportPainter::textOrigin(const ReportItem &item, double height)

@@ -37,6 +37,9 @@ public:
     // Lays a text item's text out as paintPage() draws it; `origin` receives the point (page
     // units) the layout is drawn at. The PDF writer draws the same lines.
     static std::unique_ptr<QTextLayout> textLayout(const ReportItem &item, QPointF &origin);
+    // Where a picture item's image is drawn: its rectangle, or the image's shape fitted into it
+    // (centred when asked) when the item keeps the aspect.
+    static QRectF pictureRect(const ReportItem &item);
     // Where a text item's layout of `height` units is drawn.
     static QPointF textOrigin(const ReportItem &item, double height);
     // Sets `document` up with a rich text item's HTML as paintPage() draws it; returns the point
