@@ -310,9 +310,19 @@ const PdfPageContent::Shaped &PdfPageContent::shaped(const ReportItem &item)
     const std::unique_ptr<QTextLayout> layout = ReportPainter::textLayout(item, origin);
     Shaped result;
     const QString text = layout->text();
+    bool leftToRight = false;
+    bool rightToLeft = false;
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        leftToRight = leftToRight || direction == QChar::DirL;
+        rightToLeft = rightToLeft || direction == QChar::DirR || direction == QChar::DirAL;
+    }
+    const bool mixed = leftToRight && rightToLeft;
     for (int i = 0; i < layout->lineCount(); ++i) {
         const QTextLine textLine = layout->lineAt(i);
         std::vector<Run> runs = runsOf(textLine, text);
+        if (mixed)
+            keepPunctuationWithItsPart(textLine, text, runs);
         std::move(runs.begin(), runs.end(), std::back_inserter(result.runs));
         result.height = textLine.y() + textLine.height();
     }
@@ -618,10 +628,36 @@ void PdfPageContent::glyphRun(const Run &run, const QPointF &origin, const Repor
         appendGlyph(m_out, glyphs[k]);
         penX += face.advance(glyphs[k]) * size;
     };
+    // Letters of the text layer drawn nowhere: in the run's font, invisible, at their place.
+    const auto addLetters = [&](const std::vector<Run::Added> &letters) {
+        if (placed)
+            m_out += "] TJ ";
+        placed = false;
+        m_out += "3 Tr ";
+        for (const Run::Added &added : letters) {
+            placeAt(origin.x() + added.position.x(), origin.y() + added.position.y(),
+                    added.width / size);
+            appendGlyph(m_out, layerCode(face, added.letter));
+            m_out += " Tj ";
+        }
+        m_out += drawMode;
+    };
+    if (!run.before.empty())
+        addLetters(run.before);
     for (qsizetype k = 0; k < glyphs.size(); ++k) {
         if (crowded.contains(pointKey(positions[k]))
             && textOf(face, glyphs[k]).trimmed().isEmpty())
             continue;
+        if (!run.silent.empty() && run.silent[size_t(k)]) {
+            if (placed)
+                m_out += "] TJ ";
+            placed = false;
+            m_out += "/Span << /ActualText <FEFF> >> BDC ";
+            glyph(k);
+            m_out += "] TJ EMC ";
+            placed = false;
+            continue;
+        }
         // The glyphs drawn at this glyph's point and the marks (shadda, harakat) set over it.
         qsizetype last = k;
         while (last + 1 < glyphs.size()
@@ -668,6 +704,8 @@ void PdfPageContent::glyphRun(const Run &run, const QPointF &origin, const Repor
         m_out += drawMode;
         k = last;
     }
+    if (!run.after.empty())
+        addLetters(run.after);
     if (placed)
         m_out += "] TJ ";
     if (embolden)
@@ -697,6 +735,95 @@ quint32 PdfPageContent::layerCode(const PdfFontSet::Face &face, uint letter)
     const quint32 code = m_fonts.layerCode(face, char32_t(letter));
     m_layer.insert(key, code);
     return code;
+}
+
+void PdfPageContent::keepPunctuationWithItsPart(const QTextLine &textLine, const QString &text,
+                                            std::vector<Run> &runs)
+{
+    for (Run &run : runs)
+        run.silent.assign(size_t(run.glyphs.size()), false);
+    // Where each character's first glyph is among the runs.
+    struct Place
+    {
+        int run = -1;
+        qsizetype glyph = -1;
+    };
+    const auto placeOf = [&](int character) {
+        Place place;
+        const QList<QGlyphRun> glyphRuns = textLine.glyphRuns(character, 1);
+        if (glyphRuns.isEmpty() || glyphRuns.front().glyphIndexes().isEmpty())
+            return place;
+        const QGlyphRun &first = glyphRuns.front();
+        const quint32 glyph = first.glyphIndexes().front();
+        const QPointF position = first.positions().front();
+        for (size_t r = 0; r < runs.size(); ++r)
+            for (qsizetype k = 0; k < runs[r].glyphs.size(); ++k)
+                if (runs[r].glyphs[k] == glyph && runs[r].positions[k] == position
+                    && runs[r].font == first.rawFont())
+                    return Place{int(r), k};
+        return place;
+    };
+    // Brackets stay where they are drawn: their mirrored glyphs already read as the bracket
+    // the text has, and moving them does not make a reader's order better.
+    const auto isNeutral = [](QChar c) {
+        const QChar::Direction direction = c.direction();
+        return (direction == QChar::DirON || direction == QChar::DirCS
+                || direction == QChar::DirES || direction == QChar::DirET)
+            && !c.hasMirrored();
+    };
+    const auto isLeftToRight = [](QChar c) {
+        return c.direction() == QChar::DirL || c.direction() == QChar::DirEN;
+    };
+    const int start = textLine.textStart();
+    const int end = std::min<int>(start + textLine.textLength(), int(text.size()));
+    // Punctuation after a left-to-right part, in text order, then punctuation before one, from
+    // the nearest to it outwards.
+    std::vector<std::pair<int, int>> closing;   // character, the one it follows
+    std::vector<std::pair<int, int>> opening;   // character, the one it precedes
+    for (int i = start; i < end; ++i) {
+        if (!isNeutral(text[i]))
+            continue;
+        int before = i - 1;
+        while (before >= start && isNeutral(text[before]))
+            --before;
+        int after = i + 1;
+        while (after < end && isNeutral(text[after]))
+            ++after;
+        if (before >= start && isLeftToRight(text[before]))
+            closing.emplace_back(i, before);
+        else if (after < end && isLeftToRight(text[after]))
+            opening.emplace_back(i, after);
+    }
+    std::reverse(opening.begin(), opening.end());
+    const auto move = [&](int character, int neighbour, bool follows) {
+        const Place place = placeOf(character);
+        const Place anchor = placeOf(neighbour);
+        if (place.run < 0 || anchor.run < 0 || !runs[size_t(place.run)].rightToLeft
+            || runs[size_t(anchor.run)].rightToLeft)
+            return;
+        Run &home = runs[size_t(anchor.run)];
+        const double size = home.font.pixelSize();
+        const double width = size / 4;
+        const double y = home.positions[anchor.glyph].y();
+        const char32_t letter = char32_t(text[character].unicode());
+        if (follows) {
+            double x = home.positions[anchor.glyph].x()
+                + home.face->advance(home.glyphs[anchor.glyph]) * size;
+            for (const Run::Added &added : home.after)
+                x = std::max(x, added.position.x() + added.width);
+            home.after.push_back({letter, QPointF(x, y), width});
+        } else {
+            double x = home.positions[anchor.glyph].x();
+            for (const Run::Added &added : home.before)
+                x = std::min(x, added.position.x());
+            home.before.insert(home.before.begin(), {letter, QPointF(x - width, y), width});
+        }
+        runs[size_t(place.run)].silent[size_t(place.glyph)] = true;
+    };
+    for (const auto &[character, neighbour] : closing)
+        move(character, neighbour, true);
+    for (const auto &[character, neighbour] : opening)
+        move(character, neighbour, false);
 }
 
 void PdfPageContent::learn(const QTextLine &textLine, const QString &text)

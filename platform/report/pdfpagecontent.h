@@ -37,12 +37,22 @@ private:
     // Glyphs of one font as the text layout placed them, relative to the layout's origin.
     struct Run
     {
+        // A letter the text layer adds before or after the run's glyphs, in the run's font.
+        struct Added
+        {
+            char32_t letter = 0;
+            QPointF position;
+            double width = 0;
+        };
         const PdfFontSet::Face *face = nullptr;
         QRawFont font;
         QList<quint32> glyphs;
         QList<QPointF> positions;
         bool rightToLeft = false;
         bool underline = false;
+        std::vector<bool> silent;     // glyphs drawn without their text (it moved elsewhere)
+        std::vector<Added> before;
+        std::vector<Added> after;
     };
     // A text item's text laid out: its runs and the height of its lines.
     struct Shaped
@@ -92,6 +102,12 @@ private:
     // Writes a run's glyphs; blank glyphs at `crowded` points (pointKey) are left out.
     void glyphRun(const Run &run, const QPointF &origin, const ReportFont &wanted,
                   const QSet<quint64> &crowded);
+    // Punctuation around a left-to-right part of a right-to-left line (the period of "Ac.No."
+    // before Arabic) takes the line's direction and is drawn on the far side of that part,
+    // where a reader of the page's text takes it for the part's other end. Its text moves into
+    // the left-to-right part, next to the character it follows or precedes in the text.
+    void keepPunctuationWithItsPart(const QTextLine &line, const QString &text,
+                                    std::vector<Run> &runs);
     // Works out which characters of the line each glyph stands for and tells the font set.
     void learn(const QTextLine &line, const QString &text);
     const PdfFontSet::Face &faceOf(const QRawFont &font);

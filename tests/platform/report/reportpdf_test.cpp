@@ -94,6 +94,7 @@ TEST_F(ReportPdfTest, TextOfThePdfIsTheTextOfTheReport)
         "شركة النور Al Nour Trading لا غير",
         "الرصيد (مدين) لا غير",
         "Invoice (INV-77) paid",
+        "Ac.No. رقم الحساب",
     };
     QString source = QStringLiteral("report Texts\nvariable Header\npage P size=A4 direction=rtl\n"
                                     "band B type=title height=600\n");
