@@ -8,9 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QTime>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTime>
 
 #include <xlsxwriter.h>
 
