@@ -355,7 +355,7 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
             SCOPED_TRACE(line);
             const auto &cells = sheet[size_t(headingRow) + 1 + line];
             size_t filled = 0;
-            for (size_t c = 0; c < headings.size(); ++c) {
+            for (size_t c = 0; c < size_t(headings.size()); ++c) {
                 const SheetCell cell = columns[c] < cells.size() ? cells[columns[c]] : SheetCell();
                 EXPECT_EQ(cellText(cell).toStdString(), expected[line][qsizetype(c)].toStdString())
                     << headings[qsizetype(c)].toStdString();
