@@ -221,16 +221,105 @@ Sheet readFlatSheet(const QString &path)
     return sheet;
 }
 
-// A journal entry printed on its template and saved as a workbook, CSV and RTF: a spreadsheet
-// program (LibreOffice, without a window) reads each back, and every cell is in its column
-// under its heading: amounts of 0 are blank cells that keep the cells after them in place,
-// numbers are numbers, the entry's date is a date (a date cell in the workbook), and Arabic
-// text with joined letters is kept as written.
-TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
+// The rows of a CSV file written with ";" between cells, quotes undone.
+Sheet readCsv(const QString &path)
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty())
-        GTEST_SKIP() << "LibreOffice is not installed";
+    Sheet sheet;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sheet;
+    const QString text = QString::fromUtf8(file.readAll());
+    std::vector<SheetCell> row;
+    QString cell;
+    bool quoted = false;
+    const auto endCell = [&] {
+        row.push_back({cell.isEmpty() ? QString() : QStringLiteral("string"), cell, cell});
+        cell.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"'))
+                cell += text[++i];
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(';')) {
+            endCell();
+        } else if (c == QLatin1Char('\n')) {
+            endCell();
+            sheet.push_back(std::move(row));
+            row.clear();
+        } else if (c != QLatin1Char('\r')) {
+            cell += c;
+        }
+    }
+    return sheet;
+}
+
+// The table rows of an RTF file: "\cell" ends a cell, "\row" a row; \uN? is a character.
+Sheet readRtfTable(const QString &path)
+{
+    Sheet sheet;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sheet;
+    const QString rtf = QString::fromLatin1(file.readAll());
+    std::vector<SheetCell> row;
+    QString cell;
+    bool inCell = false;
+    for (qsizetype i = 0; i < rtf.size();) {
+        const QChar c = rtf[i];
+        if (c == QLatin1Char('\\') && i + 1 < rtf.size() && !rtf[i + 1].isLetter()) {
+            cell += rtf[i + 1];
+            i += 2;
+        } else if (c == QLatin1Char('\\')) {
+            qsizetype end = i + 1;
+            while (end < rtf.size() && rtf[end].isLetter())
+                ++end;
+            const QString word = rtf.mid(i + 1, end - i - 1);
+            qsizetype numberEnd = end;
+            while (numberEnd < rtf.size()
+                   && (rtf[numberEnd].isDigit() || rtf[numberEnd] == QLatin1Char('-')))
+                ++numberEnd;
+            const int number = rtf.mid(end, numberEnd - end).toInt();
+            i = numberEnd;
+            if (i < rtf.size() && rtf[i] == QLatin1Char(' '))
+                ++i;
+            if (word == QLatin1String("u")) {
+                cell += QChar(char16_t(number));
+                if (i < rtf.size() && rtf[i] == QLatin1Char('?'))
+                    ++i;
+            } else if (word == QLatin1String("intbl")) {
+                inCell = true;
+            } else if (word == QLatin1String("cell")) {
+                row.push_back({cell.isEmpty() ? QString() : QStringLiteral("string"), cell, cell});
+                cell.clear();
+                inCell = false;
+            } else if (word == QLatin1String("row")) {
+                sheet.push_back(std::move(row));
+                row.clear();
+            }
+        } else {
+            if (inCell && c != QLatin1Char('\n') && c != QLatin1Char('{') && c != QLatin1Char('}'))
+                cell += c;
+            ++i;
+        }
+    }
+    return sheet;
+}
+
+// A journal entry printed on its template and saved as a workbook, CSV and RTF. A spreadsheet
+// program (LibreOffice, without a window) reads the workbook back; the CSV and RTF are read as
+// their formats are written. In each, every cell is in its column under its heading: amounts
+// of 0 are blank cells that keep the cells after them in place, the entry's date follows its
+// label, Arabic text with joined letters is kept as written, and in the workbook numbers are
+// numbers and the date a date.
+TEST_F(ReportExporterTest, EveryCellStaysUnderItsHeading)
+{
     exec(QStringLiteral(
         "CREATE TABLE AcDaly (Dl_rcrd INTEGER, Dl_Date DATETIME, Dl_Bill REAL, Dl_SerNo INTEGER,"
         " Dl_note1 TEXT);"
@@ -242,7 +331,7 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
         " (1101, 'الصندوق', 1234567.89, 0, 'دينار', 1, 0, 0, 'إيداع نقدي لا غير'),"
         " (4101, 'المبيعات', 0, 1234567.89, 'دينار', 1, 0, 0, NULL),"
         " (1102, 'البنك العربي (USD)', 709, 0, 'دولار', 0.709, 1000, 0, 'Tel. 065551234'),"
-        " (2101, 'الموردون', 0, 709, 'دينار', 1, 0, 0, 'ملاحظات الأردن');"
+        " (2101, 'الموردون', 0, 709, 'دينار', 1, 0, 0, 'ملاحظات; \"الأردن\"');"
         "CREATE TABLE GroupOptions (Logo BLOB, Ahead BLOB, Ehead BLOB, ABottom BLOB,"
         " EBottom BLOB);"
         "INSERT INTO GroupOptions VALUES (NULL, NULL, NULL, NULL, NULL);"));
@@ -262,45 +351,31 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
     report.setDataset(QStringLiteral("KaedTmp"), &lines);
     report.setDataset(QStringLiteral("GroupOptions"), &options);
     const PreparedReport prepared = report.prepare();
+    for (const char *file : {"entry.xlsx", "entry.csv", "entry.rtf"})
+        ASSERT_TRUE(ReportExporter::write(prepared, pathOf(QLatin1String(file)),
+                                          *ReportExporter::formatOf(QLatin1String(file))));
 
-    // The program reads dates as day/month/year; each run keeps its settings in a folder of
-    // its own, so that runs at the same time do not wait for each other.
-    struct Run
+    struct Read
     {
-        const char *file;
-        const char *filter;
+        const char *format;
+        Sheet sheet;
+        bool typed;    // the program keeps numbers and dates apart from text
     };
-    const Run runs[] = {{"entry.xlsx", nullptr},
-                        {"entry.csv", "CSV:59,34,76,1"},
-                        {"entry.rtf", "Rich Text Format (StarCalc)"}};
-    std::vector<std::unique_ptr<QProcess>> converting;
-    for (const Run &run : runs) {
-        const QString file = QLatin1String(run.file);
-        ASSERT_TRUE(
-            ReportExporter::write(prepared, pathOf(file), *ReportExporter::formatOf(file)));
-        const QString profile = pathOf(QStringLiteral("office-") + QFileInfo(file).suffix());
-        QDir().mkpath(profile + QStringLiteral("/user"));
-        QFile settings(profile + QStringLiteral("/user/registrymodifications.xcu"));
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write(
-            "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<oor:items"
-            " xmlns:oor=\"http://openoffice.org/2001/registry\">\n<item"
-            " oor:path=\"/org.openoffice.Setup/L10N\"><prop oor:name=\"ooSetupSystemLocale\""
-            " oor:op=\"fuse\"><value>en-GB</value></prop></item>\n</oor:items>\n");
-        settings.close();
-        QStringList arguments{QStringLiteral("-env:UserInstallation=")
-                                  + QUrl::fromLocalFile(profile).toString(),
-                              QStringLiteral("--headless")};
-        if (run.filter)
-            arguments << QStringLiteral("--infilter=") + QLatin1String(run.filter);
-        arguments << QStringLiteral("--convert-to") << QStringLiteral("fods")
-                  << QStringLiteral("--outdir") << pathOf(QFileInfo(file).suffix())
-                  << pathOf(file);
-        converting.push_back(std::make_unique<QProcess>());
-        converting.back()->start(office, arguments);
+    std::vector<Read> reads;
+    reads.push_back({"csv", readCsv(pathOf(QStringLiteral("entry.csv"))), false});
+    reads.push_back({"rtf", readRtfTable(pathOf(QStringLiteral("entry.rtf"))), false});
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (!office.isEmpty()) {
+        // Its settings in a folder of its own, so that it never waits for another run.
+        const QString profile = QUrl::fromLocalFile(pathOf(QStringLiteral("office"))).toString();
+        QProcess convert;
+        convert.start(office, {QStringLiteral("-env:UserInstallation=") + profile,
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                               QStringLiteral("fods"), QStringLiteral("--outdir"),
+                               m_folder.path(), pathOf(QStringLiteral("entry.xlsx"))});
+        ASSERT_TRUE(convert.waitForFinished(180000));
+        reads.push_back({"xlsx", readFlatSheet(pathOf(QStringLiteral("entry.fods"))), true});
     }
-    for (const auto &process : converting)
-        ASSERT_TRUE(process->waitForFinished(180000));
 
     // The heading of each column of lines, in the order the template prints them.
     const QStringList headings{QStringLiteral("رقم الحساب"), QStringLiteral("اسم الحساب"),
@@ -321,17 +396,27 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
          QString(), QStringLiteral("Tel. 065551234")},
         {QStringLiteral("2101"), QStringLiteral("الموردون"), QString(), QStringLiteral("709"),
          QStringLiteral("دينار"), QStringLiteral("1"), QString(), QString(),
-         QStringLiteral("ملاحظات الأردن")},
+         QStringLiteral("ملاحظات; \"الأردن\"")},
     };
-    const auto cellText = [](const SheetCell &cell) {
-        return cell.type == QLatin1String("float") ? cell.value : cell.text;
+    // A cell holds what is expected: the same number (however it is shown), the same text, or
+    // nothing.
+    const auto holds = [](const SheetCell &cell, const QString &wanted, bool typed) {
+        if (wanted.isEmpty())
+            return cell.type.isEmpty();
+        bool wantedIsNumber = false;
+        const double number = wanted.toDouble(&wantedIsNumber);
+        if (!wantedIsNumber)
+            return cell.type == QLatin1String("string") && cell.text == wanted;
+        if (typed && cell.type != QLatin1String("float"))
+            return false;
+        QString shown = typed ? cell.value : cell.text;
+        shown.remove(QLatin1Char(','));
+        bool shownIsNumber = false;
+        return std::abs(shown.toDouble(&shownIsNumber) - number) < 1e-9 && shownIsNumber;
     };
-    for (const Run &run : runs) {
-        SCOPED_TRACE(run.file);
-        const Sheet sheet = readFlatSheet(
-            pathOf(QFileInfo(QLatin1String(run.file)).suffix() + QLatin1Char('/')
-                   + QFileInfo(QLatin1String(run.file)).completeBaseName()
-                   + QStringLiteral(".fods")));
+    for (const Read &read : reads) {
+        SCOPED_TRACE(read.format);
+        const Sheet &sheet = read.sheet;
         ASSERT_FALSE(sheet.empty());
         const auto rowWith = [&](const QString &text) {
             for (size_t r = 0; r < sheet.size(); ++r)
@@ -353,19 +438,17 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
         }
         for (size_t line = 0; line < std::size(expected); ++line) {
             SCOPED_TRACE(line);
+            ASSERT_LT(size_t(headingRow) + 1 + line, sheet.size());
             const auto &cells = sheet[size_t(headingRow) + 1 + line];
             size_t filled = 0;
-            for (size_t c = 0; c < size_t(headings.size()); ++c) {
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const QString &wanted = expected[line][qsizetype(c)];
                 const SheetCell cell = columns[c] < cells.size() ? cells[columns[c]] : SheetCell();
-                EXPECT_EQ(cellText(cell).toStdString(), expected[line][qsizetype(c)].toStdString())
-                    << headings[qsizetype(c)].toStdString();
-                if (!expected[line][qsizetype(c)].isEmpty()) {
+                EXPECT_TRUE(holds(cell, wanted, read.typed))
+                    << headings[qsizetype(c)].toStdString() << ": " << cell.text.toStdString()
+                    << " for " << wanted.toStdString();
+                if (!wanted.isEmpty())
                     ++filled;
-                    bool isNumber = false;
-                    expected[line][qsizetype(c)].toDouble(&isNumber);
-                    EXPECT_EQ(cell.type, isNumber ? QStringLiteral("float")
-                                                  : QStringLiteral("string"));
-                }
             }
             // Nothing else on the line: no cell moved out of its column.
             EXPECT_EQ(size_t(std::count_if(cells.begin(), cells.end(), [](const SheetCell &c) {
@@ -376,11 +459,9 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
         // The totals under the amounts' headings.
         const int totals = rowWith(QStringLiteral("المجموع"));
         ASSERT_GT(totals, headingRow);
-        EXPECT_EQ(cellText(sheet[size_t(totals)][columns[2]]).remove(QLatin1Char(',')),
-                  QStringLiteral("1235276.89"));
-        EXPECT_EQ(cellText(sheet[size_t(totals)][columns[3]]).remove(QLatin1Char(',')),
-                  QStringLiteral("1235276.89"));
-        // The entry's date, right after its label in reading order, is a date.
+        EXPECT_TRUE(holds(sheet[size_t(totals)][columns[2]], QStringLiteral("1235276.89"), false));
+        EXPECT_TRUE(holds(sheet[size_t(totals)][columns[3]], QStringLiteral("1235276.89"), false));
+        // The entry's date follows its label in reading order.
         const int dateRow = rowWith(QStringLiteral("التاريخ"));
         ASSERT_GE(dateRow, 0);
         const auto &dateCells = sheet[size_t(dateRow)];
@@ -392,9 +473,13 @@ TEST_F(ReportExporterTest, SpreadsheetProgramFindsEveryCellUnderItsHeading)
             return !c.type.isEmpty();
         });
         ASSERT_NE(date, dateCells.end());
-        EXPECT_EQ(date->type, QStringLiteral("date"));
-        EXPECT_EQ(date->value, QStringLiteral("2026-03-15"));
+        EXPECT_EQ(date->text, QStringLiteral("15/03/2026"));
+        if (read.typed) {
+            EXPECT_EQ(date->type, QStringLiteral("date"));
+            EXPECT_EQ(date->value, QStringLiteral("2026-03-15"));
+        }
     }
+    EXPECT_EQ(reads.size(), office.isEmpty() ? 2u : 3u);
 }
 
 } // namespace
