@@ -189,8 +189,8 @@ TEST_F(NotebookTest, TheYearCalendarOfALeapYearHasTwentyNineDaysInFebruary)
     int lastDay = 0;
     int cells = 0;
     QString firstWeek;
-    for (const Platform::ReportPage &page : calendar.pages)
-        for (const Platform::ReportItem &item : page.items) {
+    for (int p = 0; p < calendar.pageCount(); ++p)
+        for (const Platform::ReportItem &item : calendar.page(p).items) {
             if (!item.name.startsWith(s("D2_")) || cells >= 42)
                 continue;
             if (cells < 7)
