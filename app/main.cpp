@@ -2,6 +2,7 @@
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "admin/accountingmenu.h"
+#include "core/programversion.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -56,7 +57,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("dafatir"));
     application.setApplicationDisplayName(QStringLiteral("الدفاتر"));
-    application.setApplicationVersion(QStringLiteral(DAFATIR_VERSION));
+    application.setApplicationVersion(Core::programVersion());
     // The program ends when told to: the login window's exit, the third failed log-in, the
     // launcher's exit or closing the launcher; never because no window happens to be shown.
     application.setQuitOnLastWindowClosed(false);
