@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QTranslator>
 
 namespace Platform {
 
@@ -25,10 +27,25 @@ public:
 
 } // namespace
 
+bool loadQtArabicTranslations(QApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (!translator->load(QStringLiteral("qt_ar"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    application.installTranslator(translator);
+    return true;
+}
+
 QString applyArabicLook(QApplication &application)
 {
     application.setLayoutDirection(Qt::RightToLeft);
     application.setStyle(new ArabicStyle);
+    // Qt's own dialogs (files, printing, input), in Arabic, rather than the desktop's.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    loadQtArabicTranslations(application);
     const QStringList families = QFontDatabase::families(QFontDatabase::Arabic);
     for (const QString &wanted : {QStringLiteral("Noto Sans Arabic"),
                                   QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Amiri")}) {
