@@ -142,9 +142,12 @@ void TAcBankKaedF::buildControls()
     header->addWidget(balance, 2, 1);
     header->addWidget(label("الرصيد ع.أ"), 2, 2);
     header->addWidget(balance2, 2, 3);
-    header->addWidget(user, 2, 4);
-    header->addWidget(created, 2, 5);
-    header->addWidget(changed, 2, 6);
+    // Who made the document and when, and when it was last changed, each with its caption.
+    header->addWidget(label("إنشاء"), 3, 0);
+    header->addWidget(user, 3, 1);
+    header->addWidget(created, 3, 2, 1, 2);
+    header->addWidget(label("تعديل"), 3, 4);
+    header->addWidget(changed, 3, 5, 1, 2);
     layout->addWidget(headerBox);
 
     auto *linesBox = new QGroupBox(s("أطراف مدينة أو دائنة"), this);
@@ -204,7 +207,6 @@ void TAcBankKaedF::buildControls()
     totals->addWidget(Button1);
     layout->addLayout(totals);
 
-    auto *buttons = new QHBoxLayout;
     BNew = addButton("BNew", "جديد F6");
     BEdit = addButton("BEdit", "تعديل F7");
     Bsave = addButton("Bsave", "حفظ F8");
@@ -216,10 +218,8 @@ void TAcBankKaedF::buildControls()
     BPrint = addButton("BPrint", "طباعة F10");
     BShowKaed = addButton("BShowKaed", "القيود F3", "عرض القيود");
     BClose = addButton("BClose", "خروج Esc");
-    for (QPushButton *button : {BNew, BEdit, Bsave, BDel, bfirst, BPrior, BNext, BLast, BPrint,
-                                BShowKaed, BClose})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, bfirst, BPrior, BNext, BLast, BPrint,
+                                   BShowKaed, BClose}));
     resize(960, 560);
 }
 
@@ -282,6 +282,10 @@ void TAcBankKaedF::connectHandlers()
             wwDBGrid1->setCurrentField(s("Be_Next"));
         });
     });
+    // Entering the grid from another control; not the focus coming back from a cell editor
+    // or a message box, which would put the cursor back on the first column.
+    connect(wwDBGrid1, &Platform::DataGrid::entered, this,
+            [this] { Platform::runReportingErrors([this] { gridEntered(); }); });
 }
 
 // The window sees every event of its controls through the application filter FormWindow
@@ -289,9 +293,7 @@ void TAcBankKaedF::connectHandlers()
 bool TAcBankKaedF::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == wwDBGrid1 && type == QEvent::FocusIn) {
-        Platform::runReportingErrors([this] { gridEntered(); });
-    } else if (watched == wwDBGrid1 && type == QEvent::KeyPress && isEditing()
+    if (watched == wwDBGrid1 && type == QEvent::KeyPress && isEditing()
                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         Platform::runReportingErrors([this] {
             Platform::Dataset &line = DataModule1->BlAcNext;
