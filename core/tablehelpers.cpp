@@ -53,13 +53,7 @@ void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bo
             dataset->cancel();
         return;
     }
-    Platform::MessageService::Message question;
-    question.text = QString::fromUtf8("هل تريد حفظ التغيرات ؟");
-    question.title = QString::fromUtf8("حفظ");
-    question.buttons = Platform::MessageService::Buttons::YesNo;
-    question.defaultAnswer = Platform::MessageService::Answer::Yes;
-    question.isQuestion = true;
-    const bool save = Platform::messages().ask(question) == Platform::MessageService::Answer::Yes;
+    const bool save = AskSaveChanges();
     for (Platform::Dataset *dataset : datasets) {
         if (save)
             dataset->post();
@@ -67,6 +61,17 @@ void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bo
             dataset->cancel();
         dataset->close();
     }
+}
+
+bool AskSaveChanges()
+{
+    Platform::MessageService::Message question;
+    question.text = QString::fromUtf8("هل تريد حفظ التغيرات ؟");
+    question.title = QString::fromUtf8("حفظ");
+    question.buttons = Platform::MessageService::Buttons::YesNo;
+    question.defaultAnswer = Platform::MessageService::Answer::Yes;
+    question.isQuestion = true;
+    return Platform::messages().ask(question) == Platform::MessageService::Answer::Yes;
 }
 
 void ReopenDataSet(Platform::Dataset &dataset, bool keepPosition, bool filterByType)
