@@ -136,7 +136,8 @@ void TWeekCal::showToday()
 
 QLocale TWeekCal::calendarLocale()
 {
-    return QLocale(QLocale::Arabic, QLocale::SaudiArabia);
+    // Arabic names of the Gregorian months, with the digits the program writes everywhere.
+    return QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates);
 }
 
 QString TWeekCal::longDateText(const QDate &date)

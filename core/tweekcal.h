@@ -33,7 +33,7 @@ public:
     // "اليوم".
     void showToday();
 
-    // The locale of the month and day names: Arabic.
+    // The locale of the month and day names: Arabic, with Latin digits.
     static QLocale calendarLocale();
     // A date as the heading shows it: day name, day, month name and year ("الخميس 5 مارس 2026").
     static QString longDateText(const QDate &date);

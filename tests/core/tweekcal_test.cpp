@@ -78,6 +78,7 @@ TEST(WeekCalTest, NamesAreArabicAndTheHeadingFollowsTheCalendarsArrows)
     ASSERT_NE(calendar, nullptr);
     EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Saturday);
     EXPECT_EQ(calendar->locale().language(), QLocale::Arabic);
+    EXPECT_EQ(calendar->locale().toString(12), s("12"));
     window.setSelectedDate(QDate(2024, 3, 31));
     // The arrows of the calendar's own heading turn its page by a month.
     calendar->showNextMonth();
