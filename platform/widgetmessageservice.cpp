@@ -26,10 +26,14 @@ void fitToCaptions(QMessageBox &box)
             std::max(button->sizeHint().width(),
                      button->fontMetrics().horizontalAdvance(button->text()) + 32));
     }
+    // The title as the window manager gets it: Qt adds the program's name to it.
+    QString title = box.windowTitle();
+    if (const QString program = QApplication::applicationDisplayName();
+        !program.isEmpty() && title != program)
+        title += QStringLiteral(" — ") + program;
     QFont titleFont = box.font();
     titleFont.setBold(true);
-    const int titleWidth =
-        QFontMetrics(titleFont).horizontalAdvance(box.windowTitle()) * 5 / 4 + 140;
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title) * 5 / 4 + 140;
     if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
         grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
                       grid->rowCount(), 0, 1, grid->columnCount());
