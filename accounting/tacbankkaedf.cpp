@@ -188,10 +188,12 @@ void TAcBankKaedF::buildControls()
     Label11 = new QLabel(GroupBox3);
     Label12 = new QLabel(GroupBox3);
     Label13 = new QLabel(GroupBox3);
+    // One line, so that showing the box does not take the height of the lines grid.
+    balanceGrid->setContentsMargins(6, 0, 6, 2);
     balanceGrid->addWidget(new QLabel(s("عملة محلية"), GroupBox3), 0, 0);
     balanceGrid->addWidget(Label12, 0, 1);
-    balanceGrid->addWidget(Label11, 1, 0);
-    balanceGrid->addWidget(Label13, 1, 1);
+    balanceGrid->addWidget(Label11, 0, 2);
+    balanceGrid->addWidget(Label13, 0, 3);
     GroupBox3->setVisible(false);
     Button1 = addButton("Button1", "حذف قيد");
     Button1->setEnabled(false);

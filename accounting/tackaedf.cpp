@@ -235,10 +235,12 @@ void TAcKaedF::buildControls()
     Label12->setObjectName(s("Label12"));
     Label13 = new QLabel(GroupBox2);
     Label13->setObjectName(s("Label13"));
+    // One line, so that showing the box does not take the height of the lines grid.
+    balanceGrid->setContentsMargins(6, 0, 6, 2);
     balanceGrid->addWidget(Label10, 0, 0);
     balanceGrid->addWidget(Label12, 0, 1);
-    balanceGrid->addWidget(Label11, 1, 0);
-    balanceGrid->addWidget(Label13, 1, 1);
+    balanceGrid->addWidget(Label11, 0, 2);
+    balanceGrid->addWidget(Label13, 0, 3);
     GroupBox2->setVisible(false);
     Button1 = addButton("Button1", "حذف طرف من القيد");
     Button1->setEnabled(false);
