@@ -1,5 +1,6 @@
 #include "accountrules.h"
 
+#include "core/recordnumbers.h"
 #include "platform/connection.h"
 
 #include <QLatin1Char>
@@ -57,20 +58,9 @@ std::optional<AccountRules::ChildNumber> AccountRules::childNumberFor(qint64 typ
 
 qint64 AccountRules::freeNumberFrom(qint64 number) const
 {
-    // The first gap at or after `number`: the numbers taken from there on, in order, are
-    // walked until one is missing, in one query rather than one per number.
-    Platform::Statement taken(
-        m_connection, text("SELECT MS_NUM FROM Facmast WHERE MS_NUM >= :n ORDER BY MS_NUM"));
-    taken.bind({{text("n"), number}});
-    qint64 candidate = number;
-    while (taken.next()) {
-        const double held = taken.value(0).toDouble();
-        if (held > double(candidate))
-            break;
-        if (held == double(candidate))
-            ++candidate;
-    }
-    return qMin(candidate, LargestNumber + 1);
+    return qMin(Core::firstFreeNumber(m_connection, QStringLiteral("Facmast"),
+                                      QStringLiteral("MS_NUM"), number),
+                LargestNumber + 1);
 }
 
 int AccountRules::count(const char *sql, double account) const

@@ -9,7 +9,6 @@
 #include "admin/menuwindows.h"
 #include "core/rateprompt.h"
 #include "core/searchwindows.h"
-#include "platform/widgets/singleinstance.h"
 
 #include <QApplication>
 
@@ -27,35 +26,15 @@ public:
     }
 };
 
-// A window kept in its single instance (a new one each time when the menu asks), taking the
-// Tag the menu writes into its "Tag" property.
-template <class Window>
-Admin::MenuWindow menuWindow()
-{
-    Admin::MenuWindow target;
-    target.instance = [](QWidget *owner, bool newEachTime) -> QWidget * {
-        if (newEachTime) {
-            auto *window = new Window(owner);
-            window->setAttribute(Qt::WA_DeleteOnClose);
-            return window;
-        }
-        return Platform::SingleInstance<Window>::open(owner);
-    };
-    target.prepare = [](QWidget *window, const Admin::MenuEntry &) {
-        if (auto *form = qobject_cast<Platform::FormWindow *>(window))
-            form->setTag(window->property("Tag").toInt());
-    };
-    return target;
-}
-
 } // namespace
 
 void registerAccountWindows()
 {
-    Admin::MenuWindows::add(QStringLiteral("TAcmastForm"), menuWindow<TAcmastForm>());
-    Admin::MenuWindows::add(QStringLiteral("Taccsearch"), menuWindow<Taccsearch>());
-    Admin::MenuWindows::add(QStringLiteral("TCurrencyTpF"), menuWindow<TCurrencyTpF>());
-    Admin::MenuWindows::add(QStringLiteral("TCurpricef"), menuWindow<TCurpricef>());
+    using Admin::MenuWindow;
+    Admin::MenuWindows::add(QStringLiteral("TAcmastForm"), MenuWindow::formWindow<TAcmastForm>());
+    Admin::MenuWindows::add(QStringLiteral("Taccsearch"), MenuWindow::formWindow<Taccsearch>());
+    Admin::MenuWindows::add(QStringLiteral("TCurrencyTpF"), MenuWindow::formWindow<TCurrencyTpF>());
+    Admin::MenuWindows::add(QStringLiteral("TCurpricef"), MenuWindow::formWindow<TCurpricef>());
     Core::SearchWindows::setAccountSearch(
         [] { Taccsearch::pick(0, QApplication::activeWindow()); });
     static WindowRatePrompt prompt;

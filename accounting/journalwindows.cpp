@@ -5,6 +5,10 @@
 #include "tackaedlistf.h"
 
 #include "admin/menuwindows.h"
+#include "core/formbuttonengine.h"
+#include "core/tdatamodule1.h"
+
+#include <QApplication>
 
 namespace Accounting {
 
@@ -31,6 +35,12 @@ void registerJournalWindows()
     add("TAcKaedF", AcKaedF);
     add("TAcBankKaedF", AcBankKaedF);
     add("TAcKaedListF", AcKaedListF);
+    // A document's entries (its "BShowKaed" button) are shown in the entry window, on the
+    // first of them.
+    Core::setBillShowKaed([] {
+        if (DataModule1 && DataModule1->OpenKaedSerNo > 0)
+            TAcKaedF::showEntry(QApplication::activeWindow(), DataModule1->OpenKaedSerNo, 3);
+    });
 }
 
 } // namespace Accounting

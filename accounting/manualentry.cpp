@@ -3,6 +3,7 @@
 #include "entryaccounts.h"
 #include "kaedtemp.h"
 
+#include "core/docrights.h"
 #include "core/journalwriter.h"
 
 #include "platform/connection.h"
@@ -117,6 +118,8 @@ void ManualEntry::save(KaedTemp &lines)
         throw Platform::RuleError(s("لا يوجد أطراف في القيد"));
     if (!lines.balanced())
         throw Platform::RuleError(s("مجموع المدين لا يساوي مجموع الدائن"));
+    Core::RequireDocAction(EntryType, header.state() == Platform::DatasetState::Insert
+                                          ? Core::DocAction::Add : Core::DocAction::Edit);
 
     Platform::Connection &db = m_dataModule.connection();
     Core::DatasetTransaction tx = Core::journalTransaction();
@@ -176,6 +179,7 @@ void ManualEntry::erase()
     const qint64 serial = currentSerial();
     if (serial <= 0)
         return;
+    Core::RequireDocAction(EntryType, Core::DocAction::Erase);
     const int type = header.field(s("Dl_BType")).asInt();
     const QVariant number = header.field(s("Dl_Bill")).value();
     Core::DatasetTransaction tx = Core::journalTransaction();

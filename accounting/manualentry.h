@@ -14,7 +14,9 @@ class KaedTemp;
 // (DataModule1.AcDaly, its current row being the entry shown): new manual entries (type 250),
 // saving an entry's lines from the window's KaedTemp, cancelling, restoring and erasing any
 // entry of the journal. Every routine that writes does all its work in one transaction and
-// leaves the stored account balances right.
+// leaves the stored account balances right, and checks the logged-in user's right for the
+// journal entries (EntryType) itself: adding or editing to save, editing to cancel or restore,
+// being an administrator to erase (RuleError otherwise, nothing written).
 //
 // A new entry's header stays in AcDaly's insert state while its lines are typed; save() stores
 // it together with its lines, so that an entry never exists without the lines it was saved

@@ -4,6 +4,7 @@
 
 #include "core/currencyrates.h"
 #include "core/docnumbering.h"
+#include "core/docrights.h"
 #include "core/journalwriter.h"
 #include "core/tdatamodule1.h"
 
@@ -204,6 +205,9 @@ void MultipleEntry::save()
     Platform::Dataset &lines = dm.BlAcNext;
     if (!document.isActive() || (document.isEmpty() && !document.isEditing()))
         throw Platform::DatabaseError(QString(), s("there is no multiple entry to save"));
+    Core::RequireDocAction(DocumentType,
+                           dm.NewRecordMode || document.state() == Platform::DatasetState::Insert
+                               ? Core::DocAction::Add : Core::DocAction::Edit);
     dm.DocType = DocumentType;
     if (lines.isActive() && lines.isEditing()) {
         try {
@@ -324,6 +328,7 @@ void MultipleEntry::deleteLine()
         line.cancel();
         return;
     }
+    Core::RequireDocAction(DocumentType, Core::DocAction::Edit);
     const qint64 entry = line.field(s("Be_DlSerNo")).asLongLong();
     Core::DatasetTransaction tx(dm.connection(), {&dm.fbills, &dm.AcDaly, &dm.facmast, &dm.Actran,
                                                   &dm.KaedLines, &line});
@@ -344,6 +349,7 @@ void MultipleEntry::deleteDocument()
         document.cancel();
         return;
     }
+    Core::RequireDocAction(DocumentType, Core::DocAction::Edit);
     Platform::Connection &db = dm.connection();
     const qint64 serial = document.field(s("Bl_SerNo")).asLongLong();
     Core::DatasetTransaction tx(db, {&document, &dm.AcDaly, &dm.facmast, &dm.Actran, &dm.KaedLines,

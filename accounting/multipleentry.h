@@ -18,7 +18,8 @@ namespace Accounting {
 // its own with two lines, the line's account against the common account; each line keeps its
 // entry (Be_DlSerNo) and later saves replace that entry's lines. Each line of an entry carries
 // its own account's currency: the common account's line takes the common account's currency
-// and the amount in it.
+// and the amount in it. Saving, removing a line and deleting the document check the logged-in
+// user's right for the type themselves (adding or editing; RuleError otherwise).
 //
 //     Accounting::MultipleEntry entry(*DataModule1);
 //     if (!entry.open()) return;

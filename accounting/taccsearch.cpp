@@ -148,14 +148,7 @@ Taccsearch::~Taccsearch() = default;
 
 bool Taccsearch::pick(int tag, QWidget *parent)
 {
-    Taccsearch *search = Platform::SingleInstance<Taccsearch>::instance();
-    if (search && search->isVisible()) {
-        // The instance is showing further down this chain of windows: this pick gets its own.
-        search = new Taccsearch(parent);
-        search->setAttribute(Qt::WA_DeleteOnClose);
-    } else {
-        search = Platform::SingleInstance<Taccsearch>::open(parent);
-    }
+    Taccsearch *search = Platform::SingleInstance<Taccsearch>::openOrNew(parent);
     search->setTag(tag);
     search->showModal();
     return DataModule1->SearchPicked;

@@ -452,6 +452,10 @@ void TAcKaedF::showEvent(QShowEvent *event)
 
 void TAcKaedF::FormShow()
 {
+    // The window applies the journal entries' rights, whatever type an earlier window left;
+    // the opener gets its type back when it closes.
+    m_openerType = DataModule1->DocType;
+    DataModule1->DocType = Accounting::ManualEntry::EntryType;
     prepare();
     Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
     TempBuild();
@@ -501,6 +505,7 @@ void TAcKaedF::closeEvent(QCloseEvent *event)
     }
     m_closing = true;
     m_lines.rows().close();
+    dm.DocType = m_openerType;
     if (AcKaedF == this)
         AcKaedF = nullptr;
     Platform::FormWindow::closeEvent(event);

@@ -30,6 +30,8 @@ class Dataset;
 // save, or says why an entry cannot be saved yet, Delete cancel, F10 print directly, Home, End, Page Up and Page Down to move, F4 the
 // calculator). Esc closes the window only while an entry is browsed and Save is disabled; while
 // an entry is typed or corrected it never closes it (in the grid it moves to the entry text).
+// Whoever opens it, its buttons follow the user's rights for the journal entries (DocType 250
+// while it is shown; the opener's DocType comes back when it closes).
 //
 // Tag: 0 from the menu (after showing and after each change the last entry is shown), 2 from
 // the entry index (the entry DataModule1.OpenKaedSerNo, the navigation walking the index), 3
@@ -135,6 +137,7 @@ private:
     Accounting::ManualEntry m_entry;
     bool m_shown = false;
     bool m_closing = false;
+    int m_openerType = 0;   // DataModule1->DocType as the window's opener left it
 };
 
 // The open manual entry window; nullptr when there is none.

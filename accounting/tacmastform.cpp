@@ -6,6 +6,7 @@
 
 #include "admin/menuwindows.h"
 #include "core/balances.h"
+#include "core/docrights.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
@@ -710,6 +711,7 @@ void TAcmastForm::connectButtons()
     };
     on("BNew", [this] { BNewClick(); });
     on("BEdit", [this] {
+        Core::RequireDocAction(AccountsType, Core::DocAction::Edit);
         Core::SetFormEditMode(*this, false, QStringLiteral("BEdit"));
         applyEditRights();
     });
@@ -744,6 +746,9 @@ void TAcmastForm::showEvent(QShowEvent *event)
 void TAcmastForm::showCard()
 {
     TDataModule1 &module = dm();
+    // The card applies the accounts' rights, whoever opened it; the opener gets its type back.
+    m_openerType = module.DocType;
+    module.DocType = AccountsType;
     Core::OpenTablesByName(module, cardTables());
     // The lists the card's drop-downs show.
     Core::OpenTablesByName(module, {name("Counters"), name("TCurType"), name("TAcType"),
@@ -764,7 +769,9 @@ void TAcmastForm::showCard()
     m_refreshed = false;
     if (tag() == 2 || tag() == 3 || tag() == 5)
         accounts().locate(name("MS_NUM"), module.CardNum);
-    if (tag() == 9) {
+    if (tag() == 9
+        && Platform::runReportingErrors(
+            [] { Core::RequireDocAction(AccountsType, Core::DocAction::Add); })) {
         BNewClick();
         return;
     }
@@ -883,6 +890,7 @@ void TAcmastForm::applyEditRights()
 void TAcmastForm::BNewClick()
 {
     TDataModule1 &module = dm();
+    Core::RequireDocAction(AccountsType, Core::DocAction::Add);
     PrevLinkedAccount = 0;
     PrevWithholdingAccount = 0;
     if (tag() != 9)
@@ -962,6 +970,8 @@ bool TAcmastForm::postAccount()
         DbEdit1->setFocus();
         return false;
     }
+    Core::RequireDocAction(AccountsType, chart.state() == Platform::DatasetState::Insert
+                                             ? Core::DocAction::Add : Core::DocAction::Edit);
     chart.post();
     const double linked = chart.field(name("MS_BLNG")).asFloat();
     const double withholding = chart.field(name("MS_MASAC")).asFloat();
@@ -982,6 +992,7 @@ void TAcmastForm::BDelClick()
         Core::FormButtonAction(chart, *this, QStringLiteral("BCancel"));
         return;
     }
+    Core::RequireDocAction(AccountsType, Core::DocAction::Edit);
     const double account = chart.field(name("MS_NUM")).asFloat();
     const QString refusal = Accounting::AccountRules::deleteRefusal(
         Accounting::AccountRules(module.connection()).usage(account));
@@ -1103,6 +1114,13 @@ void TAcmastForm::closeEvent(QCloseEvent *event)
     if (!m_closing) {
         const bool done = Platform::runReportingErrors([this] {
             removeAbandonedAccount();
+            // Changes the user has no right to save are not offered for saving.
+            Platform::Dataset &chart = accounts();
+            if (chart.isEditing()
+                && !Core::MayDoDocAction(AccountsType,
+                                         chart.state() == Platform::DatasetState::Insert
+                                             ? Core::DocAction::Add : Core::DocAction::Edit))
+                chart.cancel();
             if (tag() == 0)
                 Core::CloseTablesByName(dm(), cardTables(), true);
         });
@@ -1111,6 +1129,8 @@ void TAcmastForm::closeEvent(QCloseEvent *event)
             return;
         }
         m_closing = true;
+        if (m_shown && DataModule1)
+            DataModule1->DocType = m_openerType;
     }
     if (DataModule1 && DataModule1->AcmastForm == this)
         DataModule1->AcmastForm = nullptr;

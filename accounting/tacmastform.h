@@ -39,6 +39,10 @@ class DataLookupComboBox;
 //     card->setTag(5);
 //     card->showModal();
 //
+// The card applies the logged-in user's rights for the accounts (rights code AccountsType), also
+// in its save and delete themselves, whichever window opened it; it gives the opener its
+// DataModule1->DocType back when it closes.
+//
 // A new account's number never collides with an existing one: typing an existing number makes
 // the new account its next free child. An account being added or changed is abandoned with
 // "تجاهل" or Esc (its field checks do not hold the user back on the way to Cancel or Exit). An account is not deleted while anything refers to it
@@ -51,6 +55,9 @@ class TAcmastForm : public Platform::FormWindow,
     Q_OBJECT
 
 public:
+    // The rights code of the accounts.
+    static constexpr int AccountsType = 240;
+
     explicit TAcmastForm(QWidget *parent = nullptr);
     ~TAcmastForm() override;
 
@@ -150,4 +157,5 @@ private:
     bool m_shown = false;
     bool m_closing = false;
     bool m_refreshed = false;
+    int m_openerType = 0;   // DataModule1->DocType as the card's opener left it
 };

@@ -2,6 +2,7 @@
 
 #include "tdmac.h"
 
+#include "core/docrights.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
@@ -141,7 +142,12 @@ TCurpricef::TCurpricef(QWidget *parent)
     connect(findButton(QStringLiteral("BNew")), &QAbstractButton::clicked, this,
             [this] { BNewClick(); });
     connect(findButton(QStringLiteral("BEdit")), &QAbstractButton::clicked, this,
-            [this] { Core::SetFormEditMode(*this, false, QStringLiteral("BEdit")); });
+            [this] {
+                Platform::runReportingErrors([this] {
+                    Core::RequireDocAction(RightsType, Core::DocAction::Edit);
+                    Core::SetFormEditMode(*this, false, QStringLiteral("BEdit"));
+                });
+            });
     connect(findButton(QStringLiteral("Bsave")), &QAbstractButton::clicked, this,
             [this] { BSaveClick(); });
     connect(findButton(QStringLiteral("BDel")), &QAbstractButton::clicked, this,
@@ -317,6 +323,7 @@ void TCurpricef::chooseCurrency(const QString &name)
 void TCurpricef::BNewClick()
 {
     Platform::runReportingErrors([this] {
+        Core::RequireDocAction(RightsType, Core::DocAction::Add);
         Core::FormButtonAction(prices(), *this, QStringLiteral("BNew"));
         DBEdit1->setEnabled(true);
         DBLookupComboBox1->setEnabled(true);
@@ -338,8 +345,12 @@ void TCurpricef::BSaveClick()
                 return;
             }
         }
-        if (prices().isEditing())
+        if (prices().isEditing()) {
+            Core::RequireDocAction(RightsType,
+                                   prices().state() == Platform::DatasetState::Insert
+                                       ? Core::DocAction::Add : Core::DocAction::Edit);
             prices().post();
+        }
         Core::FormButtonAction(prices(), *this, QStringLiteral("BSave"));
         RunQuery();
     });
@@ -350,6 +361,7 @@ void TCurpricef::BDelClick()
     Platform::runReportingErrors([this] {
         if (prices().isEmpty())
             return;
+        Core::RequireDocAction(RightsType, Core::DocAction::Edit);
         if (Platform::messages().confirm(text("هل تريد حذف هذا السجل "), text("تأكيد الحذف"))) {
             if (prices().isEditing())
                 prices().cancel();

@@ -23,12 +23,17 @@ class DataLookupComboBox;
 // grid. A rate is the number of local units for one unit of a foreign currency; currency 1 (the
 // local one) has none, and a rate of 0 or less disappears when saved.
 //
-// Opened by the accounting menu (DocType 254), shown modally, freed on close.
+// Opened by the accounting menu (DocType 254), shown modally, freed on close. Adding, saving
+// and deleting check the logged-in user's rights for the currency prices (RightsType)
+// themselves.
 class TCurpricef : public Platform::FormWindow
 {
     Q_OBJECT
 
 public:
+    // The rights code of the currency prices.
+    static constexpr int RightsType = 254;
+
     explicit TCurpricef(QWidget *parent = nullptr);
     ~TCurpricef() override;
 

@@ -2,6 +2,7 @@
 
 #include "currencyrules.h"
 
+#include "core/docrights.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
@@ -99,7 +100,12 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
     connect(findButton(QStringLiteral("BNew")), &QAbstractButton::clicked, this,
             [this] { BNewClick(); });
     connect(findButton(QStringLiteral("BEdit")), &QAbstractButton::clicked, this,
-            [this] { Core::SetFormEditMode(*this, false, QStringLiteral("BEdit")); });
+            [this] {
+                Platform::runReportingErrors([this] {
+                    Core::RequireDocAction(RightsType, Core::DocAction::Edit);
+                    Core::SetFormEditMode(*this, false, QStringLiteral("BEdit"));
+                });
+            });
     connect(findButton(QStringLiteral("Bsave")), &QAbstractButton::clicked, this,
             [this] { BSaveClick(); });
     connect(findButton(QStringLiteral("BDel")), &QAbstractButton::clicked, this,
@@ -149,6 +155,9 @@ void TCurrencyTpF::showEvent(QShowEvent *event)
 
 void TCurrencyTpF::BNewClick()
 {
+    if (!Platform::runReportingErrors(
+            [] { Core::RequireDocAction(RightsType, Core::DocAction::Add); }))
+        return;
     run("BNew");
     DbEdit1->setFocus();
 }
@@ -168,6 +177,13 @@ void TCurrencyTpF::BSaveClick()
             return;
         }
     }
+    const bool adding = currencies().state() == Platform::DatasetState::Insert;
+    if (currencies().isEditing()
+        && !Platform::runReportingErrors([adding] {
+               Core::RequireDocAction(RightsType,
+                                      adding ? Core::DocAction::Add : Core::DocAction::Edit);
+           }))
+        return;
     run("BSave");
 }
 
@@ -176,6 +192,7 @@ void TCurrencyTpF::BDelClick()
     Platform::runReportingErrors([this] {
         if (currencies().isEmpty())
             return;
+        Core::RequireDocAction(RightsType, Core::DocAction::Edit);
         const int code = currencies().field(QStringLiteral("Cur_Code")).asInt();
         const QString refusal = Accounting::CurrencyRules(*DataModule1).deleteRefusal(code);
         if (code == 1) {

@@ -16,12 +16,16 @@ class DataGrid;
 // default accounts) cannot be deleted either. A currency being added or changed is abandoned
 // with "تجاهل" or Esc.
 //
-// Opened by the accounting menu (DocType 253), shown modally, freed on close.
+// Opened by the accounting menu (DocType 253), shown modally, freed on close. Adding, saving
+// and deleting check the logged-in user's rights for the currencies (RightsType) themselves.
 class TCurrencyTpF : public Platform::FormWindow
 {
     Q_OBJECT
 
 public:
+    // The rights code of the currencies.
+    static constexpr int RightsType = 253;
+
     explicit TCurrencyTpF(QWidget *parent = nullptr);
     ~TCurrencyTpF() override;
 

@@ -114,7 +114,59 @@ bool verify(const QString &path, QString *error)
     return true;
 }
 
+// Copies every page of `source` into the open database `target` in one step, waiting while
+// other connections keep the target busy.
+bool backupOver(const QString &source, const QString &target, QString *error)
+{
+    Handle from;
+    Handle to;
+    if (!openFile(from, source, SQLITE_OPEN_READONLY, error)
+        || !openFile(to, target, SQLITE_OPEN_READWRITE, error))
+        return false;
+    sqlite3_backup *backup = sqlite3_backup_init(to.db, "main", from.db, "main");
+    if (!backup) {
+        *error = errorOf(to.db, QStringLiteral("backup"));
+        return false;
+    }
+    int rc = SQLITE_OK;
+    for (int retries = 0; retries <= BusyRetries; ++retries) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        sqlite3_sleep(BusySleepMs);
+    }
+    sqlite3_backup_finish(backup);
+    if (rc != SQLITE_DONE) {
+        *error = QStringLiteral("restore stopped: ") + QString::fromUtf8(sqlite3_errstr(rc));
+        return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool isDatabaseFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return file.read(16) == QByteArray("SQLite format 3", 16);
+}
+
+Result replaceDatabase(const QString &source, const QString &target)
+{
+    Result result;
+    result.target = target;
+    if (!isDatabaseFile(source)) {
+        result.detail = QStringLiteral("not a database: ") + source;
+        return result;
+    }
+    if (!verify(source, &result.detail) || !backupOver(source, target, &result.detail)
+        || !verify(target, &result.detail))
+        return result;
+    result.ok = true;
+    return result;
+}
 
 QString backupRootOfDrive(const QString &driveLetter)
 {

@@ -35,6 +35,16 @@ struct Result
 // copy keeps no journal of its own (journal mode DELETE). Never throws.
 Result copyDatabase(const QString &source, const QString &target);
 
+// Puts the database `source` in place of the database `target`, which other connections (this
+// program's among them) may have open: the source is checked first (integrity check), then
+// its pages are written into the target through SQLite's online backup in one step, so every
+// connection to the target sees either the old content or the new one, never a mixture. The
+// target keeps its journal mode. Never throws.
+Result replaceDatabase(const QString &source, const QString &target);
+
+// True when the file begins with the SQLite database header.
+bool isDatabaseFile(const QString &path);
+
 // The backup made when the menu closes: `companyFile` into the day folder of `day` below the
 // root of `driveLetter`, under the file's own name.
 Result backupCompanyFile(const QString &companyFile, const QString &companyCode,

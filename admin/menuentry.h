@@ -44,10 +44,11 @@ struct MenuEntry
             Show,
             Hide,
             ShowWithSubStores,   // visible exactly when the company uses sub-stores
-            SetTitle,            // a group box's caption
+            SetTitle,            // a group box's caption or a label's text
             ActivatePage,        // makes the named page the current one of its page control
             PageIndex,           // makes page `index` current in the named page control
             FirstEntry,          // a list box set to its first entry
+            SetTag,              // the named component's "Tag" property set to `index`
         };
         QString control;
         Change change;

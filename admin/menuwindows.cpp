@@ -12,6 +12,7 @@
 #include <QEventLoop>
 #include <QGroupBox>
 #include <QHash>
+#include <QLabel>
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -88,6 +89,15 @@ void applyControl(QWidget *window, const MenuEntry::ControlSetting &setting,
                   const TDataModule1 &dataModule)
 {
     using Change = MenuEntry::ControlSetting::Change;
+    if (setting.change == Change::SetTag) {
+        // The component may be a query or a button as well as a box.
+        if (QObject *component = window->findChild<QObject *>(setting.control))
+            component->setProperty("Tag", setting.index);
+        else
+            qWarning("menu: %s has no component %s", window->metaObject()->className(),
+                     qPrintable(setting.control));
+        return;
+    }
     QWidget *control = window->findChild<QWidget *>(setting.control);
     if (!control) {
         qWarning("menu: %s has no control %s", window->metaObject()->className(),
@@ -107,6 +117,8 @@ void applyControl(QWidget *window, const MenuEntry::ControlSetting &setting,
     case Change::SetTitle:
         if (auto *box = qobject_cast<QGroupBox *>(control))
             box->setTitle(setting.text);
+        else if (auto *label = qobject_cast<QLabel *>(control))
+            label->setText(setting.text);
         else
             control->setWindowTitle(setting.text);
         break;
@@ -118,6 +130,8 @@ void applyControl(QWidget *window, const MenuEntry::ControlSetting &setting,
             tabs->setCurrentIndex(setting.index);
         else if (auto *stack = qobject_cast<QStackedWidget *>(control))
             stack->setCurrentIndex(setting.index);
+        break;
+    case Change::SetTag:
         break;
     case Change::FirstEntry:
         if (auto *combo = qobject_cast<QComboBox *>(control); combo && combo->count() > 0)
@@ -228,6 +242,12 @@ bool openMenuEntry(const MenuEntry &entry, QWidget *owner, const QString &compan
 bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
                           const QString &caption)
 {
+    return openRegisteredWindow(windowClass, owner, tag, caption, {});
+}
+
+bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
+                          const QString &caption, const QVariantMap &properties)
+{
     const MenuWindow *target = MenuWindows::find(windowClass);
     if (!target || !target->instance)
         return false;
@@ -239,6 +259,8 @@ bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
         form->setTag(tag);
     if (!caption.isEmpty())
         window->setWindowTitle(caption);
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        window->setProperty(it.key().toLatin1().constData(), it.value());
     showMenuWindow(window, false);
     return true;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "admin/menuentry.h"
+#include "platform/widgets/formwindow.h"
+#include "platform/widgets/singleinstance.h"
 
 #include <QString>
+#include <QVariantMap>
 
 #include <functional>
 
@@ -36,6 +39,28 @@ struct MenuWindow
             if (!*slot)
                 *slot = new Window(owner);
             return *slot;
+        };
+        return target;
+    }
+
+    // A data window kept in Platform::SingleInstance (a new one each time when the menu asks
+    // for it) that takes the Tag the menu writes into its "Tag" property:
+    //   MenuWindows::add("TAcmastForm", MenuWindow::formWindow<TAcmastForm>());
+    template<class Window>
+    static MenuWindow formWindow()
+    {
+        MenuWindow target;
+        target.instance = [](QWidget *owner, bool newEachTime) -> QWidget * {
+            if (newEachTime) {
+                auto *window = new Window(owner);
+                window->setAttribute(Qt::WA_DeleteOnClose);
+                return window;
+            }
+            return Platform::SingleInstance<Window>::open(owner);
+        };
+        target.prepare = [](QWidget *window, const MenuEntry &) {
+            if (auto *form = qobject_cast<Platform::FormWindow *>(window))
+                form->setTag(window->property("Tag").toInt());
         };
         return target;
     }
@@ -74,5 +99,9 @@ void showMenuWindow(QWidget *window, bool modeless);
 // nothing. Returns whether a window was shown.
 bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
                           const QString &caption = QString());
+// The same, with values handed to the window as its properties before it is shown (the
+// code-table window's "CodeTable" and "CodeSource").
+bool openRegisteredWindow(const QString &windowClass, QWidget *owner, int tag,
+                          const QString &caption, const QVariantMap &properties);
 
 } // namespace Admin

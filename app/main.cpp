@@ -2,12 +2,15 @@
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "admin/accountingmenu.h"
+#include "admin/adminwindows.h"
+#include "admin/housekeepingwindows.h"
 #include "core/programversion.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "core/tweekcal.h"
+#include "personnel/personnelwindows.h"
 #include "personnel/tdm_workers.h"
 #include "platform/arabiclook.h"
 #include "platform/keyboard.h"
@@ -15,6 +18,7 @@
 #include "platform/paths.h"
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
+#include "stock/stockwindows.h"
 
 #include <QApplication>
 #include <QDir>
@@ -45,8 +49,11 @@ Core::StartUp::Steps startUpSteps()
     };
     // The launcher's windows join steps.programs as their parts are built.
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
+    steps.programs.personnelWindow = [] { Personnel::showPersonnelMain(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
+    Admin::addAdministrationPrograms(steps.programs);
+    Admin::addHousekeepingPrograms(steps.programs);
     return steps;
 }
 
@@ -73,6 +80,9 @@ int main(int argc, char *argv[])
 
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();
+    Admin::registerAdministrationWindows();
+    Stock::registerStockWindows();
+    Personnel::registerPersonnelWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

@@ -27,6 +27,19 @@ QString CompanyOpening::companyFilePath(const QString &dataFolder, const QString
     return QDir(dataFolder).filePath(companyCode + s(".mdb"));
 }
 
+bool CompanyOpening::isValidCompanyCode(const QString &companyCode)
+{
+    if (companyCode.isEmpty() || companyCode.size() > 20 || companyCode.startsWith(QLatin1Char('.')))
+        return false;
+    for (const QChar c : companyCode) {
+        const bool allowed = c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_')
+            || c == QLatin1Char('.');
+        if (!allowed)
+            return false;
+    }
+    return true;
+}
+
 bool CompanyOpening::openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QString &dataFolder,
                                  const QString &companyCode, const QString &companyName,
                                  const QString &companyPath)
@@ -38,6 +51,8 @@ bool CompanyOpening::openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QS
         return false;
     }
     dm1f.ConnectDb(dm1f.ADOAccnt, file);
+    // A file made before some of the program's tables existed gets them now.
+    DatabaseFiles::addMissingTables(dm1f.ADOAccnt);
 
     dataModule.CurGroupName = companyName;
     dm1f.CurGroupName = companyName;

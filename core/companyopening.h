@@ -15,9 +15,15 @@ namespace CompanyOpening {
 // The file of a company in a data folder: <folder>/<code>.mdb.
 QString companyFilePath(const QString &dataFolder, const QString &companyCode);
 
+// Whether `companyCode` can name a company file: 1 to 20 letters, digits, "-", "_" or "."
+// (not first), so that the file always lies in its data folder (no folder separators, no
+// "..", no blanks or control characters).
+bool isValidCompanyCode(const QString &companyCode);
+
 // Opens company `companyCode` (named `companyName`, kept in folder `companyPath`) from
 // `dataFolder`. A missing file shows "تأكد من وجود بيانات مسبقة عن هذه المجموعة" with the
-// path looked at (companyFilePath) on a second line and returns false, opening nothing. On success the logged-in
+// path looked at (companyFilePath) on a second line and returns false, opening nothing. The file
+// is first made current in its tables (DatabaseFiles::addMissingTables). On success the logged-in
 // user's last company (Users.lgroup) becomes this one. Throws DatabaseError when the file
 // exists but cannot be opened.
 bool openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QString &dataFolder,

@@ -1,5 +1,6 @@
 #include "databasefiles.h"
 
+#include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -50,7 +51,7 @@ void copyDatabase(const QString &from, const QString &to)
 }
 
 // Starts the fiscal year of a new company file: the calendar year `year` in its options, and
-// the document counters dated from its first day. Throws DatabaseError.
+// the document counters back to number 0, dated from its first day. Throws DatabaseError.
 void startFiscalYear(const QString &companyFile, int year)
 {
     const QDate first(year, 1, 1);
@@ -61,7 +62,7 @@ void startFiscalYear(const QString &companyFile, int year)
     company.execute(QStringLiteral("UPDATE GroupOptions SET beg_econ_year = :first, "
                                    "end_econ_year = :last"),
                     {{QStringLiteral("first"), first}, {QStringLiteral("last"), last}});
-    company.execute(QStringLiteral("UPDATE Counters SET LDate = :first"),
+    company.execute(QStringLiteral("UPDATE Counters SET LNo = 0, LDate = :first"),
                     {{QStringLiteral("first"), first}});
     tx.commit();
 }
@@ -102,6 +103,53 @@ void prepareCompanyConnection(Platform::Connection &connection)
     const QDir folder(QStringLiteral(":/schema/scratch"));
     for (const QString &name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         connection.executeScript(readText(folder.filePath(name)));
+}
+
+QStringList addMissingTables(Platform::Connection &company)
+{
+    const QString referencePath = referenceFile(EmptyCompanyFile);
+    if (company.isReadOnly() || !QFileInfo::exists(referencePath)
+        || QFileInfo(referencePath) == QFileInfo(company.path()))
+        return {};
+    Platform::Connection reference(QStringLiteral("reference company"));
+    reference.openReadOnly(referencePath);
+    QStringList missing;
+    for (const QString &table : reference.tables())
+        if (!company.hasTable(table))
+            missing.append(table);
+    if (missing.isEmpty())
+        return {};
+
+    Platform::TransactionGuard tx(company);
+    for (const QString &table : std::as_const(missing)) {
+        for (const QString &statement : reference.tableDefinition(table))
+            company.execute(statement);
+        company.schemaChanged();
+        // The reference rows, column by column as the reference stores them.
+        Platform::Statement rows(reference, QStringLiteral("SELECT * FROM ")
+                                                + Platform::quoteName(table));
+        QString insert;
+        while (rows.next()) {
+            if (insert.isEmpty()) {
+                QStringList columns;
+                QStringList places;
+                for (int i = 0; i < rows.columnCount(); ++i) {
+                    columns.append(Platform::quoteName(rows.columnName(i)));
+                    places.append(QStringLiteral("?%1").arg(i + 1));
+                }
+                insert = QStringLiteral("INSERT INTO ") + Platform::quoteName(table)
+                    + QStringLiteral(" (") + columns.join(QStringLiteral(", "))
+                    + QStringLiteral(") VALUES (") + places.join(QStringLiteral(", "))
+                    + QLatin1Char(')');
+            }
+            Platform::Statement add(company, insert);
+            for (int i = 0; i < rows.columnCount(); ++i)
+                add.bindAt(i + 1, rows.value(i));
+            add.execute();
+        }
+    }
+    tx.commit();
+    return missing;
 }
 
 void runSchemaFile(Platform::Connection &connection, const QString &filePath)

@@ -27,8 +27,8 @@ inline constexpr const char *FirstAdminPassword = "1234";
 QString referenceFile(const char *fileName);
 
 // Makes a new company file at `path` as a copy of the empty company database, its fiscal year
-// the calendar year of `today` (beg_econ_year 1 January, end_econ_year 31 December, the
-// counters' dates 1 January). Refuses (with DatabaseError) to overwrite an existing file; a
+// the calendar year of `today` (beg_econ_year 1 January, end_econ_year 31 December, every
+// document type's last number 0 and last date 1 January). Refuses (with DatabaseError) to overwrite an existing file; a
 // failure leaves no file. The copy is written by SQLite from a read-only connection to the
 // reference, consistent even if the reference is open elsewhere; the reference file is never
 // written, so the share folder may be read-only.
@@ -43,6 +43,14 @@ bool ensureUsersDatabase(const QString &path);
 // that two users running the same report never see each other's rows. Call after every
 // connect of a company connection.
 void prepareCompanyConnection(Platform::Connection &connection);
+
+// Makes an existing company file current in its tables: every table of the empty company
+// database that the file lacks is created with its indexes and its reference rows, all in one
+// transaction (tables the file has are left as they are). Company files made before a part of
+// the program was built get that part's tables this way when they are opened. Returns the
+// names of the tables added. Does nothing on a read-only connection or when the reference
+// database is missing. Throws DatabaseError.
+QStringList addMissingTables(Platform::Connection &company);
 
 // Runs a schema file (CREATE TABLE, CREATE INDEX, INSERT statements) on a connection.
 void runSchemaFile(Platform::Connection &connection, const QString &filePath);

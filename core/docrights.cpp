@@ -55,6 +55,12 @@ RightsRow rightsRow(const QString &user, int code)
     return row;
 }
 
+QString noRightsMessage()
+{
+    return text("ليس لديك صلاحيات التعامل مع المستند") + QLatin1Char('\n')
+        + text("راجع الصلاحيات من مدير النظام");
+}
+
 } // namespace
 
 DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &disableButton)
@@ -82,6 +88,17 @@ DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &d
     return rights;
 }
 
+DocRights DocRightsOf(int docType)
+{
+    const QString user = loggedInUser();
+    if (isAdministrator(user))
+        return {true, true};
+    const RightsRow row = rightsRow(user, docType);
+    if (row.all)
+        return {true, true};
+    return {row.add, row.edit};
+}
+
 bool HasDocRights()
 {
     const QString user = loggedInUser();
@@ -90,9 +107,27 @@ bool HasDocRights()
     const RightsRow row = rightsRow(user, module().DocType);
     if (row.all || row.add || row.edit)
         return true;
-    Platform::messages().showMessage(text("ليس لديك صلاحيات التعامل مع المستند") + QLatin1Char('\n')
-                                     + text("راجع الصلاحيات من مدير النظام"));
+    Platform::messages().showMessage(noRightsMessage());
     return false;
+}
+
+bool MayDoDocAction(int type, DocAction action)
+{
+    const QString user = loggedInUser();
+    if (isAdministrator(user))
+        return true;
+    if (action == DocAction::Erase)
+        return false;
+    const RightsRow row = rightsRow(user, type);
+    return row.all || (action == DocAction::Add ? row.add : row.edit);
+}
+
+void RequireDocAction(int type, DocAction action)
+{
+    if (!MayDoDocAction(type, action))
+        throw Platform::RuleError(noRightsMessage(),
+                                  QStringLiteral("no right %1 on type %2")
+                                      .arg(int(action)).arg(type));
 }
 
 } // namespace Core

@@ -4,6 +4,7 @@
 #include "businessrules_p.h"
 #include "datasettransaction.h"
 #include "docnumbering.h"
+#include "docrights.h"
 #include "journalwriter.h"
 #include "postings.h"
 
@@ -99,6 +100,8 @@ void eraseRows(qint64 serial)
 {
     TDataModule1 &dm = module();
     Platform::Connection &db = dm.connection();
+    const QVariant type = db.scalar(text("SELECT Bl_type FROM Fbills WHERE Bl_SerNo = :s"),
+                                    {{text("s"), serial}});
     for (qint64 entry : entriesOf(serial))
         DeleteKaed(entry);
     const Platform::Params params{{text("s"), serial}};
@@ -113,10 +116,23 @@ void eraseRows(qint64 serial)
     db.execute(text("DELETE FROM FbExAcNext WHERE Be_BlSerNo = :s"), params);
     db.execute(text("DELETE FROM Checks WHERE Ch_BlSerNo = :s"), params);
     db.execute(text("DELETE FROM Fbills WHERE Bl_SerNo = :s"), params);
-    db.execute(text("UPDATE Fbills SET BL_bill = NULL WHERE BL_bill = :s"), params);
+    // BL_bill and Or_bill are links only in some documents (a bill's cash voucher and the
+    // voucher's bill, the document a dispatch, order or quotation went into); elsewhere they
+    // hold other things (a manufacturing document's flakes item, a material issue line's typed
+    // reference), which stay.
+    const Platform::Params linkParams{{text("s"), serial}, {text("t"), type}};
+    const QString sourceTypes = text("(20, 21, 22, 23, 60, 61, 62, 63)");
+    const QString madeFrom = text("(SELECT PrevType FROM Counters WHERE Counter_No = :t)");
+    db.execute(text("UPDATE Fbills SET BL_bill = NULL WHERE BL_bill = :s AND ("
+                    "(Bl_type IN (57, 58) AND :t IN (1, 2, 3, 4, 11, 13, 50)) "
+                    "OR (Bl_type IN (1, 2, 3, 4, 11, 13, 50) AND :t IN (57, 58)) "
+                    "OR Bl_type IN ") + sourceTypes + text(" OR Bl_type IN ") + madeFrom
+                   + text(")"), linkParams);
     db.execute(text("UPDATE Fbills SET Bl_dlvry = NULL WHERE Bl_type IN (30, 31) "
                     "AND Bl_dlvry = :s"), params);
-    db.execute(text("UPDATE Fborder SET Or_bill = NULL WHERE Or_bill = :s"), params);
+    db.execute(text("UPDATE Fborder SET Or_bill = NULL WHERE Or_bill = :s AND Or_BlSerNo IN "
+                    "(SELECT Bl_SerNo FROM Fbills WHERE Bl_type IN ") + sourceTypes
+                   + text(" OR Bl_type IN ") + madeFrom + text(")"), linkParams);
 }
 
 // The transfers of the other direction that are twins of transfer `serial` of `type`.
@@ -128,6 +144,42 @@ QList<qint64> twinsOf(qint64 serial, int type)
                                         {{text("t"), type == 30 ? 31 : 30}, {text("s"), serial}}))
         twins.append(value.toLongLong());
     return twins;
+}
+
+// Refuses to erase instalment document `serial` (67, 68) while an instalment of it has been
+// paid: the payment's voucher and entry would name a cheque that no longer exists.
+void refuseErasingPaidInstalments(qint64 serial)
+{
+    Platform::Connection &db = module().connection();
+    const int type = db.scalar(text("SELECT Bl_type FROM Fbills WHERE Bl_SerNo = :s"),
+                               {{text("s"), serial}}).toInt();
+    if (type != 67 && type != 68)
+        return;
+    const bool paid = db.scalar(text("SELECT 1 FROM AcDaly d INNER JOIN Checks c "
+                                     "ON c.Ch_SerNo = d.Dl_ChckNo WHERE c.Ch_BlSerNo = :s "
+                                     "AND ifnull(d.Dl_BlSerNo, 0) <> :s LIMIT 1"),
+                                {{text("s"), serial}}).isValid();
+    if (paid)
+        throw Platform::RuleError(text("لا يمكن حذف السند قبل حذف سندات تسديد الأقساط التي تمت عليه"),
+                                  QStringLiteral("instalments of %1 were paid").arg(serial));
+}
+
+// The entries that are document `serial`'s own and come back when it is restored: its entry
+// (Bl_rcrd), the entries of the operations on its cheques and the entries of its lines
+// (a multiple entry). The extra entries a re-posting cancelled stay cancelled. A document that
+// names none of its entries gets all of them back.
+QString ownEntriesCondition(qint64 serial)
+{
+    const QString named = text("(Dl_SerNo = (SELECT Bl_rcrd FROM Fbills WHERE Bl_SerNo = :s) "
+                               "OR Dl_SerNo IN (SELECT Be_DlSerNo FROM FbExAcNext "
+                               "WHERE Be_BlSerNo = :s))");
+    const bool namesSome = module().connection().scalar(
+        text("SELECT 1 FROM AcDaly WHERE Dl_BlSerNo = :s AND ") + named + text(" LIMIT 1"),
+        {{text("s"), serial}}).isValid();
+    if (!namesSome)
+        return text("1 = 1");
+    return text("(") + named + text(" OR (ifnull(Dl_ChckNo, 0) > 0 "
+                                    "AND ifnull(Dl_note2, 0) IN (112, 113, 114)))");
 }
 
 DatasetTransaction documentTransaction()
@@ -170,6 +222,7 @@ void EraseDocumentCascade(qint64 serial)
 {
     TDataModule1 &dm = module();
     Platform::Dataset &bills = dm.fbills;
+    refuseErasingPaidInstalments(serial);
     DatasetTransaction tx = documentTransaction();
     QList<qint64> documents = linkedDocuments(serial);
     documents.prepend(serial);
@@ -185,6 +238,15 @@ void EraseDocumentCascade(qint64 serial)
 }
 
 void EraseDocument()
+{
+    Platform::Dataset &bills = module().fbills;
+    if (!bills.isActive() || bills.isEmpty())
+        return;
+    RequireDocAction(bills.field(text("Bl_type")).asInt(), DocAction::Erase);
+    EraseCurrentDocument();
+}
+
+void EraseCurrentDocument()
 {
     TDataModule1 &dm = module();
     Platform::Dataset &bills = dm.fbills;
@@ -311,6 +373,25 @@ int MakeTransferTwin(qint64 serial)
     return int(transferLines.size());
 }
 
+void MarkDocumentDeleted(qint64 serial, bool mark)
+{
+    TDataModule1 &dm = module();
+    DatasetTransaction tx = documentTransaction();
+    QList<qint64> documents = linkedDocuments(serial);
+    documents.prepend(serial);
+    for (qint64 document : std::as_const(documents)) {
+        const Platform::Params params{{text("m"), mark}, {text("s"), document}};
+        dm.connection().execute(text("UPDATE Fbills SET Deleted = :m WHERE Bl_SerNo = :s"),
+                                params);
+        dm.connection().execute(text("UPDATE AcDaly SET Deleted = :m WHERE Dl_BlSerNo = :s AND ")
+                                    + (mark ? text("1 = 1") : ownEntriesCondition(document)),
+                                params);
+    }
+    rebalanceAccounts(accountsOf(documents));
+    rebalanceItems(itemsOf(documents));
+    tx.commit();
+}
+
 QString DocumentEntriesSql()
 {
     return text("SELECT (Select sum(tr_amnt1) from actran where (tr_type = 1) and "
@@ -329,18 +410,11 @@ void TDataModule1::BillMarkDeleted(bool mark)
 {
     if (!fbills.isActive() || fbills.isEmpty())
         return;
+    RequireDocAction(fbills.field(text("Bl_type")).asInt(), DocAction::Edit);
     fbills.checkBrowseMode();
     const qint64 serial = fbills.field(text("Bl_SerNo")).asLongLong();
     DatasetTransaction tx = documentTransaction();
-    QList<qint64> documents = linkedDocuments(serial);
-    documents.prepend(serial);
-    for (qint64 document : documents) {
-        const Platform::Params params{{text("m"), mark}, {text("s"), document}};
-        connection().execute(text("UPDATE Fbills SET Deleted = :m WHERE Bl_SerNo = :s"), params);
-        connection().execute(text("UPDATE AcDaly SET Deleted = :m WHERE Dl_BlSerNo = :s"), params);
-    }
-    rebalanceAccounts(accountsOf(documents));
-    rebalanceItems(itemsOf(documents));
+    MarkDocumentDeleted(serial, mark);
     refresh(AcDaly);
     returnTo(serial);
     tx.commit();
@@ -348,6 +422,11 @@ void TDataModule1::BillMarkDeleted(bool mark)
 
 void TDataModule1::AcKaedMarkDeleted(qint64 serial, bool mark)
 {
+    // The entries of a multiple entry are changed under its type's right, every other entry
+    // under the journal entries' right.
+    const int type = connection().scalar(text("SELECT Dl_BType FROM AcDaly WHERE Dl_SerNo = :s"),
+                                         {{text("s"), serial}}).toInt();
+    RequireDocAction(type == 249 ? 249 : 250, DocAction::Edit);
     DatasetTransaction tx = documentTransaction();
     MarkKaedDeleted(serial, mark);
     QSet<double> accounts;
@@ -465,7 +544,7 @@ void TDataModule1::MakeSanad(int type, qint64 serial)
         PostVoucherEntry(second);
     } else {
         locateRow(fbills, "Bl_SerNo", voucher);
-        EraseDocument();
+        EraseCurrentDocument();
     }
 
     DocType = type;

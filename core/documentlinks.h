@@ -13,8 +13,12 @@ namespace Core {
 // Erases the current document of DataModule1->fbills in one transaction by deleting its row
 // through the dataset, so that the erase rule (TDataModule1::fbillsBeforeDelete, that is
 // EraseDocumentCascade) removes what goes with it. fbills keeps the filter it had and is left on
-// the row that followed.
+// the row that followed. Only a logged-in administrator erases (RuleError otherwise, nothing
+// erased).
 void EraseDocument();
+// The same without the administrator's check, for the routines that remove a document they
+// made themselves (the cash voucher of a bill whose cash part went).
+void EraseCurrentDocument();
 
 // What goes when document `serial` is erased, in one transaction: its entries (also the entries
 // of operations on its cheques), lines, serial numbers of lines, extra account lines and
@@ -23,8 +27,17 @@ void EraseDocument();
 // documents hold to the erased ones are released (BL_bill, Or_bill, a transfer's Bl_dlvry, the
 // Or_dlvry of the sale line an erased manufacturing document was made for); the accounts and
 // items they touched are re-balanced. The datasets of lines, cheques and entries are read
-// again; fbills is not moved, so the rule can run while fbills deletes its row.
+// again; fbills is not moved, so the rule can run while fbills deletes its row. An instalment
+// document (67, 68) of which an instalment was paid is refused ("لا يمكن حذف السند قبل حذف
+// سندات تسديد الأقساط التي تمت عليه"), nothing erased.
 void EraseDocumentCascade(qint64 serial);
+
+// Cancels (`mark` true) or restores document `serial` in one transaction, with what goes with
+// it (linkedDocuments) and their entries, and re-balances the accounts and items they touch.
+// Restoring brings back only a document's own entries: its entry (Bl_rcrd), the entries of
+// operations on its cheques and of its lines; the extra entries a re-posting cancelled stay
+// cancelled. Checks no right: TDataModule1::BillMarkDeleted is the user's cancel and restore.
+void MarkDocumentDeleted(qint64 serial, bool mark);
 
 // The serials of the documents that go with document `serial` when it is cancelled or erased:
 // its cash voucher, its automatic manufacturing documents and its twin transfer (a transfer of

@@ -13,6 +13,7 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/formwindow.h"
 #include "platform/widgets/readonlylook.h"
+#include "platform/widgets/reporterrors.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
@@ -64,6 +65,12 @@ bool windowIs(const FormWindow &window, std::initializer_list<const char *> name
 {
     return isOneOf(window.objectName(), names);
 }
+
+// The windows whose BCancel restores a cancelled document or entry (in the others it abandons
+// pending changes).
+constexpr std::initializer_list<const char *> restoringWindows = {
+    "billform", "IsharF", "BayanF", "RestSaleBilF", "SaleBilF", "IrsFrm", "Sndfrm", "KistSandF",
+    "ExpBillFrm", "AcKaedF"};
 
 bool isNavigation(const QString &action)
 {
@@ -181,7 +188,7 @@ std::optional<ListLink> listLinkOf(const FormWindow &window)
     if (windowIs(window, {"InMstform"}))
         return ListLink{FormList::Items, &dm->finmast, "m_num", "M_NUM"};
     if (windowIs(window, {"AcKaedF"}))
-        return ListLink{FormList::Entries, &dm->AcDaly, "Dl_Rcrd", "Dl_rcrd"};
+        return ListLink{FormList::Entries, &dm->AcDaly, "Dl_SerNo", "Dl_SerNo"};
     return std::nullopt;
 }
 
@@ -411,7 +418,7 @@ void FormButtonAction(Dataset &dataset, FormWindow &window, const QString &actio
         if (isEnabledButton(window, "BClose"))
             focusButton(window, "BClose");
     } else if (same(action, "BShowKaed")) {
-        if (billShowKaed())
+        if (DataModule1 && !DataModule1->BillShowKaed().isEmpty() && billShowKaed())
             billShowKaed()();
     } else if (!isOneOf(action, {"BEdit", "BSave", "BCancel"})) {
         if (!hasRow(dataset))
@@ -421,11 +428,15 @@ void FormButtonAction(Dataset &dataset, FormWindow &window, const QString &actio
     applyWindowRules(window);
     if (FormEngineClient *client = clientOf(window))
         client->formActionDone(action);
-    if (DataModule1 && DataModule1->DocType != 0)
-        ApplyDocRights([&window](const QString &button) {
+    if (DataModule1 && DataModule1->DocType != 0) {
+        const DocRights rights = ApplyDocRights([&window](const QString &button) {
             if (QAbstractButton *found = window.findButton(button))
                 found->setEnabled(false);
         });
+        // Restoring a cancelled document or entry is a change like cancelling it.
+        if (!rights.canEdit && windowIs(window, restoringWindows))
+            enable(window, "BCancel", false);
+    }
 }
 
 bool UpdateFormButtons(Dataset &dataset, FormWindow &window, const QString &action)
@@ -590,6 +601,21 @@ void NavigateFormList(FormWindow &window, const QString &action, Dataset &list)
 void setBillShowKaed(std::function<void()> showEntry)
 {
     billShowKaed() = std::move(showEntry);
+}
+
+void ConnectNavigationButtons(Platform::FormWindow &window, Platform::Dataset &dataset)
+{
+    for (const char *action : {"BFirst", "BPrior", "BNext", "BLast"}) {
+        QAbstractButton *button = window.findButton(QLatin1String(action));
+        if (!button)
+            continue;
+        QObject::connect(button, &QAbstractButton::clicked, &window,
+                         [&window, &dataset, name = QLatin1String(action)] {
+                             Platform::runReportingErrors([&window, &dataset, name] {
+                                 FormButtonAction(dataset, window, name);
+                             });
+                         });
+    }
 }
 
 } // namespace Core

@@ -21,7 +21,9 @@ class FormWindow;
 // it knows by their name (objectName, without regard to case): the locked-period rules of the
 // document and journal-entry windows, the original/copy/cancelled mark, line counts, the list
 // walk of a window opened from its list (Tag 2, through FormLists) and the user's rights for
-// the current document type. Windows with rules of their own implement FormEngineClient.
+// the current document type (docrights.h: BNew off without the add right; BEdit, BDel and, in
+// the document and journal-entry windows, BCancel (restore) off without the edit right).
+// Windows with rules of their own implement FormEngineClient.
 //
 //     connect(BSave, &QPushButton::clicked, this, [this] {
 //         Platform::runReportingErrors([this] {
@@ -51,7 +53,9 @@ namespace Core {
 //   "Show"    from the show handler: on the last row under Tag 0, browsing, BClose focused.
 //   "BCancel" cancels pending changes.
 //   "BDel"    after the window deleted or cancelled the row: DocChanged, BClose focused.
-//   "BShowKaed" shows the journal entry of the current document (setBillShowKaed).
+//   "BShowKaed" shows the journal entries of the current document: TDataModule1::BillShowKaed
+//             finds them (AcDaly and OpenKaedSerNo on the first), then the viewer set with
+//             setBillShowKaed shows them; a document without entries shows nothing.
 //   any other name recomputes the buttons, BNew on when the dataset is empty.
 void FormButtonAction(Platform::Dataset &dataset, Platform::FormWindow &window,
                       const QString &action);
@@ -77,7 +81,8 @@ void SetFormEditMode(Platform::FormWindow &window, bool browse, const QString &a
 
 // Moves the list the window was opened from (FormLists) by a navigation action and puts the
 // window's table on the list's row: documents by their serial Bl_SerNo, accounts by MS_NUM,
-// items by M_NUM, journal entries by Dl_rcrd; then recomputes the buttons for that row.
+// items by M_NUM, journal entries by their serial Dl_SerNo (two entries may share a number);
+// then recomputes the buttons for that row.
 // Returns false, doing nothing, when the window walks no list or its list is not open.
 bool SyncFormWithList(Platform::FormWindow &window, const QString &action);
 
@@ -86,8 +91,13 @@ bool SyncFormWithList(Platform::FormWindow &window, const QString &action);
 void NavigateFormList(Platform::FormWindow &window, const QString &action,
                       Platform::Dataset &list);
 
-// What "BShowKaed" runs: shows the journal entry of the current document
-// (TDataModule1::BillShowKaed), set once by the module that provides it.
+// Connects the window's BFirst, BPrior, BNext and BLast buttons (found by name without regard
+// to case; a missing one is skipped) to FormButtonAction on `dataset` with their action, errors
+// shown through the message service.
+void ConnectNavigationButtons(Platform::FormWindow &window, Platform::Dataset &dataset);
+
+// What "BShowKaed" runs once TDataModule1::BillShowKaed has found the current document's
+// entries: shows them, set once by the module that provides the viewer.
 void setBillShowKaed(std::function<void()> showEntry);
 
 } // namespace Core

@@ -195,6 +195,23 @@ std::optional<QColor> colorFromName(const QString &name)
     return colorFromNumber(number);
 }
 
+QString colorToName(const QColor &color)
+{
+    // The standard colours by their usual names; where two names share a colour the first wins.
+    static const char *const names[] = {
+        "clBlack", "clMaroon", "clGreen", "clOlive", "clNavy", "clPurple", "clTeal", "clGray",
+        "clSilver", "clRed", "clLime", "clYellow", "clBlue", "clFuchsia", "clAqua", "clWhite",
+        "clMoneyGreen", "clSkyBlue", "clCream", "clMedGray",
+    };
+    const QRgb rgb = color.rgb() & 0x00FFFFFF;
+    for (const char *name : names)
+        if (standardColors().value(QString::fromLatin1(name).toLower()) == rgb)
+            return QString::fromLatin1(name);
+    const quint32 bgr = quint32(color.blue()) << 16 | quint32(color.green()) << 8
+        | quint32(color.red());
+    return QLatin1Char('$') + QStringLiteral("%1").arg(bgr, 8, 16, QLatin1Char('0')).toUpper();
+}
+
 void SetFormColors(QWidget *form, const QString &color1, const QString &color2)
 {
     if (!form)

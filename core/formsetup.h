@@ -26,6 +26,9 @@ void MyOnFormCreate(QWidget *form);
 // colours (names or numbers) come from the application's palette. Empty for "clNone",
 // "clDefault" and text that is no colour.
 std::optional<QColor> colorFromName(const QString &name);
+// The text a colour is stored as: its standard name ("clRed") when it has one, otherwise "$"
+// and eight hexadecimal digits 00BBGGRR ("$0080FF40"). colorFromName reads it back.
+QString colorToName(const QColor &color);
 
 // Colours a window: the window, its labels, panels and group boxes take colour 1; its grids
 // get a white background, titles in colour 1, the current row in the active-caption gradient

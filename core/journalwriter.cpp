@@ -231,13 +231,17 @@ void WriteKaedHeader(TAcntKaed &kaed)
         header.field(text("Dl_BlSerNo")).setValue(documentSerial);
         header.post();
     } else {
-        for (size_t i = 1; i < entries.size(); ++i)
+        // The old lines go now and the extra entries are cancelled; the accounts of both are
+        // re-balanced with the new lines' ones.
+        std::vector<double> accounts = takePendingAccounts();
+        for (size_t i = 1; i < entries.size(); ++i) {
             MarkKaedDeleted(entries[i], true);
+            for (double account : accountsOfEntry(entries[i]))
+                addAccount(accounts, account);
+        }
         if (!locateEntry(entries.front()))
             throw Platform::DatabaseError(QString(), QStringLiteral("entry %1 cannot be read")
                                                          .arg(entries.front()));
-        // The old lines go now; their accounts are re-balanced with the new lines'.
-        std::vector<double> accounts = takePendingAccounts();
         for (double account : accountsOfEntry(entries.front()))
             addAccount(accounts, account);
         dm.connection().execute(text("DELETE FROM AcTran WHERE Tr_DlSerNo = :serial"),

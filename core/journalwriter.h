@@ -60,9 +60,10 @@ void AddKaedAmount(int side, int index, TAcntKaed &kaed, double documentAmount,
 
 // Creates or reuses the entry of the current fbills row (posted first when it is being edited):
 // the entries of operations on its cheques (a Dl_ChckNo, Dl_note2 112 to 114) are left alone;
-// its first entry (lowest serial) is kept with its lines removed (their accounts are re-balanced
-// by the WriteKaedLines that follows, together with the new lines' accounts), later ones are
-// marked deleted and keep their lines; the header takes the document's date, time, type, number, currency and
+// its first entry (lowest serial) is kept with its lines removed, later ones are marked deleted
+// and keep their lines (the accounts of both are re-balanced by the WriteKaedLines that follows,
+// together with the new lines' accounts; restoring the document leaves the later ones
+// cancelled, MarkDocumentDeleted); the header takes the document's date, time, type, number, currency and
 // text (the notes with Notes2AcKaed, else the type's name; "خطأ 00: لم استطيع قراءة العداد"
 // when the type has no Counters row) and fbills takes Bl_rcrd. Leaves AcDaly on the entry.
 void WriteKaedHeader(TAcntKaed &kaed);

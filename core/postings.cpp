@@ -7,6 +7,7 @@
 #include "currencyrates.h"
 #include "datasettransaction.h"
 #include "docnumbering.h"
+#include "docrights.h"
 #include "fixedaccounts.h"
 #include "journalwriter.h"
 
@@ -106,18 +107,31 @@ double documentRate(int currency)
     return rate;
 }
 
+// How a single-amount line finds its account-currency amount when the account is not kept in
+// the document's currency.
+enum class LineRate {
+    DayRate,       // the rate of the document's date
+    AccountRate,   // the document's account rate Bl_AcCurPr for an account in the currency of
+                   // the document's account, else the rate of the date
+};
+
 // Adds a single-amount line on a fresh line: its account-currency amount is the document amount
 // when the account is in the document's currency (and `documentAmount` applies), else the local
-// amount over the rate of the document's date, unrounded.
+// amount over the rate `rate` names, unrounded.
 void addSingleLine(TAcntKaed &kaed, double account, int side, double local,
-                   std::optional<double> documentAmount, const QString &note = QString())
+                   std::optional<double> documentAmount, const QString &note = QString(),
+                   LineRate rate = LineRate::DayRate)
 {
     const int index = FindKaedLine(account, side, true, kaed);
     const int currency = accountCurrency(account);
     double foreign = 0;
     if (currency > 1) {
+        const double accountRate = billNumber("Bl_AcCurPr");
         if (documentAmount && currency == billInt("Bl_cur"))
             foreign = *documentAmount;
+        else if (rate == LineRate::AccountRate && accountRate > 0
+                 && currency == bill().field(accountCurrencyColumn()).asInt())
+            foreign = local / accountRate;
         else
             foreign = local / documentRate(currency);
     }
@@ -238,6 +252,15 @@ QSet<double> itemsHeldFor(qint64 serial)
     return items;
 }
 
+// Whether voucher `serial` is the voucher MakeKistSanad made for an instalment payment: the
+// payment's entry (an instalment type's entry of a cheque operation) belongs to it.
+bool isInstalmentPayment(qint64 serial)
+{
+    return module().connection().scalar(
+        text("SELECT 1 FROM AcDaly WHERE Dl_BlSerNo = :v AND Dl_BType IN (67, 68) "
+             "AND ifnull(Dl_ChckNo, 0) > 0 LIMIT 1"), {{text("v"), serial}}).isValid();
+}
+
 // The item account column of a document type, empty when the type has none.
 QString itemAccountColumn(int type)
 {
@@ -263,7 +286,7 @@ void AddPartnerLine(int side, TAcntKaed &kaed)
         const double cashAccount = billNumber("Bl_CashAc");
         requireAccount(cashAccount, text("يجب تسجيل رقم الصندوق"));
         addSingleLine(kaed, cashAccount, side, lineAmount("Bl_CashAm2", cash),
-                      billNumber("Bl_CashAm"));
+                      billNumber("Bl_CashAm"), QString(), LineRate::AccountRate);
         return;
     }
     if (lineAmount("Bl_pay2", text("مبلغ الفاتورة")) <= 0)
@@ -273,7 +296,8 @@ void AddPartnerLine(int side, TAcntKaed &kaed)
         && accountExists(billNumber("Bl_CashAc")))
         account = billNumber("Bl_CashAc");
     requireAccount(account, text("يجب تسجيل رقم الحساب"));
-    addSingleLine(kaed, account, side, billNumber("Bl_pay2"), billNumber("Bl_pay"));
+    addSingleLine(kaed, account, side, billNumber("Bl_pay2"), billNumber("Bl_pay"), QString(),
+                  LineRate::AccountRate);
 }
 
 void AddBillItemLines(int side, int role, TAcntKaed &kaed)
@@ -591,6 +615,13 @@ void PostVoucherEntry(TAcntKaed &kaed)
     TDataModule1 &dm = module();
     ClearKaed(kaed, true);
     DatasetTransaction tx = journalTransaction();
+    if (isInstalmentPayment(bill().field(text("Bl_SerNo")).asLongLong())) {
+        // Its entry is the payment's: there is nothing of its own to post again.
+        bill().checkBrowseMode();
+        dm.DocType = billInt("Bl_type");
+        tx.commit();
+        return;
+    }
     WriteKaedHeader(kaed);
     const int type = billInt("Bl_type");
     dm.DocType = type;
@@ -796,6 +827,9 @@ void SaveDocument(TAcntKaed &kaed)
     if (!document.isActive() || document.isEmpty())
         throw Platform::DatabaseError(QString(), QStringLiteral("SaveDocument needs a document"));
     const int type = billInt("Bl_type");
+    // The user's right for the type, whatever the window's buttons showed.
+    RequireDocAction(type, dm.NewRecordMode || document.state() == Platform::DatasetState::Insert
+                               ? DocAction::Add : DocAction::Edit);
     const bool voucher = type == 57 || type == 58 || type == 65 || type == 66;
     const bool expense = type == 50;
     const bool transfer = type == 30 || type == 31;
@@ -883,6 +917,11 @@ void SaveDocument(TAcntKaed &kaed)
         SaveDocCounter(type);
     if (type == 1 || type == 20)
         MakeAutoManufacturing();
+    // A cancelled document saved again stays out of the books with all it makes: its entries,
+    // its cash voucher and its manufacturing documents, old and new.
+    if (dm.connection().scalar(text("SELECT Deleted FROM Fbills WHERE Bl_SerNo = :s"),
+                               {{text("s"), serial}}).toBool())
+        MarkDocumentDeleted(serial, true);
     tx.commit();
     dm.NewRecordMode = false;
     if (transfer)

@@ -19,7 +19,10 @@ namespace Core {
 
 // Adds the partner line of the current bill on `side`: Bl_acno (or the cash box Bl_CashAc of a
 // cash bill under the automatic-voucher option) with Bl_pay2; for a fuel-station sale the cash
-// box with Bl_CashAm2. Nothing when the amount is 0; one below 0 is refused.
+// box with Bl_CashAm2. An account kept in the bill's currency takes the bill-currency amount;
+// one kept in the currency of the bill's account takes the local amount over the bill's account
+// rate Bl_AcCurPr, so that the line agrees with the rest of the bill. Nothing when the amount is
+// 0; one below 0 is refused.
 void AddPartnerLine(int side, TAcntKaed &kaed);
 // Adds the item lines of the current bill on `side`: one line per item account of the type
 // (lines of one account share a line), less the bill's discount percent; what the item lines
@@ -62,7 +65,9 @@ void PostBillEntry(TAcntKaed &kaed);
 // Posts the current expense bill (type 50): its expense lines, VAT, supplier and cash payment.
 void PostExpenseBillEntry(TAcntKaed &kaed);
 // Posts the current voucher (57, 58, 65, 66): cash, discount and cheques against Bl_acno.
-// Re-posting keeps the entries of the operations made on its cheques.
+// Re-posting keeps the entries of the operations made on its cheques. The voucher of an
+// instalment payment (TDataModule1::MakeKistSanad) has no entry of its own, its entry being the
+// payment's: posting it again writes nothing.
 void PostVoucherEntry(TAcntKaed &kaed);
 
 // The cheque operations and their entry codes (AcDaly.Dl_note2 = 111 + operation).
@@ -74,7 +79,8 @@ enum ChequeOperation { ChequeCash = 1, ChequeReturn = 2, ChequeEndorse = 3, Cheq
 void PostChequeEntry(qint64 chequeSerial, int operation, double account, const QDate &date);
 
 // Saves the current document of fbills as a document window's save button does, in one
-// transaction: the header rules (account, cash box, the rates of a foreign bill and of a foreign
+// transaction: the logged-in user's right to add (a new document) or edit documents of its type
+// (docrights.h), the header rules (account, cash box, the rates of a foreign bill and of a foreign
 // account, a positive total), the number (TakeDocNumber for a new document), the header and its
 // pending lines, the entry of its type (a sales dispatch only while the company posts dispatches
 // to retail sales or the type's Counters.Accnt asks for an entry: its lines' total, without VAT;
@@ -82,7 +88,8 @@ void PostChequeEntry(qint64 chequeSerial, int operation, double account, const Q
 // the twin of an internal transfer (30, 31), the balances
 // of its items (those it had when it became the current document, or when a window last opened
 // QBillItems on it, and those it holds now), the type's counter, the automatic manufacturing of a
-// sale (automanufacturing.h). A transfer's line count ("عدد الأصناف ") is shown after the commit.
+// sale (automanufacturing.h); a cancelled document keeps all it makes cancelled with it
+// (MarkDocumentDeleted). A transfer's line count ("عدد الأصناف ") is shown after the commit.
 // Any refusal or failure leaves the company file and the datasets as they were and is thrown
 // (RuleError with the message to show).
 void SaveDocument(TAcntKaed &kaed);

@@ -54,13 +54,18 @@ void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bo
         return;
     }
     const bool save = AskSaveChanges();
+    // Every table is saved (or its changes dropped) before any is closed: a post refused on the
+    // way leaves them all open, so that the window stays usable and can be closed again.
     for (Platform::Dataset *dataset : datasets) {
+        if (!dataset->isActive())
+            continue;
         if (save)
             dataset->post();
         else
             dataset->cancel();
-        dataset->close();
     }
+    for (Platform::Dataset *dataset : datasets)
+        dataset->close();
 }
 
 bool AskSaveChanges()

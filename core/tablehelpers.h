@@ -27,7 +27,8 @@ void OpenTablesByName(Platform::DataModule &owner, const QStringList &names);
 // - Otherwise the tables stay open, positioned and filtered as they are, but a row left half
 //   edited is cancelled: no other window will ever commit it by posting the shared table.
 // A post refused by a table's rules stops at that table and reaches the caller, the row still
-// pending and the later tables untouched, so that the window can stay open.
+// pending, the later tables untouched and every named table still open, so that the window can
+// stay open and be closed again.
 void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bool ask);
 
 // The question a window asks before it drops changes typed and not saved: "هل تريد حفظ

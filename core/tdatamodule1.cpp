@@ -110,6 +110,10 @@ void TDataModule1::defineDatasets()
     AcSLocation.setMaster(&AcLocation, s("Num"), s("Num"));
     AcSLocation3.setMaster(&AcSLocation, s("Num;Num2"), s("Num;Num2"));
     SmArchv.setMaster(&SmsMessage, s("SmSerNo"), s("SmSerNo"));
+    // Names shown beside codes (their tables must be open for the names to show).
+    INVMAST.addLookupField(s("INVDESC"), s("INV_NO"), &INVENTORY, s("INVN_NO"), s("INVN_DESC"));
+    HalesTables.addLookupField(s("CaseName"), s("Flag"), &TableCase, s("Num"), s("Name"));
+    HalesTables.addLookupField(s("PerName"), s("Period"), &TablePeriod, s("Num"), s("Name"));
 
     const struct { Platform::Dataset *dataset; const char *name; const char *sql; } queries[] = {
         {&QAcNames, "QAcNames", "SELECT Facmast.MS_NUM, Facmast.MS_DESC FROM Facmast ORDER BY MS_NUM;"},

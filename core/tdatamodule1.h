@@ -221,10 +221,14 @@ public:
     // Cancels (true) or restores (false) the current fbills document: the document, its
     // entries, its automatic cash voucher with the voucher's entries, the automatic
     // manufacturing documents of a sale and the twin of a transfer take the mark, in one
-    // transaction, and the accounts and items they touch are re-balanced.
+    // transaction, and the accounts and items they touch are re-balanced
+    // (Core::MarkDocumentDeleted). Needs the logged-in user's edit right for the document's
+    // type (RuleError otherwise, nothing changed).
     void BillMarkDeleted(bool mark);
     // Cancels (true) or restores (false) entry `serial` and re-balances its accounts. A missing
-    // entry shows "AcKaedMarkDeleted Error Locate AcDaly SerNo " with the serial.
+    // entry shows "AcKaedMarkDeleted Error Locate AcDaly SerNo " with the serial. Needs the
+    // edit right of the multiple entries (249) for one of theirs, of the journal entries (250)
+    // for any other (RuleError otherwise, nothing changed).
     void AcKaedMarkDeleted(qint64 serial, bool mark);
     // Removes every entry of the current fbills document and re-balances their accounts.
     void DeleteAllBillKaeds();
@@ -243,7 +247,8 @@ public:
     void DoInOutIrsliah(qint64 serial);
     // The entries of the current fbills document that are not cancelled, by serial
     // (Core::DocumentEntriesSql lists them with their sums for the journal report); AcDaly is
-    // left on the first and OpenKaedSerNo holds it (0 when there is none).
+    // left on the first and OpenKaedSerNo holds it (0 when there is none). The button engine's
+    // "BShowKaed" runs it and then shows them (Core::setBillShowKaed).
     QList<qint64> BillShowKaed();
 
     Platform::Connection &connection() const { return m_connection; }

@@ -8,6 +8,7 @@
 #include "businessrules_p.h"
 #include "datasettransaction.h"
 #include "itemcardview.h"
+#include "recordnumbers.h"
 
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -174,14 +175,13 @@ void TDataModule1::finmastNewRecord(Platform::Dataset &dataset)
     dataset.field(text("M_ldate")).setValue(today);
     dataset.field(text("M_type")).setValue(0);
     dataset.field(text("M_CUR")).setValue(defaultCurrency(m_connection));
-    const bool underGroup = InMstform && InMstform->tag() == 9;
-    QString sql = text("SELECT max(M_NUM) FROM Finmast");
-    Platform::Params params;
-    if (underGroup) {
-        sql += text(" WHERE M_FLW = :group");
-        params.set(text("group"), CardNum);
-    }
-    dataset.field(text("M_NUM")).setValue(nextNumber(m_connection, sql, params, CardNum + 1));
+    // A new member of a group item (card Tag 9) is numbered among the group's members and never
+    // takes a number another item holds; a top-level item follows the largest number.
+    const bool underGroup = InMstform && InMstform->tag() == 9 && CardNum != 0;
+    const double number = underGroup
+        ? double(Core::NextMemberItemNumber(m_connection, qint64(CardNum)))
+        : nextNumber(m_connection, text("SELECT max(M_NUM) FROM Finmast"), {}, CardNum + 1);
+    dataset.field(text("M_NUM")).setValue(number);
     dataset.field(text("M_FLW")).setValue(CardNum);
 }
 

@@ -1,12 +1,15 @@
 #include "tdm1f.h"
 
+#include "companyopening.h"
 #include "databasefiles.h"
 
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 TDm1F *Dm1F = nullptr;
 
@@ -23,6 +26,11 @@ QString s(const char *text)
 static void loadUsersSchema()
 {
     Q_INIT_RESOURCE(users);
+}
+
+static void loadNotebookSchema()
+{
+    Q_INIT_RESOURCE(notebook);
 }
 
 TDm1F::TDm1F(QObject *parent)
@@ -108,6 +116,15 @@ void TDm1F::defineDatasets()
     TGroupOptions.beforePost = [this](Platform::Dataset &d) { TGroupOptionsBeforePost(d); };
     Tcounters.beforePost = [this](Platform::Dataset &d) { TcountersBeforePost(d); };
     Cars.onNewRecord = [this](Platform::Dataset &d) { CarsNewRecord(d); };
+
+    // The names the company options window shows beside the numbers it edits.
+    TGroupOptions.addLookupField(s("DefCurDesc"), s("DefCurrency"), &TCurType, s("Cur_Code"),
+                                 s("Cur_Desc"));
+    TGroupOptions.addLookupField(s("MainInventName"), s("MainInvNum"), &INVENTORY, s("INVN_NO"),
+                                 s("INVN_DESC"));
+    TGroups.afterPost = [this](Platform::Dataset &d) { TGroupsAfterPost(d); };
+    TUsers.beforePost = [this](Platform::Dataset &d) { TUsersBeforePost(d); };
+    TUsers.beforeDelete = [this](Platform::Dataset &d) { TUsersBeforeDelete(d); };
 }
 
 void TDm1F::DataModuleCreate()
@@ -140,6 +157,33 @@ void TDm1F::ConnectDb(Platform::Connection &connection, const QString &filePath)
 void TDm1F::ConnectUsersDb(Platform::Connection &connection, const QString &filePath)
 {
     connection.open(filePath);
+}
+
+QString TDm1F::notebookDatabase()
+{
+    // A folder of its own: a company file of the data root could otherwise take its name.
+    return QDir(Platform::Paths::dataRoot()).filePath(s("Notebook/Db.mdb"));
+}
+
+void TDm1F::ConnectNotebookDb()
+{
+    if (DBConn.isOpen())
+        return;
+    loadNotebookSchema();
+    const QString path = notebookDatabase();
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    DBConn.open(path, true);
+    try {
+        for (const char *table : {"cxSchedulerTable", "cxSchedulerResourcesTable"}) {
+            QFile file(s(":/schema/notebook/") + s(table) + s(".sql"));
+            if (!file.open(QIODevice::ReadOnly))
+                throw Platform::DatabaseError(QString(), s("notebook table definition missing"));
+            DBConn.executeScript(QString::fromUtf8(file.readAll()));
+        }
+    } catch (...) {
+        DBConn.close();
+        throw;
+    }
 }
 
 void TDm1F::ADOAccntAfterConnect(Platform::Connection &connection)
@@ -200,4 +244,65 @@ void TDm1F::CarsNewRecord(Platform::Dataset &dataset)
 {
     const QVariant largest = ADOGroupsUsers.scalar(s("Select Max(SerNo) as MSerNo From Cars"));
     dataset.field(s("SerNo")).setValue(largest.isNull() ? 1 : largest.toInt() + 1);
+}
+
+void TDm1F::TGroupsAfterPost(Platform::Dataset &dataset)
+{
+    const QString name = dataset.field(s("GDesc")).asString();
+    const QString code = dataset.field(s("GCode")).asString();
+    if (name.trimmed().isEmpty() || !Core::CompanyOpening::isValidCompanyCode(code))
+        return;
+    const QString file = Core::CompanyOpening::companyFilePath(
+        Platform::Paths::dataRootOfDrive(dataset.field(s("GDrive")).asString()), code);
+    if (!QFileInfo::exists(file))
+        return;
+    // A connection of its own: the company connection may be on another company or read-only.
+    Platform::Connection company(s("company name"));
+    company.open(file);
+    company.execute(s("UPDATE GroupOptions SET GroupName = :name"), {{s("name"), name}});
+}
+
+bool TDm1F::hasOtherAdministrator(const QString &userCode)
+{
+    return ADOGroupsUsers
+               .scalar(s("SELECT COUNT(*) FROM Users WHERE Admin <> 0 AND Code <> :code"),
+                       {{s("code"), userCode}})
+               .toInt()
+        > 0;
+}
+
+void TDm1F::TUsersBeforePost(Platform::Dataset &dataset)
+{
+    if (dataset.state() != Platform::DatasetState::Edit || dataset.field(s("Admin")).asBool())
+        return;
+    // The row as stored: an administrator losing the flag must leave another one.
+    const QVariant key = dataset.currentKey();
+    const bool wasAdmin = ADOGroupsUsers
+                              .scalar(s("SELECT Admin FROM Users WHERE rowid = :key"),
+                                      {{s("key"), key}})
+                              .toBool();
+    const bool othersAdmin = ADOGroupsUsers
+                                 .scalar(s("SELECT COUNT(*) FROM Users WHERE Admin <> 0 "
+                                           "AND rowid <> :key"),
+                                         {{s("key"), key}})
+                                 .toInt()
+        > 0;
+    if (wasAdmin && !othersAdmin)
+        throw Platform::RuleError(s("خطأ ...") + QLatin1Char('\n')
+                                  + s("لا يمكن إلغاء صلاحيات المدير لأنه لن يتبقى مدراء للنظام"));
+}
+
+void TDm1F::TUsersBeforeDelete(Platform::Dataset &dataset)
+{
+    if (!dataset.field(s("Admin")).asBool())
+        return;
+    const bool othersAdmin = ADOGroupsUsers
+                                 .scalar(s("SELECT COUNT(*) FROM Users WHERE Admin <> 0 "
+                                           "AND rowid <> :key"),
+                                         {{s("key"), dataset.currentKey()}})
+                                 .toInt()
+        > 0;
+    if (!othersAdmin)
+        throw Platform::RuleError(s("خطأ ...") + QLatin1Char('\n')
+                                  + s("لا يمكن الحذف لأنه لن يتبقى مدراء للنظام"));
 }

@@ -36,6 +36,12 @@ public:
     // Points the users connection at a users database. SQLite files carry no password; the
     // users database is protected by the file system.
     void ConnectUsersDb(Platform::Connection &connection, const QString &filePath);
+    // Connects DBConn, when it is not connected, to the task notebook's database "Db.mdb" in
+    // the folder "Notebook" of the data root (notebookDatabase), making the folder, the file
+    // and its tables the first time.
+    // Throws DatabaseError.
+    void ConnectNotebookDb();
+    static QString notebookDatabase();
 
     Platform::Connection ADOGroupsUsers{QStringLiteral("ADOGroupsUsers")};
     Platform::Connection ADOAccnt{QStringLiteral("ADOAccnt")};
@@ -83,6 +89,17 @@ public:
     void TcounterslnoChange(Platform::Field &field);
     void TcountersVatPcChange(Platform::Field &field);
     void CarsNewRecord(Platform::Dataset &dataset);
+    // A company row was saved: its name goes into the company file's options row
+    // (GroupOptions.GroupName) when the row has a name and its file exists in the data folder of
+    // its drive. Throws DatabaseError when the file cannot be written.
+    void TGroupsAfterPost(Platform::Dataset &dataset);
+    // The users database keeps at least one administrator at every moment: an administrator
+    // cannot lose the flag (RuleError) nor be deleted (RuleError with "خطأ ..." and
+    // "لا يمكن الحذف لأنه لن يتبقى مدراء للنظام") while no other administrator exists.
+    void TUsersBeforePost(Platform::Dataset &dataset);
+    void TUsersBeforeDelete(Platform::Dataset &dataset);
+    // Whether a user other than `userCode` has the administrator flag.
+    bool hasOtherAdministrator(const QString &userCode);
 
 private:
     void defineDatasets();

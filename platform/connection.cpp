@@ -343,6 +343,19 @@ bool Connection::hasTable(const QString &name) const
     return found.isValid();
 }
 
+QStringList Connection::tableDefinition(const QString &name) const
+{
+    QStringList statements;
+    auto *self = const_cast<Connection *>(this);
+    Statement statement(*self, QStringLiteral(
+        "SELECT sql FROM sqlite_master WHERE tbl_name = :name COLLATE NOCASE AND sql IS NOT NULL "
+        "AND type IN ('table', 'index') ORDER BY type = 'index', rowid"));
+    statement.bind({{QStringLiteral("name"), name}});
+    while (statement.next())
+        statements.append(statement.value(0).toString());
+    return statements;
+}
+
 const QList<ColumnInfo> &Connection::columns(const QString &table) const
 {
     const QString key = table.toLower();

@@ -101,6 +101,9 @@ public:
     // Tables of the file and the connection's temporary tables, as stored (case kept).
     QStringList tables() const;
     bool hasTable(const QString &name) const;
+    // The statements that make a table of the file as it stands: its CREATE TABLE followed by
+    // the CREATE INDEX of each of its named indexes; empty when the file has no such table.
+    QStringList tableDefinition(const QString &name) const;
     // Columns of a table in their stored order; cached until the schema changes.
     const QList<ColumnInfo> &columns(const QString &table) const;
     void schemaChanged();

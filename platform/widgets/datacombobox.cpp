@@ -28,6 +28,14 @@ void DataComboBox::setItems(const QStringList &items)
     refresh();
 }
 
+void DataComboBox::setItemValues(const QList<int> &values)
+{
+    for (int i = 0; i < count() && i < values.size(); ++i)
+        setItemData(i, values[i]);
+    m_valueMode = ValueMode::Value;
+    refresh();
+}
+
 void DataComboBox::setValueMode(ValueMode mode)
 {
     m_valueMode = mode;
@@ -43,6 +51,8 @@ void DataComboBox::showField(const Field *field)
     if (m_valueMode == ValueMode::Index) {
         const int index = field->asInt();
         setCurrentIndex(index >= 0 && index < count() ? index : -1);
+    } else if (m_valueMode == ValueMode::Value) {
+        setCurrentIndex(findData(field->asInt()));
     } else {
         setCurrentIndex(findText(field->asString()));
     }
@@ -57,7 +67,15 @@ QVariant DataComboBox::userValue() const
 {
     if (currentIndex() < 0)
         return {};
-    return m_valueMode == ValueMode::Index ? QVariant(currentIndex()) : QVariant(currentText());
+    switch (m_valueMode) {
+    case ValueMode::Index:
+        return currentIndex();
+    case ValueMode::Value:
+        return currentData();
+    case ValueMode::Text:
+        break;
+    }
+    return currentText();
 }
 
 void DataComboBox::showPopup()

@@ -37,6 +37,20 @@ public:
         return pointer().data();
     }
 
+    // For pickers that may be asked for again while they are showing further down a chain of
+    // windows: the instance as open() gives it, or, while it is visible, a window of its own
+    // that is deleted when it closes (the instance stays as it is).
+    template <class... Args>
+    static Window *openOrNew(Args &&...args)
+    {
+        if (pointer() && pointer()->isVisible()) {
+            auto *window = new Window(std::forward<Args>(args)...);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        }
+        return open(std::forward<Args>(args)...);
+    }
+
 private:
     static QPointer<Window> &pointer()
     {

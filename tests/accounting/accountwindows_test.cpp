@@ -15,8 +15,10 @@
 #include "platform/report/preparedreport.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/reporterrors.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/core/businessfixture.h"
+#include "tests/support/windowtesting.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -36,42 +38,9 @@ using Accounting::AccountRules;
 
 namespace {
 
-// Runs `act` once a window of class W is the active modal window (the call that shows it
-// modally has not returned yet).
-template <class W>
-void whenModal(std::function<void(W &)> act)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, act] {
-        auto *window = qobject_cast<W *>(QApplication::activeModalWidget());
-        if (!window || !window->isVisible())
-            return;
-        timer->stop();
-        timer->deleteLater();
-        act(*window);
-    });
-    timer->start();
-}
-
-// Types `text` into `widget` key by key; letters outside ASCII arrive as their text.
-void typeText(QWidget *widget, const QString &text)
-{
-    for (const QChar c : text) {
-        if (c.unicode() < 128)
-            QTest::keyClick(widget, char(c.unicode()));
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
-    }
-}
-
-// Saves a picture of `widget` when DAFATIR_SCREENSHOTS names a folder.
-void screenshot(QWidget &widget, const char *file)
-{
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
-    if (!folder.isEmpty())
-        widget.grab().save(QDir(folder).filePath(QString::fromLatin1(file)));
-}
+using TestSupport::screenshot;
+using TestSupport::typeText;
+using TestSupport::whenModal;
 
 } // namespace
 
@@ -633,4 +602,64 @@ TEST_F(AccountWindowsTest, ClosingTheExchangePricesWindowAsksAboutARateBeingChan
         EXPECT_FALSE(window->isVisible());
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+TEST_F(AccountWindowsTest, TheCardOpenedFromTheSearchAppliesTheAccountsRights)
+{
+    addUser("7", {{1, Right::All}, {240, Right::Preview}});
+    addUser("8", {{1, Right::All}, {240, Right::All}});
+    const QString refusal = noRightsMessage();
+    const struct
+    {
+        const char *name;
+        const char *user;
+        bool newAccount;   // "تسجيل حساب جديد", else "عرض بيانات الحساب"
+        bool mayChange;
+    } cases[] = {
+        {"preview only, new account", "7", true, false},
+        {"preview only, show account", "7", false, false},
+        {"all rights, new account", "8", true, true},
+        {"all rights, show account", "8", false, true},
+    };
+    dm->facmast.open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logInAs(c.user);
+        dm->DocType = 1;   // what a bills window left behind
+        m_messages.clear();
+        bool adding = false;
+        bool newEnabled = true;
+        bool editEnabled = true;
+        int typeShown = 0;
+        whenModal<Taccsearch>([&](Taccsearch &search) {
+            search.setMode(2);
+            typeText(search.Edit1, s("العربي"));
+            whenModal<TAcmastForm>([&](TAcmastForm &card) {
+                adding = dm->facmast.state() == Platform::DatasetState::Insert;
+                newEnabled = card.findButton(s("BNew"))->isEnabled();
+                editEnabled = card.findButton(s("BEdit"))->isEnabled();
+                typeShown = dm->DocType;
+                if (!c.mayChange && c.newAccount)
+                    screenshot(card, "account-card-no-add-right.png");
+                if (!c.mayChange && !c.newAccount) {
+                    // The card's own delete refuses as well, before asking anything.
+                    Platform::runReportingErrors([&card] { card.BDelClick(); });
+                }
+                if (dm->facmast.state() == Platform::DatasetState::Insert)
+                    dm->facmast.cancel();
+                card.close();
+            });
+            (c.newAccount ? search.BNewAccount : search.BShowAccount)->click();
+            search.BitBtn2->click();
+        });
+        Taccsearch::pick(0);
+        EXPECT_EQ(typeShown, 240);
+        EXPECT_EQ(dm->DocType, 1);   // the opener's type comes back
+        EXPECT_EQ(adding, c.newAccount && c.mayChange);
+        EXPECT_EQ(newEnabled, c.mayChange && !adding);
+        EXPECT_EQ(editEnabled, c.mayChange && !adding);
+        EXPECT_EQ(m_messages.shownTexts().contains(refusal), !c.mayChange);
+        EXPECT_TRUE(AccountRules(db()).exists(1301));
+    }
+    logInAs("1");
 }

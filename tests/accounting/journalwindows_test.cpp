@@ -15,7 +15,9 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/reporterrors.h"
 #include "platform/widgets/singleinstance.h"
+#include "tests/support/windowtesting.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -681,4 +683,96 @@ TEST_F(JournalWindowsTest, AnUnbalancedEntrySaysSoOnceAndTheWindowStillCloses)
               QStringList{unbalanced + QLatin1Char('\n') + s("تم إلغاء القيد")});
     EXPECT_EQ(count("AcDaly"), 0);
     EXPECT_EQ(count("AcTran"), 0);
+}
+
+TEST_F(JournalWindowsTest, TheEntryWindowFromTheMenuAppliesTheJournalEntriesRights)
+{
+    Accounting::registerJournalWindows();
+    addUser("7", {{1, Right::All}, {250, Right::Preview}});
+    addUser("8", {{1, Right::All}, {250, Right::Edit}});
+    // A valid entry and, the latest, a cancelled one.
+    db().executeScript(s(
+        "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Cur, Deleted) VALUES "
+        "(1, 1, '2026-03-01', 250, 1, 0), (2, 2, '2026-03-02', 250, 1, 1);"
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1) VALUES "
+        "(1, 1101, 1, 100), (1, 4101, 2, 100), (2, 1101, 1, 40), (2, 4101, 2, 40);"
+        "UPDATE Facmast SET MS_LBAL = 100 WHERE MS_NUM = 1101;"
+        "UPDATE Facmast SET MS_LBAL = -100 WHERE MS_NUM = 4101;"));
+    const QString refusal = noRightsMessage();
+    const struct
+    {
+        const char *name;
+        const char *user;
+        bool mayChange;
+    } cases[] = {
+        {"preview only", "7", false},
+        {"edit", "8", true},
+    };
+    const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N26"));
+    ASSERT_NE(entry, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logInAs(c.user);
+        dm->DocType = 1;   // what a bills window left behind
+        m_messages.clear();
+        int typeShown = 0;
+        bool newEnabled = true;
+        bool restoreEnabled = !c.mayChange;
+        bool editEnabled = !c.mayChange;
+        bool cancelEnabled = !c.mayChange;
+        TestSupport::whenModal<TAcKaedF>([&](TAcKaedF &window) {
+            typeShown = dm->DocType;
+            newEnabled = window.BNew->isEnabled();
+            restoreEnabled = window.BCancel->isEnabled();   // on the cancelled entry
+            window.BFirst->click();
+            editEnabled = window.BEdit->isEnabled();
+            cancelEnabled = window.BDel->isEnabled();
+            // The restore itself checks the right too.
+            Platform::runReportingErrors([this] { dm->AcKaedMarkDeleted(2, false); });
+            Platform::runReportingErrors([this] { dm->AcKaedMarkDeleted(2, true); });
+            window.close();
+        });
+        ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+        EXPECT_EQ(typeShown, 250);
+        EXPECT_EQ(dm->DocType, 1);
+        EXPECT_FALSE(newEnabled);   // neither may add entries
+        EXPECT_EQ(restoreEnabled, c.mayChange);
+        EXPECT_EQ(editEnabled, c.mayChange);
+        EXPECT_EQ(cancelEnabled, c.mayChange);
+        EXPECT_EQ(m_messages.shownTexts().count(refusal), c.mayChange ? 0 : 2);
+        EXPECT_TRUE(value("SELECT Deleted FROM AcDaly WHERE Dl_SerNo = 2").toBool());
+        EXPECT_DOUBLE_EQ(balance(1101), 100);
+    }
+    logInAs("1");
+}
+
+TEST_F(JournalWindowsTest, TheEntriesButtonOfAMultipleEntryShowsItsEntries)
+{
+    Accounting::registerJournalWindows();
+    // A multiple entry with a cancelled entry of a removed line and two valid ones.
+    db().executeScript(s(
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name) "
+        "VALUES (1, 249, 1, '2026-03-02', 1101, 'الصندوق');"
+        "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_BlSerNo, Dl_Cur, Deleted) "
+        "VALUES (5, 5, '2026-03-02', 249, 1, 1, 1), (6, 6, '2026-03-02', 249, 1, 1, 0), "
+        "(7, 7, '2026-03-02', 249, 1, 1, 0);"
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1) VALUES "
+        "(5, 2101, 1, 10), (5, 1101, 2, 10), (6, 2101, 1, 20), (6, 1101, 2, 20), "
+        "(7, 4101, 2, 30), (7, 1101, 1, 30);"));
+    auto *window = show(new TAcBankKaedF);
+    ASSERT_EQ(dm->fbills.field(s("Bl_SerNo")).asLongLong(), 1);
+    int tag = -1;
+    qint64 shown = 0;
+    QPointer<QTimer> watching = TestSupport::whenModal<TAcKaedF>([&](TAcKaedF &entries) {
+        tag = entries.tag();
+        shown = dm->AcDaly.field(s("Dl_SerNo")).asLongLong();
+        entries.close();
+    });
+    window->BShowKaed->click();
+    if (watching)
+        watching->deleteLater();   // nothing was shown
+    EXPECT_EQ(tag, 3);
+    EXPECT_EQ(shown, 6);
+    EXPECT_EQ(dm->DocType, 249);
+    window->close();
 }

@@ -11,7 +11,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
 #include <optional>
+#include <utility>
 
 // A rate prompt that answers what the test puts in `answer` and counts the questions.
 class ScriptedRates : public Core::RatePrompt
@@ -93,6 +95,38 @@ protected:
         return db().scalar(QStringLiteral("SELECT %1 FROM Facmast WHERE MS_NUM = :n")
                                .arg(QLatin1String(column)),
                            {{s("n"), account}}).toDouble();
+    }
+
+    // A user who is not an administrator, with one rights row per code, each granting one flag.
+    enum class Right { All, Add, Edit, Preview };
+    void addUser(const char *code, std::initializer_list<std::pair<int, Right>> rights)
+    {
+        Platform::Connection &users = dm1f->ADOGroupsUsers;
+        users.execute(s("INSERT INTO Users (Code, Name, Admin) VALUES (:c, :c, 0)"),
+                      {{s("c"), s(code)}});
+        for (const auto &[type, right] : rights)
+            users.execute(s("INSERT INTO UserFinDetail (UCode, BCode, \"All\", \"Add\", "
+                            "\"Edit\", Preview) VALUES (:c, :t, :all, :add, :edit, :preview)"),
+                          {{s("c"), s(code)}, {s("t"), type}, {s("all"), right == Right::All},
+                           {s("add"), right == Right::Add}, {s("edit"), right == Right::Edit},
+                           {s("preview"), right == Right::Preview}});
+    }
+
+    // Makes `user` the logged-in user, as the login does (his administrator flag included).
+    void logInAs(const char *user)
+    {
+        dm1f->CurUserCode = s(user);
+        dm->CurUserCode = s(user);
+        dm->IsAdmin = dm1f->ADOGroupsUsers
+                          .scalar(s("SELECT Admin FROM Users WHERE Code = :c"), {{s("c"), s(user)}})
+                          .toBool();
+    }
+
+    // What a routine says when the user lacks the right it needs.
+    static QString noRightsMessage()
+    {
+        return s("ليس لديك صلاحيات التعامل مع المستند") + QLatin1Char('\n')
+            + s("راجع الصلاحيات من مدير النظام");
     }
 
     int count(const char *table)

@@ -1,4 +1,4 @@
-#include "businessfixture.h"
+#include "postingfixture.h"
 
 #include "core/docrights.h"
 
@@ -61,5 +61,134 @@ TEST_F(DocRightsTest, RightsComeOnlyFromTheUsersOwnRowOfTheType)
                   c.hasRights ? QString()
                               : s("ليس لديك صلاحيات التعامل مع المستند") + QLatin1Char('\n')
                                     + s("راجع الصلاحيات من مدير النظام"));
+    }
+}
+
+// The engine routines check the logged-in user's right themselves, whatever a window's buttons
+// showed: a save, a cancel or restore, an erase that the user may not do writes nothing.
+class DocRightsInTheEngineTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        addUser("7", {{1, Right::All}, {3, Right::Add}, {4, Right::Edit}, {250, Right::Preview}});
+    }
+
+    // A new document of `type` with one line of 100, as its window starts it, not yet saved.
+    void document(int type)
+    {
+        startDocument(type, type == 1 || type == 2 ? Customer : Supplier);
+        addLine(1, 100, type == 1 || type == 4 ? 2 : 1);
+        setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100}});
+    }
+
+    bool exists(qint64 serial)
+    {
+        return value("SELECT 1 FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}}).isValid();
+    }
+    int liveEntries(qint64 serial)
+    {
+        return value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :s AND Deleted = 0",
+                     {{s("s"), serial}}).toInt();
+    }
+    QString note(qint64 serial)
+    {
+        return value("SELECT Bl_note FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}})
+            .toString();
+    }
+};
+
+TEST_F(DocRightsInTheEngineTest, EachRoutineChecksTheRightItself)
+{
+    enum class Action { SaveNew, SaveChange, Cancel, Restore, Erase, CancelEntry };
+    const struct
+    {
+        const char *name;
+        const char *user;
+        int type;
+        Action action;
+        bool allowed;
+    } cases[] = {
+        {"all rights: a new sale", "7", 1, Action::SaveNew, true},
+        {"all rights: a changed sale", "7", 1, Action::SaveChange, true},
+        {"all rights: cancel", "7", 1, Action::Cancel, true},
+        {"all rights: no erase without being an administrator", "7", 1, Action::Erase, false},
+        {"add only: a new purchase", "7", 3, Action::SaveNew, true},
+        {"add only: no change", "7", 3, Action::SaveChange, false},
+        {"add only: no cancel", "7", 3, Action::Cancel, false},
+        {"add only: no restore", "7", 3, Action::Restore, false},
+        {"edit only: no new purchase return", "7", 4, Action::SaveNew, false},
+        {"edit only: a changed purchase return", "7", 4, Action::SaveChange, true},
+        {"edit only: restore", "7", 4, Action::Restore, true},
+        {"no row of the type: no change", "7", 2, Action::SaveChange, false},
+        {"journal entries on preview only: no cancel of an entry", "7", 1, Action::CancelEntry,
+         false},
+        {"the administrator cancels an entry", "1", 1, Action::CancelEntry, true},
+        {"the administrator erases", "1", 3, Action::Erase, true},
+    };
+    const QString refusal = noRightsMessage();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logInAs("1");
+        document(c.type);
+        qint64 serial = current();
+        if (c.action != Action::SaveNew) {
+            save();
+            if (c.action == Action::Restore)
+                dm->BillMarkDeleted(true);
+            if (c.action == Action::SaveChange)
+                setColumn("Bl_note", s("معدل"));
+        }
+        const int entries = liveEntries(serial);
+
+        logInAs(c.user);
+        bool refused = false;
+        try {
+            switch (c.action) {
+            case Action::SaveNew:
+            case Action::SaveChange: save(); break;
+            case Action::Cancel: dm->BillMarkDeleted(true); break;
+            case Action::Restore: dm->BillMarkDeleted(false); break;
+            case Action::Erase: EraseDocument(); break;
+            case Action::CancelEntry:
+                dm->AcKaedMarkDeleted(dm->fbills.field(s("Bl_rcrd")).asLongLong(), true);
+                break;
+            }
+        } catch (const Platform::RuleError &error) {
+            refused = true;
+            EXPECT_EQ(error.userMessage(), refusal);
+        }
+        EXPECT_EQ(!refused, c.allowed);
+
+        switch (c.action) {
+        case Action::SaveNew:
+            EXPECT_EQ(liveEntries(serial), c.allowed ? 1 : 0);
+            break;
+        case Action::SaveChange:
+            EXPECT_EQ(note(serial), c.allowed ? s("معدل") : QString());
+            break;
+        case Action::Cancel:
+        case Action::CancelEntry:
+            EXPECT_EQ(liveEntries(serial), c.allowed ? 0 : entries);
+            break;
+        case Action::Restore:
+            EXPECT_EQ(liveEntries(serial), c.allowed ? 1 : 0);
+            break;
+        case Action::Erase:
+            EXPECT_EQ(exists(serial), !c.allowed);
+            break;
+        }
+
+        logInAs("1");
+        if (dm->fbills.isEditing())
+            dm->fbills.cancel();
+        if (exists(serial)) {
+            dm->fbills.setFilter(QString());
+            ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), serial));
+            EraseDocument();
+        }
+        ASSERT_EQ(count("Fbills"), 0);
+        expectBooksAgree();
     }
 }

@@ -2,6 +2,8 @@
 
 #include "core/balances.h"
 
+#include <functional>
+
 using namespace Core;
 
 // Cancelling, restoring and erasing documents with what goes with them: manufacturing
@@ -321,3 +323,235 @@ TEST_F(DocumentLinksTest, TheEntriesOfADocumentAreListed)
     EXPECT_TRUE(dm->BillShowKaed().isEmpty());
     EXPECT_EQ(dm->OpenKaedSerNo, 0);
 }
+
+class PostingsAndLinksTest;
+
+// A case of PostingsAndLinksTest: its name and the story it runs.
+struct PostingStory
+{
+    const char *name;
+    void (PostingsAndLinksTest::*run)();
+
+    friend void PrintTo(const PostingStory &story, std::ostream *out) { *out << story.name; }
+};
+
+// What a save, a cancel, a restore or an erase makes of a document's links and postings must
+// leave the books right. Each case is a short story on a fresh company.
+class PostingsAndLinksTest : public DocumentLinksTest,
+                             public ::testing::WithParamInterface<PostingStory>
+{
+public:
+    static constexpr double CustomerUsd = 1202;
+
+    void anInstalmentsVoucherSavedAgainPostsNothingAgain()
+    {
+        payInstalment();
+        const qint64 voucher = dm->OpenBillSerNo;
+        goTo(voucher);
+        dm->DocType = 57;
+        save();
+        EXPECT_DOUBLE_EQ(balance(Cash), 30);
+        EXPECT_DOUBLE_EQ(balance(Customer), -30);
+        EXPECT_EQ(count("AcDaly"), 1);
+        EXPECT_EQ(column(voucher, "Bl_rcrd"), value("SELECT Dl_SerNo FROM AcDaly"));
+    }
+
+    void aCancelledBillSavedWithACashPartGetsACancelledVoucher()
+    {
+        dm->BillHPay = true;
+        startDocument(1, Customer);
+        addLine(2, 50);
+        setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100}});
+        save();
+        dm->BillMarkDeleted(true);
+        setAmounts({{"Bl_CashAm", 40}});
+        setColumn("Bl_CashAc", Cash);
+        save();
+        EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 57").toInt(), 1);
+        EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Deleted = 0").toInt(), 0);
+        EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Deleted = 0").toInt(), 0);
+        EXPECT_DOUBLE_EQ(balance(Cash), 0);
+        dm->BillMarkDeleted(false);
+        EXPECT_DOUBLE_EQ(balance(Cash), 40);
+    }
+
+    void aCancelledSaleSavedWithANewLineGetsACancelledManufacturing()
+    {
+        addFormula();
+        saveSale({4});
+        dm->BillMarkDeleted(true);
+        addLine(2, 10);
+        setAmounts({{"Bl_total", 60}, {"Bl_ntotal", 60}, {"Bl_pay", 60}});
+        save();
+        EXPECT_EQ(operations(), 2);
+        EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Deleted = 0").toInt(), 0);
+        EXPECT_DOUBLE_EQ(stock(11), 100);
+        EXPECT_DOUBLE_EQ(stock(12), 100);
+        EXPECT_DOUBLE_EQ(stock(10), 20);
+    }
+
+    void aPartnerInAnotherCurrencyTakesTheBillsAccountRate()
+    {
+        // The day's table rate (3.5) is not the rate the bill carries (4).
+        addRate(2, QDate(2026, 3, 1), 3.5);
+        saveLocalBillForDollarCustomer();
+        EXPECT_DOUBLE_EQ(foreignAmount(current(), CustomerUsd), 25);
+        EXPECT_DOUBLE_EQ(accountColumn(CustomerUsd, "MS_LBAL2"), 25);
+    }
+
+    void aPartnerInAnotherCurrencyNeedsNoRateOfTheDay()
+    {
+        saveLocalBillForDollarCustomer();
+        EXPECT_DOUBLE_EQ(foreignAmount(current(), CustomerUsd), 25);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+    }
+
+    void erasingADocumentKeepsNumbersThatAreNotLinksToIt()
+    {
+        const qint64 sale = saveSale({1});
+        // A manufacturing document whose flakes item and a material issue line whose typed
+        // reference happen to be the sale's serial.
+        const Platform::Params params{{s("s"), sale}};
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, BL_bill) VALUES (200, 1, :s)"),
+                     params);
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num) VALUES (59, 1)"));
+        db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_bill) "
+                       "VALUES (last_insert_rowid(), :s)"), params);
+        goTo(sale);
+        EraseDocument();
+        EXPECT_EQ(value("SELECT BL_bill FROM Fbills WHERE Bl_type = 200").toLongLong(), sale);
+        EXPECT_EQ(value("SELECT Or_bill FROM Fborder").toLongLong(), sale);
+    }
+
+    void extraEntriesCancelledByARepostingStayOutOfTheBooks()
+    {
+        const qint64 sale = saveSale({1});
+        // A second entry of the sale, as a failure of an older program left it.
+        db().execute(s("INSERT INTO AcDaly (Dl_BlSerNo, Dl_Date, Dl_rcrd) "
+                       "VALUES (:s, '2026-03-01', 99)"), {{s("s"), sale}});
+        db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1) "
+                       "VALUES (last_insert_rowid(), :b, 1, 10), (last_insert_rowid(), :c, 2, 10)"),
+                     {{s("b"), Bank}, {s("c"), Cash}});
+        rebalance({Bank, Cash});
+        ASSERT_DOUBLE_EQ(balance(Bank), 10);
+        goTo(sale);
+        save();
+        EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Deleted = 1").toInt(), 1);
+        EXPECT_DOUBLE_EQ(balance(Bank), 0);
+        EXPECT_DOUBLE_EQ(balance(Cash), 0);
+        dm->BillMarkDeleted(true);
+        dm->BillMarkDeleted(false);
+        EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Deleted = 0").toInt(), 1);
+        EXPECT_DOUBLE_EQ(balance(Bank), 0);
+        EXPECT_DOUBLE_EQ(balance(Customer), 10);
+    }
+
+    void anInstalmentDocumentWithAPaymentIsNotErased()
+    {
+        const qint64 instalments = payInstalment();
+        const qint64 voucher = dm->OpenBillSerNo;
+        goTo(instalments);
+        const std::function<void()> erasures[] = {[] { EraseDocument(); },
+                                                  [this] { dm->fbills.deleteRecord(); }};
+        for (const std::function<void()> &erase : erasures) {
+            try {
+                erase();
+                ADD_FAILURE() << "the erase was not refused";
+            } catch (const Platform::RuleError &error) {
+                EXPECT_EQ(error.userMessage(),
+                          s("لا يمكن حذف السند قبل حذف سندات تسديد الأقساط التي تمت عليه"));
+            }
+            EXPECT_EQ(count("Checks"), 1);
+            EXPECT_EQ(count("Fbills"), 2);
+        }
+        // Once the payment's voucher is erased, the document may go.
+        goTo(voucher);
+        EraseDocument();
+        goTo(instalments);
+        EraseDocument();
+        EXPECT_EQ(count("Fbills"), 0);
+        EXPECT_EQ(count("Checks"), 0);
+        EXPECT_EQ(count("AcDaly"), 0);
+        EXPECT_DOUBLE_EQ(balance(Cash), 0);
+    }
+
+protected:
+    // Instalment document 12 (type 67) of the customer with instalment 3 of 30, paid into the
+    // cash box; returns the instalment document's serial and leaves the voucher in
+    // OpenBillSerNo.
+    qint64 payInstalment()
+    {
+        dm->DocType = 67;
+        const qint64 instalments = addDocument(67, 12, QDate(2026, 1, 1), Customer);
+        db().execute(s("INSERT INTO Checks (Ch_BlSerNo, Ch_Num, Ch_Amnt1, Ch_Amnt2, Ch_Flag) "
+                       "VALUES (:b, 3, 30, 30, 0)"), {{s("b"), instalments}});
+        PostChequeEntry(value("SELECT max(Ch_SerNo) FROM Checks").toLongLong(), ChequeCash, Cash,
+                        QDate(2026, 5, 1));
+        return instalments;
+    }
+
+    // A local sales bill of 100 for the dollar customer, typed with an account rate of 4.
+    void saveLocalBillForDollarCustomer()
+    {
+        addCurrency(2, "دولار");
+        addAccount(CustomerUsd, "زبون بالدولار", 2);
+        startDocument(1, CustomerUsd);
+        setColumn("Bl_AcCurPr", 4);
+        addLine(10, 10);
+        setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100}});
+        save();
+    }
+
+    double foreignAmount(qint64 document, double account)
+    {
+        return value("SELECT t.Tr_Amnt2 FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+                     "WHERE d.Dl_BlSerNo = :b AND t.Tr_Num = :a",
+                     {{s("b"), document}, {s("a"), account}}).toDouble();
+    }
+
+    void rebalance(std::initializer_list<double> accounts)
+    {
+        for (double account : accounts) {
+            ASSERT_TRUE(locateAccount(account));
+            RecalcAccountBalance();
+        }
+    }
+
+    bool locateAccount(double account)
+    {
+        if (!dm->facmast.isActive())
+            dm->facmast.open();
+        dm->facmast.requery();
+        return dm->facmast.locate(s("MS_NUM"), account);
+    }
+};
+
+TEST_P(PostingsAndLinksTest, TheBooksStayRight)
+{
+    (this->*GetParam().run)();
+    expectBooksAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PostingsAndLinksTest,
+    ::testing::Values(
+        PostingStory{"AnInstalmentsVoucherSavedAgainPostsNothingAgain",
+                  &PostingsAndLinksTest::anInstalmentsVoucherSavedAgainPostsNothingAgain},
+        PostingStory{"ACancelledBillSavedWithACashPartGetsACancelledVoucher",
+                  &PostingsAndLinksTest::aCancelledBillSavedWithACashPartGetsACancelledVoucher},
+        PostingStory{"ACancelledSaleSavedWithANewLineGetsACancelledManufacturing",
+                  &PostingsAndLinksTest::
+                      aCancelledSaleSavedWithANewLineGetsACancelledManufacturing},
+        PostingStory{"APartnerInAnotherCurrencyTakesTheBillsAccountRate",
+                  &PostingsAndLinksTest::aPartnerInAnotherCurrencyTakesTheBillsAccountRate},
+        PostingStory{"APartnerInAnotherCurrencyNeedsNoRateOfTheDay",
+                  &PostingsAndLinksTest::aPartnerInAnotherCurrencyNeedsNoRateOfTheDay},
+        PostingStory{"ErasingADocumentKeepsNumbersThatAreNotLinksToIt",
+                  &PostingsAndLinksTest::erasingADocumentKeepsNumbersThatAreNotLinksToIt},
+        PostingStory{"ExtraEntriesCancelledByARepostingStayOutOfTheBooks",
+                  &PostingsAndLinksTest::extraEntriesCancelledByARepostingStayOutOfTheBooks},
+        PostingStory{"AnInstalmentDocumentWithAPaymentIsNotErased",
+                  &PostingsAndLinksTest::anInstalmentDocumentWithAPaymentIsNotErased}),
+    [](const ::testing::TestParamInfo<PostingsAndLinksTest::ParamType> &info) {
+        return std::string(info.param.name);
+    });

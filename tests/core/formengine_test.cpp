@@ -47,7 +47,9 @@ public:
         setObjectName(QString::fromLatin1(windowName));
         auto *layout = new QVBoxLayout(this);
         number->setObjectName(s("DbEdit1"));
-        number->setDataField(&rows, s(rows.tableName() == s("Fbills") ? "Bl_num" : "Num"));
+        number->setDataField(&rows, s(rows.tableName() == s("Fbills")   ? "Bl_num"
+                                      : rows.tableName() == s("AcDaly") ? "Dl_rcrd"
+                                                                        : "Num"));
         layout->addWidget(number);
         if (rows.tableName() == s("Cards")) {
             name->setDataField(&rows, s("Name"));
@@ -384,31 +386,71 @@ TEST_F(FormEngineTest, DocumentLockRuleAndMark)
 
 TEST_F(FormEngineTest, AWindowOpenedFromItsListWalksTheListBySerial)
 {
-    // Two documents carry the same number: the list row's serial says which one to show.
-    for (const char *date : {"2026-03-01", "2026-03-02", "2026-03-03"})
-        dm->connection().execute(
-            s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date) VALUES (1, 7, :d)"),
-            {{s("d"), s(date)}});
-    Platform::Dataset list(&dm->connection());
-    list.setSql(s("SELECT Bl_SerNo, Bl_type, Bl_num FROM Fbills ORDER BY Bl_SerNo DESC"));
-    list.open();
-    Core::FormLists::setList(Core::FormList::Bills, &list);
+    // Three rows carry the same number: the list row's serial says which one to show.
+    const struct
+    {
+        const char *window;
+        Core::FormList list;
+        Platform::Dataset *table;
+        const char *insert;
+        const char *listSql;
+        const char *serial;
+    } cases[] = {
+        {"billform", Core::FormList::Bills, &dm->fbills,
+         "INSERT INTO Fbills (Bl_type, Bl_num, Bl_date) VALUES (1, 7, :d)",
+         "SELECT Bl_SerNo, Bl_type, Bl_num FROM Fbills ORDER BY Bl_SerNo DESC", "Bl_SerNo"},
+        {"AcKaedF", Core::FormList::Entries, &dm->AcDaly,
+         "INSERT INTO AcDaly (Dl_rcrd, Dl_Date, Dl_BType) VALUES (7, :d, 250)",
+         "SELECT Dl_SerNo, Dl_rcrd FROM AcDaly ORDER BY Dl_SerNo DESC", "Dl_SerNo"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        for (const char *date : {"2026-03-01", "2026-03-02", "2026-03-03"})
+            dm->connection().execute(s(c.insert), {{s("d"), s(date)}});
+        Platform::Dataset list(&dm->connection());
+        list.setSql(s(c.listSql));
+        list.open();
+        Core::FormLists::setList(c.list, &list);
+        Platform::Dataset &table = *c.table;
+        table.open();
+        table.first();
+
+        CardsWindow &w = showWindow(table, c.window);
+        w.setTag(2);
+        const qint64 newest = list.field(s(c.serial)).asLongLong();
+        ASSERT_TRUE(table.locate(s(c.serial), newest));
+        w.run("Show");
+        EXPECT_FALSE(w.button("BPrior")->isEnabled());
+
+        w.run("BNext");
+        EXPECT_EQ(table.field(s(c.serial)).asLongLong(), newest - 1);
+        EXPECT_EQ(list.recNo(), 2);
+        w.run("BLast");
+        EXPECT_EQ(table.field(s(c.serial)).asLongLong(), newest - 2);
+        EXPECT_TRUE(w.button("BPrior")->isEnabled());
+        EXPECT_FALSE(w.button("BNext")->isEnabled());
+        Core::FormLists::setList(c.list, nullptr);
+        window.reset();
+    }
+}
+
+TEST_F(FormEngineTest, TheEntriesButtonShowsTheDocumentsValidEntries)
+{
+    // A document with a cancelled entry and a valid one, another document with its own.
+    dm->connection().executeScript(s(
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date) VALUES "
+        "(1, 1, 1, '2026-03-01'), (2, 1, 2, '2026-03-01');"
+        "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_BlSerNo, Deleted) VALUES "
+        "(10, 1, 1, 1), (11, 2, 1, 0), (12, 3, 2, 0);"));
+    QList<qint64> shown;
+    Core::setBillShowKaed([this, &shown] { shown.append(dm->OpenKaedSerNo); });
     dm->fbills.open();
-    dm->fbills.first();
-
     CardsWindow &w = showWindow(dm->fbills, "billform");
-    w.setTag(2);
-    const qint64 newest = list.field(s("Bl_SerNo")).asLongLong();
-    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), newest));
-    w.run("Show");
-    EXPECT_FALSE(w.button("BPrior")->isEnabled());
-
-    w.run("BNext");
-    EXPECT_EQ(dm->fbills.field(s("Bl_SerNo")).asLongLong(), newest - 1);
-    EXPECT_EQ(list.recNo(), 2);
-    w.run("BLast");
-    EXPECT_EQ(dm->fbills.field(s("Bl_SerNo")).asLongLong(), newest - 2);
-    EXPECT_TRUE(w.button("BPrior")->isEnabled());
-    EXPECT_FALSE(w.button("BNext")->isEnabled());
-    Core::FormLists::setList(Core::FormList::Bills, nullptr);
+    dm->OpenKaedSerNo = 0;
+    for (qint64 document : {1, 2}) {
+        ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), document));
+        w.run("BShowKaed");
+    }
+    EXPECT_EQ(shown, (QList<qint64>{11, 12}));
+    Core::setBillShowKaed({});
 }

@@ -5,6 +5,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/dataset.h"
+#include "platform/errors.h"
 #include "platform/keyboard.h"
 #include "platform/widgets/datadatepicker.h"
 #include "tests/support/companytest.h"
@@ -128,12 +129,15 @@ TEST_F(FormHelpersTest, ClosingTablesNeverLeavesAHalfEditedRow)
         std::optional<MessageService::Answer> answer;
         bool stored;
         bool open;
+        bool refusedFirst = false;   // the later table's rule refuses the first save
     };
     const Case cases[] = {
         {"nothing pending, asked", false, true, std::nullopt, false, true},
         {"pending, not asked", true, false, std::nullopt, false, true},
         {"pending, No", true, true, MessageService::Answer::No, false, false},
         {"pending, Yes", true, true, MessageService::Answer::Yes, true, false},
+        {"pending, Yes, refused once", true, true, MessageService::Answer::Yes, true, false,
+         true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,15 +148,35 @@ TEST_F(FormHelpersTest, ClosingTablesNeverLeavesAHalfEditedRow)
             dm->Counters.field(s("Desc")).setValue(s("معدل"));
         }
         m_messages.clear();
-        if (c.answer)
+        QStringList asked;
+        if (c.refusedFirst) {
+            // The window stays open on a refused save, every table with it, and closes later.
+            const auto rule = dm->Counters.beforePost;
+            dm->Counters.beforePost = [](Platform::Dataset &) {
+                throw Platform::RuleError(s("مرفوض"));
+            };
+            m_messages.queueAnswer(MessageService::Answer::Yes);
+            EXPECT_THROW(Core::CloseTablesByName(*dm, names, true), Platform::RuleError);
+            dm->Counters.beforePost = rule;
+            EXPECT_TRUE(dm->fbills.isActive());
+            EXPECT_TRUE(dm->Counters.isActive());
+            EXPECT_TRUE(dm->Counters.isEditing());
+            EXPECT_EQ(storedDescription(), original);
+            asked.append(s("هل تريد حفظ التغيرات ؟"));
+        }
+        if (c.answer) {
             m_messages.queueAnswer(*c.answer);
+            asked.append(s("هل تريد حفظ التغيرات ؟"));
+        }
         Core::CloseTablesByName(*dm, names, c.ask);
-        EXPECT_EQ(m_messages.shownTexts(),
-                  c.answer ? QStringList{s("هل تريد حفظ التغيرات ؟")} : QStringList{});
+        EXPECT_EQ(m_messages.shownTexts(), asked);
         EXPECT_EQ(dm->Counters.isActive(), c.open);
         EXPECT_EQ(dm->fbills.isActive(), c.open);
         EXPECT_FALSE(dm->Counters.isEditing());
         EXPECT_EQ(storedDescription(), c.stored ? s("معدل") : original);
+        if (c.stored)
+            dm->connection().execute(s("UPDATE Counters SET \"Desc\" = :d WHERE Counter_No = :n"),
+                                     {{s("d"), original}, {s("n"), firstType}});
     }
     ASSERT_FALSE(m_messages.shown().isEmpty());
     EXPECT_EQ(m_messages.shown().first().title, s("حفظ"));

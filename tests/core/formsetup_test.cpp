@@ -73,6 +73,22 @@ TEST_F(FormSetupTest, ColoursAreReadAsTheOldNamesAndNumbers)
         EXPECT_FALSE(Core::colorFromName(s(none)).has_value()) << none;
 }
 
+TEST_F(FormSetupTest, AColourIsStoredByItsNameOrItsNumber)
+{
+    const struct { QColor color; const char *stored; } cases[] = {
+        {QColor(255, 0, 0), "clRed"},
+        {QColor(0xC0, 0xC0, 0xC0), "clSilver"},      // clLtGray has the same colour
+        {QColor(0xA6, 0xCA, 0xF0), "clSkyBlue"},
+        {QColor(0x40, 0xFF, 0x80), "$0080FF40"},     // blue, green, red
+        {QColor(1, 2, 3), "$00030201"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored);
+        EXPECT_EQ(Core::colorToName(c.color), s(c.stored));
+        EXPECT_EQ(Core::colorFromName(s(c.stored))->rgb(), c.color.rgb());
+    }
+}
+
 TEST_F(FormSetupTest, AWindowTakesTheTypesColours)
 {
     QWidget form;

@@ -1,0 +1,206 @@
+#include "companiesfile.h"
+
+#include "core/companyopening.h"
+#include "core/databasefiles.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace Admin {
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool sameFile(const QString &first, const QString &second)
+{
+    return !first.isEmpty() && !second.isEmpty()
+        && QFileInfo(first).absoluteFilePath() == QFileInfo(second).absoluteFilePath();
+}
+
+// Removes a company file with the journal files SQLite keeps beside it. False when the file
+// itself could not be removed.
+bool removeDatabaseFile(const QString &path)
+{
+    if (QFileInfo::exists(path) && !QFile::remove(path))
+        return false;
+    QFile::remove(path + s("-wal"));
+    QFile::remove(path + s("-shm"));
+    return true;
+}
+
+} // namespace
+
+CompaniesFile::CompaniesFile(TDm1F &dm1f, TDataModule1 &dataModule)
+    : m_dm1f(dm1f)
+    , m_dataModule(dataModule)
+{
+}
+
+QString CompaniesFile::folderOfDrive(const QString &driveLetter)
+{
+    return Platform::Paths::dataRootOfDrive(driveLetter);
+}
+
+QString CompaniesFile::companyFile(const QString &code, const QString &driveLetter)
+{
+    return Core::CompanyOpening::companyFilePath(folderOfDrive(driveLetter), code);
+}
+
+QString CompaniesFile::storedFolder(const QString &driveLetter)
+{
+    const QString letter = driveLetter.isEmpty() ? s("C") : driveLetter.left(1).toUpper();
+    return letter + s(":\\DafatirDB");
+}
+
+CompaniesFile::CodeCheck CompaniesFile::checkNewCode(const QString &code,
+                                                     const QString &driveLetter)
+{
+    if (code.isEmpty())
+        return CodeCheck::Empty;
+    if (!Core::CompanyOpening::isValidCompanyCode(code))
+        return CodeCheck::NotAFileName;
+    const QVariant found = m_dm1f.ADOGroupsUsers.scalar(
+        s("select GCode from groups where gcode = :p0"), {{s("p0"), code}});
+    if (found.isValid())
+        return CodeCheck::Taken;
+    if (QFileInfo::exists(companyFile(code, driveLetter)))
+        return CodeCheck::FileExists;
+    return CodeCheck::Accepted;
+}
+
+QString CompaniesFile::messageOf(CodeCheck check)
+{
+    switch (check) {
+    case CodeCheck::Accepted:
+        return QString();
+    case CodeCheck::Empty:
+        return s("يجب ادخال رقم المجموعة");
+    case CodeCheck::NotAFileName:
+        return s("رقم المجموعة يجب أن يتكون من أرقام وحروف فقط");
+    case CodeCheck::Taken:
+        return s("رقم المجموعة مسجل");
+    case CodeCheck::FileExists:
+        return s("ملف المجموعة موجود مسبقا") + QLatin1Char('\n')
+            + s("يمكن تسجيل المجموعة من تحديث قاعدة البيانات");
+    }
+    return QString();
+}
+
+void CompaniesFile::createCompany(Platform::Dataset &groups, const QString &driveLetter,
+                                  const QString &creatorCode, const QDate &today)
+{
+    const QString code = groups.field(s("GCode")).asString();
+    const CodeCheck check = checkNewCode(code, driveLetter);
+    if (check != CodeCheck::Accepted)
+        throw Platform::RuleError(messageOf(check));
+    const QString file = companyFile(code, driveLetter);
+    Core::DatabaseFiles::createCompanyFile(file, today);
+    try {
+        Platform::TransactionGuard tx(m_dm1f.ADOGroupsUsers);
+        m_dm1f.ADOGroupsUsers.execute(
+            s("INSERT OR IGNORE INTO GroupsUsers (GCode, UCode) VALUES (:code, :user)"),
+            {{s("code"), code}, {s("user"), creatorCode}});
+        groups.field(s("GPaht")).setValue(storedFolder(driveLetter));
+        groups.field(s("GDrive")).setValue(driveLetter.left(1).toUpper());
+        groups.post();
+        tx.commit();
+    } catch (...) {
+        removeDatabaseFile(file);   // no company file is left without its row
+        throw;
+    }
+    if (m_dm1f.TGroupsUsers.isActive())
+        m_dm1f.TGroupsUsers.requery();
+}
+
+void CompaniesFile::fillReadyChart(const QString &companyFilePath)
+{
+    const QString templates =
+        Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::TemplatesFile);
+    if (!QFileInfo::exists(templates))
+        throw Platform::DatabaseError(s("تعذر فتح ملف البيانات: ") + templates,
+                                      s("ready chart database missing: ") + templates);
+    Platform::Connection company(s("ready chart"));
+    company.open(companyFilePath);
+    company.attach(templates, s("ReadyChart"));
+    {
+        Platform::TransactionGuard tx(company);
+        company.execute(s("INSERT INTO Facmast SELECT * FROM ReadyChart.AcMastTabt"));
+        tx.commit();
+    }
+    company.detach(s("ReadyChart"));
+}
+
+void CompaniesFile::releaseFile(const QString &filePath)
+{
+    // Back to the empty company database, read-only, as at start; its followers go with it.
+    if (sameFile(m_dm1f.ADOAccnt.path(), filePath) || sameFile(m_dm1f.ADOPAYROLL.path(), filePath))
+        m_dm1f.ADOAccnt.openReadOnly(
+            Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::EmptyCompanyFile));
+}
+
+CompaniesFile::Deletion CompaniesFile::deleteCompany(Platform::Dataset &groups)
+{
+    const QString code = groups.field(s("GCode")).asString();
+    const bool validCode = Core::CompanyOpening::isValidCompanyCode(code);
+    const QString file = validCode ? companyFile(code, groups.field(s("GDrive")).asString())
+                                   : QString();
+    const bool existed = validCode && QFileInfo::exists(file);
+    if (existed) {
+        releaseFile(file);
+        if (!removeDatabaseFile(file))
+            return Deletion::FileKept;
+    }
+    Platform::TransactionGuard tx(m_dm1f.ADOGroupsUsers);
+    m_dm1f.ADOGroupsUsers.execute(s("DELETE FROM GroupsUsers WHERE GCode = :code"),
+                                  {{s("code"), code}});
+    groups.deleteRecord();
+    tx.commit();
+    if (m_dm1f.TGroupsUsers.isActive())
+        m_dm1f.TGroupsUsers.requery();
+    return existed ? Deletion::Deleted : Deletion::FileMissing;
+}
+
+bool CompaniesFile::driveHasFolder(const QString &driveLetter)
+{
+    return QDir(folderOfDrive(driveLetter)).exists();
+}
+
+bool CompaniesFile::openDrive(const QString &driveLetter, bool create)
+{
+    const QString folder = folderOfDrive(driveLetter);
+    if (!QDir(folder).exists()) {
+        if (!create)
+            return false;
+        if (!QDir().mkpath(folder))
+            throw Platform::DatabaseError(s("تعذر إنشاء المجلد: ") + folder,
+                                          s("cannot make folder ") + folder);
+    }
+    const QString users = QDir(folder).filePath(s(Core::DatabaseFiles::UsersFile));
+    Core::DatabaseFiles::ensureUsersDatabase(users);
+    m_dm1f.ConnectUsersDb(m_dm1f.ADOGroupsUsers, users);
+    Core::OpenTablesByName(m_dm1f, {s("TUsers"), s("TGroups"), s("TGroupsUsers")});
+    m_dataModule.DataFolder = folder;
+    return true;
+}
+
+QString CompaniesFile::currentDrive() const
+{
+    const QString users = m_dm1f.ADOGroupsUsers.path();
+    return Platform::Paths::driveOfDataRoot(users.isEmpty() ? Platform::Paths::dataRoot()
+                                                            : QFileInfo(users).absolutePath());
+}
+
+} // namespace Admin

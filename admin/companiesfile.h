@@ -1,0 +1,92 @@
+#pragma once
+
+#include <QDate>
+#include <QString>
+
+class TDataModule1;
+class TDm1F;
+
+namespace Platform {
+class Dataset;
+}
+
+namespace Admin {
+
+// The rules of the companies file: the companies (table Groups of the users database) and their
+// files. A new company is a copy of the empty company database in the data folder of its drive,
+// named by its code, given the fiscal year of the current calendar year with every document type
+// starting again at number 0, paired with the user who made it and, on request, given the ready
+// chart of accounts of "Templates.mdb". Deleting a company removes its file from its own folder
+// and the users' pairings with it. A drive letter stands for a data root (Platform::Paths).
+//
+// Works on the users-and-options module's tables (TGroups, TGroupsUsers) and never moves the
+// company connection: the company open in the program stays open whatever is done here.
+class CompaniesFile
+{
+public:
+    enum class CodeCheck {
+        Accepted,
+        Empty,          // "يجب ادخال رقم المجموعة"
+        NotAFileName,   // "رقم المجموعة يجب أن يتكون من أرقام وحروف فقط"
+        Taken,          // "رقم المجموعة مسجل"
+        FileExists,     // "ملف المجموعة موجود مسبقا" / "يمكن تسجيل المجموعة من تحديث ..."
+    };
+
+    enum class Deletion {
+        Deleted,       // file and row deleted
+        FileMissing,   // no file: the row deleted
+        FileKept,      // the file could not be deleted: the row stays
+    };
+
+    CompaniesFile(TDm1F &dm1f, TDataModule1 &dataModule);
+
+    // The data folder of a drive letter, and the file of company `code` in it.
+    static QString folderOfDrive(const QString &driveLetter);
+    static QString companyFile(const QString &code, const QString &driveLetter);
+    // What Groups.GPaht keeps for a company of that drive: the letter and ":\DafatirDB".
+    static QString storedFolder(const QString &driveLetter);
+
+    // Checks a code typed for a new company on drive `driveLetter`: not empty, a file name that
+    // stays in the data folder (CompanyOpening::isValidCompanyCode), not a code of Groups
+    // (bound query) and no file of that name in the folder. Throws DatabaseError.
+    CodeCheck checkNewCode(const QString &code, const QString &driveLetter);
+    // The message of a refused check (two lines for FileExists); empty for Accepted.
+    static QString messageOf(CodeCheck check);
+
+    // Makes the company whose code `groups` (TGroups, inserting) holds: checks the code (a
+    // refusal throws RuleError with its message, changing nothing), makes the company file,
+    // then in one transaction of the users database pairs `creatorCode` with the company and
+    // posts the row with GPaht and GDrive of `driveLetter`. When the users database refuses,
+    // the file is removed again. Throws DatabaseError.
+    void createCompany(Platform::Dataset &groups, const QString &driveLetter,
+                       const QString &creatorCode, const QDate &today = QDate::currentDate());
+
+    // Fills the chart of accounts of the company file with the ready chart of "Templates.mdb"
+    // (AcMastTabt) in one transaction. Throws DatabaseError (a missing template database, a
+    // chart that already holds one of the accounts), the file then unchanged.
+    void fillReadyChart(const QString &companyFilePath);
+
+    // Deletes the current company of `groups`: its file in the data folder of its own drive
+    // (a connection of this program holding it is moved off it first), then its row and every
+    // user's pairing with it. Nothing is deleted when the file cannot be. Throws DatabaseError.
+    Deletion deleteCompany(Platform::Dataset &groups);
+
+    // Whether the data folder of `driveLetter` exists.
+    static bool driveHasFolder(const QString &driveLetter);
+    // Switches the program to the data folder of `driveLetter`: with `create`, a missing folder
+    // is made with a users database copied from the reference one; the users database of the
+    // folder is connected and TUsers, TGroups and TGroupsUsers opened; DataModule1's DataFolder
+    // becomes the folder. Returns false, changing nothing, when the folder is missing and not
+    // to be made. Throws DatabaseError.
+    bool openDrive(const QString &driveLetter, bool create);
+    // The drive letter of the data folder whose users database is connected.
+    QString currentDrive() const;
+
+private:
+    void releaseFile(const QString &filePath);
+
+    TDm1F &m_dm1f;
+    TDataModule1 &m_dataModule;
+};
+
+} // namespace Admin

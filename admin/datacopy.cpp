@@ -1,0 +1,154 @@
+#include "datacopy.h"
+
+#include "autobackup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace Admin::DataCopy {
+
+namespace {
+
+constexpr qint64 ChunkSize = 1 << 20;
+
+const char *const CompanionSuffixes[] = {"-wal", "-shm", "-journal", ".part"};
+
+Result failed(const QString &target, const QString &detail)
+{
+    Result result;
+    result.target = target;
+    result.detail = detail;
+    return result;
+}
+
+Result succeeded(const QString &target)
+{
+    Result result;
+    result.ok = true;
+    result.target = target;
+    return result;
+}
+
+Result fromBackup(const AutoBackup::Result &backup)
+{
+    Result result;
+    result.ok = backup.ok;
+    result.target = backup.target;
+    result.detail = backup.detail;
+    return result;
+}
+
+// A plain file: written whole beside the target, then renamed over it.
+Result copyPlainFile(const QString &source, const QString &target)
+{
+    QFile from(source);
+    if (!from.open(QIODevice::ReadOnly))
+        return failed(target, from.errorString());
+    QSaveFile to(target);
+    if (!to.open(QIODevice::WriteOnly))
+        return failed(target, to.errorString());
+    while (!from.atEnd()) {
+        const QByteArray chunk = from.read(ChunkSize);
+        if (chunk.isEmpty() && from.error() != QFileDevice::NoError)
+            return failed(target, from.errorString());   // QSaveFile discards what it wrote
+        if (to.write(chunk) != chunk.size())
+            return failed(target, to.errorString());
+    }
+    if (!to.commit())
+        return failed(target, to.errorString());
+    return succeeded(target);
+}
+
+} // namespace
+
+Result copyFile(const QString &source, const QString &target)
+{
+    const QFileInfo from(source);
+    if (!from.exists())
+        return failed(target, QStringLiteral("file does not exist: ") + source);
+    if (!from.isFile())
+        return failed(target, QStringLiteral("not a file: ") + source);
+    const QFileInfo to(target);
+    if (to.exists() && !to.isFile())
+        return failed(target, QStringLiteral("a folder has that name: ") + target);
+    if (from.canonicalFilePath() == to.canonicalFilePath())
+        return failed(target, QStringLiteral("source and target are the same file"));
+
+    const bool sourceIsDatabase = AutoBackup::isDatabaseFile(source);
+    const bool targetIsDatabase = to.exists() && AutoBackup::isDatabaseFile(target);
+    if (targetIsDatabase) {
+        if (!sourceIsDatabase)
+            return failed(target, QStringLiteral("not a database, the database is kept: ") + source);
+        return fromBackup(AutoBackup::replaceDatabase(source, target));
+    }
+    if (sourceIsDatabase)
+        return fromBackup(AutoBackup::copyDatabase(source, target));
+    return copyPlainFile(source, target);
+}
+
+QString datedCopyName(const QString &fileName, const QDate &day)
+{
+    return fileName + QStringLiteral("__") + day.toString(QStringLiteral("dd_MM_yyyy"));
+}
+
+QString datedCopyTarget(const QString &dataFolder, const QString &file, const QDate &day)
+{
+    return QDir(dataFolder).filePath(QString::fromLatin1(DatedCopiesFolder) + QLatin1Char('/')
+                                     + datedCopyName(QFileInfo(file).fileName(), day));
+}
+
+Result remove(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return failed(path, QStringLiteral("does not exist"));
+    if (info.isDir() && !info.isSymLink()) {
+        if (!QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden
+                                | QDir::System))
+            return failed(path, QStringLiteral("the folder is not empty"));
+        if (!QDir().rmdir(path))
+            return failed(path, QStringLiteral("the folder cannot be removed"));
+        return succeeded(path);
+    }
+    QFile file(path);
+    if (!file.remove())
+        return failed(path, file.errorString());
+    // A journal left beside a deleted database would be taken for the next file of that name.
+    for (const char *suffix : CompanionSuffixes)
+        if (QFileInfo::exists(path + QLatin1String(suffix))
+            && !QFile::remove(path + QLatin1String(suffix)))
+            return failed(path + QLatin1String(suffix), QStringLiteral("cannot be removed"));
+    return succeeded(path);
+}
+
+Result makeFolder(const QString &parent, const QString &name)
+{
+    const QString trimmed = name.trimmed();
+    const QString path = QDir(parent).filePath(trimmed);
+    if (trimmed.isEmpty() || trimmed.contains(QLatin1Char('/')) || trimmed == QLatin1String(".")
+        || trimmed == QLatin1String(".."))
+        return failed(path, QStringLiteral("not a folder name: ") + name);
+    if (QFileInfo::exists(path))
+        return failed(path, QStringLiteral("exists already"));
+    if (!QDir(parent).mkdir(trimmed))
+        return failed(path, QStringLiteral("cannot create the folder"));
+    return succeeded(path);
+}
+
+bool isCompanionFile(const QString &fileName)
+{
+    for (const char *suffix : CompanionSuffixes)
+        if (fileName.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString failureMessage(const QString &what, const Result &result)
+{
+    return what + QLatin1Char('\n') + QDir::toNativeSeparators(result.target) + QLatin1Char('\n')
+        + result.detail;
+}
+
+} // namespace Admin::DataCopy

@@ -1,0 +1,207 @@
+#include "tcopydataf.h"
+
+#include "datacopy.h"
+#include "folderpane.h"
+
+#include "core/tdatamodule1.h"
+#include "platform/messageservice.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// "تأكيد" questions: Yes and No, Yes by default.
+bool confirmed(const char *text)
+{
+    return Platform::messages().askYesNo(s(text), s("تأكيد"),
+                                         Platform::MessageService::Answer::Yes,
+                                         Platform::MessageService::Icon::Question);
+}
+
+void tellFailure(const char *what, const Admin::DataCopy::Result &result)
+{
+    Platform::messages().showMessage(Admin::DataCopy::failureMessage(s(what), result));
+}
+
+// Lets the lists and the window show each step while a run of copies goes on.
+void showProgress()
+{
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+} // namespace
+
+TCopyDataF::TCopyDataF(const QString &dataFolder, const QString &otherFolder, QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("CopyDataF"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(s("نسخ و إرجاع البيانات"));
+
+    const QString data = dataFolder.isEmpty() ? Platform::Paths::dataRoot() : dataFolder;
+    QString other = otherFolder;
+    if (other.isEmpty()) {
+        other = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+        if (!QFileInfo(other).isDir())
+            other = QDir::homePath();
+    }
+    QDir().mkpath(data);
+    m_dataPane = new Admin::FolderPane(s("ملفات البيانات"), data, data, this);
+    m_dataPane->setObjectName(QStringLiteral("DataPane"));
+    m_otherPane = new Admin::FolderPane(s("مجلد النسخ"), QStringLiteral("/"), other, this);
+    m_otherPane->setObjectName(QStringLiteral("OtherPane"));
+
+    m_dataPane->buttonRow()->addWidget(button("BNewDataFolder", "مجلد جديد"));
+    m_dataPane->buttonRow()->addWidget(button("BDeleteData", "حذف"));
+    m_dataPane->buttonRow()->addWidget(button("BInternalCopy", "نسخ إحتياطي داخلي"));
+    m_dataPane->buttonRow()->addStretch();
+    m_otherPane->buttonRow()->addWidget(button("BNewOtherFolder", "مجلد جديد"));
+    m_otherPane->buttonRow()->addWidget(button("BDeleteOther", "حذف"));
+    m_otherPane->buttonRow()->addStretch();
+
+    auto *middle = new QVBoxLayout;
+    middle->addStretch();
+    middle->addWidget(button("BCopyOut", "< نسخ البيانات <"));
+    middle->addWidget(button("BRestore", ">إرجاع البيانات >"));
+    middle->addStretch();
+
+    auto *layout = new QHBoxLayout(this);
+    layout->addWidget(m_dataPane, 1);
+    layout->addLayout(middle);
+    layout->addWidget(m_otherPane, 1);
+
+    auto connectButton = [this](const char *name, auto action) {
+        connect(findChild<QPushButton *>(QString::fromLatin1(name)), &QPushButton::clicked, this,
+                action);
+    };
+    connectButton("BCopyOut", [this] { copyOut(); });
+    connectButton("BRestore", [this] { restore(); });
+    connectButton("BInternalCopy", [this] { datedCopy(); });
+    connectButton("BNewDataFolder", [this] { newFolder(m_dataPane); });
+    connectButton("BNewOtherFolder", [this] { newFolder(m_otherPane); });
+    connectButton("BDeleteData", [this] { deleteEntries(m_dataPane); });
+    connectButton("BDeleteOther", [this] { deleteEntries(m_otherPane); });
+    connect(m_dataPane, &Admin::FolderPane::newFolderRequested, this,
+            [this] { newFolder(m_dataPane); });
+    connect(m_otherPane, &Admin::FolderPane::newFolderRequested, this,
+            [this] { newFolder(m_otherPane); });
+
+    askFolderName = [](QWidget *parent) -> std::optional<QString> {
+        bool ok = false;
+        const QString name = QInputDialog::getText(parent, s("إسم المجلد"),
+                                                   s("أدخل إسم المجلد الجديد"), QLineEdit::Normal,
+                                                   s("مجلد جديد"), &ok);
+        if (!ok)
+            return std::nullopt;
+        return name;
+    };
+    today = [] { return QDate::currentDate(); };
+    resize(1100, 640);
+}
+
+TCopyDataF::~TCopyDataF() = default;
+
+QPushButton *TCopyDataF::button(const char *name, const char *caption)
+{
+    auto *created = new QPushButton(s(caption), this);
+    created->setObjectName(QString::fromLatin1(name));
+    created->setAutoDefault(false);
+    return created;
+}
+
+void TCopyDataF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (DataModule1 && DataModule1->ScreenWidth == 800)
+        setWindowState(windowState() | Qt::WindowMaximized);
+}
+
+bool TCopyDataF::copyOne(const QString &source, const QString &target, const char *failure)
+{
+    if (QFileInfo::exists(target) && !confirmed("الملف موجود مسبقاً ..هل تريد النسخ ؟"))
+        return true;   // declined: this entry only is skipped
+    const Admin::DataCopy::Result result = Admin::DataCopy::copyFile(source, target);
+    if (!result.ok)
+        tellFailure(failure, result);
+    return result.ok;
+}
+
+void TCopyDataF::copyOut()
+{
+    for (const QString &entry : m_dataPane->selectedEntries()) {
+        copyOne(entry, QDir(m_otherPane->folder()).filePath(QFileInfo(entry).fileName()),
+                "تعذر نسخ الملف");
+        m_otherPane->refresh();
+        showProgress();
+    }
+}
+
+void TCopyDataF::restore()
+{
+    for (const QString &entry : m_otherPane->selectedEntries()) {
+        copyOne(entry, QDir(m_dataPane->folder()).filePath(QFileInfo(entry).fileName()),
+                "تعذر إرجاع الملف");
+        m_dataPane->refresh();
+        showProgress();
+    }
+}
+
+void TCopyDataF::datedCopy()
+{
+    for (const QString &entry : m_dataPane->selectedEntries()) {
+        const QString folder = QDir(m_dataPane->folder())
+                                   .filePath(QString::fromLatin1(Admin::DataCopy::DatedCopiesFolder));
+        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+            Admin::DataCopy::Result result;
+            result.target = folder;
+            result.detail = s("cannot create the folder");
+            tellFailure("تعذر إنشاء المجلد", result);
+            return;
+        }
+        copyOne(entry, Admin::DataCopy::datedCopyTarget(m_dataPane->folder(), entry, today()),
+                "تعذر عمل النسخة الاحتياطية");
+        m_dataPane->refresh();
+        showProgress();
+    }
+}
+
+void TCopyDataF::newFolder(Admin::FolderPane *pane)
+{
+    const std::optional<QString> name = askFolderName ? askFolderName(this) : std::nullopt;
+    if (!name)
+        return;
+    const Admin::DataCopy::Result result = Admin::DataCopy::makeFolder(pane->folder(), *name);
+    if (!result.ok)
+        tellFailure("تعذر إنشاء المجلد", result);
+    pane->refresh();
+}
+
+void TCopyDataF::deleteEntries(Admin::FolderPane *pane)
+{
+    for (const QString &entry : pane->selectedEntries()) {
+        if (!confirmed("هل أنت متأكد ؟"))
+            continue;
+        const Admin::DataCopy::Result result = Admin::DataCopy::remove(entry);
+        if (!result.ok)
+            tellFailure("تعذر الحذف", result);
+        pane->refresh();
+        showProgress();
+    }
+}

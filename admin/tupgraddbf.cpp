@@ -1,0 +1,392 @@
+#include "tupgraddbf.h"
+
+#include "databaseupgrade.h"
+
+#include "core/databasefiles.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+#include "platform/paths.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridcell.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A system question with Yes and No, No by default.
+bool askNoByDefault(const QString &text, const QString &title)
+{
+    Platform::MessageService::Message question;
+    question.text = text;
+    question.title = title;
+    question.buttons = Platform::MessageService::Buttons::YesNo;
+    question.icon = Platform::MessageService::Icon::Question;
+    question.defaultAnswer = Platform::MessageService::Answer::No;
+    question.isQuestion = true;
+    return Platform::messages().ask(question) == Platform::MessageService::Answer::Yes;
+}
+
+void showError(const Platform::AppError &error)
+{
+    QString text = error.userMessage().isEmpty() ? error.detail() : error.userMessage();
+    if (!error.userMessage().isEmpty() && !error.detail().isEmpty()
+        && !text.contains(error.detail()))
+        text += QLatin1Char('\n') + error.detail();
+    Platform::messages().showMessage(text);
+}
+
+// Repaints the labels and bars while the upgrade runs on the main thread, a few times a second.
+void showProgress()
+{
+    static QElapsedTimer shown;
+    if (shown.isValid() && shown.elapsed() < 100)
+        return;
+    shown.start();
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+Platform::Dataset &groups()
+{
+    return Dm1F->TGroups;
+}
+
+} // namespace
+
+TUpgradDbF::TUpgradDbF(QWidget *parent)
+    : QDialog(parent)
+{
+    setObjectName(QStringLiteral("UpgradDbF"));
+    setLayoutDirection(Qt::RightToLeft);
+    setWindowTitle(s("تحديث قاعدة البيانات"));
+    auto *layout = new QVBoxLayout(this);
+
+    auto *progress = new QGroupBox(s("تقدم عملية التحديث"), this);
+    auto *progressLayout = new QGridLayout(progress);
+    ProgressBar1 = new QProgressBar(progress);
+    ProgressBar2 = new QProgressBar(progress);
+    ProgressBar3 = new QProgressBar(progress);
+    LCompany = new QLabel(progress);
+    LCompany->setObjectName(QStringLiteral("LCompany"));
+    LTable = new QLabel(progress);
+    LTable->setObjectName(QStringLiteral("LTable"));
+    progressLayout->addWidget(new QLabel(s("التقدم فى الجدول الحالى"), progress), 0, 0);
+    progressLayout->addWidget(ProgressBar1, 0, 1);
+    progressLayout->addWidget(new QLabel(s("الجداول"), progress), 1, 0);
+    progressLayout->addWidget(ProgressBar2, 1, 1);
+    progressLayout->addWidget(new QLabel(s("المجموعات"), progress), 2, 0);
+    progressLayout->addWidget(ProgressBar3, 2, 1);
+    progressLayout->addWidget(LCompany, 3, 0);
+    progressLayout->addWidget(LTable, 3, 1);
+    BStart = new QPushButton(s("إبدأ"), progress);
+    BStart->setObjectName(QStringLiteral("BStart"));
+    BClose = new QPushButton(s("إغلاق"), progress);
+    BClose->setObjectName(QStringLiteral("BClose"));
+    auto *startRow = new QHBoxLayout;
+    startRow->addStretch();
+    startRow->addWidget(BStart);
+    startRow->addWidget(BClose);
+    progressLayout->addLayout(startRow, 4, 0, 1, 2);
+    layout->addWidget(progress);
+
+    auto *list = new QGroupBox(s("قائمة المجموعات : نقر مزدوج أو المسافة للإختيار وإلغاء الإختيار"),
+                               this);
+    auto *listLayout = new QVBoxLayout(list);
+    wwDBGrid1 = new Platform::DataGrid(list);
+    wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
+    wwDBGrid1->setDataset(&groups());
+    wwDBGrid1->setColumns({QStringLiteral("GCode"), QStringLiteral("GDesc"), QStringLiteral("GPaht"),
+                           QStringLiteral("GDrive")});
+    wwDBGrid1->setColumnTitle(QStringLiteral("GCode"), s("رقم المجموعة"));
+    wwDBGrid1->setColumnTitle(QStringLiteral("GDesc"), s("اسم المجموعة"));
+    wwDBGrid1->setColumnTitle(QStringLiteral("GPaht"), s("المسار"));
+    wwDBGrid1->setColumnTitle(QStringLiteral("GDrive"), s("الحاوية"));
+    wwDBGrid1->setReadOnly(true);
+    // The chosen companies stand out.
+    wwDBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
+        if (m_chosen.contains(cell.value(QStringLiteral("GCode")).toString().toLower())) {
+            style.background = QColor(0xC6, 0xEF, 0xCE);
+            style.font.setBold(true);
+        }
+    });
+    wwDBGrid1->installEventFilter(this);
+    wwDBGrid1->viewport()->installEventFilter(this);
+    listLayout->addWidget(wwDBGrid1);
+    layout->addWidget(list, 1);
+
+    auto *panel = new QGridLayout;
+    DriveCB = new QComboBox(this);
+    DriveCB->setObjectName(QStringLiteral("DriveCB"));
+    DriveCB->addItems(Platform::Paths::driveLetters());
+    DriveCB->installEventFilter(this);
+    BRemoveMissing = new QPushButton(s("حذف اسماء المجموعات المسجلة وليس لها قاعدة بيانات"), this);
+    BRemoveMissing->setObjectName(QStringLiteral("BRemoveMissing"));
+    BAddUnregistered = new QPushButton(s("إضافة اسماء مجموعات لها قاعدة بيانات وغير مسجلة"), this);
+    BAddUnregistered->setObjectName(QStringLiteral("BAddUnregistered"));
+    BSelectAll = new QPushButton(s("إختيار كل المجموعات"), this);
+    BSelectAll->setObjectName(QStringLiteral("BSelectAll"));
+    BClearAll = new QPushButton(s("إلغاء كل الإختيارات"), this);
+    BClearAll->setObjectName(QStringLiteral("BClearAll"));
+    BClearAll->setEnabled(false);
+    // Two rows, so that the long captions fit a small screen.
+    panel->addWidget(BRemoveMissing, 0, 0, 1, 2);
+    panel->addWidget(BAddUnregistered, 0, 2, 1, 2);
+    panel->addWidget(DriveCB, 1, 0);
+    panel->setColumnStretch(1, 1);
+    panel->addWidget(BSelectAll, 1, 2);
+    panel->addWidget(BClearAll, 1, 3);
+    layout->addLayout(panel);
+
+    connect(BStart, &QPushButton::clicked, this, &TUpgradDbF::BStartClick);
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(BSelectAll, &QPushButton::clicked, this, &TUpgradDbF::BSelectAllClick);
+    connect(BClearAll, &QPushButton::clicked, this, &TUpgradDbF::BClearAllClick);
+    connect(BRemoveMissing, &QPushButton::clicked, this, &TUpgradDbF::BRemoveMissingClick);
+    connect(BAddUnregistered, &QPushButton::clicked, this, &TUpgradDbF::BAddUnregisteredClick);
+    connect(DriveCB, &QComboBox::textActivated, this, &TUpgradDbF::DriveCBChange);
+    for (QPushButton *button : {BStart, BClose, BSelectAll, BClearAll, BRemoveMissing, BAddUnregistered})
+        button->setAutoDefault(false);
+    resize(900, 600);
+}
+
+TUpgradDbF::~TUpgradDbF() = default;
+
+QString TUpgradDbF::dataFolder() const
+{
+    if (!m_drive.isEmpty())
+        return Platform::Paths::dataRootOfDrive(m_drive);
+    return DataModule1 && !DataModule1->DataFolder.isEmpty() ? DataModule1->DataFolder
+                                                             : Platform::Paths::dataRoot();
+}
+
+QString TUpgradDbF::backupFolderOfRun() const
+{
+    return QDir(Platform::Paths::backupRoot())
+        .filePath(s("Upgrade/") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss")));
+}
+
+void TUpgradDbF::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    if (DataModule1 && DataModule1->ScreenWidth == 800)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    m_drive = Platform::Paths::driveOfDataRoot(dataFolder());
+    DriveCB->setCurrentText(m_drive);
+    try {
+        if (!groups().isActive())
+            groups().open();
+    } catch (const Platform::AppError &error) {
+        showError(error);
+    }
+}
+
+void TUpgradDbF::closeEvent(QCloseEvent *event)
+{
+    try {
+        groups().close();
+    } catch (const Platform::AppError &) {
+    }
+    QDialog::closeEvent(event);
+}
+
+void TUpgradDbF::resetProgress()
+{
+    for (QProgressBar *bar : {ProgressBar1, ProgressBar2, ProgressBar3}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+    }
+    LCompany->clear();
+    LTable->clear();
+}
+
+void TUpgradDbF::requeryGroups()
+{
+    if (groups().isActive())
+        groups().requery();
+    else
+        groups().open();
+    wwDBGrid1->viewport()->update();
+}
+
+void TUpgradDbF::toggleCurrent()
+{
+    if (!groups().isActive() || groups().isEmpty())
+        return;
+    const QString code = groups().field(QStringLiteral("GCode")).asString().toLower();
+    if (!m_chosen.remove(code))
+        m_chosen.insert(code);
+    wwDBGrid1->viewport()->update();
+}
+
+void TUpgradDbF::BSelectAllClick()
+{
+    try {
+        Platform::Statement codes(Dm1F->ADOGroupsUsers, s("SELECT lower(GCode) FROM Groups"));
+        while (codes.next())
+            m_chosen.insert(codes.value(0).toString());
+    } catch (const Platform::AppError &error) {
+        showError(error);
+        return;
+    }
+    BSelectAll->setEnabled(false);
+    BClearAll->setEnabled(true);
+    wwDBGrid1->viewport()->update();
+}
+
+void TUpgradDbF::BClearAllClick()
+{
+    m_chosen.clear();
+    BSelectAll->setEnabled(true);
+    BClearAll->setEnabled(false);
+    wwDBGrid1->viewport()->update();
+}
+
+void TUpgradDbF::BStartClick()
+{
+    Admin::DatabaseUpgrade upgrade(backupFolderOfRun());
+    upgrade.onTable = [this](const QString &table, int done, int count) {
+        ProgressBar2->setRange(0, std::max(1, count));
+        ProgressBar2->setValue(done);
+        LTable->setText(table);
+        showProgress();
+    };
+    upgrade.onColumn = [this](int done, int count) {
+        ProgressBar1->setRange(0, std::max(1, count));
+        ProgressBar1->setValue(done);
+    };
+    try {
+        LCompany->setText(s("GroupsUsers"));
+        upgrade.upgradeUsersDatabase(
+            Dm1F->ADOGroupsUsers.path(),
+            Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::UsersFile));
+        Dm1F->ADOGroupsUsers.schemaChanged();
+
+        // The chosen companies in the order of the list.
+        QList<QPair<QString, QString>> companies;
+        {
+            Platform::Statement rows(Dm1F->ADOGroupsUsers,
+                                     s("SELECT GCode, GDesc FROM Groups ORDER BY GCode"));
+            while (rows.next())
+                if (m_chosen.contains(rows.value(0).toString().toLower()))
+                    companies.append({rows.value(0).toString(), rows.value(1).toString()});
+        }
+        ProgressBar3->setRange(0, std::max<qsizetype>(1, companies.size()));
+        int done = 0;
+        for (const auto &company : companies) {
+            LCompany->setText(company.first);
+            ProgressBar3->setValue(done);
+            showProgress();
+            const QString file = QDir(dataFolder()).filePath(company.first + s(".mdb"));
+            upgrade.upgradeCompanyFile(
+                file, company.second,
+                Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::EmptyCompanyFile));
+            if (Dm1F->ADOAccnt.isOpen() && Dm1F->ADOAccnt.path() == file)
+                Dm1F->ADOAccnt.schemaChanged();
+            ++done;
+        }
+    } catch (const Platform::AppError &error) {
+        resetProgress();
+        showError(error);
+        return;
+    }
+    resetProgress();
+    Platform::messages().showMessage(s("تمت عملية التحديث"));
+}
+
+void TUpgradDbF::DriveCBChange(const QString &letter)
+{
+    m_chosen.clear();
+    const QString folder = Platform::Paths::dataRootOfDrive(letter);
+    if (!QDir(folder).exists()) {
+        Platform::messages().showMessage(s("لا توجد مجموعات على الحاوية المختارة"));
+        DriveCB->setCurrentText(m_drive);
+        return;
+    }
+    try {
+        groups().close();
+        Dm1F->ConnectUsersDb(Dm1F->ADOGroupsUsers, QDir(folder).filePath(s("GroupsUsers.mdb")));
+        m_drive = letter;
+        if (DataModule1) {
+            DataModule1->DataDrive = letter;
+            DataModule1->DataFolder = folder;
+        }
+        groups().open();
+    } catch (const Platform::AppError &error) {
+        showError(error);
+    }
+    wwDBGrid1->viewport()->update();
+}
+
+void TUpgradDbF::BRemoveMissingClick()
+{
+    try {
+        for (const QString &code :
+             Admin::CompanyFiles::registeredWithoutFile(Dm1F->ADOGroupsUsers, dataFolder())) {
+            if (askNoByDefault(code, s("تأكيد الحذف"))) {
+                Admin::CompanyFiles::unregister(Dm1F->ADOGroupsUsers, code);
+                m_chosen.remove(code.toLower());
+            }
+        }
+        requeryGroups();
+    } catch (const Platform::AppError &error) {
+        showError(error);
+    }
+}
+
+void TUpgradDbF::BAddUnregisteredClick()
+{
+    try {
+        for (const QString &name :
+             Admin::CompanyFiles::filesNotRegistered(Dm1F->ADOGroupsUsers, dataFolder())) {
+            if (askNoByDefault(name, s(" إضافة مجموعة غير مسجلة   ")))
+                Admin::CompanyFiles::registerFile(Dm1F->ADOGroupsUsers, name, dataFolder(),
+                                                  m_drive, Dm1F->CurUserCode);
+        }
+        requeryGroups();
+    } catch (const Platform::AppError &error) {
+        showError(error);
+    }
+}
+
+bool TUpgradDbF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn && watched == DriveCB) {
+        m_chosen.clear();
+        wwDBGrid1->viewport()->update();
+        if (DataModule1)
+            DataModule1->DataDrive = DriveCB->currentText();
+    }
+    if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
+        toggleCurrent();
+        return true;
+    }
+    if (watched == wwDBGrid1->viewport() && event->type() == QEvent::MouseButtonDblClick) {
+        QDialog::eventFilter(watched, event);
+        toggleCurrent();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}

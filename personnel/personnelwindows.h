@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace Personnel {
+
+// Registers, at program start, the personnel windows built so far under their window class
+// names (TWmain, TWWORKERS, TWorkrSrchF, TWProjF, TWJobF, TWBankF), so that the personnel main
+// window's rows and the accounting menu's personnel button come alive. Calling it again
+// changes nothing.
+void registerPersonnelWindows();
+
+// The launcher's personnel program: creates the personnel main window when there is none, gives
+// it the caption "شؤون الموظفين [ " with the company's name and " ]", and shows it modally; the
+// call returns when it has closed. `companyName` empty takes the name of the company opened
+// last.
+void showPersonnelMain(QWidget *parent, const QString &companyName = QString());
+
+} // namespace Personnel

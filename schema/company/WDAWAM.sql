@@ -1,0 +1,37 @@
+-- Attendance: one row per employee and day with times, durations and the day's amounts in local
+-- currency and in the second currency (columns ending in 2)
+CREATE TABLE "WDAWAM" (
+  "WD_SerNo" INTEGER PRIMARY KEY AUTOINCREMENT,
+  "WD_NUM" INTEGER,
+  "WD_DATE" DATETIME,
+  "WD_BGTMH" DATETIME,
+  "WD_UPTMH" DATETIME,
+  "WD_RESTHR" DATETIME,
+  "WD_DWMHR" DATETIME,
+  "WD_HrMinPerDay" DATETIME,
+  "WD_OVTMHR" DATETIME,
+  "WD_ABSHR" DATETIME,
+  "WD_OTCAL" REAL,
+  "WD_ABSCAL" REAL,
+  "WD_RATBDY" REAL,
+  "WD_RATBDY2" REAL,
+  "WD_BASAM" REAL,
+  "WD_BASAM2" REAL,
+  "WD_OTAM" REAL,
+  "WD_OTAM2" REAL,
+  "WD_ABSAM" REAL,
+  "WD_ABSAM2" REAL,
+  "WD_Badlat" REAL,
+  "WD_Badlat2" REAL,
+  "WD_TOTAM" REAL,
+  "WD_TOTAM2" REAL,
+  "wd_salary" REAL,
+  "wd_salary2" REAL,
+  "WD_WRKPL" INTEGER,
+  "WD_USER" INTEGER,
+  "WD_HolNum" INTEGER,
+  "WD_AllDayOvTm" BOOLEAN NOT NULL DEFAULT 0
+);
+CREATE INDEX IF NOT EXISTS "WDAWAM_WD_DATE_WD_NUM" ON "WDAWAM" ("WD_DATE", "WD_NUM");
+CREATE INDEX IF NOT EXISTS "WDAWAM_WD_NUM_WD_DATE" ON "WDAWAM" ("WD_NUM", "WD_DATE");
+CREATE INDEX IF NOT EXISTS "WDAWAM_WD_WRKPL" ON "WDAWAM" ("WD_WRKPL");

@@ -1,0 +1,71 @@
+#include "itemsearchquery.h"
+
+#include "platform/dataset.h"
+
+#include <QStringList>
+
+namespace Stock {
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString containsPattern(const QString &typed)
+{
+    QString escaped = typed.trimmed();
+    escaped.replace(QLatin1Char('\\'), text("\\\\"))
+        .replace(QLatin1Char('%'), text("\\%"))
+        .replace(QLatin1Char('_'), text("\\_"));
+    return QLatin1Char('%') + escaped + QLatin1Char('%');
+}
+
+} // namespace
+
+ItemSearchQuery::Mode ItemSearchQuery::modeOf(int index)
+{
+    return (index >= 0 && index <= 4) ? Mode(index) : Mode::Number;
+}
+
+void ItemSearchQuery::prepare(Platform::Dataset &query, const Filter &filter)
+{
+    QStringList conditions;
+    query.params().clear();
+    if (filter.itemTypeSwitch != 9) {
+        conditions.append(text("M_type = :type"));
+        query.setParam(text("type"), filter.itemType);
+    }
+    if (filter.store != 0) {
+        conditions.append(text("EXISTS (SELECT 1 FROM INVMAST WHERE INVMAST.INV_NUM = "
+                               "Finmast.M_NUM AND INVMAST.INV_NO = :store)"));
+        query.setParam(text("store"), filter.store);
+    }
+    QString order = text("M_NUM");
+    switch (filter.mode) {
+    case Mode::Number:
+        break;
+    case Mode::NameBegins:
+        order = text("M_NAME, M_NUM");
+        break;
+    case Mode::NameContains:
+        conditions.append(text("M_NAME LIKE :pattern ESCAPE '\\'"));
+        query.setParam(text("pattern"), containsPattern(filter.text));
+        order = text("M_NAME, M_NUM");
+        break;
+    case Mode::Original:
+    case Mode::OriginalContains:
+        conditions.append(text("M_orgn LIKE :pattern ESCAPE '\\'"));
+        query.setParam(text("pattern"), containsPattern(filter.text));
+        order = text("M_orgn, M_NUM");
+        break;
+    }
+    query.setSql(text("SELECT M_NUM, M_NAME, M_UNIT, M_LBAL, M_slpr1, m_lprpr, M_orgn, M_orgn2, "
+                      "CAST(CAST(M_NUM AS INTEGER) AS TEXT) AS NumText FROM Finmast")
+                 + (conditions.isEmpty() ? QString()
+                                         : text(" WHERE ") + conditions.join(text(" AND ")))
+                 + text(" ORDER BY ") + order);
+}
+
+} // namespace Stock

@@ -1,0 +1,493 @@
+#include "admin/adminwindows.h"
+#include "admin/menusecurity.h"
+#include "admin/richtextbox.h"
+#include "admin/temployeesf.h"
+#include "admin/tfindetf.h"
+#include "admin/tgroupoptnsf.h"
+#include "admin/tgroupsf.h"
+#include "admin/tmenuform.h"
+#include "admin/tusersf.h"
+#include "admin/userrights.h"
+
+#include "core/companyopening.h"
+#include "core/databasefiles.h"
+#include "core/docrights.h"
+#include "core/installationsecret.h"
+#include "core/passwordhash.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfirstform.h"
+#include "core/tfrmpreview.h"
+#include "platform/connection.h"
+#include "platform/paths.h"
+#include "platform/report/richtext.h"
+#include "platform/widgets/datacheckbox.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/dataedit.h"
+#include "tests/core/startupfixture.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Saves a picture of `widget` when DAFATIR_SCREENSHOTS names a folder.
+void screenshot(QWidget &widget, const QString &file)
+{
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    QApplication::processEvents();
+    widget.grab().save(QDir(folder).filePath(file));
+}
+
+void typeInto(QWidget *widget, const QString &text)
+{
+    widget->setFocus();
+    if (auto *edit = qobject_cast<QLineEdit *>(widget))
+        edit->selectAll();
+    for (const QChar c : text) {
+        if (c.unicode() < 128)
+            QTest::keyClick(widget, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c),
+                                Qt::NoModifier);
+    }
+}
+
+void pressTab()
+{
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+}
+
+template <class Window>
+void activate(Window &window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+}
+
+} // namespace
+
+// The administrator (user 1) of a first-run data root at work, with company 1 open in the program
+// and a second user, 2 (password "22", the accounting program, no administrator).
+class AdminWindowsTest : public StartUpFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartUpFixture::SetUp();
+        // Hashing is slow on purpose: user 2's password is hashed once for the whole program.
+        static const QString hashOf22 = Core::PasswordHash::make(s("22"));
+        dm1f->ADOGroupsUsers.execute(
+            s("INSERT INTO Users (Code, Name, PassW, Admin, Accnt, Payroll) "
+              "VALUES ('2', 'محاسب', :hash, 0, 1, 0)"),
+            {{s("hash"), hashOf22}});
+        dm1f->CurUserCode = s("1");
+        dm->CurUserCode = s("1");
+        ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"),
+                                                      s("الشركة الأولى"), root));
+        companyFile = dm1f->ADOAccnt.path();
+    }
+    QVariant users(const char *sql) { return dm1f->ADOGroupsUsers.scalar(s(sql)); }
+    static QVariant inFile(const QString &file, const char *sql)
+    {
+        Platform::Connection connection(s("look"));
+        connection.openReadOnly(file);
+        return connection.scalar(s(sql));
+    }
+
+    QString companyFile;
+};
+
+TEST_F(AdminWindowsTest, TheCompaniesWindowMakesACompanyWithTheReadyChart)
+{
+    TGroupsf window(*dm1f, *dm);
+    activate(window);
+    window.BNewClick();
+    window.ComboBox1->setCurrentIndex(1);
+    typeInto(window.DBEdit1, s("7"));
+    pressTab();
+    EXPECT_EQ(m_messages.shownTexts(), QStringList());
+    const QString file = QDir(root).filePath(s("7.mdb"));
+    ASSERT_TRUE(QFileInfo::exists(file));   // made when the code is accepted
+    EXPECT_TRUE(window.findButton(s("Bsave"))->isEnabled());
+    EXPECT_TRUE(window.DBEdit1->isReadOnly());
+    typeInto(window.DBEdit2, s("شركة النور"));
+    window.BsaveClick();
+    EXPECT_GT(inFile(file, "SELECT COUNT(*) FROM Facmast").toInt(), 0);
+    EXPECT_EQ(inFile(file, "SELECT GroupName FROM GroupOptions").toString(), s("شركة النور"));
+    EXPECT_EQ(users("SELECT UCode FROM GroupsUsers WHERE GCode = '7'").toString(), s("1"));
+    EXPECT_EQ(dm1f->ADOAccnt.path(), companyFile);   // the open company stays open
+    EXPECT_FALSE(dm1f->ADOAccnt.isReadOnly());
+    screenshot(window, s("groups.png"));
+
+    // A code that is taken drops the new row; one that is no file name keeps the focus.
+    const struct { const char *code; const char *message; bool dropped; } refusals[] = {
+        {"7", "رقم المجموعة مسجل", true},
+        {"a/b", "رقم المجموعة يجب أن يتكون من أرقام وحروف فقط", false},
+    };
+    for (const auto &c : refusals) {
+        SCOPED_TRACE(c.code);
+        m_messages.clear();
+        window.BNewClick();
+        typeInto(window.DBEdit1, s(c.code));
+        pressTab();
+        EXPECT_EQ(m_messages.lastText(), s(c.message));
+        EXPECT_EQ(dm1f->TGroups.state() == Platform::DatasetState::Insert, !c.dropped);
+        if (!c.dropped)
+            window.findButton(s("BCancel"))->click();
+    }
+    EXPECT_EQ(users("SELECT COUNT(*) FROM Groups").toInt(), 2);
+
+    // Deleting it asks, then removes its file and its row.
+    m_messages.clear();
+    ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("7")));
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    window.BdelClick();
+    EXPECT_EQ(m_messages.lastText(),
+              QDir::toNativeSeparators(file) + s("\nتم حذف الملفات المتعلقة بالسجل "));
+    EXPECT_FALSE(QFileInfo::exists(file));
+    EXPECT_EQ(users("SELECT COUNT(*) FROM Groups WHERE GCode = '7'").toInt(), 0);
+    window.close();
+}
+
+TEST_F(AdminWindowsTest, TheUsersWindowAddsAUserWithAHashedPasswordAndKeepsTheAdministrator)
+{
+    TUsersF window(*dm1f);
+    activate(window);
+    window.BNewClick();
+    typeInto(window.DBEdit1, s("1"));
+    pressTab();
+    EXPECT_EQ(m_messages.lastText(), s("تكرار رقم الحساب"));
+    EXPECT_FALSE(window.findButton(s("Bsave"))->isEnabled());
+    typeInto(window.DBEdit1, s("5"));
+    pressTab();
+    EXPECT_TRUE(window.findButton(s("Bsave"))->isEnabled());
+    typeInto(window.DBEdit2, s("أمين الصندوق"));
+    typeInto(window.DBEdit3, s("pass5"));
+    window.BsaveClick();
+    const QString stored = users("SELECT PassW FROM Users WHERE Code = '5'").toString();
+    EXPECT_TRUE(Core::PasswordHash::verify(stored, s("pass5")));
+    EXPECT_TRUE(window.DBEdit3->text().isEmpty());
+
+    // His companies: ">" twice pairs him once; "<<" takes all back.
+    window.DBGrid3->setFocus();
+    EXPECT_TRUE(window.IncludeBtn->isEnabled());
+    EXPECT_FALSE(window.ExcludeBtn->isEnabled());
+    window.IncludeBtn->click();
+    window.IncludeBtn->click();
+    EXPECT_EQ(users("SELECT COUNT(*) FROM GroupsUsers WHERE UCode = '5'").toInt(), 1);
+    screenshot(window, s("users.png"));
+    window.DBGrid2->setFocus();
+    window.ExAllBtn->click();
+    EXPECT_EQ(users("SELECT COUNT(*) FROM GroupsUsers WHERE UCode = '5'").toInt(), 0);
+
+    // The only administrator is not deleted.
+    m_messages.clear();
+    ASSERT_TRUE(dm1f->TUsers.locate(s("Code"), s("1")));
+    window.BdelClick();
+    EXPECT_EQ(m_messages.lastText(), s("خطأ ...\nلا يمكن الحذف لأنه لن يتبقى مدراء للنظام"));
+    EXPECT_EQ(users("SELECT COUNT(*) FROM Users WHERE Code = '1'").toInt(), 1);
+    window.close();
+}
+
+TEST_F(AdminWindowsTest, TheRightsWindowMakesRowsOnceAndKeepsTheLastAdministrator)
+{
+    TFinDetF window(*dm1f, *dm);
+    activate(window);
+    ASSERT_TRUE(dm1f->TUsers.locate(s("Code"), s("2")));
+    window.Button2Click();
+    window.Button2Click();
+    const int listed = dm1f->ADOAccnt.scalar(s("SELECT COUNT(*) FROM Counters WHERE Dupl <> 4"))
+                           .toInt();
+    EXPECT_EQ(users("SELECT COUNT(*) FROM UserFinDetail WHERE UCode = '2'").toInt(), listed);
+
+    // The space bar on a report row turns its preview right over.
+    ASSERT_TRUE(window.rights().reportRights.locate(s("BCode"), 140));
+    window.wwDBGrid2->setFocus();
+    QTest::keyClick(window.wwDBGrid2, Qt::Key_Space);
+    EXPECT_EQ(users("SELECT Preview FROM UserFinDetail WHERE UCode = '2' AND BCode = 140").toInt(),
+              1);
+    ASSERT_TRUE(window.rights().documentRights.locate(s("BCode"), 57));
+    window.rights().documentRights.edit();
+    window.rights().documentRights.field(s("All")).setValue(true);
+    window.rights().documentRights.post();
+    screenshot(window, s("rights.png"));
+
+    // Without the personnel program his personnel rights stay shut.
+    window.Button1Click();
+    EXPECT_FALSE(window.findChild<TEmployeesF *>());
+
+    // The only administrator keeps his flag.
+    ASSERT_TRUE(dm1f->TUsers.locate(s("Code"), s("1")));
+    m_messages.clear();
+    window.DBCBox1000->click();
+    EXPECT_TRUE(window.DBCBox1000->isChecked());
+    EXPECT_EQ(m_messages.lastText(),
+              s("خطأ ...\nلا يمكن إلغاء صلاحيات المدير لأنه لن يتبقى مدراء للنظام"));
+    window.close();
+    EXPECT_EQ(users("SELECT COUNT(*) FROM Users WHERE Admin <> 0").toInt(), 1);
+}
+
+TEST_F(AdminWindowsTest, ThePersonnelRightsWindowGivesAndRemovesBySection)
+{
+    dm1f->ADOGroupsUsers.execute(s("UPDATE Users SET Payroll = 1 WHERE Code = '2'"));
+    dm1f->TUsers.close();
+    TFinDetF rights(*dm1f, *dm);
+    activate(rights);
+    ASSERT_TRUE(dm1f->TUsers.locate(s("Code"), s("2")));
+    QPointer<TEmployeesF> shown;
+    QTimer::singleShot(0, [&shown] {
+        shown = qobject_cast<TEmployeesF *>(QApplication::activeModalWidget());
+        if (!shown)
+            return;
+        EXPECT_EQ(shown->windowTitle(), s("صلاحيات المستخدم 2 محاسب"));
+        // The salaries switch of the first page grants the section, the first page's give-all
+        // everything.
+        shown->sectionSwitchClicked(Admin::PersonnelRights::Section::Salaries);
+        EXPECT_TRUE(shown->checkBox(s("RatbRep7"))->isChecked());
+        EXPECT_FALSE(shown->checkBox(s("mangfiles"))->isChecked());
+        shown->showPage(2);
+        screenshot(*shown, s("personnel-rights.png"));
+        shown->setPageRights(0, true);
+        EXPECT_TRUE(shown->checkBox(s("mangfiles"))->isChecked());
+        shown->setPageRights(2, false);
+        EXPECT_FALSE(shown->checkBox(s("Rates"))->isChecked());
+        shown->close();
+    });
+    rights.Button1Click();
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(users("SELECT Rates + mangfiles + EmplFile FROM Employees WHERE userno = '2'")
+                  .toInt(),
+              2);
+    rights.close();
+}
+
+TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOpen)
+{
+    auto *window = new TGroupOptnsf(*dm1f, *dm);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setWindowTitle(s("خصائص المجموعة :الشركة الأولى"));
+    activate(*window);
+    EXPECT_LE(window->width(), 1280);
+    EXPECT_LE(window->height(), 800);
+    window->PageControl1->setCurrentIndex(1);
+    EXPECT_FALSE(window->RestaurantGroup->isVisible());
+    window->workTypeChosen(3);
+    EXPECT_TRUE(window->RestaurantGroup->isVisible());
+    EXPECT_EQ(dm1f->TGroupOptions.field(s("WorkType")).asInt(), 3);
+
+    // The header texts are kept as HTML the report templates print; 200 characters at most.
+    auto *header = window->findChild<Admin::RichTextBox *>(s("RichAhead"));
+    ASSERT_TRUE(header);
+    EXPECT_TRUE(header->writeHtml(s("<p align=\"center\"><b>شركة النور للتجارة العامة</b></p>")));
+    EXPECT_EQ(Platform::RichText::toPlainText(dm1f->TGroupOptions.field(s("Ahead")).value()),
+              s("شركة النور للتجارة العامة"));
+    EXPECT_FALSE(header->writeHtml(QString(201, QLatin1Char('x'))));
+    EXPECT_EQ(m_messages.lastText(), s("النص أطول من 200 حرفاً"));
+    window->findChild<Admin::RichTextBox *>(s("RichEhead"))
+        ->writeHtml(s("<p><b>Al-Nour General Trading</b></p>"));
+
+    // The test page prints the header and footer as they stand in the window (the header and
+    // footer shown as the company's print options say).
+    window->checkBox(s("BillsHeader"))->click();
+    dm1f->TGroupOptions.field(s("SaleVatPc")).setValue(4);   // the header's height, 4 x 30
+    window->checkBox(s("BillSubVatTot"))->click();
+    window->findChild<Admin::RichTextBox *>(s("RichABottom"))
+        ->writeHtml(s("<p>هاتف 065551234</p>"));
+    QString testPage;
+    QTimer::singleShot(0, [&testPage] {
+        if (auto *preview = qobject_cast<TFrmPreview *>(QApplication::activeModalWidget())) {
+            testPage = preview->preparedReport() ? preview->preparedReport()->text() : QString();
+            screenshot(*preview, s("test-page.png"));
+            preview->close();
+        }
+    });
+    window->printTestPage();
+    EXPECT_TRUE(testPage.contains(s("شركة النور للتجارة العامة"))) << testPage.toStdString();
+    EXPECT_TRUE(testPage.contains(s("Al-Nour General Trading"))) << testPage.toStdString();
+    EXPECT_TRUE(testPage.contains(s("هاتف 065551234"))) << testPage.toStdString();
+
+    // The two boxes of AcRepZeroAcnts are one.
+    auto *first = window->findChild<Platform::DataCheckBox *>(s("ChkAcRepZeroAcnts1"));
+    auto *second = window->findChild<Platform::DataCheckBox *>(s("ChkAcRepZeroAcnts2"));
+    ASSERT_TRUE(first && second);
+    first->click();
+    EXPECT_TRUE(second->isChecked());
+
+    // Pages and inner pages, as the user sees them.
+    const char *const pages[] = {"header", "options", "accounts", "types", "items", "alerts"};
+    for (int page = 0; page < 6; ++page) {
+        window->PageControl1->setCurrentIndex(page);
+        screenshot(*window, s("options-") + s(pages[page]) + s(".png"));
+    }
+    window->PageControl1->setCurrentIndex(2);
+    window->PageControl2->setCurrentIndex(2);
+    EXPECT_EQ(window->PageControl3->currentIndex(), 0);
+    screenshot(*window, s("options-cheques.png"));
+
+    // The per-type boxes follow the current document type.
+    window->PageControl1->setCurrentIndex(3);
+    ASSERT_TRUE(dm1f->Tcounters.locate(s("Counter_No"), 57));
+    EXPECT_FALSE(window->VatGroup->isVisible());
+    EXPECT_TRUE(window->checkBox(s("counters.showdiscamnt"))->isVisible());
+    ASSERT_TRUE(dm1f->Tcounters.locate(s("Counter_No"), 1));
+    EXPECT_TRUE(window->VatGroup->isVisible());
+    EXPECT_TRUE(window->DefSalePriceBox->isVisible());
+    window->showSample();
+    EXPECT_EQ(window->SampleMessage->text(), s("صورة المعاينة غير متوفرة"));
+
+    // The SMS password is typed out of sight and kept sealed.
+    window->PageControl1->setCurrentIndex(5);
+    EXPECT_EQ(window->SmsPasswordEdit->echoMode(), QLineEdit::Password);
+    typeInto(window->SmsPasswordEdit, s("gw-secret"));
+
+    // Poultry: weights and cages.
+    window->PageControl1->setCurrentIndex(1);
+    window->workTypeChosen(7);
+    EXPECT_FALSE(window->checkBox(s("SnfLenght"))->isVisible());
+    EXPECT_EQ(window->checkBox(s("SnfCntr"))->text(), s("عدد الأقفاص"));
+    screenshot(*window, s("options-poultry.png"));
+
+    window->close();
+    EXPECT_EQ(dm1f->ADOAccnt.path(), companyFile);
+    EXPECT_TRUE(dm1f->ADOAccnt.isOpen());
+    Platform::Connection look(s("look"));
+    look.openReadOnly(companyFile);
+    EXPECT_EQ(look.scalar(s("SELECT WorkType FROM GroupOptions")).toInt(), 7);
+    EXPECT_EQ(look.scalar(s("SELECT AcRepZeroAcnts FROM GroupOptions")).toInt(), 1);
+    EXPECT_TRUE(look.scalar(s("SELECT Ahead FROM GroupOptions")).toString().contains(s("النور")));
+    const QString password = look.scalar(s("SELECT SmsUserPW FROM GroupOptions")).toString();
+    EXPECT_TRUE(password.startsWith(s("sealed:")));
+    EXPECT_EQ(Core::InstallationSecret::open(password), s("gw-secret"));
+}
+
+TEST_F(AdminWindowsTest, OptionsFromTheCompaniesListReturnToTheOpenCompany)
+{
+    const QString other = QDir(root).filePath(s("4.mdb"));
+    Core::DatabaseFiles::createCompanyFile(other);
+    QString seen;
+    QTimer::singleShot(0, [&seen] {
+        if (auto *window = qobject_cast<TGroupOptnsf *>(QApplication::activeModalWidget())) {
+            seen = Dm1F->ADOAccnt.path();
+            window->close();
+        }
+    });
+    Admin::showGroupOptionsOfCompany(*dm1f, *dm, other, s("الرابعة"), nullptr);
+    EXPECT_EQ(seen, other);
+    EXPECT_EQ(dm1f->ADOAccnt.path(), companyFile);
+    EXPECT_FALSE(dm1f->ADOAccnt.isReadOnly());
+}
+
+// The whole road: the administrator makes a company with the ready chart and a user with rights
+// on a few types; that user, logged in on the company, finds exactly those entries and actions.
+TEST_F(AdminWindowsTest, AUserFindsExactlyTheRightsHeWasGiven)
+{
+    {
+        TGroupsf companies(*dm1f, *dm);
+        activate(companies);
+        companies.BNewClick();
+        companies.ComboBox1->setCurrentIndex(1);
+        typeInto(companies.DBEdit1, s("20"));
+        pressTab();
+        typeInto(companies.DBEdit2, s("شركة الأمل"));
+        companies.BsaveClick();
+        companies.close();
+    }
+    {
+        TUsersF usersWindow(*dm1f);
+        activate(usersWindow);
+        ASSERT_TRUE(dm1f->TUsers.locate(s("Code"), s("2")));
+        ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("20")));
+        usersWindow.DBGrid3->setFocus();
+        usersWindow.IncludeBtn->click();
+        usersWindow.close();
+    }
+    {
+        TFinDetF rightsWindow(*dm1f, *dm);
+        activate(rightsWindow);
+        ASSERT_TRUE(dm1f->TUsers.locate(s("Code"), s("2")));
+        rightsWindow.Button2Click();
+        Admin::UserRights &rights = rightsWindow.rights();
+        auto grant = [](Platform::Dataset &rows, int type, const char *flag) {
+            ASSERT_TRUE(rows.locate(s("BCode"), type));
+            rows.edit();
+            rows.field(s(flag)).setValue(true);
+            rows.post();
+        };
+        grant(rights.documentRights, 57, "All");       // receipts: everything
+        grant(rights.documentRights, 240, "Preview");  // accounts: lists only
+        grant(rights.reportRights, 140, "Preview");    // account statements
+        rightsWindow.close();
+    }
+
+    session.logOut();
+    ASSERT_EQ(session.logIn(s("2"), s("22")), Core::UserSession::Result::Accepted);
+    ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("20"), s("شركة الأمل"),
+                                                  root));
+    EXPECT_GT(dm1f->ADOAccnt.scalar(s("SELECT COUNT(*) FROM Facmast")).toInt(), 0);
+    TMenuForm menu;
+    MenuForm = &menu;
+    menu.CurGroupName = s("شركة الأمل");
+    menu.show();
+    QApplication::processEvents();
+    const struct { const char *entry; bool enabled; } entries[] = {
+        {"N19", true},  {"N100", true},  {"N20", false},  {"N102", false}, {"N8", false},
+        {"N57", false}, {"N25", false},  {"N271", true},  {"SpeedButton1", true},
+        {"N106", true}, {"SpeedButton3", true}, {"N107", false}, {"N108", false},
+        {"N167", false},
+    };
+    for (const auto &c : entries) {
+        SCOPED_TRACE(c.entry);
+        EXPECT_EQ(menu.rights().isEnabled(s(c.entry)), c.enabled);
+    }
+    screenshot(menu, s("menu-of-user-2.png"));
+    menu.close();
+    MenuForm = nullptr;
+
+    // Inside the document windows: receipts may be added and edited, sales bills not.
+    dm->DocType = 57;
+    const Core::DocRights receipts = Core::ApplyDocRights();
+    EXPECT_TRUE(receipts.canAdd);
+    EXPECT_TRUE(receipts.canEdit);
+    dm->DocType = 1;
+    const Core::DocRights sales = Core::ApplyDocRights();
+    EXPECT_FALSE(sales.canAdd);
+    EXPECT_FALSE(sales.canEdit);
+}
+
+// The launcher's administration items open these windows, for administrators only.
+TEST_F(AdminWindowsTest, TheLaunchersAdministrationItemsAreTheAdministrators)
+{
+    Core::LauncherPrograms programs;
+    Admin::addAdministrationPrograms(programs);
+    TFirstForm launcher(session, programs);
+    auto items = [&launcher] {
+        return QList<bool>{launcher.N19->isEnabled(), launcher.N38->isEnabled(),
+                           launcher.N27->isEnabled(), launcher.N4->isEnabled()};
+    };
+    ASSERT_EQ(session.logIn(s("1"), s("1234")), Core::UserSession::Result::Accepted);
+    EXPECT_EQ(items(), QList<bool>({true, true, true, true}));
+    session.logOut();
+    ASSERT_EQ(session.logIn(s("2"), s("22")), Core::UserSession::Result::Accepted);
+    EXPECT_EQ(items(), QList<bool>({false, false, false, false}));
+    launcher.hide();
+}

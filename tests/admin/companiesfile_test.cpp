@@ -1,0 +1,213 @@
+#include "admin/companiesfile.h"
+
+#include "core/companyopening.h"
+#include "core/databasefiles.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "tests/support/companytest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+using Admin::CompaniesFile;
+using CodeCheck = CompaniesFile::CodeCheck;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QVariant scalarIn(const QString &file, const char *sql)
+{
+    Platform::Connection connection(s("look"));
+    connection.openReadOnly(file);
+    return connection.scalar(s(sql));
+}
+
+} // namespace
+
+// The first-run data root (administrator 1, company 1) with a second user and a drive D of its
+// own beside the default drive C.
+class CompaniesFileTest : public TestSupport::CompanyTest
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("DAFATIR_DRIVES", QString(s("D=") + pathOf(s("DriveD"))).toUtf8());
+        Platform::Paths::configure({});
+        CompanyTest::SetUp();
+        companies.emplace(*dm1f, *dm);
+        exec2(s("INSERT INTO Users (Code, Name, Admin) VALUES ('2', 'محاسب', 0);"));
+        dm1f->TGroups.open();
+    }
+    void TearDown() override
+    {
+        qunsetenv("DAFATIR_DRIVES");
+        CompanyTest::TearDown();
+    }
+    void exec2(const QString &sql) { dm1f->ADOGroupsUsers.executeScript(sql); }
+
+    // Adds company `code` on `drive` as the companies window does, by the administrator.
+    void create(const char *code, const char *drive = "C")
+    {
+        Platform::Dataset &groups = dm1f->TGroups;
+        groups.append();
+        groups.field(s("GCode")).setValue(s(code));
+        companies->createCompany(groups, s(drive), s("1"));
+    }
+    int pairings(const char *code)
+    {
+        return dm1f->ADOGroupsUsers
+            .scalar(s("SELECT COUNT(*) FROM GroupsUsers WHERE GCode = :c"), {{s("c"), s(code)}})
+            .toInt();
+    }
+
+    std::optional<CompaniesFile> companies;
+};
+
+TEST_F(CompaniesFileTest, ANewCompanyStartsItsYearAndIsPairedWithItsCreator)
+{
+    create("7");
+    const QString file = QDir(root).filePath(s("7.mdb"));
+    ASSERT_TRUE(QFileInfo::exists(file));
+    const int year = QDate::currentDate().year();
+    EXPECT_EQ(scalarIn(file, "SELECT beg_econ_year FROM GroupOptions").toDate(), QDate(year, 1, 1));
+    EXPECT_EQ(scalarIn(file, "SELECT end_econ_year FROM GroupOptions").toDate(),
+              QDate(year, 12, 31));
+    EXPECT_EQ(scalarIn(file, "SELECT COUNT(*) FROM Counters WHERE LNo <> 0 OR LNo IS NULL "
+                             "OR LDate IS NULL OR date(LDate) <> date('now', 'start of year')")
+                  .toInt(),
+              0);
+    EXPECT_EQ(scalarIn(file, "SELECT COUNT(*) FROM Facmast").toInt(), 0);   // an empty company
+
+    EXPECT_EQ(dm1f->TGroups.field(s("GDrive")).asString(), s("C"));
+    EXPECT_EQ(dm1f->TGroups.field(s("GPaht")).asString(), s("C:\\DafatirDB"));
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT UCode FROM GroupsUsers WHERE GCode = '7'"))
+                  .toString(),
+              s("1"));
+    // The creator opens it at once; the other user is not paired with it.
+    EXPECT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("7"), s("جديدة"), root));
+    EXPECT_EQ(pairings("7"), 1);
+}
+
+TEST_F(CompaniesFileTest, TheReadyChartFillsTheChartWithoutMovingTheCompanyConnection)
+{
+    ASSERT_TRUE(open());   // company 1 is open in the program
+    create("8");
+    const QString file = CompaniesFile::companyFile(s("8"), s("C"));
+    companies->fillReadyChart(file);
+    const int ready = scalarIn(Core::DatabaseFiles::referenceFile(
+                                   Core::DatabaseFiles::TemplatesFile),
+                               "SELECT COUNT(*) FROM AcMastTabt")
+                          .toInt();
+    EXPECT_GT(ready, 0);
+    EXPECT_EQ(scalarIn(file, "SELECT COUNT(*) FROM Facmast").toInt(), ready);
+    EXPECT_EQ(QFileInfo(dm1f->ADOAccnt.path()).fileName(), s("1.mdb"));
+    EXPECT_FALSE(dm1f->ADOAccnt.isReadOnly());
+    // A second fill finds the accounts there and changes nothing.
+    EXPECT_THROW(companies->fillReadyChart(file), Platform::DatabaseError);
+    EXPECT_EQ(scalarIn(file, "SELECT COUNT(*) FROM Facmast").toInt(), ready);
+}
+
+TEST_F(CompaniesFileTest, ACodeMustBeNewAndAFileNameInItsFolder)
+{
+    QFile stray(QDir(root).filePath(s("9.mdb")));
+    ASSERT_TRUE(stray.open(QIODevice::WriteOnly));
+    stray.close();
+    const struct { const char *code; CodeCheck expected; } cases[] = {
+        {"", CodeCheck::Empty},
+        {"1", CodeCheck::Taken},
+        {"9", CodeCheck::FileExists},
+        {"../1", CodeCheck::NotAFileName},
+        {"a/b", CodeCheck::NotAFileName},
+        {"a b", CodeCheck::NotAFileName},
+        {".x", CodeCheck::NotAFileName},
+        {"1'; DROP TABLE Groups; --", CodeCheck::NotAFileName},
+        {"123456789012345678901", CodeCheck::NotAFileName},
+        {"12", CodeCheck::Accepted},
+        {"شركة_2", CodeCheck::Accepted},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        EXPECT_EQ(companies->checkNewCode(s(c.code), s("C")), c.expected);
+    }
+    // A refused code changes nothing.
+    Platform::Dataset &groups = dm1f->TGroups;
+    groups.append();
+    groups.field(s("GCode")).setValue(s("9"));
+    EXPECT_THROW(companies->createCompany(groups, s("C"), s("1")), Platform::RuleError);
+    groups.cancel();
+    EXPECT_EQ(QFileInfo(stray).size(), 0);
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT COUNT(*) FROM Groups")).toInt(), 1);
+}
+
+TEST_F(CompaniesFileTest, ASavedNameReachesTheCompanyFile)
+{
+    create("7");
+    Platform::Dataset &groups = dm1f->TGroups;
+    ASSERT_TRUE(groups.locate(s("GCode"), s("7")));
+    groups.edit();
+    groups.field(s("GDesc")).setValue(s("شركة 'النور'"));
+    groups.post();
+    EXPECT_EQ(scalarIn(CompaniesFile::companyFile(s("7"), s("C")),
+                       "SELECT GroupName FROM GroupOptions")
+                  .toString(),
+              s("شركة 'النور'"));
+}
+
+TEST_F(CompaniesFileTest, DeletingACompanyRemovesItsOwnFileAndItsPairings)
+{
+    create("7", "D");
+    exec2(s("INSERT INTO GroupsUsers (GCode, UCode) VALUES ('7', '2');"));
+    // A file of the same name in the folder of drive C is another company's business.
+    const QString other = QDir(root).filePath(s("7.mdb"));
+    Core::DatabaseFiles::createCompanyFile(other);
+    const QString own = CompaniesFile::companyFile(s("7"), s("D"));
+    ASSERT_TRUE(QFileInfo::exists(own));
+    // The company is open in the program when it is deleted.
+    dm1f->ConnectDb(dm1f->ADOAccnt, own);
+
+    Platform::Dataset &groups = dm1f->TGroups;
+    ASSERT_TRUE(groups.locate(s("GCode"), s("7")));
+    EXPECT_EQ(companies->deleteCompany(groups), CompaniesFile::Deletion::Deleted);
+    EXPECT_FALSE(QFileInfo::exists(own));
+    EXPECT_FALSE(QFileInfo::exists(own + s("-wal")));
+    EXPECT_TRUE(QFileInfo::exists(other));
+    EXPECT_EQ(pairings("7"), 0);
+    EXPECT_FALSE(groups.locate(s("GCode"), s("7")));
+    EXPECT_TRUE(dm1f->ADOAccnt.isReadOnly());   // moved off the deleted file
+
+    // A company whose file is missing still goes, row and pairings.
+    exec2(s("INSERT INTO Groups (GCode, GDesc, GDrive) VALUES ('5', 'قديمة', 'C');"
+            "INSERT INTO GroupsUsers (GCode, UCode) VALUES ('5', '1');"));
+    groups.requery();
+    ASSERT_TRUE(groups.locate(s("GCode"), s("5")));
+    EXPECT_EQ(companies->deleteCompany(groups), CompaniesFile::Deletion::FileMissing);
+    EXPECT_EQ(pairings("5"), 0);
+    EXPECT_FALSE(groups.locate(s("GCode"), s("5")));
+}
+
+TEST_F(CompaniesFileTest, ANewDriveGetsItsFolderAndUsersDatabaseOnRequest)
+{
+    EXPECT_FALSE(CompaniesFile::driveHasFolder(s("D")));
+    EXPECT_FALSE(companies->openDrive(s("D"), false));
+    EXPECT_EQ(QFileInfo(dm1f->ADOGroupsUsers.path()).absolutePath(), QFileInfo(root).absoluteFilePath());
+    ASSERT_TRUE(companies->openDrive(s("D"), true));
+    const QString folder = pathOf(s("DriveD"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(s("GroupsUsers.mdb"))));
+    EXPECT_EQ(QFileInfo(dm1f->ADOGroupsUsers.path()).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    EXPECT_EQ(companies->currentDrive(), s("D"));
+    EXPECT_EQ(dm->DataFolder, folder);
+    EXPECT_TRUE(dm1f->TGroups.isActive());
+    EXPECT_TRUE(dm1f->TGroups.isEmpty());   // the new folder has no companies yet
+}

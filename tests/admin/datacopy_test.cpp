@@ -1,0 +1,161 @@
+#include "admin/datacopy.h"
+
+#include "core/companyopening.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/connection.h"
+#include "tests/support/companytest.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace Admin::DataCopy;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+class DataCopyTest : public TestSupport::CompanyTest
+{
+protected:
+    void SetUp() override
+    {
+        TestSupport::CompanyTest::SetUp();
+        disk = pathOf(s("usb"));
+        QDir().mkpath(disk);
+        companyFile = Core::CompanyOpening::companyFilePath(root, s("1"));
+    }
+
+    int accounts(Platform::Connection &db, int number)
+    {
+        return db.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = :n"), {{s("n"), number}})
+            .toInt();
+    }
+
+    QString disk;
+    QString companyFile;
+};
+
+TEST_F(DataCopyTest, AnOpenCompanyCopiedOutAndRestoredComesBackWhole)
+{
+    ASSERT_TRUE(open("1"));
+    Platform::Connection &live = dm1f->ADOAccnt;
+    // Rows still only in the write-ahead log of the open company are part of the copy.
+    live.execute(s("PRAGMA wal_autocheckpoint=0"));
+    live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (101, 'الصندوق')"));
+    ASSERT_GT(QFileInfo(companyFile + s("-wal")).size(), 0);
+
+    const QString copy = QDir(disk).filePath(s("1.mdb"));
+    Result result = copyFile(companyFile, copy);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(copy + s(".part")));
+    {
+        Platform::Connection copied(s("copied"));
+        copied.openReadOnly(copy);
+        EXPECT_EQ(accounts(copied, 101), 1);
+    }
+
+    // Work goes on after the copy, then the copy is restored over the open company.
+    live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (102, 'البنك')"));
+    result = copyFile(copy, companyFile);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    // The program's own open connection reads the restored content at once.
+    EXPECT_EQ(accounts(live, 101), 1);
+    EXPECT_EQ(accounts(live, 102), 0);
+    EXPECT_EQ(live.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
+    live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (103, 'الخزينة')"));
+    dm1f->ADOAccnt.close();
+    Platform::Connection reopened(s("reopened"));
+    reopened.open(companyFile);
+    EXPECT_EQ(accounts(reopened, 101) + accounts(reopened, 102) * 10 + accounts(reopened, 103) * 100,
+              101);
+}
+
+TEST_F(DataCopyTest, ADatabaseIsOnlyReplacedByASoundDatabase)
+{
+    const QString garbage = QDir(disk).filePath(s("1.mdb"));
+    writeText(garbage, "not a database at all");
+    const Result result = copyFile(garbage, companyFile);
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.detail.isEmpty());
+    Platform::Connection company(s("company"));
+    company.open(companyFile);
+    EXPECT_EQ(company.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
+}
+
+TEST_F(DataCopyTest, PlainFilesReplaceTheirTargetWholeAndFailuresAreReported)
+{
+    const QString note = QDir(root).filePath(s("note.txt"));
+    const QString target = QDir(disk).filePath(s("note.txt"));
+    writeText(note, "new text");
+    writeText(target, "old text that is longer");
+    Result result = copyFile(note, target);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    EXPECT_EQ(readText(target), QByteArray("new text"));
+
+    const struct { const char *name; QString source; QString target; } failures[] = {
+        {"missing source", QDir(root).filePath(s("none.txt")), target},
+        {"folder as source", disk, QDir(root).filePath(s("usb2"))},
+        {"missing target folder", note, QDir(disk).filePath(s("no/such/folder/note.txt"))},
+        {"same file", note, note},
+    };
+    for (const auto &failure : failures) {
+        SCOPED_TRACE(failure.name);
+        result = copyFile(failure.source, failure.target);
+        EXPECT_FALSE(result.ok);
+        EXPECT_FALSE(result.detail.isEmpty());
+        EXPECT_TRUE(failureMessage(s("تعذر النسخ"), result).startsWith(s("تعذر النسخ\n")));
+    }
+    EXPECT_EQ(readText(target), QByteArray("new text"));
+    EXPECT_EQ(QDir(disk).entryList(QDir::Files), QStringList{s("note.txt")});
+}
+
+TEST_F(DataCopyTest, DatedCopiesFoldersAndDeletions)
+{
+    EXPECT_EQ(datedCopyName(s("1.mdb"), QDate(2026, 3, 5)), s("1.mdb__05_03_2026"));
+    EXPECT_EQ(datedCopyTarget(root, companyFile, QDate(2026, 11, 25)),
+              root + s("/QmBuckUp/1.mdb__25_11_2026"));
+    for (const char *name : {"1.mdb-wal", "1.mdb-shm", "x-journal", "1.mdb.part"})
+        EXPECT_TRUE(isCompanionFile(s(name))) << name;
+    EXPECT_FALSE(isCompanionFile(s("1.mdb")));
+
+    Result result = makeFolder(disk, s("نسخ مارس"));
+    ASSERT_TRUE(result.ok);
+    EXPECT_TRUE(QFileInfo(QDir(disk).filePath(s("نسخ مارس"))).isDir());
+    EXPECT_FALSE(makeFolder(disk, s("نسخ مارس")).ok);
+    EXPECT_FALSE(makeFolder(disk, s("  ")).ok);
+    EXPECT_FALSE(makeFolder(disk, s("a/b")).ok);
+
+    // A database goes with its journal files; a folder only when it is empty.
+    const QString copy = QDir(disk).filePath(s("نسخ مارس/1.mdb"));
+    ASSERT_TRUE(copyFile(companyFile, copy).ok);
+    writeText(copy + s("-wal"), "stale");
+    result = remove(QDir(disk).filePath(s("نسخ مارس")));
+    EXPECT_FALSE(result.ok);
+    EXPECT_FALSE(result.detail.isEmpty());
+    ASSERT_TRUE(remove(copy).ok);
+    EXPECT_FALSE(QFileInfo::exists(copy + s("-wal")));
+    EXPECT_TRUE(remove(QDir(disk).filePath(s("نسخ مارس"))).ok);
+    EXPECT_FALSE(remove(QDir(disk).filePath(s("نسخ مارس"))).ok);
+}

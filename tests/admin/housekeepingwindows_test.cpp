@@ -1,0 +1,459 @@
+#include "admin/datacopy.h"
+#include "admin/folderpane.h"
+#include "admin/housekeepingwindows.h"
+#include "admin/tcarsf.h"
+#include "admin/tcopydataf.h"
+#include "admin/tupgraddbf.h"
+
+#include "core/companyopening.h"
+#include "core/tfirstform.h"
+#include "platform/connection.h"
+#include "platform/report/report.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/singleinstance.h"
+#include "tests/core/startupfixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using Answer = Platform::MessageService::Answer;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+void writeText(const QString &path, const QByteArray &text)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+}
+
+QByteArray readText(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+} // namespace
+
+// The data modules of a first run; the launcher with its housekeeping windows and a
+// logged-in administrator for the tests that need them (a log-in checks a password hash, which
+// takes its time on purpose).
+class HousekeepingWindowsTest : public StartUpFixture
+{
+protected:
+    void logIn()
+    {
+        Core::LauncherPrograms programs;
+        Admin::addHousekeepingPrograms(programs);
+        launcher = std::make_unique<TFirstForm>(session, programs);
+        FirstForm = launcher.get();
+        ASSERT_EQ(session.logIn(s("1"), s("1234")), Core::UserSession::Result::Accepted);
+        m_messages.clear();
+    }
+
+    void TearDown() override
+    {
+        launcher.reset();
+        StartUpFixture::TearDown();
+    }
+
+    Platform::Dataset &cars() { return dm1f->Cars; }
+
+    std::unique_ptr<TFirstForm> launcher;
+};
+
+// ---------------------------------------------------------------- vehicles
+
+class CarsWindowTest : public HousekeepingWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        HousekeepingWindowsTest::SetUp();
+        window = std::make_unique<TCarsF>();
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        HousekeepingWindowsTest::TearDown();
+    }
+
+    // Adds a vehicle through the window as a user would, with its three dates.
+    int addCar(const char *plate, bool remind, const QDate &licence, const QDate &insurance,
+               const QDate &driver)
+    {
+        window->BNewClick();
+        const int serial = cars().field(s("SerNo")).asInt();
+        cars().field(s("CarNum ")).setValue(s(plate));
+        cars().field(s("ShowHint")).setValue(remind);
+        cars().field(s("CarLicUpDt")).setValue(licence);
+        cars().field(s("InsurUpDt")).setValue(insurance);
+        cars().field(s("DrLicUpDt")).setValue(driver);
+        window->BSaveClick();
+        EXPECT_FALSE(cars().isEditing());
+        return serial;
+    }
+
+    std::unique_ptr<TCarsF> window;
+};
+
+TEST_F(CarsWindowTest, NewVehiclesTakeTheNextSerialAndASerialIsNeverRepeated)
+{
+    const QDate far = QDate::currentDate().addYears(1);
+    EXPECT_EQ(addCar("A-1", true, far, far, far), 1);
+    EXPECT_EQ(addCar("B-2", false, far, far, far), 2);
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT count(*) FROM Cars")).toInt(), 2);
+
+    // Serial 0 keeps the vehicle being added; a serial another vehicle has drops it.
+    window->BNewClick();
+    window->DbEdit1->setText(s("0"));
+    EXPECT_FALSE(window->serialLeft());
+    EXPECT_EQ(cars().state(), Platform::DatasetState::Insert);
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    window->DbEdit1->setText(s("1"));
+    EXPECT_FALSE(window->serialLeft());
+    EXPECT_EQ(m_messages.lastText(), s("الرقم مسجل لا يمكن التكرار"));
+    EXPECT_FALSE(cars().isEditing());
+    EXPECT_EQ(cars().field(s("SerNo")).asInt(), 1);
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT count(*) FROM Cars")).toInt(), 2);
+}
+
+TEST_F(CarsWindowTest, DeletingAsksAndNoKeepsTheVehicle)
+{
+    const QDate far = QDate::currentDate().addYears(1);
+    addCar("A-1", true, far, far, far);
+    m_messages.clear();
+    m_messages.queueAnswer(Answer::No);
+    window->BDelClick();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(m_messages.shown().first().text, s("هل تريد حذف هذا السجل "));
+    EXPECT_EQ(m_messages.shown().first().title, s("تأكيد الحذف"));
+    EXPECT_EQ(m_messages.shown().first().defaultAnswer, Answer::No);
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT count(*) FROM Cars")).toInt(), 1);
+    m_messages.queueAnswer(Answer::Yes);
+    window->BDelClick();
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT count(*) FROM Cars")).toInt(), 0);
+}
+
+TEST_F(CarsWindowTest, TheLauncherRemindsOfVehiclesDueWithinFifteenDays)
+{
+    const QDate today = QDate::currentDate();
+    const QDate far = today.addDays(16);
+    const int lapsed = addCar("منتهي", true, far, today.addMonths(-1), far);
+    addCar("بعيد", true, far, far, far);
+    const int exactly = addCar("بعد 15", true, far, far, today.addDays(15));
+    addCar("بلا تنبيه", false, today, today, today);
+
+    window.reset();
+    logIn();
+    launcher->checkReminders();
+    EXPECT_TRUE(launcher->GroupBox13->isVisibleTo(launcher.get()));
+    QList<int> listed;
+    for (int row = 0; row < launcher->QChkCars.recordCount(); ++row)
+        listed.append(launcher->QChkCars.valueAt(row, launcher->QChkCars.field(s("SerNo")).index())
+                          .toInt());
+    EXPECT_EQ(listed, (QList<int>{lapsed, exactly}));
+}
+
+TEST_F(CarsWindowTest, TheListPrintsAndTheExportHasTheSevenTitledColumns)
+{
+    addCar("ب ج د 123", true, QDate(2026, 5, 1), QDate(2026, 6, 2), QDate(2027, 7, 3));
+    Platform::Report report = window->carsReport();
+    report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions, Platform::ReportDatasetMode::CurrentRow);
+    dm1f->TGroupOptions.open();
+    const Platform::PreparedReport pages = report.prepare();
+    const QString text = pages.text();
+    EXPECT_TRUE(text.contains(s("تقرير السيارات")));
+    EXPECT_TRUE(text.contains(s("ب ج د 123")));
+    EXPECT_TRUE(text.contains(s("2026/06/02")));
+
+    Platform::Dataset &exported = window->exportQuery();
+    exported.open();
+    EXPECT_EQ(exported.fieldNames(),
+              (QStringList{s("رقم السيارة"), s("نوع السيارة"), s("الموديل"), s("رخ السيارة"),
+                           s("التأمين"), s("رخ السائق"), s("اسم السائق")}));
+    EXPECT_EQ(exported.recordCount(), 1);
+}
+
+// ---------------------------------------------------------------- copy and restore
+
+class CopyWindowTest : public HousekeepingWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        HousekeepingWindowsTest::SetUp();
+        disk = pathOf(s("usb"));
+        QDir().mkpath(disk);
+        window = new TCopyDataF(root, disk);
+        window->today = [this] { return day; };
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        delete window;
+        HousekeepingWindowsTest::TearDown();
+    }
+
+    QString disk;
+    QDate day{2026, 3, 5};
+    TCopyDataF *window = nullptr;
+};
+
+TEST_F(CopyWindowTest, CopyingOutAsksOncePerExistingFileAndNoSkipsOnlyThatFile)
+{
+    writeText(QDir(root).filePath(s("a.txt")), "new a");
+    writeText(QDir(root).filePath(s("b.txt")), "new b");
+    writeText(QDir(disk).filePath(s("a.txt")), "old a");
+    writeText(QDir(disk).filePath(s("b.txt")), "old b");
+    window->dataPane()->refresh();
+
+    // Nothing chosen: nothing happens.
+    window->copyOut();
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    window->dataPane()->select({s("a.txt"), s("b.txt"), s("1.mdb")});
+    m_messages.queueAnswer(Answer::No);
+    m_messages.queueAnswer(Answer::Yes);
+    window->copyOut();
+    ASSERT_EQ(m_messages.shown().size(), 2);
+    EXPECT_EQ(m_messages.shown().first().text, s("الملف موجود مسبقاً ..هل تريد النسخ ؟"));
+    EXPECT_EQ(m_messages.shown().first().title, s("تأكيد"));
+    EXPECT_EQ(m_messages.shown().first().defaultAnswer, Answer::Yes);
+    EXPECT_EQ(readText(QDir(disk).filePath(s("a.txt"))), QByteArray("old a"));
+    EXPECT_EQ(readText(QDir(disk).filePath(s("b.txt"))), QByteArray("new b"));
+    EXPECT_TRUE(QFileInfo::exists(QDir(disk).filePath(s("1.mdb"))));
+    EXPECT_TRUE(window->otherPane()->entryNames().contains(s("1.mdb")));
+}
+
+TEST_F(CopyWindowTest, AnOpenCompanyCopiedOutAndRestoredComesBackAfterTheQuestion)
+{
+    ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("الشركة الأولى"), root));
+    Platform::Connection &live = dm1f->ADOAccnt;
+    live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (101, 'الصندوق')"));
+    window->dataPane()->refresh();
+    window->dataPane()->select({s("1.mdb")});
+    window->copyOut();
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (102, 'البنك')"));
+    window->otherPane()->refresh();
+    window->otherPane()->select({s("1.mdb")});
+    // Declining keeps today's work; accepting brings the copy back into the open company.
+    m_messages.queueAnswer(Answer::No);
+    window->restore();
+    EXPECT_EQ(live.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM IN (101, 102)")).toInt(), 2);
+    m_messages.queueAnswer(Answer::Yes);
+    window->restore();
+    ASSERT_EQ(m_messages.shown().size(), 2);
+    EXPECT_EQ(m_messages.shown().last().text, s("الملف موجود مسبقاً ..هل تريد النسخ ؟"));
+    EXPECT_EQ(live.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 101")).toInt(), 1);
+    EXPECT_EQ(live.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 102")).toInt(), 0);
+    EXPECT_EQ(live.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
+
+    // A file that is no database never replaces the company; the failure is told.
+    writeText(QDir(disk).filePath(s("1.mdb")), "damaged");
+    window->otherPane()->refresh();
+    window->otherPane()->select({s("1.mdb")});
+    m_messages.clear();
+    m_messages.queueAnswer(Answer::Yes);
+    window->restore();
+    ASSERT_EQ(m_messages.shown().size(), 2);
+    EXPECT_TRUE(m_messages.lastText().startsWith(s("تعذر إرجاع الملف")));
+    EXPECT_EQ(live.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 101")).toInt(), 1);
+}
+
+TEST_F(CopyWindowTest, DatedCopiesAskBeforeTheSecondOfTheDayAndFoldersAreMadeAndDeleted)
+{
+    window->dataPane()->refresh();
+    window->dataPane()->select({s("1.mdb")});
+    window->datedCopy();
+    const QString first = root + s("/QmBuckUp/1.mdb__05_03_2026");
+    EXPECT_TRUE(QFileInfo::exists(first));
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    m_messages.queueAnswer(Answer::No);
+    window->datedCopy();
+    EXPECT_EQ(m_messages.shown().size(), 1);
+    day = day.addDays(1);
+    window->datedCopy();
+    EXPECT_TRUE(QFileInfo::exists(root + s("/QmBuckUp/1.mdb__06_03_2026")));
+    EXPECT_TRUE(window->dataPane()->entryNames().contains(s("QmBuckUp")));
+
+    window->askFolderName = [](QWidget *) { return std::optional<QString>(s("نسخ شهرية")); };
+    window->newFolder(window->otherPane());
+    EXPECT_TRUE(QFileInfo(QDir(disk).filePath(s("نسخ شهرية"))).isDir());
+    window->newFolder(window->otherPane());   // it exists now: told
+    EXPECT_TRUE(m_messages.lastText().startsWith(s("تعذر إنشاء المجلد")));
+    window->askFolderName = [](QWidget *) { return std::optional<QString>(); };
+    m_messages.clear();
+    window->newFolder(window->otherPane());
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    // Deleting asks for each entry; a folder that is not empty stays and is told.
+    window->dataPane()->select({s("QmBuckUp")});
+    m_messages.queueAnswer(Answer::Yes);
+    window->deleteEntries(window->dataPane());
+    EXPECT_TRUE(QFileInfo(root + s("/QmBuckUp")).isDir());
+    EXPECT_TRUE(m_messages.lastText().startsWith(s("تعذر الحذف")));
+    window->otherPane()->refresh();
+    window->otherPane()->select({s("نسخ شهرية")});
+    m_messages.clear();
+    m_messages.queueAnswer(Answer::Yes);
+    window->deleteEntries(window->otherPane());
+    EXPECT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(m_messages.shown().first().text, s("هل أنت متأكد ؟"));
+    EXPECT_FALSE(QFileInfo::exists(QDir(disk).filePath(s("نسخ شهرية"))));
+}
+
+// ---------------------------------------------------------------- database upgrade
+
+class UpgradeWindowTest : public HousekeepingWindowsTest
+{
+protected:
+    void SetUp() override
+    {
+        HousekeepingWindowsTest::SetUp();
+        dm1f->CurUserCode = s("1");
+        Platform::Paths::setBackupRoot(pathOf(s("backups")));
+        window = std::make_unique<TUpgradDbF>();
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        HousekeepingWindowsTest::TearDown();
+    }
+
+    std::unique_ptr<TUpgradDbF> window;
+};
+
+TEST_F(UpgradeWindowTest, TheChosenCompaniesAreUpgradedAfterTheUsersDatabase)
+{
+    const QString company = QDir(root).filePath(s("1.mdb"));
+    {
+        Platform::Connection older(s("older"));
+        older.open(company);
+        older.execute(s("DROP TABLE TablePeriod"));
+    }
+    dm1f->ADOGroupsUsers.execute(s("DROP TABLE Cars"));
+
+    // With no company chosen only the users database is upgraded.
+    window->BStartClick();
+    EXPECT_EQ(m_messages.lastText(), s("تمت عملية التحديث"));
+    EXPECT_TRUE(dm1f->ADOGroupsUsers.hasTable(s("Cars")));
+    {
+        Platform::Connection check(s("check"));
+        check.openReadOnly(company);
+        EXPECT_FALSE(check.hasTable(s("TablePeriod")));
+    }
+
+    ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("1")));
+    window->toggleCurrent();
+    EXPECT_TRUE(window->chosenCompanies().contains(s("1")));
+    m_messages.clear();
+    window->BStartClick();
+    EXPECT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(m_messages.lastText(), s("تمت عملية التحديث"));
+    Platform::Connection check(s("check"));
+    check.openReadOnly(company);
+    EXPECT_TRUE(check.hasTable(s("TablePeriod")));
+    EXPECT_EQ(check.scalar(s("SELECT GroupName FROM GroupOptions")).toString(), s("الشركة الأولى"));
+    // Each run keeps the checked copies of what it changed.
+    EXPECT_FALSE(QDir(pathOf(s("backups/Upgrade"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                     .isEmpty());
+}
+
+TEST_F(UpgradeWindowTest, TheCompaniesListFollowsTheFilesAfterEachQuestion)
+{
+    dm1f->ADOGroupsUsers.execute(s("INSERT INTO Groups (GCode, GDesc) VALUES ('7', 'بلا ملف')"));
+    ASSERT_TRUE(QFile::copy(QDir(root).filePath(s("1.mdb")), QDir(root).filePath(s("8.mdb"))));
+
+    // A chosen company whose file is missing stops the run with a message.
+    window->BSelectAllClick();
+    EXPECT_FALSE(window->BSelectAll->isEnabled());
+    EXPECT_TRUE(window->BClearAll->isEnabled());
+    window->BStartClick();
+    EXPECT_NE(m_messages.lastText(), s("تمت عملية التحديث"));
+    EXPECT_TRUE(m_messages.lastText().contains(s("7.mdb")));
+    window->BClearAllClick();
+    EXPECT_TRUE(window->chosenCompanies().isEmpty());
+
+    m_messages.clear();
+    m_messages.queueAnswer(Answer::Yes);
+    window->BRemoveMissingClick();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(m_messages.shown().first().text, s("7"));
+    EXPECT_EQ(m_messages.shown().first().title, s("تأكيد الحذف"));
+    EXPECT_EQ(m_messages.shown().first().defaultAnswer, Answer::No);
+    m_messages.queueAnswer(Answer::Yes);
+    window->BAddUnregisteredClick();
+    EXPECT_EQ(m_messages.shown().last().text, s("8"));
+    EXPECT_EQ(m_messages.shown().last().title, s(" إضافة مجموعة غير مسجلة   "));
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT group_concat(name, ' ') FROM (SELECT "
+                                            "GCode || ':' || GDesc AS name FROM Groups "
+                                            "ORDER BY GCode)")).toString(),
+              s("1:الشركة الأولى 8:الشركة الأولى"));
+    EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT count(*) FROM GroupsUsers WHERE GCode = '8' "
+                                            "AND UCode = '1'")).toInt(), 1);
+}
+
+// Pictures of the windows for a person to look at: written only when DAFATIR_SCREENSHOTS
+// names a folder.
+TEST_F(HousekeepingWindowsTest, ScreenshotsOfTheWindows)
+{
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "DAFATIR_SCREENSHOTS not set";
+    QDir().mkpath(folder);
+    auto grab = [&folder](QWidget &widget, const char *name) {
+        widget.show();
+        QTest::qWait(50);
+        EXPECT_TRUE(widget.grab().save(QDir(folder).filePath(s(name) + s(".png"))));
+    };
+    const QDate today = QDate::currentDate();
+    dm1f->ADOGroupsUsers.execute(
+        s("INSERT INTO Cars (SerNo, [CarNum ], CarName, CarModel, DriverName, ShowHint, "
+          "CarLicUpDt, InsurUpDt, DrLicUpDt) VALUES "
+          "(1, '12-345', 'شاحنة', 2019, 'أحمد محمود', 1, :soon, :far, :far), "
+          "(2, '67-890', 'سيارة صالون', 2022, 'خالد يوسف', 1, :far, :past, :far), "
+          "(3, '11-222', 'حافلة', 2015, 'سامي علي', 0, :far, :far, :far)"),
+        {{s("soon"), today.addDays(10)}, {s("far"), today.addYears(1)},
+         {s("past"), today.addMonths(-1)}});
+    {
+        TCarsF cars;
+        cars.resize(1100, 640);
+        grab(cars, "cars");
+    }
+    logIn();
+    launcher->checkReminders();
+    launcher->resize(1000, 640);
+    grab(*launcher, "launcher");
+    {
+        const QString disk = pathOf(s("usb"));
+        QDir().mkpath(disk);
+        TCopyDataF *copy = new TCopyDataF(root, disk);
+        copy->resize(1200, 640);
+        grab(*copy, "copydata");
+        delete copy;
+    }
+    {
+        TUpgradDbF upgrade;
+        upgrade.resize(1000, 600);
+        grab(upgrade, "upgrade");
+    }
+}

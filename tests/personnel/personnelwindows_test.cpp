@@ -1,0 +1,430 @@
+#include "personnelfixture.h"
+
+#include "personnel/personnelwindows.h"
+#include "personnel/twbankf.h"
+#include "personnel/twjobf.h"
+#include "personnel/twmain.h"
+#include "personnel/tworkrsrchf.h"
+#include "personnel/twprojf.h"
+#include "personnel/twworkers.h"
+
+#include "admin/menuwindows.h"
+#include "core/recordpictures.h"
+#include "core/tfrmpreview.h"
+#include "platform/keyboard.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/singleinstance.h"
+#include "tests/support/windowtesting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// Moves the focus from `control` to `next`, as the user leaving a field does.
+void leave(QWidget *control, QWidget *next)
+{
+    control->setFocus(Qt::TabFocusReason);
+    next->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+// A window that stands in for one of the personnel windows not built yet.
+class StandIn : public QDialog
+{
+public:
+    using QDialog::QDialog;
+};
+
+} // namespace
+
+class PersonnelWindows : public PersonnelTest
+{
+protected:
+    void SetUp() override
+    {
+        PersonnelTest::SetUp();
+        Platform::setKeyboard(&keyboard);
+        Personnel::registerPersonnelWindows();
+        addLeaveType(1, "سنوية");
+        addLeaveType(2, "مرضية");
+    }
+
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TWWORKERS *>(window) || qobject_cast<TWmain *>(window)
+                || qobject_cast<CodeFileWindow *>(window))
+                windows.append(window);
+        for (const QPointer<QWidget> &window : windows)
+            delete window.data();
+        Admin::MenuWindows::remove(s("TWNewReportF"));
+        Platform::setKeyboard(nullptr);
+        PersonnelTest::TearDown();
+    }
+
+    TWmain &showMain()
+    {
+        auto *main = new TWmain;
+        Wmain = main;
+        main->CurGroupName = s("الشركة الأولى");
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+        return *main;
+    }
+
+    TWWORKERS &showEmployees()
+    {
+        TWWORKERS *window = Platform::SingleInstance<TWWORKERS>::open();
+        window->show();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return *window;
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+TEST_F(PersonnelWindows, MainMenuRights)
+{
+    // The report window stands in, so that its rows are not greyed for want of a window.
+    Admin::MenuWindow report;
+    report.instance = [](QWidget *owner, bool) -> QWidget * { return new StandIn(owner); };
+    Admin::MenuWindows::add(s("TWNewReportF"), report);
+
+    struct Case
+    {
+        const char *trace;
+        std::function<void()> logIn;
+        QStringList enabled;
+        QStringList disabled;
+    };
+    const Case cases[] = {
+        {"administrator", [] {},
+         {s("FileMenu"), s("WorkerFile"), s("SalaryBanks"), s("ConstantsMenu"), s("JobsFile")},
+         {}},
+        {"EmplFile off", [this] { logInAsClerk(QStringList{s("RatbRep6"), s("SupportFiles")}); },
+         {s("SalaryBanks"), s("JobsFile")}, {s("FileMenu"), s("WorkerFile")}},
+        {"no Employees row", [this] { logInAsClerk(std::nullopt); },
+         {s("AdvancesMenu")}, {s("FileMenu"), s("WorkerFile"), s("SalaryBanks"), s("JobsFile")}},
+        {"RatbRep6 off", [this] { logInAsClerk(QStringList{s("EmplFile")}); },
+         {s("FileMenu"), s("WorkerFile")}, {s("SalaryBanks"), s("JobsFile")}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.trace);
+        users().execute(s("DELETE FROM Users WHERE Code = '7'"));
+        users().execute(s("DELETE FROM Employees"));
+        dm1f->CurUserCode = s("1");
+        c.logIn();
+        TWmain &main = showMain();
+        // Opening the employee menu never enables an item its own right disables.
+        QMenu *fileMenu = main.action(s("FileMenu"))->menu();
+        QMetaObject::invokeMethod(fileMenu, "aboutToShow");
+        for (const QString &name : c.enabled)
+            EXPECT_TRUE(main.action(name)->isEnabled()) << qPrintable(name);
+        for (const QString &name : c.disabled)
+            EXPECT_FALSE(main.action(name)->isEnabled()) << qPrintable(name);
+        // A disabled entry opens nothing even when run by name.
+        if (!c.disabled.isEmpty()) {
+            main.runEntry(c.disabled.last());
+            EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+        }
+        // A row whose window is not part of the program is greyed.
+        EXPECT_FALSE(main.action(s("DailyAttendance"))->isEnabled());
+        delete &main;
+    }
+}
+
+TEST_F(PersonnelWindows, PersonnelListsGoToTheCodeTableWindow)
+{
+    struct Opened
+    {
+        int tag = -1;
+        QString caption;
+        QVariant table;
+        QObject *dataset = nullptr;
+        int docType = 0;
+    } opened;
+    Admin::MenuWindow codeTables;
+    codeTables.instance = [&opened](QWidget *owner, bool) -> QWidget * {
+        auto *window = new StandIn(owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, window, [window, &opened] {
+            opened.tag = window->property("Tag").toInt();
+            opened.caption = window->windowTitle();
+            opened.table = window->property("CodeTable");
+            opened.dataset = window->property("CodeDataset").value<QObject *>();
+            opened.docType = DataModule1->DocType;
+            window->close();
+        });
+        return window;
+    };
+    Admin::MenuWindows::add(s("TINVBRNCH"), codeTables);
+    TWmain &main = showMain();
+    ASSERT_TRUE(main.action(s("CertifList"))->isEnabled());
+    main.runEntry(s("CertifList"));
+    Admin::MenuWindows::remove(s("TINVBRNCH"));
+    EXPECT_EQ(opened.tag, 15);
+    EXPECT_EQ(opened.caption, s("المؤهل العلمي"));
+    EXPECT_EQ(opened.table.toString(), s("WCertif"));
+    EXPECT_EQ(opened.dataset, &workers->WCertif);
+    EXPECT_EQ(opened.docType, 228);
+    // Without the window the row is greyed.
+    delete &main;
+    EXPECT_FALSE(showMain().action(s("CertifList"))->isEnabled());
+}
+
+TEST_F(PersonnelWindows, EscapeAskedNoStaysOpen)
+{
+    TWmain &main = showMain();
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    QTest::keyClick(&main, Qt::Key_Escape);
+    EXPECT_EQ(m_messages.lastText(), s("هل تريد الخروج ؟"));
+    EXPECT_TRUE(main.isVisible());
+    screenshot(main, "personnel-main.png");
+}
+
+TEST_F(PersonnelWindows, ClosingTheMainWindowClosesTheEmployeeFileItsWay)
+{
+    TWmain &main = showMain();
+    main.runEntry(s("WorkerFile"));
+    TWWORKERS *file = Platform::SingleInstance<TWWORKERS>::instance();
+    ASSERT_NE(file, nullptr);
+    ASSERT_TRUE(file->isVisible());
+    file->BnewClick();
+    workers->TWORKER.field(s("W_NUM")).setValue(70);
+    workers->TWORKER.field(s("W_NAME")).setValue(s("ناقص"));
+    workers->TWORKER.field(s("w_salary")).setValue(0);
+
+    // Yes to saving: the save is refused (no salary), so both windows stay.
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    main.close();
+    EXPECT_TRUE(main.isVisible());
+    EXPECT_TRUE(file->isVisible());
+    EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل الراتب الشهري للموظف"));
+
+    // No: the employee is dropped and every personnel table is closed.
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    main.close();
+    EXPECT_FALSE(main.isVisible());
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER")), 0);
+    for (Platform::Dataset *dataset : workers->datasets())
+        EXPECT_FALSE(dataset->isActive()) << qPrintable(dataset->objectName());
+}
+
+TEST_F(PersonnelWindows, NewEmployeeIsWrittenOnlyBySave)
+{
+    db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (101, 'سعيد الأحمد')"));
+    TWWORKERS &window = showEmployees();
+    window.BnewClick();
+    QLineEdit *salary = window.findChild<QLineEdit *>(s("DBEditSalary"));
+    QLineEdit *daily = window.findChild<QLineEdit *>(s("DBEditDaily"));
+    ASSERT_NE(salary, nullptr);
+    ASSERT_NE(daily, nullptr);
+
+    // A taken number is refused at the field; a new one takes its account's name.
+    addEmployee(100, "موجود");
+    window.DbEdit1->setFocus();
+    QTest::keyClicks(window.DbEdit1, QStringLiteral("100"));
+    leave(window.DbEdit1, window.DBEdit2);
+    EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
+    window.DbEdit1->selectAll();
+    QTest::keyClicks(window.DbEdit1, QStringLiteral("101"));
+    leave(window.DbEdit1, window.DBEdit2);
+    EXPECT_EQ(workers->TWORKER.field(s("W_NAME")).asString(), s("سعيد الأحمد"));
+
+    // Leaving the name posts nothing; the salary proposes the daily wage.
+    leave(window.DBEdit2, salary);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER")), 1);
+    QTest::keyClicks(salary, QStringLiteral("3000"));
+    leave(salary, daily);
+    EXPECT_DOUBLE_EQ(workers->TWORKER.field(s("W_RATBDY")).asFloat(), 100.0);
+    daily->selectAll();
+    QTest::keyClicks(daily, QStringLiteral("3500"));
+    leave(daily, salary);
+    EXPECT_EQ(m_messages.lastText(), s("لا يجوز أن يكون الراتب اليومي أكبر من الراتب الشهري"));
+    workers->TWORKER.field(s("W_RATBDY")).setValue(100);
+    workers->TWORKER.field(s("W_BGWRK")).setValue(QDate(2024, 4, 1));
+
+    // A picture chosen now is stored once the employee is saved.
+    const QString picture = QDir(m_folder.path()).filePath(s("face.jpg"));
+    QImage(8, 8, QImage::Format_RGB32).save(picture, "JPG");
+    window.loadPicture(picture);
+    EXPECT_TRUE(QDir(m_folder.path()).exists(s("DafatirDB")));
+
+    // A save without a working time is refused at the start of the day.
+    const QVariant workTime = workers->TWORKER.field(s("W_HRDAY")).value();
+    workers->TWORKER.field(s("W_HRDAY")).clear();
+    window.BsaveClick();
+    EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل عدد ساعات العمل في اليوم "));
+    EXPECT_TRUE(window.controlOf(s("w_bg_hr"))->hasFocus());
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER")), 1);
+    workers->TWORKER.field(s("W_HRDAY")).setValue(workTime);
+    window.BsaveClick();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER")), 2);
+    EXPECT_EQ(periods(101), QStringList{s("2024-04-01..")});
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM worker_holday WHERE wt_wnum = 101")), 2);
+    const qint64 serial = workers->TWORKER.field(s("W_SerNo")).asLongLong();
+    const Core::RecordPictures files(dm1f->CurGroupCode);
+    EXPECT_TRUE(files.find(Core::RecordPictures::Kind::Employee, serial).has_value());
+    EXPECT_FALSE(window.image1->pixmap().isNull());
+    screenshot(window, "employee-file.png");
+
+    // Deleting him takes his picture files once the delete is committed.
+    m_messages.queueAnswer(Platform::MessageService::Answer::Ok);
+    window.BDelClick();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER WHERE W_NUM = 101")), 0);
+    EXPECT_FALSE(files.find(Core::RecordPictures::Kind::Employee, serial).has_value());
+}
+
+TEST_F(PersonnelWindows, CancelDropsANewEmployee)
+{
+    TWWORKERS &window = showEmployees();
+    window.BnewClick();
+    workers->TWORKER.field(s("W_NUM")).setValue(80);
+    workers->TWORKER.field(s("W_NAME")).setValue(s("عابر"));
+    window.findButton(s("Bcancel"))->click();
+    EXPECT_NE(workers->TWORKER.state(), Platform::DatasetState::Insert);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER")), 0);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM worker_holday")), 0);
+}
+
+TEST_F(PersonnelWindows, EmployeeCardPrintsTheCurrentEmployee)
+{
+    addEmployee(90, "هالة");
+    db().execute(s("INSERT INTO WJOB (code, desc11) VALUES (4, 'محاسبة')"));
+    db().execute(s("UPDATE WORKER SET W_JOB = 4, W_IDNO = 123456, W_SOC = 'متزوج/ة', "
+                   "w_jawal = '0599000000' WHERE W_NUM = 90"));
+    TWWORKERS &window = showEmployees();
+    ASSERT_EQ(workers->TWORKER.field(s("W_NUM")).asInt(), 90);
+    Platform::Report card = window.cardReport();
+    TFrmPreview::set_report_optn(card, dm1f->TGroupOptions);
+    const Platform::PreparedReport pages = card.prepare();
+    ASSERT_EQ(pages.pageCount(), 1);
+    for (const char *shown : {"بطاقة الموظف", "هالة", "123456", "3,000.00", "محاسبة", "متزوج/ة",
+                              "0599000000"})
+        EXPECT_TRUE(pages.find(s(shown)).has_value()) << shown;
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!folder.isEmpty())
+        Platform::ReportExporter::toImages(pages, QDir(folder).filePath(s("employee-card.png")),
+                                           "PNG", 100);
+}
+
+TEST_F(PersonnelWindows, SearchTagsAndAnEmptyList)
+{
+    addEmployee(1, "عامل نشط");
+    addEmployee(2, "عامل موقوف", 2);
+    const struct { int tag; int rows; } cases[] = {{0, 2}, {2, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        int rows = -1;
+        whenModal<TWorkrSrchF>([&rows](TWorkrSrchF &search) {
+            rows = search.QWorkrSrch.recordCount();
+            search.QWorkrSrch.last();
+            search.BitBtn1->click();
+        });
+        EXPECT_TRUE(TWorkrSrchF::pick(c.tag));
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_TRUE(DM_WORKERS->WorkerPicked);
+        EXPECT_GT(DM_WORKERS->PickedWorkerNo, 0);
+    }
+    // A name that matches nobody: OK leaves the window open, "عودة" closes it picking nobody.
+    bool stayed = false;
+    whenModal<TWorkrSrchF>([&stayed](TWorkrSrchF &search) {
+        QTest::keyClicks(search.Edit1, QStringLiteral("zzz"));
+        search.BitBtn1->click();
+        stayed = search.isVisible();
+        search.BitBtn2->click();
+    });
+    EXPECT_FALSE(TWorkrSrchF::pick(0));
+    EXPECT_TRUE(stayed);
+    EXPECT_FALSE(DM_WORKERS->WorkerPicked);
+}
+
+TEST_F(PersonnelWindows, CodeFileWindows)
+{
+    addEmployee(1, "عامل");
+    db().execute(s("INSERT INTO WJOB (code, desc11) VALUES (1, 'سائق'), (2, 'حارس')"));
+    db().execute(s("UPDATE WORKER SET W_JOB = 1"));
+    TWJobF *jobs = Platform::SingleInstance<TWJobF>::open();
+    jobs->show();
+    QApplication::setActiveWindow(jobs);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(jobs));
+
+    // A taken number is refused as it is left; a new one is saved with the user stamped.
+    jobs->BNewClick();
+    QTest::keyClicks(jobs->DbEdit1, QStringLiteral("2"));
+    leave(jobs->DbEdit1, jobs->DBEdit2);
+    EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
+    jobs->DbEdit1->selectAll();
+    QTest::keyClicks(jobs->DbEdit1, QStringLiteral("3"));
+    leave(jobs->DbEdit1, jobs->DBEdit2);
+    workers->TWJOB.field(s("desc11")).setValue(s("مهندس"));
+    jobs->BSaveClick();
+    EXPECT_EQ(count(s("SELECT USER_NO FROM WJOB WHERE code = 3")), 1);
+    screenshot(*jobs, "jobs-file.png");
+
+    // The navigation buttons move through the jobs.
+    jobs->findButton(s("bfirst"))->click();
+    EXPECT_EQ(workers->TWJOB.field(s("code")).asInt(), 1);
+    jobs->findButton(s("BNext"))->click();
+    EXPECT_EQ(workers->TWJOB.field(s("code")).asInt(), 2);
+
+    // The job an employee holds stays; another goes after Yes.
+    ASSERT_TRUE(workers->TWJOB.locate(s("code"), 1));
+    jobs->BDelClick();
+    EXPECT_EQ(m_messages.lastText(), s("لا يمكن حذف هذالوظيفة لأن هناك موظفين مسجلين  فيه"));
+    ASSERT_TRUE(workers->TWJOB.locate(s("code"), 2));
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    jobs->BDelClick();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WJOB")), 2);
+
+    // The jobs report lists every job.
+    Platform::Report list = jobs->listReport();
+    TFrmPreview::set_report_optn(list, dm1f->TGroupOptions);
+    const Platform::PreparedReport report = list.prepare();
+    for (const char *shown : {"المسميات الوظيفية", "سائق", "مهندس"})
+        EXPECT_TRUE(report.find(s(shown)).has_value()) << shown;
+}
+
+TEST_F(PersonnelWindows, ProjectManagerFromTheSearch)
+{
+    addEmployee(5, "مدير المشروع");
+    TWProjF *projects = Platform::SingleInstance<TWProjF>::open();
+    projects->show();
+    QApplication::setActiveWindow(projects);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(projects));
+    projects->BNewClick();
+    workers->TWPROJ.field(s("code")).setValue(1);
+    workers->TWPROJ.field(s("desc11")).setValue(s("المستودع"));
+    whenModal<TWorkrSrchF>([](TWorkrSrchF &search) { search.BitBtn1->click(); });
+    projects->pickManager();
+    EXPECT_EQ(workers->TWPROJ.field(s("ProjManager")).asInt(), 5);
+    EXPECT_EQ(workers->TWPROJ.field(s("contact_per")).asString(), s("مدير المشروع"));
+    projects->BSaveClick();
+    EXPECT_EQ(count(s("SELECT ProjManager FROM WPROJ WHERE code = 1")), 5);
+}

@@ -1,0 +1,652 @@
+#include "stockfixture.h"
+
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuentry.h"
+#include "admin/menuwindows.h"
+#include "core/printers.h"
+#include "core/searchwindows.h"
+#include "core/tfrmpreview.h"
+#include "platform/keyboard.h"
+#include "platform/report/preparedreport.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/singleinstance.h"
+#include "stock/barcodeview.h"
+#include "stock/itemrules.h"
+#include "stock/stockwindows.h"
+#include "stock/texpdatef.h"
+#include "stock/tinmstform.h"
+#include "stock/tinvbrnch.h"
+#include "stock/tsrchinvf.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using TestSupport::screenshot;
+using TestSupport::typeText;
+using TestSupport::whenModal;
+
+// A document window as the registry opens it: records what it was handed and closes.
+class DocumentStandIn : public Platform::FormWindow
+{
+public:
+    struct Opening
+    {
+        int tag = -1;
+        int docType = 0;
+        qint64 serial = 0;
+        double cardNum = 0;
+    };
+    static QList<Opening> &openings()
+    {
+        static QList<Opening> list;
+        return list;
+    }
+
+    explicit DocumentStandIn(QWidget *parent = nullptr) : Platform::FormWindow(parent)
+    {
+        setObjectName(QStringLiteral("billform"));
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        Platform::FormWindow::showEvent(event);
+        openings().append({tag(), DataModule1->DocType, DataModule1->OpenBillSerNo,
+                           DataModule1->CardNum});
+        // The document window moves the items table as it shows its lines.
+        DataModule1->finmast.first();
+        QTimer::singleShot(0, this, &QWidget::close);
+    }
+};
+
+} // namespace
+
+class StockWindowsTest : public StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        Platform::setKeyboard(&keyboard);
+        Stock::registerStockWindows();
+        dm->DocType = 40;
+        addItem(500, "مجموعة المواد الغذائية");
+        addItem(600, "مجموعة المنظفات");
+        addItem(601, "صابون", 600);
+        addItem(602, "شامبو", 600);
+        addItem(603, "مسحوق غسيل");
+    }
+
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TInMstform *>(window) || qobject_cast<TSrchInvf *>(window)
+                || qobject_cast<TINVBRNCH *>(window))
+                windows.append(window);
+        for (const QPointer<QWidget> &window : windows)
+            delete window.data();
+        Admin::MenuWindows::remove(s("Tbillform"));
+        Platform::setKeyboard(nullptr);
+        StockTest::TearDown();
+    }
+
+    TInMstform &showCard(int tag)
+    {
+        TInMstform *card = Platform::SingleInstance<TInMstform>::open();
+        card->setTag(tag);
+        card->show();
+        QApplication::setActiveWindow(card);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(card));
+        return *card;
+    }
+
+    void press(Qt::Key key) { QTest::keyClick(QApplication::focusWidget(), key); }
+
+    void type(QWidget *widget, const QString &text)
+    {
+        widget->setFocus();
+        if (auto *edit = qobject_cast<QLineEdit *>(widget))
+            edit->selectAll();
+        typeText(widget, text);
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+TEST_F(StockWindowsTest, TheCardNumbersNewItemsInTheirGroup)
+{
+    const struct
+    {
+        const char *name;
+        int tag;
+        double cardNum;
+        const char *typed;   // nullptr: the proposed number is kept
+        double number;
+        double group;
+    } cases[] = {
+        {"menu: after the largest", 0, 0, nullptr, 604, 0},
+        {"under a group whose next member is taken", 9, 600, nullptr, 604, 600},
+        {"under a group without members", 9, 500, nullptr, 501, 500},
+        {"typing a group without members", 0, 0, "500", 501, 500},
+        {"typing a group whose largest member + 1 is taken", 0, 0, "600", 604, 600},
+        {"typing a free number keeps it", 0, 0, "777", 777, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->CardNum = c.cardNum;
+        TInMstform &card = showCard(c.tag);
+        if (c.tag != 9)
+            press(Qt::Key_F6);
+        ASSERT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+        if (c.typed) {
+            type(card.DbEdit1, s(c.typed));
+            press(Qt::Key_Tab);
+        }
+        EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), c.number);
+        EXPECT_EQ(dm->finmast.field(s("M_FLW")).asFloat(), c.group);
+        type(card.DBEditName, s("صنف جديد"));
+        press(Qt::Key_F8);
+        EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Browse);
+        EXPECT_EQ(value("SELECT M_FLW FROM Finmast WHERE M_NUM = :n", {{s("n"), c.number}})
+                      .toDouble(),
+                  c.group);
+        card.close();
+        db().execute(s("DELETE FROM Finmast WHERE M_NAME = 'صنف جديد'"));
+        dm->finmast.requery();
+    }
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s("|")).toStdString();
+}
+
+TEST_F(StockWindowsTest, TheCardRemovesItemsOnlyWhenNothingUsesThem)
+{
+    const qint64 bill = addBill(1, 9, QDate(2026, 1, 5), 0, true);
+    addLine(bill, 603, 2, 1);
+    TInMstform &card = showCard(0);
+    const struct
+    {
+        double item;
+        const char *message;   // nullptr: asked, and removed on Yes
+    } cases[] = {
+        {603, "الحذف غير ممكن توجد حركات مسجلة على الصنف\nعددها 1"},
+        {600, "الحذف غير ممكن\nأصناف تتبع له 2"},
+        {602, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.item);
+        m_messages.clear();
+        ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), c.item));
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        card.BdelClick();
+        ASSERT_EQ(m_messages.shown().size(), 1);
+        if (c.message) {
+            EXPECT_EQ(m_messages.lastText(), s(c.message));
+            EXPECT_TRUE(Stock::ItemRules(db()).exists(qint64(c.item)));
+            m_messages.clear();
+        } else {
+            EXPECT_EQ(m_messages.lastText(), s("هل تريد حذف هذا السجل "));
+            EXPECT_FALSE(Stock::ItemRules(db()).exists(qint64(c.item)));
+        }
+    }
+    // A saved item left without a name goes when the card closes; so does a new one.
+    addItem(610, "");
+    dm->finmast.requery();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 610.0));
+    card.close();
+    EXPECT_FALSE(Stock::ItemRules(db()).exists(610));
+    TInMstform &again = showCard(0);
+    press(Qt::Key_F6);
+    const double proposed = dm->finmast.field(s("M_NUM")).asFloat();
+    again.close();
+    EXPECT_FALSE(Stock::ItemRules(db()).exists(qint64(proposed)));
+    EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Browse);
+    EXPECT_EQ(dm->InMstform, nullptr);
+}
+
+TEST_F(StockWindowsTest, AMovementLineOpensItsDocumentThroughTheRegistry)
+{
+    DocumentStandIn::openings().clear();
+    Admin::MenuWindow standIn;
+    standIn.instance = [](QWidget *owner, bool) -> QWidget * {
+        auto *window = new DocumentStandIn(owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    };
+    Admin::MenuWindows::add(s("Tbillform"), standIn);
+    addAccount(1201, "زبون نقدي");
+    const qint64 sale = addBill(1, 17, QDate(2026, 2, 3), 1201);
+    addLine(sale, 601, 2, 4, 2.5);
+    const qint64 cancelled = addBill(1, 18, QDate(2026, 2, 4), 1201, true);
+    addLine(cancelled, 601, 2, 1, 3);
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt2) "
+                   "VALUES (:b, 601, 2, 2)"),
+                 {{s("b"), cancelled}});   // a bonus line without a quantity
+    const qint64 dispatch = addBill(20, 3, QDate(2026, 2, 5), 1201);
+    addLine(dispatch, 601, 2, 1);
+    const qint64 issue = addBill(59, 4, QDate(2026, 2, 6), 1201);
+    addLine(issue, 601, 2, 1);
+
+    dm->CardNum = 601;
+    TInMstform &card = showCard(5);
+    ASSERT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 601);
+    // Lines of cancelled documents count; a line without a quantity is no movement.
+    EXPECT_EQ(card.queries.QInvSader.recordCount(), 5);
+    EXPECT_DOUBLE_EQ(card.queries.QInvSaderSum.field(s("SQnt")).asFloat(), 9);
+    EXPECT_EQ(card.queries.QInvSaderSum.field(s("Cntr")).asInt(), 4);
+    EXPECT_DOUBLE_EQ(card.queries.QInvPrcs.field(s("MaxSal")).asFloat(), 3);
+    EXPECT_DOUBLE_EQ(card.queries.QAvrPrice.field(s("AvrSal")).asFloat(), 13.0 / 5);
+    EXPECT_TRUE(card.queries.QAvrPrice.field(s("AvrPur")).isNull());   // never bought
+
+    const struct
+    {
+        qint64 serial;
+        bool opens;   // the registry has a window for the type
+    } cases[] = {{sale, true}, {dispatch, false}, {issue, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.serial);
+        DocumentStandIn::openings().clear();
+        dm->CardNum = 601;
+        ASSERT_TRUE(card.queries.QInvSader.locate(s("Bl_SerNO"), c.serial));
+        card.WardSadrDblClick(card.queries.QInvSader);
+        ASSERT_EQ(DocumentStandIn::openings().size(), c.opens ? 1 : 0);
+        if (c.opens) {
+            const DocumentStandIn::Opening &opened = DocumentStandIn::openings().first();
+            EXPECT_EQ(opened.tag, 2);
+            EXPECT_EQ(opened.docType, 1);
+            EXPECT_EQ(opened.serial, c.serial);
+            EXPECT_EQ(opened.cardNum, 1201);
+            EXPECT_EQ(dm->CardNum, 1201);   // the document's account stays
+        }
+        // Back on the same item, under the card's own rights type.
+        EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 601);
+        EXPECT_EQ(dm->DocType, 40);
+    }
+    // No document opens while a document window is at work.
+    QWidget busy;
+    busy.setObjectName(s("billform"));
+    busy.show();
+    DocumentStandIn::openings().clear();
+    ASSERT_TRUE(card.queries.QInvSader.locate(s("Bl_SerNO"), sale));
+    card.WardSadrDblClick(card.queries.QInvSader);
+    EXPECT_TRUE(DocumentStandIn::openings().isEmpty());
+    EXPECT_EQ(m_messages.lastText(),
+              s("خطأ : لا يمكن الدخول إلى الفواتير / الإرساليات أثناء العمل فيها"));
+}
+
+TEST_F(StockWindowsTest, TheCardShowsTheOriginalNumberAsABarcode)
+{
+    db().execute(s("UPDATE Finmast SET M_orgn = 'SH-250', M_unit = 'حبة', M_slpr1 = 1.75, "
+                   "M_BBAL = 40, M_LBAL = 40 WHERE M_NUM = 602"));
+    addAccount(1201, "زبون نقدي");
+    const qint64 sale = addBill(1, 17, QDate(2026, 2, 3), 1201);
+    addLine(sale, 602, 2, 4, 1.75);
+    dm->CardNum = 602;
+    TInMstform &card = showCard(5);
+    EXPECT_TRUE(card.Barcode->hasBarcode());
+    EXPECT_EQ(card.Barcode->text(), s("SH-250"));
+    EXPECT_EQ(card.findChild<QLabel *>(s("LFollowName"))->text(), s("مجموعة المنظفات"));
+    card.resize(1180, 740);
+    QApplication::processEvents();
+    screenshot(card, "item-card.png");
+    for (QWidget *page : {card.TabSader, card.TabAccounts, card.TabStatistics, card.TabOther}) {
+        card.PageControl1->setCurrentWidget(page);
+        QApplication::processEvents();
+        const QByteArray file = "item-card-" + page->objectName().toLatin1() + ".png";
+        screenshot(card, file.constData());
+    }
+    // A text Code 39 cannot carry shows no barcode.
+    press(Qt::Key_F7);
+    type(card.DBEditOrgn, s("ab"));
+    EXPECT_EQ(card.DBEditOrgn->text(), s("AB"));   // typed as capitals
+    dm->finmast.field(s("M_orgn")).setValue(s("عربي"));
+    EXPECT_FALSE(card.Barcode->hasBarcode());
+    card.findButton(s("BCancel"))->click();
+}
+
+TEST_F(StockWindowsTest, TheSearchHandsThePickBackByTag)
+{
+    db().execute(s("UPDATE Finmast SET M_type = 3 WHERE M_NUM IN (601, 602)"));
+    dm->finmast.open();
+    const struct
+    {
+        int tag;
+        bool cancel;
+        double finmastAfter;
+        bool picked;
+    } cases[] = {
+        {0, false, 602, true},
+        {2, false, 602, true},
+        {9, false, 602, true},
+        {7, false, 500, true},    // the card is editing finmast: it does not move
+        {0, true, 500, false},    // cancel after an earlier pick
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 500));
+        dm->PickedNum = 0;
+        dm->LineItemNo = 0;
+        whenModal<TSrchInvf>([&](TSrchInvf &search) {
+            EXPECT_EQ(search.BitBtn3->isVisible(), c.tag != 7 && c.tag != 9);
+            if (c.cancel) {
+                search.BitBtn2->click();
+                return;
+            }
+            search.setMode(2);
+            typeText(search.SearchEd, s("شامبو"));
+            ASSERT_EQ(search.QInvSearch.recordCount(), 1);
+            QTest::keyClick(search.SearchEd, Qt::Key_Return);
+        });
+        EXPECT_EQ(TSrchInvf::pick(c.tag), c.picked);
+        EXPECT_EQ(dm->SearchPicked, c.picked);
+        EXPECT_EQ(dm->LineItemNo, c.picked ? 602 : 0);
+        EXPECT_EQ(dm->PickedNum, c.tag == 2 ? 602 : 0);
+        EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), c.finmastAfter);
+    }
+    // The type filter lives on between openings; "الكل" clears it; the mode stays too.
+    whenModal<TSrchInvf>([this](TSrchInvf &search) {
+        search.chooseType(s("مواد خام"));
+        EXPECT_EQ(search.QInvSearch.recordCount(), 2);
+        EXPECT_EQ(search.Label3->text(), s("عدد الأصناف 2"));
+        search.BitBtn2->click();
+    });
+    TSrchInvf::pick(0);
+    EXPECT_EQ(dm->InSearchType, 3);
+    whenModal<TSrchInvf>([this](TSrchInvf &search) {
+        EXPECT_TRUE(search.RadioButton2->isChecked());
+        EXPECT_EQ(search.QInvSearch.recordCount(), 2);
+        search.chooseAllTypes();
+        EXPECT_EQ(search.QInvSearch.recordCount(), 5);
+        search.setMode(0);
+        typeText(search.SearchEd, s("60"));
+        EXPECT_EQ(search.QInvSearch.field(s("M_NUM")).asFloat(), 600);
+        typeText(search.SearchEd, s("3"));
+        EXPECT_EQ(search.QInvSearch.field(s("M_NUM")).asFloat(), 603);
+        QApplication::processEvents();
+        screenshot(search, "item-search.png");
+        search.BitBtn2->click();
+    });
+    EXPECT_FALSE(TSrchInvf::pick(0));
+    EXPECT_EQ(dm->InSearchType, 0);
+    EXPECT_EQ(dm->InSearchTypeAll, 9);
+    EXPECT_EQ(dm->InSearchMode, 0);
+}
+
+TEST_F(StockWindowsTest, TheSearchFiltersByStoreAndHidesPurchasePrices)
+{
+    dm->UseSubStores = true;
+    db().execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'الفرع')"));
+    db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM) VALUES (2, 601), (2, 603), (1, 602)"));
+    logInClerk(40, true, true);
+    dm->IsAdmin = false;
+    dm->PurchaseAllRight = false;
+    whenModal<TSrchInvf>([this](TSrchInvf &search) {
+        EXPECT_TRUE(search.StoreGroup->isVisible());
+        EXPECT_FALSE(search.wwDBGrid1->isColumnVisible(s("m_lprpr")));
+        search.chooseSomeStores();   // the first store is chosen at once
+        EXPECT_EQ(search.chosenStore(), 1);
+        EXPECT_EQ(search.QInvSearch.recordCount(), 1);
+        search.chooseStore(s("2 الفرع"));
+        EXPECT_EQ(search.QInvSearch.recordCount(), 2);
+        search.chooseStore(s("لا يوجد"));   // no match: the last store
+        EXPECT_EQ(search.chosenStore(), 2);
+        search.chooseAllStores();
+        EXPECT_EQ(search.QInvSearch.recordCount(), 5);
+        search.BitBtn2->click();
+    });
+    TSrchInvf::pick(0);
+}
+
+TEST_F(StockWindowsTest, TheSearchOpensTheCardOnThePickAndTheCardsFindKeyComesBack)
+{
+    dm->finmast.open();
+    int cardTag = -1;
+    whenModal<TSrchInvf>([&](TSrchInvf &search) {
+        search.setMode(2);
+        typeText(search.SearchEd, s("صابون"));
+        whenModal<TInMstform>([&](TInMstform &card) {
+            cardTag = card.tag();
+            EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 601);
+            card.BFindClick();   // F9 of a card opened from the search closes it
+        });
+        search.BitBtn1->click();
+    });
+    EXPECT_TRUE(TSrchInvf::pick(1));
+    EXPECT_EQ(cardTag, 8);
+    EXPECT_EQ(dm->DocType, 40);
+    EXPECT_EQ(Platform::SingleInstance<TSrchInvf>::instance(), nullptr);
+    // "تسجيل صنف جديد" starts a top-level item whatever CardNum last held, and the list then
+    // shows it.
+    dm->CardNum = 600;
+    whenModal<TSrchInvf>([this](TSrchInvf &search) {
+        whenModal<TInMstform>([this](TInMstform &card) {
+            EXPECT_EQ(card.tag(), 9);
+            EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+            EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 604);
+            EXPECT_EQ(dm->finmast.field(s("M_FLW")).asFloat(), 0);
+            dm->finmast.field(s("M_name")).setValue(s("صنف من البحث"));
+            card.BsaveClick();
+            card.close();
+        });
+        search.BitBtn3->click();
+        EXPECT_EQ(search.QInvSearch.recordCount(), 6);
+        search.BitBtn2->click();
+    });
+    EXPECT_FALSE(TSrchInvf::pick(0));
+    EXPECT_EQ(value("SELECT M_FLW FROM Finmast WHERE M_NUM = 604").toDouble(), 0);
+    // The pickers of other windows reach the search through the registry.
+    whenModal<TSrchInvf>([](TSrchInvf &search) {
+        search.setMode(1);
+        typeText(search.SearchEd, s("مسحوق"));
+        search.wwDBGrid1->setFocus();
+        QTest::keyClick(search.wwDBGrid1, Qt::Key_Return);
+    });
+    EXPECT_TRUE(Core::SearchWindows::pickItem());
+    EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 603);
+}
+
+TEST_F(StockWindowsTest, ThePickerWritesAnExpiryDateIntoTheLine)
+{
+    db().executeScript(s(
+        "INSERT INTO INVExpDate (INV_NUM, ExpDate, BBalQnt, WardQnt, SadrQnt, LBalQnt) VALUES "
+        "(601, '2026-09-30', 0, 10, 4, 6), (601, '2026-06-30', 0, 5, 5, 0),"
+        "(601, '2027-01-31', 2, 0, 0, 2), (602, '2026-12-31', 0, 1, 3, -2);"));
+    const qint64 bill = addBill(2, 1, QDate(2026, 3, 1));
+    addLine(bill, 601, 2, 1);
+    addLine(bill, 602, 2, 1);
+    dm->fbills.open();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), bill));
+    dm->fborder.open();
+    ASSERT_EQ(dm->fborder.recordCount(), 2);
+    dm->finmast.open();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 500));
+    dm->BrowseMode = false;
+
+    // OK on the second date listed.
+    dm->LineItemNo = 601;
+    whenModal<TExpDateF>([](TExpDateF &picker) {
+        EXPECT_EQ(picker.EditItemName->text(), s("صابون"));
+        EXPECT_EQ(picker.QExpDates.recordCount(), 2);   // balances above 0 only
+        picker.QExpDates.last();
+        picker.BitBtn1->click();
+    });
+    TExpDateF::pick();
+    EXPECT_EQ(dm->fborder.field(s("Or_ExpDate")).asDate(), QDate(2027, 1, 31));
+    EXPECT_EQ(dm->fborder.state(), Platform::DatasetState::Edit);
+    EXPECT_TRUE(dm->SearchPicked);
+    EXPECT_FALSE(dm->BrowseMode);
+    EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 601);
+    dm->fborder.cancel();
+
+    // A double click writes and stays; cancel then keeps the date.
+    whenModal<TExpDateF>([](TExpDateF &picker) {
+        picker.QExpDates.first();
+        picker.chooseRow();
+        EXPECT_TRUE(picker.isVisible());
+        picker.BitBtn2->click();
+    });
+    TExpDateF::pick();
+    EXPECT_EQ(dm->fborder.field(s("Or_ExpDate")).asDate(), QDate(2026, 9, 30));
+    dm->fborder.cancel();
+
+    // An item without a date in stock lists nothing and OK writes nothing.
+    dm->fborder.next();
+    dm->LineItemNo = 602;
+    whenModal<TExpDateF>([](TExpDateF &picker) {
+        EXPECT_EQ(picker.QExpDates.recordCount(), 0);
+        picker.BitBtn1->click();
+    });
+    TExpDateF::pick();
+    EXPECT_TRUE(dm->fborder.field(s("Or_ExpDate")).isNull());
+    EXPECT_EQ(dm->fborder.state(), Platform::DatasetState::Browse);
+}
+
+TEST_F(StockWindowsTest, ThePersonnelListsAreEditedThroughTheRegistry)
+{
+    db().executeScript(s("INSERT INTO WDegree (Num, Name) VALUES (1, 'الأولى');"
+                         "INSERT INTO Worker (W_Num, W_Degree) VALUES (1, 1);"));
+    dm->DocType = 228;
+    whenModal<TINVBRNCH>([this](TINVBRNCH &window) {
+        ASSERT_NE(window.CodeTable(), nullptr);
+        EXPECT_EQ(window.CodeTable()->tableName(), s("WDegree"));
+        EXPECT_EQ(window.PageControl->currentWidget(), window.TabGeneral);
+        EXPECT_EQ(window.GeneralGroup->title(), s("الدرجة الوظيفية"));
+        window.BNewClick();
+        EXPECT_EQ(window.CodeTable()->field(s("Num")).asInt(), 2);
+        window.CodeTable()->field(s("Name")).setValue(s("الثانية"));
+        window.BSaveClick();
+        // Degree 1 is held by an employee.
+        ASSERT_TRUE(window.CodeTable()->locate(s("Num"), 1));
+        window.BDelClick();
+        EXPECT_EQ(m_messages.lastText(), s("يوجد ملفات مرتبطة به  .. لا يمكن حذفه"));
+        QApplication::processEvents();
+        screenshot(window, "code-table-general.png");
+        window.close();
+    });
+    EXPECT_TRUE(Admin::openRegisteredWindow(s("TINVBRNCH"), nullptr, 14, s("الدرجة الوظيفية")));
+    EXPECT_EQ(value("SELECT group_concat(Name, '|') FROM WDegree").toString(),
+              s("الأولى|الثانية"));
+
+    // An opener may hand over its own dataset of the list; it is edited and left open.
+    Platform::Dataset handed(&db());
+    handed.setTableName(s("WDegree"));
+    handed.setIndexFieldNames(s("Num"));
+    QWidget *instance = Admin::MenuWindows::find(s("TINVBRNCH"))->instance(nullptr, false);
+    instance->setProperty("CodeDataset", QVariant::fromValue<QObject *>(&handed));
+    whenModal<TINVBRNCH>([&handed](TINVBRNCH &window) {
+        EXPECT_EQ(window.CodeTable(), &handed);
+        EXPECT_EQ(handed.recordCount(), 2);
+        window.close();
+    });
+    EXPECT_TRUE(Admin::openRegisteredWindow(s("TINVBRNCH"), nullptr, 14, s("الدرجة الوظيفية")));
+    EXPECT_TRUE(handed.isActive());
+}
+
+TEST_F(StockWindowsTest, TheStoresPrintListsEveryStore)
+{
+    db().execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC, INVN_ADRS, INVN_TEL, INVN_AMEN) "
+                   "VALUES (2, 'مخزن الفرع', 'إربد - شارع الجامعة', '027250000', 'محمود')"));
+    dm->DocType = 45;
+    whenModal<TINVBRNCH>([this](TINVBRNCH &window) {
+        EXPECT_EQ(window.PageControl->currentWidget(), window.TabStores);
+        EXPECT_EQ(window.QInvStat.recordCount(), 0);
+        window.addStoreToAllItems();   // the current store (the last) to the five items
+        EXPECT_EQ(window.QInvStatSum.field(s("cinv_num")).asInt(), 5);
+        QApplication::processEvents();
+        screenshot(window, "code-table-stores.png");
+        Platform::Report report = window.storesReport();
+        TFrmPreview preview;
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        ASSERT_TRUE(preview.prepareReport(report));
+        const QString printed = preview.preparedReport()->text();
+        for (const char *expected : {"المخازن الفرعية", "المخزن الرئيسي", "مخزن الفرع",
+                                     "إربد - شارع الجامعة", "027250000", "محمود", "أمين المخزن",
+                                     "رقم التلفون"})
+            EXPECT_TRUE(printed.contains(s(expected))) << expected << "\n" << printed.toStdString();
+        preview.resize(1000, 760);
+        preview.show();
+        QApplication::processEvents();
+        screenshot(preview, "stores-print.png");
+        window.close();
+    });
+    const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N21"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+}
+
+TEST_F(StockWindowsTest, TheKitchensChooseAmongTheInstalledPrinters)
+{
+    const QStringList printers = Core::Printers::printerNames();
+    if (printers.isEmpty())
+        GTEST_SKIP() << "no print queue";
+    db().execute(s("INSERT INTO Kitchens (Num, Name, PrinterName) VALUES (1, 'المطبخ', :p)"),
+                 {{s("p"), printers.first()}});
+    dm->DocType = 202;
+    whenModal<TINVBRNCH>([&](TINVBRNCH &window) {
+        EXPECT_EQ(window.PageControl->currentWidget(), window.TabKitchens);
+        QStringList listed;
+        for (int i = 0; i < window.ComboBox1->count(); ++i)
+            listed.append(window.ComboBox1->itemText(i));
+        EXPECT_EQ(listed, printers);
+        EXPECT_EQ(window.ComboBox1->currentText(), printers.first());
+        window.close();
+    });
+    const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N236"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+}
+
+TEST_F(StockWindowsTest, TheMenuRowsOpenTheStockWindows)
+{
+    const struct
+    {
+        const char *entry;
+        const char *window;
+        int type;
+        int tag;
+    } cases[] = {
+        {"N28", "TInMstform", 40, 0},
+        {"N21", "TINVBRNCH", 45, 0},
+        {"N245", "TINVBRNCH", 220, 5},
+        {"N278", "TINVBRNCH", 227, 8},
+        {"N231", "TINVBRNCH", 201, 1},
+        {"SpeedButton2", "TSrchInvf", 40, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(c.entry));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(Admin::MenuWindows::contains(s(c.window)));
+        dm->DocType = 40;
+        QString shownClass;
+        int shownType = 0;
+        int shownTag = -1;
+        whenModal<Platform::FormWindow>([&](Platform::FormWindow &window) {
+            shownClass = QString::fromLatin1(window.metaObject()->className());
+            shownType = dm->DocType;
+            shownTag = window.tag();
+            window.close();
+        });
+        ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+        EXPECT_EQ(shownClass, s(c.window));
+        EXPECT_EQ(shownType, c.type);
+        EXPECT_EQ(shownTag, c.tag);
+    }
+}
