@@ -142,12 +142,13 @@ void TAcBankKaedF::buildControls()
     header->addWidget(balance, 2, 1);
     header->addWidget(label("الرصيد ع.أ"), 2, 2);
     header->addWidget(balance2, 2, 3);
-    // Who made the document and when, and when it was last changed, each with its caption.
-    header->addWidget(label("إنشاء"), 3, 0);
-    header->addWidget(user, 3, 1);
-    header->addWidget(created, 3, 2, 1, 2);
-    header->addWidget(label("تعديل"), 3, 4);
-    header->addWidget(changed, 3, 5, 1, 2);
+    // Who made the document and when, and when it was last changed, each with its caption,
+    // beside the balances (a line of their own would take the height of the lines grid).
+    header->addWidget(label("إنشاء"), 2, 4);
+    header->addWidget(user, 2, 5);
+    header->addWidget(created, 2, 6);
+    header->addWidget(label("تعديل"), 2, 7);
+    header->addWidget(changed, 2, 8);
     layout->addWidget(headerBox);
 
     auto *linesBox = new QGroupBox(s("أطراف مدينة أو دائنة"), this);
