@@ -5,6 +5,7 @@
 #include "core/currencyrates.h"
 #include "core/docnumbering.h"
 #include "core/docrights.h"
+#include "core/documentedits.h"
 #include "core/journalwriter.h"
 #include "core/tdatamodule1.h"
 
@@ -176,20 +177,17 @@ int MultipleEntry::sumLines()
     if (!document.isActive() || document.isEmpty()
         || document.state() == Platform::DatasetState::Insert)
         return 0;
-    const bool typing = lines.isActive() && lines.isEditing();
-    const qint64 current = typing ? lines.currentKey() : 0;
-    Platform::Statement sums(m_dataModule.connection(),
-                             s("SELECT count(*), total(Be_Amnt1), total(Be_Amnt2) FROM FbExAcNext "
-                               "WHERE Be_BlSerNo = :document AND Be_SerNo <> :current"));
-    sums.bind({{s("document"), document.field(s("Bl_SerNo")).value()}, {s("current"), current}});
-    sums.next();
-    int count = sums.value(0).toInt();
-    double debit = sums.value(1).toDouble();
-    double credit = sums.value(2).toDouble();
-    if (typing) {
-        ++count;
-        debit += lines.field(s("Be_Amnt1")).asFloat();
-        credit += lines.field(s("Be_Amnt2")).asFloat();
+    if (!lines.isActive())
+        return 0;
+    // The lines as the dataset shows them: those not saved yet and the one being typed too.
+    const int count = lines.recordCount();
+    const int debitColumn = lines.field(s("Be_Amnt1")).index();
+    const int creditColumn = lines.field(s("Be_Amnt2")).index();
+    double debit = 0;
+    double credit = 0;
+    for (int row = 0; row < count; ++row) {
+        debit += lines.valueAt(row, debitColumn).toDouble();
+        credit += lines.valueAt(row, creditColumn).toDouble();
     }
     if (count == 0)
         return 0;
@@ -216,13 +214,29 @@ void MultipleEntry::save()
             // A line without an account is dropped by its rule.
         }
     }
+    document.checkBrowseMode();
+    try {
+        saveInTransaction();
+    } catch (const Platform::StaleRowError &) {
+        // Another user saved the document meanwhile: it is shown again as stored now.
+        Core::ReloadDocument();
+        throw;
+    }
+}
+
+void MultipleEntry::saveInTransaction()
+{
+    TDataModule1 &dm = m_dataModule;
+    Platform::Dataset &document = dm.fbills;
+    Platform::Dataset &lines = dm.BlAcNext;
     Platform::Connection &db = dm.connection();
     Core::DatasetTransaction tx(db, {&document, &dm.AcDaly, &dm.facmast, &dm.Actran, &dm.KaedLines,
                                      &lines, &dm.Counters});
+    Core::ApplyDocumentEdits();
     if (dm.NewRecordMode)
         Core::TakeDocNumber(DocumentType);
-    document.checkBrowseMode();
     const qint64 serial = document.field(s("Bl_SerNo")).asLongLong();
+    cancelEntriesOfRemovedLines(serial);
     const double common = document.field(s("Bl_acno")).asFloat();
     const int commonCurrency = accountCurrency(dm, common).value_or(1);
     if (!lines.isActive())
@@ -244,6 +258,23 @@ void MultipleEntry::save()
     }
     Core::SaveDocCounter(DocumentType);
     tx.commit();
+}
+
+// The entries of document `serial` whose line was deleted while the document was edited: they
+// stay in the journal, cancelled, and their accounts are re-balanced.
+void MultipleEntry::cancelEntriesOfRemovedLines(qint64 serial)
+{
+    TDataModule1 &dm = m_dataModule;
+    std::vector<qint64> orphans;
+    Platform::Statement statement(
+        dm.connection(),
+        s("SELECT Dl_SerNo FROM AcDaly WHERE Dl_BlSerNo = :document AND Deleted = 0 AND NOT EXISTS "
+          "(SELECT 1 FROM FbExAcNext WHERE Be_BlSerNo = :document AND Be_DlSerNo = Dl_SerNo)"));
+    statement.bind({{s("document"), serial}});
+    while (statement.next())
+        orphans.push_back(statement.value(0).toLongLong());
+    for (qint64 entry : orphans)
+        dm.AcKaedMarkDeleted(entry, true);
 }
 
 void MultipleEntry::writeLineEntry(qint64 document, double commonAccount, int commonCurrency)

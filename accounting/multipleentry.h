@@ -65,8 +65,9 @@ public:
     // currency and amounts, the common account on the other side with its own currency and the
     // amount in it (the line's foreign amount when the currencies agree, none for a local
     // account, else the local amount at the rate of the line's date, rounded to 2 decimals). A
-    // line whose entry was erased gets a new one. A new document takes its final number and
-    // advances the type's counter. All in one transaction; the accounts of the old and the new
+    // line whose entry was erased gets a new one; the entry of a line deleted since the last
+    // save is cancelled. The document's edits were held until now (core/documentedits.h). A
+    // new document takes its final number and advances the type's counter. All in one transaction; the accounts of the old and the new
     // entry lines are re-balanced. A missing rate refuses the save (RuleError "يجب أدخال سعر
     // العملة" with the currency's name).
     void save();
@@ -88,6 +89,8 @@ public:
     Platform::Report printReport() const;
 
 private:
+    void saveInTransaction();
+    void cancelEntriesOfRemovedLines(qint64 serial);
     void writeLineEntry(qint64 document, double commonAccount, int commonCurrency);
 
     TDataModule1 &m_dataModule;

@@ -17,6 +17,8 @@ constexpr int PagesPerStep = 256;
 // How long the copy waits in all for a file another program keeps busy.
 constexpr int BusyRetries = 200;
 constexpr int BusySleepMs = 50;
+// How often the copy may start again because the file changed under it.
+constexpr int MaxRestarts = 5;
 
 // Closes an SQLite handle when leaving the scope.
 class Handle
@@ -63,17 +65,36 @@ bool backupInto(const QString &source, const QString &target, QString *error)
         *error = errorOf(to.db, QStringLiteral("backup"));
         return false;
     }
+    // Another program writing the file between two steps makes the copy start again. After
+    // a restart the rest is copied in one step (in WAL mode that reads one state of the file
+    // without stopping the writers), and the restarts are bounded, so the copy always ends.
     int rc = SQLITE_OK;
     int retries = 0;
+    int restarts = 0;
+    int pagesPerStep = PagesPerStep;
+    int remaining = -1;
     do {
-        rc = sqlite3_backup_step(backup, PagesPerStep);
+        rc = sqlite3_backup_step(backup, pagesPerStep);
         if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) {
             if (++retries > BusyRetries)
                 break;
             sqlite3_sleep(BusySleepMs);
+            continue;
         }
+        const int left = sqlite3_backup_remaining(backup);
+        if (rc == SQLITE_OK && remaining >= 0 && left > remaining) {
+            if (++restarts > MaxRestarts)
+                break;
+            pagesPerStep = -1;
+        }
+        remaining = left;
     } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
     sqlite3_backup_finish(backup);
+    if (restarts > MaxRestarts) {
+        *error = QStringLiteral("backup stopped: the company file kept changing (%1 restarts)")
+                     .arg(restarts);
+        return false;
+    }
     if (rc != SQLITE_DONE) {
         *error = QStringLiteral("backup stopped: ") + QString::fromUtf8(sqlite3_errstr(rc));
         return false;

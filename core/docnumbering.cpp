@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QStringList>
 
+#include <algorithm>
 #include <vector>
 
 namespace Core {
@@ -147,30 +148,38 @@ bool TakeDocNumber(int docType)
     if (number != proposal.number)
         return false;   // the user typed a number of his own: CheckDocNumber has judged it
 
-    double next = number;
-    if (dm.SerNoMaxNext) {
-        const std::vector<int> pool = numberPool(docType);
+    // Another saved document of the pool holding `candidate` (this one, when it is stored
+    // already, does not count).
+    const std::vector<int> pool = numberPool(docType);
+    const QVariant serial = document.field(text("Bl_SerNo")).value();
+    auto taken = [&](double candidate) {
         QStringList types;
-        Platform::Params params{{text("num"), number}};
+        Platform::Params params{{text("num"), candidate}};
         for (size_t i = 0; i < pool.size(); ++i) {
             types.append(QStringLiteral(":t%1").arg(i));
             params.set(QStringLiteral("t%1").arg(i), pool[i]);
         }
-        // A document saved (or started) before this one holds the number.
         QString sql = text("SELECT 1 FROM Fbills WHERE Bl_type IN (") + types.join(QLatin1Char(','))
             + text(") AND Bl_num = :num");
-        const QVariant serial = document.field(text("Bl_SerNo")).value();
-        if (document.state() != Platform::DatasetState::Insert && !isEmptyValue(serial)) {
-            sql += text(" AND Bl_SerNo < :self");
+        if (!isEmptyValue(serial) && !Platform::Dataset::isProvisionalKey(serial.toLongLong())) {
+            sql += text(" AND Bl_SerNo <> :self");
             params.set(text("self"), serial);
         }
-        if (dm.connection().scalar(sql + text(" LIMIT 1"), params).isValid())
+        return dm.connection().scalar(sql + text(" LIMIT 1"), params).isValid();
+    };
+    double next = number;
+    if (dm.SerNoMaxNext) {
+        if (taken(number))
             next = poolMaximum("Bl_num", pool).toDouble() + 1;
     } else if (dm.DocSide == 1 || dm.GiveSerNo) {
         double lastNumber = 0;
         QVariant lastDate;
         if (counterRow(numberingRow(docType), &lastNumber, &lastDate) && number <= lastNumber)
             next = lastNumber + 1;
+        // The counter may lag behind the documents (set back, or numbers typed past it): a
+        // number a saved document holds is never given again.
+        if (taken(next))
+            next = std::max(next, poolMaximum("Bl_num", pool).toDouble() + 1);
     }
     if (next == number)
         return false;

@@ -27,8 +27,10 @@ void SetNextBillNumber(int docType);
 
 // For a new document (DataModule1->NewRecordMode) whose number is still the one
 // SetNewDocNumber proposed: when that number has meanwhile been given to another document
-// (the counter passed it, or another document of the pool holds it), takes the next free one
-// and writes it into the row. Must run inside the save's transaction; throws DatabaseError
+// (the counter passed it, or another saved document of the pool holds it), takes the next
+// free one and writes it into the row. A document being typed is held (documentedits.h) and
+// holds no number until it is saved, so two documents started together get one proposal and
+// the first saved keeps it. Must run inside the save's transaction; throws DatabaseError
 // otherwise. Returns true when the number changed.
 bool TakeDocNumber(int docType);
 

@@ -378,7 +378,11 @@ void FormButtonAction(Dataset &dataset, FormWindow &window, const QString &actio
             dataset.post();
         setBrowsing(true, false);
     } else if (same(action, "BCancel")) {
-        if (dataset.isEditing())
+        // A dataset that holds its edits (a document) gives back its stored rows and its
+        // details'.
+        if (dataset.holdsEdits())
+            dataset.dropHeldEdits();
+        else if (dataset.isEditing())
             dataset.cancel();
     }
     if (!UpdateFormButtons(dataset, window, action))

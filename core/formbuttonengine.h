@@ -51,7 +51,8 @@ namespace Core {
 //   "BEdit"   recomputes the buttons (windows enter editing with SetFormEditMode).
 //   "BSave"   posts pending changes, then browsing.
 //   "Show"    from the show handler: on the last row under Tag 0, browsing, BClose focused.
-//   "BCancel" cancels pending changes.
+//   "BCancel" cancels pending changes; a dataset that holds its edits (a document, see
+//             core/documentedits.h) forgets them and shows its stored rows again.
 //   "BDel"    after the window deleted or cancelled the row: DocChanged, BClose focused.
 //   "BShowKaed" shows the journal entries of the current document: TDataModule1::BillShowKaed
 //             finds them (AcDaly and OpenKaedSerNo on the first), then the viewer set with

@@ -8,6 +8,7 @@
 #include "datasettransaction.h"
 #include "docnumbering.h"
 #include "docrights.h"
+#include "documentedits.h"
 #include "fixedaccounts.h"
 #include "journalwriter.h"
 
@@ -820,66 +821,65 @@ void PostChequeEntry(qint64 chequeSerial, int operation, double account, const Q
         dm.Checks.requery();
 }
 
-void SaveDocument(TAcntKaed &kaed)
+namespace {
+
+// The items of stored document `serial`.
+QSet<double> storedItems(qint64 serial)
+{
+    QSet<double> items;
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT DISTINCT Or_InvNum FROM Fborder "
+                                       "WHERE Or_BlSerNo = :s AND Or_InvNum IS NOT NULL"));
+    statement.bind({{text("s"), serial}});
+    while (statement.next())
+        items.insert(statement.value(0).toDouble());
+    return items;
+}
+
+// A new document whose account was refused as a duplicate while it was typed: refused again
+// when its final number still is one, else it takes the account's details now.
+void settleRefusedAccount()
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = bill();
+    const double account = billNumber("Bl_acno");
+    if (!dm.AccountDetailsRefused || account <= 0)
+        return;
+    const QVariant duplicate = dm.connection().scalar(
+        text("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = :t AND Bl_num = :n "
+             "AND Bl_SerNo <> :s AND Bl_acno = :a"),
+        {{text("t"), document.field(text("Bl_type")).value()},
+         {text("n"), document.field(text("Bl_num")).value()},
+         {text("s"), document.field(text("Bl_SerNo")).asLongLong()}, {text("a"), account}});
+    if (duplicate.isValid() && !duplicate.isNull())
+        refuse(text(" خطأ : تكرار رقم الفاتورة لهذا الحساب"));
+    requireAccount(account, text("يجب تسجيل رقم الحساب"));
+    document.edit();
+    dm.fbillsCopyAccountDetails(document);
+    document.post();
+}
+
+// The part of SaveDocument inside its one transaction; returns the lines of a transfer.
+int saveDocumentInTransaction(TAcntKaed &kaed, int type, bool voucher, bool expense,
+                              bool transfer, bool dispatchPosted, bool posted)
 {
     TDataModule1 &dm = module();
     Platform::Dataset &document = dm.fbills;
-    if (!document.isActive() || document.isEmpty())
-        throw Platform::DatabaseError(QString(), QStringLiteral("SaveDocument needs a document"));
-    const int type = billInt("Bl_type");
-    // The user's right for the type, whatever the window's buttons showed.
-    RequireDocAction(type, dm.NewRecordMode || document.state() == Platform::DatasetState::Insert
-                               ? DocAction::Add : DocAction::Edit);
-    const bool voucher = type == 57 || type == 58 || type == 65 || type == 66;
-    const bool expense = type == 50;
-    const bool transfer = type == 30 || type == 31;
-    // A sales dispatch is posted only when the company posts dispatches to retail sales or its
-    // type asks for an entry (Counters.Accnt); otherwise the bill made from it books the sale.
-    const bool dispatch = type == 20;
-    if (dispatch && dm.PostDispatchRetail
-        && (Platform::roundTo(billNumber("Bl_acno"), 0) == 0
-            || Platform::roundTo(billNumber("Bl_total"), dm.LocalDecimals) == 0))
-        refuse(text("بيانات الإرسالية غير كاملة"));
-    const bool dispatchPosted = dispatch && billNumber("Bl_total") > 0
-        && (dm.PostDispatchRetail
-            || dm.connection().scalar(text("SELECT Accnt FROM Counters WHERE Counter_No = 20"))
-                   .toBool());
-    const bool posted = voucher || expense || dispatchPosted || type == 1 || type == 2
-        || type == 3 || type == 4 || type == 11 || type == 13 || type == 130
-        || (type >= 51 && type <= 56);
-
-    if (posted && billNumber("Bl_acno") <= 0)
-        refuse(text("يجب تسجيل رقم الحساب"));
-    if (posted && !voucher)
-        checkBillRates();
-    if (voucher && billNumber("Bl_vatam") > 0 && billNumber("Bl_AcNext") <= 0)
-        refuse(text("يجب تسجيل رقم الصندوق"));
-    if (posted && !voucher && !dispatch
-        && (billNumber("Bl_pay") <= 0 || billNumber("Bl_pay2") <= 0))
-        refuse(text("مبلغ الفاتورة غير صحيح"));
-
     DatasetTransaction tx(dm.connection(),
                           {&dm.fbills, &dm.fborder, &dm.BlAcNext, &dm.Checks, &dm.AcDaly,
                            &dm.facmast, &dm.Actran, &dm.KaedLines, &dm.finmast, &dm.INVMAST,
                            &dm.INVExpDate});
     const bool isNew = dm.NewRecordMode;
+    // The items the stored document has before this edit: their stock changes if lines went.
+    const qint64 storedSerial = document.currentKey();
+    QSet<double> itemsBefore = Platform::Dataset::isProvisionalKey(storedSerial)
+        ? QSet<double>() : storedItems(storedSerial);
+    ApplyDocumentEdits();
     if (isNew)
         TakeDocNumber(type);
-    document.checkBrowseMode();
-    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks}) {
-        if (!detail->isActive())
-            continue;
-        try {
-            detail->checkBrowseMode();
-        } catch (const Platform::Abort &) {
-            // An empty row its rules discarded is gone; any other refusal stops the save.
-            if (detail->isEditing())
-                throw;
-        }
-    }
+    settleRefusedAccount();
     const qint64 serial = document.field(text("Bl_SerNo")).asLongLong();
-    // The items the document had before this edit: their stock changes if lines went away.
-    const QSet<double> itemsBefore = itemsHeldFor(serial);
+    itemsBefore.unite(itemsHeldFor(serial));
 
     if (dispatchPosted) {
         // A dispatch carries its lines' total only: the entry is that total, without VAT (the
@@ -923,7 +923,74 @@ void SaveDocument(TAcntKaed &kaed)
                                {{text("s"), serial}}).toBool())
         MarkDocumentDeleted(serial, true);
     tx.commit();
+    return transferLines;
+}
+
+} // namespace
+
+void SaveDocument(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    if (!document.isActive() || document.isEmpty())
+        throw Platform::DatabaseError(QString(), QStringLiteral("SaveDocument needs a document"));
+    const int type = billInt("Bl_type");
+    // The user's right for the type, whatever the window's buttons showed.
+    RequireDocAction(type, dm.NewRecordMode || document.state() == Platform::DatasetState::Insert
+                               ? DocAction::Add : DocAction::Edit);
+    const bool voucher = type == 57 || type == 58 || type == 65 || type == 66;
+    const bool expense = type == 50;
+    const bool transfer = type == 30 || type == 31;
+    // A sales dispatch is posted only when the company posts dispatches to retail sales or its
+    // type asks for an entry (Counters.Accnt); otherwise the bill made from it books the sale.
+    const bool dispatch = type == 20;
+    if (dispatch && dm.PostDispatchRetail
+        && (Platform::roundTo(billNumber("Bl_acno"), 0) == 0
+            || Platform::roundTo(billNumber("Bl_total"), dm.LocalDecimals) == 0))
+        refuse(text("بيانات الإرسالية غير كاملة"));
+    const bool dispatchPosted = dispatch && billNumber("Bl_total") > 0
+        && (dm.PostDispatchRetail
+            || dm.connection().scalar(text("SELECT Accnt FROM Counters WHERE Counter_No = 20"))
+                   .toBool());
+    const bool posted = voucher || expense || dispatchPosted || type == 1 || type == 2
+        || type == 3 || type == 4 || type == 11 || type == 13 || type == 130
+        || (type >= 51 && type <= 56);
+
+    if (posted && billNumber("Bl_acno") <= 0)
+        refuse(text("يجب تسجيل رقم الحساب"));
+    if (posted && !voucher)
+        checkBillRates();
+    if (voucher && billNumber("Bl_vatam") > 0 && billNumber("Bl_AcNext") <= 0)
+        refuse(text("يجب تسجيل رقم الصندوق"));
+    if (posted && !voucher && !dispatch
+        && (billNumber("Bl_pay") <= 0 || billNumber("Bl_pay2") <= 0))
+        refuse(text("مبلغ الفاتورة غير صحيح"));
+
+    // The rows being typed are posted first; like the rest of the document they are held
+    // until the save applies them.
+    document.checkBrowseMode();
+    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks}) {
+        if (!detail->isActive())
+            continue;
+        try {
+            detail->checkBrowseMode();
+        } catch (const Platform::Abort &) {
+            // An empty row its rules discarded is gone; any other refusal stops the save.
+            if (detail->isEditing())
+                throw;
+        }
+    }
+    int transferLines = 0;
+    try {
+        transferLines = saveDocumentInTransaction(kaed, type, voucher, expense, transfer,
+                                                  dispatchPosted, posted);
+    } catch (const Platform::StaleRowError &) {
+        // Another user saved the document meanwhile: it is shown again as stored now.
+        ReloadDocument();
+        throw;
+    }
     dm.NewRecordMode = false;
+    dm.AccountDetailsRefused = false;
     if (transfer)
         Platform::messages().showMessage(text("عدد الأصناف ") + QString::number(transferLines));
 }

@@ -115,7 +115,7 @@ double ReportPageView::fittedZoom() const
 {
     if (!m_report || pageCount() == 0)
         return m_zoom;
-    const QSizeF page = m_report->pages[size_t(m_page)].size;
+    const QSizeF page = m_report->pageSize(m_page);
     const QSize room = viewport()->size() - QSize(2 * Gap + 4, 2 * Gap + 4);
     switch (m_fit) {
     case Fit::WholePage:
@@ -142,7 +142,7 @@ void ReportPageView::relayout()
     }
     QSize size(200, 200);
     if (m_report && pageCount() > 0) {
-        const QSizeF page = m_report->pages[size_t(m_page)].size * (m_zoom / 100);
+        const QSizeF page = m_report->pageSize(m_page) * (m_zoom / 100);
         const int count = m_fit == Fit::TwoPages && m_page + 1 < pageCount() ? 2 : 1;
         size = QSize(int(page.width()) * count + Gap * (count + 1) + 4,
                      int(page.height()) + 2 * Gap + 4);
@@ -160,7 +160,7 @@ QImage ReportPageView::pageImage(int page)
         m_images.clear();
     const double ratio = devicePixelRatioF();
     QImage image = Platform::ReportPainter::renderPage(
-        m_report->pages[size_t(page)], m_zoom / 100 * ratio,
+        m_report->page(page), m_zoom / 100 * ratio,
         page == m_page ? m_highlight : QRectF());
     image.setDevicePixelRatio(ratio);
     m_images.insert(page, image);

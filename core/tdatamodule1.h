@@ -71,6 +71,16 @@ public:
     void fbillsCalcFields(Platform::Dataset &dataset);
     void fbillsBl_acnoChange(Platform::Field &field);
     void fbillsAfterDelete(Platform::Dataset &dataset);
+    // Copies the details of the account facmast is on (name, address, taxpayer number,
+    // currency and its rate, VAT percent, due date, salesman) into the document row.
+    void fbillsCopyAccountDetails(Platform::Dataset &dataset);
+    // Set while the account of the current document was refused as a duplicate of another
+    // document's number and account (its details not taken); the save settles it.
+    bool AccountDetailsRefused = false;
+    // The message of a refused stale write of a document's row: the document by its type's
+    // name and number, who saved it last and when (Bl_user2, UpdDate).
+    QString DocumentStaleMessage(Platform::Dataset &dataset,
+                                 const Platform::Dataset::StaleRow &row);
     // Before a document row is deleted: erases what goes with it (Core::EraseDocumentCascade:
     // entries, lines, cheques, its automatic voucher, manufacturing documents and twin, links).
     void fbillsBeforeDelete(Platform::Dataset &dataset);
@@ -90,7 +100,8 @@ public:
     // the local and item-currency prices (net of VAT under the VAT-inclusive rule) and the local
     // total that the posting and the balances read; a missing rate of the item's currency is
     // asked for, and refused with a RuleError when none is given. After a post an incoming line
-    // with an expiry date adds its INVExpDate row when the item has none for that date.
+    // with an expiry date adds its INVExpDate row when the item has none for that date (for a
+    // line the user typed, held until the save, the save adds it: Core::ApplyDocumentEdits).
     void fborderNewRecord(Platform::Dataset &dataset);
     void fborderBeforePost(Platform::Dataset &dataset);
     void fborderAfterPost(Platform::Dataset &dataset);
@@ -108,7 +119,8 @@ public:
     // Serial numbers of a line (FBordSNo) belong to the current line; a line not yet saved is
     // posted first, so that the serials have its key.
     void FBordSNoNewRecord(Platform::Dataset &dataset);
-    // Opens QSumOrdQnt on the lines of the current fbills document: the sums SOrdQnt (Or_qnt),
+    // Opens QSumOrdQnt on the lines of the current fbills document as fborder shows them (held
+    // lines and the line being typed included): the sums SOrdQnt (Or_qnt),
     // SOrdcntr (Or_Cntr), SOrdWidth (Or_Width), SOrdTotal (Or_total) and SOrdHeight
     // (Or_Height times Or_Cntr).
     void OpenQSumOrdQnt();

@@ -9,6 +9,7 @@
 
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
+#include "platform/sqlvalue.h"
 
 #include <QDateTime>
 
@@ -23,6 +24,15 @@ const QString &Core::accountCurrencyColumn()
 
 void TDataModule1::bindDocumentRules()
 {
+    // What the user types into a document is held until its save applies it
+    // (documentedits.h); a stale write names the document.
+    for (Platform::Dataset *dataset : {&fbills, &fborder, &FBordSNo, &BlAcNext, &Checks}) {
+        dataset->setHoldEdits(true);
+        dataset->describeStaleRow = [this](Platform::Dataset &d,
+                                           const Platform::Dataset::StaleRow &row) {
+            return DocumentStaleMessage(d, row);
+        };
+    }
     fbills.onNewRecord = [this](Platform::Dataset &d) { fbillsNewRecord(d); };
     fbills.beforePost = [this](Platform::Dataset &d) { fbillsBeforePost(d); };
     fbills.afterDelete = [this](Platform::Dataset &d) { fbillsAfterDelete(d); };
@@ -61,6 +71,7 @@ void TDataModule1::bindDocumentFieldRules()
 
 void TDataModule1::fbillsNewRecord(Platform::Dataset &dataset)
 {
+    AccountDetailsRefused = false;
     const int type = DocType;
     dataset.field(text("Bl_type")).setValue(type);
     dataset.field(text("Bl_cur")).setValue(1);
@@ -145,6 +156,7 @@ void TDataModule1::fbillsCalcFields(Platform::Dataset &dataset)
 void TDataModule1::fbillsBl_acnoChange(Platform::Field &field)
 {
     SearchPicked = false;
+    AccountDetailsRefused = false;
     Platform::Dataset &dataset = field.dataset();
     if (isEmptyValue(field.value()))
         return;
@@ -165,7 +177,10 @@ void TDataModule1::fbillsBl_acnoChange(Platform::Field &field)
          {text("n"), dataset.field(text("Bl_num")).value()},
          {text("s"), dataset.field(text("Bl_SerNo")).asLongLong()}, {text("a"), account}});
     if (duplicate.isValid() && !duplicate.isNull()) {
+        // The account stays, its details are not taken: the save takes them once the
+        // document's final number is no duplicate, or refuses it.
         Platform::messages().showMessage(text(" خطأ : تكرار رقم الفاتورة لهذا الحساب"));
+        AccountDetailsRefused = true;
         return;
     }
     if (!locateRow(facmast, "MS_NUM", account)) {
@@ -174,6 +189,11 @@ void TDataModule1::fbillsBl_acnoChange(Platform::Field &field)
         return;
     }
     SearchPicked = true;
+    fbillsCopyAccountDetails(dataset);
+}
+
+void TDataModule1::fbillsCopyAccountDetails(Platform::Dataset &dataset)
+{
     auto copy = [&](const char *to, const char *from) {
         dataset.field(text(to)).setValue(facmast.field(text(from)).value());
     };
@@ -236,4 +256,48 @@ void TDataModule1::fbillsAfterDelete(Platform::Dataset &dataset)
 void TDataModule1::fbillsBeforeDelete(Platform::Dataset &dataset)
 {
     Core::EraseDocumentCascade(dataset.field(text("Bl_SerNo")).asLongLong());
+}
+
+QString TDataModule1::DocumentStaleMessage(Platform::Dataset &dataset,
+                                           const Platform::Dataset::StaleRow &row)
+{
+    const bool header = &dataset == &fbills;
+    QVariant type;
+    QVariant number;
+    qint64 serial = 0;
+    if (header) {
+        const Platform::Dataset::RowValues &values = row.deleted ? row.read : row.stored;
+        type = values.value(fbills.field(text("Bl_type")).index());
+        number = values.value(fbills.field(text("Bl_num")).index());
+        serial = row.key;
+    } else if (fbills.isActive() && !fbills.isEmpty()) {
+        type = fbills.field(text("Bl_type")).value();
+        number = fbills.field(text("Bl_num")).value();
+        serial = fbills.field(text("Bl_SerNo")).asLongLong();
+    }
+    QString name = m_connection.scalar(text("SELECT \"Desc\" FROM Counters WHERE Counter_No = :t"),
+                                       {{text("t"), type}}).toString().trimmed();
+    if (name.isEmpty())
+        name = text("المستند");
+    const QString document = name + text(" رقم ") + QString::number(number.toDouble(), 'f', 0);
+    if (header && row.deleted)
+        return text("لم يحفظ ") + document + text(": حذفه مستخدم آخر بعد أن قرأته");
+    // Who saved the document last and when, as its row records it.
+    QString who = text("مستخدم آخر");
+    QString when;
+    Platform::Statement last(m_connection,
+                             text("SELECT Bl_user2, UpdDate FROM Fbills WHERE Bl_SerNo = :s"));
+    last.bind({{text("s"), serial}});
+    if (last.next()) {
+        const QString user = last.value(0).toString().trimmed();
+        if (!user.isEmpty())
+            who = text("المستخدم ") + user;
+        const QVariant stamp = Platform::SqlValue::dateFromStorage(last.value(1));
+        if (stamp.typeId() == QMetaType::QDateTime)
+            when = text(" في ") + stamp.toDateTime().toString(text("dd/MM/yyyy HH:mm"));
+    }
+    const QString what = header ? text(": عدّله ") : text(": عدّل ");
+    return text("لم يحفظ ") + document + what + who + when
+        + (header ? QString() : text(" في أسطره"))
+        + text(" بعد أن قرأته. يعاد عرضه كما حفظ الآن، فأعد تعديلك عليه");
 }

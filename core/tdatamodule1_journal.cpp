@@ -196,9 +196,9 @@ void TDataModule1::ChecksNewRecord(Platform::Dataset &dataset)
         break;
     }
     if (type == 57 || type == 58 || type == 65 || type == 66) {
-        const bool hasCheques = m_connection.scalar(
-            text("SELECT 1 FROM Checks WHERE Ch_BlSerNo = :serial LIMIT 1"),
-            {{text("serial"), fbills.field(text("Bl_SerNo")).value()}}).isValid();
+        // The voucher's cheques as the dataset shows them, those not saved yet included (the
+        // new row is one of its rows already).
+        const bool hasCheques = dataset.recordCount() > 1;
         if (hasCheques)
             dataset.field(text("Ch_Num")).setValue(LinkSerNo + 1);
         else
@@ -260,6 +260,9 @@ void TDataModule1::BlAcNextAfterPost(Platform::Dataset &)
 
 void TDataModule1::BlAcNextBeforeDelete(Platform::Dataset &dataset)
 {
+    // A line the user deletes is held: its document's save cancels the entry.
+    if (dataset.isHolding())
+        return;
     const qint64 entry = dataset.field(text("Be_DlSerNo")).asLongLong();
     if (entry > 0)
         Core::MarkKaedDeleted(entry, true);

@@ -82,11 +82,13 @@ void TDataModule1::bindLineRules()
 
     registerDataset(QSumOrdQnt, text("QSumOrdQnt"));
     QSumOrdQnt.setConnection(&m_connection);
-    QSumOrdQnt.setSql(text("SELECT Sum(Or_qnt) AS SOrdQnt, Sum(Or_Cntr) AS SOrdcntr, "
-                           "Sum(Or_Width) AS SOrdWidth, Sum(Or_total) AS SOrdTotal, "
-                           "Sum(Or_Height * Or_Cntr) AS SOrdHeight "
-                           "FROM Fborder WHERE Or_BlSerNo = :BlSerNo"));
-    QSumOrdQnt.setParam(text("BlSerNo"), 0);
+    // The sums are taken from the lines the datasets show (held until the save), not from the
+    // file: the query only presents them.
+    QSumOrdQnt.setSql(text("SELECT :SOrdQnt AS SOrdQnt, :SOrdcntr AS SOrdcntr, "
+                           ":SOrdWidth AS SOrdWidth, :SOrdTotal AS SOrdTotal, "
+                           ":SOrdHeight AS SOrdHeight"));
+    for (const char *name : {"SOrdQnt", "SOrdcntr", "SOrdWidth", "SOrdTotal", "SOrdHeight"})
+        QSumOrdQnt.setParam(text(name), QVariant());
 
     connect(&m_connection, &Platform::Connection::opened, this, [this] { bindLineFieldRules(); });
     if (m_connection.isOpen())
@@ -438,7 +440,8 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
 
 void TDataModule1::fborderAfterPost(Platform::Dataset &dataset)
 {
-    if (dataset.field(text("Or_Flag")).asInt() != 1 || !ExpDate)
+    // A line the user typed is held: the save adds its expiry date (Core::ApplyDocumentEdits).
+    if (dataset.field(text("Or_Flag")).asInt() != 1 || !ExpDate || dataset.isHolding())
         return;
     const Platform::Field &expiry = dataset.field(text("Or_ExpDate"));
     if (expiry.isNull() || !expiry.asDate().isValid())
@@ -474,8 +477,26 @@ void TDataModule1::FBordSNoNewRecord(Platform::Dataset &dataset)
 void TDataModule1::OpenQSumOrdQnt()
 {
     QSumOrdQnt.close();
-    QSumOrdQnt.setParam(text("BlSerNo"), fbills.isActive() && !fbills.isEmpty()
-                                             ? fbills.field(text("Bl_SerNo")).value()
-                                             : QVariant(0));
+    // Sums over no line are empty, as SQL's Sum gives them.
+    double quantity = 0, count = 0, width = 0, total = 0, height = 0;
+    const bool onDocument = fbills.isActive() && !fbills.isEmpty();
+    if (onDocument && !fborder.isActive())
+        fborder.open();
+    const int rows = onDocument ? fborder.recordCount() : 0;
+    auto column = [this](const char *name) { return fborder.field(text(name)).index(); };
+    for (int row = 0; row < rows; ++row) {
+        auto number = [&](const char *name) { return fborder.valueAt(row, column(name)).toDouble(); };
+        quantity += number("Or_qnt");
+        count += number("Or_Cntr");
+        width += number("Or_Width");
+        total += number("Or_total");
+        height += number("Or_Height") * number("Or_Cntr");
+    }
+    auto sum = [rows](double value) { return rows > 0 ? QVariant(value) : QVariant(); };
+    QSumOrdQnt.setParam(text("SOrdQnt"), sum(quantity));
+    QSumOrdQnt.setParam(text("SOrdcntr"), sum(count));
+    QSumOrdQnt.setParam(text("SOrdWidth"), sum(width));
+    QSumOrdQnt.setParam(text("SOrdTotal"), sum(total));
+    QSumOrdQnt.setParam(text("SOrdHeight"), sum(height));
     QSumOrdQnt.open();
 }

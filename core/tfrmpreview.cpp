@@ -1,6 +1,7 @@
 #include "tfrmpreview.h"
 
 #include "core/reportoptions.h"
+#include "core/tscicalcform.h"
 #include "core/tweekcal.h"
 
 #include "platform/messageservice.h"
@@ -18,9 +19,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProcess>
 #include <QRegularExpressionValidator>
-#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -30,13 +29,7 @@
 TFrmPreview *FrmPreview = nullptr;
 
 std::function<void(QWidget *)> TFrmPreview::calculatorHandler = [](QWidget *) {
-    for (const char *program : {"gnome-calculator", "kcalc", "galculator", "mate-calc",
-                                "qalculate-gtk", "xcalc"}) {
-        const QString path = QStandardPaths::findExecutable(QLatin1String(program));
-        if (!path.isEmpty() && QProcess::startDetached(path, {}))
-            return;
-    }
-    QApplication::beep();
+    ShowSciCalc();
 };
 
 std::function<void(QWidget *)> TFrmPreview::calendarHandler = [](QWidget *parent) {
@@ -269,7 +262,7 @@ bool TFrmPreview::findText(const QString &text)
         return false;
     m_lastMatch = *match;
     frPreview1->setCurrentPage(match->page);
-    frPreview1->setHighlight(m_report->pages[size_t(match->page)].items[size_t(match->item)].rect);
+    frPreview1->setHighlight(m_report->page(match->page).items[size_t(match->item)].rect);
     return true;
 }
 

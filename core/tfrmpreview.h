@@ -67,8 +67,8 @@ public:
     // Finds the text after the last match (case-insensitive), shows its page and marks it.
     bool findText(const QString &text);
 
-    // What the calculator and calendar buttons run: by default the system's calculator program
-    // and the calendar window TWeekCal.
+    // What the calculator and calendar buttons run: by default the program's own calculator
+    // (ShowSciCalc) and the calendar window TWeekCal.
     static std::function<void(QWidget *parent)> calculatorHandler;
     static std::function<void(QWidget *parent)> calendarHandler;
 

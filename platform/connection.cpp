@@ -14,8 +14,6 @@ namespace Platform {
 
 namespace {
 
-constexpr int BusyTimeoutMs = 10000;
-
 void roundToSql(sqlite3_context *context, int argc, sqlite3_value **argv)
 {
     if (argc != 2 || sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -158,7 +156,7 @@ void Connection::openFile(const QString &path, int flags)
     m_path = path;
     m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
     try {
-        sqlite3_busy_timeout(m_db, BusyTimeoutMs);
+        sqlite3_busy_timeout(m_db, m_busyTimeout);
         sqlite3_extended_result_codes(m_db, 1);
         sqlite3_create_function_v2(m_db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, roundToSql, nullptr, nullptr, nullptr);
@@ -222,7 +220,23 @@ void Connection::fail(const QString &what, const QString &sql) const
     QString detail = what + QStringLiteral(": ") + driverText;
     if (!sql.isEmpty())
         detail += QStringLiteral(" [") + sql + QLatin1Char(']');
+    const int code = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : SQLITE_OK;
+    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+        throw BusyError(busyMessage(), detail);
     throw DatabaseError(QStringLiteral("خطأ في قاعدة البيانات: ") + driverText, detail);
+}
+
+QString Connection::busyMessage()
+{
+    return QStringLiteral("مستخدم آخر يحفظ في قاعدة البيانات الآن ولم ينته بعد. "
+                          "لم يحفظ شيء، انتظر قليلاً ثم أعد المحاولة");
+}
+
+void Connection::setBusyTimeout(int milliseconds)
+{
+    m_busyTimeout = milliseconds;
+    if (m_db)
+        sqlite3_busy_timeout(m_db, m_busyTimeout);
 }
 
 sqlite3_stmt *Connection::takeStatement(const QString &sql)
@@ -286,8 +300,11 @@ void Connection::executeScript(const QString &sql)
     if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error);
         sqlite3_free(error);
-        throw DatabaseError(QStringLiteral("خطأ في قاعدة البيانات: ") + message,
-                            message + QStringLiteral(" [") + sql.left(400) + QLatin1Char(']'));
+        const int code = sqlite3_extended_errcode(m_db) & 0xff;
+        const QString detail = message + QStringLiteral(" [") + sql.left(400) + QLatin1Char(']');
+        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+            throw BusyError(busyMessage(), detail);
+        throw DatabaseError(QStringLiteral("خطأ في قاعدة البيانات: ") + message, detail);
     }
     schemaChanged();
 }
@@ -417,6 +434,10 @@ void Connection::commit()
     else
         execute(QStringLiteral("RELEASE sp%1").arg(m_transactionDepth - 1));
     --m_transactionDepth;
+    if (m_transactionDepth == 0)
+        for (const auto &dataset : std::as_const(m_datasets))
+            if (dataset)
+                dataset->transactionCommitted();
 }
 
 void Connection::rollback()
@@ -435,6 +456,10 @@ void Connection::rollback()
                      nullptr, nullptr);
     }
     m_columnCache.clear();
+    const auto datasets = m_datasets;
+    for (const auto &dataset : datasets)
+        if (dataset)
+            dataset->transactionRolledBack(m_transactionDepth);
 }
 
 void Connection::registerDataset(Dataset *dataset)

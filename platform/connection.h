@@ -108,14 +108,26 @@ public:
     const QList<ColumnInfo> &columns(const QString &table) const;
     void schemaChanged();
 
-    // Transactions; use TransactionGuard rather than these.
+    // Transactions; use TransactionGuard rather than these. The datasets of the connection are
+    // told when the outermost transaction commits and when a transaction rolls back (the held
+    // edits they applied inside it come back, see Dataset).
     void begin();
     void commit();
     void rollback();
     int transactionDepth() const { return m_transactionDepth; }
 
     sqlite3 *handle() const { return m_db; }
+    // Throws the error of the last failed call: BusyError (busyMessage()) when the file stayed
+    // locked by another program past the busy timeout, else DatabaseError.
     [[noreturn]] void fail(const QString &what, const QString &sql = QString()) const;
+
+    // How long a statement waits for a file another program is writing before it gives up
+    // with BusyError (10 seconds unless set).
+    void setBusyTimeout(int milliseconds);
+    int busyTimeout() const { return m_busyTimeout; }
+    // What the user is told when the file stayed locked: another user is saving, nothing was
+    // saved, try again.
+    static QString busyMessage();
 
 signals:
     void opened();
@@ -137,6 +149,7 @@ private:
     QString m_path;
     sqlite3 *m_db = nullptr;
     int m_transactionDepth = 0;
+    int m_busyTimeout = 10000;
     bool m_readOnly = false;
     QMultiHash<QString, sqlite3_stmt *> m_idleStatements;
     mutable QHash<QString, QList<ColumnInfo>> m_columnCache;

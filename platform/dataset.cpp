@@ -514,6 +514,8 @@ void Dataset::readKeys()
         m_keys.push_back(sqlite3_column_int64(raw, 0));
     m_keysAscending = std::is_sorted(m_keys.begin(), m_keys.end());
     m_rowCache.clear();
+    if (!m_held.isEmpty())
+        mergeHeldRows();
     invalidatePositions();
     ++m_readCount;
     if (m_masterLink) {
@@ -580,11 +582,26 @@ void Dataset::readQueryRows()
 
 Dataset::RowValues Dataset::fetchRow(qint64 key)
 {
+    if (const HeldRow *held = heldRow(key); held && held->kind != HeldKind::Deleted) {
+        RowValues row = held->values;
+        row.resize(int(m_fields.size()));
+        computeDerived(row);
+        return row;
+    }
+    return storedRow(key, nullptr);
+}
+
+// The row as the file holds it now; `found` (when given) tells whether it is there.
+Dataset::RowValues Dataset::storedRow(qint64 key, bool *found)
+{
     Statement statement(*m_connection, QStringLiteral("SELECT * FROM ") + quoteName(m_tableName)
                                            + QStringLiteral(" WHERE rowid = ?1"));
     statement.bindAt(1, key);
     RowValues row(int(m_fields.size()));
-    if (statement.next()) {
+    const bool there = statement.next();
+    if (found)
+        *found = there;
+    if (there) {
         const int columns = std::min(statement.columnCount(), m_dataFieldCount);
         for (int i = 0; i < columns; ++i)
             row[i] = fromStorage(statement.value(i), m_fields[i]->type());
@@ -830,6 +847,8 @@ void Dataset::close()
         return;
     fire(beforeClose);
     setState(DatasetState::Inactive);
+    m_held.clear();
+    m_heldBeforeApply.reset();
     m_keys.clear();
     m_queryRows.clear();
     m_rowCache.clear();
@@ -963,6 +982,35 @@ void Dataset::setRecNo(int recNo)
     m_bof = m_eof = false;
 }
 
+// The SQL condition of locate: `names` equal `values` (text by prefix or without regard to
+// case when asked); its parameters go into `bound`.
+QString Dataset::matchClause(const QStringList &names, const QVariantList &values,
+                             LocateOptions options, Params &bound)
+{
+    QStringList conditions;
+    for (int i = 0; i < names.size(); ++i) {
+        Field &f = field(names[i]);
+        const QString column = quoteName(f.name());
+        const QVariant value = Field::convert(values[i], f.type());
+        if (!value.isValid() || value.isNull()) {
+            conditions.append(column + QStringLiteral(" IS NULL"));
+            continue;
+        }
+        const QString parameter = QStringLiteral("__l%1").arg(i);
+        if ((options & LocateOption::PartialKey) && value.typeId() == QMetaType::QString) {
+            bound.set(parameter, QString(escapeLike(value.toString()) + QLatin1Char('%')));
+            conditions.append(column + QStringLiteral(" LIKE :") + parameter
+                              + QStringLiteral(" ESCAPE '\\'"));
+        } else {
+            bound.set(parameter, value);
+            conditions.append(column + QStringLiteral(" = :") + parameter
+                              + ((options & LocateOption::CaseInsensitive)
+                                     ? QStringLiteral(" COLLATE NOCASE") : QString()));
+        }
+    }
+    return conditions.join(QStringLiteral(" AND "));
+}
+
 bool Dataset::locate(const QString &field, const QVariant &value, LocateOptions options)
 {
     return locate(field, QVariantList{value}, options);
@@ -997,32 +1045,13 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
             if (match)
                 found = position;
         }
+    } else if (!m_held.isEmpty()) {
+        found = heldAwareFind(names, values, options);
     } else {
         Params bound = m_params;
         QString where = whereClause(bound);
-        QStringList conditions;
-        for (int i = 0; i < names.size(); ++i) {
-            Field &f = field(names[i]);
-            const QString column = quoteName(f.name());
-            const QVariant value = Field::convert(values[i], f.type());
-            if (!value.isValid() || value.isNull()) {
-                conditions.append(column + QStringLiteral(" IS NULL"));
-                continue;
-            }
-            const QString parameter = QStringLiteral("__l%1").arg(i);
-            if ((options & LocateOption::PartialKey) && value.typeId() == QMetaType::QString) {
-                bound.set(parameter, QString(escapeLike(value.toString()) + QLatin1Char('%')));
-                conditions.append(column + QStringLiteral(" LIKE :") + parameter
-                                  + QStringLiteral(" ESCAPE '\\'"));
-            } else {
-                bound.set(parameter, value);
-                conditions.append(column + QStringLiteral(" = :") + parameter
-                                  + ((options & LocateOption::CaseInsensitive)
-                                         ? QStringLiteral(" COLLATE NOCASE") : QString()));
-            }
-        }
         where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
-            + conditions.join(QStringLiteral(" AND "));
+            + matchClause(names, values, options, bound);
         Statement statement(*m_connection, QStringLiteral("SELECT rowid FROM ")
                                                + quoteName(m_tableName) + where + orderClause()
                                                + QStringLiteral(" LIMIT 1"));
@@ -1066,6 +1095,16 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values,
             }
         }
         return {};
+    }
+    if (!m_held.isEmpty()) {
+        const int position = heldAwareFind(names, values, {});
+        if (position < 0)
+            return {};
+        const RowValues row = rowAtPosition(position);
+        QVariantList got;
+        for (const QString &result : results)
+            got.append(row.value(field(result).index()));
+        return pack(got);
     }
     Params bound = m_params;
     QString where = whereClause(bound);
@@ -1150,6 +1189,10 @@ void Dataset::insert()
 void Dataset::beginInsert(bool appendAtEnd)
 {
     requireActive();
+    // A new row of a master that holds the unsaved edits of another row leaves that row
+    // without saving it: its held edits go, and a later save cannot write them unseen.
+    if (m_holdEdits && !m_masterLink && isHolding() && hasHeldEdits())
+        dropHeldEdits();
     checkBrowseMode();
     if (isQuery())
         throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
@@ -1196,46 +1239,58 @@ void Dataset::edit()
         throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
                             QStringLiteral("query datasets are read-only"));
     fire(beforeEdit);
+    if (m_connection->transactionDepth() > 0)
+        refetchForRoutine();
     m_original = m_buffer;
     m_modified = false;
     setState(DatasetState::Edit);
     fire(afterEdit);
 }
 
-void Dataset::writeRow()
+// The data columns whose values differ between two rows.
+QList<int> Dataset::changedColumns(const RowValues &now, const RowValues &before) const
 {
-    const qint64 key = m_keys[size_t(m_position)];
-    if (m_state == DatasetState::Edit) {
-        QStringList assignments;
-        QList<int> changed;
-        for (int i = 0; i < m_dataFieldCount; ++i) {
-            const QVariant &now = m_buffer[i];
-            const QVariant &before = m_original.value(i);
-            const bool same = (now.isNull() && before.isNull()) || (now == before && now.typeId() == before.typeId());
-            if (!same)
-                changed.append(i);
-        }
-        if (changed.isEmpty())
-            return;
-        for (int n = 0; n < changed.size(); ++n)
-            assignments.append(quoteName(m_fields[changed[n]]->name()) + QStringLiteral(" = ?")
-                               + QString::number(n + 1));
-        Statement statement(*m_connection, QStringLiteral("UPDATE ") + quoteName(m_tableName)
-                                               + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
-                                               + QStringLiteral(" WHERE rowid = ?")
-                                               + QString::number(changed.size() + 1));
-        for (int n = 0; n < changed.size(); ++n)
-            statement.bindAt(n + 1, m_buffer[changed[n]]);
-        statement.bindAt(int(changed.size()) + 1, key);
-        statement.execute();
-        m_rowCache.insert(key, m_buffer);
-        return;
-    }
+    QList<int> changed;
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        if (!sameValue(now.value(i), before.value(i)))
+            changed.append(i);
+    return changed;
+}
 
+bool Dataset::sameValue(const QVariant &a, const QVariant &b)
+{
+    const bool aNull = !a.isValid() || a.isNull();
+    const bool bNull = !b.isValid() || b.isNull();
+    if (aNull || bNull)
+        return aNull == bNull;
+    return a == b && a.typeId() == b.typeId();
+}
+
+// Writes `columns` of `values` into stored row `key`.
+void Dataset::updateRow(qint64 key, const RowValues &values, const QList<int> &columns)
+{
+    QStringList assignments;
+    for (int n = 0; n < columns.size(); ++n)
+        assignments.append(quoteName(m_fields[columns[n]]->name()) + QStringLiteral(" = ?")
+                           + QString::number(n + 1));
+    Statement statement(*m_connection, QStringLiteral("UPDATE ") + quoteName(m_tableName)
+                                           + QStringLiteral(" SET ") + assignments.join(QStringLiteral(", "))
+                                           + QStringLiteral(" WHERE rowid = ?")
+                                           + QString::number(columns.size() + 1));
+    for (int n = 0; n < columns.size(); ++n)
+        statement.bindAt(n + 1, values[columns[n]]);
+    statement.bindAt(int(columns.size()) + 1, key);
+    statement.execute();
+}
+
+// Inserts a row of the non-null data columns of `values` (leaving out column `skip`); returns
+// its key.
+qint64 Dataset::insertRow(const RowValues &values, int skip)
+{
     QStringList columns;
     QList<int> written;
     for (int i = 0; i < m_dataFieldCount; ++i) {
-        if (m_buffer[i].isValid() && !m_buffer[i].isNull()) {
+        if (i != skip && values.value(i).isValid() && !values.value(i).isNull()) {
             columns.append(quoteName(m_fields[i]->name()));
             written.append(i);
         }
@@ -1250,13 +1305,27 @@ void Dataset::writeRow()
         sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
             + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
     }
-    {
-        Statement statement(*m_connection, sql);
-        for (int n = 0; n < written.size(); ++n)
-            statement.bindAt(n + 1, m_buffer[written[n]]);
-        statement.execute();
+    Statement statement(*m_connection, sql);
+    for (int n = 0; n < written.size(); ++n)
+        statement.bindAt(n + 1, values[written[n]]);
+    statement.execute();
+    return m_connection->lastInsertId();
+}
+
+void Dataset::writeRow()
+{
+    const qint64 key = m_keys[size_t(m_position)];
+    if (m_state == DatasetState::Edit) {
+        const QList<int> changed = changedColumns(m_buffer, m_original);
+        if (changed.isEmpty())
+            return;
+        checkNotStale(key, m_original, changed, m_buffer);
+        updateRow(key, m_buffer, changed);
+        m_rowCache.insert(key, m_buffer);
+        return;
     }
-    const qint64 newKey = m_connection->lastInsertId();
+
+    const qint64 newKey = insertRow(m_buffer, -1);
     m_keys[size_t(m_position)] = newKey;
     const size_t at = size_t(m_position);
     m_keysAscending = m_keysAscending && (at == 0 || m_keys[at - 1] < newKey)
@@ -1353,6 +1422,10 @@ void Dataset::post()
     requireActive();
     if (!isEditing())
         return;
+    if (!writesThrough()) {
+        postHeld();
+        return;
+    }
     // Without commit() the guard rolls back what the events wrote: a refusal by beforePost or a
     // failed write leaves the row being edited with its values and nothing written.
     std::optional<TransactionGuard> tx(std::in_place, *m_connection);
@@ -1420,32 +1493,10 @@ void Dataset::cancel()
     fire(afterCancel);
 }
 
-void Dataset::deleteRecord()
+// Takes the current row (`key`), just deleted, out of the rows, with its pending edits, and
+// makes the row that follows it current.
+void Dataset::removeCurrentRow(qint64 key)
 {
-    requireActive();
-    if (m_state == DatasetState::Insert) {
-        cancel();
-        return;
-    }
-    if (m_keys.empty())
-        throw DatabaseError(QStringLiteral("لا توجد سجلات"),
-                            QStringLiteral("cannot delete from an empty dataset"));
-    if (isQuery())
-        throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
-                            QStringLiteral("query datasets are read-only"));
-    // A refusal by beforeDelete (or by the file) leaves the row as it is, edits and all; the
-    // guard rolls back what the events wrote.
-    std::optional<TransactionGuard> tx(std::in_place, *m_connection);
-    fire(beforeDelete);
-    fire(beforeScroll);
-    if (m_position < 0 || m_position >= int(m_keys.size()) || m_state == DatasetState::Insert)
-        throw DatabaseError(QString(), QStringLiteral("beforeDelete left no row to delete"));
-    const RowSnapshot before = snapshot();
-    const qint64 key = m_keys[size_t(m_position)];
-    m_connection->execute(QStringLiteral("DELETE FROM ") + quoteName(m_tableName)
-                              + QStringLiteral(" WHERE rowid = :key"),
-                          {{QStringLiteral("key"), key}});
-    // The row is gone: so are its pending edits.
     m_modified = false;
     setState(DatasetState::Browse);
     const int removed = m_position;
@@ -1460,6 +1511,48 @@ void Dataset::deleteRecord()
     m_eof = m_keys.empty();
     if (!m_disableCount)
         emit currentRowChanged(m_position);
+}
+
+void Dataset::deleteRecord()
+{
+    requireActive();
+    if (m_state == DatasetState::Insert) {
+        cancel();
+        return;
+    }
+    if (m_keys.empty())
+        throw DatabaseError(QStringLiteral("لا توجد سجلات"),
+                            QStringLiteral("cannot delete from an empty dataset"));
+    if (isQuery())
+        throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
+                            QStringLiteral("query datasets are read-only"));
+    if (m_holdEdits) {
+        const qint64 key = currentKey();
+        const bool holding = m_forceHold || m_connection->transactionDepth() == 0;
+        if ((holding && (m_masterLink || isProvisionalKey(key)))
+            || (!holding && isProvisionalKey(key))) {
+            deleteHeld();
+            return;
+        }
+        if (holding)
+            dropHeldRows();   // the stored row of a master is erased: its unit's edits go
+        else
+            m_held.remove(key);   // a routine deletes a stored row the user had changed
+    }
+    // A refusal by beforeDelete (or by the file) leaves the row as it is, edits and all; the
+    // guard rolls back what the events wrote.
+    std::optional<TransactionGuard> tx(std::in_place, *m_connection);
+    fire(beforeDelete);
+    fire(beforeScroll);
+    if (m_position < 0 || m_position >= int(m_keys.size()) || m_state == DatasetState::Insert)
+        throw DatabaseError(QString(), QStringLiteral("beforeDelete left no row to delete"));
+    const RowSnapshot before = snapshot();
+    const qint64 key = m_keys[size_t(m_position)];
+    m_connection->execute(QStringLiteral("DELETE FROM ") + quoteName(m_tableName)
+                              + QStringLiteral(" WHERE rowid = :key"),
+                          {{QStringLiteral("key"), key}});
+    // The row is gone: so are its pending edits.
+    removeCurrentRow(key);
     try {
         fire(afterDelete);
         tx->commit();
@@ -1527,6 +1620,636 @@ void Dataset::masterChanged()
     }
     notifyDetails();
     fire(afterScroll);
+}
+
+// ---------------------------------------------------------------- held edits and stale rows
+//
+// The write path of a dataset that holds edits (see the class comment). Held rows live in
+// m_held by key; readKeys places the new and changed ones among the stored rows
+// (mergeHeldRows), fetchRow reads them from memory, locate and lookup look at them too
+// (heldAwareFind). applyHeldEdits writes them inside the caller's transaction and keeps a
+// snapshot that a rollback gives back (transactionRolledBack).
+
+namespace {
+
+constexpr qint64 ProvisionalKeyBase = qint64(1) << 52;
+qint64 lastProvisionalKey = ProvisionalKeyBase;
+
+} // namespace
+
+struct Dataset::HeldSnapshot
+{
+    QHash<qint64, HeldRow> held;
+    quint64 order = 0;
+    int depth = 0;
+    qint64 currentKey = 0;
+    int position = -1;
+};
+
+bool Dataset::isProvisionalKey(qint64 key)
+{
+    return key >= ProvisionalKeyBase;
+}
+
+const Dataset::HeldRow *Dataset::heldRow(qint64 key) const
+{
+    const auto it = m_held.constFind(key);
+    return it == m_held.cend() ? nullptr : &it.value();
+}
+
+void Dataset::setHoldEdits(bool hold)
+{
+    if (hold == m_holdEdits)
+        return;
+    if (!hold && hasHeldEdits())
+        dropHeldEdits();
+    m_holdEdits = hold;
+}
+
+bool Dataset::isHolding() const
+{
+    return m_holdEdits && m_connection && m_connection->transactionDepth() == 0;
+}
+
+bool Dataset::hasHeldEdits() const
+{
+    if (!m_held.isEmpty())
+        return true;
+    for (const auto &detail : m_details)
+        if (detail && detail->hasHeldEdits())
+            return true;
+    return false;
+}
+
+// Whether the row being posted is written now: not when the dataset holds edits and no
+// routine's transaction is open, nor (inside one) when the row is still held or is a new row
+// of a master row that is.
+bool Dataset::writesThrough() const
+{
+    if (!m_holdEdits)
+        return true;
+    if (m_forceHold || m_connection->transactionDepth() == 0)
+        return false;
+    if (m_state == DatasetState::Edit)
+        return !heldRow(currentKey());
+    if (m_masterLink) {
+        for (const QString &name : std::as_const(m_masterLink->detailFields)) {
+            const int index = m_fieldIndex.value(name.toLower(), -1);
+            const QVariant value = index >= 0 ? m_buffer.value(index) : QVariant();
+            if (value.isValid() && !value.isNull() && isProvisionalKey(value.toLongLong()))
+                return false;
+        }
+    }
+    return true;
+}
+
+void Dataset::postHeld()
+{
+    fire(beforePost);
+    if (!isEditing())   // the event settled the row itself
+        return;
+    const bool wasInsert = m_state == DatasetState::Insert;
+    const RowSnapshot edited = snapshot();
+    const qint64 key = edited.key;
+    const std::optional<HeldRow> heldBefore =
+        heldRow(key) ? std::optional<HeldRow>(*heldRow(key)) : std::nullopt;
+    holdCurrentRow();
+    m_modified = false;
+    setState(DatasetState::Browse);
+    if (!m_disableCount)
+        emit rowChanged(m_position);
+    try {
+        fire(afterPost);
+    } catch (...) {
+        // Back to the editing state with the row as it was typed; nothing was held of it.
+        const qint64 heldKey = m_keys[size_t(edited.position)];
+        if (wasInsert) {
+            m_held.remove(heldKey);
+            m_rowCache.remove(heldKey);
+            if (m_positionsBuilt)
+                m_positions.remove(heldKey);
+            m_keys[size_t(edited.position)] = 0;
+        } else if (heldBefore) {
+            m_held.insert(key, *heldBefore);
+        } else {
+            m_held.remove(key);
+        }
+        if (edited.cached)
+            m_rowCache.insert(key, *edited.cached);
+        m_position = edited.position;
+        m_buffer = edited.buffer;
+        m_original = edited.original;
+        m_modified = edited.modified;
+        setState(edited.state);
+        if (!m_disableCount)
+            emit rowChanged(m_position);
+        throw;
+    }
+    if (wasInsert)
+        notifyDetails();
+}
+
+void Dataset::holdCurrentRow()
+{
+    const size_t at = size_t(m_position);
+    const qint64 key = m_keys[at];
+    RowValues data = m_buffer.mid(0, m_dataFieldCount);
+    if (m_state == DatasetState::Insert) {
+        const qint64 provisional = ++lastProvisionalKey;
+        const int rowId = m_rowIdField.isEmpty()
+            ? -1 : m_fieldIndex.value(m_rowIdField.toLower(), -1);
+        if (rowId >= 0) {
+            m_buffer[rowId] = Field::convert(provisional, m_fields[rowId]->type());
+            data[rowId] = m_buffer[rowId];
+        }
+        m_held.insert(provisional, HeldRow{HeldKind::Inserted, data, {}, ++m_heldOrder});
+        m_keys[at] = provisional;
+        m_keysAscending = m_keysAscending && (at == 0 || m_keys[at - 1] < provisional)
+            && (at + 1 == m_keys.size() || provisional < m_keys[at + 1]);
+        keyPlacedAt(provisional, m_position);
+        m_rowCache.insert(provisional, m_buffer);
+        return;
+    }
+    auto it = m_held.find(key);
+    if (it != m_held.end()) {
+        it->values = data;
+    } else {
+        const RowValues read = m_original.mid(0, m_dataFieldCount);
+        if (changedColumns(data, read).isEmpty())
+            return;
+        m_held.insert(key, HeldRow{HeldKind::Changed, data, read, ++m_heldOrder});
+    }
+    m_rowCache.insert(key, m_buffer);
+}
+
+void Dataset::deleteHeld()
+{
+    fire(beforeDelete);
+    fire(beforeScroll);
+    if (m_position < 0 || m_position >= int(m_keys.size()) || m_state == DatasetState::Insert)
+        throw DatabaseError(QString(), QStringLiteral("beforeDelete left no row to delete"));
+    const qint64 key = m_keys[size_t(m_position)];
+    if (isProvisionalKey(key)) {
+        m_held.remove(key);   // its details' held rows are dropped when the unit is applied
+    } else {
+        const HeldRow *held = heldRow(key);
+        const RowValues read = held ? held->read
+                                    : (m_state == DatasetState::Edit ? m_original : m_buffer)
+                                          .mid(0, m_dataFieldCount);
+        const quint64 order = held ? held->order : ++m_heldOrder;
+        m_held.insert(key, HeldRow{HeldKind::Deleted, {}, read, order});
+    }
+    removeCurrentRow(key);
+    fire(afterDelete);
+    notifyDetails();
+    fire(afterScroll);
+}
+
+// Takes the held changed and deleted rows out of the stored keys just read and places the held
+// new and changed rows that belong to the dataset (its master link and filter) by its order.
+void Dataset::mergeHeldRows()
+{
+    std::erase_if(m_keys, [this](qint64 key) { return m_held.contains(key); });
+    QList<qint64> keys = m_held.keys();
+    std::sort(keys.begin(), keys.end(), [this](qint64 a, qint64 b) {
+        return m_held.value(a).order < m_held.value(b).order;
+    });
+    for (const qint64 key : std::as_const(keys)) {
+        const HeldRow &row = m_held[key];
+        if (row.kind == HeldKind::Deleted || !heldRowBelongs(row.values))
+            continue;
+        m_keys.insert(m_keys.begin() + heldSortPosition(key, row.values), key);
+    }
+    m_keysAscending = std::is_sorted(m_keys.begin(), m_keys.end());
+}
+
+bool Dataset::heldRowBelongs(const RowValues &values)
+{
+    if (m_masterLink) {
+        Dataset *master = m_master.data();
+        if (!master || !master->isActive() || master->m_position < 0)
+            return false;
+        for (int i = 0; i < m_masterLink->detailFields.size(); ++i) {
+            const int index = m_fieldIndex.value(m_masterLink->detailFields[i].toLower(), -1);
+            const QVariant mine = index >= 0 ? values.value(index) : QVariant();
+            const QVariant wanted = master->field(m_masterLink->masterFields[i]).value();
+            if (!mine.isValid() || mine.isNull() || !wanted.isValid() || wanted.isNull()
+                || compareValues(mine, wanted) != 0)
+                return false;
+        }
+    }
+    if (m_filter.trimmed().isEmpty())
+        return true;
+    // The filter is SQL: ask SQLite about the row's values under the table's name.
+    Params bound = m_params;
+    QStringList columns;
+    for (int i = 0; i < m_dataFieldCount; ++i) {
+        const QString parameter = QStringLiteral("__h%1").arg(i);
+        bound.set(parameter, values.value(i));
+        columns.append(QStringLiteral(":") + parameter + QStringLiteral(" AS ")
+                       + quoteName(m_fields[i]->name()));
+    }
+    Statement statement(*m_connection, QStringLiteral("SELECT 1 FROM (SELECT ")
+                                           + columns.join(QStringLiteral(", "))
+                                           + QStringLiteral(") AS ") + quoteName(m_tableName)
+                                           + QStringLiteral(" WHERE (") + m_filter
+                                           + QLatin1Char(')'));
+    statement.bind(bound);
+    return statement.next();
+}
+
+// Where a held row goes among m_keys, which are in the dataset's order: by the sort fields,
+// then by key (a new row's provisional key after every stored one).
+int Dataset::heldSortPosition(qint64 key, const RowValues &values)
+{
+    QList<QPair<int, bool>> order;
+    for (const QString &part : splitNames(m_indexFieldNames)) {
+        const QStringList words = part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool descending = words.size() == 2
+            && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        if (Field *f = findField(words.value(0)); f && f->kind() == FieldKind::Data)
+            order.append({f->index(), descending});
+    }
+    auto valuesOf = [this](qint64 other) {
+        if (const HeldRow *held = heldRow(other))
+            return held->values;
+        auto it = m_rowCache.constFind(other);
+        if (it != m_rowCache.cend())
+            return it.value();
+        const RowValues row = fetchRow(other);
+        m_rowCache.insert(other, row);
+        return row;
+    };
+    auto before = [&](qint64 otherKey, const RowValues &other) {
+        for (const auto &[index, descending] : order) {
+            const int c = compareValues(other.value(index), values.value(index));
+            if (c != 0)
+                return descending ? c > 0 : c < 0;
+        }
+        return otherKey < key;
+    };
+    int low = 0;
+    int high = int(m_keys.size());
+    while (low < high) {
+        const int middle = (low + high) / 2;
+        const qint64 other = m_keys[size_t(middle)];
+        if (before(other, valuesOf(other)))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+// locate over stored and held rows: the first match in the dataset's order, or -1.
+int Dataset::heldAwareFind(const QStringList &names, const QVariantList &values,
+                           LocateOptions options)
+{
+    int found = -1;
+    {
+        Params bound = m_params;
+        QString where = whereClause(bound);
+        where += (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+            + matchClause(names, values, options, bound);
+        QStringList heldKeys;
+        for (auto it = m_held.cbegin(); it != m_held.cend(); ++it) {
+            if (isProvisionalKey(it.key()))
+                continue;
+            const QString parameter = QStringLiteral("__k%1").arg(heldKeys.size());
+            bound.set(parameter, it.key());
+            heldKeys.append(QStringLiteral(":") + parameter);
+        }
+        if (!heldKeys.isEmpty())
+            where += QStringLiteral(" AND rowid NOT IN (") + heldKeys.join(QStringLiteral(", "))
+                + QLatin1Char(')');
+        Statement statement(*m_connection, QStringLiteral("SELECT rowid FROM ")
+                                               + quoteName(m_tableName) + where + orderClause()
+                                               + QStringLiteral(" LIMIT 1"));
+        statement.bind(bound);
+        if (statement.next())
+            found = positionOfKey(sqlite3_column_int64(statement.handle(), 0));
+    }
+    const bool caseInsensitive = bool(options & LocateOption::CaseInsensitive);
+    for (auto it = m_held.cbegin(); it != m_held.cend(); ++it) {
+        if (it->kind == HeldKind::Deleted)
+            continue;
+        const int position = positionOfKey(it.key());
+        if (position < 0 || (found >= 0 && position >= found))
+            continue;
+        const RowValues row = position == m_position ? m_buffer : it->values;
+        bool match = true;
+        for (int i = 0; i < names.size() && match; ++i) {
+            const Field &f = field(names[i]);
+            const QVariant have = row.value(f.index());
+            const QVariant want = Field::convert(values[i], f.type());
+            if (!want.isValid() || want.isNull())
+                match = !have.isValid() || have.isNull();
+            else if ((options & LocateOption::PartialKey) && want.typeId() == QMetaType::QString)
+                match = have.toString().startsWith(want.toString(), caseInsensitive
+                                                       ? Qt::CaseInsensitive : Qt::CaseSensitive);
+            else
+                match = compareValues(have, want, caseInsensitive) == 0;
+        }
+        if (match)
+            found = position;
+    }
+    return found;
+}
+
+void Dataset::applyHeldEdits()
+{
+    requireActive();
+    if (m_connection->transactionDepth() == 0)
+        throw DatabaseError(QString(), QStringLiteral("held edits are applied inside a transaction"));
+    postPendingHeld();
+    snapshotHeld(m_connection->transactionDepth());
+    writeHeldRows(nullptr);
+    rereadAfterApply();
+}
+
+// Posts the row being edited of this dataset and of its details as held rows; an empty row
+// its rule discards goes away.
+void Dataset::postPendingHeld()
+{
+    if (isActive() && isEditing()) {
+        const bool previous = m_forceHold;
+        m_forceHold = true;
+        try {
+            checkBrowseMode();
+        } catch (const Abort &) {
+            if (isEditing()) {
+                m_forceHold = previous;
+                throw;
+            }
+        } catch (...) {
+            m_forceHold = previous;
+            throw;
+        }
+        m_forceHold = previous;
+    }
+    for (const auto &detail : std::as_const(m_details))
+        if (detail && detail->m_holdEdits && detail->isActive())
+            detail->postPendingHeld();
+}
+
+void Dataset::snapshotHeld(int depth)
+{
+    auto saved = std::make_unique<HeldSnapshot>();
+    saved->held = m_held;
+    saved->order = m_heldOrder;
+    saved->depth = depth;
+    saved->currentKey = currentKey();
+    saved->position = m_position;
+    m_heldBeforeApply = std::move(saved);
+    for (const auto &detail : std::as_const(m_details))
+        if (detail && detail->m_holdEdits && detail->isActive())
+            detail->snapshotHeld(depth);
+}
+
+// Writes the held rows in the order they were held; the master link of a detail's rows takes
+// the master's real keys (`masterKeys`). Then the details' rows.
+void Dataset::writeHeldRows(const QHash<qint64, qint64> *masterKeys)
+{
+    QList<qint64> keys = m_held.keys();
+    std::sort(keys.begin(), keys.end(), [this](qint64 a, qint64 b) {
+        return m_held.value(a).order < m_held.value(b).order;
+    });
+    QList<int> links;
+    if (m_masterLink)
+        for (const QString &name : std::as_const(m_masterLink->detailFields))
+            if (const int index = m_fieldIndex.value(name.toLower(), -1); index >= 0)
+                links.append(index);
+    const int rowId = m_rowIdField.isEmpty() ? -1 : m_fieldIndex.value(m_rowIdField.toLower(), -1);
+    QList<int> everyColumn;
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        everyColumn.append(i);
+    QHash<qint64, qint64> written;
+    for (const qint64 key : std::as_const(keys)) {
+        const HeldRow &row = m_held[key];
+        RowValues values = row.values;
+        bool orphan = false;
+        if (row.kind != HeldKind::Deleted) {
+            for (const int index : std::as_const(links)) {
+                const QVariant link = values.value(index);
+                if (!link.isValid() || link.isNull() || !isProvisionalKey(link.toLongLong()))
+                    continue;
+                if (masterKeys && masterKeys->contains(link.toLongLong()))
+                    values[index] = Field::convert(masterKeys->value(link.toLongLong()),
+                                                   m_fields[index]->type());
+                else
+                    orphan = true;
+            }
+        }
+        switch (row.kind) {
+        case HeldKind::Deleted:
+            checkNotStale(key, row.read, everyColumn, {});
+            m_connection->execute(QStringLiteral("DELETE FROM ") + quoteName(m_tableName)
+                                      + QStringLiteral(" WHERE rowid = :key"),
+                                  {{QStringLiteral("key"), key}});
+            break;
+        case HeldKind::Changed: {
+            if (orphan)
+                break;
+            const QList<int> changed = changedColumns(values, row.read);
+            if (changed.isEmpty())
+                break;
+            checkNotStale(key, row.read, changed, values);
+            updateRow(key, values, changed);
+            break;
+        }
+        case HeldKind::Inserted:
+            if (!orphan)
+                written.insert(key, insertRow(values, rowId));
+            break;
+        }
+    }
+    m_held.clear();
+    m_rowCache.clear();
+    m_appliedKeys = written;
+    for (const auto &detail : std::as_const(m_details))
+        if (detail && detail->m_holdEdits && detail->isActive())
+            detail->writeHeldRows(&written);
+}
+
+// After an apply: the stored rows again, on the same row under its real key; then the details.
+void Dataset::rereadAfterApply()
+{
+    const qint64 current = currentKey();
+    const qint64 target = m_appliedKeys.value(current, current);
+    const int previous = m_position;
+    m_modified = false;
+    setState(DatasetState::Browse);
+    readKeys();
+    int position = target != 0 ? positionOfKey(target) : -1;
+    if (position < 0)
+        position = previous;
+    m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
+    m_bof = m_position <= 0;
+    m_eof = m_keys.empty();
+    loadCurrent();
+    if (!m_disableCount) {
+        emit rowsReset();
+        emit currentRowChanged(m_position);
+    }
+    for (const auto &detail : std::as_const(m_details))
+        if (detail && detail->isActive())
+            detail->rereadAfterApply();
+}
+
+void Dataset::dropHeldEdits()
+{
+    if (!isActive()) {
+        m_held.clear();
+        return;
+    }
+    dropHeldRows();
+    reread();
+    for (const auto &detail : std::as_const(m_details)) {
+        if (detail && detail->isActive() && detail->m_masterLink) {
+            detail->m_masterLink->seen = false;
+            detail->masterChanged();
+        }
+    }
+    fire(afterScroll);
+}
+
+void Dataset::dropHeldRows()
+{
+    if (isActive() && isEditing())
+        cancel();
+    m_held.clear();
+    m_heldBeforeApply.reset();
+    for (const auto &detail : std::as_const(m_details))
+        if (detail)
+            detail->dropHeldRows();
+}
+
+// Refuses, with nothing written, a write of stored row `key` whose `columns` are no longer
+// what was `read`, unless they already hold what is being `written`.
+void Dataset::checkNotStale(qint64 key, const RowValues &read, const QList<int> &columns,
+                           const RowValues &written)
+{
+    bool found = false;
+    const RowValues stored = storedRow(key, &found);
+    if (!found)
+        refuseStale(key, read, true, {}, QString());
+    // Compared in their stored form: a time kept in a row to the millisecond is stored to the
+    // second.
+    auto same = [](const QVariant &a, const QVariant &b) {
+        const bool aNull = !a.isValid() || a.isNull();
+        const bool bNull = !b.isValid() || b.isNull();
+        if (aNull || bNull)
+            return aNull == bNull;
+        return SqlValue::toStorage(a) == SqlValue::toStorage(b);
+    };
+    for (const int column : columns) {
+        const QVariant now = stored.value(column);
+        if (same(now, read.value(column)))
+            continue;
+        if (!written.isEmpty() && same(now, written.value(column)))
+            continue;
+        refuseStale(key, read, false, stored.mid(0, m_dataFieldCount),
+                    QStringLiteral("%1 read %2, stored %3")
+                        .arg(m_fields[column]->name(), read.value(column).toString(),
+                             now.toString()));
+    }
+}
+
+void Dataset::refuseStale(qint64 key, const RowValues &read, bool deleted, const RowValues &stored,
+                          const QString &difference)
+{
+    const StaleRow row{key, deleted, stored, read};
+    QString message;
+    if (describeStaleRow)
+        message = describeStaleRow(*this, row);
+    if (message.isEmpty())
+        message = deleted ? QStringLiteral("لم يحفظ التعديل: حذف مستخدم آخر هذا السجل بعد أن "
+                                           "قرأته")
+                          : QStringLiteral("لم يحفظ التعديل: غيّر مستخدم آخر هذا السجل بعد أن "
+                                           "قرأته. أعد قراءته ثم أعد التعديل");
+    throw StaleRowError(message, QStringLiteral("row %1 of %2 changed since it was read: %3")
+                                     .arg(key)
+                                     .arg(m_tableName, deleted ? QStringLiteral("deleted")
+                                                               : difference));
+}
+
+// A routine (inside a transaction, holding the write lock) edits the row as stored now, not
+// as it was read: its own earlier writes by SQL are then no conflict.
+void Dataset::refetchForRoutine()
+{
+    const qint64 key = currentKey();
+    if (key == 0 || heldRow(key) || isProvisionalKey(key))
+        return;
+    bool found = false;
+    RowValues row = storedRow(key, &found);
+    if (!found)
+        return;   // the post will refuse it as deleted
+    if (changedColumns(row, m_buffer).isEmpty())
+        return;
+    m_buffer = row;
+    m_rowCache.insert(key, row);
+    if (!m_disableCount)
+        emit rowChanged(m_position);
+}
+
+// A routine's transaction committed: the rows it wrote by SQL are read again when shown, and
+// the current row is the stored one, so that a later edit starts from what is stored.
+void Dataset::transactionCommitted()
+{
+    m_heldBeforeApply.reset();
+    m_appliedKeys.clear();
+    if (!isActive() || isQuery())
+        return;
+    const qint64 key = currentKey();
+    m_rowCache.clear();
+    if (isEditing() || key == 0 || heldRow(key) || isProvisionalKey(key))
+        return;
+    try {
+        bool found = false;
+        const RowValues row = storedRow(key, &found);
+        if (found && !changedColumns(row, m_buffer).isEmpty()) {
+            m_buffer = row;
+            if (!m_disableCount)
+                emit rowChanged(m_position);
+        }
+    } catch (...) {
+        // The row is read again when it is next shown.
+    }
+}
+
+// A rollback undid an apply made inside it: the held edits come back and the rows are read
+// again, on the row that was current before the apply.
+void Dataset::transactionRolledBack(int depth) noexcept
+{
+    if (!m_heldBeforeApply || m_heldBeforeApply->depth <= depth)
+        return;
+    const std::unique_ptr<HeldSnapshot> saved = std::move(m_heldBeforeApply);
+    m_held = saved->held;
+    m_heldOrder = saved->order;
+    m_appliedKeys.clear();
+    if (!isActive())
+        return;
+    try {
+        m_modified = false;
+        setState(DatasetState::Browse);
+        readKeys();
+        int position = saved->currentKey != 0 ? positionOfKey(saved->currentKey) : -1;
+        if (position < 0)
+            position = saved->position;
+        m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
+        m_bof = m_position <= 0;
+        m_eof = m_keys.empty();
+        loadCurrent();
+        if (!m_disableCount) {
+            emit rowsReset();
+            emit currentRowChanged(m_position);
+        }
+    } catch (...) {
+        try {
+            close();
+        } catch (...) {
+        }
+    }
 }
 
 } // namespace Platform

@@ -50,6 +50,28 @@ struct Bookmark
 // it was being edited). A post or a delete runs its before-event, the write and its after-event in
 // one transaction (a savepoint inside an open one), so the writes of the events go with the
 // row's or not at all. Views follow the dataset through the Qt signals.
+//
+// Held edits. A table dataset set to hold edits (setHoldEdits) keeps what the user types in
+// memory instead of writing it: a post or a delete made outside any transaction is held; the
+// events run as usual (rules check and compute while the user types), but nothing reaches the
+// file, so no other reader (stock, balances, lists, numbering) sees it and no lock is taken.
+// A new row gets a provisional key (isProvisionalKey), also in its INTEGER PRIMARY KEY column,
+// so that the rows of its details link to it; the dataset shows its held rows in place (in
+// its order, under its filter and master link) and finds them with locate and lookup. The held
+// edits of a master and of its details (recursively) form one unit: applyHeldEdits writes them
+// all inside the caller's transaction (the master's rows first, then the details' with their
+// links turned into the master's real keys); dropHeldEdits forgets them and shows the stored
+// rows again. A transaction that rolls back after applying gives the held edits back as they
+// were. Inside a transaction (a routine of the program) the dataset writes through as usual,
+// except that a row still held stays held. A delete of a stored row of a master (a dataset
+// without master) is an erase: it drops the unit's held edits and is written at once; a new
+// row of a master that holds edits leaves them unsaved (they are dropped first).
+//
+// Stale rows. A write of an edited stored row compares the stored values of the columns it
+// writes with those it read (a held delete compares the whole row); when another user changed
+// or deleted the row meanwhile it is refused with StaleRowError (describeStaleRow words the
+// message) and nothing is written. A routine's edit (inside a transaction, which holds the
+// file's write lock) starts from the stored row, read again.
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -168,6 +190,42 @@ public:
     // The key (rowid) of the current row of a table dataset; 0 for a new row or a query.
     qint64 currentKey() const;
 
+    // --- held edits (see the class comment)
+    // Sets whether posts and deletes made outside a transaction are held. Turning it off drops
+    // the held edits.
+    void setHoldEdits(bool hold);
+    bool holdsEdits() const { return m_holdEdits; }
+    // Whether a post or delete made now would be held: the dataset holds edits and no
+    // transaction is open on its connection.
+    bool isHolding() const;
+    // Whether this dataset, or one of its details, keeps edits not yet written.
+    bool hasHeldEdits() const;
+    // Posts pending changes of this dataset and its details (held), then writes every held edit
+    // of the unit in order: this dataset's rows, then each detail's with its master link turned
+    // into the master's real key (a detail row of a new master row that went away is dropped).
+    // Must run inside the caller's transaction (DatabaseError otherwise); a changed or deleted
+    // stored row is compared first (StaleRowError). Afterwards the datasets show the stored
+    // rows, on the same rows under their real keys; a rollback of the transaction gives the held
+    // edits back. Throws what the writes throw; the transaction must then roll back.
+    void applyHeldEdits();
+    // Cancels pending changes and forgets the held edits of this dataset and its details; the
+    // stored rows are read again, on the same row where it is still there.
+    void dropHeldEdits();
+    // Keys the dataset gives its new rows until they are written (far above any real rowid).
+    static bool isProvisionalKey(qint64 key);
+
+    // What a refused stale write of the dataset's row says; by default that another user
+    // changed (or deleted) the row since it was read. `stored` holds the row as stored now
+    // (empty when it was deleted), `read` the row as it was read.
+    struct StaleRow
+    {
+        qint64 key = 0;
+        bool deleted = false;
+        RowValues stored;
+        RowValues read;
+    };
+    std::function<QString(Dataset &, const StaleRow &)> describeStaleRow;
+
     // --- events
     Event beforeOpen, afterOpen, beforeClose, afterClose;
     Event beforeInsert, afterInsert, onNewRecord;
@@ -188,6 +246,7 @@ signals:
 
 private:
     friend class Field;
+    friend class Connection;
     struct MasterLink;
 
     void ensureFields();
@@ -223,9 +282,49 @@ private:
     void setState(DatasetState state);
     void beginInsert(bool appendAtEnd);
     void writeRow();
+    void removeCurrentRow(qint64 key);
+    QList<int> changedColumns(const RowValues &now, const RowValues &before) const;
+    static bool sameValue(const QVariant &a, const QVariant &b);
+    void updateRow(qint64 key, const RowValues &values, const QList<int> &columns);
+    qint64 insertRow(const RowValues &values, int skip);
+    QString matchClause(const QStringList &names, const QVariantList &values,
+                        LocateOptions options, Params &bound);
     void masterChanged();
     void notifyDetails();
     void fire(const Event &event) { if (event) event(*this); }
+
+    // Held edits and stale rows (datasetedits.cpp).
+    enum class HeldKind { Inserted, Changed, Deleted };
+    struct HeldRow
+    {
+        HeldKind kind = HeldKind::Inserted;
+        RowValues values;     // data columns as held (empty for a deleted row)
+        RowValues read;       // data columns as read from the file (changed and deleted rows)
+        quint64 order = 0;    // when it was first held: the order of writing
+    };
+    struct HeldSnapshot;
+    const HeldRow *heldRow(qint64 key) const;
+    bool writesThrough() const;
+    void postHeld();
+    void holdCurrentRow();
+    void deleteHeld();
+    void mergeHeldRows();
+    bool heldRowBelongs(const RowValues &values);
+    int heldSortPosition(qint64 key, const RowValues &values);
+    int heldAwareFind(const QStringList &names, const QVariantList &values, LocateOptions options);
+    void postPendingHeld();
+    void snapshotHeld(int depth);
+    void writeHeldRows(const QHash<qint64, qint64> *masterKeys);
+    void rereadAfterApply();
+    void dropHeldRows();
+    void checkNotStale(qint64 key, const RowValues &read, const QList<int> &columns,
+                       const RowValues &written);
+    [[noreturn]] void refuseStale(qint64 key, const RowValues &read, bool deleted,
+                                  const RowValues &stored, const QString &difference);
+    RowValues storedRow(qint64 key, bool *found);
+    void refetchForRoutine();
+    void transactionCommitted();
+    void transactionRolledBack(int depth) noexcept;
 
     QPointer<Connection> m_connection;
     QString m_tableName;
@@ -264,6 +363,13 @@ private:
     bool m_inCalc = false;
     int m_insertPosition = -1;
     int m_disableCount = 0;
+
+    bool m_holdEdits = false;
+    bool m_forceHold = false;                // posting the pending row of an apply
+    QHash<qint64, HeldRow> m_held;           // by key; new rows under provisional keys
+    quint64 m_heldOrder = 0;
+    std::unique_ptr<HeldSnapshot> m_heldBeforeApply;   // given back by a rollback
+    QHash<qint64, qint64> m_appliedKeys;     // provisional -> real, of the last apply
 
     std::unique_ptr<MasterLink> m_masterLink;
     QPointer<Dataset> m_master;

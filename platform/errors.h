@@ -35,6 +35,23 @@ public:
     using AppError::AppError;
 };
 
+// A write refused because the stored row is no longer the one that was read: another user
+// changed or deleted it meanwhile. userMessage() says so (and, where the row records it, who and
+// when); the caller reads the row again rather than writing over the other user's change.
+class StaleRowError : public RuleError
+{
+public:
+    using RuleError::RuleError;
+};
+
+// The file stayed locked by another program's write for longer than the connection waits;
+// userMessage() asks the user to try again. Nothing of the refused routine was written.
+class BusyError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};
+
 // Stops the operation under way without a message, as a rule does after it has already
 // told the user why (or when nothing needs saying). Window slots swallow it.
 class Abort : public AppError

@@ -13,6 +13,7 @@ packages=(
     cups printer-driver-cups-pdf
     libzint-dev zbar-tools mdbtools-dev qt6-serialport-dev qt6-translations-l10n
     libreoffice-calc-nogui
+    zlib1g-dev
 )
 
 missing=()

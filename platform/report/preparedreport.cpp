@@ -1,17 +1,28 @@
 #include "preparedreport.h"
 
 #include <QDataStream>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QSaveFile>
+#include <QTemporaryFile>
+#include <QTime>
 
 #include <algorithm>
+#include <cstring>
+#include <mutex>
+#include <stdexcept>
 
 namespace Platform {
 
 namespace {
 
 const QByteArray Magic = QByteArrayLiteral("DAFATIR-PREPARED-REPORT");
-constexpr qint32 Version = 1;
+constexpr qint32 Version = 2;
+// Pages are kept in memory up to this many bytes of their compact form, then in a file.
+constexpr qint64 MemoryBudget = 16 * 1024 * 1024;
 
 QString withoutMarks(const QString &text)
 {
@@ -27,6 +38,386 @@ QString withoutMarks(const QString &text)
     return result;
 }
 
+// Appends plain values to a byte array and reads them back, for the compact page form. The
+// form lives only as long as the program runs, so it uses the machine's own byte order.
+class Packer
+{
+public:
+    explicit Packer(QByteArray &out) : m_out(out) {}
+
+    template<typename T>
+    void put(T value)
+    {
+        m_out.append(reinterpret_cast<const char *>(&value), sizeof value);
+    }
+    void put(const QString &text)
+    {
+        put(quint32(text.size()));
+        m_out.append(reinterpret_cast<const char *>(text.constData()),
+                     text.size() * qsizetype(sizeof(QChar)));
+    }
+    void put(const QColor &color)
+    {
+        put(quint8(color.isValid()));
+        put(quint32(color.rgba()));
+    }
+
+private:
+    QByteArray &m_out;
+};
+
+class Unpacker
+{
+public:
+    explicit Unpacker(const QByteArray &in) : m_data(in.constData()), m_end(m_data + in.size()) {}
+
+    template<typename T>
+    T get()
+    {
+        T value{};
+        if (m_data + sizeof value > m_end)
+            throw ReportError(QStringLiteral("a prepared page is damaged"));
+        std::memcpy(&value, m_data, sizeof value);
+        m_data += sizeof value;
+        return value;
+    }
+    QString string()
+    {
+        const quint32 length = get<quint32>();
+        const qsizetype bytes = qsizetype(length) * qsizetype(sizeof(QChar));
+        if (m_data + bytes > m_end)
+            throw ReportError(QStringLiteral("a prepared page is damaged"));
+        QString text(reinterpret_cast<const QChar *>(m_data), qsizetype(length));
+        m_data += bytes;
+        return text;
+    }
+    QColor color()
+    {
+        const bool valid = get<quint8>();
+        const QRgb rgba = get<quint32>();
+        return valid ? QColor::fromRgba(rgba) : QColor();
+    }
+
+private:
+    const char *m_data;
+    const char *m_end;
+};
+
+// How an item looks apart from where it is and what it says; items of one template object
+// share it, so a report keeps each look once.
+void packLook(QByteArray &out, const ReportItem &item)
+{
+    Packer p(out);
+    p.put(item.font.family);
+    p.put(item.font.pointSize);
+    p.put(quint8(item.font.bold | item.font.italic << 1 | item.font.underline << 2
+                 | item.wordWrap << 3 | item.keepAspect << 4 | item.centerPicture << 5));
+    p.put(item.color);
+    p.put(item.fill);
+    p.put(item.frameColor);
+    p.put(qint32(item.horizontalAlign));
+    p.put(qint32(item.verticalAlign));
+    p.put(qint8(item.direction));
+    p.put(qint32(item.frame));
+    p.put(item.frameWidth);
+    p.put(item.lineWidth);
+    p.put(qint8(item.shape));
+    p.put(item.format);
+}
+
+void unpackLook(const QByteArray &in, ReportItem &item)
+{
+    Unpacker u(in);
+    item.font.family = u.string();
+    item.font.pointSize = u.get<double>();
+    const quint8 flags = u.get<quint8>();
+    item.font.bold = flags & 1;
+    item.font.italic = flags & 2;
+    item.font.underline = flags & 4;
+    item.wordWrap = flags & 8;
+    item.keepAspect = flags & 16;
+    item.centerPicture = flags & 32;
+    item.color = u.color();
+    item.fill = u.color();
+    item.frameColor = u.color();
+    item.horizontalAlign = Qt::Alignment(u.get<qint32>());
+    item.verticalAlign = Qt::Alignment(u.get<qint32>());
+    item.direction = Qt::LayoutDirection(u.get<qint8>());
+    item.frame = u.get<qint32>();
+    item.frameWidth = u.get<double>();
+    item.lineWidth = u.get<double>();
+    item.shape = ReportShape(u.get<qint8>());
+    item.format = u.string();
+}
+
+enum ValueTag : quint8 { NoValue, Number, Date, DateTime, Time };
+
+} // namespace
+
+// The pages of a prepared report in their compact form: the looks, names and pictures items
+// share, and each page as one byte array, in memory or in a temporary file.
+class PreparedReport::Store
+{
+public:
+    struct PageEntry
+    {
+        QSizeF size;
+        Qt::LayoutDirection direction = Qt::RightToLeft;
+        bool hasTotalPages = false;
+        bool inFile = false;
+        qint64 offset = 0;      // in the file, or the index in m_memory
+        qint64 length = 0;
+    };
+
+    std::vector<PageEntry> pages;
+
+    void add(const ReportPage &page);
+    // A page; with `fillTotal` the mark of the number of pages is replaced by the number.
+    ReportPage read(int index, bool fillTotal = true) const;
+    std::shared_ptr<Store> clone() const;
+
+private:
+    quint32 lookOf(const ReportItem &item);
+    quint32 nameOf(const QString &name);
+    quint32 imageOf(const QImage &image);
+    void keep(PageEntry &entry, const QByteArray &bytes);
+    QByteArray bytesOf(const PageEntry &entry) const;
+
+    mutable std::mutex m_mutex;
+    std::vector<QByteArray> m_looks;
+    QHash<QByteArray, quint32> m_lookIndex;
+    std::vector<QString> m_names;
+    QHash<QString, quint32> m_nameIndex;
+    std::vector<QImage> m_images;
+    QHash<qint64, quint32> m_imageIndex;
+    std::vector<QByteArray> m_memory;
+    qint64 m_memoryBytes = 0;
+    std::unique_ptr<QTemporaryFile> m_file;
+    QByteArray m_lookBuffer;
+};
+
+quint32 PreparedReport::Store::lookOf(const ReportItem &item)
+{
+    m_lookBuffer.clear();
+    packLook(m_lookBuffer, item);
+    const auto found = m_lookIndex.constFind(m_lookBuffer);
+    if (found != m_lookIndex.constEnd())
+        return *found;
+    const quint32 index = quint32(m_looks.size());
+    m_looks.push_back(m_lookBuffer);
+    m_lookIndex.insert(m_lookBuffer, index);
+    return index;
+}
+
+quint32 PreparedReport::Store::nameOf(const QString &name)
+{
+    const auto found = m_nameIndex.constFind(name);
+    if (found != m_nameIndex.constEnd())
+        return *found;
+    const quint32 index = quint32(m_names.size());
+    m_names.push_back(name);
+    m_nameIndex.insert(name, index);
+    return index;
+}
+
+quint32 PreparedReport::Store::imageOf(const QImage &image)
+{
+    if (image.isNull())
+        return 0;
+    const auto found = m_imageIndex.constFind(image.cacheKey());
+    if (found != m_imageIndex.constEnd())
+        return *found;
+    m_images.push_back(image);
+    const quint32 index = quint32(m_images.size());
+    m_imageIndex.insert(image.cacheKey(), index);
+    return index;
+}
+
+void PreparedReport::Store::add(const ReportPage &page)
+{
+    std::lock_guard lock(m_mutex);
+    PageEntry entry;
+    entry.size = page.size;
+    entry.direction = page.direction;
+    QByteArray bytes;
+    Packer p(bytes);
+    p.put(quint32(page.items.size()));
+    for (const ReportItem &item : page.items) {
+        p.put(quint8(item.kind));
+        p.put(lookOf(item));
+        p.put(nameOf(item.name));
+        p.put(item.rect.x());
+        p.put(item.rect.y());
+        p.put(item.rect.width());
+        p.put(item.rect.height());
+        p.put(item.text);
+        if (item.kind == ReportItemKind::RichText)
+            p.put(item.plain);
+        if (item.kind == ReportItemKind::Picture)
+            p.put(imageOf(item.image));
+        if (item.kind == ReportItemKind::Text) {
+            if (item.text.contains(totalPagesMark()))
+                entry.hasTotalPages = true;
+            switch (item.value.typeId()) {
+            case QMetaType::QDate:
+                p.put(quint8(Date));
+                p.put(qint64(item.value.toDate().toJulianDay()));
+                break;
+            case QMetaType::QDateTime:
+                p.put(quint8(DateTime));
+                p.put(qint64(item.value.toDateTime().toMSecsSinceEpoch()));
+                break;
+            case QMetaType::QTime:
+                p.put(quint8(Time));
+                p.put(qint32(item.value.toTime().msecsSinceStartOfDay()));
+                break;
+            default:
+                if (item.value.isValid() && !item.value.isNull()) {
+                    p.put(quint8(Number));
+                    p.put(item.value.toDouble());
+                } else {
+                    p.put(quint8(NoValue));
+                }
+            }
+        }
+    }
+    keep(entry, bytes);
+    pages.push_back(entry);
+}
+
+void PreparedReport::Store::keep(PageEntry &entry, const QByteArray &bytes)
+{
+    entry.length = bytes.size();
+    if (!m_file && m_memoryBytes + bytes.size() <= MemoryBudget) {
+        entry.offset = qint64(m_memory.size());
+        m_memory.push_back(bytes);
+        m_memoryBytes += bytes.size();
+        return;
+    }
+    if (!m_file) {
+        m_file = std::make_unique<QTemporaryFile>(
+            QDir(QDir::tempPath()).filePath(QStringLiteral("dafatir-report-XXXXXX")));
+        if (!m_file->open())
+            throw ReportError(QString(QStringLiteral("no room for the pages of the report: ")
+                                      + m_file->errorString()));
+    }
+    entry.inFile = true;
+    entry.offset = m_file->size();
+    if (!m_file->seek(entry.offset) || m_file->write(bytes) != bytes.size())
+        throw ReportError(QString(QStringLiteral("no room for the pages of the report: ")
+                                  + m_file->errorString()));
+}
+
+QByteArray PreparedReport::Store::bytesOf(const PageEntry &entry) const
+{
+    if (!entry.inFile)
+        return m_memory[size_t(entry.offset)];
+    QByteArray bytes;
+    if (m_file->seek(entry.offset))
+        bytes = m_file->read(entry.length);
+    if (bytes.size() != entry.length)
+        throw ReportError(QString(QStringLiteral("a page of the report cannot be read: ")
+                                  + m_file->errorString()));
+    return bytes;
+}
+
+ReportPage PreparedReport::Store::read(int index, bool fillTotal) const
+{
+    if (index < 0 || index >= int(pages.size()))
+        throw std::out_of_range("report page");
+    std::lock_guard lock(m_mutex);
+    const PageEntry &entry = pages[size_t(index)];
+    const QByteArray bytes = bytesOf(entry);
+    ReportPage page;
+    page.size = entry.size;
+    page.direction = entry.direction;
+    Unpacker u(bytes);
+    const quint32 count = u.get<quint32>();
+    page.items.resize(count);
+    for (ReportItem &item : page.items) {
+        item.kind = ReportItemKind(u.get<quint8>());
+        const quint32 look = u.get<quint32>();
+        if (look >= m_looks.size())
+            throw ReportError(QStringLiteral("a prepared page is damaged"));
+        unpackLook(m_looks[look], item);
+        const quint32 name = u.get<quint32>();
+        if (name < m_names.size())
+            item.name = m_names[name];
+        const double x = u.get<double>();
+        const double y = u.get<double>();
+        const double width = u.get<double>();
+        const double height = u.get<double>();
+        item.rect = QRectF(x, y, width, height);
+        item.text = u.string();
+        if (item.kind == ReportItemKind::RichText)
+            item.plain = u.string();
+        if (item.kind == ReportItemKind::Picture) {
+            const quint32 image = u.get<quint32>();
+            if (image > 0 && image <= m_images.size())
+                item.image = m_images[image - 1];
+        }
+        if (item.kind == ReportItemKind::Text) {
+            switch (u.get<quint8>()) {
+            case Number: item.value = u.get<double>(); break;
+            case Date: item.value = QDate::fromJulianDay(u.get<qint64>()); break;
+            case DateTime: item.value = QDateTime::fromMSecsSinceEpoch(u.get<qint64>()); break;
+            case Time: item.value = QTime::fromMSecsSinceStartOfDay(u.get<qint32>()); break;
+            default: break;
+            }
+            if (entry.hasTotalPages && fillTotal)
+                item.text.replace(totalPagesMark(), QString::number(pages.size()));
+        }
+    }
+    return page;
+}
+
+std::shared_ptr<PreparedReport::Store> PreparedReport::Store::clone() const
+{
+    auto copy = std::make_shared<Store>();
+    for (int i = 0; i < int(pages.size()); ++i)
+        copy->add(read(i, false));
+    return copy;
+}
+
+QString ReportItem::plainText() const
+{
+    if (kind == ReportItemKind::RichText)
+        return plain;
+    if (kind != ReportItemKind::Text)
+        return {};
+    return withoutMarks(text);
+}
+
+int PreparedReport::pageCount() const
+{
+    return m_store ? int(m_store->pages.size()) : 0;
+}
+
+ReportPage PreparedReport::page(int index) const
+{
+    if (!m_store)
+        throw std::out_of_range("report page");
+    return m_store->read(index);
+}
+
+QSizeF PreparedReport::pageSize(int index) const
+{
+    if (index < 0 || index >= pageCount())
+        return {};
+    return m_store->pages[size_t(index)].size;
+}
+
+void PreparedReport::addPage(const ReportPage &page)
+{
+    if (!m_store)
+        m_store = std::make_shared<Store>();
+    else if (m_store.use_count() > 1)
+        m_store = m_store->clone();
+    m_store->add(page);
+}
+
+namespace {
+
 QDataStream &operator<<(QDataStream &out, const ReportFont &font)
 {
     return out << font.family << font.pointSize << font.bold << font.italic << font.underline;
@@ -39,11 +430,11 @@ QDataStream &operator>>(QDataStream &in, ReportFont &font)
 
 QDataStream &operator<<(QDataStream &out, const ReportItem &item)
 {
-    out << qint32(item.kind) << item.name << item.rect << item.text << item.plain << item.font
-        << item.color << item.fill << qint32(item.horizontalAlign) << qint32(item.verticalAlign)
-        << qint32(item.direction) << item.wordWrap << qint32(item.frame) << item.frameWidth
-        << item.frameColor << item.lineWidth << qint32(item.shape) << item.keepAspect
-        << item.centerPicture << !item.image.isNull();
+    out << qint32(item.kind) << item.name << item.rect << item.text << item.plain << item.value
+        << item.format << item.font << item.color << item.fill << qint32(item.horizontalAlign)
+        << qint32(item.verticalAlign) << qint32(item.direction) << item.wordWrap
+        << qint32(item.frame) << item.frameWidth << item.frameColor << item.lineWidth
+        << qint32(item.shape) << item.keepAspect << item.centerPicture << !item.image.isNull();
     if (!item.image.isNull())
         out << item.image;
     return out;
@@ -53,10 +444,10 @@ QDataStream &operator>>(QDataStream &in, ReportItem &item)
 {
     qint32 kind, horizontal, vertical, direction, frame, shape;
     bool hasImage = false;
-    in >> kind >> item.name >> item.rect >> item.text >> item.plain >> item.font >> item.color
-        >> item.fill >> horizontal >> vertical >> direction >> item.wordWrap >> frame
-        >> item.frameWidth >> item.frameColor >> item.lineWidth >> shape >> item.keepAspect
-        >> item.centerPicture >> hasImage;
+    in >> kind >> item.name >> item.rect >> item.text >> item.plain >> item.value >> item.format
+        >> item.font >> item.color >> item.fill >> horizontal >> vertical >> direction
+        >> item.wordWrap >> frame >> item.frameWidth >> item.frameColor >> item.lineWidth
+        >> shape >> item.keepAspect >> item.centerPicture >> hasImage;
     if (hasImage)
         in >> item.image;
     item.kind = ReportItemKind(kind);
@@ -70,15 +461,6 @@ QDataStream &operator>>(QDataStream &in, ReportItem &item)
 
 } // namespace
 
-QString ReportItem::plainText() const
-{
-    if (kind == ReportItemKind::RichText)
-        return plain;
-    if (kind != ReportItemKind::Text)
-        return {};
-    return withoutMarks(text);
-}
-
 bool PreparedReport::save(const QString &path) const
 {
     QSaveFile file(path);
@@ -86,10 +468,11 @@ bool PreparedReport::save(const QString &path) const
         return false;
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_4);
-    out << Magic << Version << name << qint32(pages.size());
-    for (const ReportPage &page : pages) {
-        out << page.size << qint32(page.direction) << qint32(page.items.size());
-        for (const ReportItem &item : page.items)
+    out << Magic << Version << name << qint32(pageCount());
+    for (int p = 0; p < pageCount(); ++p) {
+        const ReportPage current = page(p);
+        out << current.size << qint32(current.direction) << qint32(current.items.size());
+        for (const ReportItem &item : current.items)
             out << item;
     }
     return out.status() == QDataStream::Ok && file.commit();
@@ -104,22 +487,27 @@ std::optional<PreparedReport> PreparedReport::load(const QString &path)
     in.setVersion(QDataStream::Qt_6_4);
     QByteArray magic;
     qint32 version = 0;
-    qint32 pageCount = 0;
+    qint32 pages = 0;
     PreparedReport report;
     in >> magic >> version;
     if (magic != Magic || version != Version)
         return std::nullopt;
-    in >> report.name >> pageCount;
-    for (qint32 p = 0; p < pageCount && in.status() == QDataStream::Ok; ++p) {
+    in >> report.name >> pages;
+    for (qint32 p = 0; p < pages && in.status() == QDataStream::Ok; ++p) {
         ReportPage page;
         qint32 direction = 0;
         qint32 itemCount = 0;
         in >> page.size >> direction >> itemCount;
+        if (itemCount < 0 || in.status() != QDataStream::Ok)
+            return std::nullopt;
         page.direction = Qt::LayoutDirection(direction);
-        page.items.resize(size_t(std::max(0, itemCount)));
-        for (ReportItem &item : page.items)
+        for (qint32 i = 0; i < itemCount && in.status() == QDataStream::Ok; ++i) {
+            ReportItem item;
             in >> item;
-        report.pages.push_back(std::move(page));
+            page.items.push_back(std::move(item));
+        }
+        if (in.status() == QDataStream::Ok)
+            report.addPage(page);
     }
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
@@ -132,7 +520,8 @@ std::optional<PreparedReport::Match> PreparedReport::find(const QString &text, i
     if (text.isEmpty())
         return std::nullopt;
     for (int p = std::max(0, fromPage); p < pageCount(); ++p) {
-        const auto &items = pages[size_t(p)].items;
+        const ReportPage current = page(p);
+        const auto &items = current.items;
         for (int i = p == fromPage ? std::max(0, fromItem) : 0; i < int(items.size()); ++i)
             if (items[size_t(i)].plainText().contains(text, Qt::CaseInsensitive))
                 return Match{p, i};
@@ -142,10 +531,14 @@ std::optional<PreparedReport::Match> PreparedReport::find(const QString &text, i
 
 std::vector<QStringList> PreparedReport::rows(int pageIndex) const
 {
-    std::vector<QStringList> result;
     if (pageIndex < 0 || pageIndex >= pageCount())
-        return result;
-    const ReportPage &page = pages[size_t(pageIndex)];
+        return {};
+    return rows(page(pageIndex));
+}
+
+std::vector<QStringList> PreparedReport::rows(const ReportPage &page)
+{
+    std::vector<QStringList> result;
     std::vector<const ReportItem *> cells;
     for (const ReportItem &item : page.items)
         if ((item.kind == ReportItemKind::Text || item.kind == ReportItemKind::RichText)

@@ -6,8 +6,10 @@
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
+#include <QVariant>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -23,6 +25,10 @@ struct ReportItem
     QRectF rect;
     QString text;                  // text items: the text; rich text: HTML
     QString plain;                 // rich text: its plain text
+    // Text items showing one number or date: that value and the object's display format, so
+    // that exports write a number or a date where the page shows its text.
+    QVariant value;
+    QString format;
     ReportFont font;
     QColor color = Qt::black;
     QColor fill;
@@ -54,14 +60,29 @@ struct ReportPage
 // A report after preparing: its pages, ready for the preview, the printer and the export
 // filters. It can be saved and opened again. `printed` is called after the report was sent to
 // a printer (never by the preview or an export); documents set their printed mark from it.
+//
+// Pages are kept compact (the look items share is kept once) and, past a few tens of
+// megabytes, in a temporary file, so that a report of thousands of pages takes no more memory
+// than one of hundreds. page() reads one back. Copies of a prepared report share the pages
+// they have; a page added to one copy is not seen by the others.
 class PreparedReport
 {
 public:
     QString name;
-    std::vector<ReportPage> pages;
     std::function<void()> printed;
 
-    int pageCount() const { return int(pages.size()); }
+    int pageCount() const;
+    // Page `index` (0-based), with the page count put where the page shows the number of pages.
+    // Safe to call from several threads at once. Throws std::out_of_range for a page that is
+    // not there and ReportError when the page cannot be read back from its temporary file.
+    ReportPage page(int index) const;
+    // The paper size of page `index` without reading the page; empty when there is no such page.
+    QSizeF pageSize(int index) const;
+    // Adds a page at the end. The character U+E000 in a text stands for the number of pages,
+    // filled in by page().
+    void addPage(const ReportPage &page);
+    // The mark addPage() takes for the number of pages.
+    static QChar totalPagesMark() { return QChar(0xE000); }
 
     // Writes the prepared pages to a file. Returns false when the file cannot be written.
     bool save(const QString &path) const;
@@ -79,8 +100,13 @@ public:
     // Every text of the report, page by page and row by row in reading order (one line per row
     // of the page, cells separated by `separator`, pages by a form feed when asked).
     QString text(const QString &separator = QStringLiteral("  "), bool formFeeds = true) const;
-    // The rows of one page in reading order, each as its cells' texts.
+    // The rows of one page in reading order, each as its cells' texts (blank cells left out).
     std::vector<QStringList> rows(int page) const;
+    static std::vector<QStringList> rows(const ReportPage &page);
+
+private:
+    class Store;
+    std::shared_ptr<Store> m_store;
 };
 
 } // namespace Platform

@@ -19,7 +19,6 @@ namespace Platform {
 
 namespace {
 
-const QChar TotalPagesMark(0xE000);
 const QChar LeftToRightIsolate(0x2066);
 const QChar PopIsolate(0x2069);
 
@@ -94,11 +93,6 @@ PreparedReport ReportBuilder::build()
     for (ReportSection &section : m_layout.sections)
         if (!section.subReport)
             buildSection(section);
-    const QString total = QString::number(m_pageNumber);
-    for (ReportPage &page : m_result.pages)
-        for (ReportItem &item : page.items)
-            if (item.kind == ReportItemKind::Text && item.text.contains(TotalPagesMark))
-                item.text.replace(TotalPagesMark, total);
     return std::move(m_result);
 }
 
@@ -349,7 +343,7 @@ void ReportBuilder::finishPage()
     }
     if (setup.roll)
         m_page.size.setHeight(m_pageFlow.y + setup.margins.bottom());
-    m_result.pages.push_back(std::move(m_page));
+    m_result.addPage(m_page);
     m_page = ReportPage();
     m_pageFlow.items = nullptr;
 }
@@ -422,7 +416,9 @@ double ReportBuilder::bandItems(ReportBand &band, double width, std::vector<Repo
         switch (object.type) {
         case ReportObjectType::Text:
             item.kind = ReportItemKind::Text;
-            item.text = evaluateText(object);
+            item.text = evaluateText(object, &item.value);
+            if (item.value.isValid())
+                item.format = object.format;
             item.direction = directionOf(item.text, object.direction);
             if (object.stretch)
                 rect.setHeight(std::max(rect.height(),
@@ -494,10 +490,13 @@ void ReportBuilder::subReportItems(const ReportObject &object, QRectF &rect,
     rect.setHeight(std::max(rect.height(), flow.y));
 }
 
-QString ReportBuilder::evaluateText(const ReportObject &object)
+QString ReportBuilder::evaluateText(const ReportObject &object, QVariant *shownValue)
 {
     if (!object.compiled)
         return object.text;
+    const auto &segments = object.compiled->segments();
+    if (shownValue && segments.size() == 1 && segments.front().expression)
+        return formatValue(segments.front().expression->evaluate(*this), object, shownValue);
     QString text;
     for (const ReportText::Segment &segment : object.compiled->segments()) {
         if (!segment.expression)
@@ -518,7 +517,8 @@ QVariant ReportBuilder::evaluateSource(const ReportObject &object)
     return evaluateText(object);
 }
 
-QString ReportBuilder::formatValue(const QVariant &value, const ReportObject &object) const
+QString ReportBuilder::formatValue(const QVariant &value, const ReportObject &object,
+                                   QVariant *shownValue) const
 {
     if (!value.isValid() || value.isNull())
         return {};
@@ -539,8 +539,13 @@ QString ReportBuilder::formatValue(const QVariant &value, const ReportObject &ob
             return value.toString();
         const QString text = format.isEmpty() ? ReportExpression::toText(value)
                                               : formatNumber(number, format);
+        if (shownValue)
+            *shownValue = number;
         return LeftToRightIsolate + text + PopIsolate;
     }
+    if (shownValue && (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
+                       || value.typeId() == QMetaType::QTime))
+        *shownValue = value;
     switch (value.typeId()) {
     case QMetaType::QDate:
         return LeftToRightIsolate
@@ -612,7 +617,7 @@ std::optional<QVariant> ReportBuilder::value(const QStringList &parts)
         if (name == QLatin1String("page#") || name == QLatin1String("page"))
             return double(m_pageNumber);
         if (name == QLatin1String("totalpages"))
-            return QString(TotalPagesMark);
+            return QString(PreparedReport::totalPagesMark());
         if (name == QLatin1String("line#") || name == QLatin1String("line"))
             return double(m_line);
         if (m_band && !m_band->dataset.isEmpty())

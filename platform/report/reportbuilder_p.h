@@ -89,9 +89,12 @@ private:
     bool footerOnThisPage() const;
 
     Dataset *datasetOf(const ReportBand &band) const;
-    QString evaluateText(const ReportObject &object);
+    // The text of a text object. When the text is one expression, `shownValue` (if given)
+    // receives the number or date it shows.
+    QString evaluateText(const ReportObject &object, QVariant *shownValue = nullptr);
     QVariant evaluateSource(const ReportObject &object);
-    QString formatValue(const QVariant &value, const ReportObject &object) const;
+    QString formatValue(const QVariant &value, const ReportObject &object,
+                        QVariant *shownValue = nullptr) const;
     QImage pictureOf(const QVariant &value);
     std::optional<QVariant> fieldValue(Dataset *dataset, const QString &field,
                                        const QString &datasetName) const;

@@ -1,16 +1,16 @@
 #include "reportexporter.h"
 
 #include "reportpainter.h"
+#include "reportpdf.h"
+#include "reporttable.h"
 
 #include <QBuffer>
 #include <QDir>
 #include <QFileInfo>
-#include <QPageLayout>
-#include <QPageSize>
-#include <QPainter>
-#include <QPdfWriter>
+#include <QHash>
 #include <QRegularExpression>
 #include <QSaveFile>
+#include <QTime>
 
 #include <xlsxwriter.h>
 
@@ -20,12 +20,9 @@ namespace Platform {
 
 namespace {
 
-QPageLayout pageLayoutOf(const ReportPage &page)
-{
-    const QSizeF millimetres = page.size / ReportUnitsPerMillimetre;
-    return QPageLayout(QPageSize(millimetres, QPageSize::Millimeter),
-                       QPageLayout::Portrait, QMarginsF(0, 0, 0, 0));
-}
+constexpr double TwipsPerUnit = 1440.0 / ReportUnitsPerInch;
+// About the width of a digit of the workbook's default font, in report units.
+constexpr double UnitsPerCharacter = 7.0;
 
 QString cssColor(const QColor &color)
 {
@@ -60,9 +57,12 @@ QString csvCell(const QString &text, QChar separator)
     return text;
 }
 
+// A text that reads as a plain amount ("1,234.50", "-20", "0.5"): its number. Texts with
+// leading zeros ("065551234", a telephone number) stay texts.
 std::optional<double> numberOf(const QString &text)
 {
-    static const QRegularExpression pattern(QStringLiteral("^-?[0-9][0-9,]*(\\.[0-9]+)?$"));
+    static const QRegularExpression pattern(QStringLiteral(
+        "^-?(0|[1-9][0-9]{0,2}(,[0-9]{3})+|[1-9][0-9]*)(\\.[0-9]+)?$"));
     const QString trimmed = text.trimmed();
     if (!pattern.match(trimmed).hasMatch())
         return std::nullopt;
@@ -71,6 +71,53 @@ std::optional<double> numberOf(const QString &text)
     bool ok = false;
     const double value = plain.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// The display format of a number shown as `text`: its grouping and its decimals.
+QString numberPattern(const QString &text)
+{
+    QString pattern = text.contains(QLatin1Char(',')) ? QStringLiteral("#,##0")
+                                                      : QStringLiteral("0");
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (point >= 0)
+        pattern += QLatin1Char('.') + QString(text.size() - point - 1, QLatin1Char('0'));
+    return pattern;
+}
+
+lxw_datetime excelDateTime(const QVariant &value)
+{
+    lxw_datetime result{};
+    if (value.typeId() != QMetaType::QTime) {
+        const QDate date = value.typeId() == QMetaType::QDate ? value.toDate()
+                                                              : value.toDateTime().date();
+        result.year = date.year();
+        result.month = date.month();
+        result.day = date.day();
+    }
+    if (value.typeId() != QMetaType::QDate) {
+        const QTime time = value.typeId() == QMetaType::QTime ? value.toTime()
+                                                              : value.toDateTime().time();
+        result.hour = time.hour();
+        result.min = time.minute();
+        result.sec = time.second() + time.msec() / 1000.0;
+    }
+    return result;
+}
+
+// A workbook date format for a report's date format ("dd/mm/yyyy", "hh:nn" with n for
+// minutes); the program's own forms when the report gives none.
+QString excelDatePattern(const QVariant &value, const QString &format)
+{
+    if (!format.isEmpty()) {
+        QString pattern = format;
+        pattern.replace(QLatin1Char('n'), QLatin1Char('m'));
+        return pattern;
+    }
+    if (value.typeId() == QMetaType::QTime)
+        return QStringLiteral("hh:mm:ss");
+    if (value.typeId() == QMetaType::QDateTime && value.toDateTime().time() != QTime(0, 0))
+        return QStringLiteral("dd/mm/yyyy hh:mm:ss");
+    return QStringLiteral("dd/mm/yyyy");
 }
 
 } // namespace
@@ -121,29 +168,7 @@ bool ReportExporter::writeText(const QString &path, const QString &text)
 
 bool ReportExporter::toPdf(const PreparedReport &report, const QString &path)
 {
-    if (report.pages.empty())
-        return false;
-    QPdfWriter writer(path);
-    writer.setResolution(1200);
-    writer.setCreator(QStringLiteral("Dafatir"));
-    writer.setTitle(report.name);
-    writer.setPageLayout(pageLayoutOf(report.pages.front()));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        return false;
-    for (size_t i = 0; i < report.pages.size(); ++i) {
-        const ReportPage &page = report.pages[i];
-        if (i > 0) {
-            writer.setPageLayout(pageLayoutOf(page));
-            writer.newPage();
-        }
-        painter.save();
-        const double scale = writer.resolution() / ReportUnitsPerInch;
-        painter.scale(scale, scale);
-        ReportPainter::paintPage(painter, page);
-        painter.restore();
-    }
-    return painter.end();
+    return ReportPdf::write(report, path);
 }
 
 bool ReportExporter::toImages(const PreparedReport &report, const QString &path,
@@ -155,7 +180,7 @@ bool ReportExporter::toImages(const PreparedReport &report, const QString &path,
             ? path
             : info.dir().filePath(info.completeBaseName() + QLatin1Char('_')
                                   + QString::number(i + 1) + QLatin1Char('.') + info.suffix());
-        QImage image = ReportPainter::renderPage(report.pages[size_t(i)], dpi / ReportUnitsPerInch);
+        QImage image = ReportPainter::renderPage(report.page(i), dpi / ReportUnitsPerInch);
         const int dotsPerMeter = int(std::lround(dpi / 0.0254));
         image.setDotsPerMeterX(dotsPerMeter);
         image.setDotsPerMeterY(dotsPerMeter);
@@ -175,7 +200,8 @@ QString ReportExporter::html(const PreparedReport &report)
         ".page{position:relative;background:#fff;margin:8px auto;border:1px solid #ccc;"
         "overflow:hidden}.item{position:absolute;box-sizing:border-box;overflow:hidden;"
         "display:flex;padding:0 2px}</style></head>\n<body style=\"background:#eee\">\n");
-    for (const ReportPage &page : report.pages) {
+    for (int p = 0; p < report.pageCount(); ++p) {
+        const ReportPage page = report.page(p);
         out += QStringLiteral("<div class=\"page\" style=\"width:%1px;height:%2px\">\n")
                    .arg(page.size.width()).arg(page.size.height());
         for (const ReportItem &item : page.items) {
@@ -260,12 +286,16 @@ QString ReportExporter::html(const PreparedReport &report)
 
 QString ReportExporter::csv(const PreparedReport &report, QChar separator)
 {
+    const ReportTable table(report);
     QString out;
     for (int p = 0; p < report.pageCount(); ++p)
-        for (const QStringList &row : report.rows(p)) {
+        for (const ReportTable::Row &row : table.rows(p)) {
+            qsizetype used = qsizetype(row.size());
+            while (used > 0 && row[size_t(used - 1)].text.isEmpty())
+                --used;
             QStringList cells;
-            for (const QString &cell : row)
-                cells << csvCell(cell, separator);
+            for (qsizetype c = 0; c < used; ++c)
+                cells << csvCell(row[size_t(c)].text, separator);
             out += cells.join(separator) + QStringLiteral("\r\n");
         }
     return out;
@@ -273,21 +303,28 @@ QString ReportExporter::csv(const PreparedReport &report, QChar separator)
 
 QString ReportExporter::rtf(const PreparedReport &report)
 {
+    const ReportTable table(report);
+    const bool rightToLeft = table.rightToLeft();
     QString out = QStringLiteral("{\\rtf1\\ansi\\ansicpg1256\\deff0\\uc1"
                                  "{\\fonttbl{\\f0\\fnil\\fcharset178 ")
         + ReportPainter::defaultFamily() + QStringLiteral(";}}\n");
-    for (int p = 0; p < report.pageCount(); ++p) {
-        if (p > 0)
-            out += QStringLiteral("\\page\n");
-        const bool rightToLeft = report.pages[size_t(p)].direction == Qt::RightToLeft;
-        for (const QStringList &row : report.rows(p)) {
-            out += rightToLeft ? QStringLiteral("\\pard\\rtlpar\\qr ") : QStringLiteral("\\pard\\ltrpar ");
-            QStringList cells;
-            for (const QString &cell : row)
-                cells << escapeRtf(cell);
-            out += cells.join(QStringLiteral("\\tab ")) + QStringLiteral("\\par\n");
-        }
+    // Every row has every column, so that a blank cell keeps the cells after it in place.
+    QString rowStart = QStringLiteral("\\trowd\\trgaph30")
+        + (rightToLeft ? QStringLiteral("\\rtlrow") : QStringLiteral("\\ltrrow"));
+    double edge = 0;
+    for (const double width : table.columnWidths()) {
+        edge += width;
+        rowStart += QStringLiteral("\\cellx") + QString::number(qRound(edge * TwipsPerUnit));
     }
+    const QString cellStart = rightToLeft ? QStringLiteral("\\pard\\intbl\\rtlpar\\qr ")
+                                          : QStringLiteral("\\pard\\intbl\\ltrpar\\ql ");
+    for (int p = 0; p < report.pageCount(); ++p)
+        for (const ReportTable::Row &row : table.rows(p)) {
+            out += rowStart + QLatin1Char('\n');
+            for (const ReportTable::Cell &cell : row)
+                out += cellStart + escapeRtf(cell.text) + QStringLiteral("\\cell\n");
+            out += QStringLiteral("\\row\n");
+        }
     out += QStringLiteral("}\n");
     return out;
 }
@@ -303,18 +340,48 @@ bool ReportExporter::toXlsx(const PreparedReport &report, const QString &path)
                                                                                : sheetName.constData());
     if (!sheet)
         sheet = workbook_add_worksheet(workbook, nullptr);
-    if (!report.pages.empty() && report.pages.front().direction == Qt::RightToLeft)
+    const ReportTable table(report);
+    if (table.rightToLeft())
         worksheet_right_to_left(sheet);
+    const std::vector<double> widths = table.columnWidths();
+    for (size_t c = 0; c < widths.size(); ++c)
+        worksheet_set_column(sheet, lxw_col_t(c), lxw_col_t(c), widths[c] / UnitsPerCharacter,
+                             nullptr);
+    QHash<QString, lxw_format *> formats;
+    const auto formatOf = [&](const QString &pattern) -> lxw_format * {
+        if (pattern.isEmpty())
+            return nullptr;
+        lxw_format *&format = formats[pattern];
+        if (!format) {
+            format = workbook_add_format(workbook);
+            format_set_num_format(format, pattern.toUtf8().constData());
+        }
+        return format;
+    };
     lxw_row_t row = 0;
     for (int p = 0; p < report.pageCount(); ++p)
-        for (const QStringList &cells : report.rows(p)) {
-            lxw_col_t column = 0;
-            for (const QString &cell : cells) {
-                if (const auto number = numberOf(cell))
-                    worksheet_write_number(sheet, row, column, *number, nullptr);
-                else
-                    worksheet_write_string(sheet, row, column, cell.toUtf8().constData(), nullptr);
-                ++column;
+        for (const ReportTable::Row &cells : table.rows(p)) {
+            for (size_t c = 0; c < cells.size(); ++c) {
+                const ReportTable::Cell &cell = cells[c];
+                if (cell.text.isEmpty())
+                    continue;
+                const lxw_col_t column = lxw_col_t(c);
+                const int type = cell.value.typeId();
+                if (type == QMetaType::QDate || type == QMetaType::QDateTime
+                    || type == QMetaType::QTime) {
+                    lxw_datetime when = excelDateTime(cell.value);
+                    worksheet_write_datetime(sheet, row, column, &when,
+                                             formatOf(excelDatePattern(cell.value, cell.format)));
+                } else if (cell.value.isValid()) {
+                    worksheet_write_number(sheet, row, column, cell.value.toDouble(),
+                                           formatOf(cell.format));
+                } else if (const auto number = numberOf(cell.text)) {
+                    worksheet_write_number(sheet, row, column, *number,
+                                           formatOf(numberPattern(cell.text)));
+                } else {
+                    worksheet_write_string(sheet, row, column, cell.text.toUtf8().constData(),
+                                           nullptr);
+                }
             }
             ++row;
         }

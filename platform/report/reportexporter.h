@@ -8,9 +8,12 @@
 
 namespace Platform {
 
-// The export filters of a prepared report: PDF, pictures (one file per page), HTML, Excel
-// workbook, RTF, CSV (";" between cells) and plain text, and the report's own saved form.
-// Table-like formats take each page's rows in reading order (right to left on Arabic pages).
+// The export filters of a prepared report: PDF (ReportPdf), pictures (one file per page), HTML,
+// Excel workbook, RTF, CSV (";" between cells) and plain text, and the report's own saved form.
+// The workbook, RTF and CSV write the report as one table (ReportTable): a column for each
+// place a text starts, so every cell stays under its heading and a blank cell stays blank; the
+// workbook keeps numbers and dates as numbers and dates in the report's formats. The plain text
+// takes each page's rows in reading order (right to left on Arabic pages).
 class ReportExporter
 {
 public:

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTextDocument>
@@ -87,20 +88,12 @@ void drawText(QPainter &painter, const ReportItem &item)
 {
     if (item.text.isEmpty())
         return;
-    const QRectF inner = item.rect.adjusted(ReportPainter::Padding, 0, -ReportPainter::Padding, 0);
-    QTextLayout layout(paragraphText(item.text), ReportPainter::font(item.font),
-                       ReportPainter::referenceDevice());
-    layout.setTextOption(textOption(item.horizontalAlign, item.direction, item.wordWrap));
-    const double height = layoutLines(layout, std::max(1.0, inner.width()));
-    double top = inner.top();
-    if (item.verticalAlign & Qt::AlignVCenter)
-        top += (inner.height() - height) / 2;
-    else if (item.verticalAlign & Qt::AlignBottom)
-        top += inner.height() - height;
+    QPointF origin;
+    const std::unique_ptr<QTextLayout> layout = ReportPainter::textLayout(item, origin);
     painter.save();
     painter.setClipRect(item.rect.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
     painter.setPen(item.color);
-    layout.draw(&painter, QPointF(inner.left(), top));
+    layout->draw(&painter, origin);
     painter.restore();
 }
 
@@ -108,11 +101,11 @@ void drawRichText(QPainter &painter, const ReportItem &item)
 {
     if (item.text.isEmpty())
         return;
-    const QRectF inner = item.rect.adjusted(ReportPainter::Padding, 0, -ReportPainter::Padding, 0);
     QTextDocument document;
-    setupDocument(document, item.text, item.font, inner.width(), item.direction);
+    const QPointF origin = ReportPainter::richTextDocument(item, document);
+    const QRectF inner = item.rect.adjusted(ReportPainter::Padding, 0, -ReportPainter::Padding, 0);
     painter.save();
-    painter.translate(inner.topLeft());
+    painter.translate(origin);
     QAbstractTextDocumentLayout::PaintContext context;
     context.clip = QRectF(0, 0, inner.width(), inner.height());
     context.palette.setColor(QPalette::Text, item.color);
@@ -125,14 +118,7 @@ void drawPicture(QPainter &painter, const ReportItem &item)
 {
     if (item.image.isNull())
         return;
-    QRectF target = item.rect;
-    if (item.keepAspect) {
-        QSizeF size = item.image.size();
-        size.scale(item.rect.size(), Qt::KeepAspectRatio);
-        target.setSize(size);
-        if (item.centerPicture)
-            target.moveCenter(item.rect.center());
-    }
+    const QRectF target = ReportPainter::pictureRect(item);
     painter.drawImage(target, item.image);
 }
 
@@ -184,6 +170,16 @@ QString ReportPainter::defaultFamily()
 
 QFont ReportPainter::font(const ReportFont &reportFont)
 {
+    // Each thread keeps the fonts it made: a copy shares the font engines already found, where
+    // a new font would look them up again under the font database's lock.
+    thread_local QHash<QString, QFont> made;
+    const QString key = reportFont.family + QLatin1Char('|')
+        + QString::number(reportFont.pointSize) + QLatin1Char('|')
+        + QLatin1Char(reportFont.bold ? 'b' : '-') + QLatin1Char(reportFont.italic ? 'i' : '-')
+        + QLatin1Char(reportFont.underline ? 'u' : '-');
+    const auto found = made.constFind(key);
+    if (found != made.constEnd())
+        return *found;
     QFont font;
     const QString family = reportFont.family.isEmpty() ? defaultFamily() : reportFont.family;
     QStringList families;
@@ -198,7 +194,53 @@ QFont ReportPainter::font(const ReportFont &reportFont)
     font.setItalic(reportFont.italic);
     font.setUnderline(reportFont.underline);
     font.setHintingPreference(QFont::PreferNoHinting);
-    return QFont(font, referenceDevice());
+    const QFont resolved(font, referenceDevice());
+    made.insert(key, resolved);
+    return resolved;
+}
+
+std::unique_ptr<QTextLayout> ReportPainter::textLayout(const ReportItem &item, QPointF &origin)
+{
+    const QRectF inner = item.rect.adjusted(Padding, 0, -Padding, 0);
+    auto layout = std::make_unique<QTextLayout>(paragraphText(item.text), font(item.font),
+                                                referenceDevice());
+    layout->setTextOption(textOption(item.horizontalAlign, item.direction, item.wordWrap));
+    // Keeps the shaped glyphs for drawing; otherwise they are shaped a second time.
+    layout->setCacheEnabled(true);
+    const double height = layoutLines(*layout, std::max(1.0, inner.width()));
+    origin = textOrigin(item, height);
+    return layout;
+}
+
+QRectF ReportPainter::pictureRect(const ReportItem &item)
+{
+    QRectF target = item.rect;
+    if (item.keepAspect) {
+        QSizeF size = item.image.size();
+        size.scale(item.rect.size(), Qt::KeepAspectRatio);
+        target.setSize(size);
+        if (item.centerPicture)
+            target.moveCenter(item.rect.center());
+    }
+    return target;
+}
+
+QPointF ReportPainter::textOrigin(const ReportItem &item, double height)
+{
+    const QRectF inner = item.rect.adjusted(Padding, 0, -Padding, 0);
+    double top = inner.top();
+    if (item.verticalAlign & Qt::AlignVCenter)
+        top += (inner.height() - height) / 2;
+    else if (item.verticalAlign & Qt::AlignBottom)
+        top += inner.height() - height;
+    return QPointF(inner.left(), top);
+}
+
+QPointF ReportPainter::richTextDocument(const ReportItem &item, QTextDocument &document)
+{
+    const QRectF inner = item.rect.adjusted(Padding, 0, -Padding, 0);
+    setupDocument(document, item.text, item.font, inner.width(), item.direction);
+    return inner.topLeft();
 }
 
 double ReportPainter::textHeight(const QString &text, const ReportFont &font, double width,

@@ -5,8 +5,12 @@
 #include <QFont>
 #include <QImage>
 
+#include <memory>
+
 class QPainter;
 class QPaintDevice;
+class QTextDocument;
+class QTextLayout;
 
 namespace Platform {
 
@@ -29,6 +33,18 @@ public:
                              bool wordWrap, Qt::LayoutDirection direction);
     static double richTextHeight(const QString &html, const ReportFont &font, double width,
                                  Qt::LayoutDirection direction);
+
+    // Lays a text item's text out as paintPage() draws it; `origin` receives the point (page
+    // units) the layout is drawn at. The PDF writer draws the same lines.
+    static std::unique_ptr<QTextLayout> textLayout(const ReportItem &item, QPointF &origin);
+    // Where a picture item's image is drawn: its rectangle, or the image's shape fitted into it
+    // (centred when asked) when the item keeps the aspect.
+    static QRectF pictureRect(const ReportItem &item);
+    // Where a text item's layout of `height` units is drawn.
+    static QPointF textOrigin(const ReportItem &item, double height);
+    // Sets `document` up with a rich text item's HTML as paintPage() draws it; returns the point
+    // (page units) the document's top left is drawn at.
+    static QPointF richTextDocument(const ReportItem &item, QTextDocument &document);
 
     // The font of a report object, resolved for the reference device.
     static QFont font(const ReportFont &font);

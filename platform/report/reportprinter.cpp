@@ -31,14 +31,14 @@ bool ReportPrinter::print(const PreparedReport &report, QPrinter &printer, int f
         return false;
     printer.setFullPage(true);
     printer.setDocName(report.name);
-    printer.setPageLayout(pageLayoutOf(report.pages[size_t(first - 1)]));
+    printer.setPageLayout(pageLayoutOf(report.page(first - 1)));
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
     bool firstPage = true;
     for (int copy = 0; copy < std::max(1, copies); ++copy)
         for (int number = first; number <= last; ++number) {
-            const ReportPage &page = report.pages[size_t(number - 1)];
+            const ReportPage page = report.page(number - 1);
             if (!firstPage) {
                 printer.setPageLayout(pageLayoutOf(page));
                 if (!printer.newPage())

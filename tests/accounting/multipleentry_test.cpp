@@ -92,10 +92,10 @@ TEST_F(MultipleEntryTest, ThreeLinesMakeThreeBalancedEntriesAgainstTheCommonAcco
     EXPECT_EQ(entry->sumLines(), 3);
     EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 150);
     EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay2")).asFloat(), 330);
-    const qint64 document = dm->fbills.field(s("Bl_SerNo")).asLongLong();
     const double number = dm->fbills.field(s("Bl_num")).asFloat();
 
-    entry->save();
+    entry->save();   // the document was held until now: its serial is given here
+    const qint64 document = dm->fbills.field(s("Bl_SerNo")).asLongLong();
 
     EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :d AND Dl_BType = 249",
                     {{s("d"), document}}).toInt(), 3);

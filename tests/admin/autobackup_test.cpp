@@ -10,6 +10,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThread>
+
+#include <atomic>
 
 #include <gtest/gtest.h>
 
@@ -103,4 +106,42 @@ TEST_F(AutoBackupTest, AFailedCopyIsReportedAndLeavesNothingBehind)
         EXPECT_FALSE(QFileInfo::exists(c.target + s(".part")));
         EXPECT_TRUE(failureMessage(result).contains(QDir::toNativeSeparators(c.target)));
     }
+}
+
+// Another program writing the file all the time makes the online copy start again; the copy
+// still ends, whole and sound, instead of starting again for ever.
+TEST_F(AutoBackupTest, ACopyOfAFileWrittenAllTheTimeEnds)
+{
+    const QString source = pathOf(s("busy.db"));
+    {
+        Platform::Connection setup(s("setup"));
+        setup.open(source, true);
+        setup.executeScript(s("CREATE TABLE T (Id INTEGER PRIMARY KEY, Body TEXT);"
+                              "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n "
+                              "WHERE i < 3000) INSERT INTO T (Body) SELECT hex(randomblob(500)) "
+                              "FROM n;"));
+    }
+    std::atomic<bool> stop{false};
+    std::atomic<int> writes{0};
+    QThread *writer = QThread::create([&] {
+        Platform::Connection other(s("writer"));
+        other.open(source);
+        while (!stop) {
+            other.execute(s("UPDATE T SET Body = hex(randomblob(500)) WHERE Id = :i"),
+                          {{s("i"), writes % 3000 + 1}});
+            ++writes;
+        }
+    });
+    writer->start();
+    while (writes < 5)
+        QThread::msleep(1);
+    const Result result = copyDatabase(source, pathOf(s("copy/busy.db")));
+    stop = true;
+    writer->wait();
+    delete writer;
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
+    Platform::Connection copy(s("copy"));
+    copy.open(result.target);
+    EXPECT_EQ(copy.scalar(s("SELECT count(*) FROM T")).toInt(), 3000);
+    EXPECT_EQ(copy.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
 }

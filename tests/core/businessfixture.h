@@ -66,13 +66,15 @@ protected:
                       {s("p"), rate}});
     }
 
-    // A saved document of `type`; fbills is opened and left on it. Returns its serial.
+    // A saved document of `type` (written at once, as a routine writes it); fbills is opened
+    // and left on it. Returns its serial.
     qint64 addDocument(int type, double number, const QDate &date, double account,
                        int currency = 1)
     {
         Platform::Dataset &bills = dm->fbills;
         if (!bills.isActive())
             bills.open();
+        Platform::TransactionGuard tx(db());
         bills.append();
         bills.field(s("Bl_type")).setValue(type);
         bills.field(s("Bl_num")).setValue(number);
@@ -81,6 +83,7 @@ protected:
         bills.field(s("Bl_cur")).setValue(currency);
         bills.field(s("Bl_CurPrice")).setValue(1);
         bills.post();
+        tx.commit();
         return bills.field(s("Bl_SerNo")).asLongLong();
     }
 

@@ -1,17 +1,23 @@
-// The program the crash-safety test (crashsafety_test.cpp) starts and kills with SIGKILL. It
-// opens company 1 of the data root named by its first argument, whose accounts and items the
-// test made, and saves, re-saves, cancels, restores and erases documents and cashes cheques in a
-// loop until it is killed. It starts by erasing the drafts an earlier kill left (documents
-// written but never saved, crashchild.h). It writes to the log named by its second argument
-// "ready" once the company is open and, after each step that committed, "draft" and "saved"
-// with the serial of a new document written and saved; "erasing" with a serial before an erase
-// and "erased" after it. Any error ends it with exit
-// code 3 and the message on standard error, so that the test sees it was not killed.
+// The program the crash-safety test (crashsafety_test.cpp) starts, usually to kill it with
+// SIGKILL. It opens company 1 of the data root named by its first argument, whose accounts and
+// items the test made, and writes to the log named by its second argument "ready" once the
+// company is open. What it does then depends on its third argument:
+//   (none)          saves, re-saves, cancels, restores and erases documents and cashes cheques
+//                   in a loop until it is killed; a new document is typed line by line, slowly
+//                   enough for kills to land while it is being typed ("typing" with its proposed
+//                   number, then "saved" with its serial); "erasing" with a serial before an
+//                   erase and "erased" after it. It starts by erasing what an earlier kill left
+//                   written but unsaved (crashchild.h): there should be nothing.
+//   type            starts a sales bill, types its lines, writes "typing" with the proposed
+//                   number and waits to be killed.
+//   resave SERIAL   as user 2, opens bill SERIAL, sets its cash part to 0, saves it, writes
+//                   "saved" with the serial and ends with exit code 0.
+// Any error ends it with exit code 3 and the message on standard error, so that the test sees
+// it was not killed.
 
 #include "crashchild.h"
 
 #include "core/companyopening.h"
-#include "core/datasettransaction.h"
 #include "core/docnumbering.h"
 #include "core/documentlinks.h"
 #include "core/postings.h"
@@ -24,6 +30,7 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <cstdio>
 #include <functional>
@@ -66,7 +73,8 @@ public:
         }
     }
 
-    // Erases the documents a kill left half-typed (a window deletes them when it closes).
+    // Erases what an earlier kill left written but never saved. A document being typed is held
+    // in memory, so there is nothing to erase: the test checks that this finds nothing.
     void eraseDrafts()
     {
         for (;;) {
@@ -116,14 +124,14 @@ private:
         lines.field(s("Or_total")).setValue(quantity * price);
         lines.field(s("Or_total2")).setValue(quantity * price);
         lines.post();
+        QThread::msleep(m_random.bounded(2, 15));   // the user types the next line
     }
 
-    // A new document as a window makes it: its header and lines are typed and written (here in
-    // one transaction, so that a draft is whole), then it is saved.
+    // A new document as a window makes it: its header and lines are typed (held by the
+    // datasets, nothing written), then it is saved.
     void newDocument(int type, double account, const std::function<void()> &fill)
     {
         TDataModule1 &dm = m_dm;
-        Core::DatasetTransaction tx(dm.connection(), {&dm.fbills, &dm.fborder, &dm.Checks});
         bills().setFilter(QString());
         dm.DocType = type;
         dm.DocSide = 1;
@@ -136,14 +144,13 @@ private:
         if (account > 0)
             bills().field(s("Bl_acno")).setValue(account);
         bills().post();
+        write("typing", qint64(bills().field(s("Bl_num")).asFloat()));
         dm.NewRecordMode = true;
         for (Platform::Dataset *detail : {&dm.fborder, &dm.Checks})
             if (!detail->isActive())
                 detail->open();
         fill();
         bills().checkBrowseMode();
-        tx.commit();
-        write("draft", current());
         Core::TAcntKaed kaed;
         Core::SaveDocument(kaed);
         write("saved", current());
@@ -277,6 +284,43 @@ private:
         write("saved", serial);
     }
 
+public:
+    // Opens saved bill `serial`, sets its cash part to 0 and saves it.
+    void resaveWithoutCash(qint64 serial)
+    {
+        if (!goTo(serial))
+            throw Platform::RuleError(s("no bill ") + QString::number(serial));
+        setPair("Bl_CashAm", 0);
+        Core::TAcntKaed kaed;
+        Core::SaveDocument(kaed);
+        write("saved", serial);
+    }
+
+    // Starts a sales bill and types its lines, then waits to be killed.
+    void typeAndWait()
+    {
+        TDataModule1 &dm = m_dm;
+        bills().setFilter(QString());
+        dm.DocType = 1;
+        dm.DocSide = 1;
+        bills().append();
+        bills().field(s("Bl_type")).setValue(1);
+        Core::SetNewDocNumber(1);
+        bills().field(s("Bl_date")).setValue(QDate(2026, 3, 1));
+        bills().field(s("Bl_CurPrice")).setValue(1);
+        bills().field(s("Bl_acno")).setValue(Customer);
+        bills().post();
+        dm.NewRecordMode = true;
+        if (!dm.fborder.isActive())
+            dm.fborder.open();
+        addLine(Items[0], 3, 10, 2);
+        addLine(Items[1], 2, 15, 2);
+        write("typing", qint64(bills().field(s("Bl_num")).asFloat()));
+        for (;;)
+            QThread::msleep(50);
+    }
+
+private:
     void cancelOrRestore()
     {
         if (!goTo(pick(false)))
@@ -315,7 +359,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication application(argc, argv);
     if (argc < 3) {
-        std::fprintf(stderr, "usage: core_crash_child DATA_ROOT LOG\n");
+        std::fprintf(stderr, "usage: core_crash_child DATA_ROOT LOG [type | resave SERIAL]\n");
         return 2;
     }
     const QString root = QString::fromLocal8Bit(argv[1]);
@@ -340,8 +384,17 @@ int main(int argc, char **argv)
         dm.BillHPay = true;   // cash parts become vouchers
         dm.fbills.open();
         Worker worker(dm, log);
+        const QString mode = argc > 3 ? QString::fromLocal8Bit(argv[3]) : QString();
+        if (mode == s("resave") && argc > 4) {
+            dm.CurUserCode = s("2");
+            worker.write("ready");
+            worker.resaveWithoutCash(QString::fromLocal8Bit(argv[4]).toLongLong());
+            return 0;
+        }
         worker.eraseDrafts();
         worker.write("ready");
+        if (mode == s("type"))
+            worker.typeAndWait();
         for (;;)
             worker.step();
     } catch (const Platform::AppError &error) {

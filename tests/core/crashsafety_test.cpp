@@ -64,6 +64,37 @@ protected:
 
     int rows(const char *sql) { return value(sql).toInt(); }
 
+    // Starts the child with `arguments` after the data root and the log and waits until its log
+    // holds `line`; fails when it ends first or takes too long.
+    void startChild(QProcess &child, const QStringList &arguments, const QString &line)
+    {
+        child.setProcessChannelMode(QProcess::SeparateChannels);
+        child.start(s(DAFATIR_CRASH_CHILD), QStringList{root, m_log} + arguments);
+        ASSERT_TRUE(child.waitForStarted(5000));
+        QElapsedTimer waiting;
+        waiting.start();
+        while (!logLines().join(u'\n').contains(line) && waiting.elapsed() < 10000) {
+            if (child.state() != QProcess::Running)
+                break;
+            QThread::msleep(5);
+        }
+        ASSERT_TRUE(logLines().join(u'\n').contains(line))
+            << child.readAllStandardError().toStdString();
+    }
+
+    // A new sales bill of `quantity` of item 10 at 10, as its window starts and saves it.
+    qint64 saveNewSale(double quantity, double cash)
+    {
+        startDocument(1, Customer);
+        addLine(quantity, 10);
+        setAmounts({{"Bl_total", quantity * 10}, {"Bl_ntotal", quantity * 10},
+                    {"Bl_pay", quantity * 10}});
+        setColumn("Bl_CashAc", Cash);
+        setAmounts({{"Bl_CashAm", cash}});
+        save();
+        return current();
+    }
+
     QString m_log;
 };
 
@@ -102,8 +133,8 @@ TEST_F(CrashSafetyTest, KillingASavingProcessLeavesTheBooksWhole)
     }
     ASSERT_GE(savedCount, 5) << "the child saved too little to tell anything";
 
-    // A document written but not saved when the child was killed has nothing of a save: no
-    // entry, voucher, manufacturing or twin. It is erased as its window erases it on closing.
+    // A document being typed when the child was killed was never written: there is no draft
+    // (a document without its entry, voucher or twin) to clean, and no number was used twice.
     int drafts = 0;
     for (;;) {
         const QVariant draft = value(CrashChild::DraftsSql);
@@ -123,7 +154,15 @@ TEST_F(CrashSafetyTest, KillingASavingProcessLeavesTheBooksWhole)
         ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), draft));
         Core::EraseDocument();
     }
-    EXPECT_LE(drafts, 1);
+    EXPECT_EQ(drafts, 0);
+    EXPECT_GE(logLines().filter(s("typing ")).size(), 1);
+    EXPECT_EQ(rows("SELECT count(*) FROM (SELECT Bl_num FROM Fbills WHERE Bl_type IN (1, 11) "
+                   "GROUP BY Bl_num HAVING count(*) > 1)"), 0);
+    for (const char *type : {"3", "30"})
+        EXPECT_EQ(value((QStringLiteral("SELECT count(*) FROM (SELECT Bl_num FROM Fbills WHERE "
+                                        "Bl_type = %1 GROUP BY Bl_num HAVING count(*) > 1)")
+                             .arg(QLatin1String(type))).toUtf8().constData()).toInt(), 0)
+            << type;
 
     // Every entry balances; every line belongs to an entry and every entry to a document.
     EXPECT_EQ(rows("SELECT count(*) FROM (SELECT Tr_DlSerNo FROM AcTran GROUP BY Tr_DlSerNo "
@@ -190,5 +229,85 @@ TEST_F(CrashSafetyTest, KillingASavingProcessLeavesTheBooksWhole)
     }
 
     // The stored balances of accounts and items agree with the entries and the lines.
+    expectBooksAgree();
+}
+
+// A process killed while a bill is being typed leaves nothing of it: no bill, line or stock
+// move, and its proposed number is the next bill's, given once.
+TEST_F(CrashSafetyTest, AKillWhileTypingLeavesNothingAndNoNumberIsGivenTwice)
+{
+    db().execute(s("UPDATE Counters SET LNo = 6 WHERE Counter_No = 1"));
+    const double stockBefore = stock(10);
+    QProcess child;
+    ASSERT_NO_FATAL_FAILURE(startChild(child, {s("type")}, s("typing 7")));
+    // Meanwhile the bill being typed there counts nowhere here.
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_EQ(count("Fborder"), 0);
+    ::kill(pid_t(child.processId()), SIGKILL);
+    ASSERT_TRUE(child.waitForFinished(5000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << child.readAllStandardError().toStdString();
+
+    Platform::Connection fresh;
+    fresh.open(db().path());
+    EXPECT_EQ(fresh.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
+    EXPECT_EQ(fresh.scalar(s("SELECT count(*) FROM Fbills")).toInt(), 0);
+    fresh.close();
+    EXPECT_DOUBLE_EQ(stock(10), stockBefore);
+
+    dm->BillHPay = true;
+    saveNewSale(2, 0);
+    EXPECT_EQ(dm->fbills.field(s("Bl_num")).asFloat(), 7);
+    saveNewSale(1, 0);
+    EXPECT_EQ(dm->fbills.field(s("Bl_num")).asFloat(), 8);
+    EXPECT_DOUBLE_EQ(stock(10), stockBefore - 3);
+    expectBooksAgree();
+}
+
+// Two users re-save one bill: the second, whose row is stale, is refused with a message naming
+// the bill and who saved it, and is shown the bill as stored; the first user's change stands
+// (the bill has no cash voucher any more) and a save made after the re-read goes through.
+TEST_F(CrashSafetyTest, ASecondSaveOfABillAnotherProcessChangedIsRefusedAndReread)
+{
+    dm->BillHPay = true;
+    const qint64 bill = saveNewSale(4, 15);
+    const qint64 voucher = value("SELECT BL_bill FROM Fbills WHERE Bl_SerNo = :s",
+                                 {{s("s"), bill}}).toLongLong();
+    ASSERT_GT(voucher, 0);
+    const double number = dm->fbills.field(s("Bl_num")).asFloat();
+
+    // This user opens the bill and changes its cash part; meanwhile the other saves it.
+    dm->NewRecordMode = false;
+    setAmounts({{"Bl_CashAm", 20}});
+    QProcess child;
+    ASSERT_NO_FATAL_FAILURE(
+        startChild(child, {s("resave"), QString::number(bill)}, QStringLiteral("saved %1").arg(bill)));
+    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_SerNo = :v", {{s("v"), voucher}})
+                  .toInt(), 0);
+
+    try {
+        save();
+        ADD_FAILURE() << "the other user's save was written over";
+    } catch (const Platform::StaleRowError &error) {
+        const QString message = error.userMessage();
+        EXPECT_TRUE(message.contains(QStringLiteral("رقم %1").arg(number))) << message.toStdString();
+        EXPECT_TRUE(message.contains(s("المستخدم 2"))) << message.toStdString();
+    }
+    // Nothing of the refused save was written, and the bill is shown as stored now.
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 57").toInt(), 0);
+    EXPECT_EQ(value("SELECT ifnull(Bl_CashAm, 0) FROM Fbills WHERE Bl_SerNo = :s",
+                    {{s("s"), bill}}).toDouble(), 0);
+    EXPECT_EQ(current(), bill);
+    EXPECT_FALSE(dm->fbills.hasHeldEdits());
+    EXPECT_EQ(dm->fbills.field(s("Bl_CashAm")).asFloat(), 0);
+    EXPECT_TRUE(dm->fbills.field(s("BL_bill")).isNull());
+    expectBooksAgree();
+
+    // Changed again on what is stored, it saves.
+    setAmounts({{"Bl_CashAm", 20}});
+    save();
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 57 AND Bl_vatam = 20").toInt(),
+              1);
     expectBooksAgree();
 }

@@ -2,7 +2,9 @@
 
 #include "core/companyopening.h"
 #include "core/docnumbering.h"
+#include "core/documentedits.h"
 #include "core/journalwriter.h"
+#include "core/postings.h"
 
 #include <functional>
 
@@ -87,7 +89,10 @@ TEST_F(DocNumberingTest, AssetSalesAndSalesBillsAdvanceOneCounter)
         dm->fbills.field(s("Bl_type")).setValue(type);
         SetNewDocNumber(type);
         dm->fbills.post();
+        Platform::TransactionGuard tx(db());   // saved as the save does it
+        ApplyDocumentEdits();
         SaveDocCounter(type);
+        tx.commit();
     }
     EXPECT_EQ(value("SELECT group_concat(CAST(Bl_num AS INTEGER)) FROM (SELECT Bl_num FROM Fbills ORDER BY Bl_SerNo)")
                   .toString(), s("1,2,3"));
@@ -218,6 +223,7 @@ protected:
     double save(int type)
     {
         Platform::TransactionGuard tx(db());
+        ApplyDocumentEdits();
         TakeDocNumber(type);
         SaveDocCounter(type);
         tx.commit();
@@ -267,4 +273,80 @@ TEST_F(TwoUsersTest, NumbersAreFinalInsideTheSaveTransaction)
     dm->AcDaly.post();
     EXPECT_EQ(value("SELECT group_concat(Dl_rcrd) FROM (SELECT Dl_rcrd FROM AcDaly ORDER BY Dl_SerNo)")
                   .toString(), s("1,2"));
+}
+
+// Two dispatches started together get one proposed number, for a document being typed holds
+// none. The account check counts saved documents only: an account refused as a duplicate of a
+// saved document's number and account is saved with its details once the document's final
+// number is no duplicate, and the save is refused when it still is.
+TEST_F(TwoUsersTest, TheAccountCheckCountsSavedDocumentsOnly)
+{
+    addAccount(1201, "زبون", 2);
+    db().execute(s("UPDATE Counters SET LNo = 4, Dupl = 0 WHERE Counter_No = 21"));
+    const QString duplicate = s(" خطأ : تكرار رقم الفاتورة لهذا الحساب");
+    auto start = [this](double account) {
+        startNew(21);
+        dm->fbills.field(s("Bl_date")).setValue(QDate(2026, 3, 1));
+        if (account > 0)
+            dm->fbills.field(s("Bl_acno")).setValue(account);
+        dm->fbills.post();
+    };
+    auto saveDocument = [this] {
+        TAcntKaed kaed;
+        SaveDocument(kaed);
+        return dm->fbills.field(s("Bl_num")).asFloat();
+    };
+    auto stored = [this](double number, const QString &column) {
+        return db().scalar(QStringLiteral("SELECT \"%1\" FROM Fbills WHERE Bl_type = 21 "
+                                          "AND Bl_num = :n").arg(column),
+                           {{s("n"), number}});
+    };
+
+    // Both type the same account; neither is told of a duplicate, both are saved, numbered apart.
+    start(1201);
+    asOther([&] { start(1201); });
+    EXPECT_EQ(dm->fbills.field(s("Bl_num")).asFloat(), 5);
+    double second = 0;
+    asOther([&] { second = saveDocument(); });
+    EXPECT_EQ(second, 5);
+    EXPECT_EQ(saveDocument(), 6);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s(" | ")).toStdString();
+    for (double number : {5.0, 6.0}) {
+        EXPECT_EQ(stored(number, s("Bl_name")).toString(), s("زبون")) << number;
+        EXPECT_EQ(stored(number, s("Bl_acno")).toDouble(), 1201) << number;
+    }
+
+    // The other saves 7 first; this one's proposal 7 with the same account is refused as a
+    // duplicate (its details not taken), and saved as 8 with them.
+    start(0);
+    asOther([&] {
+        start(1201);
+        saveDocument();
+    });
+    m_messages.clear();
+    dm->fbills.edit();
+    dm->fbills.field(s("Bl_acno")).setValue(1201);
+    dm->fbills.post();
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{duplicate});
+    EXPECT_TRUE(dm->fbills.field(s("Bl_name")).isNull());
+    EXPECT_EQ(saveDocument(), 8);
+    EXPECT_EQ(stored(8, s("Bl_name")).toString(), s("زبون"));
+    EXPECT_EQ(stored(8, accountCurrencyColumn()).toInt(), 2);
+
+    // A number typed by the user that another document holds with the account: refused at the
+    // save too, nothing written.
+    m_messages.clear();
+    startNew(21);
+    dm->fbills.field(s("Bl_num")).setValue(8);
+    dm->fbills.field(s("Bl_date")).setValue(QDate(2026, 3, 1));
+    dm->fbills.field(s("Bl_acno")).setValue(1201);
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{duplicate});
+    try {
+        saveDocument();
+        ADD_FAILURE() << "saved without the account's details";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_EQ(error.userMessage(), duplicate);
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 21").toInt(), 4);
 }

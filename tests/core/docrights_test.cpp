@@ -1,6 +1,7 @@
 #include "postingfixture.h"
 
 #include "core/docrights.h"
+#include "core/documentedits.h"
 
 #include <QStringList>
 
@@ -135,6 +136,7 @@ TEST_F(DocRightsInTheEngineTest, EachRoutineChecksTheRightItself)
         qint64 serial = current();
         if (c.action != Action::SaveNew) {
             save();
+            serial = current();
             if (c.action == Action::Restore)
                 dm->BillMarkDeleted(true);
             if (c.action == Action::SaveChange)
@@ -160,6 +162,8 @@ TEST_F(DocRightsInTheEngineTest, EachRoutineChecksTheRightItself)
             EXPECT_EQ(error.userMessage(), refusal);
         }
         EXPECT_EQ(!refused, c.allowed);
+        if (c.action == Action::SaveNew && !refused)
+            serial = current();   // a new document gets its serial when it is saved
 
         switch (c.action) {
         case Action::SaveNew:
@@ -181,8 +185,7 @@ TEST_F(DocRightsInTheEngineTest, EachRoutineChecksTheRightItself)
         }
 
         logInAs("1");
-        if (dm->fbills.isEditing())
-            dm->fbills.cancel();
+        DropDocumentEdits();   // a refused document is left without saving
         if (exists(serial)) {
             dm->fbills.setFilter(QString());
             ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), serial));

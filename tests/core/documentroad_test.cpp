@@ -184,13 +184,23 @@ protected:
         lines.post();
     }
 
-    // The totals of the document's window from its saved lines; then the local copy of the
-    // cash part, as the bill window's save fills it.
+    // The sum of a column over the document's lines as the line grid shows them (held until
+    // the save), rounded like the window's total when `decimals` is given.
+    double linesSum(const char *column, int decimals = -1)
+    {
+        Platform::Dataset &lines = dm->fborder;
+        const int index = lines.field(s(column)).index();
+        double sum = 0;
+        for (int row = 0; row < lines.recordCount(); ++row)
+            sum += lines.valueAt(row, index).toDouble();
+        return decimals < 0 ? sum : Platform::roundTo(sum, decimals);
+    }
+
+    // The totals of the document's window from its lines; then the local copy of the cash
+    // part, as the bill window's save fills it.
     void windowTotals(Window window)
     {
         Platform::Dataset &bills = dm->fbills;
-        const qint64 serial = current();
-        const Platform::Params params{{s("s"), serial}};
         auto number = [&bills](const char *name) { return bills.field(s(name)).asFloat(); };
         auto set = [&bills](const char *name, double amount) {
             bills.field(s(name)).setValue(amount);
@@ -202,8 +212,7 @@ protected:
         bills.edit();
         switch (window) {
         case Window::Bill: {
-            double total = value("SELECT round(sum(Or_total), 2) FROM Fborder "
-                                 "WHERE Or_BlSerNo = :s", params).toDouble();
+            double total = linesSum("Or_total", 2);
             const double factor = 1 + number("Bl_vatpc") / 100;
             double discount = number("Bl_redam");
             if (number("Bl_redpc") > 0)
@@ -229,17 +238,14 @@ protected:
             break;
         }
         case Window::Dispatch: {
-            const double total = value("SELECT sum(Or_total) FROM Fborder WHERE Or_BlSerNo = :s",
-                                       params).toDouble();
+            const double total = linesSum("Or_total");
             set("Bl_total", total);
             set("Bl_total2", local(total));
             break;
         }
         case Window::Customs: {
-            const double total = value("SELECT sum(Or_total) FROM Fborder WHERE Or_BlSerNo = :s",
-                                       params).toDouble();
-            const double total2 = value("SELECT sum(Or_total2) FROM Fborder "
-                                        "WHERE Or_BlSerNo = :s", params).toDouble();
+            const double total = linesSum("Or_total");
+            const double total2 = linesSum("Or_total2");
             const double percent = number("Bl_redpc");
             const double vatPercent = number("Bl_vatpc");
             const double discount = total / 100 * percent;

@@ -454,3 +454,24 @@ TEST_F(FormEngineTest, TheEntriesButtonShowsTheDocumentsValidEntries)
     EXPECT_EQ(shown, (QList<qint64>{11, 12}));
     Core::setBillShowKaed({});
 }
+
+// A window over a dataset that holds its edits (a document): Cancel forgets what was typed
+// and posted meanwhile and shows the stored row again; nothing reached the file.
+TEST_F(FormEngineTest, CancelGivesBackTheStoredRowOfADatasetThatHoldsItsEdits)
+{
+    cards.setHoldEdits(true);
+    CardsWindow &w = showWindow(cards);
+    press(Qt::Key_F7);
+    w.name->setFocus();
+    w.name->selectAll();
+    QTest::keyClicks(w.name, QStringLiteral("Ali"));
+    ASSERT_TRUE(w.name->commit());
+    cards.post();   // as the grid leaves the row: held, not written
+    EXPECT_EQ(cards.field(s("Name")).asString(), s("Ali"));
+    EXPECT_EQ(storedName(3), s("عمر"));
+    w.button("BCancel")->click();
+    EXPECT_FALSE(cards.hasHeldEdits());
+    EXPECT_EQ(cards.field(s("Name")).asString(), s("عمر"));
+    EXPECT_EQ(w.name->text(), s("عمر"));
+    EXPECT_EQ(storedName(3), s("عمر"));
+}

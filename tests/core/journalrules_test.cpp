@@ -59,7 +59,8 @@ TEST_F(JournalRulesTest, ChequesTakeTheirDefaultsAndEmptyOnesDisappear)
     cheques.append();
     EXPECT_EQ(cheques.field(s("Ch_Num")).asInt(), 1001);
     EXPECT_THROW(cheques.post(), Platform::Abort);                // no amount: not kept
-    EXPECT_EQ(count("Checks"), 1);
+    EXPECT_EQ(cheques.recordCount(), 1);
+    EXPECT_EQ(count("Checks"), 0);   // held until the voucher is saved
 
     dm->SndfrmOpen = true;
     cheques.edit();
@@ -79,18 +80,24 @@ TEST_F(JournalRulesTest, MultipleEntryLinesConvertBetweenCurrenciesOnce)
     lines.field(s("Be_CurPrice")).setValue(1.5);
     lines.field(s("Be_Amnt1")).setValue(150);
     EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt11")).asFloat(), 100);
-    // A conversion stores the line with both amounts and leaves it in edit for more typing.
+    // A conversion posts the line with both amounts (held until the document is saved) and
+    // leaves it in edit for more typing.
     EXPECT_EQ(lines.state(), Platform::DatasetState::Edit);
-    EXPECT_EQ(value("SELECT Be_Amnt1 || '/' || Be_Amnt11 FROM FbExAcNext").toString(),
-              s("150.0/100.0"));
+    EXPECT_TRUE(Platform::Dataset::isProvisionalKey(lines.currentKey()));
+    const qint64 line = lines.currentKey();
+    auto held = [&lines, line](const char *column) {
+        return lines.lookup(s("Be_SerNo"), {line}, s(column)).toDouble();
+    };
+    EXPECT_EQ(held("Be_Amnt11"), 100);
     lines.field(s("Be_Amnt22")).setValue(100);
     EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt2")).asFloat(), 150);
     EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt1")).asFloat(), 150);   // not converted back
-    EXPECT_EQ(value("SELECT Be_Amnt2 FROM FbExAcNext").toDouble(), 150);
+    EXPECT_EQ(held("Be_Amnt2"), 150);
     EXPECT_EQ(lines.state(), Platform::DatasetState::Edit);
     EXPECT_TRUE(dm->BlAcNextEditing);
     lines.post();
-    EXPECT_EQ(count("FbExAcNext"), 1);
+    EXPECT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(count("FbExAcNext"), 0);
 
     // A line still without its account converts but is not stored, which would drop it.
     lines.append();
@@ -99,9 +106,9 @@ TEST_F(JournalRulesTest, MultipleEntryLinesConvertBetweenCurrenciesOnce)
     lines.field(s("Be_Amnt1")).setValue(30);
     EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt11")).asFloat(), 20);
     EXPECT_EQ(lines.state(), Platform::DatasetState::Insert);
-    EXPECT_EQ(count("FbExAcNext"), 1);
     EXPECT_THROW(lines.post(), Platform::Abort);                    // no account: not kept
-    EXPECT_EQ(count("FbExAcNext"), 1);
+    EXPECT_EQ(lines.recordCount(), 1);
+    EXPECT_EQ(count("FbExAcNext"), 0);
 }
 
 TEST_F(JournalRulesTest, SmallTablesKeepTheirDefaults)

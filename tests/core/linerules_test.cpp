@@ -1,5 +1,6 @@
 #include "businessfixture.h"
 
+#include "core/documentedits.h"
 #include "core/postings.h"
 #include "core/rateprompt.h"
 #include "platform/rounding.h"
@@ -113,20 +114,29 @@ protected:
             line(name).setValue(value);
     }
 
+    // A column of line `lineSerial` as its posts left it; the document's lines are held by the
+    // dataset until the document is saved.
     QVariant stored(const char *column, qint64 lineSerial)
     {
-        return db().scalar(QStringLiteral("SELECT %1 FROM Fborder WHERE Or_SerNo = :s")
-                               .arg(QLatin1String(column)),
-                           {{s("s"), lineSerial}});
+        return lines().lookup(s("Or_SerNo"), {lineSerial}, s(column));
     }
 
     std::string shown() { return m_messages.shownTexts().join(s(" | ")).toStdString(); }
     qint64 currentLine() { return line("Or_SerNo").asLongLong(); }
     qint64 currentDocument() { return dm->fbills.field(s("Bl_SerNo")).asLongLong(); }
+    // Writes the document with its lines, as its save does first (they are held until then).
+    void writeDocument()
+    {
+        Platform::TransactionGuard tx(db());
+        ApplyDocumentEdits();
+        tx.commit();
+    }
+
+    // The posted lines of the document (the one being typed left out).
     int linesOfDocument()
     {
-        return value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s",
-                     {{s("s"), currentDocument()}}).toInt();
+        return lines().recordCount()
+            - (lines().state() == Platform::DatasetState::Insert ? 1 : 0);
     }
 
     ScriptedRates prompt;
@@ -416,6 +426,7 @@ TEST_F(LineRulesTest, ItemsSoldByValueTakeTheirQuantityOrPriceFromTheTotal)
     newLine(20);
     type({{"Or_prc", 0.8}, {"Or_total", 20}});
     lines().post();
+    writeDocument();
     db().execute(s("UPDATE Fborder SET Or_qnt = 30 WHERE Or_SerNo = :s"),
                  {{s("s"), currentLine()}});
     lines().requery();
@@ -591,8 +602,11 @@ TEST_F(LineRulesTest, AnIncomingLineRecordsANewExpiryDateOnce)
         startDocument(c.type, Supplier);
         dm->ExpDate = c.typeUsesExpiry;
         newLine(Plain);
+        const int rowsBefore = expiryRows();
         type({{"Or_qnt", c.quantity}, {"Or_ExpDate", c.date}});
         lines().post();
+        EXPECT_EQ(expiryRows(), rowsBefore);
+        writeDocument();   // the line was held until now: the save records the date
         EXPECT_EQ(expiryRows(), c.rows);
     }
     Platform::Statement row(db(), s("SELECT INV_NUM, BBalQnt, WardQnt, SadrQnt, LBalQnt "
@@ -629,10 +643,13 @@ TEST_F(LineRulesTest, SerialNumbersBelongToTheirLine)
     EXPECT_EQ(serials.field(s("Ord_SerNo")).asLongLong(), second);
     serials.field(s("Ord_Number")).setValue(s("SN-2"));
     serials.post();
-    EXPECT_EQ(value("SELECT Ord_SerNo FROM FBordSNo WHERE Ord_Number = 'SN-2'").toLongLong(),
-              second);
-    EXPECT_EQ(value("SELECT Ord_SerNo FROM FBordSNo WHERE Ord_Number = 'SN-1'").toLongLong(),
-              first);
+    EXPECT_EQ(serials.recordCount(), 1);
+    // Saved, each serial belongs to its line under the line's real key.
+    writeDocument();
+    const char *lineOf = "SELECT o.Or_qnt FROM FBordSNo s JOIN Fborder o ON o.Or_SerNo = s.Ord_SerNo "
+                         "WHERE s.Ord_Number = :n";
+    EXPECT_EQ(value(lineOf, {{s("n"), s("SN-2")}}).toDouble(), 3);
+    EXPECT_EQ(value(lineOf, {{s("n"), s("SN-1")}}).toDouble(), 1);
 }
 
 TEST_F(LineRulesTest, TheLineSumsOfTheCurrentDocument)
@@ -661,6 +678,7 @@ TEST_F(LineRulesTest, APumpLineTakesTheLastReadingOfThePumpAsItsPreviousReading)
         newLine(Plain);
         type({{"Or_InvNo", store}, {"Or_Height", current - 100}, {"Or_Width", current}});
         lines().post();
+        writeDocument();   // an earlier bill, saved
     };
     dm->PetrSaleBilFOpen = true;
     reading(QDate(2026, 2, 1), 1, 500);
@@ -701,8 +719,9 @@ TEST_F(LineRulesTest, ABillEnteredLineByLineIsSavedAndPosted)
     dm->OpenQSumOrdQnt();
     const double gross = dm->QSumOrdQnt.field(s("SOrdTotal")).asFloat();
     EXPECT_DOUBLE_EQ(gross, 98);
-    const double net = value("SELECT sum(Or_total2) FROM Fborder WHERE Or_BlSerNo = :s",
-                             {{s("s"), currentDocument()}}).toDouble();
+    double net = 0;
+    for (int row = 0; row < lines().recordCount(); ++row)
+        net += lines().valueAt(row, line("Or_total2").index()).toDouble();
     EXPECT_DOUBLE_EQ(net, 84.48);   // 34.48 + 50
     Platform::Dataset &bills = dm->fbills;
     bills.edit();

@@ -1,4 +1,5 @@
 #include "core/tfrmpreview.h"
+#include "core/tscicalcform.h"
 
 #include "platform/dataset.h"
 #include "platform/report/report.h"
@@ -6,6 +7,7 @@
 #include "platform/report/templateparser.h"
 #include "tests/support/testdatabase.h"
 
+#include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QFile>
@@ -169,6 +171,32 @@ TEST_F(PreviewTest, OpensASavedReport)
     EXPECT_EQ(m_preview.LPageCount->text(), QStringLiteral("3"));
     EXPECT_EQ(m_preview.preparedReport()->rows(2).back(), QStringList{QStringLiteral("صفحة 3 من 3")});
     EXPECT_FALSE(m_preview.openFrom(pathOf(QStringLiteral("lines.pdf"))));
+}
+
+// The calculator button opens the program's own desk calculator, whatever calculator programs
+// the system has or lacks.
+TEST_F(PreviewTest, CalculatorButtonOpensTheDeskCalculator)
+{
+    const auto calculators = [] {
+        QList<TSciCalcForm *> shown;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (auto *calculator = qobject_cast<TSciCalcForm *>(window);
+                calculator && calculator->isVisible())
+                shown << calculator;
+        return shown;
+    };
+    const qsizetype before = calculators().size();
+    ASSERT_TRUE(m_preview.prepareReport(m_report));
+    m_preview.show();
+    m_preview.BCalc->click();
+    const QList<TSciCalcForm *> shown = calculators();
+    ASSERT_EQ(shown.size(), before + 1);
+    TSciCalcForm *calculator = shown.back();
+    EXPECT_EQ(calculator->windowTitle(), QStringLiteral("الحاسبة المكتبية "));
+    EXPECT_FALSE(calculator->isScientific());
+    calculator->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(calculators().size(), before);
 }
 
 TEST_F(PreviewTest, TemplateMistakesAreShown)

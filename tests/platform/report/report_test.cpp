@@ -86,7 +86,7 @@ TEST_F(ReportTest, PrintsVariablesRowsTotalsAndPageNumbers)
                              "صفحة 1 من 1\n"));
     // The walk over the rows puts the dataset back where the window had it.
     EXPECT_EQ(m_lines.recNo(), 3);
-    EXPECT_EQ(prepared.pages[0].size, QSizeF(559, 794));
+    EXPECT_EQ(prepared.page(0).size, QSizeF(559, 794));
 }
 
 TEST_F(ReportTest, BreaksPagesAndCountsThem)

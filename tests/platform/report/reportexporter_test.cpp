@@ -6,11 +6,15 @@
 #include "platform/dataset.h"
 #include "tests/support/testdatabase.h"
 
+#include <QDate>
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QUrl>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -154,6 +158,328 @@ TEST_F(ReportExporterTest, EmptyDatasetGivesTheTitleRowOnly)
     const QString sheet = zipMember(path, QStringLiteral("xl/worksheets/sheet1.xml"));
     EXPECT_TRUE(sheet.contains(QStringLiteral("<row r=\"1\"")));
     EXPECT_FALSE(sheet.contains(QStringLiteral("<row r=\"2\"")));
+}
+
+// One cell of a sheet as a spreadsheet program read it: its kind ("float", "date", "string",
+// empty for a blank cell), its value (a number, a date as yyyy-mm-dd) and its text.
+struct SheetCell
+{
+    QString type;
+    QString value;
+    QString text;
+};
+using Sheet = std::vector<std::vector<SheetCell>>;
+
+// The first sheet of a flat OpenDocument spreadsheet (.fods), rows and cells as written
+// (repeated blank rows and cells are kept up to a few, enough for the cells before the last
+// one that holds something).
+Sheet readFlatSheet(const QString &path)
+{
+    Sheet sheet;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sheet;
+    QXmlStreamReader xml(&file);
+    bool inTable = false;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isEndElement() && xml.name() == QLatin1String("table"))
+            break;
+        if (!xml.isStartElement())
+            continue;
+        if (xml.name() == QLatin1String("table"))
+            inTable = true;
+        else if (inTable && xml.name() == QLatin1String("table-row"))
+            sheet.emplace_back();
+        else if (inTable && !sheet.empty()
+                 && (xml.name() == QLatin1String("table-cell")
+                     || xml.name() == QLatin1String("covered-table-cell"))) {
+            const QXmlStreamAttributes attributes = xml.attributes();
+            SheetCell cell;
+            cell.type = attributes.value(QLatin1String("office:value-type")).toString();
+            cell.value = cell.type == QLatin1String("date")
+                ? attributes.value(QLatin1String("office:date-value")).left(10).toString()
+                : attributes.value(QLatin1String("office:value")).toString();
+            const int repeated = std::min(
+                64, std::max(1, attributes.value(QLatin1String("table:number-columns-repeated"))
+                                    .toInt()));
+            QStringList paragraphs;
+            for (int depth = 1; depth > 0 && !xml.atEnd();) {
+                xml.readNext();
+                if (xml.isStartElement() && xml.name() == QLatin1String("p"))
+                    paragraphs << xml.readElementText(QXmlStreamReader::IncludeChildElements);
+                else if (xml.isStartElement())
+                    ++depth;
+                else if (xml.isEndElement())
+                    --depth;
+            }
+            cell.text = paragraphs.join(QLatin1Char('\n'));
+            for (int i = 0; i < repeated; ++i)
+                sheet.back().push_back(cell);
+        }
+    }
+    return sheet;
+}
+
+// The rows of a CSV file written with ";" between cells, quotes undone.
+Sheet readCsv(const QString &path)
+{
+    Sheet sheet;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sheet;
+    const QString text = QString::fromUtf8(file.readAll());
+    std::vector<SheetCell> row;
+    QString cell;
+    bool quoted = false;
+    const auto endCell = [&] {
+        row.push_back({cell.isEmpty() ? QString() : QStringLiteral("string"), cell, cell});
+        cell.clear();
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (quoted) {
+            if (c == QLatin1Char('"') && i + 1 < text.size() && text[i + 1] == QLatin1Char('"'))
+                cell += text[++i];
+            else if (c == QLatin1Char('"'))
+                quoted = false;
+            else
+                cell += c;
+        } else if (c == QLatin1Char('"')) {
+            quoted = true;
+        } else if (c == QLatin1Char(';')) {
+            endCell();
+        } else if (c == QLatin1Char('\n')) {
+            endCell();
+            sheet.push_back(std::move(row));
+            row.clear();
+        } else if (c != QLatin1Char('\r')) {
+            cell += c;
+        }
+    }
+    return sheet;
+}
+
+// The table rows of an RTF file: "\cell" ends a cell, "\row" a row; \uN? is a character.
+Sheet readRtfTable(const QString &path)
+{
+    Sheet sheet;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return sheet;
+    const QString rtf = QString::fromLatin1(file.readAll());
+    std::vector<SheetCell> row;
+    QString cell;
+    bool inCell = false;
+    for (qsizetype i = 0; i < rtf.size();) {
+        const QChar c = rtf[i];
+        if (c == QLatin1Char('\\') && i + 1 < rtf.size() && !rtf[i + 1].isLetter()) {
+            cell += rtf[i + 1];
+            i += 2;
+        } else if (c == QLatin1Char('\\')) {
+            qsizetype end = i + 1;
+            while (end < rtf.size() && rtf[end].isLetter())
+                ++end;
+            const QString word = rtf.mid(i + 1, end - i - 1);
+            qsizetype numberEnd = end;
+            while (numberEnd < rtf.size()
+                   && (rtf[numberEnd].isDigit() || rtf[numberEnd] == QLatin1Char('-')))
+                ++numberEnd;
+            const int number = rtf.mid(end, numberEnd - end).toInt();
+            i = numberEnd;
+            if (i < rtf.size() && rtf[i] == QLatin1Char(' '))
+                ++i;
+            if (word == QLatin1String("u")) {
+                cell += QChar(char16_t(number));
+                if (i < rtf.size() && rtf[i] == QLatin1Char('?'))
+                    ++i;
+            } else if (word == QLatin1String("intbl")) {
+                inCell = true;
+            } else if (word == QLatin1String("cell")) {
+                row.push_back({cell.isEmpty() ? QString() : QStringLiteral("string"), cell, cell});
+                cell.clear();
+                inCell = false;
+            } else if (word == QLatin1String("row")) {
+                sheet.push_back(std::move(row));
+                row.clear();
+            }
+        } else {
+            if (inCell && c != QLatin1Char('\n') && c != QLatin1Char('{') && c != QLatin1Char('}'))
+                cell += c;
+            ++i;
+        }
+    }
+    return sheet;
+}
+
+// A journal entry printed on its template and saved as a workbook, CSV and RTF. A spreadsheet
+// program (LibreOffice, without a window) reads the workbook back; the CSV and RTF are read as
+// their formats are written. In each, every cell is in its column under its heading: amounts
+// of 0 are blank cells that keep the cells after them in place, the entry's date follows its
+// label, Arabic text with joined letters is kept as written, and in the workbook numbers are
+// numbers and the date a date.
+TEST_F(ReportExporterTest, EveryCellStaysUnderItsHeading)
+{
+    exec(QStringLiteral(
+        "CREATE TABLE AcDaly (Dl_rcrd INTEGER, Dl_Date DATETIME, Dl_Bill REAL, Dl_SerNo INTEGER,"
+        " Dl_note1 TEXT);"
+        "INSERT INTO AcDaly VALUES (57, '2026-03-15', 1024, 311, 'قيد الإيداع لا غير');"
+        "CREATE TABLE KaedTmp (Id INTEGER PRIMARY KEY, AcNum REAL, AcDesc TEXT, AcLDbtAm REAL,"
+        " AcLCrdAm REAL, CurDesc TEXT, AcCurPrc REAL, AcFDbtAm REAL, AcFCrdAm REAL, TrNote TEXT);"
+        "INSERT INTO KaedTmp (AcNum, AcDesc, AcLDbtAm, AcLCrdAm, CurDesc, AcCurPrc, AcFDbtAm,"
+        " AcFCrdAm, TrNote) VALUES"
+        " (1101, 'الصندوق', 1234567.89, 0, 'دينار', 1, 0, 0, 'إيداع نقدي لا غير'),"
+        " (4101, 'المبيعات', 0, 1234567.89, 'دينار', 1, 0, 0, NULL),"
+        " (1102, 'البنك العربي (USD)', 709, 0, 'دولار', 0.709, 1000, 0, 'Tel. 065551234'),"
+        " (2101, 'الموردون', 0, 709, 'دينار', 1, 0, 0, 'ملاحظات; \"الأردن\"');"
+        "CREATE TABLE GroupOptions (Logo BLOB, Ahead BLOB, Ehead BLOB, ABottom BLOB,"
+        " EBottom BLOB);"
+        "INSERT INTO GroupOptions VALUES (NULL, NULL, NULL, NULL, NULL);"));
+    Dataset entry(m_connection.get());
+    entry.setTableName(QStringLiteral("AcDaly"));
+    entry.open();
+    Dataset lines(m_connection.get());
+    lines.setTableName(QStringLiteral("KaedTmp"));
+    lines.open();
+    Dataset options(m_connection.get());
+    options.setTableName(QStringLiteral("GroupOptions"));
+    options.open();
+    Report report(TemplateParser::parseFile(QStringLiteral(DAFATIR_TEMPLATES_DIR "/KaedPrint")));
+    report.setVariable(QStringLiteral("dbbal"), QStringLiteral("1,235,276.89"));
+    report.setVariable(QStringLiteral("crbal"), QStringLiteral("1,235,276.89"));
+    report.setDataset(QStringLiteral("AcDaly"), &entry);
+    report.setDataset(QStringLiteral("KaedTmp"), &lines);
+    report.setDataset(QStringLiteral("GroupOptions"), &options);
+    const PreparedReport prepared = report.prepare();
+    for (const char *file : {"entry.xlsx", "entry.csv", "entry.rtf"})
+        ASSERT_TRUE(ReportExporter::write(prepared, pathOf(QLatin1String(file)),
+                                          *ReportExporter::formatOf(QLatin1String(file))));
+
+    struct Read
+    {
+        const char *format;
+        Sheet sheet;
+        bool typed;    // the program keeps numbers and dates apart from text
+    };
+    std::vector<Read> reads;
+    reads.push_back({"csv", readCsv(pathOf(QStringLiteral("entry.csv"))), false});
+    reads.push_back({"rtf", readRtfTable(pathOf(QStringLiteral("entry.rtf"))), false});
+    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (!office.isEmpty()) {
+        // Its settings in a folder of its own, so that it never waits for another run.
+        const QString profile = QUrl::fromLocalFile(pathOf(QStringLiteral("office"))).toString();
+        QProcess convert;
+        convert.start(office, {QStringLiteral("-env:UserInstallation=") + profile,
+                               QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                               QStringLiteral("fods"), QStringLiteral("--outdir"),
+                               m_folder.path(), pathOf(QStringLiteral("entry.xlsx"))});
+        ASSERT_TRUE(convert.waitForFinished(180000));
+        reads.push_back({"xlsx", readFlatSheet(pathOf(QStringLiteral("entry.fods"))), true});
+    }
+
+    // The heading of each column of lines, in the order the template prints them.
+    const QStringList headings{QStringLiteral("رقم الحساب"), QStringLiteral("اسم الحساب"),
+                               QStringLiteral("مدين ع.م"), QStringLiteral("دائن ع.م"),
+                               QStringLiteral("العملة"), QStringLiteral("السعر"),
+                               QStringLiteral("مدين ع.أ"), QStringLiteral("دائن ع.أ"),
+                               QStringLiteral("البيان")};
+    // Each line's cells under those headings: a number, a text, or blank ("").
+    const QStringList expected[] = {
+        {QStringLiteral("1101"), QStringLiteral("الصندوق"), QStringLiteral("1234567.89"),
+         QString(), QStringLiteral("دينار"), QStringLiteral("1"), QString(), QString(),
+         QStringLiteral("إيداع نقدي لا غير")},
+        {QStringLiteral("4101"), QStringLiteral("المبيعات"), QString(),
+         QStringLiteral("1234567.89"), QStringLiteral("دينار"), QStringLiteral("1"), QString(),
+         QString(), QString()},
+        {QStringLiteral("1102"), QStringLiteral("البنك العربي (USD)"), QStringLiteral("709"),
+         QString(), QStringLiteral("دولار"), QStringLiteral("0.709"), QStringLiteral("1000"),
+         QString(), QStringLiteral("Tel. 065551234")},
+        {QStringLiteral("2101"), QStringLiteral("الموردون"), QString(), QStringLiteral("709"),
+         QStringLiteral("دينار"), QStringLiteral("1"), QString(), QString(),
+         QStringLiteral("ملاحظات; \"الأردن\"")},
+    };
+    // A cell holds what is expected: the same number (however it is shown), the same text, or
+    // nothing.
+    const auto holds = [](const SheetCell &cell, const QString &wanted, bool typed) {
+        if (wanted.isEmpty())
+            return cell.type.isEmpty();
+        bool wantedIsNumber = false;
+        const double number = wanted.toDouble(&wantedIsNumber);
+        if (!wantedIsNumber)
+            return cell.type == QLatin1String("string") && cell.text == wanted;
+        if (typed && cell.type != QLatin1String("float"))
+            return false;
+        QString shown = typed ? cell.value : cell.text;
+        shown.remove(QLatin1Char(','));
+        bool shownIsNumber = false;
+        return std::abs(shown.toDouble(&shownIsNumber) - number) < 1e-9 && shownIsNumber;
+    };
+    for (const Read &read : reads) {
+        SCOPED_TRACE(read.format);
+        const Sheet &sheet = read.sheet;
+        ASSERT_FALSE(sheet.empty());
+        const auto rowWith = [&](const QString &text) {
+            for (size_t r = 0; r < sheet.size(); ++r)
+                for (const SheetCell &cell : sheet[r])
+                    if (cell.text == text)
+                        return int(r);
+            return -1;
+        };
+        const int headingRow = rowWith(headings.front());
+        ASSERT_GE(headingRow, 0);
+        std::vector<size_t> columns;
+        for (const QString &heading : headings) {
+            const auto &cells = sheet[size_t(headingRow)];
+            const auto found = std::find_if(cells.begin(), cells.end(), [&](const SheetCell &c) {
+                return c.text == heading;
+            });
+            ASSERT_NE(found, cells.end()) << heading.toStdString();
+            columns.push_back(size_t(found - cells.begin()));
+        }
+        for (size_t line = 0; line < std::size(expected); ++line) {
+            SCOPED_TRACE(line);
+            ASSERT_LT(size_t(headingRow) + 1 + line, sheet.size());
+            const auto &cells = sheet[size_t(headingRow) + 1 + line];
+            size_t filled = 0;
+            for (size_t c = 0; c < columns.size(); ++c) {
+                const QString &wanted = expected[line][qsizetype(c)];
+                const SheetCell cell = columns[c] < cells.size() ? cells[columns[c]] : SheetCell();
+                EXPECT_TRUE(holds(cell, wanted, read.typed))
+                    << headings[qsizetype(c)].toStdString() << ": " << cell.text.toStdString()
+                    << " for " << wanted.toStdString();
+                if (!wanted.isEmpty())
+                    ++filled;
+            }
+            // Nothing else on the line: no cell moved out of its column.
+            EXPECT_EQ(size_t(std::count_if(cells.begin(), cells.end(), [](const SheetCell &c) {
+                          return !c.type.isEmpty();
+                      })),
+                      filled);
+        }
+        // The totals under the amounts' headings.
+        const int totals = rowWith(QStringLiteral("المجموع"));
+        ASSERT_GT(totals, headingRow);
+        EXPECT_TRUE(holds(sheet[size_t(totals)][columns[2]], QStringLiteral("1235276.89"), false));
+        EXPECT_TRUE(holds(sheet[size_t(totals)][columns[3]], QStringLiteral("1235276.89"), false));
+        // The entry's date follows its label in reading order.
+        const int dateRow = rowWith(QStringLiteral("التاريخ"));
+        ASSERT_GE(dateRow, 0);
+        const auto &dateCells = sheet[size_t(dateRow)];
+        const auto label = std::find_if(dateCells.begin(), dateCells.end(),
+                                        [](const SheetCell &c) {
+                                            return c.text == QStringLiteral("التاريخ");
+                                        });
+        const auto date = std::find_if(label + 1, dateCells.end(), [](const SheetCell &c) {
+            return !c.type.isEmpty();
+        });
+        ASSERT_NE(date, dateCells.end());
+        EXPECT_EQ(date->text, QStringLiteral("15/03/2026"));
+        if (read.typed) {
+            EXPECT_EQ(date->type, QStringLiteral("date"));
+            EXPECT_EQ(date->value, QStringLiteral("2026-03-15"));
+        }
+    }
+    EXPECT_EQ(reads.size(), office.isEmpty() ? 2u : 3u);
 }
 
 } // namespace

@@ -1,0 +1,35 @@
+#pragma once
+
+namespace Core {
+
+// The edits of the document being added or changed, held until it is saved.
+//
+// The document datasets of DataModule1 (fbills with its details fborder and their serials
+// FBordSNo, the extra account lines BlAcNext and the cheques Checks) hold what the user types
+// (Platform::Dataset::setHoldEdits): a new document, its lines, a changed or deleted line stay
+// in memory, shown in the datasets under provisional keys, and reach the file only when
+// SaveDocument (or a journal window's own save) applies them inside its one transaction. Until
+// then nothing of the document counts in stock, balances, lists or numbering, and leaving
+// without saving (DropDocumentEdits, or closing the datasets) gives back the stored document.
+// Rules that need the document's own lines read them from the datasets, not from the file.
+
+// Writes the held edits of the current document (its header first, then its lines, serials,
+// extra lines and cheques with its real serial) inside the caller's transaction, then adds the
+// expiry-date rows its incoming lines need. Throws StaleRowError, naming the document, when
+// another user changed or deleted what the user changed since it was read; the caller's
+// transaction then rolls back and the held edits come back.
+void ApplyDocumentEdits();
+
+// Cancels the row being typed and forgets every held edit of the document datasets; they show
+// the stored document again (fbills stays on it when it is stored).
+void DropDocumentEdits();
+
+// Whether the document datasets hold edits not yet saved.
+bool HasDocumentEdits();
+
+// After a save refused because another user changed the document: forgets the held edits and
+// reads the document again as it is stored now, fbills on the same serial (on the row that
+// takes its place when it was erased).
+void ReloadDocument();
+
+} // namespace Core

@@ -1,0 +1,166 @@
+#include "platform/report/preparedreport.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+using namespace Platform;
+
+// Every kind of item, with its fields away from their defaults.
+ReportPage samplePage(int number)
+{
+    ReportPage page;
+    page.size = QSizeF(559, 794);
+    page.direction = Qt::RightToLeft;
+    ReportItem amount;
+    amount.name = QStringLiteral("Debit");
+    amount.rect = QRectF(10.5, 20.25, 100, 22);
+    amount.text = QString(QChar(0x2066)) + QStringLiteral("1,234,567.89") + QChar(0x2069);
+    amount.value = 1234567.89;
+    amount.format = QStringLiteral("#,##0.00");
+    amount.font = ReportFont{QStringLiteral("DejaVu Sans"), 8.5, true, true, false};
+    amount.fill = QColor(232, 232, 232);
+    amount.frame = ReportFrame::Left | ReportFrame::Bottom;
+    amount.frameWidth = 0.5;
+    amount.frameColor = Qt::darkBlue;
+    amount.horizontalAlign = Qt::AlignHCenter;
+    amount.verticalAlign = Qt::AlignTop;
+    amount.direction = Qt::LeftToRight;
+    amount.wordWrap = false;
+    page.items.push_back(amount);
+    ReportItem date = amount;
+    date.name = QStringLiteral("Date");
+    date.value = QDate(2026, 3, 15);
+    date.format = QStringLiteral("dd/mm/yyyy");
+    date.text = QStringLiteral("15/03/2026");
+    page.items.push_back(date);
+    ReportItem pageNumber;
+    pageNumber.name = QStringLiteral("PageNo");
+    pageNumber.text = QStringLiteral("صفحة %1 من ").arg(number) + PreparedReport::totalPagesMark();
+    page.items.push_back(pageNumber);
+    ReportItem header;
+    header.kind = ReportItemKind::RichText;
+    header.text = QStringLiteral("<p><b>شركة النور</b></p>");
+    header.plain = QStringLiteral("شركة النور");
+    page.items.push_back(header);
+    ReportItem picture;
+    picture.kind = ReportItemKind::Picture;
+    picture.image = QImage(4, 3, QImage::Format_RGB32);
+    picture.image.fill(Qt::red);
+    picture.keepAspect = false;
+    page.items.push_back(picture);
+    ReportItem shape;
+    shape.kind = ReportItemKind::Shape;
+    shape.shape = ReportShape::Ellipse;
+    shape.lineWidth = 2;
+    page.items.push_back(shape);
+    return page;
+}
+
+void expectSameItems(const ReportPage &read, const ReportPage &written, int pages)
+{
+    EXPECT_EQ(read.size, written.size);
+    EXPECT_EQ(read.direction, written.direction);
+    ASSERT_EQ(read.items.size(), written.items.size());
+    for (size_t i = 0; i < read.items.size(); ++i) {
+        SCOPED_TRACE(i);
+        const ReportItem &a = read.items[i];
+        const ReportItem &b = written.items[i];
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.rect, b.rect);
+        QString text = b.text;
+        text.replace(PreparedReport::totalPagesMark(), QString::number(pages));
+        EXPECT_EQ(a.text, text);
+        EXPECT_EQ(a.plain, b.plain);
+        EXPECT_EQ(a.value, b.value);
+        EXPECT_EQ(a.format, b.format);
+        EXPECT_EQ(a.font.family, b.font.family);
+        EXPECT_EQ(a.font.pointSize, b.font.pointSize);
+        EXPECT_EQ(a.font.bold, b.font.bold);
+        EXPECT_EQ(a.font.italic, b.font.italic);
+        EXPECT_EQ(a.color, b.color);
+        EXPECT_EQ(a.fill, b.fill);
+        EXPECT_EQ(a.horizontalAlign, b.horizontalAlign);
+        EXPECT_EQ(a.verticalAlign, b.verticalAlign);
+        EXPECT_EQ(a.direction, b.direction);
+        EXPECT_EQ(a.wordWrap, b.wordWrap);
+        EXPECT_EQ(a.frame, b.frame);
+        EXPECT_EQ(a.frameWidth, b.frameWidth);
+        EXPECT_EQ(a.frameColor, b.frameColor);
+        EXPECT_EQ(a.lineWidth, b.lineWidth);
+        EXPECT_EQ(a.shape, b.shape);
+        EXPECT_EQ(a.image, b.image);
+        EXPECT_EQ(a.keepAspect, b.keepAspect);
+    }
+}
+
+// A page comes back as it was added, the number of pages filled in; so does a saved report.
+TEST(PreparedReportTest, PagesComeBackAsAdded)
+{
+    PreparedReport report;
+    report.name = QStringLiteral("Sample");
+    for (int p = 1; p <= 3; ++p)
+        report.addPage(samplePage(p));
+    ASSERT_EQ(report.pageCount(), 3);
+    EXPECT_EQ(report.pageSize(1), QSizeF(559, 794));
+    EXPECT_TRUE(report.pageSize(3).isEmpty());
+    EXPECT_THROW(report.page(3), std::out_of_range);
+    for (int p = 0; p < 3; ++p)
+        expectSameItems(report.page(p), samplePage(p + 1), 3);
+    EXPECT_TRUE(report.rows(2).front().contains(QStringLiteral("شركة النور")));
+    EXPECT_TRUE(report.text().contains(QStringLiteral("صفحة 3 من 3")));
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sample.drp"));
+    ASSERT_TRUE(report.save(path));
+    const auto opened = PreparedReport::load(path);
+    ASSERT_TRUE(opened.has_value());
+    ASSERT_EQ(opened->pageCount(), 3);
+    for (int p = 0; p < 3; ++p)
+        expectSameItems(opened->page(p), report.page(p), 3);
+}
+
+// Pages past the memory budget are kept in a temporary file: a long report reads back whole,
+// from several threads at once (the PDF writer's), and copies share the pages they had.
+TEST(PreparedReportTest, LongReportsReadBackWhole)
+{
+    PreparedReport report;
+    const QString big(500000, QChar(0x0628));   // about a megabyte a page
+    const int pages = 40;
+    for (int p = 0; p < pages; ++p) {
+        ReportPage page = samplePage(p + 1);
+        page.items.front().text = big + QString::number(p);
+        report.addPage(page);
+    }
+    std::vector<std::thread> readers;
+    std::vector<int> wrong(4, 0);
+    for (int t = 0; t < 4; ++t)
+        readers.emplace_back([&, t] {
+            for (int p = t; p < pages; p += 4) {
+                const ReportPage page = report.page(p);
+                if (page.items.front().text != big + QString::number(p)
+                    || page.items[2].text != QStringLiteral("صفحة %1 من %2").arg(p + 1).arg(pages))
+                    ++wrong[size_t(t)];
+            }
+        });
+    for (std::thread &reader : readers)
+        reader.join();
+    EXPECT_EQ(wrong, std::vector<int>(4, 0));
+
+    PreparedReport copy = report;
+    copy.addPage(samplePage(pages + 1));
+    EXPECT_EQ(report.pageCount(), pages);
+    EXPECT_EQ(copy.pageCount(), pages + 1);
+    EXPECT_EQ(copy.page(pages - 1).items.front().text, big + QString::number(pages - 1));
+    EXPECT_EQ(copy.page(0).items[2].text, QStringLiteral("صفحة 1 من %1").arg(pages + 1));
+    EXPECT_EQ(report.page(0).items[2].text, QStringLiteral("صفحة 1 من %1").arg(pages));
+}
+
+} // namespace
