@@ -132,10 +132,15 @@ LineExit KaedLineRules::leave(const QString &fieldName)
     setReadOnly({LocalDebit, LocalCredit, Currency, CurrencyName, Rate, ForeignDebit,
                  ForeignCredit},
                 false);
-    if (column == Account && !foreign) {
-        clear("AcCurPrc");
-        clear("AcFDbtAm");
-        clear("AcFCrdAm");
+    // A line in the local currency has no rate and no foreign amounts: leaving its account
+    // empties them, and they stay closed whichever column is left, so that they are never typed
+    // into (nor walked through by Enter).
+    if (!foreign) {
+        if (column == Account) {
+            clear("AcCurPrc");
+            clear("AcFDbtAm");
+            clear("AcFCrdAm");
+        }
         setReadOnly({Rate, ForeignDebit, ForeignCredit}, true);
     }
     setReadOnly({Currency, CurrencyName}, true);

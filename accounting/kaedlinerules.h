@@ -16,7 +16,8 @@ class KaedTemp;
 // column: the account must exist (the account search opens for an empty or broken number),
 // leaving the account fills its currency and that day's rate and always lands on the local
 // debit, a line is either debit or credit, and the foreign amounts follow the local ones
-// through the rate (and the local ones the foreign ones when they are typed first). They also
+// through the rate (and the local ones the foreign ones when they are typed first); a line in
+// the local currency keeps its rate and foreign amounts closed. They also
 // decide which amount columns may be typed into; the window applies readOnlyFields() to its
 // grid after every exit. The rates are those of the entry's date (AcDaly.Dl_Date).
 //

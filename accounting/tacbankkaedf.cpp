@@ -142,9 +142,13 @@ void TAcBankKaedF::buildControls()
     header->addWidget(balance, 2, 1);
     header->addWidget(label("الرصيد ع.أ"), 2, 2);
     header->addWidget(balance2, 2, 3);
-    header->addWidget(user, 2, 4);
-    header->addWidget(created, 2, 5);
-    header->addWidget(changed, 2, 6);
+    // Who made the document and when, and when it was last changed, each with its caption,
+    // beside the balances (a line of their own would take the height of the lines grid).
+    header->addWidget(label("إنشاء"), 2, 4);
+    header->addWidget(user, 2, 5);
+    header->addWidget(created, 2, 6);
+    header->addWidget(label("تعديل"), 2, 7);
+    header->addWidget(changed, 2, 8);
     layout->addWidget(headerBox);
 
     auto *linesBox = new QGroupBox(s("أطراف مدينة أو دائنة"), this);
@@ -185,10 +189,12 @@ void TAcBankKaedF::buildControls()
     Label11 = new QLabel(GroupBox3);
     Label12 = new QLabel(GroupBox3);
     Label13 = new QLabel(GroupBox3);
+    // One line, so that showing the box does not take the height of the lines grid.
+    balanceGrid->setContentsMargins(6, 0, 6, 2);
     balanceGrid->addWidget(new QLabel(s("عملة محلية"), GroupBox3), 0, 0);
     balanceGrid->addWidget(Label12, 0, 1);
-    balanceGrid->addWidget(Label11, 1, 0);
-    balanceGrid->addWidget(Label13, 1, 1);
+    balanceGrid->addWidget(Label11, 0, 2);
+    balanceGrid->addWidget(Label13, 0, 3);
     GroupBox3->setVisible(false);
     Button1 = addButton("Button1", "حذف قيد");
     Button1->setEnabled(false);
@@ -204,7 +210,6 @@ void TAcBankKaedF::buildControls()
     totals->addWidget(Button1);
     layout->addLayout(totals);
 
-    auto *buttons = new QHBoxLayout;
     BNew = addButton("BNew", "جديد F6");
     BEdit = addButton("BEdit", "تعديل F7");
     Bsave = addButton("Bsave", "حفظ F8");
@@ -216,10 +221,8 @@ void TAcBankKaedF::buildControls()
     BPrint = addButton("BPrint", "طباعة F10");
     BShowKaed = addButton("BShowKaed", "القيود F3", "عرض القيود");
     BClose = addButton("BClose", "خروج Esc");
-    for (QPushButton *button : {BNew, BEdit, Bsave, BDel, bfirst, BPrior, BNext, BLast, BPrint,
-                                BShowKaed, BClose})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, bfirst, BPrior, BNext, BLast, BPrint,
+                                   BShowKaed, BClose}));
     resize(960, 560);
 }
 
@@ -282,6 +285,10 @@ void TAcBankKaedF::connectHandlers()
             wwDBGrid1->setCurrentField(s("Be_Next"));
         });
     });
+    // Entering the grid from another control; not the focus coming back from a cell editor
+    // or a message box, which would put the cursor back on the first column.
+    connect(wwDBGrid1, &Platform::DataGrid::entered, this,
+            [this] { Platform::runReportingErrors([this] { gridEntered(); }); });
 }
 
 // The window sees every event of its controls through the application filter FormWindow
@@ -289,9 +296,7 @@ void TAcBankKaedF::connectHandlers()
 bool TAcBankKaedF::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == wwDBGrid1 && type == QEvent::FocusIn) {
-        Platform::runReportingErrors([this] { gridEntered(); });
-    } else if (watched == wwDBGrid1 && type == QEvent::KeyPress && isEditing()
+    if (watched == wwDBGrid1 && type == QEvent::KeyPress && isEditing()
                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         Platform::runReportingErrors([this] {
             Platform::Dataset &line = DataModule1->BlAcNext;

@@ -105,18 +105,12 @@ Taccsearch::Taccsearch(QWidget *parent)
     });
     layout->addWidget(DBGrid1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
-    auto button = [this, buttons](const char *name, const char *caption) {
-        QPushButton *created = addButton(name, caption);
-        buttons->addWidget(created);
-        return created;
-    };
-    BitBtn1 = button("BitBtn1", "موافق");
-    BitBtn2 = button("BitBtn2", "عودة");
-    BGroup = button("BGroup", "حسابات المجموعة");
-    BNewAccount = button("BNewAccount", "تسجيل حساب جديد");
-    BShowAccount = button("BShowAccount", "عرض بيانات الحساب");
+    BitBtn1 = addButton("BitBtn1", "موافق");
+    BitBtn2 = addButton("BitBtn2", "عودة");
+    BGroup = addButton("BGroup", "حسابات المجموعة");
+    BNewAccount = addButton("BNewAccount", "تسجيل حساب جديد");
+    BShowAccount = addButton("BShowAccount", "عرض بيانات الحساب");
+    layout->addLayout(buttonLines({BitBtn1, BitBtn2, BGroup, BNewAccount, BShowAccount}));
 
     connect(BitBtn1, &QPushButton::clicked, this, [this] {
         Platform::runReportingErrors([this] { chooseRow(); });
@@ -147,6 +141,7 @@ Taccsearch::Taccsearch(QWidget *parent)
             [this, index] { chooseClassification(ComboBox333->itemText(index)); });
     });
     resize(860, 500);
+    Core::MyOnFormCreate(this);
 }
 
 Taccsearch::~Taccsearch() = default;

@@ -235,10 +235,12 @@ void TAcKaedF::buildControls()
     Label12->setObjectName(s("Label12"));
     Label13 = new QLabel(GroupBox2);
     Label13->setObjectName(s("Label13"));
+    // One line, so that showing the box does not take the height of the lines grid.
+    balanceGrid->setContentsMargins(6, 0, 6, 2);
     balanceGrid->addWidget(Label10, 0, 0);
     balanceGrid->addWidget(Label12, 0, 1);
-    balanceGrid->addWidget(Label11, 1, 0);
-    balanceGrid->addWidget(Label13, 1, 1);
+    balanceGrid->addWidget(Label11, 0, 2);
+    balanceGrid->addWidget(Label13, 0, 3);
     GroupBox2->setVisible(false);
     Button1 = addButton("Button1", "حذف طرف من القيد");
     Button1->setEnabled(false);
@@ -254,7 +256,6 @@ void TAcKaedF::buildControls()
     totals->addWidget(Button1);
     layout->addLayout(totals);
 
-    auto *buttons = new QHBoxLayout;
     BNew = addButton("BNew", "جديد F6");
     BEdit = addButton("BEdit", "تعديل F7");
     BSave = addButton("BSave", "حفظ F8");
@@ -267,10 +268,8 @@ void TAcKaedF::buildControls()
     BLast = addButton("BLast", "الأخير End");
     BPrint = addButton("BPrint", "طباعة F10");
     BClose = addButton("BClose", "خروج Esc");
-    for (QPushButton *button : {BNew, BEdit, BSave, BDel, BCancel, BErase, BFirst, BPrior, BNext,
-                                BLast, BPrint, BClose})
-        buttons->addWidget(button);
-    layout->addLayout(buttons);
+    layout->addLayout(buttonLines({BNew, BEdit, BSave, BDel, BCancel, BErase, BFirst, BPrior,
+                                   BNext, BLast, BPrint, BClose}));
 
     // The entry text closes the list of lines, so it comes after the grid.
     setTabOrder(DBEdit3, wwDBGrid1);
@@ -333,6 +332,10 @@ void TAcKaedF::connectHandlers()
             applyColumns();
         });
     });
+    connect(wwDBGrid1, &Platform::DataGrid::entered, this, [this] {
+        if (isEditing())
+            Platform::runReportingErrors([this] { gridEntered(); });
+    });
     auto *calculator = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(calculator, &QShortcut::activated, this, [] { ShowSciCalc(); });
 }
@@ -341,26 +344,69 @@ void TAcKaedF::connectHandlers()
 // installs.
 bool TAcKaedF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == wwDBGrid1 && event->type() == QEvent::FocusIn && isEditing()) {
-        Platform::runReportingErrors([this] { gridEntered(); });
-    } else if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress
+    // Entering and leaving a control count only when the user moves the focus: the focus that
+    // goes to a message box and comes back when it is dismissed is no new entry or exit (else
+    // the message shown on entering would be shown again at every dismissal).
+    const bool focusIn = event->type() == QEvent::FocusIn && isUserFocusMove(event);
+    const bool focusOut = event->type() == QEvent::FocusOut && isUserFocusMove(event);
+    if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress
                && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isEditing()) {
         DBEdit4->setFocus();
         return true;
-    } else if (watched == DBEdit1 && event->type() == QEvent::FocusOut && isEditing()) {
+    } else if (watched == DBEdit1 && focusOut && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit1Exit(); });
-    } else if (watched == DBEdit4 && event->type() == QEvent::FocusIn && isEditing()) {
+    } else if (watched == DBEdit4 && focusIn && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit4Enter(); });
     } else if (watched == DBEdit4 && event->type() == QEvent::FocusOut && isEditing()) {
         DBEdit4Exit(static_cast<QFocusEvent *>(event)->reason());
     } else if (event->type() == QEvent::KeyPress && escapeHandled(watched, event)) {
         return true;
-    } else if (watched == wwDBDateTimePicker1 && event->type() == QEvent::FocusOut
-               && isEditing()) {
+    } else if (event->type() == QEvent::KeyPress && refusedSaveExplained(watched, event)) {
+        return true;
+    } else if (watched == wwDBDateTimePicker1 && focusOut && isEditing()) {
         Platform::runReportingErrors(
             [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+bool TAcKaedF::isUserFocusMove(const QEvent *event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+// F8 while an entry is typed or corrected and Save is off: says why the entry cannot be saved
+// (no lines, or debits and credits that differ) instead of doing nothing. A balanced entry
+// whose Save was not yet on is saved.
+bool TAcKaedF::refusedSaveExplained(QObject *watched, QEvent *event)
+{
+    const auto *key = static_cast<QKeyEvent *>(event);
+    if (key->key() != Qt::Key_F8 || (key->modifiers() & ~Qt::KeypadModifier) || !isEditing()
+        || BSave->isEnabled() || !isFirstDelivery(watched))
+        return false;
+    Platform::runReportingErrors([this] {
+        if (!wwDBGrid1->commitEditor())
+            return;
+        updateSave();
+        if (BSave->isEnabled())
+            clickButton(s("BSave"));
+        else if (m_lines.linesToSave() == 0)
+            Platform::messages().showMessage(s("لا يوجد أطراف في القيد"));
+        else
+            Platform::messages().showMessage(s("مجموع المدين لا يساوي مجموع الدائن"));
+    });
+    return true;
+}
+
+// Whether a key arriving at `watched` is its first delivery: a key the focused control does
+// not take travels up its parents and passes the application filter again.
+bool TAcKaedF::isFirstDelivery(QObject *watched) const
+{
+    if (!watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
+        return false;
+    const QWidget *focus = QApplication::focusWidget();
+    return !(focus && focus->window() == this && focus != watched);
 }
 
 // Esc belongs to the window only while an entry is browsed with nothing to save: it then closes
@@ -371,12 +417,9 @@ bool TAcKaedF::escapeHandled(QObject *watched, QEvent *event)
 {
     const auto *key = static_cast<QKeyEvent *>(event);
     if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier)
-        || !watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
+        || !isFirstDelivery(watched))
         return false;
-    // A key travels up the parents of the focused control; only its first delivery counts.
     const QWidget *focus = QApplication::focusWidget();
-    if (focus && focus->window() == this && focus != watched)
-        return false;
     if (isEditing() || BSave->isEnabled()) {
         const bool inGrid = watched == wwDBGrid1 || wwDBGrid1->isAncestorOf(focus);
         return !inGrid;

@@ -27,7 +27,7 @@ class Dataset;
 // user's scratch table (Accounting::KaedTemp) under the line rules of Accounting::KaedLineRules
 // and reach the journal only when the entry is saved, balanced at the local decimals
 // (Accounting::ManualEntry). The buttons follow the form button engine (F6 new, F7 edit, F8
-// save, Delete cancel, F10 print directly, Home, End, Page Up and Page Down to move, F4 the
+// save, or says why an entry cannot be saved yet, Delete cancel, F10 print directly, Home, End, Page Up and Page Down to move, F4 the
 // calculator). Esc closes the window only while an entry is browsed and Save is disabled; while
 // an entry is typed or corrected it never closes it (in the grid it moves to the entry text).
 // Whoever opens it, its buttons follow the user's rights for the journal entries (DocType 250
@@ -117,6 +117,9 @@ private:
     void DBEdit4Exit(Qt::FocusReason reason);
     // Esc by the window's rule; true when the key was used (or kept from closing the window).
     bool escapeHandled(QObject *watched, QEvent *event);
+    bool refusedSaveExplained(QObject *watched, QEvent *event);
+    bool isFirstDelivery(QObject *watched) const;
+    static bool isUserFocusMove(const QEvent *event);
     // Asks before a change to an entry a document made; true to go on.
     bool documentEntryMayChange(const QString &warning);
     Accounting::LineExit leaveColumn(const QString &fieldName);

@@ -126,7 +126,11 @@ void TAcKaedListF::buildControls()
     for (const char *item : {"الكل", "غير الملغاة فقط", "الملغاة فقط"})
         ComboBox2->addItem(s(item));
     CboxAcdaly = named(new QComboBox(entries), "CboxAcdaly");
-    CboxAcdaly->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    // The lists are as wide as a short choice; their drop-downs show the long ones whole.
+    for (QComboBox *list : {ComboBox3, ComboBox1, ComboBox2, CboxAcdaly}) {
+        list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        list->setMinimumContentsLength(9);
+    }
     entriesGrid->addWidget(new QLabel(s("التوازن"), entries), 0, 0);
     entriesGrid->addWidget(ComboBox1, 0, 1);
     entriesGrid->addWidget(new QLabel(s("الإلغاء"), entries), 1, 0);
@@ -144,11 +148,13 @@ void TAcKaedListF::buildControls()
     Edit3 = named(new QLineEdit(amounts), "Edit3");
     amountsGrid->addWidget(RadioButton3, 0, 0);
     amountsGrid->addWidget(RadioButton4, 0, 1);
-    amountsGrid->addWidget(new QLabel(s("من"), amounts), 1, 0);
-    amountsGrid->addWidget(Edit2, 1, 1);
-    amountsGrid->addWidget(new QLabel(s("إلى"), amounts), 2, 0);
-    amountsGrid->addWidget(Edit3, 2, 1);
-    filters->addWidget(amounts);
+    amountsGrid->addWidget(new QLabel(s("من"), amounts), 0, 2);
+    amountsGrid->addWidget(Edit2, 0, 3);
+    amountsGrid->addWidget(new QLabel(s("إلى"), amounts), 0, 4);
+    amountsGrid->addWidget(Edit3, 0, 5);
+    // The amount and text searches take a second line, so that the filters fit the window.
+    auto *searches = new QHBoxLayout;
+    searches->addWidget(amounts);
 
     auto *text = new QGroupBox(s("البحث في البيان"), this);
     auto *textGrid = new QGridLayout(text);
@@ -158,14 +164,18 @@ void TAcKaedListF::buildControls()
     Edit11 = named(new QLineEdit(text), "Edit11");
     textGrid->addWidget(RadioButton5, 0, 0);
     textGrid->addWidget(RadioButton6, 0, 1);
-    textGrid->addWidget(Edit11, 1, 0, 1, 2);
-    filters->addWidget(text);
+    textGrid->addWidget(Edit11, 0, 2);
+    searches->addWidget(text);
     layout->addLayout(filters);
+    layout->addLayout(searches);
 
     for (QLineEdit *number : {EdRcrd1, EdRcrd2, Edit2, Edit3}) {
         Core::setNumberInput(number, Core::NumberInput::Whole);
         number->setEnabled(false);
     }
+    // Boxes for numbers and a few words may narrow so that the filters fit the window.
+    for (QLineEdit *box : {EdRcrd1, EdRcrd2, Edit2, Edit3, Edit11})
+        box->setMinimumWidth(60);
     Edit11->setEnabled(false);
 
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
@@ -212,6 +222,7 @@ void TAcKaedListF::buildControls()
     for (QLineEdit *sum : {Edit1, DBESDbt, DBESCrd}) {
         sum->setReadOnly(true);
         sum->setFocusPolicy(Qt::NoFocus);
+        sum->setMinimumWidth(60);
     }
     BPrintList = addButton("BPrintList", "طباعة", "طباعة فهرس القيود المحاسبية");
     BitBtn1 = addButton("BitBtn1", "طباعة قيود القائمة",

@@ -27,6 +27,7 @@
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/scrollingpage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -170,21 +171,20 @@ TAcmastForm::TAcmastForm(QWidget *parent)
     buildUpperPanel(upper);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(QStringLiteral("PageControl1"));
+    // More pages than the window's width shows: the tab bar scrolls.
+    PageControl1->setUsesScrollButtons(true);
     layout->addWidget(PageControl1, 1);
     buildPages();
 
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
     const struct { const char *objectName; const char *caption; } captions[] = {
         {"BNew", "جديد"}, {"BEdit", "تعديل"}, {"Bsave", "حفظ"}, {"BCancel", "تجاهل"},
         {"BDel", "حذف"}, {"BFind", "بحث"}, {"BPrint", "طباعة"}, {"bfirst", "الأول"},
         {"BPrior", "السابق"}, {"BNext", "التالي"}, {"BLast", "الأخير"}, {"BClose", "خروج"},
     };
-    buttons->addStretch();
-    for (const auto &caption : captions) {
-        buttons->addWidget(addButton(caption.objectName, caption.caption));
-    }
-    buttons->addStretch();
+    QList<QPushButton *> buttons;
+    for (const auto &caption : captions)
+        buttons.append(addButton(caption.objectName, caption.caption));
+    layout->addLayout(buttonLines(buttons));
     connectButtons();
 
     connect(&accounts(), &Platform::Dataset::rowChanged, this, [this] {
@@ -194,6 +194,11 @@ TAcmastForm::TAcmastForm(QWidget *parent)
     connect(&accounts(), &Platform::Dataset::currentRowChanged, this, [this] {
         refreshNames();
         DBEdit51Change();
+    });
+    // An account being added or changed can be abandoned as soon as it is started.
+    connect(&accounts(), &Platform::Dataset::stateChanged, this, [this] {
+        if (QAbstractButton *cancel = findButton(name("BCancel")))
+            cancel->setEnabled(accounts().isEditing());
     });
     resize(900, 640);
     Core::MyOnFormCreate(this);
@@ -216,7 +221,11 @@ Platform::DataEdit *TAcmastForm::bind(QWidget *parent, const char *objectName, c
 void TAcmastForm::buildUpperPanel(QWidget *panel)
 {
     auto *grid = new QGridLayout(panel);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(4);
     auto *fields = new QGridLayout;
+    fields->setVerticalSpacing(3);
+    fields->setHorizontalSpacing(4);
     grid->addLayout(fields, 0, 0);
     int row = 0;
     int column = 0;
@@ -230,8 +239,9 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
         } else {
             fields->addWidget(control, row, column + 1);
         }
+        // Three fields a line, so that the panel leaves room for the pages below.
         column += 2;
-        if (column == 4) {
+        if (column == 6) {
             column = 0;
             ++row;
         }
@@ -287,11 +297,13 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
     auto *pictureLayout = new QVBoxLayout(PictureGroup);
     image1 = new QLabel(PictureGroup);
     image1->setObjectName(QStringLiteral("image1"));
-    image1->setMinimumSize(140, 110);
+    image1->setMinimumSize(100, 70);
     image1->setAlignment(Qt::AlignCenter);
     image1->setFrameShape(QFrame::StyledPanel);
     pictureLayout->addWidget(image1, 1);
-    auto *pictureButtons = new QHBoxLayout;
+    // The buttons under one another: the group stays a narrow column beside the fields.
+    auto *pictureButtons = new QVBoxLayout;
+    pictureButtons->setSpacing(2);
     pictureLayout->addLayout(pictureButtons);
     const struct { const char *objectName; const char *caption; } pictureCaptions[] = {
         {"BLoadPicture", "تحميل صورة"}, {"BDeletePicture", "حذف الصورة"}, {"BZoom", "زووم"}};
@@ -300,6 +312,8 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
             addButton(caption.objectName, caption.caption, nullptr, PictureGroup));
     }
     grid->addWidget(PictureGroup, 0, 1);
+    // Shown for the classifications that have pictures (DBEdit51Change).
+    PictureGroup->setVisible(false);
     grid->setColumnStretch(0, 1);
 
     auto serial = [] { return accounts().field(name("Ms_SerNo")).asLongLong(); };
@@ -366,34 +380,36 @@ void TAcmastForm::buildPages()
     sales->addWidget(queryGrid(nullptr, "GridSales", QAcSales, itemColumns));
 
     // The account as sales representative.
+    // Pages of fields scroll when the window is smaller than they need.
     TabSalesMan = page("مندوب مبيعات", "TabSalesMan");
-    auto *salesMan = new QFormLayout(TabSalesMan);
-    auto *salesNotes = new Platform::DataMemo(TabSalesMan);
+    QWidget *salesManPage = Platform::scrollingContent(salesManPage);
+    auto *salesMan = new QFormLayout(salesManPage);
+    auto *salesNotes = new Platform::DataMemo(salesManPage);
     salesNotes->setObjectName(QStringLiteral("DBMemoSMNotes"));
     salesNotes->setDataField(&accounts(), name("SMNotes"));
     salesNotes->setMaximumHeight(80);
     salesMan->addRow(text("ملاحظات"), salesNotes);
-    auto *percent = bind(TabSalesMan, "DBEditSMPerCent", "SMPerCent");
+    auto *percent = bind(salesManPage, "DBEditSMPerCent", "SMPerCent");
     Core::setNumberInput(percent, Core::NumberInput::Decimal);
     salesMan->addRow(text("نسبة حرة"), percent);
-    salesMan->addRow(text("الصفة"), lookup(TabSalesMan, "DBLookupSMSefah", "SMSefah",
+    salesMan->addRow(text("الصفة"), lookup(salesManPage, "DBLookupSMSefah", "SMSefah",
                                            dm().SMSefah, "Num", "Name"));
     auto *commission = new QHBoxLayout;
     commission->addWidget(
-        lookup(TabSalesMan, "DBLookupSMNesbah", "SMNesbah", dm().SMNesbah, "Num", "Name"), 1);
-    EditSMNesbahName = new QLineEdit(TabSalesMan);
+        lookup(salesManPage, "DBLookupSMNesbah", "SMNesbah", dm().SMNesbah, "Num", "Name"), 1);
+    EditSMNesbahName = new QLineEdit(salesManPage);
     EditSMNesbahName->setObjectName(QStringLiteral("EditSMNesbahName"));
     EditSMNesbahName->setReadOnly(true);
     EditSMNesbahName->setFocusPolicy(Qt::NoFocus);
     commission->addWidget(EditSMNesbahName, 1);
     salesMan->addRow(text("فئة العمولة"), commission);
-    auto *noEntry = new Platform::DataCheckBox(text("لا تسجل له قيد محاسبة"), TabSalesMan);
+    auto *noEntry = new Platform::DataCheckBox(text("لا تسجل له قيد محاسبة"), salesManPage);
     noEntry->setObjectName(QStringLiteral("DBCheckSMNoKaed"));
     noEntry->setDataField(&accounts(), name("SMNoKaed"));
     salesMan->addRow(noEntry);
 
     // Contacts.
-    auto *contactsPage = page("الإتصال", "TabContacts");
+    QWidget *contactsPage = Platform::scrollingContent(page("الإتصال", "TabContacts"));
     auto *contacts = new QGridLayout(contactsPage);
     GridContacts = new Platform::DataGrid(contactsPage);
     GridContacts->setObjectName(QStringLiteral("GridContacts"));
@@ -426,7 +442,7 @@ void TAcmastForm::buildPages()
     contacts->addWidget(messages, 1, 1);
 
     // Customers and members.
-    auto *customersPage = page("الزبائن/الأعضاء", "TabCustomers");
+    QWidget *customersPage = Platform::scrollingContent(page("الزبائن/الأعضاء", "TabCustomers"));
     auto *customers = new QGridLayout(customersPage);
     auto *terms = new QGroupBox(customersPage);
     auto *termsLayout = new QFormLayout(terms);
@@ -478,7 +494,7 @@ void TAcmastForm::buildPages()
     DBComboBox1->setValueMode(Platform::DataComboBox::ValueMode::Index);
     DBComboBox1->setDataField(&accounts(), name("MaritalStatus"));
     memberLayout->addRow(text("الحالة الاجتماعية"), DBComboBox1);
-    customers->addWidget(member, 0, 1);
+    customers->addWidget(member, 0, 1, 2, 1);
     auto *classes = new QGroupBox(customersPage);
     auto *classesLayout = new QFormLayout(classes);
     classesLayout->addRow(text("الفئة التجارية"),
@@ -489,15 +505,16 @@ void TAcmastForm::buildPages()
                                                 dm().AcIncome, "Num", "Name"));
     classesLayout->addRow(text("العائلة"), lookup(classes, "DBLookupFamily", "Ms_Family",
                                                   dm().AcFamily, "Num", "Name"));
-    customers->addWidget(classes, 0, 2);
-    customers->setRowStretch(1, 1);
-    for (int column = 0; column < 3; ++column)
+    customers->addWidget(classes, 1, 0);
+    customers->setRowStretch(2, 1);
+    for (int column = 0; column < 2; ++column)
         customers->setColumnStretch(column, 1);
 
     // Depreciation and appropriation, or withholding at source.
     TabDepreciation = page("إهلاكات/إعتماد ..", "TabDepreciation");
-    auto *depreciation = new QGridLayout(TabDepreciation);
-    auto *withholding = new QGroupBox(TabDepreciation);
+    QWidget *depreciationPage = Platform::scrollingContent(TabDepreciation);
+    auto *depreciation = new QGridLayout(depreciationPage);
+    auto *withholding = new QGroupBox(depreciationPage);
     auto *withholdingLayout = new QGridLayout(withholding);
     LabelRate = new QLabel(text("نسبة الخصم %"), withholding);
     LabelRate->setObjectName(QStringLiteral("LabelRate"));
@@ -512,7 +529,7 @@ void TAcmastForm::buildPages()
         pickable(bind(withholding, "DBEditMasac", "MS_MASAC"), "MS_MASAC"), 1, 1);
     withholdingLayout->addWidget(nameLabel(withholding, "MS_MASAC", "LMadarName"), 1, 2);
     depreciation->addWidget(withholding, 0, 0, 1, 2);
-    DepreciationGroup = new QGroupBox(text("الإهلاك"), TabDepreciation);
+    DepreciationGroup = new QGroupBox(text("الإهلاك"), depreciationPage);
     DepreciationGroup->setObjectName(QStringLiteral("DepreciationGroup"));
     auto *depreciationLayout = new QFormLayout(DepreciationGroup);
     const struct
@@ -530,7 +547,7 @@ void TAcmastForm::buildPages()
         depreciationLayout->addRow(text(fieldOf.caption),
                                    bind(DepreciationGroup, fieldOf.objectName, fieldOf.field));
     depreciation->addWidget(DepreciationGroup, 1, 0);
-    AppropriationGroup = new QGroupBox(text("الإعتماد"), TabDepreciation);
+    AppropriationGroup = new QGroupBox(text("الإعتماد"), depreciationPage);
     AppropriationGroup->setObjectName(QStringLiteral("AppropriationGroup"));
     auto *appropriationLayout = new QFormLayout(AppropriationGroup);
     appropriationLayout->addRow(text("مبلغ الإعتماد"),
@@ -543,7 +560,7 @@ void TAcmastForm::buildPages()
     depreciation->setRowStretch(2, 1);
 
     // General and statistics.
-    auto *generalPage = page("عام وإحصائيات", "TabGeneral");
+    QWidget *generalPage = Platform::scrollingContent(page("عام وإحصائيات", "TabGeneral"));
     auto *general = new QGridLayout(generalPage);
     auto *generalGroup = new QGroupBox(generalPage);
     auto *generalLayout = new QGridLayout(generalGroup);
@@ -609,7 +626,7 @@ void TAcmastForm::buildPages()
             auto *value = new Platform::DataLabel;
             value->setObjectName(name(gridName) + name(total.field));
             value->setFrameShape(QFrame::StyledPanel);
-            value->setMinimumWidth(110);
+            value->setMinimumWidth(80);
             value->setDataField(&sums, name(total.field));
             m_totals.append(value);
             totals->addWidget(value);
@@ -632,8 +649,9 @@ void TAcmastForm::buildPages()
 
     // Stored balances.
     TabBalances = page("الارصدة", "TabBalances");
-    auto *balancesOuter = new QHBoxLayout(TabBalances);
-    auto *balances = new QGroupBox(TabBalances);
+    QWidget *balancesPage = Platform::scrollingContent(TabBalances);
+    auto *balancesOuter = new QHBoxLayout(balancesPage);
+    auto *balances = new QGroupBox(balancesPage);
     balances->setObjectName(QStringLiteral("BalancesGroup"));
     auto *balancesLayout = new QGridLayout(balances);
     balancesLayout->addWidget(new QLabel(text("بالعملة المحلية")), 0, 1, Qt::AlignCenter);
@@ -671,7 +689,7 @@ QLabel *TAcmastForm::nameLabel(QWidget *parent, const char *field, const char *o
     auto *label = new QLabel(parent);
     label->setObjectName(name(objectName));
     label->setFrameShape(QFrame::StyledPanel);
-    label->setMinimumWidth(120);
+    label->setMinimumWidth(50);
     m_nameLabels.insert(name(field).toLower(), label);
     return label;
 }
@@ -701,8 +719,12 @@ void TAcmastForm::connectButtons()
     on("BDel", [this] { BDelClick(); });
     on("BFind", [this] { BFindClick(); });
     on("BPrint", [this] { BPrintClick(); });
-    on("BCancel",
-       [this] { Core::FormButtonAction(accounts(), *this, QStringLiteral("BCancel")); });
+    on("BCancel", [this] {
+        // The account being added or changed is abandoned: the card is browsing again.
+        Core::FormButtonAction(accounts(), *this, QStringLiteral("BCancel"));
+        dm().BrowseMode = true;
+        dm().NewRecordMode = false;
+    });
     const struct { const char *button; const char *action; } moves[] = {
         {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
     for (const auto &move : moves)
@@ -1134,17 +1156,28 @@ bool TAcmastForm::eventFilter(QObject *watched, QEvent *event)
     Platform::Dataset &chart = accounts();
     switch (event->type()) {
     case QEvent::KeyPress: {
-        // Esc does not close the card while there is something to save.
         const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() != Qt::Key_Escape || (key->modifiers() & ~Qt::KeypadModifier)
+            || qobject_cast<Platform::DataGrid *>(widget))
+            break;
+        // Esc abandons the account being added or changed, as "تجاهل" does (the next Esc
+        // closes the card); it does not close the card while there is something to save.
+        QAbstractButton *cancel = findButton(name("BCancel"));
+        if (chart.isEditing() && cancel && cancel->isEnabled()) {
+            cancel->click();
+            return true;
+        }
         QAbstractButton *save = findButton(name("Bsave"));
-        if (key->key() == Qt::Key_Escape && save && save->isEnabled()
-            && !qobject_cast<Platform::DataGrid *>(widget))
+        if (save && save->isEnabled())
             return true;
         break;
     }
     case QEvent::FocusOut: {
+        // Checks of a field run when the user leaves it for another field, not when a message
+        // box takes the focus, nor on the way to Cancel or Exit.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+            || isFocusGoingToAbandon())
             break;
         Platform::runReportingErrors([&] {
             if (watched == DbEdit1 && chart.state() == Platform::DatasetState::Insert

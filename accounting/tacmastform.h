@@ -44,7 +44,8 @@ class DataLookupComboBox;
 // DataModule1->DocType back when it closes.
 //
 // A new account's number never collides with an existing one: typing an existing number makes
-// the new account its next free child. An account is not deleted while anything refers to it
+// the new account its next free child. An account being added or changed is abandoned with
+// "تجاهل" or Esc (its field checks do not hold the user back on the way to Cancel or Exit). An account is not deleted while anything refers to it
 // (children, entry lines, documents, cheques, extra lines, fixed-account roles); the message says
 // what.
 class TAcmastForm : public Platform::FormWindow,

@@ -6,6 +6,7 @@
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
+#include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -128,15 +129,15 @@ TCurpricef::TCurpricef(QWidget *parent)
     wwDBGrid1->setReadOnly(true);
     layout->addWidget(wwDBGrid1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
     const struct { const char *name; const char *caption; } captions[] = {
         {"BNew", "جديد"}, {"BEdit", "تعديل"}, {"Bsave", "حفظ"}, {"BCancel", "تجاهل"},
         {"BDel", "حذف"}, {"BPrint", "طباعة"}, {"bfirst", "الأول"}, {"BPrior", "السابق"},
         {"BNext", "التالي"}, {"BLast", "الأخير"}, {"BClose", "خروج"},
     };
+    QList<QPushButton *> buttons;
     for (const auto &button : captions)
-        buttons->addWidget(addButton(button.name, button.caption));
+        buttons.append(addButton(button.name, button.caption));
+    layout->addLayout(buttonLines(buttons));
 
     connect(findButton(QStringLiteral("BNew")), &QAbstractButton::clicked, this,
             [this] { BNewClick(); });
@@ -478,6 +479,16 @@ void TCurpricef::PrintPrices()
 
 void TCurpricef::closeEvent(QCloseEvent *event)
 {
+    // Changes typed into a rate and not saved are not dropped unasked: Yes saves them as the
+    // save button does (a rate it refuses keeps the window open), No drops them.
+    if (prices().isActive() && prices().isEditing() && commitEdits() && prices().isModified()
+        && Core::AskSaveChanges()) {
+        BSaveClick();
+        if (prices().isEditing()) {
+            event->ignore();
+            return;
+        }
+    }
     Platform::runReportingErrors([this] {
         QCurPrices.close();
         if (prices().isEditing())

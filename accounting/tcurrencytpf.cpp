@@ -17,7 +17,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -86,15 +86,15 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
     DBGrid1->setReadOnly(true);
     layout->addWidget(DBGrid1, 1);
 
-    auto *buttons = new QHBoxLayout;
-    layout->addLayout(buttons);
     const struct { const char *name; const char *caption; } captions[] = {
         {"BNew", "جديد"}, {"BEdit", "تعديل"}, {"Bsave", "حفظ"}, {"BCancel", "تجاهل"},
         {"BDel", "حذف"}, {"bfirst", "الأول"}, {"BPrior", "السابق"}, {"BNext", "التالي"},
         {"BLast", "الأخير"}, {"BClose", "خروج"},
     };
+    QList<QPushButton *> buttons;
     for (const auto &button : captions)
-        buttons->addWidget(addButton(button.name, button.caption));
+        buttons.append(addButton(button.name, button.caption));
+    layout->addLayout(buttonLines(buttons));
     findButton(QStringLiteral("BCancel"))->setToolTip(text("تجاهل"));
 
     connect(findButton(QStringLiteral("BNew")), &QAbstractButton::clicked, this,
@@ -110,8 +110,12 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
             [this] { BSaveClick(); });
     connect(findButton(QStringLiteral("BDel")), &QAbstractButton::clicked, this,
             [this] { BDelClick(); });
-    connect(findButton(QStringLiteral("BCancel")), &QAbstractButton::clicked, this,
-            [this] { run("BCancel"); });
+    connect(findButton(QStringLiteral("BCancel")), &QAbstractButton::clicked, this, [this] {
+        // The currency being added or changed is abandoned: the window is browsing again.
+        run("BCancel");
+        DataModule1->BrowseMode = true;
+        DataModule1->NewRecordMode = false;
+    });
     const struct { const char *name; const char *action; } moves[] = {
         {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
     for (const auto &move : moves)
@@ -119,6 +123,10 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
                 [this, action = move.action] { run(action); });
     connect(findButton(QStringLiteral("BClose")), &QAbstractButton::clicked, this,
             &QWidget::close);
+    // A currency being added or changed can be abandoned as soon as it is started.
+    connect(&currencies(), &Platform::Dataset::stateChanged, this, [this] {
+        findButton(QStringLiteral("BCancel"))->setEnabled(currencies().isEditing());
+    });
     resize(720, 460);
     Core::MyOnFormCreate(this);
 }
@@ -221,11 +229,23 @@ bool TCurrencyTpF::codeLeft()
 
 bool TCurrencyTpF::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window watches the application's events (FormWindow); the fields' exits are handled
-    // here.
+    // The window watches the application's events (FormWindow); the fields' exits and Esc are
+    // handled here.
+    if (event->type() == QEvent::KeyPress && isVisible() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape
+        && !(static_cast<QKeyEvent *>(event)->modifiers() & ~Qt::KeypadModifier)
+        && currencies().isEditing()) {
+        // Esc abandons the currency being added or changed, as "تجاهل" does; once browsing,
+        // the next Esc closes the window.
+        if (QAbstractButton *cancel = findButton(QStringLiteral("BCancel")); cancel->isEnabled())
+            cancel->click();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && !isFocusGoingToAbandon();
         const bool adding = currencies().state() == Platform::DatasetState::Insert;
         if (left && adding && watched == DbEdit1)
             codeLeft();

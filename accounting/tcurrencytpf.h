@@ -13,7 +13,8 @@ class DataGrid;
 // (DataModule1->TCurType, table CurTypes) through the form button engine. Currency 1 is the
 // local currency: it cannot be deleted, and closing the window makes its decimals the local
 // decimals in force. A currency that anything uses (entries, documents, accounts, items, rates,
-// default accounts) cannot be deleted either.
+// default accounts) cannot be deleted either. A currency being added or changed is abandoned
+// with "تجاهل" or Esc.
 //
 // Opened by the accounting menu (DocType 253), shown modally, freed on close. Adding, saving
 // and deleting check the logged-in user's rights for the currencies (RightsType) themselves.

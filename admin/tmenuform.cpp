@@ -7,6 +7,7 @@
 
 #include "core/formsetup.h"
 #include "core/picturepanel.h"
+#include "core/programversion.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 
@@ -238,7 +239,9 @@ void TMenuForm::buildStrip(QWidget *panel)
             button->setText(entry.keyShown);
             button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
             button->setIconSize(QSize(16, 16));
-            button->setStyleSheet(QStringLiteral("QToolButton { color: red; font-weight: bold; }"));
+            // The key in red while the button can be used; a disabled one greys it out.
+            button->setStyleSheet(QStringLiteral("QToolButton { font-weight: bold; }"
+                                                 " QToolButton:enabled { color: red; }"));
         } else {
             button->setIconSize(QSize(28, 28));
         }
@@ -299,7 +302,7 @@ void TMenuForm::showEvent(QShowEvent *event)
     setWindowTitle(s("برنامج المحاسبة: [ ") + CurGroupName + s(" ]"));
     m_dayPanel->setText(weekdayName(QDate::currentDate()));
     m_clockPanel->setText(nowText());
-    m_versionPanel->setText(s("الدفاتر إصدار : 201707"));
+    m_versionPanel->setText(s("الدفاتر إصدار : ") + Core::programVersion());
     m_userPanel->setText(Dm1F ? Dm1F->CurUserName : QString());
     // The user works in the menu once the alerts have been seen.
     QTimer::singleShot(0, this, &TMenuForm::showAlertsOnce);
@@ -328,6 +331,29 @@ void TMenuForm::updateEnabledStates()
         it.value()->setEnabled(isEntryEnabled(it.key()));
     for (auto it = m_buttons.cbegin(); it != m_buttons.cend(); ++it)
         it.value()->setEnabled(isEntryEnabled(it.key()));
+    // A sub-menu with nothing usable in it shows disabled, as its items do.
+    const auto menus = findChildren<QMenu *>();
+    for (QMenu *menu : menus)
+        if (menu != m_popup && !menuBar()->actions().contains(menu->menuAction()))
+            disableWhenEmpty(menu);
+}
+
+bool TMenuForm::disableWhenEmpty(QMenu *menu)
+{
+    if (!menu->menuAction()->isEnabled())
+        return false;
+    bool usable = false;
+    const auto actions = menu->actions();
+    for (QAction *action : actions) {
+        if (action->isSeparator() || !action->isVisible())
+            continue;
+        if (QMenu *inner = action->menu())
+            usable = disableWhenEmpty(inner) || usable;
+        else
+            usable = usable || action->isEnabled();
+    }
+    menu->menuAction()->setEnabled(usable);
+    return usable;
 }
 
 bool TMenuForm::isEntryEnabled(const QString &name) const

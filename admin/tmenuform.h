@@ -56,6 +56,9 @@ private:
     void buildStatusBar();
     void applyRights();
     void updateEnabledStates();
+    // Disables `menu` when none of its visible items (sub-menus included) can be used; returns
+    // whether it stays usable.
+    bool disableWhenEmpty(QMenu *menu);
     void centreStrip();
     void tick();
     void showAlertsOnce();

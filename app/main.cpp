@@ -4,6 +4,7 @@
 #include "admin/accountingmenu.h"
 #include "admin/adminwindows.h"
 #include "admin/housekeepingwindows.h"
+#include "core/programversion.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -63,7 +64,7 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     application.setApplicationName(QStringLiteral("dafatir"));
     application.setApplicationDisplayName(QStringLiteral("الدفاتر"));
-    application.setApplicationVersion(QStringLiteral(DAFATIR_VERSION));
+    application.setApplicationVersion(Core::programVersion());
     // The program ends when told to: the login window's exit, the third failed log-in, the
     // launcher's exit or closing the launcher; never because no window happens to be shown.
     application.setQuitOnLastWindowClosed(false);

@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace Core {
 
 namespace {
@@ -148,13 +150,19 @@ void MyOnFormCreate(QWidget *form, const TDataModule1 &dataModule)
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
         break;
     case TDataModule1::FormPlacement::Centred800: {
+        constexpr int clientWidth = 784, clientHeight = 540;
         constexpr int frameWidth = 800, frameHeight = 578;
         form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        form->resize(784, 540);
+        form->resize(clientWidth, clientHeight);
+        // A window whose controls need more room comes up as large as they need: it is centred
+        // by that size, so that it lies whole on the screen (never off its right or lower edge).
+        const QSize client = QSize(clientWidth, clientHeight).expandedTo(form->minimumSizeHint())
+                                 .expandedTo(form->minimumSize());
+        const QSize frame = client + QSize(frameWidth - clientWidth, frameHeight - clientHeight);
         QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
         const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        form->move(desktop.x() + (desktop.width() - frameWidth) / 2,
-                   desktop.y() + (desktop.height() - frameHeight) / 2);
+        form->move(desktop.x() + std::max(0, (desktop.width() - frame.width()) / 2),
+                   desktop.y() + std::max(0, (desktop.height() - frame.height()) / 2));
         break;
     }
     case TDataModule1::FormPlacement::Designed:

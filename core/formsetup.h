@@ -16,7 +16,9 @@ namespace Core {
 
 // Sizes a window that has just been created, as the main module's placement says: maximised
 // (an 800-pixel screen, or the company always wants it), centred with an 800 by 578 frame
-// (client area 784 by 540) on a wider screen, or left as designed on a narrower one.
+// (client area 784 by 540) on a wider screen, or left as designed on a narrower one. A window
+// whose controls need more than 784 by 540 is centred by the size they need, whole on the
+// screen.
 void MyOnFormCreate(QWidget *form, const TDataModule1 &dataModule);
 // The same with the program's main module; does nothing before it exists.
 void MyOnFormCreate(QWidget *form);

@@ -34,7 +34,7 @@ void SaveImageFile(QWidget *window, const Core::RecordPictures &pictures,
 {
     const QString chosen = QFileDialog::getOpenFileName(
         window, QString(), QString(),
-        QStringLiteral("*.bmp;*.gif;*.jpg (*.bmp *.gif *.jpg *.jpeg *.BMP *.GIF *.JPG *.JPEG)"));
+        QStringLiteral("الصور (*.bmp *.gif *.jpg *.jpeg *.BMP *.GIF *.JPG *.JPEG)"));
     if (chosen.isEmpty())
         return;
     StoreImageFile(window, pictures, kind, serial, chosen);

@@ -53,13 +53,7 @@ void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bo
             dataset->cancel();
         return;
     }
-    Platform::MessageService::Message question;
-    question.text = QString::fromUtf8("هل تريد حفظ التغيرات ؟");
-    question.title = QString::fromUtf8("حفظ");
-    question.buttons = Platform::MessageService::Buttons::YesNo;
-    question.defaultAnswer = Platform::MessageService::Answer::Yes;
-    question.isQuestion = true;
-    const bool save = Platform::messages().ask(question) == Platform::MessageService::Answer::Yes;
+    const bool save = AskSaveChanges();
     // Every table is saved (or its changes dropped) before any is closed: a post refused on the
     // way leaves them all open, so that the window stays usable and can be closed again.
     for (Platform::Dataset *dataset : datasets) {
@@ -72,6 +66,17 @@ void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bo
     }
     for (Platform::Dataset *dataset : datasets)
         dataset->close();
+}
+
+bool AskSaveChanges()
+{
+    Platform::MessageService::Message question;
+    question.text = QString::fromUtf8("هل تريد حفظ التغيرات ؟");
+    question.title = QString::fromUtf8("حفظ");
+    question.buttons = Platform::MessageService::Buttons::YesNo;
+    question.defaultAnswer = Platform::MessageService::Answer::Yes;
+    question.isQuestion = true;
+    return Platform::messages().ask(question) == Platform::MessageService::Answer::Yes;
 }
 
 void ReopenDataSet(Platform::Dataset &dataset, bool keepPosition, bool filterByType)

@@ -31,6 +31,10 @@ void OpenTablesByName(Platform::DataModule &owner, const QStringList &names);
 // stay open and be closed again.
 void CloseTablesByName(Platform::DataModule &owner, const QStringList &names, bool ask);
 
+// The question a window asks before it drops changes typed and not saved: "هل تريد حفظ
+// التغيرات ؟" (title "حفظ", Yes/No, Yes by default). True for Yes (save them).
+bool AskSaveChanges();
+
 // Reads `dataset` again: closes and opens it, first filtered on "bl_type=" and
 // DataModule1->DocType when `filterByType` is set (otherwise its filter stays), and back on the
 // row it was on when `keepPosition` is set and the row is still there.

@@ -39,9 +39,11 @@ std::function<void(QWidget *)> TFrmPreview::calendarHandler = [](QWidget *parent
 namespace {
 
 const char *SaveFilters =
-    "Prepared report (*.drp);;PDF (*.pdf);;BMP (*.bmp);;JPEG (*.jpg);;TIFF (*.tif);;"
-    "PNG (*.png);;HTML (*.html);;HTM (*.htm);;Excel (*.xlsx);;RTF (*.rtf);;CSV (*.csv);;"
-    "Text (*.txt)";
+    "تقرير جاهز (*.drp);;PDF (*.pdf);;صورة BMP (*.bmp);;صورة JPEG (*.jpg);;صورة TIFF (*.tif);;"
+    "صورة PNG (*.png);;صفحة HTML (*.html);;صفحة HTM (*.htm);;جدول Excel (*.xlsx);;"
+    "مستند RTF (*.rtf);;ملف CSV (*.csv);;نص (*.txt)";
+
+const char *OpenFilter = "تقرير جاهز (*.drp)";
 
 } // namespace
 
@@ -176,9 +178,26 @@ void TFrmPreview::setPreparedReport(Platform::PreparedReport report)
     m_report = std::make_shared<Platform::PreparedReport>(std::move(report));
     m_lastMatch = {0, -1};
     m_lastFind.clear();
-    setWindowTitle(m_report->name);
+    setWindowTitle(reportCaption(*m_report));
     LPageCount->setText(QString::number(m_report->pageCount()));
     frPreview1->setReport(m_report);
+}
+
+QString TFrmPreview::reportCaption(const Platform::PreparedReport &report)
+{
+    if (!report.pages.empty()) {
+        for (const Platform::ReportItem &item : report.pages.front().items) {
+            if (item.name.compare(QLatin1String("Title"), Qt::CaseInsensitive) != 0)
+                continue;
+            // The spread letters of a printed title read plainly in a window's title.
+            QString caption = item.plainText();
+            caption.remove(QChar(0x0640));
+            caption = caption.simplified();
+            if (!caption.isEmpty())
+                return caption;
+        }
+    }
+    return QApplication::applicationDisplayName();
 }
 
 void TFrmPreview::showPreview()
@@ -300,8 +319,9 @@ void TFrmPreview::saveClicked()
     if (!m_report)
         return;
     QString filter;
-    QString path = QFileDialog::getSaveFileName(this, BSave->toolTip(), m_report->name,
-                                                QLatin1String(SaveFilters), &filter);
+    QString path = QFileDialog::getSaveFileName(this, BSave->toolTip(),
+                                                reportCaption(*m_report),
+                                                QString::fromUtf8(SaveFilters), &filter);
     if (path.isEmpty())
         return;
     if (!Platform::ReportExporter::formatOf(path)) {
@@ -315,7 +335,7 @@ void TFrmPreview::saveClicked()
 void TFrmPreview::openClicked()
 {
     const QString path = QFileDialog::getOpenFileName(this, BOpen->toolTip(), QString(),
-                                                      QStringLiteral("Prepared report (*.drp)"));
+                                                      QString::fromUtf8(OpenFilter));
     if (!path.isEmpty() && !openFrom(path))
         Platform::messages().showMessage(QDir::toNativeSeparators(path));
 }

@@ -47,6 +47,10 @@ public:
     void setPreparedReport(Platform::PreparedReport report);
     const Platform::PreparedReport *preparedReport() const { return m_report.get(); }
 
+    // The report's caption, which titles the window (and names a saved copy): the text of its
+    // title object "Title" on the first page, or the program's name when it has none.
+    static QString reportCaption(const Platform::PreparedReport &report);
+
     // Shows the prepared report modally, maximised; returns when the window closes.
     void showPreview();
 

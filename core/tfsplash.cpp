@@ -1,8 +1,8 @@
 #include "tfsplash.h"
 
 #include "picturepanel.h"
+#include "programversion.h"
 
-#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
@@ -48,7 +48,7 @@ TFSplash::TFSplash(QWidget *parent)
 
     m_version = new QLabel(m_picture);
     m_version->setObjectName(QStringLiteral("Label1"));
-    m_version->setText(QStringLiteral("الإصدار ") + QCoreApplication::applicationVersion());
+    m_version->setText(QStringLiteral("الإصدار ") + Core::programVersion());
     QFont bold = m_version->font();
     bold.setBold(true);
     m_version->setFont(bold);
@@ -57,7 +57,6 @@ TFSplash::TFSplash(QWidget *parent)
     m_version->setPalette(whiteText);
     m_version->adjustSize();
     m_version->move(12, ClientHeight - m_version->height() - 12);
-    m_version->setVisible(!QCoreApplication::applicationVersion().isEmpty());
 
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect desktop = screen->availableGeometry();

@@ -1,10 +1,12 @@
 #include "tscicalcform.h"
 
 #include <QActionGroup>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMenuBar>
+#include <QPointer>
 
 namespace {
 
@@ -97,10 +99,44 @@ void TSciCalcForm::closeEvent(QCloseEvent *event)
     TCalculatorForm::closeEvent(event);
 }
 
+namespace {
+
+QPointer<TSciCalcForm> &openCalculator()
+{
+    static QPointer<TSciCalcForm> calculator;
+    return calculator;
+}
+
+// Whether `window` takes input while `modal` is the modal window in front: it must be that
+// window or belong to it.
+bool isUsableBeside(const QWidget *window, const QWidget *modal)
+{
+    for (const QWidget *owner = window; owner; owner = owner->parentWidget())
+        if (owner == modal)
+            return true;
+    return false;
+}
+
+} // namespace
+
 TSciCalcForm *ShowSciCalc()
 {
-    auto *form = new TSciCalcForm;
-    form->setAttribute(Qt::WA_DeleteOnClose);
+    // A window shown beside a modal window takes keys and clicks only when it belongs to it:
+    // the calculator is owned by the modal window in front (the menu, a data-entry window, the
+    // preview), and moves to the next one when it is opened again from there.
+    QWidget *modal = QApplication::activeModalWidget();
+    QPointer<TSciCalcForm> &form = openCalculator();
+    if (form && modal && !isUsableBeside(form, modal)) {
+        const QPoint place = form->pos();
+        form->setParent(modal, form->windowFlags() | Qt::Window);
+        form->move(place);
+    }
+    if (!form) {
+        form = new TSciCalcForm(modal);
+        form->setAttribute(Qt::WA_DeleteOnClose);
+    }
     form->show();
+    form->raise();
+    form->activateWindow();
     return form;
 }

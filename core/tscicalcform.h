@@ -31,6 +31,8 @@ private:
     QAction *m_scientificAction = nullptr;
 };
 
-// Opens a new calculator window without waiting (F4 and the calculator buttons and menu
-// items). The window belongs to the application and releases itself when closed.
+// Shows the calculator window without waiting (F4 and the calculator buttons and menu items):
+// one window, created when there is none and brought to the front otherwise. It belongs to the
+// modal window in front, when there is one, so that it takes keys and clicks beside it (and
+// closes with it); it releases itself when closed.
 TSciCalcForm *ShowSciCalc();

@@ -31,6 +31,9 @@ TWeekCal::TWeekCal(QWidget *parent)
 
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
+    // Month and day names in Arabic, whatever the system's language (before the first day of
+    // the week, which a change of locale resets).
+    m_calendar->setLocale(calendarLocale());
     m_calendar->setFirstDayOfWeek(Qt::Saturday);
     m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
     m_calendar->setGridVisible(true);
@@ -72,6 +75,15 @@ TWeekCal::TWeekCal(QWidget *parent)
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     connect(m_calendar, &QCalendarWidget::selectionChanged, this, &TWeekCal::showSelectedDate);
+    // The calendar's own arrows and month and year boxes turn its page: the selected day (and
+    // the heading with it) moves to the same day of the month shown.
+    connect(m_calendar, &QCalendarWidget::currentPageChanged, this, [this](int year, int month) {
+        const QDate selected = selectedDate();
+        if (selected.year() == year && selected.month() == month)
+            return;
+        const QDate first(year, month, 1);
+        m_calendar->setSelectedDate(first.addDays(qMin(selected.day(), first.daysInMonth()) - 1));
+    });
     showSelectedDate();
 }
 
@@ -122,9 +134,26 @@ void TWeekCal::showToday()
     setSelectedDate(QDate::currentDate());
 }
 
+QLocale TWeekCal::calendarLocale()
+{
+    // Arabic names of the Gregorian months, with the digits the program writes everywhere.
+    return QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates);
+}
+
+QString TWeekCal::longDateText(const QDate &date)
+{
+    // The names from the Arabic locale, the numbers in the digits the program writes
+    // everywhere else.
+    const QLocale arabic = calendarLocale();
+    return arabic.dayName(date.dayOfWeek(), QLocale::LongFormat) + QLatin1Char(' ')
+        + QString::number(date.day()) + QLatin1Char(' ')
+        + arabic.monthName(date.month(), QLocale::LongFormat) + QLatin1Char(' ')
+        + QString::number(date.year());
+}
+
 void TWeekCal::showSelectedDate()
 {
-    m_label->setText(QLocale().toString(selectedDate(), QLocale::LongFormat));
+    m_label->setText(longDateText(selectedDate()));
 }
 
 void ShowWeekCal(QWidget *parent)

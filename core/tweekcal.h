@@ -2,13 +2,15 @@
 
 #include <QDate>
 #include <QDialog>
+#include <QLocale>
 
 class QCalendarWidget;
 class QLabel;
 
-// The calendar window "الرزنامة": a month grid for looking up dates, with the selected date in
-// the long date format above it and keys for the previous and next year and month, today and
-// exit. It changes no data. It opens on today's date; while it is open WeekCal points to it.
+// The calendar window "الرزنامة": a month grid for looking up dates (month and day names in
+// Arabic), with the selected date in the long date format above it, kept in step with every way
+// of turning the page (the keys, the calendar's own arrows), and keys for the previous and next
+// year and month, today and exit. It changes no data. It opens on today's date; while it is open WeekCal points to it.
 class TWeekCal : public QDialog
 {
     Q_OBJECT
@@ -30,6 +32,11 @@ public:
     void nextMonth();
     // "اليوم".
     void showToday();
+
+    // The locale of the month and day names: Arabic, with Latin digits.
+    static QLocale calendarLocale();
+    // A date as the heading shows it: day name, day, month name and year ("الخميس 5 مارس 2026").
+    static QString longDateText(const QDate &date);
 
 private:
     void showSelectedDate();

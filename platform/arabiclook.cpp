@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
+#include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QTranslator>
 
 namespace Platform {
 
@@ -11,24 +13,67 @@ namespace {
 
 // Menu and button captions keep their "&" keys (Alt and the letter still work), but the letter
 // is not underlined: an underline inside an Arabic word splits it into separate letter forms.
+// The standard buttons of dialogs (OK, Cancel, Save in message boxes and Qt's own dialogs) show
+// their caption without the style's icon, which pushes a right-to-left caption out of the
+// button.
 class ArabicStyle : public QProxyStyle
 {
 public:
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {
-        if (hint == QStyle::SH_UnderlineShortcut)
+        if (hint == QStyle::SH_UnderlineShortcut
+            || hint == QStyle::SH_DialogButtonBox_ButtonsHaveIcons)
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
 };
 
+// Words of Qt's file dialog that Qt's Arabic catalogue leaves in English.
+class MissingQtTerms : public QTranslator
+{
+public:
+    using QTranslator::QTranslator;
+
+    QString translate(const char *context, const char *sourceText, const char *disambiguation,
+                      int n) const override
+    {
+        Q_UNUSED(disambiguation)
+        Q_UNUSED(n)
+        if (qstrcmp(context, "QAbstractFileIconProvider") != 0)
+            return {};
+        if (qstrcmp(sourceText, "Folder") == 0)
+            return QStringLiteral("مجلد");
+        if (qstrcmp(sourceText, "Drive") == 0)
+            return QStringLiteral("قرص");
+        return {};
+    }
+
+    bool isEmpty() const override { return false; }
+};
+
 } // namespace
+
+bool loadQtArabicTranslations(QApplication &application)
+{
+    auto *translator = new QTranslator(&application);
+    if (!translator->load(QStringLiteral("qt_ar"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return false;
+    }
+    application.installTranslator(translator);
+    application.installTranslator(new MissingQtTerms(&application));
+    return true;
+}
 
 QString applyArabicLook(QApplication &application)
 {
     application.setLayoutDirection(Qt::RightToLeft);
     application.setStyle(new ArabicStyle);
+    // Qt's own dialogs (files, printing, input), in Arabic, rather than the desktop's.
+    QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
+    loadQtArabicTranslations(application);
     const QStringList families = QFontDatabase::families(QFontDatabase::Arabic);
     for (const QString &wanted : {QStringLiteral("Noto Sans Arabic"),
                                   QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Amiri")}) {

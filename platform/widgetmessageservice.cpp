@@ -1,10 +1,45 @@
 #include "widgetmessageservice.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QGridLayout>
+#include <QIcon>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSpacerItem>
+
+#include <algorithm>
 
 namespace Platform {
+
+namespace {
+
+// Buttons carry their caption alone (a style's icon beside an Arabic caption pushes the caption
+// out of the button) and are wide enough for it; the box is wide enough for its title, which
+// the window manager draws in its own, larger, letters beside its own buttons.
+void fitToCaptions(QMessageBox &box)
+{
+    const auto buttons = box.buttons();
+    for (QAbstractButton *button : buttons) {
+        button->setIcon(QIcon());
+        button->setMinimumWidth(
+            std::max(button->sizeHint().width(),
+                     button->fontMetrics().horizontalAdvance(button->text()) + 32));
+    }
+    // The title as the window manager gets it: Qt adds the program's name to it.
+    QString title = box.windowTitle();
+    if (const QString program = QApplication::applicationDisplayName();
+        !program.isEmpty() && title != program)
+        title += QStringLiteral(" — ") + program;
+    QFont titleFont = box.font();
+    titleFont.setBold(true);
+    const int titleWidth = QFontMetrics(titleFont).horizontalAdvance(title) * 5 / 4 + 140;
+    if (auto *grid = qobject_cast<QGridLayout *>(box.layout()))
+        grid->addItem(new QSpacerItem(titleWidth, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                      grid->rowCount(), 0, 1, grid->columnCount());
+}
+
+} // namespace
 
 void WidgetMessageService::showMessage(const QString &text)
 {
@@ -15,6 +50,7 @@ void WidgetMessageService::showMessage(const QString &text)
     box.setIcon(QMessageBox::NoIcon);
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("موافق"));
+    fitToCaptions(box);
     box.exec();
 }
 
@@ -61,6 +97,7 @@ MessageService::Answer WidgetMessageService::ask(const Message &message)
         if (choice.answer == message.defaultAnswer)
             box.setDefaultButton(choice.button);
     }
+    fitToCaptions(box);
     const int result = box.exec();
     for (const Choice &choice : choices)
         if (result == choice.button)

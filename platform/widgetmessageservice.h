@@ -5,7 +5,8 @@
 namespace Platform {
 
 // Shows messages in real boxes: the plain box with the program's title and OK, the system box
-// laid out right to left with the given icon, buttons and default button.
+// laid out right to left with the given icon, buttons and default button. Every box is wide
+// enough for its title and its buttons for their Arabic captions.
 class WidgetMessageService : public MessageService
 {
 public:

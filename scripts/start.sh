@@ -4,5 +4,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-bash scripts/build.sh
+# Only the program and the files it reads (not the tests and benchmarks); Ninja shows the
+# progress as [done/total].
+echo "Building the program in build/ (the first build takes a few minutes)..."
+bash scripts/build.sh dafatir
 exec build/app/dafatir "$@"

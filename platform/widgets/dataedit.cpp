@@ -25,6 +25,14 @@ void DataEdit::alignText()
                                  : Qt::AlignLeft | Qt::AlignVCenter);
 }
 
+QSize DataEdit::minimumSizeHint() const
+{
+    QSize least = QLineEdit::minimumSizeHint();
+    least.setWidth(qMin(least.width(),
+                        fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 16));
+    return least;
+}
+
 void DataEdit::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);

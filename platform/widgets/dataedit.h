@@ -33,6 +33,10 @@ public:
     // A filter over the characters typed (digits only, one decimal point...); empty removes it.
     void setInputFilter(InputFilter filter);
 
+    // A field may narrow to a few digits' width when its window is small (a line edit's own
+    // least width follows the widest glyph of the Arabic font).
+    QSize minimumSizeHint() const override;
+
 protected:
     void showField(const Field *field) override;
     void applyReadOnly(bool readOnly) override;

@@ -215,6 +215,14 @@ void DataGrid::moveToNextEditableCell()
     const QModelIndex from = currentIndex();
     if (!m_model || !from.isValid())
         return;
+    // Leaving the cell may change which cells of the row are to be filled (a debit makes the
+    // credit read-only): its rule runs before the next cell is chosen.
+    const QModelIndex left = leaveColumn(from);
+    if (left != from) {
+        if (left.isValid() && left != currentIndex())
+            setCurrentIndex(left);
+        return;
+    }
     const QHeaderView *titles = horizontalHeader();
     auto editableIn = [&](int row, int fromVisual) {
         for (int visual = fromVisual; visual < titles->count(); ++visual) {
@@ -235,7 +243,7 @@ void DataGrid::moveToNextEditableCell()
         if (!target.isValid())
             return;
     }
-    const QModelIndex approved = approveMove(from, target);
+    const QModelIndex approved = approveMove(from, target, false);
     if (approved != currentIndex())
         setCurrentIndex(approved);
 }
@@ -343,23 +351,34 @@ void DataGrid::onRowTitlePressed(int row)
 
 // ---------------------------------------------------------------- moving
 
-QModelIndex DataGrid::approveMove(const QModelIndex &from, const QModelIndex &to)
+QModelIndex DataGrid::leaveColumn(const QModelIndex &from)
+{
+    if (!m_exitRule)
+        return from;
+    const QString leaving = fieldOfColumn(from.column());
+    ColumnExit verdict;
+    if (!runReportingErrors([&] { verdict = m_exitRule(leaving); }))
+        verdict = ColumnExit::refuse();   // the rule's own error has been shown
+    if (verdict.allowed)
+        return from;
+    if (!verdict.message.isEmpty())
+        messages().showMessage(verdict.message);
+    int column = verdict.focusField.isEmpty() ? -1 : columnOfField(verdict.focusField);
+    if (column < 0 || isColumnHidden(column))
+        column = from.column();
+    const QModelIndex stay = m_model->index(from.row(), column);
+    // A refusal that keeps the cursor where it is still answers "do not move".
+    return stay == from ? QModelIndex() : stay;
+}
+
+QModelIndex DataGrid::approveMove(const QModelIndex &from, const QModelIndex &to, bool runRule)
 {
     if (!from.isValid() || !to.isValid() || from == to)
         return to;
-    if (from.column() != to.column() && m_exitRule) {
-        const QString leaving = fieldOfColumn(from.column());
-        ColumnExit verdict;
-        if (!runReportingErrors([&] { verdict = m_exitRule(leaving); }))
-            verdict = ColumnExit::refuse();   // the rule's own error has been shown
-        if (!verdict.allowed) {
-            if (!verdict.message.isEmpty())
-                messages().showMessage(verdict.message);
-            int column = verdict.focusField.isEmpty() ? -1 : columnOfField(verdict.focusField);
-            if (column < 0 || isColumnHidden(column))
-                column = from.column();
-            return m_model->index(from.row(), column);
-        }
+    if (runRule && from.column() != to.column()) {
+        const QModelIndex left = leaveColumn(from);
+        if (left != from)
+            return left.isValid() ? left : from;
     }
     if (from.row() == to.row())
         return to;
@@ -386,7 +405,9 @@ bool DataGrid::commitEditor()
     commitData(editor);
     if (m_delegate->lastCommitFailed())
         return false;
+    m_closingEditor = true;
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    m_closingEditor = false;
     return true;
 }
 
@@ -472,7 +493,19 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     if (m_delegate->lastCommitFailed() && (hint == QAbstractItemDelegate::EditNextItem
                                            || hint == QAbstractItemDelegate::EditPreviousItem))
         hint = QAbstractItemDelegate::NoHint;
+    // The focus comes back from the editor: no entry into the grid.
+    m_closingEditor = true;
     QTableView::closeEditor(editor, hint);
+    m_closingEditor = false;
+}
+
+void DataGrid::focusInEvent(QFocusEvent *event)
+{
+    QTableView::focusInEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (!m_closingEditor && reason != Qt::ActiveWindowFocusReason
+        && reason != Qt::PopupFocusReason)
+        emit entered();
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)

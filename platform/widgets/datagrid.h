@@ -44,8 +44,9 @@ struct ColumnExit
 // Columns are named by field at run time: read-only, hidden, retitled, title colour, width, input
 // filter. A colour callback paints rows and cells. Enter writes the cell and moves to the next
 // editable cell of the row, then to the first editable cell of the next row (on the last row it
-// stays and emits pastLastRow). A column-exit rule runs whenever the user leaves a column (Tab,
-// Enter, arrows, a click) and may refuse. A click on a title emits titleClicked and runs the sort
+// stays and emits pastLastRow); the column-exit rule of the cell being left runs first, so that
+// the cells it makes read-only or editable decide where Enter goes. A column-exit rule runs
+// whenever the user leaves a column (Tab, Enter, arrows, a click) and may refuse. A click on a title emits titleClicked and runs the sort
 // handler the window installed (the shared sort rule, or sortByField); a grid without one keeps
 // its rows in their order.
 //
@@ -122,6 +123,9 @@ signals:
     void titleClicked(const QString &fieldName);
     // Enter on the last editable cell of the last row.
     void pastLastRow();
+    // The user brought the focus into the grid from another control. The focus coming back
+    // from the grid's own cell editor, a message box or a popup is no entry.
+    void entered();
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
@@ -131,9 +135,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
+    void focusInEvent(QFocusEvent *event) override;
 
 private:
-    QModelIndex approveMove(const QModelIndex &from, const QModelIndex &to);
+    // Where the cursor may go from `from` to `to`: `to` or, when the column-exit rule (run when
+    // `runRule` and the column changes) refuses, the cell it names (`from` to stay).
+    QModelIndex approveMove(const QModelIndex &from, const QModelIndex &to, bool runRule = true);
+    // Runs the column-exit rule for leaving the column of `from`: `from` when allowed, the cell
+    // the refusal names otherwise (an invalid index when it keeps the cursor on `from`).
+    QModelIndex leaveColumn(const QModelIndex &from);
     bool moveDatasetTo(int row);
     void followDataset();
     void applyColumnSettings();
@@ -167,6 +177,7 @@ private:
     bool m_following = false;
     bool m_pressRefused = false;
     bool m_applyingSettings = false;
+    bool m_closingEditor = false;
     int m_lastColumn = 0;
 };
 

@@ -7,11 +7,15 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextEdit>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Platform {
 
@@ -64,6 +68,8 @@ FormWindow::FormWindow(QWidget *parent)
     : QDialog(parent)
 {
     setLayoutDirection(Qt::RightToLeft);
+    // A window sized for a small screen may be enlarged to the whole screen.
+    setWindowFlag(Qt::WindowMaximizeButtonHint);
     // Seen before the focused control, as a key preview: the window's keys must win over the
     // controls' own use of them.
     qApp->installEventFilter(this);
@@ -87,7 +93,39 @@ QPushButton *FormWindow::addButton(const char *name, const char *caption, const 
     button->setAutoDefault(false);
     if (hint)
         button->setToolTip(QString::fromUtf8(hint));
+    // The style's least width for a button with a caption is wider than short Arabic captions
+    // need.
+    button->setMinimumWidth(button->fontMetrics().horizontalAdvance(button->text()) + 20);
     return button;
+}
+
+QLayout *FormWindow::buttonLines(const QList<QPushButton *> &buttons, int width)
+{
+    constexpr int spacing = 6;
+    int total = 0;
+    // Buttons may shrink to their least width before the row wraps.
+    for (const QPushButton *button : buttons)
+        total += (button->minimumWidth() > 0 ? button->minimumWidth() : button->sizeHint().width())
+            + spacing;
+    const int lineCount = std::max<int>(1, (total + width - 1) / std::max(width, 1));
+    const int perLine = int((buttons.size() + lineCount - 1) / lineCount);
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(spacing);
+    QHBoxLayout *line = nullptr;
+    for (int i = 0; i < buttons.size(); ++i) {
+        if (i % std::max(perLine, 1) == 0) {
+            if (line)
+                line->addStretch();
+            line = new QHBoxLayout;
+            line->setSpacing(spacing);
+            line->addStretch();
+            lines->addLayout(line);
+        }
+        line->addWidget(buttons.at(i));
+    }
+    if (line)
+        line->addStretch();
+    return lines;
 }
 
 QAbstractButton *FormWindow::findButton(const QString &name) const
@@ -131,6 +169,14 @@ void FormWindow::setDataControlsReadOnly(bool readOnly)
         else if (auto *grid = qobject_cast<DataGrid *>(widget))
             grid->setWindowReadOnly(readOnly);
     }
+}
+
+bool FormWindow::isFocusGoingToAbandon() const
+{
+    // The application's focus widget is already the new one when the old one hears it left.
+    const QWidget *next = QApplication::focusWidget();
+    return next && (next == findButton(QStringLiteral("BCancel"))
+                    || next == findButton(QStringLiteral("BClose")));
 }
 
 bool FormWindow::eventFilter(QObject *watched, QEvent *event)

@@ -3,6 +3,7 @@
 #include <QDialog>
 
 class QAbstractButton;
+class QLayout;
 class QPushButton;
 class QKeyEvent;
 
@@ -51,10 +52,20 @@ public:
     bool commitEdits();
     // Sets the window's read-only state of every data control and grid of the window.
     void setDataControlsReadOnly(bool readOnly);
+    // True while the focus is going to the window's Cancel (BCancel) or Exit (BClose) button:
+    // a field's exit checks do not run then, so that a record being typed can always be
+    // abandoned. For the focus-out handlers of the fields.
+    bool isFocusGoingToAbandon() const;
+
+    // Lays `buttons` out in centred lines of about equal length, each no wider than `width`
+    // (the client width every new window gets, less its margins): a long row of buttons wraps
+    // instead of widening the window past the screen.
+    static QLayout *buttonLines(const QList<QPushButton *> &buttons, int width = 740);
 
 protected:
     // A push button named `name` (found by findButton) with its Arabic caption and hint, on
-    // `parent` (the window when null), that Enter on another control never presses.
+    // `parent` (the window when null), that Enter on another control never presses. It may
+    // shrink to its caption's width when the window is narrow.
     QPushButton *addButton(const char *name, const char *caption, const char *hint = nullptr,
                            QWidget *parent = nullptr);
 

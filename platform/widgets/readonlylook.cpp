@@ -27,6 +27,14 @@ void applyReadOnlyLook(QWidget *widget, bool readOnly)
     const QColor color = readOnly ? readOnlyColor() : editableColor();
     QPalette palette = widget->palette();
     palette.setColor(QPalette::Base, color);
+    // A field shown for browsing is read, not greyed out: its text keeps the normal colour
+    // even while the control is disabled.
+    const QPalette standard = QApplication::palette(widget);
+    for (const QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText,
+                                           QPalette::ButtonText}) {
+        palette.setColor(QPalette::Disabled, role,
+                         standard.color(readOnly ? QPalette::Active : QPalette::Disabled, role));
+    }
     if (qobject_cast<QComboBox *>(widget))
         palette.setColor(QPalette::Button, color);
     if (qobject_cast<QAbstractButton *>(widget)) {

@@ -13,7 +13,8 @@ QColor readOnlyColor();
 // The colour of an editable control.
 QColor editableColor();
 
-// Paints a control for browsing (read-only colour) or for editing (white). Only the colours
+// Paints a control for browsing (read-only colour, text in the normal colour even when the
+// control is disabled, so that it stays readable) or for editing (white). Only the colours
 // change; making the control read-only is the caller's part. Works for line and text edits,
 // combo boxes, spin and date boxes, check boxes and item views.
 void applyReadOnlyLook(QWidget *widget, bool readOnly);

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -293,7 +294,9 @@ TEST_F(AccountWindowsTest, LatinFieldsSwitchTheKeyboard)
         SCOPED_TRACE(name);
         auto *latin = card.findChild<Platform::DataEdit *>(QString::fromLatin1(name));
         ASSERT_TRUE(latin);
-        card.PageControl1->setCurrentWidget(latin->parentWidget()->parentWidget());
+        for (QWidget *page = latin; page; page = page->parentWidget())
+            if (card.PageControl1->indexOf(page) >= 0)
+                card.PageControl1->setCurrentWidget(page);
         latin->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(keyboard.layout(), Platform::Keyboard::Layout::Latin);
@@ -502,6 +505,102 @@ TEST_F(AccountWindowsTest, TheMenuOpensTheAccountWindowsWithTheirTypeAndTag)
         if (std::string_view(c.entry) == "N25") {
             EXPECT_EQ(dm->AcSearchClassif, 0);   // the chart opens on every classification
         }
+    }
+}
+
+// A record being added in the account card or the currencies window can be left at any moment:
+// "تجاهل" is on as soon as the record is started, Esc does what it does, and neither the empty
+// number's check nor anything else holds the user back. Nothing is stored; the next Esc closes
+// the window.
+TEST_F(AccountWindowsTest, ARecordBeingAddedCanBeAbandonedWithCancelOrEsc)
+{
+    const struct
+    {
+        const char *name;
+        std::function<Platform::FormWindow *()> open;
+        Platform::Dataset *table;
+        const char *nameField;   // a field the user types into
+        const char *countSql;
+    } windows[] = {
+        {"account card",
+         [this]() -> Platform::FormWindow * { return &showCard(); }, &dm->facmast,
+         "DBEditName", "SELECT count(*) FROM Facmast"},
+        {"currencies",
+         []() -> Platform::FormWindow * {
+             auto *window = new TCurrencyTpF;
+             window->setAttribute(Qt::WA_DeleteOnClose);
+             window->show();
+             QApplication::setActiveWindow(window);
+             EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+             return window;
+         },
+         &dm->TCurType, "DBEdit2", "SELECT count(*) FROM CurTypes"},
+    };
+    for (const auto &w : windows) {
+        SCOPED_TRACE(w.name);
+        const int stored = value(w.countSql).toInt();
+        QPointer<Platform::FormWindow> window = w.open();
+        QAbstractButton *cancel = window->findButton(s("BCancel"));
+        for (const bool byEsc : {false, true}) {
+            SCOPED_TRACE(byEsc ? "Esc" : "تجاهل");
+            m_messages.clear();
+            press(Qt::Key_F6);
+            ASSERT_EQ(w.table->state(), Platform::DatasetState::Insert);
+            EXPECT_TRUE(cancel->isEnabled());
+            auto *number = window->findChild<Platform::DataEdit *>(s("DbEdit1"));
+            type(number, s("77"));
+            type(window->findChild<QWidget *>(s(w.nameField)), s("مسودة"));
+            // The number emptied again: its check must not trap the user on the way out.
+            number->setFocus();
+            number->selectAll();
+            QTest::keyClick(number, Qt::Key_Backspace);
+            if (byEsc)
+                press(Qt::Key_Escape);
+            else
+                QTest::mouseClick(cancel, Qt::LeftButton);
+            QApplication::processEvents();
+            EXPECT_FALSE(w.table->isEditing());
+            EXPECT_TRUE(window && window->isVisible());
+            EXPECT_TRUE(dm->BrowseMode);
+            EXPECT_FALSE(dm->NewRecordMode);
+            EXPECT_EQ(value(w.countSql).toInt(), stored);
+            EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+                << m_messages.shownTexts().join(s(" | ")).toStdString();
+        }
+        window->findButton(s("BClose"))->setFocus();
+        press(Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(!window || !window->isVisible());
+        EXPECT_EQ(value(w.countSql).toInt(), stored);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+// Changes typed into a saved exchange rate are not dropped unasked when the window closes: No
+// drops them, Yes saves them as the save button does.
+TEST_F(AccountWindowsTest, ClosingTheExchangePricesWindowAsksAboutARateBeingChanged)
+{
+    addCurrency(2, "دولار");
+    addRate(2, QDate(2026, 1, 10), 0.71);
+    for (const auto answer : {Platform::MessageService::Answer::No,
+                              Platform::MessageService::Answer::Yes}) {
+        const bool save = answer == Platform::MessageService::Answer::Yes;
+        SCOPED_TRACE(save ? "Yes" : "No");
+        m_messages.clear();
+        auto *window = new TCurpricef;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        press(Qt::Key_F7);
+        type(window->DBEdit4, s("0.75"));
+        m_messages.queueAnswer(answer);
+        window->close();
+        QApplication::processEvents();
+        EXPECT_EQ(m_messages.shownTexts(), QStringList{s("هل تريد حفظ التغيرات ؟")});
+        EXPECT_DOUBLE_EQ(value("SELECT Cur_Price FROM CurPrice").toDouble(), save ? 0.75 : 0.71);
+        EXPECT_FALSE(window->isVisible());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 

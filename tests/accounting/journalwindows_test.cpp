@@ -108,6 +108,27 @@ private:
     QList<Opening> &m_openings;
 };
 
+// Messages in boxes that take the focus as real ones do: each message opens a modal box that
+// closes itself at once, so that the window loses the focus and gets it back. A message shown
+// again and again (a loop) stops opening boxes after a few.
+class FocusTakingMessages : public Platform::ScriptedMessageService
+{
+public:
+    void showMessage(const QString &text) override
+    {
+        ScriptedMessageService::showMessage(text);
+        if (shown().size() > 5)
+            return;
+        QWidget *window = QApplication::activeWindow();
+        QDialog box(window);
+        QTimer::singleShot(10, &box, &QDialog::accept);
+        box.exec();
+        // The window manager gives the focus back to the window the box came from.
+        if (window)
+            QApplication::setActiveWindow(window);
+    }
+};
+
 } // namespace
 
 class JournalWindowsTest : public JournalTest
@@ -586,6 +607,82 @@ TEST_F(JournalWindowsTest, AMultipleEntryPrintsItsProjectsName)
         EXPECT_FALSE(words.contains(s("7"))) << text.toStdString();
     }
     multiple.close();
+}
+
+// Enter in the line grid goes to the next cell the user has to fill: from the account to the
+// local debit, from an amount past the other side and, on a line in local currency, past the
+// rate and foreign amounts, to the line's text; Enter there starts a new line.
+TEST_F(JournalWindowsTest, EnterWalksALocalCurrencyLineAndStartsTheNext)
+{
+    auto *window = show(new TAcKaedF);
+    press(Qt::Key_F6);
+    Platform::DataGrid *grid = window->wwDBGrid1;
+    auto at = [](Platform::DataGrid *on) { return on->currentFieldName().toStdString(); };
+    grid->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(at(grid), "AcNum");
+
+    typeIntoGrid(grid, s("1101"));
+    EXPECT_EQ(at(grid), "AcLDbtAm");
+    typeIntoGrid(grid, s("100"));
+    EXPECT_EQ(at(grid), "TrNote");
+    typeIntoGrid(grid, s("Cash"));
+    EXPECT_EQ(at(grid), "AcNum");
+    EXPECT_EQ(window->lines().rows().recordCount(), 2);
+
+    // A credit line: Enter on an empty debit goes to the credit, then to the text.
+    typeIntoGrid(grid, s("4101"));
+    EXPECT_EQ(at(grid), "AcLDbtAm");
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(at(grid), "AcLCrdAm");
+    typeIntoGrid(grid, s("100"));
+    EXPECT_EQ(at(grid), "TrNote");
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_EQ(at(grid), "AcNum");
+    EXPECT_EQ(window->Edit1->text(), window->Edit2->text());
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s(" | ")).toStdString();
+    window->close();
+}
+
+// An unbalanced entry never traps the user: entering the entry text says once that the sides
+// differ (the focus coming back from the message box is no new entry), F8 says why the entry
+// cannot be saved instead of doing nothing, and the window closes, cancelling the new entry.
+TEST_F(JournalWindowsTest, AnUnbalancedEntrySaysSoOnceAndTheWindowStillCloses)
+{
+    FocusTakingMessages boxes;
+    Platform::MessageServiceScope scope(&boxes);
+    const QString unbalanced = s("مجموع المدين لا يساوي مجموع الدائن");
+    QPointer<TAcKaedF> window = show(new TAcKaedF);
+
+    // F8 on a new entry without lines.
+    press(Qt::Key_F6);
+    press(Qt::Key_F8);
+    QTest::qWait(50);
+    EXPECT_EQ(boxes.shownTexts(), QStringList{s("لا يوجد أطراف في القيد")});
+    boxes.clear();
+
+    addLine(*window, 1101, 80, {});
+    addLine(*window, 4101, {}, 70);
+    window->DBEdit4->setFocus();
+    QTest::qWait(100);
+    EXPECT_EQ(boxes.shownTexts(), QStringList{unbalanced});
+    EXPECT_FALSE(window->BSave->isEnabled());
+
+    boxes.clear();
+    press(Qt::Key_F8);
+    QTest::qWait(100);
+    EXPECT_EQ(boxes.shownTexts(), QStringList{unbalanced});
+    EXPECT_EQ(count("AcTran"), 0);
+
+    boxes.clear();
+    window->close();
+    QTest::qWait(100);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_EQ(boxes.shownTexts(),
+              QStringList{unbalanced + QLatin1Char('\n') + s("تم إلغاء القيد")});
+    EXPECT_EQ(count("AcDaly"), 0);
+    EXPECT_EQ(count("AcTran"), 0);
 }
 
 TEST_F(JournalWindowsTest, TheEntryWindowFromTheMenuAppliesTheJournalEntriesRights)

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QPointer>
 #include <QStatusBar>
@@ -270,6 +271,32 @@ TEST_F(MenuFormTest, EntriesWithoutABuiltWindowAreDisabled)
         else
             EXPECT_EQ(action(c.entry)->isEnabled(), c.enabled);
     }
+    // A sub-menu shows disabled exactly when nothing in it can be used.
+    EXPECT_TRUE(action("N29")->isEnabled());    // the dispatch list is built
+    EXPECT_FALSE(action("N43")->isEnabled());   // no stock summary is
+    // A speed button shows its key in red only while it can be used.
+    auto redPixels = [](QToolButton *key) {
+        const QImage picture = key->grab().toImage();
+        int red = 0;
+        for (int y = 0; y < picture.height(); ++y)
+            for (int x = 0; x < picture.width(); ++x) {
+                const QColor pixel = picture.pixelColor(x, y);
+                red += pixel.red() > 180 && pixel.green() < 90 && pixel.blue() < 90;
+            }
+        return red;
+    };
+    int keysSeen = 0;
+    for (QToolButton *key : menu->findChildren<QToolButton *>()) {
+        if (!key->text().startsWith(QLatin1Char('F')))
+            continue;
+        SCOPED_TRACE(key->objectName().toStdString());
+        ++keysSeen;
+        if (key->isEnabled())
+            EXPECT_GT(redPixels(key), 0);
+        else
+            EXPECT_EQ(redPixels(key), 0);
+    }
+    EXPECT_EQ(keysSeen, 4);
     QTest::keyClick(menu, Qt::Key_F2);   // a disabled entry does nothing
     EXPECT_TRUE(openings.isEmpty());
 }

@@ -50,6 +50,22 @@ TEST_F(FormSetupTest, AWindowIsSizedByTheScreenWidth)
     }
 }
 
+// A window whose controls need more than 784 x 540 comes up as large as they need, centred by
+// that size so that it lies whole on the screen.
+TEST_F(FormSetupTest, AWindowNeedingMoreRoomIsCentredWholeOnTheScreen)
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    const int tall = desktop.height() - 20;   // with its frame, taller than the screen
+    QWidget form;
+    form.setMinimumSize(600, tall);
+    dm->ScreenWidth = 1280;
+    Core::MyOnFormCreate(&form);
+    EXPECT_EQ(form.size(), QSize(784, tall));
+    const QSize frame = form.size() + QSize(16, 38);
+    EXPECT_EQ(form.pos(), QPoint(desktop.x() + std::max(0, (desktop.width() - frame.width()) / 2),
+                                 desktop.y()));
+}
+
 TEST_F(FormSetupTest, ColoursAreReadAsTheOldNamesAndNumbers)
 {
     const struct { const char *text; QColor expected; } cases[] = {

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrinter>
@@ -281,3 +282,35 @@ TEST_F(PreviewTest, ShowsAnArabicVoucher)
 }
 
 } // namespace
+
+// The preview is titled with the report's caption (its title object, spread letters joined),
+// not with the template's name; a report without a title takes the program's name.
+TEST_F(PreviewTest, IsTitledWithTheReportsCaption)
+{
+    const struct
+    {
+        const char *name;
+        const char *titleLine;
+        QString caption;
+    } cases[] = {
+        {"spread letters", R"(  text Title left=0 top=0 width=300 height=30 text="قـيـد محاسـبي")",
+         QStringLiteral("قيد محاسبي")},
+        {"from a variable", R"(  text Title left=0 top=0 width=300 height=30 text="[Title]")",
+         QStringLiteral("قائمة الأسطر")},
+        {"no title", R"(  text Other left=0 top=0 width=300 height=30 text="KaedPrint")",
+         QStringLiteral("الدفاتر")},
+    };
+    const QString program = QGuiApplication::applicationDisplayName();
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("الدفاتر"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::Report report(Platform::TemplateParser::parse(
+            QStringLiteral("report KaedPrint\nvariable Title\npage P size=A5\n"
+                           "band H type=title height=30\n")
+            + QString::fromUtf8(c.titleLine) + QLatin1Char('\n')));
+        report.setVariable(QStringLiteral("Title"), QStringLiteral("قائمة الأسطر"));
+        ASSERT_TRUE(m_preview.prepareReport(report));
+        EXPECT_EQ(m_preview.windowTitle().toStdString(), c.caption.toStdString());
+    }
+    QGuiApplication::setApplicationDisplayName(program);
+}

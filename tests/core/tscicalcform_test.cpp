@@ -4,11 +4,15 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
+#include <QSet>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -147,7 +151,12 @@ TEST_F(SciCalcFormTest, CopyAndPasteTheDisplay)
 
 TEST_F(SciCalcFormTest, OpenCalculatorsShareOneStateAndClosingClearsIt)
 {
-    QPointer<TSciCalcForm> second = ShowSciCalc();
+    // F4 again shows the calculator that is open; a window of the class made otherwise still
+    // shares its calculation.
+    EXPECT_EQ(ShowSciCalc(), form.data());
+    QPointer<TSciCalcForm> second = new TSciCalcForm;
+    second->setAttribute(Qt::WA_DeleteOnClose);
+    second->show();
     click("SixButton");
     EXPECT_EQ(second->displayText(), s("6"));
     click("MemPlusBtn");
@@ -157,4 +166,97 @@ TEST_F(SciCalcFormTest, OpenCalculatorsShareOneStateAndClosingClearsIt)
     EXPECT_TRUE(second.isNull());
     EXPECT_EQ(form->displayText(), s("0"));
     EXPECT_EQ(Core::Calculator::shared().memory(), 0);
+}
+
+// Whether `window` belongs to `owner`: Qt lets a modal window's own windows take input beside
+// it, and blocks every other window of the program.
+bool belongsTo(const QWidget *window, const QWidget *owner)
+{
+    for (const QWidget *parent = window; parent; parent = parent->parentWidget())
+        if (parent == owner)
+            return true;
+    return false;
+}
+
+// Windows a modal window blocks (Qt tells each such window, and it then takes no keys or clicks
+// from the user).
+class BlockedWindows : public QObject
+{
+public:
+    BlockedWindows() { qApp->installEventFilter(this); }
+    bool isBlocked(QObject *window) const { return m_blocked.contains(window); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::WindowBlocked)
+            m_blocked.insert(watched);
+        else if (event->type() == QEvent::WindowUnblocked)
+            m_blocked.remove(watched);
+        return false;
+    }
+
+private:
+    QSet<QObject *> m_blocked;
+};
+
+// A calculator opened from a modal window (the accounting menu, a data-entry window over it)
+// takes the user's keys and clicks and closes with Esc; F4 there brings the one calculator
+// beside that window rather than adding a copy nobody can use.
+TEST_F(SciCalcFormTest, ACalculatorOpenedFromAModalWindowIsUsableAndAlone)
+{
+    form->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(form.isNull());
+
+    BlockedWindows blocked;
+    QDialog menu;
+    struct Seen
+    {
+        bool blocked = true;
+        bool besideModal = false;
+        int calculators = 0;
+        QString shown;
+    } fromMenu, fromEntry;
+    bool closedByEsc = false;
+    auto look = [&blocked](TSciCalcForm *calculator, Seen &seen) {
+        QApplication::processEvents();
+        seen.blocked = blocked.isBlocked(calculator);
+        seen.besideModal = belongsTo(calculator, QApplication::activeModalWidget());
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TSciCalcForm *>(window) && window->isVisible())
+                ++seen.calculators;
+    };
+    QTimer::singleShot(0, &menu, [&] {
+        TSciCalcForm *calculator = ShowSciCalc();
+        ShowSciCalc();
+        look(calculator, fromMenu);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("7"));
+        fromMenu.shown = calculator->displayText();
+
+        // A window opened modally from the menu, and F4 there.
+        QDialog entry(&menu);
+        QTimer::singleShot(0, &entry, [&] {
+            TSciCalcForm *again = ShowSciCalc();
+            look(again, fromEntry);
+            fromEntry.shown = again->displayText();
+            QPointer<TSciCalcForm> watched = again;
+            QTest::keyClick(again->findChild<QLineEdit *>(), Qt::Key_Escape);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            closedByEsc = watched.isNull() || !watched->isVisible();
+            entry.accept();
+        });
+        entry.exec();
+        menu.accept();
+    });
+    menu.exec();
+    EXPECT_TRUE(fromMenu.besideModal);
+    EXPECT_FALSE(fromMenu.blocked);
+    EXPECT_EQ(fromMenu.calculators, 1);
+    EXPECT_EQ(fromMenu.shown, s("7"));
+    EXPECT_TRUE(fromEntry.besideModal);
+    EXPECT_FALSE(fromEntry.blocked);
+    EXPECT_EQ(fromEntry.calculators, 1);
+    EXPECT_EQ(fromEntry.shown, s("7"));
+    EXPECT_TRUE(closedByEsc);
 }

@@ -1,5 +1,6 @@
 #include "core/tweekcal.h"
 
+#include <QCalendarWidget>
 #include <QLocale>
 #include <QPushButton>
 #include <QTimer>
@@ -33,7 +34,7 @@ TEST(WeekCalTest, OpensOnTodayAndShowsTheLongDate)
         EXPECT_EQ(window.layoutDirection(), Qt::RightToLeft);
         EXPECT_EQ(WeekCal, &window);
         EXPECT_EQ(window.selectedDate(), QDate::currentDate());
-        EXPECT_EQ(window.dateText(), QLocale().toString(QDate::currentDate(), QLocale::LongFormat));
+        EXPECT_EQ(window.dateText(), TWeekCal::longDateText(QDate::currentDate()));
         window.setSelectedDate(QDate(2001, 5, 7));
     }
     EXPECT_EQ(WeekCal, nullptr);
@@ -61,8 +62,31 @@ TEST(WeekCalTest, KeysMoveByYearAndMonthKeepingTheDayInTheMonth)
         window.setSelectedDate(c.from);
         click(window, c.key);
         EXPECT_EQ(window.selectedDate(), c.to);
-        EXPECT_EQ(window.dateText(), QLocale().toString(c.to, QLocale::LongFormat));
+        EXPECT_EQ(window.dateText(), TWeekCal::longDateText(c.to));
     }
+}
+
+// Month and day names are Arabic whatever the system's language, and the heading follows every
+// way of turning the page, the calendar's own arrows included.
+TEST(WeekCalTest, NamesAreArabicAndTheHeadingFollowsTheCalendarsArrows)
+{
+    EXPECT_EQ(TWeekCal::longDateText(QDate(2024, 3, 31)), s("الأحد 31 مارس 2024"));
+    EXPECT_EQ(TWeekCal::longDateText(QDate(2026, 1, 2)), s("الجمعة 2 يناير 2026"));
+
+    TWeekCal window;
+    auto *calendar = window.findChild<QCalendarWidget *>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Saturday);
+    EXPECT_EQ(calendar->locale().language(), QLocale::Arabic);
+    EXPECT_EQ(calendar->locale().toString(12), s("12"));
+    window.setSelectedDate(QDate(2024, 3, 31));
+    // The arrows of the calendar's own heading turn its page by a month.
+    calendar->showNextMonth();
+    EXPECT_EQ(window.selectedDate(), QDate(2024, 4, 30));
+    EXPECT_EQ(window.dateText(), s("الثلاثاء 30 أبريل 2024"));
+    calendar->showPreviousYear();
+    EXPECT_EQ(window.selectedDate(), QDate(2023, 4, 30));
+    EXPECT_EQ(window.dateText(), TWeekCal::longDateText(QDate(2023, 4, 30)));
 }
 
 TEST(WeekCalTest, ExitClosesTheModalWindow)

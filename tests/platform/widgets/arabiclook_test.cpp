@@ -1,6 +1,13 @@
+#include <QAbstractButton>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileIconProvider>
+#include <QFileInfo>
 #include <QImage>
 #include <QMenuBar>
 #include <QPushButton>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +36,26 @@ TEST(ArabicLookTest, CaptionsWithKeysKeepArabicWordsJoined)
         plain.remove(QLatin1Char('&'));
         EXPECT_EQ(drawn(QString::fromUtf8(caption)), drawn(plain));
     }
+}
+
+// Qt's own dialogs speak Arabic (Qt's translations are loaded at start-up) and their standard
+// buttons show the caption alone: a style's icon beside it pushed a right-to-left caption out of
+// the button.
+TEST(ArabicLookTest, QtsOwnDialogsSpeakArabicWithCaptionsAlone)
+{
+    auto isArabic = [](const QString &text) {
+        return std::any_of(text.cbegin(), text.cend(),
+                           [](QChar c) { return c.unicode() >= 0x0600 && c.unicode() <= 0x06FF; });
+    };
+    QDialogButtonBox buttons(QDialogButtonBox::Save | QDialogButtonBox::Cancel
+                             | QDialogButtonBox::Ok);
+    for (QAbstractButton *button : buttons.buttons()) {
+        SCOPED_TRACE(button->text().toStdString());
+        EXPECT_TRUE(isArabic(button->text()));
+        EXPECT_TRUE(button->icon().isNull());
+    }
+    QFileIconProvider files;
+    EXPECT_EQ(files.type(QFileInfo(QDir::tempPath())), QString::fromUtf8("مجلد"));
 }
 
 } // namespace

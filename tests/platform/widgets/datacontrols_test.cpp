@@ -136,6 +136,11 @@ TEST_F(DataControlsTest, ReadOnlyByOwnWindowOrFieldSettingAndPaintedSo)
         EXPECT_EQ(edit.palette().color(QPalette::Base),
                   c.readOnly ? QApplication::palette().color(QPalette::ToolTipBase)
                              : QColor(Qt::white));
+        // A read-only field is read, not greyed out, even while it is disabled for browsing.
+        EXPECT_EQ(edit.palette().color(QPalette::Disabled, QPalette::Text),
+                  QApplication::palette().color(c.readOnly ? QPalette::Active
+                                                           : QPalette::Disabled,
+                                                QPalette::Text));
         cards.field(s("Name")).setReadOnly(false);
     }
 

@@ -1,0 +1,10 @@
+#include "programversion.h"
+
+namespace Core {
+
+QString programVersion()
+{
+    return QStringLiteral(DAFATIR_VERSION);
+}
+
+} // namespace Core
