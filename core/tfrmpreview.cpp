@@ -185,8 +185,8 @@ void TFrmPreview::setPreparedReport(Platform::PreparedReport report)
 
 QString TFrmPreview::reportCaption(const Platform::PreparedReport &report)
 {
-    if (!report.pages.empty()) {
-        for (const Platform::ReportItem &item : report.pages.front().items) {
+    if (report.pageCount() > 0) {
+        for (const Platform::ReportItem &item : report.page(0).items) {
             if (item.name.compare(QLatin1String("Title"), Qt::CaseInsensitive) != 0)
                 continue;
             // The spread letters of a printed title read plainly in a window's title.
