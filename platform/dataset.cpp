@@ -17,6 +17,9 @@ namespace Platform {
 namespace {
 
 constexpr int RowCacheLimit = 4096;
+// Rows a view reads at once (about a screen and a half of a grid) and the most a walk reads.
+constexpr int ViewBlockRows = 64;
+constexpr int BlockSlots[] = {16, 64, 256};
 
 QStringList splitNames(const QString &names)
 {
@@ -514,6 +517,10 @@ void Dataset::readKeys()
         m_keys.push_back(sqlite3_column_int64(raw, 0));
     m_keysAscending = std::is_sorted(m_keys.begin(), m_keys.end());
     m_rowCache.clear();
+    m_block.clear();
+    m_lastLoaded = -2;
+    m_walk = 0;
+    m_blockMisses = 0;
     if (!m_held.isEmpty())
         mergeHeldRows();
     invalidatePositions();
@@ -682,7 +689,7 @@ void Dataset::computeDerived(RowValues &row, const QStringList &changedFields)
     }
 }
 
-Dataset::RowValues Dataset::rowAtPosition(int position)
+Dataset::RowValues Dataset::rowAtPosition(int position, int ahead)
 {
     if (position == m_position)
         return m_buffer;
@@ -696,9 +703,99 @@ Dataset::RowValues Dataset::rowAtPosition(int position)
         return it.value();
     if (m_rowCache.size() >= RowCacheLimit)
         m_rowCache.clear();
-    RowValues row = fetchRow(key);
+    RowValues row = tableRow(position, ahead, 1);
     m_rowCache.insert(key, row);
     return row;
+}
+
+// The row at `position` of a table with its lookup and calculated fields: a held row from
+// memory, else a stored row read ahead, else read now together with up to `ahead` - 1 rows
+// after it (before it when `direction` is negative).
+Dataset::RowValues Dataset::tableRow(int position, int ahead, int direction)
+{
+    const qint64 key = m_keys[size_t(position)];
+    if (key == 0 || (!m_held.isEmpty() && heldRow(key)))
+        return fetchRow(key);
+    if (!m_block.isEmpty() && m_connection->changeStamp() != m_blockStamp) {
+        // Written meanwhile (a routine editing the rows it walks): read ahead less and less.
+        m_block.clear();
+        m_blockMisses = std::min(m_blockMisses + 1, 6);
+        m_walk = -(16 << m_blockMisses);
+        ahead = 1;
+    }
+    auto it = m_block.constFind(key);
+    if (it == m_block.cend()) {
+        if (ahead <= 1)
+            return fetchRow(key);
+        readBlock(position, ahead, direction);
+        it = m_block.constFind(key);
+        if (it == m_block.cend())   // deleted meanwhile: read as one row reads it
+            return fetchRow(key);
+    }
+    RowValues row = it.value();
+    computeDerived(row);
+    return row;
+}
+
+// Reads the stored rows of up to `count` keys from `position` on (backwards when `direction`
+// is negative) in one statement, so in one read transaction, in place of the rows read ahead
+// before.
+void Dataset::readBlock(int position, int count, int direction)
+{
+    int slotCount = BlockSlots[std::size(BlockSlots) - 1];
+    for (const int size : BlockSlots) {
+        if (count <= size) {
+            slotCount = size;
+            break;
+        }
+    }
+    std::vector<qint64> keys;
+    keys.reserve(size_t(slotCount));
+    const int rows = int(m_keys.size());
+    for (int p = position; int(keys.size()) < slotCount && p >= 0 && p < rows;
+         p += direction < 0 ? -1 : 1) {
+        const qint64 key = m_keys[size_t(p)];
+        if (key != 0 && !isProvisionalKey(key))
+            keys.push_back(key);
+    }
+    if (keys.empty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+    // Keys close together (a table in key order) are read as one range of the table, else
+    // one by one by key.
+    const bool range = *highest - *lowest < 2 * qint64(slotCount);
+    QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteName(m_tableName);
+    if (range) {
+        sql += QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2");
+    } else {
+        sql += QStringLiteral(" WHERE rowid IN (");
+        for (int i = 1; i <= slotCount; ++i)
+            sql += (i > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i);
+        sql += QLatin1Char(')');
+    }
+    Statement statement(*m_connection, sql);
+    sqlite3_stmt *raw = statement.handle();
+    if (range) {
+        sqlite3_bind_int64(raw, 1, *lowest);
+        sqlite3_bind_int64(raw, 2, *highest);
+    } else {
+        for (int i = 0; i < slotCount; ++i) {
+            if (i < int(keys.size()))
+                sqlite3_bind_int64(raw, i + 1, keys[size_t(i)]);
+            else
+                sqlite3_bind_null(raw, i + 1);
+        }
+    }
+    m_block.clear();
+    m_block.reserve(qsizetype(range ? *highest - *lowest + 1 : qint64(keys.size())));
+    m_blockStamp = m_connection->changeStamp();
+    const int columns = std::min(statement.columnCount() - 1, m_dataFieldCount);
+    while (statement.next()) {
+        RowValues row(int(m_fields.size()));
+        for (int i = 0; i < columns; ++i)
+            row[i] = fromStorage(statement.value(i + 1), m_fields[i]->type());
+        m_block.insert(sqlite3_column_int64(raw, 0), std::move(row));
+    }
 }
 
 QVariant Dataset::valueAt(int row, int fieldIndex)
@@ -707,7 +804,7 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
         return {};
     if (row == m_position)
         return fieldIndex < m_buffer.size() ? m_buffer[fieldIndex] : QVariant();
-    const RowValues values = rowAtPosition(row);
+    const RowValues values = rowAtPosition(row, ViewBlockRows);
     return fieldIndex < values.size() ? values[fieldIndex] : QVariant();
 }
 
@@ -724,9 +821,14 @@ void Dataset::loadCurrent()
         m_buffer = m_queryRows[size_t(m_keys[size_t(m_position)])];
         return;
     }
+    // A routine walking the rows reads them ahead, more at a time the longer it walks.
+    const int step = m_position - m_lastLoaded;
+    m_walk = (step == 1 || step == -1) ? m_walk + 1 : std::min(m_walk, 0);
+    m_lastLoaded = m_position;
+    const int ahead = m_walk <= 0 ? 1 : m_walk < 16 ? 16 : m_walk < 80 ? 64 : 256;
     const qint64 key = m_keys[size_t(m_position)];
     auto it = m_rowCache.constFind(key);
-    m_buffer = it != m_rowCache.cend() ? it.value() : fetchRow(key);
+    m_buffer = it != m_rowCache.cend() ? it.value() : tableRow(m_position, ahead, step);
 }
 
 qint64 Dataset::currentKey() const
@@ -852,6 +954,7 @@ void Dataset::close()
     m_keys.clear();
     m_queryRows.clear();
     m_rowCache.clear();
+    m_block.clear();
     invalidatePositions();
     m_buffer.clear();
     m_original.clear();

@@ -265,7 +265,9 @@ private:
     RowValues fetchRow(qint64 key);
     RowValues newRowValues();
     void computeDerived(RowValues &row, const QStringList &changedFields = {});
-    RowValues rowAtPosition(int position);
+    RowValues rowAtPosition(int position, int ahead = 1);
+    RowValues tableRow(int position, int ahead, int direction);
+    void readBlock(int position, int count, int direction);
     void loadCurrent();
     void moveTo(int position, bool fireScroll = true);
     int positionOfKey(qint64 key);
@@ -352,6 +354,15 @@ private:
     int m_readCount = 0;                     // how often the rows were read (see restore)
     bool m_keysAscending = false;            // tables: keys in rowid order (search them)
     QHash<qint64, RowValues> m_rowCache;     // tables: rows read for views
+    // Tables: the stored rows (data columns) read ahead in one statement, by key, while a
+    // routine walks the rows or a view shows them; trusted while the connection's change
+    // stamp stays what it was when they were read. A walk reads more rows at a time the
+    // longer it goes on (m_walk counts the moves to a neighbouring row in a row).
+    QHash<qint64, RowValues> m_block;
+    Connection::ChangeStamp m_blockStamp;
+    int m_lastLoaded = -2;
+    int m_walk = 0;
+    int m_blockMisses = 0;                   // blocks dropped by a write before being used
 
     int m_position = -1;
     bool m_bof = true;
