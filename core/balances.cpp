@@ -144,25 +144,141 @@ void rebalanceExpiryDates(TDataModule1 &dm, double item)
 
 } // namespace
 
-AccountTotals accountTotals(double account)
+namespace {
+
+// The sums and last date of accountTotals over `where` (lines not cancelled, in `dates`).
+QString totalsColumns()
+{
+    return text("total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END), "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END), max(Tr_Date)");
+}
+
+// Lines not cancelled within `dates`; a date-time on the last day counts.
+QString linesWithin(const LineDates &dates, Platform::Params &params)
+{
+    QString where = text(" WHERE Tr_Deleted = 0");
+    if (dates.from.isValid()) {
+        where += text(" AND Tr_Date >= :fromDate");
+        params.set(text("fromDate"), dates.from);
+    }
+    if (dates.to.isValid()) {
+        where += text(" AND Tr_Date < :afterDate");
+        params.set(text("afterDate"), dates.to.addDays(1));
+    }
+    return where;
+}
+
+AccountTotals totalsFrom(const Platform::Statement &statement, int first)
 {
     AccountTotals totals;
-    Platform::Statement statement(
-        module().connection(),
-        text("SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
-             "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END), "
-             "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
-             "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END), max(Tr_Date) "
-             "FROM AcTran WHERE Tr_Num = :acc AND Tr_Deleted = 0"));
-    statement.bind({{text("acc"), account}});
-    if (statement.next()) {
-        totals.debit = statement.value(0).toDouble();
-        totals.debit2 = statement.value(1).toDouble();
-        totals.credit = statement.value(2).toDouble();
-        totals.credit2 = statement.value(3).toDouble();
-        totals.lastDate = statement.value(4);
-    }
+    totals.debit = statement.value(first).toDouble();
+    totals.debit2 = statement.value(first + 1).toDouble();
+    totals.credit = statement.value(first + 2).toDouble();
+    totals.credit2 = statement.value(first + 3).toDouble();
+    totals.lastDate = statement.value(first + 4);
     return totals;
+}
+
+// What RecalcAccountBalance finds for one account besides its totals.
+struct AccountMarks
+{
+    bool sold = false;
+    QVariant saleDate, saleNumber;
+    bool bought = false;
+    QVariant purchaseDate, purchaseNumber;
+    QVariant lastEntry;   // entry number of the last movement
+};
+
+// The stored figures of an account that follow from its totals and marks, as (column, value):
+// written only where they differ. `local` for an account in local currency; `opening` and
+// `opening2` its opening balances.
+QList<QPair<const char *, QVariant>> accountFigures(const AccountTotals &totals,
+                                                  const AccountMarks &marks, bool local,
+                                                  double opening, double opening2)
+{
+    QList<QPair<const char *, QVariant>> figures{
+        {"MS_DBBAL", totals.debit},
+        {"MS_CRBAL", totals.credit},
+        {"MS_DBBAL2", local ? 0.0 : totals.debit2},
+        {"MS_CRBAL2", local ? 0.0 : totals.credit2},
+        {"MS_LBAL", opening + totals.debit - totals.credit},
+        {"MS_LBAL2", local ? 0.0 : opening2 + totals.debit2 - totals.credit2},
+    };
+    if (marks.sold)
+        figures += {{"MS_LDSALE", marks.saleDate}, {"MS_LRSALE", marks.saleNumber}};
+    if (marks.bought)
+        figures += {{"MS_LDPURE", marks.purchaseDate}, {"MS_LRPURE", marks.purchaseNumber}};
+    if (!isNull(totals.lastDate))
+        figures += {{"MS_LDATE", toDate(totals.lastDate)}, {"MS_LRCRD", marks.lastEntry}};
+    return figures;
+}
+
+// Whether setIfDifferent would write `value` over the column of `type` holding `stored`; a
+// stored value it cannot read counts as different (the row is then looked at through the chart).
+bool differs(const QVariant &stored, const QVariant &value, Platform::FieldType type)
+{
+    try {
+        const QVariant now = Platform::Field::convert(stored, type);
+        const bool nowNull = isNull(now);
+        const bool newNull = isNull(value);
+        if (nowNull && newNull)
+            return false;
+        return nowNull || newNull || Platform::Field::convert(value, type) != now;
+    } catch (const Platform::RuleError &) {
+        return true;
+    }
+}
+
+// Applies the figures to the current facmast row (being edited).
+void setFigures(Platform::Dataset &chart, const QList<QPair<const char *, QVariant>> &figures)
+{
+    for (const auto &[name, value] : figures)
+        setIfDifferent(chart.field(text(name)), value);
+}
+
+} // namespace
+
+AccountTotals accountTotals(double account)
+{
+    return accountTotals(account, LineDates{});
+}
+
+AccountTotals accountTotals(double account, const LineDates &dates)
+{
+    Platform::Params params{{text("acc"), account}};
+    const QString where = linesWithin(dates, params);
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT ") + totalsColumns() + text(" FROM AcTran") + where
+                                      + text(" AND Tr_Num = :acc"));
+    statement.bind(params);
+    return statement.next() ? totalsFrom(statement, 0) : AccountTotals{};
+}
+
+QHash<double, AccountTotals> accountsTotals(const LineDates &dates)
+{
+    Platform::Params params;
+    const QString where = linesWithin(dates, params);
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT Tr_Num, ") + totalsColumns() + text(" FROM AcTran")
+                                      + where + text(" AND Tr_Num IS NOT NULL GROUP BY Tr_Num"));
+    statement.bind(params);
+    QHash<double, AccountTotals> result;
+    while (statement.next())
+        result.insert(statement.value(0).toDouble(), totalsFrom(statement, 1));
+    return result;
+}
+
+QString accountsTotalsSql()
+{
+    return text("SELECT Tr_Num AS TotNum, "
+                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS TotDebit, "
+                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END) AS TotDebit2, "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS TotCredit, "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END) AS TotCredit2, "
+                "max(Tr_Date) AS TotLastDate "
+                "FROM AcTran WHERE Tr_Deleted = 0 AND Tr_Num IS NOT NULL GROUP BY Tr_Num");
 }
 
 void RecalcAccountBalance()
@@ -175,12 +291,12 @@ void RecalcAccountBalance()
     DatasetTransaction tx(dm.connection(), {&chart});
     const double account = chart.field(text("MS_NUM")).asFloat();
     const AccountTotals totals = accountTotals(account);
-    QVariant saleDate, saleNumber, purchaseDate, purchaseNumber, lastEntry;
-    const bool sold = lastBill(1, account, &saleDate, &saleNumber);
-    const bool bought = lastBill(3, account, &purchaseDate, &purchaseNumber);
+    AccountMarks marks;
+    marks.sold = lastBill(1, account, &marks.saleDate, &marks.saleNumber);
+    marks.bought = lastBill(3, account, &marks.purchaseDate, &marks.purchaseNumber);
     if (!isNull(totals.lastDate)) {
         // Among the entries of the latest date, the highest entry number.
-        lastEntry = dm.connection().scalar(
+        marks.lastEntry = dm.connection().scalar(
             text("SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
                  "WHERE t.Tr_Num = :acc AND t.Tr_Deleted = 0 AND t.Tr_Date = :date"),
             {{text("acc"), account}, {text("date"), totals.lastDate}});
@@ -188,34 +304,115 @@ void RecalcAccountBalance()
 
     const bool wasEditing = chart.isEditing();
     chart.edit();
-    auto set = [&chart](const char *name, const QVariant &value) {
-        setIfDifferent(chart.field(text(name)), value);
-    };
-    const bool local = chart.field(text("MS_CUR")).asInt() < 2;
-    set("MS_DBBAL", totals.debit);
-    set("MS_CRBAL", totals.credit);
-    set("MS_DBBAL2", local ? 0.0 : totals.debit2);
-    set("MS_CRBAL2", local ? 0.0 : totals.credit2);
-    set("MS_LBAL", chart.field(text("MS_BBAL")).asFloat() + totals.debit - totals.credit);
-    set("MS_LBAL2", local ? 0.0
-                          : chart.field(text("MS_BBAL2")).asFloat() + totals.debit2 - totals.credit2);
-    if (sold) {
-        set("MS_LDSALE", saleDate);
-        set("MS_LRSALE", saleNumber);
-    }
-    if (bought) {
-        set("MS_LDPURE", purchaseDate);
-        set("MS_LRPURE", purchaseNumber);
-    }
-    if (!isNull(totals.lastDate)) {
-        set("MS_LDATE", toDate(totals.lastDate));
-        set("MS_LRCRD", lastEntry);
-    }
+    setFigures(chart, accountFigures(totals, marks, chart.field(text("MS_CUR")).asInt() < 2,
+                                     chart.field(text("MS_BBAL")).asFloat(),
+                                     chart.field(text("MS_BBAL2")).asFloat()));
     if (chart.isModified())
         chart.post();
     else if (!wasEditing)
         chart.cancel();
     tx.commit();
+}
+
+int RebalanceAllAccounts(const std::function<void(int done, int total)> &progress)
+{
+    TDataModule1 &dm = module();
+    Platform::Connection &db = dm.connection();
+    Platform::Dataset &chart = dm.facmast;
+    ensureOpen(chart);
+    chart.checkBrowseMode();
+    const Platform::Bookmark place = chart.bookmark();
+    DatasetTransaction tx(db, {&chart});
+
+    const QHash<double, AccountTotals> totals = accountsTotals();
+    QHash<double, AccountMarks> marks;
+    {
+        // The latest not cancelled sales and purchase bill of each account (latest date, then
+        // highest number), as lastBill finds them.
+        Platform::Statement bills(db, text(
+            "SELECT Bl_acno, Bl_type, Bl_date, Bl_num FROM (SELECT Bl_acno, Bl_type, Bl_date, Bl_num, "
+            "row_number() OVER (PARTITION BY Bl_acno, Bl_type ORDER BY Bl_date DESC, Bl_num DESC) "
+            "AS Place FROM Fbills WHERE Bl_type IN (1, 3) AND Deleted = 0 AND Bl_acno IS NOT NULL) "
+            "WHERE Place = 1"));
+        while (bills.next()) {
+            AccountMarks &mark = marks[bills.value(0).toDouble()];
+            if (bills.value(1).toInt() == 1) {
+                mark.sold = true;
+                mark.saleDate = storedValue(bills.value(2));
+                mark.saleNumber = bills.value(3);
+            } else {
+                mark.bought = true;
+                mark.purchaseDate = storedValue(bills.value(2));
+                mark.purchaseNumber = bills.value(3);
+            }
+        }
+        // Among the entries of each account's latest date, the highest entry number.
+        Platform::Statement entries(db, text(
+            "SELECT t.Tr_Num, max(d.Dl_rcrd) FROM (") + accountsTotalsSql() + text(") l "
+            "JOIN AcTran t ON t.Tr_Num = l.TotNum AND t.Tr_Deleted = 0 AND t.Tr_Date = l.TotLastDate "
+            "JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo GROUP BY t.Tr_Num"));
+        while (entries.next())
+            marks[entries.value(0).toDouble()].lastEntry = entries.value(1);
+    }
+
+    // The stored figures of every account, compared with what they should be.
+    const char *const stored[] = {"MS_DBBAL", "MS_CRBAL", "MS_DBBAL2", "MS_CRBAL2", "MS_LBAL",
+                                  "MS_LBAL2", "MS_LDSALE", "MS_LRSALE", "MS_LDPURE", "MS_LRPURE",
+                                  "MS_LDATE", "MS_LRCRD"};
+    QString columns = text("MS_NUM, MS_CUR, MS_BBAL, MS_BBAL2");
+    QHash<QString, int> columnOf;
+    QHash<QString, Platform::FieldType> typeOf;
+    for (const char *name : stored) {
+        columnOf.insert(text(name), 4 + int(columnOf.size()));
+        typeOf.insert(text(name), chart.field(text(name)).type());
+        columns += text(", ") + text(name);
+    }
+    const int total = db.scalar(text("SELECT count(*) FROM Facmast")).toInt();
+    std::vector<double> changed;
+    {
+        Platform::Statement accounts(db, text("SELECT ") + columns
+                                             + text(" FROM Facmast ORDER BY MS_NUM"));
+        int done = 0;
+        while (accounts.next()) {
+            const double account = accounts.value(0).toDouble();
+            const auto figures = accountFigures(totals.value(account), marks.value(account),
+                                                accounts.value(1).toInt() < 2,
+                                                accounts.value(2).toDouble(),
+                                                accounts.value(3).toDouble());
+            for (const auto &[name, value] : figures) {
+                const QString column = text(name);
+                if (differs(storedValue(accounts.value(columnOf.value(column))), value,
+                            typeOf.value(column))) {
+                    changed.push_back(account);
+                    break;
+                }
+            }
+            if (progress && ++done % 256 == 0)
+                progress(done, total);
+        }
+    }
+    // Only the accounts that differ are written, through the chart and its rules.
+    int written = 0;
+    for (double account : changed) {
+        if (!chart.locate(text("MS_NUM"), account))
+            continue;
+        chart.edit();
+        setFigures(chart, accountFigures(totals.value(account), marks.value(account),
+                                         chart.field(text("MS_CUR")).asInt() < 2,
+                                         chart.field(text("MS_BBAL")).asFloat(),
+                                         chart.field(text("MS_BBAL2")).asFloat()));
+        if (chart.isModified()) {
+            chart.post();
+            ++written;
+        } else {
+            chart.cancel();
+        }
+    }
+    tx.commit();
+    chart.gotoBookmark(place);
+    if (progress)
+        progress(total, total);
+    return written;
 }
 
 void RecalcItemBalance()

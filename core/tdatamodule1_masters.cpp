@@ -292,7 +292,18 @@ void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
 
     // The last movement and the balances from the entries that are not cancelled; Days counts
     // to today each time the list is read, never the stored count.
-    const Core::AccountTotals totals = Core::accountTotals(account.toDouble());
+    // The list's query joins every account's totals (TotDebit...); a text without them asks
+    // for the account's own.
+    Core::AccountTotals totals;
+    if (dataset.findField(text("TotDebit"))) {
+        totals.debit = stored("TotDebit").toDouble();
+        totals.debit2 = stored("TotDebit2").toDouble();
+        totals.credit = stored("TotCredit").toDouble();
+        totals.credit2 = stored("TotCredit2").toDouble();
+        totals.lastDate = stored("TotLastDate");
+    } else {
+        totals = Core::accountTotals(account.toDouble());
+    }
     const QDate lastDate = totals.lastDate.isValid() && !totals.lastDate.isNull()
         ? Platform::Field::convert(totals.lastDate, Platform::FieldType::DateTime).toDate()
         : Platform::Field::convert(stored("StoredLDate"), Platform::FieldType::DateTime).toDate();
