@@ -270,6 +270,28 @@ QHash<double, AccountTotals> accountsTotals(const LineDates &dates)
     return result;
 }
 
+QString accountsFiguresSql()
+{
+    // The latest not cancelled bill of a type on the account (latest date, then highest number),
+    // as lastBill finds it, and among the entries of the account's latest date the highest
+    // entry number, as RecalcAccountBalance finds it.
+    const QString latestBill = text("(SELECT rowid FROM Fbills WHERE Bl_acno = Facmast.MS_NUM "
+                                  "AND Bl_type = %1 AND Deleted = 0 "
+                                  "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)");
+    return text("SELECT Facmast.*, Tot.*, "
+                "Sale.rowid AS SaleKey, Sale.Bl_date AS SaleDate, Sale.Bl_num AS SaleNum, "
+                "Purchase.rowid AS PurchaseKey, Purchase.Bl_date AS PurchaseDate, "
+                "Purchase.Bl_num AS PurchaseNum, "
+                "(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+                "WHERE t.Tr_Num = Facmast.MS_NUM AND t.Tr_Deleted = 0 "
+                "AND t.Tr_Date = Tot.TotLastDate) AS LastEntry "
+                "FROM ((Facmast LEFT JOIN (") + accountsTotalsSql()
+        + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM) "
+               "LEFT JOIN Fbills Sale ON Sale.rowid = ") + latestBill.arg(1)
+        + text(") LEFT JOIN Fbills Purchase ON Purchase.rowid = ") + latestBill.arg(3)
+        + text(" ORDER BY Facmast.MS_NUM");
+}
+
 QString accountsTotalsSql()
 {
     return text("SELECT Tr_Num AS TotNum, "
@@ -324,66 +346,45 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
     const Platform::Bookmark place = chart.bookmark();
     DatasetTransaction tx(db, {&chart});
 
-    const QHash<double, AccountTotals> totals = accountsTotals();
-    QHash<double, AccountMarks> marks;
-    {
-        // The latest not cancelled sales and purchase bill of each account (latest date, then
-        // highest number), as lastBill finds them.
-        Platform::Statement bills(db, text(
-            "SELECT Bl_acno, Bl_type, Bl_date, Bl_num FROM (SELECT Bl_acno, Bl_type, Bl_date, Bl_num, "
-            "row_number() OVER (PARTITION BY Bl_acno, Bl_type ORDER BY Bl_date DESC, Bl_num DESC) "
-            "AS Place FROM Fbills WHERE Bl_type IN (1, 3) AND Deleted = 0 AND Bl_acno IS NOT NULL) "
-            "WHERE Place = 1"));
-        while (bills.next()) {
-            AccountMarks &mark = marks[bills.value(0).toDouble()];
-            if (bills.value(1).toInt() == 1) {
-                mark.sold = true;
-                mark.saleDate = storedValue(bills.value(2));
-                mark.saleNumber = bills.value(3);
-            } else {
-                mark.bought = true;
-                mark.purchaseDate = storedValue(bills.value(2));
-                mark.purchaseNumber = bills.value(3);
-            }
-        }
-        // Among the entries of each account's latest date, the highest entry number.
-        Platform::Statement entries(db, text(
-            "SELECT t.Tr_Num, max(d.Dl_rcrd) FROM (") + accountsTotalsSql() + text(") l "
-            "JOIN AcTran t ON t.Tr_Num = l.TotNum AND t.Tr_Deleted = 0 AND t.Tr_Date = l.TotLastDate "
-            "JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo GROUP BY t.Tr_Num"));
-        while (entries.next())
-            marks[entries.value(0).toDouble()].lastEntry = entries.value(1);
-    }
-
-    // The stored figures of every account, compared with what they should be.
+    // The stored figures of every account beside what they should be, compared.
     const char *const stored[] = {"MS_DBBAL", "MS_CRBAL", "MS_DBBAL2", "MS_CRBAL2", "MS_LBAL",
                                   "MS_LBAL2", "MS_LDSALE", "MS_LRSALE", "MS_LDPURE", "MS_LRPURE",
                                   "MS_LDATE", "MS_LRCRD"};
-    QString columns = text("MS_NUM, MS_CUR, MS_BBAL, MS_BBAL2");
-    QHash<QString, int> columnOf;
     QHash<QString, Platform::FieldType> typeOf;
-    for (const char *name : stored) {
-        columnOf.insert(text(name), 4 + int(columnOf.size()));
+    for (const char *name : stored)
         typeOf.insert(text(name), chart.field(text(name)).type());
-        columns += text(", ") + text(name);
-    }
     const int total = db.scalar(text("SELECT count(*) FROM Facmast")).toInt();
     std::vector<double> changed;
+    QHash<double, std::pair<AccountTotals, AccountMarks>> figuresOf;
     {
-        Platform::Statement accounts(db, text("SELECT ") + columns
-                                             + text(" FROM Facmast ORDER BY MS_NUM"));
+        Platform::Statement accounts(db, accountsFiguresSql());
+        QHash<QString, int> columnOf;
+        for (int i = 0; i < accounts.columnCount(); ++i)
+            columnOf.insert(accounts.columnName(i).toUpper(), i);
+        auto at = [&](const char *name) { return accounts.value(columnOf.value(text(name).toUpper())); };
         int done = 0;
         while (accounts.next()) {
-            const double account = accounts.value(0).toDouble();
-            const auto figures = accountFigures(totals.value(account), marks.value(account),
-                                                accounts.value(1).toInt() < 2,
-                                                accounts.value(2).toDouble(),
-                                                accounts.value(3).toDouble());
+            const double account = at("MS_NUM").toDouble();
+            AccountTotals totals;
+            totals.debit = at("TotDebit").toDouble();
+            totals.debit2 = at("TotDebit2").toDouble();
+            totals.credit = at("TotCredit").toDouble();
+            totals.credit2 = at("TotCredit2").toDouble();
+            totals.lastDate = at("TotLastDate");
+            AccountMarks marks;
+            marks.sold = !isNull(at("SaleKey"));
+            marks.saleDate = storedValue(at("SaleDate"));
+            marks.saleNumber = at("SaleNum");
+            marks.bought = !isNull(at("PurchaseKey"));
+            marks.purchaseDate = storedValue(at("PurchaseDate"));
+            marks.purchaseNumber = at("PurchaseNum");
+            marks.lastEntry = at("LastEntry");
+            const auto figures = accountFigures(totals, marks, at("MS_CUR").toInt() < 2,
+                                                at("MS_BBAL").toDouble(), at("MS_BBAL2").toDouble());
             for (const auto &[name, value] : figures) {
-                const QString column = text(name);
-                if (differs(storedValue(accounts.value(columnOf.value(column))), value,
-                            typeOf.value(column))) {
+                if (differs(storedValue(at(name)), value, typeOf.value(text(name)))) {
                     changed.push_back(account);
+                    figuresOf.insert(account, {totals, marks});
                     break;
                 }
             }
@@ -397,8 +398,8 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
         if (!chart.locate(text("MS_NUM"), account))
             continue;
         chart.edit();
-        setFigures(chart, accountFigures(totals.value(account), marks.value(account),
-                                         chart.field(text("MS_CUR")).asInt() < 2,
+        const auto &[totals, marks] = figuresOf[account];
+        setFigures(chart, accountFigures(totals, marks, chart.field(text("MS_CUR")).asInt() < 2,
                                          chart.field(text("MS_BBAL")).asFloat(),
                                          chart.field(text("MS_BBAL2")).asFloat()));
         if (chart.isModified()) {

@@ -37,6 +37,11 @@ QHash<double, AccountTotals> accountsTotals(const LineDates &dates = {});
 // That grouped query as a text to join into a list, one row per account with lines: TotNum
 // (the account), TotDebit, TotDebit2, TotCredit, TotCredit2 and TotLastDate.
 QString accountsTotalsSql();
+// Every account of the chart (Facmast.*) with its totals (as accountsTotalsSql) and what
+// RecalcAccountBalance also finds for it: SaleKey, SaleDate, SaleNum and PurchaseKey,
+// PurchaseDate, PurchaseNum of its latest sales and purchase bill, LastEntry the entry number
+// of its last movement; in account order. The one statement of RebalanceAllAccounts.
+QString accountsFiguresSql();
 
 // Rebuilds the stored totals of the current facmast row from the journal: debit and credit
 // sums (local and account currency, the latter 0 for a local-currency account), the final

@@ -12,6 +12,7 @@
 
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
+#include "platform/sqlvalue.h"
 
 #include <algorithm>
 #include <array>
@@ -304,9 +305,10 @@ void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
     } else {
         totals = Core::accountTotals(account.toDouble());
     }
-    const QDate lastDate = totals.lastDate.isValid() && !totals.lastDate.isNull()
-        ? Platform::Field::convert(totals.lastDate, Platform::FieldType::DateTime).toDate()
-        : Platform::Field::convert(stored("StoredLDate"), Platform::FieldType::DateTime).toDate();
+    const QVariant last = totals.lastDate.isValid() && !totals.lastDate.isNull()
+        ? totals.lastDate : stored("StoredLDate");
+    const QDate lastDate = Platform::Field::convert(Platform::SqlValue::dateFromStorage(last),
+                                                    Platform::FieldType::DateTime).toDate();
     set("MS_LDATE", lastDate.isValid() ? QVariant(lastDate) : QVariant());
     set("Days", lastDate.isValid() ? QVariant(lastDate.daysTo(QDate::currentDate())) : QVariant());
 
