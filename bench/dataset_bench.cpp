@@ -3,7 +3,9 @@
 // indexed column, editing one field and posting it. The same table sorted by name (its keys
 // then out of rowid order) is measured for locate+edit+post and for adding a row and then
 // locating one, the work of a data-entry window over a sorted list. Walking 20,000 rows from
-// first to last, every column read, is measured beside the same rows read with SQLite alone.
+// first to last, every column read, is measured beside the same rows read with SQLite alone, and
+// so is a query over every row opened and its first screen read (unsorted and sorted by an
+// indexed column; heldMB is the heap the open query holds).
 // Run: build/bench/dataset_bench (DAFATIR_BENCH_ROWS changes the row count).
 
 #include "platform/connection.h"
@@ -15,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -243,8 +247,69 @@ void BM_Walk20000_Direct(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// Heap in use now (for the memory a query dataset holds open).
+double heapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+constexpr int ScreenRows = 30;
+
+// A query over every row, opened and its first screen read as a grid reads it; Arg(1) sorted
+// by an indexed column (Num), as a title click sorts it.
+void BM_OpenQueryFirstScreen_Dataset(benchmark::State &state)
+{
+    Connection connection(QStringLiteral("bench"));
+    connection.open(fixture().path);
+    Dataset items(&connection);
+    items.setSql(QStringLiteral("SELECT * FROM Items"));
+    if (state.range(0))
+        items.setIndexFieldNames(QStringLiteral("Num DESC"));
+    double held = 0;
+    const double before = heapMegabytes();
+    for (auto _ : state) {
+        items.open();
+        const int fields = items.fieldCount();
+        for (int row = 0; row < ScreenRows; ++row)
+            for (int i = 0; i < fields; ++i)
+                benchmark::DoNotOptimize(items.valueAt(row, i));
+        benchmark::DoNotOptimize(items.recordCount());
+        held = heapMegabytes() - before;
+        items.close();
+    }
+    state.counters["rows"] = items.isActive() ? items.recordCount() : fixture().rows;
+    state.counters["heldMB"] = held;
+}
+
+// The same answer through SQLite alone: the number of rows and the first screen.
+void BM_OpenQueryFirstScreen_Direct(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *count = nullptr;
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM Items", -1, &count, nullptr);
+    sqlite3_prepare_v2(db, state.range(0) ? "SELECT * FROM Items ORDER BY Num DESC"
+                                          : "SELECT * FROM Items", -1, &select, nullptr);
+    for (auto _ : state) {
+        sqlite3_step(count);
+        benchmark::DoNotOptimize(sqlite3_column_int64(count, 0));
+        sqlite3_reset(count);
+        for (int row = 0; row < ScreenRows && sqlite3_step(select) == SQLITE_ROW; ++row)
+            for (int i = 0; i < sqlite3_column_count(select); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_value(select, i));
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(count);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenQueryFirstScreen_Dataset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenQueryFirstScreen_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk20000_Dataset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk20000_Direct)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTable_Dataset)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace Platform {
@@ -20,6 +21,11 @@ constexpr int RowCacheLimit = 4096;
 // Rows a view reads at once (about a screen and a half of a grid) and the most a walk reads.
 constexpr int ViewBlockRows = 64;
 constexpr int BlockSlots[] = {16, 64, 256};
+// A query whose result is longer than this is read a page at a time rather than whole.
+constexpr int QueryWholeRows = 4096;
+constexpr int QueryPageRows = 512;
+constexpr int QueryLongestPage = 16384;
+constexpr size_t QueryPagesKept = 4;
 
 QStringList splitNames(const QString &names)
 {
@@ -553,8 +559,39 @@ void Dataset::readQueryRows()
     defineQueryFields(statement);
     m_queryRows.clear();
     m_keys.clear();
+    m_pages.clear();
+    m_paged = false;
     const int columns = statement.columnCount();
     while (statement.next()) {
+        if (m_queryRows.size() == size_t(QueryWholeRows)) {
+            // A long result: counted, then read a page at a time in its order, which SQLite
+            // gives (by an index when it has one). Ties are ordered by every column, so that
+            // pages read apart follow one order.
+            m_queryRows.clear();
+            QString text = m_sql.trimmed();
+            while (text.endsWith(QLatin1Char(';')))
+                text.chop(1);
+            const QString order = orderClause();
+            QStringList tieBreak;
+            for (int i = 1; i <= columns; ++i)
+                tieBreak.append(QString::number(i));
+            m_pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
+                + (order.isEmpty() ? QString()
+                                   : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
+                + QStringLiteral(" LIMIT :__rows OFFSET :__start");
+            m_pageParams = bound;
+            m_paged = true;
+            m_lastPageEnd = -1;
+            Statement count(*m_connection, QStringLiteral("SELECT count(*) FROM (") + text
+                                               + QStringLiteral(")"));
+            count.bind(bound);
+            const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
+            m_keys.resize(size_t(rows));
+            std::iota(m_keys.begin(), m_keys.end(), qint64(0));
+            invalidatePositions();
+            ++m_readCount;
+            return;
+        }
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
             row[i] = fromStorage(statement.value(i), m_fields[i]->type());
@@ -585,6 +622,44 @@ void Dataset::readQueryRows()
     }
     invalidatePositions();
     ++m_readCount;
+}
+
+// Row `index` of a query's result: from memory for a short result, else from the page that
+// holds it, read when needed (a page right after the last one read is twice as long).
+Dataset::RowValues Dataset::queryRow(qint64 index)
+{
+    if (!m_paged)
+        return m_queryRows[size_t(index)];
+    for (const QueryPage &page : m_pages)
+        if (index >= page.start && index < page.start + qint64(page.rows.size()))
+            return page.rows[size_t(index - page.start)];
+    const bool walking = index == m_lastPageEnd;
+    m_pageRows = walking ? std::min(m_pageRows * 2, QueryLongestPage) : QueryPageRows;
+    // A view may go either way from where it is: the page starts a little before.
+    const qint64 start = walking ? index : std::max<qint64>(0, index - QueryPageRows / 4);
+    Params bound = m_pageParams;
+    bound.set(QStringLiteral("__rows"), m_pageRows);
+    bound.set(QStringLiteral("__start"), start);
+    Statement statement(*m_connection, m_pageSql);
+    statement.bind(bound);
+    QueryPage page;
+    page.start = start;
+    page.rows.reserve(size_t(m_pageRows));
+    const int columns = std::min(statement.columnCount(), m_dataFieldCount);
+    while (statement.next()) {
+        RowValues row(int(m_fields.size()));
+        for (int i = 0; i < columns; ++i)
+            row[i] = fromStorage(statement.value(i), m_fields[i]->type());
+        computeDerived(row);
+        page.rows.push_back(std::move(row));
+    }
+    m_lastPageEnd = start + qint64(page.rows.size());
+    if (index >= m_lastPageEnd)   // rows gone since the count
+        return RowValues(int(m_fields.size()));
+    if (m_pages.size() >= QueryPagesKept)
+        m_pages.erase(m_pages.begin());
+    m_pages.push_back(std::move(page));
+    return m_pages.back().rows[size_t(index - start)];
 }
 
 Dataset::RowValues Dataset::fetchRow(qint64 key)
@@ -696,7 +771,7 @@ Dataset::RowValues Dataset::rowAtPosition(int position, int ahead)
     if (position < 0 || position >= int(m_keys.size()))
         return RowValues(int(m_fields.size()));
     if (isQuery())
-        return m_queryRows[size_t(m_keys[size_t(position)])];
+        return queryRow(m_keys[size_t(position)]);
     const qint64 key = m_keys[size_t(position)];
     auto it = m_rowCache.constFind(key);
     if (it != m_rowCache.cend())
@@ -818,7 +893,7 @@ void Dataset::loadCurrent()
         }
     }
     if (isQuery()) {
-        m_buffer = m_queryRows[size_t(m_keys[size_t(m_position)])];
+        m_buffer = queryRow(m_keys[size_t(m_position)]);
         return;
     }
     // A routine walking the rows reads them ahead, more at a time the longer it walks.
@@ -953,6 +1028,8 @@ void Dataset::close()
     m_heldBeforeApply.reset();
     m_keys.clear();
     m_queryRows.clear();
+    m_pages.clear();
+    m_paged = false;
     m_rowCache.clear();
     m_block.clear();
     invalidatePositions();
@@ -1133,7 +1210,7 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
         for (const QString &name : names)
             indexes.append(field(name).index());
         for (int position = 0; position < int(m_keys.size()) && found < 0; ++position) {
-            const RowValues &row = m_queryRows[size_t(m_keys[size_t(position)])];
+            const RowValues row = queryRow(m_keys[size_t(position)]);
             bool match = true;
             for (int i = 0; i < names.size() && match; ++i) {
                 const QVariant &have = row[indexes[i]];
@@ -1185,7 +1262,8 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values,
         QList<int> indexes;
         for (const QString &name : names)
             indexes.append(field(name).index());
-        for (const RowValues &row : m_queryRows) {
+        for (qint64 index = 0; index < qint64(m_keys.size()); ++index) {
+            const RowValues row = queryRow(index);
             bool match = true;
             for (int i = 0; i < names.size() && match; ++i)
                 match = compareValues(row[indexes[i]],

@@ -262,6 +262,7 @@ private:
     QString orderClause() const;
     void readKeys();
     void readQueryRows();
+    RowValues queryRow(qint64 index);
     RowValues fetchRow(qint64 key);
     RowValues newRowValues();
     void computeDerived(RowValues &row, const QStringList &changedFields = {});
@@ -343,7 +344,20 @@ private:
     QString m_rowIdField;                   // INTEGER PRIMARY KEY column of a table, if any
 
     std::vector<qint64> m_keys;              // tables: rowids in order; queries: row numbers
-    std::vector<RowValues> m_queryRows;      // queries: every row
+    std::vector<RowValues> m_queryRows;      // queries: every row (a short result)
+    // Queries with a long result: the rows are read a page at a time from the query in its
+    // order (m_pageSql), the pages read last kept; a walk reads longer pages as it goes on.
+    struct QueryPage
+    {
+        qint64 start = 0;
+        std::vector<RowValues> rows;
+    };
+    bool m_paged = false;
+    QString m_pageSql;
+    Params m_pageParams;
+    std::vector<QueryPage> m_pages;
+    qint64 m_lastPageEnd = -1;
+    int m_pageRows = 0;
     // Tables: rowid -> position, built when first needed and then kept up to date as rows come
     // and go. A row added or removed before the end shifts the rows after it by one; rather
     // than renumbering them, positionOfKey looks around the recorded position by as many rows

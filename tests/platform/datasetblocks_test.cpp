@@ -160,3 +160,113 @@ TEST_F(DatasetBlocksTest, AWalkThatEditsEachRowWritesEveryRow)
         seen.append(current());
     EXPECT_EQ(seen, plain(s("1"), s("Name, SerNo")));
 }
+
+// A query whose result is too long to hold whole is read a page at a time, in the order SQLite
+// gives it; walked either way or read by a view it gives the rows of one plain query.
+class LongQueryTest : public TestSupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        exec(s("CREATE TABLE Q (SerNo INTEGER PRIMARY KEY, Account INTEGER, Amount REAL, "
+               "Name TEXT COLLATE NOCASE, Note TEXT);"
+               "CREATE INDEX Q_Amount ON Q (Amount);"
+               "INSERT INTO Q (Account, Amount, Name, Note) "
+               "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < 9000) "
+               "SELECT i % 13, (i * 37) % 500 / 4.0, "
+               "CASE WHEN i % 11 = 0 THEN NULL ELSE 'n' || (i % 50) END, "
+               "CASE i % 3 WHEN 0 THEN 'Abc' WHEN 1 THEN 'abc' ELSE NULL END FROM n;"));
+        query.setSql(s("SELECT Account, Amount, Name, Note FROM Q WHERE Account <> :skip;"));
+        query.setParam(s("skip"), 5);
+        query.addCalculatedField(s("Twice"), FieldType::Float);
+        query.onCalcFields = [](Dataset &d) {
+            d.field(s("Twice")).setValue(d.field(s("Amount")).asFloat() * 2);
+        };
+    }
+
+    static QString line(const QVariantList &values)
+    {
+        QStringList parts;
+        for (const QVariant &value : values)
+            parts.append(value.isNull() ? s("<null>") : value.toString());
+        return parts.join(QLatin1Char('|'));
+    }
+
+    QStringList plain(const QString &order)
+    {
+        QStringList rows;
+        Statement statement(*m_connection,
+                            s("SELECT * FROM (SELECT Account, Amount, Name, Note FROM Q WHERE Account <> 5)")
+                                + (order.isEmpty() ? QString() : s(" ORDER BY ") + order));
+        while (statement.next())
+            rows.append(line({statement.value(0), statement.value(1).toDouble(), statement.value(2),
+                              statement.value(3)}));
+        return rows;
+    }
+
+    QString current()
+    {
+        EXPECT_DOUBLE_EQ(query.field(s("Twice")).asFloat(), query.field(s("Amount")).asFloat() * 2);
+        return line({query.field(s("Account")).value(), query.field(s("Amount")).asFloat(),
+                     query.field(s("Name")).value(), query.field(s("Note")).value()});
+    }
+
+    Dataset query{m_connection.get()};
+};
+
+TEST_F(LongQueryTest, SortedAndWalkedInPagesItGivesTheRowsOfOnePlainQuery)
+{
+    const struct
+    {
+        const char *sort;
+        const char *order;
+    } cases[] = {
+        {"", ""},
+        {"Amount", "Amount, 1, 2, 3, 4"},
+        {"Name DESC;Amount", "Name DESC, Amount, 1, 2, 3, 4"},
+        {"Note;Account DESC", "Note, Account DESC, 1, 2, 3, 4"},
+    };
+    query.open();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sort);
+        query.setIndexFieldNames(s(c.sort));
+        const QStringList expected = plain(s(c.order));
+        ASSERT_GT(expected.size(), 8000);
+        ASSERT_EQ(query.recordCount(), expected.size());
+
+        QStringList forward;
+        for (query.first(); !query.eof(); query.next())
+            forward.append(current());
+        EXPECT_EQ(forward, expected);
+
+        QStringList backward;
+        for (query.last(); !query.bof(); query.prior())
+            backward.prepend(current());
+        EXPECT_EQ(backward, expected);
+
+        // A view jumping about.
+        const int amount = query.field(s("Amount")).index();
+        for (const int row : {7000, 12, 4100, 8000, 0, 2047, 2048, int(expected.size()) - 1}) {
+            SCOPED_TRACE(row);
+            EXPECT_EQ(query.valueAt(row, amount).toDouble(),
+                      expected[row].section(QLatin1Char('|'), 1, 1).toDouble());
+        }
+        query.setRecNo(6000);
+        EXPECT_EQ(current(), expected[5999]);
+    }
+    // Locate and lookup find the first matching row in the order shown.
+    query.setIndexFieldNames(s("Amount"));
+    ASSERT_TRUE(query.locate(s("Name;Note"), {s("n7"), s("abc")}));
+    const QStringList expected = plain(s("Amount, 1, 2, 3, 4"));
+    EXPECT_EQ(current(), expected[query.recNo() - 1]);
+    int first = 0;
+    while (!(expected[first].section(QLatin1Char('|'), 2, 2) == s("n7")
+             && expected[first].section(QLatin1Char('|'), 3, 3) == s("abc")))
+        ++first;
+    EXPECT_EQ(query.recNo(), first + 1);
+    int firstN7 = 0;
+    while (expected[firstN7].section(QLatin1Char('|'), 2, 2) != s("n7"))
+        ++firstN7;
+    EXPECT_EQ(query.lookup(s("Name"), {s("n7")}, s("Amount")).toDouble(),
+              expected[firstN7].section(QLatin1Char('|'), 1, 1).toDouble());
+}
