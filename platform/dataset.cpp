@@ -561,13 +561,15 @@ void Dataset::readQueryRows()
     m_keys.clear();
     m_pages.clear();
     m_paged = false;
+    bool triedPaging = false;
     const int columns = statement.columnCount();
     while (statement.next()) {
-        if (m_queryRows.size() == size_t(QueryWholeRows)) {
+        if (m_queryRows.size() == size_t(QueryWholeRows) && !triedPaging) {
             // A long result: counted, then read a page at a time in its order, which SQLite
             // gives (by an index when it has one). Ties are ordered by every column, so that
-            // pages read apart follow one order.
-            m_queryRows.clear();
+            // pages read apart follow one order. A text SQLite cannot take as a subquery is
+            // read whole as before.
+            triedPaging = true;
             QString text = m_sql.trimmed();
             while (text.endsWith(QLatin1Char(';')))
                 text.chop(1);
@@ -575,22 +577,32 @@ void Dataset::readQueryRows()
             QStringList tieBreak;
             for (int i = 1; i <= columns; ++i)
                 tieBreak.append(QString::number(i));
-            m_pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
+            const QString pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
                 + (order.isEmpty() ? QString()
                                    : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
                 + QStringLiteral(" LIMIT :__rows OFFSET :__start");
-            m_pageParams = bound;
-            m_paged = true;
-            m_lastPageEnd = -1;
-            Statement count(*m_connection, QStringLiteral("SELECT count(*) FROM (") + text
-                                               + QStringLiteral(")"));
-            count.bind(bound);
-            const qint64 rows = count.next() ? count.value(0).toLongLong() : 0;
-            m_keys.resize(size_t(rows));
-            std::iota(m_keys.begin(), m_keys.end(), qint64(0));
-            invalidatePositions();
-            ++m_readCount;
-            return;
+            qint64 rows = -1;
+            try {
+                Statement page(*m_connection, pageSql);
+                Statement count(*m_connection, QStringLiteral("SELECT count(*) FROM (") + text
+                                                   + QStringLiteral(")"));
+                count.bind(bound);
+                rows = count.next() ? count.value(0).toLongLong() : 0;
+            } catch (const DatabaseError &) {
+                rows = -1;
+            }
+            if (rows >= 0) {
+                m_queryRows.clear();
+                m_pageSql = pageSql;
+                m_pageParams = bound;
+                m_paged = true;
+                m_lastPageEnd = -1;
+                m_keys.resize(size_t(rows));
+                std::iota(m_keys.begin(), m_keys.end(), qint64(0));
+                invalidatePositions();
+                ++m_readCount;
+                return;
+            }
         }
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
