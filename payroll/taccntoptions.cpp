@@ -39,6 +39,17 @@ const QStringList &tables()
     return names;
 }
 
+const struct { const char *field; const char *title; int width; } BracketColumns[] = {
+    {"T_SERL", "الرقم", 44}, {"T_SALA", "المبلغ", 90}, {"T_NESB", "النسبة", 56},
+    {"T_PAY", "ض.د الشريحة", 90}};
+
+// The widths of the bracket columns; set again once the brackets are read.
+void applyBracketWidths(Platform::DataGrid &grid)
+{
+    for (const auto &column : BracketColumns)
+        grid.setColumnWidth(QString::fromLatin1(column.field), column.width);
+}
+
 Platform::DataEdit *numberEdit(Platform::Dataset &dataset, const char *field, QWidget *parent,
                                Core::NumberInput kind = Core::NumberInput::Whole)
 {
@@ -71,7 +82,7 @@ Taccntoptions::Taccntoptions(QWidget *parent)
     PageControl1->addTab(constantsPage(), s("ثوابت المجموعة "));
     PageControl1->addTab(taxPage(), s("شرائح ضريبة الدخل"));
     layout->addWidget(PageControl1);
-    resize(784, 540);
+    resize(840, 560);
     Core::MyOnFormCreate(this);
 }
 
@@ -129,13 +140,9 @@ QWidget *Taccntoptions::taxPage()
     DBGrid2->setDataset(&DM_WORKERS->TWTAX);
     DBGrid2->setColumns({QStringLiteral("T_SERL"), QStringLiteral("T_SALA"),
                          QStringLiteral("T_NESB"), QStringLiteral("T_PAY")});
-    const struct { const char *field; const char *title; int width; } columns[] = {
-        {"T_SERL", "الرقم", 44}, {"T_SALA", "المبلغ", 90}, {"T_NESB", "النسبة", 56},
-        {"T_PAY", "ض.د الشريحة", 90}};
-    for (const auto &column : columns) {
+    for (const auto &column : BracketColumns)
         DBGrid2->setColumnTitle(QString::fromLatin1(column.field), s(column.title));
-        DBGrid2->setColumnWidth(QString::fromLatin1(column.field), column.width);
-    }
+    applyBracketWidths(*DBGrid2);
     DBGrid2->setTitleColor(QStringLiteral("T_NESB"), Qt::red);
     DBGrid2->setColumnReadOnly(QStringLiteral("T_PAY"));
     DBGrid2->setColumnInputFilter(QStringLiteral("T_SERL"),
@@ -164,16 +171,21 @@ QWidget *Taccntoptions::taxPage()
         {"house_buy", "إعفاء شراء او بناء مسكن"}, {"medical_pay", "إعفاء المعالجة الطبية"},
         {"REDPC", "إعفاء مقيم"}, {"WIFE", "إعفاء الزوجة"}, {"KIDS", "إعفاء أولاد"},
         {"relative_pay", "إعفاء معال من الأقارب"}, {"GlobalPc", "نسبةإعفاء الضريبة"}};
-    for (const auto &amount : amounts)
-        form->addRow(s(amount.caption), numberEdit(exemptions, amount.field, group));
+    for (const auto &amount : amounts) {
+        Platform::DataEdit *edit = numberEdit(exemptions, amount.field, group);
+        edit->setMaximumWidth(80);
+        form->addRow(s(amount.caption), edit);
+    }
     auto *currency = new Platform::DataLookupComboBox(group);
     currency->setObjectName(QStringLiteral("cur_code"));
     currency->setLookup(&DM_WORKERS->TCurType, QStringLiteral("Cur_Code"),
                         QStringLiteral("Cur_Desc"));
     currency->setDataField(&exemptions, QStringLiteral("cur_code"));
-    currency->setMaximumWidth(200);
+    currency->setMinimumWidth(130);
     form->addRow(s("نوع عملة ضريبة الدخل"), currency);
-    form->addRow(s("الحد الأعلى للإعفاءات"), numberEdit(exemptions, "max_dis", group));
+    Platform::DataEdit *ceiling = numberEdit(exemptions, "max_dis", group);
+    ceiling->setMaximumWidth(80);
+    form->addRow(s("الحد الأعلى للإعفاءات"), ceiling);
     layout->addWidget(group);
     return page;
 }
@@ -185,6 +197,7 @@ void Taccntoptions::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     Platform::runReportingErrors([] { Core::OpenTablesByName(*DM_WORKERS, tables()); });
+    applyBracketWidths(*DBGrid2);
     PageControl1->setCurrentIndex(0);
 }
 

@@ -89,9 +89,9 @@ Tftax_table::Tftax_table(QWidget *parent)
     for (const auto &[field, title] : taxColumns()) {
         fields.append(field);
         DBGrid1->setColumnTitle(field, title);
-        DBGrid1->setColumnWidth(field, field == QLatin1String("ratb") ? 90 : 54);
     }
     DBGrid1->setColumns(fields);
+    applyColumnWidths();
     DBGrid1->setReadOnly(true);
     layout->addWidget(DBGrid1, 1);
 
@@ -115,6 +115,12 @@ Tftax_table::Tftax_table(QWidget *parent)
 
 Tftax_table::~Tftax_table() = default;
 
+void Tftax_table::applyColumnWidths()
+{
+    for (const auto &[field, title] : taxColumns())
+        DBGrid1->setColumnWidth(field, field == QLatin1String("ratb") ? 96 : 52);
+}
+
 void Tftax_table::showEvent(QShowEvent *event)
 {
     Platform::FormWindow::showEvent(event);
@@ -126,6 +132,7 @@ void Tftax_table::showEvent(QShowEvent *event)
         for (const auto &[field, title] : taxColumns())
             DM_WORKERS->tax_calc.field(field).setDisplayFormat(QStringLiteral("00.00"));
     });
+    applyColumnWidths();
 }
 
 void Tftax_table::BitBtn1Click()

@@ -46,6 +46,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The column widths, set again once the table is read.
+    void applyColumnWidths();
     // Leaving a salary box: 0 or no number keeps the focus; the last below the first says so.
     bool salaryLeft(QLineEdit *box);
 
