@@ -170,6 +170,10 @@ void PayrollRecordWindow::showEvent(QShowEvent *event)
     m_shown = true;
     Platform::runReportingErrors([this] {
         Core::OpenTablesByName(*DM_WORKERS, m_design.tables);
+        for (const Column &column : std::as_const(m_design.listColumns))
+            if (column.input == Input::Amount)
+                table().field(name(column.field))
+                    .setDisplayFormat(QStringLiteral("###,###,##0.00"));
         run("Show");
     });
 }

@@ -18,7 +18,8 @@ class Dataset;
 // End, Page Up, Page Down, Esc closes asking to save pending changes, Enter moves on). The
 // rules of the file run when a row is saved (Payroll::bindLoanRules, bindAdvanceRules) and a
 // refusal is shown with the row kept in edit state. A title click sorts the list
-// (TDM_WORKERS::WwDbgridSort). Each file window derives from it and adds its own exit rules.
+// (TDM_WORKERS::WwDbgridSort); amounts show as "###,###,##0.00". Each file window derives from
+// it and adds its own exit rules.
 class PayrollRecordWindow : public Platform::FormWindow
 {
     Q_OBJECT

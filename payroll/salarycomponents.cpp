@@ -317,4 +317,50 @@ int applyHireDate(TDM_WORKERS &workers, Calculation calculation)
     return days;
 }
 
+void applyPenalty(TDM_WORKERS &workers, Calculation calculation)
+{
+    const Row row{workers};
+    Platform::Statement penalty(row.db(), s("SELECT type, detail, detail2 FROM punsh "
+                                            "WHERE num = :n AND pyear = :y AND pmonth = :m "
+                                            "ORDER BY SerNo LIMIT 1"));
+    penalty.bind({{s("n"), row.number()}, {s("y"), row.whole("WR_YEAR")},
+                  {s("m"), row.whole("WR_MON")}});
+    if (!penalty.next() || penalty.value(0).toString().trimmed() != s("خصم"))
+        return;
+    bool isNumber = false;
+    double amount = penalty.value(1).toString().trimmed().toDouble(&isNumber);
+    if (!isNumber)
+        amount = 0;
+    row.set("WR_JAZAM", row.value("WR_JAZAM") + amount);
+    const QString second = penalty.value(2).toString().trimmed();
+    if (!second.isEmpty()) {
+        row.set("WR_JAZAM2", second.toDouble());
+    } else if (calculation == Calculation::OneEmployee) {
+        if (row.rate() > 0)
+            row.set("WR_JAZAM2", round2(amount / row.rate()));
+    } else if (row.value("WR_JAZAM") > 0 && row.rate() != 0) {
+        row.set("WR_JAZAM2", round2(row.value("WR_JAZAM") / row.rate()));
+    }
+}
+
+void applyReward(TDM_WORKERS &workers, Calculation calculation)
+{
+    const Row row{workers};
+    Platform::Statement reward(row.db(), s("SELECT aMNT, AMNT2 FROM MKAFAT WHERE num = :n "
+                                           "AND pyear = :y AND pmonth = :m "
+                                           "ORDER BY SerNo LIMIT 1"));
+    reward.bind({{s("n"), row.number()}, {s("y"), row.whole("WR_YEAR")},
+                 {s("m"), row.whole("WR_MON")}});
+    if (!reward.next())
+        return;
+    const double amount = reward.value(0).toDouble();
+    row.set("WR_MAKAM", amount);
+    if (!reward.value(1).isNull() && reward.value(1).isValid())
+        row.set("WR_MAKAM2", reward.value(1).toDouble());
+    else if (row.rate() > 0)
+        row.set("WR_MAKAM2", calculation == Calculation::OneEmployee
+                                 ? round2(amount / row.rate())
+                                 : amount / row.rate());
+}
+
 } // namespace Payroll

@@ -77,4 +77,14 @@ double applyLoanInstalment(TDM_WORKERS &workers, Calculation calculation);
 // days of a monthly row (all employees). Returns the days.
 int applyHireDate(TDM_WORKERS &workers, Calculation calculation);
 
+// The penalty of the row's month (the employee's first punsh row of WR_YEAR and WR_MON): only a
+// deduction ("خصم") adds the number in its text to WR_JAZAM; its second-currency amount is
+// detail2 when given, else the penalty / rate (one employee) or the whole WR_JAZAM / rate (all
+// employees), 2 decimals. Other rows of the month are not taken.
+void applyPenalty(TDM_WORKERS &workers, Calculation calculation);
+
+// The reward of the row's month (the first MKAFAT row): WR_MAKAM = its amount, WR_MAKAM2 = its
+// second amount when given, else amount / rate (rounded to 2 decimals for one employee).
+void applyReward(TDM_WORKERS &workers, Calculation calculation);
+
 } // namespace Payroll

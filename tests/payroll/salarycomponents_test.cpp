@@ -158,3 +158,41 @@ TEST_F(SalaryComponents, SecondCurrencyEmployeeNetsAgree)
     EXPECT_DOUBLE_EQ(get("WR_PAYAM2"), 1300);
     EXPECT_DOUBLE_EQ(get("WR_PAYAM"), get("WR_PAYAM2") * 1.5);
 }
+
+TEST_F(SalaryComponents, OnlyTheFirstPenaltyOfTheMonthAndItMustDeduct)
+{
+    employee(s("W_KhasmTabt = 10"));
+    const struct { const char *name; QStringList types; double deducted; double twin; } cases[] = {
+        {"deduction", {s("خصم")}, 110, 50},
+        {"warning first, deduction second", {s("إنذار"), s("خصم")}, 10, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("DELETE FROM punsh"));
+        for (const QString &type : c.types)
+            db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
+                           "VALUES (5, 2024, 4, :t, '100')"), {{s("t"), type}});
+        newRow(1, 2.0);
+        set("WR_JAZAM", 10);
+        set("WR_JAZAM2", 0);
+        Payroll::applyPenalty(*workers, Payroll::Calculation::OneEmployee);
+        EXPECT_DOUBLE_EQ(get("WR_JAZAM"), c.deducted);
+        EXPECT_DOUBLE_EQ(get("WR_JAZAM2"), c.twin);
+        workers->TWRATB.cancel();
+    }
+}
+
+TEST_F(SalaryComponents, RewardAndHireDate)
+{
+    db().execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, aMNT) VALUES (5, 2024, 4, 100)"));
+    employee(s("W_RATBTP = 1, W_RATBDY = 40, W_BGWRK = '2024-04-10'"));
+    newRow(1, 3.0);
+    Payroll::applyReward(*workers, Payroll::Calculation::OneEmployee);
+    EXPECT_DOUBLE_EQ(get("WR_MAKAM"), 100);
+    EXPECT_DOUBLE_EQ(get("WR_MAKAM2"), 33.33);
+    // Hired on the 10th: 9 days from the 1st.
+    EXPECT_EQ(Payroll::applyHireDate(*workers, Payroll::Calculation::OneEmployee), 9);
+    EXPECT_DOUBLE_EQ(get("WR_ABSAM"), 360);
+    EXPECT_EQ(Payroll::applyHireDate(*workers, Payroll::Calculation::AllEmployees), 9);
+    EXPECT_EQ(get("wr_holdaycount"), 9);
+}
