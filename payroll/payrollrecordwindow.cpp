@@ -1,5 +1,7 @@
 #include "payrollrecordwindow.h"
 
+#include "payrollwindows.h"
+
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
@@ -212,14 +214,9 @@ void PayrollRecordWindow::BDelClick()
     }
     if (rows.isEmpty())
         return;
-    Platform::MessageService::Message question;
-    question.text = text("هل تريد حذف هذا السجل ");
-    question.title = text("تأكيد الحذف");
-    question.buttons = Platform::MessageService::Buttons::YesNo;
-    question.icon = Platform::MessageService::Icon::Stop;
-    question.defaultAnswer = Platform::MessageService::Answer::No;
-    question.isQuestion = true;
-    if (Platform::messages().ask(question) != Platform::MessageService::Answer::Yes)
+    if (!Platform::messages().askYesNo(text("هل تريد حذف هذا السجل "), text("تأكيد الحذف"),
+                                       Platform::MessageService::Answer::No,
+                                       Platform::MessageService::Icon::Stop))
         return;
     rows.deleteRecord();
     run("BDel");
@@ -228,19 +225,14 @@ void PayrollRecordWindow::BDelClick()
 void PayrollRecordWindow::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
-        const bool done = Platform::runReportingErrors([this] {
-            if (!commitEdits())
-                throw Platform::Abort();
-            Core::CloseTablesByName(*DM_WORKERS, m_design.tables, true);
-            for (const QString &dataset : std::as_const(m_design.tables))
-                if (Platform::Dataset *opened = DM_WORKERS->findDataset(dataset);
-                    opened && !opened->isEditing())
-                    opened->close();
-        });
-        if (!done) {
+        if (!Payroll::closeWindowTables(*this, m_design.tables)) {
             event->ignore();
             return;
         }
+        for (const QString &dataset : std::as_const(m_design.tables))
+            if (Platform::Dataset *opened = DM_WORKERS->findDataset(dataset);
+                opened && !opened->isEditing())
+                opened->close();
         m_closing = true;
     }
     Platform::FormWindow::closeEvent(event);

@@ -7,6 +7,11 @@
 #include "twsalfiatf.h"
 
 #include "admin/menuwindows.h"
+#include "core/tablehelpers.h"
+#include "personnel/tdm_workers.h"
+#include "platform/errors.h"
+#include "platform/widgets/formwindow.h"
+#include "platform/widgets/reporterrors.h"
 
 namespace Payroll {
 
@@ -21,6 +26,15 @@ void registerPayrollWindows()
     Admin::MenuWindows::add(QStringLiteral("TWQardFF"), Admin::MenuWindow::formWindow<TWQardFF>());
     Admin::MenuWindows::add(QStringLiteral("TWSalfiatF"),
                             Admin::MenuWindow::formWindow<TWSalfiatF>());
+}
+
+bool closeWindowTables(Platform::FormWindow &window, const QStringList &tables)
+{
+    return Platform::runReportingErrors([&] {
+        if (!window.commitEdits())
+            throw Platform::Abort();
+        Core::CloseTablesByName(*DM_WORKERS, tables, true);
+    });
 }
 
 } // namespace Payroll

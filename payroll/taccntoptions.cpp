@@ -1,5 +1,7 @@
 #include "taccntoptions.h"
 
+#include "payrollwindows.h"
+
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tablehelpers.h"
@@ -230,12 +232,7 @@ void Taccntoptions::deleteBracket()
 void Taccntoptions::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
-        const bool done = Platform::runReportingErrors([this] {
-            if (!commitEdits())
-                throw Platform::Abort();
-            Core::CloseTablesByName(*DM_WORKERS, tables(), true);
-        });
-        if (!done) {
+        if (!Payroll::closeWindowTables(*this, tables())) {
             event->ignore();
             return;
         }

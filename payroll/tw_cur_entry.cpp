@@ -1,5 +1,7 @@
 #include "tw_cur_entry.h"
 
+#include "payrollwindows.h"
+
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
@@ -200,14 +202,9 @@ void Tw_cur_entry::BDelClick()
     }
     if (rows.isEmpty())
         return;
-    Platform::MessageService::Message question;
-    question.text = s("هل تريد حذف هذا السجل ");
-    question.title = s("تأكيد الحذف");
-    question.buttons = Platform::MessageService::Buttons::YesNo;
-    question.icon = Platform::MessageService::Icon::Stop;
-    question.defaultAnswer = Platform::MessageService::Answer::No;
-    question.isQuestion = true;
-    if (Platform::messages().ask(question) != Platform::MessageService::Answer::Yes)
+    if (!Platform::messages().askYesNo(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"),
+                                       Platform::MessageService::Answer::No,
+                                       Platform::MessageService::Icon::Stop))
         return;
     rows.deleteRecord();
     run("BDel");
@@ -230,12 +227,7 @@ bool Tw_cur_entry::eventFilter(QObject *watched, QEvent *event)
 void Tw_cur_entry::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
-        const bool done = Platform::runReportingErrors([this] {
-            if (!commitEdits())
-                throw Platform::Abort();
-            Core::CloseTablesByName(*DM_WORKERS, tables(), true);
-        });
-        if (!done) {
+        if (!Payroll::closeWindowTables(*this, tables())) {
             event->ignore();
             return;
         }
