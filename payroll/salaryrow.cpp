@@ -9,6 +9,9 @@
 #include "platform/errors.h"
 #include "platform/rounding.h"
 
+#include <memory>
+#include <utility>
+
 namespace Payroll {
 
 namespace {
@@ -80,13 +83,30 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
     if (workers.connection().isOpen())
         bindTwins(rows);
 
-    rows.beforePost = [&workers](Platform::Dataset &d) {
+    // The loan the row being saved named as stored, before the save.
+    auto storedLoan = std::make_shared<qint64>(0);
+    rows.beforePost = [&workers, storedLoan](Platform::Dataset &d) {
         for (const char *name : {"WR_BgDate", "WR_UpDate"}) {
             Platform::Field &day = d.field(s(name));
             if (!day.isNull())
                 day.setValue(day.asDate());
         }
         d.field(s("USER_NO")).setValue(workers.dm1f().CurUserCode.toInt());
+        *storedLoan = d.state() == Platform::DatasetState::Insert
+            ? 0
+            : workers.connection()
+                  .scalar(s("SELECT WR_QardNo FROM WRATB WHERE WR_SERNO = :k"),
+                          {{s("k"), d.currentKey()}})
+                  .toLongLong();
+    };
+    rows.afterPost = [&workers, storedLoan](Platform::Dataset &d) {
+        // The loan the row deducts from, and one it deducted from before, follow the row.
+        const qint64 loan = d.field(s("WR_QardNo")).asLongLong();
+        const qint64 before = std::exchange(*storedLoan, 0);
+        if (before > 0 && before != loan)
+            rebalanceLoan(workers.connection(), before);
+        if (loan > 0)
+            WQardRebal(workers, loan);
     };
     rows.beforeDelete = [&workers](Platform::Dataset &d) {
         workers.DeletedRowLoanNo = d.field(s("WR_QardNo")).asLongLong();

@@ -8,8 +8,9 @@ namespace Payroll {
 
 // The rules of the salary dataset TWRATB, whichever window edits a salary row: every local
 // amount keeps its second-currency twin (local / wr_CurPrice, 2 decimals; 0 for 0), a post
-// records the user and drops the time of the weekly period's days, and deleting a row that
-// deducted a loan instalment re-balances that loan in the delete's transaction. Installed once
+// records the user and drops the time of the weekly period's days, and saving or deleting a
+// row that deducts a loan instalment re-balances that loan in the save's or delete's
+// transaction (a loan the row no longer names too). Installed once
 // on the data module (bindPayrollRules); the twins are bound again whenever the company file is
 // opened anew.
 void bindSalaryRowRules(TDM_WORKERS &workers);

@@ -214,9 +214,23 @@ TEST_F(PayrollLoans, RepaidFollowsTheSalaryRows)
     EXPECT_DOUBLE_EQ(number(s("SELECT PayedAm FROM WQard")), 500);
     EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 500);
 
-    // Deleting the salary row of 200 gives it back to the loan, in the delete.
+    // Saving a salary row that names the loan re-balances it.
     Platform::Dataset &rows = workers->TWRATB;
     rows.open();
+    rows.append();
+    rows.field(s("WR_NUM")).setValue(5);
+    rows.field(s("WR_MON")).setValue(3);
+    rows.field(s("WR_YEAR")).setValue(2024);
+    rows.field(s("WR_GARAM")).setValue(100);
+    rows.field(s("WR_QardNo")).setValue(1);
+    rows.post();
+    EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 400);
+    rows.edit();
+    rows.field(s("WR_QardNo")).setValue(0);
+    rows.post();
+    EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 500);
+
+    // Deleting the salary row of 200 gives it back to the loan, in the delete.
     ASSERT_TRUE(rows.locate(s("WR_MON"), 2));
     m_messages.clear();
     rows.deleteRecord();
