@@ -5,6 +5,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tablehelpers.h"
+#include "core/tdm1f.h"
 #include "personnel/tdm_workers.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
@@ -232,6 +233,11 @@ void Taccntoptions::deleteBracket()
 void Taccntoptions::closeEvent(QCloseEvent *event)
 {
     if (!m_closing) {
+        if (Dm1F && Dm1F->TGroupOptions.isEditing()
+            && !Platform::runReportingErrors([] { Dm1F->TGroupOptions.post(); })) {
+            event->ignore();
+            return;
+        }
         if (!Payroll::closeWindowTables(*this, tables())) {
             event->ignore();
             return;

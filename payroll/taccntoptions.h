@@ -14,7 +14,7 @@ class DataGrid;
 // bracket is posted when the grid moves to another bracket. The settings rules (Payroll::
 // bindSettingsRules) refuse what cannot be right, with their message. Closing asks "هل تريد
 // حفظ التغيرات ؟" when something is unsaved: Yes saves (a refused save keeps the window open),
-// No drops the changes. Opened from the personnel main window ("خيارات عامة"); released when
+// No drops the changes; an unsaved change of the company options row is saved first. Opened from the personnel main window ("خيارات عامة"); released when
 // closed.
 class Taccntoptions : public Platform::FormWindow
 {
