@@ -4,6 +4,7 @@
 #include "loans.h"
 
 #include "core/tdm1f.h"
+#include "personnel/personnelrights.h"
 #include "personnel/tdm_workers.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -86,6 +87,7 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
     // The loan the row being saved named as stored, before the save.
     auto storedLoan = std::make_shared<qint64>(0);
     rows.beforePost = [&workers, storedLoan](Platform::Dataset &d) {
+        Personnel::PersonnelRights::read(workers.dm1f()).requireRight(s("Rates"));
         for (const char *name : {"WR_BgDate", "WR_UpDate"}) {
             Platform::Field &day = d.field(s(name));
             if (!day.isNull())
@@ -109,6 +111,7 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
             WQardRebal(workers, loan);
     };
     rows.beforeDelete = [&workers](Platform::Dataset &d) {
+        Personnel::PersonnelRights::read(workers.dm1f()).requireRight(s("Rates"));
         workers.DeletedRowLoanNo = d.field(s("WR_QardNo")).asLongLong();
     };
     rows.afterDelete = [&workers](Platform::Dataset &) {

@@ -7,7 +7,8 @@ class TDM_WORKERS;
 namespace Payroll {
 
 // The rules of the salary dataset TWRATB, whichever window edits a salary row: every local
-// amount keeps its second-currency twin (local / wr_CurPrice, 2 decimals; 0 for 0), a post
+// amount keeps its second-currency twin (local / wr_CurPrice, 2 decimals; 0 for 0), a post or
+// delete needs the salary right (Employees.Rates, the right of the salary menu), a post
 // records the user and drops the time of the weekly period's days, and saving or deleting a
 // row that deducts a loan instalment re-balances that loan in the save's or delete's
 // transaction (a loan the row no longer names too). Installed once

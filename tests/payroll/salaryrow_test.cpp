@@ -237,3 +237,22 @@ TEST_F(SalaryRowRules, APostStampsTheUserAndDropsTheTimeOfTheWeek)
     EXPECT_EQ(row.value(1).toString(), s("2024-03-04"));
     EXPECT_EQ(row.value(2).toString(), s("2024-03-10"));
 }
+
+TEST_F(SalaryRowRules, SavingNeedsTheSalaryRight)
+{
+    logInAsClerk(QStringList{s("EmplFile")});
+    newRow(2);
+    try {
+        workers->TWRATB.post();
+        ADD_FAILURE() << "saved without the salary right";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_TRUE(error.userMessage().startsWith(s("ليس لديك صلاحيات")));
+    }
+    workers->TWRATB.cancel();
+    EXPECT_EQ(count(s("SELECT count(*) FROM WRATB")), 0);
+
+    users().execute(s("UPDATE Employees SET Rates = 1 WHERE userno = '7'"));
+    newRow(2);
+    workers->TWRATB.post();
+    EXPECT_EQ(count(s("SELECT USER_NO FROM WRATB")), 7);
+}
