@@ -64,7 +64,8 @@ void WQardRebal(TDM_WORKERS &workers, qint64 loan)
     const std::optional<LoanBalance> balance = rebalanceLoan(workers.connection(), loan);
     if (!balance)
         return;
-    if (workers.WQard.isActive())
+    // A loan being typed keeps what was typed; its save compares with the stored row.
+    if (workers.WQard.isActive() && !workers.WQard.isEditing())
         workers.WQard.requery();
     const QLocale c = QLocale::c();
     Platform::messages().showMessage(s("احتساب القرض") + QLatin1Char('\n') + s("رقم الموظف ")
