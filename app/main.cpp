@@ -10,6 +10,8 @@
 #include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "core/tweekcal.h"
+#include "payroll/payrollrules.h"
+#include "payroll/payrollwindows.h"
 #include "personnel/personnelwindows.h"
 #include "personnel/tdm_workers.h"
 #include "platform/arabiclook.h"
@@ -35,6 +37,7 @@ Core::StartUp::Steps startUpSteps()
         auto module = std::make_unique<TDM_WORKERS>(*Dm1F);
         DM_WORKERS = module.get();
         module->DataModuleCreate();
+        Payroll::bindPayrollRules(*module);
         return std::unique_ptr<QObject>(std::move(module));
     };
     steps.createReportPreview = [] {
@@ -83,6 +86,7 @@ int main(int argc, char *argv[])
     Admin::registerAdministrationWindows();
     Stock::registerStockWindows();
     Personnel::registerPersonnelWindows();
+    Payroll::registerPayrollWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;
