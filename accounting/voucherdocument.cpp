@@ -17,6 +17,8 @@
 #include "platform/report/report.h"
 #include "platform/rounding.h"
 
+#include <algorithm>
+
 namespace Accounting {
 
 namespace {
@@ -386,6 +388,41 @@ Platform::Report VoucherDocument::printReport()
     report.setVariable(s("AcTiT"), number("Bl_vatam") != 0 ? 1 : 0);
     report.printed = [this] { markPrinted(); };
     return report;
+}
+
+Platform::Report VoucherDocument::billOfExchangeReport()
+{
+    TDataModule1 &dm = m_dataModule;
+    Platform::Report report = Platform::Report::fromTemplate(s("ComplhA5L"));
+    report.setDataset(s("fbills"), &dm.fbills);
+    report.setDataset(s("Checks"), &dm.Checks);
+    const int currency = std::max(1, dm.fbills.field(s("Bl_cur")).asInt());
+    report.setVariable(s("GroupName"), dm.CurGroupName);
+    report.setVariable(s("ChkLocAmInWords"),
+                       dm.ArabicTafqeet(dm.Checks.field(s("Ch_Amnt1")).asFloat(), currency));
+    report.setVariable(s("curncy"), Core::LocalCurrencyName());
+    report.printed = [this] { markPrinted(); };
+    return report;
+}
+
+int VoucherDocument::printList(const QList<qint64> &serials,
+                               const std::function<void(Platform::Report &)> &print)
+{
+    Platform::Dataset &document = m_dataModule.fbills;
+    if (!document.isActive())
+        return 0;
+    const qint64 shown = hasRow(document) ? document.currentKey() : 0;
+    int printed = 0;
+    for (qint64 serial : serials) {
+        if (!document.locate(s("Bl_SerNo"), serial))
+            continue;
+        Platform::Report report = printReport();
+        print(report);
+        ++printed;
+    }
+    if (shown != 0)
+        document.locate(s("Bl_SerNo"), shown);
+    return printed;
 }
 
 void VoucherDocument::markPrinted()

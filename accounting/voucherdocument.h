@@ -2,8 +2,10 @@
 
 #include "core/tacntkaed.h"
 
+#include <QList>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class TDataModule1;
@@ -117,9 +119,21 @@ public:
     // there is cash). Once printed, the voucher is marked printed (markPrinted). Throws
     // ReportError when the template cannot be read.
     Platform::Report printReport();
+    // The promissory note of the current line of a voucher of bills of exchange on the
+    // template ComplhA5L: variables GroupName (the company's name), ChkLocAmInWords (the line's
+    // local amount in words in the voucher's currency) and curncy; printing it marks the
+    // voucher printed.
+    Platform::Report billOfExchangeReport();
+
     // Marks the current voucher printed (Bl_flag 1) when it is not yet; the next print is a
     // copy until the voucher is saved again.
     void markPrinted();
+
+    // Prints every voucher of a list, found by its serial (Bl_SerNo), in the list's order:
+    // `print` gets each one's report with fbills on it; a serial no longer found is skipped.
+    // Returns the number printed; fbills is left on the voucher it was on.
+    int printList(const QList<qint64> &serials,
+                  const std::function<void(Platform::Report &)> &print);
 
 private:
     double number(const char *column) const;

@@ -5,7 +5,9 @@
 #include "tests/core/postingfixture.h"
 
 #include "core/documentedits.h"
+#include "core/reportoptions.h"
 #include "core/tdm1f.h"
+#include "platform/report/report.h"
 
 #include <functional>
 
@@ -575,4 +577,56 @@ TEST_F(VoucherTest, ADepositOfThreeChequesMakesThreeEntriesAndItsEraseGivesThemB
     EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_note2 = 111").toInt(), 0);
     EXPECT_DOUBLE_EQ(balance(Bank), 0);
     expectBooksAgree();
+}
+
+TEST_F(VoucherTest, PrintingAListFindsEachVoucherByItsSerial)
+{
+    VoucherDocument voucher(*dm);
+    const qint64 first = saveReceipt(voucher);
+    // A second receipt with the same number, as a renumbered or imported one may have.
+    startVoucher(voucher, 57, Supplier);
+    dm->fbills.edit();
+    dm->fbills.field(s("Bl_vatam")).setValue(30);
+    dm->fbills.field(s("Bl_AcNext")).setValue(Cash);
+    voucher.sumTotals();
+    Core::TAcntKaed kaed;
+    voucher.save(kaed);
+    dm->BrowseMode = true;
+    const qint64 second = current();
+    db().execute(s("UPDATE Fbills SET Bl_num = (SELECT Bl_num FROM Fbills WHERE Bl_SerNo = :f) "
+                   "WHERE Bl_SerNo = :s"), {{s("f"), first}, {s("s"), second}});
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), second));
+
+    QStringList names;
+    const int printed = voucher.printList({second, 999999, first}, [&](Platform::Report &) {
+        names.append(dm->fbills.field(s("Bl_name")).asString());
+        voucher.markPrinted();
+    });
+    EXPECT_EQ(printed, 2);
+    EXPECT_EQ(names, QStringList({s("مورد"), s("زبون")}));
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_flag = 1").toInt(), 2);
+    EXPECT_EQ(current(), second);
+}
+
+TEST_F(VoucherTest, ABillOfExchangePrintsAsAPromissoryNoteInWords)
+{
+    setFixed(23, Cheques);
+    VoucherDocument voucher(*dm);
+    startVoucher(voucher, 65, Customer);
+    typeCheque(voucher, 7, 1250);
+    Core::TAcntKaed kaed;
+    voucher.save(kaed);
+    dm->BrowseMode = true;
+    expectLines(current(), {{Customer, 2, 1250}, {Cheques, 1, 1250}});
+    ASSERT_TRUE(dm->Checks.locate(s("Ch_Num"), 7));
+    Platform::Report note = voucher.billOfExchangeReport();
+    Core::set_report_optn(note, dm1f->TGroupOptions);
+    const QString text = note.prepare().text();
+    EXPECT_TRUE(text.contains(s("كمبيالة"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("صورة"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(dm->ArabicTafqeet(1250, 1))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("زبون"))) << text.toStdString();
+    note.printed();
+    EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_type = 65").toInt(), 1);
 }
