@@ -10,6 +10,7 @@
 
 #include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/report/report.h"
 #include "platform/sqlvalue.h"
 
 #include <algorithm>
@@ -155,6 +156,17 @@ ChequeRegister::Sums ChequeRegister::sums(const ChequeFilter &filter) const
         result.foreign = sum.value(2).toDouble();
     }
     return result;
+}
+
+Platform::Report ChequeRegister::printReport(Platform::Dataset &list, const QString &title,
+                                             int currency, const QString &currencyName) const
+{
+    Platform::Report report = Platform::Report::fromTemplate(s("ChkListPrint"));
+    report.setDataset(s("QCheckL"), &list);
+    report.setVariable(s("RepTitle"), title);
+    report.setVariable(s("CurName"), currencyName);
+    report.setVariable(s("Curncy"), currency);
+    return report;
 }
 
 ChequeRegister::Offered ChequeRegister::offered(int state, bool instalment, bool mayAdd,

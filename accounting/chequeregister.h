@@ -9,6 +9,11 @@
 
 class TDataModule1;
 
+namespace Platform {
+class Dataset;
+class Report;
+} // namespace Platform
+
 namespace Accounting {
 
 // What the cheque register lists: the lines (Checks) of the vouchers of one type that are not
@@ -98,6 +103,13 @@ public:
     // with its booked account as holder; the accounts touched are re-balanced. Returns the
     // number of entries cancelled (the line is reset even when there is none).
     int cancelOperations(qint64 chequeSerial);
+
+    // The print of the list `list` (a dataset over listSql) on the template ChkListPrint:
+    // variables RepTitle (the register's caption), CurName (the currency's name) and Curncy (0
+    // for local amounts, otherwise the amounts in the vouchers' currency). Throws ReportError
+    // when the template cannot be read.
+    Platform::Report printReport(Platform::Dataset &list, const QString &title, int currency,
+                                 const QString &currencyName) const;
 
 private:
     struct Line;

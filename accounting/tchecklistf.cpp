@@ -8,12 +8,15 @@
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
 
 #include "admin/menuwindows.h"
 
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -243,10 +246,11 @@ void TCheckListf::buildControls()
     BTjeer = addButton("BTjeer", "تجيير");
     BTasded = addButton("BTasded", "تسديد", "تم تسديد الشيك من قبل الحساب");
     Button1 = addButton("Button1", "إلغاء: صرف/إرجاع/تجيير");
+    BPrint = addButton("BPrint", "طباعة F10");
     BClose = addButton("BClose", "خروج Esc");
     for (QPushButton *button : {BSarf, BBack, BTjeer, BTasded, Button1})
         button->setEnabled(false);
-    layout->addLayout(buttonLines({BSarf, BBack, BTjeer, BTasded, Button1, BClose}));
+    layout->addLayout(buttonLines({BSarf, BBack, BTjeer, BTasded, Button1, BPrint, BClose}));
     resize(1100, 680);
 }
 
@@ -283,6 +287,8 @@ void TCheckListf::connectHandlers()
     });
     connect(Button1, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { cancelOperations(); }); });
+    connect(BPrint, &QPushButton::clicked, this,
+            [this] { Platform::runReportingErrors([this] { BPrintClick(); }); });
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(m_list.get(), &Platform::Dataset::currentRowChanged, this, [this] { updateButtons(); });
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
@@ -614,6 +620,28 @@ void TCheckListf::cancelOperations()
     else
         Platform::messages().showMessage(s("عدد قيود الشيك ") + QString::number(entries));
     runQuery(serial);
+}
+
+void TCheckListf::BPrintClick()
+{
+    if (!FrmPreview || !Dm1F)
+        return;
+    const int index = CBSelCur->currentIndex();
+    int currency = 0;
+    QString name;
+    if (index <= 2) {
+        const QVariant local = DataModule1->connection().scalar(
+            s("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = 1"));
+        name = local.isValid() ? local.toString() : CBSelCur->currentText();
+    } else {
+        currency = index;
+        name = CBSelCur->currentText();
+    }
+    const qint64 serial = currentSerial();
+    Platform::Report report = m_register.printReport(*m_list, windowTitle(), currency, name);
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint());
+    if (serial > 0)
+        m_list->locate(s("Ch_SerNo"), serial);
 }
 
 void TCheckListf::openVoucher()

@@ -26,7 +26,8 @@ class DataGrid;
 // count and sums, opens a line's voucher (double-click or Enter), and runs the operations of
 // Accounting::ChequeRegister on the current line: cash, return, endorse and settle, the
 // payment of an instalment, and the cancel of a line's operations. The operation buttons
-// follow the line's state and the user's rights for the type.
+// follow the line's state and the user's rights for the type. The list prints (BPrint, F10
+// direct) on the template ChkListPrint with its page and overall sums.
 class TCheckListf : public Platform::FormWindow
 {
     Q_OBJECT
@@ -79,6 +80,7 @@ public:
     QPushButton *BTjeer = nullptr;
     QPushButton *BTasded = nullptr;
     QPushButton *Button1 = nullptr;             // cancel the operations of the line
+    QPushButton *BPrint = nullptr;
     QPushButton *BClose = nullptr;
 
 protected:
@@ -100,6 +102,7 @@ private:
     void goAhead();
     void cancelOperations();
     void openVoucher();
+    void BPrintClick();
     qint64 currentSerial() const;
     int type() const;
 

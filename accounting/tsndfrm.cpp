@@ -31,6 +31,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -270,6 +271,25 @@ void TSndfrm::buildControls()
 {
     TDataModule1 &dm = *DataModule1;
     auto *layout = new QVBoxLayout(this);
+    // The bill a voucher is written for (Tag 9): its account and total, filled by the bill
+    // window that opens this one.
+    GroupBox1 = new QGroupBox(s("بيانات الفاتورة"), this);
+    GroupBox1->setObjectName(s("GroupBox1"));
+    auto *bill = new QHBoxLayout(GroupBox1);
+    bill->setContentsMargins(6, 2, 6, 2);
+    Edit2 = new QLineEdit(GroupBox1);
+    Edit2->setObjectName(s("Edit2"));
+    Edit3 = new QLineEdit(GroupBox1);
+    Edit3->setObjectName(s("Edit3"));
+    for (QLineEdit *edit : {Edit2, Edit3})
+        edit->setReadOnly(true);
+    bill->addWidget(new QLabel(s("رقم الحساب"), GroupBox1));
+    bill->addWidget(Edit2);
+    bill->addWidget(new QLabel(s("المبلغ"), GroupBox1));
+    bill->addWidget(Edit3);
+    bill->addStretch(1);
+    GroupBox1->setVisible(false);
+    layout->addWidget(GroupBox1);
     layout->addWidget(buildHeader());
     layout->addWidget(buildCashPart());
 

@@ -9,6 +9,7 @@
 
 class QGroupBox;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace Platform {
@@ -31,7 +32,9 @@ struct ColumnExit;
 // Tag: 0 from the menu (the last voucher of the type), 2, 3 and 4 from lists, the journal and
 // the statistics (the voucher DataModule1.OpenBillSerNo), 7 from a list's print-all (the
 // window property "PrintSerials", a list of voucher serials: each is printed directly, then the
-// window closes). One window at a time (Sndfrm); it frees itself when closed.
+// window closes), 9 from the bill window (which shows GroupBox1 with the bill's account and
+// total in Edit2 and Edit3; the window stays on the current voucher and the user adds one with
+// New). One window at a time (Sndfrm); it frees itself when closed.
 class TSndfrm : public Platform::FormWindow, public Core::FormEngineClient
 {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
     Accounting::VoucherDocument &voucher() { return m_voucher; }
 
     // Controls, named as the window's components.
+    QGroupBox *GroupBox1 = nullptr;                  // the bill's data (Tag 9), hidden
+    QLineEdit *Edit2 = nullptr;                      // the bill's account
+    QLineEdit *Edit3 = nullptr;                      // the bill's total
     Platform::DataEdit *DBEdit1 = nullptr;           // number
     Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
     Platform::DataEdit *DBEAcNum = nullptr;          // account

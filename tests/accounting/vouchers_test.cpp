@@ -630,3 +630,21 @@ TEST_F(VoucherTest, ABillOfExchangePrintsAsAPromissoryNoteInWords)
     note.printed();
     EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_type = 65").toInt(), 1);
 }
+
+TEST_F(VoucherTest, TheRegistersListPrintsWithItsSums)
+{
+    VoucherDocument voucher(*dm);
+    saveReceipt(voucher);
+    ChequeRegister chequeRegister(*dm);
+    Platform::Dataset list(&db());
+    list.setSql(chequeRegister.listSql());
+    list.params() = chequeRegister.params(ChequeFilter{});
+    list.open();
+    Platform::Report report = chequeRegister.printReport(list, s("تقرير الشيكات الواردة"), 0,
+                                                         s("عملة محلية"));
+    Core::set_report_optn(report, dm1f->TGroupOptions);
+    const QString text = report.prepare().text();
+    for (const char *expected : {"تقرير الشيكات الواردة", "مجموع شيكات الصفحة", "90.00", "50.00",
+                                 "زبون", "مستحق"})
+        EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+}
