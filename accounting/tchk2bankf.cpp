@@ -287,9 +287,10 @@ void TChk2BankF::closeEvent(QCloseEvent *event)
     TDataModule1 &dm = *DataModule1;
     const bool ok = Platform::runReportingErrors([&] {
         DBEAcNum->setReadOnly(true);
-        // A deposit being typed never reached the file; what was ticked is given up.
+        // A deposit being typed never reached the file: without saved cheques it is given up
+        // with what was ticked.
         if (!dm.BrowseMode || Core::HasDocumentEdits()) {
-            if (m_deposit.count() > 0)
+            if (!m_deposit.hasCheques())
                 Platform::messages().showMessage(s("لا توجد شيكات مسجلة"));
             Core::DropDocumentEdits();
         }

@@ -235,3 +235,18 @@ TEST_F(VoucherWindowsTest, ADepositTicksChequesAndSavesOneEntryEach)
     expectBooksAgree();
     window->close();
 }
+
+TEST_F(VoucherWindowsTest, ClosingANewDepositWithoutChequesLeavesNothing)
+{
+    auto *window = show(new TChk2BankF, 111);
+    press(Qt::Key_F6);
+    dm->fbills.edit();
+    dm->fbills.field(s("Bl_acno")).setValue(Cheques);
+    dm->fbills.field(s("Bl_AcNext")).setValue(Bank);
+    dm->fbills.post();
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(messagesShown(), s("لا توجد شيكات مسجلة"));
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_EQ(Chk2BankF, nullptr);
+}
