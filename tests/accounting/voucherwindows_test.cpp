@@ -30,6 +30,7 @@ protected:
     {
         PostingTest::SetUp();
         setFixed(10, Cheques);
+        setFixed(11, ChequesPayable);
         setFixed(1, Cash);
         dm->facmast.open();
         dm->TCurType.open();
@@ -49,6 +50,15 @@ protected:
     {
         QWidget *focus = QApplication::focusWidget();
         QTest::keyClick(focus ? focus : QApplication::activeWindow(), key);
+    }
+
+    // Types into the focused cell of a grid: the first key opens the editor.
+    void typeIntoGrid(Platform::DataGrid *grid, const QString &text)
+    {
+        QTest::keyClicks(grid, text.left(1));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
     }
 
     // The receipt of the posting example typed into the window's datasets.
@@ -249,4 +259,30 @@ TEST_F(VoucherWindowsTest, ClosingANewDepositWithoutChequesLeavesNothing)
     EXPECT_EQ(messagesShown(), s("لا توجد شيكات مسجلة"));
     EXPECT_EQ(count("Fbills"), 0);
     EXPECT_EQ(Chk2BankF, nullptr);
+}
+
+TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
+{
+    auto *window = show(new TSndfrm, 58);
+    m_messages.clear();
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_acno")).setValue(Supplier);
+    bill.field(s("Bl_CurPrice")).setValue(1);
+    bill.post();
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
+    typeIntoGrid(window->wwDBGrid1, s("7001"));
+    EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Amnt1"));
+    typeIntoGrid(window->wwDBGrid1, s("75"));
+    EXPECT_DOUBLE_EQ(bill.field(s("Bl_pay")).asFloat(), 75);
+    EXPECT_TRUE(window->Bsave->isEnabled());
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(value("SELECT Ch_Num FROM Checks").toInt(), 7001);
+    EXPECT_FALSE(value("SELECT Ch_EsDate FROM Checks").isNull());
+    expectLines(current(), {{Supplier, 1, 75}, {ChequesPayable, 2, 75}});
+    window->close();
 }
