@@ -93,6 +93,16 @@ QString ChequeRegister::listSql(const QString &order) const
         + (order.trimmed().isEmpty() ? s(" ORDER BY Checks.Ch_EsDate, Checks.Ch_SerNo") : order);
 }
 
+QString ChequeRegister::exportSql() const
+{
+    return s("SELECT Fbills.Bl_type, Fbills.Bl_num, Fbills.Bl_acno, Fbills.Bl_name, "
+             "Fbills.Bl_date, Fbills.Bl_Cur, Fbills.Bl_Year, Checks.Ch_Num, Checks.Ch_Amnt1, "
+             "CurTypes.Cur_Short, Checks.Ch_Amnt2, Checks.Ch_EsDate, Checks.Ch_SrDate, "
+             "Checks.Ch_Bank, Checks.Ch_Bank2, Checks.Ch_Flag, Checks.Ch_Note, "
+             "substr(Fbills.Bl_note, 1, 100) AS bl_note ")
+        + joins() + conditions() + s(" ORDER BY Checks.Ch_EsDate, Checks.Ch_SerNo");
+}
+
 Platform::Params ChequeRegister::params(const ChequeFilter &filter) const
 {
     using F = ChequeFilter;

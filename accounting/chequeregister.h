@@ -65,6 +65,10 @@ public:
     // (the state's name).
     QString listSql(const QString &order = QString()) const;
     Platform::Params params(const ChequeFilter &filter) const;
+    // What the list exports to Excel under the same conditions (params()): the voucher's type,
+    // number, account, name, date, currency and instalment count, the line's number, amounts,
+    // currency, dates, accounts, state and note, and the voucher's note.
+    QString exportSql() const;
 
     struct Sums
     {

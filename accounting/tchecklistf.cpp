@@ -9,6 +9,7 @@
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "core/texportf.h"
 #include "core/tfrmpreview.h"
 
 #include "admin/menuwindows.h"
@@ -247,10 +248,12 @@ void TCheckListf::buildControls()
     BTasded = addButton("BTasded", "تسديد", "تم تسديد الشيك من قبل الحساب");
     Button1 = addButton("Button1", "إلغاء: صرف/إرجاع/تجيير");
     BPrint = addButton("BPrint", "طباعة F10");
+    SpeedButton1 = addButton("SpeedButton1", "إكسل", "تصدير البيانات إلى إكسل");
     BClose = addButton("BClose", "خروج Esc");
     for (QPushButton *button : {BSarf, BBack, BTjeer, BTasded, Button1})
         button->setEnabled(false);
-    layout->addLayout(buttonLines({BSarf, BBack, BTjeer, BTasded, Button1, BPrint, BClose}));
+    layout->addLayout(buttonLines({BSarf, BBack, BTjeer, BTasded, Button1, BPrint, SpeedButton1,
+                                   BClose}));
     resize(1100, 680);
 }
 
@@ -289,6 +292,8 @@ void TCheckListf::connectHandlers()
             [this] { Platform::runReportingErrors([this] { cancelOperations(); }); });
     connect(BPrint, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { BPrintClick(); }); });
+    connect(SpeedButton1, &QPushButton::clicked, this,
+            [this] { Platform::runReportingErrors([this] { exportList(); }); });
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(m_list.get(), &Platform::Dataset::currentRowChanged, this, [this] { updateButtons(); });
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
@@ -642,6 +647,21 @@ void TCheckListf::BPrintClick()
     FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint());
     if (serial > 0)
         m_list->locate(s("Ch_SerNo"), serial);
+}
+
+void TCheckListf::exportList()
+{
+    if (!ExportF)
+        ExportF = new TExportF;
+    ExportF->setWindowTitle(s("تصدير ") + windowTitle());
+    Platform::Dataset rows(&DataModule1->connection());
+    rows.setSql(m_register.exportSql());
+    Platform::Params params = m_register.params(m_filter);
+    rows.params() = params;
+    rows.open();
+    ExportF->ExportDataSet = &rows;
+    ExportF->exec();
+    ExportF->ExportDataSet = nullptr;
 }
 
 void TCheckListf::openVoucher()

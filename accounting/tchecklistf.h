@@ -27,7 +27,7 @@ class DataGrid;
 // Accounting::ChequeRegister on the current line: cash, return, endorse and settle, the
 // payment of an instalment, and the cancel of a line's operations. The operation buttons
 // follow the line's state and the user's rights for the type. The list prints (BPrint, F10
-// direct) on the template ChkListPrint with its page and overall sums.
+// direct) on the template ChkListPrint with its page and overall sums, and exports to Excel.
 class TCheckListf : public Platform::FormWindow
 {
     Q_OBJECT
@@ -81,6 +81,7 @@ public:
     QPushButton *BTasded = nullptr;
     QPushButton *Button1 = nullptr;             // cancel the operations of the line
     QPushButton *BPrint = nullptr;
+    QPushButton *SpeedButton1 = nullptr;        // export to Excel
     QPushButton *BClose = nullptr;
 
 protected:
@@ -103,6 +104,7 @@ private:
     void cancelOperations();
     void openVoucher();
     void BPrintClick();
+    void exportList();
     qint64 currentSerial() const;
     int type() const;
 

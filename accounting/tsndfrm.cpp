@@ -415,6 +415,29 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);
+    if (watched == wwDBGrid1 && type == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Esc leaves the lines: to the discount when it is offered, else to the notes.
+        Platform::runReportingErrors([this] {
+            wwDBGrid1->commitEditor();
+            Platform::Dataset &line = DataModule1->Checks;
+            if (line.isEditing()) {
+                try {
+                    line.post();
+                } catch (const Platform::Abort &) {
+                    // An empty line is dropped by its rule.
+                }
+            }
+            m_voucher.sumTotals();
+            if (DBEdit2->isVisibleTo(this))
+                DBEdit2->setFocus();
+            else
+                DBMemo1->setFocus();
+        });
+        return true;
+    }
+    if (watched == DBMemo1 && type == QEvent::FocusIn)
+        Button1->setEnabled(false);
     auto handle = [](const std::function<void()> &handler) {
         Platform::runReportingErrors(handler);
     };

@@ -397,11 +397,13 @@ TEST_F(VoucherTest, TheRegisterFiltersItsLines)
         const ChequeRegister::Sums sums = chequeRegister.sums(filter);
         EXPECT_EQ(sums.count, c.count);
         EXPECT_DOUBLE_EQ(sums.local, c.sum);
-        Platform::Dataset list(&db());
-        list.setSql(chequeRegister.listSql());
-        list.params() = chequeRegister.params(filter);
-        list.open();
-        EXPECT_EQ(list.recordCount(), c.count);
+        for (const QString &sql : {chequeRegister.listSql(), chequeRegister.exportSql()}) {
+            Platform::Dataset list(&db());
+            list.setSql(sql);
+            list.params() = chequeRegister.params(filter);
+            list.open();
+            EXPECT_EQ(list.recordCount(), c.count);
+        }
     }
 
     // A cancelled voucher's lines are not listed.

@@ -12,6 +12,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/report/report.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/datamemo.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QApplication>
@@ -279,6 +280,10 @@ TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
     typeIntoGrid(window->wwDBGrid1, s("75"));
     EXPECT_DOUBLE_EQ(bill.field(s("Bl_pay")).asFloat(), 75);
     EXPECT_TRUE(window->Bsave->isEnabled());
+    // Esc leaves the lines for the notes (no discount account for payments here).
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBMemo1));
     press(Qt::Key_F8);
     EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
     EXPECT_EQ(value("SELECT Ch_Num FROM Checks").toInt(), 7001);
