@@ -1,5 +1,7 @@
 #include "tsndfrm.h"
 
+#include "kaedtemp.h"
+
 #include "core/currencyrates.h"
 #include "core/docnumbering.h"
 #include "core/documentedits.h"
@@ -344,6 +346,7 @@ void TSndfrm::buildControls()
     BLast = addButton("BLast", "الأخير");
     BPrint = addButton("BPrint", "طباعة F10");
     BShowKaed = addButton("BShowKaed", "القيد", "عرض القيد");
+    BPrintAcKaed = addButton("BPrintAcKaed", "طباعة مع القيد", "طباعة السند مع القيد");
     BClose = addButton("BClose", "خروج Esc");
     Button1 = addButton("Button1", "حذف شيك");
     Button1->setEnabled(false);
@@ -351,7 +354,8 @@ void TSndfrm::buildControls()
     BitBtn1 = addButton("BitBtn1", "طباعة كمبيالات");
     BitBtn1->setVisible(false);
     layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BCancel, BErase, bfirst, BPrior,
-                                   BNext, BLast, BPrint, BShowKaed, Button1, BitBtn1, BClose}));
+                                   BNext, BLast, BPrint, BPrintAcKaed, BShowKaed, Button1, BitBtn1,
+                                   BClose}));
     resize(1000, 640);
 }
 
@@ -371,6 +375,7 @@ void TSndfrm::connectHandlers()
     connect(BPrint, &QPushButton::clicked, this, run(&TSndfrm::BPrintClick));
     connect(Button1, &QPushButton::clicked, this, run(&TSndfrm::Button1Click));
     connect(BitBtn1, &QPushButton::clicked, this, run(&TSndfrm::BitBtn1Click));
+    connect(BPrintAcKaed, &QPushButton::clicked, this, run(&TSndfrm::BPrintAcKaedClick));
     connect(BShowKaed, &QPushButton::clicked, this, [this] {
         Platform::runReportingErrors([this] {
             Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
@@ -498,6 +503,7 @@ void TSndfrm::formButtonsUpdated(const QString &)
     if (!isEditing())
         Panel1->setVisible(false);
     BitBtn1->setEnabled(!isEditing() && hasRow(dm.fbills));
+    BPrintAcKaed->setEnabled(!isEditing() && hasRow(dm.fbills));
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -724,6 +730,19 @@ void TSndfrm::BPrintClick()
     Platform::Report report = m_voucher.printReport();
     FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint() || dm.PrintDirect);
     dm.PrintDirect = false;
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+}
+
+void TSndfrm::BPrintAcKaedClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills) || isEditing())
+        return;
+    dm.RefreshCountersOptions();
+    if (!m_entryLines)
+        m_entryLines = std::make_unique<Accounting::KaedTemp>(dm);
+    Platform::Report report = m_voucher.printWithEntryReport(*m_entryLines);
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
     Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
 }
 

@@ -7,10 +7,16 @@
 
 #include "platform/widgets/formwindow.h"
 
+#include <memory>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+
+namespace Accounting {
+class KaedTemp;
+}
 
 namespace Platform {
 class DataDatePicker;
@@ -87,6 +93,7 @@ public:
     QPushButton *BLast = nullptr;
     QPushButton *BPrint = nullptr;
     QPushButton *BShowKaed = nullptr;
+    QPushButton *BPrintAcKaed = nullptr;             // print with the entry
     QPushButton *BClose = nullptr;
     QPushButton *Button1 = nullptr;                  // delete a cheque line
     QPushButton *BitBtn1 = nullptr;                  // print bills of exchange
@@ -113,6 +120,7 @@ private:
     void BEraseClick();
     void BPrintClick();
     void BitBtn1Click();
+    void BPrintAcKaedClick();
     void Button1Click();
     void numberLeft();
     void accountLeft();
@@ -128,6 +136,7 @@ private:
 
     Accounting::VoucherDocument m_voucher;
     Core::TAcntKaed m_kaed;
+    std::unique_ptr<Accounting::KaedTemp> m_entryLines;   // the entry printed with the voucher
     double m_cashBefore = 0;
     double m_discountBefore = 0;
     bool m_shown = false;

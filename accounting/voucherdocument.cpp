@@ -1,5 +1,7 @@
 #include "voucherdocument.h"
 
+#include "kaedtemp.h"
+
 #include "core/currencyrates.h"
 #include "core/datasettransaction.h"
 #include "core/docnumbering.h"
@@ -362,11 +364,10 @@ QString VoucherDocument::amountInWords() const
     return m_dataModule.ArabicTafqeet(code == 1 ? number("Bl_pay") : number("Bl_pay2"), code);
 }
 
-Platform::Report VoucherDocument::printReport()
+void VoucherDocument::setPrintVariables(Platform::Report &report)
 {
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
-    Platform::Report report = Platform::Report::fromTemplate(s("SandPrint"));
     report.setDataset(s("fbills"), &document);
     report.setDataset(s("Checks"), &dm.Checks);
     const int type = document.field(s("Bl_type")).asInt();
@@ -387,6 +388,37 @@ Platform::Report VoucherDocument::printReport()
     report.setVariable(s("curncy"), Core::LocalCurrencyName());
     report.setVariable(s("AcTiT"), number("Bl_vatam") != 0 ? 1 : 0);
     report.printed = [this] { markPrinted(); };
+}
+
+Platform::Report VoucherDocument::printReport()
+{
+    Platform::Report report = Platform::Report::fromTemplate(s("SandPrint"));
+    setPrintVariables(report);
+    return report;
+}
+
+Platform::Report VoucherDocument::printWithEntryReport(KaedTemp &lines)
+{
+    TDataModule1 &dm = m_dataModule;
+    Platform::Report report = Platform::Report::fromTemplate(s("SandKaedPrint"));
+    setPrintVariables(report);
+    // The voucher's own entry: the one it names, else its first entry that is no operation on
+    // its cheques.
+    const qint64 serial = dm.fbills.field(s("Bl_SerNo")).asLongLong();
+    QVariant entry = dm.connection().scalar(
+        s("SELECT Dl_SerNo FROM AcDaly WHERE Dl_SerNo = :r AND Dl_BlSerNo = :s"),
+        {{s("r"), dm.fbills.field(s("Bl_rcrd")).value()}, {s("s"), serial}});
+    if (!entry.isValid())
+        entry = dm.connection().scalar(
+            s("SELECT min(Dl_SerNo) FROM AcDaly WHERE Dl_BlSerNo = :s "
+              "AND ifnull(Dl_note2, 0) NOT IN (111, 112, 113, 114)"), {{s("s"), serial}});
+    if (!dm.AcDaly.isActive())
+        dm.AcDaly.open();
+    dm.AcDaly.locate(s("Dl_SerNo"), entry);
+    lines.create();
+    lines.build(entry.toLongLong());
+    report.setDataset(s("AcDaly"), &dm.AcDaly);
+    report.setDataset(s("KaedTmp"), &lines.rows());
     return report;
 }
 

@@ -16,6 +16,8 @@ class Report;
 
 namespace Accounting {
 
+class KaedTemp;
+
 // The book-keeping of receipt and payment vouchers and bills of exchange (types 57, 58, 65,
 // 66): the voucher is the current row of DataModule1.fbills (filtered on the type), its cheques
 // or bills of exchange the rows of DataModule1.Checks. Everything typed is held until save()
@@ -119,6 +121,11 @@ public:
     // there is cash). Once printed, the voucher is marked printed (markPrinted). Throws
     // ReportError when the template cannot be read.
     Platform::Report printReport();
+    // The print of the current voucher with its journal entry on the template SandKaedPrint:
+    // what printReport() gives, the entry's header (AcDaly, positioned on the voucher's entry)
+    // and its lines built into `lines` (the user's scratch table, dataset KaedTmp).
+    Platform::Report printWithEntryReport(KaedTemp &lines);
+
     // The promissory note of the current line of a voucher of bills of exchange on the
     // template ComplhA5L: variables GroupName (the company's name), ChkLocAmInWords (the line's
     // local amount in words in the voucher's currency) and curncy; printing it marks the
@@ -141,6 +148,7 @@ private:
     void otherFromLocal(const char *local, const char *other, double before);
     void localFromOther(const char *local, const char *other);
     void refuseWithOperations() const;
+    void setPrintVariables(Platform::Report &report);
 
     TDataModule1 &m_dataModule;
     int m_type = 57;

@@ -1,6 +1,8 @@
 #include "accounting/chequedeposit.h"
 #include "accounting/chequeregister.h"
 #include "accounting/instalmentdocument.h"
+#include "accounting/kaedtemp.h"
+#include "accounting/tdmac.h"
 #include "accounting/voucherdocument.h"
 #include "tests/core/postingfixture.h"
 
@@ -649,4 +651,21 @@ TEST_F(VoucherTest, TheRegistersListPrintsWithItsSums)
     for (const char *expected : {"تقرير الشيكات الواردة", "مجموع شيكات الصفحة", "90.00", "50.00",
                                  "زبون", "مستحق"})
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+}
+
+TEST_F(VoucherTest, AVoucherPrintsWithItsEntry)
+{
+    TDmAc accountingModule(*dm1f);
+    DmAc = &accountingModule;
+    VoucherDocument voucher(*dm);
+    saveReceipt(voucher);
+    Accounting::KaedTemp lines(*dm);
+    Platform::Report report = voucher.printWithEntryReport(lines);
+    Core::set_report_optn(report, dm1f->TGroupOptions);
+    const QString text = report.prepare().text();
+    for (const char *expected : {"قـيـد المحاسـبة", "توقيع الادارة", "الصندوق", "خصم مسموح به",
+                                 "190.00", "شيكات برسم التحصيل"})
+        EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+    EXPECT_EQ(lines.rows().recordCount(), 6);   // the six lines of the posting example
+    DmAc = nullptr;
 }
