@@ -1,6 +1,7 @@
 #include "accounting/accountwindows.h"
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
+#include "accounting/voucherwindows.h"
 #include "admin/accountingmenu.h"
 #include "admin/adminwindows.h"
 #include "admin/housekeepingwindows.h"
@@ -83,6 +84,7 @@ int main(int argc, char *argv[])
 
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();
+    Accounting::registerVoucherWindows();
     Admin::registerAdministrationWindows();
     Stock::registerStockWindows();
     Personnel::registerPersonnelWindows();
