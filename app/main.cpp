@@ -5,6 +5,7 @@
 #include "admin/adminwindows.h"
 #include "admin/housekeepingwindows.h"
 #include "core/programversion.h"
+#include "documents/documentwindows.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -82,6 +83,7 @@ int main(int argc, char *argv[])
     Accounting::registerJournalWindows();
     Admin::registerAdministrationWindows();
     Stock::registerStockWindows();
+    Documents::registerDocumentWindows();
     Personnel::registerPersonnelWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
