@@ -124,3 +124,47 @@ TEST_F(TbillformTest, FitsTheScreenWithEveryButtonReachable)
         }
     });
 }
+
+// The road of a bill in the window: saved with a cash part, cancelled, restored and erased;
+// its entry is there while it stands.
+TEST_F(TbillformTest, SavesWithACashPartThenCancelsRestoresAndErases)
+{
+    dm->BilPayAmnt = true;
+    logInAs("1");
+    qint64 serial = 0;
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        Platform::Dataset &bill = dm->fbills;
+        if (!bill.isEditing())
+            bill.edit();
+        bill.field(s("Bl_CashAc")).setValue(Cash);
+        bill.field(s("Bl_CashAm")).setValue(20);
+        window.Bsave->click();
+        serial = current();
+        EXPECT_DOUBLE_EQ(value("SELECT Bl_CashAm2 FROM Fbills WHERE Bl_SerNo = :s",
+                               {{s("s"), serial}}).toDouble(), 20);
+        expectBooksAgree();
+        EXPECT_FALSE(entryLines(serial).empty());
+
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BDel->click();
+        EXPECT_EQ(value("SELECT Deleted FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}})
+                      .toInt(), 1);
+        EXPECT_TRUE(entryLines(serial).empty());
+        EXPECT_TRUE(window.BCancel->isEnabled());
+
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BCancel->click();
+        EXPECT_EQ(value("SELECT Deleted FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}})
+                      .toInt(), 0);
+        EXPECT_FALSE(entryLines(serial).empty());
+
+        ASSERT_TRUE(window.BErase->isEnabled());
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BErase->click();
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}}).toInt(),
+              0);
+    EXPECT_EQ(count("AcTran"), 0);
+    expectBooksAgree();
+}
