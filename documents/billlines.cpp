@@ -4,6 +4,7 @@
 
 #include "core/lineprices.h"
 #include "core/tdatamodule1.h"
+#include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -132,13 +133,39 @@ BillLineExit BillLines::leave(const QString &field)
                 Platform::messages().showMessage(text("سعر البيع أقل من سعر الشراء"));
         }
     } else if (is(field, "Or_total")) {
+        editLine();
         const double total = number("Or_total");
-        const bool priceFollows = m_dm.connection()
-                                      .scalar(text("SELECT M_PrcEqTotOnQnt FROM Finmast "
-                                                   "WHERE M_NUM = :i"),
-                                              {{text("i"), item}})
-                                      .toBool();
-        if (priceFollows && total > 0 && total != m_dm.LineTotal && number("Or_qnt") > 0) {
+        Platform::Statement kind(m_dm.connection(),
+                                 text("SELECT M_QntEqTotOnPrc, M_PrcEqTotOnQnt FROM Finmast "
+                                      "WHERE M_NUM = :i"));
+        kind.bind({{text("i"), item}});
+        const bool known = kind.next();
+        const bool quantityFollows = known && kind.value(0).toBool();
+        const bool priceFollows = known && kind.value(1).toBool();
+        if (quantityFollows) {
+            // Sold by value at a fixed price: the discount is an amount per unit, the quantity
+            // follows a typed total (only at a net price above 0), and the evaporation percent
+            // of the customer's price list comes off the total.
+            const double price = number("Or_prc");
+            double net = number("Or_prc2");
+            if (price > 0) {
+                net = price - number("Or_descnt");
+                line.field(text("Or_prc2")).setValue(net);
+            }
+            double newTotal = total;
+            if (price != m_dm.LinePrice && net > 0) {
+                newTotal = Platform::roundTo(net * number("Or_qnt"), m_dm.PriceDecimals);
+                line.field(text("Or_total")).setValue(newTotal);
+            }
+            if (newTotal > 0 && newTotal != m_dm.LineTotal && net > 0) {
+                line.field(text("Or_qnt")).setValue(Platform::roundTo(newTotal / net, 3));
+                const double offer = line.field(text("Or_order")).asInt() == 1
+                    ? number("Or_offer") : 0;
+                if (offer > 0)
+                    line.field(text("Or_total")).setValue(newTotal * (1 - offer / 100));
+            }
+        } else if (priceFollows && total > 0 && total != m_dm.LineTotal
+                   && number("Or_qnt") > 0) {
             editLine();
             line.field(text("Or_prc")).setValue(total / number("Or_qnt"));
             line.field(text("Or_prc2")).setValue(total / number("Or_qnt"));

@@ -124,3 +124,39 @@ TEST_F(BillLinesTest, AnItemWhosePriceFollowsTheTotalTakesIt)
     EXPECT_DOUBLE_EQ(line("Or_prc"), 2.5);
     EXPECT_DOUBLE_EQ(line("Or_prc2"), 2.5);
 }
+
+// An item sold by value: the quantity follows the total at the net price, then the
+// evaporation percent of the customer's price list comes off the total; posted, the line
+// keeps them.
+TEST_F(BillLinesTest, AnItemSoldByValueTakesItsQuantityFromTheTotal)
+{
+    db().execute(s("UPDATE Finmast SET M_QntEqTotOnPrc = 1 WHERE M_NUM = 10"));
+    const struct { double offer; double quantity; double total; } cases[] = {
+        {0, 20, 50}, {4, 20, 48}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.offer);
+        typeLine(0, 2.5);
+        dm->fborder.field(s("Or_order")).setValue(1);
+        dm->fborder.field(s("Or_offer")).setValue(c.offer);
+        m_lines->cellEntered();
+        dm->fborder.field(s("Or_total")).setValue(50);
+        m_lines->leave(s("Or_total"));
+        EXPECT_DOUBLE_EQ(line("Or_qnt"), c.quantity);
+        EXPECT_DOUBLE_EQ(line("Or_total"), c.total);
+        m_lines->cellEntered();
+        dm->fborder.post();
+        EXPECT_DOUBLE_EQ(line("Or_qnt"), c.quantity);
+        EXPECT_DOUBLE_EQ(line("Or_total"), c.total);
+    }
+}
+
+// At a net price of 0 no quantity is made from a total.
+TEST_F(BillLinesTest, NoQuantityComesFromATotalAtANetPriceOfZero)
+{
+    db().execute(s("UPDATE Finmast SET M_QntEqTotOnPrc = 1 WHERE M_NUM = 10"));
+    typeLine(3, 0);
+    m_lines->cellEntered();
+    dm->fborder.field(s("Or_total")).setValue(50);
+    m_lines->leave(s("Or_total"));
+    EXPECT_DOUBLE_EQ(line("Or_qnt"), 3);
+}
