@@ -6,6 +6,7 @@
 #include "admin/adminwindows.h"
 #include "admin/housekeepingwindows.h"
 #include "core/programversion.h"
+#include "documents/documentwindows.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -87,6 +88,7 @@ int main(int argc, char *argv[])
     Accounting::registerVoucherWindows();
     Admin::registerAdministrationWindows();
     Stock::registerStockWindows();
+    Documents::registerDocumentWindows();
     Personnel::registerPersonnelWindows();
     Payroll::registerPayrollWindows();
     Core::StartUp startUp(startUpSteps());
