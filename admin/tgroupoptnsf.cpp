@@ -486,7 +486,7 @@ QWidget *TGroupOptnsf::documentTypesPage()
                               s("VatPc"), s("DescEng"), s("GiveSerNo"), s("SerNoMaxNext")});
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"counter_no", "رقم ", 40}, {"desc", "اسم ~ المستند", 150},
-        {"ldate", "تاريخ ~ آخر ~ مستند", 86}, {"lno", "رقم ~ آخر ~ مستند", 86},
+        {"ldate", "تاريخ ~ آخر ~ مستند", 104}, {"lno", "رقم ~ آخر ~ مستند", 86},
         {"DescList", "اسم ~ قوائم ~ المستند", 150}, {"VatPc", "%ض.م", 50},
         {"DescEng", "إسم المستند~انجليزي", 150}, {"GiveSerNo", "ترقيم ~تلقائي", 54},
         {"SerNoMaxNext", "ترقيم ~ أكبر ~رقم ", 54},

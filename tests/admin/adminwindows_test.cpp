@@ -472,6 +472,15 @@ TEST_F(AdminWindowsTest, AUserFindsExactlyTheRightsHeWasGiven)
     const Core::DocRights sales = Core::ApplyDocRights();
     EXPECT_FALSE(sales.canAdd);
     EXPECT_FALSE(sales.canEdit);
+
+    // The engine routines read the same rows, whatever a window's buttons show.
+    using Core::DocAction;
+    EXPECT_NO_THROW(Core::RequireDocAction(57, DocAction::Add));
+    EXPECT_NO_THROW(Core::RequireDocAction(57, DocAction::Edit));
+    EXPECT_THROW(Core::RequireDocAction(57, DocAction::Erase), Platform::RuleError);
+    EXPECT_THROW(Core::RequireDocAction(1, DocAction::Add), Platform::RuleError);
+    EXPECT_THROW(Core::RequireDocAction(1, DocAction::Edit), Platform::RuleError);
+    EXPECT_THROW(Core::RequireDocAction(240, DocAction::Edit), Platform::RuleError);
 }
 
 // The launcher's administration items open these windows, for administrators only.
