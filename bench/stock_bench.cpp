@@ -68,8 +68,8 @@ struct Company
     {
         QRandomGenerator random(20261212);
         Platform::TransactionGuard tx(*db);
-        db->execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (1, 'الرئيسي'), "
-                      "(2, 'الفرع'), (3, 'المعرض')"));
+        db->execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'الفرع'), "
+                      "(3, 'المعرض')"));
         {
             Platform::Statement item(*db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, "
                                             "M_FLW, M_BBAL, M_LBAL, M_min, M_max, M_slpr1, "
