@@ -9,7 +9,8 @@
 //                     row read and the same sums added)
 //   ListStatements    how many statements the list runs for 100 items and for all of them
 //                     (counters; the time is that of the 100 items)
-// Run: build/bench/stock_bench (DAFATIR_BENCH_SCALE=10 makes the company ten times smaller).
+// Run: build/bench/stock_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
+// company ten times smaller).
 
 #include "stock/itemlistquery.h"
 
@@ -62,6 +63,12 @@ struct Company
         db->open(Core::CompanyOpening::companyFilePath(root, s("1")));
         generate();
         db->executeScript(s("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)"));
+        // Both sides start from a file the system has read once: the list is read once here.
+        Stock::ItemListQuery::Filter all;
+        all.subStores = true;
+        Platform::Dataset warm(db.get());
+        Stock::ItemListQuery::prepare(warm, all);
+        warm.open();
     }
 
     void generate()

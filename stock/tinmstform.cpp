@@ -728,7 +728,7 @@ void TInMstform::connectButtons()
     // of the goods (which move no table: the card stays on its item).
     auto *reports = new QMenu(this);
     const struct { const char *caption; int report; } entries[] = {
-        {"وارد الصنف ", 1}, {"صادر الصنف", 2}, {"تقيم الأرباح حسب أخر سعر شراء", 3},
+        {"كرت الصنف", 0}, {"وارد الصنف ", 1}, {"صادر الصنف", 2}, {"تقيم الأرباح حسب أخر سعر شراء", 3},
         {"تقيم الأرباح حسب أقل سعر شراء", 4},
     };
     for (const auto &entry : entries)
@@ -747,7 +747,16 @@ void TInMstform::printCardReport(int report)
             return;
         Platform::Dataset profit(&dm().connection());
         Platform::Report printed;
-        if (report <= 2) {
+        if (report == 0) {
+            printed = Platform::Report::fromTemplate(name("InvMastCard"));
+            printed.setDataset(name("finmast"), &items(), Platform::ReportDatasetMode::CurrentRow);
+            printed.setDataset(name("QInvPrcs"), &queries.QInvPrcs,
+                               Platform::ReportDatasetMode::CurrentRow);
+            printed.setVariable(name("curname"),
+                                dm().connection().scalar(
+                                    text("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
+                                    {{text("c"), items().field(name("M_CUR")).value()}}));
+        } else if (report <= 2) {
             const bool incoming = report == 1;
             printed = Platform::Report::fromTemplate(incoming ? name("InvWardList")
                                                               : name("InvSaderList"));
