@@ -4,6 +4,7 @@
 #include "admin/menuwindows.h"
 #include "core/balances.h"
 #include "core/datasettransaction.h"
+#include "core/docrights.h"
 #include "core/formhelpers.h"
 #include "core/formlists.h"
 #include "core/formsetup.h"
@@ -410,7 +411,19 @@ void TInMastL::showEvent(QShowEvent *event)
     m_shown = true;
     Platform::runReportingErrors([this] {
         TDataModule1 &module = dm();
-        // 1. and 2.: the optional columns, the count balance.
+        // 1. The user's rights on items, the window's colours from the Counters row 160.
+        Core::ApplyDocRights([this](const QString &buttonName) {
+            if (QAbstractButton *button = findButton(buttonName))
+                button->setEnabled(false);
+        });
+        Platform::Statement colours(module.connection(),
+                                    s("SELECT Color1, Color2 FROM Counters "
+                                      "WHERE Counter_No = 160"));
+        if (colours.next() && !colours.value(0).toString().trimmed().isEmpty()
+            && !colours.value(1).toString().trimmed().isEmpty())
+            Core::SetFormColors(this, colours.value(0).toString().trimmed(),
+                                colours.value(1).toString().trimmed());
+        // 2. The optional columns, the count balance.
         module.SetShowCntrValue();
         for (Platform::DataGrid *grid : {wwDBGrid1, wwDBGrid2, wwDBGrid3}) {
             grid->setColumnVisible(QStringLiteral("M_orgn2"), module.GrpInvOrgn2Show);

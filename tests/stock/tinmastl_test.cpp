@@ -179,3 +179,16 @@ TEST_F(StockListWindowTest, ExportsTheShownListWithItsLiveBalances)
     EXPECT_TRUE(QString::fromUtf8(unzip.readAllStandardOutput()).contains(s("<v>-3</v>")));
     window.close();
 }
+
+TEST_F(StockListWindowTest, AClerkWithoutTheRightToAddItemsCannotStartOne)
+{
+    dm->DocType = 40;
+    logInClerk(40, false, false);
+    TInMastL window;
+    window.setTag(0);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.findButton(s("BNew"))->isEnabled());
+    EXPECT_EQ(window.list().recordCount(), 3) << "the list itself is shown";
+    window.close();
+}
