@@ -1,5 +1,7 @@
 #include "stockfixture.h"
 
+#include "tests/support/windowtesting.h"
+
 #include "platform/widgets/datagrid.h"
 #include "stock/tsalepricef.h"
 
@@ -44,6 +46,7 @@ TEST_F(SalePriceWindowTest, RefusesASecondPriceOfTheSameDay)
     window.BSaveClick();
     EXPECT_EQ(countWhere("SELECT count(*) FROM SalePrice WHERE AcNum = 2101"), 2);
     EXPECT_EQ(window.accountRows().recordCount(), 2);
+    TestSupport::screenshot(window, "sale-prices.png");
     window.close();
 }
 
@@ -57,6 +60,7 @@ TEST_F(SalePriceWindowTest, DiscountPageSumsTheDiscountsOwed)
     ASSERT_EQ(window.discountSummary().recordCount(), 1);
     EXPECT_DOUBLE_EQ(window.discountSummary().field(s("Amnt")).asFloat(), 60);
     EXPECT_EQ(window.discountDetails().recordCount(), 1);
+    TestSupport::screenshot(window, "quantity-discounts.png");
     window.SalesDispatches->setChecked(true);
     EXPECT_EQ(window.discountSummary().recordCount(), 0);
     window.close();
