@@ -317,8 +317,9 @@ QWidget *TInMastL::buildFilters()
     NamePartEdit->setReadOnly(true);
     nameLayout->addWidget(NameAll, 0, 0);
     nameLayout->addWidget(NameChosen, 0, 1);
-    nameLayout->addWidget(NamePartEdit, 1, 0, 1, 2);
-    grid->addWidget(nameBox, 1, 0);
+    nameLayout->addWidget(NamePartEdit, 0, 2);
+    auto *secondLine = new QHBoxLayout;
+    secondLine->addWidget(nameBox, 1);
 
     auto *listsBox = new QGroupBox(panel);
     auto *listsLayout = new QGridLayout(listsBox);
@@ -331,12 +332,14 @@ QWidget *TInMastL::buildFilters()
     LimitsCombo = selectionList(listsBox, "ComboBox7");
     LimitsCombo->addItems({s("الكل بدون حد أدنى/أقصى"), s("أقل من الحد الأدنى فقط"),
                            s("أكثر من الحد الأقصى فقط")});
-    listsLayout->addWidget(CurrencyCombo, 0, 0);
-    listsLayout->addWidget(TypeCombo, 0, 1);
-    listsLayout->addWidget(StoreCombo, 0, 2);
-    listsLayout->addWidget(BalanceCombo, 1, 0);
-    listsLayout->addWidget(LimitsCombo, 1, 1);
-    grid->addWidget(listsBox, 1, 1, 1, 2);
+    // The five lists on one line, leaving the grid its height.
+    int column = 0;
+    for (QComboBox *combo : {CurrencyCombo, TypeCombo, StoreCombo, BalanceCombo, LimitsCombo})
+        listsLayout->addWidget(combo, 0, column++);
+    for (QComboBox *combo : {CurrencyCombo, TypeCombo, StoreCombo, BalanceCombo, LimitsCombo})
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    secondLine->addWidget(listsBox, 3);
+    grid->addLayout(secondLine, 1, 0, 1, 3);
 
     connect(ItemsCombo, &QComboBox::activated, this, [this](int entry) {
         itemsEntryChanged(entry);
@@ -378,6 +381,7 @@ void TInMastL::buildGrid(Platform::DataGrid *grid, bool general)
     grid->setColumns(names);
     for (const Column &column : Columns)
         grid->setColumnTitle(QString::fromLatin1(column.field), s(column.title));
+    grid->setColumnWidth(QStringLiteral("M_name"), 230);
     grid->setReadOnly(true);
     grid->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
         const QString &field = cell.fieldName;
