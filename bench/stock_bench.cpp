@@ -9,7 +9,8 @@
 //                     row read and the same sums added)
 //   ListStatements    how many statements the list runs for 100 items and for all of them
 //                     (counters; the time is that of the 100 items)
-// Run: build/bench/stock_bench (DAFATIR_BENCH_SCALE=10 makes the company ten times smaller).
+// Run: build/bench/stock_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
+// company ten times smaller).
 
 #include "stock/itemlistquery.h"
 
@@ -62,14 +63,20 @@ struct Company
         db->open(Core::CompanyOpening::companyFilePath(root, s("1")));
         generate();
         db->executeScript(s("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)"));
+        // Both sides start from a file the system has read once: the list is read once here.
+        Stock::ItemListQuery::Filter all;
+        all.subStores = true;
+        Platform::Dataset warm(db.get());
+        Stock::ItemListQuery::prepare(warm, all);
+        warm.open();
     }
 
     void generate()
     {
         QRandomGenerator random(20261212);
         Platform::TransactionGuard tx(*db);
-        db->execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (1, 'الرئيسي'), "
-                      "(2, 'الفرع'), (3, 'المعرض')"));
+        db->execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'الفرع'), "
+                      "(3, 'المعرض')"));
         {
             Platform::Statement item(*db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, "
                                             "M_FLW, M_BBAL, M_LBAL, M_min, M_max, M_slpr1, "

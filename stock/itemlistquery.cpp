@@ -23,9 +23,13 @@ QString containsPattern(const QString &typed)
     return QLatin1Char('%') + escaped + QLatin1Char('%');
 }
 
-// A line's quantity counts its bonus; only lines of documents that are not cancelled move
-// stock (the cancelled documents' lines find no bill in the join).
+// A line's quantity counts its bonus.
 const char *const MovedQuantity = "ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)";
+// Only lines of documents that are not cancelled move stock. The documents are read once per
+// statement into a set the lines are looked up in (the lines' index Fborder_Moves covers the
+// rest), rather than one document row read for every line.
+const char *const LiveLines
+    = " AND o.Or_BlSerNo IN (SELECT Bl_SerNo FROM Fbills WHERE Deleted = 0) ";
 
 } // namespace
 
@@ -72,10 +76,10 @@ ItemListQuery::Built ItemListQuery::build(const Filter &filter, const QString &o
 
     QString opening;
     QString storeJoin;
-    QString lineJoin = text("LEFT JOIN Fborder o ON o.Or_InvNum = f.M_NUM ");
+    QString lineJoin = text("LEFT JOIN Fborder o ON o.Or_InvNum = f.M_NUM");
     if (storeList) {
         storeJoin = text("JOIN INVMAST s ON s.INV_NUM = f.M_NUM AND s.INV_NO = :sinv ");
-        lineJoin = text("LEFT JOIN Fborder o ON o.Or_InvNum = f.M_NUM AND o.Or_InvNo = :sinv ");
+        lineJoin = text("LEFT JOIN Fborder o ON o.Or_InvNum = f.M_NUM AND o.Or_InvNo = :sinv");
         opening = text("ifnull(s.INV_BBAL, 0)");
         params.set(text("sinv"), filter.store);
     } else if (filter.subStores) {
@@ -94,16 +98,21 @@ ItemListQuery::Built ItemListQuery::build(const Filter &filter, const QString &o
                "f.M_putot AS M_putot, f.M_Putot2 AS M_putot2, f.M_CUR AS M_cur, "
                "f.M_min AS M_Min, f.M_max AS M_Max, f.M_SALEAC AS M_SaleAc, "
                "f.M_PUREAC AS M_PureAc, t.Name AS InvType, ")
-        + opening + text(" AS BBal, "
-                         "total(CASE WHEN b.Bl_SerNo IS NOT NULL AND o.Or_Flag = 1 THEN ")
+        + opening + text(" AS BBal, total(CASE WHEN o.Or_Flag = 1 THEN ")
         + QLatin1String(MovedQuantity)
-        + text(" END) AS m_wtot, "
-               "total(CASE WHEN b.Bl_SerNo IS NOT NULL AND o.Or_Flag = 2 THEN ")
+        + text(" END) AS m_wtot, total(CASE WHEN o.Or_Flag = 2 THEN ")
         + QLatin1String(MovedQuantity)
-        + text(" END) AS m_stot "
-               "FROM Finmast f JOIN InvTypes t ON t.Num = f.M_type ")
-        + storeJoin + lineJoin
-        + text("LEFT JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo AND b.Deleted = 0 ")
+        + text(" END) AS m_stot")
+        + (filter.amounts
+               ? text(", total(CASE WHEN o.Or_Flag = 1 THEN o.Or_prc11 * o.Or_qnt END) "
+                      "AS LivePutot, "
+                      "total(CASE WHEN o.Or_Flag = 2 THEN o.Or_prc11 * o.Or_qnt END) "
+                      "AS LiveSatot, "
+                      "min(CASE WHEN o.Or_BlSerNo IN (SELECT Bl_SerNo FROM Fbills "
+                      "WHERE Bl_type = 3 AND Deleted = 0) THEN o.Or_prc11 END) AS MinPurchase")
+               : QString())
+        + text(" FROM Finmast f JOIN InvTypes t ON t.Num = f.M_type ")
+        + storeJoin + lineJoin + QLatin1String(LiveLines)
         + (where.isEmpty() ? QString() : text("WHERE ") + where.join(text(" AND ")))
         + text(" GROUP BY f.M_SerNo");
 
@@ -143,6 +152,7 @@ ItemListQuery::Built ItemListQuery::build(const Filter &filter, const QString &o
                "V.M_Max, V.M_SaleAc, V.M_PureAc, V.M_bdate, V.M_ldate, V.M_type, V.M_plac, "
                "V.M_cur, ")
         + (storeList ? text("V.BBal AS INV_BBal, V.LBal AS INV_LBal, ") : QString())
+        + (filter.amounts ? text("V.LivePutot, V.LiveSatot, V.MinPurchase, ") : QString())
         + text("CAST(julianday(:today) - julianday(date(V.M_ldate)) AS INTEGER) AS days, "
                "ifnull(g.IsGroup, 0) AS IsGroup "
                "FROM (")

@@ -29,6 +29,8 @@ namespace Stock {
 //           M_BBAL
 //   m_wtot  the incoming quantity, m_stot the outgoing quantity
 //   LBal    BBal + m_wtot - m_stot rounded to 3 decimals; M_LBAL carries the same figure.
+// With `amounts`, also LivePutot and LiveSatot (price × quantity of the incoming and outgoing
+// lines) and MinPurchase (the least price of the item's purchase-bill lines).
 // With a store (the store list) the rows are the items having a row in that store, and the
 // figures are the store's: BBal its opening INV_BBal, m_wtot and m_stot the lines of that store,
 // LBal (and INV_LBal, M_LBAL) the store's live balance.
@@ -45,6 +47,7 @@ public:
     {
         std::optional<double> groupItem;        // only the members of this group item
         bool mainItemsOnly = false;             // only items without a group item
+        bool amounts = false;                   // also the live amounts (below)
         std::optional<double> fromNumber;       // with toNumber: the number range
         std::optional<double> toNumber;
         std::optional<QDate> lastMoveFrom;      // with lastMoveTo: M_ldate in the range

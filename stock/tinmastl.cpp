@@ -4,6 +4,7 @@
 #include "admin/menuwindows.h"
 #include "core/balances.h"
 #include "core/datasettransaction.h"
+#include "core/docrights.h"
 #include "core/formhelpers.h"
 #include "core/formlists.h"
 #include "core/formsetup.h"
@@ -316,8 +317,9 @@ QWidget *TInMastL::buildFilters()
     NamePartEdit->setReadOnly(true);
     nameLayout->addWidget(NameAll, 0, 0);
     nameLayout->addWidget(NameChosen, 0, 1);
-    nameLayout->addWidget(NamePartEdit, 1, 0, 1, 2);
-    grid->addWidget(nameBox, 1, 0);
+    nameLayout->addWidget(NamePartEdit, 0, 2);
+    auto *secondLine = new QHBoxLayout;
+    secondLine->addWidget(nameBox, 1);
 
     auto *listsBox = new QGroupBox(panel);
     auto *listsLayout = new QGridLayout(listsBox);
@@ -330,12 +332,14 @@ QWidget *TInMastL::buildFilters()
     LimitsCombo = selectionList(listsBox, "ComboBox7");
     LimitsCombo->addItems({s("الكل بدون حد أدنى/أقصى"), s("أقل من الحد الأدنى فقط"),
                            s("أكثر من الحد الأقصى فقط")});
-    listsLayout->addWidget(CurrencyCombo, 0, 0);
-    listsLayout->addWidget(TypeCombo, 0, 1);
-    listsLayout->addWidget(StoreCombo, 0, 2);
-    listsLayout->addWidget(BalanceCombo, 1, 0);
-    listsLayout->addWidget(LimitsCombo, 1, 1);
-    grid->addWidget(listsBox, 1, 1, 1, 2);
+    // The five lists on one line, leaving the grid its height.
+    int column = 0;
+    for (QComboBox *combo : {CurrencyCombo, TypeCombo, StoreCombo, BalanceCombo, LimitsCombo})
+        listsLayout->addWidget(combo, 0, column++);
+    for (QComboBox *combo : {CurrencyCombo, TypeCombo, StoreCombo, BalanceCombo, LimitsCombo})
+        combo->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    secondLine->addWidget(listsBox, 3);
+    grid->addLayout(secondLine, 1, 0, 1, 3);
 
     connect(ItemsCombo, &QComboBox::activated, this, [this](int entry) {
         itemsEntryChanged(entry);
@@ -377,6 +381,7 @@ void TInMastL::buildGrid(Platform::DataGrid *grid, bool general)
     grid->setColumns(names);
     for (const Column &column : Columns)
         grid->setColumnTitle(QString::fromLatin1(column.field), s(column.title));
+    grid->setColumnWidth(QStringLiteral("M_name"), 230);
     grid->setReadOnly(true);
     grid->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
         const QString &field = cell.fieldName;
@@ -410,7 +415,19 @@ void TInMastL::showEvent(QShowEvent *event)
     m_shown = true;
     Platform::runReportingErrors([this] {
         TDataModule1 &module = dm();
-        // 1. and 2.: the optional columns, the count balance.
+        // 1. The user's rights on items, the window's colours from the Counters row 160.
+        Core::ApplyDocRights([this](const QString &buttonName) {
+            if (QAbstractButton *button = findButton(buttonName))
+                button->setEnabled(false);
+        });
+        Platform::Statement colours(module.connection(),
+                                    s("SELECT Color1, Color2 FROM Counters "
+                                      "WHERE Counter_No = 160"));
+        if (colours.next() && !colours.value(0).toString().trimmed().isEmpty()
+            && !colours.value(1).toString().trimmed().isEmpty())
+            Core::SetFormColors(this, colours.value(0).toString().trimmed(),
+                                colours.value(1).toString().trimmed());
+        // 2. The optional columns, the count balance.
         module.SetShowCntrValue();
         for (Platform::DataGrid *grid : {wwDBGrid1, wwDBGrid2, wwDBGrid3}) {
             grid->setColumnVisible(QStringLiteral("M_orgn2"), module.GrpInvOrgn2Show);

@@ -2,6 +2,8 @@
 
 #include "barcodeview.h"
 #include "itemfile.h"
+#include "itemlabels.h"
+#include "profitvaluation.h"
 #include "itemrules.h"
 #include "tsrchinvf.h"
 
@@ -17,6 +19,7 @@
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datacheckbox.h"
@@ -38,6 +41,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -118,7 +122,8 @@ TInMstform::TInMstform(QWidget *parent)
         {"BNew", "جديد", "F6"}, {"BEdit", "تعديل", "F7"}, {"Bsave", "حفظ", "F8"},
         {"BCancel", "تجاهل", "تجاهل "}, {"BDel", "حذف", "Del"}, {"BFind", "بحث", "F9"},
         {"BPrint", "طباعة", "F10"}, {"bfirst", "الأول", nullptr}, {"BPrior", "السابق", nullptr},
-        {"BNext", "التالي", nullptr}, {"BLast", "الأخير", nullptr}, {"BClose", "خروج", "Esc"},
+        {"BNext", "التالي", nullptr}, {"BLast", "الأخير", nullptr},
+        {"BBarcode", "طباعة باركود", nullptr}, {"BClose", "خروج", "Esc"},
     };
     buttons->addStretch();
     for (const auto &caption : captions)
@@ -711,6 +716,76 @@ void TInMstform::connectButtons()
     connect(findButton(name("BClose")), &QAbstractButton::clicked, this, &QWidget::close);
     on(Button1, [this] { Button1Click(); });
     on(BDeleteExpiry, [this] { deleteExpiryRow(); });
+    // The label menu opens at the mouse.
+    auto *labels = new QMenu(this);
+    const QStringList captions = Stock::ItemLabels::captions();
+    for (int index = 0; index < captions.size(); ++index)
+        connect(labels->addAction(captions[index]), &QAction::triggered, this,
+                [this, index] { printLabel(index); });
+    connect(findButton(name("BBarcode")), &QAbstractButton::clicked, this,
+            [labels] { labels->popup(QCursor::pos()); });
+    // The print menu opens at the mouse: the item's movement lists and the profit valuations
+    // of the goods (which move no table: the card stays on its item).
+    auto *reports = new QMenu(this);
+    const struct { const char *caption; int report; } entries[] = {
+        {"كرت الصنف", 0}, {"وارد الصنف ", 1}, {"صادر الصنف", 2}, {"تقيم الأرباح حسب أخر سعر شراء", 3},
+        {"تقيم الأرباح حسب أقل سعر شراء", 4},
+    };
+    for (const auto &entry : entries)
+        connect(reports->addAction(text(entry.caption)), &QAction::triggered, this,
+                [this, report = entry.report] { printCardReport(report); });
+    connect(findButton(name("BPrint")), &QAbstractButton::clicked, this,
+            [reports] { reports->popup(QCursor::pos()); });
+}
+
+void TInMstform::printCardReport(int report)
+{
+    const bool direct = isDirectPrint();
+    Platform::runReportingErrors([this, report, direct] {
+        if (!items().isActive() || items().isEmpty() || items().isEditing() || !FrmPreview
+            || !Dm1F)
+            return;
+        Platform::Dataset profit(&dm().connection());
+        Platform::Report printed;
+        if (report == 0) {
+            printed = Platform::Report::fromTemplate(name("InvMastCard"));
+            printed.setDataset(name("finmast"), &items(), Platform::ReportDatasetMode::CurrentRow);
+            printed.setDataset(name("QInvPrcs"), &queries.QInvPrcs,
+                               Platform::ReportDatasetMode::CurrentRow);
+            printed.setVariable(name("curname"),
+                                dm().connection().scalar(
+                                    text("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
+                                    {{text("c"), items().field(name("M_CUR")).value()}}));
+        } else if (report <= 2) {
+            const bool incoming = report == 1;
+            printed = Platform::Report::fromTemplate(incoming ? name("InvWardList")
+                                                              : name("InvSaderList"));
+            printed.setDataset(incoming ? name("QInvWared") : name("QInvSader"),
+                               incoming ? &queries.QInvWared : &queries.QInvSader);
+            printed.setVariable(name("acnum"), items().field(name("M_NUM")).displayText());
+            printed.setVariable(name("acname"), items().field(name("M_name")).asString());
+            printed.setVariable(name("title"), items().field(name("M_unit")).asString());
+        } else {
+            Stock::ProfitValuation::prepare(profit, report == 4, dm().UseSubStores);
+            profit.open();
+            printed = Platform::Report::fromTemplate(report == 4 ? name("InvListProfitPrint2")
+                                                                 : name("InvListProfitPrint"));
+            printed.setDataset(name("QProfit"), &profit);
+        }
+        FrmPreview->printReport(printed, Dm1F->TGroupOptions, direct);
+    });
+}
+
+void TInMstform::printLabel(int index)
+{
+    const bool direct = isDirectPrint();
+    Platform::runReportingErrors([this, index, direct] {
+        if (!items().isActive() || items().isEmpty() || items().isEditing() || !FrmPreview
+            || !Dm1F)
+            return;
+        Platform::Report report = Stock::ItemLabels::report(index, items(), dm().CurGroupName);
+        FrmPreview->printReport(report, Dm1F->TGroupOptions, direct);
+    });
 }
 
 void TInMstform::showEvent(QShowEvent *event)

@@ -82,6 +82,13 @@ public:
     // "حذف مخزن فرعي": the current store row of the item, refused while document lines of the
     // item use that store.
     void Button1Click();
+    // Prints label layout `index` (Stock::ItemLabels) of the current item; a number the layout
+    // cannot encode is refused with its message.
+    void printLabel(int index);
+    // Prints card report `report` of the print menu: 0 the item card with its analyses, 1 the
+    // incoming and 2 the outgoing lines of the item, 3 and 4 the profit valuations at the last
+    // and the least purchase price.
+    void printCardReport(int report);
     // "حذف الكمية": the current expiry row of the item.
     void deleteExpiryRow();
 

@@ -65,6 +65,11 @@ TSalePriceF::TSalePriceF(QWidget *parent)
     setWindowTitle(s("اسعار بيع الأصناف للعملاء"));
     for (Platform::Dataset *query : {&QSalPrAcnts, &QSalPrSanf, &QQntDisc, &QDetails})
         query->setConnection(&dm().connection());
+    // The statements are set at once, so that the grids know their columns before they open.
+    Stock::PriceListQueries::prepareAccounts(QSalPrAcnts);
+    Stock::PriceListQueries::prepareAccountRows(QSalPrSanf, 0);
+    Stock::PriceListQueries::prepareDiscountSummary(QQntDisc, m_discounts);
+    Stock::PriceListQueries::prepareDiscountDetails(QDetails, m_discounts);
     TDataModule1 &module = dm();
     if (!prices().findField(QStringLiteral("AcDesc"))) {
         prices().addLookupField(QStringLiteral("AcDesc"), QStringLiteral("AcNum"),
@@ -107,8 +112,8 @@ QWidget *TSalePriceF::buildPricePage()
     Core::setNumberInput(DBEdit1, Core::NumberInput::Whole);
     accountLayout->addWidget(new QLabel(s("رقم الحساب"), accountBox), 0, 0);
     accountLayout->addWidget(DBEdit1, 0, 1);
-    accountLayout->addWidget(new QLabel(s("اسم الحساب"), accountBox), 1, 0);
-    accountLayout->addWidget(DBEdit7, 1, 1);
+    accountLayout->addWidget(new QLabel(s("اسم الحساب"), accountBox), 0, 2);
+    accountLayout->addWidget(DBEdit7, 0, 3);
     fields->addWidget(accountBox);
 
     auto *itemBox = new QGroupBox(s("الصنف"), page);
@@ -130,19 +135,21 @@ QWidget *TSalePriceF::buildPricePage()
         {"سعر البيع", DBEdit3}, {"خصم سعر البيع", DBEdit4}, {"نسبة التطاير %", DBEdit5},
         {"خصم للوحدة", DBEdit6},
     };
-    int row = 0;
+    // Two pairs of caption and field a line, leaving the price rows below their height.
+    int index = 0;
     for (const auto &entry : rows) {
-        itemLayout->addWidget(new QLabel(s(entry.caption), itemBox), row, 0);
-        itemLayout->addWidget(entry.control, row++, 1);
+        itemLayout->addWidget(new QLabel(s(entry.caption), itemBox), index / 2, (index % 2) * 2);
+        itemLayout->addWidget(entry.control, index / 2, (index % 2) * 2 + 1);
+        ++index;
     }
     fields->addWidget(itemBox);
-    top->addLayout(fields, 2);
+    top->addLayout(fields, 3);
 
     wwDBGrid2 = new Platform::DataGrid(page);
     wwDBGrid2->setObjectName(QStringLiteral("wwDBGrid2"));
     wwDBGrid2->setDataset(&QSalPrAcnts);
     setColumns(wwDBGrid2, {{"AcNum", "رقم الحساب"}, {"MS_DESC", "اسم الحساب"}});
-    top->addWidget(wwDBGrid2, 3);
+    top->addWidget(wwDBGrid2, 2);
     layout->addLayout(top);
 
     auto *rowsBox = new QGroupBox(s("اصناف الحساب"), page);
@@ -267,6 +274,13 @@ QWidget *TSalePriceF::buildDiscountPage()
     setColumns(wwDBGrid4, {{"Bl_acno", "رقم الحساب"}, {"MS_DESC", "اسم الحساب"},
                            {"Or_InvNum", "رقم الصنف"}, {"M_name", "اسم الصنف"},
                            {"Qnt", "الكمية"}, {"Discount", "خصم"}, {"Amnt", "المبلغ"}});
+    // Names take what the numbers leave, so that every column of the details shows.
+    for (Platform::DataGrid *grid : {wwDBGrid3, wwDBGrid4}) {
+        grid->setColumnWidth(QStringLiteral("MS_DESC"), 200);
+        grid->setColumnWidth(QStringLiteral("Bl_acno"), 90);
+    }
+    wwDBGrid4->setColumnWidth(QStringLiteral("M_name"), 200);
+    wwDBGrid4->setColumnWidth(QStringLiteral("Or_InvNum"), 90);
     layout->addWidget(wwDBGrid3, 1);
     layout->addWidget(wwDBGrid4, 1);
 

@@ -1,6 +1,7 @@
 #include "reportbuilder_p.h"
 
 #include "report.h"
+#include "reportbarcode.h"
 #include "reportpainter.h"
 #include "richtext.h"
 
@@ -11,6 +12,7 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QPainter>
 #include <QTime>
 
 #include <algorithm>
@@ -18,6 +20,69 @@
 namespace Platform {
 
 namespace {
+
+// A text turned on its side: the text item laid out upright in the turned rectangle, painted
+// into a picture at 300 dots per inch and turned by `rotation` degrees (counter-clockwise).
+QImage turnedText(const ReportItem &upright, int rotation)
+{
+    ReportPage page;
+    page.size = upright.rect.size();
+    ReportItem item = upright;
+    item.rect = QRectF(QPointF(0, 0), upright.rect.size());
+    page.items.push_back(item);
+    constexpr double PixelsPerUnit = 300.0 / ReportUnitsPerInch;
+    QImage image(page.size.toSize() * PixelsPerUnit, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.scale(PixelsPerUnit, PixelsPerUnit);
+    ReportPainter::paintPage(painter, page);
+    painter.end();
+    return image.transformed(QTransform().rotate(rotation == 90 ? -90 : 90));
+}
+
+// The bars of a barcode object as filled rectangles fitted into `rect` (the text line under
+// them when the object shows it); nothing when the value cannot be encoded.
+void barcodeItems(const ReportObject &object, const ReportItem &look, const QRectF &rect,
+                  const QString &value, std::vector<ReportItem> &items)
+{
+    const std::optional<ReportBarcode> barcode
+        = ReportBarcode::encode(object.symbology, value, object.checkDigit);
+    if (!barcode || barcode->size.width() <= 0 || barcode->size.height() <= 0)
+        return;
+    const double textHeight = object.showText ? object.font.pointSize * 96.0 / 72.0 + 4 : 0;
+    const double barsHeight = std::max(1.0, rect.height() - textHeight);
+    // Ten modules of white each side, the quiet zone a scanner needs to find the symbol.
+    constexpr double QuietModules = 10;
+    const double scaleX = rect.width() / (barcode->size.width() + 2 * QuietModules);
+    const double scaleY = barsHeight / barcode->size.height();
+    const QColor ink = object.color.isValid() ? object.color : QColor(Qt::black);
+    for (const QRectF &bar : barcode->bars) {
+        ReportItem item;
+        item.kind = ReportItemKind::Shape;
+        item.name = object.name;
+        item.shape = ReportShape::Rectangle;
+        item.frame = ReportFrame::None;
+        item.fill = ink;
+        item.rect = QRectF(rect.left() + (QuietModules + bar.left()) * scaleX,
+                           rect.top() + bar.top() * scaleY,
+                           bar.width() * scaleX, bar.height() * scaleY);
+        items.push_back(std::move(item));
+    }
+    if (!object.showText)
+        return;
+    ReportItem text = look;
+    text.kind = ReportItemKind::Text;
+    text.fill = QColor();
+    text.frame = ReportFrame::None;
+    text.text = barcode->text;
+    text.direction = Qt::LeftToRight;
+    text.horizontalAlign = Qt::AlignHCenter;
+    text.wordWrap = false;
+    text.rect = QRectF(rect.left(), rect.top() + barsHeight, rect.width(), textHeight);
+    items.push_back(std::move(text));
+}
 
 const QChar LeftToRightIsolate(0x2066);
 const QChar PopIsolate(0x2069);
@@ -425,7 +490,25 @@ double ReportBuilder::bandItems(ReportBand &band, double width, std::vector<Repo
                                         ReportPainter::textHeight(item.text, object.font,
                                                                   rect.width(), object.wordWrap,
                                                                   item.direction)));
+            if (object.rotation != 0) {
+                ReportItem upright = item;
+                upright.rect = QRectF(rect.topLeft(), rect.size().transposed());
+                item.kind = ReportItemKind::Picture;
+                item.image = turnedText(upright, object.rotation);
+                item.keepAspect = false;
+                item.fill = QColor();
+                item.frame = ReportFrame::None;
+            }
             break;
+        case ReportObjectType::Barcode: {
+            const QVariant source = evaluateSource(object);
+            barcodeItems(object, item, rect,
+                         source.typeId() == QMetaType::Double
+                             ? QString::number(source.toDouble(), 'f', 0)
+                             : source.toString(),
+                         items);
+            continue;
+        }
         case ReportObjectType::RichText: {
             item.kind = ReportItemKind::RichText;
             const QVariant source = evaluateSource(object);

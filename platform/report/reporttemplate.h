@@ -34,7 +34,7 @@ enum class ReportBandType {
     PageFooter,     // bottom of every page
 };
 
-enum class ReportObjectType { Text, RichText, Picture, Line, Shape, SubReport };
+enum class ReportObjectType { Text, RichText, Picture, Line, Shape, SubReport, Barcode };
 
 // Where an object is put inside its band: as designed, or moved to the band's left or right
 // edge, centred, or stretched over the band's whole width (the values templates write).
@@ -63,8 +63,9 @@ struct ReportObject
     ReportObjectType type = ReportObjectType::Text;
     QString name;
     QRectF rect;
-    // Text objects: the text with [expressions]. Rich text and pictures: the source expression
-    // (for example "[GroupOptions.Ahead]"). Sub-reports: the name of the page section.
+    // Text objects: the text with [expressions]. Rich text, pictures and barcodes: the source
+    // expression (for example "[GroupOptions.Ahead]"). Sub-reports: the name of the page
+    // section.
     QString text;
     ReportFont font;
     QColor color = Qt::black;
@@ -85,6 +86,12 @@ struct ReportObject
     ReportShape shape = ReportShape::Rectangle;
     bool keepAspect = true;   // pictures
     bool centerPicture = true;
+    // Barcodes: the symbology (ReportBarcode), a check digit, the text under the bars.
+    QString symbology;
+    bool checkDigit = false;
+    bool showText = true;
+    // Text objects: turned by 90 or 270 degrees (counter-clockwise), printed as a picture.
+    int rotation = 0;
 
     // The parsed text; rebuilt by compile() after `text` changes.
     std::shared_ptr<const ReportText> compiled;

@@ -1,5 +1,7 @@
 #include "templateparser.h"
 
+#include "reportbarcode.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -248,6 +250,7 @@ ReportObject LineReader::makeObject(const Statement &statement,
         {QStringLiteral("line"), ReportObjectType::Line},
         {QStringLiteral("shape"), ReportObjectType::Shape},
         {QStringLiteral("subreport"), ReportObjectType::SubReport},
+        {QStringLiteral("barcode"), ReportObjectType::Barcode},
     };
     ReportObject object;
     object.type = types.value(statement.keyword);
@@ -334,6 +337,16 @@ ReportObject LineReader::makeObject(const Statement &statement,
         object.frame = ReportFrame::All;
     object.keepAspect = flag("keepaspect", true);
     object.centerPicture = flag("center", true);
+    if (object.type == ReportObjectType::Barcode) {
+        object.symbology = a.value(QStringLiteral("symbology"));
+        if (!ReportBarcode::isKnown(object.symbology))
+            fail(QString(QStringLiteral("bad symbology ") + object.symbology));
+        object.checkDigit = flag("checkdigit", false);
+        object.showText = flag("showtext", true);
+    }
+    object.rotation = int(number(statement, "rotation", 0));
+    if (object.rotation != 0 && object.rotation != 90 && object.rotation != 270)
+        fail(QString(QStringLiteral("bad rotation ") + QString::number(object.rotation)));
     return object;
 }
 
@@ -386,7 +399,8 @@ ReportTemplate LineReader::read()
             band = &section->bands.back();
         } else if (keyword == QLatin1String("text") || keyword == QLatin1String("rich")
                    || keyword == QLatin1String("picture") || keyword == QLatin1String("line")
-                   || keyword == QLatin1String("shape") || keyword == QLatin1String("subreport")) {
+                   || keyword == QLatin1String("shape") || keyword == QLatin1String("subreport")
+                   || keyword == QLatin1String("barcode")) {
             if (!band)
                 fail(QString(keyword + QStringLiteral(" outside a band")));
             band->objects.push_back(makeObject(statement, *section));

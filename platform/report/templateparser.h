@@ -37,6 +37,9 @@ namespace Platform {
 //     line Rule left=0 top=110 width=718 height=0 linewidth=2
 //     shape bot_shape left=0 top=0 width=718 height=60 shape=roundrect
 //     subreport Copy2 left=0 top=400 width=718 height=380 section=SecondCopy
+//     barcode Code left=10 top=10 width=200 height=60 source="[finmast.M_orgn]" symbology=codabar
+//             checkdigit=yes showtext=yes   the bars as filled rectangles, the value under them
+//                                           (symbologies: see reportbarcode.h)
 //     script                              runs before every printing of this band
 //       if [fbills.Bl_type] = 57 then Sign3.Visible := False
 //     end
@@ -51,7 +54,8 @@ namespace Platform {
 // holds Arabic); wrap= stretch= hidezero=; format= (numbers "##,##0.00", dates "dd/mm/yyyy");
 // frame=all|none or a list of left,top,right,bottom; framewidth=; bandalign=none|left|right|
 // center|width (or 0 to 4); visible=; linewidth=; shape=rectangle|roundrect|ellipse;
-// keepaspect= and center= for pictures. Yes/no values are yes, no, true, false, 1 or 0.
+// keepaspect= and center= for pictures; rotation=90 or 270 turns a text on its side (printed
+// as a picture). Yes/no values are yes, no, true, false, 1 or 0.
 //
 // Expressions inside [ ] and in scripts: see reportexpression.h. Names are looked up as a
 // variable, then a field of a dataset ("fbills.Bl_num", or a bare field name of the band's

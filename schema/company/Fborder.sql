@@ -37,3 +37,5 @@ CREATE TABLE "Fborder" (
 
 CREATE INDEX IF NOT EXISTS "Fborder_Or_BlSerNo" ON "Fborder" ("Or_BlSerNo");
 CREATE INDEX IF NOT EXISTS "Fborder_Or_InvNum" ON "Fborder" ("Or_InvNum");
+-- The stock list's live balances read the lines of an item (and store) from this index alone.
+CREATE INDEX IF NOT EXISTS "Fborder_Moves" ON "Fborder" ("Or_InvNum", "Or_InvNo", "Or_Flag", "Or_BlSerNo", "Or_qnt", "Or_qnt2");

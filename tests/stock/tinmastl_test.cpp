@@ -6,6 +6,7 @@
 #include "core/reportoptions.h"
 #include "core/texportf.h"
 #include "platform/report/preparedreport.h"
+#include "platform/report/reportpainter.h"
 #include "platform/widgets/datagrid.h"
 #include "stock/stockwindows.h"
 #include "stock/tinmastl.h"
@@ -114,6 +115,10 @@ TEST_F(StockListWindowTest, PrintsEveryLayoutAndTheStoreUnderTheTitle)
         Core::set_report_optn(*report, dm1f->TGroupOptions);
         const Platform::PreparedReport pages = report->prepare();
         ASSERT_GE(pages.pageCount(), 1);
+        const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+        if (entry == 0 && !folder.isEmpty())
+            Platform::ReportPainter::renderPage(pages.page(0), 1)
+                .save(QDir(folder).filePath(s("printed-list.png")));
     }
 
     window.StoreCombo->setCurrentIndex(2);   // "2 الفرع"
@@ -172,5 +177,18 @@ TEST_F(StockListWindowTest, ExportsTheShownListWithItsLiveBalances)
                              s("xl/worksheets/sheet1.xml")});
     unzip.waitForFinished(30000);
     EXPECT_TRUE(QString::fromUtf8(unzip.readAllStandardOutput()).contains(s("<v>-3</v>")));
+    window.close();
+}
+
+TEST_F(StockListWindowTest, AClerkWithoutTheRightToAddItemsCannotStartOne)
+{
+    dm->DocType = 40;
+    logInClerk(40, false, false);
+    TInMastL window;
+    window.setTag(0);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.findButton(s("BNew"))->isEnabled());
+    EXPECT_EQ(window.list().recordCount(), 3) << "the list itself is shown";
     window.close();
 }

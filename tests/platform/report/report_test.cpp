@@ -243,4 +243,38 @@ TEST_F(ReportTest, PdfCarriesTheText)
     EXPECT_FALSE(text.contains(QStringLiteral("0.00\n")));
 }
 
+TEST_F(ReportTest, BarcodesAreBarsInsideTheirQuietZoneWithTheirTextUnder)
+{
+    Report report(TemplateParser::parse(QStringLiteral(
+        "variable code\n"
+        "page P size=A4 margins=0,0,0,0 direction=ltr\n"
+        "band B type=title height=100\n"
+        "  barcode C left=100 top=10 width=300 height=80 source=\"[code]\" symbology=code128\n")));
+    const struct
+    {
+        const char *value;
+        bool printed;
+    } cases[] = {{"AB-12", true}, {"", false}, {"عربي", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.value);
+        report.setVariable(QStringLiteral("code"), QString::fromUtf8(c.value));
+        const PreparedReport pages = report.prepare();
+        int bars = 0;
+        QStringList texts;
+        for (const ReportItem &item : pages.page(0).items) {
+            if (item.kind == ReportItemKind::Shape) {
+                ++bars;
+                // Bars keep ten modules of white on either side inside the object.
+                EXPECT_GT(item.rect.left(), 100 + 5);
+                EXPECT_LT(item.rect.right(), 400 - 5);
+                EXPECT_EQ(item.fill, QColor(Qt::black));
+            } else if (item.kind == ReportItemKind::Text) {
+                texts.append(item.text);
+            }
+        }
+        EXPECT_EQ(bars > 0, c.printed);
+        EXPECT_EQ(texts, c.printed ? QStringList{QStringLiteral("AB-12")} : QStringList());
+    }
+}
+
 } // namespace

@@ -72,6 +72,9 @@ TEST(TemplateParserTest, NamesTheLineOfAMistake)
         {"band B type=title height=1\nscript\n  Visible := False\n", "without 'end'"},
         {"page P size=huge\n", "bad page size"},
         {"band B type=title height=abc\n", "bad number"},
+        {"band B type=title height=1\n  barcode C source=\"1\" symbology=qr\n",
+         "bad symbology qr"},
+        {"band B type=title height=1\n  text T text=\"1\" rotation=45\n", "bad rotation 45"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);

@@ -1,0 +1,67 @@
+#include "stockfixture.h"
+
+#include "tests/support/windowtesting.h"
+
+#include "platform/widgets/datagrid.h"
+#include "stock/tsalepricef.h"
+
+#include <QApplication>
+#include <QRadioButton>
+#include <QTabWidget>
+
+class SalePriceWindowTest : public StockTest
+{
+protected:
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        addAccount(2101, "زبون أول");
+        addItem(10, "سولار");
+        db().execute(s("UPDATE Finmast SET M_Weight = 1"));
+        db().execute(s("INSERT INTO SalePrice (AcNum, InNum, SDate, SPrice, Discount) VALUES "
+                       "(2101, 10, '2026-01-01', 10, 2)"));
+        addLine(addBill(1, 1, QDate(2026, 2, 1), 2101), 10, 2, 30);
+    }
+};
+
+TEST_F(SalePriceWindowTest, RefusesASecondPriceOfTheSameDay)
+{
+    TSalePriceF window;
+    window.setTag(0);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(window.accountRows().recordCount(), 1);
+    window.BNewClick();
+    Platform::Dataset &prices = dm->SalePrice;
+    prices.field(s("AcNum")).setValue(2101);
+    prices.field(s("InNum")).setValue(10);
+    prices.field(s("SDate")).setValue(QDate(2026, 1, 1));
+    prices.field(s("SPrice")).setValue(12);
+    EXPECT_TRUE(window.accountLeft());
+    EXPECT_TRUE(window.itemLeft());
+    EXPECT_FALSE(window.dateLeft());
+    EXPECT_EQ(m_messages.lastText(), s("خطأ: تكرار تاريخ التسعيرة للحساب والصنف والتاريخ"));
+    prices.field(s("SDate")).setValue(QDate(2026, 3, 1));
+    window.BSaveClick();
+    EXPECT_EQ(countWhere("SELECT count(*) FROM SalePrice WHERE AcNum = 2101"), 2);
+    EXPECT_EQ(window.accountRows().recordCount(), 2);
+    TestSupport::screenshot(window, "sale-prices.png");
+    window.close();
+}
+
+TEST_F(SalePriceWindowTest, DiscountPageSumsTheDiscountsOwed)
+{
+    TSalePriceF window;
+    window.setTag(1);
+    window.show();
+    QApplication::processEvents();
+    EXPECT_EQ(window.PageControl1->currentIndex(), 1);
+    ASSERT_EQ(window.discountSummary().recordCount(), 1);
+    EXPECT_DOUBLE_EQ(window.discountSummary().field(s("Amnt")).asFloat(), 60);
+    EXPECT_EQ(window.discountDetails().recordCount(), 1);
+    TestSupport::screenshot(window, "quantity-discounts.png");
+    window.SalesDispatches->setChecked(true);
+    EXPECT_EQ(window.discountSummary().recordCount(), 0);
+    window.close();
+}
