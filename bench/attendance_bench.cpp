@@ -122,6 +122,12 @@ void BM_GridMonths(benchmark::State &state)
 {
     Company &c = company();
     Platform::Dataset &grid = c.workers->Qwdawam_mon;
+    // The grid finds its columns' fields once, as the grid's model does.
+    if (!grid.isActive())
+        grid.open();
+    QList<int> columns;
+    for (const char *column : GridColumns)
+        columns.append(grid.field(s(column)).index());
     int cells = 0;
     for (auto _ : state) {
         for (int number = 1; number <= employees(); ++number) {
@@ -132,8 +138,8 @@ void BM_GridMonths(benchmark::State &state)
             grid.open();
             const int rows = std::min(grid.recordCount(), FirstScreen);
             for (int row = 0; row < rows; ++row)
-                for (const char *column : GridColumns) {
-                    const QVariant value = grid.valueAt(row, grid.field(s(column)).index());
+                for (const int column : std::as_const(columns)) {
+                    const QVariant value = grid.valueAt(row, column);
                     cells += value.isValid() ? 1 : 0;
                 }
         }
