@@ -87,26 +87,25 @@ struct Company
         for (int place = 1; place <= 10; ++place)
             db.execute(s("INSERT INTO WPROJ (code, desc11) VALUES (:c, :d)"),
                        {{s("c"), place}, {s("d"), QString(s("قسم ") + QString::number(place))}});
-        Platform::Statement employee(db, s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, "
+        const QString employee = s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, "
                                            "W_RATBTP, w_curcode, w_salary, W_RATBDY, W_HRDAY, "
                                            "W_HRDAY2, w_bg_hr, w_up_hr, W_WRKPL) VALUES (:n, :name, "
                                            "1, '2020-01-01', 1, 1, 3100, 100, '08:00:00', 8, "
-                                           "'08:00:00', '16:00:00', :p)"));
-        Platform::Statement day(db, s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, "
+                                           "'08:00:00', '16:00:00', :p)");
+        const QString day = s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, "
                                       "WD_RESTHR, WD_DWMHR, WD_HrMinPerDay, WD_OVTMHR, WD_ABSHR, "
                                       "WD_OTCAL, WD_ABSCAL, WD_RATBDY, WD_BASAM, WD_OTAM, WD_ABSAM, "
                                       "WD_Badlat, WD_TOTAM, WD_WRKPL, WD_AllDayOvTm) VALUES (:n, :d, "
                                       "'08:00:00', '16:30:00', '00:00:00', '08:30:00', '08:00:00', "
                                       "'00:30:00', '00:00:00', 1, 1, 100, 100, 6.25, 0, 0, 106.25, "
-                                      ":p, 0)"));
+                                      ":p, 0)");
         for (int number = 1; number <= employees(); ++number) {
             const int place = number % 10 + 1;
-            employee.bind({{s("n"), number}, {s("name"), QString(s("موظف ") + QString::number(number))},
-                           {s("p"), place}});
-            employee.execute();
+            db.execute(employee, {{s("n"), number},
+                                  {s("name"), QString(s("موظف ") + QString::number(number))},
+                                  {s("p"), place}});
             for (int date = 1; date <= 31; ++date) {
-                day.bind({{s("n"), number}, {s("d"), QDate(2024, 1, date)}, {s("p"), place}});
-                day.execute();
+                db.execute(day, {{s("n"), number}, {s("d"), QDate(2024, 1, date)}, {s("p"), place}});
             }
         }
         transaction.commit();
@@ -123,6 +122,12 @@ void BM_GridMonths(benchmark::State &state)
 {
     Company &c = company();
     Platform::Dataset &grid = c.workers->Qwdawam_mon;
+    // The grid finds its columns' fields once, as the grid's model does.
+    if (!grid.isActive())
+        grid.open();
+    QList<int> columns;
+    for (const char *column : GridColumns)
+        columns.append(grid.field(s(column)).index());
     int cells = 0;
     for (auto _ : state) {
         for (int number = 1; number <= employees(); ++number) {
@@ -133,8 +138,8 @@ void BM_GridMonths(benchmark::State &state)
             grid.open();
             const int rows = std::min(grid.recordCount(), FirstScreen);
             for (int row = 0; row < rows; ++row)
-                for (const char *column : GridColumns) {
-                    const QVariant value = grid.valueAt(row, grid.field(s(column)).index());
+                for (const int column : std::as_const(columns)) {
+                    const QVariant value = grid.valueAt(row, column);
                     cells += value.isValid() ? 1 : 0;
                 }
         }

@@ -61,6 +61,7 @@ Twdaw_hol_tran::Twdaw_hol_tran(Platform::Dataset &days, QWidget *parent)
     });
     connect(recordButton, &QPushButton::clicked, this, [this] { record(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    resize(380, 220);
     Core::MyOnFormCreate(this);
     wwDBLookupCombo1->setFocus();
 }

@@ -70,9 +70,11 @@ Twdawam::Twdawam(QWidget *parent)
     Platform::Dataset &day = days();
 
     auto *layout = new QVBoxLayout(this);
+    auto *groups = new QHBoxLayout;
+    layout->addLayout(groups);
     auto *fields = new QGroupBox(this);
     auto *grid = new QGridLayout(fields);
-    layout->addWidget(fields);
+    groups->addWidget(fields, 3);
     int placed = 0;
     auto place = [&](const char *caption, QWidget *control) {
         const int row = placed / 2;
@@ -152,7 +154,7 @@ Twdawam::Twdawam(QWidget *parent)
     // The money of the day in both currencies.
     auto *money = new QGroupBox(text("مبالغ اليوم"), this);
     auto *amounts = new QGridLayout(money);
-    layout->addWidget(money);
+    groups->addWidget(money, 2);
     amounts->addWidget(new QLabel(text("عملة محلية"), money), 0, 1, Qt::AlignCenter);
     amounts->addWidget(new QLabel(text("العملة الثانية"), money), 0, 2, Qt::AlignCenter);
     const struct { const char *caption; const char *local; const char *column; const char *second; bool typed; } rows[] = {
@@ -214,6 +216,8 @@ Twdawam::Twdawam(QWidget *parent)
     Core::ConnectNavigationButtons(*this, day);
     connect(findButton(name("Bclose")), &QAbstractButton::clicked, this, &QWidget::close);
     connect(&day, &Platform::Dataset::currentRowChanged, this, [this] { dayShown(); });
+    priceLabel->setWordWrap(true);
+    resize(1000, 540);
     connect(DBEdit2, &QLineEdit::returnPressed, this, [this] {
         if (DBEdit2->text().trimmed().isEmpty() && days().isEditing()) {
             if (TWorkrSrchF::pick(1, this, days().field(name("WD_WRKPL")).asInt()))

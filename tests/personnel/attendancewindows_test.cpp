@@ -213,6 +213,9 @@ TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)
     // Yes opens the absence dialog, which records the leave and removes the day.
     window.openAbsenceDialog = [](TWdawam_mon &grid) {
         Twdaw_hol_tran dialog(grid.month(), &grid);
+        dialog.lno->setText(s("5"));
+        dialog.lemp->setText(grid.Edit2->text());
+        dialog.ldate->setText(s("03/04/2024"));
         dialog.wwDBLookupCombo1->setCurrentIndex(2);
         EXPECT_TRUE(dialog.findButton(s("BitBtn1"))->isEnabled());
         dialog.show();
