@@ -11,7 +11,9 @@ namespace Payroll {
 // delete needs the salary right (Employees.Rates, the right of the salary menu), a post
 // records the user and drops the time of the weekly period's days, and saving or deleting a
 // row that deducts a loan instalment re-balances that loan in the save's or delete's
-// transaction (a loan the row no longer names too). Installed once
+// transaction (a loan the row no longer names too). The dataset also gets the employee's name
+// (worker_name, WName), the currency's name (wr_curancy), the employee account's balance
+// (EmpAcBal) and the salary type as text (ratb_type: "شهري", "يومي", "ساعة/قطعة"). Installed once
 // on the data module (bindPayrollRules); the twins are bound again whenever the company file is
 // opened anew.
 void bindSalaryRowRules(TDM_WORKERS &workers);

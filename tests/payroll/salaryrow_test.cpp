@@ -224,6 +224,21 @@ TEST_F(SalaryRowRules, SecondCurrencyRowsAndAThirdCurrency)
     EXPECT_TRUE(workers->TWRATB.field(s("WR_PAYAM")).isNull());
 }
 
+TEST_F(SalaryRowRules, SalaryTypeAndEmployeeShown)
+{
+    workers->TWORKER.open();
+    const struct { int type; const char *text; } cases[] = {
+        {1, "شهري"}, {2, "يومي"}, {3, "ساعة/قطعة"}, {4, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        newRow(c.type);
+        workers->TWRATB.post();
+        EXPECT_EQ(workers->TWRATB.field(s("ratb_type")).asString(), s(c.text));
+        EXPECT_EQ(workers->TWRATB.field(s("worker_name")).asString(), s("سالم"));
+        workers->TWRATB.deleteRecord();
+    }
+}
+
 TEST_F(SalaryRowRules, APostStampsTheUserAndDropsTheTimeOfTheWeek)
 {
     newRow(2);
