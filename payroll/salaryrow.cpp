@@ -3,6 +3,7 @@
 #include "incometax.h"
 #include "loans.h"
 
+#include "core/currencyrates.h"
 #include "core/tdm1f.h"
 #include "personnel/personnelrights.h"
 #include "personnel/tdm_workers.h"
@@ -144,6 +145,11 @@ int dailyWageDivisor(int monthWorkDays, int rowClass, int month, int year, const
         ? QDate(firstDay.year(), firstDay.month(), 1)
         : QDate(year, month, 1);
     return monthStart.isValid() ? monthStart.daysInMonth() : 30;
+}
+
+double salaryRowRate(TDM_WORKERS &workers, const QDate &lastDay)
+{
+    return Core::GetCurrencyRate(TaxSettings::read(workers.connection()).currency, lastDay);
 }
 
 void WratbTotals(TDM_WORKERS &workers)

@@ -24,6 +24,12 @@ void bindSalaryRowRules(TDM_WORKERS &workers);
 int dailyWageDivisor(int monthWorkDays, int rowClass, int month, int year,
                      const QDate &firstDay);
 
+// The rate a salary row of the period ending on `lastDay` stores in wr_CurPrice: 1 when the
+// income-tax currency (WTAX2.cur_code) is local, else its rate of that day, asked for through the
+// rate prompt and stored when the day has none (Core::GetCurrencyRate). 0 when none is given:
+// WratbTotals then refuses the row.
+double salaryRowRate(TDM_WORKERS &workers, const QDate &lastDay);
+
 // The totals of the current TWRATB row (it is put in edit state, not posted), in this order:
 // the daily wage and the unpaid-leave deduction of a monthly-paid row; the income tax of the
 // row's taxable amount when the employee file says he pays it; the additions, deductions, net
