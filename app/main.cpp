@@ -1,10 +1,12 @@
 #include "accounting/accountwindows.h"
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
+#include "accounting/voucherwindows.h"
 #include "admin/accountingmenu.h"
 #include "admin/adminwindows.h"
 #include "admin/housekeepingwindows.h"
 #include "core/programversion.h"
+#include "documents/documentwindows.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -83,8 +85,10 @@ int main(int argc, char *argv[])
 
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();
+    Accounting::registerVoucherWindows();
     Admin::registerAdministrationWindows();
     Stock::registerStockWindows();
+    Documents::registerDocumentWindows();
     Personnel::registerPersonnelWindows();
     Payroll::registerPayrollWindows();
     Core::StartUp startUp(startUpSteps());

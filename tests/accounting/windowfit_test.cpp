@@ -6,7 +6,11 @@
 #include "accounting/tackaedlistf.h"
 #include "accounting/tacmastform.h"
 #include "accounting/tcurpricef.h"
+#include "accounting/tchecklistf.h"
+#include "accounting/tchk2bankf.h"
 #include "accounting/tcurrencytpf.h"
+#include "accounting/tkistsandf.h"
+#include "accounting/tsndfrm.h"
 #include "accounting/tgetcurpricef.h"
 #include "admin/tmenuform.h"
 #include "admin/ttanbehatf.h"
@@ -132,6 +136,10 @@ TEST_F(WindowFitTest, EveryWindowFitsTheScreenWithItsButtonsInSight)
         {"TAcKaedF", [] { return new TAcKaedF; }, true},
         {"TAcBankKaedF", [] { return new TAcBankKaedF; }, true},
         {"TAcKaedListF", [] { return new TAcKaedListF; }, true},
+        {"TSndfrm", [this] { dm->DocType = 57; return new TSndfrm; }, false},
+        {"TKistSandF", [this] { dm->DocType = 67; return new TKistSandF; }, false},
+        {"TCheckListf", [this] { dm->DocType = 57; return new TCheckListf; }, false},
+        {"TChk2BankF", [this] { dm->DocType = 111; return new TChk2BankF; }, false},
         {"TMenuForm", [] { return new TMenuForm; }, true},
         {"TTanbehatF", [] { return new TTanbehatF; }, false},
         {"TExportF", [] { return new TExportF; }, false},

@@ -1,0 +1,392 @@
+#include "tchk2bankf.h"
+
+#include "core/docnumbering.h"
+#include "core/documentedits.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+TChk2BankF *Chk2BankF = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{s("fbills"), s("facmast"), s("checks"), s("counters"),
+                                    s("accnts"), s("acdaly"), s("actran"), s("TCurPrices")};
+    return tables;
+}
+
+Platform::DataEdit *boundEdit(QWidget *parent, const char *name, Platform::Dataset &dataset,
+                              const char *field)
+{
+    auto *edit = new Platform::DataEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDataField(&dataset, s(field));
+    return edit;
+}
+
+Platform::DataLabel *boundLabel(QWidget *parent, const char *name, Platform::Dataset &dataset,
+                                const char *field)
+{
+    auto *label = new Platform::DataLabel(parent);
+    label->setObjectName(QString::fromLatin1(name));
+    label->setDataField(&dataset, s(field));
+    return label;
+}
+
+bool hasRow(Platform::Dataset &dataset)
+{
+    return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
+}
+
+} // namespace
+
+TChk2BankF::TChk2BankF(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_deposit(*DataModule1)
+    , m_candidates(std::make_unique<Platform::Dataset>(&DataModule1->connection()))
+{
+    setObjectName(s("Chk2BankF"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(s("إيداع شيكات التحصيل في حساب تحصيل البنك"));
+    buildControls();
+    connectHandlers();
+    Core::MyOnFormCreate(this);
+}
+
+TChk2BankF::~TChk2BankF()
+{
+    if (Chk2BankF == this)
+        Chk2BankF = nullptr;
+}
+
+void TChk2BankF::buildControls()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &document = dm.fbills;
+    if (!document.findField(s("BlAcNextDesc")))
+        document.addLookupField(s("BlAcNextDesc"), s("Bl_AcNext"), &dm.facmast, s("MS_NUM"),
+                                s("MS_DESC"));
+    auto *layout = new QVBoxLayout(this);
+    auto *header = new QGroupBox(this);
+    header->setObjectName(s("GroupBox1"));
+    auto *grid = new QGridLayout(header);
+    auto label = [header](const char *text) { return new QLabel(s(text), header); };
+    DBEdit1 = boundEdit(header, "DBEdit1", document, "Bl_num");
+    DBEdit1->setMaxLength(10);
+    Core::setNumberInput(DBEdit1, Core::NumberInput::Whole);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(header);
+    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
+    wwDBDateTimePicker1->setDataField(&document, s("Bl_date"));
+    DBEAcNum = boundEdit(header, "DBEAcNum", document, "Bl_acno");
+    DBeAcnext = boundEdit(header, "DBeAcnext", document, "Bl_AcNext");
+    Core::setNumberInput(DBEAcNum, Core::NumberInput::Whole);
+    Core::setNumberInput(DBeAcnext, Core::NumberInput::Whole);
+    auto *portfolioName = boundLabel(header, "DBText1", document, "Bl_name");
+    auto *bankName = boundLabel(header, "DBText2", document, "BlAcNextDesc");
+    DBEdit2 = boundLabel(header, "DBEdit2", document, "Bl_InvNo");
+    DbeTotal = boundLabel(header, "DbeTotal", document, "Bl_pay2");
+    grid->addWidget(label("رقم السند"), 0, 0);
+    grid->addWidget(DBEdit1, 0, 1);
+    grid->addWidget(label("التاريخ"), 0, 2);
+    grid->addWidget(wwDBDateTimePicker1, 0, 3);
+    grid->addWidget(label("ح/الحافظة"), 1, 0);
+    grid->addWidget(DBEAcNum, 1, 1);
+    grid->addWidget(portfolioName, 1, 2, 1, 2);
+    grid->addWidget(label("ح/تحصيل البنك"), 2, 0);
+    grid->addWidget(DBeAcnext, 2, 1);
+    grid->addWidget(bankName, 2, 2, 1, 2);
+    grid->addWidget(label("العدد"), 3, 0);
+    grid->addWidget(DBEdit2, 3, 1);
+    grid->addWidget(label("مجموع المبالغ"), 3, 2);
+    grid->addWidget(DbeTotal, 3, 3);
+    layout->addWidget(header);
+
+    wwDBGrid1 = new Platform::DataGrid(this);
+    wwDBGrid1->setObjectName(s("wwDBGrid1"));
+    wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    layout->addWidget(new QLabel(s("الشيكات في الحافظة"), this));
+    layout->addWidget(wwDBGrid1, 1);
+
+    wwDBGrid2 = new Platform::DataGrid(this);
+    wwDBGrid2->setObjectName(s("wwDBGrid2"));
+    wwDBGrid2->setReadOnly(true);
+    wwDBGrid2->setDataset(&dm.Checks);
+    wwDBGrid2->setColumns({s("Ch_Num"), s("Ch_EsDate"), s("Ch_Amnt1"), s("Ch_Amnt2"),
+                           s("Ch_Bank2"), s("Ch_Bank"), s("Ch_Note")});
+    const struct { const char *field; const char *title; } copies[] = {
+        {"Ch_Num", "رقم الشيك"},   {"Ch_EsDate", "تاريخ الحق"}, {"Ch_Amnt1", "المبلغ ع.م"},
+        {"Ch_Amnt2", "المبلغ ع.أ"}, {"Ch_Bank2", "ح/التحصيل"},  {"Ch_Bank", "رقم التحصيل/الدفع"},
+        {"Ch_Note", "ملاحظات"}};
+    for (const auto &copy : copies)
+        wwDBGrid2->setColumnTitle(s(copy.field), s(copy.title));
+    layout->addWidget(new QLabel(s("الشيكات المودعة"), this));
+    layout->addWidget(wwDBGrid2, 1);
+
+    BNew = addButton("BNew", "جديد F6");
+    Bsave = addButton("Bsave", "حفظ F8");
+    BDel = addButton("BDel", "حذف Del", "حذف الإيداع");
+    bfirst = addButton("bfirst", "الأول");
+    BPrior = addButton("BPrior", "السابق");
+    BNext = addButton("BNext", "التالي");
+    BLast = addButton("BLast", "الأخير");
+    BClose = addButton("BClose", "خروج Esc");
+    layout->addLayout(buttonLines({BNew, Bsave, BDel, bfirst, BPrior, BNext, BLast, BClose}));
+    resize(960, 640);
+}
+
+void TChk2BankF::connectHandlers()
+{
+    auto run = [this](void (TChk2BankF::*handler)()) {
+        return [this, handler] {
+            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(BNew, &QPushButton::clicked, this, run(&TChk2BankF::BNewClick));
+    connect(Bsave, &QPushButton::clicked, this, run(&TChk2BankF::BsaveClick));
+    connect(BDel, &QPushButton::clicked, this, run(&TChk2BankF::BDelClick));
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    Core::ConnectNavigationButtons(*this, DataModule1->fbills);
+    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
+            [this] { Platform::runReportingErrors([this] { toggleCurrent(); }); });
+    connect(wwDBGrid1, &Platform::DataGrid::entered, this,
+            [this] { Platform::runReportingErrors([this] { showCandidates(); }); });
+    wwDBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
+        if (m_deposit.isTicked(cell.value(s("Ch_SerNo")).toLongLong())) {
+            style.background = QColor(190, 225, 190);
+            style.font.setBold(true);
+        }
+    });
+}
+
+bool TChk2BankF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+            Platform::runReportingErrors([this] { toggleCurrent(); });
+            return true;
+        }
+    }
+    if (isEditing() && !isFocusGoingToAbandon() && event->type() == QEvent::FocusOut) {
+        if (watched == DBEdit1)
+            Platform::runReportingErrors([this] {
+                if (!DBEdit1->commit())
+                    return;
+                if (Core::CheckDocNumber(DBEdit1->text()) == Core::DocNumberCheck::Refused)
+                    DBEdit1->setFocus();
+                else if (DataModule1->fbills.isEditing())
+                    DataModule1->fbills.post();
+            });
+        else if (watched == DBEAcNum)
+            Platform::runReportingErrors([this] {
+                if (!DBEAcNum->commit())
+                    return;
+                if (DataModule1->fbills.field(s("Bl_acno")).asFloat() == 0) {
+                    DataModule1->AcSearchClassif = 5;
+                    Core::PickAccountIntoBill(s("Bl_acno"));
+                }
+                if (DataModule1->fbills.isEditing())
+                    DataModule1->fbills.post();
+            });
+        else if (watched == DBeAcnext)
+            Platform::runReportingErrors([this] { bankLeft(); });
+    }
+    if (isEditing() && event->type() == QEvent::MouseButtonDblClick
+        && (watched == DBEAcNum || watched == DBeAcnext)) {
+        const QString field = watched == DBEAcNum ? s("Bl_acno") : s("Bl_AcNext");
+        Platform::runReportingErrors([field] {
+            DataModule1->AcSearchClassif = 5;
+            Core::PickAccountIntoBill(field);
+        });
+        return true;
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TChk2BankF::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Chk2BankF = this;
+    Platform::runReportingErrors([this] { FormShow(); });
+}
+
+void TChk2BankF::FormShow()
+{
+    TDataModule1 &dm = *DataModule1;
+    Core::OpenTablesByName(dm, windowTables());
+    if (!m_deposit.open())
+        return;
+    std::optional<TDataModule1::FormColors> colors;
+    if (dm.RefreshCountersOptions(&colors) && colors)
+        Core::SetFormColors(this, colors->color1, colors->color2);
+    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    if (tag() == 2) {
+        if (dm.fbills.locate(s("Bl_type;Bl_num"),
+                             {Accounting::ChequeDeposit::DocumentType, dm.OpenRecNo}))
+            Core::FormButtonAction(dm.fbills, *this, s("Show"));
+        else
+            Platform::messages().showMessage(s("Error ") + QString::number(dm.OpenRecNo));
+    }
+    m_candidates->setSql(m_deposit.candidatesSql());
+    wwDBGrid1->setDataset(m_candidates.get());
+    showCandidates();
+    wwDBGrid1->setColumns({s("Ch_Num"), s("Ch_EsDate"), s("Ch_Amnt1"), s("CurDesc"),
+                           s("Ch_Amnt2"), s("Bl_date"), s("Ch_Bank2"), s("CheckCase"),
+                           s("Bl_acno"), s("Bl_name")});
+    const struct { const char *field; const char *title; int width; } columns[] = {
+        {"Ch_Num", "رقم الشيك", 80},   {"Ch_EsDate", "تاريخ الحق", 90},
+        {"Ch_Amnt1", "المبلغ ع.م", 90}, {"CurDesc", "عملة", 50},
+        {"Ch_Amnt2", "المبلغ ع.أ", 90}, {"Bl_date", "بتاريخ", 90},
+        {"Ch_Bank2", "ح/التحصيل", 80}, {"CheckCase", "الحالة", 70},
+        {"Bl_acno", "رقم الحساب", 80},  {"Bl_name", "اسم الحساب", 220}};
+    for (const auto &column : columns) {
+        wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
+        wwDBGrid1->setColumnWidth(s(column.field), column.width);
+    }
+}
+
+void TChk2BankF::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !m_shown) {
+        Platform::FormWindow::closeEvent(event);
+        return;
+    }
+    TDataModule1 &dm = *DataModule1;
+    const bool ok = Platform::runReportingErrors([&] {
+        DBEAcNum->setReadOnly(true);
+        // A deposit being typed never reached the file: without saved cheques it is given up
+        // with what was ticked.
+        if (!dm.BrowseMode || Core::HasDocumentEdits()) {
+            if (!m_deposit.hasCheques())
+                Platform::messages().showMessage(s("لا توجد شيكات مسجلة"));
+            Core::DropDocumentEdits();
+        }
+        m_candidates->close();
+        m_deposit.close();
+        Core::CloseTablesByName(dm, windowTables(), false);
+        dm.BrowseMode = true;
+        dm.NewRecordMode = false;
+    });
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    if (Chk2BankF == this)
+        Chk2BankF = nullptr;
+    Platform::FormWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the deposit
+
+void TChk2BankF::showCandidates()
+{
+    TDataModule1 &dm = *DataModule1;
+    const double portfolio = hasRow(dm.fbills) ? dm.fbills.field(s("Bl_acno")).asFloat() : 0;
+    if (isEditing() && dm.fbills.isEditing())
+        dm.fbills.post();
+    m_candidates->close();
+    m_candidates->params() = {{s("bnk2"), portfolio},
+                              {s("st0"), dm.ChequeStateNames[0]},
+                              {s("st2"), dm.ChequeStateNames[2]}};
+    m_candidates->open();
+    if (isEditing())
+        Bsave->setEnabled(true);
+}
+
+void TChk2BankF::toggleCurrent()
+{
+    if (!isEditing() || !m_candidates->isActive() || m_candidates->isEmpty())
+        return;
+    m_deposit.toggle(m_candidates->field(s("Ch_SerNo")).asLongLong());
+    wwDBGrid1->viewport()->update();
+}
+
+void TChk2BankF::BNewClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
+        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+        return;
+    }
+    dm.DocType = Accounting::ChequeDeposit::DocumentType;
+    dm.RefreshCountersOptions();
+    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
+    m_deposit.fillNewDocument();
+    showCandidates();
+    DBEdit1->setFocus();
+}
+
+void TChk2BankF::BsaveClick()
+{
+    commitEdits();
+    Bsave->setEnabled(false);
+    m_deposit.save();
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
+    showCandidates();
+}
+
+void TChk2BankF::BDelClick()
+{
+    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+        return;
+    m_deposit.erase();
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BDel"));
+    showCandidates();
+}
+
+void TChk2BankF::bankLeft()
+{
+    if (!DBeAcnext->commit())
+        return;
+    if (DataModule1->fbills.field(s("Bl_AcNext")).asFloat() == 0) {
+        DataModule1->AcSearchClassif = 5;
+        Core::PickAccountIntoBill(s("Bl_AcNext"));
+    }
+    using Check = Accounting::ChequeDeposit::AccountCheck;
+    const Check check = m_deposit.takeBankAccount();
+    if (check == Check::Unknown) {
+        Platform::messages().critical(s("رقم الحساب غير مسجل"), s("خطأ"));
+        DBeAcnext->setFocus();
+    } else if (check == Check::Taken) {
+        showCandidates();
+    }
+}
+
+bool TChk2BankF::isEditing() const
+{
+    return DataModule1 && !DataModule1->BrowseMode;
+}

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "chequedeposit.h"
+
+#include "core/formengineclient.h"
+
+#include "platform/widgets/formwindow.h"
+
+#include <memory>
+
+class QPushButton;
+
+namespace Platform {
+class Dataset;
+class DataDatePicker;
+class DataEdit;
+class DataGrid;
+class DataLabel;
+} // namespace Platform
+
+// The deposit window "إيداع شيكات التحصيل في حساب تحصيل البنك" (document type 111): the user
+// names the portfolio that holds the cheques and the bank collection account, ticks cheques in
+// the upper grid (double-click, Enter or Space) and saves; each ticked cheque gets its entry and
+// moves to the bank, and the lower grid shows the copies the deposit keeps
+// (Accounting::ChequeDeposit). Erasing the deposit gives its cheques back.
+//
+// Tag: 0 from the menu (the last deposit), 2 from the bills list (the deposit numbered
+// DataModule1.OpenRecNo). One window at a time (Chk2BankF).
+class TChk2BankF : public Platform::FormWindow, public Core::FormEngineClient
+{
+    Q_OBJECT
+
+public:
+    explicit TChk2BankF(QWidget *parent = nullptr);
+    ~TChk2BankF() override;
+
+    Accounting::ChequeDeposit &deposit() { return m_deposit; }
+    Platform::Dataset &candidates() { return *m_candidates; }
+    // Reads the cheques the portfolio holds again (the ticks stay).
+    void showCandidates();
+    // Ticks or unticks the current candidate.
+    void toggleCurrent();
+
+    // Controls, named as the window's components.
+    Platform::DataEdit *DBEdit1 = nullptr;           // number
+    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    Platform::DataEdit *DBEAcNum = nullptr;          // portfolio
+    Platform::DataEdit *DBeAcnext = nullptr;         // bank collection account
+    Platform::DataLabel *DBEdit2 = nullptr;          // count
+    Platform::DataLabel *DbeTotal = nullptr;
+    Platform::DataGrid *wwDBGrid1 = nullptr;         // candidates
+    Platform::DataGrid *wwDBGrid2 = nullptr;         // the deposit's copies
+    QPushButton *BNew = nullptr;
+    QPushButton *Bsave = nullptr;
+    QPushButton *BDel = nullptr;
+    QPushButton *bfirst = nullptr;
+    QPushButton *BPrior = nullptr;
+    QPushButton *BNext = nullptr;
+    QPushButton *BLast = nullptr;
+    QPushButton *BClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void FormShow();
+    void BNewClick();
+    void BsaveClick();
+    void BDelClick();
+    void bankLeft();
+    bool isEditing() const;
+
+    Accounting::ChequeDeposit m_deposit;
+    std::unique_ptr<Platform::Dataset> m_candidates;
+    bool m_shown = false;
+    bool m_closing = false;
+};
+
+// The open deposit window; nullptr when there is none.
+extern TChk2BankF *Chk2BankF;

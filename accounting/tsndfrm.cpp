@@ -1,0 +1,970 @@
+#include "tsndfrm.h"
+
+#include "kaedtemp.h"
+
+#include "core/currencyrates.h"
+#include "core/docnumbering.h"
+#include "core/documentedits.h"
+#include "core/fixedaccounts.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/datamemo.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <functional>
+
+TSndfrm *Sndfrm = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{s("fbills"), s("facmast"), s("checks"), s("counters"),
+                                    s("accnts"), s("acdaly"), s("actran"), s("TCurPrices"),
+                                    s("TCurType")};
+    return tables;
+}
+
+Platform::DataEdit *boundEdit(QWidget *parent, const char *name, Platform::Dataset &dataset,
+                              const QString &field)
+{
+    auto *edit = new Platform::DataEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDataField(&dataset, field);
+    return edit;
+}
+
+Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, const QString &field)
+{
+    auto *label = new Platform::DataLabel(parent);
+    label->setDataField(&dataset, field);
+    return label;
+}
+
+void addLookup(Platform::Dataset &dataset, const QString &name, const QString &key,
+               Platform::Dataset &lookup, const char *lookupKey, const char *result)
+{
+    if (!dataset.findField(name))
+        dataset.addLookupField(name, key, &lookup, s(lookupKey), s(result));
+}
+
+bool hasRow(Platform::Dataset &dataset)
+{
+    return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
+}
+
+} // namespace
+
+TSndfrm::TSndfrm(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_voucher(*DataModule1)
+{
+    setObjectName(s("Sndfrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(s("السندات "));
+    TDataModule1 &dm = *DataModule1;
+    addLookup(dm.fbills, s("BlCurDesc"), s("Bl_cur"), dm.TCurType, "Cur_Code", "Cur_Desc");
+    addLookup(dm.fbills, s("BlAcCurDesc"), Core::accountCurrencyColumn(), dm.TCurType,
+              "Cur_Code", "Cur_Desc");
+    addLookup(dm.fbills, s("BlAcnCurDesc"), s("Bl_AcnCur"), dm.TCurType, "Cur_Code",
+              "Cur_Desc");
+    addLookup(dm.Checks, s("chbnk1dsk"), s("Ch_Bank"), dm.facmast, "MS_NUM", "MS_DESC");
+    addLookup(dm.Checks, s("WBankName"), s("Ch_WBank"), dm.WBANK, "code", "DESC11");
+    buildControls();
+    connectHandlers();
+    Core::MyOnFormCreate(this);
+}
+
+TSndfrm::~TSndfrm()
+{
+    if (Sndfrm == this)
+        Sndfrm = nullptr;
+}
+
+void TSndfrm::showDocument(QWidget *owner, qint64 serial, int type, int tag)
+{
+    if (!Sndfrm)
+        Sndfrm = new TSndfrm(owner);
+    DataModule1->OpenBillSerNo = serial;
+    DataModule1->DocType = type;
+    Sndfrm->setTag(tag);
+    Sndfrm->showModal();
+}
+
+// ---------------------------------------------------------------- controls
+
+QWidget *TSndfrm::buildHeader()
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    auto *box = new QGroupBox(this);
+    box->setObjectName(s("GroupBox3"));
+    auto *grid = new QGridLayout(box);
+    auto label = [box](const char *text) { return new QLabel(s(text), box); };
+    DBEdit1 = boundEdit(box, "DBEdit1", document, s("Bl_num"));
+    DBEdit1->setMaxLength(10);
+    Core::setNumberInput(DBEdit1, Core::NumberInput::Whole);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(box);
+    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
+    wwDBDateTimePicker1->setDataField(&document, s("Bl_date"));
+    auto *time = boundEdit(box, "wwDBDateTimePicker2", document, s("Bl_Time"));
+    time->setReadOnly(true);
+    DBEAcNum = boundEdit(box, "DBEAcNum", document, s("Bl_acno"));
+    Core::setNumberInput(DBEAcNum, Core::NumberInput::Whole);
+    DbeName = boundEdit(box, "DbeName", document, s("Bl_name"));
+    DbeAdrs = boundEdit(box, "DbeAdrs", document, s("Bl_adrs"));
+    DbeTaxno = boundEdit(box, "DbeTaxno", document, s("Bl_taxno"));
+    DBLBoxCurn = new Platform::DataLookupComboBox(box);
+    DBLBoxCurn->setObjectName(s("DBLBoxCurn"));
+    DBLBoxCurn->setLookup(&DataModule1->TCurType, s("Cur_Code"), s("Cur_Desc"));
+    DBLBoxCurn->setDataField(&document, s("Bl_cur"));
+    DBEBlCurPrc = boundEdit(box, "DBEBlCurPrc", document, s("Bl_CurPrice"));
+    Core::setNumberInput(DBEBlCurPrc, Core::NumberInput::Decimal);
+    auto *accountCurrency = boundLabel(box, document, s("BlAcCurDesc"));
+    accountCurrency->setObjectName(s("DBText5"));
+    DBEAcCurPrc = boundEdit(box, "DBEAcCurPrc", document, s("Bl_AcCurPr"));
+    Core::setNumberInput(DBEAcCurPrc, Core::NumberInput::Decimal);
+    LCopyOriginal = new QLabel(box);
+    LCopyOriginal->setObjectName(s("LCopyOriginal"));
+    LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
+    auto *entry = boundLabel(box, document, s("Bl_rcrd"));
+    entry->setObjectName(s("DBText2"));
+
+    // Three rows: the voucher, its account, the currencies.
+    grid->addWidget(label("رقم السند"), 0, 0);
+    grid->addWidget(DBEdit1, 0, 1);
+    grid->addWidget(label("التاريخ"), 0, 2);
+    grid->addWidget(wwDBDateTimePicker1, 0, 3);
+    grid->addWidget(label("الوقت"), 0, 4);
+    grid->addWidget(time, 0, 5);
+    grid->addWidget(label("رقم القيد"), 0, 6);
+    grid->addWidget(entry, 0, 7);
+    grid->addWidget(LCopyOriginal, 0, 8);
+    grid->addWidget(label("رقم الحساب"), 1, 0);
+    grid->addWidget(DBEAcNum, 1, 1);
+    grid->addWidget(DbeName, 1, 2, 1, 3);
+    grid->addWidget(label("العنوان"), 1, 5);
+    grid->addWidget(DbeAdrs, 1, 6, 1, 3);
+    grid->addWidget(label("العملة"), 2, 0);
+    grid->addWidget(DBLBoxCurn, 2, 1);
+    grid->addWidget(label("سعر العملة"), 2, 2);
+    grid->addWidget(DBEBlCurPrc, 2, 3);
+    grid->addWidget(label("عملة الحساب"), 2, 4);
+    grid->addWidget(accountCurrency, 2, 5);
+    grid->addWidget(DBEAcCurPrc, 2, 6);
+    grid->addWidget(label("رقم المشتغل"), 2, 7);
+    grid->addWidget(DbeTaxno, 2, 8);
+    return box;
+}
+
+QWidget *TSndfrm::buildCashPart()
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName(s("GroupBox2"));
+    auto *row = new QHBoxLayout(GroupBox2);
+    auto *cash = new QGroupBox(s("نقدا"), GroupBox2);
+    cash->setObjectName(s("GroupBox6"));
+    auto *cashGrid = new QGridLayout(cash);
+    cashGrid->setContentsMargins(6, 2, 6, 2);
+    Label17 = new QLabel(cash);
+    Label17->setObjectName(s("Label17"));
+    DBEdit12 = boundEdit(cash, "DBEdit12", document, s("Bl_vatam"));
+    DBEdit13 = boundEdit(cash, "DBEdit13", document, s("Bl_vatam2"));
+    DBEdit2 = boundEdit(cash, "DBEdit2", document, s("Bl_redam"));
+    DBEdit3 = boundEdit(cash, "DBEdit3", document, s("Bl_redam2"));
+    for (Platform::DataEdit *edit : {DBEdit12, DBEdit13, DBEdit2, DBEdit3})
+        Core::setNumberInput(edit, Core::NumberInput::Decimal);
+    auto *discountLabel = new QLabel(s("خصم عملة محلية"), cash);
+    discountLabel->setObjectName(s("LDiscount1"));
+    auto *discountLabel2 = new QLabel(s("خصم عملة اجنبية"), cash);
+    discountLabel2->setObjectName(s("LDiscount2"));
+    cashGrid->addWidget(Label17, 0, 0);
+    cashGrid->addWidget(DBEdit12, 0, 1);
+    cashGrid->addWidget(new QLabel(s("عملة اجنبية"), cash), 0, 2);
+    cashGrid->addWidget(DBEdit13, 0, 3);
+    cashGrid->addWidget(discountLabel, 0, 4);
+    cashGrid->addWidget(DBEdit2, 0, 5);
+    cashGrid->addWidget(discountLabel2, 0, 6);
+    cashGrid->addWidget(DBEdit3, 0, 7);
+    row->setContentsMargins(4, 2, 4, 2);
+    row->addWidget(cash, 3);
+
+    auto *box = new QGroupBox(s("ح/الصندوق"), GroupBox2);
+    box->setObjectName(s("GroupBox7"));
+    auto *boxGrid = new QGridLayout(box);
+    boxGrid->setContentsMargins(6, 2, 6, 2);
+    DBeAcnext = boundEdit(box, "DBeAcnext", document, s("Bl_AcNext"));
+    Core::setNumberInput(DBeAcnext, Core::NumberInput::Whole);
+    auto *boxCurrency = boundLabel(box, document, s("BlAcnCurDesc"));
+    boxCurrency->setObjectName(s("DBText4"));
+    DBEAcnCurPrc = boundEdit(box, "DBEAcnCurPrc", document, s("Bl_AcnCurPrc"));
+    Core::setNumberInput(DBEAcnCurPrc, Core::NumberInput::Decimal);
+    boxGrid->addWidget(DBeAcnext, 0, 0);
+    boxGrid->addWidget(boxCurrency, 0, 1);
+    boxGrid->addWidget(DBEAcnCurPrc, 0, 2);
+    row->addWidget(box, 2);
+    return GroupBox2;
+}
+
+QWidget *TSndfrm::buildTotals()
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    PanelTotals = new QWidget(this);
+    PanelTotals->setObjectName(s("PanelTotals"));
+    auto *grid = new QGridLayout(PanelTotals);
+    grid->setContentsMargins(0, 0, 0, 0);
+    const struct { const char *caption; const char *field; const char *name; int row; int column; }
+        totals[] = {
+            {"نقدا عملة محلية ", "Bl_vatam", "LCash1", 0, 0},
+            {"شيكات عملة محلية", "Bl_total", "DBEdit7", 0, 2},
+            {"مجموع عملة محلية", "Bl_pay", "DBEdit10", 0, 4},
+            {"نقدا عملة اجنبية ", "Bl_vatam2", "LCash2", 1, 0},
+            {"شيكات عملة اجنبية", "Bl_total2", "DBEdit6", 1, 2},
+            {"مجموع عملة اجنبية", "Bl_pay2", "DBEdit11", 1, 4},
+        };
+    for (const auto &total : totals) {
+        auto *caption = new QLabel(s(total.caption), PanelTotals);
+        caption->setObjectName(s(total.name) + s("Caption"));
+        auto *value = boundLabel(PanelTotals, document, s(total.field));
+        value->setObjectName(s(total.name));
+        value->setMinimumWidth(80);
+        // The amount sits against its caption.
+        value->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        value->setStyleSheet(s("font-weight: bold;"));
+        grid->addWidget(caption, total.row, total.column);
+        grid->addWidget(value, total.row, total.column + 1);
+    }
+    return PanelTotals;
+}
+
+void TSndfrm::buildControls()
+{
+    TDataModule1 &dm = *DataModule1;
+    auto *layout = new QVBoxLayout(this);
+    // The bill a voucher is written for (Tag 9): its account and total, filled by the bill
+    // window that opens this one.
+    GroupBox1 = new QGroupBox(s("بيانات الفاتورة"), this);
+    GroupBox1->setObjectName(s("GroupBox1"));
+    auto *bill = new QHBoxLayout(GroupBox1);
+    bill->setContentsMargins(6, 2, 6, 2);
+    Edit2 = new QLineEdit(GroupBox1);
+    Edit2->setObjectName(s("Edit2"));
+    Edit3 = new QLineEdit(GroupBox1);
+    Edit3->setObjectName(s("Edit3"));
+    for (QLineEdit *edit : {Edit2, Edit3})
+        edit->setReadOnly(true);
+    bill->addWidget(new QLabel(s("رقم الحساب"), GroupBox1));
+    bill->addWidget(Edit2);
+    bill->addWidget(new QLabel(s("المبلغ"), GroupBox1));
+    bill->addWidget(Edit3);
+    bill->addStretch(1);
+    GroupBox1->setVisible(false);
+    layout->addWidget(GroupBox1);
+    layout->addWidget(buildHeader());
+    layout->addWidget(buildCashPart());
+
+    wwDBGrid1 = new Platform::DataGrid(this);
+    wwDBGrid1->setObjectName(s("wwDBGrid1"));
+    wwDBGrid1->setDataset(&dm.Checks);
+    wwDBGrid1->setColumns({s("Ch_Num"), s("Ch_Amnt1"), s("Ch_Amnt2"), s("Ch_EsDate"),
+                           s("Ch_Note"), s("Ch_Bank"), s("chbnk1dsk"), s("WBankName")});
+    const struct { const char *field; int width; } widths[] = {
+        {"Ch_Num", 80},  {"Ch_Amnt1", 95},  {"Ch_Amnt2", 95},   {"Ch_EsDate", 100},
+        {"Ch_Note", 170}, {"Ch_Bank", 80}, {"chbnk1dsk", 170}, {"WBankName", 130}};
+    for (const auto &width : widths)
+        wwDBGrid1->setColumnWidth(s(width.field), width.width);
+    wwDBGrid1->setColumnReadOnly(s("chbnk1dsk"));
+    wwDBGrid1->setColumnInputFilter(s("Ch_Num"),
+                                    Core::numberInputFilter(Core::NumberInput::Whole));
+    wwDBGrid1->setColumnInputFilter(s("Ch_Bank"),
+                                    Core::numberInputFilter(Core::NumberInput::Whole));
+    for (const char *amount : {"Ch_Amnt1", "Ch_Amnt2"})
+        wwDBGrid1->setColumnInputFilter(s(amount),
+                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    wwDBGrid1->setMinimumHeight(150);
+    layout->addWidget(wwDBGrid1, 1);
+
+    auto *lower = new QHBoxLayout;
+    DBMemo1 = new Platform::DataMemo(this);
+    DBMemo1->setObjectName(s("DBMemo1"));
+    DBMemo1->setDataField(&dm.fbills, s("Bl_note"));
+    DBMemo1->setMaximumHeight(52);
+    Panel1 = new QGroupBox(s("رصيد الحساب "), this);
+    Panel1->setObjectName(s("Panel1"));
+    auto *balance = new QHBoxLayout(Panel1);
+    Label25 = new QLabel(Panel1);
+    Label25->setObjectName(s("Label25"));
+    balance->addWidget(Label25);
+    Panel1->setVisible(false);
+    lower->addWidget(new QLabel(s("ملاحظات"), this));
+    lower->addWidget(DBMemo1, 2);
+    lower->addWidget(buildTotals(), 3);
+    lower->addWidget(Panel1);
+    layout->addLayout(lower);
+
+    BNew = addButton("BNew", "جديد F6");
+    BEdit = addButton("BEdit", "تعديل F7");
+    Bsave = addButton("Bsave", "حفظ F8");
+    BDel = addButton("BDel", "إلغاء Del", "إلغاء السند");
+    BCancel = addButton("BCancel", "إستعادة", "إستعادة السند الملغي");
+    BErase = addButton("BErase", "حذف", "حذف السند نهائيا");
+    bfirst = addButton("bfirst", "الأول");
+    BPrior = addButton("BPrior", "السابق");
+    BNext = addButton("BNext", "التالي");
+    BLast = addButton("BLast", "الأخير");
+    BPrint = addButton("BPrint", "طباعة F10");
+    BShowKaed = addButton("BShowKaed", "القيد", "عرض القيد");
+    BPrintAcKaed = addButton("BPrintAcKaed", "طباعة مع القيد", "طباعة السند مع القيد");
+    BClose = addButton("BClose", "خروج Esc");
+    Button1 = addButton("Button1", "حذف شيك");
+    Button1->setEnabled(false);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    BitBtn1 = addButton("BitBtn1", "طباعة كمبيالات");
+    BitBtn1->setVisible(false);
+    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BCancel, BErase, bfirst, BPrior,
+                                   BNext, BLast, BPrint, BPrintAcKaed, BShowKaed, Button1, BitBtn1,
+                                   BClose}));
+    resize(1000, 640);
+}
+
+void TSndfrm::connectHandlers()
+{
+    auto run = [this](void (TSndfrm::*handler)()) {
+        return [this, handler] {
+            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(BNew, &QPushButton::clicked, this, run(&TSndfrm::BNewClick));
+    connect(BEdit, &QPushButton::clicked, this, run(&TSndfrm::BEditClick));
+    connect(Bsave, &QPushButton::clicked, this, run(&TSndfrm::BsaveClick));
+    connect(BDel, &QPushButton::clicked, this, run(&TSndfrm::BDelClick));
+    connect(BCancel, &QPushButton::clicked, this, run(&TSndfrm::BCancelClick));
+    connect(BErase, &QPushButton::clicked, this, run(&TSndfrm::BEraseClick));
+    connect(BPrint, &QPushButton::clicked, this, run(&TSndfrm::BPrintClick));
+    connect(Button1, &QPushButton::clicked, this, run(&TSndfrm::Button1Click));
+    connect(BitBtn1, &QPushButton::clicked, this, run(&TSndfrm::BitBtn1Click));
+    connect(BPrintAcKaed, &QPushButton::clicked, this, run(&TSndfrm::BPrintAcKaedClick));
+    connect(BShowKaed, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] {
+            Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
+        });
+    });
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    Core::ConnectNavigationButtons(*this, DataModule1->fbills);
+
+    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
+        Platform::ColumnExit exit;
+        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
+        return exit;
+    });
+    connect(wwDBGrid1, &Platform::DataGrid::entered, this,
+            [this] { Platform::runReportingErrors([this] { gridEntered(); }); });
+    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
+        Platform::runReportingErrors([this] {
+            DataModule1->Checks.append();
+            wwDBGrid1->setCurrentField(s("Ch_Num"));
+        });
+    });
+    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (!isEditing()
+            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("Ch_Bank"), Qt::CaseInsensitive))
+            return;
+        Platform::runReportingErrors([] {
+            DataModule1->AcSearchClassif = 5;
+            if (!Core::SearchWindows::pickAccount())
+                return;
+            Platform::Dataset &line = DataModule1->Checks;
+            if (!line.isEditing())
+                line.edit();
+            line.field(s("Ch_Bank")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
+        });
+    });
+}
+
+// The window sees every event of its controls through the application filter FormWindow
+// installs.
+bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (!isEditing() || isFocusGoingToAbandon())
+        return Platform::FormWindow::eventFilter(watched, event);
+    if (watched == wwDBGrid1 && type == QEvent::KeyPress
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Esc leaves the lines: to the discount when it is offered, else to the notes.
+        Platform::runReportingErrors([this] {
+            wwDBGrid1->commitEditor();
+            Platform::Dataset &line = DataModule1->Checks;
+            if (line.isEditing()) {
+                try {
+                    line.post();
+                } catch (const Platform::Abort &) {
+                    // An empty line is dropped by its rule.
+                }
+            }
+            m_voucher.sumTotals();
+            if (DBEdit2->isVisibleTo(this))
+                DBEdit2->setFocus();
+            else
+                DBMemo1->setFocus();
+        });
+        return true;
+    }
+    if (watched == DBMemo1 && type == QEvent::FocusIn)
+        Button1->setEnabled(false);
+    auto handle = [](const std::function<void()> &handler) {
+        Platform::runReportingErrors(handler);
+    };
+    if (type == QEvent::FocusIn) {
+        if (watched == DBEdit12)
+            m_cashBefore = DataModule1->fbills.field(s("Bl_vatam")).asFloat();
+        else if (watched == DBEdit2)
+            m_discountBefore = DataModule1->fbills.field(s("Bl_redam")).asFloat();
+    } else if (type == QEvent::FocusOut) {
+        if (watched == DBEdit1)
+            handle([this] { numberLeft(); });
+        else if (watched == wwDBDateTimePicker1)
+            handle([this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+        else if (watched == DBEAcNum)
+            handle([this] { accountLeft(); });
+        else if (watched == DBEdit12)
+            handle([this] { cashLeft(true); });
+        else if (watched == DBEdit13)
+            handle([this] { cashLeft(false); });
+        else if (watched == DBEdit2)
+            handle([this] {
+                if (DBEdit2->commit())
+                    m_voucher.localDiscountLeft(m_discountBefore);
+            });
+        else if (watched == DBEdit3)
+            handle([this] {
+                if (DBEdit3->commit())
+                    m_voucher.foreignDiscountLeft();
+            });
+        else if (watched == DBeAcnext)
+            handle([this] { cashBoxLeft(); });
+        else if (watched == DBEBlCurPrc)
+            handle([this] {
+                const int currency = DataModule1->fbills.field(s("Bl_cur")).asInt();
+                const double rate = DataModule1->fbills.field(s("Bl_CurPrice")).asFloat();
+                if (DBEBlCurPrc->commit() && currency > 1 && rate > 0)
+                    Core::StoreCurrencyRate(currency, rate,
+                                            DataModule1->fbills.field(s("Bl_date")).asDate());
+            });
+    } else if (type == QEvent::MouseButtonDblClick) {
+        if (watched == DBEAcNum) {
+            handle([this] { pickInto("Bl_acno", m_voucher.type() == 58 ? 3 : 2); });
+            return true;
+        }
+        if (watched == DBeAcnext) {
+            handle([this] { pickInto("Bl_AcNext", 1); });
+            return true;
+        }
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void TSndfrm::formButtonsUpdated(const QString &)
+{
+    TDataModule1 &dm = *DataModule1;
+    // Lines are typed only while the voucher is; the totals follow the voucher shown.
+    Button1->setEnabled(isEditing());
+    if (!isEditing())
+        Panel1->setVisible(false);
+    BitBtn1->setEnabled(!isEditing() && hasRow(dm.fbills));
+    BPrintAcKaed->setEnabled(!isEditing() && hasRow(dm.fbills));
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TSndfrm::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Sndfrm = this;
+    Platform::runReportingErrors([this] { FormShow(); });
+}
+
+void TSndfrm::FormShow()
+{
+    TDataModule1 &dm = *DataModule1;
+    Panel1->setVisible(false);
+    Core::OpenTablesByName(dm, windowTables());
+    if (!dm.WBANK.isActive())
+        dm.WBANK.open();
+    if (!m_voucher.open(dm.DocType))
+        return;
+    std::optional<TDataModule1::FormColors> colors;
+    if (dm.RefreshCountersOptions(&colors) && colors)
+        Core::SetFormColors(this, colors->color1, colors->color2);
+    Label17->setText(Core::LocalCurrencyName());
+    applyType();
+    if (const std::optional<QString> notice = m_voucher.fixedAccountNotice())
+        Platform::messages().showMessage(*notice);
+    const QVariant name = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Desc"));
+    setWindowTitle(s("تسجيل : ") + name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
+    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    if (tag() == 2 || tag() == 3 || tag() == 4) {
+        if (dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo))
+            Core::FormButtonAction(dm.fbills, *this, s("Show"));
+        else
+            Platform::messages().showMessage(s(" خطأ : لم أجد السجل")
+                                             + QString::number(dm.OpenBillSerNo));
+    }
+    if (tag() == 7) {
+        // The list hands over its vouchers' serials; each is printed directly.
+        QList<qint64> serials;
+        const QVariantList listed = property("PrintSerials").toList();
+        for (const QVariant &serial : listed)
+            serials.append(serial.toLongLong());
+        if (FrmPreview && Dm1F)
+            m_voucher.printList(serials, [](Platform::Report &report) {
+                FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
+            });
+        dm.PrintDirect = false;
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+}
+
+void TSndfrm::applyType()
+{
+    const int type = m_voucher.type();
+    const bool billsOfExchange = Accounting::VoucherDocument::isBillOfExchangeType(type);
+    const bool discount = m_voucher.discountShown();
+    for (QWidget *widget : {static_cast<QWidget *>(DBEdit2), static_cast<QWidget *>(DBEdit3)})
+        widget->setVisible(discount);
+    for (const char *name : {"LDiscount1", "LDiscount2"})
+        if (auto *label = findChild<QLabel *>(s(name)))
+            label->setVisible(discount);
+    GroupBox2->setVisible(!billsOfExchange);
+    for (const char *name : {"LCash1", "LCash2", "DBEdit7", "DBEdit6"})
+        for (const QString &suffix : {QString(), s("Caption")})
+            if (auto *label = PanelTotals->findChild<QWidget *>(s(name) + suffix))
+                label->setVisible(!billsOfExchange);
+    BitBtn1->setVisible(type == 65);
+    wwDBGrid1->setColumnTitle(s("Ch_Num"), billsOfExchange ? s("رقم الكمبيالة") : s("رقم الشيك"));
+    wwDBGrid1->setColumnTitle(s("Ch_Amnt1"), s("المبلغ ع.م"));
+    wwDBGrid1->setColumnTitle(s("Ch_Amnt2"), s("المبلغ ع.أ"));
+    wwDBGrid1->setColumnTitle(s("Ch_EsDate"), s("تاريخ الاستحقاق"));
+    wwDBGrid1->setColumnTitle(s("Ch_Note"), s("ملاحظات"));
+    wwDBGrid1->setColumnTitle(s("WBankName"), s("بنك الشيك"));
+    const char *bank = "رقم التحصيل/الدفع";
+    const char *bankName = "اسم حساب التحصيل/الدفع";
+    if (type == 57) {
+        bank = "حافظة الشيكات";
+        bankName = "اسم ح/حافظة الشيكات";
+    } else if (type == 58) {
+        bank = "شيكات للدفع";
+        bankName = "اسم ح/شيكات للدفع";
+    } else if (billsOfExchange) {
+        bank = "رقم ح/الكمبيالات";
+        bankName = "اسم ح/الكمبيالات";
+    }
+    wwDBGrid1->setColumnTitle(s("Ch_Bank"), s(bank));
+    wwDBGrid1->setColumnTitle(s("chbnk1dsk"), s(bankName));
+}
+
+void TSndfrm::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !m_shown) {
+        Platform::FormWindow::closeEvent(event);
+        return;
+    }
+    TDataModule1 &dm = *DataModule1;
+    const bool ok = Platform::runReportingErrors([&] {
+        DBEAcNum->setReadOnly(true);
+        if (isEditing())
+            m_voucher.sumTotals();
+        const Accounting::VoucherDocument::ClosingStep step = m_voucher.closingStep();
+        if (!step.message.isEmpty())
+            Platform::messages().showMessage(step.message);
+        if (step.action == Accounting::VoucherDocument::Closing::Save) {
+            try {
+                BsaveClick();
+            } catch (const Platform::RuleError &error) {
+                // What cannot be saved is given up; the stored voucher stays as it was.
+                Platform::messages().showMessage(error.userMessage());
+                Core::DropDocumentEdits();
+            }
+        } else if (step.action == Accounting::VoucherDocument::Closing::Drop) {
+            Core::DropDocumentEdits();
+        }
+        m_voucher.close();
+        Core::CloseTablesByName(dm, windowTables(), false);
+        dm.BrowseMode = true;
+        dm.NewRecordMode = false;
+    });
+    if (!ok) {
+        event->ignore();
+        return;
+    }
+    m_closing = true;
+    if (Sndfrm == this)
+        Sndfrm = nullptr;
+    Platform::FormWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the voucher
+
+void TSndfrm::BNewClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
+        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+        return;
+    }
+    dm.DocType = m_voucher.type();
+    dm.RefreshCountersOptions();
+    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
+    m_voucher.fillNewDocument();
+    Panel1->setVisible(true);
+    Label25->clear();
+    Button1->setEnabled(true);
+    DBEdit1->setFocus();
+}
+
+void TSndfrm::BEditClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.DocType = m_voucher.type();
+    dm.RefreshCountersOptions();
+    if (m_voucher.hasChequeOperations()) {
+        Platform::messages().showMessage(
+            s("لا يمكن تعديل السند قبل إلغاء عمليات الصرف والارجاع التي تمت على الشيكات"));
+        return;
+    }
+    Core::SetFormEditMode(*this, false, s("BEdit"));
+    DBEdit1->setReadOnly(false);
+    Button1->setEnabled(true);
+    DBEAcNum->setFocus();
+}
+
+void TSndfrm::BsaveClick()
+{
+    wwDBGrid1->commitEditor();
+    commitEdits();
+    TDataModule1 &dm = *DataModule1;
+    if (dm.fbills.field(s("Bl_AcNext")).asFloat() <= 0
+        && dm.fbills.field(s("Bl_vatam")).asFloat() > 0) {
+        Platform::messages().showMessage(s("يجب تسجيل رقم الصندوق"));
+        DBeAcnext->setFocus();
+        return;
+    }
+    Panel1->setVisible(false);
+    m_voucher.save(m_kaed);
+    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+    if (BNew->isEnabled())
+        BNew->setFocus();
+}
+
+void TSndfrm::BDelClick()
+{
+    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
+        return;
+    m_voucher.cancel(true);
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
+}
+
+void TSndfrm::BCancelClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (isEditing()) {
+        // Giving up what was typed: the stored voucher is shown again.
+        Core::FormButtonAction(dm.fbills, *this, s("BCancel"));
+        Panel1->setVisible(false);
+        return;
+    }
+    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
+        return;
+    m_voucher.cancel(false);
+    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+}
+
+void TSndfrm::BEraseClick()
+{
+    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+        return;
+    m_voucher.erase();
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BDel"));
+}
+
+void TSndfrm::BPrintClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills))
+        return;
+    dm.RefreshCountersOptions();
+    Platform::Report report = m_voucher.printReport();
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint() || dm.PrintDirect);
+    dm.PrintDirect = false;
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+}
+
+void TSndfrm::BPrintAcKaedClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills) || isEditing())
+        return;
+    dm.RefreshCountersOptions();
+    if (!m_entryLines)
+        m_entryLines = std::make_unique<Accounting::KaedTemp>(dm);
+    Platform::Report report = m_voucher.printWithEntryReport(*m_entryLines);
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+}
+
+void TSndfrm::BitBtn1Click()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills) || isEditing())
+        return;
+    // One preview per bill of exchange, from the first line to the last.
+    Platform::Dataset &lines = dm.Checks;
+    for (lines.first(); !lines.eof(); lines.next()) {
+        Platform::Report report = m_voucher.billOfExchangeReport();
+        FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+    }
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+}
+
+void TSndfrm::Button1Click()
+{
+    Platform::Dataset &line = DataModule1->Checks;
+    if (!isEditing() || !hasRow(line))
+        return;
+    if (line.state() == Platform::DatasetState::Insert)
+        line.cancel();
+    else
+        line.deleteRecord();
+    m_voucher.sumTotals();
+}
+
+// ---------------------------------------------------------------- header fields
+
+void TSndfrm::numberLeft()
+{
+    if (!DBEdit1->commit())
+        return;
+    if (Core::CheckDocNumber(DBEdit1->text()) == Core::DocNumberCheck::Refused) {
+        DBEdit1->setFocus();
+        return;
+    }
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.isEditing())
+        document.post();
+}
+
+void TSndfrm::pickInto(const char *field, int classification)
+{
+    DataModule1->AcSearchClassif = classification;
+    Core::PickAccountIntoBill(s(field));
+}
+
+void TSndfrm::accountLeft()
+{
+    if (!DBEAcNum->commit())
+        return;
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.field(s("Bl_acno")).asFloat() == 0) {
+        if (!Accounting::VoucherDocument::isBillOfExchangeType(m_voucher.type()))
+            DataModule1->AcSearchClassif = m_voucher.type() == 58 ? 3 : 2;
+        Core::PickAccountIntoBill(s("Bl_acno"));
+        if (document.field(s("Bl_acno")).asFloat() == 0) {
+            DBEAcNum->setFocus();
+            return;
+        }
+    }
+    showBalance();
+    if (document.isEditing())
+        document.post();
+}
+
+void TSndfrm::showBalance()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Statement balance(dm.connection(), s("SELECT MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast "
+                                                   "WHERE MS_NUM = :a"));
+    balance.bind({{s("a"), dm.fbills.field(s("Bl_acno")).asFloat()}});
+    if (!balance.next()) {
+        Label25->clear();
+        return;
+    }
+    const double value = balance.value(0).toInt() <= 1 ? balance.value(1).toDouble()
+                                                         : balance.value(2).toDouble();
+    Label25->setText(QString::number(value, 'f', dm.LocalDecimals));
+}
+
+bool TSndfrm::foreignVoucher() const
+{
+    return DataModule1->fbills.field(s("Bl_cur")).asInt() > 1;
+}
+
+bool TSndfrm::foreignAccount() const
+{
+    return DataModule1->fbills.field(Core::accountCurrencyColumn()).asInt() > 1;
+}
+
+void TSndfrm::cashLeft(bool local)
+{
+    Platform::DataEdit *edit = local ? DBEdit12 : DBEdit13;
+    if (!edit->commit())
+        return;
+    if (local)
+        m_voucher.localCashLeft(m_cashBefore);
+    else
+        m_voucher.foreignCashLeft();
+    Platform::Dataset &document = DataModule1->fbills;
+    const bool cash = document.field(s("Bl_vatam")).asFloat() != 0
+        || document.field(s("Bl_vatam2")).asFloat() != 0;
+    DBeAcnext->setEnabled(cash);
+    DBEAcnCurPrc->setEnabled(cash);
+    if (cash && document.field(s("Bl_AcNext")).asFloat() == 0) {
+        const double box = Core::GetCashAccount();
+        if (box > 0) {
+            if (!document.isEditing())
+                document.edit();
+            document.field(s("Bl_AcNext")).setValue(box);
+            m_voucher.takeCashBox();
+        }
+    }
+    Bsave->setEnabled(true);
+}
+
+void TSndfrm::cashBoxLeft()
+{
+    if (!DBeAcnext->commit())
+        return;
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.field(s("Bl_vatam")).asFloat() == 0 && document.field(s("Bl_AcNext")).isNull())
+        return;
+    if (document.field(s("Bl_AcNext")).asFloat() == 0)
+        pickInto("Bl_AcNext", 1);
+    using Check = Accounting::VoucherDocument::CashBoxCheck;
+    const Check check = m_voucher.takeCashBox();
+    if (check == Check::Empty) {
+        Platform::messages().critical(s("يجب تسجيل رقم الحساب"), s("خطأ"));
+        DBeAcnext->setFocus();
+    } else if (check == Check::Unknown) {
+        Platform::messages().critical(s("رقم الحساب غير مسجل"), s("خطأ"));
+        DBeAcnext->setFocus();
+    } else {
+        Bsave->setEnabled(true);
+    }
+}
+
+// ---------------------------------------------------------------- lines
+
+void TSndfrm::gridEntered()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!isEditing())
+        return;
+    Platform::Dataset &document = dm.fbills;
+    if (document.field(s("Bl_acno")).asFloat() == 0 && DBEAcNum->isEnabled()) {
+        DBEAcNum->setFocus();
+        return;
+    }
+    if (foreignVoucher() && document.field(s("Bl_CurPrice")).asFloat() <= 0) {
+        Platform::messages().showMessage(s("يجب أدخال سعر العملة"));
+        DBEBlCurPrc->setFocus();
+        return;
+    }
+    if (foreignAccount() && document.field(s("Bl_AcCurPr")).asFloat() <= 0) {
+        Platform::messages().showMessage(s("يجب أدخال سعر العملة"));
+        DBEAcCurPrc->setFocus();
+        return;
+    }
+    Button1->setEnabled(true);
+    if (document.isEditing())
+        document.post();
+    wwDBGrid1->setColumnReadOnly(s("Ch_Amnt2"), !foreignVoucher() && !foreignAccount());
+    Platform::Dataset &line = dm.Checks;
+    if (line.isEmpty() && !line.isEditing()) {
+        line.append();
+        wwDBGrid1->setCurrentField(s("Ch_Num"));
+    }
+    Bsave->setEnabled(true);
+}
+
+Platform::ColumnExit TSndfrm::leaveColumn(const QString &fieldName)
+{
+    Platform::Dataset &line = DataModule1->Checks;
+    if (!isEditing() || wwDBGrid1->isReadOnly() || !hasRow(line))
+        return Platform::ColumnExit::allow();
+    auto same = [&fieldName](const char *name) {
+        return fieldName.compare(s(name), Qt::CaseInsensitive) == 0;
+    };
+    if (same("Ch_Num")) {
+        const double number = line.field(s("Ch_Num")).asFloat();
+        if (number <= 0 || number != std::floor(number))
+            return Platform::ColumnExit::refuse(s("يجب ادخال رقم الشيك"), s("Ch_Num"));
+    }
+    if (line.field(s("Ch_Num")).asFloat() > 0 && line.field(s("Ch_EsDate")).isNull()) {
+        if (!line.isEditing())
+            line.edit();
+        line.field(s("Ch_EsDate")).setValue(QDate::currentDate());
+    }
+    if (same("Ch_Amnt1"))
+        m_voucher.fillChequeAmount(true);
+    if (same("Ch_Amnt2"))
+        m_voucher.fillChequeAmount(false);
+    if (same("Ch_Amnt1") || same("Ch_Amnt2"))
+        m_voucher.sumTotals();
+    if (same("Ch_Bank")) {
+        if (line.field(s("Ch_Bank")).asFloat() == 0) {
+            DataModule1->AcSearchClassif = 5;
+            if (Core::SearchWindows::pickAccount()) {
+                if (!line.isEditing())
+                    line.edit();
+                line.field(s("Ch_Bank"))
+                    .setValue(DataModule1->facmast.field(s("MS_NUM")).value());
+            }
+        }
+        const double account = line.field(s("Ch_Bank")).asFloat();
+        const bool known = account != 0
+            && DataModule1->connection()
+                   .scalar(s("SELECT 1 FROM Facmast WHERE MS_NUM = :a"), {{s("a"), account}})
+                   .isValid();
+        if (!known)
+            return Platform::ColumnExit::refuse(s("رقم الحساب غير مسجل"), s("Ch_Bank"));
+    }
+    return Platform::ColumnExit::allow();
+}
+
+bool TSndfrm::isEditing() const
+{
+    return DataModule1 && !DataModule1->BrowseMode;
+}

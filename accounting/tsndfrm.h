@@ -1,0 +1,147 @@
+#pragma once
+
+#include "voucherdocument.h"
+
+#include "core/formengineclient.h"
+#include "core/tacntkaed.h"
+
+#include "platform/widgets/formwindow.h"
+
+#include <memory>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace Accounting {
+class KaedTemp;
+}
+
+namespace Platform {
+class DataDatePicker;
+class DataEdit;
+class DataGrid;
+class DataLabel;
+class DataLookupComboBox;
+class DataMemo;
+struct ColumnExit;
+} // namespace Platform
+
+// The voucher window "السندات ": receipt vouchers (57), payment vouchers (58) and bills of
+// exchange received (65) and paid (66), the type being DataModule1.DocType when it is shown.
+// A voucher is a row of DataModule1.fbills with a cash part, a discount and its cheques (or
+// bills of exchange) in DataModule1.Checks; what the user types is held until Save, which posts
+// the voucher's entry (Accounting::VoucherDocument). A voucher whose cheques have operations
+// in the cheque register cannot be edited, cancelled or erased.
+//
+// Tag: 0 from the menu (the last voucher of the type), 2, 3 and 4 from lists, the journal and
+// the statistics (the voucher DataModule1.OpenBillSerNo), 7 from a list's print-all (the
+// window property "PrintSerials", a list of voucher serials: each is printed directly, then the
+// window closes), 9 from the bill window (which shows GroupBox1 with the bill's account and
+// total in Edit2 and Edit3; the window stays on the current voucher and the user adds one with
+// New). One window at a time (Sndfrm); it frees itself when closed.
+class TSndfrm : public Platform::FormWindow, public Core::FormEngineClient
+{
+    Q_OBJECT
+
+public:
+    explicit TSndfrm(QWidget *parent = nullptr);
+    ~TSndfrm() override;
+
+    // Opens the window on voucher `serial` with `tag` (2, 3 or 4) and waits until it is closed.
+    static void showDocument(QWidget *owner, qint64 serial, int type, int tag);
+
+    Accounting::VoucherDocument &voucher() { return m_voucher; }
+
+    // Controls, named as the window's components.
+    QGroupBox *GroupBox1 = nullptr;                  // the bill's data (Tag 9), hidden
+    QLineEdit *Edit2 = nullptr;                      // the bill's account
+    QLineEdit *Edit3 = nullptr;                      // the bill's total
+    Platform::DataEdit *DBEdit1 = nullptr;           // number
+    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    Platform::DataEdit *DBEAcNum = nullptr;          // account
+    Platform::DataEdit *DbeName = nullptr;
+    Platform::DataEdit *DbeAdrs = nullptr;
+    Platform::DataEdit *DbeTaxno = nullptr;
+    Platform::DataLookupComboBox *DBLBoxCurn = nullptr;
+    Platform::DataEdit *DBEBlCurPrc = nullptr;
+    Platform::DataEdit *DBEAcCurPrc = nullptr;
+    QGroupBox *GroupBox2 = nullptr;                  // the cash part
+    Platform::DataEdit *DBEdit12 = nullptr;          // cash, local
+    Platform::DataEdit *DBEdit13 = nullptr;          // cash, other currency
+    Platform::DataEdit *DBeAcnext = nullptr;         // cash box
+    Platform::DataEdit *DBEAcnCurPrc = nullptr;
+    Platform::DataEdit *DBEdit2 = nullptr;           // discount, local
+    Platform::DataEdit *DBEdit3 = nullptr;           // discount, other currency
+    QLabel *Label17 = nullptr;                       // the local currency's name
+    QWidget *PanelTotals = nullptr;
+    QWidget *Panel1 = nullptr;                       // the account's balance
+    QLabel *Label25 = nullptr;
+    QLabel *LCopyOriginal = nullptr;
+    Platform::DataGrid *wwDBGrid1 = nullptr;
+    Platform::DataMemo *DBMemo1 = nullptr;
+    QPushButton *BNew = nullptr;
+    QPushButton *BEdit = nullptr;
+    QPushButton *Bsave = nullptr;
+    QPushButton *BDel = nullptr;
+    QPushButton *BCancel = nullptr;
+    QPushButton *BErase = nullptr;
+    QPushButton *bfirst = nullptr;
+    QPushButton *BPrior = nullptr;
+    QPushButton *BNext = nullptr;
+    QPushButton *BLast = nullptr;
+    QPushButton *BPrint = nullptr;
+    QPushButton *BShowKaed = nullptr;
+    QPushButton *BPrintAcKaed = nullptr;             // print with the entry
+    QPushButton *BClose = nullptr;
+    QPushButton *Button1 = nullptr;                  // delete a cheque line
+    QPushButton *BitBtn1 = nullptr;                  // print bills of exchange
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void formButtonsUpdated(const QString &action) override;
+
+private:
+    void buildControls();
+    QWidget *buildHeader();
+    QWidget *buildCashPart();
+    QWidget *buildTotals();
+    void connectHandlers();
+    void FormShow();
+    void applyType();
+    void BNewClick();
+    void BEditClick();
+    void BsaveClick();
+    void BDelClick();
+    void BCancelClick();
+    void BEraseClick();
+    void BPrintClick();
+    void BitBtn1Click();
+    void BPrintAcKaedClick();
+    void Button1Click();
+    void numberLeft();
+    void accountLeft();
+    void cashLeft(bool local);
+    void cashBoxLeft();
+    void gridEntered();
+    Platform::ColumnExit leaveColumn(const QString &fieldName);
+    void pickInto(const char *field, int classification);
+    void showBalance();
+    bool isEditing() const;
+    bool foreignVoucher() const;
+    bool foreignAccount() const;
+
+    Accounting::VoucherDocument m_voucher;
+    Core::TAcntKaed m_kaed;
+    std::unique_ptr<Accounting::KaedTemp> m_entryLines;   // the entry printed with the voucher
+    double m_cashBefore = 0;
+    double m_discountBefore = 0;
+    bool m_shown = false;
+    bool m_closing = false;
+};
+
+// The open voucher window; nullptr when there is none.
+extern TSndfrm *Sndfrm;

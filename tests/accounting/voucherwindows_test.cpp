@@ -1,0 +1,293 @@
+#include "accounting/tchecklistf.h"
+#include "accounting/tchk2bankf.h"
+#include "accounting/tkistsandf.h"
+#include "accounting/tsndfrm.h"
+#include "accounting/voucherwindows.h"
+#include "admin/menuwindows.h"
+#include "tests/core/postingfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "core/reportoptions.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/report/report.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datamemo.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QToolButton>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+// The voucher window and the cheque register driven as a user drives them.
+class VoucherWindowsTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        setFixed(10, Cheques);
+        setFixed(11, ChequesPayable);
+        setFixed(1, Cash);
+        dm->facmast.open();
+        dm->TCurType.open();
+    }
+
+    template <class Window>
+    Window *show(Window *window, int type)
+    {
+        dm->DocType = type;
+        window->show();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return window;
+    }
+
+    void press(Qt::Key key)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : QApplication::activeWindow(), key);
+    }
+
+    // Types into the focused cell of a grid: the first key opens the editor.
+    void typeIntoGrid(Platform::DataGrid *grid, const QString &text)
+    {
+        QTest::keyClicks(grid, text.left(1));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // The receipt of the posting example typed into the window's datasets.
+    void typeReceipt(TSndfrm &window)
+    {
+        press(Qt::Key_F6);
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_acno")).setValue(Customer);
+        bill.field(s("Bl_CurPrice")).setValue(1);
+        bill.field(s("Bl_vatam")).setValue(100);
+        bill.field(s("Bl_AcNext")).setValue(Cash);
+        bill.post();
+        // Leaving the cash field fills its other currency and offers Save.
+        window.DBEdit12->setFocus();
+        QApplication::processEvents();
+        window.DBEdit13->setFocus();
+        QApplication::processEvents();
+        EXPECT_TRUE(window.Bsave->isEnabled());
+        for (double amount : {50.0, 40.0}) {
+            dm->Checks.append();
+            dm->Checks.field(s("Ch_Num")).setValue(amount);
+            dm->Checks.field(s("Ch_Amnt1")).setValue(amount);
+            dm->Checks.field(s("Ch_EsDate")).setValue(QDate(2026, 4, 1));
+            dm->Checks.field(s("Ch_Note")).setValue(s("بنك القاهرة"));
+            dm->Checks.post();
+        }
+        window.voucher().sumTotals();
+    }
+};
+
+TEST_F(VoucherWindowsTest, TheMenuReachesTheVoucherWindowAndTheRegister)
+{
+    Accounting::registerVoucherWindows();
+    EXPECT_TRUE(Admin::MenuWindows::contains(s("TSndfrm")));
+    for (const char *window : {"TCheckListf", "TKistSandF", "TChk2BankF"})
+        EXPECT_TRUE(Admin::MenuWindows::contains(s(window))) << window;
+}
+
+TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheRegister)
+{
+    auto *window = show(new TSndfrm, 57);
+    m_messages.clear();   // the fixed-account notice of a type without vouchers
+    typeReceipt(*window);
+    EXPECT_EQ(count("Fbills"), 0);
+    TestSupport::screenshot(*window, "voucher-window-typing.png");
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    const qint64 voucher = current();
+    expectLines(voucher, {{Cash, 1, 100}, {Customer, 2, 90}, {Customer, 2, 100}, {Cheques, 1, 90}});
+    EXPECT_TRUE(window->BEdit->isEnabled());
+    TestSupport::screenshot(*window, "voucher-window.png");
+
+    // Printed: an original with its amount in words, then a copy.
+    Platform::Report report = window->voucher().printReport();
+    Core::set_report_optn(report, dm1f->TGroupOptions);
+    Platform::PreparedReport pages = report.prepare();
+    const QString text = pages.text();
+    EXPECT_TRUE(text.contains(s("أصــل"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(window->voucher().amountInWords())) << text.toStdString();
+    EXPECT_FALSE(window->voucher().amountInWords().isEmpty());
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!folder.isEmpty()) {
+        TFrmPreview preview;
+        preview.setPreparedReport(std::move(pages));
+        preview.resize(1100, 850);
+        preview.show();
+        preview.BPageWidth->click();
+        QApplication::processEvents();
+        preview.grab().save(QDir(folder).filePath(s("voucher-print.png")));
+        preview.saveTo(QDir(folder).filePath(s("voucher-print.pdf")));
+    }
+    report.printed();
+    EXPECT_EQ(value("SELECT Bl_flag FROM Fbills").toInt(), 1);
+    Platform::Report copy = window->voucher().printReport();
+    Core::set_report_optn(copy, dm1f->TGroupOptions);
+    EXPECT_TRUE(copy.prepare().text().contains(s("صـورة")));
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(count("Fbills"), 1);
+
+    auto *list = show(new TCheckListf, 57);
+    list->setWindowTitle(s("تقرير الشيكات الواردة  "));
+    ASSERT_EQ(list->list().recordCount(), 2);
+    EXPECT_EQ(list->Edit10->text(), s("2"));
+    EXPECT_EQ(list->DBEdit1->text(), s("90.00"));
+    ASSERT_TRUE(list->list().locate(s("Ch_Amnt1"), 50));
+    ASSERT_TRUE(list->BSarf->isEnabled());
+    EXPECT_FALSE(list->Button1->isEnabled());
+    list->BSarf->click();
+    list->Edit8->setText(QString::number(Bank));
+    list->BGoAhead->click();
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    const qint64 cheque = value("SELECT Ch_SerNo FROM Checks WHERE Ch_Amnt1 = 50").toLongLong();
+    EXPECT_EQ(value("SELECT Ch_Flag FROM Checks WHERE Ch_SerNo = :c", {{s("c"), cheque}}).toInt(),
+              1);
+    EXPECT_DOUBLE_EQ(balance(Bank), 50);
+    EXPECT_EQ(list->list().field(s("Ch_SerNo")).asLongLong(), cheque);
+    EXPECT_TRUE(list->Button1->isEnabled());
+    EXPECT_FALSE(list->BSarf->isEnabled());
+    TestSupport::screenshot(*list, "cheque-register.png");
+
+    // The returned-only filter shows nothing; every state shows both again.
+    list->CbCase->setCurrentIndex(3);
+    EXPECT_EQ(list->list().recordCount(), 0);
+    list->CbCase->setCurrentIndex(0);
+    EXPECT_EQ(list->list().recordCount(), 2);
+
+    ASSERT_TRUE(list->list().locate(s("Ch_SerNo"), cheque));
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    list->Button1->click();
+    EXPECT_EQ(value("SELECT Ch_Flag FROM Checks WHERE Ch_SerNo = :c", {{s("c"), cheque}}).toInt(),
+              0);
+    EXPECT_DOUBLE_EQ(balance(Bank), 0);
+    expectBooksAgree();
+    list->close();
+}
+
+TEST_F(VoucherWindowsTest, ClosingOnANewVoucherWithoutAccountLeavesNothing)
+{
+    db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_pay, Bl_cur) "
+                   "VALUES (58, 1, '2026-01-01', :a, 10, 1)"), {{s("a"), Supplier}});
+    auto *window = show(new TSndfrm, 58);
+    press(Qt::Key_F6);
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(messagesShown(), s("رقم الحساب غير مسجل سيتم إلغاء السند"));
+    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_EQ(Sndfrm, nullptr);
+}
+
+TEST_F(VoucherWindowsTest, AnInstalmentDocumentGetsItsScheduleOnEnteringTheGrid)
+{
+    auto *window = show(new TKistSandF, 67);
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
+    bill.field(s("Bl_acno")).setValue(Customer);
+    bill.field(s("Bl_vatam")).setValue(1000);
+    bill.field(s("Bl_Year")).setValue(3);
+    bill.post();
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(dm->Checks.recordCount(), 3);
+    EXPECT_DOUBLE_EQ(bill.field(s("Bl_pay")).asFloat(), 1000);
+    TestSupport::screenshot(*window, "instalment-window.png");
+    EXPECT_EQ(count("Checks"), 0);
+    window->Bsave->click();
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(count("Checks"), 3);
+    EXPECT_EQ(count("AcDaly"), 0);
+    window->close();
+}
+
+TEST_F(VoucherWindowsTest, ADepositTicksChequesAndSavesOneEntryEach)
+{
+    auto *voucherWindow = show(new TSndfrm, 57);
+    typeReceipt(*voucherWindow);
+    press(Qt::Key_F8);
+    voucherWindow->close();
+    QApplication::processEvents();
+    m_messages.clear();
+
+    db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
+    auto *window = show(new TChk2BankF, 111);
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    EXPECT_DOUBLE_EQ(bill.field(s("Bl_acno")).asFloat(), Cheques);
+    bill.edit();
+    bill.field(s("Bl_AcNext")).setValue(Bank);
+    bill.post();
+    window->showCandidates();
+    ASSERT_EQ(window->candidates().recordCount(), 2);
+    for (window->candidates().first(); !window->candidates().eof(); window->candidates().next())
+        window->toggleCurrent();
+    EXPECT_EQ(window->deposit().count(), 2);
+    TestSupport::screenshot(*window, "deposit-window.png");
+    window->Bsave->click();
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_note2 = 111").toInt(), 2);
+    EXPECT_DOUBLE_EQ(balance(Bank), 90);
+    EXPECT_EQ(window->candidates().recordCount(), 0);
+    expectBooksAgree();
+    window->close();
+}
+
+TEST_F(VoucherWindowsTest, ClosingANewDepositWithoutChequesLeavesNothing)
+{
+    auto *window = show(new TChk2BankF, 111);
+    press(Qt::Key_F6);
+    dm->fbills.edit();
+    dm->fbills.field(s("Bl_acno")).setValue(Cheques);
+    dm->fbills.field(s("Bl_AcNext")).setValue(Bank);
+    dm->fbills.post();
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(messagesShown(), s("لا توجد شيكات مسجلة"));
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_EQ(Chk2BankF, nullptr);
+}
+
+TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
+{
+    auto *window = show(new TSndfrm, 58);
+    m_messages.clear();
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_acno")).setValue(Supplier);
+    bill.field(s("Bl_CurPrice")).setValue(1);
+    bill.post();
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    ASSERT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
+    typeIntoGrid(window->wwDBGrid1, s("7001"));
+    EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Amnt1"));
+    typeIntoGrid(window->wwDBGrid1, s("75"));
+    EXPECT_DOUBLE_EQ(bill.field(s("Bl_pay")).asFloat(), 75);
+    EXPECT_TRUE(window->Bsave->isEnabled());
+    // Esc leaves the lines for the notes (no discount account for payments here).
+    press(Qt::Key_Escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBMemo1));
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(value("SELECT Ch_Num FROM Checks").toInt(), 7001);
+    EXPECT_FALSE(value("SELECT Ch_EsDate FROM Checks").isNull());
+    expectLines(current(), {{Supplier, 1, 75}, {ChequesPayable, 2, 75}});
+    window->close();
+}
