@@ -34,15 +34,16 @@ std::optional<LoanBalance> rebalanceLoan(Platform::Connection &connection, qint6
 // delete calls it inside its own transaction.
 void WQardRebal(TDM_WORKERS &workers, qint64 loan);
 
-// The rules of the loan dataset WQard (with the employee's name WorkerName): a new loan is numbered (largest + 1) and dated today; a
-// post refuses a number another loan has ("تكرار رقم القرض"), an unknown employee ("رقم الموظف
-// غير مسجل") and a second open loan of the employee ("يوجد على الموظف غير مسدد، لا يمكن تسجيل
-// قرض جديد"; the loan being edited does not count against itself), stores empty amounts as 0,
-// recomputes the repaid and outstanding amounts from the salary rows and stamps the first user.
+// The rules of the loan dataset WQard (with the employee's name WorkerName): a new loan is numbered
+// (largest + 1) and dated today; a post refuses a number another loan has ("تكرار رقم القرض"), an
+// unknown employee ("رقم الموظف غير مسجل") and a second open loan of the employee ("يوجد على الموظف
+// غير مسدد، لا يمكن تسجيل قرض جديد"; the loan being edited does not count against itself), stores
+// empty amounts as 0, recomputes the repaid and outstanding amounts from the salary rows and stamps
+// the first user.
 void bindLoanRules(TDM_WORKERS &workers);
 
-// The rules of the advances dataset TWSOLAF (with the employee's name WorkerName): a post needs a known employee, a date and an
-// amount above 0, and stamps the first user.
+// The rules of the advances dataset TWSOLAF (with the employee's name WorkerName): a post needs a
+// known employee, a date and an amount above 0, and stamps the first user.
 void bindAdvanceRules(TDM_WORKERS &workers);
 
 } // namespace Payroll

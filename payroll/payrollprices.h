@@ -28,8 +28,8 @@ enum class PriceSpan { OneDay, WholeMonth };
 int storePayrollPrice(Platform::Connection &connection, int currency, const QDate &day,
                       double price, PriceSpan span);
 
-// The rules of the payroll price dataset TCurPrices (with the currency name CurDesc): a post needs a currency, a day and a price
-// above 0, and sets the time of the price to 12:00.
+// The rules of the payroll price dataset TCurPrices (with the currency name CurDesc): a post needs
+// a currency, a day and a price above 0, and sets the time of the price to 12:00.
 void bindPriceRules(TDM_WORKERS &workers);
 
 } // namespace Payroll

@@ -18,6 +18,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -82,6 +83,8 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
     DBGrid1 = new Platform::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataset(&table());
+    // The style's minimum would widen every column past the width it is given.
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(24);
     QStringList columns;
     for (const Column &column : std::as_const(m_design.listColumns)) {
         columns.append(name(column.field));

@@ -51,7 +51,10 @@ public:
 
     Platform::Dataset &table() const;
     // The control of a column (a DataEdit, DataDatePicker or DataLabel).
-    QWidget *control(const char *field) const { return m_controls.value(QString::fromLatin1(field)); }
+    QWidget *control(const char *field) const
+    {
+        return m_controls.value(QString::fromLatin1(field));
+    }
 
     void BNewClick();
     void BEditClick();

@@ -3,6 +3,7 @@
 #include "incometax.h"
 #include "loans.h"
 
+#include "core/currencyrates.h"
 #include "core/tdm1f.h"
 #include "personnel/personnelrights.h"
 #include "personnel/tdm_workers.h"
@@ -79,6 +80,22 @@ double sum(Platform::Dataset &row, std::initializer_list<const char *> names, bo
 void bindSalaryRowRules(TDM_WORKERS &workers)
 {
     Platform::Dataset &rows = workers.TWRATB;
+    if (!rows.findField(s("ratb_type"))) {
+        rows.addLookupField(s("worker_name"), s("WR_NUM"), &workers.TWORKER, s("W_NUM"),
+                            s("W_NAME"));
+        rows.addLookupField(s("WName"), s("WR_NUM"), &workers.TWORKER, s("W_NUM"), s("W_NAME"));
+        rows.addLookupField(s("wr_curancy"), s("wr_curcode"), &workers.TCurType, s("Cur_Code"),
+                            s("Cur_Desc"));
+        rows.addLookupField(s("EmpAcBal"), s("WR_NUM"), &workers.TFacmast, s("MS_NUM"),
+                            s("MS_LBAL"));
+        rows.addCalculatedField(s("ratb_type"), Platform::FieldType::Text, 10);
+    }
+    rows.onCalcFields = [&workers](Platform::Dataset &d) {
+        const int type = d.field(s("WR_RATBTYP")).asInt();
+        d.field(s("ratb_type"))
+            .setValue(type >= 1 && type <= 3 ? workers.RatbTypeNames[std::size_t(type)]
+                                             : QString());
+    };
     QObject::connect(&workers.connection(), &Platform::Connection::opened, &workers,
                      [&rows] { bindTwins(rows); });
     if (workers.connection().isOpen())
@@ -128,6 +145,11 @@ int dailyWageDivisor(int monthWorkDays, int rowClass, int month, int year, const
         ? QDate(firstDay.year(), firstDay.month(), 1)
         : QDate(year, month, 1);
     return monthStart.isValid() ? monthStart.daysInMonth() : 30;
+}
+
+double salaryRowRate(TDM_WORKERS &workers, const QDate &lastDay)
+{
+    return Core::GetCurrencyRate(TaxSettings::read(workers.connection()).currency, lastDay);
 }
 
 void WratbTotals(TDM_WORKERS &workers)

@@ -11,7 +11,9 @@ namespace Payroll {
 // delete needs the salary right (Employees.Rates, the right of the salary menu), a post
 // records the user and drops the time of the weekly period's days, and saving or deleting a
 // row that deducts a loan instalment re-balances that loan in the save's or delete's
-// transaction (a loan the row no longer names too). Installed once
+// transaction (a loan the row no longer names too). The dataset also gets the employee's name
+// (worker_name, WName), the currency's name (wr_curancy), the employee account's balance
+// (EmpAcBal) and the salary type as text (ratb_type: "شهري", "يومي", "ساعة/قطعة"). Installed once
 // on the data module (bindPayrollRules); the twins are bound again whenever the company file is
 // opened anew.
 void bindSalaryRowRules(TDM_WORKERS &workers);
@@ -21,6 +23,12 @@ void bindSalaryRowRules(TDM_WORKERS &workers);
 // for a weekly row (whose WR_MON is a week number).
 int dailyWageDivisor(int monthWorkDays, int rowClass, int month, int year,
                      const QDate &firstDay);
+
+// The rate a salary row of the period ending on `lastDay` stores in wr_CurPrice: 1 when the
+// income-tax currency (WTAX2.cur_code) is local, else its rate of that day, asked for through the
+// rate prompt and stored when the day has none (Core::GetCurrencyRate). 0 when none is given:
+// WratbTotals then refuses the row.
+double salaryRowRate(TDM_WORKERS &workers, const QDate &lastDay);
 
 // The totals of the current TWRATB row (it is put in edit state, not posted), in this order:
 // the daily wage and the unpaid-leave deduction of a monthly-paid row; the income tax of the

@@ -18,6 +18,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -141,6 +142,8 @@ QWidget *Taccntoptions::taxPage()
     DBGrid2 = new Platform::DataGrid(page);
     DBGrid2->setObjectName(QStringLiteral("DBGrid2"));
     DBGrid2->setDataset(&DM_WORKERS->TWTAX);
+    // The style's minimum would widen every column past the width it is given.
+    DBGrid2->horizontalHeader()->setMinimumSectionSize(24);
     DBGrid2->setColumns({QStringLiteral("T_SERL"), QStringLiteral("T_SALA"),
                          QStringLiteral("T_NESB"), QStringLiteral("T_PAY")});
     for (const auto &column : BracketColumns)

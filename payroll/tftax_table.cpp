@@ -15,6 +15,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -85,6 +86,8 @@ Tftax_table::Tftax_table(QWidget *parent)
     DBGrid1 = new Platform::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataset(&DM_WORKERS->tax_calc);
+    // The style's minimum would widen every column past the width it is given.
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(24);
     QStringList fields;
     for (const auto &[field, title] : taxColumns()) {
         fields.append(field);
@@ -109,7 +112,7 @@ Tftax_table::Tftax_table(QWidget *parent)
             [this] { Platform::runReportingErrors([this] { BitBtn3Click(); }); });
     connect(findButton(QStringLiteral("BitBtn2")), &QAbstractButton::clicked, this,
             &QWidget::close);
-    resize(784, 540);
+    resize(920, 540);
     Core::MyOnFormCreate(this);
 }
 
@@ -118,7 +121,7 @@ Tftax_table::~Tftax_table() = default;
 void Tftax_table::applyColumnWidths()
 {
     for (const auto &[field, title] : taxColumns())
-        DBGrid1->setColumnWidth(field, field == QLatin1String("ratb") ? 96 : 52);
+        DBGrid1->setColumnWidth(field, field == QLatin1String("ratb") ? 110 : 64);
 }
 
 void Tftax_table::showEvent(QShowEvent *event)

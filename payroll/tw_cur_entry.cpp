@@ -17,6 +17,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -70,6 +71,8 @@ Tw_cur_entry::Tw_cur_entry(QWidget *parent)
     DBGrid1 = new Platform::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataset(&prices());
+    // The style's minimum would widen every column past the width it is given.
+    DBGrid1->horizontalHeader()->setMinimumSectionSize(24);
     DBGrid1->setColumns({QStringLiteral("CurDesc"), QStringLiteral("Cur_Date"),
                          QStringLiteral("Cur_Price")});
     DBGrid1->setColumnTitle(QStringLiteral("CurDesc"), s("اسم العملة"));

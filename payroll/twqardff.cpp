@@ -26,13 +26,13 @@ PayrollRecordWindow::Design loanDesign()
              {"WorkerName", "اسم الموظف", Input::Shown}, {"QDate", "تاريخ القرض", Input::Date},
              {"QAmnt", "مبلغ القرض", Input::Amount}, {"KistAm", "مبلغ القسط", Input::Amount},
              {"PayedAm", "مبلغ مسدد", Input::Shown}, {"StillAm", "مبلغ متبقي", Input::Shown}},
-            {{"QNum", "رقم القرض", Input::Whole, 70}, {"WNum", "رقم الموظف", Input::Whole, 70},
-             {"WorkerName", "اسم الموظف", Input::Shown, 150},
-             {"QDate", "تاريخ القرض", Input::Date, 85}, {"QAmnt", "مبلغ القرض", Input::Amount, 85},
+            {{"QNum", "رقم القرض", Input::Whole, 70}, {"WNum", "رقم الموظف", Input::Whole, 80},
+             {"WorkerName", "اسم الموظف", Input::Shown, 120},
+             {"QDate", "تاريخ القرض", Input::Date, 95}, {"QAmnt", "مبلغ القرض", Input::Amount, 85},
              {"KistAm", "مبلغ القسط", Input::Amount, 80},
              {"PayedAm", "مبلغ مسدد", Input::Amount, 80},
              {"StillAm", "مبلغ متبقي", Input::Amount, 80},
-             {"LPayDate", "ت.أخر تسديد", Input::Date, 85}},
+             {"LPayDate", "ت.أخر تسديد", Input::Date, 95}},
             {QStringLiteral("TWORKER"), QStringLiteral("WQard")}};
 }
 

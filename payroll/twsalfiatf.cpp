@@ -27,7 +27,7 @@ PayrollRecordWindow::Design advanceDesign()
              {"Ws_NOTE", "البيان", Input::Text}},
             {{"Ws_NUM", "رقم الموظف", Input::Whole, 80},
              {"WorkerName", "اسم الموظف", Input::Shown, 200},
-             {"Ws_Date", "التاريخ", Input::Date, 90}, {"Ws_Amnt", "المبلغ", Input::Amount, 100},
+             {"Ws_Date", "التاريخ", Input::Date, 95}, {"Ws_Amnt", "المبلغ", Input::Amount, 100},
              {"Ws_NOTE", "البيان", Input::Text, 250}},
             {QStringLiteral("TWORKER"), QStringLiteral("TWSOLAF")}};
 }

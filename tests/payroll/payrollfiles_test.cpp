@@ -238,7 +238,8 @@ TEST_F(PayrollLoans, RepaidFollowsTheSalaryRows)
     EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 700);
     EXPECT_EQ(db().scalar(s("SELECT LPayDate FROM WQard")).toString(),
               QDate::currentDate().toString(Qt::ISODate));
-    EXPECT_EQ(m_messages.lastText(), s("احتساب القرض\nرقم الموظف 5\nرقم القرض 1\nمبلغ مسدد 300.00"));
+    EXPECT_EQ(m_messages.lastText(),
+              s("احتساب القرض\nرقم الموظف 5\nرقم القرض 1\nمبلغ مسدد 300.00"));
     EXPECT_DOUBLE_EQ(loans.field(s("StillAm")).asFloat(), 700);
 }
 

@@ -83,7 +83,8 @@ protected:
         QList<QPointer<QWidget>> windows;
         for (QWidget *window : QApplication::topLevelWidgets())
             if (qobject_cast<TWmain *>(window) || qobject_cast<Taccntoptions *>(window)
-                || qobject_cast<Tftax_table *>(window) || qobject_cast<PayrollRecordWindow *>(window)
+                || qobject_cast<Tftax_table *>(window)
+                || qobject_cast<PayrollRecordWindow *>(window)
                 || qobject_cast<Tw_cur_entry *>(window))
                 windows.append(window);
         for (const QPointer<QWidget> &window : windows)

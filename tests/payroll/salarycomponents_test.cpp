@@ -75,7 +75,8 @@ TEST_F(SalaryComponents, DailyBasicAmountWithPaidLeave)
 TEST_F(SalaryComponents, PaidLeaveCountsInTheMonthItStarts)
 {
     addLeaveType(1, "سنوية");
-    db().execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) VALUES (2, 'بدون راتب', 2)"));
+    db().execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) "
+                   "VALUES (2, 'بدون راتب', 2)"));
     addLeave(1, QDate(2024, 3, 28), 7);   // the 28th of March to the 3rd of April
     addLeave(2, QDate(2024, 3, 10), 2);
     const struct { QDate from; QDate to; int paid; int unpaid; } cases[] = {

@@ -1,6 +1,7 @@
 #include "payrollfixture.h"
 
 #include "payroll/salaryrow.h"
+#include "tests/core/businessfixture.h"
 #include "platform/errors.h"
 
 TEST(SalaryRowDivisor, DaysOfTheMonthWhenNoneAreSet)
@@ -224,6 +225,21 @@ TEST_F(SalaryRowRules, SecondCurrencyRowsAndAThirdCurrency)
     EXPECT_TRUE(workers->TWRATB.field(s("WR_PAYAM")).isNull());
 }
 
+TEST_F(SalaryRowRules, SalaryTypeAndEmployeeShown)
+{
+    workers->TWORKER.open();
+    const struct { int type; const char *text; } cases[] = {
+        {1, "شهري"}, {2, "يومي"}, {3, "ساعة/قطعة"}, {4, ""}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        newRow(c.type);
+        workers->TWRATB.post();
+        EXPECT_EQ(workers->TWRATB.field(s("ratb_type")).asString(), s(c.text));
+        EXPECT_EQ(workers->TWRATB.field(s("worker_name")).asString(), s("سالم"));
+        workers->TWRATB.deleteRecord();
+    }
+}
+
 TEST_F(SalaryRowRules, APostStampsTheUserAndDropsTheTimeOfTheWeek)
 {
     newRow(2);
@@ -255,4 +271,30 @@ TEST_F(SalaryRowRules, SavingNeedsTheSalaryRight)
     newRow(2);
     workers->TWRATB.post();
     EXPECT_EQ(count(s("SELECT USER_NO FROM WRATB")), 7);
+}
+
+TEST_F(SalaryRowRules, TheRowRateComesFromTheRatePrompt)
+{
+    addCurrency(2, "دولار");
+    setExampleTax(2);
+    ScriptedRates rates;
+    Core::RatePrompt *previous = Core::setRatePrompt(&rates);
+    const QDate lastDay(2024, 3, 31);
+
+    // No rate given: the row cannot be totalled.
+    EXPECT_EQ(Payroll::salaryRowRate(*workers, lastDay), 0);
+    newRow(2, 0, 2);
+    set("WR_BASAM", 1000);
+    EXPECT_THROW(Payroll::WratbTotals(*workers), Platform::RuleError);
+    workers->TWRATB.cancel();
+
+    // A rate given is stored for the day and serves the next rows without asking again.
+    rates.answer = 1.4;
+    EXPECT_DOUBLE_EQ(Payroll::salaryRowRate(*workers, lastDay), 1.4);
+    EXPECT_DOUBLE_EQ(Payroll::salaryRowRate(*workers, lastDay), 1.4);
+    EXPECT_EQ(rates.asked, 2);
+    Core::setRatePrompt(previous);
+
+    setExampleTax(1);
+    EXPECT_EQ(Payroll::salaryRowRate(*workers, lastDay), 1);
 }
