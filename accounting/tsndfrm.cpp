@@ -73,13 +73,6 @@ Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, con
     return label;
 }
 
-void addLookup(Platform::Dataset &dataset, const QString &name, const QString &key,
-               Platform::Dataset &lookup, const char *lookupKey, const char *result)
-{
-    if (!dataset.findField(name))
-        dataset.addLookupField(name, key, &lookup, s(lookupKey), s(result));
-}
-
 bool hasRow(Platform::Dataset &dataset)
 {
     return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
@@ -94,14 +87,6 @@ TSndfrm::TSndfrm(QWidget *parent)
     setObjectName(s("Sndfrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(s("السندات "));
-    TDataModule1 &dm = *DataModule1;
-    addLookup(dm.fbills, s("BlCurDesc"), s("Bl_cur"), dm.TCurType, "Cur_Code", "Cur_Desc");
-    addLookup(dm.fbills, s("BlAcCurDesc"), Core::accountCurrencyColumn(), dm.TCurType,
-              "Cur_Code", "Cur_Desc");
-    addLookup(dm.fbills, s("BlAcnCurDesc"), s("Bl_AcnCur"), dm.TCurType, "Cur_Code",
-              "Cur_Desc");
-    addLookup(dm.Checks, s("chbnk1dsk"), s("Ch_Bank"), dm.facmast, "MS_NUM", "MS_DESC");
-    addLookup(dm.Checks, s("WBankName"), s("Ch_WBank"), dm.WBANK, "code", "DESC11");
     buildControls();
     connectHandlers();
     Core::MyOnFormCreate(this);
