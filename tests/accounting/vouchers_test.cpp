@@ -498,6 +498,16 @@ TEST_F(VoucherTest, InstalmentsAreScheduledSavedWithoutEntryAndPaidFromTheRegist
     EXPECT_THROW(document.erase(), Platform::RuleError);
     EXPECT_THROW(document.cancel(true), Platform::RuleError);
 
+    // Printed with its instalments and its amount in words; the next print is a copy.
+    Platform::Report report = document.printReport();
+    Core::set_report_optn(report, dm1f->TGroupOptions);
+    const QString text = report.prepare().text();
+    for (const QString &expected : {s("رقم القسط"), s("333.34"), s("1,000.00"), s("أصــل"),
+                                    dm->ArabicTafqeet(1000, 1)})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    report.printed();
+    EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), saved}}).toInt(), 1);
+
     // Cancelling the payment cancels its entry and its voucher.
     EXPECT_EQ(chequeRegister.cancelOperations(first), 1);
     EXPECT_EQ(value("SELECT Deleted FROM Fbills WHERE Bl_type = 57").toInt(), 1);
