@@ -162,6 +162,17 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
     EXPECT_FALSE(list->BSarf->isEnabled());
     TestSupport::screenshot(*list, "cheque-register.png");
 
+    // Typing on the name column narrows the list by the name; Backspace shows all again.
+    ASSERT_TRUE(list->wwDBGrid1->setCurrentField(s("Bl_name")));
+    TestSupport::typeText(list->wwDBGrid1, s("زبو"));
+    EXPECT_EQ(list->Edit11->text(), s("زبو"));
+    EXPECT_EQ(list->list().recordCount(), 2);
+    TestSupport::typeText(list->wwDBGrid1, s("x"));
+    EXPECT_EQ(list->list().recordCount(), 0);
+    QTest::keyClick(list->wwDBGrid1, Qt::Key_Backspace);
+    EXPECT_TRUE(list->Edit11->text().isEmpty());
+    EXPECT_EQ(list->list().recordCount(), 2);
+
     // The returned-only filter shows nothing; every state shows both again.
     list->CbCase->setCurrentIndex(3);
     EXPECT_EQ(list->list().recordCount(), 0);
