@@ -131,6 +131,14 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
         QApplication::processEvents();
         preview.grab().save(QDir(folder).filePath(s("voucher-print.png")));
         preview.saveTo(QDir(folder).filePath(s("voucher-print.pdf")));
+        dm->A5Paper = true;
+        Platform::Report a5 = window->voucher().printReport();
+        dm->A5Paper = false;
+        Core::set_report_optn(a5, dm1f->TGroupOptions);
+        preview.setPreparedReport(a5.prepare());
+        preview.BOnePage->click();
+        QApplication::processEvents();
+        preview.grab().save(QDir(folder).filePath(s("voucher-print-a5.png")));
     }
     report.printed();
     EXPECT_EQ(value("SELECT Bl_flag FROM Fbills").toInt(), 1);
