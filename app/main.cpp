@@ -6,11 +6,14 @@
 #include "admin/adminwindows.h"
 #include "admin/housekeepingwindows.h"
 #include "core/programversion.h"
+#include "documents/documentwindows.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "core/tweekcal.h"
+#include "payroll/payrollrules.h"
+#include "payroll/payrollwindows.h"
 #include "personnel/personnelwindows.h"
 #include "personnel/tdm_workers.h"
 #include "platform/arabiclook.h"
@@ -36,6 +39,7 @@ Core::StartUp::Steps startUpSteps()
         auto module = std::make_unique<TDM_WORKERS>(*Dm1F);
         DM_WORKERS = module.get();
         module->DataModuleCreate();
+        Payroll::bindPayrollRules(*module);
         return std::unique_ptr<QObject>(std::move(module));
     };
     steps.createReportPreview = [] {
@@ -84,7 +88,9 @@ int main(int argc, char *argv[])
     Accounting::registerVoucherWindows();
     Admin::registerAdministrationWindows();
     Stock::registerStockWindows();
+    Documents::registerDocumentWindows();
     Personnel::registerPersonnelWindows();
+    Payroll::registerPayrollWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

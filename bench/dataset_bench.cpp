@@ -2,7 +2,10 @@
 // table of a million rows: opening a table (reading its keys), and locating a row by an
 // indexed column, editing one field and posting it. The same table sorted by name (its keys
 // then out of rowid order) is measured for locate+edit+post and for adding a row and then
-// locating one, the work of a data-entry window over a sorted list.
+// locating one, the work of a data-entry window over a sorted list. Walking 20,000 rows from
+// first to last, every column read, is measured beside the same rows read with SQLite alone, and
+// so is a query over every row opened and its first screen read (unsorted and sorted by an
+// indexed column; heldMB is the heap the open query holds).
 // Run: build/bench/dataset_bench (DAFATIR_BENCH_ROWS changes the row count).
 
 #include "platform/connection.h"
@@ -14,6 +17,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <malloc.h>
 
 #include <memory>
 #include <vector>
@@ -195,8 +200,118 @@ void BM_SortedAppendPostLocate_Dataset(benchmark::State &state)
     connection.execute(QStringLiteral("DELETE FROM Items WHERE Num > 1e9"));
 }
 
+constexpr int WalkRows = 20000;
+
+// Opening the first 20,000 rows and walking them to the end, reading every column of each row
+// (the work of a routine or a list report over a table).
+void BM_Walk20000_Dataset(benchmark::State &state)
+{
+    Connection connection(QStringLiteral("bench"));
+    connection.open(fixture().path);
+    Dataset items(&connection);
+    items.setTableName(QStringLiteral("Items"));
+    items.setFilter(QStringLiteral("SerNo <= :last"));
+    items.setParam(QStringLiteral("last"), WalkRows);
+    for (auto _ : state) {
+        items.open();
+        const int fields = items.fieldCount();
+        for (items.first(); !items.eof(); items.next())
+            for (int i = 0; i < fields; ++i)
+                benchmark::DoNotOptimize(items.fieldAt(i).value());
+        items.close();
+    }
+    state.counters["rows"] = WalkRows;
+}
+
+void BM_Walk20000_Direct(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM Items WHERE SerNo <= ?1", -1, &select, nullptr);
+    for (auto _ : state) {
+        sqlite3_bind_int(select, 1, WalkRows);
+        while (sqlite3_step(select) == SQLITE_ROW) {
+            for (int i = 0; i < sqlite3_column_count(select); ++i) {
+                switch (sqlite3_column_type(select, i)) {
+                case SQLITE_INTEGER: benchmark::DoNotOptimize(sqlite3_column_int64(select, i)); break;
+                case SQLITE_FLOAT: benchmark::DoNotOptimize(sqlite3_column_double(select, i)); break;
+                case SQLITE_TEXT: benchmark::DoNotOptimize(sqlite3_column_text(select, i)); break;
+                default: break;
+                }
+            }
+        }
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
+// Heap in use now (for the memory a query dataset holds open).
+double heapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+constexpr int ScreenRows = 30;
+
+// A query over every row, opened and its first screen read as a grid reads it; Arg(1) sorted
+// by an indexed column (Num), as a title click sorts it.
+void BM_OpenQueryFirstScreen_Dataset(benchmark::State &state)
+{
+    Connection connection(QStringLiteral("bench"));
+    connection.open(fixture().path);
+    Dataset items(&connection);
+    items.setSql(QStringLiteral("SELECT * FROM Items"));
+    if (state.range(0))
+        items.setIndexFieldNames(QStringLiteral("Num DESC"));
+    double held = 0;
+    const double before = heapMegabytes();
+    for (auto _ : state) {
+        items.open();
+        const int fields = items.fieldCount();
+        for (int row = 0; row < ScreenRows; ++row)
+            for (int i = 0; i < fields; ++i)
+                benchmark::DoNotOptimize(items.valueAt(row, i));
+        benchmark::DoNotOptimize(items.recordCount());
+        held = heapMegabytes() - before;
+        items.close();
+    }
+    state.counters["rows"] = items.isActive() ? items.recordCount() : fixture().rows;
+    state.counters["heldMB"] = held;
+}
+
+// The same answer through SQLite alone: the number of rows and the first screen.
+void BM_OpenQueryFirstScreen_Direct(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *count = nullptr;
+    sqlite3_stmt *select = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM Items", -1, &count, nullptr);
+    sqlite3_prepare_v2(db, state.range(0) ? "SELECT * FROM Items ORDER BY Num DESC"
+                                          : "SELECT * FROM Items", -1, &select, nullptr);
+    for (auto _ : state) {
+        sqlite3_step(count);
+        benchmark::DoNotOptimize(sqlite3_column_int64(count, 0));
+        sqlite3_reset(count);
+        for (int row = 0; row < ScreenRows && sqlite3_step(select) == SQLITE_ROW; ++row)
+            for (int i = 0; i < sqlite3_column_count(select); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_value(select, i));
+        sqlite3_reset(select);
+    }
+    sqlite3_finalize(count);
+    sqlite3_finalize(select);
+    sqlite3_close(db);
+}
+
 } // namespace
 
+BENCHMARK(BM_OpenQueryFirstScreen_Dataset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenQueryFirstScreen_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk20000_Dataset)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Walk20000_Direct)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTable_Dataset)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenTable_DirectKeys)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LocateEditPost_Dataset)->Unit(benchmark::kMicrosecond);

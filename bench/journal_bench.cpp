@@ -8,6 +8,11 @@
 //   RecalcBigAccount  RecalcAccountBalance of the account with 100,000 lines, unchanged and
 //                     changed (BareAggregate: its sums through SQLite alone; BareAggregateJoin:
 //                     the sums joined to AcDaly for the cancel mark, as without the mark on lines)
+//   AccountsList      the accounts list (QAcMastL) opened and walked, every account's balances
+//                     (BareAccountsList: the list's statement through SQLite alone)
+//   RebalanceAll      RebalanceAllAccounts with nothing to write, and with every account changed
+//                     (BareGroupedTotals: its one statement, the chart's stored figures beside
+//                     the grouped totals, last bills and last entries, through SQLite alone)
 // Run: build/bench/journal_bench (DAFATIR_BENCH_SCALE=10 divides the company by 10).
 
 #include "core/companyopening.h"
@@ -311,8 +316,73 @@ void BM_BareAggregateJoin(benchmark::State &state)
                          "WHERE t.Tr_Num = ?1 AND d.Deleted = 0");
 }
 
+void BM_AccountsList(benchmark::State &state)
+{
+    Platform::Dataset &list = company().dm->QAcMastL;
+    for (auto _ : state) {
+        list.open();
+        Platform::Field &balance = list.field(s("MS_LBAL"));
+        for (list.first(); !list.eof(); list.next())
+            benchmark::DoNotOptimize(balance.asFloat());
+        list.close();
+    }
+    state.counters["accounts"] = company().accounts;
+}
+
+void bareRows(benchmark::State &state, const QString &sql)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    // The same page cache as the program's connections.
+    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+                         .toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+    for (auto _ : state) {
+        while (sqlite3_step(statement) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void BM_BareAccountsList(benchmark::State &state)
+{
+    bareRows(state, company().dm->QAcMastL.sql());
+}
+
+void BM_RebalanceAll(benchmark::State &state)
+{
+    Company &c = company();
+    const bool changed = state.range(0) != 0;
+    Core::RebalanceAllAccounts();
+    Platform::Connection &db = c.dm->connection();
+    int written = 0;
+    for (auto _ : state) {
+        if (changed) {
+            state.PauseTiming();
+            db.execute(s("UPDATE Facmast SET MS_DBBAL = MS_DBBAL + 1"));
+            state.ResumeTiming();
+        }
+        written = Core::RebalanceAllAccounts();
+    }
+    state.counters["written"] = written;
+}
+
+void BM_BareGroupedTotals(benchmark::State &state)
+{
+    bareRows(state, Core::accountsFiguresSql());
+}
+
 } // namespace
 
+BENCHMARK(BM_AccountsList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareAccountsList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RebalanceAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGroupedTotals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostEntry20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepostEntry20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEntry20)->Unit(benchmark::kMillisecond);

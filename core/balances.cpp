@@ -144,25 +144,163 @@ void rebalanceExpiryDates(TDataModule1 &dm, double item)
 
 } // namespace
 
-AccountTotals accountTotals(double account)
+namespace {
+
+// The sums and last date of accountTotals over `where` (lines not cancelled, in `dates`).
+QString totalsColumns()
+{
+    return text("total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END), "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END), max(Tr_Date)");
+}
+
+// Lines not cancelled within `dates`; a date-time on the last day counts.
+QString linesWithin(const LineDates &dates, Platform::Params &params)
+{
+    QString where = text(" WHERE Tr_Deleted = 0");
+    if (dates.from.isValid()) {
+        where += text(" AND Tr_Date >= :fromDate");
+        params.set(text("fromDate"), dates.from);
+    }
+    if (dates.to.isValid()) {
+        where += text(" AND Tr_Date < :afterDate");
+        params.set(text("afterDate"), dates.to.addDays(1));
+    }
+    return where;
+}
+
+AccountTotals totalsFrom(const Platform::Statement &statement, int first)
 {
     AccountTotals totals;
-    Platform::Statement statement(
-        module().connection(),
-        text("SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
-             "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END), "
-             "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
-             "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END), max(Tr_Date) "
-             "FROM AcTran WHERE Tr_Num = :acc AND Tr_Deleted = 0"));
-    statement.bind({{text("acc"), account}});
-    if (statement.next()) {
-        totals.debit = statement.value(0).toDouble();
-        totals.debit2 = statement.value(1).toDouble();
-        totals.credit = statement.value(2).toDouble();
-        totals.credit2 = statement.value(3).toDouble();
-        totals.lastDate = statement.value(4);
-    }
+    totals.debit = statement.value(first).toDouble();
+    totals.debit2 = statement.value(first + 1).toDouble();
+    totals.credit = statement.value(first + 2).toDouble();
+    totals.credit2 = statement.value(first + 3).toDouble();
+    totals.lastDate = statement.value(first + 4);
     return totals;
+}
+
+// What RecalcAccountBalance finds for one account besides its totals.
+struct AccountMarks
+{
+    bool sold = false;
+    QVariant saleDate, saleNumber;
+    bool bought = false;
+    QVariant purchaseDate, purchaseNumber;
+    QVariant lastEntry;   // entry number of the last movement
+};
+
+// The stored figures of an account that follow from its totals and marks, as (column, value):
+// written only where they differ. `local` for an account in local currency; `opening` and
+// `opening2` its opening balances.
+QList<QPair<const char *, QVariant>> accountFigures(const AccountTotals &totals,
+                                                  const AccountMarks &marks, bool local,
+                                                  double opening, double opening2)
+{
+    QList<QPair<const char *, QVariant>> figures{
+        {"MS_DBBAL", totals.debit},
+        {"MS_CRBAL", totals.credit},
+        {"MS_DBBAL2", local ? 0.0 : totals.debit2},
+        {"MS_CRBAL2", local ? 0.0 : totals.credit2},
+        {"MS_LBAL", opening + totals.debit - totals.credit},
+        {"MS_LBAL2", local ? 0.0 : opening2 + totals.debit2 - totals.credit2},
+    };
+    if (marks.sold)
+        figures += {{"MS_LDSALE", marks.saleDate}, {"MS_LRSALE", marks.saleNumber}};
+    if (marks.bought)
+        figures += {{"MS_LDPURE", marks.purchaseDate}, {"MS_LRPURE", marks.purchaseNumber}};
+    if (!isNull(totals.lastDate))
+        figures += {{"MS_LDATE", toDate(totals.lastDate)}, {"MS_LRCRD", marks.lastEntry}};
+    return figures;
+}
+
+// Whether setIfDifferent would write `value` over the column of `type` holding `stored`; a
+// stored value it cannot read counts as different (the row is then looked at through the chart).
+bool differs(const QVariant &stored, const QVariant &value, Platform::FieldType type)
+{
+    try {
+        const QVariant now = Platform::Field::convert(stored, type);
+        const bool nowNull = isNull(now);
+        const bool newNull = isNull(value);
+        if (nowNull && newNull)
+            return false;
+        return nowNull || newNull || Platform::Field::convert(value, type) != now;
+    } catch (const Platform::RuleError &) {
+        return true;
+    }
+}
+
+// Applies the figures to the current facmast row (being edited).
+void setFigures(Platform::Dataset &chart, const QList<QPair<const char *, QVariant>> &figures)
+{
+    for (const auto &[name, value] : figures)
+        setIfDifferent(chart.field(text(name)), value);
+}
+
+} // namespace
+
+AccountTotals accountTotals(double account)
+{
+    return accountTotals(account, LineDates{});
+}
+
+AccountTotals accountTotals(double account, const LineDates &dates)
+{
+    Platform::Params params{{text("acc"), account}};
+    const QString where = linesWithin(dates, params);
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT ") + totalsColumns() + text(" FROM AcTran") + where
+                                      + text(" AND Tr_Num = :acc"));
+    statement.bind(params);
+    return statement.next() ? totalsFrom(statement, 0) : AccountTotals{};
+}
+
+QHash<double, AccountTotals> accountsTotals(const LineDates &dates)
+{
+    Platform::Params params;
+    const QString where = linesWithin(dates, params);
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT Tr_Num, ") + totalsColumns() + text(" FROM AcTran")
+                                      + where + text(" AND Tr_Num IS NOT NULL GROUP BY Tr_Num"));
+    statement.bind(params);
+    QHash<double, AccountTotals> result;
+    while (statement.next())
+        result.insert(statement.value(0).toDouble(), totalsFrom(statement, 1));
+    return result;
+}
+
+QString accountsFiguresSql()
+{
+    // The latest not cancelled bill of a type on the account (latest date, then highest number),
+    // as lastBill finds it, and among the entries of the account's latest date the highest
+    // entry number, as RecalcAccountBalance finds it.
+    const QString latestBill = text("(SELECT rowid FROM Fbills WHERE Bl_acno = Facmast.MS_NUM "
+                                  "AND Bl_type = %1 AND Deleted = 0 "
+                                  "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)");
+    return text("SELECT Facmast.*, Tot.*, "
+                "Sale.rowid AS SaleKey, Sale.Bl_date AS SaleDate, Sale.Bl_num AS SaleNum, "
+                "Purchase.rowid AS PurchaseKey, Purchase.Bl_date AS PurchaseDate, "
+                "Purchase.Bl_num AS PurchaseNum, "
+                "(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+                "WHERE t.Tr_Num = Facmast.MS_NUM AND t.Tr_Deleted = 0 "
+                "AND t.Tr_Date = Tot.TotLastDate) AS LastEntry "
+                "FROM ((Facmast LEFT JOIN (") + accountsTotalsSql()
+        + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM) "
+               "LEFT JOIN Fbills Sale ON Sale.rowid = ") + latestBill.arg(1)
+        + text(") LEFT JOIN Fbills Purchase ON Purchase.rowid = ") + latestBill.arg(3)
+        + text(" ORDER BY Facmast.MS_NUM");
+}
+
+QString accountsTotalsSql()
+{
+    return text("SELECT Tr_Num AS TotNum, "
+                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS TotDebit, "
+                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END) AS TotDebit2, "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS TotCredit, "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END) AS TotCredit2, "
+                "max(Tr_Date) AS TotLastDate "
+                "FROM AcTran WHERE Tr_Deleted = 0 AND Tr_Num IS NOT NULL GROUP BY Tr_Num");
 }
 
 void RecalcAccountBalance()
@@ -175,12 +313,12 @@ void RecalcAccountBalance()
     DatasetTransaction tx(dm.connection(), {&chart});
     const double account = chart.field(text("MS_NUM")).asFloat();
     const AccountTotals totals = accountTotals(account);
-    QVariant saleDate, saleNumber, purchaseDate, purchaseNumber, lastEntry;
-    const bool sold = lastBill(1, account, &saleDate, &saleNumber);
-    const bool bought = lastBill(3, account, &purchaseDate, &purchaseNumber);
+    AccountMarks marks;
+    marks.sold = lastBill(1, account, &marks.saleDate, &marks.saleNumber);
+    marks.bought = lastBill(3, account, &marks.purchaseDate, &marks.purchaseNumber);
     if (!isNull(totals.lastDate)) {
         // Among the entries of the latest date, the highest entry number.
-        lastEntry = dm.connection().scalar(
+        marks.lastEntry = dm.connection().scalar(
             text("SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
                  "WHERE t.Tr_Num = :acc AND t.Tr_Deleted = 0 AND t.Tr_Date = :date"),
             {{text("acc"), account}, {text("date"), totals.lastDate}});
@@ -188,34 +326,94 @@ void RecalcAccountBalance()
 
     const bool wasEditing = chart.isEditing();
     chart.edit();
-    auto set = [&chart](const char *name, const QVariant &value) {
-        setIfDifferent(chart.field(text(name)), value);
-    };
-    const bool local = chart.field(text("MS_CUR")).asInt() < 2;
-    set("MS_DBBAL", totals.debit);
-    set("MS_CRBAL", totals.credit);
-    set("MS_DBBAL2", local ? 0.0 : totals.debit2);
-    set("MS_CRBAL2", local ? 0.0 : totals.credit2);
-    set("MS_LBAL", chart.field(text("MS_BBAL")).asFloat() + totals.debit - totals.credit);
-    set("MS_LBAL2", local ? 0.0
-                          : chart.field(text("MS_BBAL2")).asFloat() + totals.debit2 - totals.credit2);
-    if (sold) {
-        set("MS_LDSALE", saleDate);
-        set("MS_LRSALE", saleNumber);
-    }
-    if (bought) {
-        set("MS_LDPURE", purchaseDate);
-        set("MS_LRPURE", purchaseNumber);
-    }
-    if (!isNull(totals.lastDate)) {
-        set("MS_LDATE", toDate(totals.lastDate));
-        set("MS_LRCRD", lastEntry);
-    }
+    setFigures(chart, accountFigures(totals, marks, chart.field(text("MS_CUR")).asInt() < 2,
+                                     chart.field(text("MS_BBAL")).asFloat(),
+                                     chart.field(text("MS_BBAL2")).asFloat()));
     if (chart.isModified())
         chart.post();
     else if (!wasEditing)
         chart.cancel();
     tx.commit();
+}
+
+int RebalanceAllAccounts(const std::function<void(int done, int total)> &progress)
+{
+    TDataModule1 &dm = module();
+    Platform::Connection &db = dm.connection();
+    Platform::Dataset &chart = dm.facmast;
+    ensureOpen(chart);
+    chart.checkBrowseMode();
+    const Platform::Bookmark place = chart.bookmark();
+    DatasetTransaction tx(db, {&chart});
+
+    // The stored figures of every account beside what they should be, compared.
+    const char *const stored[] = {"MS_DBBAL", "MS_CRBAL", "MS_DBBAL2", "MS_CRBAL2", "MS_LBAL",
+                                  "MS_LBAL2", "MS_LDSALE", "MS_LRSALE", "MS_LDPURE", "MS_LRPURE",
+                                  "MS_LDATE", "MS_LRCRD"};
+    QHash<QString, Platform::FieldType> typeOf;
+    for (const char *name : stored)
+        typeOf.insert(text(name), chart.field(text(name)).type());
+    const int total = db.scalar(text("SELECT count(*) FROM Facmast")).toInt();
+    std::vector<double> changed;
+    QHash<double, std::pair<AccountTotals, AccountMarks>> figuresOf;
+    {
+        Platform::Statement accounts(db, accountsFiguresSql());
+        QHash<QString, int> columnOf;
+        for (int i = 0; i < accounts.columnCount(); ++i)
+            columnOf.insert(accounts.columnName(i).toUpper(), i);
+        auto at = [&](const char *name) { return accounts.value(columnOf.value(text(name).toUpper())); };
+        int done = 0;
+        while (accounts.next()) {
+            const double account = at("MS_NUM").toDouble();
+            AccountTotals totals;
+            totals.debit = at("TotDebit").toDouble();
+            totals.debit2 = at("TotDebit2").toDouble();
+            totals.credit = at("TotCredit").toDouble();
+            totals.credit2 = at("TotCredit2").toDouble();
+            totals.lastDate = at("TotLastDate");
+            AccountMarks marks;
+            marks.sold = !isNull(at("SaleKey"));
+            marks.saleDate = storedValue(at("SaleDate"));
+            marks.saleNumber = at("SaleNum");
+            marks.bought = !isNull(at("PurchaseKey"));
+            marks.purchaseDate = storedValue(at("PurchaseDate"));
+            marks.purchaseNumber = at("PurchaseNum");
+            marks.lastEntry = at("LastEntry");
+            const auto figures = accountFigures(totals, marks, at("MS_CUR").toInt() < 2,
+                                                at("MS_BBAL").toDouble(), at("MS_BBAL2").toDouble());
+            for (const auto &[name, value] : figures) {
+                if (differs(storedValue(at(name)), value, typeOf.value(text(name)))) {
+                    changed.push_back(account);
+                    figuresOf.insert(account, {totals, marks});
+                    break;
+                }
+            }
+            if (progress && ++done % 256 == 0)
+                progress(done, total);
+        }
+    }
+    // Only the accounts that differ are written, through the chart and its rules.
+    int written = 0;
+    for (double account : changed) {
+        if (!chart.locate(text("MS_NUM"), account))
+            continue;
+        chart.edit();
+        const auto &[totals, marks] = figuresOf[account];
+        setFigures(chart, accountFigures(totals, marks, chart.field(text("MS_CUR")).asInt() < 2,
+                                         chart.field(text("MS_BBAL")).asFloat(),
+                                         chart.field(text("MS_BBAL2")).asFloat()));
+        if (chart.isModified()) {
+            chart.post();
+            ++written;
+        } else {
+            chart.cancel();
+        }
+    }
+    tx.commit();
+    chart.gotoBookmark(place);
+    if (progress)
+        progress(total, total);
+    return written;
 }
 
 void RecalcItemBalance()

@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QVariant>
+
+#include <functional>
 
 namespace Core {
 
@@ -18,6 +21,28 @@ struct AccountTotals
 };
 AccountTotals accountTotals(double account);
 
+// The entry dates a balance counts: from `from` up to and including `to`; an invalid date leaves
+// that end open.
+struct LineDates
+{
+    QDate from;
+    QDate to;
+};
+// accountTotals over the lines dated within `dates` (the last date is the latest among them).
+AccountTotals accountTotals(double account, const LineDates &dates);
+
+// The totals of every account that has lines not cancelled, by account number, from one grouped
+// query over the AcTran_Balance index: for each account what accountTotals gives for it.
+QHash<double, AccountTotals> accountsTotals(const LineDates &dates = {});
+// That grouped query as a text to join into a list, one row per account with lines: TotNum
+// (the account), TotDebit, TotDebit2, TotCredit, TotCredit2 and TotLastDate.
+QString accountsTotalsSql();
+// Every account of the chart (Facmast.*) with its totals (as accountsTotalsSql) and what
+// RecalcAccountBalance also finds for it: SaleKey, SaleDate, SaleNum and PurchaseKey,
+// PurchaseDate, PurchaseNum of its latest sales and purchase bill, LastEntry the entry number
+// of its last movement; in account order. The one statement of RebalanceAllAccounts.
+QString accountsFiguresSql();
+
 // Rebuilds the stored totals of the current facmast row from the journal: debit and credit
 // sums (local and account currency, the latter 0 for a local-currency account), the final
 // balances, the last sales bill and purchase bill of the account (latest date, then highest
@@ -25,6 +50,13 @@ AccountTotals accountTotals(double account);
 // a source keep their values. Posts the row when anything changed. Nothing when facmast is
 // closed or empty.
 void RecalcAccountBalance();
+
+// RecalcAccountBalance for every account of the chart (facmast) at once: the figures of all the
+// accounts come from a few grouped queries and only the accounts whose stored figures differ
+// are posted, all in one transaction. `progress` (when given) is told how many accounts of the
+// total have been looked at, from time to time and at the end. Returns the number of accounts
+// written. facmast is opened when closed and stays on the account it was on.
+int RebalanceAllAccounts(const std::function<void(int done, int total)> &progress = {});
 
 // Rebuilds the stock figures of the current finmast row from the lines of documents that are
 // not cancelled: with sub-stores, the opening quantity from the store rows, stray lines moved

@@ -2,6 +2,8 @@
 
 #include "businessrules_p.h"
 
+#include <QDate>
+
 #include <algorithm>
 #include <array>
 
@@ -30,12 +32,22 @@ bool SetLinePriceListPrice(double account)
     TDataModule1 &dm = module();
     Platform::Dataset &line = dm.fborder;
     const double item = line.field(text("Or_InvNum")).asFloat();
-    // The customer's price list: its latest row (the last entered on the same date).
+    // The customer's price list: the row in force on the document's date, the latest dated
+    // on or before it (the last entered on the same date); a row dated later applies later.
+    QDate day = QDate::currentDate();
+    if (dm.fbills.isActive() && !dm.fbills.isEmpty()) {
+        const QVariant date = dm.fbills.field(text("Bl_date")).value();
+        if (date.typeId() == QMetaType::QDateTime)
+            day = date.toDateTime().date();
+        else if (date.toDate().isValid())
+            day = date.toDate();
+    }
     Platform::Statement list(dm.connection(),
                              text("SELECT SPrice, RAmnt, AirLosePc FROM SalePrice "
                                   "WHERE (AcNum = :pac) and (InNum = :pin) "
+                                  "and (SDate IS NULL or SDate < :after) "
                                   "ORDER BY SDate DESC, SerNo DESC LIMIT 1"));
-    list.bind({{text("pac"), account}, {text("pin"), item}});
+    list.bind({{text("pac"), account}, {text("pin"), item}, {text("after"), day.addDays(1)}});
     if (!list.next() || !positionOn(dm.finmast, "M_NUM", item))
         return false;
     line.edit();

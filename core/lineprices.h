@@ -14,11 +14,14 @@ namespace Core {
 // Leaves the line in edit mode.
 void SetLineSalePrice();
 
-// Gives the current line the latest row of customer `account`'s price list for the line's item:
+// Gives the current line the row of customer `account`'s price list for the line's item that is
+// in force on the document's date (fbills.Bl_date; today without a document): the latest dated
+// on or before it, the last entered on one date:
 // its price in Or_prc (the item's first sale-price level in Or_prc and Or_prc2 when the listed
 // price is 0) and, when the line's Or_order is 1, its discount amount per unit (Or_descnt, with
 // Or_prc2 the price less it) and evaporation percent (Or_offer). Returns false, changing
-// nothing, when the list has no row for the customer and the item or the item is unknown.
+// nothing, when the list has no row in force for the customer and the item or the item is
+// unknown.
 // Moves finmast to the item when it is elsewhere; leaves the line in edit mode.
 bool SetLinePriceListPrice(double account);
 

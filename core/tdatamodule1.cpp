@@ -2,6 +2,7 @@
 
 #include "tafqeet.h"
 #include "tdm1f.h"
+#include "balances.h"
 
 TDataModule1 *DataModule1 = nullptr;
 
@@ -123,18 +124,6 @@ void TDataModule1::defineDatasets()
         {&QMakeSanad, "QMakeSanad", "SELECT * FROM Fbills WHERE Bl_SerNo = :p0"},
         {&QBillItems, "QBillItems",
          "SELECT DISTINCT Or_InvNum AS InvNum FROM Fborder WHERE Or_BlSerNo = :p0"},
-        {&QAcMastL, "QAcMastL",
-         "SELECT Facmast.MS_NUM, Facmast.MS_DESC AS StoredDesc, Facmast.MS_TEL, "
-         "Facmast.MS_BDATE, Facmast.ms_dbbal, Facmast.ms_crBal, Facmast.ms_mobile AS StoredMobile, "
-         "Facmast.ms_fax, Facmast.MS_BBAL, Facmast.MS_LDATE AS StoredLDate, Facmast.MS_FLW, "
-         "Facmast.ms_dbbal2, Facmast.ms_crBal2, Facmast.ms_adrs, Facmast.MS_Classif, "
-         "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
-         "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
-         "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc, "
-         "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup "
-         "FROM ((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
-         "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
-         "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type ORDER BY Facmast.MS_NUM"},
         {&Query1, "Query1", "SELECT 1"},
         {&Query2, "Query2", "SELECT 1"},
         {&ADOQuery1, "ADOQuery1", "SELECT 1"},
@@ -144,6 +133,24 @@ void TDataModule1::defineDatasets()
         query.dataset->setConnection(&m_connection);
         query.dataset->setSql(s(query.sql));
     }
+    // The accounts list takes every account's totals from one grouped query joined in.
+    registerDataset(QAcMastL, s("QAcMastL"));
+    QAcMastL.setConnection(&m_connection);
+    QAcMastL.setSql(
+        s("SELECT Facmast.MS_NUM, Facmast.MS_DESC AS StoredDesc, Facmast.MS_TEL, "
+          "Facmast.MS_BDATE, Facmast.ms_dbbal, Facmast.ms_crBal, Facmast.ms_mobile AS StoredMobile, "
+          "Facmast.ms_fax, Facmast.MS_BBAL, Facmast.MS_LDATE AS StoredLDate, Facmast.MS_FLW, "
+          "Facmast.ms_dbbal2, Facmast.ms_crBal2, Facmast.ms_adrs, Facmast.MS_Classif, "
+          "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
+          "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
+          "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc, "
+          "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, "
+          "Tot.TotDebit, Tot.TotDebit2, Tot.TotCredit, Tot.TotCredit2, Tot.TotLastDate "
+          "FROM (((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
+          "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
+          "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type) "
+          "LEFT JOIN (") + Core::accountsTotalsSql()
+        + s(") AS Tot ON Tot.TotNum = Facmast.MS_NUM ORDER BY Facmast.MS_NUM"));
 
     // Amount columns take the decimals in force when they open.
     facmast.beforeOpen = [this](Platform::Dataset &d) {

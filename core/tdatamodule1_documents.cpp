@@ -122,7 +122,10 @@ void TDataModule1::fbillsBeforePost(Platform::Dataset &dataset)
         dataset.field(text("Bl_AcNext")).clear();
 
     auto number = [&dataset](const char *name) { return dataset.field(text(name)).asFloat(); };
-    if (type == 1 && RoundSalePayment && number("Bl_pay") > 1) {
+    // A payable the bill's totals already made whole stays with the net they computed.
+    const bool payableWhole = number("Bl_pay") == Platform::roundTo(number("Bl_pay"), 0)
+        && number("Bl_pay2") == Platform::roundTo(number("Bl_pay2"), 0);
+    if (type == 1 && RoundSalePayment && number("Bl_pay") > 1 && !payableWhole) {
         const double factor = Core::VatFactorText(dataset.field(text("Bl_vatpc")).asString())
                                   .toDouble();
         const int decimals = LocalDecimals;

@@ -382,7 +382,12 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
         field("Or_total").setValue(price * quantity);
     } else {
         net = discountedPrice(dataset, price, item && item->quantityFollowsTotal);
-        field("Or_total").setValue(net * quantity);
+        // An item sold by value under the customer's price list loses its evaporation
+        // percent Or_offer from the total.
+        const double offer = item && item->quantityFollowsTotal
+                && field("Or_order").asInt() == 1 ? number("Or_offer") : 0;
+        field("Or_total").setValue(offer > 0 ? net * quantity * (1 - offer / 100)
+                                             : net * quantity);
     }
     field("Or_prc2").setValue(net);
 

@@ -12,6 +12,7 @@
 
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
+#include "platform/sqlvalue.h"
 
 #include <algorithm>
 #include <array>
@@ -292,10 +293,22 @@ void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
 
     // The last movement and the balances from the entries that are not cancelled; Days counts
     // to today each time the list is read, never the stored count.
-    const Core::AccountTotals totals = Core::accountTotals(account.toDouble());
-    const QDate lastDate = totals.lastDate.isValid() && !totals.lastDate.isNull()
-        ? Platform::Field::convert(totals.lastDate, Platform::FieldType::DateTime).toDate()
-        : Platform::Field::convert(stored("StoredLDate"), Platform::FieldType::DateTime).toDate();
+    // The list's query joins every account's totals (TotDebit...); a text without them asks
+    // for the account's own.
+    Core::AccountTotals totals;
+    if (dataset.findField(text("TotDebit"))) {
+        totals.debit = stored("TotDebit").toDouble();
+        totals.debit2 = stored("TotDebit2").toDouble();
+        totals.credit = stored("TotCredit").toDouble();
+        totals.credit2 = stored("TotCredit2").toDouble();
+        totals.lastDate = stored("TotLastDate");
+    } else {
+        totals = Core::accountTotals(account.toDouble());
+    }
+    const QVariant last = totals.lastDate.isValid() && !totals.lastDate.isNull()
+        ? totals.lastDate : stored("StoredLDate");
+    const QDate lastDate = Platform::Field::convert(Platform::SqlValue::dateFromStorage(last),
+                                                    Platform::FieldType::DateTime).toDate();
     set("MS_LDATE", lastDate.isValid() ? QVariant(lastDate) : QVariant());
     set("Days", lastDate.isValid() ? QVariant(lastDate.daysTo(QDate::currentDate())) : QVariant());
 

@@ -1,6 +1,8 @@
 #include "personnelwindows.h"
 
 #include "personnel/twbankf.h"
+#include "personnel/twdawam.h"
+#include "personnel/twdawam_mon.h"
 #include "personnel/twjobf.h"
 #include "personnel/twmain.h"
 #include "personnel/tworkrsrchf.h"
@@ -47,6 +49,8 @@ void registerPersonnelWindows()
     Admin::MenuWindows::add(s("TWProjF"), Admin::MenuWindow::formWindow<TWProjF>());
     Admin::MenuWindows::add(s("TWJobF"), Admin::MenuWindow::formWindow<TWJobF>());
     Admin::MenuWindows::add(s("TWBankF"), Admin::MenuWindow::formWindow<TWBankF>());
+    Admin::MenuWindows::add(s("Twdawam"), Admin::MenuWindow::formWindow<Twdawam>());
+    Admin::MenuWindows::add(s("TWdawam_mon"), Admin::MenuWindow::formWindow<TWdawam_mon>());
 }
 
 void showPersonnelMain(QWidget *parent, const QString &companyName)

@@ -7,7 +7,8 @@ class QWidget;
 namespace Personnel {
 
 // Registers, at program start, the personnel windows built so far under their window class
-// names (TWmain, TWWORKERS, TWorkrSrchF, TWProjF, TWJobF, TWBankF), so that the personnel main
+// names (TWmain, TWWORKERS, TWorkrSrchF, TWProjF, TWJobF, TWBankF, the daily attendance Twdawam
+// and the monthly grid TWdawam_mon), so that the personnel main
 // window's rows and the accounting menu's personnel button come alive. Calling it again
 // changes nothing.
 void registerPersonnelWindows();

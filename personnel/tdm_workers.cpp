@@ -62,6 +62,8 @@ TDM_WORKERS::TDM_WORKERS(TDm1F &dm1f, QObject *parent)
     defineDatasets();
     bindEmployeeRules();
     bindCodeFileRules();
+    defineAttendanceDatasets();
+    bindAttendanceRules();
 }
 
 TDM_WORKERS::~TDM_WORKERS()

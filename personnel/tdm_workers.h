@@ -106,8 +106,14 @@ public:
     // --- code files
     Platform::Dataset TWPROJ, TWJOB, TWBANK;
     Platform::Dataset WDegree, WCertif, WSpecial;
-    // --- attendance
+    // --- attendance (rules in tdm_workers_attendance.cpp)
     Platform::Dataset TWDAWAM, WeekDays, WInOutCodes;
+    // One employee's days of a period, as the month grid edits them: WD_NUM = :nn and WD_DATE
+    // from :tt to :tt1, by date.
+    Platform::Dataset Qwdawam_mon;
+    // The leaves of employee :x sharing a day with the period (:b = :bb first day, :e = :ee =
+    // :bbb last day), and those lying wholly inside a period (:a to :b).
+    Platform::Dataset qworker_holday, Qwdawam_hol_check;
     // --- leave
     Platform::Dataset TWHOLDAY, Twhol_type;
     Platform::Dataset Tworker_holday;  // leave balances of the current employee
@@ -126,6 +132,8 @@ private:
     void defineDatasets();
     void bindEmployeeRules();
     void bindCodeFileRules();
+    void defineAttendanceDatasets();
+    void bindAttendanceRules();
 
     TDm1F &m_dm1f;
 };

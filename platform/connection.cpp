@@ -8,6 +8,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <atomic>
+
 #include <sqlite3.h>
 
 namespace Platform {
@@ -23,6 +25,20 @@ void roundToSql(sqlite3_context *context, int argc, sqlite3_value **argv)
     const double value = sqlite3_value_double(argv[0]);
     const int decimals = sqlite3_value_int(argv[1]);
     sqlite3_result_double(context, roundTo(value, decimals));
+}
+
+// Counts the commits and rollbacks of every connection of the program (see changeStamp).
+std::atomic<quint64> transactionsEnded{0};
+
+int countCommit(void *)
+{
+    transactionsEnded.fetch_add(1, std::memory_order_relaxed);
+    return 0;   // let the commit go on
+}
+
+void countRollback(void *)
+{
+    transactionsEnded.fetch_add(1, std::memory_order_relaxed);
 }
 
 bool isPlainName(const QString &name)
@@ -158,6 +174,9 @@ void Connection::openFile(const QString &path, int flags)
     try {
         sqlite3_busy_timeout(m_db, m_busyTimeout);
         sqlite3_extended_result_codes(m_db, 1);
+        sqlite3_commit_hook(m_db, countCommit, nullptr);
+        sqlite3_rollback_hook(m_db, countRollback, nullptr);
+        executeScript(QStringLiteral("PRAGMA cache_size=-%1;").arg(PageCacheKiB));
         sqlite3_create_function_v2(m_db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, roundToSql, nullptr, nullptr, nullptr);
         if (!m_readOnly)
@@ -455,11 +474,18 @@ void Connection::rollback()
         sqlite3_exec(m_db, QByteArray("ROLLBACK TO " + name + "; RELEASE " + name).constData(), nullptr,
                      nullptr, nullptr);
     }
+    transactionsEnded.fetch_add(1, std::memory_order_relaxed);   // also a savepoint's
     m_columnCache.clear();
     const auto datasets = m_datasets;
     for (const auto &dataset : datasets)
         if (dataset)
             dataset->transactionRolledBack(m_transactionDepth);
+}
+
+Connection::ChangeStamp Connection::changeStamp() const
+{
+    return {transactionsEnded.load(std::memory_order_relaxed),
+            m_db ? qint64(sqlite3_total_changes64(m_db)) : -1};
 }
 
 void Connection::registerDataset(Dataset *dataset)

@@ -129,6 +129,22 @@ public:
     // saved, try again.
     static QString busyMessage();
 
+    // The page cache every connection gets when it opens (SQLite's own default is 2 MB): room
+    // for the indexes and rows a desktop session reads again and again.
+    static constexpr int PageCacheKiB = 48 * 1024;
+
+    // Changes whenever the data a reader of this connection sees may have changed: a row
+    // written through this connection (also inside an open transaction) or a transaction
+    // committed or rolled back by any connection of the program. Rows read in advance are kept
+    // only while it stays the same.
+    struct ChangeStamp
+    {
+        quint64 generation = 0;
+        qint64 changes = -1;
+        bool operator==(const ChangeStamp &other) const = default;
+    };
+    ChangeStamp changeStamp() const;
+
 signals:
     void opened();
     void closed();

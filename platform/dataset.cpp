@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <optional>
 
 namespace Platform {
@@ -17,6 +18,14 @@ namespace Platform {
 namespace {
 
 constexpr int RowCacheLimit = 4096;
+// Rows a view reads at once (about a screen and a half of a grid) and the most a walk reads.
+constexpr int ViewBlockRows = 64;
+constexpr int BlockSlots[] = {16, 64, 256};
+// A query whose result is longer than this is read a page at a time rather than whole.
+constexpr int QueryWholeRows = 4096;
+constexpr int QueryPageRows = 512;
+constexpr int QueryLongestPage = 16384;
+constexpr size_t QueryPagesKept = 4;
 
 QStringList splitNames(const QString &names)
 {
@@ -514,6 +523,10 @@ void Dataset::readKeys()
         m_keys.push_back(sqlite3_column_int64(raw, 0));
     m_keysAscending = std::is_sorted(m_keys.begin(), m_keys.end());
     m_rowCache.clear();
+    m_block.clear();
+    m_lastLoaded = -2;
+    m_walk = 0;
+    m_blockMisses = 0;
     if (!m_held.isEmpty())
         mergeHeldRows();
     invalidatePositions();
@@ -546,8 +559,51 @@ void Dataset::readQueryRows()
     defineQueryFields(statement);
     m_queryRows.clear();
     m_keys.clear();
+    m_pages.clear();
+    m_paged = false;
+    bool triedPaging = false;
     const int columns = statement.columnCount();
     while (statement.next()) {
+        if (m_queryRows.size() == size_t(QueryWholeRows) && !triedPaging) {
+            // A long result: counted, then read a page at a time in its order, which SQLite
+            // gives (by an index when it has one). Ties are ordered by every column, so that
+            // pages read apart follow one order. A text SQLite cannot take as a subquery is
+            // read whole as before.
+            triedPaging = true;
+            QString text = m_sql.trimmed();
+            while (text.endsWith(QLatin1Char(';')))
+                text.chop(1);
+            const QString order = orderClause();
+            QStringList tieBreak;
+            for (int i = 1; i <= columns; ++i)
+                tieBreak.append(QString::number(i));
+            const QString pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
+                + (order.isEmpty() ? QString()
+                                   : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
+                + QStringLiteral(" LIMIT :__rows OFFSET :__start");
+            qint64 rows = -1;
+            try {
+                Statement page(*m_connection, pageSql);
+                Statement count(*m_connection, QStringLiteral("SELECT count(*) FROM (") + text
+                                                   + QStringLiteral(")"));
+                count.bind(bound);
+                rows = count.next() ? count.value(0).toLongLong() : 0;
+            } catch (const DatabaseError &) {
+                rows = -1;
+            }
+            if (rows >= 0) {
+                m_queryRows.clear();
+                m_pageSql = pageSql;
+                m_pageParams = bound;
+                m_paged = true;
+                m_lastPageEnd = -1;
+                m_keys.resize(size_t(rows));
+                std::iota(m_keys.begin(), m_keys.end(), qint64(0));
+                invalidatePositions();
+                ++m_readCount;
+                return;
+            }
+        }
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
             row[i] = fromStorage(statement.value(i), m_fields[i]->type());
@@ -578,6 +634,44 @@ void Dataset::readQueryRows()
     }
     invalidatePositions();
     ++m_readCount;
+}
+
+// Row `index` of a query's result: from memory for a short result, else from the page that
+// holds it, read when needed (a page right after the last one read is twice as long).
+Dataset::RowValues Dataset::queryRow(qint64 index)
+{
+    if (!m_paged)
+        return m_queryRows[size_t(index)];
+    for (const QueryPage &page : m_pages)
+        if (index >= page.start && index < page.start + qint64(page.rows.size()))
+            return page.rows[size_t(index - page.start)];
+    const bool walking = index == m_lastPageEnd;
+    m_pageRows = walking ? std::min(m_pageRows * 2, QueryLongestPage) : QueryPageRows;
+    // A view may go either way from where it is: the page starts a little before.
+    const qint64 start = walking ? index : std::max<qint64>(0, index - QueryPageRows / 4);
+    Params bound = m_pageParams;
+    bound.set(QStringLiteral("__rows"), m_pageRows);
+    bound.set(QStringLiteral("__start"), start);
+    Statement statement(*m_connection, m_pageSql);
+    statement.bind(bound);
+    QueryPage page;
+    page.start = start;
+    page.rows.reserve(size_t(m_pageRows));
+    const int columns = std::min(statement.columnCount(), m_dataFieldCount);
+    while (statement.next()) {
+        RowValues row(int(m_fields.size()));
+        for (int i = 0; i < columns; ++i)
+            row[i] = fromStorage(statement.value(i), m_fields[i]->type());
+        computeDerived(row);
+        page.rows.push_back(std::move(row));
+    }
+    m_lastPageEnd = start + qint64(page.rows.size());
+    if (index >= m_lastPageEnd)   // rows gone since the count
+        return RowValues(int(m_fields.size()));
+    if (m_pages.size() >= QueryPagesKept)
+        m_pages.erase(m_pages.begin());
+    m_pages.push_back(std::move(page));
+    return m_pages.back().rows[size_t(index - start)];
 }
 
 Dataset::RowValues Dataset::fetchRow(qint64 key)
@@ -682,23 +776,113 @@ void Dataset::computeDerived(RowValues &row, const QStringList &changedFields)
     }
 }
 
-Dataset::RowValues Dataset::rowAtPosition(int position)
+Dataset::RowValues Dataset::rowAtPosition(int position, int ahead)
 {
     if (position == m_position)
         return m_buffer;
     if (position < 0 || position >= int(m_keys.size()))
         return RowValues(int(m_fields.size()));
     if (isQuery())
-        return m_queryRows[size_t(m_keys[size_t(position)])];
+        return queryRow(m_keys[size_t(position)]);
     const qint64 key = m_keys[size_t(position)];
     auto it = m_rowCache.constFind(key);
     if (it != m_rowCache.cend())
         return it.value();
     if (m_rowCache.size() >= RowCacheLimit)
         m_rowCache.clear();
-    RowValues row = fetchRow(key);
+    RowValues row = tableRow(position, ahead, 1);
     m_rowCache.insert(key, row);
     return row;
+}
+
+// The row at `position` of a table with its lookup and calculated fields: a held row from
+// memory, else a stored row read ahead, else read now together with up to `ahead` - 1 rows
+// after it (before it when `direction` is negative).
+Dataset::RowValues Dataset::tableRow(int position, int ahead, int direction)
+{
+    const qint64 key = m_keys[size_t(position)];
+    if (key == 0 || (!m_held.isEmpty() && heldRow(key)))
+        return fetchRow(key);
+    if (!m_block.isEmpty() && m_connection->changeStamp() != m_blockStamp) {
+        // Written meanwhile (a routine editing the rows it walks): read ahead less and less.
+        m_block.clear();
+        m_blockMisses = std::min(m_blockMisses + 1, 6);
+        m_walk = -(16 << m_blockMisses);
+        ahead = 1;
+    }
+    auto it = m_block.constFind(key);
+    if (it == m_block.cend()) {
+        if (ahead <= 1)
+            return fetchRow(key);
+        readBlock(position, ahead, direction);
+        it = m_block.constFind(key);
+        if (it == m_block.cend())   // deleted meanwhile: read as one row reads it
+            return fetchRow(key);
+    }
+    RowValues row = it.value();
+    computeDerived(row);
+    return row;
+}
+
+// Reads the stored rows of up to `count` keys from `position` on (backwards when `direction`
+// is negative) in one statement, so in one read transaction, in place of the rows read ahead
+// before.
+void Dataset::readBlock(int position, int count, int direction)
+{
+    int slotCount = BlockSlots[std::size(BlockSlots) - 1];
+    for (const int size : BlockSlots) {
+        if (count <= size) {
+            slotCount = size;
+            break;
+        }
+    }
+    std::vector<qint64> keys;
+    keys.reserve(size_t(slotCount));
+    const int rows = int(m_keys.size());
+    for (int p = position; int(keys.size()) < slotCount && p >= 0 && p < rows;
+         p += direction < 0 ? -1 : 1) {
+        const qint64 key = m_keys[size_t(p)];
+        if (key != 0 && !isProvisionalKey(key))
+            keys.push_back(key);
+    }
+    if (keys.empty())
+        return;
+    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+    // Keys close together (a table in key order) are read as one range of the table, else
+    // one by one by key.
+    const bool range = *highest - *lowest < 2 * qint64(slotCount);
+    QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteName(m_tableName);
+    if (range) {
+        sql += QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2");
+    } else {
+        sql += QStringLiteral(" WHERE rowid IN (");
+        for (int i = 1; i <= slotCount; ++i)
+            sql += (i > 1 ? QStringLiteral(", ?") : QStringLiteral("?")) + QString::number(i);
+        sql += QLatin1Char(')');
+    }
+    Statement statement(*m_connection, sql);
+    sqlite3_stmt *raw = statement.handle();
+    if (range) {
+        sqlite3_bind_int64(raw, 1, *lowest);
+        sqlite3_bind_int64(raw, 2, *highest);
+    } else {
+        for (int i = 0; i < slotCount; ++i) {
+            if (i < int(keys.size()))
+                sqlite3_bind_int64(raw, i + 1, keys[size_t(i)]);
+            else
+                sqlite3_bind_null(raw, i + 1);
+        }
+    }
+    m_block.clear();
+    m_block.reserve(qsizetype(range ? *highest - *lowest + 1 : qint64(keys.size())));
+    m_blockStamp = m_connection->changeStamp();
+    const int columns = std::min(statement.columnCount() - 1, m_dataFieldCount);
+    while (statement.next()) {
+        RowValues row(int(m_fields.size()));
+        for (int i = 0; i < columns; ++i)
+            row[i] = fromStorage(statement.value(i + 1), m_fields[i]->type());
+        m_block.insert(sqlite3_column_int64(raw, 0), std::move(row));
+    }
 }
 
 QVariant Dataset::valueAt(int row, int fieldIndex)
@@ -707,7 +891,7 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
         return {};
     if (row == m_position)
         return fieldIndex < m_buffer.size() ? m_buffer[fieldIndex] : QVariant();
-    const RowValues values = rowAtPosition(row);
+    const RowValues values = rowAtPosition(row, ViewBlockRows);
     return fieldIndex < values.size() ? values[fieldIndex] : QVariant();
 }
 
@@ -721,12 +905,17 @@ void Dataset::loadCurrent()
         }
     }
     if (isQuery()) {
-        m_buffer = m_queryRows[size_t(m_keys[size_t(m_position)])];
+        m_buffer = queryRow(m_keys[size_t(m_position)]);
         return;
     }
+    // A routine walking the rows reads them ahead, more at a time the longer it walks.
+    const int step = m_position - m_lastLoaded;
+    m_walk = (step == 1 || step == -1) ? m_walk + 1 : std::min(m_walk, 0);
+    m_lastLoaded = m_position;
+    const int ahead = m_walk <= 0 ? 1 : m_walk < 16 ? 16 : m_walk < 80 ? 64 : 256;
     const qint64 key = m_keys[size_t(m_position)];
     auto it = m_rowCache.constFind(key);
-    m_buffer = it != m_rowCache.cend() ? it.value() : fetchRow(key);
+    m_buffer = it != m_rowCache.cend() ? it.value() : tableRow(m_position, ahead, step);
 }
 
 qint64 Dataset::currentKey() const
@@ -851,7 +1040,10 @@ void Dataset::close()
     m_heldBeforeApply.reset();
     m_keys.clear();
     m_queryRows.clear();
+    m_pages.clear();
+    m_paged = false;
     m_rowCache.clear();
+    m_block.clear();
     invalidatePositions();
     m_buffer.clear();
     m_original.clear();
@@ -1030,7 +1222,7 @@ bool Dataset::locate(const QString &fields, const QVariantList &values, LocateOp
         for (const QString &name : names)
             indexes.append(field(name).index());
         for (int position = 0; position < int(m_keys.size()) && found < 0; ++position) {
-            const RowValues &row = m_queryRows[size_t(m_keys[size_t(position)])];
+            const RowValues row = queryRow(m_keys[size_t(position)]);
             bool match = true;
             for (int i = 0; i < names.size() && match; ++i) {
                 const QVariant &have = row[indexes[i]];
@@ -1082,7 +1274,8 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values,
         QList<int> indexes;
         for (const QString &name : names)
             indexes.append(field(name).index());
-        for (const RowValues &row : m_queryRows) {
+        for (qint64 index = 0; index < qint64(m_keys.size()); ++index) {
+            const RowValues row = queryRow(index);
             bool match = true;
             for (int i = 0; i < names.size() && match; ++i)
                 match = compareValues(row[indexes[i]],

@@ -262,10 +262,13 @@ private:
     QString orderClause() const;
     void readKeys();
     void readQueryRows();
+    RowValues queryRow(qint64 index);
     RowValues fetchRow(qint64 key);
     RowValues newRowValues();
     void computeDerived(RowValues &row, const QStringList &changedFields = {});
-    RowValues rowAtPosition(int position);
+    RowValues rowAtPosition(int position, int ahead = 1);
+    RowValues tableRow(int position, int ahead, int direction);
+    void readBlock(int position, int count, int direction);
     void loadCurrent();
     void moveTo(int position, bool fireScroll = true);
     int positionOfKey(qint64 key);
@@ -341,7 +344,20 @@ private:
     QString m_rowIdField;                   // INTEGER PRIMARY KEY column of a table, if any
 
     std::vector<qint64> m_keys;              // tables: rowids in order; queries: row numbers
-    std::vector<RowValues> m_queryRows;      // queries: every row
+    std::vector<RowValues> m_queryRows;      // queries: every row (a short result)
+    // Queries with a long result: the rows are read a page at a time from the query in its
+    // order (m_pageSql), the pages read last kept; a walk reads longer pages as it goes on.
+    struct QueryPage
+    {
+        qint64 start = 0;
+        std::vector<RowValues> rows;
+    };
+    bool m_paged = false;
+    QString m_pageSql;
+    Params m_pageParams;
+    std::vector<QueryPage> m_pages;
+    qint64 m_lastPageEnd = -1;
+    int m_pageRows = 0;
     // Tables: rowid -> position, built when first needed and then kept up to date as rows come
     // and go. A row added or removed before the end shifts the rows after it by one; rather
     // than renumbering them, positionOfKey looks around the recorded position by as many rows
@@ -352,6 +368,15 @@ private:
     int m_readCount = 0;                     // how often the rows were read (see restore)
     bool m_keysAscending = false;            // tables: keys in rowid order (search them)
     QHash<qint64, RowValues> m_rowCache;     // tables: rows read for views
+    // Tables: the stored rows (data columns) read ahead in one statement, by key, while a
+    // routine walks the rows or a view shows them; trusted while the connection's change
+    // stamp stays what it was when they were read. A walk reads more rows at a time the
+    // longer it goes on (m_walk counts the moves to a neighbouring row in a row).
+    QHash<qint64, RowValues> m_block;
+    Connection::ChangeStamp m_blockStamp;
+    int m_lastLoaded = -2;
+    int m_walk = 0;
+    int m_blockMisses = 0;                   // blocks dropped by a write before being used
 
     int m_position = -1;
     bool m_bof = true;

@@ -2,6 +2,8 @@
 
 #include <sqlite3.h>
 
+#include <optional>
+
 namespace Platform::SqlValue {
 
 QString dateText(const QDate &date)
@@ -39,6 +41,57 @@ QVariant toStorage(const QVariant &value)
     }
 }
 
+namespace {
+
+// The number written with `count` ASCII digits at `from`, or -1 when one is not a digit.
+int digits(const QString &text, int from, int count)
+{
+    int value = 0;
+    for (int i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+bool separators(const QString &text, std::initializer_list<std::pair<int, char16_t>> marks)
+{
+    for (const auto &[at, mark] : marks)
+        if (text[at].unicode() != mark)
+            return false;
+    return true;
+}
+
+// The stored forms read by hand (rows are read by the thousand); anything else goes to Qt's
+// parser, which gives the same answer more slowly.
+std::optional<QDate> quickDate(const QString &text, int from)
+{
+    if (!separators(text, {{from + 4, u'-'}, {from + 7, u'-'}}))
+        return std::nullopt;
+    const int year = digits(text, from, 4);
+    const int month = digits(text, from + 5, 2);
+    const int day = digits(text, from + 8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return std::nullopt;
+    return QDate(year, month, day);
+}
+
+std::optional<QTime> quickTime(const QString &text, int from)
+{
+    if (!separators(text, {{from + 2, u':'}, {from + 5, u':'}}))
+        return std::nullopt;
+    const int hour = digits(text, from, 2);
+    const int minute = digits(text, from + 3, 2);
+    const int second = digits(text, from + 6, 2);
+    if (hour < 0 || minute < 0 || second < 0)
+        return std::nullopt;
+    return QTime(hour, minute, second);
+}
+
+} // namespace
+
 QVariant dateFromStorage(const QVariant &stored)
 {
     if (stored.typeId() != QMetaType::QString)
@@ -46,17 +99,24 @@ QVariant dateFromStorage(const QVariant &stored)
     const QString text = stored.toString();
     switch (text.size()) {
     case 10: {
-        const QDate date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        return date.isValid() ? QVariant(date) : stored;
+        std::optional<QDate> date = quickDate(text, 0);
+        if (!date)
+            date = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        return date->isValid() ? QVariant(*date) : stored;
     }
     case 19: {
-        const QDateTime dateTime =
-            QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        const std::optional<QDate> date = quickDate(text, 0);
+        const std::optional<QTime> time = quickTime(text, 11);
+        const QDateTime dateTime = date && time && text[10] == u' '
+            ? (date->isValid() && time->isValid() ? QDateTime(*date, *time) : QDateTime())
+            : QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
         return dateTime.isValid() ? QVariant(dateTime) : stored;
     }
     case 8: {
-        const QTime time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
-        return time.isValid() ? QVariant(time) : stored;
+        std::optional<QTime> time = quickTime(text, 0);
+        if (!time)
+            time = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+        return time->isValid() ? QVariant(*time) : stored;
     }
     default:
         return stored;
@@ -106,9 +166,9 @@ QVariant column(sqlite3_stmt *statement, int column)
     case SQLITE_FLOAT:
         return QVariant(sqlite3_column_double(statement, column));
     case SQLITE_TEXT: {
-        const auto *text = static_cast<const char16_t *>(sqlite3_column_text16(statement, column));
-        const int bytes = sqlite3_column_bytes16(statement, column);
-        return QVariant(QString::fromUtf16(text, bytes / int(sizeof(char16_t))));
+        // Files are UTF-8: one conversion, straight from SQLite's own copy of the text.
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        return QVariant(QString::fromUtf8(text, sqlite3_column_bytes(statement, column)));
     }
     case SQLITE_BLOB: {
         const auto *data = static_cast<const char *>(sqlite3_column_blob(statement, column));

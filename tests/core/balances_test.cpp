@@ -3,6 +3,8 @@
 #include "core/balances.h"
 #include "core/journalwriter.h"
 
+#include <QRandomGenerator>
+
 using namespace Core;
 
 class BalancesTest : public BusinessTest
@@ -164,4 +166,145 @@ TEST_F(BalancesTest, ItemFiguresComeFromLinesOfDocumentsNotCancelled)
     RecalcBillItemsBalances();
     EXPECT_EQ(column("Finmast", "M_stot", "M_NUM = 10").toDouble(), 7);
     EXPECT_EQ(column("Finmast", "M_stot", "M_NUM = 20").toDouble(), 3);
+}
+
+// A generated company: local and foreign-currency accounts, entries over a year (some
+// cancelled, some stamped with a time of day, some lines without an account), sales and
+// purchase bills. The grouped figures must be those of the one-account routines.
+class GroupedBalancesTest : public BalancesTest
+{
+protected:
+    static constexpr int Accounts = 60;
+
+    void SetUp() override
+    {
+        BalancesTest::SetUp();
+        addCurrency(2, "دولار");
+        QRandomGenerator random(4242);
+        Platform::TransactionGuard tx(db());
+        for (int i = 0; i < Accounts; ++i)
+            addAccount(5000 + i, "حساب", i % 3 == 0 ? 2 : 1, i % 5 * 10.5, i % 3 == 0 ? i * 1.25 : 0);
+        for (int e = 1; e <= 400; ++e) {
+            const QDate day = QDate(2026, 1, 1).addDays(random.bounded(365));
+            const QString date = e % 7 == 0 ? day.toString(Qt::ISODate) + s(" 15:30:00")
+                                            : day.toString(Qt::ISODate);
+            const bool cancelled = e % 9 == 0;
+            db().execute(s("INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Deleted) VALUES (:d, :r, :x)"),
+                         {{s("d"), date}, {s("r"), e % 50}, {s("x"), cancelled}});
+            const qint64 serial = db().lastInsertId();
+            for (int n = 0; n < 4; ++n) {
+                const QVariant account = (e % 37 == 0 && n == 3)
+                    ? QVariant() : QVariant(5000.0 + random.bounded(Accounts - 5));   // the last 5 have no lines
+                db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
+                               "VALUES (:s, :a, :t, :l, :f)"),
+                             {{s("s"), serial}, {s("a"), account}, {s("t"), n % 2 + 1},
+                              {s("l"), random.bounded(100000) / 100.0},
+                              {s("f"), random.bounded(5000) / 100.0}});
+            }
+            if (e % 3 == 0)
+                db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Deleted) "
+                               "VALUES (:t, :n, :d, :a, :x)"),
+                             {{s("t"), e % 2 ? 1 : 3}, {s("n"), e % 11}, {s("d"), day.toString(Qt::ISODate)},
+                              {s("a"), 5000.0 + random.bounded(Accounts)}, {s("x"), e % 4 == 0}});
+        }
+        tx.commit();
+    }
+
+    // Every stored figure of the chart, account by account.
+    QStringList chart()
+    {
+        QStringList rows;
+        Platform::Statement statement(db(), s("SELECT MS_NUM, MS_DBBAL, MS_CRBAL, MS_DBBAL2, "
+                                              "MS_CRBAL2, MS_LBAL, MS_LBAL2, MS_LDSALE, MS_LRSALE, "
+                                              "MS_LDPURE, MS_LRPURE, MS_LDATE, MS_LRCRD "
+                                              "FROM Facmast ORDER BY MS_NUM"));
+        while (statement.next()) {
+            QStringList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row.append(statement.value(i).toString());
+            rows.append(row.join(QLatin1Char('|')));
+        }
+        return rows;
+    }
+};
+
+TEST_F(GroupedBalancesTest, GroupedTotalsAreThoseOfEachAccountOverAnyDates)
+{
+    const LineDates ranges[] = {{}, {QDate(2026, 4, 1), {}}, {{}, QDate(2026, 6, 30)},
+                                {QDate(2026, 3, 15), QDate(2026, 3, 15)},
+                                {QDate(2026, 2, 1), QDate(2026, 9, 30)}, {QDate(2027, 1, 1), {}}};
+    for (const LineDates &dates : ranges) {
+        SCOPED_TRACE(dates.from.toString(Qt::ISODate).toStdString() + " .. "
+                     + dates.to.toString(Qt::ISODate).toStdString());
+        const QHash<double, AccountTotals> grouped = accountsTotals(dates);
+        for (int i = 0; i < Accounts; ++i) {
+            const double account = 5000 + i;
+            const AccountTotals one = accountTotals(account, dates);
+            const AccountTotals many = grouped.value(account);
+            EXPECT_EQ(grouped.contains(account), one.lastDate.isValid() && !one.lastDate.isNull())
+                << account;
+            EXPECT_DOUBLE_EQ(many.debit, one.debit) << account;
+            EXPECT_DOUBLE_EQ(many.credit, one.credit) << account;
+            EXPECT_DOUBLE_EQ(many.debit2, one.debit2) << account;
+            EXPECT_DOUBLE_EQ(many.credit2, one.credit2) << account;
+            EXPECT_EQ(many.lastDate.toString(), one.lastDate.toString()) << account;
+        }
+    }
+    // The accounts list shows the same balances as the account's own totals.
+    Platform::Dataset &list = dm->QAcMastL;
+    list.open();
+    ASSERT_EQ(list.recordCount(), Accounts);
+    for (list.first(); !list.eof(); list.next()) {
+        const double account = list.field(s("MS_NUM")).asFloat();
+        const AccountTotals one = accountTotals(account);
+        const bool local = list.field(s("MS_cur")).asInt() < 2;
+        EXPECT_DOUBLE_EQ(list.field(s("MS_LBAL")).asFloat(),
+                         list.field(s("MS_BBAL")).asFloat() + one.debit - one.credit) << account;
+        EXPECT_DOUBLE_EQ(list.field(s("MS_LBAL2")).asFloat(),
+                         local ? 0 : list.field(s("MS_BBAL2")).asFloat() + one.debit2 - one.credit2)
+            << account;
+    }
+}
+
+TEST_F(GroupedBalancesTest, RebalancingTheWholeChartWritesWhatEachAccountsRebalanceWrites)
+{
+    // The figures each account's own re-balance writes.
+    dm->facmast.open();
+    for (dm->facmast.first(); !dm->facmast.eof(); dm->facmast.next())
+        RecalcAccountBalance();
+    const QStringList expected = chart();
+
+    // Stored figures gone stale in several ways; the whole chart at once puts them right.
+    const char *const stale[][2] = {
+        {"MS_DBBAL = MS_DBBAL + 1", "MS_NUM % 4 = 0"},
+        {"MS_LDATE = NULL, MS_LRCRD = NULL", "MS_NUM % 5 = 1 AND MS_LDATE IS NOT NULL"},
+        {"MS_LRSALE = 999", "MS_NUM % 7 = 2 AND MS_LRSALE IS NOT NULL"},
+        {"MS_CRBAL2 = 3", "MS_NUM % 6 = 0"},
+    };
+    QStringList staleAccounts;
+    for (const auto &[change, where] : stale)
+        staleAccounts.append(s("(") + s(where) + s(")"));
+    const int staleCount = db().scalar(s("SELECT count(*) FROM Facmast WHERE ")
+                                       + staleAccounts.join(s(" OR "))).toInt();
+    ASSERT_GT(staleCount, 10);
+    for (const auto &[change, where] : stale)
+        db().execute(s("UPDATE Facmast SET ") + s(change) + s(", MS_USER = 'x' WHERE ") + s(where));
+    dm->facmast.locate(s("MS_NUM"), 5010.0);
+    int lastDone = 0;
+    int lastTotal = 0;
+    const int written = RebalanceAllAccounts([&](int done, int total) {
+        EXPECT_GE(done, lastDone);
+        lastDone = done;
+        lastTotal = total;
+    });
+    EXPECT_EQ(written, staleCount);
+    EXPECT_EQ(db().scalar(s("SELECT count(*) FROM Facmast WHERE MS_USER = 'x'")).toInt(), 0);
+    EXPECT_EQ(chart(), expected);
+    EXPECT_EQ(lastDone, Accounts);
+    EXPECT_EQ(lastTotal, Accounts);
+    EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), 5010.0);   // stays where it was
+
+    // Nothing stale: nothing written.
+    EXPECT_EQ(RebalanceAllAccounts(), 0);
+    EXPECT_EQ(chart(), expected);
 }

@@ -104,11 +104,13 @@ TEST_F(RatesAndPricesTest, ALineTakesTheCustomersOrTheLevelsPrice)
         "INSERT INTO Finmast (M_NUM, M_name, M_CUR, M_slpr1, M_slpr2, M_slpr11, M_slpr22) VALUES"
         " (10, 'صنف', 2, 5, 6, 50, 60), (11, 'صنف يتبخر', 1, 7, 8, 0, 0);"
         "INSERT INTO SalePrice (AcNum, InNum, SDate, SPrice, RAmnt, AirLosePc) VALUES"
-        " (2101, 10, '2026-03-01', 4.5, 0, 0), (2101, 10, '2026-01-01', 3, 0, 0),"
+        " (2101, 10, '2026-03-01', 4.4, 0, 0), (2101, 10, '2026-03-01', 4.5, 0, 0),"
+        " (2101, 10, '2026-01-01', 3, 0, 0), (2101, 10, '2026-04-02', 99, 0, 0),"
         " (2101, 11, '2026-01-01', 0, 0.5, 2), (2102, 11, '2026-02-01', 9, 0.5, 2);"));
     const struct { const char *name; int type; double account; int currency; double item;
                    double price; double net; int evaporation; } cases[] = {
-        {"the latest price-list row", 1, 2101, 1, 10, 4.5, 0, 0},
+        {"the latest row by the document's date (last entered; a later date waits)", 1, 2101, 1,
+         10, 4.5, 0, 0},
         {"a price-list row of 0: the first level", 1, 2101, 1, 11, 7, 6.5, 1},
         {"evaporation: its discount", 1, 2102, 1, 11, 9, 8.5, 1},
         {"the account's level", 1, 2102, 1, 10, 6, 6, 0},

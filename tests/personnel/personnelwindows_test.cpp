@@ -154,7 +154,7 @@ TEST_F(PersonnelWindows, MainMenuRights)
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         }
         // A row whose window is not part of the program is greyed.
-        EXPECT_FALSE(main.action(s("DailyAttendance"))->isEnabled());
+        EXPECT_FALSE(main.action(s("LeaveEntry"))->isEnabled());
         delete &main;
     }
 }

@@ -15,6 +15,33 @@ TEST(SqlValueTest, DatesHaveOneSortableStoredForm)
     EXPECT_EQ(SqlValue::toStorage(true), QVariant(1));
 }
 
+// Stored texts are read back as Qt's own parser of the stored forms reads them; anything that is
+// not a valid date, time or date-time stays text.
+TEST(SqlValueTest, StoredTextsReadBackAsDatesOnlyWhenValid)
+{
+    const char *const texts[] = {"2026-03-07", "2024-02-29", "2026-02-29", "2026-13-01",
+                                 "0000-01-01", "2026-3-07 ", "2026/03/07", "٢٠٢٦-٠٣-٠٧",
+                                 "2026-03-07 09:05:01", "2026-03-07T09:05:01",
+                                 "2026-03-07 24:00:00", "2026-03-07 23:59:60", "23:59:58",
+                                 "24:00:00", "9:05:01 ", "12345678", "not a date"};
+    for (const char *raw : texts) {
+        const QString text = QString::fromUtf8(raw);
+        SCOPED_TRACE(raw);
+        QVariant parsed;
+        if (text.size() == 10)
+            parsed = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        else if (text.size() == 19)
+            parsed = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        else if (text.size() == 8)
+            parsed = QTime::fromString(text, QStringLiteral("HH:mm:ss"));
+        const bool valid = parsed.isValid()
+            && ((parsed.typeId() == QMetaType::QDate && parsed.toDate().isValid())
+                || (parsed.typeId() == QMetaType::QDateTime && parsed.toDateTime().isValid())
+                || (parsed.typeId() == QMetaType::QTime && parsed.toTime().isValid()));
+        EXPECT_EQ(SqlValue::dateFromStorage(text), valid ? parsed : QVariant(text));
+    }
+}
+
 class DateRoundTripTest : public TestSupport::DatabaseTest
 {
 };

@@ -1,0 +1,190 @@
+// Measures the monthly attendance grid on a generated company of 500 employees with 31 days each
+// (January), beside the same rows read with SQLite alone, in the same run:
+//   GridMonths  for each employee in turn, the grid's dataset (Qwdawam_mon of the personnel data
+//               module) opened on his month and the cells of its first screen (20 days, the
+//               grid's columns with the weekday name and the work place's name) read as the
+//               grid shows them
+//   BareMonths  for each employee, one statement reading his month's days with the same columns
+//               and the work place's name joined
+// Run: build/bench/attendance_bench (DAFATIR_BENCH_EMPLOYEES changes the 500).
+
+#include "personnel/tdm_workers.h"
+
+#include "core/companyopening.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+int employees()
+{
+    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_EMPLOYEES");
+    return fromEnvironment > 0 ? fromEnvironment : 500;
+}
+
+constexpr int FirstScreen = 20;
+
+const char *const GridColumns[] = {
+    "WD_DATE", "DayName", "WD_BGTMH", "WD_UPTMH", "WD_RESTHR", "WD_DWMHR", "WD_OVTMHR",
+    "WD_OTCAL", "WD_OTAM", "WD_ABSHR", "WD_ABSCAL", "WD_ABSAM", "WD_BASAM", "WD_Badlat",
+    "WD_TOTAM", "WORKPL"};
+
+struct Company
+{
+    QTemporaryDir folder;
+    QString root;
+    QString path;
+    std::unique_ptr<TDm1F> dm1f;
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TDM_WORKERS> workers;
+
+    Company()
+    {
+        root = folder.filePath(s("DafatirDB"));
+        Platform::Paths::setDataRoot(root);
+        Core::prepareFirstRun(root);
+        path = Core::CompanyOpening::companyFilePath(root, s("1"));
+        generate();
+        dm1f = std::make_unique<TDm1F>();
+        Dm1F = dm1f.get();
+        dm1f->DataModuleCreate();
+        dm1f->CurUserCode = s("1");
+        dm = std::make_unique<TDataModule1>(*dm1f);
+        DataModule1 = dm.get();
+        dm->DataModuleCreate();
+        dm->CurUserCode = s("1");
+        workers = std::make_unique<TDM_WORKERS>(*dm1f);
+        DM_WORKERS = workers.get();
+        workers->DataModuleCreate();
+        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        // What the grid window opens with it.
+        for (Platform::Dataset *dataset : {&workers->TWORKER, &workers->TWPROJ, &workers->Twhol_type})
+            dataset->open();
+    }
+
+    void generate()
+    {
+        Platform::Connection db(s("generate"));
+        db.open(path);
+        Platform::TransactionGuard transaction(db);
+        for (int place = 1; place <= 10; ++place)
+            db.execute(s("INSERT INTO WPROJ (code, desc11) VALUES (:c, :d)"),
+                       {{s("c"), place}, {s("d"), QString(s("قسم ") + QString::number(place))}});
+        Platform::Statement employee(db, s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, "
+                                           "W_RATBTP, w_curcode, w_salary, W_RATBDY, W_HRDAY, "
+                                           "W_HRDAY2, w_bg_hr, w_up_hr, W_WRKPL) VALUES (:n, :name, "
+                                           "1, '2020-01-01', 1, 1, 3100, 100, '08:00:00', 8, "
+                                           "'08:00:00', '16:00:00', :p)"));
+        Platform::Statement day(db, s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, "
+                                      "WD_RESTHR, WD_DWMHR, WD_HrMinPerDay, WD_OVTMHR, WD_ABSHR, "
+                                      "WD_OTCAL, WD_ABSCAL, WD_RATBDY, WD_BASAM, WD_OTAM, WD_ABSAM, "
+                                      "WD_Badlat, WD_TOTAM, WD_WRKPL, WD_AllDayOvTm) VALUES (:n, :d, "
+                                      "'08:00:00', '16:30:00', '00:00:00', '08:30:00', '08:00:00', "
+                                      "'00:30:00', '00:00:00', 1, 1, 100, 100, 6.25, 0, 0, 106.25, "
+                                      ":p, 0)"));
+        for (int number = 1; number <= employees(); ++number) {
+            const int place = number % 10 + 1;
+            employee.bind({{s("n"), number}, {s("name"), QString(s("موظف ") + QString::number(number))},
+                           {s("p"), place}});
+            employee.execute();
+            for (int date = 1; date <= 31; ++date) {
+                day.bind({{s("n"), number}, {s("d"), QDate(2024, 1, date)}, {s("p"), place}});
+                day.execute();
+            }
+        }
+        transaction.commit();
+    }
+};
+
+Company &company()
+{
+    static Company generated;
+    return generated;
+}
+
+void BM_GridMonths(benchmark::State &state)
+{
+    Company &c = company();
+    Platform::Dataset &grid = c.workers->Qwdawam_mon;
+    int cells = 0;
+    for (auto _ : state) {
+        for (int number = 1; number <= employees(); ++number) {
+            grid.close();
+            grid.setParam(s("nn"), number);
+            grid.setParam(s("tt"), QDate(2024, 1, 1));
+            grid.setParam(s("tt1"), QDate(2024, 1, 31));
+            grid.open();
+            const int rows = std::min(grid.recordCount(), FirstScreen);
+            for (int row = 0; row < rows; ++row)
+                for (const char *column : GridColumns) {
+                    const QVariant value = grid.valueAt(row, grid.field(s(column)).index());
+                    cells += value.isValid() ? 1 : 0;
+                }
+        }
+    }
+    benchmark::DoNotOptimize(cells);
+    state.counters["months"] = employees();
+}
+
+void BM_BareMonths(benchmark::State &state)
+{
+    Company &c = company();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(c.path.toUtf8().constData(), &db, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "SELECT d.WD_DATE, d.WD_BGTMH, d.WD_UPTMH, d.WD_RESTHR, d.WD_DWMHR, "
+                       "d.WD_OVTMHR, d.WD_OTCAL, d.WD_OTAM, d.WD_ABSHR, d.WD_ABSCAL, d.WD_ABSAM, "
+                       "d.WD_BASAM, d.WD_Badlat, d.WD_TOTAM, p.desc11 FROM WDAWAM d "
+                       "LEFT JOIN WPROJ p ON p.code = d.WD_WRKPL WHERE d.WD_NUM = ?1 "
+                       "AND d.WD_DATE >= '2024-01-01' AND d.WD_DATE <= '2024-01-31' "
+                       "ORDER BY d.WD_DATE",
+                       -1, &statement, nullptr);
+    int cells = 0;
+    for (auto _ : state) {
+        for (int number = 1; number <= employees(); ++number) {
+            sqlite3_bind_int(statement, 1, number);
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int column = 0; column < 15; ++column)
+                    cells += sqlite3_column_type(statement, column) != SQLITE_NULL ? 1 : 0;
+            sqlite3_reset(statement);
+        }
+    }
+    benchmark::DoNotOptimize(cells);
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    state.counters["months"] = employees();
+}
+
+} // namespace
+
+BENCHMARK(BM_GridMonths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareMonths)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
+        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

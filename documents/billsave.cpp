@@ -1,0 +1,233 @@
+#include "billsave.h"
+
+#include "billtotals.h"
+#include "documentrules_p.h"
+
+#include "core/documentedits.h"
+#include "core/fixedaccounts.h"
+#include "core/postings.h"
+#include "core/tdatamodule1.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+
+#include <QHash>
+#include <QVariant>
+
+namespace Documents {
+
+using namespace Rules;
+
+namespace {
+
+double billNumber(const char *column)
+{
+    return module().fbills.field(text(column)).asFloat();
+}
+
+void setColumn(Platform::Dataset &dataset, const char *column, const QVariant &value)
+{
+    Platform::Field &field = dataset.field(text(column));
+    if (!field.isNull() && field.value() == value)
+        return;
+    if (!dataset.isEditing())
+        dataset.edit();
+    field.setValue(value);
+}
+
+// The local amounts of the extra account lines of an asset sale: Be_Amnt2 := Be_Amnt1 at the
+// bill's rate.
+void fillExtraLineAmounts(double rate)
+{
+    Platform::Dataset &extra = module().BlAcNext;
+    if (!extra.isActive() || extra.isEmpty())
+        return;
+    extra.first();
+    while (!extra.eof()) {
+        setColumn(extra, "Be_Amnt2", extra.field(text("Be_Amnt1")).asFloat() * rate);
+        if (extra.isEditing())
+            extra.post();
+        extra.next();
+    }
+}
+
+// The stamps of a bill being added or edited, before its save.
+void stampBill()
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &bill = dm.fbills;
+    ApplyBillTotals();
+    const int type = bill.field(text("Bl_type")).asInt();
+    const bool foreign = bill.field(text("Bl_cur")).asInt() > 1;
+    const double rate = foreign ? billNumber("Bl_CurPrice") : 1;
+    setColumn(bill, "Bl_flag", 0);
+    setColumn(bill, "Bl_Class", 0);
+    const bool cashBill = dm.BillCashAccount > 0 && billNumber("Bl_acno") == dm.BillCashAccount;
+    setColumn(bill, "Bl_HPay", cashBill ? 1 : 0);
+    if (dm.BilPayAmnt && billNumber("Bl_CashAc") > 0 && billNumber("Bl_CashAm") > 0)
+        setColumn(bill, "Bl_CashAm2", billNumber("Bl_CashAm") * rate);
+    if (type == 11)
+        fillExtraLineAmounts(rate);
+    if (type == 1)
+        setColumn(bill, "Bl_offer", BillProfit());
+}
+
+} // namespace
+
+void LoadBillAccounts()
+{
+    TDataModule1 &dm = module();
+    dm.BillCashAccount = Core::GetCashAccount();
+    const double commission = Core::FixedAccount(22);
+    dm.CommissionAccount = commission > 0 ? qint64(commission) : 0;
+}
+
+double BillProfit()
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &lines = dm.fborder;
+    if (!lines.isActive())
+        return 0;
+    const int item = lines.field(text("Or_InvNum")).index();
+    const int quantity = lines.field(text("Or_qnt")).index();
+    const int price = lines.field(text("Or_Prc11")).index();
+    QHash<double, double> lastPurchase;
+    double sale = 0, cost = 0;
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const double number = lines.valueAt(row, item).toDouble();
+        if (!lastPurchase.contains(number))
+            lastPurchase.insert(number, dm.connection()
+                                            .scalar(text("SELECT M_lprpr FROM Finmast "
+                                                         "WHERE M_NUM = :i"),
+                                                    {{text("i"), number}})
+                                            .toDouble());
+        const double purchasePrice = lastPurchase.value(number);
+        if (purchasePrice <= 0)
+            continue;
+        const double qty = lines.valueAt(row, quantity).toDouble();
+        cost += purchasePrice * qty;
+        sale += lines.valueAt(row, price).toDouble() * qty;
+    }
+    return cost > 0 ? sale - cost : 0;
+}
+
+void SaveBill(Core::TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &bill = dm.fbills;
+    if (!bill.isActive() || bill.isEmpty())
+        throw Platform::DatabaseError(QString(), QStringLiteral("SaveBill needs a bill"));
+    dm.DocType = bill.field(text("Bl_type")).asInt();
+    // A bill only browsed has nothing to save.
+    if (dm.BrowseMode && !bill.isEditing() && !Core::HasDocumentEdits())
+        return;
+    if (!dm.BrowseMode)
+        stampBill();
+    Core::SaveDocument(kaed);
+    dm.BrowseMode = true;
+    dm.NewRecordMode = false;
+}
+
+std::optional<QString> ResaveBill(qint64 serial)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &bill = dm.fbills;
+    if (!bill.isActive())
+        bill.open();
+    if (Core::HasDocumentEdits() || bill.isEditing())
+        Core::DropDocumentEdits();
+    if (!bill.filter().isEmpty())
+        bill.setFilter(QString());
+    const int type = bill.locate(text("Bl_SerNo"), serial)
+        ? bill.field(text("Bl_type")).asInt() : 0;
+    if (type != 1 && type != 2 && type != 3 && type != 4 && type != 11 && type != 13)
+        return text(" خطأ : لم أجد السجل") + QString::number(serial);
+    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.FBordSNo})
+        if (!detail->isActive())
+            detail->open();
+    const bool browse = dm.BrowseMode;
+    const bool adding = dm.NewRecordMode;
+    dm.DocType = type;
+    dm.BrowseMode = false;
+    dm.NewRecordMode = false;
+    LoadBillAccounts();
+    try {
+        Core::TAcntKaed kaed;
+        SaveBill(kaed);
+    } catch (const Platform::RuleError &error) {
+        // What the re-save changed is dropped with the refusal.
+        Core::DropDocumentEdits();
+        dm.BrowseMode = browse;
+        dm.NewRecordMode = adding;
+        return error.userMessage();
+    }
+    dm.BrowseMode = browse;
+    dm.NewRecordMode = adding;
+    return std::nullopt;
+}
+
+int BillVoucherType(int type)
+{
+    switch (type) {
+    case 1: case 4: case 11:
+        return 57;
+    case 2: case 3: case 13:
+        return 58;
+    default:
+        return 0;
+    }
+}
+
+BillCloseResult CloseBill(Core::TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &bill = dm.fbills;
+    BillCloseResult result;
+    if (!bill.isActive() || bill.isEmpty())
+        return result;
+    const bool adding = dm.NewRecordMode && !dm.BrowseMode;
+    const bool changed = Core::HasDocumentEdits() || bill.isEditing();
+    auto discard = [&](const QString &message) {
+        Core::DropDocumentEdits();
+        dm.BrowseMode = true;
+        dm.NewRecordMode = false;
+        result.message = message;
+        return result;
+    };
+    if (adding && changed
+        && (bill.field(text("Bl_num")).asString().trimmed().isEmpty()
+            || billNumber("Bl_total") == 0)) {
+        result.outcome = BillCloseResult::Discarded;
+        return discard(text("بيانات الفاتورة غير كاملة") + QLatin1Char('\n')
+                       + text("تم إلغائها"));
+    }
+    QString failed;
+    if (bill.field(text("Bl_num")).asString().trimmed().isEmpty())
+        failed = text("رقم الفاتورة غير مسجل");
+    else if (billNumber("Bl_acno") == 0)
+        failed = text("رقم الحساب غير مسجل");
+    else if (billNumber("Bl_pay") == 0)
+        failed = text("مبلغ الفاتورة صفر لا يمكن تسجيلها");
+    if (!failed.isEmpty()) {
+        if (adding) {
+            result.outcome = BillCloseResult::Discarded;
+            return discard(failed + QLatin1Char('\n') + text("سيتم إلغائها"));
+        }
+        // A stored bill is never deleted on closing: it stays as it was saved.
+        result.outcome = changed ? BillCloseResult::Kept : BillCloseResult::Nothing;
+        if (changed)
+            return discard(failed);
+        return result;
+    }
+    if (!dm.BrowseMode) {
+        try {
+            SaveBill(kaed);
+            result.outcome = BillCloseResult::Saved;
+        } catch (const Platform::RuleError &error) {
+            result.outcome = BillCloseResult::Refused;
+            return discard(error.userMessage());
+        }
+    }
+    return result;
+}
+
+} // namespace Documents

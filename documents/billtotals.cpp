@@ -1,0 +1,170 @@
+#include "billtotals.h"
+
+#include "documentrules_p.h"
+
+#include "core/tdatamodule1.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/rounding.h"
+
+#include <QString>
+#include <QVariant>
+
+#include <cmath>
+#include <utility>
+#include <vector>
+
+namespace Documents {
+
+using namespace Rules;
+
+namespace {
+
+// The payable kept as it is (typed or whole): VAT takes what the net and the service leave of
+// it; when that would be below 0 (a payable rounded down under a small VAT) the discount takes
+// the shortfall instead and VAT is 0.
+void keepPayable(double payable, double &discount, double &net, double service, double &vat,
+                 int decimals)
+{
+    vat = Platform::roundTo(payable - net - service, decimals);
+    if (vat < 0) {
+        discount = Platform::roundTo(discount - vat, decimals);
+        net = Platform::roundTo(net + vat, decimals);
+        vat = 0;
+    }
+}
+
+} // namespace
+
+bool isValidVatPercent(double percent)
+{
+    return percent >= 0 && percent <= 100;
+}
+
+BillTotals computeBillTotals(const BillTotalsInput &input)
+{
+    const int n = input.decimals;
+    auto round = [n](double value) { return Platform::roundTo(value, n); };
+    const double factor = 1 + input.vatPercent / 100;
+    BillTotals t;
+    t.gross = round(input.vatInLines ? input.linesTotal / factor : input.linesTotal);
+
+    bool keepTyped = false;
+    if (input.discountPercent > 0) {
+        t.discount = round(t.gross * input.discountPercent / 100);
+    } else if (input.typedPayable) {
+        const double serviceFactor = 1 + input.servicePercent / 100;
+        t.discount = round(t.gross - *input.typedPayable / (factor * serviceFactor));
+        keepTyped = t.discount >= 0 && t.discount < t.gross;
+    } else {
+        t.discount = round(input.discountAmount);
+    }
+    if (t.discount >= t.gross || t.discount < 0)
+        t.discount = 0;
+    t.net = round(t.gross - t.discount);
+    t.service = input.servicePercent != 0 ? round(t.net * input.servicePercent / 100) : 0;
+    t.vat = round((t.net + t.service) * input.vatPercent / 100);
+    t.payable = round(t.net + t.service + t.vat);
+    const bool whole = input.wholePayable && t.payable > 1;
+    if (keepTyped)
+        t.payable = round(*input.typedPayable);
+    else if (whole)
+        t.payable = Platform::roundTo(t.payable, 0);
+    if (keepTyped || whole)
+        keepPayable(t.payable, t.discount, t.net, t.service, t.vat, n);
+
+    const int local = input.localDecimals;
+    const double rate = input.foreign ? input.rate : 1;
+    auto toLocal = [local, rate](double value) { return Platform::roundTo(value * rate, local); };
+    t.gross2 = toLocal(t.gross);
+    t.discount2 = toLocal(t.discount);
+    t.net2 = Platform::roundTo(t.gross2 - t.discount2, local);
+    t.service2 = toLocal(t.service);
+    t.vat2 = toLocal(t.vat);
+    t.payable2 = Platform::roundTo(t.net2 + t.service2 + t.vat2, local);
+    if (keepTyped || whole) {
+        // The kept payable in local currency (whole again for a whole payable); the local VAT
+        // takes the remainder.
+        t.payable2 = !input.foreign ? t.payable
+            : whole                 ? Platform::roundTo(t.payable * rate, 0)
+                                    : toLocal(t.payable);
+        keepPayable(t.payable2, t.discount2, t.net2, t.service2, t.vat2, local);
+    }
+    return t;
+}
+
+int currencyDecimals(int currency)
+{
+    TDataModule1 &dm = module();
+    if (currency <= 1)
+        return dm.LocalDecimals;
+    const QVariant decimals = dm.connection().scalar(
+        text("SELECT Cur_Frctn FROM CurTypes WHERE Cur_Code = :c"), {{text("c"), currency}});
+    const int value = decimals.isNull() ? 2 : decimals.toInt();
+    return value >= 2 && value <= 4 ? value : 2;
+}
+
+void ApplyBillTotals(std::optional<double> typedPayable)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &bill = dm.fbills;
+    if (!bill.isActive() || bill.isEmpty())
+        return;
+    Platform::Dataset &lines = dm.fborder;
+    if (!lines.isActive())
+        lines.open();
+    if (lines.isEditing())
+        lines.checkBrowseMode();
+
+    auto number = [&bill](const char *name) { return bill.field(text(name)).asFloat(); };
+    const double vatPercent = number("Bl_vatpc");
+    if (!isValidVatPercent(vatPercent))
+        throw Platform::RuleError(text("نسبة الضريبة يجب أن تكون من 0 إلى 100"));
+
+    BillTotalsInput input;
+    const int total = lines.field(text("Or_total")).index();
+    for (int row = 0; row < lines.recordCount(); ++row)
+        input.linesTotal += lines.valueAt(row, total).toDouble();
+    input.discountPercent = number("Bl_redpc");
+    input.discountAmount = number("Bl_redam");
+    input.servicePercent = number("Bl_expnc1");
+    input.vatPercent = vatPercent;
+    input.vatInLines = bill.field(text("Bl_IncVat")).asInt() == 1 && dm.VatFromTot;
+    const int currency = bill.field(text("Bl_cur")).asInt();
+    input.foreign = currency > 1;
+    input.rate = input.foreign ? number("Bl_CurPrice") : 1;
+    input.decimals = currencyDecimals(currency);
+    input.localDecimals = dm.LocalDecimals;
+    input.wholePayable = bill.field(text("Bl_type")).asInt() == 1 && dm.RoundSalePayment;
+    input.typedPayable = typedPayable;
+    BillTotals t = computeBillTotals(input);
+    // A payable typed or kept before stays while what it was made of is unchanged: the same
+    // gross, discount and service, and no more than one unit from the payable recomputed.
+    const double storedPayable = number("Bl_pay");
+    if (!typedPayable && input.discountPercent <= 0 && storedPayable != t.payable
+        && number("Bl_total") == t.gross && number("Bl_redam") == t.discount
+        && number("Bl_expnc2") == t.service
+        && std::abs(storedPayable - t.payable) <= std::pow(10.0, -input.decimals) + 1e-9) {
+        input.typedPayable = storedPayable;
+        const BillTotals kept = computeBillTotals(input);
+        if (kept.discount == t.discount && kept.payable == storedPayable)
+            t = kept;
+    }
+
+    const std::vector<std::pair<const char *, double>> values = {
+        {"Bl_total", t.gross},      {"Bl_redam", t.discount},   {"Bl_ntotal", t.net},
+        {"Bl_expnc2", t.service},   {"Bl_vatam", t.vat},        {"Bl_pay", t.payable},
+        {"Bl_total2", t.gross2},    {"Bl_redam2", t.discount2}, {"Bl_ntotal2", t.net2},
+        {"Bl_expnc3", t.service2},  {"Bl_vatam2", t.vat2},      {"Bl_pay2", t.payable2},
+    };
+    for (const auto &[name, value] : values) {
+        Platform::Field &field = bill.field(text(name));
+        if (!field.isNull() && field.asFloat() == value)
+            continue;
+        if (!bill.isEditing())
+            bill.edit();
+        field.setValue(value);
+    }
+}
+
+} // namespace Documents

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <optional>
+
+namespace Documents {
+
+// The header amounts of a bill computed from its lines: gross, discount, net, service, VAT and
+// payable in the bill's currency, and their local copies. Each amount is rounded on its own to
+// the currency's decimals and the sums are made of the rounded parts, so that
+// net = gross - discount and payable = net + service + VAT hold to the last unit, in the bill's
+// currency and in local currency alike (the journal entry of the bill then balances exactly).
+
+// What the totals are computed from.
+struct BillTotalsInput
+{
+    double linesTotal = 0;         // the sum of the line totals, not rounded
+    double discountPercent = 0;    // Bl_redpc; above 0 the discount is the gross times it
+    double discountAmount = 0;     // Bl_redam as typed, used when there is no percent
+    double servicePercent = 0;     // Bl_expnc1
+    double vatPercent = 0;         // Bl_vatpc, 0 to 100
+    bool vatInLines = false;       // the line totals include VAT that the gross leaves out
+    double rate = 1;               // Bl_CurPrice of a foreign bill; 1 for a local one
+    bool foreign = false;          // Bl_cur above 1
+    int decimals = 2;              // decimals of the bill's currency
+    int localDecimals = 2;         // decimals of the local currency
+    bool wholePayable = false;     // the payable is rounded to a whole number
+    std::optional<double> typedPayable; // a payable the user typed (kept unless a percent is set)
+};
+
+// The amounts written into the bill (columns in brackets).
+struct BillTotals
+{
+    double gross = 0;       // Bl_total
+    double discount = 0;    // Bl_redam
+    double net = 0;         // Bl_ntotal
+    double service = 0;     // Bl_expnc2
+    double vat = 0;         // Bl_vatam
+    double payable = 0;     // Bl_pay
+    double gross2 = 0;      // Bl_total2
+    double discount2 = 0;   // Bl_redam2
+    double net2 = 0;        // Bl_ntotal2
+    double service2 = 0;    // Bl_expnc3
+    double vat2 = 0;        // Bl_vatam2
+    double payable2 = 0;    // Bl_pay2
+};
+
+// Computes the totals:
+// - gross G = the lines' total (divided by the VAT factor when the lines include VAT), rounded;
+// - discount D = G x percent / 100 when a percent is set, else the typed amount, rounded; a
+//   discount not below the gross (or below 0) is cleared; net = G - D;
+// - service S = net x service percent / 100, VAT V = (net + S) x VAT percent / 100, rounded;
+//   payable = net + S + V;
+// - a typed payable (no discount percent) sets the discount that brings the bill to it,
+//   D = G - payable / ((1 + service%) (1 + VAT%)), and stays as typed: V takes the remainder;
+//   a whole-number payable stays whole in the same way (when VAT would go below 0, the
+//   discount takes the shortfall and VAT is 0);
+// - local copies: G, D, S and V times the rate, each rounded to the local decimals; net and
+//   payable are their sums (the remainder of a kept payable goes to the local VAT too).
+// Pure function; refuses nothing (see checkVatPercent).
+BillTotals computeBillTotals(const BillTotalsInput &input);
+
+// Whether a VAT percent can be used: from 0 to 100.
+bool isValidVatPercent(double percent);
+
+// Recomputes the totals of the current bill of DataModule1->fbills from its lines in
+// DataModule1->fborder (read from the dataset's rows, so held lines count) and writes them into
+// the bill row, which is left in edit when anything changed (a post or the save writes it).
+// The line being edited is posted first. `typedPayable`: the payable the user just typed.
+// Both the handlers of the bill window and the save use this one routine. Refuses a VAT
+// percent outside 0 to 100 with a RuleError, nothing changed.
+void ApplyBillTotals(std::optional<double> typedPayable = std::nullopt);
+
+// The decimals amounts of currency `currency` are kept in: the local decimals for the local
+// currency (1), else CurTypes.Cur_Frctn (2 when it is not 2, 3 or 4).
+int currencyDecimals(int currency);
+
+} // namespace Documents

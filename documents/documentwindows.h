@@ -1,0 +1,10 @@
+#pragma once
+
+namespace Documents {
+
+// Registers, at program start, the bill window (window class Tbillform) with the window
+// registry, so that the accounting menu's rows of sales, purchases, their returns and asset
+// bills and other windows open it. Calling it again changes nothing.
+void registerDocumentWindows();
+
+} // namespace Documents

@@ -1,0 +1,803 @@
+#include "tbillform.h"
+
+#include "documents/billprint.h"
+#include "documents/billsave.h"
+#include "documents/billtotals.h"
+
+#include "admin/menuwindows.h"
+#include "core/balances.h"
+#include "core/docnumbering.h"
+#include "core/documentedits.h"
+#include "core/documentlinks.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formlockrules.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/dataset.h"
+#include "platform/messageservice.h"
+#include "platform/widgets/datacombobox.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/datamemo.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+Tbillform *billform = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{
+        s("fbills"),   s("facmast"),    s("finmast"),  s("fborder"),   s("counters"),
+        s("TCurPrices"), s("accnts"),   s("acdaly"),   s("actran"),    s("BlAcNext"),
+        s("GrpOptions"), s("Inventory"), s("InvMast"), s("INVExpDate"), s("Nadel"),
+        s("FBordSNo")};
+    return tables;
+}
+
+Platform::DataEdit *boundEdit(QWidget *parent, const char *name, const char *field,
+                              bool readOnly = false)
+{
+    auto *edit = new Platform::DataEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDataField(&DataModule1->fbills, s(field));
+    if (readOnly)
+        edit->setReadOnly(true);
+    return edit;
+}
+
+Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, const char *field)
+{
+    auto *label = new Platform::DataLabel(parent);
+    label->setDataField(&dataset, s(field));
+    return label;
+}
+
+// The grid's columns in their order, with their titles and widths in characters.
+struct Column
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+const Column Columns[] = {
+    {"Or_InvNum", "رقم الصنف ", 10},  {"Or_desc", "إسم الصنف ", 35},   {"Or_unit", "الوحدة", 11},
+    {"Or_JmlhQnt", "كمية الجملة", 10}, {"Or_Lenght", "طول", 5},          {"Or_Width", "عرض", 5},
+    {"Or_Height", "إرتفاع", 5},        {"Or_Cntr", "العدد", 5},           {"Or_qnt", "الكمية ", 12},
+    {"Or_qnt2", "بونص", 10},           {"Or_qnt3", "جرام حلة", 10},       {"Or_prc", "السعر ", 12},
+    {"Or_descnt", "% الخصم", 6},       {"Or_prc2", "سعر بعد الخصم ", 10}, {"Or_total", "المجموع ", 12},
+    {"Or_ExpDate", "ت.الصلاحية", 12},  {"Or_InvNo", "رقم المخزن", 10},    {"InvDesc", "اسم المخزن", 20},
+    {"Or_OrigNo", "الرقم الأصلي", 20}, {"Or_Notes", "ملاحظات", 20},       {"Or_SmAmnt", "مبلغ المندوب", 10},
+    {"Or_SmPCent", "% نسبة ", 10},
+};
+
+} // namespace
+
+Tbillform::Tbillform(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_lines(*DataModule1)
+{
+    setObjectName(s("billform"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(s("الفواتير"));
+    buildControls();
+    connectHandlers();
+    Core::MyOnFormCreate(this);
+    Core::OpenTablesByName(*DataModule1, windowTables());
+}
+
+Tbillform::~Tbillform()
+{
+    if (billform == this)
+        billform = nullptr;
+}
+
+// ---------------------------------------------------------------- controls
+
+void Tbillform::buildControls()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+
+    auto *header = new QGroupBox(this);
+    header->setObjectName(s("GroupBox2"));
+    auto *grid = new QGridLayout(header);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    auto label = [header](const char *text) { return new QLabel(s(text), header); };
+    Dbedit1 = boundEdit(header, "Dbedit1", "Bl_num");
+    Dbedit1->setMaxLength(10);
+    Core::setNumberInput(Dbedit1, Core::NumberInput::Decimal);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(header);
+    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
+    wwDBDateTimePicker1->setDataField(&bill, s("Bl_date"));
+    auto *time = boundEdit(header, "wwDBDateTimePicker2", "Bl_Time", true);
+    DBLCurrency = boundEdit(header, "DBLCurrency", "Bl_cur");
+    Core::setNumberInput(DBLCurrency, Core::NumberInput::Whole);
+    auto *currencyName = boundLabel(header, bill, "BlCurDesc");
+    DbeCurPrice = boundEdit(header, "DbeCurPrice", "Bl_CurPrice");
+    DbeAcNum = boundEdit(header, "DbeAcNum", "Bl_acno");
+    DbeAcNum->setMaxLength(10);
+    Core::setNumberInput(DbeAcNum, Core::NumberInput::Whole);
+    DbeName = boundEdit(header, "DbeName", "Bl_name");
+    auto *address = boundEdit(header, "DbeAdrs", "Bl_adrs");
+    auto *taxNumber = boundEdit(header, "DbeTaxno", "Bl_taxno");
+    auto *accountCurrency = boundLabel(header, bill, "BlAcCurDesc");
+    DBEdit5 = boundEdit(header, "DBEdit5", "Bl_AcCurPr");
+    auto *due = new Platform::DataDatePicker(header);
+    due->setObjectName(s("wwDBDateTimePicker3"));
+    due->setDataField(&bill, s("Bl_EstDate"));
+    CBIncVat = new Platform::DataComboBox(header);
+    CBIncVat->setObjectName(s("CBIncVat"));
+    CBIncVat->setItems({s("الاسعار لا تشمل ض.ق.م"), s("الاسـعار  تشـمل ض.ق.م")});
+    CBIncVat->setValueMode(Platform::DataComboBox::ValueMode::Index);
+    CBIncVat->setDataField(&bill, s("Bl_IncVat"));
+    LCopyOriginal = new QLabel(header);
+    LCopyOriginal->setObjectName(s("LCopyOriginal"));
+    LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
+
+    grid->addWidget(label("رقم الفاتورة"), 0, 0);
+    grid->addWidget(Dbedit1, 0, 1);
+    grid->addWidget(label("التاريخ "), 0, 2);
+    grid->addWidget(wwDBDateTimePicker1, 0, 3);
+    grid->addWidget(label("الوقت"), 0, 4);
+    grid->addWidget(time, 0, 5);
+    grid->addWidget(label("العملة"), 0, 6);
+    grid->addWidget(DBLCurrency, 0, 7);
+    grid->addWidget(currencyName, 0, 8);
+    grid->addWidget(label("سعر العملة"), 0, 9);
+    grid->addWidget(DbeCurPrice, 0, 10);
+    grid->addWidget(label("رقم الحساب"), 1, 0);
+    grid->addWidget(DbeAcNum, 1, 1);
+    grid->addWidget(label("الاسم"), 1, 2);
+    grid->addWidget(DbeName, 1, 3, 1, 3);
+    grid->addWidget(label("عملة الحساب"), 1, 6);
+    grid->addWidget(accountCurrency, 1, 7, 1, 2);
+    grid->addWidget(label("سعر العملة"), 1, 9);
+    grid->addWidget(DBEdit5, 1, 10);
+    grid->addWidget(label("العنوان "), 2, 0);
+    grid->addWidget(address, 2, 1, 1, 3);
+    grid->addWidget(label("رقم المشتغل"), 2, 4);
+    grid->addWidget(taxNumber, 2, 5);
+    grid->addWidget(label("تاريخ إستحقاق"), 2, 6);
+    grid->addWidget(due, 2, 7, 1, 2);
+    grid->addWidget(CBIncVat, 2, 9, 1, 2);
+    grid->addWidget(LCopyOriginal, 0, 11, 3, 1);
+    layout->addWidget(header);
+
+    WwDbGrid1 = new Platform::DataGrid(this);
+    WwDbGrid1->setObjectName(s("WwDbGrid1"));
+    WwDbGrid1->setDataset(&dm.fborder);
+    layout->addWidget(WwDbGrid1, 1);
+
+    auto *strip = new QHBoxLayout;
+    Label270 = new QLabel(this);
+    Label270->setObjectName(s("Label270"));
+    Button1 = addButton("Button1", "حذف صنف");
+    Button1->setEnabled(false);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    strip->addWidget(new QLabel(s("عدد الأصناف"), this));
+    strip->addWidget(Label270);
+    strip->addStretch(1);
+    strip->addWidget(Button1);
+    layout->addLayout(strip);
+
+    auto *bottom = new QHBoxLayout;
+    PageControl2 = new QTabWidget(this);
+    PageControl2->setObjectName(s("PageControl2"));
+    // Salesman.
+    auto *salesman = new QWidget(PageControl2);
+    auto *salesmanGrid = new QGridLayout(salesman);
+    salesmanGrid->addWidget(new QLabel(s("الرقم"), salesman), 0, 0);
+    salesmanGrid->addWidget(boundEdit(salesman, "DBEdit21", "Bl_SaleMan"), 0, 1);
+    salesmanGrid->addWidget(new QLabel(s("الاسم"), salesman), 0, 2);
+    salesmanGrid->addWidget(boundLabel(salesman, bill, "SalesManName"), 0, 3);
+    salesmanGrid->addWidget(new QLabel(s("المبلغ"), salesman), 1, 0);
+    salesmanGrid->addWidget(boundLabel(salesman, bill, "Bl_SMSAmnt"), 1, 1);
+    salesmanGrid->addWidget(new QLabel(s("نسبة المندوب من الفاتورة %"), salesman), 1, 2);
+    salesmanGrid->addWidget(boundEdit(salesman, "DBEdit20", "Bl_expnc4"), 1, 3);
+    // Cash payment.
+    GBCashPay = new QGroupBox(PageControl2);
+    GBCashPay->setObjectName(s("GBCashPay"));
+    auto *cashGrid = new QGridLayout(GBCashPay);
+    DBEdit13 = boundEdit(GBCashPay, "DBEdit13", "Bl_CashAc");
+    Core::setNumberInput(DBEdit13, Core::NumberInput::Whole);
+    DBEdit15 = boundEdit(GBCashPay, "DBEdit15", "Bl_CashAm");
+    cashGrid->addWidget(new QLabel(s("ح/الصندوق"), GBCashPay), 0, 0);
+    cashGrid->addWidget(DBEdit13, 0, 1);
+    cashGrid->addWidget(new QLabel(s("اسم الحساب"), GBCashPay), 0, 2);
+    cashGrid->addWidget(boundLabel(GBCashPay, bill, "CashAcDesc"), 0, 3);
+    cashGrid->addWidget(new QLabel(s("المبلغ المدفوع"), GBCashPay), 1, 0);
+    cashGrid->addWidget(DBEdit15, 1, 1);
+    cashGrid->addWidget(new QLabel(s("المبلغ المتبقي"), GBCashPay), 1, 2);
+    cashGrid->addWidget(boundLabel(GBCashPay, bill, "Bl_StillAm"), 1, 3);
+    cashGrid->addWidget(new QLabel(s("ر.م السند"), GBCashPay), 1, 4);
+    cashGrid->addWidget(boundLabel(GBCashPay, bill, "BL_bill"), 1, 5);
+    // Notes.
+    auto *notes = new QWidget(PageControl2);
+    auto *notesGrid = new QGridLayout(notes);
+    DBMemo1 = new Platform::DataMemo(notes);
+    DBMemo1->setObjectName(s("DBMemo1"));
+    DBMemo1->setDataField(&bill, s("Bl_note"));
+    notesGrid->addWidget(DBMemo1, 0, 0, 3, 1);
+    const struct { const char *caption; const char *field; } facts[] = {
+        {"المستخدم", "Bl_user"}, {"ر.م.القيد", "Bl_rcrd"}, {"إنشاء", "CrDate"},
+        {"تعديل", "UpdDate"}, {"ر.م.مستند", "Bl_SerNo"}};
+    int row = 0;
+    for (const auto &fact : facts) {
+        notesGrid->addWidget(new QLabel(s(fact.caption), notes), row % 3, 1 + row / 3 * 2);
+        notesGrid->addWidget(boundLabel(notes, bill, fact.field), row % 3, 2 + row / 3 * 2);
+        ++row;
+    }
+    notesGrid->setColumnStretch(0, 1);
+    for (int column : {2, 4})
+        notesGrid->setColumnMinimumWidth(column, 140);
+    // Product serial numbers of the current line.
+    auto *serials = new Platform::DataGrid(PageControl2);
+    serials->setObjectName(s("wwDBGrid2"));
+    serials->setDataset(&dm.FBordSNo);
+    serials->setColumns({s("Ord_SerNo"), s("Ord_Number"), s("SerNo")});
+    serials->setColumnTitle(s("Ord_SerNo"), s("م.الصنف"));
+    serials->setColumnTitle(s("Ord_Number"), s("رقم المنتج "));
+    serials->setColumnTitle(s("SerNo"), s("م.المنتج"));
+    PageControl2->addTab(salesman, s("مندوب المبيعات"));
+    PageControl2->addTab(GBCashPay, s("التسديد النقدي"));
+    PageControl2->addTab(notes, s("ملاحظات"));
+    PageControl2->addTab(serials, s("رقم المنتج"));
+    bottom->addWidget(PageControl2, 1);
+
+    auto *totals = new QGroupBox(this);
+    totals->setObjectName(s("GroupBox3"));
+    auto *totalsGrid = new QGridLayout(totals);
+    totalsGrid->setVerticalSpacing(2);
+    DbeTotal = boundEdit(totals, "DbeTotal", "Bl_total", true);
+    DbeRpc = boundEdit(totals, "DbeRpc", "Bl_redpc");
+    DbeRedAm = boundEdit(totals, "DbeRedAm", "Bl_redam");
+    DbeNetAm = boundEdit(totals, "DbeNetAm", "Bl_ntotal", true);
+    DbeVpc = boundEdit(totals, "DbeVpc", "Bl_vatpc");
+    DbeVatAm = boundEdit(totals, "DbeVatAm", "Bl_vatam", true);
+    DbePayam = boundEdit(totals, "DbePayam", "Bl_pay");
+    for (Platform::DataEdit *amount : {DbeRpc, DbeRedAm, DbeVpc, DbePayam})
+        Core::setNumberInput(amount, Core::NumberInput::Decimal);
+    auto *profit = boundLabel(totals, bill, "Bl_offer");
+    profit->setObjectName(s("DBText11"));
+    const struct { const char *caption; QWidget *field; } rows[] = {
+        {"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
+        {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
+        {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam}};
+    row = 0;
+    for (const auto &line : rows) {
+        totalsGrid->addWidget(new QLabel(s(line.caption), totals), row % 4, row / 4 * 2);
+        totalsGrid->addWidget(line.field, row % 4, row / 4 * 2 + 1);
+        ++row;
+    }
+    totalsGrid->addWidget(profit, 3, 3);
+    bottom->addWidget(totals);
+    layout->addLayout(bottom);
+
+    BNew = addButton("BNew", "F6", "جديد");
+    BEdit = addButton("BEdit", "F7", "تعديل ");
+    Bsave = addButton("Bsave", "F8", "حفظ ");
+    BDel = addButton("BDel", "إلغاء", "إلغاء");
+    BCancel = addButton("BCancel", "إستعادة", "إستعادة سجل ملغي");
+    BErase = addButton("BErase", "Del", "حذف نهائي");
+    BFind = addButton("BFind", "F9", "بحث ");
+    BPrint = addButton("BPrint", "F10", "طباعة ");
+    BShowKaed = addButton("BShowKaed", "F3", "عرض القيود");
+    bfirst = addButton("bfirst", "الاول ");
+    BPrior = addButton("BPrior", "السابق");
+    BNext = addButton("BNext", "التالي");
+    BLast = addButton("BLast", "الأخير ");
+    BSand = addButton("BSand", "تسجيل سند");
+    BClose = addButton("BClose", "Esc", "خروج ");
+    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BCancel, BErase, BFind, BPrint,
+                                   BShowKaed, bfirst, BPrior, BNext, BLast, BSand, BClose},
+                                  1200));
+    resize(1240, 720);
+}
+
+void Tbillform::connectHandlers()
+{
+    auto run = [this](void (Tbillform::*handler)()) {
+        return [this, handler] {
+            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(BNew, &QPushButton::clicked, this, run(&Tbillform::BnewClick));
+    connect(BEdit, &QPushButton::clicked, this, run(&Tbillform::BEditClick));
+    connect(Bsave, &QPushButton::clicked, this, run(&Tbillform::BsaveClick));
+    connect(BDel, &QPushButton::clicked, this, run(&Tbillform::BDelClick));
+    connect(BCancel, &QPushButton::clicked, this, run(&Tbillform::BCancelClick));
+    connect(BErase, &QPushButton::clicked, this, run(&Tbillform::BEraseClick));
+    connect(BSand, &QPushButton::clicked, this, run(&Tbillform::BSandClick));
+    connect(BPrint, &QPushButton::clicked, this, run(&Tbillform::BPrintClick));
+    connect(Button1, &QPushButton::clicked, this, run(&Tbillform::Button1Click));
+    connect(BShowKaed, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] {
+            Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
+        });
+    });
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    const struct { QPushButton *button; const char *action; } moves[] = {
+        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
+    for (const auto &move : moves) {
+        const char *action = move.action;
+        connect(move.button, &QPushButton::clicked, this, [this, action] {
+            Platform::runReportingErrors([this, action] {
+                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
+                showLineCount();
+            });
+        });
+    }
+    WwDbGrid1->setColumnExitRule([this](const QString &fieldName) {
+        Platform::ColumnExit exit;
+        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
+        return exit;
+    });
+    connect(&DataModule1->fborder, &Platform::Dataset::currentRowChanged, this, [this] {
+        if (isEditing())
+            Platform::runReportingErrors([this] { m_lines.cellEntered(); });
+    });
+    connect(WwDbGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
+        Platform::runReportingErrors([this] {
+            DataModule1->fborder.append();
+            WwDbGrid1->setCurrentField(s("Or_InvNum"));
+        });
+    });
+    connect(WwDbGrid1, &Platform::DataGrid::entered, this, [this] {
+        Platform::runReportingErrors([this] {
+            if (!isEditing())
+                return;
+            TDataModule1 &dm = *DataModule1;
+            if (dm.fbills.isEditing())
+                dm.fbills.post();
+            if (dm.fbills.field(s("Bl_acno")).asFloat() <= 0) {
+                Platform::messages().showMessage(s("يجب تسجيل رقم الحساب"));
+                DbeAcNum->setFocus();
+                return;
+            }
+            Button1->setEnabled(true);
+            if (dm.fborder.isEmpty() && !dm.fborder.isEditing())
+                dm.fborder.append();
+            m_lines.cellEntered();
+        });
+    });
+}
+
+bool Tbillform::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool leaving = type == QEvent::FocusOut && isEditing() && !isFocusGoingToAbandon();
+    if (leaving && watched == Dbedit1) {
+        Platform::runReportingErrors([this] { Dbedit1Exit(); });
+    } else if (leaving && watched == DbeAcNum) {
+        Platform::runReportingErrors([this] { DbeAcNumExit(); });
+    } else if (leaving && watched == DbePayam) {
+        Platform::runReportingErrors([this] { DbePayamExit(); });
+    } else if (leaving && watched == DBEdit13) {
+        Platform::runReportingErrors([this] { DBEdit13Exit(); });
+    } else if (leaving && (watched == DbeRpc || watched == DbeRedAm || watched == DbeVpc)) {
+        Platform::runReportingErrors([this] { totalsFieldExit(); });
+    } else if (leaving && watched == WwDbGrid1 && !WwDbGrid1->isAncestorOf(QApplication::focusWidget())) {
+        Platform::runReportingErrors([this] { WwDbGrid1Exit(); });
+    } else if (leaving && watched == wwDBDateTimePicker1) {
+        Platform::runReportingErrors(
+            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+    } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DbeAcNum) {
+        Platform::runReportingErrors([] {
+            const int type = DataModule1->DocType;
+            DataModule1->AcSearchClassif = (type == 3 || type == 4 || type == 13) ? 3 : 2;
+            Core::PickAccountIntoBill(s("Bl_acno"));
+        });
+        return true;
+    } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DBEdit13) {
+        Platform::runReportingErrors([] {
+            DataModule1->AcSearchClassif = 1;
+            Core::PickAccountIntoBill(s("Bl_CashAc"));
+        });
+        return true;
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void Tbillform::formButtonsUpdated(const QString &)
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+    const bool any = bill.isActive() && !bill.isEmpty();
+    BSand->setEnabled(any && dm.BrowseMode);
+    Button1->setEnabled(isEditing() && WwDbGrid1->hasFocus());
+    GBCashPay->setEnabled(dm.BilPayAmnt && (!any
+        || bill.field(s("Bl_acno")).asFloat() != dm.BillCashAccount));
+    showLineCount();
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void Tbillform::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    billform = this;
+    Platform::runReportingErrors([this] { FormShow(); });
+}
+
+void Tbillform::FormShow()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.Counters.isActive())
+        Core::OpenTablesByName(dm, windowTables());
+    dm.fbills.setFilter(s("bl_type=") + QString::number(dm.DocType));
+    std::optional<TDataModule1::FormColors> colors;
+    if (dm.RefreshCountersOptions(&colors) && colors)
+        Core::SetFormColors(this, colors->color1, colors->color2);
+    const QVariant name = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Desc"));
+    if (!name.isValid())
+        Platform::messages().showMessage(s("خطأ قراءة العداد ") + QString::number(dm.DocType));
+    setWindowTitle(s("تسجيل : ") + name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
+    Documents::LoadBillAccounts();
+    PageControl2->setTabVisible(0, dm.DocType == 1 && dm.ShowSalesMan);
+    PageControl2->setTabVisible(1, dm.BilPayAmnt);
+    PageControl2->setTabVisible(3, dm.ShowSerNo);
+    PageControl2->setCurrentIndex(2);
+    applyColumns();
+    Button1->setEnabled(false);
+    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    if (tag() >= 2 && tag() <= 5) {
+        if (!dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo))
+            Platform::messages().showMessage(s(" خطأ : لم أجد السجل")
+                                             + QString::number(dm.OpenBillSerNo));
+        Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
+        BClose->setFocus();
+    }
+    showLineCount();
+}
+
+void Tbillform::applyColumns()
+{
+    TDataModule1 &dm = *DataModule1;
+    QStringList fields;
+    for (const Column &column : Columns)
+        fields << s(column.field);
+    WwDbGrid1->setColumns(fields);
+    const QFontMetrics metrics(font());
+    for (const Column &column : Columns) {
+        WwDbGrid1->setColumnTitle(s(column.field), s(column.title));
+        WwDbGrid1->setColumnWidth(s(column.field),
+                                  metrics.horizontalAdvance(QLatin1Char('0')) * column.width + 12);
+    }
+    const QVariant counter = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrgnNo"));
+    const QVariant notes = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrdrNotes"));
+    const struct { const char *field; bool shown; } removals[] = {
+        {"Or_qnt3", dm.WorkType == 5},
+        {"Or_InvNo", dm.UseSubStores},
+        {"InvDesc", dm.UseSubStores},
+        {"Or_OrigNo", counter.toBool()},
+        {"Or_Notes", notes.toBool()},
+        {"Or_JmlhQnt", dm.ShowJmlhQnt},
+        {"Or_qnt2", dm.ShowBonus},
+        {"Or_Lenght", dm.SnfLenght},
+        {"Or_Width", dm.SnfWidth},
+        {"Or_Height", dm.SnfHeight},
+        {"Or_Cntr", dm.SnfCntr || dm.ShowCntr},
+        {"Or_ExpDate", dm.ExpDate || dm.WorkType == 6},
+        {"Or_SmAmnt", dm.DocType == 1 && dm.ShowSalesMan},
+        {"Or_SmPCent", dm.DocType == 1 && dm.ShowSalesMan},
+    };
+    for (const auto &removal : removals)
+        WwDbGrid1->setColumnVisible(s(removal.field), removal.shown);
+    for (const char *readOnly : {"Or_desc", "InvDesc", "Or_SmAmnt", "Or_SmPCent"})
+        WwDbGrid1->setColumnReadOnly(s(readOnly));
+    WwDbGrid1->setColumnInputFilter(s("Or_InvNum"),
+                                    Core::numberInputFilter(Core::NumberInput::Whole));
+    for (const char *amount : {"Or_qnt", "Or_qnt2", "Or_prc", "Or_descnt", "Or_prc2", "Or_total"})
+        WwDbGrid1->setColumnInputFilter(s(amount),
+                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+}
+
+void Tbillform::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !m_shown) {
+        Platform::FormWindow::closeEvent(event);
+        return;
+    }
+    TDataModule1 &dm = *DataModule1;
+    Platform::runReportingErrors([&] {
+        WwDbGrid1->commitEditor();
+        const Documents::BillCloseResult result = Documents::CloseBill(m_kaed);
+        if (!result.message.isEmpty())
+            Platform::messages().showMessage(result.message);
+    });
+    Platform::runReportingErrors([&] {
+        if (Core::HasDocumentEdits())
+            Core::DropDocumentEdits();
+        dm.fbills.setFilter(QString());
+        Core::CloseTablesByName(dm, windowTables(), false);
+        dm.BrowseMode = true;
+        dm.NewRecordMode = false;
+    });
+    setTag(0);
+    m_closing = true;
+    if (billform == this)
+        billform = nullptr;
+    Platform::FormWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the bill
+
+void Tbillform::BnewClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
+        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+        return;
+    }
+    dm.RefreshCountersOptions();
+    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
+    PageControl2->setCurrentIndex(PageControl2->isTabVisible(0) ? 0 : 2);
+    Platform::Dataset &bill = dm.fbills;
+    bill.field(s("Bl_type")).setValue(dm.DocType);
+    dm.PrevDocType = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType")).toInt();
+    Core::SetNewDocNumber(dm.DocType);
+    if (dm.DocType == 1) {
+        const QVariant memo = dm.connection().scalar(s("SELECT SalesMemo FROM GroupOptions"));
+        if (!memo.toString().isEmpty())
+            bill.field(s("Bl_note")).setValue(memo);
+        if (dm.UseServicePC)
+            bill.field(s("Bl_expnc1")).setValue(dm.ServicePercent);
+    }
+    const bool includesVat =
+        dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("IncVat")).toBool();
+    bill.field(s("Bl_IncVat")).setValue(includesVat ? 1 : 0);
+    Dbedit1->setReadOnly(!dm.CanRenumber);
+    showLineCount();
+    if (dm.CanRenumber)
+        Dbedit1->setFocus();
+    else
+        wwDBDateTimePicker1->setFocus();
+}
+
+void Tbillform::BEditClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    PageControl2->setCurrentIndex(PageControl2->isTabVisible(0) ? 0 : 2);
+    Core::OpenBillItems();
+    Core::SetFormEditMode(*this, false, s("BEdit"));
+    dm.RefreshCountersOptions();
+    dm.PrevDocType = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType")).toInt();
+    Dbedit1->setReadOnly(false);
+    DbeAcNum->setFocus();
+}
+
+void Tbillform::WwDbGrid1Exit()
+{
+    if (!isEditing() && !(DataModule1 && !DataModule1->BrowseMode))
+        return;
+    WwDbGrid1->commitEditor();
+    Documents::ApplyBillTotals();
+    showLineCount();
+}
+
+void Tbillform::BsaveClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    WwDbGrid1->commitEditor();
+    Button1->setEnabled(false);
+    try {
+        if (!dm.BrowseMode)
+            Documents::ApplyBillTotals();
+        Documents::SaveBill(m_kaed);
+    } catch (const Platform::StaleRowError &) {
+        // The bill is shown again as the other user saved it.
+        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+        showLineCount();
+        throw;
+    }
+    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+    showLineCount();
+    if (tag() != 5 && BNew->isEnabled())
+        BNew->setFocus();
+}
+
+void Tbillform::BDelClick()
+{
+    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
+        return;
+    DataModule1->BillMarkDeleted(true);
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
+}
+
+void Tbillform::BCancelClick()
+{
+    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
+        return;
+    if (Core::HasDocumentEdits())
+        Core::DropDocumentEdits();
+    DataModule1->BillMarkDeleted(false);
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
+}
+
+void Tbillform::BEraseClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
+        dm.RefreshCountersOptions();
+        Core::EraseDocument();
+    }
+    Core::FormButtonAction(dm.fbills, *this, s("BDel"));
+    showLineCount();
+}
+
+void Tbillform::BSandClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.BrowseMode) {
+        Platform::messages().showMessage(s("يجب حفظ الفاتورة قبل تسجيل سند"));
+        return;
+    }
+    dm.RefreshCountersOptions();
+    const int type = dm.fbills.field(s("Bl_type")).asInt();
+    const int voucher = Documents::BillVoucherType(type);
+    if (voucher == 0)
+        return;
+    dm.DocType = voucher;
+    Admin::openRegisteredWindow(s("TSndfrm"), this, 9, QString(),
+                                {{s("BillAccount"), dm.fbills.field(s("Bl_acno")).asString()},
+                                 {s("BillPayable"),
+                                  QString::asprintf("%10.3f", dm.fbills.field(s("Bl_pay")).asFloat())}});
+    dm.DocType = type;
+    Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
+}
+
+void Tbillform::BPrintClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F || dm.fbills.isEmpty())
+        return;
+    dm.PrintDirect = isDirectPrint();
+    Platform::Report report = Documents::billReport();
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, dm.PrintDirect);
+    dm.PrintDirect = false;
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+}
+
+void Tbillform::Button1Click()
+{
+    Platform::Dataset &line = DataModule1->fborder;
+    if (!isEditing() || (line.isEmpty() && !line.isEditing()))
+        return;
+    line.deleteRecord();
+    WwDbGrid1Exit();
+}
+
+void Tbillform::Dbedit1Exit()
+{
+    if (!Dbedit1->commit())
+        return;
+    if (Core::CheckDocNumber(Dbedit1->text()) == Core::DocNumberCheck::Refused) {
+        Dbedit1->setFocus();
+        return;
+    }
+    Platform::Dataset &bill = DataModule1->fbills;
+    if (bill.isEditing())
+        bill.post();
+}
+
+void Tbillform::DbeAcNumExit()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!DbeAcNum->commit())
+        return;
+    Platform::Dataset &bill = dm.fbills;
+    if (bill.field(s("Bl_acno")).asFloat() == 0) {
+        const int type = dm.DocType;
+        dm.AcSearchClassif = (type == 3 || type == 4 || type == 13) ? 3 : 2;
+        Core::PickAccountIntoBill(s("Bl_acno"));
+        if (!dm.SearchPicked && bill.field(s("Bl_acno")).asFloat() == 0) {
+            DbeAcNum->setFocus();
+            return;
+        }
+    }
+    Documents::LoadBillAccounts();
+    Bsave->setEnabled(true);
+}
+
+void Tbillform::totalsFieldExit()
+{
+    if (auto *edit = qobject_cast<Platform::DataEdit *>(focusWidget()))
+        edit->commit();
+    for (Platform::DataEdit *edit : {DbeRpc, DbeRedAm, DbeVpc})
+        if (!edit->commit())
+            return;
+    Documents::ApplyBillTotals();
+}
+
+void Tbillform::DbePayamExit()
+{
+    if (DbePayam->isReadOnly() || !DbePayam->commit())
+        return;
+    const double typed = DataModule1->fbills.field(s("Bl_pay")).asFloat();
+    Documents::ApplyBillTotals(typed);
+    DBMemo1->setFocus();
+}
+
+void Tbillform::DBEdit13Exit()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!DBEdit13->commit())
+        return;
+    Platform::Dataset &bill = dm.fbills;
+    const double account = bill.field(s("Bl_CashAc")).asFloat();
+    const bool known = account != 0
+        && dm.connection().scalar(s("SELECT 1 FROM Facmast WHERE MS_NUM = :a"),
+                                  {{s("a"), account}}).isValid();
+    if (known) {
+        DBEdit15->setReadOnly(false);
+        DBEdit15->setFocus();
+        return;
+    }
+    if (!bill.isEditing())
+        bill.edit();
+    bill.field(s("Bl_CashAc")).setValue(0);
+    bill.field(s("Bl_CashAm")).setValue(0);
+    DBEdit15->setReadOnly(true);
+    if (Bsave->isEnabled())
+        Bsave->setFocus();
+}
+
+Platform::ColumnExit Tbillform::leaveColumn(const QString &fieldName)
+{
+    if (!isEditing() || WwDbGrid1->isReadOnly())
+        return Platform::ColumnExit::allow();
+    const Documents::BillLineExit exit = m_lines.leave(fieldName);
+    if (exit.searchItem && Core::SearchWindows::pickItem()) {
+        Platform::Dataset &line = DataModule1->fborder;
+        if (!line.isEditing())
+            line.edit();
+        line.field(s("Or_InvNum")).setValue(DataModule1->finmast.field(s("M_NUM")).value());
+        const Documents::BillLineExit picked = m_lines.leave(s("Or_InvNum"));
+        return {picked.allowed, QString(), picked.focusField};
+    }
+    if (exit.totals)
+        Documents::ApplyBillTotals();
+    showLineCount();
+    return {exit.allowed, QString(), exit.focusField};
+}
+
+void Tbillform::showLineCount()
+{
+    Platform::Dataset &lines = DataModule1->fborder;
+    Label270->setText(QString::number(lines.isActive() ? lines.recordCount() : 0));
+}
+
+bool Tbillform::isEditing() const
+{
+    return DataModule1 && !DataModule1->BrowseMode;
+}

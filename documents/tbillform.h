@@ -1,0 +1,122 @@
+#pragma once
+
+#include "documents/billlines.h"
+
+#include "core/formengineclient.h"
+#include "core/tacntkaed.h"
+#include "platform/widgets/formwindow.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QTabWidget;
+
+namespace Platform {
+class DataComboBox;
+class DataDatePicker;
+class DataEdit;
+class DataGrid;
+class DataLabel;
+class DataMemo;
+struct ColumnExit;
+} // namespace Platform
+
+// The bill window "الفواتير": sales bills (1), sales returns (2), purchase bills (3), purchase
+// returns (4), asset sales (11) and asset purchases (13), the type read from DataModule1.DocType
+// when it is shown. A bill is the current row of DataModule1.fbills with its lines in fborder;
+// what the user types is held until Save (core/documentedits.h). The lines follow
+// Documents::BillLines, the totals Documents::ApplyBillTotals, the save Documents::SaveBill and
+// closing Documents::CloseBill; cancel, restore and erase are the data module's.
+//
+// Tag: 0 from the menu (the last bill of the type), 2 to 4 from lists and reports (the bill
+// DataModule1.OpenBillSerNo). One window at a time (billform); it frees itself when closed.
+class Tbillform : public Platform::FormWindow, public Core::FormEngineClient
+{
+    Q_OBJECT
+
+public:
+    explicit Tbillform(QWidget *parent = nullptr);
+    ~Tbillform() override;
+
+    // The totals from the lines (leaving the grid, F8, the maintenance tools).
+    void WwDbGrid1Exit();
+    // The save button's handler: totals, then the save.
+    void BsaveClick();
+
+    // Controls, named as the window's components.
+    Platform::DataEdit *Dbedit1 = nullptr;           // number
+    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    Platform::DataEdit *DbeAcNum = nullptr;          // account
+    Platform::DataEdit *DbeName = nullptr;
+    Platform::DataEdit *DBLCurrency = nullptr;       // bill currency code
+    Platform::DataEdit *DbeCurPrice = nullptr;
+    Platform::DataEdit *DBEdit5 = nullptr;           // account-currency rate
+    Platform::DataComboBox *CBIncVat = nullptr;
+    QLabel *LCopyOriginal = nullptr;
+    Platform::DataGrid *WwDbGrid1 = nullptr;
+    QLabel *Label270 = nullptr;                       // line count
+    QPushButton *Button1 = nullptr;                   // delete the current line
+    QTabWidget *PageControl2 = nullptr;
+    QGroupBox *GBCashPay = nullptr;
+    Platform::DataEdit *DBEdit13 = nullptr;          // cash account
+    Platform::DataEdit *DBEdit15 = nullptr;          // cash amount
+    Platform::DataMemo *DBMemo1 = nullptr;
+    Platform::DataEdit *DbeTotal = nullptr;
+    Platform::DataEdit *DbeRpc = nullptr;
+    Platform::DataEdit *DbeRedAm = nullptr;
+    Platform::DataEdit *DbeNetAm = nullptr;
+    Platform::DataEdit *DbeVpc = nullptr;
+    Platform::DataEdit *DbeVatAm = nullptr;
+    Platform::DataEdit *DbePayam = nullptr;
+    QPushButton *BNew = nullptr;
+    QPushButton *BEdit = nullptr;
+    QPushButton *Bsave = nullptr;
+    QPushButton *BDel = nullptr;
+    QPushButton *BCancel = nullptr;
+    QPushButton *BErase = nullptr;
+    QPushButton *BFind = nullptr;
+    QPushButton *BPrint = nullptr;
+    QPushButton *BShowKaed = nullptr;
+    QPushButton *bfirst = nullptr;
+    QPushButton *BPrior = nullptr;
+    QPushButton *BNext = nullptr;
+    QPushButton *BLast = nullptr;
+    QPushButton *BSand = nullptr;
+    QPushButton *BClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void formButtonsUpdated(const QString &action) override;
+
+private:
+    void buildControls();
+    void connectHandlers();
+    void FormShow();
+    void BnewClick();
+    void BEditClick();
+    void BDelClick();
+    void BCancelClick();
+    void BEraseClick();
+    void BSandClick();
+    void BPrintClick();
+    void Button1Click();
+    void Dbedit1Exit();
+    void DbeAcNumExit();
+    void DbePayamExit();
+    void DBEdit13Exit();
+    void totalsFieldExit();
+    Platform::ColumnExit leaveColumn(const QString &fieldName);
+    void applyColumns();
+    void showLineCount();
+    bool isEditing() const;
+
+    Documents::BillLines m_lines;
+    Core::TAcntKaed m_kaed;
+    bool m_shown = false;
+    bool m_closing = false;
+};
+
+// The open bill window; nullptr when there is none.
+extern Tbillform *billform;

@@ -1,0 +1,13 @@
+#pragma once
+
+class TDM_WORKERS;
+
+namespace Payroll {
+
+// Installs every payroll rule on the personnel data module's payroll datasets: the salary row
+// (bindSalaryRowRules), the settings (bindSettingsRules), loans and advances (bindLoanRules,
+// bindAdvanceRules) and currency prices (bindPriceRules). Called once, right after the module
+// is created.
+void bindPayrollRules(TDM_WORKERS &workers);
+
+} // namespace Payroll

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QtGlobal>
+
+class TDM_WORKERS;
+
+namespace Payroll {
+
+// The components of a salary row, computed on the current TWRATB row for the employee TWORKER
+// is on and the period DM_WORKERS->RatbFromDate..RatbToDate (both days included; PeriodMonthDays
+// the days of the first day's month), set by the calculation before any component. Setting a
+// local amount fires its twin rule (salaryrow.h); where a component sets the twin itself, that
+// value stands. None of them posts.
+//
+// The employee's salary, daily wage, hourly rate and allowances are in his salary currency. For
+// an employee paid in the income-tax currency (w_curcode not 1) a component fills the
+// second-currency column with them and the local column with that × wr_CurPrice to 2 decimals.
+// Where the one-employee and the all-employees calculations differ, the variant says which.
+enum class Calculation { OneEmployee, AllEmployees };
+
+// The sums of the employee's attendance days in the period.
+struct AttendanceSums
+{
+    int days = 0;
+    double overtimeHours = 0;
+    double absenceHours = 0;
+    double overtime = 0;
+    double overtime2 = 0;
+    double absence = 0;
+    double absence2 = 0;
+    double allowances = 0;
+    double allowances2 = 0;
+};
+
+// The basic amount by salary type (WR_BASAM, WR_BASAM2; WR_DAYS of an hourly or piece employee
+// with attendance), the paid-leave days of a non-monthly employee added at his daily wage.
+void CalcWRatbBasAmount(TDM_WORKERS &workers);
+
+// WR_HWDAYS (attendance days marked as a whole day of overtime) and WR_HPDAYS (days of the paid
+// leaves starting in the period, all their days counted).
+void CalcHPDays(TDM_WORKERS &workers);
+
+// The days of the unpaid leaves starting in the period.
+int Holdays_Count(TDM_WORKERS &workers);
+
+AttendanceSums attendanceSums(TDM_WORKERS &workers);
+
+// For monthly and daily employees: overtime and absence hours and amounts and the attendance
+// allowances enter the row. Hourly and piece employees take none of them.
+void applyAttendanceSums(TDM_WORKERS &workers, const AttendanceSums &sums);
+
+// WR_DAYS and wr_holdaycount: a monthly row of a monthly or hourly employee has the month's days
+// less the unpaid-leave days (a monthly employee records those days); a daily employee and every
+// weekly row the attendance days.
+void applySalaryDays(TDM_WORKERS &workers, const AttendanceSums &sums);
+
+// The housing, food, transport and other allowances of the employee file for WR_DAYS days of a
+// PeriodMonthDays month (kind 1 monthly, food, transport and other prorated; other kinds per
+// day), with the attendance allowances, into WR_BADAM and wr_others (and their twins).
+void applyAllowances(TDM_WORKERS &workers, const AttendanceSums &sums);
+
+// Health insurance: wr_healthpay from w_healthpay, its twin from w_healthpay2 when set.
+void applyHealthInsurance(TDM_WORKERS &workers);
+
+// The employee's own account (Facmast MS_NUM = WR_NUM): a balance of 0 or more is deducted
+// (WR_SALAM), a negative one added (WR_LATAM); the one-employee calculation rounds to 2
+// decimals. Then the advances dated in the period are added to WR_SALAM.
+void applyEmployeeAccount(TDM_WORKERS &workers, Calculation calculation);
+
+// The loan instalment: the employee's open loan (WR_QardNo, WR_GARAM = the instalment or what
+// is still owed when less), or the instalment of his loan account W_SOLAC. Returns the balance
+// the one-employee window shows.
+double applyLoanInstalment(TDM_WORKERS &workers, Calculation calculation);
+
+// The absence of a monthly employee hired inside the period: the days from the period's first
+// day to the hire date, as an absence amount at the daily wage (one employee) or as unpaid-leave
+// days of a monthly row (all employees). Returns the days.
+int applyHireDate(TDM_WORKERS &workers, Calculation calculation);
+
+// The penalty of the row's month (the employee's first punsh row of WR_YEAR and WR_MON): only a
+// deduction ("خصم") adds the number in its text to WR_JAZAM; its second-currency amount is
+// detail2 when given, else the penalty / rate (one employee) or the whole WR_JAZAM / rate (all
+// employees), 2 decimals. Other rows of the month are not taken.
+void applyPenalty(TDM_WORKERS &workers, Calculation calculation);
+
+// The reward of the row's month (the first MKAFAT row): WR_MAKAM = its amount, WR_MAKAM2 = its
+// second amount when given, else amount / rate (rounded to 2 decimals for one employee).
+void applyReward(TDM_WORKERS &workers, Calculation calculation);
+
+} // namespace Payroll

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QDate>
+
+class TDM_WORKERS;
+
+namespace Payroll {
+
+// The rules of the salary dataset TWRATB, whichever window edits a salary row: every local
+// amount keeps its second-currency twin (local / wr_CurPrice, 2 decimals; 0 for 0), a post or
+// delete needs the salary right (Employees.Rates, the right of the salary menu), a post
+// records the user and drops the time of the weekly period's days, and saving or deleting a
+// row that deducts a loan instalment re-balances that loan in the save's or delete's
+// transaction (a loan the row no longer names too). Installed once
+// on the data module (bindPayrollRules); the twins are bound again whenever the company file is
+// opened anew.
+void bindSalaryRowRules(TDM_WORKERS &workers);
+
+// The divisor of a monthly row's daily wage: `monthWorkDays` when it is 1 or more, else the days
+// of the row's calendar month: WR_MON of WR_YEAR for a monthly row, the month of the first day
+// for a weekly row (whose WR_MON is a week number).
+int dailyWageDivisor(int monthWorkDays, int rowClass, int month, int year,
+                     const QDate &firstDay);
+
+// The totals of the current TWRATB row (it is put in edit state, not posted), in this order:
+// the daily wage and the unpaid-leave deduction of a monthly-paid row; the income tax of the
+// row's taxable amount when the employee file says he pays it; the additions, deductions, net
+// pay (local in whole units, second currency 2 decimals) and the amounts to settle. Because
+// the deduction is set before the tax reads it, a second run changes nothing.
+//
+// Throws RuleError (nothing changed) when the row has no rate of the income-tax currency above
+// 0, or when the employee is paid in a currency that is neither local nor the income-tax
+// currency (the message names him and his currency). TWORKER is left on the row's employee.
+void WratbTotals(TDM_WORKERS &workers);
+
+} // namespace Payroll

@@ -1,0 +1,278 @@
+#include "attendancerules.h"
+
+#include "leaverules.h"
+
+#include "core/tdatamodule1.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/sqlvalue.h"
+
+namespace Personnel {
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QTime timeFrom(const QVariant &stored)
+{
+    const QVariant value = Platform::SqlValue::dateFromStorage(stored);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().time();
+    if (value.typeId() == QMetaType::QTime)
+        return value.toTime();
+    return {};
+}
+
+QDate dateFrom(const QVariant &stored)
+{
+    const QVariant value = Platform::SqlValue::dateFromStorage(stored);
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return value.toDate();
+}
+
+Platform::Params dayParams(qint64 number, const QDate &date)
+{
+    return {{s("n"), number},
+            {s("day"), Platform::SqlValue::dateText(date)},
+            {s("next"), Platform::SqlValue::dateText(date.addDays(1))}};
+}
+
+int localDecimals()
+{
+    return DataModule1 ? DataModule1->LocalDecimals : 2;
+}
+
+} // namespace
+
+AttendanceRules::AttendanceRules(Platform::Connection &connection)
+    : m_connection(connection)
+{
+}
+
+QString AttendanceRules::unknownEmployeeMessage()
+{
+    return s("رقم الموظف غير مسجل");
+}
+
+QString AttendanceRules::duplicateDayMessage()
+{
+    return s("تكرار .. الرقم مسجل");
+}
+
+QString AttendanceRules::salaryCalculatedMessage()
+{
+    return s(" هذا الموظف مسجل له احتساب راتب اذا كنت تريد تسجيل دوام الرجاء حذف احتساب الراتب");
+}
+
+QString AttendanceRules::longBreakMessage()
+{
+    return s("خطأ : مدة الاستراحة أطول من مدة الدوام");
+}
+
+QString AttendanceRules::leaveDayMessage()
+{
+    return s("التاريخ المدخل للدوام مسجل سابقاً في الاجازات و لايمكن حفظه الآن");
+}
+
+QString AttendanceRules::hireDateMessage(const QDate &hired, qint64 number)
+{
+    return s("التاريخ المسجل أقل من تاريخ  تعيين الموظف ") + QLatin1Char('\n')
+        + s(" تاريخ التعيين  = ") + hired.toString(QStringLiteral("dd/MM/yyyy")) + s("رقم الموظف ")
+        + QString::number(number);
+}
+
+std::optional<AttendanceRules::Employee> AttendanceRules::employee(qint64 number) const
+{
+    Platform::Statement row(m_connection,
+                            s("SELECT W_NAME, w_curcode, W_WRKPL, W_OvTimeCalc, W_HRDAY, W_BGWRK, "
+                              "W_FLAG, W_RATBTP, w_salary, W_RATBDY, W_HRDAY2, w_bg_hr, w_up_hr "
+                              "FROM WORKER WHERE W_NUM = :n"));
+    row.bind({{s("n"), number}});
+    if (!row.next())
+        return std::nullopt;
+    Employee employee;
+    employee.number = number;
+    employee.name = row.value(0).toString();
+    employee.salaryCurrency = row.value(1).isNull() ? 1 : row.value(1).toInt();
+    employee.workPlace = row.value(2).toInt();
+    const QVariant factor = row.value(3);
+    employee.overtimeFactor = factor.isNull() || factor.toDouble() == 0 ? 1.0 : factor.toDouble();
+    employee.hoursPerDayTime = timeFrom(row.value(4));
+    employee.hired = dateFrom(row.value(5));
+    employee.active = row.value(6).toInt() == 1;
+    employee.pay.salaryType = row.value(7).toInt();
+    employee.pay.localSalary = employee.salaryCurrency < 2;
+    employee.pay.salary = row.value(8).toDouble();
+    employee.pay.dailyWage = row.value(9).toDouble();
+    employee.pay.hoursPerDay = row.value(10).toDouble();
+    employee.pay.scheduleStart = timeFrom(row.value(11));
+    employee.pay.scheduleEnd = timeFrom(row.value(12));
+    return employee;
+}
+
+AttendanceRules::Settings AttendanceRules::settings() const
+{
+    Settings settings;
+    Platform::Statement row(m_connection, s("SELECT bgnhr, endhr, workhr FROM ratbconst LIMIT 1"));
+    if (row.next()) {
+        settings.start = timeFrom(row.value(0));
+        settings.end = timeFrom(row.value(1));
+        settings.hours = timeFrom(row.value(2));
+    }
+    return settings;
+}
+
+int AttendanceRules::taxCurrency() const
+{
+    const QVariant code = m_connection.scalar(s("SELECT cur_code FROM WTAX2 LIMIT 1"));
+    return code.isNull() || code.toInt() < 1 ? 1 : code.toInt();
+}
+
+int AttendanceRules::secondCurrency(const Employee &employee) const
+{
+    return employee.salaryCurrency > 1 ? employee.salaryCurrency : taxCurrency();
+}
+
+double AttendanceRules::storedPrice(int currency, const QDate &date) const
+{
+    if (currency < 2)
+        return 1;
+    const QVariant price = m_connection.scalar(
+        s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :n AND Cur_Date >= :day "
+          "AND Cur_Date < :next AND Cur_Price > 0 ORDER BY Cur_time DESC, rowid DESC LIMIT 1"),
+        dayParams(currency, date));
+    return price.isValid() ? price.toDouble() : 0;
+}
+
+QTime AttendanceRules::scheduleStart(const Employee &employee) const
+{
+    return employee.pay.scheduleStart.isValid() ? employee.pay.scheduleStart : settings().start;
+}
+
+QTime AttendanceRules::scheduleEnd(const Employee &employee) const
+{
+    return employee.pay.scheduleEnd.isValid() ? employee.pay.scheduleEnd : settings().end;
+}
+
+int AttendanceRules::scheduledMinutes(const Employee &employee) const
+{
+    const int span = AttendanceDay::span(scheduleStart(employee), scheduleEnd(employee));
+    if (span > 0)
+        return span;
+    if (AttendanceDay::minutesOf(employee.hoursPerDayTime) > 0)
+        return AttendanceDay::minutesOf(employee.hoursPerDayTime);
+    return AttendanceDay::minutesOf(settings().hours);
+}
+
+bool AttendanceRules::dayTaken(qint64 number, const QDate &date, qint64 ownKey) const
+{
+    Platform::Params params = dayParams(number, date);
+    params.set(s("own"), ownKey);
+    return m_connection
+        .scalar(s("SELECT 1 FROM WDAWAM WHERE WD_NUM = :n AND WD_DATE >= :day "
+                  "AND WD_DATE < :next AND WD_SerNo <> :own LIMIT 1"),
+                params)
+        .isValid();
+}
+
+bool AttendanceRules::salaryCalculated(qint64 number, const QDate &date) const
+{
+    return m_connection
+        .scalar(s("SELECT 1 FROM WRATB WHERE WR_NUM = :n AND WR_YEAR = :y AND WR_MON = :m LIMIT 1"),
+                {{s("n"), number}, {s("y"), date.year()}, {s("m"), date.month()}})
+        .isValid();
+}
+
+void AttendanceRules::applyEmployeeDefaults(Platform::Dataset &day) const
+{
+    const auto found = employee(day.field(s("WD_NUM")).asLongLong());
+    if (!found)
+        return;
+    day.field(s("WD_BGTMH")).setValue(scheduleStart(*found));
+    day.field(s("WD_UPTMH")).setValue(scheduleEnd(*found));
+    day.field(s("WD_HrMinPerDay")).setValue(AttendanceDay::timeOf(scheduledMinutes(*found)));
+    day.field(s("WD_WRKPL")).setValue(found->workPlace);
+    day.field(s("WD_OTCAL")).setValue(found->overtimeFactor);
+    day.field(s("WD_ABSCAL")).setValue(1.0);
+}
+
+void AttendanceRules::applyRule(Platform::Dataset &day, Measure measure) const
+{
+    const qint64 number = day.field(s("WD_NUM")).asLongLong();
+    const auto found = employee(number);
+    if (!found)
+        throw Platform::RuleError(unknownEmployeeMessage());
+    const QDate date = day.field(s("WD_DATE")).asDate();
+    if (!date.isValid())
+        throw Platform::RuleError(s("يجب تسجيل التاريخ"));
+    if (dayTaken(number, date, day.currentKey()))
+        throw Platform::RuleError(duplicateDayMessage());
+    if (measure == Measure::Schedule && salaryCalculated(number, date))
+        throw Platform::RuleError(salaryCalculatedMessage());
+
+    if (found->hired.isValid() && date < found->hired)
+        throw Platform::RuleError(hireDateMessage(found->hired, number));
+
+    const QTime start = day.field(s("WD_BGTMH")).asTime();
+    const QTime end = day.field(s("WD_UPTMH")).asTime();
+    const QTime rest = day.field(s("WD_RESTHR")).asTime();
+    const bool noWork = AttendanceDay::minutesOf(start) == 0 && AttendanceDay::minutesOf(end) == 0;
+    if (!noWork && LeaveRules(m_connection).leaveCovering(number, date))
+        throw Platform::RuleError(leaveDayMessage());
+    Platform::Field &scheduledField = day.field(s("WD_HrMinPerDay"));
+    if (scheduledField.isNull())
+        scheduledField.setValue(AttendanceDay::timeOf(scheduledMinutes(*found)));
+    const int scheduled = AttendanceDay::minutesOf(scheduledField.asTime());
+
+    std::optional<AttendanceDay::Hours> hours;
+    if (measure == Measure::Day) {
+        hours = AttendanceDay::dayHours(start, end, rest, scheduled);
+    } else {
+        const int minutes = AttendanceDay::minutesOf(found->hoursPerDayTime) > 0
+            ? AttendanceDay::minutesOf(found->hoursPerDayTime)
+            : scheduled;
+        hours = AttendanceDay::scheduleHours(start, end, rest, scheduleStart(*found), minutes);
+    }
+    if (!hours)
+        throw Platform::RuleError(longBreakMessage());
+
+    if (day.field(s("WD_OTCAL")).isNull())
+        day.field(s("WD_OTCAL")).setValue(found->overtimeFactor);
+    if (day.field(s("WD_ABSCAL")).isNull())
+        day.field(s("WD_ABSCAL")).setValue(1.0);
+    if (day.field(s("WD_WRKPL")).isNull())
+        day.field(s("WD_WRKPL")).setValue(found->workPlace);
+
+    AttendanceDay::Day input;
+    input.date = date;
+    input.noWork = noWork;
+    input.allDayOvertime = day.field(s("WD_AllDayOvTm")).asBool();
+    input.overtimeFactor = day.field(s("WD_OTCAL")).asFloat();
+    input.absenceFactor = day.field(s("WD_ABSCAL")).asFloat();
+    input.allowance = day.field(s(found->pay.localSalary ? "WD_Badlat" : "WD_Badlat2")).asFloat();
+    input.price = storedPrice(secondCurrency(*found), date);
+    input.localDecimals = localDecimals();
+    const AttendanceDay::Money money = AttendanceDay::money(found->pay, input, *hours);
+
+    if (AttendanceDay::minutesOf(start) == AttendanceDay::minutesOf(end))
+        day.field(s("WD_RESTHR")).setValue(QTime(0, 0));
+    day.field(s("WD_DWMHR")).setValue(AttendanceDay::timeOf(hours->worked));
+    day.field(s("WD_OVTMHR")).setValue(AttendanceDay::timeOf(hours->overtime));
+    day.field(s("WD_ABSHR")).setValue(AttendanceDay::timeOf(hours->absence));
+    const struct { const char *column; const AttendanceDay::Amount &amount; } amounts[] = {
+        {"WD_RATBDY", money.wage},       {"WD_BASAM", money.basic},
+        {"WD_OTAM", money.overtime},     {"WD_ABSAM", money.absence},
+        {"WD_Badlat", money.allowance},  {"WD_TOTAM", money.total},
+    };
+    for (const auto &amount : amounts) {
+        day.field(s(amount.column)).setValue(amount.amount.local);
+        day.field(s(amount.column) + QLatin1Char('2')).setValue(amount.amount.second);
+    }
+}
+
+} // namespace Personnel

@@ -1,0 +1,108 @@
+#pragma once
+
+#include "personnel/attendanceday.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+
+#include <optional>
+
+namespace Platform {
+class Connection;
+class Dataset;
+} // namespace Platform
+
+namespace Personnel {
+
+// The attendance-day rule of the table WDAWAM on the row a dataset is posting, with what it
+// reads from the file: the employee (by the row's own number, never another row that happens to
+// be current), the payroll settings, the day's currency price, the duplicate-day and
+// calculated-salary checks. Every writer of WDAWAM (the daily window, the month fill, the
+// month grid, the absence dialog) posts through a dataset whose before-post event runs
+// applyRule, so that the hours and the money of a day are always computed by one routine
+// (AttendanceDay).
+//
+//     Personnel::AttendanceRules rules(DM_WORKERS->connection());
+//     rules.applyRule(day, Personnel::AttendanceRules::Measure::Day);   // throws RuleError
+class AttendanceRules
+{
+public:
+    // How the hours of a row are measured: the daily rule against the scheduled hours of the
+    // day, or the month grid's rule against the employee's schedule.
+    enum class Measure { Day, Schedule };
+
+    // What the attendance rules read of an employee.
+    struct Employee
+    {
+        qint64 number = 0;
+        QString name;
+        int salaryCurrency = 1;      // w_curcode
+        int workPlace = 0;           // W_WRKPL
+        double overtimeFactor = 1;   // W_OvTimeCalc, 1 when empty
+        QTime hoursPerDayTime;       // W_HRDAY
+        QDate hired;                 // W_BGWRK
+        bool active = true;          // W_FLAG 1
+        AttendanceDay::Pay pay;
+    };
+
+    // The payroll settings' working day (ratbconst).
+    struct Settings
+    {
+        QTime start;
+        QTime end;
+        QTime hours;
+    };
+
+    explicit AttendanceRules(Platform::Connection &connection);
+
+    static QString unknownEmployeeMessage();   // "رقم الموظف غير مسجل"
+    static QString duplicateDayMessage();      // "تكرار .. الرقم مسجل"
+    static QString salaryCalculatedMessage();  // the month has a salary row
+    static QString longBreakMessage();         // a break longer than the span
+    static QString leaveDayMessage();          // a worked day inside a leave of the employee
+    // A day before the hire date, as the hire-date check words it.
+    static QString hireDateMessage(const QDate &hired, qint64 number);
+
+    std::optional<Employee> employee(qint64 number) const;
+    Settings settings() const;
+    // The income-tax currency WTAX2.cur_code, 1 when none.
+    int taxCurrency() const;
+    // The row's second currency: the salary currency when it is not local, else the income-tax
+    // currency.
+    int secondCurrency(const Employee &employee) const;
+    // The price stored for `currency` on `date` (1 for the local currency); 0 when none.
+    double storedPrice(int currency, const QDate &date) const;
+
+    // The employee's working day: his start and end when set, else the settings'.
+    QTime scheduleStart(const Employee &employee) const;
+    QTime scheduleEnd(const Employee &employee) const;
+    // The scheduled minutes of a day: the span of the working day across midnight; the
+    // settings' working hours when it has none.
+    int scheduledMinutes(const Employee &employee) const;
+
+    // Whether employee `number` has a day on `date` other than the row `ownKey` (0: none).
+    bool dayTaken(qint64 number, const QDate &date, qint64 ownKey = 0) const;
+    // Whether the month of `date` has a salary row (WRATB) of the employee.
+    bool salaryCalculated(qint64 number, const QDate &date) const;
+
+    // The employee defaults of a day whose number was just typed: start and end of his working
+    // day, the scheduled hours, his work place and overtime factor, absence factor 1. An
+    // unknown number changes nothing. The dataset must be editing.
+    void applyEmployeeDefaults(Platform::Dataset &day) const;
+
+    // The rule on the row being posted: refuses an unknown employee, a second day of the
+    // employee on the date, under Measure::Schedule a month with a salary row, a day before his
+    // hire date, a worked day inside one of his leaves, and a break longer than the span
+    // (RuleError with the message); then sets the hours worked, absent
+    // and over, the daily wage, basic, overtime, absence and allowance amounts and the totals
+    // in both currencies (AttendanceDay::money at the price stored for the day; none gives 0 in
+    // the other currency), the empty factors, scheduled hours and work place from the employee.
+    // Also run on a row being typed to show what a save would store.
+    void applyRule(Platform::Dataset &day, Measure measure) const;
+
+private:
+    Platform::Connection &m_connection;
+};
+
+} // namespace Personnel

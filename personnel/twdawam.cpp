@@ -1,0 +1,475 @@
+#include "twdawam.h"
+
+#include "personnel/attendanceentry.h"
+#include "personnel/attendancerules.h"
+#include "personnel/tdm_workers.h"
+#include "personnel/tworkrsrchf.h"
+
+#include "core/currencyrates.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/tablehelpers.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+#include "platform/widgets/datacheckbox.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/datatimeedit.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCloseEvent>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+Twdawam *wdawam = nullptr;
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString name(const char *latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{name("TWORKER"), name("TCurType"), name("TWPROJ"),
+                                    name("Twhol_type"), name("twdawam"), name("TWTAX2")};
+    return tables;
+}
+
+bool noWork(Platform::Dataset &day)
+{
+    return day.field(name("WD_BGTMH")).asTime() == QTime(0, 0)
+        && day.field(name("WD_UPTMH")).asTime() == QTime(0, 0);
+}
+
+} // namespace
+
+Twdawam::Twdawam(QWidget *parent)
+    : Platform::FormWindow(parent)
+{
+    setObjectName(name("wdawam"));
+    setWindowTitle(text("تسجيل دوام الموظفين"));
+    Platform::Dataset &day = days();
+
+    auto *layout = new QVBoxLayout(this);
+    auto *fields = new QGroupBox(this);
+    auto *grid = new QGridLayout(fields);
+    layout->addWidget(fields);
+    int placed = 0;
+    auto place = [&](const char *caption, QWidget *control) {
+        const int row = placed / 2;
+        const int at = (placed % 2) * 2;
+        grid->addWidget(new QLabel(text(caption), fields), row, at);
+        grid->addWidget(control, row, at + 1);
+        ++placed;
+    };
+    auto edit = [&](const char *objectName, const char *field, bool readOnly = false) {
+        auto *box = new Platform::DataEdit(fields);
+        box->setObjectName(name(objectName));
+        box->setDataField(&day, name(field));
+        box->setReadOnly(readOnly);
+        return box;
+    };
+    auto time = [&](const char *objectName, const char *field, bool readOnly = false) {
+        auto *box = new Platform::DataTimeEdit(fields);
+        box->setObjectName(name(objectName));
+        box->setDataField(&day, name(field));
+        box->setReadOnly(readOnly);
+        return box;
+    };
+    auto label = [&](const char *objectName, const char *field) {
+        auto *shown = new Platform::DataLabel(fields);
+        shown->setObjectName(name(objectName));
+        shown->setDataField(&day, name(field));
+        return shown;
+    };
+
+    DBEdit2 = edit("DBEdit2", "WD_NUM");
+    Core::setNumberInput(DBEdit2, Core::NumberInput::Whole);
+    place("رقم الموظف", DBEdit2);
+    place("اسم الموظف", label("DBText2", "worker_name"));
+    pdate1 = new Platform::DataDatePicker(fields);
+    pdate1->setObjectName(name("pdate1"));
+    pdate1->setDataField(&day, name("WD_DATE"));
+    place("التاريخ", pdate1);
+    place("اليوم", label("DBText1", "DayName"));
+    auto *workPlace = new Platform::DataLookupComboBox(fields);
+    workPlace->setObjectName(name("DBLookupComboBox2"));
+    workPlace->setLookup(&DM_WORKERS->TWPROJ, name("code"), name("desc11"));
+    workPlace->setDataField(&day, name("WD_WRKPL"));
+    place("مكان العمل", workPlace);
+    place("ساعات الدوام المقررة", time("wwDBDateTimePicker6", "WD_HrMinPerDay"));
+    wwDBDateTimePicker1 = time("wwDBDateTimePicker1", "WD_BGTMH");
+    wwDBDateTimePicker2 = time("wwDBDateTimePicker2", "WD_UPTMH");
+    wwDBDateTimePicker3 = time("wwDBDateTimePicker3", "WD_RESTHR");
+    place("بداية الدوام", wwDBDateTimePicker1);
+    place("نهاية الدوام", wwDBDateTimePicker2);
+    place("الاستراحة", wwDBDateTimePicker3);
+    place("ساعات العمل", time("wwDBDateTimePicker4", "WD_DWMHR", true));
+    place("ساعات الغياب", time("DBEdit11", "WD_ABSHR", true));
+    place("ساعات الإضافي", time("wwDBDateTimePicker5", "WD_OVTMHR", true));
+    auto *overtimeFactor = edit("DBEdit15", "WD_OTCAL");
+    auto *absenceFactor = edit("DBEdit10", "WD_ABSCAL");
+    Core::setNumberInput(overtimeFactor, Core::NumberInput::Decimal);
+    Core::setNumberInput(absenceFactor, Core::NumberInput::Decimal);
+    place("معامل الإضافي", overtimeFactor);
+    place("معامل الغياب", absenceFactor);
+    DBCheckBox1 = new Platform::DataCheckBox(text("يوم إجازة (كل ساعات العمل إضافي)"), fields);
+    DBCheckBox1->setObjectName(name("DBCheckBox1"));
+    DBCheckBox1->setDataField(&day, name("WD_AllDayOvTm"));
+    grid->addWidget(DBCheckBox1, placed / 2 + (placed % 2), 0, 1, 2);
+    Panel4 = new QWidget(fields);
+    Panel4->setObjectName(name("Panel4"));
+    auto *leaveRow = new QHBoxLayout(Panel4);
+    leaveRow->setContentsMargins(0, 0, 0, 0);
+    leaveRow->addWidget(new QLabel(text("نوع الإجازة"), Panel4));
+    DBLookupComboBox1 = new Platform::DataLookupComboBox(Panel4);
+    DBLookupComboBox1->setObjectName(name("DBLookupComboBox1"));
+    DBLookupComboBox1->setLookup(&DM_WORKERS->Twhol_type, name("wht_num"), name("wht_desc"));
+    DBLookupComboBox1->setDataField(&day, name("WD_HolNum"));
+    leaveRow->addWidget(DBLookupComboBox1, 1);
+    grid->addWidget(Panel4, placed / 2 + (placed % 2), 2, 1, 2);
+    Panel4->hide();
+
+    // The money of the day in both currencies.
+    auto *money = new QGroupBox(text("مبالغ اليوم"), this);
+    auto *amounts = new QGridLayout(money);
+    layout->addWidget(money);
+    amounts->addWidget(new QLabel(text("عملة محلية"), money), 0, 1, Qt::AlignCenter);
+    amounts->addWidget(new QLabel(text("العملة الثانية"), money), 0, 2, Qt::AlignCenter);
+    const struct { const char *caption; const char *local; const char *column; const char *second; bool typed; } rows[] = {
+        {"الأجر اليومي", "DBEdit17", "WD_RATBDY", "DBEdit19", false},
+        {"الأساسي", "DBEdit18", "WD_BASAM", "DBEdit21", false},
+        {"مبلغ الإضافي", "DBEdit16", "WD_OTAM", "DBEdit9", false},
+        {"مبلغ الغياب", "DBEdit13", "WD_ABSAM", "DBEdit12", false},
+        {"البدلات", "DBEdit24", "WD_Badlat", "DBEdit23", true},
+        {"الإجمالي", "DBEdit20", "WD_TOTAM", "DBEdit8", false},
+    };
+    int row = 1;
+    for (const auto &line : rows) {
+        amounts->addWidget(new QLabel(text(line.caption), money), row, 0);
+        auto *local = new Platform::DataEdit(money);
+        local->setObjectName(name(line.local));
+        local->setDataField(&day, name(line.column));
+        local->setReadOnly(!line.typed);
+        auto *second = new Platform::DataEdit(money);
+        second->setObjectName(name(line.second));
+        second->setDataField(&day, name(line.column) + QLatin1Char('2'));
+        second->setReadOnly(!line.typed);
+        for (Platform::DataEdit *box : {local, second}) {
+            if (line.typed) {
+                Core::setNumberInput(box, Core::NumberInput::Decimal);
+                m_recomputing.append(box);
+            }
+        }
+        amounts->addWidget(local, row, 1);
+        amounts->addWidget(second, row, 2);
+        ++row;
+    }
+    priceLabel = new QLabel(money);
+    priceLabel->setObjectName(name("DBEdit39"));
+    amounts->addWidget(priceLabel, row, 0, 1, 3);
+    m_recomputing << wwDBDateTimePicker1 << wwDBDateTimePicker2 << wwDBDateTimePicker3
+                  << overtimeFactor << absenceFactor << DBCheckBox1
+                  << findChild<QWidget *>(name("wwDBDateTimePicker6"));
+
+    QList<QPushButton *> buttons;
+    const struct { const char *name; const char *caption; } captions[] = {
+        {"Bnew", "جديد F6"}, {"Bedit", "تعديل F7"}, {"Bsave", "حفظ F8"}, {"Bcancel", "تجاهل"},
+        {"BDel", "حذف Del"}, {"Bfirst", "الأول"}, {"Bprior", "السابق"}, {"Bnext", "التالي"},
+        {"Blast", "الأخير"}, {"Bprint", "طباعة F10"}, {"Bclose", "خروج Esc"},
+    };
+    for (const auto &button : captions)
+        buttons.append(addButton(button.name, button.caption));
+    layout->addLayout(buttonLines(buttons));
+
+    auto on = [this](const char *button, auto handler) {
+        connect(findButton(name(button)), &QAbstractButton::clicked, this,
+                [handler] { Platform::runReportingErrors(handler); });
+    };
+    on("Bnew", [this] { BnewClick(); });
+    on("Bedit", [this] { BeditClick(); });
+    on("Bsave", [this] { BsaveClick(); });
+    on("Bcancel", [this] { BcancelClick(); });
+    on("BDel", [this] { BDelClick(); });
+    on("Bprint", [this] { BprintClick(); });
+    Core::ConnectNavigationButtons(*this, day);
+    connect(findButton(name("Bclose")), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(&day, &Platform::Dataset::currentRowChanged, this, [this] { dayShown(); });
+    connect(DBEdit2, &QLineEdit::returnPressed, this, [this] {
+        if (DBEdit2->text().trimmed().isEmpty() && days().isEditing()) {
+            if (TWorkrSrchF::pick(1, this, days().field(name("WD_WRKPL")).asInt()))
+                DBEdit2->setText(QString::number(DM_WORKERS->PickedWorkerNo));
+        }
+    });
+    Core::MyOnFormCreate(this);
+}
+
+Twdawam::~Twdawam()
+{
+    if (wdawam == this)
+        wdawam = nullptr;
+}
+
+Platform::Dataset &Twdawam::days() const
+{
+    return DM_WORKERS->TWDAWAM;
+}
+
+void Twdawam::run(const char *action)
+{
+    Core::FormButtonAction(days(), *this, name(action));
+}
+
+void Twdawam::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    wdawam = this;
+    Platform::runReportingErrors([this] {
+        Core::OpenTablesByName(*DM_WORKERS, windowTables());
+        run("Show");
+        if (tag() == 2)
+            days().locate(name("WD_SerNo"), DM_WORKERS->OpenWorkerNo);
+        DM_WORKERS->LastAttendanceDate = QDate();
+        dayShown();
+    });
+}
+
+void Twdawam::dayShown()
+{
+    Platform::Dataset &day = days();
+    if (!day.isActive() || day.isEmpty()) {
+        Panel4->hide();
+        priceLabel->clear();
+        return;
+    }
+    Panel4->setVisible(noWork(day));
+    const Personnel::AttendanceRules rules(DM_WORKERS->connection());
+    if (const auto employee = rules.employee(day.field(name("WD_NUM")).asLongLong())) {
+        const int second = rules.secondCurrency(*employee);
+        const double price = rules.storedPrice(second, day.field(name("WD_DATE")).asDate());
+        const QString shown = second < 2
+            ? text("عملة محلية")
+            : QString(QString::number(price, 'f', 4) + QLatin1Char(' ') + Core::CurrencyName(second));
+        priceLabel->setText(text("سعر صرف العملة الثانية لهذا اليوم : ") + shown);
+    } else {
+        priceLabel->clear();
+    }
+}
+
+void Twdawam::BnewClick()
+{
+    run("BNew");
+    findButton(name("Bcancel"))->setEnabled(true);
+    findButton(name("Bsave"))->setEnabled(false);
+    pdate1->setFocus();
+}
+
+void Twdawam::BeditClick()
+{
+    if (days().isEmpty())
+        return;
+    Core::SetFormEditMode(*this, false, name("BEdit"));
+    pdate1->setFocus();
+}
+
+void Twdawam::BcancelClick()
+{
+    run("BCancel");
+    dayShown();
+}
+
+bool Twdawam::askPrice()
+{
+    Platform::Dataset &day = days();
+    const Personnel::AttendanceRules rules(DM_WORKERS->connection());
+    const auto employee = rules.employee(day.field(name("WD_NUM")).asLongLong());
+    if (!employee)
+        return false;
+    const int second = rules.secondCurrency(*employee);
+    if (Core::GetCurrencyRate(second, day.field(name("WD_DATE")).asDate()) > 0)
+        return true;
+    Platform::messages().showMessage(Personnel::AttendanceEntry::noPriceMessage());
+    return false;
+}
+
+bool Twdawam::numberLeft()
+{
+    Platform::Dataset &day = days();
+    if (!day.isEditing())
+        return true;
+    // Setting a field shows the row again in every control: read what was typed first.
+    const QDate typedDate = pdate1->dateValue();
+    QString typed = DBEdit2->text().trimmed();
+    if (typed.isEmpty()) {
+        if (!TWorkrSrchF::pick(1, this, day.field(name("WD_WRKPL")).asInt()))
+            return false;
+        typed = QString::number(DM_WORKERS->PickedWorkerNo);
+    }
+    const qint64 number = typed.toLongLong();
+    if (typedDate.isValid())
+        day.field(name("WD_DATE")).setValue(typedDate);
+    if (day.field(name("WD_NUM")).asLongLong() != number)
+        day.field(name("WD_NUM")).setValue(number);
+    const QDate date = day.field(name("WD_DATE")).asDate();
+    using Check = Personnel::AttendanceEntry::EmployeeCheck;
+    Personnel::AttendanceEntry entry(*DM_WORKERS);
+    switch (entry.checkEmployee(number, date, day.currentKey())) {
+    case Check::Accepted:
+        break;
+    case Check::Unknown:
+        DBEdit2->setFocus();
+        return false;
+    case Check::Duplicate:
+        pdate1->setFocus();
+        return false;
+    default:
+        BcancelClick();
+        return false;
+    }
+    if (!askPrice()) {
+        DBEdit2->setFocus();
+        return false;
+    }
+    findButton(name("Bsave"))->setEnabled(true);
+    recompute();
+    dayShown();
+    wwDBDateTimePicker1->setFocus();
+    return true;
+}
+
+void Twdawam::recompute()
+{
+    Platform::Dataset &day = days();
+    if (!day.isEditing() || day.field(name("WD_NUM")).asLongLong() <= 0)
+        return;
+    try {
+        Personnel::AttendanceRules(DM_WORKERS->connection())
+            .applyRule(day, Personnel::AttendanceRules::Measure::Day);
+    } catch (const Platform::RuleError &) {
+        // What the day lacks is said when it is saved.
+    }
+    Panel4->setVisible(noWork(day));
+}
+
+void Twdawam::BsaveClick()
+{
+    if (!commitEdits())
+        return;
+    Platform::Dataset &day = days();
+    const QDate typedDate = pdate1->dateValue();
+    if (day.isEditing() && typedDate.isValid())
+        day.field(name("WD_DATE")).setValue(typedDate);
+    if (day.state() == Platform::DatasetState::Insert && day.field(name("WD_NUM")).asLongLong() <= 0) {
+        Platform::messages().showMessage(text("يجب تسجيل رقم الموظف"));
+        DBEdit2->setFocus();
+        return;
+    }
+    Personnel::AttendanceEntry(*DM_WORKERS).saveDay();
+    run("BSave");
+    dayShown();
+    if (QAbstractButton *next = findButton(name("Bnew")))
+        next->setFocus();
+}
+
+void Twdawam::BDelClick()
+{
+    Platform::Dataset &day = days();
+    if (day.state() == Platform::DatasetState::Insert) {
+        BcancelClick();
+        return;
+    }
+    if (day.isEmpty())
+        return;
+    if (!Platform::messages().askYesNo(text("هل تريد حذف هذا السجل "), text("تأكيد الحذف")))
+        return;
+    day.deleteRecord();
+    run("BDel");
+    dayShown();
+}
+
+Platform::Report Twdawam::dayReport()
+{
+    Platform::Report report = Platform::Report::fromTemplate(name("frWDawam"));
+    report.setDataset(name("frdawam"), &days());
+    const Personnel::AttendanceRules rules(DM_WORKERS->connection());
+    const auto employee = rules.employee(days().field(name("WD_NUM")).asLongLong());
+    const int currency = employee ? employee->salaryCurrency : 1;
+    report.setVariable(name("foreign"), currency > 1 ? 1 : 0);
+    QString currencyName = text("عملة محلية");
+    if (currency > 1) {
+        currencyName = text("عملة أجنبية ") + QStringLiteral("  ")
+            + DM_WORKERS->connection()
+                  .scalar(name("SELECT Cur_Short FROM CurTypes WHERE Cur_Code = :c"),
+                          {{name("c"), currency}})
+                  .toString();
+    }
+    report.setVariable(name("curname"), currencyName);
+    return report;
+}
+
+void Twdawam::BprintClick()
+{
+    if (days().isEmpty() || !FrmPreview || !Dm1F)
+        return;
+    Platform::Report report = dayReport();
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint());
+}
+
+bool Twdawam::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()
+        && days().isActive() && days().isEditing()) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (left && widget == DBEdit2) {
+            // After the box has written what was typed.
+            QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
+        } else if (left && widget && m_recomputing.contains(widget)) {
+            QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { recompute(); }); });
+        }
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void Twdawam::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        const bool done = Platform::runReportingErrors([this] {
+            if (days().isActive() && days().isEditing())
+                days().cancel();
+            Core::CloseTablesByName(*DM_WORKERS, windowTables(), true);
+        });
+        if (!done) {
+            event->ignore();
+            return;
+        }
+        m_closing = true;
+        DM_WORKERS->LastAttendanceDate = QDate();
+        if (wdawam == this)
+            wdawam = nullptr;
+    }
+    Platform::FormWindow::closeEvent(event);
+}

@@ -1,0 +1,214 @@
+#include "documents/billprint.h"
+#include "tests/core/postingfixture.h"
+
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportprinter.h"
+
+#include <QDir>
+#include <QHash>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <vector>
+
+using Documents::BillLayoutOptions;
+
+// The layout table of bill printing, first match wins.
+TEST(BillPrintTest, ChoosesTheLayoutByTheOptions)
+{
+    struct Case
+    {
+        BillLayoutOptions options;   // sizes, work type, A5, discount, bonus, original number
+        const char *layout;
+        bool header;
+    };
+    const std::vector<Case> cases = {
+        {{true, 0, false, true, true, true}, "BillPrintRudan", false},
+        {{true, 4, true, false, false, false}, "BillPrintA5Rudan", false},
+        {{true, 5, false, true, false, false}, "BillPrintGoldA5", false},
+        {{true, 7, true, true, true, false}, "BillPrintChknA4", false},
+        {{false, 0, false, true, true, false}, "BillPrintDiscB", false},
+        {{false, 0, false, true, true, true}, "BillPrintDiscOrgn", false},
+        {{false, 0, false, true, false, false}, "BillPrintDisc", false},
+        {{false, 0, true, true, true, false}, "BillPrintA5BD", true},
+        {{false, 0, true, true, false, true}, "BillPrintA5D", true},
+        {{false, 0, true, false, false, false}, "BillPrintA5", true},
+        {{false, 0, true, false, true, false}, "BillPrintA5B", true},
+        {{false, 0, false, false, true, true}, "BillPrintB", true},
+        {{false, 0, false, false, false, true}, "BillPrintOrgn", true},
+        {{false, 0, false, true, false, true}, "BillPrint", true},
+        {{true, 6, false, false, false, false}, "BillPrint", true},
+        {{false, 0, false, false, false, false}, "BillPrint", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        const Documents::BillLayout layout = Documents::chooseBillLayout(c.options);
+        EXPECT_EQ(layout.name, QString::fromLatin1(c.layout));
+        EXPECT_EQ(layout.companyHeader, c.header);
+    }
+}
+
+TEST(BillPrintTest, MarksOriginalCopyAndCancelled)
+{
+    EXPECT_EQ(Documents::billCopyMark(0, false).arabic, QString::fromUtf8("أصــل"));
+    EXPECT_EQ(Documents::billCopyMark(1, false).arabic, QString::fromUtf8("صـورة"));
+    EXPECT_EQ(Documents::billCopyMark(1, false).english, QStringLiteral("Copy"));
+    EXPECT_EQ(Documents::billCopyMark(0, true).english, QStringLiteral("Deleted"));
+}
+
+class BillReportTest : public PostingTest
+{
+protected:
+    qint64 saveBill(double number)
+    {
+        const qint64 serial = addDocument(1, number, QDate(2026, 3, 1), Customer);
+        db().execute(s("UPDATE Fbills SET Bl_total = 100, Bl_pay = 116, Bl_vatpc = 16, "
+                       "Bl_vatam = 16, Bl_ntotal = 100 WHERE Bl_SerNo = :s"),
+                     {{s("s"), serial}});
+        return serial;
+    }
+};
+
+// Every layout prepares with a bill; the first print marks it printed, the preview does not.
+TEST_F(BillReportTest, PreparesEveryLayoutAndMarksOnlyAPrintedBill)
+{
+    const qint64 bill = saveBill(1);
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), bill));
+    dm->fborder.open();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    for (const char *name : {"BillPrint", "BillPrintB", "BillPrintOrgn", "BillPrintDisc",
+                             "BillPrintDiscB", "BillPrintDiscOrgn", "BillPrintA5", "BillPrintA5B",
+                             "BillPrintA5D", "BillPrintA5BD", "BillPrintRudan",
+                             "BillPrintA5Rudan", "BillPrintGoldA5", "BillPrintChknA4"}) {
+        SCOPED_TRACE(name);
+        Platform::Report report = Platform::Report::fromTemplate(s(name));
+        report.setDataset(s("fbills"), &dm->fbills);
+        report.setDataset(s("Fborder"), &dm->fborder);
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        EXPECT_NO_THROW(report.prepare());
+    }
+    Documents::BillLayout layout;
+    Platform::Report report = Documents::billReport(&layout);
+    EXPECT_EQ(layout.name, s("BillPrint"));
+    EXPECT_EQ(report.variable(s("orgarb")).toString(), s("أصــل"));
+    EXPECT_EQ(report.variable(s("pay")).toString(), s("أجل"));
+    report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    report.prepare();
+    EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), bill}}).toInt(), 0);
+    report.printed();
+    EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), bill}}).toInt(), 1);
+    EXPECT_EQ(Documents::billReport().variable(s("orgarb")).toString(), s("صـورة"));
+}
+
+// Printing a list goes by serial: two bills of one number are each printed once.
+TEST_F(BillReportTest, PrintsAListBySerial)
+{
+    const qint64 first = saveBill(7);
+    const qint64 second = saveBill(7);
+    dm->fbills.requery();
+    QList<qint64> printed;
+    const int count = Documents::printBillsBySerial({first, second, second + 50}, [&] {
+        printed << dm->fbills.field(s("Bl_SerNo")).asLongLong();
+    });
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(printed, (QList<qint64>{first, second}));
+}
+
+namespace {
+
+// The folders cups-pdf writes its PDFs into.
+QStringList pdfFolders()
+{
+    QStringList folders = {QDir::home().filePath(QStringLiteral("PDF")),
+                           QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
+    if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
+        folders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
+    return folders;
+}
+
+// The PDFs there now, with the time each was last written.
+QHash<QString, QDateTime> pdfFiles()
+{
+    QHash<QString, QDateTime> files;
+    for (const QString &folder : pdfFolders())
+        for (const QFileInfo &file :
+             QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
+            files.insert(file.filePath(), file.lastModified());
+    return files;
+}
+
+// The text of a PDF cups-pdf wrote after `before` was taken that holds `stamp`, tatweel taken
+// out; empty when none came within the time.
+QString printedText(const QString &stamp, const QHash<QString, QDateTime> &before)
+{
+    const QStringList folders = pdfFolders();
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 120000) {
+        for (const QString &folder : folders) {
+            for (const QFileInfo &file :
+                 QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+                const auto seen = before.constFind(file.filePath());
+                if (seen != before.constEnd() && *seen == file.lastModified())
+                    continue;
+                QProcess process;
+                process.start(pdftotext, {file.filePath(), QStringLiteral("-")});
+                process.waitForFinished(30000);
+                QString text = QString::fromUtf8(process.readAllStandardOutput())
+                                   .normalized(QString::NormalizationForm_KC);
+                text.remove(QChar(0x0640));
+                if (text.contains(stamp))
+                    return text;
+            }
+        }
+        QThread::msleep(250);
+    }
+    return {};
+}
+
+} // namespace
+
+// Printed for real through the cups-pdf queue: the first print reads "original", the second
+// "copy"; a preview in between marks nothing.
+TEST_F(BillReportTest, PrintsTheOriginalThenACopyThroughCups)
+{
+    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    if (!Platform::ReportPrinter::printerNames().contains(queue)
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
+    const qint64 bill = saveBill(3);
+    // Letters only: the text of a printed number may come back split.
+    QString stamp = QStringLiteral("Bill");
+    for (qint64 n = QDateTime::currentMSecsSinceEpoch(); n > 0; n /= 26)
+        stamp += QChar(u'a' + int(n % 26));
+    db().execute(s("UPDATE Fbills SET Bl_name = :n WHERE Bl_SerNo = :s"),
+                 {{s("n"), stamp}, {s("s"), bill}});
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), bill));
+    dm->fborder.open();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+
+    for (const char *expected : {"أصل", "صورة"}) {
+        SCOPED_TRACE(expected);
+        // A preview first: prepared, never printed.
+        Platform::Report preview = Documents::billReport();
+        preview.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        preview.prepare();
+        Platform::Report report = Documents::billReport();
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        const Platform::PreparedReport prepared = report.prepare();
+        const QHash<QString, QDateTime> before = pdfFiles();
+        ASSERT_TRUE(Platform::ReportPrinter::printDirect(prepared, queue));
+        const QString text = printedText(stamp, before);
+        ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
+        EXPECT_TRUE(text.contains(s(expected))) << text.toStdString();
+        // A file written again within the same second would look unchanged.
+        QThread::sleep(1);
+    }
+}

@@ -1,0 +1,154 @@
+#include "documents/billsave.h"
+#include "documents/billtotals.h"
+#include "tests/core/postingfixture.h"
+
+#include "core/documentedits.h"
+
+// Bills saved as the bill window saves them, re-saved as the maintenance tools do, and closed.
+class BillSaveTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        setFixed(1, Cash);
+        dm->BrowseMode = false;
+    }
+
+    // A new sales bill on `account` with a 10% discount, VAT 16 and two lines, saved.
+    qint64 saveNewBill(double account)
+    {
+        startDocument(1, account);
+        Documents::LoadBillAccounts();
+        setColumn("Bl_vatpc", 16);
+        setColumn("Bl_redpc", 10);
+        dm->fbills.post();
+        addLine(2, 12.5);
+        addLine(1, 19.99, 2, 20);
+        Core::TAcntKaed kaed;
+        Documents::SaveBill(kaed);
+        return current();
+    }
+
+    double stored(qint64 serial, const char *column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Fbills WHERE Bl_SerNo = :s")
+                               .arg(QString::fromUtf8(column)),
+                           {{s("s"), serial}})
+            .toDouble();
+    }
+};
+
+TEST_F(BillSaveTest, StampsACashBillAndClearsTheStampWhenTheAccountLeavesTheCashBox)
+{
+    const qint64 bill = saveNewBill(Cash);
+    EXPECT_EQ(stored(bill, "Bl_HPay"), 1);
+    EXPECT_EQ(stored(bill, "Bl_Class"), 0);
+    EXPECT_TRUE(dm->BrowseMode);
+    EXPECT_FALSE(dm->NewRecordMode);
+
+    dm->BrowseMode = false;
+    setColumn("Bl_acno", Customer);
+    Core::TAcntKaed kaed;
+    Documents::SaveBill(kaed);
+    EXPECT_EQ(stored(bill, "Bl_HPay"), 0);
+    expectBooksAgree();
+}
+
+TEST_F(BillSaveTest, ClearsThePrintedMarkOnEverySave)
+{
+    const qint64 bill = saveNewBill(Customer);
+    db().execute(s("UPDATE Fbills SET Bl_flag = 1 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
+    dm->fbills.requery();
+    dm->BrowseMode = false;
+    setColumn("Bl_note", s("تعديل"));
+    Core::TAcntKaed kaed;
+    Documents::SaveBill(kaed);
+    EXPECT_EQ(stored(bill, "Bl_flag"), 0);
+}
+
+// The maintenance tools' re-save gives the bill and its entry exactly as the window's save
+// does, loads the cash account itself, asks nothing and leaves the counter alone.
+TEST_F(BillSaveTest, ResaveByTheToolsEqualsTheWindowsSave)
+{
+    const qint64 bill = saveNewBill(Cash);
+    const std::vector<Line> lines = entryLines(bill);
+    const double payable = stored(bill, "Bl_pay");
+    const int counter = value("SELECT LNo FROM Counters WHERE Counter_No = 1").toInt();
+    db().execute(s("UPDATE Fbills SET Bl_HPay = 0, Bl_pay = 0, Bl_pay2 = 0 WHERE Bl_SerNo = :s"),
+                 {{s("s"), bill}});
+    dm->fbills.requery();
+    dm->BillCashAccount = 0;
+    dm->BrowseMode = true;
+    m_messages.clear();
+
+    EXPECT_EQ(Documents::ResaveBill(bill), std::nullopt);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay"), payable);
+    EXPECT_EQ(stored(bill, "Bl_HPay"), 1);
+    expectLines(bill, lines);
+    EXPECT_EQ(value("SELECT LNo FROM Counters WHERE Counter_No = 1").toInt(), counter);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+    EXPECT_TRUE(dm->BrowseMode);
+    expectBooksAgree();
+}
+
+TEST_F(BillSaveTest, ResaveReturnsTheRefusalInsteadOfShowingIt)
+{
+    const qint64 bill = addDocument(1, 5, QDate(2026, 3, 1), 0);
+    m_messages.clear();
+    EXPECT_EQ(Documents::ResaveBill(bill), s("يجب تسجيل رقم الحساب"));
+    EXPECT_EQ(Documents::ResaveBill(bill + 100), s(" خطأ : لم أجد السجل") + QString::number(bill + 100));
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty());
+    EXPECT_FALSE(Core::HasDocumentEdits());
+}
+
+TEST_F(BillSaveTest, VoucherButtonTakesAssetBillsAsSalesAndPurchases)
+{
+    const std::vector<std::pair<int, int>> cases = {{1, 57}, {2, 58}, {3, 58}, {4, 57},
+                                                     {11, 57}, {13, 58}, {20, 0}};
+    for (const auto &[bill, voucher] : cases) {
+        SCOPED_TRACE(bill);
+        EXPECT_EQ(Documents::BillVoucherType(bill), voucher);
+    }
+}
+
+TEST_F(BillSaveTest, ClosingDiscardsOnlyABillBeingAdded)
+{
+    // A new bill without lines goes, with the message; nothing of it was ever written.
+    startDocument(1, Customer);
+    Core::TAcntKaed kaed;
+    Documents::BillCloseResult result = Documents::CloseBill(kaed);
+    EXPECT_EQ(result.outcome, Documents::BillCloseResult::Discarded);
+    EXPECT_EQ(result.message, s("بيانات الفاتورة غير كاملة") + QLatin1Char('\n') + s("تم إلغائها"));
+    EXPECT_EQ(count("Fbills"), 0);
+
+    // A stored bill of payable 0 stays as stored.
+    const qint64 stored = addDocument(1, 9, QDate(2026, 3, 1), Customer);
+    dm->NewRecordMode = false;
+    dm->BrowseMode = true;
+    result = Documents::CloseBill(kaed);
+    EXPECT_NE(result.outcome, Documents::BillCloseResult::Discarded);
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), stored}}).toInt(), 1);
+
+    // Being edited, its changes are dropped and it stays.
+    dm->BrowseMode = false;
+    setColumn("Bl_note", s("تعديل"));
+    result = Documents::CloseBill(kaed);
+    EXPECT_EQ(result.outcome, Documents::BillCloseResult::Kept);
+    EXPECT_EQ(result.message, s("مبلغ الفاتورة صفر لا يمكن تسجيلها"));
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), stored}}).toInt(), 1);
+    EXPECT_FALSE(Core::HasDocumentEdits());
+}
+
+TEST_F(BillSaveTest, ClosingSavesACompleteBillBeingAdded)
+{
+    startDocument(1, Customer);
+    setColumn("Bl_vatpc", 16);
+    addLine(2, 10);
+    Documents::ApplyBillTotals();
+    Core::TAcntKaed kaed;
+    const Documents::BillCloseResult result = Documents::CloseBill(kaed);
+    EXPECT_EQ(result.outcome, Documents::BillCloseResult::Saved);
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_pay FROM Fbills").toDouble(), 23.2);
+    expectBooksAgree();
+}

@@ -1,0 +1,170 @@
+#include "documents/documentwindows.h"
+#include "documents/tbillform.h"
+#include "tests/core/postingfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/documentedits.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QScreen>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The bill window driven as a user drives it, offscreen.
+class TbillformTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        setFixed(1, Cash);
+        Documents::registerDocumentWindows();
+        dm->DocType = 1;
+        dm->DocSide = 1;
+    }
+
+    // Opens the bill window from the menu's registry with `tag` and runs `act` on it once it
+    // shows; the window is closed afterwards when `act` left it open.
+    void withWindow(int tag, const std::function<void(Tbillform &)> &act)
+    {
+        QPointer<QTimer> watch = whenModal<Tbillform>([act](Tbillform &window) {
+            QApplication::setActiveWindow(&window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s("Tbillform"), nullptr, tag);
+        delete watch;
+    }
+
+    // A new bill typed into the window: a customer, a 10% discount, VAT 16 and two lines.
+    void typeBill(Tbillform &window)
+    {
+        window.BNew->click();
+        // The account typed and left, as a user does: the save button comes on.
+        window.DbeAcNum->setFocus();
+        TestSupport::typeText(window.DbeAcNum, QString::number(Customer));
+        window.DbeName->setFocus();
+        EXPECT_TRUE(window.Bsave->isEnabled());
+        Platform::Dataset &bill = dm->fbills;
+        EXPECT_EQ(bill.field(s("Bl_acno")).asFloat(), Customer);
+        if (!bill.isEditing())
+            bill.edit();
+        bill.field(s("Bl_vatpc")).setValue(16);
+        bill.field(s("Bl_redpc")).setValue(10);
+        bill.post();
+        Platform::Dataset &lines = dm->fborder;
+        for (const auto &[quantity, price] : {std::pair{2.0, 12.5}, std::pair{1.0, 19.99}}) {
+            lines.append();
+            lines.field(s("Or_InvNum")).setValue(10);
+            lines.field(s("Or_InvNo")).setValue(1);
+            lines.field(s("Or_qnt")).setValue(quantity);
+            lines.field(s("Or_prc")).setValue(price);
+            lines.post();
+        }
+        window.WwDbGrid1Exit();
+    }
+};
+
+TEST_F(TbillformTest, IsRegisteredForTheMenuRows)
+{
+    EXPECT_TRUE(Admin::MenuWindows::contains(s("Tbillform")));
+}
+
+TEST_F(TbillformTest, EntersAndSavesABillWithDiscountAndVat)
+{
+    qint64 serial = 0;
+    withWindow(0, [&](Tbillform &window) {
+        EXPECT_TRUE(window.windowTitle().startsWith(s("تسجيل : ")));
+        typeBill(window);
+        // Nothing of the bill is in the file before the save.
+        EXPECT_EQ(count("Fbills"), 0);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 46.97);
+        screenshot(window, "tbillform.png");
+        window.Bsave->click();
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+        serial = current();
+        EXPECT_TRUE(dm->BrowseMode);
+        EXPECT_TRUE(window.BNew->isEnabled());
+    });
+    // 44.99 less 4.50 is 40.49; VAT 6.48; payable 46.97.
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_pay FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}})
+                         .toDouble(), 46.97);
+    EXPECT_FALSE(entryLines(serial).empty());
+    expectBooksAgree();
+}
+
+TEST_F(TbillformTest, ClosingDropsANewBillWithoutLines)
+{
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        dm->fbills.field(s("Bl_acno")).setValue(Customer);
+    });
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_TRUE(m_messages.shownTexts().join(u'|').contains(s("بيانات الفاتورة غير كاملة")));
+    EXPECT_FALSE(Core::HasDocumentEdits());
+}
+
+TEST_F(TbillformTest, FitsTheScreenWithEveryButtonReachable)
+{
+    withWindow(0, [&](Tbillform &window) {
+        EXPECT_LE(window.frameGeometry().width(), 1280);
+        EXPECT_LE(window.frameGeometry().height(), 800);
+        for (QPushButton *button : window.findChildren<QPushButton *>()) {
+            if (!button->isVisibleTo(&window))
+                continue;
+            const QRect area = QRect(button->mapTo(&window, QPoint()), button->size());
+            EXPECT_TRUE(window.rect().contains(area)) << button->objectName().toStdString();
+        }
+    });
+}
+
+// The road of a bill in the window: saved with a cash part, cancelled, restored and erased;
+// its entry is there while it stands.
+TEST_F(TbillformTest, SavesWithACashPartThenCancelsRestoresAndErases)
+{
+    dm->BilPayAmnt = true;
+    logInAs("1");
+    qint64 serial = 0;
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        Platform::Dataset &bill = dm->fbills;
+        if (!bill.isEditing())
+            bill.edit();
+        bill.field(s("Bl_CashAc")).setValue(Cash);
+        bill.field(s("Bl_CashAm")).setValue(20);
+        window.Bsave->click();
+        serial = current();
+        EXPECT_DOUBLE_EQ(value("SELECT Bl_CashAm2 FROM Fbills WHERE Bl_SerNo = :s",
+                               {{s("s"), serial}}).toDouble(), 20);
+        expectBooksAgree();
+        EXPECT_FALSE(entryLines(serial).empty());
+
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BDel->click();
+        EXPECT_EQ(value("SELECT Deleted FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}})
+                      .toInt(), 1);
+        EXPECT_TRUE(entryLines(serial).empty());
+        EXPECT_TRUE(window.BCancel->isEnabled());
+
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BCancel->click();
+        EXPECT_EQ(value("SELECT Deleted FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}})
+                      .toInt(), 0);
+        EXPECT_FALSE(entryLines(serial).empty());
+
+        ASSERT_TRUE(window.BErase->isEnabled());
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BErase->click();
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}}).toInt(),
+              0);
+    EXPECT_EQ(count("AcTran"), 0);
+    expectBooksAgree();
+}

@@ -1,0 +1,394 @@
+#include "payrollfixture.h"
+
+#include "payroll/payrollprices.h"
+#include "payroll/payrollwindows.h"
+#include "payroll/taccntoptions.h"
+#include "payroll/tftax_table.h"
+#include "payroll/tw_cur_entry.h"
+#include "payroll/twcur_price.h"
+#include "payroll/twqardff.h"
+#include "payroll/twsalfiatf.h"
+
+#include "admin/menuwindows.h"
+#include "core/tdatamodule1.h"
+#include "core/tfrmpreview.h"
+#include "personnel/personnelwindows.h"
+#include "personnel/twmain.h"
+#include "platform/keyboard.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
+#include "platform/report/reportprinter.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "tests/support/windowtesting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+namespace {
+
+void leave(QWidget *control, QWidget *next)
+{
+    control->setFocus(Qt::TabFocusReason);
+    next->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+}
+
+// The text of a PDF file through pdftotext, empty when it cannot be read.
+QString pdfText(const QString &pdftotext, const QString &file)
+{
+    QProcess process;
+    process.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput())
+        .normalized(QString::NormalizationForm_KC);
+}
+
+} // namespace
+
+class PayrollWindows : public PayrollTest
+{
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        Platform::setKeyboard(&keyboard);
+        Personnel::registerPersonnelWindows();
+        Payroll::registerPayrollWindows();
+    }
+
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<TWmain *>(window) || qobject_cast<Taccntoptions *>(window)
+                || qobject_cast<Tftax_table *>(window) || qobject_cast<PayrollRecordWindow *>(window)
+                || qobject_cast<Tw_cur_entry *>(window))
+                windows.append(window);
+        for (const QPointer<QWidget> &window : windows)
+            delete window.data();
+        Platform::setKeyboard(nullptr);
+        PayrollTest::TearDown();
+    }
+
+    TWmain &showMain()
+    {
+        auto *main = new TWmain;
+        Wmain = main;
+        main->CurGroupName = s("الشركة الأولى");
+        main->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(main));
+        return *main;
+    }
+
+    template<class W>
+    W &showWindow()
+    {
+        auto *window = new W;
+        window->show();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return *window;
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+TEST_F(PayrollWindows, TheMainWindowOpensOptionsAndTaxTable)
+{
+    TWmain &main = showMain();
+    for (const char *entry : {"PayrollOptions", "TaxTable", "CurrencyPrices", "LoanEntry",
+                              "AdvanceEntry"}) {
+        SCOPED_TRACE(entry);
+        ASSERT_NE(main.action(s(entry)), nullptr);
+        EXPECT_TRUE(main.action(s(entry))->isEnabled());
+    }
+    QString shown;
+    auto timer = whenModal<Taccntoptions>([&](Taccntoptions &options) {
+        shown = options.windowTitle();
+        EXPECT_EQ(options.PageControl1->currentIndex(), 0);
+        EXPECT_EQ(options.PageControl1->tabText(0), s("ثوابت المجموعة "));
+        options.close();
+    });
+    main.runEntry(s("PayrollOptions"));
+    delete timer.data();
+    EXPECT_TRUE(shown.contains(s("خيارات برنامج شوؤن الموظفين")));
+
+    bool table = false;
+    timer = whenModal<Tftax_table>([&](Tftax_table &window) {
+        table = window.windowTitle() == s("جدول ضريبة الدخل للموظفين");
+        window.close();
+    });
+    main.runEntry(s("TaxTable"));
+    delete timer.data();
+    EXPECT_TRUE(table);
+}
+
+TEST_F(PayrollWindows, OptionsAreSavedOrDroppedOnClosing)
+{
+    setExampleTax();
+    Taccntoptions &options = showWindow<Taccntoptions>();
+    auto *perMonth = options.findChild<Platform::DataEdit *>(s("dayofmonth"));
+    ASSERT_NE(perMonth, nullptr);
+    auto *resident = options.findChild<Platform::DataEdit *>(s("REDPC"));
+    ASSERT_NE(resident, nullptr);
+    perMonth->setFocus();
+    perMonth->selectAll();
+    QTest::keyClicks(perMonth, QStringLiteral("26"));
+    leave(perMonth, resident);
+    screenshot(options, "payroll-options.png");
+    options.PageControl1->setCurrentIndex(1);
+    QApplication::processEvents();
+    screenshot(options, "payroll-options-tax.png");
+
+    // No drops the change.
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    options.close();
+    EXPECT_EQ(m_messages.lastText(), s("هل تريد حفظ التغيرات ؟"));
+    EXPECT_FALSE(options.isVisible());
+    EXPECT_EQ(count(s("SELECT dayofmonth FROM ratbconst")), 30);
+
+    // Yes saves it; a refused value keeps the window open with its message.
+    Taccntoptions &again = showWindow<Taccntoptions>();
+    perMonth = again.findChild<Platform::DataEdit *>(s("dayofmonth"));
+    resident = again.findChild<Platform::DataEdit *>(s("REDPC"));
+    perMonth->setFocus();
+    perMonth->selectAll();
+    QTest::keyClicks(perMonth, QStringLiteral("40"));
+    leave(perMonth, resident);
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    again.close();
+    EXPECT_TRUE(again.isVisible());
+    EXPECT_EQ(m_messages.lastText(), s("يجب أن تكون أيام العمل في الشهر بين 0 و 31"));
+    perMonth->setFocus();
+    perMonth->selectAll();
+    QTest::keyClicks(perMonth, QStringLiteral("26"));
+    leave(perMonth, resident);
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    again.close();
+    EXPECT_FALSE(again.isVisible());
+    EXPECT_EQ(count(s("SELECT dayofmonth FROM ratbconst")), 26);
+}
+
+TEST_F(PayrollWindows, OptionsAddAndRefuseBrackets)
+{
+    setExampleTax();
+    Taccntoptions &options = showWindow<Taccntoptions>();
+    options.addBracket();
+    Platform::Dataset &brackets = workers->TWTAX;
+    EXPECT_EQ(brackets.field(s("T_SERL")).asInt(), 4);
+    brackets.field(s("T_SALA")).setValue(25000);
+    brackets.field(s("T_NESB")).setValue(20);
+    // Moving to another bracket posts this one, and the rule refuses its bound.
+    options.DBGrid2->setFocus();
+    QTest::keyClick(options.DBGrid2, Qt::Key_Up);
+    EXPECT_EQ(m_messages.lastText(), s("يجب أن يكون مبلغ الشريحة أكبر من مبلغ الشريحة التي "
+                                       "قبلها وأقل من مبلغ الشريحة التي بعدها"));
+    EXPECT_EQ(brackets.state(), Platform::DatasetState::Insert);
+    brackets.field(s("T_SALA")).setValue(40000);
+    QTest::keyClick(options.DBGrid2, Qt::Key_Up);
+    EXPECT_EQ(brackets.state(), Platform::DatasetState::Browse);
+    EXPECT_EQ(count(s("SELECT count(*) FROM WTAX")), 4);
+    EXPECT_DOUBLE_EQ(number(s("SELECT T_PAY FROM WTAX WHERE T_SERL = 4")), 8000);
+    options.close();
+}
+
+TEST_F(PayrollWindows, TaxTableGeneratesAndPrints)
+{
+    setExampleTax();
+    Tftax_table &window = showWindow<Tftax_table>();
+    EXPECT_EQ(window.edtf->text(), s("250"));
+    EXPECT_EQ(window.SpinEdit1->value(), 5);
+
+    // A last salary below the first is refused as it is left.
+    window.edte->setText(s("200"));
+    leave(window.edte, window.SpinEdit1);
+    EXPECT_EQ(m_messages.lastText(), s("يجب أن يكون  المبلغ أكبر من مبلغ البداية"));
+    EXPECT_TRUE(window.edte->hasFocus());
+
+    window.edtf->setText(s("1000"));
+    window.edte->setText(s("1012"));
+    window.findButton(s("BitBtn1"))->click();
+    EXPECT_EQ(workers->tax_calc.recordCount(), 3);
+    EXPECT_EQ(workers->tax_calc.field(s("single")).displayText(), s("12.50"));
+
+    // A step of 0 is refused and the table stays.
+    window.SpinEdit1->setValue(0);
+    window.findButton(s("BitBtn1"))->click();
+    EXPECT_EQ(m_messages.lastText(), s("يجب أن تكون زيادة الراتب 1 أو أكثر"));
+    EXPECT_EQ(count(s("SELECT count(*) FROM tax_calc")), 3);
+    window.SpinEdit1->setValue(5);
+    screenshot(window, "tax-table.png");
+
+    // The printed table, as a PDF and as the picture of its page.
+    QTemporaryDir folder;
+    Platform::Report report = window.taxTableReport();
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    const QString pdf = folder.filePath(s("taxtable.pdf"));
+    Platform::ReportExporter::toPdf(prepared, pdf);
+    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!shots.isEmpty())
+        Platform::ReportExporter::toImages(prepared, QDir(shots).filePath(s("tax-table-page.png")),
+                                           "PNG");
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (pdftotext.isEmpty())
+        GTEST_SKIP() << "no pdftotext";
+    const QString text = pdfText(pdftotext, pdf);
+    EXPECT_TRUE(text.contains(s("جدول ضريبة الدخل للموظفين"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("1005.00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("12.50"))) << text.toStdString();
+
+    // Through the CUPS queue (cups-pdf), when the machine has it, printed without preview.
+    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    if (!Platform::ReportPrinter::printerNames().contains(queue))
+        GTEST_SKIP() << "no CUPS queue " << queue.toStdString();
+    QStringList outputFolders = {QDir::home().filePath(QStringLiteral("PDF")),
+                                 QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
+    if (const passwd *user = getpwuid(getuid()))
+        outputFolders << QDir(QString::fromLocal8Bit(user->pw_dir)).filePath(QStringLiteral("PDF"));
+    if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
+        outputFolders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
+    // A salary no other run prints marks this job.
+    const int mark = 100000 + int(QUuid::createUuid().data1 % 800000);
+    window.edtf->setText(QString::number(mark));
+    window.edte->setText(QString::number(mark));
+    window.findButton(s("BitBtn1"))->click();
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    dm->PrintDirect = true;
+    window.findButton(s("BitBtn3"))->click();
+    dm->PrintDirect = false;
+    FrmPreview = nullptr;
+    const QString wanted = QString::number(mark) + s(".00");
+    QString printed;
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 180000 && !printed.contains(wanted)) {
+        QThread::msleep(250);
+        QFileInfoList files;
+        for (const QString &outputFolder : outputFolders)
+            files += QDir(outputFolder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
+        for (const QFileInfo &file : files)
+            if (file.lastModified() >= started) {
+                const QString pageText = pdfText(pdftotext, file.filePath());
+                if (pageText.contains(wanted))
+                    printed = pageText;
+            }
+    }
+    ASSERT_TRUE(printed.contains(wanted)) << "no printed tax table in "
+                                          << outputFolders.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(printed.contains(s("أعزب"))) << printed.toStdString();
+}
+
+TEST_F(PayrollWindows, LoanWindowChecksAndSaves)
+{
+    addEmployee(5, "سالم");
+    addEmployee(6, "هاني");
+    auto &loans = showWindow<TWQardFF>();
+    loans.BNewClick();
+    Platform::Dataset &rows = workers->WQard;
+    EXPECT_EQ(rows.field(s("QNum")).asInt(), 1);
+    EXPECT_EQ(rows.field(s("QDate")).asDate(), QDate::currentDate());
+    auto *employee = static_cast<Platform::DataEdit *>(loans.control("WNum"));
+    employee->setFocus();
+    QTest::keyClicks(employee, QStringLiteral("9"));
+    leave(employee, loans.control("QAmnt"));
+    EXPECT_EQ(m_messages.lastText(), s("رقم الموظف غير مسجل"));
+    employee->selectAll();
+    QTest::keyClicks(employee, QStringLiteral("5"));
+    leave(employee, loans.control("QAmnt"));
+    rows.field(s("QAmnt")).setValue(1000);
+    rows.field(s("KistAm")).setValue(200);
+    loans.findButton(s("Bsave"))->click();
+    EXPECT_EQ(count(s("SELECT count(*) FROM WQard WHERE WNum = 5 AND StillAm = 1000")), 1);
+    EXPECT_EQ(rows.field(s("WorkerName")).asString(), s("سالم"));
+    screenshot(loans, "loans.png");
+
+    // A second open loan of the same employee is refused as the number is left and at saving.
+    loans.BNewClick();
+    employee->setFocus();
+    QTest::keyClicks(employee, QStringLiteral("5"));
+    leave(employee, loans.control("QAmnt"));
+    EXPECT_EQ(m_messages.lastText(), s("يوجد على الموظف غير مسدد، لا يمكن تسجيل قرض جديد"));
+    rows.field(s("QAmnt")).setValue(300);
+    loans.findButton(s("Bsave"))->click();
+    EXPECT_EQ(m_messages.lastText(), s("يوجد على الموظف غير مسدد، لا يمكن تسجيل قرض جديد"));
+    EXPECT_EQ(count(s("SELECT count(*) FROM WQard")), 1);
+    loans.findButton(s("BCancel"))->click();
+    loans.close();
+}
+
+TEST_F(PayrollWindows, AdvanceWindowSaves)
+{
+    addEmployee(5, "سالم");
+    auto &advances = showWindow<TWSalfiatF>();
+    advances.BNewClick();
+    Platform::Dataset &rows = workers->TWSOLAF;
+    rows.field(s("Ws_NUM")).setValue(5);
+    rows.field(s("Ws_Amnt")).setValue(0);
+    advances.findButton(s("Bsave"))->click();
+    EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل تاريخ السلفة"));
+    rows.field(s("Ws_Date")).setValue(QDate(2024, 3, 5));
+    advances.findButton(s("Bsave"))->click();
+    EXPECT_EQ(m_messages.lastText(), s("يجب أن يكون مبلغ السلفة أكبر من صفر"));
+    rows.field(s("Ws_Amnt")).setValue(150);
+    advances.findButton(s("Bsave"))->click();
+    EXPECT_EQ(count(s("SELECT count(*) FROM WSOLAF WHERE Ws_Amnt = 150")), 1);
+    screenshot(advances, "advances.png");
+    advances.close();
+}
+
+TEST_F(PayrollWindows, PricePromptAndCurrencyFile)
+{
+    addCurrency(2, "دولار أمريكي");
+    whenModal<Twcur_price>([](Twcur_price &prompt) {
+        prompt.edtcur_price->setText(QStringLiteral("1.41"));
+        prompt.WholeMonth->setChecked(true);
+        prompt.BsaveClick();
+    });
+    EXPECT_EQ(Twcur_price::ask(2, s("دولار أمريكي"), s("نسخ البيانات من  ملف الرواتب"),
+                               QDate(2024, 4, 15)),
+              1.41);
+    EXPECT_EQ(count(s("SELECT count(*) FROM CurPrice WHERE Cur_Code = 2")), 30);
+
+    auto &file = showWindow<Tw_cur_entry>();
+    EXPECT_EQ(workers->TCurPrices.recordCount(), 30);
+    file.BNewClick();
+    file.choosePrice(2, QDate(2024, 5, 2));
+    EXPECT_EQ(workers->TCurPrices.state(), Platform::DatasetState::Insert);
+    file.findButton(s("Bsave"))->click();
+    EXPECT_EQ(m_messages.lastText(), s("يجب أن يكون السعر أكبر من صفر"));
+    workers->TCurPrices.field(s("Cur_Price")).setValue(1.42);
+    file.findButton(s("Bsave"))->click();
+    EXPECT_EQ(Payroll::storedPrice(db(), 2, QDate(2024, 5, 2)), 1.42);
+    // A day that has a price is shown to be edited.
+    file.choosePrice(2, QDate(2024, 4, 20));
+    EXPECT_EQ(workers->TCurPrices.state(), Platform::DatasetState::Edit);
+    EXPECT_DOUBLE_EQ(workers->TCurPrices.field(s("Cur_Price")).asFloat(), 1.41);
+    workers->TCurPrices.cancel();
+    screenshot(file, "currency-prices.png");
+    file.close();
+}
