@@ -529,6 +529,12 @@ void TSndfrm::FormShow()
             Platform::messages().showMessage(s(" خطأ : لم أجد السجل")
                                              + QString::number(dm.OpenBillSerNo));
     }
+    if (tag() == 9) {
+        // Written for a bill: the bill window hands over its account and amount.
+        GroupBox1->setVisible(true);
+        Edit2->setText(property("BillAccount").toString());
+        Edit3->setText(property("BillPayable").toString());
+    }
     if (tag() == 7) {
         // The list hands over its vouchers' serials; each is printed directly.
         QList<qint64> serials;

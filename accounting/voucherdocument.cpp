@@ -67,6 +67,10 @@ bool VoucherDocument::open(int type)
     m_type = type;
     dm.DocType = type;
     Platform::Dataset &documents = dm.fbills;
+    if (!m_open) {
+        m_previousFilter = documents.filter();
+        m_open = true;
+    }
     documents.setFilter(s("bl_type=") + QString::number(type));
     if (!documents.isActive())
         documents.open();
@@ -88,7 +92,9 @@ bool VoucherDocument::open(int type)
 
 void VoucherDocument::close()
 {
-    m_dataModule.fbills.setFilter(QString());
+    // The window that opened this one (a bill, the register) gets its own filter back.
+    m_dataModule.fbills.setFilter(m_open ? m_previousFilter : QString());
+    m_open = false;
     m_dataModule.DiscountAccount = 0;
     m_dataModule.SndfrmOpen = false;
 }

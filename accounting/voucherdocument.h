@@ -47,7 +47,7 @@ public:
     // DataModule1.DiscountAccount (0 otherwise). Returns false when the type has no Counters
     // row ("خطأ قراءة العداد " and the type are shown).
     bool open(int type);
-    // Takes the filter off fbills again and forgets the discount account.
+    // Gives fbills back the filter it had before open() and forgets the discount account.
     void close();
     int type() const { return m_type; }
 
@@ -157,6 +157,8 @@ private:
 
     TDataModule1 &m_dataModule;
     int m_type = 57;
+    bool m_open = false;
+    QString m_previousFilter;
 };
 
 } // namespace Accounting

@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -309,4 +310,20 @@ TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
     EXPECT_FALSE(value("SELECT Ch_EsDate FROM Checks").isNull());
     expectLines(current(), {{Supplier, 1, 75}, {ChequesPayable, 2, 75}});
     window->close();
+}
+
+TEST_F(VoucherWindowsTest, AVoucherWrittenForABillShowsTheBillAndGivesItsListBack)
+{
+    dm->fbills.setFilter(s("bl_type=1"));
+    auto *window = new TSndfrm;
+    window->setTag(9);
+    window->setProperty("BillAccount", s("1201"));
+    window->setProperty("BillPayable", s("   150.000"));
+    show(window, 57);
+    EXPECT_TRUE(window->GroupBox1->isVisible());
+    EXPECT_EQ(window->Edit2->text(), s("1201"));
+    EXPECT_EQ(window->Edit3->text(), s("   150.000"));
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(dm->fbills.filter(), s("bl_type=1"));
 }
