@@ -1,6 +1,9 @@
 #include "instalmentdocument.h"
 
+#include "core/currencyrates.h"
+#include "core/datasettransaction.h"
 #include "core/docnumbering.h"
+#include "core/fixedaccounts.h"
 #include "core/documentlinks.h"
 #include "core/postings.h"
 #include "core/tacntkaed.h"
@@ -10,7 +13,10 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/report/report.h"
 #include "platform/rounding.h"
+
+#include <algorithm>
 
 #include <cmath>
 
@@ -241,6 +247,48 @@ void InstalmentDocument::erase()
     m_dataModule.DocType = m_type;
     refuseWhenPaid();
     Core::EraseDocument();
+}
+
+Platform::Report InstalmentDocument::printReport()
+{
+    TDataModule1 &dm = m_dataModule;
+    Platform::Dataset &document = dm.fbills;
+    Platform::Report report = Platform::Report::fromTemplate(s("KistSandPrint"));
+    report.setDataset(s("fbills"), &document);
+    report.setDataset(s("Checks"), &dm.Checks);
+    const int currency = std::max(1, document.field(s("Bl_cur")).asInt());
+    report.setVariable(s("NoInWords"),
+                       dm.ArabicTafqeet(currency == 1 ? number("Bl_pay") : number("Bl_pay2"),
+                                        currency));
+    Platform::Statement names(dm.connection(), s("SELECT \"Desc\", DescEng FROM Counters "
+                                                 "WHERE Counter_No = :t"));
+    names.bind({{s("t"), m_type}});
+    if (names.next()) {
+        report.setVariable(s("title"), names.value(0).toString());
+        report.setVariable(s("titleng"), names.value(1).toString());
+    } else {
+        Platform::messages().critical(s("لم أستطيع قراءة عداد الفاتورة"), s("خطأ فني 1001"));
+    }
+    const bool printed = document.field(s("Bl_flag")).asInt() != 0;
+    report.setVariable(s("orgarb"), printed ? s("صـورة") : s("أصــل"));
+    report.setVariable(s("orgeng"), printed ? s("Copy") : s("Original"));
+    report.setVariable(s("curncy"), Core::LocalCurrencyName());
+    const bool cashBoxFixed = Core::FixedAccount(1) != 0;
+    report.setVariable(s("AcNextNo"), cashBoxFixed ? QVariant(QString())
+                                                   : document.field(s("Bl_AcNext")).value());
+    report.setVariable(s("AcTiT"), cashBoxFixed ? 0 : 1);
+    report.printed = [this] {
+        Platform::Dataset &shown = m_dataModule.fbills;
+        if (!hasRow(shown) || shown.isEditing() || number("Bl_flag") == 1
+            || Platform::Dataset::isProvisionalKey(shown.currentKey()))
+            return;
+        Core::DatasetTransaction tx(m_dataModule.connection(), {&shown});
+        shown.edit();
+        shown.field(s("Bl_flag")).setValue(1);
+        shown.post();
+        tx.commit();
+    };
+    return report;
 }
 
 } // namespace Accounting

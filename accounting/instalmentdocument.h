@@ -7,6 +7,10 @@
 
 class TDataModule1;
 
+namespace Platform {
+class Report;
+}
+
 namespace Accounting {
 
 // One instalment of a schedule: its number, amount and due date.
@@ -71,6 +75,14 @@ public:
     // ("لا يمكن إلغاء أو حذف السند قبل إلغاء تسديد الأقساط التي تمت عليه").
     void cancel(bool mark);
     void erase();
+
+    // The print of the current document on the template KistSandPrint: the document (fbills),
+    // its instalments (Checks) and the variables NoInWords (Bl_pay, or Bl_pay2 for a foreign
+    // document, in words in its currency), title and titleng, orgarb and orgeng ("أصــل"/
+    // "Original" before its first print, "صـورة"/"Copy" after), curncy, and AcNextNo with AcTiT
+    // (the counter account Bl_AcNext, shown only when no cash box is fixed). Printing it marks
+    // the document printed.
+    Platform::Report printReport();
 
 private:
     double number(const char *column) const;

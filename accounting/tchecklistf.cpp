@@ -324,9 +324,30 @@ void TCheckListf::connectHandlers()
 bool TCheckListf::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
             Platform::runReportingErrors([this] { openVoucher(); });
+            return true;
+        }
+        // Typing on the name or note column narrows the list by what is typed; Backspace
+        // clears that filter.
+        // An empty list has no current cell: the column typed on last still counts.
+        QString column = wwDBGrid1->currentFieldName();
+        if (column.isEmpty())
+            column = m_typingColumn;
+        QLineEdit *box = column.compare(s("Bl_name"), Qt::CaseInsensitive) == 0 ? Edit11
+            : column.compare(s("Ch_Note"), Qt::CaseInsensitive) == 0          ? Edit16
+                                                                               : nullptr;
+        const QString typed = key->text();
+        const bool printable = !typed.isEmpty() && typed.at(0).isPrint()
+            && !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (box && (key->key() == Qt::Key_Backspace || printable)) {
+            box->setText(key->key() == Qt::Key_Backspace ? QString() : box->text() + typed);
+            m_typingColumn = column;
+            Platform::runReportingErrors([this, column] {
+                runQuery(currentSerial());
+                wwDBGrid1->setCurrentField(column);
+            });
             return true;
         }
     }

@@ -112,6 +112,7 @@ private:
     Accounting::ChequeFilter m_filter;
     std::unique_ptr<Platform::Dataset> m_list;
     int m_operation = 0;
+    QString m_typingColumn;   // the name or note column the user typed a filter on
     bool m_shown = false;
     bool m_reading = false;
 };

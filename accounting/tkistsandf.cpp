@@ -8,10 +8,13 @@
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
 
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -187,12 +190,13 @@ void TKistSandF::buildControls()
     BPrior = addButton("BPrior", "السابق");
     BNext = addButton("BNext", "التالي");
     BLast = addButton("BLast", "الأخير");
+    BPrint = addButton("BPrint", "طباعة F10");
     BClose = addButton("BClose", "خروج Esc");
     Button1 = addButton("Button1", "حذف قسط");
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
     layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BCancel, BErase, bfirst, BPrior,
-                                   BNext, BLast, Button1, BClose}));
+                                   BNext, BLast, BPrint, Button1, BClose}));
     resize(900, 600);
 }
 
@@ -210,6 +214,7 @@ void TKistSandF::connectHandlers()
     connect(BCancel, &QPushButton::clicked, this, run(&TKistSandF::BCancelClick));
     connect(BErase, &QPushButton::clicked, this, run(&TKistSandF::BEraseClick));
     connect(Button1, &QPushButton::clicked, this, run(&TKistSandF::Button1Click));
+    connect(BPrint, &QPushButton::clicked, this, run(&TKistSandF::BPrintClick));
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     Core::ConnectNavigationButtons(*this, DataModule1->fbills);
     connect(CBIncVat, &QComboBox::activated, this, [this](int index) {
@@ -412,6 +417,18 @@ void TKistSandF::BEraseClick()
         return;
     m_document.erase();
     Core::FormButtonAction(DataModule1->fbills, *this, s("BDel"));
+}
+
+void TKistSandF::BPrintClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills) || isEditing())
+        return;
+    dm.RefreshCountersOptions();
+    Platform::Report report = m_document.printReport();
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint() || dm.PrintDirect);
+    dm.PrintDirect = false;
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
 }
 
 void TKistSandF::Button1Click()

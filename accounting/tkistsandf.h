@@ -62,6 +62,7 @@ public:
     QPushButton *BPrior = nullptr;
     QPushButton *BNext = nullptr;
     QPushButton *BLast = nullptr;
+    QPushButton *BPrint = nullptr;
     QPushButton *BClose = nullptr;
     QPushButton *Button1 = nullptr;                  // delete an instalment
 
@@ -81,6 +82,7 @@ private:
     void BDelClick();
     void BCancelClick();
     void BEraseClick();
+    void BPrintClick();
     void Button1Click();
     void accountLeft();
     void gridEntered();

@@ -73,13 +73,6 @@ Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, con
     return label;
 }
 
-void addLookup(Platform::Dataset &dataset, const QString &name, const QString &key,
-               Platform::Dataset &lookup, const char *lookupKey, const char *result)
-{
-    if (!dataset.findField(name))
-        dataset.addLookupField(name, key, &lookup, s(lookupKey), s(result));
-}
-
 bool hasRow(Platform::Dataset &dataset)
 {
     return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
@@ -94,14 +87,6 @@ TSndfrm::TSndfrm(QWidget *parent)
     setObjectName(s("Sndfrm"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(s("السندات "));
-    TDataModule1 &dm = *DataModule1;
-    addLookup(dm.fbills, s("BlCurDesc"), s("Bl_cur"), dm.TCurType, "Cur_Code", "Cur_Desc");
-    addLookup(dm.fbills, s("BlAcCurDesc"), Core::accountCurrencyColumn(), dm.TCurType,
-              "Cur_Code", "Cur_Desc");
-    addLookup(dm.fbills, s("BlAcnCurDesc"), s("Bl_AcnCur"), dm.TCurType, "Cur_Code",
-              "Cur_Desc");
-    addLookup(dm.Checks, s("chbnk1dsk"), s("Ch_Bank"), dm.facmast, "MS_NUM", "MS_DESC");
-    addLookup(dm.Checks, s("WBankName"), s("Ch_WBank"), dm.WBANK, "code", "DESC11");
     buildControls();
     connectHandlers();
     Core::MyOnFormCreate(this);
@@ -543,6 +528,12 @@ void TSndfrm::FormShow()
         else
             Platform::messages().showMessage(s(" خطأ : لم أجد السجل")
                                              + QString::number(dm.OpenBillSerNo));
+    }
+    if (tag() == 9) {
+        // Written for a bill: the bill window hands over its account and amount.
+        GroupBox1->setVisible(true);
+        Edit2->setText(property("BillAccount").toString());
+        Edit3->setText(property("BillPayable").toString());
     }
     if (tag() == 7) {
         // The list hands over its vouchers' serials; each is printed directly.

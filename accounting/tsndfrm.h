@@ -38,9 +38,9 @@ struct ColumnExit;
 // Tag: 0 from the menu (the last voucher of the type), 2, 3 and 4 from lists, the journal and
 // the statistics (the voucher DataModule1.OpenBillSerNo), 7 from a list's print-all (the
 // window property "PrintSerials", a list of voucher serials: each is printed directly, then the
-// window closes), 9 from the bill window (which shows GroupBox1 with the bill's account and
-// total in Edit2 and Edit3; the window stays on the current voucher and the user adds one with
-// New). One window at a time (Sndfrm); it frees itself when closed.
+// window closes), 9 from the bill window (its window properties "BillAccount" and
+// "BillPayable" show in GroupBox1; the window stays on the current voucher and the user adds one
+// with New). One window at a time (Sndfrm); it frees itself when closed.
 class TSndfrm : public Platform::FormWindow, public Core::FormEngineClient
 {
     Q_OBJECT

@@ -40,6 +40,20 @@ bool hasRow(Platform::Dataset &dataset)
 VoucherDocument::VoucherDocument(TDataModule1 &dataModule)
     : m_dataModule(dataModule)
 {
+    // The names the window and the prints show beside the codes.
+    auto addLookup = [](Platform::Dataset &dataset, const QString &name, const QString &key,
+                        Platform::Dataset &lookup, const char *lookupKey, const char *result) {
+        if (!dataset.findField(name))
+            dataset.addLookupField(name, key, &lookup, s(lookupKey), s(result));
+    };
+    TDataModule1 &dm = dataModule;
+    addLookup(dm.fbills, s("BlCurDesc"), s("Bl_cur"), dm.TCurType, "Cur_Code", "Cur_Desc");
+    addLookup(dm.fbills, s("BlAcCurDesc"), Core::accountCurrencyColumn(), dm.TCurType,
+              "Cur_Code", "Cur_Desc");
+    addLookup(dm.fbills, s("BlAcnCurDesc"), s("Bl_AcnCur"), dm.TCurType, "Cur_Code",
+              "Cur_Desc");
+    addLookup(dm.Checks, s("chbnk1dsk"), s("Ch_Bank"), dm.facmast, "MS_NUM", "MS_DESC");
+    addLookup(dm.Checks, s("WBankName"), s("Ch_WBank"), dm.WBANK, "code", "DESC11");
 }
 
 bool VoucherDocument::isVoucherType(int type)
@@ -53,6 +67,10 @@ bool VoucherDocument::open(int type)
     m_type = type;
     dm.DocType = type;
     Platform::Dataset &documents = dm.fbills;
+    if (!m_open) {
+        m_previousFilter = documents.filter();
+        m_open = true;
+    }
     documents.setFilter(s("bl_type=") + QString::number(type));
     if (!documents.isActive())
         documents.open();
@@ -74,7 +92,9 @@ bool VoucherDocument::open(int type)
 
 void VoucherDocument::close()
 {
-    m_dataModule.fbills.setFilter(QString());
+    // The window that opened this one (a bill, the register) gets its own filter back.
+    m_dataModule.fbills.setFilter(m_open ? m_previousFilter : QString());
+    m_open = false;
     m_dataModule.DiscountAccount = 0;
     m_dataModule.SndfrmOpen = false;
 }
@@ -392,7 +412,21 @@ void VoucherDocument::setPrintVariables(Platform::Report &report)
 
 Platform::Report VoucherDocument::printReport()
 {
-    Platform::Report report = Platform::Report::fromTemplate(s("SandPrint"));
+    TDataModule1 &dm = m_dataModule;
+    if (dm.BillPrintSmall && number("Bl_total") == 0) {
+        // A cash-only voucher on the small receipt, which leaves the printed mark alone.
+        Platform::Report report = Platform::Report::fromTemplate(s("frSandPrintSmall"));
+        report.setDataset(s("fbills"), &dm.fbills);
+        report.setVariable(s("title"),
+                           dm.connection().scalar(s("SELECT \"Desc\" FROM Counters "
+                                                    "WHERE Counter_No = :t"),
+                                                  {{s("t"), dm.fbills.field(s("Bl_type")).value()}})
+                               .toString());
+        report.setVariable(s("Cur"), std::max(1, dm.fbills.field(s("Bl_cur")).asInt()));
+        return report;
+    }
+    Platform::Report report =
+        Platform::Report::fromTemplate(dm.A5Paper ? s("SandPrintA5") : s("SandPrint"));
     setPrintVariables(report);
     return report;
 }

@@ -34,6 +34,9 @@ class KaedTemp;
 class VoucherDocument
 {
 public:
+    // Gives the shared datasets the names the window and the prints show: the currencies'
+    // names BlCurDesc, BlAcCurDesc and BlAcnCurDesc, the lines' account name chbnk1dsk and
+    // drawee bank WBankName (lookups).
     explicit VoucherDocument(TDataModule1 &dataModule);
 
     static bool isVoucherType(int type);
@@ -44,7 +47,7 @@ public:
     // DataModule1.DiscountAccount (0 otherwise). Returns false when the type has no Counters
     // row ("خطأ قراءة العداد " and the type are shown).
     bool open(int type);
-    // Takes the filter off fbills again and forgets the discount account.
+    // Gives fbills back the filter it had before open() and forgets the discount account.
     void close();
     int type() const { return m_type; }
 
@@ -114,11 +117,13 @@ public:
     // for a foreign one.
     QString amountInWords() const;
 
-    // The print of the current voucher on the template SandPrint: the voucher (fbills), its
-    // lines (Checks) and the variables NoInWords, title and titleng (the type's names),
-    // orgarb and orgeng ("أصــل"/"Original" before its first print, "صـورة"/"Copy" after,
-    // "ملغي"/"Deleted" when cancelled), curncy (the local currency's name) and AcTiT (1 when
-    // there is cash). Once printed, the voucher is marked printed (markPrinted). Throws
+    // The print of the current voucher: a cash-only voucher under the type's small-receipt
+    // option on frSandPrintSmall (variables title and Cur; the printed mark is left alone);
+    // otherwise SandPrintA5 under the type's A5 option, else SandPrint, with the voucher
+    // (fbills), its lines (Checks) and the variables NoInWords, title and titleng (the type's
+    // names), orgarb and orgeng ("أصــل"/"Original" before its first print, "صـورة"/"Copy"
+    // after, "ملغي"/"Deleted" when cancelled), curncy (the local currency's name) and AcTiT (1
+    // when there is cash); once printed, the voucher is marked printed (markPrinted). Throws
     // ReportError when the template cannot be read.
     Platform::Report printReport();
     // The print of the current voucher with its journal entry on the template SandKaedPrint:
@@ -152,6 +157,8 @@ private:
 
     TDataModule1 &m_dataModule;
     int m_type = 57;
+    bool m_open = false;
+    QString m_previousFilter;
 };
 
 } // namespace Accounting

@@ -498,6 +498,16 @@ TEST_F(VoucherTest, InstalmentsAreScheduledSavedWithoutEntryAndPaidFromTheRegist
     EXPECT_THROW(document.erase(), Platform::RuleError);
     EXPECT_THROW(document.cancel(true), Platform::RuleError);
 
+    // Printed with its instalments and its amount in words; the next print is a copy.
+    Platform::Report report = document.printReport();
+    Core::set_report_optn(report, dm1f->TGroupOptions);
+    const QString text = report.prepare().text();
+    for (const QString &expected : {s("رقم القسط"), s("333.34"), s("1,000.00"), s("أصــل"),
+                                    dm->ArabicTafqeet(1000, 1)})
+        EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
+    report.printed();
+    EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), saved}}).toInt(), 1);
+
     // Cancelling the payment cancels its entry and its voucher.
     EXPECT_EQ(chequeRegister.cancelOperations(first), 1);
     EXPECT_EQ(value("SELECT Deleted FROM Fbills WHERE Bl_type = 57").toInt(), 1);
@@ -668,4 +678,54 @@ TEST_F(VoucherTest, AVoucherPrintsWithItsEntry)
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
     EXPECT_EQ(lines.rows().recordCount(), 6);   // the six lines of the posting example
     DmAc = nullptr;
+}
+
+TEST_F(VoucherTest, TheTypesOptionsChooseTheVouchersPrint)
+{
+    VoucherDocument voucher(*dm);
+    saveReceipt(voucher);   // cash and cheques
+    const qint64 withCheques = current();
+    startVoucher(voucher, 57, Customer);
+    typeCash(voucher, 25);
+    dm->fbills.edit();
+    dm->fbills.field(s("Bl_AcNext")).setValue(Cash);
+    Core::TAcntKaed kaed;
+    voucher.save(kaed);
+    dm->BrowseMode = true;
+    const qint64 cashOnly = current();
+
+    struct Case
+    {
+        const char *name;
+        qint64 voucher;
+        bool small;
+        bool a5;
+        const char *shows;
+        const char *lacks;
+        bool marksPrinted;
+    };
+    const Case cases[] = {
+        {"full page", withCheques, false, false, "Time الوقت", "المبلغ نقدا", true},
+        {"A5 without the time", withCheques, false, true, "Date التاريخ", "Time الوقت", true},
+        {"small receipt of cash", cashOnly, true, false, "المبلغ نقدا", "Date التاريخ", false},
+        {"a voucher with cheques is never small", withCheques, true, false, "Date التاريخ",
+         "المبلغ نقدا", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("UPDATE Fbills SET Bl_flag = 0"));
+        dm->fbills.requery();
+        ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), c.voucher));
+        dm->BillPrintSmall = c.small;
+        dm->A5Paper = c.a5;
+        Platform::Report report = voucher.printReport();
+        Core::set_report_optn(report, dm1f->TGroupOptions);
+        const QString text = report.prepare().text();
+        EXPECT_TRUE(text.contains(s(c.shows))) << text.toStdString();
+        EXPECT_FALSE(text.contains(s(c.lacks))) << text.toStdString();
+        if (report.printed)
+            report.printed();
+        EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), c.voucher}})
+                      .toInt(), c.marksPrinted ? 1 : 0);
+    }
 }

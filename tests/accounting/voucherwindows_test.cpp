@@ -18,6 +18,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QGroupBox>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -131,6 +132,14 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
         QApplication::processEvents();
         preview.grab().save(QDir(folder).filePath(s("voucher-print.png")));
         preview.saveTo(QDir(folder).filePath(s("voucher-print.pdf")));
+        dm->A5Paper = true;
+        Platform::Report a5 = window->voucher().printReport();
+        dm->A5Paper = false;
+        Core::set_report_optn(a5, dm1f->TGroupOptions);
+        preview.setPreparedReport(a5.prepare());
+        preview.BOnePage->click();
+        QApplication::processEvents();
+        preview.grab().save(QDir(folder).filePath(s("voucher-print-a5.png")));
     }
     report.printed();
     EXPECT_EQ(value("SELECT Bl_flag FROM Fbills").toInt(), 1);
@@ -161,6 +170,17 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
     EXPECT_TRUE(list->Button1->isEnabled());
     EXPECT_FALSE(list->BSarf->isEnabled());
     TestSupport::screenshot(*list, "cheque-register.png");
+
+    // Typing on the name column narrows the list by the name; Backspace shows all again.
+    ASSERT_TRUE(list->wwDBGrid1->setCurrentField(s("Bl_name")));
+    TestSupport::typeText(list->wwDBGrid1, s("زبو"));
+    EXPECT_EQ(list->Edit11->text(), s("زبو"));
+    EXPECT_EQ(list->list().recordCount(), 2);
+    TestSupport::typeText(list->wwDBGrid1, s("x"));
+    EXPECT_EQ(list->list().recordCount(), 0);
+    QTest::keyClick(list->wwDBGrid1, Qt::Key_Backspace);
+    EXPECT_TRUE(list->Edit11->text().isEmpty());
+    EXPECT_EQ(list->list().recordCount(), 2);
 
     // The returned-only filter shows nothing; every state shows both again.
     list->CbCase->setCurrentIndex(3);
@@ -290,4 +310,20 @@ TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
     EXPECT_FALSE(value("SELECT Ch_EsDate FROM Checks").isNull());
     expectLines(current(), {{Supplier, 1, 75}, {ChequesPayable, 2, 75}});
     window->close();
+}
+
+TEST_F(VoucherWindowsTest, AVoucherWrittenForABillShowsTheBillAndGivesItsListBack)
+{
+    dm->fbills.setFilter(s("bl_type=1"));
+    auto *window = new TSndfrm;
+    window->setTag(9);
+    window->setProperty("BillAccount", s("1201"));
+    window->setProperty("BillPayable", s("   150.000"));
+    show(window, 57);
+    EXPECT_TRUE(window->GroupBox1->isVisible());
+    EXPECT_EQ(window->Edit2->text(), s("1201"));
+    EXPECT_EQ(window->Edit3->text(), s("   150.000"));
+    window->close();
+    QApplication::processEvents();
+    EXPECT_EQ(dm->fbills.filter(), s("bl_type=1"));
 }
