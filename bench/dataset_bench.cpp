@@ -264,6 +264,7 @@ void BM_OpenQueryFirstScreen_Dataset(benchmark::State &state)
     connection.open(fixture().path);
     Dataset items(&connection);
     items.setSql(QStringLiteral("SELECT * FROM Items"));
+    items.setPageLongResults(true);   // as a grid's model sets it
     if (state.range(0))
         items.setIndexFieldNames(QStringLiteral("Num DESC"));
     double held = 0;

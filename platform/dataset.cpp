@@ -24,7 +24,7 @@ constexpr int BlockSlots[] = {16, 64, 256};
 // A query whose result is longer than this is read a page at a time rather than whole.
 constexpr int QueryWholeRows = 4096;
 constexpr int QueryPageRows = 512;
-constexpr int QueryLongestPage = 16384;
+constexpr int QueryLongestPage = 65536;
 constexpr size_t QueryPagesKept = 4;
 
 QStringList splitNames(const QString &names)
@@ -54,6 +54,29 @@ QVariant fromStorage(const QVariant &stored, FieldType type)
     default:
         return stored;
     }
+}
+
+// fromStorage(SqlValue::column(statement, column), type) without the value in between, for the
+// rows read by the thousand.
+QVariant fromColumn(sqlite3_stmt *statement, int column, FieldType type)
+{
+    switch (sqlite3_column_type(statement, column)) {
+    case SQLITE_NULL:
+        return type == FieldType::Boolean ? QVariant(false) : QVariant();
+    case SQLITE_INTEGER: {
+        const qlonglong value = sqlite3_column_int64(statement, column);
+        if (type == FieldType::Boolean)
+            return QVariant(value != 0);
+        return type == FieldType::Float ? QVariant(double(value)) : QVariant(value);
+    }
+    case SQLITE_FLOAT:
+        if (type != FieldType::Boolean)
+            return QVariant(sqlite3_column_double(statement, column));
+        break;
+    default:
+        break;
+    }
+    return fromStorage(SqlValue::column(statement, column), type);
 }
 
 // Orders two values as SQLite would: nulls first, numbers before text, text by code points.
@@ -564,7 +587,7 @@ void Dataset::readQueryRows()
     bool triedPaging = false;
     const int columns = statement.columnCount();
     while (statement.next()) {
-        if (m_queryRows.size() == size_t(QueryWholeRows) && !triedPaging) {
+        if (m_pageLongResults && m_queryRows.size() == size_t(QueryWholeRows) && !triedPaging) {
             // A long result: counted, then read a page at a time in its order, which SQLite
             // gives (by an index when it has one). Ties are ordered by every column, so that
             // pages read apart follow one order. A text SQLite cannot take as a subquery is
@@ -661,15 +684,22 @@ Dataset::RowValues Dataset::queryRow(qint64 index)
     while (statement.next()) {
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
-            row[i] = fromStorage(statement.value(i), m_fields[i]->type());
+            row[i] = fromColumn(statement.handle(), i, m_fields[i]->type());
         computeDerived(row);
         page.rows.push_back(std::move(row));
     }
     m_lastPageEnd = start + qint64(page.rows.size());
     if (index >= m_lastPageEnd)   // rows gone since the count
         return RowValues(int(m_fields.size()));
-    if (m_pages.size() >= QueryPagesKept)
+    // A few pages are kept, and no more rows than two of the longest pages.
+    size_t kept = page.rows.size();
+    for (const QueryPage &held : m_pages)
+        kept += held.rows.size();
+    while (!m_pages.empty()
+           && (m_pages.size() >= QueryPagesKept || kept > size_t(2 * QueryLongestPage))) {
+        kept -= m_pages.front().rows.size();
         m_pages.erase(m_pages.begin());
+    }
     m_pages.push_back(std::move(page));
     return m_pages.back().rows[size_t(index - start)];
 }
@@ -880,7 +910,7 @@ void Dataset::readBlock(int position, int count, int direction)
     while (statement.next()) {
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
-            row[i] = fromStorage(statement.value(i + 1), m_fields[i]->type());
+            row[i] = fromColumn(raw, i + 1, m_fields[i]->type());
         m_block.insert(sqlite3_column_int64(raw, 0), std::move(row));
     }
 }

@@ -42,7 +42,8 @@ struct Bookmark
 // A table dataset (setTableName) reads, when opened, only the keys (rowid) of the rows that
 // pass its filter and master link, in its sort order; a row's columns are read when it becomes
 // current or is shown. Edits are written back by key. A query dataset (setSql) reads its result
-// whole and is read-only.
+// whole (or, when shown by a view and long, a page at a time: setPageLongResults) and is
+// read-only.
 //
 // Rules hook in through the std::function events. A rule refuses an operation by throwing
 // (Abort to stay silent); after a refused post the row stays in edit or insert state with its
@@ -100,6 +101,14 @@ public:
     // parameters come from params(). Applied at once when open.
     void setFilter(const QString &condition);
     const QString &filter() const { return m_filter; }
+
+    // Whether a query whose result is long (past a few thousand rows) is counted and read a
+    // page at a time in its order, sorted by SQLite, instead of being read whole when it opens.
+    // Views set it (DatasetModel): they show a screen at a time and read the rows again as
+    // they are shown. Off by default, so that a routine walking a query while it writes walks
+    // the rows as they were when the query opened.
+    void setPageLongResults(bool page) { m_pageLongResults = page; }
+    bool pagesLongResults() const { return m_pageLongResults; }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
@@ -352,6 +361,7 @@ private:
         qint64 start = 0;
         std::vector<RowValues> rows;
     };
+    bool m_pageLongResults = false;
     bool m_paged = false;
     QString m_pageSql;
     Params m_pageParams;

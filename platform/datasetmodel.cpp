@@ -8,6 +8,9 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     : QAbstractTableModel(parent)
     , m_dataset(dataset)
 {
+    // A grid shows a screen at a time: a long query result is read in pages.
+    if (dataset)
+        dataset->setPageLongResults(true);
     connect(dataset, &Dataset::rowsReset, this, [this] {
         beginResetModel();
         rebuildColumns();

@@ -161,8 +161,9 @@ TEST_F(DatasetBlocksTest, AWalkThatEditsEachRowWritesEveryRow)
     EXPECT_EQ(seen, plain(s("1"), s("Name, SerNo")));
 }
 
-// A query whose result is too long to hold whole is read a page at a time, in the order SQLite
-// gives it; walked either way or read by a view it gives the rows of one plain query.
+// A query shown by a view whose result is too long to hold whole is read a page at a time, in
+// the order SQLite gives it; walked either way or read by a view it gives the rows of one plain
+// query.
 class LongQueryTest : public TestSupport::DatabaseTest
 {
 protected:
@@ -177,6 +178,7 @@ protected:
                "CASE WHEN i % 11 = 0 THEN NULL ELSE 'n' || (i % 50) END, "
                "CASE i % 3 WHEN 0 THEN 'Abc' WHEN 1 THEN 'abc' ELSE NULL END FROM n;"));
         query.setSql(s("SELECT Account, Amount, Name, Note FROM Q WHERE Account <> :skip;"));
+        query.setPageLongResults(true);   // as a grid's model sets it
         query.setParam(s("skip"), 5);
         query.addCalculatedField(s("Twice"), FieldType::Float);
         query.onCalcFields = [](Dataset &d) {
