@@ -477,6 +477,13 @@ void Tbillform::FormShow()
         Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
         BClose->setFocus();
     }
+    if (tag() == 9) {
+        // A bill made from the dispatch the caller named.
+        BnewClick();
+        Documents::StartBillFromDispatch(dm.OpenBillSerNo);
+        Bsave->setEnabled(true);
+        Dbedit1->setFocus();
+    }
     showLineCount();
 }
 
@@ -613,7 +620,7 @@ void Tbillform::BsaveClick()
     try {
         if (!dm.BrowseMode)
             Documents::ApplyBillTotals();
-        Documents::SaveBill(m_kaed);
+        Documents::SaveBill(m_kaed, tag() == 9 ? dm.LinkSerNo : 0);
     } catch (const Platform::StaleRowError &) {
         // The bill is shown again as the other user saved it.
         Core::FormButtonAction(dm.fbills, *this, s("BSave"));
@@ -622,6 +629,11 @@ void Tbillform::BsaveClick()
     }
     Core::FormButtonAction(dm.fbills, *this, s("BSave"));
     showLineCount();
+    if (tag() == 9) {
+        // The dispatch is billed: the window has done what it was opened for.
+        close();
+        return;
+    }
     if (tag() != 5 && BNew->isEnabled())
         BNew->setFocus();
 }

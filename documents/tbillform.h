@@ -29,7 +29,9 @@ struct ColumnExit;
 // closing Documents::CloseBill; cancel, restore and erase are the data module's.
 //
 // Tag: 0 from the menu (the last bill of the type), 2 to 4 from lists and reports (the bill
-// DataModule1.OpenBillSerNo). One window at a time (billform); it frees itself when closed.
+// DataModule1.OpenBillSerNo), 9 a new bill made from the dispatch DataModule1.OpenBillSerNo
+// (LinkSerNo), saved with the dispatch marked billed, after which the window closes. One window
+// at a time (billform); it frees itself when closed.
 class Tbillform : public Platform::FormWindow, public Core::FormEngineClient
 {
     Q_OBJECT

@@ -168,3 +168,26 @@ TEST_F(TbillformTest, SavesWithACashPartThenCancelsRestoresAndErases)
     EXPECT_EQ(count("AcTran"), 0);
     expectBooksAgree();
 }
+
+// Opened on a dispatch (Tag 9): a new bill with the dispatch's account and lines; saving marks
+// the dispatch billed and closes the window.
+TEST_F(TbillformTest, MakesABillFromADispatch)
+{
+    const qint64 dispatch = addDocument(20, 4, QDate(2026, 2, 20), Customer);
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, Or_total, "
+                   "Or_Flag) VALUES (:d, 10, 2, 15, 15, 30, 2)"), {{s("d"), dispatch}});
+    dm->OpenBillSerNo = dispatch;
+    dm->LinkSerNo = dispatch;
+    bool closed = false;
+    withWindow(9, [&](Tbillform &window) {
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+        EXPECT_EQ(dm->fborder.recordCount(), 1);
+        ASSERT_TRUE(window.Bsave->isEnabled());
+        window.Bsave->click();
+        closed = !window.isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_GT(value("SELECT BL_bill FROM Fbills WHERE Bl_SerNo = :d", {{s("d"), dispatch}})
+                  .toLongLong(), 0);
+    expectBooksAgree();
+}
