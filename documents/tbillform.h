@@ -70,6 +70,8 @@ public:
     Platform::DataEdit *DbeVpc = nullptr;
     Platform::DataEdit *DbeVatAm = nullptr;
     Platform::DataEdit *DbePayam = nullptr;
+    Platform::DataEdit *DBEdit11 = nullptr;          // service percent
+    Platform::DataEdit *DBEdit12 = nullptr;          // service amount
     QPushButton *BNew = nullptr;
     QPushButton *BEdit = nullptr;
     QPushButton *Bsave = nullptr;
@@ -108,6 +110,9 @@ private:
     void DbeAcNumExit();
     void DbePayamExit();
     void DBEdit13Exit();
+    void DBLCurrencyExit();
+    bool rateExit(Platform::DataEdit *edit, int currency, const QString &mark);
+    void showProfit();
     void totalsFieldExit();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     void applyColumns();
@@ -118,6 +123,7 @@ private:
     Core::TAcntKaed m_kaed;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_leavingField = false;   // a field's exit rule runs (its focus moves are not exits)
 };
 
 // The open bill window; nullptr when there is none.

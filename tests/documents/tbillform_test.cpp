@@ -191,3 +191,25 @@ TEST_F(TbillformTest, MakesABillFromADispatch)
                   .toLongLong(), 0);
     expectBooksAgree();
 }
+
+// The bill currency's rate: read from the day's rates when the currency is left; an empty rate
+// of a foreign currency is refused with the currency's name.
+TEST_F(TbillformTest, AForeignCurrencyTakesTheDaysRateOrAsksForOne)
+{
+    addCurrency(2, "دولار");
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        const QDate day = dm->fbills.field(s("Bl_date")).asDate();
+        addRate(2, day, 3.75);
+        window.DBLCurrency->setFocus();
+        window.DBLCurrency->selectAll();
+        TestSupport::typeText(window.DBLCurrency, s("2"));
+        window.DbeCurPrice->setFocus();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_CurPrice")).asFloat(), 3.75);
+
+        dm->fbills.field(s("Bl_CurPrice")).clear();
+        window.DbeCurPrice->setFocus();
+        window.DbeAcNum->setFocus();
+        EXPECT_EQ(messagesShown(), s("يجب أدخال سعر العملة") + QLatin1Char('\n') + s("دولار"));
+    });
+}
