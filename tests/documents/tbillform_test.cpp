@@ -3,6 +3,7 @@
 #include "tests/core/postingfixture.h"
 #include "tests/support/windowtesting.h"
 
+#include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/documentedits.h"
 #include "platform/widgets/dataedit.h"
@@ -212,4 +213,27 @@ TEST_F(TbillformTest, AForeignCurrencyTakesTheDaysRateOrAsksForOne)
         window.DbeAcNum->setFocus();
         EXPECT_EQ(messagesShown(), s("يجب أدخال سعر العملة") + QLatin1Char('\n') + s("دولار"));
     });
+}
+
+// The menu's bill rows open the bill window on their type.
+TEST_F(TbillformTest, TheMenuRowsOpenTheWindowOnTheirType)
+{
+    const struct { const char *row; int type; } rows[] = {
+        {"N8", 1}, {"N10", 2}, {"N9", 3}, {"N11", 4}, {"N116", 11}, {"N122", 13}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(row.row));
+        ASSERT_NE(entry, nullptr);
+        int shownType = 0;
+        QString title;
+        QPointer<QTimer> watch = whenModal<Tbillform>([&](Tbillform &window) {
+            shownType = dm->DocType;
+            title = window.windowTitle();
+            window.close();
+        });
+        EXPECT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة"), *dm));
+        delete watch;
+        EXPECT_EQ(shownType, row.type);
+        EXPECT_TRUE(title.startsWith(s("تسجيل : "))) << title.toStdString();
+    }
 }
