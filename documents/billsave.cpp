@@ -5,6 +5,7 @@
 
 #include "core/documentedits.h"
 #include "core/fixedaccounts.h"
+#include "core/formlockrules.h"
 #include "core/postings.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
@@ -122,6 +123,12 @@ void SaveBill(Core::TAcntKaed &kaed)
     // A bill only browsed has nothing to save.
     if (dm.BrowseMode && !bill.isEditing() && !Core::HasDocumentEdits())
         return;
+    // A stored bill that is locked, printed under a type that forbids changes after printing,
+    // or dated in a closed period keeps what it is, whatever the window's buttons offered.
+    if (!dm.NewRecordMode && bill.state() != Platform::DatasetState::Insert
+        && !Platform::Dataset::isProvisionalKey(bill.currentKey())
+        && !Core::DocumentMayChange(dm))
+        throw Platform::RuleError(text("المستند مقفل ولا يمكن تعديله"));
     if (!dm.BrowseMode)
         stampBill();
     Core::SaveDocument(kaed);

@@ -31,7 +31,10 @@ double BillProfit();
 // a sales bill (Bl_offer); then Core::SaveDocument checks the user's right and the header,
 // numbers a new bill, posts its entry, re-balances its items, writes the counter of a new bill
 // and makes the automatic manufacturing of a sale, all in one transaction. Leaves the bill
-// browsing (BrowseMode true, NewRecordMode false). A refusal is thrown as a RuleError with the
+// browsing (BrowseMode true, NewRecordMode false). A stored bill that may not change
+// (Core::DocumentMayChange: locked, printed under a type that forbids changes after printing,
+// dated in a closed period) is refused ("المستند مقفل ولا يمكن تعديله"). A refusal is thrown
+// as a RuleError with the
 // message to show (StaleRowError when another user saved the bill meanwhile; it is then shown
 // again as stored); nothing is written and the typed bill stays as it was.
 void SaveBill(Core::TAcntKaed &kaed);

@@ -4,6 +4,9 @@
 
 #include "core/documentedits.h"
 
+#include <functional>
+#include <vector>
+
 // Bills saved as the bill window saves them, re-saved as the maintenance tools do, and closed.
 class BillSaveTest : public PostingTest
 {
@@ -208,4 +211,36 @@ TEST_F(BillSaveTest, OnlyADispatchMakesABill)
     dm->fbills.requery();
     startDocument(1, Customer);
     EXPECT_THROW(Documents::StartBillFromDispatch(sale), Platform::RuleError);
+}
+
+// The save checks the lock itself: a locked bill, or one dated before the no-update date, is
+// refused and stays as stored.
+TEST_F(BillSaveTest, ALockedBillIsNotSaved)
+{
+    const qint64 bill = saveNewBill(Customer);
+    const double payable = stored(bill, "Bl_pay");
+    struct Lock
+    {
+        const char *name;
+        std::function<void()> apply;
+    };
+    const std::vector<Lock> locks = {
+        {"locked", [&] { db().execute(s("UPDATE Fbills SET Locked = 1 WHERE Bl_SerNo = :s"),
+                                      {{s("s"), bill}}); }},
+        {"closed period", [&] { dm->NoUpdateBefore = QDate(2026, 6, 1); }},
+    };
+    for (const Lock &lock : locks) {
+        SCOPED_TRACE(lock.name);
+        db().execute(s("UPDATE Fbills SET Locked = 0 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
+        dm->NoUpdateBefore = QDate();
+        lock.apply();
+        dm->fbills.requery();
+        dm->BrowseMode = false;
+        dm->NewRecordMode = false;
+        setColumn("Bl_redpc", 50);
+        Core::TAcntKaed kaed;
+        EXPECT_THROW(Documents::SaveBill(kaed), Platform::RuleError);
+        EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay"), payable);
+        Core::DropDocumentEdits();
+    }
 }

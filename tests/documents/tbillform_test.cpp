@@ -237,3 +237,25 @@ TEST_F(TbillformTest, TheMenuRowsOpenTheWindowOnTheirType)
         EXPECT_TRUE(title.startsWith(s("تسجيل : "))) << title.toStdString();
     }
 }
+
+// Opened from a list on a serial that is no longer there: the message names the serial and
+// the window shows the type's bills.
+TEST_F(TbillformTest, SaysSoWhenTheBillItWasOpenedOnIsMissing)
+{
+    dm->OpenBillSerNo = 777;
+    withWindow(2, [&](Tbillform &window) {
+        EXPECT_EQ(messagesShown(), s(" خطأ : لم أجد السجل") + s("777"));
+        EXPECT_TRUE(window.BClose->hasFocus());
+    });
+}
+
+// The voucher of a bill is asked for only once the bill is saved.
+TEST_F(TbillformTest, TheVoucherButtonWantsASavedBill)
+{
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        window.BSand->setEnabled(true);
+        window.BSand->click();
+        EXPECT_EQ(messagesShown(), s("يجب حفظ الفاتورة قبل تسجيل سند"));
+    });
+}
