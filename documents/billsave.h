@@ -31,10 +31,28 @@ double BillProfit();
 // a sales bill (Bl_offer); then Core::SaveDocument checks the user's right and the header,
 // numbers a new bill, posts its entry, re-balances its items, writes the counter of a new bill
 // and makes the automatic manufacturing of a sale, all in one transaction. Leaves the bill
-// browsing (BrowseMode true, NewRecordMode false). A refusal is thrown as a RuleError with the
+// browsing (BrowseMode true, NewRecordMode false). A stored bill that may not change
+// (Core::DocumentMayChange: locked, printed under a type that forbids changes after printing,
+// dated in a closed period) is refused ("المستند مقفل ولا يمكن تعديله"). A refusal is thrown
+// as a RuleError with the
 // message to show (StaleRowError when another user saved the bill meanwhile; it is then shown
 // again as stored); nothing is written and the typed bill stays as it was.
 void SaveBill(Core::TAcntKaed &kaed);
+
+// The same for a bill made from dispatch `sourceDispatch` (see StartBillFromDispatch): in the
+// save's one transaction the dispatch (BL_bill) and every line of it (Or_bill) are marked as
+// billed by the new bill; nothing is marked when the save is refused.
+void SaveBill(Core::TAcntKaed &kaed, qint64 sourceDispatch);
+
+// Fills the new bill being added (the current row of DataModule1.fbills, appended and numbered
+// as the New button does) from dispatch `dispatch`: the dispatch's account, name, address,
+// taxpayer number, currencies and rates and project; Bl_order := the dispatch's serial; the
+// dispatch's date when the bill's is earlier; for a dispatch (not an order, PrevDocType below
+// 50) the note "إرسالية " with its number and date; then a line for each of its lines with its
+// item, description, unit, sizes, quantities, prices, discount, total, expiry date, store and
+// original number, and the totals. Nothing reaches the file before the save. A serial that is
+// no dispatch is refused (" خطأ : لم أجد السجل" with the serial), nothing changed.
+void StartBillFromDispatch(qint64 dispatch);
 
 // Saves stored bill `serial` again as the maintenance tools do, without a window and without
 // asking anything: fbills is moved to it (its filter removed), the cash and commission

@@ -6,6 +6,8 @@
 
 #include "admin/menuwindows.h"
 #include "core/balances.h"
+#include "core/currencyrates.h"
+#include "core/fixedaccounts.h"
 #include "core/docnumbering.h"
 #include "core/documentedits.h"
 #include "core/documentlinks.h"
@@ -18,6 +20,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datacombobox.h"
@@ -36,6 +39,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -254,9 +258,9 @@ void Tbillform::buildControls()
         notesGrid->addWidget(boundLabel(notes, bill, fact.field), row % 3, 2 + row / 3 * 2);
         ++row;
     }
-    notesGrid->setColumnStretch(0, 1);
+    notesGrid->setColumnStretch(0, 3);
     for (int column : {2, 4})
-        notesGrid->setColumnMinimumWidth(column, 140);
+        notesGrid->setColumnMinimumWidth(column, 150);
     // Product serial numbers of the current line.
     auto *serials = new Platform::DataGrid(PageControl2);
     serials->setObjectName(s("wwDBGrid2"));
@@ -282,7 +286,9 @@ void Tbillform::buildControls()
     DbeVpc = boundEdit(totals, "DbeVpc", "Bl_vatpc");
     DbeVatAm = boundEdit(totals, "DbeVatAm", "Bl_vatam", true);
     DbePayam = boundEdit(totals, "DbePayam", "Bl_pay");
-    for (Platform::DataEdit *amount : {DbeRpc, DbeRedAm, DbeVpc, DbePayam})
+    DBEdit11 = boundEdit(totals, "DBEdit11", "Bl_expnc1");
+    DBEdit12 = boundEdit(totals, "DBEdit12", "Bl_expnc2", true);
+    for (Platform::DataEdit *amount : {DbeRpc, DbeRedAm, DbeVpc, DbePayam, DBEdit11})
         Core::setNumberInput(amount, Core::NumberInput::Decimal);
     auto *profit = boundLabel(totals, bill, "Bl_offer");
     profit->setObjectName(s("DBText11"));
@@ -297,6 +303,15 @@ void Tbillform::buildControls()
         ++row;
     }
     totalsGrid->addWidget(profit, 3, 3);
+    // Service, on bills that take it (restaurants, or the company's service percent).
+    auto *serviceLabel = new QLabel(s("الخدمة %"), totals);
+    serviceLabel->setObjectName(s("LService"));
+    auto *serviceAmountLabel = new QLabel(s("مبلغ الخدمة"), totals);
+    serviceAmountLabel->setObjectName(s("LServiceAmount"));
+    totalsGrid->addWidget(serviceLabel, 0, 4);
+    totalsGrid->addWidget(DBEdit11, 0, 5);
+    totalsGrid->addWidget(serviceAmountLabel, 1, 4);
+    totalsGrid->addWidget(DBEdit12, 1, 5);
     bottom->addWidget(totals);
     layout->addLayout(bottom);
 
@@ -392,7 +407,10 @@ void Tbillform::connectHandlers()
 bool Tbillform::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    const bool leaving = type == QEvent::FocusOut && isEditing() && !isFocusGoingToAbandon();
+    const bool leaving = type == QEvent::FocusOut && !m_leavingField && isEditing()
+        && !isFocusGoingToAbandon();
+    // The focus a rule moves (back to its field, to the next one) runs no other field's rule.
+    const QScopedValueRollback<bool> guard(m_leavingField, m_leavingField || leaving);
     if (leaving && watched == Dbedit1) {
         Platform::runReportingErrors([this] { Dbedit1Exit(); });
     } else if (leaving && watched == DbeAcNum) {
@@ -401,7 +419,21 @@ bool Tbillform::eventFilter(QObject *watched, QEvent *event)
         Platform::runReportingErrors([this] { DbePayamExit(); });
     } else if (leaving && watched == DBEdit13) {
         Platform::runReportingErrors([this] { DBEdit13Exit(); });
-    } else if (leaving && (watched == DbeRpc || watched == DbeRedAm || watched == DbeVpc)) {
+    } else if (leaving && watched == DBLCurrency) {
+        Platform::runReportingErrors([this] { DBLCurrencyExit(); });
+    } else if (leaving && watched == DbeCurPrice) {
+        Platform::runReportingErrors([this] {
+            rateExit(DbeCurPrice, DataModule1->fbills.field(s("Bl_cur")).asInt(), QString());
+        });
+    } else if (leaving && watched == DBEdit5) {
+        Platform::runReportingErrors([this] {
+            Platform::Dataset &bill = DataModule1->fbills;
+            rateExit(DBEdit5, bill.field(Core::accountCurrencyColumn()).asInt(), s("*"));
+        });
+    } else if (type == QEvent::FocusIn && watched == DbeTotal && isEditing()) {
+        Platform::runReportingErrors([this] { showProfit(); });
+    } else if (leaving && (watched == DbeRpc || watched == DbeRedAm || watched == DbeVpc
+                           || watched == DBEdit11)) {
         Platform::runReportingErrors([this] { totalsFieldExit(); });
     } else if (leaving && watched == WwDbGrid1 && !WwDbGrid1->isAncestorOf(QApplication::focusWidget())) {
         Platform::runReportingErrors([this] { WwDbGrid1Exit(); });
@@ -467,6 +499,11 @@ void Tbillform::FormShow()
     PageControl2->setTabVisible(1, dm.BilPayAmnt);
     PageControl2->setTabVisible(3, dm.ShowSerNo);
     PageControl2->setCurrentIndex(2);
+    const bool service = dm.DocType == 1 && (dm.WorkType == 3 || dm.UseServicePC);
+    for (QWidget *widget : {static_cast<QWidget *>(DBEdit11), static_cast<QWidget *>(DBEdit12),
+                            findChild<QWidget *>(s("LService")),
+                            findChild<QWidget *>(s("LServiceAmount"))})
+        widget->setVisible(service);
     applyColumns();
     Button1->setEnabled(false);
     Core::FormButtonAction(dm.fbills, *this, s("Show"));
@@ -476,6 +513,13 @@ void Tbillform::FormShow()
                                              + QString::number(dm.OpenBillSerNo));
         Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
         BClose->setFocus();
+    }
+    if (tag() == 9) {
+        // A bill made from the dispatch the caller named.
+        BnewClick();
+        Documents::StartBillFromDispatch(dm.OpenBillSerNo);
+        Bsave->setEnabled(true);
+        Dbedit1->setFocus();
     }
     showLineCount();
 }
@@ -613,7 +657,7 @@ void Tbillform::BsaveClick()
     try {
         if (!dm.BrowseMode)
             Documents::ApplyBillTotals();
-        Documents::SaveBill(m_kaed);
+        Documents::SaveBill(m_kaed, tag() == 9 ? dm.LinkSerNo : 0);
     } catch (const Platform::StaleRowError &) {
         // The bill is shown again as the other user saved it.
         Core::FormButtonAction(dm.fbills, *this, s("BSave"));
@@ -622,6 +666,11 @@ void Tbillform::BsaveClick()
     }
     Core::FormButtonAction(dm.fbills, *this, s("BSave"));
     showLineCount();
+    if (tag() == 9) {
+        // The dispatch is billed: the window has done what it was opened for.
+        close();
+        return;
+    }
     if (tag() != 5 && BNew->isEnabled())
         BNew->setFocus();
 }
@@ -726,14 +775,78 @@ void Tbillform::DbeAcNumExit()
         }
     }
     Documents::LoadBillAccounts();
+    // Credit limit: a warning only, the bill goes on.
+    Platform::Statement account(dm.connection(), s("SELECT MS_DBAMNT, MS_LBAL FROM Facmast "
+                                                   "WHERE MS_NUM = :a"));
+    account.bind({{s("a"), bill.field(s("Bl_acno")).asFloat()}});
+    if (account.next()) {
+        const double limit = account.value(0).toDouble();
+        const double balance = account.value(1).toDouble();
+        if (limit != 0 && balance > limit)
+            Platform::messages().showMessage(
+                s(" رصيد الحساب أكبر من مبلغ الاعتماد") + QLatin1Char('\n') + s("مبلغ الاعتماد    ")
+                + QString::number(limit) + QLatin1Char('\n') + s("رصيد الحساب      ")
+                + QString::number(balance));
+    }
     Bsave->setEnabled(true);
+}
+
+void Tbillform::DBLCurrencyExit()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!DBLCurrency->commit())
+        return;
+    Documents::LoadBillAccounts();
+    Platform::Dataset &bill = dm.fbills;
+    const int currency = bill.field(s("Bl_cur")).asInt();
+    if (currency <= 1 || bill.field(s("Bl_CurPrice")).asFloat() > 0)
+        return;
+    const QVariant rate = dm.connection().scalar(
+        s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :c AND Cur_Date = :d "
+          "ORDER BY Cur_time DESC LIMIT 1"),
+        {{s("c"), currency}, {s("d"), bill.field(s("Bl_date")).asDate().toString(Qt::ISODate)}});
+    if (rate.isValid() && !rate.isNull()) {
+        if (!bill.isEditing())
+            bill.edit();
+        bill.field(s("Bl_CurPrice")).setValue(rate);
+    }
+}
+
+bool Tbillform::rateExit(Platform::DataEdit *edit, int currency, const QString &mark)
+{
+    if (!edit->commit() || currency <= 1)
+        return true;
+    Platform::Dataset &bill = DataModule1->fbills;
+    const double rate = bill.field(edit == DBEdit5 ? s("Bl_AcCurPr") : s("Bl_CurPrice")).asFloat();
+    if (rate <= 0) {
+        Platform::messages().showMessage(s("يجب أدخال سعر العملة") + mark + QLatin1Char('\n')
+                                         + Core::CurrencyName(currency));
+        edit->setFocus();
+        return false;
+    }
+    Core::StoreCurrencyRate(currency, rate, bill.field(s("Bl_date")).asDate());
+    return true;
+}
+
+void Tbillform::showProfit()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+    if (bill.field(s("Bl_type")).asInt() != 1)
+        return;
+    const double profit = Documents::BillProfit();
+    if (bill.field(s("Bl_offer")).asFloat() == profit)
+        return;
+    if (!bill.isEditing())
+        bill.edit();
+    bill.field(s("Bl_offer")).setValue(profit);
 }
 
 void Tbillform::totalsFieldExit()
 {
     if (auto *edit = qobject_cast<Platform::DataEdit *>(focusWidget()))
         edit->commit();
-    for (Platform::DataEdit *edit : {DbeRpc, DbeRedAm, DbeVpc})
+    for (Platform::DataEdit *edit : {DbeRpc, DbeRedAm, DbeVpc, DBEdit11})
         if (!edit->commit())
             return;
     Documents::ApplyBillTotals();

@@ -29,7 +29,9 @@ struct ColumnExit;
 // closing Documents::CloseBill; cancel, restore and erase are the data module's.
 //
 // Tag: 0 from the menu (the last bill of the type), 2 to 4 from lists and reports (the bill
-// DataModule1.OpenBillSerNo). One window at a time (billform); it frees itself when closed.
+// DataModule1.OpenBillSerNo), 9 a new bill made from the dispatch DataModule1.OpenBillSerNo
+// (LinkSerNo), saved with the dispatch marked billed, after which the window closes. One window
+// at a time (billform); it frees itself when closed.
 class Tbillform : public Platform::FormWindow, public Core::FormEngineClient
 {
     Q_OBJECT
@@ -68,6 +70,8 @@ public:
     Platform::DataEdit *DbeVpc = nullptr;
     Platform::DataEdit *DbeVatAm = nullptr;
     Platform::DataEdit *DbePayam = nullptr;
+    Platform::DataEdit *DBEdit11 = nullptr;          // service percent
+    Platform::DataEdit *DBEdit12 = nullptr;          // service amount
     QPushButton *BNew = nullptr;
     QPushButton *BEdit = nullptr;
     QPushButton *Bsave = nullptr;
@@ -106,6 +110,9 @@ private:
     void DbeAcNumExit();
     void DbePayamExit();
     void DBEdit13Exit();
+    void DBLCurrencyExit();
+    bool rateExit(Platform::DataEdit *edit, int currency, const QString &mark);
+    void showProfit();
     void totalsFieldExit();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     void applyColumns();
@@ -116,6 +123,7 @@ private:
     Core::TAcntKaed m_kaed;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_leavingField = false;   // a field's exit rule runs (its focus moves are not exits)
 };
 
 // The open bill window; nullptr when there is none.

@@ -4,6 +4,9 @@
 
 #include "core/documentedits.h"
 
+#include <functional>
+#include <vector>
+
 // Bills saved as the bill window saves them, re-saved as the maintenance tools do, and closed.
 class BillSaveTest : public PostingTest
 {
@@ -151,4 +154,93 @@ TEST_F(BillSaveTest, ClosingSavesACompleteBillBeingAdded)
     EXPECT_EQ(result.outcome, Documents::BillCloseResult::Saved);
     EXPECT_DOUBLE_EQ(value("SELECT Bl_pay FROM Fbills").toDouble(), 23.2);
     expectBooksAgree();
+}
+
+// A bill made from a dispatch takes its account and lines (which move no stock again) and, once
+// saved, marks the dispatch and its lines as billed by it; a refused save marks nothing.
+TEST_F(BillSaveTest, ABillMadeFromADispatchMarksItBilled)
+{
+    const qint64 dispatch = addDocument(20, 4, QDate(2026, 2, 20), Customer);
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, Or_total, "
+                   "Or_Flag) VALUES (:d, 10, 2, 15, 15, 30, 2), (:d, 20, 1, 5, 5, 5, 2)"),
+                 {{s("d"), dispatch}});
+    dm->fbills.requery();
+    startDocument(1, 0);
+    dm->PrevDocType = 20;
+    Documents::StartBillFromDispatch(dispatch);
+    EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+    EXPECT_EQ(dm->fbills.field(s("Bl_note")).asString(), s("إرسالية 4 20/02/2026"));
+    EXPECT_EQ(dm->fborder.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), 35);
+
+    Core::TAcntKaed kaed;
+    Documents::SaveBill(kaed, dispatch);
+    const qint64 bill = current();
+    EXPECT_EQ(value("SELECT BL_bill FROM Fbills WHERE Bl_SerNo = :d", {{s("d"), dispatch}})
+                  .toLongLong(), bill);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :d AND Or_bill = :b",
+                    {{s("d"), dispatch}, {s("b"), bill}}).toInt(), 2);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :b AND Or_Flag = 0",
+                    {{s("b"), bill}}).toInt(), 2);
+    // The dispatch's 2 went out; the bill moves nothing again.
+    EXPECT_DOUBLE_EQ(stock(10), 18);
+    expectBooksAgree();
+}
+
+TEST_F(BillSaveTest, ARefusedSaveOfABillFromADispatchMarksNothing)
+{
+    const qint64 dispatch = addDocument(20, 4, QDate(2026, 2, 20), 0);
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, Or_total, "
+                   "Or_Flag) VALUES (:d, 10, 2, 15, 15, 30, 2)"), {{s("d"), dispatch}});
+    dm->fbills.requery();
+    startDocument(1, 0);
+    Documents::StartBillFromDispatch(dispatch);
+    Core::TAcntKaed kaed;
+    EXPECT_THROW(Documents::SaveBill(kaed, dispatch), Platform::RuleError);
+    EXPECT_TRUE(value("SELECT BL_bill FROM Fbills WHERE Bl_SerNo = :d", {{s("d"), dispatch}})
+                    .isNull());
+    EXPECT_EQ(count("Fbills"), 1);
+    // The typed bill is still there to be corrected.
+    EXPECT_TRUE(Core::HasDocumentEdits());
+    EXPECT_EQ(dm->fborder.recordCount(), 1);
+}
+
+TEST_F(BillSaveTest, OnlyADispatchMakesABill)
+{
+    const qint64 sale = addDocument(1, 4, QDate(2026, 2, 20), Customer);
+    dm->fbills.requery();
+    startDocument(1, Customer);
+    EXPECT_THROW(Documents::StartBillFromDispatch(sale), Platform::RuleError);
+}
+
+// The save checks the lock itself: a locked bill, or one dated before the no-update date, is
+// refused and stays as stored.
+TEST_F(BillSaveTest, ALockedBillIsNotSaved)
+{
+    const qint64 bill = saveNewBill(Customer);
+    const double payable = stored(bill, "Bl_pay");
+    struct Lock
+    {
+        const char *name;
+        std::function<void()> apply;
+    };
+    const std::vector<Lock> locks = {
+        {"locked", [&] { db().execute(s("UPDATE Fbills SET Locked = 1 WHERE Bl_SerNo = :s"),
+                                      {{s("s"), bill}}); }},
+        {"closed period", [&] { dm->NoUpdateBefore = QDate(2026, 6, 1); }},
+    };
+    for (const Lock &lock : locks) {
+        SCOPED_TRACE(lock.name);
+        db().execute(s("UPDATE Fbills SET Locked = 0 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
+        dm->NoUpdateBefore = QDate();
+        lock.apply();
+        dm->fbills.requery();
+        dm->BrowseMode = false;
+        dm->NewRecordMode = false;
+        setColumn("Bl_redpc", 50);
+        Core::TAcntKaed kaed;
+        EXPECT_THROW(Documents::SaveBill(kaed), Platform::RuleError);
+        EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay"), payable);
+        Core::DropDocumentEdits();
+    }
 }

@@ -3,6 +3,7 @@
 #include "tests/core/postingfixture.h"
 #include "tests/support/windowtesting.h"
 
+#include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/documentedits.h"
 #include "platform/widgets/dataedit.h"
@@ -167,4 +168,94 @@ TEST_F(TbillformTest, SavesWithACashPartThenCancelsRestoresAndErases)
               0);
     EXPECT_EQ(count("AcTran"), 0);
     expectBooksAgree();
+}
+
+// Opened on a dispatch (Tag 9): a new bill with the dispatch's account and lines; saving marks
+// the dispatch billed and closes the window.
+TEST_F(TbillformTest, MakesABillFromADispatch)
+{
+    const qint64 dispatch = addDocument(20, 4, QDate(2026, 2, 20), Customer);
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, Or_total, "
+                   "Or_Flag) VALUES (:d, 10, 2, 15, 15, 30, 2)"), {{s("d"), dispatch}});
+    dm->OpenBillSerNo = dispatch;
+    dm->LinkSerNo = dispatch;
+    bool closed = false;
+    withWindow(9, [&](Tbillform &window) {
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+        EXPECT_EQ(dm->fborder.recordCount(), 1);
+        ASSERT_TRUE(window.Bsave->isEnabled());
+        window.Bsave->click();
+        closed = !window.isVisible();
+    });
+    EXPECT_TRUE(closed);
+    EXPECT_GT(value("SELECT BL_bill FROM Fbills WHERE Bl_SerNo = :d", {{s("d"), dispatch}})
+                  .toLongLong(), 0);
+    expectBooksAgree();
+}
+
+// The bill currency's rate: read from the day's rates when the currency is left; an empty rate
+// of a foreign currency is refused with the currency's name.
+TEST_F(TbillformTest, AForeignCurrencyTakesTheDaysRateOrAsksForOne)
+{
+    addCurrency(2, "دولار");
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        const QDate day = dm->fbills.field(s("Bl_date")).asDate();
+        addRate(2, day, 3.75);
+        window.DBLCurrency->setFocus();
+        window.DBLCurrency->selectAll();
+        TestSupport::typeText(window.DBLCurrency, s("2"));
+        window.DbeCurPrice->setFocus();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_CurPrice")).asFloat(), 3.75);
+
+        dm->fbills.field(s("Bl_CurPrice")).clear();
+        window.DbeCurPrice->setFocus();
+        window.DbeAcNum->setFocus();
+        EXPECT_EQ(messagesShown(), s("يجب أدخال سعر العملة") + QLatin1Char('\n') + s("دولار"));
+    });
+}
+
+// The menu's bill rows open the bill window on their type.
+TEST_F(TbillformTest, TheMenuRowsOpenTheWindowOnTheirType)
+{
+    const struct { const char *row; int type; } rows[] = {
+        {"N8", 1}, {"N10", 2}, {"N9", 3}, {"N11", 4}, {"N116", 11}, {"N122", 13}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(row.row));
+        ASSERT_NE(entry, nullptr);
+        int shownType = 0;
+        QString title;
+        QPointer<QTimer> watch = whenModal<Tbillform>([&](Tbillform &window) {
+            shownType = dm->DocType;
+            title = window.windowTitle();
+            window.close();
+        });
+        EXPECT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة"), *dm));
+        delete watch;
+        EXPECT_EQ(shownType, row.type);
+        EXPECT_TRUE(title.startsWith(s("تسجيل : "))) << title.toStdString();
+    }
+}
+
+// Opened from a list on a serial that is no longer there: the message names the serial and
+// the window shows the type's bills.
+TEST_F(TbillformTest, SaysSoWhenTheBillItWasOpenedOnIsMissing)
+{
+    dm->OpenBillSerNo = 777;
+    withWindow(2, [&](Tbillform &window) {
+        EXPECT_EQ(messagesShown(), s(" خطأ : لم أجد السجل") + s("777"));
+        EXPECT_TRUE(window.BClose->hasFocus());
+    });
+}
+
+// The voucher of a bill is asked for only once the bill is saved.
+TEST_F(TbillformTest, TheVoucherButtonWantsASavedBill)
+{
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        window.BSand->setEnabled(true);
+        window.BSand->click();
+        EXPECT_EQ(messagesShown(), s("يجب حفظ الفاتورة قبل تسجيل سند"));
+    });
 }
