@@ -246,7 +246,7 @@ QWidget *TSndfrm::buildTotals()
         value->setObjectName(s(total.name));
         value->setMinimumWidth(80);
         // The amount sits against its caption.
-        value->setAlignment(Qt::AlignLeading | Qt::AlignVCenter);
+        value->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
         value->setStyleSheet(s("font-weight: bold;"));
         grid->addWidget(caption, total.row, total.column);
         grid->addWidget(value, total.row, total.column + 1);
