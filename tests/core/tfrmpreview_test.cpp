@@ -212,7 +212,7 @@ TEST_F(PreviewTest, TemplateMistakesAreShown)
 // set, the window is saved there as a picture.
 TEST_F(PreviewTest, ShowsAnArabicVoucher)
 {
-    for (const char *table : {"Fbills", "Checks", "GroupOptions"}) {
+    for (const char *table : {"Fbills", "Checks", "GroupOptions", "Facmast"}) {
         QFile file(QStringLiteral(DAFATIR_SOURCE_DIR "/schema/company/") + QLatin1String(table)
                    + QStringLiteral(".sql"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -231,12 +231,18 @@ TEST_F(PreviewTest, ShowsAnArabicVoucher)
         "<br/>عمّان - الأردن</p>' AS BLOB), Ehead = CAST('<p><b>Al Nour General Trading</b><br/>"
         "Amman - Jordan</p>' AS BLOB), ABottom = CAST('هاتف 065551234' AS BLOB),"
         " EBottom = CAST('Tel. +962 6 555 1234' AS BLOB), BillsHeader = 1, BillSubVatTot = 1,"
-        " SaleVatPc = 4, VatNo = 12345678;"));
+        " SaleVatPc = 4, VatNo = 12345678;"
+        "INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (1102, 'بنك الإسكان - حساب الشيكات');"));
     Platform::Dataset fbills(m_connection.get());
     fbills.setTableName(QStringLiteral("Fbills"));
     fbills.open();
     Platform::Dataset checks(m_connection.get());
     checks.setTableName(QStringLiteral("Checks"));
+    Platform::Dataset accounts(m_connection.get());
+    accounts.setTableName(QStringLiteral("Facmast"));
+    accounts.open();
+    checks.addLookupField(QStringLiteral("chbnk1dsk"), QStringLiteral("Ch_Bank"), &accounts,
+                          QStringLiteral("MS_NUM"), QStringLiteral("MS_DESC"));
     checks.open();
     Platform::Dataset options(m_connection.get());
     options.setTableName(QStringLiteral("GroupOptions"));
@@ -260,6 +266,7 @@ TEST_F(PreviewTest, ShowsAnArabicVoucher)
          {QStringLiteral("شركة النور للتجارة العامة"), QStringLiteral("سند قبض"),
           QStringLiteral("5501  1,000.00  01/04/2026"), QStringLiteral("750.50"),
           QStringLiteral("2,000.50"), QStringLiteral("1101"),
+          QStringLiteral("بنك الإسكان - حساب الشيكات"),
           QStringLiteral("فقط ألفان دينار و 50 فلس لا غير"), QStringLiteral("هاتف 065551234"),
           QStringLiteral("صفحة 1 من 1")}) {
         EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << "\n" << text.toStdString();
