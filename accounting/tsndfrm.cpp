@@ -53,7 +53,7 @@ const QStringList &windowTables()
 {
     static const QStringList tables{s("fbills"), s("facmast"), s("checks"), s("counters"),
                                     s("accnts"), s("acdaly"), s("actran"), s("TCurPrices"),
-                                    s("TCurType")};
+                                    s("TCurType"), s("Projects")};
     return tables;
 }
 
@@ -170,6 +170,33 @@ QWidget *TSndfrm::buildHeader()
     grid->addWidget(DBEAcCurPrc, 2, 6);
     grid->addWidget(label("رقم المشتغل"), 2, 7);
     grid->addWidget(DbeTaxno, 2, 8);
+
+    // The project and the sales representative, each shown only under its company option.
+    ProjectPanel = new QWidget(box);
+    ProjectPanel->setObjectName(s("ProjectPanel"));
+    auto *project = new QHBoxLayout(ProjectPanel);
+    project->setContentsMargins(0, 0, 0, 0);
+    DBEdit14 = boundEdit(ProjectPanel, "DBEdit14", document, s("Bl_Project"));
+    Core::setNumberInput(DBEdit14, Core::NumberInput::Whole);
+    auto *projectName = boundLabel(ProjectPanel, document, s("ProjectName"));
+    projectName->setObjectName(s("DBText14"));
+    project->addWidget(new QLabel(s("المشروع"), ProjectPanel));
+    project->addWidget(DBEdit14);
+    project->addWidget(projectName, 1);
+    GroupBox8 = new QGroupBox(s("المندوب"), box);
+    GroupBox8->setObjectName(s("GroupBox8"));
+    auto *salesman = new QHBoxLayout(GroupBox8);
+    DBEdit21 = boundEdit(GroupBox8, "DBEdit21", document, s("Bl_SaleMan"));
+    Core::setNumberInput(DBEdit21, Core::NumberInput::Whole);
+    DBEdit21->setToolTip(s("نقرتان لاختيار المندوب"));
+    auto *salesmanName = boundLabel(GroupBox8, document, s("SalesManName"));
+    salesmanName->setObjectName(s("DBText21"));
+    salesman->addWidget(new QLabel(s("الرقم"), GroupBox8));
+    salesman->addWidget(DBEdit21);
+    salesman->addWidget(new QLabel(s("الاسم"), GroupBox8));
+    salesman->addWidget(salesmanName, 1);
+    grid->addWidget(ProjectPanel, 3, 0, 1, 4);
+    grid->addWidget(GroupBox8, 3, 4, 1, 5);
     return box;
 }
 
@@ -476,6 +503,10 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
             handle([this] { pickInto("Bl_AcNext", 1); });
             return true;
         }
+        if (watched == DBEdit21) {
+            handle([this] { pickInto("Bl_SaleMan", 6); });
+            return true;
+        }
     }
     return Platform::FormWindow::eventFilter(watched, event);
 }
@@ -561,6 +592,8 @@ void TSndfrm::applyType()
         if (auto *label = findChild<QLabel *>(s(name)))
             label->setVisible(discount);
     GroupBox2->setVisible(!billsOfExchange);
+    ProjectPanel->setVisible(DataModule1->ShowProject);
+    GroupBox8->setVisible(DataModule1->ShowSalesMan);
     for (const char *name : {"LCash1", "LCash2", "DBEdit7", "DBEdit6"})
         for (const QString &suffix : {QString(), s("Caption")})
             if (auto *label = PanelTotals->findChild<QWidget *>(s(name) + suffix))

@@ -67,6 +67,10 @@ public:
     Platform::DataLookupComboBox *DBLBoxCurn = nullptr;
     Platform::DataEdit *DBEBlCurPrc = nullptr;
     Platform::DataEdit *DBEAcCurPrc = nullptr;
+    QWidget *ProjectPanel = nullptr;                 // the project (DBEdit14) and its name
+    Platform::DataEdit *DBEdit14 = nullptr;          // project
+    QGroupBox *GroupBox8 = nullptr;                  // the sales representative
+    Platform::DataEdit *DBEdit21 = nullptr;          // sales representative's account
     QGroupBox *GroupBox2 = nullptr;                  // the cash part
     Platform::DataEdit *DBEdit12 = nullptr;          // cash, local
     Platform::DataEdit *DBEdit13 = nullptr;          // cash, other currency

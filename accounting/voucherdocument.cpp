@@ -54,6 +54,8 @@ VoucherDocument::VoucherDocument(TDataModule1 &dataModule)
               "Cur_Desc");
     addLookup(dm.Checks, s("chbnk1dsk"), s("Ch_Bank"), dm.facmast, "MS_NUM", "MS_DESC");
     addLookup(dm.Checks, s("WBankName"), s("Ch_WBank"), dm.WBANK, "code", "DESC11");
+    addLookup(dm.fbills, s("ProjectName"), s("Bl_Project"), dm.Projects, "Num", "Name");
+    addLookup(dm.fbills, s("SalesManName"), s("Bl_SaleMan"), dm.facmast, "MS_NUM", "MS_DESC");
 }
 
 bool VoucherDocument::isVoucherType(int type)

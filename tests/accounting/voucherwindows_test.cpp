@@ -327,3 +327,40 @@ TEST_F(VoucherWindowsTest, AVoucherWrittenForABillShowsTheBillAndGivesItsListBac
     QApplication::processEvents();
     EXPECT_EQ(dm->fbills.filter(), s("bl_type=1"));
 }
+
+// The project and the sales representative are offered only under their options of the type,
+// show their names beside the numbers and are saved with the voucher.
+TEST_F(VoucherWindowsTest, TheProjectAndTheSalesRepresentativeFollowTheTypesOptions)
+{
+    db().execute(s("UPDATE Counters SET ShowProject = 1, ShowSalesMan = 1 WHERE Counter_No = 57"));
+    db().execute(s("INSERT INTO Projects (Num, Name) VALUES (3, 'مشروع الجسر')"));
+    auto *window = show(new TSndfrm, 57);
+    m_messages.clear();
+    EXPECT_TRUE(window->ProjectPanel->isVisible());
+    EXPECT_TRUE(window->GroupBox8->isVisible());
+    typeReceipt(*window);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_Project")).setValue(3);
+    bill.field(s("Bl_SaleMan")).setValue(Salesman);
+    QApplication::processEvents();
+    EXPECT_EQ(bill.field(s("ProjectName")).asString(), s("مشروع الجسر"));
+    TestSupport::screenshot(*window, "voucher-project-salesman.png");
+    EXPECT_EQ(bill.field(s("SalesManName")).asString(),
+              db().scalar(s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"), {{s("a"), Salesman}})
+                  .toString());
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(db().scalar(s("SELECT Bl_Project FROM Fbills WHERE Bl_SerNo = :n"),
+                          {{s("n"), current()}}).toInt(), 3);
+    EXPECT_EQ(db().scalar(s("SELECT Bl_SaleMan FROM Fbills WHERE Bl_SerNo = :n"),
+                          {{s("n"), current()}}).toDouble(), Salesman);
+    window->close();
+    QApplication::processEvents();
+
+    auto *payment = show(new TSndfrm, 58);
+    EXPECT_FALSE(payment->ProjectPanel->isVisible());
+    EXPECT_FALSE(payment->GroupBox8->isVisible());
+    payment->close();
+    QApplication::processEvents();
+}
