@@ -13,6 +13,7 @@
 #include "core/tdatamodule1.h"
 
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -28,11 +29,6 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-bool hasRow(Platform::Dataset &dataset)
-{
-    return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
 }
 
 [[noreturn]] void refuse(const QString &message)
@@ -155,7 +151,7 @@ QString ChequeDeposit::candidatesSql() const
 void ChequeDeposit::writeTotals()
 {
     Platform::Dataset &document = m_dataModule.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     if (!document.isEditing())
         document.edit();
@@ -190,7 +186,7 @@ void ChequeDeposit::save()
 {
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     const bool isNew = dm.NewRecordMode || document.state() == Platform::DatasetState::Insert
         || Platform::Dataset::isProvisionalKey(document.currentKey());
@@ -321,7 +317,7 @@ void ChequeDeposit::save()
 bool ChequeDeposit::hasCheques() const
 {
     Platform::Dataset &document = m_dataModule.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return false;
     return m_dataModule.Checks.isActive() && m_dataModule.Checks.recordCount() > 0;
 }
@@ -330,7 +326,7 @@ void ChequeDeposit::erase()
 {
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     dm.DocType = DocumentType;
     Core::RequireDocAction(DocumentType, Core::DocAction::Erase);

@@ -10,6 +10,7 @@
 #include "core/tdatamodule1.h"
 
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -27,11 +28,6 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-bool hasRow(Platform::Dataset &dataset)
-{
-    return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
 }
 
 QDate nextDue(const QDate &from, InstalmentPeriod period)
@@ -126,7 +122,7 @@ void InstalmentDocument::takeAccountBalance()
 {
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     Platform::Statement balance(dm.connection(), s("SELECT MS_LBAL, MS_LBAL2 FROM Facmast "
                                                    "WHERE MS_NUM = :a"));
@@ -142,7 +138,7 @@ int InstalmentDocument::buildSchedule()
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
     Platform::Dataset &lines = dm.Checks;
-    if (!hasRow(document) || (lines.isActive() && lines.recordCount() > 0))
+    if (!Platform::hasCurrentRow(document) || (lines.isActive() && lines.recordCount() > 0))
         return 0;
     const int count = document.field(s("Bl_Year")).asInt();
     if (count <= 0)
@@ -174,7 +170,7 @@ void InstalmentDocument::sumTotals()
 {
     Platform::Dataset &document = m_dataModule.fbills;
     Platform::Dataset &lines = m_dataModule.Checks;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     double local = 0;
     double other = 0;
@@ -193,7 +189,7 @@ void InstalmentDocument::sumTotals()
 bool InstalmentDocument::hasPaidInstalments() const
 {
     Platform::Dataset &document = m_dataModule.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return false;
     return m_dataModule.connection()
         .scalar(s("SELECT 1 FROM Checks WHERE Ch_Flag > 0 AND Ch_BlSerNo = :s LIMIT 1"),
@@ -205,7 +201,7 @@ void InstalmentDocument::save()
 {
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     if (dm.Checks.isActive() && dm.Checks.isEditing()) {
         try {
@@ -233,7 +229,7 @@ void InstalmentDocument::refuseWhenPaid() const
 
 void InstalmentDocument::cancel(bool mark)
 {
-    if (!hasRow(m_dataModule.fbills))
+    if (!Platform::hasCurrentRow(m_dataModule.fbills))
         return;
     if (mark)
         refuseWhenPaid();
@@ -242,7 +238,7 @@ void InstalmentDocument::cancel(bool mark)
 
 void InstalmentDocument::erase()
 {
-    if (!hasRow(m_dataModule.fbills))
+    if (!Platform::hasCurrentRow(m_dataModule.fbills))
         return;
     m_dataModule.DocType = m_type;
     refuseWhenPaid();
@@ -279,7 +275,7 @@ Platform::Report InstalmentDocument::printReport()
     report.setVariable(s("AcTiT"), cashBoxFixed ? 0 : 1);
     report.printed = [this] {
         Platform::Dataset &shown = m_dataModule.fbills;
-        if (!hasRow(shown) || shown.isEditing() || number("Bl_flag") == 1
+        if (!Platform::hasCurrentRow(shown) || shown.isEditing() || number("Bl_flag") == 1
             || Platform::Dataset::isProvisionalKey(shown.currentKey()))
             return;
         Core::DatasetTransaction tx(m_dataModule.connection(), {&shown});

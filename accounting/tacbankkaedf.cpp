@@ -16,6 +16,7 @@
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -30,6 +31,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using Platform::boundEdit;
 
 TAcBankKaedF *AcBankKaedF = nullptr;
 
@@ -46,15 +49,6 @@ const QStringList &windowTables()
                                     s("accnts"), s("acdaly"), s("actran"), s("BlAcNext"),
                                     s("GrpOptions")};
     return tables;
-}
-
-Platform::DataEdit *boundEdit(QWidget *parent, const char *name, Platform::Dataset &dataset,
-                              const QString &field)
-{
-    auto *edit = new Platform::DataEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDataField(&dataset, field);
-    return edit;
 }
 
 } // namespace

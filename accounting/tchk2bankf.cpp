@@ -9,9 +9,11 @@
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -25,6 +27,9 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+using Platform::boundEdit;
+using Platform::boundLabel;
 
 TChk2BankF *Chk2BankF = nullptr;
 
@@ -40,29 +45,6 @@ const QStringList &windowTables()
     static const QStringList tables{s("fbills"), s("facmast"), s("checks"), s("counters"),
                                     s("accnts"), s("acdaly"), s("actran"), s("TCurPrices")};
     return tables;
-}
-
-Platform::DataEdit *boundEdit(QWidget *parent, const char *name, Platform::Dataset &dataset,
-                              const char *field)
-{
-    auto *edit = new Platform::DataEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDataField(&dataset, s(field));
-    return edit;
-}
-
-Platform::DataLabel *boundLabel(QWidget *parent, const char *name, Platform::Dataset &dataset,
-                                const char *field)
-{
-    auto *label = new Platform::DataLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setDataField(&dataset, s(field));
-    return label;
-}
-
-bool hasRow(Platform::Dataset &dataset)
-{
-    return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
 }
 
 } // namespace
@@ -108,10 +90,10 @@ void TChk2BankF::buildControls()
     DBeAcnext = boundEdit(header, "DBeAcnext", document, "Bl_AcNext");
     Core::setNumberInput(DBEAcNum, Core::NumberInput::Whole);
     Core::setNumberInput(DBeAcnext, Core::NumberInput::Whole);
-    auto *portfolioName = boundLabel(header, "DBText1", document, "Bl_name");
-    auto *bankName = boundLabel(header, "DBText2", document, "BlAcNextDesc");
-    DBEdit2 = boundLabel(header, "DBEdit2", document, "Bl_InvNo");
-    DbeTotal = boundLabel(header, "DbeTotal", document, "Bl_pay2");
+    auto *portfolioName = boundLabel(header, document, "Bl_name", "DBText1");
+    auto *bankName = boundLabel(header, document, "BlAcNextDesc", "DBText2");
+    DBEdit2 = boundLabel(header, document, "Bl_InvNo", "DBEdit2");
+    DbeTotal = boundLabel(header, document, "Bl_pay2", "DbeTotal");
     grid->addWidget(label("رقم السند"), 0, 0);
     grid->addWidget(DBEdit1, 0, 1);
     grid->addWidget(label("التاريخ"), 0, 2);
@@ -315,7 +297,8 @@ void TChk2BankF::closeEvent(QCloseEvent *event)
 void TChk2BankF::showCandidates()
 {
     TDataModule1 &dm = *DataModule1;
-    const double portfolio = hasRow(dm.fbills) ? dm.fbills.field(s("Bl_acno")).asFloat() : 0;
+    const double portfolio =
+        Platform::hasCurrentRow(dm.fbills) ? dm.fbills.field(s("Bl_acno")).asFloat() : 0;
     if (isEditing() && dm.fbills.isEditing())
         dm.fbills.post();
     m_candidates->close();

@@ -11,10 +11,12 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -34,6 +36,8 @@
 
 #include <cmath>
 
+using Platform::boundEdit;
+
 TKistSandF *KistSandF = nullptr;
 
 namespace {
@@ -49,20 +53,6 @@ const QStringList &windowTables()
                                     s("accnts"), s("acdaly"), s("actran"), s("TCurPrices"),
                                     s("TCurType")};
     return tables;
-}
-
-Platform::DataEdit *boundEdit(QWidget *parent, const char *name, Platform::Dataset &dataset,
-                              const char *field)
-{
-    auto *edit = new Platform::DataEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDataField(&dataset, s(field));
-    return edit;
-}
-
-bool hasRow(Platform::Dataset &dataset)
-{
-    return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
 }
 
 } // namespace
@@ -322,8 +312,9 @@ void TKistSandF::closeEvent(QCloseEvent *event)
         DBEAcNum->setReadOnly(true);
         Platform::Dataset &document = dm.fbills;
         const bool adding = dm.NewRecordMode
-            || (hasRow(document) && Platform::Dataset::isProvisionalKey(document.currentKey()));
-        if (adding && hasRow(document)) {
+            || (Platform::hasCurrentRow(document)
+                && Platform::Dataset::isProvisionalKey(document.currentKey()));
+        if (adding && Platform::hasCurrentRow(document)) {
             m_document.sumTotals();
             if (document.field(s("Bl_acno")).asFloat() <= 0)
                 Platform::messages().showMessage(s("رقم الحساب غير مسجل سيتم إلغاء السند"));
@@ -422,7 +413,7 @@ void TKistSandF::BEraseClick()
 void TKistSandF::BPrintClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills) || isEditing())
+    if (!FrmPreview || !Dm1F || !Platform::hasCurrentRow(dm.fbills) || isEditing())
         return;
     dm.RefreshCountersOptions();
     Platform::Report report = m_document.printReport();
@@ -434,7 +425,7 @@ void TKistSandF::BPrintClick()
 void TKistSandF::Button1Click()
 {
     Platform::Dataset &line = DataModule1->Checks;
-    if (!isEditing() || !hasRow(line))
+    if (!isEditing() || !Platform::hasCurrentRow(line))
         return;
     if (line.state() == Platform::DatasetState::Insert)
         line.cancel();
@@ -488,7 +479,7 @@ void TKistSandF::gridEntered()
 Platform::ColumnExit TKistSandF::leaveColumn(const QString &fieldName)
 {
     Platform::Dataset &line = DataModule1->Checks;
-    if (!isEditing() || !hasRow(line))
+    if (!isEditing() || !Platform::hasCurrentRow(line))
         return Platform::ColumnExit::allow();
     auto same = [&fieldName](const char *name) {
         return fieldName.compare(s(name), Qt::CaseInsensitive) == 0;

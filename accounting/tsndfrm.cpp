@@ -15,10 +15,12 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -40,6 +42,9 @@
 #include <cmath>
 #include <functional>
 
+using Platform::boundEdit;
+using Platform::boundLabel;
+
 TSndfrm *Sndfrm = nullptr;
 
 namespace {
@@ -55,27 +60,6 @@ const QStringList &windowTables()
                                     s("accnts"), s("acdaly"), s("actran"), s("TCurPrices"),
                                     s("TCurType"), s("Projects")};
     return tables;
-}
-
-Platform::DataEdit *boundEdit(QWidget *parent, const char *name, Platform::Dataset &dataset,
-                              const QString &field)
-{
-    auto *edit = new Platform::DataEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDataField(&dataset, field);
-    return edit;
-}
-
-Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, const QString &field)
-{
-    auto *label = new Platform::DataLabel(parent);
-    label->setDataField(&dataset, field);
-    return label;
-}
-
-bool hasRow(Platform::Dataset &dataset)
-{
-    return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
 }
 
 } // namespace
@@ -518,8 +502,8 @@ void TSndfrm::formButtonsUpdated(const QString &)
     Button1->setEnabled(isEditing());
     if (!isEditing())
         Panel1->setVisible(false);
-    BitBtn1->setEnabled(!isEditing() && hasRow(dm.fbills));
-    BPrintAcKaed->setEnabled(!isEditing() && hasRow(dm.fbills));
+    BitBtn1->setEnabled(!isEditing() && Platform::hasCurrentRow(dm.fbills));
+    BPrintAcKaed->setEnabled(!isEditing() && Platform::hasCurrentRow(dm.fbills));
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -748,7 +732,7 @@ void TSndfrm::BEraseClick()
 void TSndfrm::BPrintClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills))
+    if (!FrmPreview || !Dm1F || !Platform::hasCurrentRow(dm.fbills))
         return;
     dm.RefreshCountersOptions();
     Platform::Report report = m_voucher.printReport();
@@ -760,7 +744,7 @@ void TSndfrm::BPrintClick()
 void TSndfrm::BPrintAcKaedClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills) || isEditing())
+    if (!FrmPreview || !Dm1F || !Platform::hasCurrentRow(dm.fbills) || isEditing())
         return;
     dm.RefreshCountersOptions();
     if (!m_entryLines)
@@ -773,7 +757,7 @@ void TSndfrm::BPrintAcKaedClick()
 void TSndfrm::BitBtn1Click()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || !hasRow(dm.fbills) || isEditing())
+    if (!FrmPreview || !Dm1F || !Platform::hasCurrentRow(dm.fbills) || isEditing())
         return;
     // One preview per bill of exchange, from the first line to the last.
     Platform::Dataset &lines = dm.Checks;
@@ -787,7 +771,7 @@ void TSndfrm::BitBtn1Click()
 void TSndfrm::Button1Click()
 {
     Platform::Dataset &line = DataModule1->Checks;
-    if (!isEditing() || !hasRow(line))
+    if (!isEditing() || !Platform::hasCurrentRow(line))
         return;
     if (line.state() == Platform::DatasetState::Insert)
         line.cancel();
@@ -946,7 +930,7 @@ void TSndfrm::gridEntered()
 Platform::ColumnExit TSndfrm::leaveColumn(const QString &fieldName)
 {
     Platform::Dataset &line = DataModule1->Checks;
-    if (!isEditing() || wwDBGrid1->isReadOnly() || !hasRow(line))
+    if (!isEditing() || wwDBGrid1->isReadOnly() || !Platform::hasCurrentRow(line))
         return Platform::ColumnExit::allow();
     auto same = [&fieldName](const char *name) {
         return fieldName.compare(s(name), Qt::CaseInsensitive) == 0;

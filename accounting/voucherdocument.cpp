@@ -13,6 +13,7 @@
 #include "core/tdatamodule1.h"
 
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -28,11 +29,6 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-bool hasRow(Platform::Dataset &dataset)
-{
-    return dataset.isActive() && (!dataset.isEmpty() || dataset.isEditing());
 }
 
 } // namespace
@@ -223,7 +219,7 @@ void VoucherDocument::foreignDiscountLeft()
 void VoucherDocument::fillChequeAmount(bool localTyped)
 {
     Platform::Dataset &line = m_dataModule.Checks;
-    if (!hasRow(line) || m_dataModule.fbills.field(s("Bl_cur")).asInt() <= 1)
+    if (!Platform::hasCurrentRow(line) || m_dataModule.fbills.field(s("Bl_cur")).asInt() <= 1)
         return;
     const double rate = number("Bl_CurPrice");
     if (rate <= 0)
@@ -243,7 +239,7 @@ void VoucherDocument::sumTotals()
 {
     Platform::Dataset &document = m_dataModule.fbills;
     Platform::Dataset &lines = m_dataModule.Checks;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     double local = 0;
     double other = 0;
@@ -287,7 +283,7 @@ VoucherDocument::CashBoxCheck VoucherDocument::takeCashBox()
 bool VoucherDocument::hasChequeOperations() const
 {
     Platform::Dataset &document = m_dataModule.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return false;
     return m_dataModule.connection()
         .scalar(s("SELECT 1 FROM Checks WHERE Ch_Flag > 0 AND Ch_BlSerNo = :s LIMIT 1"),
@@ -299,7 +295,7 @@ void VoucherDocument::save(Core::TAcntKaed &kaed)
 {
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     if (dm.Checks.isActive() && dm.Checks.isEditing()) {
         try {
@@ -329,7 +325,7 @@ void VoucherDocument::refuseWithOperations() const
 
 void VoucherDocument::cancel(bool mark)
 {
-    if (!hasRow(m_dataModule.fbills))
+    if (!Platform::hasCurrentRow(m_dataModule.fbills))
         return;
     if (mark)
         refuseWithOperations();
@@ -339,7 +335,7 @@ void VoucherDocument::cancel(bool mark)
 void VoucherDocument::erase()
 {
     Platform::Dataset &document = m_dataModule.fbills;
-    if (!hasRow(document))
+    if (!Platform::hasCurrentRow(document))
         return;
     m_dataModule.DocType = document.field(s("Bl_type")).asInt();
     refuseWithOperations();
@@ -351,7 +347,8 @@ VoucherDocument::ClosingStep VoucherDocument::closingStep() const
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
     ClosingStep step;
-    if (!hasRow(document) || (dm.BrowseMode && !Core::HasDocumentEdits() && !document.isEditing()))
+    if (!Platform::hasCurrentRow(document)
+        || (dm.BrowseMode && !Core::HasDocumentEdits() && !document.isEditing()))
         return step;
     const bool adding = dm.NewRecordMode || document.state() == Platform::DatasetState::Insert
         || Platform::Dataset::isProvisionalKey(document.currentKey());
@@ -479,7 +476,7 @@ int VoucherDocument::printList(const QList<qint64> &serials,
     Platform::Dataset &document = m_dataModule.fbills;
     if (!document.isActive())
         return 0;
-    const qint64 shown = hasRow(document) ? document.currentKey() : 0;
+    const qint64 shown = Platform::hasCurrentRow(document) ? document.currentKey() : 0;
     int printed = 0;
     for (qint64 serial : serials) {
         if (!document.locate(s("Bl_SerNo"), serial))
@@ -497,7 +494,7 @@ void VoucherDocument::markPrinted()
 {
     TDataModule1 &dm = m_dataModule;
     Platform::Dataset &document = dm.fbills;
-    if (!hasRow(document) || document.isEditing() || number("Bl_flag") == 1
+    if (!Platform::hasCurrentRow(document) || document.isEditing() || number("Bl_flag") == 1
         || Platform::Dataset::isProvisionalKey(document.currentKey()))
         return;
     Core::DatasetTransaction tx(dm.connection(), {&document});
