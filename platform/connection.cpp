@@ -450,6 +450,9 @@ void Connection::schemaChanged()
 {
     m_columnCache.clear();
     ++m_schemaGeneration;
+    // A kept statement would give its old columns until it first steps ("*" grows with a new
+    // column): made again when next used.
+    finalizeStatements();
 }
 
 void Connection::begin()

@@ -611,64 +611,39 @@ void Dataset::readQueryRows()
         }
         m_masterLink->seen = true;
     }
+    const bool wasPaged = m_lastOpenPaged;
+    m_queryRows.clear();
+    m_keys.clear();
+    m_pages.clear();
+    m_paged = false;
+    if (m_pageLongResults && (!m_countSql.isEmpty() || wasPaged)) {
+        // Long last time, or counted cheaply: counted before any row is read.
+        if (m_fieldsSql != m_sql || m_fieldsSchema != m_connection->schemaGeneration())
+            m_fieldsDefined = false;
+        ensureFields();
+        if (pageQuery(bound, QueryWholeRows))
+            return;
+    }
     Statement statement(*m_connection, m_sql);
     statement.bind(bound);
     if (!m_fieldsDefined || m_fieldsSql != m_sql
         || m_fieldsSchema != m_connection->schemaGeneration()
         || statement.columnCount() != m_dataFieldCount)
         defineQueryFields(statement);
-    m_queryRows.clear();
-    m_keys.clear();
-    m_pages.clear();
-    m_paged = false;
     bool triedPaging = false;
     const int columns = statement.columnCount();
     while (statement.next()) {
         if (m_pageLongResults && m_queryRows.size() == size_t(QueryWholeRows) && !triedPaging) {
-            // A long result: counted, then read a page at a time in its order, which SQLite
-            // gives (by an index when it has one). Ties are ordered by every column, so that
-            // pages read apart follow one order. A text SQLite cannot take as a subquery is
-            // read whole as before.
             triedPaging = true;
-            QString text = m_sql.trimmed();
-            while (text.endsWith(QLatin1Char(';')))
-                text.chop(1);
-            const QString order = orderClause();
-            QStringList tieBreak;
-            for (int i = 1; i <= columns; ++i)
-                tieBreak.append(QString::number(i));
-            const QString pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
-                + (order.isEmpty() ? QString()
-                                   : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
-                + QStringLiteral(" LIMIT :__rows OFFSET :__start");
-            qint64 rows = -1;
-            try {
-                Statement page(*m_connection, pageSql);
-                Statement count(*m_connection, QStringLiteral("SELECT count(*) FROM (") + text
-                                                   + QStringLiteral(")"));
-                count.bind(bound);
-                rows = count.next() ? count.value(0).toLongLong() : 0;
-            } catch (const DatabaseError &) {
-                rows = -1;
-            }
-            if (rows >= 0) {
-                m_queryRows.clear();
-                m_pageSql = pageSql;
-                m_pageParams = bound;
-                m_paged = true;
-                m_lastPageEnd = -1;
-                m_keys.resize(size_t(rows));
-                std::iota(m_keys.begin(), m_keys.end(), qint64(0));
-                invalidatePositions();
-                ++m_readCount;
+            if (pageQuery(bound, 0))
                 return;
-            }
         }
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
             row[i] = fromColumn(statement.handle(), i, m_fields[i]->type());
         m_queryRows.push_back(std::move(row));
     }
+    m_lastOpenPaged = false;
     const QStringList parts = splitNames(m_indexFieldNames);
     if (!parts.isEmpty()) {
         QList<QPair<int, bool>> order;
@@ -694,6 +669,51 @@ void Dataset::readQueryRows()
     }
     invalidatePositions();
     ++m_readCount;
+}
+
+// Makes the query read a page at a time when it has more than `longerThan` rows: counted
+// (by the count text when given), then read in its order, which SQLite gives (by an index when
+// it has one). Ties are ordered by every column, so that pages read apart follow one order.
+// False, with nothing changed, when it is not longer or SQLite cannot take the text as a
+// subquery (it is then read whole as before).
+bool Dataset::pageQuery(const Params &bound, qint64 longerThan)
+{
+    QString text = m_sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    const QString order = orderClause();
+    QStringList tieBreak;
+    for (int i = 1; i <= m_dataFieldCount; ++i)
+        tieBreak.append(QString::number(i));
+    const QString pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
+        + (order.isEmpty() ? QString()
+                           : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
+        + QStringLiteral(" LIMIT :__rows OFFSET :__start");
+    qint64 rows = -1;
+    try {
+        Statement page(*m_connection, pageSql);
+        Statement count(*m_connection, !m_countSql.isEmpty()
+                                           ? m_countSql
+                                           : QStringLiteral("SELECT count(*) FROM (") + text
+                                                 + QStringLiteral(")"));
+        count.bind(bound);
+        rows = count.next() ? count.value(0).toLongLong() : 0;
+    } catch (const DatabaseError &) {
+        rows = -1;
+    }
+    if (rows < 0 || rows <= longerThan)
+        return false;
+    m_queryRows.clear();
+    m_pageSql = pageSql;
+    m_pageParams = bound;
+    m_paged = true;
+    m_lastOpenPaged = true;
+    m_lastPageEnd = -1;
+    m_keys.resize(size_t(rows));
+    std::iota(m_keys.begin(), m_keys.end(), qint64(0));
+    invalidatePositions();
+    ++m_readCount;
+    return true;
 }
 
 // Reads the keys and the stored rows of a result of no more than SmallResultRows rows in one

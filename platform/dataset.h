@@ -109,6 +109,11 @@ public:
     // the rows as they were when the query opened.
     void setPageLongResults(bool page) { m_pageLongResults = page; }
     bool pagesLongResults() const { return m_pageLongResults; }
+    // For such a query, a text that counts its rows cheaply (the same parameters; one row, one
+    // column): the query is then counted first and, when long, never read whole. Without it a
+    // query is counted first only when it was long the last time it opened.
+    void setCountSql(const QString &sql) { m_countSql = sql; }
+    const QString &countSql() const { return m_countSql; }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
@@ -285,6 +290,7 @@ private:
     RowValues tableRow(int position, int ahead, int direction);
     void readBlock(int position, int count, int direction);
     bool readSmallResult(const QString &from, const Params &bound);
+    bool pageQuery(const Params &bound, qint64 longerThan);
     RowValues *blockRow(int position, qint64 key);
     void loadCurrent();
     void moveTo(int position, bool fireScroll = true);
@@ -386,7 +392,9 @@ private:
         std::vector<RowValues> rows;
     };
     bool m_pageLongResults = false;
+    QString m_countSql;
     bool m_paged = false;
+    bool m_lastOpenPaged = false;            // kept when closed: count first next time
     QString m_pageSql;
     Params m_pageParams;
     std::vector<QueryPage> m_pages;
