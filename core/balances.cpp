@@ -256,6 +256,18 @@ AccountTotals accountTotals(double account, const LineDates &dates)
     return statement.next() ? totalsFrom(statement, 0) : AccountTotals{};
 }
 
+AccountTotals accountsTotals(const QString &accountsSql, const Platform::Params &params,
+                             const LineDates &dates)
+{
+    Platform::Params all = params;
+    const QString where = linesWithin(dates, all);
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT ") + totalsColumns() + text(" FROM AcTran") + where
+                                      + text(" AND Tr_Num IN (") + accountsSql + text(")"));
+    statement.bind(all);
+    return statement.next() ? totalsFrom(statement, 0) : AccountTotals{};
+}
+
 QHash<double, AccountTotals> accountsTotals(const LineDates &dates)
 {
     Platform::Params params;
