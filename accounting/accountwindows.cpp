@@ -2,6 +2,7 @@
 
 #include "taccsearch.h"
 #include "tacmastlist.h"
+#include "tbankexpbalf.h"
 #include "tacmastform.h"
 #include "tcurpricef.h"
 #include "tcurrencytpf.h"
@@ -35,6 +36,7 @@ void registerAccountWindows()
     Admin::MenuWindows::add(QStringLiteral("TAcmastForm"), MenuWindow::formWindow<TAcmastForm>());
     Admin::MenuWindows::add(QStringLiteral("Taccsearch"), MenuWindow::formWindow<Taccsearch>());
     Admin::MenuWindows::add(QStringLiteral("TAcmastlist"), MenuWindow::formWindow<TAcmastlist>());
+    Admin::MenuWindows::add(QStringLiteral("TBankExpBalF"), MenuWindow::formWindow<TBankExpBalF>());
     Admin::MenuWindows::add(QStringLiteral("TCurrencyTpF"), MenuWindow::formWindow<TCurrencyTpF>());
     Admin::MenuWindows::add(QStringLiteral("TCurpricef"), MenuWindow::formWindow<TCurpricef>());
     Core::SearchWindows::setAccountSearch(
