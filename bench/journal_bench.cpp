@@ -10,6 +10,9 @@
 //                     the sums joined to AcDaly for the cancel mark, as without the mark on lines)
 //   AccountsList      the accounts list (QAcMastL) opened and walked, every account's balances
 //                     (BareAccountsList: the list's statement through SQLite alone)
+//   AccountsListWindow the accounts list as its window runs it (Accounting::AccountsList: the
+//                     list under its filters, walked, and the four totals of stored balances)
+//                     beside BareGroupedQuery, the grouped totals of every account alone
 //   RebalanceAll      RebalanceAllAccounts with nothing to write, and with every account changed
 //                     (BareGroupedTotals: its one statement, the chart's stored figures beside
 //                     the grouped totals, last bills and last entries, through SQLite alone)
@@ -21,6 +24,7 @@
 // Run: build/bench/journal_bench (DAFATIR_BENCH_SCALE=10 divides the company by 10).
 
 #include "accounting/accountmovements.h"
+#include "accounting/accountslist.h"
 #include "core/companyopening.h"
 #include "core/journalwriter.h"
 #include "core/balances.h"
@@ -360,6 +364,29 @@ void BM_BareAccountsList(benchmark::State &state)
     bareRows(state, company().dm->QAcMastL.sql());
 }
 
+void BM_AccountsListWindow(benchmark::State &state)
+{
+    TDataModule1 &dm = *company().dm;
+    Accounting::AccountsList list(dm);
+    list.reset();
+    dm.AcSearchClassifAll = 9;
+    for (auto _ : state) {
+        list.refresh();
+        Platform::Dataset &rows = dm.QAcMastL;
+        Platform::Field &balance = rows.field(s("MS_LBAL"));
+        for (rows.first(); !rows.eof(); rows.next())
+            benchmark::DoNotOptimize(balance.asFloat());
+        benchmark::DoNotOptimize(list.totals(false));
+        rows.close();
+    }
+    state.counters["accounts"] = company().accounts;
+}
+
+void BM_BareGroupedQuery(benchmark::State &state)
+{
+    bareRows(state, Core::accountsTotalsSql());
+}
+
 void BM_RebalanceAll(benchmark::State &state)
 {
     Company &c = company();
@@ -467,6 +494,8 @@ BENCHMARK(BM_CardMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareCardFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountsList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareAccountsList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountsListWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGroupedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebalanceAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGroupedTotals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostEntry20)->Unit(benchmark::kMillisecond);
