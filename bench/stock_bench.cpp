@@ -16,10 +16,11 @@
 //                     SELECT with a window sum stepped through SQLite, every column of every
 //                     row read, plus the previous balance)
 //   MovementListFirstScreen
-//                     the stock movement list up to its first screen with its totals; Arg 0 no
-//                     filter, Arg 1 the heavy item in one month (BareMovementList: the list's
-//                     statement stepped through SQLite, every column of every row read and the
-//                     in and out sums added)
+//                     the stock movement list up to its first screen with its totals: the
+//                     listed lines written into the list table in one statement, its grouped
+//                     totals and the first 30 rows read; Arg 0 no filter, Arg 1 the heavy item
+//                     in one month (BareMovementList: the same lines' statement stepped through
+//                     SQLite, every column of every row read and the amounts added)
 //   MovementStatements how many statements the card and the list run up to their first screen
 // Run: build/bench/stock_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
 // company ten times smaller).
@@ -375,7 +376,7 @@ Stock::StockMovementFilter listFilter(int oneItemMonth)
 
 void BM_MovementListFirstScreen(benchmark::State &state)
 {
-    Stock::StockMovementList list(*company().db);
+    Stock::StockMovementList list(*company().db, s("1"));
     const Stock::StockMovementFilter filter = listFilter(int(state.range(0)));
     int rows = 0;
     for (auto _ : state) {
@@ -388,15 +389,13 @@ void BM_MovementListFirstScreen(benchmark::State &state)
 
 void BM_BareMovementList(benchmark::State &state)
 {
-    Stock::StockMovementList list(*company().db);
-    list.build(listFilter(int(state.range(0))), false);
-    const QString sql = list.rows().sql();
-    const Platform::Params params = list.rows().params();
-    list.rows().close();
+    Platform::Params params;
+    const QString sql = Stock::StockMovementList::linesSql(listFilter(int(state.range(0))), false,
+                                                           params);
     int rows = 0;
     for (auto _ : state) {
         double sum = 0;
-        rows = stepAll(sql, params, &sum, 0);
+        rows = stepAll(sql, params, &sum, 9);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["rows"] = rows;
@@ -406,7 +405,7 @@ void BM_MovementStatements(benchmark::State &state)
 {
     sqlite3 *db = company().db->handle();
     Stock::ItemMovementCard card(*company().db, s("1"));
-    Stock::StockMovementList list(*company().db);
+    Stock::StockMovementList list(*company().db, s("1"));
     auto statementsOf = [&](const std::function<void()> &run) {
         int statements = 0;
         sqlite3_trace_v2(db, SQLITE_TRACE_STMT, countStatement, &statements);

@@ -13,15 +13,12 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-const char *const From =
-    " FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
-    "JOIN Counters c ON c.Counter_No = b.Bl_type "
-    "JOIN Finmast m ON m.M_NUM = o.Or_InvNum ";
-
 } // namespace
 
-StockMovementList::StockMovementList(Platform::Connection &connection)
+StockMovementList::StockMovementList(Platform::Connection &connection, const QString &userCode)
     : m_connection(connection)
+    , m_userCode(userCode)
+    , m_table(userCode + s("InvTranRows"))
     , m_rows(&connection)
 {
 }
@@ -31,9 +28,9 @@ StockMovementList::~StockMovementList()
     m_rows.close();
 }
 
-QString StockMovementList::conditions(Platform::Params &params) const
+QString StockMovementList::conditions(const StockMovementFilter &f, bool bonusReport,
+                                      Platform::Params &params)
 {
-    const StockMovementFilter &f = m_filter;
     QString where = s(" WHERE o.Or_Flag <> 0");
     auto add = [&](const char *condition, std::initializer_list<std::pair<const char *, QVariant>>
                                               values) {
@@ -66,39 +63,59 @@ QString StockMovementList::conditions(Platform::Params &params) const
         add("o.Or_InvNo = :SInv", {{"SInv", *f.store}});
     if (f.excludeTransfers)
         add("b.Bl_type NOT IN (30, 31)", {});
-    if (f.bonusOnly || m_bonus)
+    if (f.bonusOnly || bonusReport)
         add("o.Or_qnt2 > 0", {});
     if (f.direction == 1 || f.direction == 2)
         add("o.Or_Flag = :InOut1", {{"InOut1", f.direction}});
     return where;
 }
 
+QString StockMovementList::linesSql(const StockMovementFilter &filter, bool bonusReport,
+                                    Platform::Params &params)
+{
+    const QString moved = bonusReport ? s("ifnull(o.Or_qnt2, 0)")
+                                      : s("ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)");
+    return s("SELECT o.Or_SerNo, o.Or_BlSerNo, o.Or_InvNum, o.Or_desc, o.Or_unit, o.Or_qnt, "
+             "o.Or_qnt2, ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0), o.Or_prc11, o.Or_total2, "
+             "o.Or_OrigNo, o.Or_InvNo, o.Or_Flag, b.Bl_type, b.Bl_num, b.Bl_name, b.Bl_acno, "
+             "b.Bl_date, b.Bl_SerNo, c.\"Desc\", "
+             "(SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = o.Or_InvNo), "
+             "CASE o.Or_Flag WHEN 1 THEN ") + moved + s(" END, CASE o.Or_Flag WHEN 2 THEN ")
+        + moved + s(" END FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+                    "JOIN Counters c ON c.Counter_No = b.Bl_type "
+                    "JOIN Finmast m ON m.M_NUM = o.Or_InvNum")
+        + conditions(filter, bonusReport, params)
+        + s(" ORDER BY b.Bl_date, b.Bl_SerNo, o.Or_SerNo");
+}
+
 void StockMovementList::build(const StockMovementFilter &filter, bool bonusReport)
 {
     m_filter = filter;
     m_bonus = bonusReport;
-    Platform::Params params;
-    const QString where = conditions(params);
-    const QString moved = bonusReport ? s("ifnull(o.Or_qnt2, 0)")
-                                      : s("ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)");
     m_rows.close();
-    m_rows.setSql(s("SELECT o.*, ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0) AS Qnt, "
-                    "b.Bl_type, b.Bl_num, b.Bl_name, b.Bl_acno, b.Bl_date, b.Bl_SerNo, "
-                    "c.\"Desc\" AS CDesc, "
-                    "(SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = o.Or_InvNo) AS InvName, "
-                    "CASE o.Or_Flag WHEN 1 THEN ") + moved + s(" END AS Wared, "
-                    "CASE o.Or_Flag WHEN 2 THEN ") + moved + s(" END AS Sader")
-                  + s(From) + where + s(" ORDER BY b.Bl_date, b.Bl_SerNo, o.Or_SerNo"));
-    m_rows.params() = params;
-    m_rows.setPageLongResults(true);
-    m_rows.open();
-
+    const QString table = Platform::quoteName(m_table);
+    Platform::Params params;
+    const QString lines = linesSql(filter, bonusReport, params);
+    Platform::TransactionGuard tx(m_connection);
+    m_connection.execute(s("DROP TABLE IF EXISTS temp.") + table);
+    m_connection.execute(s("CREATE TEMP TABLE ") + table
+                         + s(" (Ord INTEGER PRIMARY KEY, Or_SerNo INTEGER, Or_BlSerNo INTEGER, "
+                             "Or_InvNum REAL, Or_desc TEXT(50), Or_unit TEXT(15), Or_qnt REAL, "
+                             "Or_qnt2 REAL, Qnt REAL, Or_prc11 REAL, Or_total2 REAL, "
+                             "Or_OrigNo TEXT(20), Or_InvNo INTEGER, Or_Flag INTEGER, "
+                             "Bl_type INTEGER, Bl_num REAL, Bl_name TEXT(50), Bl_acno REAL, "
+                             "Bl_date DATETIME, Bl_SerNo INTEGER, CDesc TEXT(30), "
+                             "InvName TEXT(30), Wared REAL, Sader REAL)"));
+    m_connection.execute(s("INSERT INTO temp.") + table
+                             + s(" (Or_SerNo, Or_BlSerNo, Or_InvNum, Or_desc, Or_unit, Or_qnt, "
+                                 "Or_qnt2, Qnt, Or_prc11, Or_total2, Or_OrigNo, Or_InvNo, "
+                                 "Or_Flag, Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date, Bl_SerNo, "
+                                 "CDesc, InvName, Wared, Sader) ") + lines,
+                         params);
     m_totals = {};
-    Platform::Statement sums(m_connection,
-                             s("SELECT o.Or_Flag, count(*), total(o.Or_total2), "
-                               "total(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))")
-                                 + s(From) + where + s(" GROUP BY o.Or_Flag"));
-    sums.bind(params);
+    Platform::Statement sums(m_connection, s("SELECT Or_Flag, count(*), total(Or_total2), "
+                                             "total(Qnt) FROM temp.") + table
+                                               + s(" GROUP BY Or_Flag"));
     while (sums.next()) {
         m_totals.lines += sums.value(1).toInt();
         const int direction = sums.value(0).toInt();
@@ -110,6 +127,11 @@ void StockMovementList::build(const StockMovementFilter &filter, bool bonusRepor
             m_totals.outQuantity = sums.value(3).toDouble();
         }
     }
+    tx.commit();
+    m_connection.schemaChanged();
+    m_rows.setSql(s("SELECT * FROM temp.") + table + s(" ORDER BY Ord"));
+    m_rows.setPageLongResults(true);
+    m_rows.open();
 }
 
 std::optional<std::pair<QDate, QDate>> StockMovementList::defaultPeriod()
@@ -121,29 +143,22 @@ std::optional<std::pair<QDate, QDate>> StockMovementList::defaultPeriod()
     const QVariant latest = m_connection.scalar(
         s("SELECT max(b.Bl_date) FROM Fbills b WHERE EXISTS (SELECT 1 FROM Fborder o "
           "WHERE o.Or_BlSerNo = b.Bl_SerNo AND o.Or_Flag > 0)"));
-    const QDate day = Platform::SqlValue::dateFromStorage(latest).toDate();
-    if (!day.isValid()) {
-        const QDateTime moment = Platform::SqlValue::dateFromStorage(latest).toDateTime();
-        if (!moment.isValid())
-            return std::nullopt;
-        return choice == 2 ? std::make_pair(moment.date(), moment.date())
-                           : std::make_pair(QDate(moment.date().year(), moment.date().month(), 1),
-                                            QDate(moment.date().year(), moment.date().month(), 1)
-                                                .addMonths(1).addDays(-1));
-    }
+    const QVariant stored = Platform::SqlValue::dateFromStorage(latest);
+    const QDate day = stored.typeId() == QMetaType::QDateTime ? stored.toDateTime().date()
+                                                              : stored.toDate();
+    if (!day.isValid())
+        return std::nullopt;
     if (choice == 2)
         return std::make_pair(day, day);
     const QDate first(day.year(), day.month(), 1);
     return std::make_pair(first, first.addMonths(1).addDays(-1));
 }
 
-QString StockMovementList::exportRows(const QString &userCode, Platform::Dataset &exported)
+QString StockMovementList::exportRows(Platform::Dataset &exported)
 {
-    const QString table = userCode + s("InvTranList");
+    const QString table = m_userCode + s("InvTranList");
     const QString name = Platform::quoteName(table);
     exported.close();
-    Platform::Params params;
-    const QString where = conditions(params);
     Platform::TransactionGuard tx(m_connection);
     m_connection.execute(s("DROP TABLE IF EXISTS temp.") + name);
     m_connection.execute(s("CREATE TEMP TABLE ") + name
@@ -152,17 +167,14 @@ QString StockMovementList::exportRows(const QString &userCode, Platform::Dataset
                              "SnfNo DOUBLE, SnfName TEXT(50), SnfOrigNo TEXT(15), AcNo DOUBLE, "
                              "AcName TEXT(50), BillType TEXT(30), InvNo INTEGER, "
                              "InvName TEXT(50))"));
-    const QString quantity = s("ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)");
     m_connection.execute(
         s("INSERT INTO temp.") + name
-            + s(" (Sader, Wared, BDate, Price, SnfTotal, BillNo, SnfNo, SnfName, SnfOrigNo, "
-                "AcNo, AcName, BillType, InvNo, InvName) SELECT CASE o.Or_Flag WHEN 2 THEN ")
-            + quantity + s(" END, CASE o.Or_Flag WHEN 1 THEN ") + quantity
-            + s(" END, b.Bl_date, round(o.Or_prc11, 2), round(o.Or_total2, 2), b.Bl_num, "
-                "o.Or_InvNum, o.Or_desc, o.Or_OrigNo, b.Bl_acno, b.Bl_name, c.\"Desc\", "
-                "o.Or_InvNo, (SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = o.Or_InvNo)")
-            + s(From) + where + s(" ORDER BY b.Bl_date, b.Bl_SerNo, o.Or_SerNo"),
-        params);
+        + s(" (Ord, Sader, Wared, BDate, Price, SnfTotal, BillNo, SnfNo, SnfName, SnfOrigNo, "
+            "AcNo, AcName, BillType, InvNo, InvName) SELECT Ord, "
+            "CASE Or_Flag WHEN 2 THEN Qnt END, CASE Or_Flag WHEN 1 THEN Qnt END, Bl_date, "
+            "round(Or_prc11, 2), round(Or_total2, 2), Bl_num, Or_InvNum, Or_desc, Or_OrigNo, "
+            "Bl_acno, Bl_name, CDesc, Or_InvNo, InvName FROM temp.")
+        + Platform::quoteName(m_table) + s(" ORDER BY Ord"));
     tx.commit();
     m_connection.schemaChanged();
     exported.setConnection(&m_connection);

@@ -42,30 +42,39 @@ struct StockMovementTotals
     std::optional<double> outQuantity;
 };
 
-// The stock movement list (TInvTranListF): the document lines that move stock across all
-// items, with the document's type, number, date and account, filtered by StockMovementFilter,
-// ordered by document date, document serial and line serial. Cancelled documents are listed
-// like any other; a line whose item or document type is unknown is not. rows() carries every
-// column of Fborder, Qnt (Or_qnt + Or_qnt2), Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date,
-// Bl_SerNo, CDesc (the type's name), InvName (the store's name) and Wared and Sader, the
-// moved quantity (the bonus in the bonus report) on the side of its direction. The conditions
-// of the filters set are written into the statement with bound values, so that the indexes
-// of the lines serve them; the totals are one grouped statement over the same conditions.
+// The stock movement list (TInvTranListF): the document lines that move stock across all items,
+// with the document's type, number, date and account, filtered by StockMovementFilter, ordered
+// by document date, document serial and line serial. Cancelled documents are listed like any
+// other; a line whose item or document type is unknown is not. build() writes the listed lines
+// into the user's list table (a temporary table of the connection, "<user>InvTranRows") in one
+// statement whose conditions are those of the filters set, with bound values, so that the
+// indexes of the lines serve them; the totals are one grouped statement over that table and
+// rows() shows it. Its columns: Ord (the list order), Or_SerNo, Or_BlSerNo, Or_InvNum, Or_desc,
+// Or_unit, Or_qnt, Or_qnt2, Qnt (Or_qnt + Or_qnt2), Or_prc11, Or_total2, Or_OrigNo, Or_InvNo,
+// Or_Flag, Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date, Bl_SerNo, CDesc (the type's name),
+// InvName (the store's name), and Wared and Sader, the moved quantity (the bonus in the bonus
+// report) on the side of its direction.
 //
-//     Stock::StockMovementList list(DataModule1->connection());
+//     Stock::StockMovementList list(DataModule1->connection(), Dm1F->CurUserCode);
 //     list.build(filter, bonusReport);
 //     grid->setDataset(&list.rows());
 class StockMovementList
 {
 public:
-    explicit StockMovementList(Platform::Connection &connection);
+    explicit StockMovementList(Platform::Connection &connection,
+                               const QString &userCode = QString());
     ~StockMovementList();
     StockMovementList(const StockMovementList &) = delete;
     StockMovementList &operator=(const StockMovementList &) = delete;
 
-    // Opens rows() on the lines of `filter` (the bonus report shows the bonus as the moved
-    // quantity and lists only lines with a bonus) and computes the totals.
+    // Fills the list table with the lines of `filter` (the bonus report shows the bonus as the
+    // moved quantity and lists only lines with a bonus), computes the totals and opens rows().
+    // Throws DatabaseError.
     void build(const StockMovementFilter &filter, bool bonusReport);
+    // The statement of the listed lines in list order, with its bound values: what build()
+    // writes into the list table.
+    static QString linesSql(const StockMovementFilter &filter, bool bonusReport,
+                            Platform::Params &params);
     Platform::Dataset &rows() { return m_rows; }
     const StockMovementTotals &totals() const { return m_totals; }
 
@@ -74,16 +83,19 @@ public:
     // otherwise (all dates), and nothing when no such line exists.
     std::optional<std::pair<QDate, QDate>> defaultPeriod();
 
-    // The export table of user `userCode` (a temporary table of the connection), filled with
-    // the listed lines in list order (Sader, Wared: the full quantity on its side, also in the
-    // bonus report; prices and totals rounded to 2 decimals), and opened as `exported` with
-    // the Arabic column titles. Returns the table's name.
-    QString exportRows(const QString &userCode, Platform::Dataset &exported);
+    // The user's export table ("<user>InvTranList", a temporary table of the connection),
+    // filled from the list table in list order (Sader, Wared: the full quantity on its side,
+    // also in the bonus report; prices and totals rounded to 2 decimals), and opened as
+    // `exported` with the Arabic column titles. Returns the table's name.
+    QString exportRows(Platform::Dataset &exported);
 
 private:
-    QString conditions(Platform::Params &params) const;
+    static QString conditions(const StockMovementFilter &filter, bool bonusReport,
+                              Platform::Params &params);
 
     Platform::Connection &m_connection;
+    QString m_userCode;
+    QString m_table;
     Platform::Dataset m_rows;
     StockMovementFilter m_filter;
     bool m_bonus = false;

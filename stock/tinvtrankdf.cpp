@@ -266,6 +266,9 @@ void TInvtranKdF::connectHandlers()
             showLineAccount();
         });
     });
+    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        Platform::runReportingErrors([this] { gridDoubleClick(); });
+    });
     connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
         Platform::runReportingErrors([this] {
             DataModule1->fborder.append();
@@ -559,6 +562,29 @@ Platform::ColumnExit TInvtranKdF::leaveColumn(const QString &fieldName)
     }
     showLineAccount();
     return {exit.allowed, QString(), exit.focusField};
+}
+
+void TInvtranKdF::gridDoubleClick()
+{
+    if (!isEditing() || wwDBGrid1->isReadOnly())
+        return;
+    TDataModule1 &dm = *DataModule1;
+    const QString field = wwDBGrid1->currentFieldName();
+    const bool account = isIssue() && field.compare(s("Or_offer"), Qt::CaseInsensitive) == 0;
+    if (!account && field.compare(s("Or_InvNum"), Qt::CaseInsensitive) != 0)
+        return;
+    if (account ? !Core::SearchWindows::pickAccount() : !Core::SearchWindows::pickItem())
+        return;
+    Platform::Dataset &line = dm.fborder;
+    if (line.isEmpty() && !line.isEditing())
+        line.append();
+    if (!line.isEditing())
+        line.edit();
+    if (account)
+        line.field(s("Or_offer")).setValue(dm.facmast.field(s("MS_NUM")).value());
+    else
+        line.field(s("Or_InvNum")).setValue(dm.finmast.field(s("M_NUM")).value());
+    showLineAccount();
 }
 
 void TInvtranKdF::showLineAccount()

@@ -82,6 +82,7 @@ private:
     void DBEdit1Exit();
     void DbeAcNumExit();
     void gridExit();
+    void gridDoubleClick();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     void showLineAccount();
     bool isEditing() const;

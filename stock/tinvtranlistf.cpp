@@ -67,7 +67,7 @@ QString amount(const std::optional<double> &value, const char *format)
 
 TInvTranListF::TInvTranListF(QWidget *parent)
     : Platform::FormWindow(parent)
-    , m_list(DataModule1->connection())
+    , m_list(DataModule1->connection(), Dm1F ? Dm1F->CurUserCode : DataModule1->CurUserCode)
 {
     setObjectName(s("InvTranListF"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -567,8 +567,7 @@ bool TInvTranListF::openLineDocument()
 
 void TInvTranListF::exportRows()
 {
-    const QString user = Dm1F ? Dm1F->CurUserCode : DataModule1->CurUserCode;
-    m_list.exportRows(user, m_exported);
+    m_list.exportRows(m_exported);
     if (!ExportF)
         ExportF = new TExportF;
     ExportF->setWindowTitle(s("تصدير ") + windowTitle());

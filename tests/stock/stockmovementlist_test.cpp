@@ -83,7 +83,7 @@ TEST_F(StockMovementListTest, FiltersAsATable)
         {"out only", [](Filter &f) { f.direction = 2; }, {10, 11, 20, 20}},
         {"two filters", [](Filter &f) { f.itemGroup = 500; f.direction = 2; }, {10, 11}},
     };
-    Stock::StockMovementList list(db());
+    Stock::StockMovementList list(db(), s("1"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         Filter filter;
@@ -96,7 +96,7 @@ TEST_F(StockMovementListTest, FiltersAsATable)
 
 TEST_F(StockMovementListTest, TotalsByDirection)
 {
-    Stock::StockMovementList list(db());
+    Stock::StockMovementList list(db(), s("1"));
     list.build({}, false);
     const Stock::StockMovementTotals &totals = list.totals();
     EXPECT_DOUBLE_EQ(*totals.inQuantity, 20);
@@ -116,7 +116,7 @@ TEST_F(StockMovementListTest, TotalsByDirection)
 
 TEST_F(StockMovementListTest, TheBonusReportShowsTheBonusAndExportsTheWholeQuantity)
 {
-    Stock::StockMovementList list(db());
+    Stock::StockMovementList list(db(), s("1"));
     list.build({}, true);
     ASSERT_EQ(list.rows().recordCount(), 1);
     list.rows().first();
@@ -124,18 +124,21 @@ TEST_F(StockMovementListTest, TheBonusReportShowsTheBonusAndExportsTheWholeQuant
     EXPECT_DOUBLE_EQ(list.rows().field(s("Qnt")).asFloat(), 4);
 
     Platform::Dataset exported;
-    const QString table = list.exportRows(s("1"), exported);
+    const QString table = list.exportRows(exported);
     ASSERT_EQ(exported.recordCount(), 1);
     exported.first();
     EXPECT_DOUBLE_EQ(exported.field(s("صادر")).asFloat(), 4);
     EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = :t",
                     {{s("t"), table}}).toInt(), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = '1InvTranRows'")
+                  .toInt(), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name LIKE '1InvTran%'").toInt(), 0);
     exported.close();
 }
 
 TEST_F(StockMovementListTest, TheDefaultPeriodFollowsTheStockInType)
 {
-    Stock::StockMovementList list(db());
+    Stock::StockMovementList list(db(), s("1"));
     const struct { int choice; std::optional<std::pair<QDate, QDate>> period; } cases[] = {
         {0, std::nullopt},
         {1, std::make_pair(QDate(2026, 3, 1), QDate(2026, 3, 31))},

@@ -100,7 +100,7 @@ TEST_F(StockPrintTest, TheCardAndTheListPrintTheirMovements)
     cardReport.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
     EXPECT_GE(cardReport.prepare().pageCount(), 1);
 
-    Stock::StockMovementList list(db());
+    Stock::StockMovementList list(db(), s("1"));
     list.build({}, false);
     Stock::MovementListHeading heading;
     heading.title = s("تقرير حركات الاصناف");
