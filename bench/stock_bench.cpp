@@ -395,7 +395,7 @@ void BM_BareMovementList(benchmark::State &state)
     int rows = 0;
     for (auto _ : state) {
         double sum = 0;
-        rows = stepAll(sql, params, &sum, 9);
+        rows = stepAll(sql, params, &sum, 5);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["rows"] = rows;

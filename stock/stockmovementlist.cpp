@@ -75,8 +75,8 @@ QString StockMovementList::linesSql(const StockMovementFilter &filter, bool bonu
 {
     const QString moved = bonusReport ? s("ifnull(o.Or_qnt2, 0)")
                                       : s("ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)");
-    return s("SELECT o.Or_SerNo, o.Or_BlSerNo, o.Or_InvNum, o.Or_desc, o.Or_unit, o.Or_qnt, "
-             "o.Or_qnt2, ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0), o.Or_prc11, o.Or_total2, "
+    return s("SELECT o.Or_InvNum, o.Or_desc, o.Or_qnt, "
+             "ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0), o.Or_prc11, o.Or_total2, "
              "o.Or_OrigNo, o.Or_InvNo, o.Or_Flag, b.Bl_type, b.Bl_num, b.Bl_name, b.Bl_acno, "
              "b.Bl_date, b.Bl_SerNo, c.\"Desc\", "
              "(SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = o.Or_InvNo), "
@@ -99,16 +99,15 @@ void StockMovementList::build(const StockMovementFilter &filter, bool bonusRepor
     Platform::TransactionGuard tx(m_connection);
     m_connection.execute(s("DROP TABLE IF EXISTS temp.") + table);
     m_connection.execute(s("CREATE TEMP TABLE ") + table
-                         + s(" (Ord INTEGER PRIMARY KEY, Or_SerNo INTEGER, Or_BlSerNo INTEGER, "
-                             "Or_InvNum REAL, Or_desc TEXT(50), Or_unit TEXT(15), Or_qnt REAL, "
-                             "Or_qnt2 REAL, Qnt REAL, Or_prc11 REAL, Or_total2 REAL, "
+                         + s(" (Ord INTEGER PRIMARY KEY, Or_InvNum REAL, Or_desc TEXT(50), "
+                             "Or_qnt REAL, Qnt REAL, Or_prc11 REAL, Or_total2 REAL, "
                              "Or_OrigNo TEXT(20), Or_InvNo INTEGER, Or_Flag INTEGER, "
                              "Bl_type INTEGER, Bl_num REAL, Bl_name TEXT(50), Bl_acno REAL, "
                              "Bl_date DATETIME, Bl_SerNo INTEGER, CDesc TEXT(30), "
                              "InvName TEXT(30), Wared REAL, Sader REAL)"));
     m_connection.execute(s("INSERT INTO temp.") + table
-                             + s(" (Or_SerNo, Or_BlSerNo, Or_InvNum, Or_desc, Or_unit, Or_qnt, "
-                                 "Or_qnt2, Qnt, Or_prc11, Or_total2, Or_OrigNo, Or_InvNo, "
+                             + s(" (Or_InvNum, Or_desc, Or_qnt, Qnt, Or_prc11, Or_total2, "
+                                 "Or_OrigNo, Or_InvNo, "
                                  "Or_Flag, Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date, Bl_SerNo, "
                                  "CDesc, InvName, Wared, Sader) ") + lines,
                          params);

@@ -49,11 +49,11 @@ struct StockMovementTotals
 // into the user's list table (a temporary table of the connection, "<user>InvTranRows") in one
 // statement whose conditions are those of the filters set, with bound values, so that the
 // indexes of the lines serve them; the totals are one grouped statement over that table and
-// rows() shows it. Its columns: Ord (the list order), Or_SerNo, Or_BlSerNo, Or_InvNum, Or_desc,
-// Or_unit, Or_qnt, Or_qnt2, Qnt (Or_qnt + Or_qnt2), Or_prc11, Or_total2, Or_OrigNo, Or_InvNo,
-// Or_Flag, Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date, Bl_SerNo, CDesc (the type's name),
-// InvName (the store's name), and Wared and Sader, the moved quantity (the bonus in the bonus
-// report) on the side of its direction.
+// rows() shows it. Its columns, those the list shows, prints, exports and opens documents by:
+// Ord (the list order), Or_InvNum, Or_desc, Or_qnt, Qnt (Or_qnt + Or_qnt2), Or_prc11,
+// Or_total2, Or_OrigNo, Or_InvNo, Or_Flag, Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date,
+// Bl_SerNo, CDesc (the type's name), InvName (the store's name), and Wared and Sader, the moved
+// quantity (the bonus in the bonus report) on the side of its direction.
 //
 //     Stock::StockMovementList list(DataModule1->connection(), Dm1F->CurUserCode);
 //     list.build(filter, bonusReport);

@@ -3,6 +3,7 @@
 
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
+#include "core/tdatamodule1.h"
 #include "platform/widgets/datagrid.h"
 #include "stock/stockwindows.h"
 #include "stock/tinvtran.h"
@@ -11,14 +12,24 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 namespace {
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
+
+// The document type the menu handed over.
+int type()
+{
+    return DataModule1->DocType;
+}
 
 } // namespace
 
@@ -65,11 +76,45 @@ protected:
     }
 };
 
-TEST_F(StockMovementWindowsTest, TheMenuEntriesOpenTheirRegisteredWindows)
+TEST_F(StockMovementWindowsTest, TheMenuEntriesOpenTheirWindows)
 {
-    for (const char *windowClass : {"TInvtranKdF", "TSarfItemsF", "TInvTran", "TInvTranListF"}) {
-        SCOPED_TRACE(windowClass);
-        EXPECT_TRUE(Admin::MenuWindows::contains(s(windowClass)));
+    const struct
+    {
+        const char *entry;
+        std::function<bool(QWidget *)> opened;   // the window shown is the right one
+    } cases[] = {
+        {"N136", [](QWidget *w) { return qobject_cast<TInvtranKdF *>(w) && type() == 41; }},
+        {"N137", [](QWidget *w) { return qobject_cast<TInvtranKdF *>(w) && type() == 42; }},
+        {"N126", [](QWidget *w) { return qobject_cast<TSarfItemsF *>(w) && type() == 59; }},
+        {"N121", [](QWidget *w) { return qobject_cast<TInvTran *>(w) != nullptr; }},
+        {"N42", [](QWidget *w) {
+             auto *list = qobject_cast<TInvTranListF *>(w);
+             return list && list->tag() == 0 && list->windowTitle() == s("تقرير حركات الاصناف");
+         }},
+        {"N248", [](QWidget *w) {
+             auto *list = qobject_cast<TInvTranListF *>(w);
+             return list && list->tag() == 1 && list->windowTitle() == s("تقرير بونص تفصيلي");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(c.entry));
+        ASSERT_NE(entry, nullptr);
+        bool right = false;
+        auto *watch = new QTimer;
+        watch->setInterval(5);
+        QObject::connect(watch, &QTimer::timeout, [&, watch] {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window || !window->isVisible())
+                return;
+            watch->stop();
+            right = c.opened(window);
+            window->close();
+        });
+        watch->start();
+        ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+        delete watch;
+        EXPECT_TRUE(right);
     }
 }
 
@@ -164,5 +209,31 @@ TEST_F(StockMovementWindowsTest, TheListShowsEveryMovementWithItsTotals)
         list.ComboBox3->setCurrentIndex(2);
         emit list.ComboBox3->activated(2);
         EXPECT_EQ(list.Edit6->text(), s("0"));
+    });
+}
+
+TEST_F(StockMovementWindowsTest, TheCardsOfARangeAndTheListsRefusals)
+{
+    openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
+        // No item of the range has a movement.
+        card.Button3->click();
+        EXPECT_TRUE(card.RangeBox->isVisibleTo(&card));
+        card.Edit10->setText(s("10"));
+        card.Edit11->setText(s("20"));
+        EXPECT_EQ(card.startRange(), 0);
+        EXPECT_EQ(m_messages.lastText(), s("لا يوجد أصناف لها حركات خلال الفترة"));
+        EXPECT_FALSE(card.RangeBox->isVisibleTo(&card));
+        // An unknown item is refused and cleared.
+        EXPECT_FALSE(card.takeItem(99));
+        EXPECT_EQ(m_messages.lastText(), s("رقم الصنف غير مسجل نقر مزدوج للبحث"));
+        EXPECT_TRUE(card.Edit1->text().isEmpty());
+    });
+    openFromMenu<TInvTranListF>("TInvTranListF", 0, 0, [&](TInvTranListF &list) {
+        list.ComboBox5->setCurrentIndex(1);
+        emit list.ComboBox5->activated(1);
+        list.Edit1->setText(s("99"));
+        list.ComboBox3->setFocus();
+        EXPECT_EQ(m_messages.lastText(), s("رقم الصنف غير مسجل نقر مزدوج للبحث"));
+        EXPECT_FALSE(list.filter().item.has_value());
     });
 }
