@@ -3,6 +3,7 @@
 #include "documents/billprint.h"
 #include "documents/billsave.h"
 #include "documents/billtotals.h"
+#include "documents/tbilist.h"
 
 #include "admin/menuwindows.h"
 #include "core/balances.h"
@@ -349,6 +350,9 @@ void Tbillform::connectHandlers()
     connect(BDel, &QPushButton::clicked, this, run(&Tbillform::BDelClick));
     connect(BCancel, &QPushButton::clicked, this, run(&Tbillform::BCancelClick));
     connect(BErase, &QPushButton::clicked, this, run(&Tbillform::BEraseClick));
+    connect(BFind, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] { Documents::findDocuments(this); });
+    });
     connect(BSand, &QPushButton::clicked, this, run(&Tbillform::BSandClick));
     connect(BPrint, &QPushButton::clicked, this, run(&Tbillform::BPrintClick));
     connect(Button1, &QPushButton::clicked, this, run(&Tbillform::Button1Click));
@@ -520,6 +524,11 @@ void Tbillform::FormShow()
         Documents::StartBillFromDispatch(dm.OpenBillSerNo);
         Bsave->setEnabled(true);
         Dbedit1->setFocus();
+    }
+    if (tag() == 7) {
+        // Every bill of the document list, printed directly; then the window closes.
+        Documents::printListedBills();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
     }
     showLineCount();
 }
