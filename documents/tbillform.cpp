@@ -3,6 +3,7 @@
 #include "documents/billprint.h"
 #include "documents/billsave.h"
 #include "documents/billtotals.h"
+#include "documents/tbilldeliveries.h"
 #include "documents/tbilist.h"
 
 #include "admin/menuwindows.h"
@@ -666,7 +667,7 @@ void Tbillform::BsaveClick()
     try {
         if (!dm.BrowseMode)
             Documents::ApplyBillTotals();
-        Documents::SaveBill(m_kaed, tag() == 9 ? dm.LinkSerNo : 0);
+        Documents::SaveBillWithSources(m_kaed, tag() == 9 ? dm.LinkSerNo : 0, m_sourcePicks);
     } catch (const Platform::StaleRowError &) {
         // The bill is shown again as the other user saved it.
         Core::FormButtonAction(dm.fbills, *this, s("BSave"));
@@ -798,6 +799,10 @@ void Tbillform::DbeAcNumExit()
                 + QString::number(balance));
     }
     Bsave->setEnabled(true);
+    // A bill being added offers the open source documents of its account.
+    if (tag() != 9 && !BNew->isEnabled()
+        && TBillDeliveries::offer(this, m_sourcePicks, DBMemo1->isEnabled()) > 0)
+        WwDbGrid1->setFocus();
 }
 
 void Tbillform::DBLCurrencyExit()
