@@ -161,8 +161,14 @@ BillList::BillList(TDataModule1 &dataModule)
 BillList::Built BillList::rowsStatement(const BillListFilter &filter, bool storedOrder)
 {
     Built built;
-    built.sql = text("SELECT b.*, substr(b.Bl_note, 1, 100) AS blnote, c.Cur_Short, "
-                     "p.Name AS ProjName FROM Fbills AS b "
+    // The columns the grid, the sums, the commands and the windows walking the list read.
+    built.sql = text("SELECT b.Bl_SerNo, b.Bl_type, b.Bl_num, b.Bl_date, b.Bl_HaleNo, "
+                     "b.Bl_TableeNo, b.Bl_acno, b.Bl_name, b.Bl_ntotal2, b.Bl_vatam2, "
+                     "b.Bl_total2, b.Bl_pay2, b.Bl_vatpc, b.Bl_ntotal, b.Bl_vatam, b.Bl_total, "
+                     "b.Bl_pay, c.Cur_Short, b.Bl_Month, b.Bl_Year, b.Bl_AcNext, b.Bl_rcrd, "
+                     "b.Deleted, b.Locked, b.Bl_user, b.Bl_offer, p.Name AS ProjName, "
+                     "b.Bl_SaleMan, b.Bl_Class, substr(b.Bl_note, 1, 100) AS blnote "
+                     "FROM Fbills AS b "
                      "LEFT JOIN CurTypes AS c ON c.Cur_Code = b.Bl_cur "
                      "LEFT JOIN Projects AS p ON p.Num = b.Bl_Project WHERE ")
         + conditions(filter, built.params) + orderClause(storedOrder);

@@ -75,9 +75,12 @@ struct BillListLayout
     bool chequeSums = true;            // the cheque sums of the voucher types (DBEdit8, DBEdit9)
 };
 
-// The document list of one type ("فهرس الفواتير"): the documents that pass a BillListFilter,
-// with their currency's short name (Cur_Short), project name (ProjName) and the first 100
-// characters of their notes (blnote), the sums of the same documents from one grouped query,
+// The document list of one type ("فهرس الفواتير"): the documents that pass a BillListFilter
+// (the columns the list shows and its commands read: serial, type, number, date, hall and
+// table, account, name, the amounts in both currencies, VAT, month and year, second account,
+// entry, cancelled and locked marks, user, profit, salesman, class), with their
+// currency's short name (Cur_Short), project name (ProjName) and the first 100 characters of
+// their notes (blnote), the sums of the same documents from one grouped query,
 // and the list's commands: locking a document with its entries, marking the listed documents
 // printed, the documents without journal entry, the search by product serial number.
 //
