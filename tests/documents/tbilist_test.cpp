@@ -8,6 +8,7 @@
 #include "admin/menuwindows.h"
 #include "core/formlists.h"
 #include "core/texportf.h"
+#include "core/tfrmpreview.h"
 #include "core/tdm1f.h"
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
@@ -17,6 +18,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QGroupBox>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -282,5 +284,101 @@ TEST_F(TbilistTest, PrintsTheListThroughCups)
         QProcess::execute(s("pdftoppm"), {s("-png"), s("-r"), s("70"), s("-f"), s("1"), s("-l"),
                                           s("1"), s("-singlefile"), printedFile,
                                           QDir(pictures).filePath(s("tbilist-printed"))});
+    window->close();
+}
+
+// The bill window's Find: the list on the bill's account alone, in the stored order, its
+// name in the accounts box; its rows open nothing there.
+TEST_F(TbilistTest, FindFromTheBillWindowListsTheAccountsBills)
+{
+    const qint64 first = savePurchase(1, Supplier, 2);
+    savePurchase(2, 2102, 3);
+    const qint64 third = savePurchase(3, Supplier, 1);
+    dm->DocType = 3;
+    dm->DocSide = 2;
+    dm->OpenBillSerNo = first;
+    QList<qint64> rows;
+    QString name;
+    bool opened = false;
+    QPointer<QTimer> watchList = whenModal<Tbilist>([&](Tbilist &list) {
+        rows = listed(list);
+        name = list.Edit1->text();
+        QPointer<QTimer> watchBill = whenModal<Tbillform>([&](Tbillform &bill) {
+            opened = true;
+            bill.close();
+        });
+        QTest::keyClick(list.wwDBGrid1, Qt::Key_Return);
+        delete watchBill;
+        list.close();
+    });
+    QPointer<QTimer> watchBill = whenModal<Tbillform>([&](Tbillform &bill) {
+        bill.BFind->click();
+        bill.close();
+    });
+    Admin::openRegisteredWindow(s("Tbillform"), nullptr, 2);
+    delete watchList;
+    delete watchBill;
+    EXPECT_EQ(rows, (QList<qint64>{first, third}));
+    EXPECT_EQ(name, s("مورد"));
+    EXPECT_FALSE(opened);
+}
+
+// Print-all prints every listed bill, each as its own job: both bills numbered 7 print (and
+// become copies); original to copy marks the listed documents only.
+TEST_F(TbilistTest, PrintsEveryListedBillAndTurnsTheListIntoCopies)
+{
+    if (Platform::ReportPrinter::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "no default printer";
+    const qint64 first = savePurchase(7, Supplier, 2);
+    const qint64 second = savePurchase(7, 2102, 3);
+    const qint64 sale = [&] {
+        dm->BrowseMode = false;
+        startDocument(1, Customer);
+        Documents::LoadBillAccounts();
+        addLine(1, 10);
+        Core::TAcntKaed kaed;
+        Documents::SaveBill(kaed);
+        return current();
+    }();
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    Tbilist *window = openList();
+    auto flag = [&](qint64 serial) {
+        return value("SELECT ifnull(Bl_flag, 0) FROM Fbills WHERE Bl_SerNo = :s",
+                     {{s("s"), serial}}).toInt();
+    };
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    window->Button2->click();
+    EXPECT_EQ(flag(first), 1);
+    EXPECT_EQ(flag(second), 1);
+    EXPECT_EQ(flag(sale), 0);
+
+    db().execute(s("UPDATE Fbills SET Bl_flag = 0"));
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->ComboBox10->setCurrentIndex(1);
+    emit window->ComboBox10->activated(1);
+    window->EdAcNum->setText(QString::number(Supplier));
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    window->Button1->click();
+    EXPECT_EQ(flag(first), 1);
+    EXPECT_EQ(flag(second), 0);
+    EXPECT_EQ(flag(sale), 0);
+    window->close();
+    FrmPreview = nullptr;
+}
+
+TEST_F(TbilistTest, ShowsTheBillsWithoutEntryOnlyWhenThereAreSome)
+{
+    const qint64 bill = savePurchase(1, Supplier, 2);
+    Tbilist *window = openList();
+    EXPECT_FALSE(window->GroupBox8->isVisibleTo(window));
+    window->close();
+    db().execute(s("UPDATE Fbills SET Bl_rcrd = 0 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
+    window = openList();
+    EXPECT_TRUE(window->GroupBox8->isVisibleTo(window));
     window->close();
 }
