@@ -89,10 +89,15 @@ void monthlyDailyWage(TDM_WORKERS &workers)
         workers.MonthWorkDays >= 1 ? workers.MonthWorkDays : workers.PeriodMonthDays;
     if (divisor < 1)
         return;
-    row.field(s("WR_RATBDAY"))
-        .setValue(Platform::roundTo(employee.field(s("w_salary")).asFloat() / divisor, 2));
+    // The salary is in the employee's currency: a second-currency employee's daily wage is in
+    // that currency, its local value at the row's rate.
+    const double daily = Platform::roundTo(employee.field(s("w_salary")).asFloat() / divisor, 2);
+    const bool second = !employee.field(s("w_curcode")).isNull()
+        && employee.field(s("w_curcode")).asInt() != 1;
+    const double rate = row.field(s("wr_CurPrice")).asFloat();
+    row.field(s("WR_RATBDAY")).setValue(second ? Platform::roundTo(daily * rate, 2) : daily);
     row.field(s("WR_RATBDAY2"))
-        .setValue(Platform::roundTo(employee.field(s("w_salary2")).asFloat() / divisor, 2));
+        .setValue(second ? daily : (rate > 0 ? Platform::roundTo(daily / rate, 2) : 0.0));
 }
 
 // The basic amount of a row whose basic is still 0 (all employees): by salary type from the

@@ -194,6 +194,10 @@ bool Twratb_change::numberLeft()
     QEmpRatbGrid->setColumnTitle(name("WR_YEAR"), text("سنة"));
     QEmpRatbGrid->setColumnTitle(name("WR_RATBDAY"), text("أجر يومي"));
     QEmpRatbGrid->setColumnTitle(name("WR_PAYAM"), text("راتب شهري محتسب"));
+    for (const char *column : {"WR_MON", "WR_YEAR"})
+        QEmpRatbGrid->setColumnWidth(name(column), 55);
+    for (const char *column : {"WR_RATBDAY", "WR_PAYAM"})
+        QEmpRatbGrid->setColumnWidth(name(column), 100);
     QEmpRatbGrid->setReadOnly(true);
 
     const bool hasRows = !m_months->isEmpty();
@@ -208,8 +212,10 @@ bool Twratb_change::numberLeft()
     const struct { const char *field; const char *title; } titles[] = {
         {"WD_DATE", "تاريخ"}, {"WD_BASAM", "مبلغ اساسي"}, {"WD_OTAM", "مبلغ إضافي"},
         {"WD_RATBDY", "راتب يومي"}, {"WD_TOTAM", "مبلغ اليوم"}};
-    for (const auto &title : titles)
+    for (const auto &title : titles) {
         QUnCalcDawamGrid->setColumnTitle(name(title.field), text(title.title));
+        QUnCalcDawamGrid->setColumnWidth(name(title.field), 90);
+    }
     QUnCalcDawamGrid->setReadOnly(true);
     if (hasRows)
         FromDate->setText(m_lastCalculated.toString(name("dd/MM/yyyy")));

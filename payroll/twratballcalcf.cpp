@@ -99,6 +99,7 @@ TWRatbAllCalcF::TWRatbAllCalcF(QWidget *parent)
     wwDBDateTimePicker1 = new QDateEdit(filters);
     wwDBDateTimePicker1->setCalendarPopup(true);
     wwDBDateTimePicker1->setDisplayFormat(name("dd/MM/yyyy"));
+    wwDBDateTimePicker1->setLayoutDirection(Qt::LeftToRight);
     LastDay = new QLabel(filters);
     grid->addWidget(new QLabel(text("من تاريخ "), filters), 3, 0);
     grid->addWidget(wwDBDateTimePicker1, 3, 1, 1, 2);
@@ -183,6 +184,7 @@ void TWRatbAllCalcF::showEvent(QShowEvent *event)
                                      name("SELECT code, desc11 FROM WPROJ ORDER BY rowid"));
         while (projects.next())
             ComboBox3->addItem(projects.value(1).toString(), projects.value(0));
+        Edit3->clear();
         const QDate today = QDate::currentDate();
         wwDBDateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
         setFirstDay(wwDBDateTimePicker1->date());

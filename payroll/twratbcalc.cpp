@@ -99,6 +99,7 @@ Twratbcalc::Twratbcalc(QWidget *parent)
     wwDBDateTimePicker1->setObjectName(name("wwDBDateTimePicker1"));
     wwDBDateTimePicker1->setCalendarPopup(true);
     wwDBDateTimePicker1->setDisplayFormat(name("dd/MM/yyyy"));
+    wwDBDateTimePicker1->setLayoutDirection(Qt::LeftToRight);
     wwDBDateTimePicker1->setDate(QDate::currentDate());
     DBEdit1 = new QLineEdit(head);
     DBEdit1->setObjectName(name("DBEdit1"));
@@ -330,8 +331,6 @@ bool Twratbcalc::openFromProperties()
 
 void Twratbcalc::rowShown()
 {
-    if (m_adding && !rows().isEditing())
-        setAdding(false);
     Platform::Dataset &row = rows();
     const bool has = row.isActive() && !row.isEmpty();
     if (!m_adding) {
@@ -349,13 +348,19 @@ void Twratbcalc::rowShown()
         && row.field(name("WR_RCRD2")).asLongLong() <= 0;
     if (QAbstractButton *recalc = findButton(name("BRecalc")))
         recalc->setEnabled(free && row.isEditing());
+    if (QAbstractButton *print = findButton(name("BPrint")))
+        print->setEnabled(has && !row.isEditing() && !m_adding);
 }
 
 void Twratbcalc::setAdding(bool adding)
 {
     m_adding = adding;
-    for (QLineEdit *box : {DBEdit1, DBEdit41, DBEdit40})
+    // The button engine's browse look disables the window's boxes; these three are the
+    // window's own (no field behind them).
+    for (QLineEdit *box : {DBEdit1, DBEdit41, DBEdit40}) {
         box->setReadOnly(!adding);
+        box->setEnabled(true);
+    }
     DBEdit41->setEnabled(rowClass() == 0);
     DBEdit40->setEnabled(rowClass() == 0);
     wwDBDateTimePicker1->setEnabled(adding);
@@ -374,7 +379,7 @@ void Twratbcalc::applyReadOnlyRules()
                                                      || it.value() == name("WR_TAXAM")
                                                      || it.value() == name("WR_UnPHolAm"))
                                      : !isTwin;
-        static_cast<QLineEdit *>(it.key())->setReadOnly(!editable || !row.isEditing());
+        static_cast<Platform::DataEdit *>(it.key())->Platform::DataControl::setReadOnly(!editable);
     }
 }
 
@@ -564,6 +569,11 @@ Platform::Report Twratbcalc::payslip()
         : QString(row.field(name("WR_MON")).asString() + QLatin1Char('/')
                   + row.field(name("WR_YEAR")).asString());
     report.setVariable(name("Period"), period);
+    report.setVariable(name("CurName"),
+                       DM_WORKERS->connection()
+                           .scalar(name("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
+                                   {{name("c"), row.field(name("wr_curcode")).asInt()}})
+                           .toString());
     return report;
 }
 
@@ -575,7 +585,8 @@ void Twratbcalc::BPrintClick()
     if (row.isEditing() && !saveChanges(false))
         return;
     Platform::Report report = payslip();
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint());
+    const bool direct = isDirectPrint() || (DataModule1 && DataModule1->PrintDirect);
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, direct);
 }
 
 void Twratbcalc::amountLeft(QWidget *control)
@@ -622,7 +633,7 @@ bool Twratbcalc::eventFilter(QObject *watched, QEvent *event)
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
         } else if (left && widget && rows().isActive() && rows().isEditing()
                    && (m_amountFields.contains(widget) || m_dayFields.contains(widget))
-                   && !static_cast<QLineEdit *>(widget)->isReadOnly()) {
+                   && !static_cast<Platform::DataEdit *>(widget)->Platform::DataControl::isReadOnly()) {
             // After the box has written what was typed.
             QTimer::singleShot(0, this, [this, widget] {
                 Platform::runReportingErrors([this, widget] { amountLeft(widget); });
