@@ -54,6 +54,19 @@ QDate readDate(const QString &typed)
     return QDate();
 }
 
+// The window's Yes/No question (No by default).
+bool confirmed(const char *question)
+{
+    Platform::MessageService::Message message;
+    message.text = text(question);
+    message.title = text("تعديل الراتب");
+    message.buttons = Platform::MessageService::Buttons::YesNo;
+    message.icon = Platform::MessageService::Icon::Warning;
+    message.defaultAnswer = Platform::MessageService::Answer::No;
+    message.isQuestion = true;
+    return Platform::messages().ask(message) == Platform::MessageService::Answer::Yes;
+}
+
 } // namespace
 
 Twratb_change::Twratb_change(QWidget *parent)
@@ -247,14 +260,7 @@ bool Twratb_change::dateLeft()
 
 void Twratb_change::saveClick()
 {
-    Platform::MessageService::Message question;
-    question.text = text("هل تريد حفظ هذا التعديل ؟؟");
-    question.title = text("تعديل الراتب");
-    question.buttons = Platform::MessageService::Buttons::YesNo;
-    question.icon = Platform::MessageService::Icon::Warning;
-    question.defaultAnswer = Platform::MessageService::Answer::No;
-    question.isQuestion = true;
-    if (Platform::messages().ask(question) != Platform::MessageService::Answer::Yes)
+    if (!confirmed("هل تريد حفظ هذا التعديل ؟؟"))
         return;
     Payroll::SalaryChange change;
     change.number = m_number;
@@ -270,14 +276,7 @@ void Twratb_change::saveClick()
 
 void Twratb_change::cancelClick()
 {
-    Platform::MessageService::Message question;
-    question.text = text("هل تريد إلغاء هذا التعديل؟؟");
-    question.title = text("تعديل الراتب");
-    question.buttons = Platform::MessageService::Buttons::YesNo;
-    question.icon = Platform::MessageService::Icon::Warning;
-    question.defaultAnswer = Platform::MessageService::Answer::No;
-    question.isQuestion = true;
-    if (Platform::messages().ask(question) != Platform::MessageService::Answer::Yes)
+    if (!confirmed("هل تريد إلغاء هذا التعديل؟؟"))
         return;
     NewSalary->setText(amountText(m_salary));
     NewDaily->setText(amountText(m_daily));

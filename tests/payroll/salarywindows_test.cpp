@@ -1,4 +1,5 @@
 #include "payrollfixture.h"
+#include "printedpages.h"
 
 #include "payroll/payrollprices.h"
 #include "payroll/payrollwindows.h"
@@ -46,21 +47,6 @@
 using TestSupport::screenshot;
 using TestSupport::whenModal;
 
-namespace {
-
-QString pdfToText(const QString &file)
-{
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
-        return QString();
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput())
-        .normalized(QString::NormalizationForm_KC);
-}
-
-} // namespace
 
 // April 2024: a monthly employee (5) paid 3000 and a dollar one (6) paid 1000 at 3.5, with the
 // income tax in dollars and a price for every day of the month.
@@ -212,7 +198,7 @@ TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
     const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     if (!shots.isEmpty())
         Platform::ReportExporter::toImages(prepared, QDir(shots).filePath(s("payslip.png")), "PNG");
-    const QString text = pdfToText(pdf);
+    const QString text = PrintedPages::pdfText(pdf);
     if (text.isEmpty())
         GTEST_SKIP() << "no pdftotext";
     EXPECT_TRUE(text.contains(s("هاني يوسف"))) << text.toStdString();
@@ -220,15 +206,8 @@ TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
     EXPECT_TRUE(text.contains(s("الإدارة"))) << text.toStdString();
 
     // Through the CUPS queue (cups-pdf) when the machine has it, printed without preview.
-    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
-    if (!Platform::ReportPrinter::printerNames().contains(queue))
-        GTEST_SKIP() << "no CUPS queue " << queue.toStdString();
-    QStringList outputFolders = {QDir::home().filePath(QStringLiteral("PDF")),
-                                 QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
-    if (const passwd *user = getpwuid(getuid()))
-        outputFolders << QDir(QString::fromLocal8Bit(user->pw_dir)).filePath(QStringLiteral("PDF"));
-    if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
-        outputFolders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
+    if (PrintedPages::cupsQueue().isEmpty())
+        GTEST_SKIP() << "no CUPS queue";
     // A name no other run prints marks this job.
     const QString mark = QString::number(100000 + int(QUuid::createUuid().data1 % 800000));
     db().execute(s("UPDATE WRATB SET Wr_NAME = :m"), {{s("m"), mark}});
@@ -242,18 +221,9 @@ TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
     window.findButton(s("BPrint"))->click();
     dm->PrintDirect = false;
     FrmPreview = nullptr;
-    QString printed;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 180000 && !printed.contains(mark)) {
-        QThread::msleep(250);
-        for (const QString &outputFolder : outputFolders)
-            for (const QFileInfo &file :
-                 QDir(outputFolder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-                if (file.lastModified() >= started && pdfToText(file.filePath()).contains(mark))
-                    printed = pdfToText(file.filePath());
-    }
-    ASSERT_TRUE(printed.contains(mark)) << outputFolders.join(QLatin1Char(' ')).toStdString();
+    const QString printed = PrintedPages::printedContaining(mark, started);
+    ASSERT_TRUE(printed.contains(mark))
+        << PrintedPages::cupsFolders().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(printed.contains(s("صافي الراتب"))) << printed.toStdString();
 }
 
