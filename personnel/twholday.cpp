@@ -393,6 +393,11 @@ bool Twholday::lastDayLeft()
     if (last.isValid() && leave.field(name("WH_UPDT")).asDate() != last)
         leave.field(name("WH_UPDT")).setValue(last);
     leave.field(name("WH_DAYS")).setValue(Personnel::LeaveRules::dayCount(first, last));
+    if (leave.field(name("WH_NUM")).isNull()) {
+        Platform::messages().showMessage(text("يجب تسجيل رقم الموظف"));
+        DBEdit1->setFocus();
+        return false;
+    }
     const QString number = QString::number(leave.field(name("WH_NUM")).asLongLong());
     if (first.isValid() && !DM_WORKERS->check_taeen(number, first)) {
         run("BCancel");
