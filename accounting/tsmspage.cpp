@@ -136,6 +136,44 @@ void TSmsPage::buildControls()
     GridMessages->setVisible(false);
     if (auto *listLayout = qobject_cast<QVBoxLayout *>(m_list.layout()))
         listLayout->insertWidget(listLayout->indexOf(m_list.wwDBGrid1) + 1, GridMessages, 1);
+    GridMessages->installEventFilter(this);
+    connect(GridMessages, &QAbstractItemView::doubleClicked, this,
+            [run, this] { run([this] { openMessageAccount(); }); });
+}
+
+bool TSmsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != GridMessages || event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(watched, event);
+    const int key = static_cast<QKeyEvent *>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        Platform::runReportingErrors([this] { openMessageAccount(); });
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        m_list.close();
+        return true;
+    }
+    if (key == Qt::Key_F2 && QAcSmsList.isActive() && !QAcSmsList.isEmpty()) {
+        Platform::runReportingErrors([this] {
+            DataModule1->CardNum = QAcSmsList.field(s("SmMsNum")).asFloat();
+            Admin::openRegisteredWindow(s("TRAcLedger"), &m_list, 0);
+        });
+        return true;
+    }
+    return QFrame::eventFilter(watched, event);
+}
+
+void TSmsPage::openMessageAccount()
+{
+    if (!QAcSmsList.isActive() || QAcSmsList.isEmpty())
+        return;
+    const QVariant serial = QAcSmsList.field(s("SerNo")).value();
+    DataModule1->CardNum = QAcSmsList.field(s("SmMsNum")).asFloat();
+    Admin::openRegisteredWindow(s("TAcmastForm"), &m_list, 2);
+    m_list.DoSql();
+    if (!QAcSmsList.locate(s("SerNo"), serial) && !QAcSmsList.isEmpty())
+        QAcSmsList.last();
 }
 
 void TSmsPage::open()

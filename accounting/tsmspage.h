@@ -73,8 +73,14 @@ public:
     Platform::DataGrid *GridMessages = nullptr;
     Platform::Dataset QAcSmsList;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void buildControls();
+    // Opens the account card on the current message's account, then lists again and returns to
+    // the same message (or the last one when it is no longer listed).
+    void openMessageAccount();
     void saveOption(const char *column, const QString &value);
     // Says that no gateway is chosen; true when one is.
     bool gatewayChosen() const;

@@ -6,6 +6,7 @@
 #include "platform/report/report.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -136,6 +137,9 @@ TEST_F(BankForecastTest, WindowRefusesAccountsAndPrints)
     window.BOkClick();
     EXPECT_EQ(window.EdPaid->text().trimmed(), s("250.00"));
     EXPECT_EQ(window.forecast().rows().field(s("AcName")).asString(), s("المبيعات"));
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window.grab().save(QDir(folder).filePath(s("bank-balance.png")));
 
     Platform::Report report = Platform::Report::fromTemplate(s("BankExptPrint"));
     report.setDataset(s("BankExpBal"), &window.forecast().rows());
