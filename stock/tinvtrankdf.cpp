@@ -561,7 +561,8 @@ Platform::ColumnExit TInvtranKdF::leaveColumn(const QString &fieldName)
         return Platform::ColumnExit::allow();
     }
     showLineAccount();
-    return {exit.allowed, QString(), exit.focusField};
+    // A rule that sends the cursor on (to the quantity) moves it as a refusal does.
+    return {exit.allowed && exit.focusField.isEmpty(), QString(), exit.focusField};
 }
 
 void TInvtranKdF::gridDoubleClick()
