@@ -40,6 +40,19 @@ void requireUnlocked(TDataModule1 &dm)
 
 } // namespace
 
+void AddStockDocumentLookups()
+{
+    TDataModule1 &dm = module();
+    auto add = [](Platform::Dataset &dataset, const char *name, const char *key,
+                  Platform::Dataset &lookup, const char *lookupKey, const char *result) {
+        if (!dataset.findField(s(name)))
+            dataset.addLookupField(s(name), s(key), &lookup, s(lookupKey), s(result));
+    };
+    add(dm.fbills, "ProjectName", "Bl_Project", dm.Projects, "Num", "Name");
+    add(dm.fborder, "InvDesc", "Or_InvNo", dm.INVENTORY, "INVN_NO", "INVN_DESC");
+    add(dm.fborder, "AcName", "Or_offer", dm.facmast, "MS_NUM", "MS_DESC");
+}
+
 bool isStockDocumentType(int type)
 {
     return type == 41 || type == 42 || type == 59;

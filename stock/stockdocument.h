@@ -11,6 +11,11 @@ namespace Stock {
 // document is the current row of DataModule1->fbills with its held lines in fborder
 // (core/documentedits.h); these routines are what its window's buttons do.
 
+// Gives the document datasets the names their windows show beside the codes, once: fbills
+// ProjectName (Bl_Project in Projects), fborder InvDesc (the store Or_InvNo in INVENTORY) and
+// AcName (the account Or_offer a material-issue line charges, in Facmast).
+void AddStockDocumentLookups();
+
 // Whether `type` is one of these documents.
 bool isStockDocumentType(int type);
 

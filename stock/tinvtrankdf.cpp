@@ -49,7 +49,7 @@ const QStringList &windowTables()
     static const QStringList tables{
         s("fbills"),   s("facmast"),  s("finmast"),    s("fborder"), s("counters"),
         s("TCurPrices"), s("accnts"), s("acdaly"),     s("actran"),  s("BlAcNext"),
-        s("GrpOptions"), s("Inventory"), s("InvMast"), s("INVExpDate")};
+        s("GrpOptions"), s("Inventory"), s("InvMast"), s("INVExpDate"), s("Projects")};
     return tables;
 }
 
@@ -64,14 +64,15 @@ const Column StockColumns[] = {
     {"Or_InvNum", "رقم الصنف", 10}, {"Or_desc", "اسم الصنف", 40},     {"Or_unit", "الوحدة", 15},
     {"Or_qnt", "الكمية", 10},       {"Or_Cntr", "العدد", 10},          {"Or_prc", "السعر", 10},
     {"Or_total", "المجموع", 12},    {"Or_OrigNo", "الرقم الأصلي", 20}, {"Or_InvNo", "رقم المخزن", 10},
-    {"Or_Notes", "ملاحظات", 20},
+    {"InvDesc", "اسم المخزن", 20},  {"Or_Notes", "ملاحظات", 20},
 };
 
 const Column IssueColumns[] = {
     {"Or_InvNum", "رقم الصنف", 10}, {"Or_desc", "اسم الصنف", 40},     {"Or_unit", "الوحدة", 15},
     {"Or_qnt", "الكمية", 10},       {"Or_prc", "السعر", 10},           {"Or_total", "المجموع", 12},
-    {"Or_OrigNo", "الرقم الأصلي", 20}, {"Or_InvNo", "رقم المخزن", 10}, {"Or_offer", "رقم الحساب", 10},
-    {"Or_bill", "رقم السند", 10},   {"Or_Notes", "ملاحظات", 50},
+    {"Or_OrigNo", "الرقم الأصلي", 20}, {"Or_InvNo", "رقم المخزن", 10}, {"InvDesc", "اسم المخزن", 20},
+    {"Or_offer", "رقم الحساب", 10}, {"AcName", "اسم الحساب", 40},   {"Or_bill", "رقم السند", 10},
+    {"Or_Notes", "ملاحظات", 50},
 };
 
 } // namespace
@@ -90,6 +91,7 @@ TInvtranKdF::TInvtranKdF(Kind kind, QWidget *parent)
     setObjectName(isIssue() ? s("SarfItemsF") : s("InvtranKdF"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(s("تسجيل حركات المخازن"));
+    Stock::AddStockDocumentLookups();
     buildControls();
     connectHandlers();
     Core::MyOnFormCreate(this);
@@ -156,6 +158,10 @@ void TInvtranKdF::buildControls()
         Core::setNumberInput(project, Core::NumberInput::Whole);
         grid->addWidget(label("المشروع"), 0, 6);
         grid->addWidget(project, 0, 7);
+        auto *projectName = Platform::boundLabel(header, bill, s("ProjectName"),
+                                                 s("DBLookupComboBox2"));
+        projectName->setMinimumWidth(160);
+        grid->addWidget(projectName, 1, 6, 1, 2);
     }
     grid->setColumnStretch(8, 1);
     layout->addWidget(header);
@@ -180,10 +186,6 @@ void TInvtranKdF::buildControls()
         facts->setObjectName(s("GroupBox2"));
         auto *factsGrid = new QGridLayout(facts);
         factsGrid->setVerticalSpacing(2);
-        LineAccount = new QLabel(facts);
-        LineAccount->setObjectName(s("AcName"));
-        factsGrid->addWidget(new QLabel(s("اسم الحساب"), facts), 0, 0);
-        factsGrid->addWidget(LineAccount, 0, 1, 1, 5);
         const struct { const char *caption; const char *field; } shown[] = {
             {"المستخدم", "Bl_user"}, {"إنشاء", "CrDate"}, {"تعديل", "UpdDate"},
             {"ر.م المستند", "Bl_SerNo"}, {"المجموع", "Bl_total"}, {"ر.م.القيد", "Bl_rcrd"}};
@@ -263,7 +265,6 @@ void TInvtranKdF::connectHandlers()
         Platform::runReportingErrors([this] {
             if (isEditing())
                 m_lines.cellEntered();
-            showLineAccount();
         });
     });
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this] {
@@ -317,7 +318,7 @@ bool TInvtranKdF::eventFilter(QObject *watched, QEvent *event)
 
 void TInvtranKdF::formButtonsUpdated(const QString &)
 {
-    showLineAccount();
+    wwDBGrid1->viewport()->update();
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -356,7 +357,6 @@ void TInvtranKdF::FormShow()
         Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
         BClose->setFocus();
     }
-    showLineAccount();
 }
 
 void TInvtranKdF::applyColumns()
@@ -372,17 +372,19 @@ void TInvtranKdF::applyColumns()
     for (const Column *column = begin; column != end; ++column) {
         wwDBGrid1->setColumnTitle(s(column->field), s(column->title));
         wwDBGrid1->setColumnWidth(s(column->field), metrics.horizontalAdvance(QLatin1Char('0'))
-                                                        * std::min(column->width, 30) + 12);
+                                                        * std::min(column->width, 24) + 12);
     }
     const bool originalNumber =
         dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrgnNo")).toBool();
     const bool lineNotes =
         dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrdrNotes")).toBool();
     wwDBGrid1->setColumnVisible(s("Or_InvNo"), dm.UseSubStores);
+    wwDBGrid1->setColumnVisible(s("InvDesc"), dm.UseSubStores);
     wwDBGrid1->setColumnVisible(s("Or_Cntr"), !isIssue() && (dm.SnfCntr || dm.ShowCntr));
     wwDBGrid1->setColumnVisible(s("Or_OrigNo"), originalNumber);
     wwDBGrid1->setColumnVisible(s("Or_Notes"), lineNotes);
-    wwDBGrid1->setColumnReadOnly(s("Or_desc"));
+    for (const char *readOnly : {"Or_desc", "InvDesc", "AcName"})
+        wwDBGrid1->setColumnReadOnly(s(readOnly));
     wwDBGrid1->setColumnInputFilter(s("Or_InvNum"),
                                     Core::numberInputFilter(Core::NumberInput::Whole));
     for (const char *amount : {"Or_qnt", "Or_Cntr", "Or_prc", "Or_total"})
@@ -557,11 +559,10 @@ Platform::ColumnExit TInvtranKdF::leaveColumn(const QString &fieldName)
         if (!line.isEditing())
             line.edit();
         line.field(s("Or_offer")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
-        showLineAccount();
         return Platform::ColumnExit::allow();
     }
-    showLineAccount();
-    return {exit.allowed, QString(), exit.focusField};
+    // A rule that sends the cursor on (to the quantity) moves it as a refusal does.
+    return {exit.allowed && exit.focusField.isEmpty(), QString(), exit.focusField};
 }
 
 void TInvtranKdF::gridDoubleClick()
@@ -584,21 +585,6 @@ void TInvtranKdF::gridDoubleClick()
         line.field(s("Or_offer")).setValue(dm.facmast.field(s("MS_NUM")).value());
     else
         line.field(s("Or_InvNum")).setValue(dm.finmast.field(s("M_NUM")).value());
-    showLineAccount();
-}
-
-void TInvtranKdF::showLineAccount()
-{
-    if (!LineAccount)
-        return;
-    Platform::Dataset &line = DataModule1->fborder;
-    QString name;
-    if (Platform::hasCurrentRow(line) && line.field(s("Or_offer")).asFloat() > 0)
-        name = DataModule1->connection()
-                   .scalar(s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"),
-                           {{s("a"), line.field(s("Or_offer")).asFloat()}})
-                   .toString();
-    LineAccount->setText(name);
 }
 
 bool TInvtranKdF::isEditing() const

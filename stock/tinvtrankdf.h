@@ -44,7 +44,6 @@ public:
     Platform::DataEdit *DbeAcNum = nullptr;                 // account (stock documents)
     Platform::DataGrid *wwDBGrid1 = nullptr;
     Platform::DataMemo *DBMemo1 = nullptr;
-    QLabel *LineAccount = nullptr;                          // the current line's account name
     QPushButton *BNew = nullptr;
     QPushButton *BEdit = nullptr;
     QPushButton *Bsave = nullptr;
@@ -84,7 +83,6 @@ private:
     void gridExit();
     void gridDoubleClick();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
-    void showLineAccount();
     bool isEditing() const;
     bool isIssue() const { return m_kind == Kind::MaterialIssue; }
 
