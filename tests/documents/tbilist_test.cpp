@@ -380,6 +380,8 @@ TEST_F(TbilistTest, ShowsTheBillsWithoutEntryOnlyWhenThereAreSome)
     db().execute(s("UPDATE Fbills SET Bl_rcrd = 0 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
     window = openList();
     EXPECT_TRUE(window->GroupBox8->isVisibleTo(window));
+    screenshot(*window, "tbilist-missing.png");
+    EXPECT_LE(window->frameGeometry().height(), 800);
     window->close();
 }
 
