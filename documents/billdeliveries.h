@@ -25,6 +25,10 @@ struct SourcePicks
     };
     qint64 documentKey = 0;
     QList<Line> lines;
+    // The document and account the picker was last offered for (the window offers it once
+    // for each account of a document).
+    qint64 offeredKey = 0;
+    double offeredAccount = 0;
 
     // The lines taken for the current document of DataModule1.fbills (none for another).
     QList<Line> linesOfCurrent(const TDataModule1 &dataModule) const;

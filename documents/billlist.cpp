@@ -467,6 +467,7 @@ void BillList::openMissingEntries(Platform::Dataset &documents, bool cashVoucher
     documents.setParam(text("type"), filter.type);
     documents.setParam(text("dateFrom"), m_dataModule.FiscalBegin);
     documents.setParam(text("dateAfter"), m_dataModule.FiscalEnd.addDays(1));
+    documents.beforeOpen = [this](Platform::Dataset &rows) { setFormats(rows, m_dataModule); };
     documents.open();
 }
 

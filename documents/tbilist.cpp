@@ -5,6 +5,7 @@
 
 #include "admin/menuwindows.h"
 #include "core/docrights.h"
+#include "core/fixedaccounts.h"
 #include "core/formhelpers.h"
 #include "core/formlists.h"
 #include "core/formsetup.h"
@@ -203,14 +204,13 @@ void Tbilist::buildControls()
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
     wwDBGrid1->setDataset(&m_list.rows());
     wwDBGrid1->setReadOnly(true);
-    wwDBGrid1->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
-        if (cell.selected || !DataModule1)
+    wwDBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
+        if (cell.selected)
             return;
         if (cell.value(s("Deleted")).toBool()) {
             style.background = QColor(228, 228, 228);
             style.font.setPointSize(9);
-        } else if (DataModule1->BillCashAccount != 0
-                   && cell.value(s("Bl_acno")).toDouble() == DataModule1->BillCashAccount) {
+        } else if (m_cashAccount != 0 && cell.value(s("Bl_acno")).toDouble() == m_cashAccount) {
             style.background = Qt::blue;
             style.foreground = Qt::white;
             style.font.setBold(true);
@@ -386,6 +386,12 @@ bool Tbilist::eventFilter(QObject *watched, QEvent *event)
             run([this] { EdToExit(); });
         else if (watched == Edit3)
             run([this] { Edit3Exit(); });
+    } else if (type == QEvent::KeyPress && qobject_cast<QComboBox *>(watched)
+               && watched->parent() && isAncestorOf(static_cast<QWidget *>(watched))
+               && !static_cast<QKeyEvent *>(event)->text().isEmpty()
+               && static_cast<QKeyEvent *>(event)->text().at(0).isPrint()) {
+        // The boxes are chosen from their lists; typed characters do nothing.
+        return true;
     } else if (type == QEvent::MouseButtonDblClick && (watched == EdAcNum || watched == Edit7)) {
         Core::PickAccountIntoEdit(*this, watched->objectName());
     }
@@ -422,6 +428,7 @@ void Tbilist::FormShow()
         dm.ShowSerNo = counter.value(4).toBool();
     }
     dm.RelocateList = false;
+    m_cashAccount = Core::FixedAccount(1);
     BLock->setVisible(dm.IsAdmin);
     BSerNo->setVisible(dm.ShowSerNo);
     fillBoxes();

@@ -151,6 +151,7 @@ private:
     bool m_prepared = false;     // showAccountBills set the filters: showing keeps them
     bool m_filling = false;
     double m_presetAccount = 0;
+    double m_cashAccount = 0;    // the fixed cash box: its rows are drawn white on blue
 };
 
 // The open document list; nullptr when there is none.

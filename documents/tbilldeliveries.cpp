@@ -148,12 +148,18 @@ int TBillDeliveries::offer(QWidget *caller, Documents::SourcePicks &picks, bool 
         s("SELECT PrevType FROM Counters WHERE Counter_No = :t"), {{s("t"), dm.DocType}});
     if (!source.isValid() || source.isNull() || source.toInt() == 0)
         return 0;
+    // Once for each account of the document: leaving the field again (or the focus coming
+    // back to it when the picker closes) offers nothing new.
+    const double account = bill.field(s("Bl_acno")).asFloat();
+    if (picks.offeredKey == bill.currentKey() && picks.offeredAccount == account)
+        return 0;
+    picks.offeredKey = bill.currentKey();
+    picks.offeredAccount = account;
     dm.PrevDocType = source.toInt();
     dm.OpenBillSerNo = bill.field(s("Bl_SerNo")).asLongLong();
     TBillDeliveries window(caller);
     window.setAttribute(Qt::WA_DeleteOnClose, false);
-    if (!window.m_picker.open(dm.PrevDocType, bill.field(s("Bl_acno")).asFloat(),
-                              bill.field(s("Bl_date")).asDate(), picks))
+    if (!window.m_picker.open(dm.PrevDocType, account, bill.field(s("Bl_date")).asDate(), picks))
         return 0;
     const QVariant caption = dm.connection().scalar(
         s("SELECT \"Desc\" FROM Counters WHERE Counter_No = :t"), {{s("t"), dm.PrevDocType}});

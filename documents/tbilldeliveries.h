@@ -28,8 +28,8 @@ public:
     // Offers the picker for the current document of DataModule1.fbills when it is being added
     // (DataModule1.NewRecordMode) and its type has a source type (Counters.PrevType): the
     // source documents of its account up to its date, shown modally only when there is a
-    // line to offer. The lines copied go to `picks`; with `notes` the notes name the sources.
-    // Returns how many lines were copied.
+    // line to offer, once for each account of the document. The lines copied go to `picks`;
+    // with `notes` the notes name the sources. Returns how many lines were copied.
     static int offer(QWidget *caller, Documents::SourcePicks &picks, bool notes);
 
     Documents::BillDeliveries &picker() { return m_picker; }

@@ -319,3 +319,27 @@ TEST_F(BillListTest, ColumnsAndWindowsByType)
     EXPECT_EQ(Documents::BillList::printLayout(55), s("DisntListPrint"));
     EXPECT_EQ(Documents::BillList::printLayout(59), QString());
 }
+
+// The product serial search lists document lines of any type by the product number they carry,
+// its "_" matching itself; an empty text lists every one.
+TEST_F(BillListTest, FindsDocumentLinesByProductSerialNumber)
+{
+    const qint64 sale = insert(1, {{s("Bl_num"), 4}, {s("Bl_date"), QDate(2026, 3, 1)}});
+    const qint64 dispatch = insert(20, {{s("Bl_num"), 9}, {s("Bl_date"), QDate(2026, 3, 2)}});
+    int number = 0;
+    for (const auto &[document, product] : {std::pair{sale, "SN-100_A"}, {dispatch, "SN-1009"}}) {
+        db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt) VALUES (:b, 10, 1)"),
+                     {{s("b"), document}});
+        const qint64 line = value("SELECT max(Or_SerNo) FROM Fborder").toLongLong();
+        db().execute(s("INSERT INTO FBordSNo (Ord_SerNo, Ord_Number) VALUES (:l, :n)"),
+                     {{s("l"), line}, {s("n"), s(product)}});
+        ++number;
+    }
+    Documents::BillList list(*dm);
+    Platform::Dataset found;
+    list.openSerialSearch(found, s("100_"));
+    ASSERT_EQ(found.recordCount(), 1);
+    EXPECT_EQ(found.field(s("Bl_SerNo")).asLongLong(), sale);
+    list.openSerialSearch(found, QString());
+    EXPECT_EQ(found.recordCount(), number);
+}

@@ -380,5 +380,25 @@ TEST_F(TbilistTest, ShowsTheBillsWithoutEntryOnlyWhenThereAreSome)
     db().execute(s("UPDATE Fbills SET Bl_rcrd = 0 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
     window = openList();
     EXPECT_TRUE(window->GroupBox8->isVisibleTo(window));
+    screenshot(*window, "tbilist-missing.png");
+    EXPECT_LE(window->frameGeometry().height(), 800);
     window->close();
+}
+
+// The account card's road: the list prepared on one account without being shown, walked by a
+// document window opened next.
+TEST_F(TbilistTest, ShowAccountBillsPreparesTheListOnOneAccount)
+{
+    const qint64 first = savePurchase(1, Supplier, 2);
+    savePurchase(2, 2102, 3);
+    dm->DocType = 3;
+    Documents::ShowAccountBills(Supplier, QDate(2026, 1, 1), QDate(2026, 12, 31), true);
+    ASSERT_NE(bilist, nullptr);
+    EXPECT_FALSE(bilist->isVisible());
+    EXPECT_EQ(bilist->tag(), 2);
+    Platform::Dataset *walked = Core::FormLists::list(Core::FormList::Bills);
+    ASSERT_EQ(walked, &bilist->list().rows());
+    EXPECT_EQ(listed(*bilist), QList<qint64>{first});
+    delete bilist;
+    EXPECT_EQ(Core::FormLists::list(Core::FormList::Bills), nullptr);
 }
