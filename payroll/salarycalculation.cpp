@@ -1,5 +1,6 @@
 #include "salarycalculation.h"
 
+#include "incometax.h"
 #include "loans.h"
 #include "salaryrow.h"
 
@@ -380,6 +381,8 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     }
 
     LoanMessages quiet(false);
+    const SalaryRightChecked rightChecked;   // checked above
+    const HeldTaxSettings taxSettings(db);
     Platform::Dataset &row = workers.TWRATB;
     if (!row.isActive())
         row.open();
