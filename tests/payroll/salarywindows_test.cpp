@@ -279,7 +279,8 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
     ScriptedRates rates;
     Core::RatePrompt *previous = Core::setRatePrompt(&rates);
     TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
-    window.wwDBDateTimePicker1->setDate(QDate(2024, 4, 1));
+    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
+    window.setFirstDay(window.wwDBDateTimePicker1->dateValue());
     EXPECT_EQ(window.LastDay->text(), s("30/04/2024"));
     EXPECT_EQ(window.Edit1->text(), s("2"));
     // No rate given: nothing is calculated.
