@@ -104,27 +104,27 @@ struct Company
                      "(2, 20000, 10), (3, 30000, 15)"));
         db.execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) VALUES "
                      "(1, 'سنوية', 1), (2, 'بدون راتب', 2)"));
-        db.execute(s("UPDATE Accnts SET acno = 2201 WHERE no = 14"));
+        db.execute(s("UPDATE Accnts SET acno = 92201 WHERE no = 14"));
         for (int day = 1; day <= 30; ++day)
             db.execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
                          "VALUES (2, :d, '12:00:00', 3.5)"),
                        {{s("d"), QDate(2024, 4, day)}});
         for (const auto &[account, currency] :
-             std::initializer_list<std::pair<int, int>>{{2201, 1}, {1301, 1}, {1101, 1}})
+             std::initializer_list<std::pair<int, int>>{{92201, 1}, {91301, 1}, {91101, 1}})
             db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'حساب', :c)"),
                        {{s("a"), account}, {s("c"), currency}});
         for (int place = 1; place <= 10; ++place) {
             db.execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (:c, :d, :a)"),
                        {{s("c"), place}, {s("d"), QString(s("قسم ") + QString::number(place))},
-                        {s("a"), 5100 + place}});
+                        {s("a"), 95100 + place}});
             db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'رواتب', 1)"),
-                       {{s("a"), 5100 + place}});
+                       {{s("a"), 95100 + place}});
         }
         const QString employee =
             s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, W_RATBTP, w_curcode, "
               "w_salary, W_RATBDY, W_HRDAY, W_HRDAY2, W_WRKPL, W_INTAX, W_SOLAC, W_KhasmTabt) "
               "VALUES (:n, :name, 1, '2020-01-01', :t, :c, :salary, :daily, '08:00:00', 8, :p, "
-              ":tax, '1301', 10)");
+              ":tax, '91301', 10)");
         const QString day = s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, "
                               "WD_OVTMHR, WD_ABSHR, WD_RATBDY, WD_BASAM, WD_OTAM, WD_OTAM2, "
                               "WD_ABSAM, WD_ABSAM2, WD_Badlat, WD_TOTAM, WD_TOTAM2, WD_WRKPL) "
@@ -349,7 +349,7 @@ void BareAccruals(benchmark::State &state)
             const double pay = sqlite3_column_double(read, 1) + sqlite3_column_double(read, 2);
             const double loan = sqlite3_column_double(read, 3);
             const double tax = sqlite3_column_double(read, 4);
-            const double project = 5100 + sqlite3_column_int(read, 5);
+            const double project = 95100 + sqlite3_column_int(read, 5);
             sqlite3_reset(read);
             sqlite3_bind_int(header, 1, number);
             sqlite3_step(header);
@@ -357,8 +357,8 @@ void BareAccruals(benchmark::State &state)
             const sqlite3_int64 entry = sqlite3_last_insert_rowid(db);
             addLine(entry, project, 1, pay + loan + tax);
             addLine(entry, number, 2, pay);
-            addLine(entry, 1301, 2, loan);
-            addLine(entry, 2201, 2, tax);
+            addLine(entry, 91301, 2, loan);
+            addLine(entry, 92201, 2, tax);
             sqlite3_bind_int64(mark, 1, entry);
             sqlite3_bind_int64(mark, 2, key);
             sqlite3_step(mark);

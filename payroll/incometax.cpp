@@ -24,8 +24,27 @@ std::optional<double> optionalNumber(const QVariant &value)
 
 } // namespace
 
+namespace {
+const HeldTaxSettings *heldSettings = nullptr;
+} // namespace
+
+HeldTaxSettings::HeldTaxSettings(Platform::Connection &connection)
+    : m_previous(heldSettings)
+    , m_connection(&connection)
+    , m_settings(TaxSettings::read(connection))
+{
+    heldSettings = this;
+}
+
+HeldTaxSettings::~HeldTaxSettings()
+{
+    heldSettings = m_previous;
+}
+
 TaxSettings TaxSettings::read(Platform::Connection &connection)
 {
+    if (heldSettings && heldSettings->m_connection == &connection)
+        return heldSettings->m_settings;
     TaxSettings settings;
     Platform::Statement row(connection,
                             s("SELECT REDPC, WIFE, KIDS, relative_pay, UNIV, rent, house_buy, "

@@ -41,8 +41,26 @@ struct TaxSettings
     int currency = 1;
     std::vector<TaxBracket> brackets;
 
-    // Reads WTAX2 (its first row; none gives the defaults above) and WTAX ordered by T_SERL.
+    // Reads WTAX2 (its first row; none gives the defaults above) and WTAX ordered by T_SERL;
+    // while a HeldTaxSettings of the connection exists, the settings it read.
     static TaxSettings read(Platform::Connection &connection);
+};
+
+// The settings read once for a run over many rows (in one transaction, so they cannot change):
+// TaxSettings::read gives them while this exists.
+class HeldTaxSettings
+{
+public:
+    explicit HeldTaxSettings(Platform::Connection &connection);
+    ~HeldTaxSettings();
+    HeldTaxSettings(const HeldTaxSettings &) = delete;
+    HeldTaxSettings &operator=(const HeldTaxSettings &) = delete;
+
+private:
+    const HeldTaxSettings *m_previous;
+    Platform::Connection *m_connection;
+    TaxSettings m_settings;
+    friend struct TaxSettings;
 };
 
 // What an employee brings to the tax: his savings contribution in percent and the counts and

@@ -1,5 +1,6 @@
 #include "salarycalculation.h"
 
+#include "incometax.h"
 #include "loans.h"
 #include "salaryrow.h"
 
@@ -140,6 +141,57 @@ void saveRow(TDM_WORKERS &workers)
         throw Platform::RuleError(s("تكرار .. الرقم مسجل"));
     row.post();
 }
+
+// For a run over many employees: the salary rows' lookup fields (name, currency name, account
+// balance) read their datasets whole again after every write, so while the run lasts the
+// employee file holds only the employee being calculated and the currency and chart lists are
+// closed; all come back as they were.
+class RunLookups
+{
+public:
+    explicit RunLookups(TDM_WORKERS &workers)
+        : m_workers(workers)
+        , m_filter(workers.TWORKER.filter())
+        , m_currencies(workers.TCurType.isActive())
+        , m_chart(workers.TFacmast.isActive())
+    {
+        workers.TCurType.close();
+        workers.TFacmast.close();
+    }
+    ~RunLookups()
+    {
+        try {
+            m_workers.TWORKER.params().set(s("RunEmployee"), QVariant());
+            m_workers.TWORKER.setFilter(m_filter);
+            if (m_currencies)
+                m_workers.TCurType.open();
+            if (m_chart)
+                m_workers.TFacmast.open();
+        } catch (const Platform::AppError &) {
+        }
+    }
+    RunLookups(const RunLookups &) = delete;
+    RunLookups &operator=(const RunLookups &) = delete;
+
+    // Puts the employee file on `number` alone.
+    bool employee(qint64 number)
+    {
+        Platform::Dataset &employees = m_workers.TWORKER;
+        employees.setParam(s("RunEmployee"), number);
+        const QString only = s("W_NUM = :RunEmployee");
+        if (employees.filter() != only)
+            employees.setFilter(only);
+        else
+            employees.requery();
+        return employees.locate(s("W_NUM"), number);
+    }
+
+private:
+    TDM_WORKERS &m_workers;
+    QString m_filter;
+    bool m_currencies;
+    bool m_chart;
+};
 
 } // namespace
 
@@ -380,6 +432,8 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     }
 
     LoanMessages quiet(false);
+    const SalaryRightChecked rightChecked;   // checked above
+    const HeldTaxSettings taxSettings(db);
     Platform::Dataset &row = workers.TWRATB;
     if (!row.isActive())
         row.open();
@@ -387,6 +441,7 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
         workers.TWORKER.open();
     if (row.isEditing())
         row.cancel();
+    RunLookups lookups(workers);
     Core::DatasetTransaction tx(db, {&row, &workers.WQard});
     int done = 0;
     for (const Candidate &candidate : candidates) {
@@ -396,7 +451,7 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
             try {
                 Core::DatasetTransaction one(db, {&row, &workers.WQard});
                 setSalaryPeriod(workers, period);
-                workers.TWORKER.locate(s("W_NUM"), candidate.number);
+                lookups.employee(candidate.number);
                 row.append();
                 copyEmployee(workers, period, rate);
                 row.field(s("WR_JAZAM"))

@@ -14,6 +14,7 @@
 #include "platform/rounding.h"
 
 #include <QHash>
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -95,17 +96,55 @@ TDataModule1 &journal()
     return *DataModule1;
 }
 
+// What a batch of entries reads once: the chart's currencies, the work places' accounts and the
+// income-tax account (the tax settings are held too). Only while a batch holds its transaction.
+struct BatchLookups
+{
+    QHash<double, std::optional<int>> currencies;
+    QHash<QString, QVariant> projects;
+    std::optional<QVariant> taxAccount;
+};
+BatchLookups *batchLookups = nullptr;
+
 // The currency of an account of the chart, or nothing when the chart lacks it.
 std::optional<int> accountCurrency(Platform::Connection &db, double account)
 {
     if (account == 0)
         return std::nullopt;
+    if (batchLookups && batchLookups->currencies.contains(account))
+        return batchLookups->currencies.value(account);
     const QVariant currency = db.scalar(s("SELECT COALESCE(MS_CUR, 1) FROM Facmast "
                                           "WHERE MS_NUM = :a"), {{s("a"), account}});
-    if (!currency.isValid())
-        return std::nullopt;
-    return std::max(1, currency.toInt());
+    const std::optional<int> found =
+        currency.isValid() ? std::optional<int>(std::max(1, currency.toInt())) : std::nullopt;
+    if (batchLookups)
+        batchLookups->currencies.insert(account, found);
+    return found;
 }
+
+// The salary account of work place `code` (invalid when there is no such place).
+QVariant projectAccount(Platform::Connection &db, const QString &code)
+{
+    if (batchLookups && batchLookups->projects.contains(code))
+        return batchLookups->projects.value(code);
+    const QVariant account = db.scalar(s("SELECT COALESCE(acnum, 0) FROM WPROJ WHERE code = :c"),
+                                       {{s("c"), code}});
+    if (batchLookups)
+        batchLookups->projects.insert(code, account);
+    return account;
+}
+
+QVariant incomeTaxAccount(Platform::Connection &db)
+{
+    if (batchLookups && batchLookups->taxAccount)
+        return *batchLookups->taxAccount;
+    const QVariant account = db.scalar(s("SELECT acno FROM Accnts WHERE no = 14"));
+    if (batchLookups)
+        batchLookups->taxAccount = account;
+    return account;
+}
+
+
 
 QDate entryDate(const SalaryRow &row)
 {
@@ -215,8 +254,7 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
     if (row.workPlace.isEmpty()) {
         refusals << s("لم يتم تحديد مكان العمل للموظف");
     } else {
-        const QVariant account = db.scalar(s("SELECT COALESCE(acnum, 0) FROM WPROJ WHERE code = :c"),
-                                           {{s("c"), row.workPlace}});
+        const QVariant account = projectAccount(db, row.workPlace);
         if (!account.isValid())
             refusals << s("تحديد القسم والمشروع للموظف غير صحيح");
         else
@@ -247,7 +285,7 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
     double taxAccount = 0;
     std::optional<int> taxCurrency;
     if (r(row["WR_TAXAM"]) != 0) {
-        taxAccount = db.scalar(s("SELECT acno FROM Accnts WHERE no = 14")).toDouble();
+        taxAccount = incomeTaxAccount(db).toDouble();
         taxCurrency = accountCurrency(db, taxAccount);
         if (!taxCurrency)
             refusals << s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات");
@@ -441,6 +479,10 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
     {
         Core::DatasetTransaction tx(db, {&workers.TWRATB});
         auto journalTx = Core::journalTransaction();
+        BatchLookups lookups;
+        batchLookups = &lookups;
+        const HeldTaxSettings taxSettings(db);
+        const auto forget = qScopeGuard([] { batchLookups = nullptr; });
         std::vector<std::pair<SalaryRow, std::vector<Line>>> ready;
         for (qint64 key : rowKeys) {
             const SalaryRow row = readRow(db, key);

@@ -75,7 +75,26 @@ double sum(Platform::Dataset &row, std::initializer_list<const char *> names, bo
     return total;
 }
 
+bool salaryRightChecked = false;
+
+void requireSalaryRight(TDM_WORKERS &workers)
+{
+    if (!salaryRightChecked)
+        Personnel::PersonnelRights::read(workers.dm1f()).requireRight(s("Rates"));
+}
+
 } // namespace
+
+SalaryRightChecked::SalaryRightChecked()
+    : m_before(salaryRightChecked)
+{
+    salaryRightChecked = true;
+}
+
+SalaryRightChecked::~SalaryRightChecked()
+{
+    salaryRightChecked = m_before;
+}
 
 void bindSalaryRowRules(TDM_WORKERS &workers)
 {
@@ -104,7 +123,7 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
     // The loan the row being saved named as stored, before the save.
     auto storedLoan = std::make_shared<qint64>(0);
     rows.beforePost = [&workers, storedLoan](Platform::Dataset &d) {
-        Personnel::PersonnelRights::read(workers.dm1f()).requireRight(s("Rates"));
+        requireSalaryRight(workers);
         for (const char *name : {"WR_BgDate", "WR_UpDate"}) {
             Platform::Field &day = d.field(s(name));
             if (!day.isNull())
@@ -128,7 +147,7 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
             WQardRebal(workers, loan);
     };
     rows.beforeDelete = [&workers](Platform::Dataset &d) {
-        Personnel::PersonnelRights::read(workers.dm1f()).requireRight(s("Rates"));
+        requireSalaryRight(workers);
         workers.DeletedRowLoanNo = d.field(s("WR_QardNo")).asLongLong();
     };
     rows.afterDelete = [&workers](Platform::Dataset &) {

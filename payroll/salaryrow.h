@@ -18,6 +18,20 @@ namespace Payroll {
 // opened anew.
 void bindSalaryRowRules(TDM_WORKERS &workers);
 
+// While one exists, saving and deleting salary rows take the salary right as checked: a run
+// that checked it once before writing many rows.
+class SalaryRightChecked
+{
+public:
+    SalaryRightChecked();
+    ~SalaryRightChecked();
+    SalaryRightChecked(const SalaryRightChecked &) = delete;
+    SalaryRightChecked &operator=(const SalaryRightChecked &) = delete;
+
+private:
+    bool m_before;
+};
+
 // The divisor of a monthly row's daily wage: `monthWorkDays` when it is 1 or more, else the days
 // of the row's calendar month: WR_MON of WR_YEAR for a monthly row, the month of the first day
 // for a weekly row (whose WR_MON is a week number).

@@ -8,6 +8,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -96,10 +97,7 @@ TWRatbAllCalcF::TWRatbAllCalcF(QWidget *parent)
     note->setVisible(false);
     grid->addWidget(note, 2, 3, 1, 3);
 
-    wwDBDateTimePicker1 = new QDateEdit(filters);
-    wwDBDateTimePicker1->setCalendarPopup(true);
-    wwDBDateTimePicker1->setDisplayFormat(name("dd/MM/yyyy"));
-    wwDBDateTimePicker1->setLayoutDirection(Qt::LeftToRight);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(filters);
     LastDay = new QLabel(filters);
     grid->addWidget(new QLabel(text("من تاريخ "), filters), 3, 0);
     grid->addWidget(wwDBDateTimePicker1, 3, 1, 1, 2);
@@ -143,10 +141,10 @@ TWRatbAllCalcF::TWRatbAllCalcF(QWidget *parent)
             [this] { Platform::runReportingErrors([this] { refreshList(); }); });
     connect(RadioButton2, &QRadioButton::toggled, this, [this, note](bool weekly) {
         note->setVisible(weekly);
-        setFirstDay(wwDBDateTimePicker1->date());
+        setFirstDay(wwDBDateTimePicker1->dateValue());
     });
     connect(wwDBDateTimePicker1, &QDateEdit::dateChanged, this,
-            [this](const QDate &day) { setFirstDay(day); });
+            [this] { setFirstDay(wwDBDateTimePicker1->dateValue()); });
     connect(startButton, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { start(); }); });
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
@@ -160,7 +158,7 @@ void TWRatbAllCalcF::setFirstDay(const QDate &day)
 {
     const Payroll::SalaryPeriod period =
         Payroll::SalaryPeriod::startingOn(day, RadioButton2->isChecked() ? 1 : 0);
-    LastDay->setText(period.to.toString(name("dd/MM/yyyy")));
+    LastDay->setText(period.isValid() ? period.to.toString(name("dd/MM/yyyy")) : QString());
 }
 
 void TWRatbAllCalcF::showEvent(QShowEvent *event)
@@ -186,8 +184,8 @@ void TWRatbAllCalcF::showEvent(QShowEvent *event)
             ComboBox3->addItem(projects.value(1).toString(), projects.value(0));
         Edit3->clear();
         const QDate today = QDate::currentDate();
-        wwDBDateTimePicker1->setDate(QDate(today.year(), today.month(), 1));
-        setFirstDay(wwDBDateTimePicker1->date());
+        wwDBDateTimePicker1->setDateValue(QDate(today.year(), today.month(), 1));
+        setFirstDay(wwDBDateTimePicker1->dateValue());
         m_workers->setSql(
             name("SELECT W_NUM, W_NAME, W_RATBTP, W_Salary, W_RATBDY, W_WRKPL, "
                  "WPROJ.desc11 AS ProjName, CurTypes.Cur_Short, "
@@ -242,7 +240,9 @@ void TWRatbAllCalcF::refreshList()
 Payroll::SalaryRun TWRatbAllCalcF::start()
 {
     const Payroll::SalaryPeriod period = Payroll::SalaryPeriod::startingOn(
-        wwDBDateTimePicker1->date(), RadioButton2->isChecked() ? 1 : 0);
+        wwDBDateTimePicker1->dateValue(), RadioButton2->isChecked() ? 1 : 0);
+    if (!period.isValid())
+        throw Platform::RuleError(text("الرجاء إدخال قيمة صحيحة"));
     const double rate = Payroll::salaryRowRate(*DM_WORKERS, period.to);
     if (!(rate > 0))
         throw Platform::RuleError(text("خطأ : لا يوجد سعر لعملة ضريبة الدخل في هذا الراتب، "

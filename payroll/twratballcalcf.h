@@ -5,12 +5,12 @@
 #include <memory>
 
 class QComboBox;
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QRadioButton;
 
 namespace Platform {
+class DataDatePicker;
 class DataGrid;
 class Dataset;
 } // namespace Platform
@@ -47,7 +47,7 @@ public:
     QComboBox *ComboBox3 = nullptr;         // project names
     QLineEdit *Edit3 = nullptr;             // project code
     QComboBox *wwDBComboBox1 = nullptr;     // salary type
-    QDateEdit *wwDBDateTimePicker1 = nullptr;
+    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
     QLabel *LastDay = nullptr;
     QLineEdit *Edit1 = nullptr;             // number of employees
     Platform::DataGrid *wwDBGrid19 = nullptr;

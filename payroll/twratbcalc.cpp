@@ -19,6 +19,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/rounding.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
@@ -95,12 +96,9 @@ Twratbcalc::Twratbcalc(QWidget *parent)
     DBEdit40->setObjectName(name("DBEdit40"));
     for (QLineEdit *box : {DBEdit41, DBEdit40})
         Core::setNumberInput(box, Core::NumberInput::Whole);
-    wwDBDateTimePicker1 = new QDateEdit(head);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(head);
     wwDBDateTimePicker1->setObjectName(name("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setCalendarPopup(true);
-    wwDBDateTimePicker1->setDisplayFormat(name("dd/MM/yyyy"));
-    wwDBDateTimePicker1->setLayoutDirection(Qt::LeftToRight);
-    wwDBDateTimePicker1->setDate(QDate::currentDate());
+    wwDBDateTimePicker1->setDateValue(QDate::currentDate());
     DBEdit1 = new QLineEdit(head);
     DBEdit1->setObjectName(name("DBEdit1"));
     DBEdit1->setToolTip(text("نقرتان أو Enter على رقم فارغ للبحث"));
@@ -338,7 +336,7 @@ void Twratbcalc::rowShown()
         DBEdit41->setText(has ? row.field(name("WR_MON")).asString() : QString());
         DBEdit40->setText(has ? row.field(name("WR_YEAR")).asString() : QString());
         if (has && rowClass() == 1 && row.field(name("WR_BgDate")).asDate().isValid())
-            wwDBDateTimePicker1->setDate(row.field(name("WR_BgDate")).asDate());
+            wwDBDateTimePicker1->setDateValue(row.field(name("WR_BgDate")).asDate());
     }
     WName->setText(has ? row.field(name("Wr_NAME")).asString() : QString());
     const bool taxed = has && row.field(name("WR_IncTax")).asBool();
@@ -414,7 +412,7 @@ bool Twratbcalc::numberLeft()
     const qint64 number = DBEdit1->text().trimmed().toLongLong();
     Payroll::SalaryPeriod period;
     if (rowClass() == 1) {
-        period = Payroll::SalaryPeriod::ofWeek(wwDBDateTimePicker1->date());
+        period = Payroll::SalaryPeriod::ofWeek(wwDBDateTimePicker1->dateValue());
     } else {
         const int month = DBEdit41->text().trimmed().toInt();
         const int year = DBEdit40->text().trimmed().toInt();

@@ -5,11 +5,11 @@
 #include <QHash>
 #include <QList>
 
-class QDateEdit;
 class QLabel;
 class QLineEdit;
 
 namespace Platform {
+class DataDatePicker;
 class DataEdit;
 class Dataset;
 class Report;
@@ -52,7 +52,7 @@ public:
     QLineEdit *DBEdit1 = nullptr;    // employee number
     QLineEdit *DBEdit41 = nullptr;   // month (week number of a weekly row)
     QLineEdit *DBEdit40 = nullptr;   // year
-    QDateEdit *wwDBDateTimePicker1 = nullptr;   // a week's first day
+    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;   // a week's first day
     QLabel *WName = nullptr;
     QLineEdit *Edit1 = nullptr;      // loan balance
 

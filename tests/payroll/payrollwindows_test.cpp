@@ -1,5 +1,6 @@
 #include "payrollfixture.h"
 #include "printedpages.h"
+#include "tests/support/printedpdf.h"
 
 #include "payroll/payrollprices.h"
 #include "payroll/payrollwindows.h"
@@ -26,7 +27,6 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -41,8 +41,6 @@
 #include <QThread>
 #include <QUuid>
 
-#include <pwd.h>
-#include <unistd.h>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -260,7 +258,7 @@ TEST_F(PayrollWindows, TaxTableGeneratesAndPrints)
     window.edtf->setText(QString::number(mark));
     window.edte->setText(QString::number(mark));
     window.findButton(s("BitBtn1"))->click();
-    const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+    const auto before = TestSupport::pdfFiles();
     TFrmPreview preview;
     FrmPreview = &preview;
     dm->PrintDirect = true;
@@ -268,9 +266,9 @@ TEST_F(PayrollWindows, TaxTableGeneratesAndPrints)
     dm->PrintDirect = false;
     FrmPreview = nullptr;
     const QString wanted = QString::number(mark) + s(".00");
-    const QString printed = PrintedPages::printedContaining(wanted, started);
+    const QString printed = TestSupport::printedText(wanted, before);
     ASSERT_TRUE(printed.contains(wanted))
-        << "no printed tax table in " << PrintedPages::cupsFolders().join(QLatin1Char(' ')).toStdString();
+        << "no printed tax table in " << TestSupport::pdfFolders().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(printed.contains(s("أعزب"))) << printed.toStdString();
 }
 

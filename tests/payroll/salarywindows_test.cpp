@@ -1,5 +1,6 @@
 #include "payrollfixture.h"
 #include "printedpages.h"
+#include "tests/support/printedpdf.h"
 
 #include "payroll/payrollprices.h"
 #include "payroll/payrollwindows.h"
@@ -28,7 +29,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
@@ -39,10 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
-#include <QUuid>
 
-#include <pwd.h>
-#include <unistd.h>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -209,11 +206,11 @@ TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
     if (PrintedPages::cupsQueue().isEmpty())
         GTEST_SKIP() << "no CUPS queue";
     // A name no other run prints marks this job.
-    const QString mark = QString::number(100000 + int(QUuid::createUuid().data1 % 800000));
+    const QString mark = TestSupport::printStamp(s("slip"));
     db().execute(s("UPDATE WRATB SET Wr_NAME = :m"), {{s("m"), mark}});
     row.requery();
     row.locate(s("WR_NUM"), 6);
-    const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+    const auto before = TestSupport::pdfFiles();
     TFrmPreview preview;
     FrmPreview = &preview;
     dm->PrintDirect = true;
@@ -221,9 +218,9 @@ TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
     window.findButton(s("BPrint"))->click();
     dm->PrintDirect = false;
     FrmPreview = nullptr;
-    const QString printed = PrintedPages::printedContaining(mark, started);
+    const QString printed = TestSupport::printedText(mark, before);
     ASSERT_TRUE(printed.contains(mark))
-        << PrintedPages::cupsFolders().join(QLatin1Char(' ')).toStdString();
+        << TestSupport::pdfFolders().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(printed.contains(s("صافي الراتب"))) << printed.toStdString();
 }
 
@@ -282,7 +279,8 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
     ScriptedRates rates;
     Core::RatePrompt *previous = Core::setRatePrompt(&rates);
     TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
-    window.wwDBDateTimePicker1->setDate(QDate(2024, 4, 1));
+    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
+    window.setFirstDay(window.wwDBDateTimePicker1->dateValue());
     EXPECT_EQ(window.LastDay->text(), s("30/04/2024"));
     EXPECT_EQ(window.Edit1->text(), s("2"));
     // No rate given: nothing is calculated.
