@@ -211,15 +211,18 @@ Twholday::Twholday(QWidget *parent)
     listGrid = new Platform::DataGrid(all);
     listGrid->setObjectName(name("DBGrid2"));
     listGrid->setDataset(&QHoldAll);
-    const struct { const char *field; const char *title; } listColumns[] = {
-        {"W_NUM", "الرقم"}, {"W_NAME", "الاسم"}, {"W_BGWRK", "تاريخ التعيين"},
-        {"JobName", "الوظيفة"}, {"ProjName", "مكان العمل"}, {"RatbType", "نوع الراتب"}};
+    const struct { const char *field; const char *title; int width; } listColumns[] = {
+        {"W_NUM", "الرقم", 70}, {"W_NAME", "الاسم", 220}, {"W_BGWRK", "تاريخ التعيين", 110},
+        {"JobName", "الوظيفة", 150}, {"ProjName", "مكان العمل", 150},
+        {"RatbType", "نوع الراتب", 100}};
     QStringList shown;
     for (const auto &column : listColumns)
         shown.append(name(column.field));
     listGrid->setColumns(shown);
-    for (const auto &column : listColumns)
+    for (const auto &column : listColumns) {
         listGrid->setColumnTitle(name(column.field), text(column.title));
+        listGrid->setColumnWidth(name(column.field), column.width);
+    }
     listGrid->setReadOnly(true);
     allLayout->addWidget(listGrid, 1);
     QPushButton *prepare = addButton("BitBtn1", "إجازة جديدة للجميع",
