@@ -316,3 +316,19 @@ TEST_F(LeaveWindows, EveryRecordPrints)
     check(show<TWscience>(), {"المؤهلات العلمية", "بكالوريوس", "الجامعة الأردنية"}, "frWScience.png");
     check(show<TWmkafat>(), {"المكافاّت", "250.00"}, "frWMokafat.png");
 }
+
+TEST_F(LeaveWindows, LeaveReportsOpenTheWindowOnOneLeave)
+{
+    for (int day : {1, 10, 20})
+        db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) "
+                       "VALUES (6, 1, :d, :d, 1)"),
+                     {{s("d"), QDate(2024, 2, day)}});
+    workers->OpenWorkerNo = db().scalar(s("SELECT WH_SerNo FROM WHOLDAY WHERE WH_BGDT = '2024-02-10'"))
+                                .toLongLong();
+    Twholday &window = show<Twholday>(2);
+    EXPECT_EQ(window.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(workers->TWHOLDAY.field(s("WH_BGDT")).asDate(), QDate(2024, 2, 10));
+    EXPECT_EQ(window.tag(), 0);
+    // The employee's balances follow the leave shown.
+    EXPECT_EQ(workers->TWORKER.field(s("W_NUM")).asLongLong(), 6);
+}
