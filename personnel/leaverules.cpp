@@ -212,11 +212,15 @@ int LeaveRules::addMissingBalances()
 void LeaveRules::WRebalHoliday()
 {
     Platform::TransactionGuard transaction(m_connection);
-    m_connection.execute(
-        s("UPDATE worker_holday SET wt_rem = COALESCE((SELECT ROUND(SUM(WH_DAYS)) FROM WHOLDAY "
-          "WHERE WHOLDAY.WH_NUM = worker_holday.wt_wnum "
-          "AND WHOLDAY.WH_TYPE = worker_holday.wt_num), 0)"));
+    m_connection.execute(rebuildStatement());
     transaction.commit();
+}
+
+QString LeaveRules::rebuildStatement()
+{
+    return s("UPDATE worker_holday SET wt_rem = COALESCE((SELECT ROUND(SUM(WH_DAYS)) FROM WHOLDAY "
+             "WHERE WHOLDAY.WH_NUM = worker_holday.wt_wnum "
+             "AND WHOLDAY.WH_TYPE = worker_holday.wt_num), 0)");
 }
 
 bool LeaveRules::typeInUse(int type) const
