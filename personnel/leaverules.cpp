@@ -30,7 +30,8 @@ QString midnight()
 }
 
 // A worked attendance row: any but a day from 00:00 to 00:00 (empty times count as 00:00).
-const char *WorkedDay = "NOT (COALESCE(WD_BGTMH, :zero) = :zero AND COALESCE(WD_UPTMH, :zero) = :zero)";
+const char *WorkedDay =
+    "NOT (COALESCE(WD_BGTMH, :zero) = :zero AND COALESCE(WD_UPTMH, :zero) = :zero)";
 
 } // namespace
 

@@ -225,8 +225,9 @@ Twholday::Twholday(QWidget *parent)
     }
     listGrid->setReadOnly(true);
     allLayout->addWidget(listGrid, 1);
-    QPushButton *prepare = addButton("BitBtn1", "إجازة جديدة للجميع",
-                                     "تسجيل بيانات الإجازة لجميع الموظفين الواردين في التقرير", all);
+    QPushButton *prepare =
+        addButton("BitBtn1", "إجازة جديدة للجميع",
+                  "تسجيل بيانات الإجازة لجميع الموظفين الواردين في التقرير", all);
     QPushButton *saveAll = addButton("BSaveAllHolidays", "حفظ الإجازة للجميع",
                                      "إبدأ حفظ بيانات الإجازة لجميع الواردين", all);
     QPushButton *closeAll = addButton("BitBtn2", "خروج", nullptr, all);
@@ -480,7 +481,8 @@ void Twholday::fillLists()
     };
     fill(ComboBox1, m_typeNumbers, QString(),
          name("SELECT wht_num, wht_desc FROM whol_type ORDER BY wht_num"));
-    fill(ComboBox3, m_jobCodes, text("كل الوظائف"), name("SELECT code, desc11 FROM WJOB ORDER BY code"));
+    fill(ComboBox3, m_jobCodes, text("كل الوظائف"),
+         name("SELECT code, desc11 FROM WJOB ORDER BY code"));
     fill(ComboBox4, m_placeCodes, text("كل المشاريع والأقسام"),
          name("SELECT code, desc11 FROM WPROJ ORDER BY code"));
     ComboBox2->setCurrentIndex(0);

@@ -97,8 +97,9 @@ TWHoldTypeF::TWHoldTypeF(QWidget *parent)
     // The style's minimum would widen every column past the width it is given.
     wwDBGrid1->horizontalHeader()->setMinimumSectionSize(24);
     const struct { const char *field; const char *title; int width; } columns[] = {
-        {"wht_num", "الرقم", 70}, {"wht_desc", "اسم الإجازة", 230}, {"wht_Days", "أيام في السنة", 100},
-        {"wht_Code", "الرمز", 60}, {"wht_type", "النوع", 60}, {"htype", "نوعها", 120}};
+        {"wht_num", "الرقم", 70},   {"wht_desc", "اسم الإجازة", 230},
+        {"wht_Days", "أيام في السنة", 100}, {"wht_Code", "الرمز", 60},
+        {"wht_type", "النوع", 60},  {"htype", "نوعها", 120}};
     QStringList shown;
     for (const auto &column : columns)
         shown.append(name(column.field));
@@ -192,7 +193,8 @@ void TWHoldTypeF::BDelClick()
     }
     if (type.isEmpty())
         return;
-    if (Personnel::LeaveRules(DM_WORKERS->connection()).typeInUse(type.field(name("wht_num")).asInt())) {
+    const int number = type.field(name("wht_num")).asInt();
+    if (Personnel::LeaveRules(DM_WORKERS->connection()).typeInUse(number)) {
         Platform::messages().showMessage(Personnel::LeaveRules::typeInUseMessage());
         return;
     }
