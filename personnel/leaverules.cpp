@@ -30,7 +30,8 @@ QString midnight()
 }
 
 // A worked attendance row: any but a day from 00:00 to 00:00 (empty times count as 00:00).
-const char *WorkedDay = "NOT (COALESCE(WD_BGTMH, :zero) = :zero AND COALESCE(WD_UPTMH, :zero) = :zero)";
+const char *WorkedDay =
+    "NOT (COALESCE(WD_BGTMH, :zero) = :zero AND COALESCE(WD_UPTMH, :zero) = :zero)";
 
 } // namespace
 
@@ -212,11 +213,15 @@ int LeaveRules::addMissingBalances()
 void LeaveRules::WRebalHoliday()
 {
     Platform::TransactionGuard transaction(m_connection);
-    m_connection.execute(
-        s("UPDATE worker_holday SET wt_rem = COALESCE((SELECT ROUND(SUM(WH_DAYS)) FROM WHOLDAY "
-          "WHERE WHOLDAY.WH_NUM = worker_holday.wt_wnum "
-          "AND WHOLDAY.WH_TYPE = worker_holday.wt_num), 0)"));
+    m_connection.execute(rebuildStatement());
     transaction.commit();
+}
+
+QString LeaveRules::rebuildStatement()
+{
+    return s("UPDATE worker_holday SET wt_rem = COALESCE((SELECT ROUND(SUM(WH_DAYS)) FROM WHOLDAY "
+             "WHERE WHOLDAY.WH_NUM = worker_holday.wt_wnum "
+             "AND WHOLDAY.WH_TYPE = worker_holday.wt_num), 0)");
 }
 
 bool LeaveRules::typeInUse(int type) const

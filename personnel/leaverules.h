@@ -74,6 +74,8 @@ public:
     // Rebuilds the days used of every balance row of the company from the leave records, in
     // one grouped statement; a pair of employee and type without a balance row gets none.
     void WRebalHoliday();
+    // The one statement of WRebalHoliday, for a look at its query plan.
+    static QString rebuildStatement();
 
     // Whether leaves or attendance days use leave type `type`.
     bool typeInUse(int type) const;

@@ -192,8 +192,8 @@ double RecordRules::conversionPrice(qint64 number, int year, int month) const
 {
     if (month < 1 || month > 12 || year < 1900 || year > 2500)
         return 0;
-    const QVariant currency = m_connection.scalar(s("SELECT w_curcode FROM WORKER WHERE W_NUM = :n"),
-                                                  {{s("n"), number}});
+    const QVariant currency = m_connection.scalar(
+        s("SELECT w_curcode FROM WORKER WHERE W_NUM = :n"), {{s("n"), number}});
     if (!currency.isValid())
         return 0;
     const int code = currency.toInt() > 1 ? currency.toInt()
@@ -209,8 +209,8 @@ void RecordRules::convertAmount(Platform::Dataset &d, Kind kind, const QString &
     if (kind == Kind::Punishment && d.field(s("type")).asString() != deduction())
         return;
     const qint64 number = d.field(s("num")).asLongLong();
-    const QVariant currency = m_connection.scalar(s("SELECT w_curcode FROM WORKER WHERE W_NUM = :n"),
-                                                  {{s("n"), number}});
+    const QVariant currency = m_connection.scalar(
+        s("SELECT w_curcode FROM WORKER WHERE W_NUM = :n"), {{s("n"), number}});
     if (!currency.isValid())
         return;
     const bool local = currency.toInt() <= 1;
@@ -234,9 +234,10 @@ void RecordRules::convertAmount(Platform::Dataset &d, Kind kind, const QString &
         d.field(target).setValue(Platform::roundTo(twin, 2));
 }
 
-std::optional<std::pair<int, int>> RecordRules::storedSalaryMonth(Kind kind, qint64 serial,
-                                                                  qint64 *number) const
+std::optional<RecordRules::Month> RecordRules::storedSalaryMonth(Kind kind, qint64 serial) const
 {
+    if (!byMonth(kind))
+        return std::nullopt;
     Platform::Statement row(m_connection,
                             kind == Kind::Punishment
                                 ? s("SELECT num, pyear, pmonth, type FROM punsh WHERE SerNo = :k")
@@ -244,8 +245,7 @@ std::optional<std::pair<int, int>> RecordRules::storedSalaryMonth(Kind kind, qin
     row.bind({{s("k"), serial}});
     if (!row.next() || !feedsSalary(kind, row.value(3).toString()))
         return std::nullopt;
-    *number = row.value(0).toLongLong();
-    return std::make_pair(row.value(1).toInt(), row.value(2).toInt());
+    return Month{row.value(0).toLongLong(), row.value(1).toInt(), row.value(2).toInt()};
 }
 
 void RecordRules::checkPost(Platform::Dataset &d, Kind kind) const
@@ -278,9 +278,8 @@ void RecordRules::checkPost(Platform::Dataset &d, Kind kind) const
     if (feeds && salaryMonth(number, year, month) == SalaryMonth::Posted)
         throw Platform::RuleError(postedMessage());
     if (!adding) {
-        qint64 storedNumber = 0;
-        if (const auto stored = storedSalaryMonth(kind, own, &storedNumber);
-            stored && salaryMonth(storedNumber, stored->first, stored->second) == SalaryMonth::Posted)
+        if (const auto stored = storedSalaryMonth(kind, own);
+            stored && salaryMonth(stored->number, stored->year, stored->month) == SalaryMonth::Posted)
             throw Platform::RuleError(postedMessage());
     }
 }
@@ -289,9 +288,8 @@ void RecordRules::checkDelete(Platform::Dataset &d, Kind kind) const
 {
     if (!byMonth(kind) || d.isEmpty())
         return;
-    qint64 number = 0;
-    if (const auto stored = storedSalaryMonth(kind, d.currentKey(), &number);
-        stored && salaryMonth(number, stored->first, stored->second) == SalaryMonth::Posted)
+    if (const auto stored = storedSalaryMonth(kind, d.currentKey());
+        stored && salaryMonth(stored->number, stored->year, stored->month) == SalaryMonth::Posted)
         throw Platform::RuleError(deletePostedMessage());
 }
 
@@ -311,21 +309,15 @@ bool saveRecordWithSalaryCheck(TDM_WORKERS &workers, RecordRules::Kind kind)
     const qint64 number = d.field(QStringLiteral("num")).asLongLong();
     const int year = d.field(QStringLiteral("pyear")).asInt();
     const int month = d.field(QStringLiteral("pmonth")).asInt();
-    struct Month { qint64 number; int year; int month; };
+    using Month = RecordRules::Month;
     QList<Month> months;
     if (RecordRules::feedsSalary(kind, punishmentKindOf(d, kind)))
         months.append({number, year, month});
     if (!adding) {
-        Platform::Statement row(db, kind == Kind::Punishment
-                                        ? s("SELECT num, pyear, pmonth, type FROM punsh WHERE SerNo = :k")
-                                        : s("SELECT num, pyear, pmonth, '' FROM MKAFAT WHERE SerNo = :k"));
-        row.bind({{s("k"), d.currentKey()}});
-        if (row.next() && RecordRules::feedsSalary(kind, row.value(3).toString())) {
-            const Month stored{row.value(0).toLongLong(), row.value(1).toInt(), row.value(2).toInt()};
-            if (months.isEmpty() || stored.number != number || stored.year != year
-                || stored.month != month)
-                months.append(stored);
-        }
+        if (const auto stored = rules.storedSalaryMonth(kind, d.currentKey());
+            stored && (months.isEmpty() || stored->number != number || stored->year != year
+                       || stored->month != month))
+            months.append(*stored);
     }
     auto status = RecordRules::SalaryMonth::None;
     for (const Month &m : std::as_const(months))

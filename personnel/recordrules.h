@@ -86,11 +86,18 @@ public:
     // Whether the record feeds a salary: every reward, a punishment of the kind "خصم".
     static bool feedsSalary(Kind kind, const QString &punishmentKind);
 
-private:
-    // The month and kind a stored record of serial `serial` feeds, if it does.
-    std::optional<std::pair<int, int>> storedSalaryMonth(Kind kind, qint64 serial,
-                                                         qint64 *number) const;
+    // An employee's salary month.
+    struct Month
+    {
+        qint64 number = 0;
+        int year = 0;
+        int month = 0;
+    };
+    // The salary month the stored punishment or reward `serial` feeds; nothing when it feeds
+    // none (another kind of punishment, another kind of record) or is not stored.
+    std::optional<Month> storedSalaryMonth(Kind kind, qint64 serial) const;
 
+private:
     Platform::Connection &m_connection;
 };
 

@@ -54,12 +54,13 @@ void TDM_WORKERS::bindRecordRules()
                                                                row.field(s("endtime")).asTime()));
             row.field(s("user_no")).setValue(m_dm1f.CurUserCode.toInt());
             if (kind == Kind::Assignment) {
+                const QDate day = row.field(s("adate")).asDate();
                 const bool worked = connection()
                                         .scalar(s("SELECT 1 FROM WDAWAM WHERE WD_NUM = :n AND "
                                                   "WD_DATE >= :d AND WD_DATE < :next"),
                                                 {{s("n"), row.field(s("num")).asLongLong()},
-                                                 {s("d"), row.field(s("adate")).asDate()},
-                                                 {s("next"), row.field(s("adate")).asDate().addDays(1)}})
+                                                 {s("d"), day},
+                                                 {s("next"), day.addDays(1)}})
                                         .isValid();
                 if (!worked)
                     Platform::messages().showMessage(
@@ -97,10 +98,11 @@ void TDM_WORKERS::bindRecordRules()
 
     // The last qualification saved is the employee's degree.
     Tscience_degree.afterPost = [this](Platform::Dataset &row) {
-        connection().execute(s("UPDATE WORKER SET w_wscddate = :d, w_scdgree = :g WHERE W_NUM = :n"),
-                             {{s("d"), row.field(s("date_gra")).value()},
-                              {s("g"), row.field(s("degree")).value()},
-                              {s("n"), row.field(s("num")).asLongLong()}});
+        connection().execute(
+            s("UPDATE WORKER SET w_wscddate = :d, w_scdgree = :g WHERE W_NUM = :n"),
+            {{s("d"), row.field(s("date_gra")).value()},
+             {s("g"), row.field(s("degree")).value()},
+             {s("n"), row.field(s("num")).asLongLong()}});
         if (TWORKER.isActive() && !TWORKER.isEditing()) {
             const qint64 key = TWORKER.currentKey();
             TWORKER.requery();
@@ -109,7 +111,12 @@ void TDM_WORKERS::bindRecordRules()
     };
 
     // The amount typed converts into its twin; the currency of the employee is shown.
-    const struct { Platform::Dataset *dataset; Kind kind; const char *local; const char *foreign; } amounts[] = {
+    const struct {
+        Platform::Dataset *dataset;
+        Kind kind;
+        const char *local;
+        const char *foreign;
+    } amounts[] = {
         {&Tpunsh, Kind::Punishment, "detail", "detail2"},
         {&TMAKAFAT, Kind::Reward, "aMNT", "AMNT2"},
     };

@@ -211,19 +211,23 @@ Twholday::Twholday(QWidget *parent)
     listGrid = new Platform::DataGrid(all);
     listGrid->setObjectName(name("DBGrid2"));
     listGrid->setDataset(&QHoldAll);
-    const struct { const char *field; const char *title; } listColumns[] = {
-        {"W_NUM", "الرقم"}, {"W_NAME", "الاسم"}, {"W_BGWRK", "تاريخ التعيين"},
-        {"JobName", "الوظيفة"}, {"ProjName", "مكان العمل"}, {"RatbType", "نوع الراتب"}};
+    const struct { const char *field; const char *title; int width; } listColumns[] = {
+        {"W_NUM", "الرقم", 70}, {"W_NAME", "الاسم", 220}, {"W_BGWRK", "تاريخ التعيين", 110},
+        {"JobName", "الوظيفة", 150}, {"ProjName", "مكان العمل", 150},
+        {"RatbType", "نوع الراتب", 100}};
     QStringList shown;
     for (const auto &column : listColumns)
         shown.append(name(column.field));
     listGrid->setColumns(shown);
-    for (const auto &column : listColumns)
+    for (const auto &column : listColumns) {
         listGrid->setColumnTitle(name(column.field), text(column.title));
+        listGrid->setColumnWidth(name(column.field), column.width);
+    }
     listGrid->setReadOnly(true);
     allLayout->addWidget(listGrid, 1);
-    QPushButton *prepare = addButton("BitBtn1", "إجازة جديدة للجميع",
-                                     "تسجيل بيانات الإجازة لجميع الموظفين الواردين في التقرير", all);
+    QPushButton *prepare =
+        addButton("BitBtn1", "إجازة جديدة للجميع",
+                  "تسجيل بيانات الإجازة لجميع الموظفين الواردين في التقرير", all);
     QPushButton *saveAll = addButton("BSaveAllHolidays", "حفظ الإجازة للجميع",
                                      "إبدأ حفظ بيانات الإجازة لجميع الواردين", all);
     QPushButton *closeAll = addButton("BitBtn2", "خروج", nullptr, all);
@@ -477,7 +481,8 @@ void Twholday::fillLists()
     };
     fill(ComboBox1, m_typeNumbers, QString(),
          name("SELECT wht_num, wht_desc FROM whol_type ORDER BY wht_num"));
-    fill(ComboBox3, m_jobCodes, text("كل الوظائف"), name("SELECT code, desc11 FROM WJOB ORDER BY code"));
+    fill(ComboBox3, m_jobCodes, text("كل الوظائف"),
+         name("SELECT code, desc11 FROM WJOB ORDER BY code"));
     fill(ComboBox4, m_placeCodes, text("كل المشاريع والأقسام"),
          name("SELECT code, desc11 FROM WPROJ ORDER BY code"));
     ComboBox2->setCurrentIndex(0);

@@ -22,6 +22,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -93,15 +94,20 @@ TWHoldTypeF::TWHoldTypeF(QWidget *parent)
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(name("wwDBGrid1"));
     wwDBGrid1->setDataset(&type);
-    const struct { const char *field; const char *title; } columns[] = {
-        {"wht_num", "الرقم"}, {"wht_desc", "اسم الإجازة"}, {"wht_Days", "أيام في السنة"},
-        {"wht_Code", "الرمز"}, {"wht_type", "النوع"}, {"htype", "نوعها"}};
+    // The style's minimum would widen every column past the width it is given.
+    wwDBGrid1->horizontalHeader()->setMinimumSectionSize(24);
+    const struct { const char *field; const char *title; int width; } columns[] = {
+        {"wht_num", "الرقم", 70},   {"wht_desc", "اسم الإجازة", 230},
+        {"wht_Days", "أيام في السنة", 100}, {"wht_Code", "الرمز", 60},
+        {"wht_type", "النوع", 60},  {"htype", "نوعها", 120}};
     QStringList shown;
     for (const auto &column : columns)
         shown.append(name(column.field));
     wwDBGrid1->setColumns(shown);
-    for (const auto &column : columns)
+    for (const auto &column : columns) {
         wwDBGrid1->setColumnTitle(name(column.field), text(column.title));
+        wwDBGrid1->setColumnWidth(name(column.field), column.width);
+    }
     wwDBGrid1->setReadOnly(true);
     layout->addWidget(wwDBGrid1, 1);
 
@@ -187,7 +193,8 @@ void TWHoldTypeF::BDelClick()
     }
     if (type.isEmpty())
         return;
-    if (Personnel::LeaveRules(DM_WORKERS->connection()).typeInUse(type.field(name("wht_num")).asInt())) {
+    const int number = type.field(name("wht_num")).asInt();
+    if (Personnel::LeaveRules(DM_WORKERS->connection()).typeInUse(number)) {
         Platform::messages().showMessage(Personnel::LeaveRules::typeInUseMessage());
         return;
     }

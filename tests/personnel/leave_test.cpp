@@ -250,6 +250,13 @@ TEST_F(LeaveTest, RebuildsOfTheDaysUsed)
     EXPECT_EQ(used(2, 1), 3);
     EXPECT_EQ(used(2, 3), 0);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM worker_holday")), 4);
+
+    // Each balance row's sum is read through the leave index, not a scan of the leaves.
+    QStringList plan;
+    Platform::Statement explain(db(), s("EXPLAIN QUERY PLAN ") + LeaveRules::rebuildStatement());
+    while (explain.next())
+        plan.append(explain.value(3).toString());
+    EXPECT_TRUE(plan.join(s(" | ")).contains(s("INDEX WHOLDAY_WH_NUM"))) << qPrintable(plan.join(s(" | ")));
 }
 
 TEST_F(LeaveTest, LeaveTypesKeepTheirNumberAndTheirUse)

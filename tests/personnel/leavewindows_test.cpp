@@ -316,3 +316,54 @@ TEST_F(LeaveWindows, EveryRecordPrints)
     check(show<TWscience>(), {"المؤهلات العلمية", "بكالوريوس", "الجامعة الأردنية"}, "frWScience.png");
     check(show<TWmkafat>(), {"المكافاّت", "250.00"}, "frWMokafat.png");
 }
+
+TEST_F(LeaveWindows, LeaveReportsOpenTheWindowOnOneLeave)
+{
+    for (int day : {1, 10, 20})
+        db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) "
+                       "VALUES (6, 1, :d, :d, 1)"),
+                     {{s("d"), QDate(2024, 2, day)}});
+    workers->OpenWorkerNo = db().scalar(s("SELECT WH_SerNo FROM WHOLDAY WHERE WH_BGDT = '2024-02-10'"))
+                                .toLongLong();
+    Twholday &window = show<Twholday>(2);
+    EXPECT_EQ(window.PageControl1->currentIndex(), 0);
+    EXPECT_EQ(workers->TWHOLDAY.field(s("WH_BGDT")).asDate(), QDate(2024, 2, 10));
+    EXPECT_EQ(window.tag(), 0);
+    // The employee's balances follow the leave shown.
+    EXPECT_EQ(workers->TWORKER.field(s("W_NUM")).asLongLong(), 6);
+}
+
+TEST_F(LeaveWindows, DatedRecordsReportDuplicatesAndRefuseATimeBackBeforeTimeOut)
+{
+    db().execute(s("INSERT INTO training (num, tdate, subject) VALUES (5, '2024-02-01', 'محاسبة')"));
+    TWtrain &training = show<TWtrain>();
+    // The stored course edited: its own date is no duplicate.
+    training.BEditClick();
+    m_messages.clear();
+    EXPECT_TRUE(training.dateLeft());
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    training.findButton(s("BCancel"))->click();
+    // A new course of that day is reported, with the caption "تنبيه".
+    training.BNewClick();
+    qobject_cast<QLineEdit *>(training.control("DBEdit1"))->setText(s("5"));
+    ASSERT_TRUE(training.numberLeft());
+    training.table().field(s("tdate")).setValue(QDate(2024, 2, 1));
+    EXPECT_FALSE(training.dateLeft());
+    EXPECT_EQ(m_messages.shown().last().text, s("تكرار .. الرقم مسجل"));
+    EXPECT_EQ(m_messages.shown().last().title, s("تنبيه"));
+    training.findButton(s("BCancel"))->click();
+    training.close();
+
+    TWPermission &permission = show<TWPermission>();
+    permission.BNewClick();
+    qobject_cast<QLineEdit *>(permission.control("DBEdit1"))->setText(s("5"));
+    ASSERT_TRUE(permission.numberLeft());
+    permission.table().field(s("bgntime")).setValue(QTime(8, 0));
+    permission.table().field(s("endtime")).setValue(QTime(7, 30));
+    EXPECT_FALSE(permission.timeBackLeft());
+    EXPECT_EQ(m_messages.lastText(), s("يجب أن يكون وقت الرجوع أكبر من بدايته !!"));
+    permission.table().field(s("endtime")).setValue(QTime(9, 30));
+    EXPECT_TRUE(permission.timeBackLeft());
+    permission.BSaveClick();
+    EXPECT_EQ(db().scalar(s("SELECT total_time FROM permission")).toString(), s("01:30:00"));
+}
