@@ -932,7 +932,7 @@ Dataset::RowValues Dataset::tableRow(int position, int ahead, int direction)
         m_walk = -(16 << m_blockMisses);
         ahead = 1;
     }
-    RowValues *stored = blockRow(position, key);
+    std::optional<RowValues> stored = blockRow(position, key);
     if (!stored) {
         if (ahead <= 1)
             return fetchRow(key);
@@ -941,28 +941,35 @@ Dataset::RowValues Dataset::tableRow(int position, int ahead, int direction)
         if (!stored)   // deleted meanwhile: read as one row reads it
             return fetchRow(key);
     }
-    return *stored;
+    return std::move(*stored);
 }
 
 // The stored row of `key` at `position` read ahead with its lookup and calculated fields
-// (computed once, when first used), or nullptr. A row added or removed before it since the
+// (computed once, when first used), or nothing. A row added or removed before it since the
 // block was read moved it by one.
-Dataset::RowValues *Dataset::blockRow(int position, qint64 key)
+std::optional<Dataset::RowValues> Dataset::blockRow(int position, qint64 key)
 {
     const int slot = position - m_block.first;
     for (const int at : {slot, slot - 1, slot + 1}) {
-        if (at >= 0 && at < int(m_block.keys.size()) && m_block.keys[size_t(at)] == key) {
-            RowValues &row = m_block.rows[size_t(at)];
-            if (row.isEmpty())
-                return nullptr;
-            if (!m_block.derived[size_t(at)]) {
-                computeDerived(row);
-                m_block.derived[size_t(at)] = true;
-            }
-            return &row;
+        if (at < 0 || at >= int(m_block.keys.size()) || m_block.keys[size_t(at)] != key)
+            continue;
+        if (m_block.rows[size_t(at)].isEmpty())
+            return std::nullopt;
+        if (m_block.derived[size_t(at)])
+            return m_block.rows[size_t(at)];
+        // Taken out while its fields are computed: a lookup into this very dataset may read
+        // another block meanwhile. Put back when the block is still the one it came from.
+        RowValues row = std::move(m_block.rows[size_t(at)]);
+        m_block.rows[size_t(at)] = RowValues();
+        computeDerived(row);
+        if (at < int(m_block.keys.size()) && m_block.keys[size_t(at)] == key
+            && m_block.rows[size_t(at)].isEmpty()) {
+            m_block.rows[size_t(at)] = row;
+            m_block.derived[size_t(at)] = true;
         }
+        return row;
     }
-    return nullptr;
+    return std::nullopt;
 }
 
 // Reads the stored rows of up to `count` positions from `position` on (backwards when

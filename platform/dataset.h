@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace Platform {
@@ -291,7 +292,7 @@ private:
     void readBlock(int position, int count, int direction);
     bool readSmallResult(const QString &from, const Params &bound);
     bool pageQuery(const Params &bound, qint64 longerThan);
-    RowValues *blockRow(int position, qint64 key);
+    std::optional<RowValues> blockRow(int position, qint64 key);
     void loadCurrent();
     void moveTo(int position, bool fireScroll = true);
     int positionOfKey(qint64 key);

@@ -6,21 +6,55 @@
 
 namespace Platform::SqlValue {
 
+namespace {
+
+// Writes `value` as `count` digits at `to`.
+void putDigits(char16_t *to, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        to[i] = char16_t(u'0' + value % 10);
+        value /= 10;
+    }
+}
+
+} // namespace
+
 QString dateText(const QDate &date)
 {
-    return date.toString(QStringLiteral("yyyy-MM-dd"));
+    // Written by hand (every bound date passes here); Qt's formatting for the rare others.
+    if (!date.isValid() || date.year() < 1 || date.year() > 9999)
+        return date.toString(QStringLiteral("yyyy-MM-dd"));
+    QString text(10, Qt::Uninitialized);
+    auto *to = reinterpret_cast<char16_t *>(text.data());
+    putDigits(to, date.year(), 4);
+    to[4] = u'-';
+    putDigits(to + 5, date.month(), 2);
+    to[7] = u'-';
+    putDigits(to + 8, date.day(), 2);
+    return text;
 }
 
 QString dateTimeText(const QDateTime &dateTime)
 {
     if (dateTime.time() == QTime(0, 0))
         return dateText(dateTime.date());
+    if (dateTime.isValid() && dateTime.date().year() >= 1 && dateTime.date().year() <= 9999)
+        return dateText(dateTime.date()) + QLatin1Char(' ') + timeText(dateTime.time());
     return dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
 }
 
 QString timeText(const QTime &time)
 {
-    return time.toString(QStringLiteral("HH:mm:ss"));
+    if (!time.isValid())
+        return time.toString(QStringLiteral("HH:mm:ss"));
+    QString text(8, Qt::Uninitialized);
+    auto *to = reinterpret_cast<char16_t *>(text.data());
+    putDigits(to, time.hour(), 2);
+    to[2] = u':';
+    putDigits(to + 3, time.minute(), 2);
+    to[5] = u':';
+    putDigits(to + 6, time.second(), 2);
+    return text;
 }
 
 QVariant toStorage(const QVariant &value)

@@ -39,7 +39,31 @@ TEST(SqlValueTest, StoredTextsReadBackAsDatesOnlyWhenValid)
                 || (parsed.typeId() == QMetaType::QDateTime && parsed.toDateTime().isValid())
                 || (parsed.typeId() == QMetaType::QTime && parsed.toTime().isValid()));
         EXPECT_EQ(SqlValue::dateFromStorage(text), valid ? parsed : QVariant(text));
+        // The same text as SQLite's bytes reads alike.
+        const QByteArray bytes = text.toUtf8();
+        EXPECT_EQ(SqlValue::dateFromUtf8(bytes.constData(), int(bytes.size())),
+                  SqlValue::dateFromStorage(text));
     }
+}
+
+// Dates and times written by hand are what Qt's formatting of the stored forms writes.
+TEST(SqlValueTest, StoredFormsAreWrittenAsQtFormatsThem)
+{
+    const QDate dates[] = {QDate(2026, 3, 7), QDate(1, 1, 1), QDate(9999, 12, 31),
+                           QDate(999, 10, 20), QDate(), QDate(-5, 1, 1), QDate(10000, 1, 1)};
+    const QTime times[] = {QTime(0, 0), QTime(9, 5, 1), QTime(23, 59, 59, 999), QTime()};
+    for (const QDate &date : dates) {
+        SCOPED_TRACE(date.toString(Qt::ISODate).toStdString());
+        EXPECT_EQ(SqlValue::dateText(date), date.toString(QStringLiteral("yyyy-MM-dd")));
+        for (const QTime &time : times) {
+            const QDateTime dateTime(date, time);
+            EXPECT_EQ(SqlValue::dateTimeText(dateTime),
+                      dateTime.time() == QTime(0, 0) ? date.toString(QStringLiteral("yyyy-MM-dd"))
+                                          : dateTime.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss")));
+        }
+    }
+    for (const QTime &time : times)
+        EXPECT_EQ(SqlValue::timeText(time), time.toString(QStringLiteral("HH:mm:ss")));
 }
 
 class DateRoundTripTest : public TestSupport::DatabaseTest
