@@ -230,6 +230,8 @@ void Tbillform::buildControls()
     WwDbGrid1 = new Platform::DataGrid(this);
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
     WwDbGrid1->setDataset(&dm.fborder);
+    // The columns take their designed widths, narrow ones included.
+    WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
     layout->addWidget(WwDbGrid1, 1);
 
     auto *strip = new QHBoxLayout;
