@@ -1,6 +1,8 @@
 #include "accountwindows.h"
 
 #include "taccsearch.h"
+#include "tacmastlist.h"
+#include "tbankexpbalf.h"
 #include "tacmastform.h"
 #include "tcurpricef.h"
 #include "tcurrencytpf.h"
@@ -33,6 +35,8 @@ void registerAccountWindows()
     using Admin::MenuWindow;
     Admin::MenuWindows::add(QStringLiteral("TAcmastForm"), MenuWindow::formWindow<TAcmastForm>());
     Admin::MenuWindows::add(QStringLiteral("Taccsearch"), MenuWindow::formWindow<Taccsearch>());
+    Admin::MenuWindows::add(QStringLiteral("TAcmastlist"), MenuWindow::formWindow<TAcmastlist>());
+    Admin::MenuWindows::add(QStringLiteral("TBankExpBalF"), MenuWindow::formWindow<TBankExpBalF>());
     Admin::MenuWindows::add(QStringLiteral("TCurrencyTpF"), MenuWindow::formWindow<TCurrencyTpF>());
     Admin::MenuWindows::add(QStringLiteral("TCurpricef"), MenuWindow::formWindow<TCurpricef>());
     Core::SearchWindows::setAccountSearch(

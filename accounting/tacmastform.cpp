@@ -1,5 +1,6 @@
 #include "tacmastform.h"
 
+#include "accountmovements.h"
 #include "accountrules.h"
 #include "taccsearch.h"
 #include "tdmac.h"
@@ -139,18 +140,10 @@ TAcmastForm::TAcmastForm(QWidget *parent)
         query.query->setConnection(&dm().connection());
         query.query->setObjectName(name(query.objectName));
     }
-    const QString lines = text(
-        "SELECT Tr_Amnt1, Tr_Amnt2, Dl_Date, Dl_Bill, Dl_rcrd, Dl_BType, Dl_note1, Dl_SerNo, "
-        "Dl_BlSerNo FROM AcTran INNER JOIN AcDaly ON AcDaly.Dl_SerNo = AcTran.Tr_DlSerNo "
-        "WHERE Tr_type = %1 AND Tr_Num = :p ORDER BY Dl_Date");
-    QAcDebit.setSql(lines.arg(1));
-    QAcCredit.setSql(lines.arg(2));
-    const QString sums = text(
-        "SELECT sum(Tr_Amnt1) AS Amnt1, sum(Tr_Amnt2) AS Amnt2, count(*) AS Cntr "
-        "FROM AcTran INNER JOIN AcDaly ON AcDaly.Dl_SerNo = AcTran.Tr_DlSerNo "
-        "WHERE Tr_type = %1 AND Tr_Num = :p");
-    QSAcDebit.setSql(sums.arg(1));
-    QSAcCredit.setSql(sums.arg(2));
+    Accounting::AccountMovements::prepare(QAcDebit, QSAcDebit,
+                                          Accounting::AccountMovements::Side::Debit);
+    Accounting::AccountMovements::prepare(QAcCredit, QSAcCredit,
+                                          Accounting::AccountMovements::Side::Credit);
     const QString items = text(
         "SELECT M_NUM, M_name, M_unit, sum(Or_qnt) AS Qnt, sum(Or_qnt2) AS Qnt2, "
         "sum(Or_total) AS Total FROM Fborder "

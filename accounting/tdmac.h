@@ -2,8 +2,10 @@
 
 #include "platform/datamodule.h"
 
+#include <QDate>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class TDm1F;
@@ -13,7 +15,18 @@ class Dataset;
 }
 
 // The accounting data module: services the accounting windows share (grid sorting, scratch
-// tables of the balance reports). Created at start after the main data module.
+// tables of the balance reports) and the balance engine of the trial balance and the final
+// accounts. Created at start after the main data module.
+//
+// The balance engine reads the lines of entries that are not cancelled and never writes. Its
+// callers set the mode, the dates and the parent mode, call a routine and read the results:
+//
+//     DmAc->BalMode = 2; DmAc->BalFrom = from; DmAc->BalTo = to; DmAc->GroupParentMode = 1;
+//     DmAc->AcFinalBal2Ac(account);                 // BalOpening, BalFinal, BalDebit, BalCredit
+//     DmAc->SumOpening = DmAc->SumBalance = DmAc->SumDebit = DmAc->SumCredit = 0;
+//     DmAc->AcGrpBal100(group);                     // adds the group's sub-tree to the sums
+//
+// Amounts are in local currency, a balance above 0 a debit balance.
 //
 // Grid sorting keeps one sort state for every grid of the program: a grid hands its title
 // clicks to WwDbgridSort and takes its arrow from WwDbgridTitImg.
@@ -53,6 +66,62 @@ public:
     // one) when a table of exactly that name, letter case included, exists; nothing otherwise.
     // Throws DatabaseError when the drop fails.
     void RemoveAcFinalTemp(const QString &tableName);
+
+    // The balance of `account` by BalMode into BalOpening, BalFinal, BalDebit and BalCredit:
+    // 1 the stored opening balance, the movements up to and including BalTo, the final balance
+    // opening + debit - credit; 2 the same final balance, with the debit and credit of the
+    // period BalFrom..BalTo only; 9 the stored figures of the chart (opening, final, debit,
+    // credit). Any other mode leaves the four as they were. An account the chart lacks counts
+    // an opening balance of 0.
+    void AcFinalBal2Ac(double account);
+
+    // Adds the figures of the children of `group` (by GroupParentMode: 1 the accounts whose
+    // MS_FLW is the group, 2 those whose MS_BLNG is) to SumOpening, SumBalance, SumDebit and
+    // SumCredit, computed as AcFinalBal2Ac computes one account's. Mode 9 also adds the
+    // children's openings to BalOpening; mode 0 adds the openings of the children by MS_FLW to
+    // BalFinal whatever the parent mode; other modes add nothing.
+    void AcFinalBal2Grp(double group);
+
+    // Adds the figures of every account of the sub-tree of `group` (its children down to eight
+    // levels below it, by GroupParentMode), each account once, to the four sums. BalOpening and
+    // the other results of AcFinalBal2Ac are left as they were. Nothing for a group without
+    // children or a mode other than 1, 2 and 9.
+    void AcGrpBal100(double group);
+
+    // The depreciation of the fixed asset found from `account` (by DeprMode: 1 the asset whose
+    // MS_BLNG is the account, 2 the one whose MS_MASAC is) from `start` to `end`, with its
+    // movements up to `movementsUntil`, rounded to the local decimals; sets AssetOpening,
+    // AssetBalance and DeprRate. MS_DEPR is the yearly rate in percent (10 is 10 %, 5.5 is
+    // 5.5 %). Each stretch of days between movements is depreciated on the balance it ran at
+    // (when above 0) for its share of the year, a year being 365 days or 366 in a leap year;
+    // the last stretch runs to `end` inclusive and counts at most one whole year. The result
+    // never passes the asset's balance plus the balance of its linked account (MS_BLNG).
+    // Without an asset: the message naming the account, then Platform::Abort. A negative rate
+    // throws RuleError.
+    double DeprctnAmnt(const QDate &end, const QDate &movementsUntil, const QDate &start,
+                       double account);
+
+    // The lines of `account` in entries not cancelled dated from `from` to `to`, in date order,
+    // with DebitAm, CreditAm and DepAmPer (DeprAmount) calculated (the asset movements of the
+    // final-accounts window).
+    void OpenQAssKaed(double account, const QDate &from, const QDate &to);
+    void QAssKaedCalcFields(Platform::Dataset &dataset);
+
+    // The statement of the trial-balance export: the per-user table `tableName` under the
+    // export's titles.
+    static QString ExportAcFinalSql(const QString &tableName);
+
+    // The balance engine's state (all 0 at start; nothing resets it between callers).
+    int BalMode = 0;
+    QDate BalFrom, BalTo;
+    int GroupParentMode = 0;
+    int DeprMode = 0;
+    double BalOpening = 0, BalFinal = 0, BalDebit = 0, BalCredit = 0;
+    double SumOpening = 0, SumBalance = 0, SumDebit = 0, SumCredit = 0;
+    double AssetOpening = 0, AssetBalance = 0, DeprRate = 0, DeprAmount = 0;
+
+    // The asset movements of the final-accounts window.
+    Platform::Dataset &QAssKaed;
 
     // The shared sort state (never reset while the program runs).
     int SortDesc = 0;

@@ -10,11 +10,21 @@
 //                     the sums joined to AcDaly for the cancel mark, as without the mark on lines)
 //   AccountsList      the accounts list (QAcMastL) opened and walked, every account's balances
 //                     (BareAccountsList: the list's statement through SQLite alone)
+//   AccountsListWindow the accounts list as its window runs it (Accounting::AccountsList: the
+//                     list under its filters, walked, and the four totals of stored balances)
+//                     beside BareGroupedQuery, the grouped totals of every account alone
 //   RebalanceAll      RebalanceAllAccounts with nothing to write, and with every account changed
 //                     (BareGroupedTotals: its one statement, the chart's stored figures beside
 //                     the grouped totals, last bills and last entries, through SQLite alone)
+//   CardMove          the account card's movements (debit and credit lines as its grids read
+//                     them, their sums) moved from another account to the one with 100,000
+//                     lines, the first screen of both grids read (BareCardFirstScreen: the sums
+//                     in one grouped statement and each side's first screen, lines sorted from
+//                     the covering index and their entries joined, through SQLite alone)
 // Run: build/bench/journal_bench (DAFATIR_BENCH_SCALE=10 divides the company by 10).
 
+#include "accounting/accountmovements.h"
+#include "accounting/accountslist.h"
 #include "core/companyopening.h"
 #include "core/journalwriter.h"
 #include "core/balances.h"
@@ -354,6 +364,29 @@ void BM_BareAccountsList(benchmark::State &state)
     bareRows(state, company().dm->QAcMastL.sql());
 }
 
+void BM_AccountsListWindow(benchmark::State &state)
+{
+    TDataModule1 &dm = *company().dm;
+    Accounting::AccountsList list(dm);
+    list.reset();
+    dm.AcSearchClassifAll = 9;
+    for (auto _ : state) {
+        list.refresh();
+        Platform::Dataset &rows = dm.QAcMastL;
+        Platform::Field &balance = rows.field(s("MS_LBAL"));
+        for (rows.first(); !rows.eof(); rows.next())
+            benchmark::DoNotOptimize(balance.asFloat());
+        benchmark::DoNotOptimize(list.totals(false));
+        rows.close();
+    }
+    state.counters["accounts"] = company().accounts;
+}
+
+void BM_BareGroupedQuery(benchmark::State &state)
+{
+    bareRows(state, Core::accountsTotalsSql());
+}
+
 void BM_RebalanceAll(benchmark::State &state)
 {
     Company &c = company();
@@ -377,10 +410,92 @@ void BM_BareGroupedTotals(benchmark::State &state)
     bareRows(state, Core::accountsFiguresSql());
 }
 
+constexpr int CardScreenRows = 30;
+const char *const CardColumns[] = {"Tr_Amnt1", "Dl_Date", "Dl_note1", "Dl_Bill", "Dl_rcrd",
+                                   "Tr_Amnt2", "Dl_BlSerNo"};
+
+void BM_CardMove(benchmark::State &state)
+{
+    Company &c = company();
+    Platform::Connection &db = c.dm->connection();
+    Platform::Dataset debit(&db), credit(&db), debitSums(&db), creditSums(&db);
+    using Accounting::AccountMovements;
+    AccountMovements::prepare(debit, debitSums, AccountMovements::Side::Debit);
+    AccountMovements::prepare(credit, creditSums, AccountMovements::Side::Credit);
+    Platform::Dataset *const all[] = {&debit, &credit, &debitSums, &creditSums};
+    auto show = [&all](double account) {
+        for (Platform::Dataset *query : all) {
+            query->close();
+            query->setParam(s("p"), account);
+            query->open();
+        }
+    };
+    int cells = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        show(c.randomAccount());
+        state.ResumeTiming();
+        show(BigAccount);
+        for (Platform::Dataset *lines : {&debit, &credit}) {
+            const int rows = std::min(lines->recordCount(), CardScreenRows);
+            for (int row = 0; row < rows; ++row)
+                for (const char *column : CardColumns)
+                    cells += lines->valueAt(row, lines->field(s(column)).index()).isValid() ? 1 : 0;
+        }
+        for (Platform::Dataset *sums : {&debitSums, &creditSums})
+            cells += sums->field(s("Cntr")).asInt();
+    }
+    benchmark::DoNotOptimize(cells);
+    state.counters["lines"] = debit.recordCount() + credit.recordCount();
+}
+
+void BM_BareCardFirstScreen(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+                         .toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_stmt *sums = nullptr;
+    sqlite3_stmt *screen = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Tr_type, sum(Tr_Amnt1), sum(Tr_Amnt2), count(*) FROM AcTran "
+                           "WHERE Tr_Num = ?1 GROUP BY Tr_type", -1, &sums, nullptr);
+    sqlite3_prepare_v2(db, "SELECT t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Date, d.Dl_Bill, d.Dl_rcrd, "
+                           "d.Dl_BType, d.Dl_note1, t.Tr_DlSerNo, d.Dl_BlSerNo FROM (SELECT "
+                           "Tr_Amnt1, Tr_Amnt2, Tr_Date, Tr_DlSerNo, Tr_SerNo FROM AcTran "
+                           "WHERE Tr_type = ?2 AND Tr_Num = ?1 ORDER BY Tr_Date, Tr_SerNo "
+                           "LIMIT ?3) t LEFT JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+                           "ORDER BY t.Tr_Date, t.Tr_SerNo", -1, &screen, nullptr);
+    int cells = 0;
+    for (auto _ : state) {
+        sqlite3_bind_double(sums, 1, BigAccount);
+        while (sqlite3_step(sums) == SQLITE_ROW)
+            cells += sqlite3_column_int(sums, 3);
+        sqlite3_reset(sums);
+        for (int side = 1; side <= 2; ++side) {
+            sqlite3_bind_double(screen, 1, BigAccount);
+            sqlite3_bind_int(screen, 2, side);
+            sqlite3_bind_int(screen, 3, CardScreenRows);
+            while (sqlite3_step(screen) == SQLITE_ROW)
+                for (int column = 0; column < 9; ++column)
+                    cells += sqlite3_column_type(screen, column) != SQLITE_NULL ? 1 : 0;
+            sqlite3_reset(screen);
+        }
+    }
+    benchmark::DoNotOptimize(cells);
+    sqlite3_finalize(sums);
+    sqlite3_finalize(screen);
+    sqlite3_close(db);
+}
+
 } // namespace
 
+BENCHMARK(BM_CardMove)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareCardFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountsList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareAccountsList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AccountsListWindow)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareGroupedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebalanceAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGroupedTotals)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostEntry20)->Unit(benchmark::kMillisecond);

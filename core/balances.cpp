@@ -256,6 +256,18 @@ AccountTotals accountTotals(double account, const LineDates &dates)
     return statement.next() ? totalsFrom(statement, 0) : AccountTotals{};
 }
 
+AccountTotals accountsTotals(const QString &accountsSql, const Platform::Params &params,
+                             const LineDates &dates)
+{
+    Platform::Params all = params;
+    const QString where = linesWithin(dates, all);
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT ") + totalsColumns() + text(" FROM AcTran") + where
+                                      + text(" AND Tr_Num IN (") + accountsSql + text(")"));
+    statement.bind(all);
+    return statement.next() ? totalsFrom(statement, 0) : AccountTotals{};
+}
+
 QHash<double, AccountTotals> accountsTotals(const LineDates &dates)
 {
     Platform::Params params;
@@ -394,9 +406,18 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
     }
     // Only the accounts that differ are written, through the chart and its rules.
     int written = 0;
+    bool readAgain = false;
     for (double account : changed) {
-        if (!chart.locate(text("MS_NUM"), account))
-            continue;
+        // An account added since the chart was opened (by another user, or by a routine's SQL)
+        // is found once the chart has read its rows again.
+        if (!chart.locate(text("MS_NUM"), account)) {
+            if (readAgain)
+                continue;
+            readAgain = true;
+            chart.requery();
+            if (!chart.locate(text("MS_NUM"), account))
+                continue;
+        }
         chart.edit();
         const auto &[totals, marks] = figuresOf[account];
         setFigures(chart, accountFigures(totals, marks, chart.field(text("MS_CUR")).asInt() < 2,

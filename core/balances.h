@@ -6,6 +6,10 @@
 
 #include <functional>
 
+namespace Platform {
+class Params;
+}
+
 namespace Core {
 
 // The journal totals of one account over entries that are not cancelled: debit and credit sums
@@ -30,6 +34,11 @@ struct LineDates
 };
 // accountTotals over the lines dated within `dates` (the last date is the latest among them).
 AccountTotals accountTotals(double account, const LineDates &dates);
+
+// The totals of the lines, within `dates`, of every account whose number `accountsSql` selects
+// (a statement of one column, whose parameters are in `params`), added together.
+AccountTotals accountsTotals(const QString &accountsSql, const Platform::Params &params,
+                             const LineDates &dates);
 
 // The totals of every account that has lines not cancelled, by account number, from one grouped
 // query over the AcTran_Balance index: for each account what accountTotals gives for it.

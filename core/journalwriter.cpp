@@ -72,6 +72,9 @@ struct PendingRebalance
 
 PendingRebalance pendingRebalance;
 
+// The accounts a DeferredRebalance collects, when one exists.
+std::vector<double> *deferredAccounts = nullptr;
+
 void addAccount(std::vector<double> &accounts, double account)
 {
     if (std::find(accounts.begin(), accounts.end(), account) == accounts.end())
@@ -313,12 +316,55 @@ void WriteKaedLines(TAcntKaed &kaed)
         addAccount(accounts, kaed.KdAcNum[i]);
     }
     lines.close();
-    const std::vector<double> missing = rebalance(accounts);
+    std::vector<double> missing;
+    if (deferredAccounts) {
+        for (double account : accounts)
+            addAccount(*deferredAccounts, account);
+    } else {
+        missing = rebalance(accounts);
+    }
     tx.commit();
     refreshLinesView();
     for (double account : missing)
         Platform::messages().showMessage(text("خطأ 10: لم استطيع قراءة الحساب") + QLatin1Char('\n')
                                          + numberText(account));
+}
+
+DeferredRebalance::DeferredRebalance()
+{
+    if (deferredAccounts)
+        throw Platform::DatabaseError(QString(), QStringLiteral("re-balances already deferred"));
+    deferredAccounts = new std::vector<double>;
+}
+
+DeferredRebalance::~DeferredRebalance()
+{
+    delete deferredAccounts;
+    deferredAccounts = nullptr;
+}
+
+int DeferredRebalance::pending() const
+{
+    return deferredAccounts ? int(deferredAccounts->size()) : 0;
+}
+
+void DeferredRebalance::finish()
+{
+    std::vector<double> accounts;
+    if (deferredAccounts)
+        accounts.swap(*deferredAccounts);
+    std::sort(accounts.begin(), accounts.end());
+    for (double account : rebalance(accounts))
+        Platform::messages().showMessage(text("خطأ 10: لم استطيع قراءة الحساب") + QLatin1Char('\n')
+                                         + numberText(account));
+}
+
+std::vector<double> RebalanceAccounts(const std::vector<double> &accounts)
+{
+    std::vector<double> distinct;
+    for (double account : accounts)
+        addAccount(distinct, account);
+    return rebalance(distinct);
 }
 
 void RewriteKaedLines(qint64 serial)

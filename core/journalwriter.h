@@ -3,6 +3,8 @@
 #include "datasettransaction.h"
 #include "tacntkaed.h"
 
+#include <vector>
+
 namespace Core {
 
 // Builds journal entries in a TAcntKaed buffer and writes them to AcDaly (header) and AcTran
@@ -73,6 +75,25 @@ void WriteKaedHeader(TAcntKaed &kaed);
 // account of the buffer and of the lines the header removed once; an account missing from facmast shows "خطأ 10: لم استطيع قراءة
 // الحساب" with its number after the lines are written. Sets DataModule1->OpenKaedSerNo.
 void WriteKaedLines(TAcntKaed &kaed);
+
+// Inside one transaction that writes many entries: while a DeferredRebalance exists,
+// WriteKaedLines leaves the re-balance of the accounts it touched to finish(), which re-balances
+// each of them once (and shows the accounts missing from facmast once). Destroyed without
+// finish(), it re-balances nothing (the transaction is being rolled back).
+class DeferredRebalance
+{
+public:
+    DeferredRebalance();
+    ~DeferredRebalance();
+    DeferredRebalance(const DeferredRebalance &) = delete;
+    DeferredRebalance &operator=(const DeferredRebalance &) = delete;
+    void finish();
+    // The number of accounts waiting.
+    int pending() const;
+};
+
+// Re-balances each of `accounts` found in facmast once; returns those facmast lacks.
+std::vector<double> RebalanceAccounts(const std::vector<double> &accounts);
 
 // Removes the lines of entry `serial` and re-balances their accounts; the header stays and
 // AcDaly is left on it. A missing entry shows "Error : Ackaed UnUpdated " with the serial and

@@ -611,6 +611,48 @@ void PostExpenseBillEntry(TAcntKaed &kaed)
     tx.commit();
 }
 
+void PostMaterialIssueEntry(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    ClearKaed(kaed, true);
+    DatasetTransaction tx = journalTransaction();
+    WriteKaedHeader(kaed);
+    dm.DocType = billInt("Bl_type");
+    Platform::Statement lines(dm.connection(),
+                              text("SELECT o.Or_offer, o.Or_InvNum, o.Or_qnt, o.Or_total2, "
+                                   "o.Or_Notes, m.M_NUM, m.M_SALEAC, m.M_name FROM Fborder o "
+                                   "LEFT JOIN Finmast m ON m.M_NUM = o.Or_InvNum "
+                                   "WHERE o.Or_BlSerNo = :s ORDER BY o.Or_SerNo"));
+    lines.bind({{text("s"), bill().field(text("Bl_SerNo")).asLongLong()}});
+    int number = 0;
+    while (lines.next()) {
+        ++number;
+        const QString where = text("السطر ") + QString::number(number) + text(" : ");
+        if (number > TAcntKaed::MaxLines / 2)
+            refuse(where + text("خطأ محاسبي : لا يتسع القيد لأكثر من 100 طرف"));
+        const double account = lines.value(0).toDouble();
+        if (!accountExists(account))
+            refuse(where + text("خطأ : لم أجد الحساب ") + numberText(account));
+        if (lines.value(5).isNull())
+            refuse(where + text("رقم الصنف غير موجود ") + numberText(lines.value(1).toDouble()));
+        double sales = lines.value(6).toDouble();
+        if (sales <= 0)
+            sales = requireFixedAccount(2);
+        else if (!accountExists(sales))
+            refuse(where + text("خطأ : لم أجد الحساب ") + numberText(sales));
+        const double amount = lines.value(3).toDouble();
+        refuseNegative(amount, where);
+        QString note = lines.value(4).toString();
+        if (note.trimmed().isEmpty())
+            note = QLatin1Char('(') + QString::number(lines.value(2).toDouble()) + text(") ")
+                + lines.value(7).toString();
+        addSingleLine(kaed, account, Debit, amount, std::nullopt, note);
+        addSingleLine(kaed, sales, Credit, amount, std::nullopt, note);
+    }
+    writeChecked(kaed);
+    tx.commit();
+}
+
 void PostVoucherEntry(TAcntKaed &kaed)
 {
     TDataModule1 &dm = module();
@@ -902,6 +944,8 @@ int saveDocumentInTransaction(TAcntKaed &kaed, int type, bool voucher, bool expe
         PostExpenseBillEntry(kaed);
     else if (posted)
         PostBillEntry(kaed);
+    else if (type == 59)
+        PostMaterialIssueEntry(kaed);
     int transferLines = 0;
     if (transfer)
         transferLines = MakeTransferTwin(serial);

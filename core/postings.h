@@ -70,6 +70,15 @@ void PostExpenseBillEntry(TAcntKaed &kaed);
 // payment's: posting it again writes nothing.
 void PostVoucherEntry(TAcntKaed &kaed);
 
+// Posts the current material issue (59): for each line, in line order, its account Or_offer
+// debited and the item's sales account M_SALEAC (fixed account 2 for an item without one)
+// credited with the line's local total Or_total2, both lines under the line's note, else "("
+// quantity ") " and the item's name. An account kept in a foreign currency takes the local
+// amount over the rate of the voucher's date. The entry is whole or refused, nothing written:
+// an unknown account or item, a total below 0 or more lines than the entry holds (50 voucher
+// lines) is refused with a message naming the line.
+void PostMaterialIssueEntry(TAcntKaed &kaed);
+
 // The cheque operations and their entry codes (AcDaly.Dl_note2 = 111 + operation).
 enum ChequeOperation { ChequeCash = 1, ChequeReturn = 2, ChequeEndorse = 3, ChequeSettle = 4 };
 // Operates on cheque `chequeSerial` (Checks.Ch_SerNo): cash, return and endorse post an entry of
@@ -84,6 +93,7 @@ void PostChequeEntry(qint64 chequeSerial, int operation, double account, const Q
 // account, a positive total), the number (TakeDocNumber for a new document), the header and its
 // pending lines, the entry of its type (a sales dispatch only while the company posts dispatches
 // to retail sales or the type's Counters.Accnt asks for an entry: its lines' total, without VAT;
+// a material issue: PostMaterialIssueEntry;
 // under the retail option an account and a total are required, "بيانات الإرسالية غير كاملة"),
 // the twin of an internal transfer (30, 31), the balances
 // of its items (those it had when it became the current document, or when a window last opened

@@ -136,21 +136,7 @@ void TDataModule1::defineDatasets()
     // The accounts list takes every account's totals from one grouped query joined in.
     registerDataset(QAcMastL, s("QAcMastL"));
     QAcMastL.setConnection(&m_connection);
-    QAcMastL.setSql(
-        s("SELECT Facmast.MS_NUM, Facmast.MS_DESC AS StoredDesc, Facmast.MS_TEL, "
-          "Facmast.MS_BDATE, Facmast.ms_dbbal, Facmast.ms_crBal, Facmast.ms_mobile AS StoredMobile, "
-          "Facmast.ms_fax, Facmast.MS_BBAL, Facmast.MS_LDATE AS StoredLDate, Facmast.MS_FLW, "
-          "Facmast.ms_dbbal2, Facmast.ms_crBal2, Facmast.ms_adrs, Facmast.MS_Classif, "
-          "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
-          "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
-          "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc, "
-          "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, "
-          "Tot.TotDebit, Tot.TotDebit2, Tot.TotCredit, Tot.TotCredit2, Tot.TotLastDate "
-          "FROM (((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
-          "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
-          "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type) "
-          "LEFT JOIN (") + Core::accountsTotalsSql()
-        + s(") AS Tot ON Tot.TotNum = Facmast.MS_NUM ORDER BY Facmast.MS_NUM"));
+    QAcMastL.setSql(AccountsListSql() + s(" ORDER BY Facmast.MS_NUM"));
 
     // Amount columns take the decimals in force when they open.
     facmast.beforeOpen = [this](Platform::Dataset &d) {
@@ -295,4 +281,23 @@ QString TDataModule1::ArabicTafqeet(double amount, int currencyCode)
         currency.englishFractionName = row.value(4).toString();
     }
     return Core::Tafqeet::arabicTafqeet(amount, currency, EnglishNoInWords).value_or(QString());
+}
+
+QString TDataModule1::AccountsListSql()
+{
+    // Every account's totals come from one grouped query joined in.
+    return s("SELECT Facmast.MS_NUM, Facmast.MS_DESC AS StoredDesc, Facmast.MS_TEL, "
+          "Facmast.MS_BDATE, Facmast.ms_dbbal, Facmast.ms_crBal, Facmast.ms_mobile AS StoredMobile, "
+          "Facmast.ms_fax, Facmast.MS_BBAL, Facmast.MS_LDATE AS StoredLDate, Facmast.MS_FLW, "
+          "Facmast.ms_dbbal2, Facmast.ms_crBal2, Facmast.ms_adrs, Facmast.MS_Classif, "
+          "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
+          "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
+          "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc, "
+          "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, "
+          "Tot.TotDebit, Tot.TotDebit2, Tot.TotCredit, Tot.TotCredit2, Tot.TotLastDate "
+          "FROM (((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
+          "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
+          "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type) "
+          "LEFT JOIN (") + Core::accountsTotalsSql()
+        + s(") AS Tot ON Tot.TotNum = Facmast.MS_NUM");
 }

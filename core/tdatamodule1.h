@@ -176,6 +176,9 @@ public:
     // columns: the query brings the stored name, mobile and last date as StoredDesc,
     // StoredMobile and StoredLDate.
     void QAcMastLCalcFields(Platform::Dataset &dataset);
+    // The text of QAcMastL without conditions or order: the chart joined to currencies,
+    // classifications, sections and every account's journal totals.
+    static QString AccountsListSql();
     // After QAcMastL closes: while the accounts list is open with Tag 0 (AcmastListSortedSql
     // set), the query takes back the list's text with the order last chosen, so that it reopens
     // in that order.

@@ -376,13 +376,19 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
         return hasDocument ? fbills.field(text(name)).value() : QVariant();
     };
     const std::optional<LineItem> item = lineItem(m_connection, number("Or_InvNum"));
+    // An item sold by value takes its discount as an amount per unit, except in the stock
+    // documents (41, 42, 59), whose discount is a percent like any other line's.
+    const int documentType = document("Bl_type").toInt();
+    const bool amountDiscount = item && item->quantityFollowsTotal && documentType != 41
+        && documentType != 42 && documentType != 59;
 
     // 2. Items sold by value: the quantity or the price follows a typed total.
     if (dataset.isModified() && item) {
         const double total = number("Or_total");
         if (item->quantityFollowsTotal) {
             const double price = number("Or_prc");
-            const double net = price > 0 ? price - number("Or_descnt") : number("Or_prc2");
+            const double net = price > 0 ? discountedPrice(dataset, price, amountDiscount)
+                                         : number("Or_prc2");
             if (total > 0 && total != LineTotal && net > 0)
                 field("Or_qnt").setValue(Platform::roundTo(total / net, 3));
         } else if (item->priceFollowsTotal && total > 0 && total != LineTotal
@@ -399,7 +405,7 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
         net = price + price / 100 * number("Or_descnt");
         field("Or_total").setValue(price * quantity);
     } else {
-        net = discountedPrice(dataset, price, item && item->quantityFollowsTotal);
+        net = discountedPrice(dataset, price, amountDiscount);
         // An item sold by value under the customer's price list loses its evaporation
         // percent Or_offer from the total.
         const double offer = item && item->quantityFollowsTotal

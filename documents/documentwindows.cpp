@@ -1,6 +1,7 @@
 #include "documentwindows.h"
 
 #include "tbillform.h"
+#include "tbilist.h"
 
 #include "admin/menuwindows.h"
 
@@ -14,6 +15,15 @@ void registerDocumentWindows()
             form->setTag(window->property("Tag").toInt());
     };
     Admin::MenuWindows::add(QStringLiteral("Tbillform"), bills);
+
+    // The document list: Tag 2 callers hand over the account as the window properties
+    // "Account" and "AccountName".
+    Admin::MenuWindow list = Admin::MenuWindow::singleInstance<Tbilist>(bilist);
+    list.prepare = [](QWidget *window, const Admin::MenuEntry &) {
+        if (auto *form = qobject_cast<Platform::FormWindow *>(window))
+            form->setTag(window->property("Tag").toInt());
+    };
+    Admin::MenuWindows::add(QStringLiteral("Tbilist"), list);
 }
 
 } // namespace Documents

@@ -2,7 +2,8 @@
 
 namespace Documents {
 
-// Registers, at program start, the bill window (window class Tbillform) with the window
+// Registers, at program start, the bill window (window class Tbillform) and the document list
+// (Tbilist) with the window
 // registry, so that the accounting menu's rows of sales, purchases, their returns and asset
 // bills and other windows open it. Calling it again changes nothing.
 void registerDocumentWindows();

@@ -4,6 +4,8 @@
 #include "documents/billsave.h"
 #include "documents/billshowing.h"
 #include "documents/billtotals.h"
+#include "documents/tbilldeliveries.h"
+#include "documents/tbilist.h"
 
 #include "admin/menuwindows.h"
 #include "core/balances.h"
@@ -507,6 +509,9 @@ void Tbillform::connectHandlers()
     connect(BDel, &QPushButton::clicked, this, run(&Tbillform::BDelClick));
     connect(BCancel, &QPushButton::clicked, this, run(&Tbillform::BCancelClick));
     connect(BErase, &QPushButton::clicked, this, run(&Tbillform::BEraseClick));
+    connect(BFind, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] { Documents::findDocuments(this); });
+    });
     connect(BSand, &QPushButton::clicked, this, run(&Tbillform::BSandClick));
     connect(BPrint, &QPushButton::clicked, this, run(&Tbillform::BPrintClick));
     connect(Button1, &QPushButton::clicked, this, run(&Tbillform::Button1Click));
@@ -714,6 +719,11 @@ void Tbillform::FormShow()
         Bsave->setEnabled(true);
         Dbedit1->setFocus();
     }
+    if (tag() == 7) {
+        // Every bill of the document list, printed directly; then the window closes.
+        Documents::printListedBills();
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
     showLineCount();
 }
 
@@ -850,7 +860,7 @@ void Tbillform::BsaveClick()
     try {
         if (!dm.BrowseMode)
             Documents::ApplyBillTotals();
-        Documents::SaveBill(m_kaed, tag() == 9 ? dm.LinkSerNo : 0);
+        Documents::SaveBillWithSources(m_kaed, tag() == 9 ? dm.LinkSerNo : 0, m_sourcePicks);
     } catch (const Platform::StaleRowError &) {
         // The bill is shown again as the other user saved it.
         Core::FormButtonAction(dm.fbills, *this, s("BSave"));
@@ -983,6 +993,10 @@ void Tbillform::DbeAcNumExit()
     }
     showAccountBalance();
     Bsave->setEnabled(true);
+    // A bill being added offers the open source documents of its account.
+    if (tag() != 9 && !BNew->isEnabled()
+        && TBillDeliveries::offer(this, m_sourcePicks, DBMemo1->isEnabled()) > 0)
+        WwDbGrid1->setFocus();
 }
 
 void Tbillform::DBLCurrencyExit()

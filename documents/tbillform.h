@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/billdeliveries.h"
 #include "documents/billlines.h"
 
 #include "core/formengineclient.h"
@@ -163,6 +164,7 @@ private:
     bool isEditing() const;
 
     Documents::BillLines m_lines;
+    Documents::SourcePicks m_sourcePicks;   // source lines taken through the picker, until saved
     Core::TAcntKaed m_kaed;
     bool m_shown = false;
     bool m_closing = false;

@@ -59,6 +59,21 @@ std::optional<LoanBalance> rebalanceLoan(Platform::Connection &connection, qint6
     return LoanBalance{employee.toLongLong(), loan, repaid};
 }
 
+namespace {
+bool loanMessagesShown = true;
+} // namespace
+
+LoanMessages::LoanMessages(bool shown)
+    : m_before(loanMessagesShown)
+{
+    loanMessagesShown = shown;
+}
+
+LoanMessages::~LoanMessages()
+{
+    loanMessagesShown = m_before;
+}
+
 void WQardRebal(TDM_WORKERS &workers, qint64 loan)
 {
     const std::optional<LoanBalance> balance = rebalanceLoan(workers.connection(), loan);
@@ -67,6 +82,8 @@ void WQardRebal(TDM_WORKERS &workers, qint64 loan)
     // A loan being typed keeps what was typed; its save compares with the stored row.
     if (workers.WQard.isActive() && !workers.WQard.isEditing())
         workers.WQard.requery();
+    if (!loanMessagesShown)
+        return;
     const QLocale c = QLocale::c();
     Platform::messages().showMessage(s("احتساب القرض") + QLatin1Char('\n') + s("رقم الموظف ")
                                      + QString::number(balance->employee) + QLatin1Char('\n')

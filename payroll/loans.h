@@ -34,6 +34,19 @@ std::optional<LoanBalance> rebalanceLoan(Platform::Connection &connection, qint6
 // delete calls it inside its own transaction.
 void WQardRebal(TDM_WORKERS &workers, qint64 loan);
 
+// While one exists, WQardRebal re-balances without its message (a run over many rows).
+class LoanMessages
+{
+public:
+    explicit LoanMessages(bool shown);
+    ~LoanMessages();
+    LoanMessages(const LoanMessages &) = delete;
+    LoanMessages &operator=(const LoanMessages &) = delete;
+
+private:
+    bool m_before;
+};
+
 // The rules of the loan dataset WQard (with the employee's name WorkerName): a new loan is numbered
 // (largest + 1) and dated today; a post refuses a number another loan has ("تكرار رقم القرض"), an
 // unknown employee ("رقم الموظف غير مسجل") and a second open loan of the employee ("يوجد على الموظف

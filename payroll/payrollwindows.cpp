@@ -4,6 +4,10 @@
 #include "tftax_table.h"
 #include "tw_cur_entry.h"
 #include "twqardff.h"
+#include "twfratb_dupl.h"
+#include "twratb_change.h"
+#include "twratballcalcf.h"
+#include "twratbcalc.h"
 #include "twsalfiatf.h"
 
 #include "admin/menuwindows.h"
@@ -26,6 +30,14 @@ void registerPayrollWindows()
     Admin::MenuWindows::add(QStringLiteral("TWQardFF"), Admin::MenuWindow::formWindow<TWQardFF>());
     Admin::MenuWindows::add(QStringLiteral("TWSalfiatF"),
                             Admin::MenuWindow::formWindow<TWSalfiatF>());
+    Admin::MenuWindows::add(QStringLiteral("Twratbcalc"),
+                            Admin::MenuWindow::formWindow<Twratbcalc>());
+    Admin::MenuWindows::add(QStringLiteral("TWRatbAllCalcF"),
+                            Admin::MenuWindow::formWindow<TWRatbAllCalcF>());
+    Admin::MenuWindows::add(QStringLiteral("Twfratb_dupl"),
+                            Admin::MenuWindow::formWindow<Twfratb_dupl>());
+    Admin::MenuWindows::add(QStringLiteral("Twratb_change"),
+                            Admin::MenuWindow::formWindow<Twratb_change>());
 }
 
 bool closeWindowTables(Platform::FormWindow &window, const QStringList &tables)

@@ -3,6 +3,9 @@
 #include "personnel/twbankf.h"
 #include "personnel/twdawam.h"
 #include "personnel/twdawam_mon.h"
+#include "personnel/twholday.h"
+#include "personnel/twholdtypef.h"
+#include "personnel/recordwindow.h"
 #include "personnel/twjobf.h"
 #include "personnel/twmain.h"
 #include "personnel/tworkrsrchf.h"
@@ -51,6 +54,15 @@ void registerPersonnelWindows()
     Admin::MenuWindows::add(s("TWBankF"), Admin::MenuWindow::formWindow<TWBankF>());
     Admin::MenuWindows::add(s("Twdawam"), Admin::MenuWindow::formWindow<Twdawam>());
     Admin::MenuWindows::add(s("TWdawam_mon"), Admin::MenuWindow::formWindow<TWdawam_mon>());
+    Admin::MenuWindows::add(s("Twholday"), Admin::MenuWindow::formWindow<Twholday>());
+    Admin::MenuWindows::add(s("TWHoldTypeF"), Admin::MenuWindow::formWindow<TWHoldTypeF>());
+    Admin::MenuWindows::add(s("TWpunsh"), Admin::MenuWindow::formWindow<TWpunsh>());
+    Admin::MenuWindows::add(s("TWmkafat"), Admin::MenuWindow::formWindow<TWmkafat>());
+    Admin::MenuWindows::add(s("TWtrain"), Admin::MenuWindow::formWindow<TWtrain>());
+    Admin::MenuWindows::add(s("TWPermission"), Admin::MenuWindow::formWindow<TWPermission>());
+    Admin::MenuWindows::add(s("TWassigments"), Admin::MenuWindow::formWindow<TWassigments>());
+    Admin::MenuWindows::add(s("TWexperince"), Admin::MenuWindow::formWindow<TWexperince>());
+    Admin::MenuWindows::add(s("TWscience"), Admin::MenuWindow::formWindow<TWscience>());
 }
 
 void showPersonnelMain(QWidget *parent, const QString &companyName)

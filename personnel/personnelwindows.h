@@ -8,8 +8,9 @@ namespace Personnel {
 
 // Registers, at program start, the personnel windows built so far under their window class
 // names (TWmain, TWWORKERS, TWorkrSrchF, TWProjF, TWJobF, TWBankF, the daily attendance Twdawam
-// and the monthly grid TWdawam_mon), so that the personnel main
-// window's rows and the accounting menu's personnel button come alive. Calling it again
+// and the monthly grid TWdawam_mon, the leave window Twholday, the leave types TWHoldTypeF and
+// the record windows TWpunsh, TWmkafat, TWtrain, TWPermission, TWassigments, TWexperince and
+// TWscience), so that the personnel main window's rows and the accounting menu's personnel button come alive. Calling it again
 // changes nothing.
 void registerPersonnelWindows();
 

@@ -64,6 +64,8 @@ TDM_WORKERS::TDM_WORKERS(TDm1F &dm1f, QObject *parent)
     bindCodeFileRules();
     defineAttendanceDatasets();
     bindAttendanceRules();
+    bindLeaveRules();
+    bindRecordRules();
 }
 
 TDM_WORKERS::~TDM_WORKERS()

@@ -134,6 +134,8 @@ private:
     void bindCodeFileRules();
     void defineAttendanceDatasets();
     void bindAttendanceRules();
+    void bindLeaveRules();
+    void bindRecordRules();
 
     TDm1F &m_dm1f;
 };

@@ -22,26 +22,31 @@ QString s(const char *text)
 // The weekday name of the row's date, "*******" without a date.
 void dayName(Platform::Dataset &d)
 {
-    const QDate date = d.field(s("WD_DATE")).asDate();
-    QString name = s("*******");
+    // Computed for every row a grid shows: the fields are named without conversions.
+    const QDate date = d.field(QStringLiteral("WD_DATE")).asDate();
     if (date.isValid() && DataModule1)
-        name = DataModule1->WeekDayNames[date.dayOfWeek() % 7 + 1];
-    d.field(s("DayName")).setValue(name);
+        d.field(QStringLiteral("DayName")).setValue(DataModule1->WeekDayNames[date.dayOfWeek() % 7 + 1]);
+    else
+        d.field(QStringLiteral("DayName")).setValue(QStringLiteral("*******"));
 }
 
-// Amounts as "####0.00", times and durations as hours and minutes.
+// Amounts as "####0.00", times and durations as hours and minutes (set on every open of the
+// month grid: the names are literals).
 void showFormats(Platform::Dataset &d)
 {
-    for (const char *column : {"WD_RATBDY", "WD_BASAM", "WD_OTAM", "WD_ABSAM", "WD_Badlat",
-                               "WD_TOTAM"}) {
-        d.field(s(column)).setDisplayFormat(s("####0.00"));
-        d.field(s(column) + QLatin1Char('2')).setDisplayFormat(s("####0.00"));
-    }
-    for (const char *column : {"wd_salary", "wd_salary2"})
-        d.field(s(column)).setDisplayFormat(s("#####.##"));
-    for (const char *column : {"WD_BGTMH", "WD_UPTMH", "WD_RESTHR", "WD_DWMHR", "WD_HrMinPerDay",
-                               "WD_OVTMHR", "WD_ABSHR"})
-        d.field(s(column)).setDisplayFormat(s("HH:mm"));
+    for (const QString &column :
+         {QStringLiteral("WD_RATBDY"), QStringLiteral("WD_BASAM"), QStringLiteral("WD_OTAM"),
+          QStringLiteral("WD_ABSAM"), QStringLiteral("WD_Badlat"), QStringLiteral("WD_TOTAM"),
+          QStringLiteral("WD_RATBDY2"), QStringLiteral("WD_BASAM2"), QStringLiteral("WD_OTAM2"),
+          QStringLiteral("WD_ABSAM2"), QStringLiteral("WD_Badlat2"), QStringLiteral("WD_TOTAM2")})
+        d.field(column).setDisplayFormat(QStringLiteral("####0.00"));
+    for (const QString &column : {QStringLiteral("wd_salary"), QStringLiteral("wd_salary2")})
+        d.field(column).setDisplayFormat(QStringLiteral("#####.##"));
+    for (const QString &column :
+         {QStringLiteral("WD_BGTMH"), QStringLiteral("WD_UPTMH"), QStringLiteral("WD_RESTHR"),
+          QStringLiteral("WD_DWMHR"), QStringLiteral("WD_HrMinPerDay"), QStringLiteral("WD_OVTMHR"),
+          QStringLiteral("WD_ABSHR")})
+        d.field(column).setDisplayFormat(QStringLiteral("HH:mm"));
 }
 
 } // namespace

@@ -47,6 +47,23 @@ bool isPlainName(const QString &name)
     return pattern.match(name).hasMatch();
 }
 
+// Whether a statement's first word makes or drops tables, columns or files (CREATE, DROP,
+// ALTER, ATTACH, DETACH): every statement a connection runs passes here.
+bool changesSchema(const QString &sql)
+{
+    qsizetype start = 0;
+    while (start < sql.size() && sql.at(start).isSpace())
+        ++start;
+    qsizetype end = start;
+    while (end < sql.size() && sql.at(end).isLetter())
+        ++end;
+    const QStringView word = QStringView(sql).mid(start, end - start);
+    for (const char *ddl : {"CREATE", "DROP", "ALTER", "ATTACH", "DETACH"})
+        if (word.compare(QLatin1String(ddl), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- Statement
@@ -215,6 +232,7 @@ void Connection::close()
             dataset->close();
     finalizeStatements();
     m_columnCache.clear();
+    ++m_schemaGeneration;
     sqlite3_close_v2(m_db);
     m_db = nullptr;
     m_path.clear();
@@ -303,9 +321,7 @@ int Connection::execute(const QString &sql, const Params &params)
     Statement statement(*this, sql);
     statement.bind(params);
     const int changes = statement.execute();
-    static const QRegularExpression ddl(QStringLiteral("^\\s*(CREATE|DROP|ALTER|ATTACH|DETACH)\\b"),
-                                        QRegularExpression::CaseInsensitiveOption);
-    if (ddl.match(sql).hasMatch())
+    if (changesSchema(sql))
         schemaChanged();
     return changes;
 }
@@ -433,6 +449,10 @@ const QList<ColumnInfo> &Connection::columns(const QString &table) const
 void Connection::schemaChanged()
 {
     m_columnCache.clear();
+    ++m_schemaGeneration;
+    // A kept statement would give its old columns until it first steps ("*" grows with a new
+    // column): made again when next used.
+    finalizeStatements();
 }
 
 void Connection::begin()
@@ -476,6 +496,7 @@ void Connection::rollback()
     }
     transactionsEnded.fetch_add(1, std::memory_order_relaxed);   // also a savepoint's
     m_columnCache.clear();
+    ++m_schemaGeneration;
     const auto datasets = m_datasets;
     for (const auto &dataset : datasets)
         if (dataset)

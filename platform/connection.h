@@ -107,6 +107,9 @@ public:
     // Columns of a table in their stored order; cached until the schema changes.
     const QList<ColumnInfo> &columns(const QString &table) const;
     void schemaChanged();
+    // Changes whenever the cached columns are forgotten (schemaChanged, a rollback, close): a
+    // dataset keeps its fields across opens while it stays the same.
+    quint64 schemaGeneration() const { return m_schemaGeneration; }
 
     // Transactions; use TransactionGuard rather than these. The datasets of the connection are
     // told when the outermost transaction commits and when a transaction rolls back (the held
@@ -169,6 +172,7 @@ private:
     bool m_readOnly = false;
     QMultiHash<QString, sqlite3_stmt *> m_idleStatements;
     mutable QHash<QString, QList<ColumnInfo>> m_columnCache;
+    quint64 m_schemaGeneration = 0;
     QList<QPointer<Dataset>> m_datasets;
     QList<QPointer<Connection>> m_followers;
 };

@@ -26,6 +26,13 @@ constexpr int QueryWholeRows = 4096;
 constexpr int QueryPageRows = 512;
 constexpr int QueryLongestPage = 65536;
 constexpr size_t QueryPagesKept = 4;
+// A table that found no more rows than this when it opened reads them with their keys in one
+// statement the next time it opens (the month of a grid, the lines of a document).
+constexpr int SmallResultRows = 64;
+// A lookup field reads the whole looked-up table (or query) into its cache when it has no more
+// rows than this; the cache holds at most LookupCacheLimit values.
+constexpr int LookupWholeRows = 4096;
+constexpr int LookupCacheLimit = 65536;
 
 QStringList splitNames(const QString &names)
 {
@@ -73,6 +80,15 @@ QVariant fromColumn(sqlite3_stmt *statement, int column, FieldType type)
         if (type != FieldType::Boolean)
             return QVariant(sqlite3_column_double(statement, column));
         break;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
+        const int size = sqlite3_column_bytes(statement, column);
+        if (type == FieldType::DateTime)
+            return SqlValue::dateFromUtf8(text, size);
+        if (type != FieldType::Boolean)
+            return QVariant(QString::fromUtf8(text, size));
+        break;
+    }
     default:
         break;
     }
@@ -308,12 +324,22 @@ void Dataset::defineTableFields()
             m_rowIdField = column.name;
     }
     rebuildFields(*this, m_fields, specs, m_dataFieldCount);
+    indexFields();
+    m_fieldsSchema = m_connection->schemaGeneration();
+    m_fieldsSql.clear();
+    m_fieldsDefined = true;
+}
+
+void Dataset::indexFields()
+{
     m_fieldIndex.clear();
+    m_fieldExact.clear();
     for (int i = 0; i < int(m_fields.size()); ++i) {
         m_fields[i]->m_index = i;
         m_fieldIndex.insert(m_fields[i]->name().toLower(), i);
+        m_fieldExact.insert(m_fields[i]->name(), i);
     }
-    m_fieldsDefined = true;
+    m_lookupKeys.clear();
 }
 
 void Dataset::defineQueryFields(Statement &statement)
@@ -325,12 +351,10 @@ void Dataset::defineQueryFields(Statement &statement)
         specs.append({statement.columnName(i), type, width});
     }
     rebuildFields(*this, m_fields, specs, m_dataFieldCount);
-    m_fieldIndex.clear();
-    for (int i = 0; i < int(m_fields.size()); ++i) {
-        m_fields[i]->m_index = i;
-        m_fieldIndex.insert(m_fields[i]->name().toLower(), i);
-    }
+    indexFields();
     m_rowIdField.clear();
+    m_fieldsSchema = m_connection->schemaGeneration();
+    m_fieldsSql = m_sql;
     m_fieldsDefined = true;
 }
 
@@ -341,6 +365,8 @@ Field &Dataset::addField(std::unique_ptr<Field> field)
         throw DatabaseError(QString(), QStringLiteral("duplicate field ") + field->name());
     field->m_index = int(m_fields.size());
     m_fieldIndex.insert(key, field->m_index);
+    m_fieldExact.insert(field->name(), field->m_index);
+    m_lookupKeys.clear();
     m_fields.push_back(std::move(field));
     for (RowValues *row : {&m_buffer, &m_original})
         if (!row->isEmpty())
@@ -370,6 +396,9 @@ Field *Dataset::findField(const QString &name)
 {
     if (!m_fieldsDefined && m_connection && m_connection->isOpen())
         ensureFields();
+    // Rules name their fields as they are defined: found without folding the case first.
+    if (const auto exact = m_fieldExact.constFind(name); exact != m_fieldExact.cend())
+        return m_fields[size_t(exact.value())].get();
     int index = m_fieldIndex.value(name.toLower(), -1);
     if (index < 0)
         index = m_fieldIndex.value(name.trimmed().toLower(), -1);
@@ -536,17 +565,22 @@ QString Dataset::orderClause() const
 void Dataset::readKeys()
 {
     Params bound = m_params;
-    const QString sql = QStringLiteral("SELECT rowid FROM ") + quoteName(m_tableName)
-        + whereClause(bound) + orderClause();
-    Statement statement(*m_connection, sql);
-    statement.bind(bound);
+    const QString from = QStringLiteral(" FROM ") + quoteName(m_tableName) + whereClause(bound)
+        + orderClause();
     m_keys.clear();
-    sqlite3_stmt *raw = statement.handle();
-    while (statement.next())
-        m_keys.push_back(sqlite3_column_int64(raw, 0));
-    m_keysAscending = std::is_sorted(m_keys.begin(), m_keys.end());
     m_rowCache.clear();
     m_block.clear();
+    // A dataset that found few rows when it last opened reads them with their keys at once.
+    if (!(m_smallReads > 0 && readSmallResult(from, bound))) {
+        Statement statement(*m_connection, QStringLiteral("SELECT rowid") + from);
+        statement.bind(bound);
+        m_keys.clear();
+        sqlite3_stmt *raw = statement.handle();
+        while (statement.next())
+            m_keys.push_back(sqlite3_column_int64(raw, 0));
+    }
+    m_smallReads = m_keys.size() <= size_t(SmallResultRows) ? m_smallReads + 1 : 0;
+    m_keysAscending = std::is_sorted(m_keys.begin(), m_keys.end());
     m_lastLoaded = -2;
     m_walk = 0;
     m_blockMisses = 0;
@@ -577,61 +611,39 @@ void Dataset::readQueryRows()
         }
         m_masterLink->seen = true;
     }
-    Statement statement(*m_connection, m_sql);
-    statement.bind(bound);
-    defineQueryFields(statement);
+    const bool wasPaged = m_lastOpenPaged;
     m_queryRows.clear();
     m_keys.clear();
     m_pages.clear();
     m_paged = false;
+    if (m_pageLongResults && (!m_countSql.isEmpty() || wasPaged)) {
+        // Long last time, or counted cheaply: counted before any row is read.
+        if (m_fieldsSql != m_sql || m_fieldsSchema != m_connection->schemaGeneration())
+            m_fieldsDefined = false;
+        ensureFields();
+        if (pageQuery(bound, QueryWholeRows))
+            return;
+    }
+    Statement statement(*m_connection, m_sql);
+    statement.bind(bound);
+    if (!m_fieldsDefined || m_fieldsSql != m_sql
+        || m_fieldsSchema != m_connection->schemaGeneration()
+        || statement.columnCount() != m_dataFieldCount)
+        defineQueryFields(statement);
     bool triedPaging = false;
     const int columns = statement.columnCount();
     while (statement.next()) {
         if (m_pageLongResults && m_queryRows.size() == size_t(QueryWholeRows) && !triedPaging) {
-            // A long result: counted, then read a page at a time in its order, which SQLite
-            // gives (by an index when it has one). Ties are ordered by every column, so that
-            // pages read apart follow one order. A text SQLite cannot take as a subquery is
-            // read whole as before.
             triedPaging = true;
-            QString text = m_sql.trimmed();
-            while (text.endsWith(QLatin1Char(';')))
-                text.chop(1);
-            const QString order = orderClause();
-            QStringList tieBreak;
-            for (int i = 1; i <= columns; ++i)
-                tieBreak.append(QString::number(i));
-            const QString pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
-                + (order.isEmpty() ? QString()
-                                   : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
-                + QStringLiteral(" LIMIT :__rows OFFSET :__start");
-            qint64 rows = -1;
-            try {
-                Statement page(*m_connection, pageSql);
-                Statement count(*m_connection, QStringLiteral("SELECT count(*) FROM (") + text
-                                                   + QStringLiteral(")"));
-                count.bind(bound);
-                rows = count.next() ? count.value(0).toLongLong() : 0;
-            } catch (const DatabaseError &) {
-                rows = -1;
-            }
-            if (rows >= 0) {
-                m_queryRows.clear();
-                m_pageSql = pageSql;
-                m_pageParams = bound;
-                m_paged = true;
-                m_lastPageEnd = -1;
-                m_keys.resize(size_t(rows));
-                std::iota(m_keys.begin(), m_keys.end(), qint64(0));
-                invalidatePositions();
-                ++m_readCount;
+            if (pageQuery(bound, 0))
                 return;
-            }
         }
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
-            row[i] = fromStorage(statement.value(i), m_fields[i]->type());
+            row[i] = fromColumn(statement.handle(), i, m_fields[i]->type());
         m_queryRows.push_back(std::move(row));
     }
+    m_lastOpenPaged = false;
     const QStringList parts = splitNames(m_indexFieldNames);
     if (!parts.isEmpty()) {
         QList<QPair<int, bool>> order;
@@ -657,6 +669,77 @@ void Dataset::readQueryRows()
     }
     invalidatePositions();
     ++m_readCount;
+}
+
+// Makes the query read a page at a time when it has more than `longerThan` rows: counted
+// (by the count text when given), then read in its order, which SQLite gives (by an index when
+// it has one). Ties are ordered by every column, so that pages read apart follow one order.
+// False, with nothing changed, when it is not longer or SQLite cannot take the text as a
+// subquery (it is then read whole as before).
+bool Dataset::pageQuery(const Params &bound, qint64 longerThan)
+{
+    QString text = m_sql.trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    const QString order = orderClause();
+    QStringList tieBreak;
+    for (int i = 1; i <= m_dataFieldCount; ++i)
+        tieBreak.append(QString::number(i));
+    const QString pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
+        + (order.isEmpty() ? QString()
+                           : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
+        + QStringLiteral(" LIMIT :__rows OFFSET :__start");
+    qint64 rows = -1;
+    try {
+        Statement page(*m_connection, pageSql);
+        Statement count(*m_connection, !m_countSql.isEmpty()
+                                           ? m_countSql
+                                           : QStringLiteral("SELECT count(*) FROM (") + text
+                                                 + QStringLiteral(")"));
+        count.bind(bound);
+        rows = count.next() ? count.value(0).toLongLong() : 0;
+    } catch (const DatabaseError &) {
+        rows = -1;
+    }
+    if (rows < 0 || rows <= longerThan)
+        return false;
+    m_queryRows.clear();
+    m_pageSql = pageSql;
+    m_pageParams = bound;
+    m_paged = true;
+    m_lastOpenPaged = true;
+    m_lastPageEnd = -1;
+    m_keys.resize(size_t(rows));
+    std::iota(m_keys.begin(), m_keys.end(), qint64(0));
+    invalidatePositions();
+    ++m_readCount;
+    return true;
+}
+
+// Reads the keys and the stored rows of a result of no more than SmallResultRows rows in one
+// statement; false when the result is longer (the rows read are kept as a block).
+bool Dataset::readSmallResult(const QString &from, const Params &bound)
+{
+    Statement statement(*m_connection, QStringLiteral("SELECT rowid, *") + from
+                                           + QStringLiteral(" LIMIT ")
+                                           + QString::number(SmallResultRows + 1));
+    statement.bind(bound);
+    sqlite3_stmt *raw = statement.handle();
+    const int columns = std::min(statement.columnCount() - 1, m_dataFieldCount);
+    m_blockStamp = m_connection->changeStamp();
+    m_block.first = 0;
+    while (statement.next()) {
+        if (m_block.keys.size() == size_t(SmallResultRows))
+            return false;
+        RowValues row(int(m_fields.size()));
+        for (int i = 0; i < columns; ++i)
+            row[i] = fromColumn(raw, i + 1, m_fields[i]->type());
+        m_block.keys.push_back(sqlite3_column_int64(raw, 0));
+        m_block.rows.push_back(std::move(row));
+        m_block.derived.push_back(false);
+    }
+    m_keys = m_block.keys;
+    return true;
 }
 
 // Row `index` of a query's result: from memory for a short result, else from the page that
@@ -728,7 +811,7 @@ Dataset::RowValues Dataset::storedRow(qint64 key, bool *found)
     if (there) {
         const int columns = std::min(statement.columnCount(), m_dataFieldCount);
         for (int i = 0; i < columns; ++i)
-            row[i] = fromStorage(statement.value(i), m_fields[i]->type());
+            row[i] = fromColumn(statement.handle(), i, m_fields[i]->type());
     }
     computeDerived(row);
     return row;
@@ -766,25 +849,34 @@ void Dataset::computeDerived(RowValues &row, const QStringList &changedFields)
             hasCalculated = true;
             continue;
         }
-        const QStringList keys = splitNames(f.keyFields);
+        if (m_lookupKeys.size() != m_fields.size())
+            m_lookupKeys.assign(m_fields.size(), LookupKeys());
+        LookupKeys &keys = m_lookupKeys[size_t(i)];
+        if (keys.keyFields != f.keyFields || (keys.names.isEmpty() && !f.keyFields.isEmpty())) {
+            keys.keyFields = f.keyFields;
+            keys.names = splitNames(f.keyFields);
+            keys.indexes.clear();
+            for (const QString &key : std::as_const(keys.names))
+                keys.indexes.append(m_fieldIndex.value(key.toLower(), -1));
+        }
         if (!changedFields.isEmpty()) {
             bool touched = false;
             for (const QString &changed : changedFields)
-                touched = touched || keys.contains(changed, Qt::CaseInsensitive);
+                touched = touched || keys.names.contains(changed, Qt::CaseInsensitive);
             if (!touched)
                 continue;
         }
         QVariantList values;
+        values.reserve(keys.indexes.size());
         bool anyNull = false;
-        for (const QString &key : keys) {
-            const int index = m_fieldIndex.value(key.toLower(), -1);
+        for (const int index : std::as_const(keys.indexes)) {
             const QVariant v = index >= 0 ? row[index] : QVariant();
             anyNull = anyNull || !v.isValid() || v.isNull();
             values.append(v);
         }
         row[i] = (anyNull || !f.lookupDataset || !f.lookupDataset->isActive())
             ? QVariant()
-            : f.lookupDataset->lookup(f.lookupKeyFields, values, f.lookupResultField);
+            : f.lookupDataset->cachedLookup(f.lookupKeyFields, values, f.lookupResultField);
     }
     if (hasCalculated && onCalcFields) {
         const RowValues *previous = m_active;
@@ -840,23 +932,42 @@ Dataset::RowValues Dataset::tableRow(int position, int ahead, int direction)
         m_walk = -(16 << m_blockMisses);
         ahead = 1;
     }
-    auto it = m_block.constFind(key);
-    if (it == m_block.cend()) {
+    RowValues *stored = blockRow(position, key);
+    if (!stored) {
         if (ahead <= 1)
             return fetchRow(key);
         readBlock(position, ahead, direction);
-        it = m_block.constFind(key);
-        if (it == m_block.cend())   // deleted meanwhile: read as one row reads it
+        stored = blockRow(position, key);
+        if (!stored)   // deleted meanwhile: read as one row reads it
             return fetchRow(key);
     }
-    RowValues row = it.value();
-    computeDerived(row);
-    return row;
+    return *stored;
 }
 
-// Reads the stored rows of up to `count` keys from `position` on (backwards when `direction`
-// is negative) in one statement, so in one read transaction, in place of the rows read ahead
-// before.
+// The stored row of `key` at `position` read ahead with its lookup and calculated fields
+// (computed once, when first used), or nullptr. A row added or removed before it since the
+// block was read moved it by one.
+Dataset::RowValues *Dataset::blockRow(int position, qint64 key)
+{
+    const int slot = position - m_block.first;
+    for (const int at : {slot, slot - 1, slot + 1}) {
+        if (at >= 0 && at < int(m_block.keys.size()) && m_block.keys[size_t(at)] == key) {
+            RowValues &row = m_block.rows[size_t(at)];
+            if (row.isEmpty())
+                return nullptr;
+            if (!m_block.derived[size_t(at)]) {
+                computeDerived(row);
+                m_block.derived[size_t(at)] = true;
+            }
+            return &row;
+        }
+    }
+    return nullptr;
+}
+
+// Reads the stored rows of up to `count` positions from `position` on (backwards when
+// `direction` is negative) in one statement, so in one read transaction, in place of the rows
+// read ahead before. They are kept by position.
 void Dataset::readBlock(int position, int count, int direction)
 {
     int slotCount = BlockSlots[std::size(BlockSlots) - 1];
@@ -866,21 +977,25 @@ void Dataset::readBlock(int position, int count, int direction)
             break;
         }
     }
-    std::vector<qint64> keys;
-    keys.reserve(size_t(slotCount));
     const int rows = int(m_keys.size());
-    for (int p = position; int(keys.size()) < slotCount && p >= 0 && p < rows;
-         p += direction < 0 ? -1 : 1) {
+    const int low = direction < 0 ? std::max(0, position - slotCount + 1) : position;
+    const int high = direction < 0 ? position : std::min(rows - 1, position + slotCount - 1);
+    // The keys to read with the slot each goes to, in key order.
+    std::vector<std::pair<qint64, int>> wanted;
+    wanted.reserve(size_t(high - low + 1));
+    for (int p = low; p <= high; ++p) {
         const qint64 key = m_keys[size_t(p)];
         if (key != 0 && !isProvisionalKey(key))
-            keys.push_back(key);
+            wanted.emplace_back(key, p - low);
     }
-    if (keys.empty())
+    if (wanted.empty())
         return;
-    const auto [lowest, highest] = std::minmax_element(keys.begin(), keys.end());
+    std::sort(wanted.begin(), wanted.end());
+    const qint64 lowest = wanted.front().first;
+    const qint64 highest = wanted.back().first;
     // Keys close together (a table in key order) are read as one range of the table, else
     // one by one by key.
-    const bool range = *highest - *lowest < 2 * qint64(slotCount);
+    const bool range = highest - lowest < 2 * qint64(slotCount);
     QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteName(m_tableName);
     if (range) {
         sql += QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2");
@@ -893,25 +1008,33 @@ void Dataset::readBlock(int position, int count, int direction)
     Statement statement(*m_connection, sql);
     sqlite3_stmt *raw = statement.handle();
     if (range) {
-        sqlite3_bind_int64(raw, 1, *lowest);
-        sqlite3_bind_int64(raw, 2, *highest);
+        sqlite3_bind_int64(raw, 1, lowest);
+        sqlite3_bind_int64(raw, 2, highest);
     } else {
         for (int i = 0; i < slotCount; ++i) {
-            if (i < int(keys.size()))
-                sqlite3_bind_int64(raw, i + 1, keys[size_t(i)]);
+            if (i < int(wanted.size()))
+                sqlite3_bind_int64(raw, i + 1, wanted[size_t(i)].first);
             else
                 sqlite3_bind_null(raw, i + 1);
         }
     }
     m_block.clear();
-    m_block.reserve(qsizetype(range ? *highest - *lowest + 1 : qint64(keys.size())));
+    m_block.first = low;
+    m_block.keys.assign(m_keys.begin() + low, m_keys.begin() + high + 1);
+    m_block.rows.resize(m_block.keys.size());
+    m_block.derived.assign(m_block.keys.size(), false);
     m_blockStamp = m_connection->changeStamp();
     const int columns = std::min(statement.columnCount() - 1, m_dataFieldCount);
+    const int width = int(m_fields.size());
     while (statement.next()) {
-        RowValues row(int(m_fields.size()));
+        const qint64 key = sqlite3_column_int64(raw, 0);
+        const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::pair<qint64, int>(key, -1));
+        if (it == wanted.end() || it->first != key)
+            continue;   // a row of the range the dataset does not show
+        RowValues row(width);
         for (int i = 0; i < columns; ++i)
             row[i] = fromColumn(raw, i + 1, m_fields[i]->type());
-        m_block.insert(sqlite3_column_int64(raw, 0), std::move(row));
+        m_block.rows[size_t(it->second)] = std::move(row);
     }
 }
 
@@ -921,6 +1044,12 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
         return {};
     if (row == m_position)
         return fieldIndex < m_buffer.size() ? m_buffer[fieldIndex] : QVariant();
+    if (!isQuery() && row >= 0 && row < int(m_keys.size())) {
+        // A row shown before: its value without copying the row.
+        const auto it = m_rowCache.constFind(m_keys[size_t(row)]);
+        if (it != m_rowCache.cend())
+            return fieldIndex < it->size() ? it->at(fieldIndex) : QVariant();
+    }
     const RowValues values = rowAtPosition(row, ViewBlockRows);
     return fieldIndex < values.size() ? values[fieldIndex] : QVariant();
 }
@@ -1040,7 +1169,9 @@ void Dataset::open()
     if (isQuery()) {
         readQueryRows();
     } else {
-        m_fieldsDefined = false;
+        // The fields stay while the table's columns are known to be the same.
+        if (m_fieldsDefined && m_fieldsSchema != m_connection->schemaGeneration())
+            m_fieldsDefined = false;
         ensureFields();
         readKeys();
     }
@@ -1357,6 +1488,189 @@ QVariant Dataset::lookup(const QString &keyFields, const QVariantList &values,
     for (int i = 0; i < results.size(); ++i)
         got.append(fromStorage(statement.value(i), field(results[i]).type()));
     return pack(got);
+}
+
+namespace {
+
+bool isNumber(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Int: case QMetaType::LongLong: case QMetaType::Double:
+    case QMetaType::Bool: case QMetaType::UInt: case QMetaType::ULongLong:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Adds a key value to the text a looked-up value is kept under: values equal as lookup
+// compares them give the same text (numbers by value, text as stored).
+void appendLookupKey(QString &key, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull()) {
+        key += QLatin1Char('\x01');
+    } else if (isNumber(value)) {
+        const double number = value.toDouble();
+        key += QLatin1Char('\x02');
+        if (number == std::floor(number) && std::abs(number) < 9e15)
+            key += QString::number(qlonglong(number));
+        else
+            key += QString::number(number, 'g', 17);
+    } else {
+        key += QLatin1Char('\x03');
+        key += SqlValue::toStorage(value).toString();
+    }
+    key += QLatin1Char('\x1f');
+}
+
+} // namespace
+
+// What lookup fields looked up in this dataset: the value of the result field(s) under the
+// key made of the key values. `whole` when every row was read into it, so that a key of
+// numbers not there has no row.
+struct Dataset::LookupCache
+{
+    QString keyFields;
+    QString resultField;
+    QStringList names;
+    QVector<int> keyIndexes;
+    QVector<FieldType> keyTypes;
+    int readCount = -1;
+    quint64 paramsRevision = 0;
+    Connection::ChangeStamp stamp;
+    bool whole = false;
+    QHash<QString, QVariant> values;
+};
+
+// lookup() for the lookup fields of other datasets, answered from what this dataset's rows
+// gave before while they, its parameters and the connection's data stay the same. A small
+// table (keys of numbers) or a query held in memory is read whole into the cache the first
+// time, in one statement; else each key is looked up once.
+QVariant Dataset::cachedLookup(const QString &keyFields, const QVariantList &values,
+                               const QString &resultField)
+{
+    if (!isActive())
+        return {};
+    if (!m_held.isEmpty() || m_paged || m_masterLink)
+        return lookup(keyFields, values, resultField);
+    LookupCache *cache = nullptr;
+    for (const auto &kept : m_lookupCaches)
+        if (kept->keyFields == keyFields && kept->resultField == resultField)
+            cache = kept.get();
+    if (!cache) {
+        m_lookupCaches.push_back(std::make_unique<LookupCache>());
+        cache = m_lookupCaches.back().get();
+        cache->keyFields = keyFields;
+        cache->resultField = resultField;
+        cache->names = splitNames(keyFields);
+    }
+    if (cache->names.size() != values.size())
+        return lookup(keyFields, values, resultField);   // refused there
+    const Connection::ChangeStamp stamp = m_connection->changeStamp();
+    if (cache->readCount != m_readCount || cache->paramsRevision != m_params.revision()
+        || !(cache->stamp == stamp)) {
+        cache->values.clear();
+        cache->whole = false;
+        cache->keyIndexes.clear();
+        cache->keyTypes.clear();
+        for (const QString &name : std::as_const(cache->names)) {
+            const Field &key = field(name);
+            cache->keyIndexes.append(key.index());
+            cache->keyTypes.append(key.type());
+        }
+        cache->readCount = m_readCount;
+        cache->paramsRevision = m_params.revision();
+        cache->stamp = stamp;
+        fillLookupCache(*cache, cache->names, splitNames(resultField));
+    }
+    QString key;
+    bool numbers = true;
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant value = Field::convert(values[i], cache->keyTypes[i]);
+        numbers = numbers && isNumber(value);
+        appendLookupKey(key, value);
+    }
+    if (const auto it = cache->values.constFind(key); it != cache->values.cend())
+        return it.value();
+    if (cache->whole && (numbers || isQuery()))
+        return {};
+    const QVariant found = lookup(keyFields, values, resultField);
+    if (cache->values.size() >= LookupCacheLimit) {
+        cache->values.clear();
+        cache->whole = false;
+    }
+    cache->values.insert(key, found);
+    return found;
+}
+
+// Reads every row's key and result into an empty cache when the dataset is small: a table
+// whose key fields hold numbers (so that SQLite's comparison and the cache's agree) in one
+// statement in the dataset's order, a query from the rows it holds. The first row of a key
+// wins, as in lookup().
+void Dataset::fillLookupCache(LookupCache &cache, const QStringList &names,
+                              const QStringList &results)
+{
+    if (m_keys.size() > size_t(LookupWholeRows) || results.isEmpty())
+        return;
+    QVector<int> resultIndexes;
+    for (const QString &result : results) {
+        const Field &f = field(result);
+        if (!isQuery() && f.kind() != FieldKind::Data)
+            return;   // lookup() refuses it
+        resultIndexes.append(f.index());
+    }
+    auto keep = [&cache, &resultIndexes](const QString &key, auto valueOf) {
+        if (cache.values.contains(key))
+            return;
+        if (resultIndexes.size() == 1) {
+            cache.values.insert(key, valueOf(0));
+        } else {
+            QVariantList got;
+            for (int i = 0; i < resultIndexes.size(); ++i)
+                got.append(valueOf(i));
+            cache.values.insert(key, QVariant(got));
+        }
+    };
+    if (isQuery()) {
+        for (const RowValues &row : m_queryRows) {
+            QString key;
+            for (const int index : std::as_const(cache.keyIndexes))
+                appendLookupKey(key, row[index]);
+            keep(key, [&](int i) { return row[resultIndexes[i]]; });
+        }
+        cache.whole = true;
+        return;
+    }
+    for (const FieldType type : std::as_const(cache.keyTypes))
+        if (type != FieldType::Integer && type != FieldType::Float)
+            return;   // text compares by collation, a null flag reads as false
+    Params bound = m_params;
+    QStringList columns;
+    for (const QString &name : names)
+        columns.append(quoteName(field(name).name()));
+    for (const QString &result : results)
+        columns.append(quoteName(field(result).name()));
+    Statement statement(*m_connection, QStringLiteral("SELECT ") + columns.join(QStringLiteral(", "))
+                                           + QStringLiteral(" FROM ") + quoteName(m_tableName)
+                                           + whereClause(bound) + orderClause());
+    statement.bind(bound);
+    sqlite3_stmt *raw = statement.handle();
+    const int keyCount = int(names.size());
+    while (statement.next()) {
+        QString key;
+        bool anyNull = false;
+        for (int i = 0; i < keyCount; ++i) {
+            const QVariant value = fromColumn(raw, i, cache.keyTypes[i]);
+            anyNull = anyNull || !value.isValid() || value.isNull();
+            appendLookupKey(key, value);
+        }
+        if (anyNull)
+            continue;   // never asked for: a lookup field with a null key shows nothing
+        keep(key, [&](int i) {
+            return fromColumn(raw, keyCount + i, m_fields[size_t(resultIndexes[i])]->type());
+        });
+    }
+    cache.whole = true;
 }
 
 Bookmark Dataset::bookmark() const

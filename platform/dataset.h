@@ -109,6 +109,11 @@ public:
     // the rows as they were when the query opened.
     void setPageLongResults(bool page) { m_pageLongResults = page; }
     bool pagesLongResults() const { return m_pageLongResults; }
+    // For such a query, a text that counts its rows cheaply (the same parameters; one row, one
+    // column): the query is then counted first and, when long, never read whole. Without it a
+    // query is counted first only when it was long the last time it opened.
+    void setCountSql(const QString &sql) { m_countSql = sql; }
+    const QString &countSql() const { return m_countSql; }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
@@ -261,6 +266,7 @@ private:
     void ensureFields();
     void defineTableFields();
     void defineQueryFields(Statement &statement);
+    void indexFields();
     Field &addField(std::unique_ptr<Field> field);
     void requireActive() const;
     void requireEditing(const Field &field) const;
@@ -275,9 +281,17 @@ private:
     RowValues fetchRow(qint64 key);
     RowValues newRowValues();
     void computeDerived(RowValues &row, const QStringList &changedFields = {});
+    QVariant cachedLookup(const QString &keyFields, const QVariantList &values,
+                          const QString &resultField);
+    struct LookupCache;
+    void fillLookupCache(LookupCache &cache, const QStringList &names,
+                         const QStringList &results);
     RowValues rowAtPosition(int position, int ahead = 1);
     RowValues tableRow(int position, int ahead, int direction);
     void readBlock(int position, int count, int direction);
+    bool readSmallResult(const QString &from, const Params &bound);
+    bool pageQuery(const Params &bound, qint64 longerThan);
+    RowValues *blockRow(int position, qint64 key);
     void loadCurrent();
     void moveTo(int position, bool fireScroll = true);
     int positionOfKey(qint64 key);
@@ -348,8 +362,24 @@ private:
 
     std::vector<std::unique_ptr<Field>> m_fields;
     QHash<QString, int> m_fieldIndex;       // lower-case name -> index
+    QHash<QString, int> m_fieldExact;       // name as defined -> index (no case folding)
     int m_dataFieldCount = 0;
     bool m_fieldsDefined = false;
+    // What the fields were made from: the connection's schema generation and, for a query, its
+    // text; an open keeps them while both are the same.
+    quint64 m_fieldsSchema = 0;
+    QString m_fieldsSql;
+    // Lookup fields: the positions of their key fields, by field index (-1: no such field).
+    struct LookupKeys
+    {
+        QString keyFields;
+        QStringList names;
+        QVector<int> indexes;
+    };
+    std::vector<LookupKeys> m_lookupKeys;
+    // Looked-up values this dataset gave lookup fields, by key fields and result field; kept
+    // while its rows, its parameters and the connection's change stamp stay the same.
+    std::vector<std::unique_ptr<LookupCache>> m_lookupCaches;
     QString m_rowIdField;                   // INTEGER PRIMARY KEY column of a table, if any
 
     std::vector<qint64> m_keys;              // tables: rowids in order; queries: row numbers
@@ -362,7 +392,9 @@ private:
         std::vector<RowValues> rows;
     };
     bool m_pageLongResults = false;
+    QString m_countSql;
     bool m_paged = false;
+    bool m_lastOpenPaged = false;            // kept when closed: count first next time
     QString m_pageSql;
     Params m_pageParams;
     std::vector<QueryPage> m_pages;
@@ -382,8 +414,18 @@ private:
     // routine walks the rows or a view shows them; trusted while the connection's change
     // stamp stays what it was when they were read. A walk reads more rows at a time the
     // longer it goes on (m_walk counts the moves to a neighbouring row in a row).
-    QHash<qint64, RowValues> m_block;
+    struct Block
+    {
+        int first = 0;                      // position of rows[0]
+        std::vector<qint64> keys;           // the key each position had when read
+        std::vector<RowValues> rows;        // empty: not read (new, held or gone)
+        std::vector<bool> derived;          // lookup and calculated fields computed
+        bool isEmpty() const { return keys.empty(); }
+        void clear() { keys.clear(); rows.clear(); derived.clear(); }
+    };
+    Block m_block;
     Connection::ChangeStamp m_blockStamp;
+    int m_smallReads = 0;                    // opens in a row that found few rows
     int m_lastLoaded = -2;
     int m_walk = 0;
     int m_blockMisses = 0;                   // blocks dropped by a write before being used

@@ -1,6 +1,19 @@
 #include "params.h"
 
+#include <atomic>
+
 namespace Platform {
+
+namespace {
+
+std::atomic<quint64> revisions{0};
+
+} // namespace
+
+void Params::changed()
+{
+    m_revision = revisions.fetch_add(1, std::memory_order_relaxed) + 1;
+}
 
 Params::Params(std::initializer_list<std::pair<QString, QVariant>> values)
 {
@@ -16,6 +29,7 @@ QString Params::keyOf(const QString &name)
 void Params::set(const QString &name, const QVariant &value)
 {
     m_values.insert(keyOf(name), value);
+    changed();
 }
 
 bool Params::contains(const QString &name) const
@@ -30,6 +44,7 @@ QVariant Params::value(const QString &name) const
 
 QVariant &Params::operator[](const QString &name)
 {
+    changed();
     return m_values[keyOf(name)];
 }
 
@@ -37,6 +52,7 @@ void Params::merge(const Params &other)
 {
     for (auto it = other.m_values.cbegin(); it != other.m_values.cend(); ++it)
         m_values.insert(it.key(), it.value());
+    changed();
 }
 
 } // namespace Platform

@@ -43,12 +43,25 @@ QVariant toStorage(const QVariant &value)
 
 namespace {
 
+// A stored text as UTF-16 (a QString) or as UTF-8 bytes (SQLite's own copy); the stored forms of
+// dates are ASCII, so both are read alike.
+char16_t charAt(const QString &text, int at)
+{
+    return text[at].unicode();
+}
+
+char16_t charAt(const char *text, int at)
+{
+    return char16_t(static_cast<unsigned char>(text[at]));
+}
+
 // The number written with `count` ASCII digits at `from`, or -1 when one is not a digit.
-int digits(const QString &text, int from, int count)
+template<typename Text>
+int digits(const Text &text, int from, int count)
 {
     int value = 0;
     for (int i = from; i < from + count; ++i) {
-        const char16_t c = text[i].unicode();
+        const char16_t c = charAt(text, i);
         if (c < u'0' || c > u'9')
             return -1;
         value = value * 10 + (c - u'0');
@@ -56,17 +69,19 @@ int digits(const QString &text, int from, int count)
     return value;
 }
 
-bool separators(const QString &text, std::initializer_list<std::pair<int, char16_t>> marks)
+template<typename Text>
+bool separators(const Text &text, std::initializer_list<std::pair<int, char16_t>> marks)
 {
     for (const auto &[at, mark] : marks)
-        if (text[at].unicode() != mark)
+        if (charAt(text, at) != mark)
             return false;
     return true;
 }
 
 // The stored forms read by hand (rows are read by the thousand); anything else goes to Qt's
 // parser, which gives the same answer more slowly.
-std::optional<QDate> quickDate(const QString &text, int from)
+template<typename Text>
+std::optional<QDate> quickDate(const Text &text, int from)
 {
     if (!separators(text, {{from + 4, u'-'}, {from + 7, u'-'}}))
         return std::nullopt;
@@ -78,7 +93,8 @@ std::optional<QDate> quickDate(const QString &text, int from)
     return QDate(year, month, day);
 }
 
-std::optional<QTime> quickTime(const QString &text, int from)
+template<typename Text>
+std::optional<QTime> quickTime(const Text &text, int from)
 {
     if (!separators(text, {{from + 2, u':'}, {from + 5, u':'}}))
         return std::nullopt;
@@ -91,6 +107,32 @@ std::optional<QTime> quickTime(const QString &text, int from)
 }
 
 } // namespace
+
+QVariant dateFromUtf8(const char *text, int size)
+{
+    // The valid stored forms straight from the bytes; anything else as dateFromStorage reads it.
+    switch (size) {
+    case 10:
+        if (const std::optional<QDate> date = quickDate(text, 0); date && date->isValid())
+            return QVariant(*date);
+        break;
+    case 19:
+        if (text[10] == ' ') {
+            const std::optional<QDate> date = quickDate(text, 0);
+            const std::optional<QTime> time = quickTime(text, 11);
+            if (date && time && date->isValid() && time->isValid())
+                return QVariant(QDateTime(*date, *time));
+        }
+        break;
+    case 8:
+        if (const std::optional<QTime> time = quickTime(text, 0); time && time->isValid())
+            return QVariant(*time);
+        break;
+    default:
+        break;
+    }
+    return dateFromStorage(QVariant(QString::fromUtf8(text, size)));
+}
 
 QVariant dateFromStorage(const QVariant &stored)
 {

@@ -28,6 +28,8 @@ QVariant toStorage(const QVariant &value);
 // Reads a stored date, date-time or time text back into a QDate, QDateTime or QTime;
 // anything else is returned unchanged.
 QVariant dateFromStorage(const QVariant &stored);
+// The same for a stored text given as its UTF-8 bytes (read without making a QString first).
+QVariant dateFromUtf8(const char *text, int size);
 
 // Binds `value` (after toStorage) to parameter `index` (1-based) of a prepared statement.
 // Returns the SQLite result code.

@@ -4,6 +4,8 @@
 #include "accounting/tacbankkaedf.h"
 #include "accounting/tackaedf.h"
 #include "accounting/tackaedlistf.h"
+#include "accounting/tacmastlist.h"
+#include "accounting/tbankexpbalf.h"
 #include "accounting/tacmastform.h"
 #include "accounting/tcurpricef.h"
 #include "accounting/tchecklistf.h"
@@ -136,6 +138,8 @@ TEST_F(WindowFitTest, EveryWindowFitsTheScreenWithItsButtonsInSight)
         {"TAcKaedF", [] { return new TAcKaedF; }, true},
         {"TAcBankKaedF", [] { return new TAcBankKaedF; }, true},
         {"TAcKaedListF", [] { return new TAcKaedListF; }, true},
+        {"TAcmastlist", [] { return new TAcmastlist; }, false},
+        {"TBankExpBalF", [] { return new TBankExpBalF; }, false},
         {"TSndfrm", [this] { dm->DocType = 57; return new TSndfrm; }, false},
         {"TKistSandF", [this] { dm->DocType = 67; return new TKistSandF; }, false},
         {"TCheckListf", [this] { dm->DocType = 57; return new TCheckListf; }, false},

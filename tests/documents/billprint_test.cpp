@@ -1,13 +1,10 @@
 #include "documents/billprint.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/printedpdf.h"
 
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportprinter.h"
 
-#include <QDir>
-#include <QHash>
-#include <QElapsedTimer>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -118,60 +115,8 @@ TEST_F(BillReportTest, PrintsAListBySerial)
     EXPECT_EQ(printed, (QList<qint64>{first, second}));
 }
 
-namespace {
-
-// The folders cups-pdf writes its PDFs into.
-QStringList pdfFolders()
-{
-    QStringList folders = {QDir::home().filePath(QStringLiteral("PDF")),
-                           QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
-    if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
-        folders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
-    return folders;
-}
-
-// The PDFs there now, with the time each was last written.
-QHash<QString, QDateTime> pdfFiles()
-{
-    QHash<QString, QDateTime> files;
-    for (const QString &folder : pdfFolders())
-        for (const QFileInfo &file :
-             QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
-            files.insert(file.filePath(), file.lastModified());
-    return files;
-}
-
-// The text of a PDF cups-pdf wrote after `before` was taken that holds `stamp`, tatweel taken
-// out; empty when none came within the time.
-QString printedText(const QString &stamp, const QHash<QString, QDateTime> &before)
-{
-    const QStringList folders = pdfFolders();
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 120000) {
-        for (const QString &folder : folders) {
-            for (const QFileInfo &file :
-                 QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
-                const auto seen = before.constFind(file.filePath());
-                if (seen != before.constEnd() && *seen == file.lastModified())
-                    continue;
-                QProcess process;
-                process.start(pdftotext, {file.filePath(), QStringLiteral("-")});
-                process.waitForFinished(30000);
-                QString text = QString::fromUtf8(process.readAllStandardOutput())
-                                   .normalized(QString::NormalizationForm_KC);
-                text.remove(QChar(0x0640));
-                if (text.contains(stamp))
-                    return text;
-            }
-        }
-        QThread::msleep(250);
-    }
-    return {};
-}
-
-} // namespace
+using TestSupport::pdfFiles;
+using TestSupport::printedText;
 
 // Printed for real through the cups-pdf queue: the first print reads "original", the second
 // "copy"; a preview in between marks nothing.
@@ -182,10 +127,7 @@ TEST_F(BillReportTest, PrintsTheOriginalThenACopyThroughCups)
         || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
     const qint64 bill = saveBill(3);
-    // Letters only: the text of a printed number may come back split.
-    QString stamp = QStringLiteral("Bill");
-    for (qint64 n = QDateTime::currentMSecsSinceEpoch(); n > 0; n /= 26)
-        stamp += QChar(u'a' + int(n % 26));
+    const QString stamp = TestSupport::printStamp(QStringLiteral("Bill"));
     db().execute(s("UPDATE Fbills SET Bl_name = :n WHERE Bl_SerNo = :s"),
                  {{s("n"), stamp}, {s("s"), bill}});
     dm->fbills.requery();

@@ -1,4 +1,5 @@
 #include "payrollfixture.h"
+#include "printedpages.h"
 
 #include "payroll/payrollprices.h"
 #include "payroll/payrollwindows.h"
@@ -55,15 +56,6 @@ void leave(QWidget *control, QWidget *next)
     QApplication::processEvents();
 }
 
-// The text of a PDF file through pdftotext, empty when it cannot be read.
-QString pdfText(const QString &pdftotext, const QString &file)
-{
-    QProcess process;
-    process.start(pdftotext, {QStringLiteral("-layout"), file, QStringLiteral("-")});
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput())
-        .normalized(QString::NormalizationForm_KC);
-}
 
 } // namespace
 
@@ -253,24 +245,16 @@ TEST_F(PayrollWindows, TaxTableGeneratesAndPrints)
     if (!shots.isEmpty())
         Platform::ReportExporter::toImages(prepared, QDir(shots).filePath(s("tax-table-page.png")),
                                            "PNG");
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (pdftotext.isEmpty())
+    if (PrintedPages::pdftotext().isEmpty())
         GTEST_SKIP() << "no pdftotext";
-    const QString text = pdfText(pdftotext, pdf);
+    const QString text = PrintedPages::pdfText(pdf);
     EXPECT_TRUE(text.contains(s("جدول ضريبة الدخل للموظفين"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("1005.00"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("12.50"))) << text.toStdString();
 
     // Through the CUPS queue (cups-pdf), when the machine has it, printed without preview.
-    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
-    if (!Platform::ReportPrinter::printerNames().contains(queue))
-        GTEST_SKIP() << "no CUPS queue " << queue.toStdString();
-    QStringList outputFolders = {QDir::home().filePath(QStringLiteral("PDF")),
-                                 QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
-    if (const passwd *user = getpwuid(getuid()))
-        outputFolders << QDir(QString::fromLocal8Bit(user->pw_dir)).filePath(QStringLiteral("PDF"));
-    if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
-        outputFolders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
+    if (PrintedPages::cupsQueue().isEmpty())
+        GTEST_SKIP() << "no CUPS queue";
     // A salary no other run prints marks this job.
     const int mark = 100000 + int(QUuid::createUuid().data1 % 800000);
     window.edtf->setText(QString::number(mark));
@@ -284,23 +268,9 @@ TEST_F(PayrollWindows, TaxTableGeneratesAndPrints)
     dm->PrintDirect = false;
     FrmPreview = nullptr;
     const QString wanted = QString::number(mark) + s(".00");
-    QString printed;
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 180000 && !printed.contains(wanted)) {
-        QThread::msleep(250);
-        QFileInfoList files;
-        for (const QString &outputFolder : outputFolders)
-            files += QDir(outputFolder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
-        for (const QFileInfo &file : files)
-            if (file.lastModified() >= started) {
-                const QString pageText = pdfText(pdftotext, file.filePath());
-                if (pageText.contains(wanted))
-                    printed = pageText;
-            }
-    }
-    ASSERT_TRUE(printed.contains(wanted)) << "no printed tax table in "
-                                          << outputFolders.join(QLatin1Char(' ')).toStdString();
+    const QString printed = PrintedPages::printedContaining(wanted, started);
+    ASSERT_TRUE(printed.contains(wanted))
+        << "no printed tax table in " << PrintedPages::cupsFolders().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(printed.contains(s("أعزب"))) << printed.toStdString();
 }
 

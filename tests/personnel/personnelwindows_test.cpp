@@ -154,7 +154,7 @@ TEST_F(PersonnelWindows, MainMenuRights)
             EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
         }
         // A row whose window is not part of the program is greyed.
-        EXPECT_FALSE(main.action(s("LeaveEntry"))->isEnabled());
+        EXPECT_FALSE(main.action(s("WorkerCard"))->isEnabled());
         delete &main;
     }
 }

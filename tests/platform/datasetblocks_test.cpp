@@ -161,6 +161,108 @@ TEST_F(DatasetBlocksTest, AWalkThatEditsEachRowWritesEveryRow)
     EXPECT_EQ(seen, plain(s("1"), s("Name, SerNo")));
 }
 
+// A dataset opened again and again on a few rows (a month of a grid) reads them with their keys
+// in one statement; whatever the result, its rows are those of one plain query.
+TEST_F(DatasetBlocksTest, OpenedAgainOnFewOrManyRowsItGivesThePlainQueryRows)
+{
+    lines.setFilter(s("SerNo <= :last AND Account <> :skip"));
+    lines.setIndexFieldNames(s("Name DESC"));
+    lines.setParam(s("skip"), 3);
+    for (const int last : {10, 40, 64, 70, 500, 5, 0, 66, 1}) {
+        SCOPED_TRACE(last);
+        lines.close();
+        lines.setParam(s("last"), last);
+        lines.open();
+        const QStringList expected = plain(s("SerNo <= %1 AND Account <> 3").arg(last),
+                                           s("Name DESC, SerNo"));
+        ASSERT_EQ(lines.recordCount(), expected.size());
+        const int amount = lines.field(s("Amount")).index();
+        for (int row = 0; row < lines.recordCount(); ++row)
+            EXPECT_EQ(lines.valueAt(row, amount).toDouble(),
+                      expected[row].section(QLatin1Char('|'), 1, 1).toDouble());
+        QStringList walked;
+        for (lines.first(); !lines.eof(); lines.next())
+            walked.append(current());
+        EXPECT_EQ(walked, expected);
+    }
+    // The fields stay across opens; a column added by this connection shows at the next open.
+    Field *amountField = &lines.field(s("Amount"));
+    lines.close();
+    lines.open();
+    EXPECT_EQ(&lines.field(s("Amount")), amountField);
+    EXPECT_EQ(lines.findField(s("Extra")), nullptr);
+    lines.close();
+    m_connection->execute(s("ALTER TABLE Lines ADD COLUMN Extra INTEGER DEFAULT 7"));
+    lines.open();
+    ASSERT_NE(lines.findField(s("Extra")), nullptr);
+    EXPECT_EQ(lines.field(s("extra")).asInt(), 7);
+    EXPECT_DOUBLE_EQ(lines.field(s("Twice")).asFloat(), lines.field(s("Amount")).asFloat() * 2);
+}
+
+// A lookup field shows what lookup() gives, however the looked-up rows are kept: after the
+// looked-up rows change (by SQL, by the looked-up dataset, by its parameters) it shows them as
+// they now stand; keys of text compare as SQLite compares them.
+TEST_F(DatasetBlocksTest, LookupFieldsShowTheLookedUpRowsAsTheyNowStand)
+{
+    exec(s("CREATE TABLE Accounts (Num INTEGER, Title TEXT COLLATE NOCASE, Kind INTEGER);"
+           "INSERT INTO Accounts VALUES (0, 'zero', 1), (1, 'one', 1), (2, 'two', 2), "
+           "(2, 'second two', 1), (3, 'three', 1), (4, 'four', 2), (5, 'five', 1);"
+           "CREATE TABLE Titles (Title TEXT COLLATE NOCASE, Code INTEGER);"
+           "INSERT INTO Titles VALUES ('ONE', 10), ('one', 11), ('Two', 20);"));
+    Dataset accounts(m_connection.get());
+    accounts.setTableName(s("Accounts"));
+    accounts.setFilter(s("Kind <= :kind"));
+    accounts.setParam(s("kind"), 2);
+    accounts.open();
+    Dataset titles(m_connection.get());
+    titles.setTableName(s("Titles"));
+    titles.open();
+    Dataset query(m_connection.get());
+    query.setSql(s("SELECT Num, Title FROM Accounts ORDER BY Num DESC"));
+    query.open();
+    lines.addLookupField(s("AccountTitle"), s("Account"), &accounts, s("Num"), s("Title"));
+    lines.addLookupField(s("FromQuery"), s("Account"), &query, s("Num"), s("Title"));
+    lines.addLookupField(s("TitleCode"), s("AccountTitle"), &titles, s("Title"), s("Code"));
+    lines.setFilter(s("SerNo <= 30"));
+    const int title = lines.field(s("AccountTitle")).index();
+    const int fromQuery = lines.field(s("FromQuery")).index();
+    const int code = lines.field(s("TitleCode")).index();
+    auto check = [&](const char *stage) {
+        SCOPED_TRACE(stage);
+        lines.close();
+        lines.open();
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            const QVariant account = lines.valueAt(row, lines.field(s("Account")).index());
+            const QVariant expectedTitle = accounts.lookup(s("Num"), {account}, s("Title"));
+            EXPECT_EQ(lines.valueAt(row, title), expectedTitle);
+            EXPECT_EQ(lines.valueAt(row, fromQuery), query.lookup(s("Num"), {account}, s("Title")));
+            EXPECT_EQ(lines.valueAt(row, code),
+                      expectedTitle.isNull() ? QVariant()
+                                             : titles.lookup(s("Title"), {expectedTitle}, s("Code")));
+        }
+        QStringList walked;
+        for (lines.first(); !lines.eof(); lines.next())
+            walked.append(lines.field(s("AccountTitle")).asString() + QLatin1Char('/')
+                          + lines.field(s("TitleCode")).asString());
+        return walked;
+    };
+    const QStringList before = check("as generated");
+    EXPECT_TRUE(before.contains(s("one/10")));
+    EXPECT_TRUE(before.contains(s("two/20")));   // the first Num 2 in the table's order
+    m_connection->execute(s("UPDATE Accounts SET Title = 'ONE!' WHERE Num = 1"));
+    EXPECT_TRUE(check("changed by SQL").contains(s("ONE!/")));
+    accounts.setParam(s("kind"), 1);   // the Num 2 of kind 2 no longer passes
+    EXPECT_TRUE(check("parameter changed").contains(s("second two/")));
+    accounts.locate(s("Num"), 3);
+    accounts.edit();
+    accounts.field(s("Title")).setValue(s("Three"));
+    accounts.post();
+    EXPECT_TRUE(check("posted by the looked-up dataset").contains(s("Three/")));
+    accounts.close();
+    for (const QString &row : check("looked-up dataset closed"))
+        EXPECT_EQ(row, s("/"));
+}
+
 // A query shown by a view whose result is too long to hold whole is read a page at a time, in
 // the order SQLite gives it; walked either way or read by a view it gives the rows of one plain
 // query.
@@ -271,4 +373,37 @@ TEST_F(LongQueryTest, SortedAndWalkedInPagesItGivesTheRowsOfOnePlainQuery)
         ++firstN7;
     EXPECT_EQ(query.lookup(s("Name"), {s("n7")}, s("Amount")).toDouble(),
               expected[firstN7].section(QLatin1Char('|'), 1, 1).toDouble());
+}
+
+// A query given a text that counts it is counted before any row is read and, when long, read a
+// page at a time from the start; when short it is read whole. Either way it gives the rows of
+// one plain query.
+TEST_F(LongQueryTest, CountedFirstItGivesTheRowsOfOnePlainQuery)
+{
+    query.setCountSql(s("SELECT count(*) FROM Q WHERE Account <> :skip"));
+    for (const int skip : {5, 5, -1}) {
+        SCOPED_TRACE(skip);
+        query.close();
+        query.setParam(s("skip"), skip);
+        query.open();
+        QStringList expected;
+        Statement statement(*m_connection,
+                            s("SELECT Account, Amount, Name, Note FROM Q WHERE Account <> %1").arg(skip));
+        while (statement.next())
+            expected.append(line({statement.value(0), statement.value(1).toDouble(),
+                                  statement.value(2), statement.value(3)}));
+        ASSERT_EQ(query.recordCount(), expected.size());
+        QStringList forward;
+        for (query.first(); !query.eof(); query.next())
+            forward.append(current());
+        EXPECT_EQ(forward, expected);
+    }
+    query.close();
+    query.setSql(s("SELECT Account, Amount, Name, Note FROM Q WHERE Account = :skip"));
+    query.setCountSql(s("SELECT count(*) FROM Q WHERE Account = :skip"));
+    query.setParam(s("skip"), 5);
+    query.open();
+    EXPECT_EQ(query.recordCount(),
+              m_connection->scalar(s("SELECT count(*) FROM Q WHERE Account = 5")).toInt());
+    EXPECT_EQ(query.field(s("Account")).asInt(), 5);
 }

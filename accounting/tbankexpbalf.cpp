@@ -1,0 +1,312 @@
+#include "tbankexpbalf.h"
+
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+
+#include "platform/connection.h"
+#include "platform/displayformat.h"
+#include "platform/messageservice.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+template <class Widget>
+Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QString amountText(double amount)
+{
+    return Platform::formatNumber(amount, s("###,###,##0.00"));
+}
+
+} // namespace
+
+TBankExpBalF::TBankExpBalF(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_forecast(*DataModule1)
+{
+    setObjectName(s("BankExpBalF"));
+    setWindowTitle(s("رصيد البنك المتوقع"));
+    buildControls();
+    Core::MyOnFormCreate(this);
+}
+
+TBankExpBalF::~TBankExpBalF() = default;
+
+void TBankExpBalF::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *inputs = new QHBoxLayout;
+
+    auto *currency = new QGroupBox(s("العملة"), this);
+    auto *currencyGrid = new QGridLayout(currency);
+    CbCurrency = named(new QComboBox(currency), "CbCurrency");
+    LbCurCode = named(new QLabel(s("1"), currency), "LbCurCode");
+    EdStart = named(new QLineEdit(currency), "EdStart");
+    EdStart->setReadOnly(true);
+    EdStart->setFocusPolicy(Qt::NoFocus);
+    currencyGrid->addWidget(CbCurrency, 0, 0);
+    currencyGrid->addWidget(LbCurCode, 0, 1);
+    currencyGrid->addWidget(new QLabel(s("مجموع الأرصدة"), currency), 1, 0, 1, 2);
+    currencyGrid->addWidget(EdStart, 2, 0, 1, 2);
+    inputs->addWidget(currency);
+
+    GbCurrent = named(new QGroupBox(s("الحسابات الجارية (أدخل رقم الحساب ثم Tab)"), this),
+                      "GbCurrent");
+    auto *currentLayout = new QVBoxLayout(GbCurrent);
+    EdCurrent = named(new QLineEdit(GbCurrent), "EdCurrent");
+    ListCurrent = named(new QListWidget(GbCurrent), "ListCurrent");
+    currentLayout->addWidget(EdCurrent);
+    currentLayout->addWidget(ListCurrent);
+    inputs->addWidget(GbCurrent, 1);
+
+    GbCheque = named(new QGroupBox(s("حسابات التحصيل والدفع (أدخل رقم الحساب ثم Tab)"), this),
+                     "GbCheque");
+    auto *chequeLayout = new QVBoxLayout(GbCheque);
+    EdCheque = named(new QLineEdit(GbCheque), "EdCheque");
+    ListCheque = named(new QListWidget(GbCheque), "ListCheque");
+    chequeLayout->addWidget(EdCheque);
+    chequeLayout->addWidget(ListCheque);
+    inputs->addWidget(GbCheque, 1);
+
+    auto *period = new QGroupBox(s("حدد الفترة ثم موافق"), this);
+    auto *periodGrid = new QGridLayout(period);
+    DtFrom = named(new Platform::DataDatePicker(period), "DtFrom");
+    DtTo = named(new Platform::DataDatePicker(period), "DtTo");
+    DtFrom->setDateValue(QDate::currentDate());
+    DtTo->setDateValue(QDate::currentDate());
+    BOk = addButton("BOk", "موافق", "موافق لتنفيذ التقرير");
+    periodGrid->addWidget(new QLabel(s("من"), period), 0, 0);
+    periodGrid->addWidget(DtFrom, 0, 1);
+    periodGrid->addWidget(new QLabel(s("إلى"), period), 1, 0);
+    periodGrid->addWidget(DtTo, 1, 1);
+    periodGrid->addWidget(BOk, 2, 0, 1, 2);
+    inputs->addWidget(period);
+    for (QListWidget *list : {ListCurrent, ListCheque})
+        list->setMaximumHeight(110);
+    for (QLineEdit *box : {EdCurrent, EdCheque})
+        Core::setNumberInput(box, Core::NumberInput::Whole);
+    layout->addLayout(inputs);
+
+    wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
+    wwDBGrid1->setReadOnly(true);
+    layout->addWidget(wwDBGrid1, 1);
+
+    auto *lower = new QHBoxLayout;
+    EdReceived = named(new QLineEdit(this), "EdReceived");
+    EdPaid = named(new QLineEdit(this), "EdPaid");
+    for (QLineEdit *box : {EdReceived, EdPaid}) {
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::NoFocus);
+    }
+    BPrint = addButton("BPrint", "F10");
+    BClose = addButton("BClose", "Esc");
+    lower->addWidget(new QLabel(s("مجموع الوارد"), this));
+    lower->addWidget(EdReceived);
+    lower->addWidget(new QLabel(s("مجموع الصادر"), this));
+    lower->addWidget(EdPaid);
+    lower->addStretch(1);
+    lower->addWidget(BPrint);
+    lower->addWidget(BClose);
+    layout->addLayout(lower);
+
+    connect(BOk, &QPushButton::clicked, this, [this] { run([this] { BOkClick(); }); });
+    connect(BPrint, &QPushButton::clicked, this, [this] { run([this] { printReport(false); }); });
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(CbCurrency, &QComboBox::activated, this, [this] { run([this] { currencyChosen(); }); });
+    resize(1000, 600);
+}
+
+void TBankExpBalF::run(const std::function<void()> &handler)
+{
+    Platform::runReportingErrors(handler);
+}
+
+void TBankExpBalF::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    run([this] {
+        TDataModule1 &dm = *DataModule1;
+        if (dm.ScreenWidth == 800)
+            setWindowState(windowState() | Qt::WindowMaximized);
+        Core::OpenTablesByName(dm, {s("facmast"), s("Checks"), s("TCurType")});
+        ListCurrent->clear();
+        CbCurrency->clear();
+        Platform::Statement currencies(dm.connection(),
+                                       s("SELECT Cur_Code, Cur_Desc FROM CurTypes ORDER BY Cur_Code"));
+        while (currencies.next())
+            CbCurrency->addItem(currencies.value(1).toString(), currencies.value(0));
+        CbCurrency->setCurrentIndex(0);
+        currencyChosen();
+    });
+}
+
+void TBankExpBalF::currencyChosen()
+{
+    if (CbCurrency->currentIndex() < 0)
+        return;
+    m_forecast.currency = CbCurrency->currentData().toInt();
+    LbCurCode->setText(QString::number(m_forecast.currency));
+}
+
+bool TBankExpBalF::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (type == QEvent::FocusOut && watched == EdCurrent) {
+        run([this] { currentAccountLeft(); });
+    } else if (type == QEvent::FocusOut && watched == EdCheque) {
+        run([this] { chequeAccountLeft(); });
+    } else if (type == QEvent::MouseButtonDblClick && (watched == EdCurrent || watched == EdCheque)) {
+        auto *box = static_cast<QLineEdit *>(watched);
+        if (Core::SearchWindows::pickAccount())
+            box->setText(QString::number(qint64(DataModule1->facmast.field(s("MS_NUM")).asFloat())));
+        return true;
+    } else if (type == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F10
+               && watched->isWidgetType() && static_cast<QWidget *>(watched)->window() == this) {
+        run([this] { printReport(true); });
+        return true;
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+bool TBankExpBalF::acceptAccount(qint64 number, bool checkCurrency, QString *name)
+{
+    Platform::Statement account(DataModule1->connection(),
+                                s("SELECT MS_DESC, MS_CUR FROM Facmast WHERE MS_NUM = :n"));
+    account.bind({{s("n"), number}});
+    if (!account.next()) {
+        Platform::messages().showMessage(s("رقم الحساب غير مسجل"));
+        return false;
+    }
+    if (checkCurrency && m_forecast.currency != 1
+        && account.value(1).toInt() != m_forecast.currency) {
+        Platform::messages().showMessage(s("عملة الحساب لا تساوي نوع العملة المختاره"));
+        return false;
+    }
+    *name = account.value(0).toString();
+    return true;
+}
+
+void TBankExpBalF::currentAccountLeft()
+{
+    const QString typed = EdCurrent->text().trimmed();
+    if (typed.isEmpty()) {
+        if (m_forecast.currentAccounts.isEmpty()) {
+            CbCurrency->setFocus();
+            return;
+        }
+        const double start = m_forecast.startBalance();
+        DataModule1->RepBal2 = start;
+        EdStart->setText(amountText(start));
+        EdCheque->setFocus();
+        return;
+    }
+    QString name;
+    if (!acceptAccount(typed.toLongLong(), true, &name)) {
+        EdCurrent->selectAll();
+        EdCurrent->setFocus();
+        return;
+    }
+    m_forecast.currentAccounts.append(typed.toLongLong());
+    ListCurrent->addItem(name);
+    EdCurrent->clear();
+    EdCurrent->setFocus();
+}
+
+void TBankExpBalF::chequeAccountLeft()
+{
+    const QString typed = EdCheque->text().trimmed();
+    if (typed.isEmpty()) {
+        if (!m_forecast.chequeAccounts.isEmpty())
+            DtFrom->setFocus();
+        return;
+    }
+    QString name;
+    if (!acceptAccount(typed.toLongLong(), false, &name)) {
+        EdCheque->selectAll();
+        EdCheque->setFocus();
+        return;
+    }
+    m_forecast.chequeAccounts.append(typed.toLongLong());
+    ListCheque->addItem(name);
+    EdCheque->clear();
+    EdCheque->setFocus();
+}
+
+void TBankExpBalF::BOkClick()
+{
+    if (m_forecast.currentAccounts.isEmpty() || m_forecast.chequeAccounts.isEmpty())
+        return;
+    m_forecast.from = DtFrom->dateValue();
+    m_forecast.to = DtTo->dateValue();
+    EdStart->setText(amountText(m_forecast.startBalance()));
+    const Accounting::BankForecast::Totals totals = m_forecast.run();
+    Platform::Dataset &rows = m_forecast.rows();
+    if (!rows.findField(s("AcName")) && DataModule1->facmast.isActive()) {
+        rows.close();
+        rows.addLookupField(s("AcName"), s("Rcrd"), &DataModule1->facmast, s("MS_NUM"),
+                            s("MS_DESC"));
+        rows.open();
+    }
+    wwDBGrid1->setDataset(&rows);
+    const struct { const char *field; const char *title; } columns[] = {
+        {"Debit", "وارد"}, {"Credit", "صادر"}, {"Balance", "الرصيد"}, {"MDate", "تاريخ الحق"},
+        {"Bill", "رقم الشيك"}, {"AcName", "اسم الحساب"}, {"Notes", "البيان"}};
+    QStringList fields;
+    for (const auto &column : columns)
+        fields.append(s(column.field));
+    wwDBGrid1->setColumns(fields);
+    for (const auto &column : columns)
+        wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
+    wwDBGrid1->setColumnWidth(s("AcName"), 200);
+    wwDBGrid1->setColumnWidth(s("Notes"), 200);
+    EdReceived->setText(QString::asprintf("%10.2f", totals.received));
+    EdPaid->setText(QString::asprintf("%10.2f", totals.paid));
+    rows.first();
+    wwDBGrid1->setFocus();
+}
+
+void TBankExpBalF::printReport(bool direct)
+{
+    if (!FrmPreview || !Dm1F || !m_forecast.rows().isActive())
+        return;
+    Platform::Report report = Platform::Report::fromTemplate(s("BankExptPrint"));
+    report.setDataset(s("BankExpBal"), &m_forecast.rows());
+    report.setVariable(s("CurName"), CbCurrency->currentText());
+    report.setVariable(s("begbal"), EdStart->text());
+    report.setVariable(s("Wtot"), EdReceived->text().trimmed());
+    report.setVariable(s("Stot"), EdPaid->text().trimmed());
+    report.setVariable(s("bgdate"), DtFrom->dateValue().toString(s("dd/MM/yyyy")));
+    report.setVariable(s("endate"), DtTo->dateValue().toString(s("dd/MM/yyyy")));
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, direct);
+}

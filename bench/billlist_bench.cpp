@@ -1,0 +1,242 @@
+// Measures the document list (Tbilist.DoSQL) on a generated company of 200,000 documents of six
+// types (sales, sales returns, purchases, receipt and payment vouchers, sales dispatches) over
+// one year, for 2,000 accounts in three currencies and five projects, one document in 30
+// cancelled, beside the same statements stepped through SQLite alone in the same run:
+//   DoSQL        the list as the window reruns it: the sales bills of March, account name
+//                containing "زبون 1" (Arg 0) or "زبون 12" (Arg 1, one more typed letter), not
+//                cancelled; the rows opened as the grid opens them (a page at a time), the first
+//                screen (30 rows, every column) read, and the sums from their grouped query
+//   BareQueries  the same two statements with the same values through SQLite: the rows
+//                stepped to the end (the count the grid needs) and the sums; second Arg 1:
+//                every column of every row read (as the list holds a result below a few
+//                thousand rows whole, and as the other benchmarks read it), 0: only the
+//                columns of the first screen
+// Run: build/bench/billlist_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
+// company ten times smaller).
+
+#include "documents/billlist.h"
+
+#include "core/companyopening.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/paths.h"
+#include "platform/sqlvalue.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+int scale()
+{
+    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_SCALE");
+    return fromEnvironment > 0 ? fromEnvironment : 1;
+}
+
+constexpr int ScreenRows = 30;
+constexpr double FirstAccount = 100000000000.0;   // twelve-digit account numbers
+
+struct Company
+{
+    QTemporaryDir folder;
+    QString root;
+    int documents = 200000 / scale();
+    int accounts = 2000;
+    std::unique_ptr<TDm1F> dm1f;
+    std::unique_ptr<TDataModule1> dm;
+
+    Company()
+    {
+        root = folder.filePath(s("DafatirDB"));
+        Platform::Paths::setDataRoot(root);
+        Core::prepareFirstRun(root);
+        generate(Core::CompanyOpening::companyFilePath(root, s("1")));
+        dm1f = std::make_unique<TDm1F>();
+        Dm1F = dm1f.get();
+        dm1f->DataModuleCreate();
+        dm1f->CurUserCode = s("1");
+        dm = std::make_unique<TDataModule1>(*dm1f);
+        DataModule1 = dm.get();
+        dm->DataModuleCreate();
+        dm->CurUserCode = s("1");
+        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        dm->DocType = 1;
+        dm->connection().executeScript(s("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)"));
+        // Both sides start from a file read once.
+        Documents::BillList warm(*dm);
+        warm.filter.type = 1;
+        warm.refresh();
+    }
+
+    void generate(const QString &path)
+    {
+        Platform::Connection db(s("generate"));
+        db.open(path);
+        QRandomGenerator random(20261212);
+        Platform::TransactionGuard tx(db);
+        db.execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc, Cur_Short, Cur_Frctn) VALUES "
+                     "(2, 'دولار', 'USD', 2), (3, 'يورو', 'EUR', 2)"));
+        for (int p = 1; p <= 5; ++p)
+            db.execute(s("INSERT INTO Projects (Num, Name) VALUES (:n, :d)"),
+                       {{s("n"), p}, {s("d"), QStringLiteral("مشروع %1").arg(p)}});
+        {
+            Platform::Statement account(db, s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW, "
+                                              "MS_CUR) VALUES (?1, ?2, 0, 1)"));
+            for (int a = 0; a < accounts; ++a) {
+                account.bindAt(1, FirstAccount + a);
+                account.bindAt(2, QStringLiteral("زبون %1").arg(a));
+                account.execute();
+                sqlite3_reset(account.handle());
+            }
+        }
+        Platform::Statement bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, "
+                                       "Bl_acno, Bl_name, Bl_cur, Bl_CurPrice, Bl_ntotal, "
+                                       "Bl_vatpc, Bl_vatam, Bl_pay, Bl_ntotal2, Bl_vatam2, "
+                                       "Bl_pay2, Bl_rcrd, Bl_HPay, Bl_Project, Bl_user, Bl_note, "
+                                       "Deleted, Locked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                                       "?9, 16, ?10, ?11, ?12, ?13, ?14, ?1, ?15, ?16, '1', "
+                                       "'ملاحظة', ?17, 0)"));
+        const int types[] = {1, 1, 1, 2, 3, 3, 57, 58, 20};
+        const QDate first(2026, 1, 1);
+        for (int d = 1; d <= documents; ++d) {
+            const int type = types[d % 9];
+            const int account = int(random.bounded(accounts));
+            const int currency = d % 7 == 0 ? 2 : (d % 11 == 0 ? 3 : 1);
+            const double rate = currency == 1 ? 1 : 3.5;
+            const double net = 10 + random.bounded(5000);
+            bill.bindAt(1, d);
+            bill.bindAt(2, type);
+            bill.bindAt(3, double(d / 9 + 1));
+            bill.bindAt(4, Platform::SqlValue::dateText(first.addDays(d % 365)));
+            bill.bindAt(5, FirstAccount + account);
+            bill.bindAt(6, QStringLiteral("زبون %1").arg(account));
+            bill.bindAt(7, currency);
+            bill.bindAt(8, rate);
+            bill.bindAt(9, net);
+            bill.bindAt(10, net * 0.16);
+            bill.bindAt(11, net * 1.16);
+            bill.bindAt(12, net * rate);
+            bill.bindAt(13, net * rate * 0.16);
+            bill.bindAt(14, net * rate * 1.16);
+            bill.bindAt(15, d % 4 == 0 ? 1 : 0);
+            bill.bindAt(16, 1 + d % 5);
+            bill.bindAt(17, d % 30 == 0);
+            bill.execute();
+            sqlite3_reset(bill.handle());
+        }
+        tx.commit();
+    }
+};
+
+Company &company()
+{
+    static Company instance;
+    return instance;
+}
+
+Documents::BillListFilter filterOf(int letters)
+{
+    Documents::BillListFilter filter;
+    filter.type = 1;
+    filter.byDate = true;
+    filter.from = QDate(2026, 3, 1);
+    filter.to = QDate(2026, 3, 31);
+    filter.name = letters == 0 ? s("زبون 1") : s("زبون 12");
+    filter.cancelled = Documents::BillListFilter::Cancelled::NotCancelled;
+    return filter;
+}
+
+void BM_DoSQL(benchmark::State &state)
+{
+    Documents::BillList list(*company().dm);
+    // The grid reads a long result a page at a time.
+    list.rows().setPageLongResults(true);
+    list.filter = filterOf(int(state.range(0)));
+    int rows = 0;
+    for (auto _ : state) {
+        list.refresh();
+        Platform::Dataset &shown = list.rows();
+        const int columns = shown.fieldCount();
+        rows = shown.recordCount();
+        for (int row = 0; row < ScreenRows && row < rows; ++row)
+            for (int column = 0; column < columns; ++column)
+                benchmark::DoNotOptimize(shown.valueAt(row, column));
+        benchmark::DoNotOptimize(list.sums().pay2);
+    }
+    state.counters["rows"] = rows;
+}
+
+sqlite3_stmt *prepared(sqlite3 *db, const Documents::BillList::Built &built)
+{
+    sqlite3_stmt *statement = nullptr;
+    const QByteArray sql = built.sql.toUtf8();
+    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
+        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
+        Platform::SqlValue::bind(statement, i, built.params.value(name.mid(1)));
+    }
+    return statement;
+}
+
+void BM_BareQueries(benchmark::State &state)
+{
+    const Documents::BillListFilter filter = filterOf(int(state.range(0)));
+    const bool everyRow = state.range(1) != 0;
+    const Documents::BillList::Built rowsStatement = Documents::BillList::rowsStatement(filter);
+    const Documents::BillList::Built sumsStatement = Documents::BillList::sumsStatement(filter);
+    sqlite3 *db = company().dm->connection().handle();
+    int rows = 0;
+    for (auto _ : state) {
+        sqlite3_stmt *statement = prepared(db, rowsStatement);
+        const int columns = sqlite3_column_count(statement);
+        rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW) {
+            if (everyRow || rows < ScreenRows)
+                for (int c = 0; c < columns; ++c)
+                    benchmark::DoNotOptimize(Platform::SqlValue::column(statement, c));
+            ++rows;
+        }
+        sqlite3_finalize(statement);
+        statement = prepared(db, sumsStatement);
+        if (sqlite3_step(statement) == SQLITE_ROW)
+            for (int c = 0; c < 10; ++c)
+                benchmark::DoNotOptimize(sqlite3_column_double(statement, c));
+        sqlite3_finalize(statement);
+    }
+    state.counters["rows"] = rows;
+}
+
+} // namespace
+
+BENCHMARK(BM_DoSQL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQueries)
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
+        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,672 @@
+#include "twratbcalc.h"
+
+#include "incometax.h"
+#include "salarycalculation.h"
+#include "salarycomponents.h"
+#include "salaryrow.h"
+
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "personnel/tdm_workers.h"
+#include "personnel/tworkrsrchf.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+#include "platform/report/report.h"
+#include "platform/rounding.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFocusEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString name(const char *latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{name("TWORKER"), name("TCurPrices"), name("TWRATB"),
+                                    name("TWTAX"),   name("TWTAX2"),     name("Tratbconst"),
+                                    name("WQard")};
+    return tables;
+}
+
+struct AmountLine
+{
+    const char *field;
+    const char *caption;
+};
+
+const AmountLine Additions[] = {
+    {"WR_BASAM", "الراتب الأساسي"}, {"WR_OVTAM", "الإضافي"},     {"WR_BADAM", "البدلات"},
+    {"WR_MAKAM", "المكافآت"},       {"wr_others", "بدلات أخرى"}, {"WR_LATAM", "مستحقات سابقة"},
+};
+const AmountLine Deductions[] = {
+    {"WR_ABSAM", "الغياب"},          {"WR_UnPHolAm", "إجازات بدون راتب"},
+    {"WR_JAZAM", "الخصومات"},        {"WR_GARAM", "قسط القرض"},
+    {"WR_SALAM", "السلف"},           {"wr_healthpay", "التأمين الصحي"},
+    {"WR_TAXAM", "ضريبة الدخل"},
+};
+const AmountLine Totals[] = {
+    {"WR_ADDTOT", "مجموع الإضافات"}, {"WR_MINTOT", "مجموع الخصومات"},
+    {"WR_PAYAM", "المبلغ للدفع بالشيكل"}, {"WR_TASAM", "المبلغ للتسوية"},
+};
+
+} // namespace
+
+Twratbcalc::Twratbcalc(QWidget *parent)
+    : Platform::FormWindow(parent)
+{
+    setObjectName(name("wratbcalc"));
+    setWindowTitle(text("       إحتساب الرواتب الشهرية"));
+    Platform::Dataset &row = rows();
+    auto *layout = new QVBoxLayout(this);
+
+    // The period and the employee.
+    auto *head = new QGroupBox(this);
+    auto *headGrid = new QGridLayout(head);
+    DBEdit41 = new QLineEdit(head);
+    DBEdit41->setObjectName(name("DBEdit41"));
+    DBEdit40 = new QLineEdit(head);
+    DBEdit40->setObjectName(name("DBEdit40"));
+    for (QLineEdit *box : {DBEdit41, DBEdit40})
+        Core::setNumberInput(box, Core::NumberInput::Whole);
+    wwDBDateTimePicker1 = new QDateEdit(head);
+    wwDBDateTimePicker1->setObjectName(name("wwDBDateTimePicker1"));
+    wwDBDateTimePicker1->setCalendarPopup(true);
+    wwDBDateTimePicker1->setDisplayFormat(name("dd/MM/yyyy"));
+    wwDBDateTimePicker1->setLayoutDirection(Qt::LeftToRight);
+    wwDBDateTimePicker1->setDate(QDate::currentDate());
+    DBEdit1 = new QLineEdit(head);
+    DBEdit1->setObjectName(name("DBEdit1"));
+    DBEdit1->setToolTip(text("نقرتان أو Enter على رقم فارغ للبحث"));
+    Core::setNumberInput(DBEdit1, Core::NumberInput::Whole);
+    WName = new QLabel(head);
+    WName->setObjectName(name("WName"));
+    WName->setMinimumWidth(220);
+    auto *monthCaption = new QLabel(text("الشهر"), head);
+    monthCaption->setObjectName(name("MonthCaption"));
+    auto *weekCaption = new QLabel(text("من تاريخ "), head);
+    weekCaption->setObjectName(name("WeekCaption"));
+    headGrid->addWidget(new QLabel(text("رقم الموظف"), head), 0, 0);
+    headGrid->addWidget(DBEdit1, 0, 1);
+    headGrid->addWidget(WName, 0, 2, 1, 2);
+    headGrid->addWidget(monthCaption, 0, 4);
+    headGrid->addWidget(DBEdit41, 0, 5);
+    headGrid->addWidget(new QLabel(text("السنة"), head), 0, 6);
+    headGrid->addWidget(DBEdit40, 0, 7);
+    headGrid->addWidget(weekCaption, 0, 8);
+    headGrid->addWidget(wwDBDateTimePicker1, 0, 9);
+    layout->addWidget(head);
+
+    // What the row was calculated from.
+    auto *facts = new QGroupBox(this);
+    auto *factsGrid = new QGridLayout(facts);
+    const struct { const char *field; const char *caption; bool editable; } shown[] = {
+        {"WR_DAYS", "أيام الراتب", true},           {"WR_HPDAYS", "إجازات مدفوعة", false},
+        {"wr_holdaycount", "إجازات بدون راتب", false}, {"WR_HWDAYS", "أيام إضافي كامل", false},
+        {"WR_OVTHR", "ساعات الإضافي", false},       {"WR_ABSHR", "ساعات الغياب", false},
+        {"ratb_type", "نوع الراتب", false},          {"WR_RATBDAY", "الأجر اليومي", false},
+        {"wr_curancy", "عملة الراتب", false},        {"wr_CurPrice", "سعر العملة", false},
+        {"EmpAcBal", "رصيد حساب الموظف", false},    {"WR_RCRD1", "قيد الاستحقاق", false},
+        {"WR_RCRD2", "قيد التسديد", false},
+    };
+    int at = 0;
+    for (const auto &item : shown) {
+        QWidget *control = nullptr;
+        if (item.editable) {
+            auto *edit = new Platform::DataEdit(facts);
+            edit->setDataField(&row, name(item.field));
+            Core::setNumberInput(edit, Core::NumberInput::Whole);
+            m_dayFields.append(edit);
+            control = edit;
+        } else {
+            auto *label = new Platform::DataLabel(facts);
+            label->setDataField(&row, name(item.field));
+            control = label;
+        }
+        control->setObjectName(name(item.field) == name("WR_DAYS") ? name("DBEdit4")
+                                                                   : name(item.field));
+        factsGrid->addWidget(new QLabel(text(item.caption), facts), at / 5, (at % 5) * 2);
+        factsGrid->addWidget(control, at / 5, (at % 5) * 2 + 1);
+        ++at;
+    }
+    Edit1 = new QLineEdit(facts);
+    Edit1->setObjectName(name("Edit1"));
+    Edit1->setEnabled(false);
+    factsGrid->addWidget(new QLabel(text("رصيد القرض"), facts), at / 5, (at % 5) * 2);
+    factsGrid->addWidget(Edit1, at / 5, (at % 5) * 2 + 1);
+    ++at;
+    auto *taxFlag = new Platform::DataLabel(facts);
+    taxFlag->setObjectName(name("WR_IncTax"));
+    taxFlag->setDataField(&row, name("WR_IncTax"));
+    factsGrid->addWidget(new QLabel(text("خاضع للضريبة"), facts), at / 5, (at % 5) * 2);
+    factsGrid->addWidget(taxFlag, at / 5, (at % 5) * 2 + 1);
+    layout->addWidget(facts);
+
+    // The amounts, in local currency and in the second currency.
+    auto *money = new QHBoxLayout;
+    auto amountBox = [this, &row](const char *title, const auto &lines) {
+        auto *box = new QGroupBox(text(title), this);
+        auto *grid = new QGridLayout(box);
+        grid->addWidget(new QLabel(text("شيكل"), box), 0, 1, Qt::AlignCenter);
+        auto *second = new QLabel(box);
+        second->setObjectName(name("SecondCaption"));
+        grid->addWidget(second, 0, 2, Qt::AlignCenter);
+        if (!m_secondCaption)
+            m_secondCaption = second;
+        int line = 1;
+        for (const AmountLine &amount : lines) {
+            grid->addWidget(new QLabel(text(amount.caption), box), line, 0);
+            const QString local = name(amount.field);
+            for (int column = 1; column <= 2; ++column) {
+                const QString field = column == 1 ? local : local + QLatin1Char('2');
+                auto *edit = new Platform::DataEdit(box);
+                edit->setObjectName(field);
+                edit->setDataField(&row, field);
+                Core::setNumberInput(edit, Core::NumberInput::SignedDecimal);
+                grid->addWidget(edit, line, column);
+                m_amountFields.insert(edit, field);
+                if (local == name("WR_TAXAM"))
+                    (column == 1 ? m_taxLocal : m_taxSecond) = edit;
+            }
+            ++line;
+        }
+        return box;
+    };
+    money->addWidget(amountBox("الإضافات", Additions));
+    money->addWidget(amountBox("الخصومات", Deductions));
+    auto *totals = new QGroupBox(text("المجاميع"), this);
+    auto *totalsGrid = new QGridLayout(totals);
+    int line = 0;
+    for (const AmountLine &amount : Totals) {
+        totalsGrid->addWidget(new QLabel(text(amount.caption), totals), line, 0);
+        for (int column = 1; column <= 2; ++column) {
+            const QString field =
+                column == 1 ? name(amount.field) : name(amount.field) + QLatin1Char('2');
+            auto *label = new Platform::DataLabel(totals);
+            label->setObjectName(field);
+            label->setDataField(&row, field);
+            totalsGrid->addWidget(label, line, column);
+        }
+        ++line;
+    }
+    money->addWidget(totals);
+    layout->addLayout(money);
+
+    QList<QPushButton *> buttons;
+    const struct { const char *name; const char *caption; } captions[] = {
+        {"BNew", "جديد F6"},   {"BEdit", "تعديل F7"},   {"BSave", "حفظ F8"},
+        {"BCancel", "تجاهل"},  {"BDel", "حذف Del"},     {"BRecalc", "إعادة الاحتساب"},
+        {"BFirst", "الأول"},   {"BPrior", "السابق"},    {"BNext", "التالي"},
+        {"BLast", "الأخير"},   {"BPrint", "طباعة F10"}, {"BClose", "خروج Esc"},
+    };
+    for (const auto &button : captions)
+        buttons.append(addButton(button.name, button.caption));
+    layout->addLayout(buttonLines(buttons, 1100));
+    auto on = [this](const char *button, auto handler) {
+        connect(findButton(name(button)), &QAbstractButton::clicked, this,
+                [handler] { Platform::runReportingErrors(handler); });
+    };
+    on("BNew", [this] { BNewClick(); });
+    on("BEdit", [this] { BEditClick(); });
+    on("BSave", [this] { BSaveClick(); });
+    on("BCancel", [this] { BCancelClick(); });
+    on("BDel", [this] { BDelClick(); });
+    on("BRecalc", [this] { calculate(); });
+    on("BPrint", [this] { BPrintClick(); });
+    Core::ConnectNavigationButtons(*this, row);
+    connect(findButton(name("BClose")), &QAbstractButton::clicked, this, &QWidget::close);
+    connect(&row, &Platform::Dataset::currentRowChanged, this, [this] { rowShown(); });
+
+    for (QWidget *control : m_amountFields.keys())
+        control->installEventFilter(this);
+    for (QWidget *control : std::as_const(m_dayFields))
+        control->installEventFilter(this);
+    DBEdit1->installEventFilter(this);
+    connect(DBEdit1, &QLineEdit::returnPressed, this, [this] {
+        if (m_adding && DBEdit1->text().trimmed().isEmpty() && TWorkrSrchF::pick(2, this))
+            DBEdit1->setText(QString::number(DM_WORKERS->PickedWorkerNo));
+    });
+    resize(1180, 640);
+    Core::MyOnFormCreate(this);
+    DM_WORKERS->TaxableAmount = 0;
+}
+
+Twratbcalc::~Twratbcalc() = default;
+
+Platform::Dataset &Twratbcalc::rows() const
+{
+    return DM_WORKERS->TWRATB;
+}
+
+int Twratbcalc::rowClass() const
+{
+    const QVariant tag = DBEdit41->property("Tag");
+    return tag.isValid() ? tag.toInt() : 0;
+}
+
+void Twratbcalc::run(const char *action)
+{
+    Core::FormButtonAction(rows(), *this, name(action));
+}
+
+void Twratbcalc::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    const bool weekly = rowClass() == 1;
+    findChild<QLabel *>(name("WeekCaption"))->setVisible(weekly);
+    wwDBDateTimePicker1->setVisible(weekly);
+    findChild<QLabel *>(name("MonthCaption"))->setText(weekly ? text("الإسبوع") : text("الشهر"));
+    Platform::runReportingErrors([this] {
+        Core::OpenTablesByName(*DM_WORKERS, windowTables());
+        if (!DM_WORKERS->TFacmast.isActive())
+            DM_WORKERS->TFacmast.open();
+        DM_WORKERS->MonthWorkDays =
+            DM_WORKERS->Tratbconst.isEmpty()
+                ? 0
+                : DM_WORKERS->Tratbconst.field(name("dayofmonth")).asInt();
+        rows().setFilter(name("WR_CLASS = ") + QString::number(rowClass()));
+        const Payroll::TaxSettings settings = Payroll::TaxSettings::read(DM_WORKERS->connection());
+        const QString second =
+            DM_WORKERS->connection()
+                .scalar(name("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
+                        {{name("c"), settings.currency}})
+                .toString();
+        for (QLabel *caption : findChildren<QLabel *>(name("SecondCaption")))
+            caption->setText(second);
+        run("Show");
+        if (!openFromProperties() && tag() == 2)
+            rows().locate(name("WR_YEAR;WR_MON;WR_NUM"),
+                          {DM_WORKERS->OpenRatbYear, DM_WORKERS->OpenRatbMonth,
+                           DM_WORKERS->PickedWorkerNo});
+        setAdding(false);
+        rowShown();
+    });
+}
+
+bool Twratbcalc::openFromProperties()
+{
+    const QVariant worker = property("WorkerNo");
+    if (!worker.isValid())
+        return false;
+    const int year = property("Year").toInt();
+    const int month = property("Month").toInt();
+    if (rows().locate(name("WR_YEAR;WR_MON;WR_NUM"), {year, month, worker}))
+        return true;
+    BNewClick();
+    DBEdit41->setText(QString::number(month));
+    DBEdit40->setText(QString::number(year));
+    DBEdit1->setText(worker.toString());
+    numberLeft();
+    return true;
+}
+
+void Twratbcalc::rowShown()
+{
+    Platform::Dataset &row = rows();
+    const bool has = row.isActive() && !row.isEmpty();
+    if (!m_adding) {
+        DBEdit1->setText(has ? row.field(name("WR_NUM")).asString() : QString());
+        DBEdit41->setText(has ? row.field(name("WR_MON")).asString() : QString());
+        DBEdit40->setText(has ? row.field(name("WR_YEAR")).asString() : QString());
+        if (has && rowClass() == 1 && row.field(name("WR_BgDate")).asDate().isValid())
+            wwDBDateTimePicker1->setDate(row.field(name("WR_BgDate")).asDate());
+    }
+    WName->setText(has ? row.field(name("Wr_NAME")).asString() : QString());
+    const bool taxed = has && row.field(name("WR_IncTax")).asBool();
+    if (QWidget *flag = findChild<QWidget *>(name("WR_IncTax")))
+        flag->setStyleSheet(taxed ? name("color: red") : name("color: black"));
+    const bool free = has && row.field(name("WR_RCRD1")).asLongLong() <= 0
+        && row.field(name("WR_RCRD2")).asLongLong() <= 0;
+    if (QAbstractButton *recalc = findButton(name("BRecalc")))
+        recalc->setEnabled(free && row.isEditing());
+    if (QAbstractButton *print = findButton(name("BPrint")))
+        print->setEnabled(has && !row.isEditing() && !m_adding);
+}
+
+void Twratbcalc::setAdding(bool adding)
+{
+    m_adding = adding;
+    // The button engine's browse look disables the window's boxes; these three are the
+    // window's own (no field behind them).
+    for (QLineEdit *box : {DBEdit1, DBEdit41, DBEdit40}) {
+        box->setReadOnly(!adding);
+        box->setEnabled(true);
+    }
+    DBEdit41->setEnabled(rowClass() == 0);
+    DBEdit40->setEnabled(rowClass() == 0);
+    wwDBDateTimePicker1->setEnabled(adding);
+}
+
+void Twratbcalc::applyReadOnlyRules()
+{
+    Platform::Dataset &row = rows();
+    const bool second = !row.field(name("wr_curcode")).isNull()
+        && row.field(name("wr_curcode")).asInt() != 1;
+    const QStringList secondEditable{name("WR_BASAM2"), name("wr_others2"), name("WR_TAXAM2")};
+    for (auto it = m_amountFields.cbegin(); it != m_amountFields.cend(); ++it) {
+        const bool isTwin = it.value().endsWith(QLatin1Char('2'));
+        const bool editable = second ? (isTwin ? secondEditable.contains(it.value())
+                                               : it.value() == name("wr_others")
+                                                     || it.value() == name("WR_TAXAM")
+                                                     || it.value() == name("WR_UnPHolAm"))
+                                     : !isTwin;
+        static_cast<Platform::DataEdit *>(it.key())->Platform::DataControl::setReadOnly(!editable);
+    }
+}
+
+void Twratbcalc::BNewClick()
+{
+    if (rows().isEditing() && !saveChanges(true))
+        return;
+    setAdding(true);
+    DBEdit1->clear();
+    WName->clear();
+    Edit1->clear();
+    m_taxTyped = false;
+    for (QAbstractButton *button : findChildren<QAbstractButton *>())
+        if (button->objectName() != name("BClose") && button->objectName() != name("BCancel"))
+            button->setEnabled(false);
+    if (rowClass() == 0) {
+        const QDate today = QDate::currentDate();
+        if (DBEdit41->text().trimmed().isEmpty())
+            DBEdit41->setText(QString::number(today.month()));
+        if (DBEdit40->text().trimmed().isEmpty())
+            DBEdit40->setText(QString::number(today.year()));
+        DBEdit41->setFocus();
+    } else {
+        wwDBDateTimePicker1->setFocus();
+    }
+}
+
+bool Twratbcalc::numberLeft()
+{
+    if (!m_adding)
+        return false;
+    const qint64 number = DBEdit1->text().trimmed().toLongLong();
+    Payroll::SalaryPeriod period;
+    if (rowClass() == 1) {
+        period = Payroll::SalaryPeriod::ofWeek(wwDBDateTimePicker1->date());
+    } else {
+        const int month = DBEdit41->text().trimmed().toInt();
+        const int year = DBEdit40->text().trimmed().toInt();
+        if (month < 1 || month > 12 || year < 1900 || year > 2500) {
+            Platform::messages().showMessage(text("الرجاء إدخال قيمة صحيحة"));
+            (month < 1 || month > 12 ? DBEdit41 : DBEdit40)->setFocus();
+            return false;
+        }
+        period = Payroll::SalaryPeriod::ofMonth(year, month);
+    }
+    const Payroll::RowStart start = Payroll::startSalaryRow(*DM_WORKERS, number, period);
+    if (start != Payroll::RowStart::Started) {
+        DBEdit1->setFocus();
+        DBEdit1->selectAll();
+        return false;
+    }
+    setAdding(false);
+    DBEdit41->setText(QString::number(period.month));
+    DBEdit40->setText(QString::number(period.year));
+    calculate();
+    return true;
+}
+
+void Twratbcalc::calculate()
+{
+    Platform::Dataset &row = rows();
+    if (row.isEmpty() && !row.isEditing())
+        return;
+    const double loan = Payroll::calculateSalaryRow(*DM_WORKERS, Payroll::Calculation::OneEmployee);
+    Edit1->setText(QString::number(loan, 'f', 2));
+    m_taxTyped = false;
+    Core::SetFormEditMode(*this, false, name("BEdit"));
+    findButton(name("BSave"))->setEnabled(true);
+    findButton(name("BCancel"))->setEnabled(true);
+    applyReadOnlyRules();
+    rowShown();
+    if (m_dayFields.value(0))
+        m_dayFields.value(0)->setFocus();
+}
+
+void Twratbcalc::BEditClick()
+{
+    Platform::Dataset &row = rows();
+    if (row.isEmpty())
+        return;
+    if (row.field(name("WR_RCRD1")).asLongLong() > 0 || row.field(name("WR_RCRD2")).asLongLong() > 0) {
+        Platform::messages().showMessage(text("لا يمكن تعديل راتب عليه قيود محاسبية"));
+        return;
+    }
+    DM_WORKERS->TWORKER.locate(name("W_NUM"), row.field(name("WR_NUM")).asLongLong());
+    row.edit();
+    calculate();
+}
+
+bool Twratbcalc::saveChanges(bool ask)
+{
+    Platform::Dataset &row = rows();
+    if (!commitEdits())
+        return false;
+    if (!row.isEditing())
+        return true;
+    if (ask) {
+        Platform::MessageService::Message question;
+        question.text = text("هل تريد الحفظ");
+        question.title = text("تأكيد الحفظ");
+        question.buttons = Platform::MessageService::Buttons::YesNo;
+        question.icon = Platform::MessageService::Icon::Stop;
+        question.isQuestion = true;
+        if (Platform::messages().ask(question) != Platform::MessageService::Answer::Yes) {
+            BCancelClick();
+            return true;
+        }
+    }
+    Payroll::saveSalaryRow(*DM_WORKERS, m_taxTyped);
+    m_taxTyped = false;
+    return true;
+}
+
+void Twratbcalc::BSaveClick()
+{
+    if (!saveChanges(true))
+        return;
+    run("BSave");
+    setAdding(false);
+    applyReadOnlyRules();
+    rowShown();
+}
+
+void Twratbcalc::BCancelClick()
+{
+    if (rows().isEditing())
+        rows().cancel();
+    m_taxTyped = false;
+    run("BCancel");
+    setAdding(false);
+    applyReadOnlyRules();
+    rowShown();
+}
+
+void Twratbcalc::BDelClick()
+{
+    Platform::Dataset &row = rows();
+    if (row.state() == Platform::DatasetState::Insert || m_adding) {
+        BCancelClick();
+        return;
+    }
+    if (row.isEmpty())
+        return;
+    if (row.field(name("WR_RCRD1")).asLongLong() > 0 || row.field(name("WR_RCRD2")).asLongLong() > 0) {
+        Platform::messages().showMessage(text("لا يمكن حذف الراتب قبل حذف القيود المحاسبية"));
+        return;
+    }
+    Platform::MessageService::Message question;
+    question.text = text("هل تريد الحذف نهائياً ؟؟");
+    question.title = text("تحذير");
+    question.buttons = Platform::MessageService::Buttons::OkCancel;
+    question.icon = Platform::MessageService::Icon::Stop;
+    question.defaultAnswer = Platform::MessageService::Answer::Cancel;
+    question.isQuestion = true;
+    if (Platform::messages().ask(question) != Platform::MessageService::Answer::Ok)
+        return;
+    if (row.isEditing())
+        row.cancel();
+    Payroll::deleteSalaryRow(*DM_WORKERS);
+    run("BDel");
+    rowShown();
+}
+
+Platform::Report Twratbcalc::payslip()
+{
+    Platform::Dataset &row = rows();
+    DM_WORKERS->TWORKER.locate(name("W_NUM"), row.field(name("WR_NUM")).asLongLong());
+    const bool second = !row.field(name("wr_curcode")).isNull()
+        && row.field(name("wr_curcode")).asInt() >= 2;
+    Platform::Report report =
+        Platform::Report::fromTemplate(second ? name("frWratb2") : name("frWratb"));
+    report.setDataset(name("frratb"), &row);
+    const bool weekly = row.field(name("WR_Class")).asInt() == 1;
+    report.setVariable(name("MonWeek"), weekly ? text("اسبوع") : text("شهر"));
+    report.setVariable(name("Badalat"),
+                       DataModule1 && DataModule1->WorkType == 3 ? text("الخدمة") : text("بدلات"));
+    const QString project =
+        DM_WORKERS->connection()
+            .scalar(name("SELECT P.desc11 FROM WORKER W JOIN WPROJ P ON P.code = W.W_WRKPL "
+                         "WHERE W.W_NUM = :n"),
+                    {{name("n"), row.field(name("WR_NUM")).asLongLong()}})
+            .toString();
+    report.setVariable(name("ProjName"), project);
+    const QString period = weekly
+        ? QString(row.field(name("WR_BgDate")).asDate().toString(name("dd/MM/yyyy")) + name(" - ")
+                  + row.field(name("WR_UpDate")).asDate().toString(name("dd/MM/yyyy")))
+        : QString(row.field(name("WR_MON")).asString() + QLatin1Char('/')
+                  + row.field(name("WR_YEAR")).asString());
+    report.setVariable(name("Period"), period);
+    report.setVariable(name("CurName"),
+                       DM_WORKERS->connection()
+                           .scalar(name("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
+                                   {{name("c"), row.field(name("wr_curcode")).asInt()}})
+                           .toString());
+    return report;
+}
+
+void Twratbcalc::BPrintClick()
+{
+    Platform::Dataset &row = rows();
+    if (!row.isActive() || row.isEmpty() || !FrmPreview || !Dm1F)
+        return;
+    if (row.isEditing() && !saveChanges(false))
+        return;
+    Platform::Report report = payslip();
+    const bool direct = isDirectPrint() || (DataModule1 && DataModule1->PrintDirect);
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, direct);
+}
+
+void Twratbcalc::amountLeft(QWidget *control)
+{
+    Platform::Dataset &row = rows();
+    if (!row.isEditing())
+        return;
+    if (m_dayFields.contains(control)) {
+        Payroll::CalcWRatbBasAmount(*DM_WORKERS);
+    } else if (control == m_taxLocal || control == m_taxSecond) {
+        m_taxTyped = true;
+        const double rate = row.field(name("wr_CurPrice")).asFloat();
+        if (control == m_taxLocal && rate > 0)
+            row.field(name("WR_TAXAM2"))
+                .setValue(Platform::roundTo(row.field(name("WR_TAXAM")).asFloat() / rate, 2));
+        else if (control == m_taxSecond)
+            row.field(name("WR_TAXAM"))
+                .setValue(Platform::roundTo(row.field(name("WR_TAXAM2")).asFloat() * rate, 2));
+        Payroll::totalsKeepingTax(*DM_WORKERS);
+        return;
+    }
+    const QString field = m_amountFields.value(control);
+    if (field.endsWith(QLatin1Char('2'))) {
+        // A second-currency employee types the twin: the local amount follows at the rate.
+        const QString local = field.chopped(1);
+        const double rate = row.field(name("wr_CurPrice")).asFloat();
+        const double twin = row.field(field).asFloat();
+        row.field(local).setValue(Platform::roundTo(twin * rate, 2));
+        row.field(field).setValue(twin);
+    }
+    if (m_taxTyped)
+        Payroll::totalsKeepingTax(*DM_WORKERS);
+    else
+        Payroll::WratbTotals(*DM_WORKERS);
+}
+
+bool Twratbcalc::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()) {
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        auto *widget = qobject_cast<QWidget *>(watched);
+        if (left && widget == DBEdit1 && m_adding && !DBEdit1->text().trimmed().isEmpty()) {
+            QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
+        } else if (left && widget && rows().isActive() && rows().isEditing()
+                   && (m_amountFields.contains(widget) || m_dayFields.contains(widget))
+                   && !static_cast<Platform::DataEdit *>(widget)->Platform::DataControl::isReadOnly()) {
+            // After the box has written what was typed.
+            QTimer::singleShot(0, this, [this, widget] {
+                Platform::runReportingErrors([this, widget] { amountLeft(widget); });
+            });
+        }
+    } else if (event->type() == QEvent::MouseButtonDblClick && watched == DBEdit1 && m_adding) {
+        if (TWorkrSrchF::pick(2, this))
+            DBEdit1->setText(QString::number(DM_WORKERS->PickedWorkerNo));
+        return true;
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void Twratbcalc::closeEvent(QCloseEvent *event)
+{
+    if (!m_closing) {
+        const bool done = Platform::runReportingErrors([this] {
+            if (rows().isEditing()) {
+                if (!commitEdits())
+                    throw Platform::Abort();
+                Platform::messages().showMessage(text("سيتم حفظ البيانات "));
+                if (!saveChanges(false))
+                    throw Platform::Abort();
+            }
+            rows().setFilter(QString());
+            if (tag() != 2)
+                Core::CloseTablesByName(*DM_WORKERS, windowTables(), true);
+        });
+        if (!done) {
+            event->ignore();
+            return;
+        }
+        m_closing = true;
+    }
+    Platform::FormWindow::closeEvent(event);
+}

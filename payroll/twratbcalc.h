@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/widgets/formwindow.h"
+
+#include <QHash>
+#include <QList>
+
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+
+namespace Platform {
+class DataEdit;
+class Dataset;
+class Report;
+} // namespace Platform
+
+// "إحتساب الرواتب الشهرية": the salary rows of one employee at a time, monthly (the Tag of
+// DBEdit41 0) or weekly (1). New (F6) takes the month and year (or the week's first day) and
+// the employee number; leaving the number checks the employee (on file, active, no row of the
+// period, hired by its last day) and only then starts the row and calculates it; nothing is
+// written until Save (F8), which asks, totals the row (a typed tax stays) and stores it with
+// its loan re-balanced. Edit (F7) and "إعادة الاحتساب" calculate a stored row again; leaving the
+// days recomputes the basic amount and leaving an amount the totals. BCancel drops the unsaved
+// changes; closing with changes says "سيتم حفظ البيانات " and saves them. Delete refuses a row
+// with entries. F10 prints the payslip (frWratb, or frWratb2 for a second-currency row).
+// Opened with the properties WorkerNo, Year and Month (the monthly attendance grid) it shows
+// that employee's month, starting it when it has no row.
+class Twratbcalc : public Platform::FormWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Twratbcalc(QWidget *parent = nullptr);
+    ~Twratbcalc() override;
+
+    Platform::Dataset &rows() const;
+    // 0 monthly, 1 weekly.
+    int rowClass() const;
+
+    void BNewClick();
+    void BEditClick();
+    void BSaveClick();
+    void BCancelClick();
+    void BDelClick();
+    void BPrintClick();
+    // Leaving the employee number of a new row.
+    bool numberLeft();
+    // The payslip of the current row.
+    Platform::Report payslip();
+
+    QLineEdit *DBEdit1 = nullptr;    // employee number
+    QLineEdit *DBEdit41 = nullptr;   // month (week number of a weekly row)
+    QLineEdit *DBEdit40 = nullptr;   // year
+    QDateEdit *wwDBDateTimePicker1 = nullptr;   // a week's first day
+    QLabel *WName = nullptr;
+    QLineEdit *Edit1 = nullptr;      // loan balance
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void run(const char *action);
+    void rowShown();
+    void setAdding(bool adding);
+    void applyReadOnlyRules();
+    void calculate();
+    void amountLeft(QWidget *control);
+    bool saveChanges(bool ask);
+    bool openFromProperties();
+
+    QHash<QWidget *, QString> m_amountFields;
+    QList<QWidget *> m_dayFields;
+    QWidget *m_taxLocal = nullptr;
+    QWidget *m_taxSecond = nullptr;
+    QLabel *m_secondCaption = nullptr;
+    bool m_adding = false;
+    bool m_taxTyped = false;
+    bool m_shown = false;
+    bool m_closing = false;
+};

@@ -1,0 +1,191 @@
+#include "stockmovementlist.h"
+
+#include "platform/columninfo.h"
+#include "platform/connection.h"
+#include "platform/sqlvalue.h"
+
+namespace Stock {
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+StockMovementList::StockMovementList(Platform::Connection &connection, const QString &userCode)
+    : m_connection(connection)
+    , m_userCode(userCode)
+    , m_table(userCode + s("InvTranRows"))
+    , m_rows(&connection)
+{
+}
+
+StockMovementList::~StockMovementList()
+{
+    m_rows.close();
+}
+
+QString StockMovementList::conditions(const StockMovementFilter &f, bool bonusReport,
+                                      Platform::Params &params)
+{
+    QString where = s(" WHERE o.Or_Flag <> 0");
+    auto add = [&](const char *condition, std::initializer_list<std::pair<const char *, QVariant>>
+                                              values) {
+        where += s(" AND ") + s(condition);
+        for (const auto &[name, value] : values)
+            params.set(s(name), value);
+    };
+    if (f.item)
+        add("o.Or_InvNum = :sn1", {{"sn1", *f.item}});
+    else if (f.itemGroup)
+        add("m.M_Flw = :SnFl1", {{"SnFl1", *f.itemGroup}});
+    else if (f.itemRange)
+        add("o.Or_InvNum BETWEEN :FmSnf1 AND :ToSnf2",
+            {{"FmSnf1", f.itemRange->first}, {"ToSnf2", f.itemRange->second}});
+    if (f.account)
+        add("b.Bl_acno = :ac1", {{"ac1", *f.account}});
+    else if (f.accountParent)
+        add("b.Bl_acno IN (SELECT MS_NUM FROM Facmast WHERE MS_Flw = :Fl1)",
+            {{"Fl1", *f.accountParent}});
+    else if (f.accountRange)
+        add("b.Bl_acno BETWEEN :FmAc1 AND :ToAc2",
+            {{"FmAc1", f.accountRange->first}, {"ToAc2", f.accountRange->second}});
+    if (f.period)
+        add("b.Bl_date >= :dt1 AND b.Bl_date < :dt2",
+            {{"dt1", Platform::SqlValue::dateText(f.period->first)},
+             {"dt2", Platform::SqlValue::dateText(f.period->second.addDays(1))}});
+    if (f.type)
+        add("b.Bl_type = :tp1", {{"tp1", *f.type}});
+    if (f.store)
+        add("o.Or_InvNo = :SInv", {{"SInv", *f.store}});
+    if (f.excludeTransfers)
+        add("b.Bl_type NOT IN (30, 31)", {});
+    if (f.bonusOnly || bonusReport)
+        add("o.Or_qnt2 > 0", {});
+    if (f.direction == 1 || f.direction == 2)
+        add("o.Or_Flag = :InOut1", {{"InOut1", f.direction}});
+    return where;
+}
+
+QString StockMovementList::linesSql(const StockMovementFilter &filter, bool bonusReport,
+                                    Platform::Params &params)
+{
+    const QString moved = bonusReport ? s("ifnull(o.Or_qnt2, 0)")
+                                      : s("ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0)");
+    return s("SELECT o.Or_InvNum, o.Or_desc, o.Or_qnt, "
+             "ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0), o.Or_prc11, o.Or_total2, "
+             "o.Or_OrigNo, o.Or_InvNo, o.Or_Flag, b.Bl_type, b.Bl_num, b.Bl_name, b.Bl_acno, "
+             "b.Bl_date, b.Bl_SerNo, c.\"Desc\", "
+             "(SELECT INVN_DESC FROM INVENTORY WHERE INVN_NO = o.Or_InvNo), "
+             "CASE o.Or_Flag WHEN 1 THEN ") + moved + s(" END, CASE o.Or_Flag WHEN 2 THEN ")
+        + moved + s(" END FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+                    "JOIN Counters c ON c.Counter_No = b.Bl_type "
+                    "JOIN Finmast m ON m.M_NUM = o.Or_InvNum")
+        + conditions(filter, bonusReport, params)
+        + s(" ORDER BY b.Bl_date, b.Bl_SerNo, o.Or_SerNo");
+}
+
+void StockMovementList::build(const StockMovementFilter &filter, bool bonusReport)
+{
+    m_filter = filter;
+    m_bonus = bonusReport;
+    m_rows.close();
+    const QString table = Platform::quoteName(m_table);
+    Platform::Params params;
+    const QString lines = linesSql(filter, bonusReport, params);
+    Platform::TransactionGuard tx(m_connection);
+    m_connection.execute(s("DROP TABLE IF EXISTS temp.") + table);
+    m_connection.execute(s("CREATE TEMP TABLE ") + table
+                         + s(" (Ord INTEGER PRIMARY KEY, Or_InvNum REAL, Or_desc TEXT(50), "
+                             "Or_qnt REAL, Qnt REAL, Or_prc11 REAL, Or_total2 REAL, "
+                             "Or_OrigNo TEXT(20), Or_InvNo INTEGER, Or_Flag INTEGER, "
+                             "Bl_type INTEGER, Bl_num REAL, Bl_name TEXT(50), Bl_acno REAL, "
+                             "Bl_date DATETIME, Bl_SerNo INTEGER, CDesc TEXT(30), "
+                             "InvName TEXT(30), Wared REAL, Sader REAL)"));
+    m_connection.execute(s("INSERT INTO temp.") + table
+                             + s(" (Or_InvNum, Or_desc, Or_qnt, Qnt, Or_prc11, Or_total2, "
+                                 "Or_OrigNo, Or_InvNo, "
+                                 "Or_Flag, Bl_type, Bl_num, Bl_name, Bl_acno, Bl_date, Bl_SerNo, "
+                                 "CDesc, InvName, Wared, Sader) ") + lines,
+                         params);
+    m_totals = {};
+    Platform::Statement sums(m_connection, s("SELECT Or_Flag, count(*), total(Or_total2), "
+                                             "total(Qnt) FROM temp.") + table
+                                               + s(" GROUP BY Or_Flag"));
+    while (sums.next()) {
+        m_totals.lines += sums.value(1).toInt();
+        const int direction = sums.value(0).toInt();
+        if (direction == 1) {
+            m_totals.inAmount = sums.value(2).toDouble();
+            m_totals.inQuantity = sums.value(3).toDouble();
+        } else if (direction == 2) {
+            m_totals.outAmount = sums.value(2).toDouble();
+            m_totals.outQuantity = sums.value(3).toDouble();
+        }
+    }
+    tx.commit();
+    m_connection.schemaChanged();
+    m_rows.setSql(s("SELECT * FROM temp.") + table + s(" ORDER BY Ord"));
+    m_rows.setPageLongResults(true);
+    m_rows.open();
+}
+
+std::optional<std::pair<QDate, QDate>> StockMovementList::defaultPeriod()
+{
+    const int choice = m_connection.scalar(s("SELECT ListPer FROM Counters "
+                                             "WHERE Counter_No = 41")).toInt();
+    if (choice != 1 && choice != 2)
+        return std::nullopt;
+    const QVariant latest = m_connection.scalar(
+        s("SELECT max(b.Bl_date) FROM Fbills b WHERE EXISTS (SELECT 1 FROM Fborder o "
+          "WHERE o.Or_BlSerNo = b.Bl_SerNo AND o.Or_Flag > 0)"));
+    const QVariant stored = Platform::SqlValue::dateFromStorage(latest);
+    const QDate day = stored.typeId() == QMetaType::QDateTime ? stored.toDateTime().date()
+                                                              : stored.toDate();
+    if (!day.isValid())
+        return std::nullopt;
+    if (choice == 2)
+        return std::make_pair(day, day);
+    const QDate first(day.year(), day.month(), 1);
+    return std::make_pair(first, first.addMonths(1).addDays(-1));
+}
+
+QString StockMovementList::exportRows(Platform::Dataset &exported)
+{
+    const QString table = m_userCode + s("InvTranList");
+    const QString name = Platform::quoteName(table);
+    exported.close();
+    Platform::TransactionGuard tx(m_connection);
+    m_connection.execute(s("DROP TABLE IF EXISTS temp.") + name);
+    m_connection.execute(s("CREATE TEMP TABLE ") + name
+                         + s(" (Ord INTEGER PRIMARY KEY, Sader DOUBLE, Wared DOUBLE, "
+                             "BDate DATETIME, Price DOUBLE, SnfTotal DOUBLE, BillNo DOUBLE, "
+                             "SnfNo DOUBLE, SnfName TEXT(50), SnfOrigNo TEXT(15), AcNo DOUBLE, "
+                             "AcName TEXT(50), BillType TEXT(30), InvNo INTEGER, "
+                             "InvName TEXT(50))"));
+    m_connection.execute(
+        s("INSERT INTO temp.") + name
+        + s(" (Ord, Sader, Wared, BDate, Price, SnfTotal, BillNo, SnfNo, SnfName, SnfOrigNo, "
+            "AcNo, AcName, BillType, InvNo, InvName) SELECT Ord, "
+            "CASE Or_Flag WHEN 2 THEN Qnt END, CASE Or_Flag WHEN 1 THEN Qnt END, Bl_date, "
+            "round(Or_prc11, 2), round(Or_total2, 2), Bl_num, Or_InvNum, Or_desc, Or_OrigNo, "
+            "Bl_acno, Bl_name, CDesc, Or_InvNo, InvName FROM temp.")
+        + Platform::quoteName(m_table) + s(" ORDER BY Ord"));
+    tx.commit();
+    m_connection.schemaChanged();
+    exported.setConnection(&m_connection);
+    exported.setSql(s("SELECT Sader AS \"صادر\", Wared AS \"وارد\", BDate AS \"التاريخ\", "
+                      "Price AS \"السعر\", SnfTotal AS \"مجموع\", BillNo AS \"رقم المستند\", "
+                      "SnfNo AS \"رقم الصنف\", SnfName AS \"اسم الصنف\", "
+                      "SnfOrigNo AS \"رقم اصلي\", AcNo AS \"رقم الحساب\", "
+                      "AcName AS \"اسم الحساب\", BillType AS \"نوع المستند\", "
+                      "InvNo AS \"رقم المخزن\", InvName AS \"اسم المخزن\" FROM temp.")
+                    + name + s(" ORDER BY Ord"));
+    exported.open();
+    return table;
+}
+
+} // namespace Stock

@@ -1,0 +1,384 @@
+#include "documents/billsave.h"
+#include "documents/documentwindows.h"
+#include "documents/tbillform.h"
+#include "documents/tbilist.h"
+#include "tests/core/postingfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/formlists.h"
+#include "core/texportf.h"
+#include "core/tfrmpreview.h"
+#include "core/tdm1f.h"
+#include "platform/report/reportprinter.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QThread>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The document list driven as a user drives it, offscreen.
+class TbilistTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        setFixed(1, Cash);
+        Documents::registerDocumentWindows();
+        addAccount(2102, "مورد الأدوات");
+    }
+
+    // A purchase bill numbered `number` from `supplier`, saved as the bill window saves it.
+    qint64 savePurchase(double number, double supplier, double quantity)
+    {
+        dm->BrowseMode = false;
+        startDocument(3, supplier);
+        setColumn("Bl_num", number);
+        Documents::LoadBillAccounts();
+        addLine(quantity, 10, 1);
+        Core::TAcntKaed kaed;
+        Documents::SaveBill(kaed);
+        return current();
+    }
+
+    // The list of purchase bills as the menu opens it, shown (not modally).
+    Tbilist *openList()
+    {
+        dm->DocType = 3;
+        dm->DocSide = 2;
+        auto *window = new Tbilist;
+        window->setTag(0);
+        window->show();
+        QApplication::processEvents();
+        return window;
+    }
+
+    QList<qint64> listed(Tbilist &window)
+    {
+        QList<qint64> serials;
+        Platform::Dataset &rows = window.list().rows();
+        const Platform::Bookmark position = rows.bookmark();
+        for (rows.first(); !rows.eof(); rows.next())
+            serials.append(rows.field(s("Bl_SerNo")).asLongLong());
+        rows.gotoBookmark(position);
+        return serials;
+    }
+};
+
+TEST_F(TbilistTest, IsRegisteredForTheMenuRows)
+{
+    EXPECT_TRUE(Admin::MenuWindows::contains(s("Tbilist")));
+}
+
+// Two purchase bills numbered 7 from two suppliers: each row opens its own bill, the bill
+// window walks the list, and the list comes back on the row it opened.
+TEST_F(TbilistTest, OpensTheRowsBillBySerialAndWalksTheList)
+{
+    const qint64 first = savePurchase(7, Supplier, 2);
+    const qint64 second = savePurchase(7, 2102, 3);
+    Tbilist *window = openList();
+    EXPECT_TRUE(window->windowTitle().startsWith(s("تقرير ")));
+    ASSERT_EQ(listed(*window), (QList<qint64>{first, second}));
+    EXPECT_EQ(window->DBEdit1->text(), s("2"));
+    screenshot(*window, "tbilist.png");
+
+    EXPECT_LE(window->frameGeometry().width(), 1280);
+    EXPECT_LE(window->frameGeometry().height(), 800);
+    for (QPushButton *button : window->findChildren<QPushButton *>()) {
+        if (!button->isVisibleTo(window))
+            continue;
+        const QRect area(button->mapTo(window, QPoint()), button->size());
+        EXPECT_TRUE(window->rect().contains(area)) << button->objectName().toStdString();
+    }
+
+    ASSERT_TRUE(window->list().rows().locate(s("Bl_SerNo"), second));
+    qint64 shown = 0;
+    qint64 walked = 0;
+    QPointer<QTimer> watch = whenModal<Tbillform>([&](Tbillform &bill) {
+        shown = dm->fbills.field(s("Bl_SerNo")).asLongLong();
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), 2102);
+        bill.BPrior->click();
+        walked = dm->fbills.field(s("Bl_SerNo")).asLongLong();
+        bill.close();
+    });
+    window->wwDBGrid1->setFocus();
+    QTest::keyClick(window->wwDBGrid1, Qt::Key_Return);
+    delete watch;
+    EXPECT_EQ(shown, second);
+    EXPECT_EQ(walked, first);
+    EXPECT_EQ(window->list().rows().field(s("Bl_SerNo")).asLongLong(), second);
+    window->close();
+}
+
+// The filters as the user sets them: the account, a name typed over the grid, the amount box.
+TEST_F(TbilistTest, NarrowsByAccountNameAndAmountWithTheSums)
+{
+    const qint64 first = savePurchase(1, Supplier, 2);
+    const qint64 second = savePurchase(2, 2102, 3);
+    Tbilist *window = openList();
+
+    window->ComboBox10->setCurrentIndex(1);
+    emit window->ComboBox10->activated(1);
+    window->EdAcNum->setText(QString::number(2102));
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(listed(*window), QList<qint64>{second});
+    EXPECT_EQ(window->Edit1->text(), s("مورد الأدوات"));
+
+    window->ComboBox10->setCurrentIndex(0);
+    emit window->ComboBox10->activated(0);
+    ASSERT_EQ(listed(*window).size(), 2);
+    window->wwDBGrid1->setFocus();
+    TestSupport::typeText(window->wwDBGrid1, s("الأدوات"));
+    EXPECT_EQ(listed(*window), QList<qint64>{second});
+    QTest::keyClick(window->wwDBGrid1, Qt::Key_Backspace);
+    EXPECT_EQ(listed(*window).size(), 2);
+
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->RadioButton4->click();
+    window->Edit2->setText(s("25"));
+    window->Edit3->setFocus();
+    window->Edit3->setText(s("35"));
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(listed(*window), QList<qint64>{second});
+    EXPECT_EQ(window->DBEdit1->text(), s("1"));
+    EXPECT_EQ(window->DBEdit4->text(), s("30.00"));
+    Q_UNUSED(first);
+    window->close();
+}
+
+TEST_F(TbilistTest, LocksRowAfterRowForAnAdministrator)
+{
+    dm->IsAdmin = true;
+    const qint64 first = savePurchase(1, Supplier, 2);
+    const qint64 second = savePurchase(2, Supplier, 1);
+    Tbilist *window = openList();
+    ASSERT_TRUE(window->BLock->isVisibleTo(window));
+    window->list().rows().first();
+    EXPECT_EQ(window->BLock->text(), s("Lock"));
+    window->BLock->click();
+    EXPECT_EQ(window->list().rows().field(s("Bl_SerNo")).asLongLong(), second);
+    window->BLock->click();
+    for (qint64 serial : {first, second})
+        EXPECT_TRUE(value("SELECT Locked FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), serial}})
+                        .toBool());
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_Locked = 0").toInt(), 0);
+    window->list().rows().first();
+    EXPECT_EQ(window->BLock->text(), s("UnLock"));
+    window->close();
+}
+
+TEST_F(TbilistTest, ExportsTheListedDocuments)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
+        GTEST_SKIP() << "unzip is not installed";
+    savePurchase(1, Supplier, 2);
+    savePurchase(2, 2102, 3);
+    db().execute(s("UPDATE Fbills SET Bl_name = 'مورد الأدوات' WHERE Bl_acno = 2102"));
+    Tbilist *window = openList();
+    window->RadioButton2->click();
+    TestSupport::typeText(window->Edit4, s("الأدوات"));
+    ASSERT_EQ(listed(*window).size(), 1);
+    const QString folder = pathOf(s("export"));
+    QDir().mkpath(folder);
+    QString caption;
+    whenModal<TExportF>([&](TExportF &exporter) {
+        caption = exporter.windowTitle();
+        exporter.setCurrentFolder(folder);
+        exporter.Edit1->setText(s("المشتريات"));
+        exporter.exportClicked();
+        exporter.close();
+    });
+    window->SpeedButton1->click();
+    EXPECT_EQ(caption, s("تصدير ") + window->windowTitle());
+    QProcess unzip;
+    unzip.start(s("unzip"), {s("-p"), QDir(folder).filePath(s("المشتريات.xlsx")),
+                             s("xl/sharedStrings.xml")});
+    unzip.waitForFinished(30000);
+    const QString strings = QString::fromUtf8(unzip.readAllStandardOutput());
+    EXPECT_TRUE(strings.contains(s("مورد الأدوات")));
+    EXPECT_FALSE(strings.contains(s("مورد<"))) << "only the listed bill";
+    unzip.start(s("unzip"), {s("-p"), QDir(folder).filePath(s("المشتريات.xlsx")),
+                             s("xl/worksheets/sheet1.xml")});
+    unzip.waitForFinished(30000);
+    EXPECT_TRUE(QString::fromUtf8(unzip.readAllStandardOutput()).contains(s("<v>30</v>")));
+    window->close();
+}
+
+// The list's layout printed through the cups-pdf queue and read back.
+TEST_F(TbilistTest, PrintsTheListThroughCups)
+{
+    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
+    if (!Platform::ReportPrinter::printerNames().contains(queue) || pdftotext.isEmpty())
+        GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
+    QString stamp = QStringLiteral("List");
+    for (qint64 n = QDateTime::currentMSecsSinceEpoch(); n > 0; n /= 26)
+        stamp += QChar(u'a' + int(n % 26));
+    savePurchase(1, Supplier, 2);
+    savePurchase(2, 2102, 3);
+    db().execute(s("UPDATE Fbills SET Bl_name = :n WHERE Bl_acno = 2102"), {{s("n"), stamp}});
+    Tbilist *window = openList();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    Platform::Report report =
+        window->list().printReport(Documents::BillList::printLayout(3));
+    report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    for (const auto &[name, value] :
+         std::initializer_list<std::pair<const char *, QVariant>>{
+             {"opdate", true}, {"bgdate", s("01/01/2026")}, {"endate", s("31/12/2026")},
+             {"amntops", 0}, {"title", s("فواتير المشتريات")}, {"acnum", QString()},
+             {"acdesc", QString()}})
+        report.setVariable(s(name), value);
+    const Platform::PreparedReport prepared = report.prepare();
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(Platform::ReportPrinter::printDirect(prepared, queue));
+
+    QStringList folders = {QDir::home().filePath(QStringLiteral("PDF")),
+                           QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
+    if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
+        folders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
+    QString text;
+    QString printedFile;
+    QElapsedTimer timer;
+    timer.start();
+    while (text.isEmpty() && timer.elapsed() < 120000) {
+        for (const QString &folder : folders)
+            for (const QFileInfo &file :
+                 QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+                if (file.lastModified() < before)
+                    continue;
+                QProcess process;
+                process.start(pdftotext, {file.filePath(), QStringLiteral("-")});
+                process.waitForFinished(30000);
+                const QString read = QString::fromUtf8(process.readAllStandardOutput())
+                                         .normalized(QString::NormalizationForm_KC);
+                if (read.contains(stamp)) {
+                    text = read;
+                    printedFile = file.filePath();
+                }
+            }
+        if (text.isEmpty())
+            QThread::msleep(250);
+    }
+    ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
+    EXPECT_TRUE(text.contains(s("فواتير المشتريات")));
+    EXPECT_TRUE(text.contains(s("اسم الحساب")));
+    const QString pictures = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!pictures.isEmpty())
+        QProcess::execute(s("pdftoppm"), {s("-png"), s("-r"), s("70"), s("-f"), s("1"), s("-l"),
+                                          s("1"), s("-singlefile"), printedFile,
+                                          QDir(pictures).filePath(s("tbilist-printed"))});
+    window->close();
+}
+
+// The bill window's Find: the list on the bill's account alone, in the stored order, its
+// name in the accounts box; its rows open nothing there.
+TEST_F(TbilistTest, FindFromTheBillWindowListsTheAccountsBills)
+{
+    const qint64 first = savePurchase(1, Supplier, 2);
+    savePurchase(2, 2102, 3);
+    const qint64 third = savePurchase(3, Supplier, 1);
+    dm->DocType = 3;
+    dm->DocSide = 2;
+    dm->OpenBillSerNo = first;
+    QList<qint64> rows;
+    QString name;
+    bool opened = false;
+    QPointer<QTimer> watchList = whenModal<Tbilist>([&](Tbilist &list) {
+        rows = listed(list);
+        name = list.Edit1->text();
+        QPointer<QTimer> watchBill = whenModal<Tbillform>([&](Tbillform &bill) {
+            opened = true;
+            bill.close();
+        });
+        QTest::keyClick(list.wwDBGrid1, Qt::Key_Return);
+        delete watchBill;
+        list.close();
+    });
+    QPointer<QTimer> watchBill = whenModal<Tbillform>([&](Tbillform &bill) {
+        bill.BFind->click();
+        bill.close();
+    });
+    Admin::openRegisteredWindow(s("Tbillform"), nullptr, 2);
+    delete watchList;
+    delete watchBill;
+    EXPECT_EQ(rows, (QList<qint64>{first, third}));
+    EXPECT_EQ(name, s("مورد"));
+    EXPECT_FALSE(opened);
+}
+
+// Print-all prints every listed bill, each as its own job: both bills numbered 7 print (and
+// become copies); original to copy marks the listed documents only.
+TEST_F(TbilistTest, PrintsEveryListedBillAndTurnsTheListIntoCopies)
+{
+    if (Platform::ReportPrinter::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "no default printer";
+    const qint64 first = savePurchase(7, Supplier, 2);
+    const qint64 second = savePurchase(7, 2102, 3);
+    const qint64 sale = [&] {
+        dm->BrowseMode = false;
+        startDocument(1, Customer);
+        Documents::LoadBillAccounts();
+        addLine(1, 10);
+        Core::TAcntKaed kaed;
+        Documents::SaveBill(kaed);
+        return current();
+    }();
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    Tbilist *window = openList();
+    auto flag = [&](qint64 serial) {
+        return value("SELECT ifnull(Bl_flag, 0) FROM Fbills WHERE Bl_SerNo = :s",
+                     {{s("s"), serial}}).toInt();
+    };
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    window->Button2->click();
+    EXPECT_EQ(flag(first), 1);
+    EXPECT_EQ(flag(second), 1);
+    EXPECT_EQ(flag(sale), 0);
+
+    db().execute(s("UPDATE Fbills SET Bl_flag = 0"));
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->ComboBox10->setCurrentIndex(1);
+    emit window->ComboBox10->activated(1);
+    window->EdAcNum->setText(QString::number(Supplier));
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    window->Button1->click();
+    EXPECT_EQ(flag(first), 1);
+    EXPECT_EQ(flag(second), 0);
+    EXPECT_EQ(flag(sale), 0);
+    window->close();
+    FrmPreview = nullptr;
+}
+
+TEST_F(TbilistTest, ShowsTheBillsWithoutEntryOnlyWhenThereAreSome)
+{
+    const qint64 bill = savePurchase(1, Supplier, 2);
+    Tbilist *window = openList();
+    EXPECT_FALSE(window->GroupBox8->isVisibleTo(window));
+    window->close();
+    db().execute(s("UPDATE Fbills SET Bl_rcrd = 0 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
+    window = openList();
+    EXPECT_TRUE(window->GroupBox8->isVisibleTo(window));
+    window->close();
+}

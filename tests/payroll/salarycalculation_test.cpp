@@ -1,0 +1,259 @@
+#include "payrollfixture.h"
+
+#include "payroll/payrollprices.h"
+#include "payroll/salarycalculation.h"
+#include "platform/errors.h"
+
+#include <map>
+
+namespace {
+
+using Payroll::SalaryPeriod;
+
+// The figures of a stored row that both calculations fill.
+struct Figures
+{
+    int days = 0;
+    int unpaidDays = 0;
+    double basic = 0;
+    double basic2 = 0;
+    double absence = 0;
+    double unpaid = 0;
+    double net = 0;
+    double net2 = 0;
+};
+
+} // namespace
+
+// April 2024, the income tax in dollars at 3.5 (a price stored for every day of the month),
+// employees of every kind.
+class SalaryCalculation : public PayrollTest
+{
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        addCurrency(2, "دولار");
+        setExampleTax(2);
+        Payroll::storePayrollPrice(db(), 2, QDate(2024, 4, 1), 3.5, Payroll::PriceSpan::WholeMonth);
+        db().execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) "
+                       "VALUES (1, 'سنوية', 1), (2, 'بدون راتب', 2)"));
+        // 1 monthly local; 2 monthly in dollars; 3 daily 22 days at 40; 4 daily 20 days at 50
+        // and 2 paid leave days; 5 hourly, 5 days of 100; 6 monthly hired on the 10th; 7
+        // monthly with 2 unpaid leave days.
+        for (int n = 1; n <= 7; ++n)
+            addEmployee(n, "موظف", 1, n == 6 ? QDate(2024, 4, 10) : QDate(2020, 1, 1));
+        db().execute(s("UPDATE WORKER SET w_curcode = 2, w_salary = 1000 WHERE W_NUM = 2"));
+        db().execute(s("UPDATE WORKER SET W_RATBTP = 2, W_RATBDY = 40 WHERE W_NUM = 3"));
+        db().execute(s("UPDATE WORKER SET W_RATBTP = 2, W_RATBDY = 50 WHERE W_NUM = 4"));
+        db().execute(s("UPDATE WORKER SET W_RATBTP = 3, W_RATBDY = 0, W_RATBMN = 10 "
+                       "WHERE W_NUM = 5"));
+        attend(3, 22, 40);
+        attend(4, 20, 50);
+        attend(5, 5, 100);
+        db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                       "(4, 1, '2024-04-25', '2024-04-26', 2), (7, 2, '2024-04-15', '2024-04-16', 2)"));
+        workers->TWRATB.open();
+        workers->TWORKER.open();
+        workers->MonthWorkDays = 30;
+    }
+
+    // `days` attendance days of `number` from the 1st of April, each worth `amount`.
+    void attend(qint64 number, int days, double amount)
+    {
+        for (int d = 0; d < days; ++d)
+            db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_TOTAM, WD_TOTAM2, WD_BASAM) "
+                           "VALUES (:n, :d, :a, :a2, :a)"),
+                         {{s("n"), number}, {s("d"), QDate(2024, 4, 1).addDays(d)},
+                          {s("a"), amount}, {s("a2"), amount / 3.5}});
+    }
+
+    // The one-employee window's way: start, calculate, save.
+    void calculateOne(qint64 number, const SalaryPeriod &period = SalaryPeriod::ofMonth(2024, 4))
+    {
+        ASSERT_EQ(Payroll::startSalaryRow(*workers, number, period), Payroll::RowStart::Started);
+        Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee);
+        Payroll::saveSalaryRow(*workers, false);
+    }
+
+    std::map<qint64, Figures> stored()
+    {
+        std::map<qint64, Figures> rows;
+        Platform::Statement statement(
+            db(), s("SELECT WR_NUM, WR_DAYS, COALESCE(wr_holdaycount, 0), WR_BASAM, WR_BASAM2, "
+                    "COALESCE(WR_ABSAM, 0), COALESCE(WR_UnPHolAm, 0), WR_PAYAM, WR_PAYAM2, "
+                    "WR_ADDTOT - WR_MINTOT FROM WRATB"));
+        while (statement.next()) {
+            Figures f{statement.value(1).toInt(),    statement.value(2).toInt(),
+                      statement.value(3).toDouble(), statement.value(4).toDouble(),
+                      statement.value(5).toDouble(), statement.value(6).toDouble(),
+                      statement.value(7).toDouble(), statement.value(8).toDouble()};
+            // The net agrees with the row's amounts.
+            EXPECT_NEAR(f.net, statement.value(9).toDouble(), 0.5) << statement.value(0).toInt();
+            rows[statement.value(0).toLongLong()] = f;
+        }
+        return rows;
+    }
+};
+
+TEST_F(SalaryCalculation, BothWindowsOnOneMonthDifferOnlyWhereTheyShould)
+{
+    for (qint64 n = 1; n <= 7; ++n)
+        calculateOne(n);
+    const std::map<qint64, Figures> one = stored();
+    db().execute(s("DELETE FROM WRATB"));
+    const Payroll::SalaryRun run =
+        Payroll::calculateAllSalaries(*workers, SalaryPeriod::ofMonth(2024, 4), 0, 0, 3.5);
+    EXPECT_EQ(run.made, 7);
+    EXPECT_TRUE(run.refused.isEmpty()) << run.refused.join(s("\n")).toStdString();
+    const std::map<qint64, Figures> all = stored();
+
+    const struct { qint64 number; const char *kind; Figures one; Figures all; } cases[] = {
+        {1, "monthly local", {30, 0, 3000, 857.14, 0, 0, 3000, 857.14},
+         {30, 0, 3000, 857.14, 0, 0, 3000, 857.14}},
+        {2, "monthly in dollars", {30, 0, 3500, 1000, 0, 0, 3500, 1000},
+         {30, 0, 3500, 1000, 0, 0, 3500, 1000}},
+        {3, "daily 22 x 40", {22, 0, 880, 251.43, 0, 0, 880, 251.43},
+         {22, 0, 880, 251.43, 0, 0, 880, 251.43}},
+        {4, "daily 20 x 50 + 2 paid", {20, 0, 1100, 314.29, 0, 0, 1100, 314.29},
+         {20, 0, 1100, 314.29, 0, 0, 1100, 314.29}},
+        // The all-employees run counts the month's days for an hourly employee.
+        {5, "hourly", {5, 0, 500, 142.86, 0, 0, 500, 142.86},
+         {30, 0, 500, 142.86, 0, 0, 500, 142.86}},
+        // Hired on the 10th: 9 days of absence, or 9 unpaid-leave days.
+        {6, "hired on the 10th", {30, 0, 3000, 857.14, 900, 0, 2100, 600},
+         {30, 9, 3000, 857.14, 0, 900, 2100, 600}},
+        {7, "2 unpaid days", {28, 2, 3000, 857.14, 0, 200, 2800, 800},
+         {28, 2, 3000, 857.14, 0, 200, 2800, 800}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.kind);
+        for (const auto &[got, want] : {std::pair{one.at(c.number), c.one},
+                                        std::pair{all.at(c.number), c.all}}) {
+            EXPECT_EQ(got.days, want.days);
+            EXPECT_EQ(got.unpaidDays, want.unpaidDays);
+            EXPECT_NEAR(got.basic, want.basic, 0.005);
+            EXPECT_NEAR(got.basic2, want.basic2, 0.005);
+            EXPECT_NEAR(got.absence, want.absence, 0.005);
+            EXPECT_NEAR(got.unpaid, want.unpaid, 0.005);
+            EXPECT_NEAR(got.net, want.net, 0.005);
+            EXPECT_NEAR(got.net2, want.net2, 0.01);
+        }
+    }
+
+    // A second run makes nothing and skips everyone.
+    const Payroll::SalaryRun again =
+        Payroll::calculateAllSalaries(*workers, SalaryPeriod::ofMonth(2024, 4), 0, 0, 3.5);
+    EXPECT_EQ(again.made, 0);
+    EXPECT_EQ(again.skipped, 7);
+}
+
+TEST_F(SalaryCalculation, RefusalsWriteNothing)
+{
+    calculateOne(1);
+    addEmployee(8, "موقوف", 0);
+    const struct { const char *name; qint64 number; Payroll::RowStart result; } cases[] = {
+        {"unknown", 99, Payroll::RowStart::Unknown},
+        {"inactive, not re-activated", 8, Payroll::RowStart::Inactive},
+        {"duplicate", 1, Payroll::RowStart::Duplicate},
+        {"hired after the month", 6, Payroll::RowStart::BeforeHire},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        const SalaryPeriod period = c.number == 6 ? SalaryPeriod::ofMonth(2024, 3)
+                                                  : SalaryPeriod::ofMonth(2024, 4);
+        EXPECT_EQ(Payroll::startSalaryRow(*workers, c.number, period), c.result);
+        EXPECT_FALSE(workers->TWRATB.isEditing());
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 1);
+        m_messages.clear();
+    }
+    // A started row that is dropped leaves nothing either.
+    ASSERT_EQ(Payroll::startSalaryRow(*workers, 2, SalaryPeriod::ofMonth(2024, 4)),
+              Payroll::RowStart::Started);
+    Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee);
+    workers->TWRATB.cancel();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 1);
+    // One row per employee, year and month, also past the routines.
+    EXPECT_THROW(db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_Class) "
+                                "VALUES (1, 2024, 4, 1)")),
+                 Platform::AppError);
+}
+
+TEST_F(SalaryCalculation, ATypedTaxStaysAndTheNetFollows)
+{
+    ASSERT_EQ(Payroll::startSalaryRow(*workers, 1, SalaryPeriod::ofMonth(2024, 4)),
+              Payroll::RowStart::Started);
+    Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee);
+    workers->TWRATB.field(s("WR_TAXAM")).setValue(45.5);
+    workers->TWRATB.field(s("WR_TAXAM2")).setValue(13);
+    Payroll::saveSalaryRow(*workers, true);
+    EXPECT_DOUBLE_EQ(number(s("SELECT WR_TAXAM FROM WRATB")), 45.5);
+    EXPECT_DOUBLE_EQ(number(s("SELECT WR_PAYAM FROM WRATB")), 2954);   // 2954.5, to even
+    EXPECT_DOUBLE_EQ(number(s("SELECT WR_PAYAM2 FROM WRATB")), 844.14);
+}
+
+TEST_F(SalaryCalculation, ARecalculationCountsThePenaltyOnce)
+{
+    db().execute(s("UPDATE WORKER SET W_KhasmTabt = 50 WHERE W_NUM = 1"));
+    db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
+                   "VALUES (1, 2024, 4, 'خصم', '100')"));
+    calculateOne(1);
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        workers->TWRATB.edit();
+        Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee);
+        Payroll::saveSalaryRow(*workers, false);
+        EXPECT_DOUBLE_EQ(number(s("SELECT WR_JAZAM FROM WRATB")), 150);
+        EXPECT_DOUBLE_EQ(number(s("SELECT WR_PAYAM FROM WRATB")), 2850);
+    }
+}
+
+TEST_F(SalaryCalculation, APostedRowIsNeitherCalculatedNorDeleted)
+{
+    calculateOne(1);
+    db().execute(s("UPDATE WRATB SET WR_RCRD1 = 12"));
+    workers->TWRATB.requery();
+    EXPECT_THROW(Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee),
+                 Platform::RuleError);
+    EXPECT_THROW(Payroll::deleteSalaryRow(*workers), Platform::RuleError);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 1);
+}
+
+TEST_F(SalaryCalculation, ADeleteGivesTheInstalmentBackToTheLoan)
+{
+    db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) "
+                   "VALUES (1, 1, '2024-01-01', 1000, 300, 0, 1000)"));
+    calculateOne(1);
+    EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 700);
+    EXPECT_DOUBLE_EQ(number(s("SELECT WR_PAYAM FROM WRATB")), 2700);
+    workers->TWRATB.first();
+    Payroll::deleteSalaryRow(*workers);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 0);
+    EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 1000);
+}
+
+TEST_F(SalaryCalculation, WeeksEndSevenDaysOnAndTakeTheWeekNumber)
+{
+    // Saturday the 6th of April 2024 to Friday the 12th: week 15.
+    const SalaryPeriod week = SalaryPeriod::ofWeek(QDate(2024, 4, 6));
+    EXPECT_EQ(week.to, QDate(2024, 4, 12));
+    EXPECT_EQ(week.month, 15);
+    EXPECT_EQ(week.year, 2024);
+    const SalaryPeriod march = SalaryPeriod::startingOn(QDate(2024, 3, 1), 0);
+    EXPECT_EQ(march.to, QDate(2024, 3, 31));
+    EXPECT_EQ(march.month, 3);
+    calculateOne(3, week);
+    EXPECT_EQ(count(s("SELECT WR_DAYS FROM WRATB")), 7);   // the 6th to the 12th attended
+    EXPECT_DOUBLE_EQ(number(s("SELECT WR_BASAM FROM WRATB")), 280);
+}
+
+TEST_F(SalaryCalculation, TheRunNeedsTheSalaryRight)
+{
+    logInAsClerk(QStringList{s("Dawam")});
+    EXPECT_THROW(Payroll::calculateAllSalaries(*workers, SalaryPeriod::ofMonth(2024, 4), 0, 0, 3.5),
+                 Platform::RuleError);
+    EXPECT_THROW(Payroll::startSalaryRow(*workers, 1, SalaryPeriod::ofMonth(2024, 4)),
+                 Platform::RuleError);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 0);
+}

@@ -1,0 +1,262 @@
+#include "payrollfixture.h"
+
+#include "payroll/salaryentries.h"
+#include "platform/errors.h"
+#include "tests/core/businessfixture.h"
+
+#include <QProcess>
+
+#include <cmath>
+
+// Project 1 with salary expense account 5101, employees 1 and 2 with their own accounts (1 and
+// 2, local), the loan account 1301, the income-tax account 2201 (role 14), the cash box 1101,
+// a dollar account 1401 and a euro account 1501; the income tax in dollars.
+class SalaryEntries : public PayrollTest
+{
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        addCurrency(2, "دولار");
+        addCurrency(3, "يورو");
+        setExampleTax(2);
+        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5101)"));
+        for (const auto &[account, currency] :
+             std::initializer_list<std::pair<double, int>>{{5101, 1}, {1, 1}, {2, 1}, {1301, 1},
+                                                           {2201, 1}, {1101, 1}, {1401, 2},
+                                                           {1501, 3}})
+            addAccount(account, currency);
+        db().execute(s("UPDATE Accnts SET acno = 2201 WHERE no = 14"));
+        addEmployee(1, "سالم");
+        addEmployee(2, "خالد");
+        db().execute(s("UPDATE WORKER SET W_WRKPL = 1, W_SOLAC = '1301'"));
+        workers->TWRATB.open();
+    }
+
+    void addAccount(double account, int currency)
+    {
+        db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'حساب', :c)"),
+                     {{s("a"), account}, {s("c"), currency}});
+    }
+
+    // A salary row of March 2024 (or `month` of `year`) with its amounts; returns its key.
+    qint64 addRow(qint64 number, double pay, double tax = 0, double advances = 0, double loan = 0,
+                  double arrears = 0, int month = 3, int year = 2024)
+    {
+        db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, "
+                       "wr_CurPrice, WR_PAYAM, WR_PAYAM2, WR_TAXAM, WR_TAXAM2, WR_SALAM, "
+                       "WR_SALAM2, WR_GARAM, WR_GARAM2, WR_LATAM, WR_LATAM2) "
+                       "VALUES (:n, 'موظف', :y, :m, 0, 4, :p, :p / 4, :t, :t / 4, :s, :s / 4, "
+                       ":g, :g / 4, :l, :l / 4)"),
+                     {{s("n"), number}, {s("y"), year}, {s("m"), month}, {s("p"), pay},
+                      {s("t"), tax}, {s("s"), advances}, {s("g"), loan}, {s("l"), arrears}});
+        return db().scalar(s("SELECT MAX(WR_SERNO) FROM WRATB")).toLongLong();
+    }
+
+    // The lines of entry `serial` as "account side amount foreign" in line order.
+    QStringList lines(qint64 serial)
+    {
+        QStringList shown;
+        Platform::Statement statement(db(), s("SELECT Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2 "
+                                              "FROM AcTran WHERE Tr_DlSerNo = :e "
+                                              "ORDER BY Tr_SerNo"));
+        statement.bind({{s("e"), serial}});
+        while (statement.next())
+            shown << QString::number(statement.value(0).toDouble(), 'f', 0) + QLatin1Char(' ')
+                    + statement.value(1).toString() + QLatin1Char(' ')
+                    + QString::number(statement.value(2).toDouble()) + QLatin1Char(' ')
+                    + QString::number(statement.value(3).toDouble());
+        return shown;
+    }
+
+    // Debit less credit of an entry in the smallest local unit: 0 when it balances.
+    qint64 imbalance(qint64 serial, int decimals)
+    {
+        const double unit = std::pow(10.0, decimals);
+        qint64 difference = 0;
+        Platform::Statement statement(db(), s("SELECT Tr_type, Tr_Amnt1 FROM AcTran "
+                                              "WHERE Tr_DlSerNo = :e"));
+        statement.bind({{s("e"), serial}});
+        while (statement.next()) {
+            const qint64 units = std::llround(statement.value(1).toDouble() * unit);
+            difference += statement.value(0).toInt() == 1 ? units : -units;
+        }
+        return difference;
+    }
+
+    double balance(double account)
+    {
+        return number(s("SELECT COALESCE(MS_DBBAL, 0) - COALESCE(MS_CRBAL, 0) FROM Facmast "
+                        "WHERE MS_NUM = :a"), {{s("a"), account}});
+    }
+};
+
+TEST_F(SalaryEntries, AccrualsOfTwoAndFourLines)
+{
+    const struct { const char *name; double pay, tax, advances, loan, arrears;
+                   QStringList lines; } cases[] = {
+        {"net pay and advances", 2500, 0, 300, 0, 100,
+         {s("5101 1 2700 0"), s("1 2 2700 0")}},
+        {"loan and tax", 2500, 120.5, 0, 200, 0,
+         {s("5101 1 2820.5 0"), s("1 2 2500 0"), s("1301 2 200 0"), s("2201 2 120.5 0")}},
+        {"negative net: the employee's line is a debit", -150, 0, 0, 400, 0,
+         {s("5101 1 250 0"), s("1 1 150 0"), s("1301 2 400 0")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const qint64 row = addRow(1, c.pay, c.tax, c.advances, c.loan, c.arrears);
+        const qint64 serial = Payroll::postSalaryAccrual(*workers, row);
+        EXPECT_EQ(lines(serial), c.lines);
+        EXPECT_EQ(imbalance(serial, 2), 0);
+        EXPECT_EQ(count(s("SELECT WR_RCRD1 FROM WRATB WHERE WR_SERNO = :k"), {{s("k"), row}}),
+                  serial);
+        EXPECT_EQ(count(s("SELECT Dl_BType FROM AcDaly WHERE Dl_SerNo = :e"), {{s("e"), serial}}),
+                  251);
+        db().execute(s("DELETE FROM WRATB"));
+    }
+    // The accounts were re-balanced with the entries.
+    EXPECT_DOUBLE_EQ(balance(5101), 2700 + 2820.5 + 250);
+}
+
+TEST_F(SalaryEntries, ForeignAccountsTakeTheirOwnCurrency)
+{
+    // The employee's account in dollars gets the row's dollar amounts; the tax account in euros
+    // gets the local amount at the euro's rate of the entry's day.
+    db().execute(s("UPDATE Facmast SET MS_CUR = 2 WHERE MS_NUM = 1"));
+    db().execute(s("UPDATE Facmast SET MS_CUR = 3 WHERE MS_NUM = 2201"));
+    db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                   "VALUES (3, '2024-03-31', '12:00:00', 5)"));
+    const qint64 row = addRow(1, 2000, 100);
+    const qint64 serial = Payroll::postSalaryAccrual(*workers, row);
+    EXPECT_EQ(lines(serial), (QStringList{s("5101 1 2100 0"), s("1 2 2000 500"),
+                                          s("2201 2 100 20")}));
+    EXPECT_EQ(imbalance(serial, 2), 0);
+}
+
+TEST_F(SalaryEntries, BalancedToTheUnitWhateverTheLocalDecimals)
+{
+    for (int decimals : {0, 2, 3}) {
+        SCOPED_TRACE(decimals);
+        dm->LocalDecimals = decimals;
+        const qint64 row = addRow(1, 1000.4567, 33.3349, 10.0051, 5.5555, 0.3333);
+        const qint64 serial = Payroll::postSalaryAccrual(*workers, row);
+        EXPECT_EQ(imbalance(serial, decimals), 0);
+        db().execute(s("DELETE FROM WRATB"));
+    }
+}
+
+TEST_F(SalaryEntries, EntryDatesAndTexts)
+{
+    const qint64 leap = addRow(1, 100, 0, 0, 0, 0, 2, 2024);
+    const qint64 serial = Payroll::postSalaryAccrual(*workers, leap);
+    EXPECT_EQ(db().scalar(s("SELECT Dl_Date FROM AcDaly WHERE Dl_SerNo = :e"), {{s("e"), serial}})
+                  .toDate(),
+              QDate(2024, 2, 29));
+    EXPECT_EQ(db().scalar(s("SELECT Dl_note1 FROM AcDaly WHERE Dl_SerNo = :e"), {{s("e"), serial}})
+                  .toString(),
+              s("استحقاق راتب 2/2024  سالم"));
+    EXPECT_EQ(count(s("SELECT Dl_Bill FROM AcDaly WHERE Dl_SerNo = :e"), {{s("e"), serial}}), 1);
+}
+
+TEST_F(SalaryEntries, RefusalsWriteNothing)
+{
+    const qint64 zero = addRow(1, 0);
+    EXPECT_THROW(Payroll::postSalaryAccrual(*workers, zero), Platform::RuleError);
+    db().execute(s("UPDATE Accnts SET acno = 0 WHERE no = 14"));
+    const qint64 taxed = addRow(2, 1000, 50);
+    try {
+        Payroll::postSalaryAccrual(*workers, taxed);
+        ADD_FAILURE() << "a tax without its account was posted";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_TRUE(error.userMessage().contains(s("ح/استقطاع ضريبة الدخل غير مسجل")));
+    }
+    db().execute(s("UPDATE WORKER SET W_WRKPL = NULL WHERE W_NUM = 2"));
+    try {
+        Payroll::postSalaryAccrual(*workers, taxed);
+        ADD_FAILURE();
+    } catch (const Platform::RuleError &error) {
+        // Every failed check is listed.
+        EXPECT_EQ(error.userMessage().split(QLatin1Char('\n')).first(),
+                  s("لم يتم تحديد مكان العمل للموظف"));
+        EXPECT_TRUE(error.userMessage().contains(s("ح/رواتب المشروع غير مسجل")));
+    }
+    logInAsClerk(QStringList{s("Rates")});
+    const qint64 other = addRow(1, 500, 0, 0, 0, 0, 4);
+    EXPECT_THROW(Payroll::postSalaryAccrual(*workers, other), Platform::RuleError);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcDaly")), 0);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcTran")), 0);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_RCRD1 > 0")), 0);
+}
+
+TEST_F(SalaryEntries, PaymentAndCancelsInOrder)
+{
+    const qint64 row = addRow(1, 2500);
+    EXPECT_THROW(Payroll::postSalaryPayment(*workers, row, QDate(2024, 4, 2), 2500, 625, 1101),
+                 Platform::RuleError);   // not accrued yet
+    const qint64 accrual = Payroll::postSalaryAccrual(*workers, row);
+    EXPECT_THROW(Payroll::postSalaryAccrual(*workers, row), Platform::RuleError);
+    const Payroll::PaymentProposal proposal = Payroll::proposedPayment(*workers, row);
+    EXPECT_DOUBLE_EQ(proposal.local, 2500);
+    EXPECT_THROW(Payroll::postSalaryPayment(*workers, row, QDate(2024, 4, 2), 0, 0, 1101),
+                 Platform::RuleError);
+    const qint64 payment =
+        Payroll::postSalaryPayment(*workers, row, QDate(2024, 4, 2), proposal.local,
+                                   proposal.foreign, 1101);
+    EXPECT_EQ(lines(payment), (QStringList{s("1 1 2500 0"), s("1101 2 2500 0")}));
+    EXPECT_DOUBLE_EQ(balance(1), 0);
+    EXPECT_DOUBLE_EQ(balance(1101), -2500);
+
+    // The accrual of a paid row stays until its payment is cancelled.
+    EXPECT_THROW(Payroll::cancelSalaryEntry(*workers, row, Payroll::EntryKind::Accrual),
+                 Platform::RuleError);
+    EXPECT_EQ(Payroll::cancelSalaryEntry(*workers, row, Payroll::EntryKind::Payment), payment);
+    EXPECT_EQ(Payroll::cancelSalaryEntry(*workers, row, Payroll::EntryKind::Accrual), accrual);
+    EXPECT_EQ(m_messages.lastText(), s("تم إلغاء قيد الاستحقاق") + s("\n") + QString::number(accrual));
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcDaly WHERE Deleted = 1")), 2);
+    EXPECT_EQ(count(s("SELECT COALESCE(WR_RCRD1, 0) + COALESCE(WR_RCRD2, 0) FROM WRATB")), 0);
+    for (double account : {5101.0, 1.0, 1101.0})
+        EXPECT_DOUBLE_EQ(balance(account), 0);
+
+    // Posting again writes a new entry.
+    EXPECT_GT(Payroll::postSalaryAccrual(*workers, row), accrual);
+}
+
+TEST_F(SalaryEntries, ABatchPostsTheRestAndListsRefusalsOnce)
+{
+    const qint64 first = addRow(1, 1000);
+    const qint64 refused = addRow(2, 900, 0, 0, 100);   // a loan, and no loan account
+    db().execute(s("UPDATE WORKER SET W_SOLAC = NULL WHERE W_NUM = 2"));
+    const qint64 posted = addRow(1, 700, 0, 0, 0, 0, 4);
+    const qint64 postedSerial = Payroll::postSalaryAccrual(*workers, posted);
+    const qint64 last = addRow(2, 600, 0, 0, 0, 0, 5);
+    const Payroll::AccrualBatch batch =
+        Payroll::postSalaryAccruals(*workers, {first, refused, posted, last});
+    EXPECT_EQ(batch.posted, 2);
+    EXPECT_EQ(batch.alreadyPosted, 1);
+    ASSERT_EQ(batch.refused.size(), 1);
+    EXPECT_TRUE(batch.refused.first().startsWith(s("2 ")));
+    EXPECT_TRUE(batch.refused.first().contains(s("ح/قرض الموظف غير مسجل")));
+    EXPECT_EQ(count(s("SELECT WR_RCRD1 FROM WRATB WHERE WR_SERNO = :k"), {{s("k"), posted}}),
+              postedSerial);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_RCRD1 > 0")), 3);
+    EXPECT_DOUBLE_EQ(balance(5101), 1000 + 700 + 600);
+    EXPECT_DOUBLE_EQ(balance(2), -600);
+}
+
+TEST_F(SalaryEntries, TwoProcessesPostingOneRowMakeOneEntry)
+{
+    const qint64 row = addRow(1, 1000);
+    QProcess one;
+    QProcess two;
+    for (QProcess *child : {&one, &two})
+        child->start(s(DAFATIR_PAYROLL_ENTRY_CHILD), {root, QString::number(row)});
+    for (QProcess *child : {&one, &two}) {
+        ASSERT_TRUE(child->waitForFinished(60000));
+        EXPECT_NE(child->exitCode(), 3) << child->readAllStandardError().toStdString();
+    }
+    EXPECT_EQ(one.exitCode() + two.exitCode(), 1);   // one posted (0), one refused (1)
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcDaly WHERE Dl_BType = 251")), 1);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcTran")), 2);
+    EXPECT_EQ(count(s("SELECT WR_RCRD1 FROM WRATB")),
+              count(s("SELECT Dl_SerNo FROM AcDaly WHERE Dl_BType = 251")));
+}

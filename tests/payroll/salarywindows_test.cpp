@@ -1,0 +1,340 @@
+#include "payrollfixture.h"
+#include "printedpages.h"
+
+#include "payroll/payrollprices.h"
+#include "payroll/payrollwindows.h"
+#include "payroll/salarycalculation.h"
+#include "payroll/twfratb_dupl.h"
+#include "payroll/twratb_change.h"
+#include "payroll/twratballcalcf.h"
+#include "payroll/twratbcalc.h"
+
+#include "core/rateprompt.h"
+#include "core/tfrmpreview.h"
+#include "personnel/personnelwindows.h"
+#include "personnel/twdawam_mon.h"
+#include "personnel/twmain.h"
+#include "platform/keyboard.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
+#include "platform/report/reportprinter.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "tests/core/businessfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThread>
+#include <QUuid>
+
+#include <pwd.h>
+#include <unistd.h>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+
+// April 2024: a monthly employee (5) paid 3000 and a dollar one (6) paid 1000 at 3.5, with the
+// income tax in dollars and a price for every day of the month.
+class SalaryWindows : public PayrollTest
+{
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        Platform::setKeyboard(&keyboard);
+        Personnel::registerPersonnelWindows();
+        Payroll::registerPayrollWindows();
+        addCurrency(2, "دولار");
+        setExampleTax(2);
+        Payroll::storePayrollPrice(db(), 2, QDate(2024, 4, 1), 3.5, Payroll::PriceSpan::WholeMonth);
+        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5101)"));
+        addEmployee(5, "سالم عبد الله");
+        addEmployee(6, "هاني يوسف");
+        db().execute(s("UPDATE WORKER SET W_WRKPL = 1"));
+        db().execute(s("UPDATE WORKER SET w_curcode = 2, w_salary = 1000 WHERE W_NUM = 6"));
+        db().execute(s("UPDATE ratbconst SET dayofmonth = 30"));
+    }
+
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<Platform::FormWindow *>(window))
+                windows.append(window);
+        for (const QPointer<QWidget> &window : windows)
+            delete window.data();
+        Platform::setKeyboard(nullptr);
+        PayrollTest::TearDown();
+    }
+
+    template<class W>
+    W &showWindow(int rowClass = -1)
+    {
+        auto *window = new W;
+        if (rowClass >= 0)
+            window->template findChild<QLineEdit *>(s("DBEdit41"))->setProperty("Tag", rowClass);
+        window->show();
+        QApplication::setActiveWindow(window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window));
+        return *window;
+    }
+
+    // Types `text` into `box` and moves the focus on.
+    void type(QLineEdit *box, const QString &text, QWidget *next)
+    {
+        box->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        next->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        QApplication::processEvents();
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+TEST_F(SalaryWindows, TheMenusOpenTheSalaryWindows)
+{
+    auto *main = new TWmain;
+    Wmain = main;
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    for (const char *entry : {"MonthlySalary", "WeeklySalary", "AllSalaries", "SalaryTransfer",
+                              "SalaryChange"}) {
+        SCOPED_TRACE(entry);
+        ASSERT_NE(main->action(s(entry)), nullptr);
+        EXPECT_TRUE(main->action(s(entry))->isEnabled());
+    }
+    const struct { const char *entry; const char *title; } modal[] = {
+        {"MonthlySalary", "إحتساب الراتب الشهري"},
+        {"AllSalaries", "إحتساب الرواتب لكل الموظفين"},
+        {"SalaryChange", "تعديل الراتب"},
+    };
+    for (const auto &c : modal) {
+        SCOPED_TRACE(c.entry);
+        QString shown;
+        auto timer = whenModal<Platform::FormWindow>([&shown](Platform::FormWindow &window) {
+            shown = window.windowTitle();
+            window.close();
+        });
+        main->runEntry(s(c.entry));
+        delete timer.data();
+        EXPECT_EQ(shown, s(c.title));
+    }
+    main->runEntry(s("SalaryTransfer"));
+    QApplication::processEvents();
+    bool transfer = false;
+    for (QWidget *window : QApplication::topLevelWidgets())
+        transfer = transfer || (qobject_cast<Twfratb_dupl *>(window) && window->isVisible());
+    EXPECT_TRUE(transfer);
+}
+
+TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
+{
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    window.BNewClick();
+    window.DBEdit41->setText(s("4"));
+    window.DBEdit40->setText(s("2024"));
+    // A duplicate is checked before anything is written; the number stays to be corrected.
+    type(window.DBEdit1, s("6"), window.DBEdit41);
+    Platform::Dataset &row = workers->TWRATB;
+    ASSERT_TRUE(row.isEditing()) << m_messages.shownTexts().join(s("|")).toStdString();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 0);
+    EXPECT_DOUBLE_EQ(row.field(s("WR_BASAM2")).asFloat(), 1000);
+    EXPECT_DOUBLE_EQ(row.field(s("WR_PAYAM")).asFloat(), 3500);
+    EXPECT_EQ(window.WName->text(), s("هاني يوسف"));
+
+    // A correction of the dollar basic amount: the local amount and the net follow.
+    auto *basic2 = window.findChild<Platform::DataEdit *>(s("WR_BASAM2"));
+    ASSERT_NE(basic2, nullptr);
+    EXPECT_FALSE(basic2->Platform::DataControl::isReadOnly());
+    EXPECT_TRUE(window.findChild<Platform::DataEdit *>(s("WR_BASAM"))
+                    ->Platform::DataControl::isReadOnly());
+    type(basic2, s("1100"), window.findChild<QWidget *>(s("WR_OVTAM2")));
+    EXPECT_DOUBLE_EQ(row.field(s("WR_BASAM")).asFloat(), 3850);
+    EXPECT_DOUBLE_EQ(row.field(s("WR_PAYAM2")).asFloat(), 1100);
+    screenshot(window, "twratbcalc.png");
+
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    window.findButton(s("BSave"))->click();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_NUM = 6 AND WR_PAYAM = 3850 "
+                      "AND WR_PAYAM2 = 1100 AND WR_BASAM = 3850")), 1);
+
+    // The same employee and month again: "تكرار .. الرقم مسجل", nothing started.
+    window.BNewClick();
+    window.DBEdit41->setText(s("4"));
+    window.DBEdit40->setText(s("2024"));
+    m_messages.clear();
+    type(window.DBEdit1, s("6"), window.DBEdit41);
+    EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
+    EXPECT_FALSE(row.isEditing());
+    window.BCancelClick();
+
+    // The payslip in the second currency, read back from its PDF.
+    row.locate(s("WR_NUM"), 6);
+    Platform::Report slip = window.payslip();
+    TFrmPreview::set_report_optn(slip, dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = slip.prepare();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(s("payslip.pdf"));
+    Platform::ReportExporter::toPdf(prepared, pdf);
+    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!shots.isEmpty())
+        Platform::ReportExporter::toImages(prepared, QDir(shots).filePath(s("payslip.png")), "PNG");
+    const QString text = PrintedPages::pdfText(pdf);
+    if (text.isEmpty())
+        GTEST_SKIP() << "no pdftotext";
+    EXPECT_TRUE(text.contains(s("هاني يوسف"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("1,100.00"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("الإدارة"))) << text.toStdString();
+
+    // Through the CUPS queue (cups-pdf) when the machine has it, printed without preview.
+    if (PrintedPages::cupsQueue().isEmpty())
+        GTEST_SKIP() << "no CUPS queue";
+    // A name no other run prints marks this job.
+    const QString mark = QString::number(100000 + int(QUuid::createUuid().data1 % 800000));
+    db().execute(s("UPDATE WRATB SET Wr_NAME = :m"), {{s("m"), mark}});
+    row.requery();
+    row.locate(s("WR_NUM"), 6);
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    dm->PrintDirect = true;
+    EXPECT_TRUE(window.findButton(s("BPrint"))->isEnabled());
+    window.findButton(s("BPrint"))->click();
+    dm->PrintDirect = false;
+    FrmPreview = nullptr;
+    const QString printed = PrintedPages::printedContaining(mark, started);
+    ASSERT_TRUE(printed.contains(mark))
+        << PrintedPages::cupsFolders().join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(printed.contains(s("صافي الراتب"))) << printed.toStdString();
+}
+
+TEST_F(SalaryWindows, ClosingSavesAndCancelDrops)
+{
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    window.BNewClick();
+    window.DBEdit41->setText(s("4"));
+    window.DBEdit40->setText(s("2024"));
+    type(window.DBEdit1, s("5"), window.DBEdit41);
+    ASSERT_TRUE(workers->TWRATB.isEditing());
+    window.BCancelClick();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 0);
+
+    window.BNewClick();
+    window.DBEdit41->setText(s("4"));
+    window.DBEdit40->setText(s("2024"));
+    type(window.DBEdit1, s("5"), window.DBEdit41);
+    // A typed tax, left by closing: the close finishes the field and keeps the tax.
+    auto *tax = window.findChild<QLineEdit *>(s("WR_TAXAM"));
+    type(tax, s("100"), window.findChild<QWidget *>(s("WR_SALAM")));
+    window.close();
+    EXPECT_TRUE(m_messages.shownTexts().contains(s("سيتم حفظ البيانات ")));
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_TAXAM = 100 AND WR_PAYAM = 2900")), 1);
+}
+
+TEST_F(SalaryWindows, TheAttendanceGridOpensTheEmployeesMonth)
+{
+    auto *grid = new TWdawam_mon;
+    grid->show();
+    grid->Edit1->setText(s("5"));
+    ASSERT_TRUE(grid->numberLeft());
+    grid->wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
+    grid->firstDayLeft();
+    ASSERT_TRUE(grid->fill());
+    db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_Class, WR_PAYAM) "
+                   "VALUES (5, 2024, 4, 0, 1234)"));
+    QPushButton *salary = qobject_cast<QPushButton *>(grid->findButton(s("BitBtn5")));
+    ASSERT_NE(salary, nullptr);
+    EXPECT_TRUE(salary->isEnabled());
+    bool shown = false;
+    auto timer = whenModal<Twratbcalc>([&shown, this](Twratbcalc &window) {
+        shown = workers->TWRATB.field(s("WR_PAYAM")).asFloat() == 1234
+            && window.DBEdit1->text() == s("5");
+        window.close();
+    });
+    if (salary->isEnabled())
+        salary->click();
+    delete timer.data();
+    EXPECT_TRUE(shown);
+}
+
+TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
+{
+    db().execute(s("DELETE FROM CurPrice"));
+    ScriptedRates rates;
+    Core::RatePrompt *previous = Core::setRatePrompt(&rates);
+    TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
+    window.wwDBDateTimePicker1->setDate(QDate(2024, 4, 1));
+    EXPECT_EQ(window.LastDay->text(), s("30/04/2024"));
+    EXPECT_EQ(window.Edit1->text(), s("2"));
+    // No rate given: nothing is calculated.
+    EXPECT_THROW(window.start(), Platform::RuleError);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 0);
+    rates.answer = 3.5;
+    const Payroll::SalaryRun run = window.start();
+    EXPECT_EQ(run.made, 2);
+    EXPECT_EQ(rates.asked, 2);
+    EXPECT_TRUE(m_messages.lastText().startsWith(s("تم إحتساب رواتب : 2")));
+    screenshot(window, "twratballcalcf.png");
+    Core::setRatePrompt(previous);
+}
+
+TEST_F(SalaryWindows, MonthTransferAndSalaryChangeWindows)
+{
+    db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_Class, wr_curcode, WR_BASAM, "
+                   "WR_BASAM2, WR_PAYAM, WR_PAYAM2) VALUES (5, 2024, 3, 0, 1, 3500, 1000, 3500, "
+                   "1000), (6, 2024, 3, 0, 2, 3500, 1000, 3500, 1000)"));
+    Twfratb_dupl &transfer = showWindow<Twfratb_dupl>();
+    transfer.medit1->setText(s("3"));
+    transfer.yedit1->setText(s("2024"));
+    transfer.refreshEmployees();
+    EXPECT_EQ(transfer.wwDBGrid2->rowCount(), 2);
+    transfer.wwDBGrid2->item(1, 0)->setCheckState(Qt::Checked);
+    transfer.medit2->setText(s("4"));
+    transfer.yedit2->setText(s("2024"));
+    EXPECT_TRUE(transfer.findButton(s("BitBtn3"))->isEnabled());
+    screenshot(transfer, "twfratb_dupl.png");
+    transfer.BitBtn3Click();
+    EXPECT_EQ(m_messages.lastText(), s("تم تحديث  : 1صفوف"));
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_MON = 4 AND WR_NUM = 6 "
+                      "AND WR_BASAM = 3500 AND wr_CurPrice = 3.5")), 1);
+    transfer.close();
+
+    for (int d = 0; d < 5; ++d)
+        db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, WD_RATBDY) "
+                       "VALUES (5, :d, '08:00:00', '16:00:00', 100)"),
+                     {{s("d"), QDate(2024, 3, 29).addDays(d)}});
+    Twratb_change &change = showWindow<Twratb_change>();
+    change.EditNum->setText(s("5"));
+    ASSERT_TRUE(change.numberLeft());
+    EXPECT_EQ(change.FromDate->text(), s("01/04/2024"));
+    EXPECT_EQ(change.NewSalary->text(), s("3000.00"));
+    change.NewSalary->setText(s("3300"));
+    change.NewDaily->setText(s("110"));
+    screenshot(change, "twratb_change.png");
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    change.saveClick();
+    EXPECT_EQ(m_messages.lastText(), s("تم التعديل..."));
+    EXPECT_DOUBLE_EQ(number(s("SELECT w_salary FROM WORKER WHERE W_NUM = 5")), 3300);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_DATE >= '2024-04-01' "
+                      "AND WD_RATBDY = 110")), 2);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_RATBDY = 100")), 3);
+}

@@ -1,0 +1,182 @@
+#include "stockfixture.h"
+
+#include "core/balances.h"
+#include "stock/itemmovements.h"
+
+#include <vector>
+
+// The movement card of item 10 (opening balance 5, in store 1 3 and in store 2 2) over a few
+// documents; a row of the card as (in, out, balance).
+class ItemMovementCardTest : public StockTest
+{
+protected:
+    struct Row
+    {
+        double in;
+        double out;
+        double balance;
+    };
+
+    void SetUp() override
+    {
+        StockTest::SetUp();
+        addItem(10, "صنف");
+        db().execute(s("UPDATE Finmast SET M_BBAL = 5, M_BCNTR = 1 WHERE M_NUM = 10"));
+        db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, INV_LBAL) "
+                       "VALUES (1, 10, 3, 0), (2, 10, 2, 0)"));
+    }
+
+    // A line with its bonus and count.
+    void addMove(qint64 bill, int direction, double quantity, int store = 1, double bonus = 0,
+                 double count = 0)
+    {
+        addLine(bill, 10, direction, quantity, 2, store);
+        db().execute(s("UPDATE Fborder SET Or_qnt2 = :b, Or_Cntr = :c WHERE Or_SerNo = :s"),
+                     {{s("b"), bonus}, {s("c"), count}, {s("s"), db().lastInsertId()}});
+    }
+
+    std::vector<Row> rows(Stock::ItemMovementCard &card)
+    {
+        std::vector<Row> result;
+        Platform::Dataset &rows = card.rows();
+        for (rows.first(); !rows.eof(); rows.next())
+            result.push_back({rows.field(s("Or_Dlvry")).asFloat(),
+                              rows.field(s("Or_Offer")).asFloat(),
+                              rows.field(s("Or_bill")).asFloat()});
+        return result;
+    }
+
+    void expectRows(Stock::ItemMovementCard &card, const std::vector<Row> &expected)
+    {
+        const std::vector<Row> found = rows(card);
+        ASSERT_EQ(found.size(), expected.size());
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_DOUBLE_EQ(found[i].in, expected[i].in);
+            EXPECT_DOUBLE_EQ(found[i].out, expected[i].out);
+            EXPECT_DOUBLE_EQ(found[i].balance, expected[i].balance);
+        }
+    }
+
+    Stock::MovementCardOptions all() const
+    {
+        Stock::MovementCardOptions options;
+        options.item = 10;
+        return options;
+    }
+
+    // January: in 10 (store 1); 2 February: out 4 (store 2) and in 6 (store 1) the same day;
+    // a transfer out of 1 in March; a cancelled sale of 100 in March.
+    void addYear()
+    {
+        addMove(addBill(41, 1, QDate(2026, 1, 10)), 1, 10);
+        const qint64 february = addBill(42, 1, QDate(2026, 2, 2));
+        addMove(february, 2, 4, 2);
+        addMove(addBill(41, 2, QDate(2026, 2, 2)), 1, 6);
+        addMove(addBill(30, 1, QDate(2026, 3, 5)), 2, 1);
+        addMove(addBill(1, 1, QDate(2026, 3, 6), 0, true), 2, 100);
+    }
+};
+
+TEST_F(ItemMovementCardTest, AnItemWithoutMovementsShowsItsOpeningBalance)
+{
+    Stock::ItemMovementCard card(db(), s("1"));
+    const Stock::MovementCardTotals totals = card.build(all());
+    EXPECT_DOUBLE_EQ(totals.previous, 5);
+    EXPECT_DOUBLE_EQ(totals.final, 5);
+    EXPECT_EQ(totals.rows, 0);
+    EXPECT_TRUE(card.rows().isEmpty());
+}
+
+TEST_F(ItemMovementCardTest, CardsOfTheChoices)
+{
+    addYear();
+    struct Case
+    {
+        const char *name;
+        std::function<void(Stock::MovementCardOptions &)> choose;
+        double previous;
+        std::vector<Row> rows;
+        double final;
+    };
+    const Case cases[] = {
+        {"all dates: incoming first on the same date, cancelled left out", [](auto &) {}, 5,
+         {{10, 0, 15}, {6, 0, 21}, {0, 4, 17}, {0, 1, 16}}, 16},
+        {"a period: earlier movements in the previous balance",
+         [](auto &o) { o.period = true; o.from = QDate(2026, 2, 1); o.to = QDate(2026, 2, 28); },
+         15, {{6, 0, 21}, {0, 4, 17}}, 17},
+        {"transfers left out of the list, not of the previous balance",
+         [](auto &o) {
+             o.period = true; o.from = QDate(2026, 3, 6); o.to = QDate(2026, 3, 31);
+             o.excludeTransfers = true;
+         },
+         16, {}, 16},
+        {"transfers left out", [](auto &o) { o.excludeTransfers = true; }, 5,
+         {{10, 0, 15}, {6, 0, 21}, {0, 4, 17}}, 17},
+        {"one store: its opening balance", [](auto &o) { o.oneStore = true; o.store = 2; }, 2,
+         {{0, 4, -2}}, -2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Stock::MovementCardOptions options = all();
+        c.choose(options);
+        Stock::ItemMovementCard card(db(), s("1"));
+        const Stock::MovementCardTotals totals = card.build(options);
+        EXPECT_DOUBLE_EQ(totals.previous, c.previous);
+        expectRows(card, c.rows);
+        EXPECT_DOUBLE_EQ(totals.final, c.final);
+        EXPECT_EQ(totals.rows, int(c.rows.size()));
+    }
+}
+
+TEST_F(ItemMovementCardTest, TheCountReportCountsPiecesAndTheBonusMoves)
+{
+    addMove(addBill(41, 1, QDate(2026, 1, 10)), 1, 10, 1, 2, 4);
+    addMove(addBill(42, 1, QDate(2026, 1, 11)), 2, 3, 1, 0, 1);
+    Stock::ItemMovementCard card(db(), s("1"));
+    card.build(all());
+    expectRows(card, {{12, 0, 17}, {0, 3, 14}});
+
+    Stock::MovementCardOptions pieces = all();
+    pieces.countReport = true;
+    const Stock::MovementCardTotals totals = card.build(pieces);
+    EXPECT_DOUBLE_EQ(totals.previous, 1);
+    expectRows(card, {{4, 0, 5}, {0, 1, 4}});
+    card.rows().first();
+    EXPECT_DOUBLE_EQ(card.rows().field(s("Or_qnt")).asFloat(), 12);
+}
+
+TEST_F(ItemMovementCardTest, TheFinalBalanceIsTheRebalancedStoredBalance)
+{
+    addYear();
+    ASSERT_TRUE(dm->finmast.isActive() || (dm->finmast.open(), true));
+    dm->finmast.requery();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 10));
+    Core::RecalcItemBalance();
+    Stock::ItemMovementCard card(db(), s("1"));
+    EXPECT_DOUBLE_EQ(card.build(all()).final, itemColumn(10, "M_LBAL"));
+}
+
+TEST_F(ItemMovementCardTest, TheRangeSelectsItemsWithLinesEvenCancelledOnes)
+{
+    addItem(11, "آخر");
+    addItem(12, "ثالث");
+    addYear();
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt) "
+                   "SELECT Bl_SerNo, 12, 2, 1 FROM Fbills WHERE Deleted = 1"));
+    Stock::ItemMovementCard card(db(), s("1"));
+    EXPECT_EQ(card.itemsWithMovements(10, 12, all()), (QList<double>{10, 12}));
+    Stock::MovementCardOptions april = all();
+    april.period = true;
+    april.from = QDate(2026, 4, 1);
+    april.to = QDate(2026, 4, 30);
+    EXPECT_TRUE(card.itemsWithMovements(10, 12, april).isEmpty());
+}
+
+TEST_F(ItemMovementCardTest, TheScratchTableIsATemporaryTableOfTheConnection)
+{
+    Stock::ItemMovementCard card(db(), s("1"));
+    card.build(all());
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_temp_master WHERE name = '1InvTran'").toInt(), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name = '1InvTran'").toInt(), 0);
+}

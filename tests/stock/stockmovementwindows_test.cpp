@@ -1,0 +1,239 @@
+#include "tests/core/postingfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuentry.h"
+#include "admin/menuwindows.h"
+#include "core/tdatamodule1.h"
+#include "platform/widgets/datagrid.h"
+#include "stock/stockwindows.h"
+#include "stock/tinvtran.h"
+#include "stock/tinvtrankdf.h"
+#include "stock/tinvtranlistf.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <functional>
+
+namespace {
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The document type the menu handed over.
+int type()
+{
+    return DataModule1->DocType;
+}
+
+} // namespace
+
+// The stock document, material issue, movement card and movement list windows as a person
+// reaches them from the menu.
+class StockMovementWindowsTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        Stock::registerStockWindows();
+        addAccount(5801, "قسم الصيانة");
+    }
+
+    // Opens the window of menu class `windowClass` for `type` modally; `act` runs on it and
+    // closes it.
+    template<class Window>
+    void openFromMenu(const char *windowClass, int type, int tag,
+                      std::function<void(Window &)> act)
+    {
+        dm->DocType = type;
+        const QPointer<QTimer> watch = whenModal<Window>([act](Window &window) {
+            act(window);
+            window.close();
+        });
+        EXPECT_TRUE(Admin::openRegisteredWindow(s(windowClass), nullptr, tag));
+        delete watch.data();
+    }
+
+    // A line typed into the grid; entering the grid posts the header first.
+    void typeLine(double item, double quantity, double price, double account = 0)
+    {
+        if (dm->fbills.isEditing())
+            dm->fbills.post();
+        Platform::Dataset &lines = dm->fborder;
+        lines.append();
+        lines.field(s("Or_InvNum")).setValue(item);
+        lines.field(s("Or_qnt")).setValue(quantity);
+        lines.field(s("Or_prc")).setValue(price);
+        if (account > 0)
+            lines.field(s("Or_offer")).setValue(account);
+        lines.post();
+    }
+};
+
+TEST_F(StockMovementWindowsTest, TheMenuEntriesOpenTheirWindows)
+{
+    const struct
+    {
+        const char *entry;
+        std::function<bool(QWidget *)> opened;   // the window shown is the right one
+    } cases[] = {
+        {"N136", [](QWidget *w) { return qobject_cast<TInvtranKdF *>(w) && type() == 41; }},
+        {"N137", [](QWidget *w) { return qobject_cast<TInvtranKdF *>(w) && type() == 42; }},
+        {"N126", [](QWidget *w) { return qobject_cast<TSarfItemsF *>(w) && type() == 59; }},
+        {"N121", [](QWidget *w) { return qobject_cast<TInvTran *>(w) != nullptr; }},
+        {"N42", [](QWidget *w) {
+             auto *list = qobject_cast<TInvTranListF *>(w);
+             return list && list->tag() == 0 && list->windowTitle() == s("تقرير حركات الاصناف");
+         }},
+        {"N248", [](QWidget *w) {
+             auto *list = qobject_cast<TInvTranListF *>(w);
+             return list && list->tag() == 1 && list->windowTitle() == s("تقرير بونص تفصيلي");
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(c.entry));
+        ASSERT_NE(entry, nullptr);
+        bool right = false;
+        auto *watch = new QTimer;
+        watch->setInterval(5);
+        QObject::connect(watch, &QTimer::timeout, [&, watch] {
+            QWidget *window = QApplication::activeModalWidget();
+            if (!window || !window->isVisible())
+                return;
+            watch->stop();
+            right = c.opened(window);
+            window->close();
+        });
+        watch->start();
+        ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+        delete watch;
+        EXPECT_TRUE(right);
+    }
+}
+
+TEST_F(StockMovementWindowsTest, AStockOutIsEnteredSavedAndErased)
+{
+    openFromMenu<TInvtranKdF>("TInvtranKdF", 42, 0, [&](TInvtranKdF &window) {
+        EXPECT_EQ(window.windowTitle(), s("تسجيل حركات المخازن : حركة أصناف صادرة"));
+        window.BNew->click();
+        typeLine(10, 5, 10);
+        window.BsaveClick();
+        EXPECT_DOUBLE_EQ(stock(), 15);
+        EXPECT_TRUE(dm->BrowseMode);
+        screenshot(window, "stock-out.png");
+        EXPECT_LE(window.width(), 1280);
+        EXPECT_LE(window.height(), 800);
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BDel->click();
+        EXPECT_DOUBLE_EQ(stock(), 20);
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills").toInt(), 0);
+}
+
+TEST_F(StockMovementWindowsTest, ClosingWithChangesAsksAndYesSaves)
+{
+    for (const auto answer : {Platform::MessageService::Answer::No,
+                              Platform::MessageService::Answer::Yes}) {
+        openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
+            window.BNew->click();
+            typeLine(10, 2, 10);
+            m_messages.queueAnswer(answer);
+        });
+        EXPECT_EQ(m_messages.lastText(), s("هل تريد حفظ التغيرات ؟"));
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 41").toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock(), 22);
+}
+
+TEST_F(StockMovementWindowsTest, AMaterialIssueIsPostedAndItsEntryShown)
+{
+    openFromMenu<TSarfItemsF>("TSarfItemsF", 59, 0, [&](TSarfItemsF &window) {
+        EXPECT_EQ(window.windowTitle(), s("تسجيل : سند صرف مواد لحسابات"));
+        window.BNew->click();
+        typeLine(10, 5, 10, 5801);
+        typeLine(20, 2, 20, 5801);
+        window.BsaveClick();
+        screenshot(window, "material-issue.png");
+    });
+    const qint64 issue = value("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 59").toLongLong();
+    expectLines(issue, {{Sales, 2, 40}, {ItemSales, 2, 50}, {5801, 1, 40}, {5801, 1, 50}});
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_total FROM Fbills").toDouble(), 90);
+}
+
+TEST_F(StockMovementWindowsTest, TheCardFollowsAMovementToItsDocument)
+{
+    openFromMenu<TInvtranKdF>("TInvtranKdF", 42, 0, [&](TInvtranKdF &window) {
+        window.BNew->click();
+        typeLine(10, 5, 10);
+        window.BsaveClick();
+    });
+    const qint64 document = value("SELECT Bl_SerNo FROM Fbills").toLongLong();
+    dm->CardNum = 10;
+    bool opened = false;
+    openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
+        EXPECT_EQ(card.Edit5->text(), s("صنف"));
+        EXPECT_EQ(card.Edit4->text(), s("15.000"));
+        EXPECT_EQ(card.card().rows().recordCount(), 1);
+        screenshot(card, "movement-card.png");
+        const QPointer<QTimer> watch = whenModal<TInvtranKdF>([&](TInvtranKdF &window) {
+            opened = window.tag() == 2
+                && dm->fbills.field(s("Bl_SerNo")).asLongLong() == document;
+            window.close();
+        });
+        EXPECT_TRUE(card.openMovementDocument());
+        delete watch.data();
+    });
+    EXPECT_TRUE(opened);
+    dm->CardNum = 0;
+}
+
+TEST_F(StockMovementWindowsTest, TheListShowsEveryMovementWithItsTotals)
+{
+    openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
+        window.BNew->click();
+        typeLine(10, 4, 10);
+        window.BsaveClick();
+    });
+    openFromMenu<TInvTranListF>("TInvTranListF", 0, 0, [&](TInvTranListF &list) {
+        EXPECT_EQ(list.Edit6->text(), s("1"));
+        EXPECT_EQ(list.DBEdit4->text(), s("4.000"));
+        EXPECT_TRUE(list.DBEdit2->text().isEmpty());
+        screenshot(list, "movement-list.png");
+        list.ComboBox3->setCurrentIndex(2);
+        emit list.ComboBox3->activated(2);
+        EXPECT_EQ(list.Edit6->text(), s("0"));
+    });
+}
+
+TEST_F(StockMovementWindowsTest, TheCardsOfARangeAndTheListsRefusals)
+{
+    openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
+        // No item of the range has a movement.
+        card.Button3->click();
+        EXPECT_TRUE(card.RangeBox->isVisibleTo(&card));
+        card.Edit10->setText(s("10"));
+        card.Edit11->setText(s("20"));
+        EXPECT_EQ(card.startRange(), 0);
+        EXPECT_EQ(m_messages.lastText(), s("لا يوجد أصناف لها حركات خلال الفترة"));
+        EXPECT_FALSE(card.RangeBox->isVisibleTo(&card));
+        // An unknown item is refused and cleared.
+        EXPECT_FALSE(card.takeItem(99));
+        EXPECT_EQ(m_messages.lastText(), s("رقم الصنف غير مسجل نقر مزدوج للبحث"));
+        EXPECT_TRUE(card.Edit1->text().isEmpty());
+    });
+    openFromMenu<TInvTranListF>("TInvTranListF", 0, 0, [&](TInvTranListF &list) {
+        list.ComboBox5->setCurrentIndex(1);
+        emit list.ComboBox5->activated(1);
+        list.Edit1->setText(s("99"));
+        list.ComboBox3->setFocus();
+        EXPECT_EQ(m_messages.lastText(), s("رقم الصنف غير مسجل نقر مزدوج للبحث"));
+        EXPECT_FALSE(list.filter().item.has_value());
+    });
+}

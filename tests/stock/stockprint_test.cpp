@@ -1,0 +1,124 @@
+#include "tests/core/postingfixture.h"
+#include "tests/support/printedpdf.h"
+
+#include "core/tdm1f.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportprinter.h"
+#include "stock/itemmovements.h"
+#include "stock/stockdocument.h"
+#include "stock/stockmovementlist.h"
+#include "stock/stockprint.h"
+
+#include <QStandardPaths>
+
+// The printed stock document, material issue, movement card and movement list, printed for
+// real through the cups-pdf queue and read back.
+class StockPrintTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        addAccount(5801, "قسم الصيانة");
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+        dm->BrowseMode = false;
+    }
+
+    // Prints `report` on the queue and returns the text read back ("" when it did not come).
+    QString print(Platform::Report &report, const QString &stamp)
+    {
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        const Platform::PreparedReport prepared = report.prepare();
+        const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
+        EXPECT_TRUE(Platform::ReportPrinter::printDirect(prepared, queue()));
+        return TestSupport::printedText(stamp, before);
+    }
+
+    static QString queue()
+    {
+        return qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    }
+
+    static bool canPrint()
+    {
+        return Platform::ReportPrinter::printerNames().contains(queue())
+            && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    }
+};
+
+TEST_F(StockPrintTest, AStockDocumentAndAnIssuePrintTheirLines)
+{
+    if (!canPrint())
+        GTEST_SKIP() << "no CUPS queue or no pdftotext";
+    const QString stamp = TestSupport::printStamp(s("Stock"));
+    startDocument(42, 0);
+    setColumn("Bl_name", stamp);
+    dm->fbills.post();
+    addLine(5, 10, 2);
+    Core::TAcntKaed kaed;
+    Stock::SaveStockDocument(kaed);
+    Platform::Dataset issueLines;
+    std::optional<Platform::Report> document = Stock::stockDocumentReport(issueLines);
+    ASSERT_TRUE(document.has_value());
+    const QString text = print(*document, stamp);
+    ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
+    for (const char *expected : {"حركة أصناف صادرة", "أصل", "صنف", "50.00", "اسم وتوقيع المستلم"})
+        EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+
+    dm->BrowseMode = false;
+    const QString issueStamp = TestSupport::printStamp(s("Issue"));
+    startDocument(59, 0);
+    setColumn("Bl_note", issueStamp);
+    dm->fbills.post();
+    addLine(2, 20, 2);
+    dm->fborder.edit();
+    dm->fborder.field(s("Or_offer")).setValue(5801);
+    dm->fborder.post();
+    Stock::SaveStockDocument(kaed);
+    std::optional<Platform::Report> issue = Stock::stockDocumentReport(issueLines);
+    ASSERT_TRUE(issue.has_value());
+    const QString issueText = print(*issue, issueStamp);
+    ASSERT_FALSE(issueText.isEmpty()) << "no printed PDF";
+    for (const char *expected : {"سند صرف مواد لحسابات", "قسم الصيانة", "40.00", "المحاسب"})
+        EXPECT_TRUE(issueText.contains(s(expected))) << expected << "\n"
+                                                      << issueText.toStdString();
+}
+
+TEST_F(StockPrintTest, TheCardAndTheListPrintTheirMovements)
+{
+    startDocument(42, 0);
+    addLine(5, 10, 2);
+    Core::TAcntKaed kaed;
+    Stock::SaveStockDocument(kaed);
+
+    Stock::ItemMovementCard card(db(), s("1"));
+    Stock::MovementCardOptions options;
+    options.item = 10;
+    card.build(options);
+    Platform::Report cardReport = Stock::cardReport(card, Stock::CardLayout::WithPrice, s("صنف"));
+    cardReport.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    EXPECT_GE(cardReport.prepare().pageCount(), 1);
+
+    Stock::StockMovementList list(db(), s("1"));
+    list.build({}, false);
+    Stock::MovementListHeading heading;
+    heading.title = s("تقرير حركات الاصناف");
+    heading.item = s("10");
+    heading.itemName = s("صنف");
+    Platform::Report listReport = Stock::movementListReport(list, heading);
+    listReport.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    EXPECT_GE(listReport.prepare().pageCount(), 1);
+    EXPECT_EQ(listReport.variable(s("ledop")).toInt(), 1);
+    heading.account = s("5801");
+    EXPECT_EQ(Stock::movementListReport(list, heading).variable(s("ledop")).toInt(), 2);
+
+    if (!canPrint())
+        GTEST_SKIP() << "no CUPS queue or no pdftotext";
+    const QString stamp = TestSupport::printStamp(s("Card"));
+    Platform::Report printed = Stock::cardReport(card, Stock::CardLayout::WithPrice, stamp);
+    const QString text = print(printed, stamp);
+    ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
+    for (const char *expected : {"حركة الصنف الصادر و الوارد", "15.000", "الرصيد النهائي"})
+        EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+}
