@@ -96,9 +96,9 @@ struct MovementColumn
     int width;
 };
 const MovementColumn MovementColumns[] = {
-    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 10}, {"Or_qnt", "الكمية", 7},
-    {"Or_qnt2", "بونص", 6},        {"Or_prc", "سعر الوحدة", 8}, {"Or_descnt", "%خصم", 5},
-    {"Or_prc2", "سعر/خصم", 8}};
+    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 9}, {"Or_qnt", "الكمية", 6},
+    {"Or_qnt2", "بونص", 5},        {"Or_prc", "سعر الوحدة", 7}, {"Or_descnt", "%خصم", 4},
+    {"Or_prc2", "سعر/خصم", 7}};
 
 // The grid's columns in their order, with their titles and widths in characters.
 struct Column
@@ -281,7 +281,6 @@ void Tbillform::buildControls()
     auto figure = [this](const char *name) {
         auto *value = new QLabel(Panel4);
         value->setObjectName(QString::fromLatin1(name));
-        value->setMinimumWidth(60);
         value->setAlignment(Qt::AlignCenter);
         value->setStyleSheet(s("color: navy; font-weight: bold;"));
         return value;
@@ -469,7 +468,7 @@ void Tbillform::buildControls()
                                        DBEdit9, DBEdit11, DBEdit6})
         Core::setNumberInput(amount, Core::NumberInput::Decimal);
     for (auto *amount : PageControl1->findChildren<Platform::DataEdit *>())
-        amount->setMaximumWidth(110);
+        amount->setMaximumWidth(95);
     PageControl1->addTab(GroupBox3, s("فاتورة عادية"));
     PageControl1->addTab(GroupBox5, s("فاتورة مطعم"));
     bottom->addWidget(PageControl1);
