@@ -125,6 +125,27 @@ public:
     // (Or_Height times Or_Cntr).
     void OpenQSumOrdQnt();
     Platform::Dataset QSumOrdQnt;
+    // Opens QSanfBills on the earlier lines of item `item` for account `account`: the item's
+    // lines on the other stored documents (serial other than `serial`) of that account whose
+    // type is DocType's kind (a sales return 2 looks at sales bills 1, a purchase return 4 at
+    // purchase bills 3), newest date first, with Bl_Type, Bl_Num, Bl_acno, Bl_date, Or_InvNum,
+    // Or_qnt, Or_prc, Or_descnt, Or_prc2 and Or_qnt2. One query that reaches the documents
+    // and their lines by index (the account's documents by type, or the item's lines).
+    void ShowAccntPrices(double account, double item, qint64 serial);
+    Platform::Dataset QSanfBills;
+    // The figures of an item the document windows show beside their line grid, as displayed
+    // text: balance M_LBAL, last purchase price M_lprpr and its item-currency twin M_Lprpr2,
+    // sale price M_slpr1 and its item-currency twin M_slpr11.
+    struct InvPrices
+    {
+        QString balance;
+        QString lastPurchase;
+        QString lastPurchaseForeign;
+        QString salePrice;
+        QString salePriceForeign;
+    };
+    // The figures of item `item`, read by its key; nullopt when Finmast has no such item.
+    std::optional<InvPrices> ShowInvPrices(double item) const;
     // Binds the rules above to fborder and FBordSNo; the field rules once the fields are known.
     void bindLineRules();
     void bindLineFieldRules();

@@ -90,6 +90,24 @@ void TDataModule1::bindLineRules()
     for (const char *name : {"SOrdQnt", "SOrdcntr", "SOrdWidth", "SOrdTotal", "SOrdHeight"})
         QSumOrdQnt.setParam(text(name), QVariant());
 
+    registerDataset(QSanfBills, text("QSanfBills"));
+    QSanfBills.setConnection(&m_connection);
+    QSanfBills.setSql(text(
+        "SELECT Fbills.Bl_Type, Fbills.Bl_Num, Fbills.Bl_acno, Fbills.Bl_date, "
+        "Fborder.Or_InvNum, Fborder.Or_qnt, Fborder.Or_prc, Fborder.Or_descnt, Fborder.Or_prc2, "
+        "Fborder.Or_qnt2 FROM Fbills INNER JOIN Fborder ON Fborder.Or_BlSerNo = Fbills.Bl_SerNo "
+        "WHERE Fbills.Bl_acno = :Account AND Fbills.Bl_Type = :Type "
+        "AND Fborder.Or_InvNum = :Item AND Fbills.Bl_SerNo <> :SerNo "
+        "ORDER BY Fbills.Bl_date DESC, Fbills.Bl_SerNo DESC"));
+    for (const char *name : {"Account", "Type", "Item", "SerNo"})
+        QSanfBills.setParam(text(name), QVariant());
+    QSanfBills.beforeOpen = [this](Platform::Dataset &d) {
+        const int price = (PriceDecimals >= 2 && PriceDecimals <= 5) ? PriceDecimals : 2;
+        setDisplayFormats(d, {text("Or_prc"), text("Or_descnt"), text("Or_prc2")},
+                          text("##########0.") + QString(price, QLatin1Char('0')));
+        setDisplayFormats(d, {text("Or_qnt"), text("Or_qnt2")}, text("#####0.000"));
+    };
+
     connect(&m_connection, &Platform::Connection::opened, this, [this] { bindLineFieldRules(); });
     if (m_connection.isOpen())
         bindLineFieldRules();
@@ -510,4 +528,41 @@ void TDataModule1::OpenQSumOrdQnt()
     QSumOrdQnt.setParam(text("SOrdTotal"), sum(total));
     QSumOrdQnt.setParam(text("SOrdHeight"), sum(height));
     QSumOrdQnt.open();
+}
+
+// ---------------------------------------------------------------- earlier prices, item figures
+
+void TDataModule1::ShowAccntPrices(double account, double item, qint64 serial)
+{
+    int type = DocType;
+    if (type == 2)
+        type = 1;
+    else if (type == 4)
+        type = 3;
+    QSanfBills.close();
+    QSanfBills.setParam(text("Account"), account);
+    QSanfBills.setParam(text("Type"), type);
+    QSanfBills.setParam(text("Item"), item);
+    QSanfBills.setParam(text("SerNo"), serial);
+    QSanfBills.open();
+}
+
+std::optional<TDataModule1::InvPrices> TDataModule1::ShowInvPrices(double item) const
+{
+    if (item == 0)
+        return std::nullopt;
+    Platform::Statement figures(m_connection,
+                                text("SELECT M_LBAL, M_lprpr, M_Lprpr2, M_slpr1, M_slpr11 "
+                                     "FROM Finmast WHERE M_NUM = :Item"));
+    figures.bind({{text("Item"), item}});
+    if (!figures.next())
+        return std::nullopt;
+    const int price = (PriceDecimals >= 2 && PriceDecimals <= 5) ? PriceDecimals : 2;
+    const QString priceFormat = text("##########0.") + QString(price, QLatin1Char('0'));
+    auto shown = [&figures](int column, const QString &format) {
+        return Platform::Field::displayTextOf(figures.value(column), Platform::FieldType::Float,
+                                              format);
+    };
+    return InvPrices{shown(0, text("#####0.000")), shown(1, priceFormat), shown(2, priceFormat),
+                     shown(3, priceFormat), shown(4, priceFormat)};
 }

@@ -2,6 +2,7 @@
 
 #include "documents/billprint.h"
 #include "documents/billsave.h"
+#include "documents/billshowing.h"
 #include "documents/billtotals.h"
 #include "documents/tbilldeliveries.h"
 #include "documents/tbilist.h"
@@ -30,11 +31,15 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
+#include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
+#include "platform/widgets/latininput.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -42,6 +47,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -82,6 +88,18 @@ Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, con
     return label;
 }
 
+// The previous-movement grid's columns, with their titles and widths in characters.
+struct MovementColumn
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+const MovementColumn MovementColumns[] = {
+    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 9}, {"Or_qnt", "الكمية", 6},
+    {"Or_qnt2", "بونص", 5},        {"Or_prc", "سعر الوحدة", 7}, {"Or_descnt", "%خصم", 4},
+    {"Or_prc2", "سعر/خصم", 7}};
+
 // The grid's columns in their order, with their titles and widths in characters.
 struct Column
 {
@@ -109,6 +127,7 @@ Tbillform::Tbillform(QWidget *parent)
     setObjectName(s("billform"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(s("الفواتير"));
+    Documents::AddBillLookupFields(*DataModule1);
     buildControls();
     connectHandlers();
     Core::MyOnFormCreate(this);
@@ -154,6 +173,8 @@ void Tbillform::buildControls()
     auto *address = boundEdit(header, "DbeAdrs", "Bl_adrs");
     auto *taxNumber = boundEdit(header, "DbeTaxno", "Bl_taxno");
     auto *accountCurrency = boundLabel(header, bill, "BlAcCurDesc");
+    for (QLabel *name : {static_cast<QLabel *>(currencyName), static_cast<QLabel *>(accountCurrency)})
+        name->setMinimumWidth(90);
     DBEdit5 = boundEdit(header, "DBEdit5", "Bl_AcCurPr");
     auto *due = new Platform::DataDatePicker(header);
     due->setObjectName(s("wwDBDateTimePicker3"));
@@ -193,12 +214,26 @@ void Tbillform::buildControls()
     grid->addWidget(label("تاريخ إستحقاق"), 2, 6);
     grid->addWidget(due, 2, 7, 1, 2);
     grid->addWidget(CBIncVat, 2, 9, 1, 2);
+    // The project, shown by the type's option.
+    auto *projectLabel = label("المشروع");
+    projectLabel->setObjectName(s("LProject"));
+    auto *project = boundEdit(header, "DBEdit14", "Bl_Project");
+    Core::setNumberInput(project, Core::NumberInput::Whole);
+    auto *projectName = new Platform::DataLookupComboBox(header);
+    projectName->setObjectName(s("DBLookupComboBox1"));
+    projectName->setLookup(&dm.Projects, s("Num"), s("Name"));
+    projectName->setDataField(&bill, s("Bl_Project"));
+    grid->addWidget(projectLabel, 3, 0);
+    grid->addWidget(project, 3, 1);
+    grid->addWidget(projectName, 3, 2, 1, 2);
     grid->addWidget(LCopyOriginal, 0, 11, 3, 1);
     layout->addWidget(header);
 
     WwDbGrid1 = new Platform::DataGrid(this);
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
     WwDbGrid1->setDataset(&dm.fborder);
+    // The columns take their designed widths, narrow ones included.
+    WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
     layout->addWidget(WwDbGrid1, 1);
 
     auto *strip = new QHBoxLayout;
@@ -216,17 +251,104 @@ void Tbillform::buildControls()
     auto *bottom = new QHBoxLayout;
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(s("PageControl2"));
-    // Salesman.
-    auto *salesman = new QWidget(PageControl2);
-    auto *salesmanGrid = new QGridLayout(salesman);
-    salesmanGrid->addWidget(new QLabel(s("الرقم"), salesman), 0, 0);
-    salesmanGrid->addWidget(boundEdit(salesman, "DBEdit21", "Bl_SaleMan"), 0, 1);
-    salesmanGrid->addWidget(new QLabel(s("الاسم"), salesman), 0, 2);
-    salesmanGrid->addWidget(boundLabel(salesman, bill, "SalesManName"), 0, 3);
-    salesmanGrid->addWidget(new QLabel(s("المبلغ"), salesman), 1, 0);
-    salesmanGrid->addWidget(boundLabel(salesman, bill, "Bl_SMSAmnt"), 1, 1);
-    salesmanGrid->addWidget(new QLabel(s("نسبة المندوب من الفاتورة %"), salesman), 1, 2);
-    salesmanGrid->addWidget(boundEdit(salesman, "DBEdit20", "Bl_expnc4"), 1, 3);
+    // Previous movement of the item for the account, with the item's figures.
+    TabSheet3 = new QWidget(PageControl2);
+    TabSheet3->setObjectName(s("TabSheet3"));
+    auto *movement = new QHBoxLayout(TabSheet3);
+    movement->setContentsMargins(4, 4, 4, 4);
+    AcSanfGr = new Platform::DataGrid(TabSheet3);
+    AcSanfGr->setObjectName(s("AcSanfGr"));
+    AcSanfGr->setDataset(&dm.QSanfBills);
+    AcSanfGr->setReadOnly(true);
+    AcSanfGr->setColumns({s("Or_InvNum"), s("Bl_date"), s("Or_qnt"), s("Or_qnt2"), s("Or_prc"),
+                          s("Or_descnt"), s("Or_prc2")});
+    AcSanfGr->horizontalHeader()->setMinimumSectionSize(30);
+    const QFontMetrics metrics(font());
+    for (const MovementColumn &column : MovementColumns) {
+        AcSanfGr->setColumnTitle(s(column.field), s(column.title));
+        AcSanfGr->setColumnWidth(s(column.field),
+                                 metrics.horizontalAdvance(QLatin1Char('0')) * column.width + 12);
+    }
+    AcSanfGr->setVisible(false);
+    movement->addWidget(AcSanfGr, 1);
+    auto *figures = new QVBoxLayout;
+    Panel4 = new QFrame(TabSheet3);
+    Panel4->setObjectName(s("Panel4"));
+    Panel4->setFrameShape(QFrame::StyledPanel);
+    auto *panelGrid = new QGridLayout(Panel4);
+    panelGrid->setContentsMargins(6, 4, 6, 4);
+    panelGrid->setVerticalSpacing(2);
+    auto figure = [this](const char *name) {
+        auto *value = new QLabel(Panel4);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setAlignment(Qt::AlignCenter);
+        value->setStyleSheet(s("color: navy; font-weight: bold;"));
+        return value;
+    };
+    Label22 = figure("Label22");
+    Label24 = figure("Label24");
+    Label38 = figure("Label38");
+    Label25 = figure("Label25");
+    Label37 = figure("Label37");
+    auto *purchaseCaption = new QLabel(s("سعر شراء"), Panel4);
+    purchaseCaption->setObjectName(s("LPurchasePrice"));
+    panelGrid->addWidget(new QLabel(s("عملة محلية"), Panel4), 0, 1, Qt::AlignCenter);
+    panelGrid->addWidget(new QLabel(s("عملة أجنبية"), Panel4), 0, 2, Qt::AlignCenter);
+    panelGrid->addWidget(purchaseCaption, 1, 0);
+    panelGrid->addWidget(Label24, 1, 1);
+    panelGrid->addWidget(Label38, 1, 2);
+    panelGrid->addWidget(new QLabel(s("سعر بيع"), Panel4), 2, 0);
+    panelGrid->addWidget(Label25, 2, 1);
+    panelGrid->addWidget(Label37, 2, 2);
+    panelGrid->addWidget(new QLabel(s("رصيد المخزن"), Panel4), 3, 0);
+    panelGrid->addWidget(Label22, 3, 1);
+    figures->addWidget(Panel4);
+    auto *balance = new QHBoxLayout;
+    Label20 = new QLabel(TabSheet3);
+    Label20->setObjectName(s("Label20"));
+    Label20->setStyleSheet(s("color: maroon; font-weight: bold;"));
+    balance->addWidget(new QLabel(s("رصيد الحساب"), TabSheet3));
+    balance->addWidget(Label20, 1);
+    figures->addLayout(balance);
+    figures->addStretch(1);
+    movement->addLayout(figures);
+    // Salesman, or under work type 3 the waiter.
+    TabSheet4 = new QWidget(PageControl2);
+    TabSheet4->setObjectName(s("TabSheet4"));
+    auto *salesmanGrid = new QGridLayout(TabSheet4);
+    DBEdit21 = boundEdit(TabSheet4, "DBEdit21", "Bl_SaleMan");
+    Core::setNumberInput(DBEdit21, Core::NumberInput::Whole);
+    DBEdit21->setToolTip(s("انقر مرتين لاختيار المندوب"));
+    DBText7 = boundLabel(TabSheet4, bill, "SalesManName");
+    DBText7->setObjectName(s("DBText7"));
+    DBEdit16 = boundEdit(TabSheet4, "DBEdit16", "Bl_AcNext");
+    Core::setNumberInput(DBEdit16, Core::NumberInput::Whole);
+    DBLookupComboBox5 = new Platform::DataLookupComboBox(TabSheet4);
+    DBLookupComboBox5->setObjectName(s("DBLookupComboBox5"));
+    DBLookupComboBox5->setLookup(&dm.Nadel, s("Num"), s("Name"));
+    DBLookupComboBox5->setDataField(&bill, s("Bl_AcNext"));
+    auto *commissionClass = boundLabel(TabSheet4, bill, "SmNsbhTypeName");
+    commissionClass->setObjectName(s("DBTextSm1"));
+    auto *commission = boundLabel(TabSheet4, bill, "Bl_SMSAmnt");
+    commission->setObjectName(s("DBTextSm2"));
+    auto *billPercent = boundEdit(TabSheet4, "DBEdit20", "Bl_expnc4");
+    Core::setNumberInput(billPercent, Core::NumberInput::Decimal);
+    salesmanGrid->addWidget(new QLabel(s("الرقم"), TabSheet4), 0, 0);
+    salesmanGrid->addWidget(DBEdit21, 0, 1);
+    salesmanGrid->addWidget(DBEdit16, 0, 1);
+    salesmanGrid->addWidget(new QLabel(s("الاسم"), TabSheet4), 0, 2);
+    salesmanGrid->addWidget(DBText7, 0, 3);
+    salesmanGrid->addWidget(DBLookupComboBox5, 0, 3);
+    salesmanGrid->addWidget(new QLabel(s("الفئة"), TabSheet4), 1, 0);
+    salesmanGrid->addWidget(commissionClass, 1, 1, 1, 3);
+    salesmanGrid->addWidget(new QLabel(s("المبلغ"), TabSheet4), 2, 0);
+    salesmanGrid->addWidget(commission, 2, 1);
+    salesmanGrid->addWidget(new QLabel(s("نسبة المندوب من الفاتورة %"), TabSheet4), 2, 2);
+    salesmanGrid->addWidget(billPercent, 2, 3);
+    salesmanGrid->setColumnStretch(3, 1);
+    salesmanGrid->setRowStretch(3, 1);
+    DBEdit16->setVisible(false);
+    DBLookupComboBox5->setVisible(false);
     // Cash payment.
     GBCashPay = new QGroupBox(PageControl2);
     GBCashPay->setObjectName(s("GBCashPay"));
@@ -245,9 +367,10 @@ void Tbillform::buildControls()
     cashGrid->addWidget(new QLabel(s("ر.م السند"), GBCashPay), 1, 4);
     cashGrid->addWidget(boundLabel(GBCashPay, bill, "BL_bill"), 1, 5);
     // Notes.
-    auto *notes = new QWidget(PageControl2);
-    auto *notesGrid = new QGridLayout(notes);
-    DBMemo1 = new Platform::DataMemo(notes);
+    TabSheet7 = new QWidget(PageControl2);
+    TabSheet7->setObjectName(s("TabSheet7"));
+    auto *notesGrid = new QGridLayout(TabSheet7);
+    DBMemo1 = new Platform::DataMemo(TabSheet7);
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&bill, s("Bl_note"));
     notesGrid->addWidget(DBMemo1, 0, 0, 3, 1);
@@ -256,65 +379,99 @@ void Tbillform::buildControls()
         {"تعديل", "UpdDate"}, {"ر.م.مستند", "Bl_SerNo"}};
     int row = 0;
     for (const auto &fact : facts) {
-        notesGrid->addWidget(new QLabel(s(fact.caption), notes), row % 3, 1 + row / 3 * 2);
-        notesGrid->addWidget(boundLabel(notes, bill, fact.field), row % 3, 2 + row / 3 * 2);
+        notesGrid->addWidget(new QLabel(s(fact.caption), TabSheet7), row % 3, 1 + row / 3 * 2);
+        notesGrid->addWidget(boundLabel(TabSheet7, bill, fact.field), row % 3, 2 + row / 3 * 2);
         ++row;
     }
     notesGrid->setColumnStretch(0, 3);
     for (int column : {2, 4})
         notesGrid->setColumnMinimumWidth(column, 150);
-    // Product serial numbers of the current line.
-    auto *serials = new Platform::DataGrid(PageControl2);
-    serials->setObjectName(s("wwDBGrid2"));
-    serials->setDataset(&dm.FBordSNo);
-    serials->setColumns({s("Ord_SerNo"), s("Ord_Number"), s("SerNo")});
-    serials->setColumnTitle(s("Ord_SerNo"), s("م.الصنف"));
-    serials->setColumnTitle(s("Ord_Number"), s("رقم المنتج "));
-    serials->setColumnTitle(s("SerNo"), s("م.المنتج"));
-    PageControl2->addTab(salesman, s("مندوب المبيعات"));
+    // Product serial numbers of the current line, typed in the Latin layout with Caps Lock.
+    wwDBGrid2 = new Platform::DataGrid(PageControl2);
+    wwDBGrid2->setObjectName(s("wwDBGrid2"));
+    wwDBGrid2->setDataset(&dm.FBordSNo);
+    wwDBGrid2->setColumns({s("Ord_SerNo"), s("Ord_Number"), s("SerNo")});
+    wwDBGrid2->setColumnTitle(s("Ord_SerNo"), s("م.الصنف"));
+    wwDBGrid2->setColumnTitle(s("Ord_Number"), s("رقم المنتج "));
+    wwDBGrid2->setColumnTitle(s("SerNo"), s("م.المنتج"));
+    Platform::LatinInput::install(wwDBGrid2, true);
+    PageControl2->addTab(TabSheet3, s("حركة الصنف السابقة"));
+    PageControl2->addTab(TabSheet4, s("مندوب المبيعات"));
     PageControl2->addTab(GBCashPay, s("التسديد النقدي"));
-    PageControl2->addTab(notes, s("ملاحظات"));
-    PageControl2->addTab(serials, s("رقم المنتج"));
+    PageControl2->addTab(TabSheet7, s("ملاحظات"));
+    PageControl2->addTab(wwDBGrid2, s("رقم المنتج"));
     bottom->addWidget(PageControl2, 1);
 
-    auto *totals = new QGroupBox(this);
-    totals->setObjectName(s("GroupBox3"));
-    auto *totalsGrid = new QGridLayout(totals);
+    // Totals: the ordinary page and the restaurant page, one shown (no tabs).
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(s("PageControl1"));
+    PageControl1->tabBar()->hide();
+    PageControl1->setDocumentMode(true);
+    auto amountRows = [](QGroupBox *box, QGridLayout *grid, int rows,
+                         std::initializer_list<std::pair<const char *, QWidget *>> fields) {
+        int place = 0;
+        for (const auto &[caption, field] : fields) {
+            grid->addWidget(new QLabel(s(caption), box), place % rows, place / rows * 2);
+            grid->addWidget(field, place % rows, place / rows * 2 + 1);
+            ++place;
+        }
+    };
+    GroupBox3 = new QGroupBox(PageControl1);
+    GroupBox3->setObjectName(s("GroupBox3"));
+    auto *totalsGrid = new QGridLayout(GroupBox3);
     totalsGrid->setVerticalSpacing(2);
-    DbeTotal = boundEdit(totals, "DbeTotal", "Bl_total", true);
-    DbeRpc = boundEdit(totals, "DbeRpc", "Bl_redpc");
-    DbeRedAm = boundEdit(totals, "DbeRedAm", "Bl_redam");
-    DbeNetAm = boundEdit(totals, "DbeNetAm", "Bl_ntotal", true);
-    DbeVpc = boundEdit(totals, "DbeVpc", "Bl_vatpc");
-    DbeVatAm = boundEdit(totals, "DbeVatAm", "Bl_vatam", true);
-    DbePayam = boundEdit(totals, "DbePayam", "Bl_pay");
-    DBEdit11 = boundEdit(totals, "DBEdit11", "Bl_expnc1");
-    DBEdit12 = boundEdit(totals, "DBEdit12", "Bl_expnc2", true);
-    for (Platform::DataEdit *amount : {DbeRpc, DbeRedAm, DbeVpc, DbePayam, DBEdit11})
-        Core::setNumberInput(amount, Core::NumberInput::Decimal);
-    auto *profit = boundLabel(totals, bill, "Bl_offer");
+    DbeTotal = boundEdit(GroupBox3, "DbeTotal", "Bl_total", true);
+    DbeRpc = boundEdit(GroupBox3, "DbeRpc", "Bl_redpc");
+    DbeRedAm = boundEdit(GroupBox3, "DbeRedAm", "Bl_redam");
+    DbeNetAm = boundEdit(GroupBox3, "DbeNetAm", "Bl_ntotal", true);
+    DbeVpc = boundEdit(GroupBox3, "DbeVpc", "Bl_vatpc");
+    DbeVatAm = boundEdit(GroupBox3, "DbeVatAm", "Bl_vatam", true);
+    DbePayam = boundEdit(GroupBox3, "DbePayam", "Bl_pay");
+    DbeServicePc = boundEdit(GroupBox3, "DbeServicePc", "Bl_expnc1");
+    DbeServiceAm = boundEdit(GroupBox3, "DbeServiceAm", "Bl_expnc2", true);
+    auto *profit = boundLabel(GroupBox3, bill, "Bl_offer");
     profit->setObjectName(s("DBText11"));
-    const struct { const char *caption; QWidget *field; } rows[] = {
-        {"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
-        {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
-        {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam}};
-    row = 0;
-    for (const auto &line : rows) {
-        totalsGrid->addWidget(new QLabel(s(line.caption), totals), row % 4, row / 4 * 2);
-        totalsGrid->addWidget(line.field, row % 4, row / 4 * 2 + 1);
-        ++row;
-    }
+    amountRows(GroupBox3, totalsGrid, 4,
+               {{"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
+                {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
+                {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam}});
     totalsGrid->addWidget(profit, 3, 3);
-    // Service, on bills that take it (restaurants, or the company's service percent).
-    auto *serviceLabel = new QLabel(s("الخدمة %"), totals);
+    // Service on the ordinary page, for companies that charge a service percent.
+    auto *serviceLabel = new QLabel(s("الخدمة %"), GroupBox3);
     serviceLabel->setObjectName(s("LService"));
-    auto *serviceAmountLabel = new QLabel(s("مبلغ الخدمة"), totals);
+    auto *serviceAmountLabel = new QLabel(s("مبلغ الخدمة"), GroupBox3);
     serviceAmountLabel->setObjectName(s("LServiceAmount"));
     totalsGrid->addWidget(serviceLabel, 0, 4);
-    totalsGrid->addWidget(DBEdit11, 0, 5);
+    totalsGrid->addWidget(DbeServicePc, 0, 5);
     totalsGrid->addWidget(serviceAmountLabel, 1, 4);
-    totalsGrid->addWidget(DBEdit12, 1, 5);
-    bottom->addWidget(totals);
+    totalsGrid->addWidget(DbeServiceAm, 1, 5);
+    // The restaurant page.
+    GroupBox5 = new QGroupBox(PageControl1);
+    GroupBox5->setObjectName(s("GroupBox5"));
+    auto *restaurantGrid = new QGridLayout(GroupBox5);
+    restaurantGrid->setVerticalSpacing(2);
+    DBEdit2 = boundEdit(GroupBox5, "DBEdit2", "Bl_total", true);
+    DBEdit8 = boundEdit(GroupBox5, "DBEdit8", "Bl_redpc");
+    DBEdit9 = boundEdit(GroupBox5, "DBEdit9", "Bl_redam");
+    DBEdit10 = boundEdit(GroupBox5, "DBEdit10", "Bl_ntotal", true);
+    DBEdit11 = boundEdit(GroupBox5, "DBEdit11", "Bl_expnc1");
+    DBEdit12 = boundEdit(GroupBox5, "DBEdit12", "Bl_expnc2", true);
+    DBEdit6 = boundEdit(GroupBox5, "DBEdit6", "Bl_vatpc");
+    DBEdit7 = boundEdit(GroupBox5, "DBEdit7", "Bl_vatam", true);
+    DBEdit3 = boundEdit(GroupBox5, "DBEdit3", "Bl_pay", true);
+    amountRows(GroupBox5, restaurantGrid, 5,
+               {{"المبلغ الاجمالي", DBEdit2}, {"خصم %", DBEdit8}, {"مبلغ الخصم ", DBEdit9},
+                {"المبلغ بعد الخصم    ", DBEdit10}, {"الخدمة %", DBEdit11},
+                {"مبلغ الخدمة", DBEdit12}, {"قيمة ض.م %", DBEdit6}, {"مبلغ الضريبة", DBEdit7},
+                {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DBEdit3}});
+    for (Platform::DataEdit *amount : {DbeRpc, DbeRedAm, DbeVpc, DbePayam, DbeServicePc, DBEdit8,
+                                       DBEdit9, DBEdit11, DBEdit6})
+        Core::setNumberInput(amount, Core::NumberInput::Decimal);
+    for (auto *amount : PageControl1->findChildren<Platform::DataEdit *>())
+        amount->setMaximumWidth(95);
+    PageControl1->addTab(GroupBox3, s("فاتورة عادية"));
+    PageControl1->addTab(GroupBox5, s("فاتورة مطعم"));
+    bottom->addWidget(PageControl1);
     layout->addLayout(bottom);
 
     BNew = addButton("BNew", "F6", "جديد");
@@ -381,7 +538,16 @@ void Tbillform::connectHandlers()
     });
     connect(&DataModule1->fborder, &Platform::Dataset::currentRowChanged, this, [this] {
         if (isEditing())
-            Platform::runReportingErrors([this] { m_lines.cellEntered(); });
+            Platform::runReportingErrors([this] {
+                m_lines.cellEntered();
+                showItemPrices();
+            });
+    });
+    connect(PageControl2, &QTabWidget::currentChanged, this, [this] {
+        Platform::runReportingErrors([this] { PageControl2Change(); });
+    });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *from, QWidget *to) {
+        Platform::runReportingErrors([this, from, to] { focusMoved(from, to); });
     });
     connect(WwDbGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
         Platform::runReportingErrors([this] {
@@ -402,9 +568,11 @@ void Tbillform::connectHandlers()
                 return;
             }
             Button1->setEnabled(true);
+            PageControl2->setCurrentWidget(TabSheet3);
             if (dm.fborder.isEmpty() && !dm.fborder.isEditing())
                 dm.fborder.append();
             m_lines.cellEntered();
+            showItemPrices();
         });
     });
 }
@@ -435,11 +603,12 @@ bool Tbillform::eventFilter(QObject *watched, QEvent *event)
             Platform::Dataset &bill = DataModule1->fbills;
             rateExit(DBEdit5, bill.field(Core::accountCurrencyColumn()).asInt(), s("*"));
         });
-    } else if (type == QEvent::FocusIn && watched == DbeTotal && isEditing()) {
-        Platform::runReportingErrors([this] { showProfit(); });
     } else if (leaving && (watched == DbeRpc || watched == DbeRedAm || watched == DbeVpc
-                           || watched == DBEdit11)) {
+                           || watched == DbeServicePc || watched == DBEdit8 || watched == DBEdit9
+                           || watched == DBEdit11 || watched == DBEdit6)) {
         Platform::runReportingErrors([this] { totalsFieldExit(); });
+    } else if (leaving && watched == DBEdit3) {
+        Platform::runReportingErrors([this] { DBEdit3Exit(); });
     } else if (leaving && watched == WwDbGrid1 && !WwDbGrid1->isAncestorOf(QApplication::focusWidget())) {
         Platform::runReportingErrors([this] { WwDbGrid1Exit(); });
     } else if (leaving && watched == wwDBDateTimePicker1) {
@@ -451,6 +620,10 @@ bool Tbillform::eventFilter(QObject *watched, QEvent *event)
             DataModule1->AcSearchClassif = (type == 3 || type == 4 || type == 13) ? 3 : 2;
             Core::PickAccountIntoBill(s("Bl_acno"));
         });
+        return true;
+    } else if (type == QEvent::MouseButtonDblClick && isEditing()
+               && (watched == DBEdit21 || watched == DBEdit16)) {
+        Platform::runReportingErrors([this] { DBEdit21DblClick(); });
         return true;
     } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DBEdit13) {
         Platform::runReportingErrors([] {
@@ -471,6 +644,8 @@ void Tbillform::formButtonsUpdated(const QString &)
     Button1->setEnabled(isEditing() && WwDbGrid1->hasFocus());
     GBCashPay->setEnabled(dm.BilPayAmnt && (!any
         || bill.field(s("Bl_acno")).asFloat() != dm.BillCashAccount));
+    if (dm.BrowseMode)
+        Label20->clear();
     showLineCount();
 }
 
@@ -499,17 +674,34 @@ void Tbillform::FormShow()
     if (!name.isValid())
         Platform::messages().showMessage(s("خطأ قراءة العداد ") + QString::number(dm.DocType));
     setWindowTitle(s("تسجيل : ") + name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
-    Documents::LoadBillAccounts();
-    PageControl2->setTabVisible(0, dm.DocType == 1 && dm.ShowSalesMan);
-    PageControl2->setTabVisible(1, dm.BilPayAmnt);
-    PageControl2->setTabVisible(3, dm.ShowSerNo);
-    PageControl2->setCurrentIndex(2);
-    const bool service = dm.DocType == 1 && (dm.WorkType == 3 || dm.UseServicePC);
-    for (QWidget *widget : {static_cast<QWidget *>(DBEdit11), static_cast<QWidget *>(DBEdit12),
+    // The tables of the names shown beside codes, read afresh.
+    for (Platform::Dataset *names : {&dm.TCurType, &dm.SMNesbah, &dm.Projects, &dm.Nadel})
+        names->isActive() ? names->requery() : names->open();
+    // Totals page: the restaurant one for sales bills under work type 3; the ordinary page
+    // shows the service of a company that charges a service percent.
+    PageControl1->setCurrentWidget(isRestaurantBill() ? GroupBox5 : GroupBox3);
+    const bool service = dm.DocType == 1 && dm.UseServicePC && !isRestaurantBill();
+    for (QWidget *widget : {static_cast<QWidget *>(DbeServicePc),
+                            static_cast<QWidget *>(DbeServiceAm),
                             findChild<QWidget *>(s("LService")),
                             findChild<QWidget *>(s("LServiceAmount"))})
         widget->setVisible(service);
+    PageControl2->setTabVisible(PageControl2->indexOf(TabSheet4),
+                                dm.DocType == 1 && dm.ShowSalesMan);
+    PageControl2->setTabVisible(PageControl2->indexOf(GBCashPay), dm.BilPayAmnt);
+    PageControl2->setTabVisible(PageControl2->indexOf(wwDBGrid2), dm.ShowSerNo);
+    for (const char *name : {"LProject", "DBEdit14", "DBLookupComboBox1"})
+        findChild<QWidget *>(s(name))->setVisible(dm.ShowProject);
+    AcSanfGr->setColumnVisible(s("Or_qnt2"), dm.ShowBonus);
+    const bool purchasePrices = dm.IsAdmin || dm.PurchaseAllRight;
+    for (QWidget *widget : {static_cast<QWidget *>(Label24), static_cast<QWidget *>(Label38),
+                            findChild<QWidget *>(s("LPurchasePrice"))})
+        widget->setVisible(purchasePrices);
+    if (const std::optional<QString> notice = Documents::BillFixedAccountNotice(dm.DocType))
+        Platform::messages().showMessage(*notice);
+    Documents::LoadBillAccounts();
     applyColumns();
+    PageControl2->setCurrentWidget(TabSheet7);
     Button1->setEnabled(false);
     Core::FormButtonAction(dm.fbills, *this, s("Show"));
     if (tag() >= 2 && tag() <= 5) {
@@ -615,7 +807,7 @@ void Tbillform::BnewClick()
     }
     dm.RefreshCountersOptions();
     Core::FormButtonAction(dm.fbills, *this, s("BNew"));
-    PageControl2->setCurrentIndex(PageControl2->isTabVisible(0) ? 0 : 2);
+    PageControl2->setCurrentWidget(TabSheet3);
     Platform::Dataset &bill = dm.fbills;
     bill.field(s("Bl_type")).setValue(dm.DocType);
     dm.PrevDocType = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType")).toInt();
@@ -641,7 +833,7 @@ void Tbillform::BnewClick()
 void Tbillform::BEditClick()
 {
     TDataModule1 &dm = *DataModule1;
-    PageControl2->setCurrentIndex(PageControl2->isTabVisible(0) ? 0 : 2);
+    PageControl2->setCurrentWidget(TabSheet3);
     Core::OpenBillItems();
     Core::SetFormEditMode(*this, false, s("BEdit"));
     dm.RefreshCountersOptions();
@@ -798,6 +990,7 @@ void Tbillform::DbeAcNumExit()
                 + QString::number(limit) + QLatin1Char('\n') + s("رصيد الحساب      ")
                 + QString::number(balance));
     }
+    showAccountBalance();
     Bsave->setEnabled(true);
     // A bill being added offers the open source documents of its account.
     if (tag() != 9 && !BNew->isEnabled()
@@ -860,7 +1053,8 @@ void Tbillform::totalsFieldExit()
 {
     if (auto *edit = qobject_cast<Platform::DataEdit *>(focusWidget()))
         edit->commit();
-    for (Platform::DataEdit *edit : {DbeRpc, DbeRedAm, DbeVpc, DBEdit11})
+    for (Platform::DataEdit *edit : {DbeRpc, DbeRedAm, DbeVpc, DbeServicePc, DBEdit8, DBEdit9,
+                                     DBEdit11, DBEdit6})
         if (!edit->commit())
             return;
     Documents::ApplyBillTotals();
@@ -899,6 +1093,114 @@ void Tbillform::DBEdit13Exit()
         Bsave->setFocus();
 }
 
+void Tbillform::DBEdit3Exit()
+{
+    if (DBEdit3->isReadOnly() || !DBEdit3->commit())
+        return;
+    Documents::ApplyBillTotals();
+    PageControl2->setCurrentWidget(TabSheet7);
+    DBMemo1->setFocus();
+}
+
+void Tbillform::GroupBox3Enter()
+{
+    if (isEditing()) {
+        Platform::Dataset &bill = DataModule1->fbills;
+        const int accountCurrency = bill.field(Core::accountCurrencyColumn()).asInt();
+        if (accountCurrency > 1 && bill.field(s("Bl_AcCurPr")).asFloat() == 0) {
+            Platform::messages().showMessage(s("يجب أدخال سعر العملة**") + QLatin1Char('\n')
+                                             + Core::CurrencyName(accountCurrency));
+            DBEdit5->setFocus();
+        } else {
+            showProfit();
+        }
+    }
+    PageControl2->setCurrentWidget(TabSheet7);
+}
+
+void Tbillform::focusMoved(QWidget *from, QWidget *to)
+{
+    // Entering a totals box from another control of this window (not back from a message).
+    if (!from || !to || from->window() != this || to->window() != this)
+        return;
+    if (GroupBox3->isAncestorOf(to) && !GroupBox3->isAncestorOf(from))
+        GroupBox3Enter();
+    else if (GroupBox5->isAncestorOf(to) && !GroupBox5->isAncestorOf(from))
+        PageControl2->setCurrentWidget(TabSheet7);
+}
+
+void Tbillform::PageControl2Change()
+{
+    TDataModule1 &dm = *DataModule1;
+    QWidget *page = PageControl2->currentWidget();
+    if (page == TabSheet4) {
+        // Under work type 3 the tab names the waiter instead of the salesman.
+        const bool waiter = dm.WorkType == 3;
+        DBEdit21->setVisible(!waiter);
+        DBText7->setVisible(!waiter);
+        DBEdit16->setVisible(waiter);
+        DBLookupComboBox5->setVisible(waiter);
+    } else if (page == GBCashPay && isEditing() && !DBEdit13->isReadOnly()) {
+        Platform::Dataset &bill = dm.fbills;
+        if (bill.field(s("Bl_CashAc")).asFloat() != 0)
+            return;
+        if (!bill.isEditing())
+            bill.edit();
+        bill.field(s("Bl_CashAc")).setValue(Core::GetCashAccount());
+    }
+}
+
+void Tbillform::DBEdit21DblClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (dm.WorkType == 3)
+        return;
+    dm.AcSearchClassif = 6;
+    Core::PickAccountIntoBill(s("Bl_SaleMan"));
+}
+
+void Tbillform::showAccountPrices()
+{
+    TDataModule1 &dm = *DataModule1;
+    const double item = dm.fborder.field(s("Or_InvNum")).asFloat();
+    if (item == 0)
+        return;
+    AcSanfGr->setVisible(true);
+    dm.ShowAccntPrices(dm.fbills.field(s("Bl_acno")).asFloat(), item,
+                       dm.fbills.field(s("Bl_SerNo")).asLongLong());
+}
+
+void Tbillform::showItemPrices()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &line = dm.fborder;
+    if (!line.isActive() || (line.isEmpty() && !line.isEditing()))
+        return;
+    const std::optional<TDataModule1::InvPrices> figures =
+        dm.ShowInvPrices(line.field(s("Or_InvNum")).asFloat());
+    if (!figures)
+        return;
+    Panel4->setVisible(true);
+    Label22->setText(figures->balance);
+    Label24->setText(figures->lastPurchase);
+    Label38->setText(figures->lastPurchaseForeign);
+    Label25->setText(figures->salePrice);
+    Label37->setText(figures->salePriceForeign);
+    showLineCount();
+}
+
+void Tbillform::showAccountBalance()
+{
+    Platform::Dataset &bill = DataModule1->fbills;
+    Label20->setText(Documents::AccountBalanceText(
+        bill.field(s("Bl_acno")).asFloat(), bill.field(Core::accountCurrencyColumn()).asInt()));
+}
+
+bool Tbillform::isRestaurantBill() const
+{
+    return DataModule1->DocType == 1 && DataModule1->WorkType == 3;
+}
+
 Platform::ColumnExit Tbillform::leaveColumn(const QString &fieldName)
 {
     if (!isEditing() || WwDbGrid1->isReadOnly())
@@ -910,7 +1212,16 @@ Platform::ColumnExit Tbillform::leaveColumn(const QString &fieldName)
             line.edit();
         line.field(s("Or_InvNum")).setValue(DataModule1->finmast.field(s("M_NUM")).value());
         const Documents::BillLineExit picked = m_lines.leave(s("Or_InvNum"));
+        if (picked.allowed) {
+            showAccountPrices();
+            showItemPrices();
+        }
         return {picked.allowed, QString(), picked.focusField};
+    }
+    if (exit.allowed) {
+        if (fieldName.compare(s("Or_InvNum"), Qt::CaseInsensitive) == 0)
+            showAccountPrices();
+        showItemPrices();
     }
     if (exit.totals)
         Documents::ApplyBillTotals();

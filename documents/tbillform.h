@@ -7,6 +7,7 @@
 #include "core/tacntkaed.h"
 #include "platform/widgets/formwindow.h"
 
+class QFrame;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -18,6 +19,7 @@ class DataDatePicker;
 class DataEdit;
 class DataGrid;
 class DataLabel;
+class DataLookupComboBox;
 class DataMemo;
 struct ColumnExit;
 } // namespace Platform
@@ -60,6 +62,25 @@ public:
     QLabel *Label270 = nullptr;                       // line count
     QPushButton *Button1 = nullptr;                   // delete the current line
     QTabWidget *PageControl2 = nullptr;
+    // Previous movement: the item's earlier lines for the account, the item's figures and the
+    // account's balance.
+    QWidget *TabSheet3 = nullptr;
+    Platform::DataGrid *AcSanfGr = nullptr;
+    QFrame *Panel4 = nullptr;
+    QLabel *Label22 = nullptr;                        // item balance
+    QLabel *Label24 = nullptr;                        // last purchase price
+    QLabel *Label38 = nullptr;                        // the same in the item's currency
+    QLabel *Label25 = nullptr;                        // sale price
+    QLabel *Label37 = nullptr;                        // the same in the item's currency
+    QLabel *Label20 = nullptr;                        // account balance
+    // Salesman, or the waiter under work type 3.
+    QWidget *TabSheet4 = nullptr;
+    Platform::DataEdit *DBEdit21 = nullptr;          // salesman account
+    Platform::DataLabel *DBText7 = nullptr;          // salesman name
+    Platform::DataEdit *DBEdit16 = nullptr;          // waiter
+    Platform::DataLookupComboBox *DBLookupComboBox5 = nullptr;
+    QWidget *TabSheet7 = nullptr;                     // notes
+    Platform::DataGrid *wwDBGrid2 = nullptr;         // product serial numbers of the line
     QGroupBox *GBCashPay = nullptr;
     Platform::DataEdit *DBEdit13 = nullptr;          // cash account
     Platform::DataEdit *DBEdit15 = nullptr;          // cash amount
@@ -71,8 +92,21 @@ public:
     Platform::DataEdit *DbeVpc = nullptr;
     Platform::DataEdit *DbeVatAm = nullptr;
     Platform::DataEdit *DbePayam = nullptr;
+    Platform::DataEdit *DbeServicePc = nullptr;      // service percent (company option)
+    Platform::DataEdit *DbeServiceAm = nullptr;
+    // Totals pages: the ordinary one, or the restaurant one for sales bills under work type 3.
+    QTabWidget *PageControl1 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;
+    QGroupBox *GroupBox5 = nullptr;
+    Platform::DataEdit *DBEdit2 = nullptr;           // gross
+    Platform::DataEdit *DBEdit8 = nullptr;           // discount percent
+    Platform::DataEdit *DBEdit9 = nullptr;           // discount
+    Platform::DataEdit *DBEdit10 = nullptr;          // net
     Platform::DataEdit *DBEdit11 = nullptr;          // service percent
     Platform::DataEdit *DBEdit12 = nullptr;          // service amount
+    Platform::DataEdit *DBEdit6 = nullptr;           // VAT percent
+    Platform::DataEdit *DBEdit7 = nullptr;           // VAT
+    Platform::DataEdit *DBEdit3 = nullptr;           // payable
     QPushButton *BNew = nullptr;
     QPushButton *BEdit = nullptr;
     QPushButton *Bsave = nullptr;
@@ -115,6 +149,15 @@ private:
     bool rateExit(Platform::DataEdit *edit, int currency, const QString &mark);
     void showProfit();
     void totalsFieldExit();
+    void DBEdit3Exit();
+    void GroupBox3Enter();
+    void focusMoved(QWidget *from, QWidget *to);
+    void PageControl2Change();
+    void DBEdit21DblClick();
+    void showAccountPrices();
+    void showItemPrices();
+    void showAccountBalance();
+    bool isRestaurantBill() const;
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     void applyColumns();
     void showLineCount();

@@ -2,27 +2,17 @@
 
 #include "platform/keyboard.h"
 
-#include <QEvent>
-#include <QFocusEvent>
+#include <QApplication>
 #include <QWidget>
 
 namespace Platform {
 
-namespace {
-
-bool movesFocusWithinWindow(const QFocusEvent *event)
-{
-    return event->reason() != Qt::ActiveWindowFocusReason
-        && event->reason() != Qt::PopupFocusReason;
-}
-
-} // namespace
-
 LatinInput::LatinInput(QWidget *widget)
     : QObject(widget)
+    , m_widget(widget)
 {
     setObjectName(QStringLiteral("LatinInput"));
-    widget->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &LatinInput::focusMoved);
 }
 
 void LatinInput::install(QWidget *widget, bool capsLock)
@@ -37,10 +27,7 @@ void LatinInput::install(QWidget *widget, bool capsLock)
 
 void LatinInput::remove(QWidget *widget)
 {
-    if (LatinInput *watcher = of(widget)) {
-        widget->removeEventFilter(watcher);
-        delete watcher;
-    }
+    delete of(widget);
 }
 
 LatinInput *LatinInput::of(const QWidget *widget)
@@ -49,20 +36,23 @@ LatinInput *LatinInput::of(const QWidget *widget)
                   : nullptr;
 }
 
-bool LatinInput::eventFilter(QObject *watched, QEvent *event)
+void LatinInput::focusMoved(QWidget *from, QWidget *to)
 {
-    if (event->type() == QEvent::FocusIn
-        && movesFocusWithinWindow(static_cast<QFocusEvent *>(event))) {
-        keyboard().activateLayout(Keyboard::Layout::Latin);
-        if (m_capsLock)
-            keyboard().setCapsLock(true);
-    } else if (event->type() == QEvent::FocusOut
-               && movesFocusWithinWindow(static_cast<QFocusEvent *>(event))) {
-        keyboard().activateLayout(Keyboard::Layout::Arabic);
-        if (m_capsLock)
-            keyboard().setCapsLock(false);
-    }
-    return QObject::eventFilter(watched, event);
+    auto inside = [this](const QWidget *widget) {
+        return widget && (widget == m_widget || m_widget->isAncestorOf(widget));
+    };
+    const bool wasInside = inside(from);
+    const bool isInside = inside(to);
+    if (wasInside == isInside)
+        return;
+    // The focus going to or coming back from another window (a message box, a popup, another
+    // program) is no entry or exit.
+    const QWidget *window = m_widget->window();
+    if (!from || !to || from->window() != window || to->window() != window)
+        return;
+    keyboard().activateLayout(isInside ? Keyboard::Layout::Latin : Keyboard::Layout::Arabic);
+    if (m_capsLock)
+        keyboard().setCapsLock(isInside);
 }
 
 } // namespace Platform

@@ -8,8 +8,10 @@ namespace Platform {
 
 // Switches the keyboard to the Latin layout while a field that takes Latin text has the focus:
 // on entry it activates the Latin layout (and turns Caps Lock on when asked), on exit it goes
-// back to the Arabic layout (and turns Caps Lock off). Focus moves caused by another window
-// coming up (a message box, a popup) are not entries or exits.
+// back to the Arabic layout (and turns Caps Lock off). The focus counts as in the field while it
+// is on the field or on one of its children, so a grid whose cells open editors is entered once
+// and left once. Focus moves caused by another window coming up or going (a message box, a
+// popup) are not entries or exits.
 //
 //     LatinInput::install(editCode, true);   // Latin with Caps Lock
 class LatinInput : public QObject
@@ -28,12 +30,11 @@ public:
     bool capsLock() const { return m_capsLock; }
     void setCapsLock(bool capsLock) { m_capsLock = capsLock; }
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     explicit LatinInput(QWidget *widget);
+    void focusMoved(QWidget *from, QWidget *to);
 
+    QWidget *m_widget = nullptr;
     bool m_capsLock = false;
 };
 

@@ -780,3 +780,71 @@ TEST_F(LineRulesTest, ABillEnteredLineByLineIsSavedAndPosted)
     EXPECT_DOUBLE_EQ(item(Service, "M_satot"), 50);
     EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << shown();
 }
+
+// The earlier lines of an item for an account, as the document windows show them: the item's
+// lines on the account's other stored documents of the current type's kind, newest first.
+TEST_F(LineRulesTest, TheEarlierLinesOfAnItemForAnAccount)
+{
+    db().executeScript(s(
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno) VALUES"
+        " (1, 1, 1, '2026-01-05', 1201), (2, 1, 2, '2026-02-10', 1201),"
+        " (3, 1, 3, '2026-02-11', 2101), (4, 3, 1, '2026-01-20', 1201),"
+        " (5, 1, 4, '2026-02-20', 1201), (6, 2, 1, '2026-02-21', 1201);"
+        "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_descnt, Or_prc2) VALUES"
+        " (1, 10, 2, 25, 0, 25), (2, 10, 3, 24, 10, 21.6), (2, 11, 1, 5, 0, 5),"
+        " (3, 10, 9, 20, 0, 20), (4, 10, 5, 18, 0, 18), (5, 10, 1, 26, 0, 26),"
+        " (6, 10, 1, 25, 0, 25);"));
+    const struct
+    {
+        int docType;
+        double item;
+        QList<int> numbers;   // Bl_Num of the rows shown, in their order
+    } cases[] = {
+        {1, Plain, {2, 1}},       // bill 4 is the one being typed, the supplier's is not his
+        {2, Plain, {2, 1}},       // a return looks at the sales bills
+        {3, Plain, {1}},
+        {4, Plain, {1}},
+        {1, Service, {2}},
+        {1, 99, {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.docType);
+        dm->DocType = c.docType;
+        dm->ShowAccntPrices(Customer, c.item, 5);
+        Platform::Dataset &earlier = dm->QSanfBills;
+        QList<int> numbers;
+        for (earlier.first(); !earlier.eof(); earlier.next())
+            numbers << earlier.field(s("Bl_Num")).asInt();
+        EXPECT_EQ(numbers, c.numbers);
+    }
+    dm->DocType = 1;
+    dm->ShowAccntPrices(Customer, Plain, 5);
+    EXPECT_EQ(dm->QSanfBills.field(s("Or_prc2")).displayText(), s("21.60"));
+    EXPECT_EQ(dm->QSanfBills.field(s("Bl_date")).asDate(), QDate(2026, 2, 10));
+    EXPECT_EQ(dm->findDataset(s("QSanfBills")), &dm->QSanfBills);
+
+    // One query that reaches the documents and the lines by index, never walking a table.
+    Platform::Statement plan(db(), s("EXPLAIN QUERY PLAN ") + dm->QSanfBills.sql());
+    plan.bind({{s("Account"), Customer}, {s("Type"), 1}, {s("Item"), Plain}, {s("SerNo"), 5}});
+    QString detail;
+    while (plan.next())
+        detail += plan.value(3).toString() + s("; ");
+    EXPECT_TRUE(detail.contains(s("SEARCH Fbills"))) << detail.toStdString();
+    EXPECT_TRUE(detail.contains(s("SEARCH Fborder"))) << detail.toStdString();
+    EXPECT_FALSE(detail.contains(s("SCAN"))) << detail.toStdString();
+}
+
+TEST_F(LineRulesTest, TheFiguresOfAnItemAsShown)
+{
+    db().execute(s("UPDATE Finmast SET M_LBAL = 17, M_lprpr = 18.5, M_Lprpr2 = 5 WHERE M_NUM = :i"),
+                 {{s("i"), Plain}});
+    const std::optional<TDataModule1::InvPrices> figures = dm->ShowInvPrices(Plain);
+    ASSERT_TRUE(figures);
+    EXPECT_EQ(figures->balance, s("17.000"));
+    EXPECT_EQ(figures->lastPurchase, s("18.50"));
+    EXPECT_EQ(figures->lastPurchaseForeign, s("5.00"));
+    EXPECT_EQ(figures->salePrice, s("25.00"));
+    EXPECT_EQ(figures->salePriceForeign, QString());
+    EXPECT_FALSE(dm->ShowInvPrices(99));
+    EXPECT_FALSE(dm->ShowInvPrices(0));
+}

@@ -6,12 +6,20 @@
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/documentedits.h"
+#include "core/searchwindows.h"
+#include "platform/keyboard.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/datalookupcombobox.h"
 
 #include <QApplication>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QTabWidget>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -27,6 +35,14 @@ protected:
         Documents::registerDocumentWindows();
         dm->DocType = 1;
         dm->DocSide = 1;
+        Platform::setKeyboard(&keyboard);
+    }
+
+    void TearDown() override
+    {
+        Platform::setKeyboard(nullptr);
+        Core::SearchWindows::setAccountSearch({});
+        PostingTest::TearDown();
     }
 
     // Opens the bill window from the menu's registry with `tag` and runs `act` on it once it
@@ -43,6 +59,41 @@ protected:
         Admin::openRegisteredWindow(s("Tbillform"), nullptr, tag);
         delete watch;
     }
+
+    // What the window said, less the notice naming the fixed account of a type that has no
+    // bill yet, which every test's first opening shows.
+    QString messagesShown() const
+    {
+        QStringList texts = m_messages.shownTexts();
+        texts.removeIf([](const QString &text) { return text.startsWith(s("رقم حساب [")); });
+        return texts.join(s(" | "));
+    }
+
+    // Types `text` into the current cell of `grid` and presses Enter, as a user does.
+    static void typeIntoGrid(Platform::DataGrid *grid, const QString &text)
+    {
+        QTest::keyClicks(grid, text.left(1));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // Starts a new bill on the customer, typed and left as a user does.
+    static void startBill(Tbillform &window)
+    {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        TestSupport::typeText(window.DbeAcNum, QString::number(Customer));
+        window.DbeName->setFocus();
+    }
+
+    void showCounterOption(int type, const char *option)
+    {
+        db().execute(s("UPDATE Counters SET ") + s(option) + s(" = 1 WHERE Counter_No = :t"),
+                     {{s("t"), type}});
+    }
+
+    Platform::RecordingKeyboard keyboard;
 
     // A new bill typed into the window: a customer, a 10% discount, VAT 16 and two lines.
     void typeBill(Tbillform &window)
@@ -89,7 +140,7 @@ TEST_F(TbillformTest, EntersAndSavesABillWithDiscountAndVat)
         EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 46.97);
         screenshot(window, "tbillform.png");
         window.Bsave->click();
-        EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
         serial = current();
         EXPECT_TRUE(dm->BrowseMode);
         EXPECT_TRUE(window.BNew->isEnabled());
@@ -257,5 +308,188 @@ TEST_F(TbillformTest, TheVoucherButtonWantsASavedBill)
         window.BSand->setEnabled(true);
         window.BSand->click();
         EXPECT_EQ(messagesShown(), s("يجب حفظ الفاتورة قبل تسجيل سند"));
+    });
+}
+
+// Leaving the item of a line shows the item's earlier lines for the account (the saved bill,
+// not the one being typed) and the item's figures; the account's balance shows once the
+// account is left.
+TEST_F(TbillformTest, ShowsTheItemsEarlierLinesAndFiguresForTheAccount)
+{
+    logInAs("1");
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5, M_lprpr = 9.75 WHERE M_NUM = 10"));
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        window.Bsave->click();
+        db().execute(s("UPDATE Facmast SET MS_LBAL = 46.97 WHERE MS_NUM = :a"),
+                     {{s("a"), Customer}});
+        startBill(window);
+        EXPECT_EQ(window.Label20->text(), s("46.97"));
+        EXPECT_FALSE(window.AcSanfGr->isVisible());
+        window.WwDbGrid1->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(window.PageControl2->currentWidget(), window.TabSheet3);
+        typeIntoGrid(window.WwDbGrid1, s("10"));
+        EXPECT_TRUE(window.AcSanfGr->isVisible());
+        EXPECT_EQ(dm->QSanfBills.recordCount(), 2);   // the saved bill's two lines of item 10
+        EXPECT_DOUBLE_EQ(dm->QSanfBills.field(s("Or_prc")).asFloat(), 12.5);
+        EXPECT_TRUE(window.Panel4->isVisible());
+        EXPECT_EQ(window.Label25->text(), s("12.50"));
+        EXPECT_EQ(window.Label24->text(), s("9.75"));
+        EXPECT_EQ(window.Label22->text(), s("17.000"));   // 20 less the 3 sold
+        EXPECT_TRUE(window.Label24->isVisible());
+        screenshot(window, "tbillform-movement.png");
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    });
+}
+
+// A user who is neither an administrator nor holds the purchases' All right does not see the
+// purchase price.
+TEST_F(TbillformTest, ThePurchasePriceIsHiddenFromUsersWithoutThePurchaseRight)
+{
+    dm->IsAdmin = false;
+    dm->PurchaseAllRight = false;
+    withWindow(0, [&](Tbillform &window) {
+        EXPECT_TRUE(window.Label24->isHidden());
+        EXPECT_TRUE(window.Label38->isHidden());
+        EXPECT_FALSE(window.Label25->isHidden());
+    });
+}
+
+// A sales bill under work type 3 shows the restaurant totals with the service, and the tab of
+// the salesman names the waiter, chosen from the waiters' list.
+TEST_F(TbillformTest, ARestaurantBillShowsItsTotalsPageAndTheWaiter)
+{
+    dm->WorkType = 3;
+    showCounterOption(1, "ShowSalesMan");
+    db().execute(s("INSERT INTO Nadel (Num, Name) VALUES (1, 'سامر'), (2, 'نادر')"));
+    withWindow(0, [&](Tbillform &window) {
+        EXPECT_EQ(window.PageControl1->currentWidget(), static_cast<QWidget *>(window.GroupBox5));
+        typeBill(window);
+        window.DBEdit11->setFocus();
+        window.DBEdit11->selectAll();
+        TestSupport::typeText(window.DBEdit11, s("10"));
+        window.DBEdit6->setFocus();
+        // 44.99 less 4.50 is 40.49; service 4.05; VAT on 44.54 is 7.13; payable 51.67.
+        Platform::Dataset &bill = dm->fbills;
+        EXPECT_DOUBLE_EQ(bill.field(s("Bl_expnc2")).asFloat(), 4.05);
+        EXPECT_DOUBLE_EQ(bill.field(s("Bl_pay")).asFloat(), 51.67);
+        EXPECT_EQ(window.DBEdit3->text(), s("51.67"));
+        EXPECT_EQ(window.PageControl2->currentWidget(), window.TabSheet7);
+
+        window.PageControl2->setCurrentWidget(window.TabSheet4);
+        EXPECT_TRUE(window.DBLookupComboBox5->isVisible());
+        EXPECT_FALSE(window.DBEdit21->isVisible());
+        // The user picks the waiter from the list.
+        const int waiter = window.DBLookupComboBox5->findText(s("نادر"));
+        window.DBLookupComboBox5->setCurrentIndex(waiter);
+        emit window.DBLookupComboBox5->activated(waiter);
+        EXPECT_EQ(bill.field(s("Bl_AcNext")).asInt(), 2);
+        EXPECT_EQ(bill.field(s("GrsnName")).asString(), s("نادر"));
+        screenshot(window, "tbillform-restaurant.png");
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    });
+    EXPECT_EQ(value("SELECT Bl_AcNext FROM Fbills").toInt(), 2);
+    expectBooksAgree();
+}
+
+// Other bills, and sales bills of other work types, keep the ordinary totals page.
+TEST_F(TbillformTest, OtherBillsShowTheOrdinaryTotalsPage)
+{
+    const struct { int type; int workType; } cases[] = {{1, 0}, {3, 3}, {2, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type * 10 + c.workType);
+        dm->WorkType = c.workType;
+        dm->DocType = c.type;
+        withWindow(0, [&](Tbillform &window) {
+            EXPECT_EQ(window.PageControl1->currentWidget(), static_cast<QWidget *>(window.GroupBox3));
+        });
+    }
+}
+
+// The salesman is picked with the account search, preset to salesmen, by a double-click on his
+// number; his name shows beside it.
+TEST_F(TbillformTest, TheSalesmanIsPickedWithTheAccountSearch)
+{
+    showCounterOption(1, "ShowSalesMan");
+    int classification = 0;
+    Core::SearchWindows::setAccountSearch([this, &classification] {
+        classification = dm->AcSearchClassif;
+        dm->facmast.locate(s("MS_NUM"), Salesman);
+        dm->SearchPicked = true;
+    });
+    withWindow(0, [&](Tbillform &window) {
+        // Browsing, a double-click picks nothing.
+        window.PageControl2->setCurrentWidget(window.TabSheet4);
+        if (!dm->fbills.isEmpty())
+            QTest::mouseDClick(window.DBEdit21, Qt::LeftButton);
+        EXPECT_EQ(classification, 0);
+
+        startBill(window);
+        window.PageControl2->setCurrentWidget(window.TabSheet4);
+        EXPECT_TRUE(window.DBEdit21->isVisible());
+        EXPECT_FALSE(window.DBLookupComboBox5->isVisible());
+        QTest::mouseDClick(window.DBEdit21, Qt::LeftButton);
+        EXPECT_EQ(classification, 6);
+        EXPECT_EQ(dm->fbills.field(s("Bl_SaleMan")).asFloat(), Salesman);
+        EXPECT_EQ(window.DBEdit21->text(), QString::number(Salesman, 'f', 0));
+        EXPECT_EQ(window.DBText7->text(), s("مندوب المبيعات"));
+        screenshot(window, "tbillform-salesman.png");
+    });
+}
+
+// The product serial numbers are typed in the Latin layout with Caps Lock on; moving between
+// the grid's cells keeps it, leaving the grid goes back to Arabic.
+TEST_F(TbillformTest, TheSerialNumberGridTakesLatinText)
+{
+    showCounterOption(1, "ShowSerNo");
+    withWindow(0, [&](Tbillform &window) {
+        startBill(window);
+        window.PageControl2->setCurrentWidget(window.wwDBGrid2);
+        window.wwDBGrid2->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(keyboard.layout(), Platform::Keyboard::Layout::Latin);
+        EXPECT_TRUE(keyboard.capsLock());
+        const int switches = keyboard.layoutCalls();
+        window.wwDBGrid2->setCurrentField(s("Ord_Number"));
+        QTest::keyClicks(window.wwDBGrid2, s("A"));
+        QApplication::processEvents();
+        EXPECT_EQ(keyboard.layoutCalls(), switches);   // the cell's editor is inside the grid
+        window.DbeName->setFocus();
+        QApplication::processEvents();
+        EXPECT_EQ(keyboard.layout(), Platform::Keyboard::Layout::Arabic);
+        EXPECT_FALSE(keyboard.capsLock());
+    });
+}
+
+// Opening on a type that has no bill yet names the account its bills will be posted to.
+TEST_F(TbillformTest, OpeningATypeWithoutBillsNamesItsFixedAccount)
+{
+    withWindow(0, [&](Tbillform &) {});
+    const QStringList shown = m_messages.shownTexts();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_TRUE(shown.first().startsWith(s("رقم حساب [المبيعات]المسجل في ملف الحسابات ")))
+        << shown.first().toStdString();
+    EXPECT_TRUE(shown.first().contains(QString::number(Sales, 'f', 0) + s("[المبيعات]")));
+}
+
+// The project fields show when the type asks for them, and the project is chosen by name.
+TEST_F(TbillformTest, TheProjectShowsByTheTypesOption)
+{
+    withWindow(0, [&](Tbillform &window) {
+        EXPECT_TRUE(window.findChild<QWidget *>(s("DBEdit14"))->isHidden());
+    });
+    showCounterOption(1, "ShowProject");
+    db().execute(s("INSERT INTO Projects (Num, Name) VALUES (7, 'مشروع البرج')"));
+    withWindow(0, [&](Tbillform &window) {
+        auto *projects = window.findChild<Platform::DataLookupComboBox *>(s("DBLookupComboBox1"));
+        ASSERT_TRUE(projects);
+        EXPECT_TRUE(projects->isVisible());
+        startBill(window);
+        const int project = projects->findText(s("مشروع البرج"));
+        projects->setCurrentIndex(project);
+        emit projects->activated(project);
+        EXPECT_EQ(dm->fbills.field(s("Bl_Project")).asInt(), 7);
     });
 }
