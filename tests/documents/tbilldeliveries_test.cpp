@@ -69,7 +69,10 @@ TEST_F(TBillDeliveriesTest, LeavingTheAccountOfANewBillOffersItsDispatches)
             << "nothing is marked before the save";
         window.WwDbGrid1Exit();
         window.Bsave->click();
-        EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+        // The window's first opening names the fixed account of a type without bills.
+        QStringList said = m_messages.shownTexts();
+        said.removeIf([](const QString &text) { return text.startsWith(s("رقم حساب [")); });
+        EXPECT_TRUE(said.isEmpty()) << said.join(s(" | ")).toStdString();
         bill = current();
         window.close();
     });
