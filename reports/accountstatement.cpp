@@ -92,12 +92,12 @@ QString noteExpression()
 enum LedgerColumn {
     Debit, Credit, Balance, Bill, MDate, Rcrd, DbBal, CrBal, Btype, Qnt, Qnt2, Prc, Tot,
     OrLenght, OrWidth, OrHeight, OrCntr, Notes, DayName, Rcrd2, Btype2, Bill2, CurPrice, BlSerNo,
-    DlSerNo, LedgerColumnCount
+    DlSerNo, InvMastUnit, LedgerColumnCount
 };
 const char *const LedgerColumnNames[] = {
     "Debit", "Credit", "Balance", "Bill", "MDate", "Rcrd", "DbBal", "CrBal", "Btype", "Qnt",
     "Qnt2", "Prc", "Tot", "OrLenght", "OrWidth", "OrHeight", "OrCntr", "Notes", "DayName",
-    "Rcrd2", "Btype2", "Bill2", "CurPrice", "BlSerNo", "DlSerNo"};
+    "Rcrd2", "Btype2", "Bill2", "CurPrice", "BlSerNo", "DlSerNo", "InvMastUnit"};
 using LedgerRow = std::array<QVariant, LedgerColumnCount>;
 
 void setAmountFormats(Platform::Dataset &rows)
@@ -377,7 +377,7 @@ void AccountStatement::buildLedger(const Options &options, Result &result)
             goodsSql = s("SELECT FbExAcNext.InVNum AS Or_InvNum, M_name AS Or_Desc, "
                          "Be_Amnt2 AS Or_qnt, NULL AS Or_qnt2, Be_Amnt22 AS Or_prc2, "
                          "round(Be_Amnt1, 2) AS total2, NULL AS Or_Lenght, NULL AS Or_Width, "
-                         "NULL AS Or_Height, NULL AS Or_Cntr, M_UseSize AS Or_SnfSize "
+                         "NULL AS Or_Height, NULL AS Or_Cntr, M_UseSize AS Or_SnfSize, M_unit "
                          "FROM FbExAcNext LEFT JOIN Finmast ON Finmast.M_NUM = FbExAcNext.InVNum "
                          "WHERE FbExAcNext.Be_BlSerNo = :doc AND FbExAcNext.Be_Next = :acc");
             goodsParams.set(s("acc"), options.account);
@@ -386,13 +386,15 @@ void AccountStatement::buildLedger(const Options &options, Result &result)
                          "sum(Or_qnt2) AS Or_qnt2, Or_prc2, sum(Or_qnt * Or_prc2) AS total2, "
                          "sum(Or_Lenght) AS Or_Lenght, sum(Or_Width) AS Or_Width, "
                          "sum(Or_Height * Or_Cntr) AS Or_Height, sum(Or_Cntr) AS Or_Cntr, "
-                         "Or_SnfSize FROM Fborder WHERE Or_BlSerNo = :doc "
+                         "Or_SnfSize, (SELECT M_unit FROM Finmast WHERE M_NUM = Or_InvNum) "
+                         "FROM Fborder WHERE Or_BlSerNo = :doc "
                          "GROUP BY Or_InvNum, Or_Desc, Or_prc2, Or_SnfSize "
                          "ORDER BY min(Or_SerNo)");
         } else {
             goodsSql = s("SELECT Or_InvNum, Or_Desc, Or_qnt, Or_qnt2, Or_prc2, "
                          "Or_qnt * Or_prc2 AS total2, Or_Lenght, Or_Width, Or_Height, Or_Cntr, "
-                         "Or_SnfSize FROM Fborder WHERE Or_BlSerNo = :doc ORDER BY Or_SerNo");
+                         "Or_SnfSize, (SELECT M_unit FROM Finmast WHERE M_NUM = Or_InvNum) "
+                         "FROM Fborder WHERE Or_BlSerNo = :doc ORDER BY Or_SerNo");
         }
         Platform::Statement items(company, goodsSql);
         items.bind(goodsParams);
@@ -404,6 +406,7 @@ void AccountStatement::buildLedger(const Options &options, Result &result)
             row[Prc] = items.value(4);
             row[Tot] = items.value(5);
             row[DbBal] = items.value(0);
+            row[InvMastUnit] = items.value(11);
             if (items.value(10).toBool()) {
                 row[OrLenght] = items.value(6);
                 row[OrWidth] = items.value(7);
@@ -424,7 +427,7 @@ void AccountStatement::buildLedger(const Options &options, Result &result)
                             "Qnt DOUBLE, Qnt2 DOUBLE, Prc DOUBLE, Tot DOUBLE, OrLenght DOUBLE, "
                             "OrWidth DOUBLE, OrHeight DOUBLE, OrCntr DOUBLE, Notes TEXT(50), "
                             "DayName TEXT(8), Rcrd2 DOUBLE, Btype2 DOUBLE, Bill2 DOUBLE, "
-                            "CurPrice DOUBLE, BlSerNo DOUBLE, DlSerNo DOUBLE, "
+                            "CurPrice DOUBLE, BlSerNo DOUBLE, DlSerNo DOUBLE, InvMastUnit TEXT(15), "
                             "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
         company.execute(s("DELETE FROM ") + table);
         QStringList names, marks;

@@ -30,8 +30,8 @@ namespace Reports {
 //
 // The ledger rows (ledger()) have Debit, Credit, Balance, Bill, MDate, Rcrd, DbBal (a goods
 // row's item), CrBal, Btype (only on the row that carries the entry's date), Qnt, Qnt2, Prc,
-// Tot, the size columns, Notes, DayName, CurPrice and on every row the links Rcrd2, Btype2,
-// Bill2, BlSerNo, DlSerNo to the line's entry and document.
+// Tot, the size columns, Notes, DayName, CurPrice, a goods row's unit InvMastUnit and on every
+// row the links Rcrd2, Btype2, Bill2, BlSerNo, DlSerNo to the line's entry and document.
 class AccountStatement
 {
 public:

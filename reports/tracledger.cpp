@@ -888,13 +888,13 @@ void TRAcLedger::setPrintVariables(Platform::Report &report, int desc) const
     report.setVariable(s("credittotal"), Edit7->text().trimmed());
 }
 
-QString TRAcLedger::printEntry(int entry, bool direct)
+std::optional<Platform::Report> TRAcLedger::reportOf(int entry, bool &direct)
 {
     TDataModule1 &dm = *DataModule1;
     const bool plain = m_builtKind == AccountStatement::Kind::Statement;
     Platform::Dataset &rows = plain ? m_statement.lines() : m_statement.ledger();
     if (!rows.isActive() || !printEntryEnabled(entry))
-        return QString();
+        return std::nullopt;
     QString layout;
     int desc = 0;
     switch (entry) {
@@ -924,13 +924,32 @@ QString TRAcLedger::printEntry(int entry, bool direct)
                                 : s("AcLedgerWaidUnit");
         break;
     }
+    // The panes' rows print with every layout that has them, shown on screen or not.
+    const double account = Edit1->text().trimmed().toDouble();
+    if (!m_statement.cheques().isActive())
+        m_statement.openCheques(account);
+    if (!m_statement.dispatches().isActive())
+        m_statement.unbilledDispatches(account);
     Platform::Report report = Platform::Report::fromTemplate(layout);
     report.setDataset(plain ? s("AcLedgerTbl") : s("Temp"), &rows);
-    report.setDataset(s("QAcLChecks"), &m_statement.cheques());
-    report.setDataset(s("QAcLDlvry"), &m_statement.dispatches());
+    if (report.layout().name != s("AcledPrint3")) {
+        report.setDataset(s("QAcLChecks"), &m_statement.cheques());
+        report.setDataset(s("QAcLDlvry"), &m_statement.dispatches());
+    }
     setPrintVariables(report, desc);
-    Reports::showOrPrint(report, direct);
-    dm.PrintDirect = false;
+    report.setVariable(s("ChequeCount"), m_statement.cheques().recordCount());
+    report.setVariable(s("DispatchCount"), m_statement.dispatches().recordCount());
+    return report;
+}
+
+QString TRAcLedger::printEntry(int entry, bool direct)
+{
+    std::optional<Platform::Report> report = reportOf(entry, direct);
+    if (!report)
+        return QString();
+    const QString layout = report->name();
+    Reports::showOrPrint(*report, direct);
+    DataModule1->PrintDirect = false;
     return layout;
 }
 

@@ -3,7 +3,10 @@
 #include "accountstatement.h"
 #include "grouptotals.h"
 
+#include "platform/report/report.h"
 #include "platform/widgets/formwindow.h"
+
+#include <optional>
 
 class QCheckBox;
 class QGroupBox;
@@ -17,7 +20,6 @@ class QWidget;
 namespace Platform {
 class DataDatePicker;
 class DataGrid;
-class Report;
 } // namespace Platform
 
 // The account statement window "كشف الحساب/الاستاذ" (Reports::AccountStatement). The Tag tells
@@ -49,6 +51,10 @@ public:
     // القيد", 3 "طباعة الكشف بدون الشيكات والارساليات", 4..6 the wide layouts (kinds 1 to 3),
     // 7 "كشف حساب مبسط". Returns the layout used (empty when none).
     QString printEntry(int entry, bool direct);
+    // The report of print entry `entry` with its datasets and variables, not yet prepared;
+    // `direct` is cleared for the entries that are always previewed. Nothing when the entry is
+    // disabled or no statement has been built.
+    std::optional<Platform::Report> reportOf(int entry, bool &direct);
     // Whether entry `entry` of the print menu is enabled for the current report type.
     bool printEntryEnabled(int entry) const;
     // Opens the source document of the current line (Tag 0 only).
