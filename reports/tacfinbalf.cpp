@@ -563,9 +563,15 @@ QString TAcFinBalF::layoutName() const
 
 void TAcFinBalF::BPrintClick()
 {
+    if (std::optional<Platform::Report> report = makeReport())
+        Reports::showOrPrint(*report, isDirectPrint());
+}
+
+std::optional<Platform::Report> TAcFinBalF::makeReport()
+{
     const QString layout = layoutName();
     if (layout.isEmpty() || !m_report.rows().isActive())
-        return;
+        return std::nullopt;
     Platform::Report report = Platform::Report::fromTemplate(layout);
     report.setDataset(s("FrDBQAcFinBal"), &m_report.rows());
     const bool period = RbPeriod->isChecked();
@@ -588,7 +594,7 @@ void TAcFinBalF::BPrintClick()
     report.setVariable(s("FlwNum"), group ? EdGroup->text().trimmed() : QString());
     report.setVariable(s("FlwDesc"), group ? EdGroupName->text() : QString());
     report.setVariable(s("FlwOp"), group);
-    Reports::showOrPrint(report, isDirectPrint());
+    return report;
 }
 
 void TAcFinBalF::BExportClick()

@@ -2,7 +2,10 @@
 
 #include "trialbalance.h"
 
+#include "platform/report/report.h"
 #include "platform/widgets/formwindow.h"
+
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -38,6 +41,9 @@ public:
     void BOkClick();
     // The layout of the current kind and column set, previewed or printed at once.
     void BPrintClick();
+    // The report of the current kind and column set with the window's variables, not yet
+    // prepared; nothing before a run or for the appropriations-only column set.
+    std::optional<Platform::Report> makeReport();
     void BExportClick();
     // Chooses the grid's columns (the columns list's entry 0 to 5) and refreshes the totals.
     void applyColumnSet();

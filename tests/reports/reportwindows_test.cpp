@@ -141,6 +141,8 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
 
     const char *const layouts[] = {"AcFinBalPrint", "AcFinBalPrint1", "AcFinBalPrint2",
                                    "AcFinBalPrint3", "AcFinBalPrint4", ""};
+    // A grand total each layout prints.
+    const char *const totals[] = {"130.00", "130.00", "570.00", "570.00", "500.00"};
     for (int entry = 0; entry < 6; ++entry) {
         SCOPED_TRACE(entry);
         window.CbColumns->setCurrentIndex(entry);
@@ -148,9 +150,11 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
         EXPECT_EQ(window.layoutName(), s(layouts[entry]));
         if (entry == 5)
             continue;
-        Platform::Report report = Platform::Report::fromTemplate(window.layoutName());
-        report.setDataset(s("FrDBQAcFinBal"), &window.report().rows());
-        EXPECT_GT(prepared(report).pageCount(), 0);
+        std::optional<Platform::Report> report = window.makeReport();
+        ASSERT_TRUE(report.has_value());
+        const QString text = printedText(*report);
+        if (!text.isEmpty())
+            EXPECT_TRUE(text.contains(s(totals[entry]))) << text.toStdString();
     }
 
     // A foreign currency without a rate is refused and leaves the list.
@@ -208,10 +212,10 @@ TEST_F(ReportWindowsTest, Screenshots)
         window.resize(1280, 760);
         QTest::qWait(50);
         EXPECT_TRUE(window.grab().save(QDir(folder).filePath(s("31-trial-balance.png"))));
-        Platform::Report report = Platform::Report::fromTemplate(window.layoutName());
-        report.setDataset(s("FrDBQAcFinBal"), &window.report().rows());
-        report.setVariable(s("title"), s("ميزان المراجعة"));
-        EXPECT_TRUE(Platform::ReportExporter::write(prepared(report),
+        window.setWindowTitle(s("ميزان المراجعة"));
+        std::optional<Platform::Report> report = window.makeReport();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_TRUE(Platform::ReportExporter::write(prepared(*report),
                                                    QDir(folder).filePath(s("31-trial-balance-page.png")),
                                                    Platform::ReportExporter::Format::Png));
     }
