@@ -3,6 +3,7 @@
 #include "texpdatef.h"
 #include "tmakermastf.h"
 #include "tmakermlistf.h"
+#include "tmakeroperf.h"
 #include "tinmastl.h"
 #include "tinmstform.h"
 #include "tinvbrnch.h"
@@ -51,6 +52,7 @@ void registerStockWindows()
     Admin::MenuWindows::add(QStringLiteral("TMakerMastF"), taggedWindow<TMakerMastF>(MakerMastF));
     Admin::MenuWindows::add(QStringLiteral("TMakerMListF"),
                             taggedWindow<TMakerMListF>(MakerMListF));
+    Admin::MenuWindows::add(QStringLiteral("TMakerOperF"), taggedWindow<TMakerOperF>(MakerOperF));
     // The expiry-date picker is kept for the whole run.
     MenuWindow picker;
     picker.instance = [](QWidget *owner, bool) -> QWidget * { return TExpDateF::instance(owner); };

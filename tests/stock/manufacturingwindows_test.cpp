@@ -7,11 +7,15 @@
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "stock/manufacturing.h"
 #include "stock/stockwindows.h"
 #include "stock/tmakermastf.h"
 #include "stock/tmakermlistf.h"
+#include "stock/tmakeroperf.h"
+#include "platform/widgets/datalabel.h"
 
 #include <QApplication>
+#include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -126,4 +130,62 @@ TEST_F(ManufacturingWindowsTest, ClosingTheFormulaWindowWithChangesAsksAndNoDrop
     EXPECT_EQ(m_messages.lastText(), s("هل تريد حفظ التغيرات ؟"));
     EXPECT_EQ(value("SELECT count(*) FROM MakerMast").toInt(), 0);
     EXPECT_EQ(value("SELECT count(*) FROM MakerDetail").toInt(), 0);
+}
+
+TEST_F(ManufacturingWindowsTest, AnOperationIsRecordedShownWithoutItsProductLineAndErased)
+{
+    db().executeScript(s("INSERT INTO MakerMast (MK_SANF, MK_TYPE) VALUES (30, 1);"
+                         "INSERT INTO MakerDetail (MK_SANF, MK_TYPE, MK_KHAM, MK_SHARE) VALUES "
+                         "(30, 1, 10, 2), (30, 1, 20, 0.5);"));
+    dm->WorkType = 2;
+    openEntry<TMakerOperF>("N83", [&](TMakerOperF &window) {
+        EXPECT_TRUE(window.windowTitle().startsWith(s("تسجيل : عملية تصنيع [ ")));
+        EXPECT_TRUE(window.DBEdit2->isVisibleTo(&window));
+        EXPECT_TRUE(window.GroupBox3->isVisibleTo(&window));
+        window.BNew->click();
+        Platform::Dataset &bill = dm->fbills;
+        bill.field(s("Bl_MNum")).setValue(30);
+        bill.field(s("Bl_Year")).setValue(1);
+        bill.field(s("Bl_total")).setValue(4);
+        bill.field(s("Bl_note")).setValue(s("تشغيلة الصباح"));
+        Stock::MakeOperation();
+        EXPECT_EQ(dm->fborder.recordCount(), 3);
+        EXPECT_TRUE(window.wwDBGrid1->isRowHidden(0));
+        EXPECT_FALSE(window.wwDBGrid1->isRowHidden(1));
+        EXPECT_EQ(window.DBText1->text(), s("كنبة"));
+        window.BsaveClick();
+        EXPECT_TRUE(dm->BrowseMode);
+        EXPECT_DOUBLE_EQ(stock(30), 4);
+        EXPECT_DOUBLE_EQ(stock(10), 12);
+        screenshot(window, "operation.png");
+        EXPECT_LE(window.width(), 1280);
+        EXPECT_LE(window.height(), 800);
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BDel->click();
+        EXPECT_DOUBLE_EQ(stock(30), 0);
+        EXPECT_DOUBLE_EQ(stock(10), 20);
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills").toInt(), 0);
+}
+
+TEST_F(ManufacturingWindowsTest, ASortingOperationHidesTheFormulaAndClosingAsksToSave)
+{
+    openEntry<TMakerOperF>("N305", [&](TMakerOperF &window) {
+        EXPECT_FALSE(window.DBEdit2->isVisibleTo(&window));
+        EXPECT_FALSE(window.GroupBox3->isVisibleTo(&window));
+        window.BNew->click();
+        dm->fbills.field(s("Bl_MNum")).setValue(10);
+        dm->fbills.field(s("Bl_total")).setValue(6);
+        Stock::MakeOperation203();
+        Platform::Dataset &lines = dm->fborder;
+        lines.append();
+        lines.field(s("Or_InvNum")).setValue(20);
+        lines.field(s("Or_qnt")).setValue(6);
+        lines.post();
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    });
+    EXPECT_EQ(m_messages.lastText(), s("هل تريد حفظ التغيرات ؟"));
+    EXPECT_DOUBLE_EQ(stock(10), 14);
+    EXPECT_DOUBLE_EQ(stock(20), 26);
+    EXPECT_EQ(value("SELECT Bl_type FROM Fbills").toInt(), 203);
 }
