@@ -47,4 +47,46 @@ Platform::Report operationReport(Platform::Dataset &lines)
     return report;
 }
 
+Platform::Report operationListReport(Platform::Dataset &rows, int type,
+                                     const ManufacturingFilter &filter, bool withLines)
+{
+    Platform::Report report =
+        Platform::Report::fromTemplate(withLines ? s("MakerOpLPrintAll") : s("MakerOpLPrint"));
+    double total = 0;
+    if (withLines) {
+        openOperationPrintRows(rows, type, filter);
+        Platform::Dataset list;
+        openOperationList(list, type, filter);
+        for (list.first(); !list.eof(); list.next())
+            total += list.field(s("QntTotal")).asFloat();
+    } else {
+        openOperationList(rows, type, filter);
+        for (rows.first(); !rows.eof(); rows.next())
+            total += rows.field(s("QntTotal")).asFloat();
+        rows.first();
+    }
+    report.setVariable(s("Total"), total);
+    report.setDataset(s("Ops"), &rows);
+    return report;
+}
+
+Platform::Report salesManufacturingReport(Platform::Dataset &report)
+{
+    Platform::Report printed = Platform::Report::fromTemplate(s("SalesMaker"));
+    printed.setDataset(s("QSalesMaker"), &report);
+    return printed;
+}
+
+Platform::Report rawMaterialsReport(Platform::Dataset &report, const ManufacturingFilter &filter)
+{
+    Platform::Report printed = Platform::Report::fromTemplate(s("frKhamRep"));
+    printed.setVariable(s("OpDate"), filter.period ? 1 : 0);
+    if (filter.period) {
+        printed.setVariable(s("Dt1"), filter.period->first.toString(s("yyyy/MM/dd")));
+        printed.setVariable(s("Dt2"), filter.period->second.toString(s("yyyy/MM/dd")));
+    }
+    printed.setDataset(s("QKhamRep"), &report);
+    return printed;
+}
+
 } // namespace Stock

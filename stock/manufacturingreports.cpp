@@ -53,11 +53,9 @@ void open(Platform::Dataset &dataset, const QString &sql, const Platform::Params
     dataset.open();
 }
 
-} // namespace
-
-void openOperationList(Platform::Dataset &list, int type, const ManufacturingFilter &filter)
+// The operations list's statement for `type` under `filter`, its values added to `params`.
+QString operationListSql(int type, const ManufacturingFilter &filter, Platform::Params &params)
 {
-    Platform::Params params;
     params.set(s("BilTp"), type);
     QString where = s("b.Bl_type = :BilTp");
     if (filter.item) {
@@ -74,18 +72,37 @@ void openOperationList(Platform::Dataset &list, int type, const ManufacturingFil
         where += s(" AND b.Bl_CurPrice > 0");
     else if (filter.kind == OperationKind::Manual)
         where += s(" AND ifnull(b.Bl_CurPrice, 0) = 0");
+    return s("SELECT b.Bl_SerNo, b.Bl_num, b.Bl_date, b.Bl_MNum, m.M_name, m.M_unit, b.Bl_Year, "
+             "b.Bl_total, b.Deleted, b.Bl_expnc4, b.Bl_dlvry AS bl_dlvry, "
+             "coalesce((SELECT k.Mk_CostTot FROM MakerMast k WHERE k.MK_SANF = b.Bl_MNum "
+             "AND k.MK_TYPE = b.Bl_Year), (SELECT k.Mk_CostTot FROM MakerMast k "
+             "WHERE k.MK_SANF = b.Bl_MNum ORDER BY k.MK_TYPE LIMIT 1)) AS CostUnit "
+             "FROM Fbills b LEFT JOIN Finmast m ON m.M_NUM = b.Bl_MNum WHERE ")
+        + where;
+}
+
+} // namespace
+
+void openOperationList(Platform::Dataset &list, int type, const ManufacturingFilter &filter)
+{
+    Platform::Params params;
+    const QString sql = operationListSql(type, filter, params);
     open(list,
-         s("SELECT b.Bl_SerNo, b.Bl_num, b.Bl_date, b.Bl_MNum, m.M_name, m.M_unit, b.Bl_Year, "
-           "b.Bl_total, b.Deleted, b.Bl_expnc4, b.Bl_dlvry AS bl_dlvry, c.CostUnit, "
-           "ifnull(b.Bl_total, 0) * ifnull(c.CostUnit, 0) AS QntTotal "
-           "FROM Fbills b LEFT JOIN Finmast m ON m.M_NUM = b.Bl_MNum "
-           "LEFT JOIN (SELECT b2.Bl_SerNo AS serial, coalesce("
-           "(SELECT k.Mk_CostTot FROM MakerMast k WHERE k.MK_SANF = b2.Bl_MNum "
-           "AND k.MK_TYPE = b2.Bl_Year), "
-           "(SELECT k.Mk_CostTot FROM MakerMast k WHERE k.MK_SANF = b2.Bl_MNum "
-           "ORDER BY k.MK_TYPE LIMIT 1)) AS CostUnit FROM Fbills b2 WHERE b2.Bl_type = :BilTp) c "
-           "ON c.serial = b.Bl_SerNo WHERE ")
-             + where + s(" ORDER BY b.Bl_date, b.Bl_num"),
+         s("SELECT l.*, ifnull(l.Bl_total, 0) * ifnull(l.CostUnit, 0) AS QntTotal FROM (") + sql
+             + s(") l ORDER BY l.Bl_date, l.Bl_num"),
+         params);
+}
+
+void openOperationPrintRows(Platform::Dataset &rows, int type, const ManufacturingFilter &filter)
+{
+    Platform::Params params;
+    const QString sql = operationListSql(type, filter, params);
+    open(rows,
+         s("SELECT l.*, ifnull(l.Bl_total, 0) * ifnull(l.CostUnit, 0) AS QntTotal, o.Or_InvNum, "
+           "o.Or_desc, o.Or_unit, o.Or_qnt FROM (")
+             + sql
+             + s(") l LEFT JOIN Fborder o ON o.Or_BlSerNo = l.Bl_SerNo "
+                 "ORDER BY l.Bl_date, l.Bl_num, l.Bl_SerNo, o.Or_SerNo"),
          params);
 }
 

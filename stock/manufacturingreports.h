@@ -37,6 +37,10 @@ struct ManufacturingFilter
 // formula) and QntTotal = Bl_total x CostUnit. Automatic operations carry Bl_CurPrice above 0.
 void openOperationList(Platform::Dataset &list, int type, const ManufacturingFilter &filter);
 
+// Opens `rows` on the same operations, each followed by its lines (Or_InvNum, Or_desc, Or_unit,
+// Or_qnt), for the printed list with lines.
+void openOperationPrintRows(Platform::Dataset &rows, int type, const ManufacturingFilter &filter);
+
 // Opens `lines` on the lines of operation `serial`: Or_InvNum, Or_desc, Or_unit, Or_qnt.
 void openOperationLines(Platform::Dataset &lines, qint64 serial);
 

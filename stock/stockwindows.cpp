@@ -4,6 +4,7 @@
 #include "tmakermastf.h"
 #include "tmakermlistf.h"
 #include "tmakeroperf.h"
+#include "tmakeroplistf.h"
 #include "tinmastl.h"
 #include "tinmstform.h"
 #include "tinvbrnch.h"
@@ -53,6 +54,8 @@ void registerStockWindows()
     Admin::MenuWindows::add(QStringLiteral("TMakerMListF"),
                             taggedWindow<TMakerMListF>(MakerMListF));
     Admin::MenuWindows::add(QStringLiteral("TMakerOperF"), taggedWindow<TMakerOperF>(MakerOperF));
+    Admin::MenuWindows::add(QStringLiteral("TMakerOpListF"),
+                            taggedWindow<TMakerOpListF>(MakerOpListF));
     // The expiry-date picker is kept for the whole run.
     MenuWindow picker;
     picker.instance = [](QWidget *owner, bool) -> QWidget * { return TExpDateF::instance(owner); };

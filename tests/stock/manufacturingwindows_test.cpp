@@ -12,10 +12,17 @@
 #include "stock/tmakermastf.h"
 #include "stock/tmakermlistf.h"
 #include "stock/tmakeroperf.h"
+#include "stock/tmakeroplistf.h"
+#include "core/docnumbering.h"
 #include "platform/widgets/datalabel.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QGroupBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QCheckBox>
+#include <QTabWidget>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -188,4 +195,70 @@ TEST_F(ManufacturingWindowsTest, ASortingOperationHidesTheFormulaAndClosingAsksT
     EXPECT_DOUBLE_EQ(stock(10), 14);
     EXPECT_DOUBLE_EQ(stock(20), 26);
     EXPECT_EQ(value("SELECT Bl_type FROM Fbills").toInt(), 203);
+}
+
+TEST_F(ManufacturingWindowsTest, TheThreeReportsOpenOnTheirPagesWithTheMenusBoxes)
+{
+    db().executeScript(s("UPDATE Finmast SET M_type = 3 WHERE M_NUM IN (10, 20);"
+                         "INSERT INTO MakerMast (MK_SANF, MK_TYPE, Mk_CostTot) VALUES (30, 1, 7);"
+                         "INSERT INTO MakerDetail (MK_SANF, MK_TYPE, MK_KHAM, MK_SHARE) VALUES "
+                         "(30, 1, 10, 2);"));
+    for (const QDate &date : {QDate(2026, 3, 1), QDate(2026, 3, 9)}) {
+        dm->BrowseMode = false;
+        dm->DocType = 200;
+        dm->DocSide = 1;
+        if (!dm->fbills.isActive())
+            dm->fbills.open();
+        dm->fbills.append();
+        Core::SetNewDocNumber(200);
+        dm->fbills.field(s("Bl_date")).setValue(date);
+        dm->fbills.field(s("Bl_MNum")).setValue(30);
+        dm->fbills.field(s("Bl_Year")).setValue(1);
+        dm->fbills.field(s("Bl_total")).setValue(2);
+        dm->NewRecordMode = true;
+        if (!dm->fborder.isActive())
+            dm->fborder.open();
+        Core::TAcntKaed kaed;
+        Stock::SaveOperation(kaed);
+    }
+    dm->fbills.close();
+    dm->fborder.close();
+
+    openEntry<TMakerOpListF>("N84", [&](TMakerOpListF &window) {
+        EXPECT_EQ(window.PageControl1->currentIndex(), 0);
+        EXPECT_TRUE(window.windowTitle().startsWith(s("تقرير عمليات التصنيع [ ")));
+        EXPECT_FALSE(window.GroupBox5->isVisibleTo(&window));
+        EXPECT_FALSE(window.GroupBox9->isVisibleTo(&window));
+        EXPECT_TRUE(window.GroupBox7->isVisibleTo(&window));
+        EXPECT_EQ(window.Edit2->text(), s("2"));
+        EXPECT_EQ(window.QMakOpDetail.recordCount(), 2);
+        EXPECT_EQ(window.QMakerOperL.field(s("Bl_num")).asInt(), 1);
+        EXPECT_DOUBLE_EQ(window.QMakerOperL.field(s("QntTotal")).asFloat(), 14);
+        EXPECT_EQ(window.wwDBDateTimePicker2->date(), QDate(2026, 3, 9));
+        window.RadioButton3->setChecked(true);     // manual only: both
+        EXPECT_EQ(window.Edit2->text(), s("2"));
+        window.RadioButton2->setChecked(true);     // automatic only: none
+        EXPECT_EQ(window.Edit2->text(), s("0"));
+        window.RadioButton1->setChecked(true);
+        screenshot(window, "operations-report.png");
+        EXPECT_LE(window.width(), 1280);
+        EXPECT_LE(window.height(), 800);
+    });
+    openEntry<TMakerOpListF>("N92", [&](TMakerOpListF &window) {
+        EXPECT_EQ(window.PageControl1->currentIndex(), 1);
+        EXPECT_FALSE(window.GroupBox1->isVisibleTo(&window));
+        EXPECT_TRUE(window.GroupBox5->isVisibleTo(&window));
+        EXPECT_EQ(window.Edit3->text(), s("1"));
+        EXPECT_DOUBLE_EQ(window.QSalesMaker.field(s("MakerQnt")).asFloat(), 4);
+    });
+    openEntry<TMakerOpListF>("N283", [&](TMakerOpListF &window) {
+        EXPECT_EQ(window.PageControl1->currentIndex(), 2);
+        EXPECT_FALSE(window.GroupBox5->isVisibleTo(&window));
+        EXPECT_TRUE(window.GroupBox9->isVisibleTo(&window));
+        EXPECT_EQ(window.Edit7->text(), s("2"));
+        window.CheckBox3->setChecked(true);       // without consumption: item 20 goes
+        EXPECT_EQ(window.Edit7->text(), s("1"));
+        EXPECT_DOUBLE_EQ(window.QKhamRep.field(s("SQnt")).asFloat(), 8);
+        screenshot(window, "raw-materials-report.png");
+    });
 }
