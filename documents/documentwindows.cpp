@@ -2,6 +2,7 @@
 
 #include "tbillform.h"
 #include "tbilist.h"
+#include "tisharf.h"
 
 #include "admin/menuwindows.h"
 
@@ -24,6 +25,11 @@ void registerDocumentWindows()
             form->setTag(window->property("Tag").toInt());
     };
     Admin::MenuWindows::add(QStringLiteral("Tbilist"), list);
+
+    // Notes, discount vouchers, expense bills and customs declarations.
+    Admin::MenuWindow notes = Admin::MenuWindow::singleInstance<TIsharF>(IsharF);
+    notes.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TIsharF"), notes);
 }
 
 } // namespace Documents

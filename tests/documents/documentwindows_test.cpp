@@ -1,0 +1,197 @@
+#include "documents/documentprint.h"
+#include "documents/documentwindows.h"
+#include "documents/tisharf.h"
+#include "tests/core/postingfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/documentedits.h"
+#include "core/tdm1f.h"
+#include "platform/keyboard.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datamemo.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The notes, expense bill and customs declaration windows driven as a user drives them.
+class DocumentWindowsTest : public PostingTest
+{
+protected:
+    static constexpr double Counter51 = 4601, Counter53 = 5701;
+
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        addAccount(Counter51, "مقابل إشعار مدين صادر");
+        addAccount(Counter53, "مقابل إشعار مدين وارد");
+        setFixed(51, Counter51);
+        setFixed(53, Counter53);
+        db().execute(s("UPDATE Counters SET VatPc = 16 WHERE Counter_No IN (50, 51, 52, 53, 54, "
+                       "130)"));
+        Documents::registerDocumentWindows();
+        dm->DocSide = 1;
+        Platform::setKeyboard(&keyboard);
+    }
+
+    void TearDown() override
+    {
+        Platform::setKeyboard(nullptr);
+        PostingTest::TearDown();
+    }
+
+    // Opens window class `windowClass` on document type `type` with `tag` and runs `act` on it
+    // once it shows; the window is closed afterwards when `act` left it open.
+    template <class Window>
+    void withWindow(const char *windowClass, int type, int tag,
+                    const std::function<void(Window &)> &act)
+    {
+        dm->DocType = type;
+        QPointer<QTimer> watch = whenModal<Window>([act](Window &window) {
+            QApplication::setActiveWindow(&window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s(windowClass), nullptr, tag);
+        delete watch;
+    }
+
+    // Types `text` into `edit` and leaves it for `next`, as a user does.
+    static void typeAndLeave(Platform::DataEdit *edit, const QString &text, QWidget *next)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        TestSupport::typeText(edit, text);
+        next->setFocus();
+    }
+
+    static void expectFits(QWidget &window)
+    {
+        EXPECT_LE(window.frameGeometry().width(), 1280);
+        EXPECT_LE(window.frameGeometry().height(), 800);
+        for (QPushButton *button : window.findChildren<QPushButton *>()) {
+            if (!button->isVisibleTo(&window))
+                continue;
+            const QRect area = QRect(button->mapTo(&window, QPoint()), button->size());
+            EXPECT_TRUE(window.rect().contains(area)) << button->objectName().toStdString();
+        }
+    }
+
+    QString messagesShown() const { return m_messages.shownTexts().join(s(" | ")); }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+// A debit note typed amount first, saved with its entry, then cancelled, restored and erased.
+TEST_F(DocumentWindowsTest, NoteIsEnteredPostedCancelledRestoredAndErased)
+{
+    logInAs("1");
+    qint64 serial = 0;
+    withWindow<TIsharF>("TIsharF", 51, 0, [&](TIsharF &window) {
+        expectFits(window);
+        EXPECT_TRUE(window.windowTitle().startsWith(s("تسجيل : ")));
+        EXPECT_FALSE(window.GroupBox7->isVisibleTo(&window));
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Customer), window.DbeName);
+        EXPECT_EQ(dm->fbills.field(s("Bl_AcNext")).asFloat(), Counter51);
+        typeAndLeave(window.DBEdit2, s("100"), window.DBEdit5);
+        window.DBEdit4->setFocus();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_vatam")).asFloat(), 16);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 116);
+        EXPECT_EQ(count("Fbills"), 0);
+        screenshot(window, "tisharf.png");
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        serial = current();
+        expectLines(serial, {{Customer, 1, 116}, {Vat, 2, 16}, {Counter51, 2, 100}});
+
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BDel->click();
+        EXPECT_TRUE(entryLines(serial).empty());
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BCancel->click();
+        EXPECT_FALSE(entryLines(serial).empty());
+        ASSERT_TRUE(window.BErase->isEnabled());
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BErase->click();
+    });
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_EQ(count("AcTran"), 0);
+    expectBooksAgree();
+}
+
+// An incoming debit note typed total first; a discount voucher shows its one amount.
+TEST_F(DocumentWindowsTest, NoteTypedTotalFirstAndDiscountVoucher)
+{
+    dm->DocSide = 2;
+    withWindow<TIsharF>("TIsharF", 53, 0, [&](TIsharF &window) {
+        window.BNew->click();
+        // An incoming note takes the supplier's number.
+        typeAndLeave(window.Dbedit1, s("7"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit4, s("58"), window.DBMemo1);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_ntotal")).asFloat(), 50);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_vatam")).asFloat(), 8);
+        window.Bsave->click();
+        expectLines(current(), {{Supplier, 2, 58}, {Vat, 1, 8}, {Counter53, 1, 50}});
+    });
+    dm->DocSide = 1;
+    withWindow<TIsharF>("TIsharF", 56, 0, [&](TIsharF &window) {
+        EXPECT_FALSE(window.GroupBox1->isVisibleTo(&window));
+        EXPECT_TRUE(window.GroupBox7->isVisibleTo(&window));
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit8, s("25"), window.DBMemo1);
+        window.Bsave->click();
+        expectLines(current(), {{Supplier, 1, 25}, {Earned, 2, 25}});
+    });
+    expectBooksAgree();
+}
+
+// Closing a new note without its amount discards it after the message; closing on a saved one
+// keeps it.
+TEST_F(DocumentWindowsTest, ClosingTheNotesWindow)
+{
+    withWindow<TIsharF>("TIsharF", 51, 0, [&](TIsharF &window) {
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Customer), window.DbeName);
+        window.close();
+    });
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_TRUE(messagesShown().contains(s("سيتم إلغائها"))) << messagesShown().toStdString();
+
+    withWindow<TIsharF>("TIsharF", 51, 0, [&](TIsharF &window) {
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Customer), window.DbeName);
+        typeAndLeave(window.DBEdit2, s("10"), window.DBEdit5);
+        window.Bsave->click();
+    });
+    m_messages.clear();
+    withWindow<TIsharF>("TIsharF", 51, 0, [&](TIsharF &) {});
+    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+}
+
+// Every layout of these documents prepares with the document's variables.
+TEST_F(DocumentWindowsTest, LayoutsPrepare)
+{
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    for (int type : {51, 55}) {
+        SCOPED_TRACE(type);
+        startDocument(type, Customer);
+        setColumn("Bl_pay", 116);
+        setColumn("Bl_ntotal", 100);
+        dm->fbills.post();
+        Platform::Report report = Documents::noteReport();
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        EXPECT_GT(report.prepare().pageCount(), 0);
+        Core::DropDocumentEdits();
+    }
+}
