@@ -2,6 +2,7 @@
 
 #include "billprint.h"
 #include "documentrules_p.h"
+#include "expensebill.h"
 #include "notesave.h"
 
 #include "core/tdatamodule1.h"
@@ -67,6 +68,7 @@ Platform::Report declarationReport()
 Platform::Report expenseBillReport()
 {
     TDataModule1 &dm = module();
+    AddExpenseLookupFields(dm);
     dm.RefreshCountersOptions();
     Platform::Report report =
         documentReport(dm.A5Paper ? text("ExpBillPrintA5") : text("ExpBillPrint"));

@@ -2,6 +2,7 @@
 
 #include "tbillform.h"
 #include "tbilist.h"
+#include "texpbillfrm.h"
 #include "tisharf.h"
 
 #include "admin/menuwindows.h"
@@ -30,6 +31,9 @@ void registerDocumentWindows()
     Admin::MenuWindow notes = Admin::MenuWindow::singleInstance<TIsharF>(IsharF);
     notes.prepare = bills.prepare;
     Admin::MenuWindows::add(QStringLiteral("TIsharF"), notes);
+    Admin::MenuWindow expenses = Admin::MenuWindow::singleInstance<TExpBillFrm>(ExpBillFrm);
+    expenses.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TExpBillFrm"), expenses);
 }
 
 } // namespace Documents

@@ -37,12 +37,13 @@ QString missingAccount(double account)
     return text("خطأ : لم أجد الحساب ") + QString::number(account, 'f', 0);
 }
 
+// The lines, the one being typed posted when it has an account (a line just started stays).
 Platform::Dataset &expenseLines()
 {
     Platform::Dataset &lines = module().BlAcNext;
     if (!lines.isActive())
         lines.open();
-    if (lines.isEditing())
+    if (lines.isEditing() && lines.field(text("Be_Next")).asFloat() > 0)
         lines.checkBrowseMode();
     return lines;
 }
@@ -97,7 +98,8 @@ void ExpTotals()
         return;
     ApplyAmountTotals(AmountTyped::Save);
     Platform::Dataset &lines = expenseLines();
-    if (lines.isEmpty())
+    // A line just started (no account yet) is left to be typed: the save computes them all.
+    if (lines.isEmpty() || lines.isEditing())
         return;
     const AmountTotalsInput input = currentAmountInput();
     const int amountIndex = lines.field(text("Be_Amnt1")).index();

@@ -1,5 +1,6 @@
 #include "documents/documentprint.h"
 #include "documents/documentwindows.h"
+#include "documents/texpbillfrm.h"
 #include "documents/tisharf.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/windowtesting.h"
@@ -9,6 +10,7 @@
 #include "core/tdm1f.h"
 #include "platform/keyboard.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/datamemo.h"
 
 #include <QApplication>
@@ -178,11 +180,96 @@ TEST_F(DocumentWindowsTest, ClosingTheNotesWindow)
     EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
 }
 
+// An expense bill: amounts typed, two lines typed into the grid (the second proposed the rest),
+// saved with its cash payment; the lines' local amounts add up to the local net.
+TEST_F(DocumentWindowsTest, ExpenseBillIsEnteredAndPosted)
+{
+    addAccount(5502, "مصروف نقل");
+    logInAs("1");
+    dm->BilPayAmnt = true;
+    withWindow<TExpBillFrm>("TExpBillFrm", 50, 0, [&](TExpBillFrm &window) {
+        expectFits(window);
+        window.BNew->click();
+        EXPECT_TRUE(window.GBCashPay->isVisibleTo(&window));
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit2, s("100"), window.DBEdit5);
+        window.DBEdit4->setFocus();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 116);
+        typeAndLeave(window.DBEdit13, QString::number(Cash), window.DBEdit15);
+        typeAndLeave(window.DBEdit15, s("116"), window.DBMemo1);
+
+        window.wwDBGrid1->setFocus();
+        Platform::Dataset &lines = dm->BlAcNext;
+        ASSERT_TRUE(lines.isEditing());
+        lines.field(s("Be_Next")).setValue(Expense);
+        lines.field(s("Be_Amnt1")).setValue(60);
+        lines.field(s("Be_note")).setValue(s("إيجار"));
+        lines.post();
+        lines.append();
+        lines.field(s("Be_Next")).setValue(5502);
+        window.wwDBGrid1->setCurrentField(s("Be_Next"));
+        QTest::keyClick(window.wwDBGrid1, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt1")).asFloat(), 40);
+        EXPECT_TRUE(window.GroupBox4->isVisibleTo(&window));
+        lines.post();
+        window.DBMemo1->setFocus();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        screenshot(window, "texpbillfrm.png");
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        expectLines(current(), {{Cash, 2, 116}, {Supplier, 1, 116}, {Supplier, 2, 116},
+                                {Vat, 1, 16}, {Expense, 1, 60}, {5502, 1, 40}});
+    });
+    expectBooksAgree();
+}
+
+// A line on the bill's own account is refused in the grid; closing a new bill without lines
+// discards it with the last failing check's message.
+TEST_F(DocumentWindowsTest, ExpenseBillChecks)
+{
+    withWindow<TExpBillFrm>("TExpBillFrm", 50, 0, [&](TExpBillFrm &window) {
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit2, s("100"), window.DBEdit5);
+        window.wwDBGrid1->setFocus();
+        dm->BlAcNext.field(s("Be_Next")).setValue(Supplier);
+        window.wwDBGrid1->setCurrentField(s("Be_Next"));
+        QTest::keyClick(window.wwDBGrid1, Qt::Key_Return);
+        EXPECT_EQ(window.wwDBGrid1->currentFieldName(), s("Be_Next"));
+        EXPECT_TRUE(messagesShown().contains(s("خطأ : رقم ح/المصروف = رقم ح/فاتورة المصروفات")))
+            << messagesShown().toStdString();
+        dm->BlAcNext.cancel();
+        m_messages.clear();
+        window.DBMemo1->setFocus();
+        window.close();
+    });
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_TRUE(messagesShown().contains(s("ح المصروف غير مسجل") + QLatin1Char('\n')
+                                         + s("سيتم إلغائها")))
+        << messagesShown().toStdString();
+}
+
 // Every layout of these documents prepares with the document's variables.
 TEST_F(DocumentWindowsTest, LayoutsPrepare)
 {
     if (!dm1f->TGroupOptions.isActive())
         dm1f->TGroupOptions.open();
+    for (bool a5 : {false, true}) {
+        SCOPED_TRACE(a5);
+        db().execute(s("UPDATE Counters SET A5Paper = :a WHERE Counter_No = 50"),
+                     {{s("a"), a5 ? 1 : 0}});
+        if (dm->Counters.isActive())
+            dm->Counters.requery();
+        startDocument(50, Supplier);
+        setColumn("Bl_pay", 116);
+        setColumn("Bl_ntotal", 100);
+        dm->fbills.post();
+        addExtraLine(Expense, 100, "إيجار");
+        Platform::Report report = Documents::expenseBillReport();
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        EXPECT_GT(report.prepare().pageCount(), 0);
+        Core::DropDocumentEdits();
+    }
     for (int type : {51, 55}) {
         SCOPED_TRACE(type);
         startDocument(type, Customer);
