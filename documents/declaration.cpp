@@ -4,12 +4,16 @@
 #include "documentrules_p.h"
 #include "documentsave.h"
 
+#include "core/lineprices.h"
 #include "core/postings.h"
 #include "core/tdatamodule1.h"
 #include "platform/dataset.h"
+#include "platform/connection.h"
 #include "platform/errors.h"
+#include "platform/messageservice.h"
 #include "platform/rounding.h"
 
+#include <cmath>
 #include <utility>
 
 namespace Documents {
@@ -118,6 +122,78 @@ void ApplyDeclarationTotals()
     }
     if (current > 0 && current <= lines.recordCount())
         lines.setRecNo(current);
+}
+
+void DeclarationLines::cellEntered()
+{
+    Platform::Dataset &line = module().fborder;
+    if (line.isActive() && (!line.isEmpty() || line.isEditing()))
+        m_price = line.field(text("Or_prc")).asFloat();
+}
+
+BillLineExit DeclarationLines::leave(const QString &field)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &line = dm.fborder;
+    BillLineExit exit;
+    if (!line.isActive() || (line.isEmpty() && !line.isEditing()))
+        return exit;
+    auto is = [&field](const char *name) {
+        return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    auto edit = [&line] {
+        if (!line.isEditing())
+            line.edit();
+    };
+    auto refuse = [&exit](const char *focus) {
+        exit.allowed = false;
+        exit.focusField = text(focus);
+        return exit;
+    };
+    const double item = line.field(text("Or_InvNum")).asFloat();
+    if (is("Or_InvNum")) {
+        if (item == 0) {
+            exit.searchItem = true;
+            return refuse("Or_InvNum");
+        }
+        if (!dm.connection().scalar(text("SELECT 1 FROM Finmast WHERE M_NUM = :i"),
+                                    {{text("i"), item}}).isValid()) {
+            Platform::messages().showMessage(text("رقم الصنف غير موجود"));
+            if (line.state() == Platform::DatasetState::Insert)
+                line.cancel();
+            else
+                line.deleteRecord();
+            return refuse("Or_InvNum");
+        }
+    }
+    if (line.field(text("Or_descnt")).isNull() && m_customs != 0) {
+        edit();
+        line.field(text("Or_descnt")).setValue(m_customs);
+    }
+    if (is("Or_qnt") && line.field(text("Or_qnt")).asFloat() == 0) {
+        Platform::messages().showMessage(text("يجب تسجيل الكمية"));
+        return refuse("Or_qnt");
+    }
+    if (is("Or_descnt")) {
+        const double percent = line.field(text("Or_descnt")).asFloat();
+        if (percent != 0 && percent == std::floor(percent))
+            m_customs = percent;
+    }
+    if (is("Or_prc")) {
+        const double price = line.field(text("Or_prc")).asFloat();
+        if (dm.fbills.field(text("Bl_IncVat")).asInt() == 1 && !dm.VatFromTot
+            && price != m_price) {
+            const double factor =
+                Core::VatFactorText(dm.fbills.field(text("Bl_vatpc")).asString()).toDouble();
+            if (factor > 0) {
+                edit();
+                line.field(text("Or_prc")).setValue(price / factor);
+            }
+        }
+        cellEntered();
+    }
+    exit.totals = !is("Or_qnt3") && !is("Or_ExpDate");
+    return exit;
 }
 
 void SaveDeclaration(Core::TAcntKaed &kaed)

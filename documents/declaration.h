@@ -1,5 +1,6 @@
 #pragma once
 
+#include "documents/billlines.h"
 #include "documents/billsave.h"
 
 #include "core/tacntkaed.h"
@@ -56,6 +57,27 @@ DeclarationTotals computeDeclarationTotals(const DeclarationTotalsInput &input);
 // until the save). Run after any line, expense or percent change and by the save, so that the
 // stored cost is never stale. Refuses a VAT percent outside 0 to 100, nothing changed.
 void ApplyDeclarationTotals();
+
+// The rules of the declaration window's line grid, run when the user leaves a column of the
+// current line of DataModule1.fborder: the item must be given and exist (a missing one deletes
+// the line, "رقم الصنف غير موجود"), the quantity is required ("يجب تسجيل الكمية"), a line left
+// without customs percent takes the one remembered from the last line whose whole, non-zero
+// percent was typed, a price typed under prices that include VAT is kept net of it (once), and
+// leaving any column but the cost and the expiry date recomputes the declaration
+// (ApplyDeclarationTotals). Refusals are returned; messages go through the message service.
+class DeclarationLines
+{
+public:
+    // Forgets the remembered customs percent (the window is shown).
+    void reset() { m_customs = 0; }
+    // Keeps the line's price as it is now, to tell later whether the user changed it.
+    void cellEntered();
+    BillLineExit leave(const QString &field);
+
+private:
+    double m_customs = 0;
+    double m_price = 0;
+};
 
 // Saves the current declaration: while it is being added or edited, ApplyDeclarationTotals;
 // then Core::SaveDocument (right, account, rates under every Tag, a total above 0, number,

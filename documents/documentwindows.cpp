@@ -2,6 +2,7 @@
 
 #include "tbillform.h"
 #include "tbilist.h"
+#include "tbayanf.h"
 #include "texpbillfrm.h"
 #include "tisharf.h"
 
@@ -34,6 +35,9 @@ void registerDocumentWindows()
     Admin::MenuWindow expenses = Admin::MenuWindow::singleInstance<TExpBillFrm>(ExpBillFrm);
     expenses.prepare = bills.prepare;
     Admin::MenuWindows::add(QStringLiteral("TExpBillFrm"), expenses);
+    Admin::MenuWindow declarations = Admin::MenuWindow::singleInstance<TBayanF>(BayanF);
+    declarations.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TBayanF"), declarations);
 }
 
 } // namespace Documents

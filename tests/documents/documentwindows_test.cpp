@@ -1,5 +1,6 @@
 #include "documents/documentprint.h"
 #include "documents/documentwindows.h"
+#include "documents/tbayanf.h"
 #include "documents/texpbillfrm.h"
 #include "documents/tisharf.h"
 #include "tests/core/postingfixture.h"
@@ -9,6 +10,8 @@
 #include "core/documentedits.h"
 #include "core/tdm1f.h"
 #include "platform/keyboard.h"
+#include "platform/report/reportprinter.h"
+#include "tests/support/printedpdf.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datamemo.h"
@@ -249,6 +252,95 @@ TEST_F(DocumentWindowsTest, ExpenseBillChecks)
         << messagesShown().toStdString();
 }
 
+// A declaration: lines typed into the grid (the customs percent of the first proposed for the
+// second), expenses spread into the cost, saved with its purchase entry; the voucher button
+// waits for the save.
+TEST_F(DocumentWindowsTest, DeclarationIsEnteredWithItsCostAndPosted)
+{
+    logInAs("1");
+    withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
+        expectFits(window);
+        window.BNew->click();
+        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        window.WwDbGrid1->setFocus();
+        Platform::Dataset &lines = dm->fborder;
+        ASSERT_TRUE(lines.isEditing());
+        const struct { double item, quantity, price, customs; } typed[] = {
+            {10, 10, 25, 20}, {20, 5, 20, 0}};
+        for (const auto &line : typed) {
+            if (!lines.isEditing())
+                lines.append();
+            lines.field(s("Or_InvNum")).setValue(line.item);
+            window.WwDbGrid1->setCurrentField(s("Or_InvNum"));
+            QTest::keyClick(window.WwDbGrid1, Qt::Key_Return);
+            if (!lines.isEditing())
+                lines.edit();
+            lines.field(s("Or_qnt")).setValue(line.quantity);
+            lines.field(s("Or_prc")).setValue(line.price);
+            if (line.customs != 0)
+                lines.field(s("Or_descnt")).setValue(line.customs);
+            window.WwDbGrid1->setCurrentField(s("Or_descnt"));
+            QTest::keyClick(window.WwDbGrid1, Qt::Key_Return);
+            lines.checkBrowseMode();
+        }
+        EXPECT_DOUBLE_EQ(lines.field(s("Or_descnt")).asFloat(), 20);
+        typeAndLeave(window.DBEdit3, s("40"), window.DBEdit7);
+        window.DBMemo1->setFocus();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), 350);
+        EXPECT_EQ(window.Label270->text(), s("2"));
+        screenshot(window, "tbayanf.png");
+        EXPECT_FALSE(window.BSand->isEnabled());
+        window.BSandClick();
+        EXPECT_TRUE(messagesShown().contains(s("يجب حفظ الفاتورة قبل تسجيل سند")));
+        m_messages.clear();
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        expectLines(current(), {{Supplier, 2, 406}, {Vat, 1, 56}, {Purchases, 1, 350}});
+        EXPECT_TRUE(window.BSand->isEnabled());
+    });
+    // Each line's cost: its price with customs and its share of the 40 by local total.
+    Platform::Statement costs(db(), s("SELECT Or_qnt3 FROM Fborder ORDER BY Or_SerNo"));
+    std::vector<double> values;
+    while (costs.next())
+        values.push_back(costs.value(0).toDouble());
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_DOUBLE_EQ(values[0], 30 + 40.0 * 250 / 350 / 10);
+    EXPECT_DOUBLE_EQ(values[1], 24 + 40.0 * 100 / 350 / 5);
+    expectBooksAgree();
+}
+
+// A declaration printed through the cups-pdf queue and read back.
+TEST_F(DocumentWindowsTest, DeclarationPrintsThroughCups)
+{
+    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    if (!Platform::ReportPrinter::printerNames().contains(queue)
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
+    dm->BrowseMode = false;
+    startDocument(130, Supplier);
+    setColumn("Bl_vatpc", 16);
+    setColumn("Bl_expnc1", 20);
+    dm->fbills.post();
+    addLine(10, 5, 1);
+    Core::TAcntKaed kaed;
+    Documents::SaveDeclaration(kaed);
+    const QString stamp = TestSupport::printStamp(QStringLiteral("Bayan"));
+    db().execute(s("UPDATE Fbills SET Bl_name = :n"), {{s("n"), stamp}});
+    dm->fbills.requery();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    Platform::Report report = Documents::declarationReport();
+    report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
+    ASSERT_TRUE(Platform::ReportPrinter::printDirect(prepared, queue));
+    const QString text = TestSupport::printedText(stamp, before);
+    ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
+    EXPECT_TRUE(text.contains(s("بيان جمركي"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("58.00"))) << text.toStdString();
+}
+
 // Every layout of these documents prepares with the document's variables.
 TEST_F(DocumentWindowsTest, LayoutsPrepare)
 {
@@ -270,6 +362,12 @@ TEST_F(DocumentWindowsTest, LayoutsPrepare)
         EXPECT_GT(report.prepare().pageCount(), 0);
         Core::DropDocumentEdits();
     }
+    startDocument(130, Supplier);
+    addLine(2, 5, 1);
+    Platform::Report declaration = Documents::declarationReport();
+    declaration.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    EXPECT_GT(declaration.prepare().pageCount(), 0);
+    Core::DropDocumentEdits();
     for (int type : {51, 55}) {
         SCOPED_TRACE(type);
         startDocument(type, Customer);
