@@ -13,6 +13,22 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
+// The text of an export: in the encoding its byte-order mark names, else UTF-8, else the
+// Arabic Windows code page clocks' programs write (the fields read are digits either way).
+QString decoded(const QByteArray &bytes)
+{
+    if (const auto marked = QStringConverter::encodingForData(bytes)) {
+        QStringDecoder decoder(*marked);
+        return decoder.decode(bytes);
+    }
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text = utf8.decode(bytes);
+    if (!utf8.hasError())
+        return text;
+    QStringDecoder arabic("windows-1256");
+    return arabic.isValid() ? arabic.decode(bytes) : QString::fromLatin1(bytes);
+}
+
 } // namespace
 
 TextPunchReader::TextPunchReader(const QString &path)
@@ -93,12 +109,7 @@ bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
         m_error = s("لا يمكن قراءة الملف: ") + m_path + QLatin1Char('\n') + file.errorString();
         return false;
     }
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    QString content = decoder.decode(file.readAll());
-    if (decoder.hasError()) {
-        m_error = s("الملف ليس ملفاً نصياً مقروءاً (UTF-8): ") + m_path;
-        return false;
-    }
+    const QString content = decoded(file.readAll());
     const QStringList lines = content.split(QLatin1Char('\n'));
     qsizetype header = 0;
     while (header < lines.size() && lines.at(header).trimmed().isEmpty())

@@ -21,8 +21,8 @@ public:
     explicit TextPunchReader(const QString &path);
 
     Kind kind() const override { return Kind::Text; }
-    // Reads the file (UTF-8, a byte-order mark skipped). Fails when it is missing, unreadable
-    // or has no header row.
+    // Reads the file (in the encoding of its byte-order mark, else UTF-8, else the Arabic
+    // Windows code page). Fails when it is missing, unreadable or has no header row.
     bool read(const std::function<void(const ClockPunch &)> &sink) override;
     QString error() const override { return m_error; }
 

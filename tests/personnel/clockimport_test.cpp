@@ -7,6 +7,7 @@
 #include "platform/rounding.h"
 
 #include <QFile>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <vector>
@@ -103,9 +104,14 @@ TEST(ClockTexts, TextExportColumnsByPosition)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const struct { const char *name; const char *content; } files[] = {
-        {"comma.txt", "F1,F2,F3,F4,F5,F6,F7,F8,F9\r\n1,x,5,\"Name, with comma\",3/5/2011,7:40,x,0,x\r\n"
-                      "\r\n1,x,6,Other,03/05/2011,16:25:10,x,1,x\r\n"},
+    const QString comma = u("F1,F2,F3,F4,F5,F6,F7,F8,F9\r\n1,x,5,\"سالم, أحمد\",3/5/2011,7:40,x,0,x\r\n"
+                            "\r\n1,x,6,Other,03/05/2011,16:25:10,x,1,x\r\n");
+    QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
+    const struct { const char *name; QByteArray content; } files[] = {
+        {"comma.txt", comma.toUtf8()},
+        {"utf16.txt", utf16.encode(comma)},
+        {"windows-1256.txt", "F1,F2,F3,F4,F5,F6,F7,F8,F9\n1,x,5,\xe3\xcd\xe3\xcf,3/5/2011,7:40,x,0\n"
+                             "1,x,6,Other,03/05/2011,16:25:10,x,1,x\n"},
         {"tab.txt", "a\tb\tc\td\te\tf\tg\th\ti\n1\tx\t5\tName\t3/5/2011\t7:40\tx\t0\tx\n"
                     "1\tx\t6\tOther\t03/05/2011\t16:25:10\tx\t1\n"},
     };
