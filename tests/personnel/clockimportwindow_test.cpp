@@ -149,6 +149,21 @@ TEST_F(ClockImportWindow, LoadsSeesImportsAndFindsTheDays)
     screenshot(*daily, "twdawam_imported.png");
 }
 
+// The Access page says why a file cannot be read and keeps what was loaded.
+TEST_F(ClockImportWindow, AnAccessFileThatIsNoneIsSaid)
+{
+    const QString path = writeFile("clock.mdb", "USERID,CHECKTIME\n1,2024-04-01 08:00:00\n");
+    TImportWDawamF &window = showWindow();
+    EXPECT_EQ(window.PageControl1->tabText(window.PageControl1->currentIndex()),
+              s("Access Data Source"));
+    window.ShellComboBox1->setText(path);
+    m_messages.clear();
+    QTest::mouseClick(window.findButton(s("Button1")), Qt::LeftButton);
+    EXPECT_EQ(m_messages.lastText(), s("الملف ليس قاعدة بيانات Access مقروءة: ") + path);
+    EXPECT_EQ(window.Edit2->text(), s("0"));
+    screenshot(window, "timportwdawamf_access.png");
+}
+
 // The launcher's item opens the window modally once a company has been opened.
 TEST_F(ClockImportWindow, LauncherOpensTheImport)
 {
