@@ -79,12 +79,22 @@ bool MdbPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
     BoundColumn employee, moment, type;
     const struct { const char *name; BoundColumn *column; } columns[] = {
         {"userno", &employee}, {"CHECKTIME", &moment}, {"CHECKTYPE", &type}};
+    // Columns are found by name in any letter case, as Access itself compares names.
+    auto columnNumber = [&table](const char *wanted) {
+        for (guint i = 0; i < table->columns->len; ++i) {
+            const auto *column = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, i));
+            if (g_ascii_strcasecmp(column->name, wanted) == 0)
+                return int(i) + 1;
+        }
+        return 0;
+    };
     for (const auto &column : columns) {
         column.column->buffer.assign(bindSize + 1, '\0');
-        QByteArray columnName(column.name);
-        if (mdb_bind_column_by_name(table.get(), columnName.data(), column.column->buffer.data(),
-                                    &column.column->length)
-            < 0) {
+        const int number = columnNumber(column.name);
+        if (number == 0
+            || mdb_bind_column(table.get(), number, column.column->buffer.data(),
+                               &column.column->length)
+                < 0) {
             m_error = s("لا يحوي الجدول CHECKINOUT العمود ") + QString::fromLatin1(column.name)
                 + s(": ") + m_path;
             return false;

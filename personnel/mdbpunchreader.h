@@ -6,9 +6,9 @@ namespace Personnel {
 
 // The punches of a time clock's Access export, read with libmdb: every row of its table
 // CHECKINOUT, the employee number from `userno` (text), the moment from `CHECKTIME` (read in
-// ISO form) and the function from `CHECKTYPE` ("I" in, "O" out). The punches come in the
-// table's order, numbered from 1. libmdb and the glib it brings are known to this reader's
-// source file alone.
+// ISO form) and the function from `CHECKTYPE` ("I" in, "O" out), the names in any letter case.
+// The punches come in the table's order, numbered from 1. libmdb and the glib it brings are
+// known to this reader's source file alone.
 //
 //     Personnel::MdbPunchReader reader(QStringLiteral("/media/clock/att2000.mdb"));
 class MdbPunchReader : public PunchSource

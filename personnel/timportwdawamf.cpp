@@ -291,6 +291,9 @@ void TImportWDawamF::importPunches(Kind kind)
     Platform::Dataset &codes = DM_WORKERS->WInOutCodes;
     if (codes.isActive() && codes.state() != Platform::DatasetState::Browse)
         codes.post();
+    // A period with a date left empty is every date again.
+    if (RbDateSp->isChecked() && !period())
+        RbDateAll->setChecked(true);
     m_punches.close();
     const auto summary = m_clock->import(kind, period());
     showPunches();
