@@ -8,6 +8,7 @@
 #include "twratb_change.h"
 #include "twratballcalcf.h"
 #include "twratbcalc.h"
+#include "twsalaryreportf.h"
 #include "twsalfiatf.h"
 
 #include "admin/menuwindows.h"
@@ -38,6 +39,13 @@ void registerPayrollWindows()
                             Admin::MenuWindow::formWindow<Twfratb_dupl>());
     Admin::MenuWindows::add(QStringLiteral("Twratb_change"),
                             Admin::MenuWindow::formWindow<Twratb_change>());
+    // The salary reports (Tags 9 and 10 of the report window) open in their own window, which
+    // also stands in for the report window while no other is registered.
+    Admin::MenuWindows::add(QStringLiteral("TWSalaryReportF"),
+                            Admin::MenuWindow::formWindow<TWSalaryReportF>());
+    if (!Admin::MenuWindows::contains(QStringLiteral("TWNewReportF")))
+        Admin::MenuWindows::add(QStringLiteral("TWNewReportF"),
+                                Admin::MenuWindow::formWindow<TWSalaryReportF>());
 }
 
 bool closeWindowTables(Platform::FormWindow &window, const QStringList &tables)

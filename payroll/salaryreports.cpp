@@ -159,6 +159,30 @@ Platform::Params SalaryReportFilter::params() const
     return p;
 }
 
+std::optional<std::pair<QDate, QDate>> latestSalaryPeriod(Platform::Connection &db)
+{
+    Platform::Statement latest(
+        db, s("SELECT (SELECT MAX(WR_YEAR * 12 + WR_MON - 1) FROM WRATB "
+              "WHERE COALESCE(WR_Class, 0) = 0), "
+              "(SELECT MAX(WR_UpDate) FROM WRATB WHERE WR_Class = 1)"));
+    if (!latest.next())
+        return std::nullopt;
+    QDate monthly, weekly;
+    if (!latest.value(0).isNull()) {
+        const qint64 months = latest.value(0).toLongLong();
+        monthly = QDate(int(months / 12), int(months % 12) + 1, 1);
+    }
+    if (!latest.value(1).isNull())
+        weekly = Platform::SqlValue::dateFromStorage(latest.value(1)).toDate();
+    if (monthly.isValid() && weekly.isValid())
+        return std::make_pair(monthly, weekly);
+    if (monthly.isValid())
+        return std::make_pair(monthly, monthly);
+    if (weekly.isValid())
+        return std::make_pair(weekly, weekly);
+    return std::nullopt;
+}
+
 TaxExemptions TaxExemptions::read(Platform::Connection &db)
 {
     TaxExemptions exemptions;

@@ -33,6 +33,11 @@ struct SalaryReportFilter
     Platform::Params params() const;
 };
 
+// The period of "الشهر الأخير" on the salary pages: from the first day of the latest month of a
+// monthly row to the end of the latest weekly row; with only one kind of row both ends take its
+// date. Nothing when the file has no salary row.
+std::optional<std::pair<QDate, QDate>> latestSalaryPeriod(Platform::Connection &db);
+
 // The yearly income-tax exemptions of WTAX2 that the tax statements show.
 struct TaxExemptions
 {
