@@ -2,6 +2,7 @@
 
 #include "taccntoptions.h"
 #include "tftax_table.h"
+#include "twend_service.h"
 #include "tw_cur_entry.h"
 #include "twqardff.h"
 #include "twfratb_dupl.h"
@@ -39,6 +40,8 @@ void registerPayrollWindows()
                             Admin::MenuWindow::formWindow<Twfratb_dupl>());
     Admin::MenuWindows::add(QStringLiteral("Twratb_change"),
                             Admin::MenuWindow::formWindow<Twratb_change>());
+    Admin::MenuWindows::add(QStringLiteral("Twend_service"),
+                            Admin::MenuWindow::formWindow<Twend_service>());
     // The salary reports (Tags 9 and 10 of the report window) open in their own window, which
     // also stands in for the report window while no other is registered.
     Admin::MenuWindows::add(QStringLiteral("TWSalaryReportF"),

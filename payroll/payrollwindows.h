@@ -11,7 +11,8 @@ namespace Payroll {
 // Registers, at program start, the payroll windows built so far under their window class names
 // (Taccntoptions, Tftax_table, Tw_cur_entry,
 // TWQardFF, TWSalfiatF, Twratbcalc, TWRatbAllCalcF, Twfratb_dupl, Twratb_change, the salary
-// reports TWSalaryReportF, also as TWNewReportF when nothing else is), so that the personnel main window's rows for them come alive.
+// reports TWSalaryReportF, also as TWNewReportF when nothing else is, the end of service
+// Twend_service), so that the personnel main window's rows for them come alive.
 // Calling it again changes nothing.
 void registerPayrollWindows();
 
