@@ -2,6 +2,7 @@
 
 #include "taccntoptions.h"
 #include "tftax_table.h"
+#include "tw_karneah.h"
 #include "twend_service.h"
 #include "tw_cur_entry.h"
 #include "twqardff.h"
@@ -42,6 +43,8 @@ void registerPayrollWindows()
                             Admin::MenuWindow::formWindow<Twratb_change>());
     Admin::MenuWindows::add(QStringLiteral("Twend_service"),
                             Admin::MenuWindow::formWindow<Twend_service>());
+    Admin::MenuWindows::add(QStringLiteral("Tw_karneah"),
+                            Admin::MenuWindow::formWindow<Tw_karneah>());
     // The salary reports (Tags 9 and 10 of the report window) open in their own window, which
     // also stands in for the report window while no other is registered.
     Admin::MenuWindows::add(QStringLiteral("TWSalaryReportF"),
