@@ -8,6 +8,7 @@
 #include "personnel/recordwindow.h"
 #include "personnel/twjobf.h"
 #include "personnel/twmain.h"
+#include "personnel/twnewreportf.h"
 #include "personnel/tworkrsrchf.h"
 #include "personnel/twprojf.h"
 #include "personnel/twworkers.h"
@@ -63,6 +64,7 @@ void registerPersonnelWindows()
     Admin::MenuWindows::add(s("TWassigments"), Admin::MenuWindow::formWindow<TWassigments>());
     Admin::MenuWindows::add(s("TWexperince"), Admin::MenuWindow::formWindow<TWexperince>());
     Admin::MenuWindows::add(s("TWscience"), Admin::MenuWindow::formWindow<TWscience>());
+    Admin::MenuWindows::add(s("TWNewReportF"), Admin::MenuWindow::formWindow<TWNewReportF>());
 }
 
 void showPersonnelMain(QWidget *parent, const QString &companyName)
