@@ -324,12 +324,16 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
 void ReportActions::bindReview(Platform::Dataset &days)
 {
     days.setTableName(s("WDAWAM"));
-    days.beforePost = [this](Platform::Dataset &d) {
-        requireRight("DawmRep5");
-        AttendanceRules(m_workers.connection()).applyRule(d, AttendanceRules::Measure::Day);
-        d.field(s("WD_USER")).setValue(m_workers.dm1f().CurUserCode.toInt());
+    // The events outlive this object: they hold the data module, not it.
+    TDM_WORKERS *workers = &m_workers;
+    days.beforePost = [workers](Platform::Dataset &d) {
+        PersonnelRights::read(workers->dm1f()).requireRight(s("DawmRep5"));
+        AttendanceRules(workers->connection()).applyRule(d, AttendanceRules::Measure::Day);
+        d.field(s("WD_USER")).setValue(workers->dm1f().CurUserCode.toInt());
     };
-    days.beforeDelete = [this](Platform::Dataset &) { requireRight("DawmRep5"); };
+    days.beforeDelete = [workers](Platform::Dataset &) {
+        PersonnelRights::read(workers->dm1f()).requireRight(s("DawmRep5"));
+    };
 }
 
 void ReportActions::filterReview(Platform::Dataset &days, const ReportFilter &filter)

@@ -87,7 +87,7 @@ void formatFields(Platform::Dataset &d)
         for (const char *t : timeFields)
             time = time || fieldName.compare(name(t), Qt::CaseInsensitive) == 0;
         if (time)
-            field.setDisplayFormat(name("hh:nn"));
+            field.setDisplayFormat(name("HH:mm"));
         else if (fieldName.compare(name("WD_OTCAL"), Qt::CaseInsensitive) == 0
                  || fieldName.compare(name("WD_ABSCAL"), Qt::CaseInsensitive) == 0)
             field.setDisplayFormat(name("##.##"));
@@ -660,6 +660,17 @@ void TWNewReportF::addTotal(const char *caption, const char *datasetName, const 
     m_totals.append({box, name(datasetName), name(field), format ? name(format) : QString()});
 }
 
+void TWNewReportF::addLegend()
+{
+    QWidget *page = PageControl2->currentWidget();
+    auto *legend = new QLabel(text(" مسافة : للفارغ:بداية/نهاية الدوام من كرت الموظف     F2 : بداية "
+                                   "الدوام من كرت الموظف     F3 : نهاية الدوام من كرت الموظف"),
+                              page);
+    legend->setObjectName(name("Panel6"));
+    legend->setAlignment(Qt::AlignCenter);
+    static_cast<QVBoxLayout *>(page->layout())->insertWidget(1, legend);
+}
+
 void TWNewReportF::showTotals()
 {
     for (const Total &total : std::as_const(m_totals)) {
@@ -852,10 +863,7 @@ void TWNewReportF::buildPage()
         addTotal("دوام", "QSumDawam", "TotalTime");
         addTotal("إضافي", "QSumDawam", "OVTMHRTotTime");
         addTotal("غياب", "QSumDawam", "AbsHRTotTime");
-        m_totalsRow->addWidget(new QLabel(
-            text(" مسافة : للفارغ:بداية/نهاية الدوام من كرت الموظف   F2 : بداية الدوام من كرت "
-                 "الموظف   F3 : نهاية الدوام من كرت الموظف"),
-            buttons));
+        addLegend();
         break;
     }
     default:

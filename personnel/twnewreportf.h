@@ -149,6 +149,8 @@ private:
                                const std::function<void()> &action);
     void addTotal(const char *caption, const char *dataset, const char *field,
                   const char *format = nullptr);
+    // The legend of the time keys under the totals (Tags 8 and 20).
+    void addLegend();
     void showTotals();
     void readFilters();
     void listChanged();

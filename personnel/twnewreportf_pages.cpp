@@ -240,10 +240,7 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
                                      "WD_ABSCAL", "WD_RATBDY", "WD_OTAM", "WD_ABSAM",
                                      "WD_TOTAM"})
             g->setColumnReadOnly(name(editable), false);
-        m_totalsRow->addWidget(new QLabel(
-            text(" مسافة : للفارغ:بداية/نهاية الدوام من كرت الموظف   F2 : بداية الدوام من كرت "
-                 "الموظف   F3 : نهاية الدوام من كرت الموظف"),
-            PageControl2->currentWidget()));
+        addLegend();
         break;
     }
     case 21:
@@ -438,7 +435,6 @@ void TWNewReportF::runMonthSheet()
     const QString user = DM_WORKERS->dm1f().CurUserCode;
     PersonnelReports::buildMonthSheet(DM_WORKERS->connection(), m_filter, user);
     sheet.setTableName(PersonnelReports::monthSheetTable(user));
-    sheet.open();
     Platform::DataGrid *g = grid(name("wwDBGrid36"));
     const QDate first = m_filter.period->first;
     QStringList columns{name("SerNo"), name("WNum"), name("WName")};
@@ -456,9 +452,10 @@ void TWNewReportF::runMonthSheet()
                 : QString();
             const QString field = QStringLiteral("D%1").arg(day, 2, 10, QLatin1Char('0'));
             g->setColumnTitle(field, dayName + QLatin1Char('\n') + QString::number(day));
-            g->setColumnWidth(field, 30);
+            g->setColumnWidth(field, 34);
         }
     }
+    sheet.open();
 }
 
 // ---------------------------------------------------------------- rows

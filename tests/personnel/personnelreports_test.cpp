@@ -358,3 +358,46 @@ TEST(PersonnelReportTexts, HoursAndMinutes)
     EXPECT_EQ(PersonnelReports::weekdayNumber(QDate(2026, 3, 1)), 1);   // a Sunday
     EXPECT_EQ(PersonnelReports::weekdayNumber(QDate(2026, 3, 7)), 7);   // a Saturday
 }
+
+TEST_F(PersonnelReportsTest, LastMonthOfTheSalaryPages)
+{
+    EXPECT_FALSE(PersonnelReports::lastSalaryPeriod(db()).has_value());
+    // Only weekly salary rows: both ends on the latest weekly calculation date.
+    db().execute(s("INSERT INTO WRATB (WR_NUM, WR_MON, WR_YEAR, WR_Class, WR_UpDate) VALUES "
+                   "(1, 3, 2026, 1, '2026-03-14'), (2, 3, 2026, 1, '2026-03-21')"));
+    auto period = PersonnelReports::lastSalaryPeriod(db());
+    ASSERT_TRUE(period.has_value());
+    EXPECT_EQ(period->first, march(21));
+    EXPECT_EQ(period->last, march(21));
+    // With a monthly row: from its month's first day to the weekly date.
+    db().execute(s("INSERT INTO WRATB (WR_NUM, WR_MON, WR_YEAR, WR_Class) VALUES (3, 2, 2026, 0)"));
+    period = PersonnelReports::lastSalaryPeriod(db());
+    ASSERT_TRUE(period.has_value());
+    EXPECT_EQ(period->first, QDate(2026, 2, 1));
+    EXPECT_EQ(period->last, march(21));
+}
+
+TEST_F(PersonnelReportsTest, FebruaryOfACommonYearHasTwentyEightDays)
+{
+    if (count(s("SELECT COUNT(*) FROM ratbconst")) == 0)
+        db().execute(s("INSERT INTO ratbconst (WeekEnd1) VALUES (NULL)"));
+    db().execute(s("UPDATE ratbconst SET WeekEnd1 = 6, WeekEnd2 = 7"));
+    addDay(1, QDate(2026, 2, 10), "08:00:00", "16:00:00", "08:00:00", 1);
+    addDay(1, QDate(2026, 2, 11), "00:00:00", "00:00:00", "00:00:00", 1);
+    addDay(1, QDate(2026, 2, 13), "00:00:00", "00:00:00", "00:00:00", 1);   // a Friday
+    db().execute(s("UPDATE WDAWAM SET WD_HolNum = 1 WHERE WD_DATE = '2026-02-11'"));
+    db().execute(s("UPDATE whol_type SET wht_Code = 'غ' WHERE wht_num = 1"));
+    ReportFilter filter;
+    filter.period = ReportFilter::Period{QDate(2026, 2, 1), QDate(2026, 2, 28)};
+    EXPECT_EQ(PersonnelReports::buildMonthSheet(db(), filter, s("7")), 1);
+    const QString table = s("\"") + PersonnelReports::monthSheetTable(s("7")) + s("\"");
+    Platform::Statement line(db(), s("SELECT D10, D11, D13, D06, D09, D29 FROM ") + table);
+    line.bind({});
+    ASSERT_TRUE(line.next());
+    EXPECT_EQ(line.value(0).toString(), s("+"));
+    EXPECT_EQ(line.value(1).toString(), s("غ"));   // the absence day's leave code
+    EXPECT_EQ(line.value(2).toString(), s("ع"));   // a day off with a row and no times
+    EXPECT_EQ(line.value(3).toString(), s("F"));   // a day off without a row
+    EXPECT_TRUE(line.value(4).isNull());           // a working day without a row
+    EXPECT_TRUE(line.value(5).isNull());           // no 29th
+}

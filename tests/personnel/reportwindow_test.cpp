@@ -12,7 +12,10 @@
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
+#include "platform/report/reportprinter.h"
+#include "platform/errors.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/printedpdf.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -29,6 +32,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTime>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -342,4 +346,94 @@ TEST_F(ReportWindow, AbsenceRecordingAndMonthlySheet)
     EXPECT_EQ(lines.field(s("D01")).asString(), s("غ"));
     EXPECT_EQ(lines.field(s("D02")).asString(), s("+"));
     EXPECT_GE(grid->columnOfField(s("D31")), 0);
+}
+
+TEST_F(ReportWindow, ReviewPageEditsItsOwnViewOfTheDays)
+{
+    TWNewReportF &window = show(20, "تقرير وتعديل الدوام للموظفين");
+    Platform::Dataset &days = window.dataset(s("WDawamView"));
+    EXPECT_EQ(days.recordCount(), 4);
+    window.RadioButton2Click();
+    window.Edit1->setText(s("2"));
+    window.Edit1Exit();
+    EXPECT_EQ(days.recordCount(), 2);
+    // The shared attendance table is never filtered by this page.
+    EXPECT_TRUE(workers->TWDAWAM.filter().isEmpty());
+    // F2 on the day without an end puts the card's start; Space then fills the end.
+    Platform::DataGrid *grid = window.grid(s("wwDBGrid30"));
+    grid->setFocus();
+    ASSERT_TRUE(days.locate(s("WD_SerNo"), 3));
+    QTest::keyClick(grid, Qt::Key_Space);
+    EXPECT_EQ(db().scalar(s("SELECT WD_UPTMH FROM WDAWAM WHERE WD_SerNo = 3")).toString(),
+              s("16:00:00")) << m_messages.shownTexts().join(s("|")).toStdString();
+    // An edit typed into the view passes the attendance-day rule at post.
+    ASSERT_TRUE(days.locate(s("WD_SerNo"), 2));
+    days.edit();
+    days.field(s("WD_BGTMH")).setValue(QTime(9, 0));
+    days.post();
+    EXPECT_EQ(db().scalar(s("SELECT WD_DWMHR FROM WDAWAM WHERE WD_SerNo = 2")).toString(),
+              s("07:00:00"));
+    screenshot(window, "twnewreportf_tag20.png");
+    // Without the page's right the post is refused.
+    logInAsClerk(QStringList{s("Dawam")});
+    days.edit();
+    days.field(s("WD_BGTMH")).setValue(QTime(8, 0));
+    EXPECT_THROW(days.post(), Platform::RuleError);
+    days.cancel();
+}
+
+TEST_F(ReportWindow, LateVariantsAndSettlements)
+{
+    db().execute(s("UPDATE WDAWAM SET WD_HrMinPerDay = '08:00:00'"));
+    db().execute(s("UPDATE WDAWAM SET WD_BGTMH = '08:20:00', WD_DWMHR = '07:40:00' "
+                   "WHERE WD_SerNo = 1"));
+    TWNewReportF &late = show(25, "تقرير المتأخرين عن بدء الدوام", 25, "QLBgDawam");
+    EXPECT_EQ(late.ComboBox6->itemText(0), s("كل تأخير حضور"));
+    EXPECT_EQ(late.ComboBox7->currentText(), s("تجاوز عن فترة السماح"));
+    EXPECT_EQ(listed(late, "QLBgDawam", "LMinutes"), QStringList{s("20")});
+    EXPECT_EQ(late.totalText(s("LateTotal")), s("0:20"));
+    screenshot(late, "twnewreportf_tag25.png");
+    late.close();
+    TWNewReportF &shortDays = show(25, "تقرير الدوام الفعلي أقل من الدوام", 27, "QLBgDawam");
+    // Worked time below the required time: the late day and the two days without work.
+    EXPECT_EQ(listed(shortDays, "QLBgDawam", "WD_DATE").size(), 3);
+    shortDays.close();
+
+    db().execute(s("INSERT INTO WLAWRD (WA_NUM, WA_DATE, Wa_SerNo, WA_HOLAMNT, WA_MKAAMNT, "
+                   "WA_OTHER, WA_Discnt, WA_Solf, WA_Qard, WA_Other1) "
+                   "VALUES (1, '2026-03-31', 1, 1000, 2000, 100, 50, 200, 300, 25)"));
+    TWNewReportF &settlements = show(19, "تقرير مكافأة نهاية الخدمة الموظفين و العمال");
+    Platform::Dataset &award = settlements.dataset(s("QWAward"));
+    ASSERT_EQ(award.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(award.field(s("dis_total")).asFloat(), 575);
+    EXPECT_DOUBLE_EQ(award.field(s("total")).asFloat(), 2525);
+    settlements.openCurrentRow(s("wwDBGrid28"));
+    EXPECT_EQ(opened, QStringList{s("Twend_service/2")});
+    EXPECT_EQ(workers->OpenWorkerNo, 1);
+}
+
+TEST_F(ReportWindow, MonthlySheetPrintsThroughCups)
+{
+    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    if (!Platform::ReportPrinter::printerNames().contains(queue)
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
+    const QString stamp = TestSupport::printStamp(QStringLiteral("Month"));
+    db().execute(s("UPDATE WORKER SET W_NAME = :n WHERE W_NUM = 1"), {{s("n"), stamp}});
+    TWNewReportF &sheet = show(26, "تقرير الدوام الشهري");
+    sheet.RadioButton6Click();
+    sheet.wwDBDateTimePicker1->setDate(QDate(2026, 3, 1));
+    sheet.wwDBDateTimePicker2->setDate(QDate(2026, 3, 31));
+    sheet.periodChosen();
+    std::optional<Platform::Report> report = sheet.pageReport();
+    ASSERT_TRUE(report.has_value());
+    TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report->prepare();
+    saveReport(prepared, "OneMonthRepPrint.png");
+    const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
+    ASSERT_TRUE(Platform::ReportPrinter::printDirect(prepared, queue));
+    const QString printed = TestSupport::printedText(stamp, before);
+    ASSERT_FALSE(printed.isEmpty()) << "no printed PDF";
+    EXPECT_TRUE(printed.contains(s("تقرير الدوام الشهري"))) << printed.toStdString();
+    EXPECT_TRUE(printed.contains(s("31"))) << printed.toStdString();
 }
