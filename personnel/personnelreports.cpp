@@ -196,6 +196,11 @@ void PersonnelReports::Query::applyTo(Platform::Dataset &dataset) const
     dataset.params() = params;
 }
 
+QString PersonnelReports::Query::countSql() const
+{
+    return s("SELECT COUNT(*) FROM (") + sql + s(") AS listed");
+}
+
 // ---------------------------------------------------------------- attendance
 
 Query PersonnelReports::attendanceDays(const ReportFilter &filter, bool withSigning)

@@ -34,6 +34,8 @@ public:
 
         // Sets the text and values of `dataset` (closing it first when the text changes).
         void applyTo(Platform::Dataset &dataset) const;
+        // A text counting the query's rows, with the same values.
+        QString countSql() const;
     };
 
     // Which late report Tag 25 shows.

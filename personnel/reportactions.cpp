@@ -296,18 +296,11 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
             days.field(s("WD_AllDayOvTm")).setValue(false);
             days.field(s("WD_HolNum")).setValue(1);
             days.post();
-            Platform::Params leaveDay{{s("n"), employee.number}, {s("day"), date},
-                                      {s("next"), date.addDays(1)}};
-            const QVariant starts = db.scalar(s("SELECT 1 FROM WHOLDAY WHERE WH_NUM = :n "
-                                                "AND WH_BGDT >= :day AND WH_BGDT < :next"),
-                                              leaveDay);
-            if (!starts.isValid()) {
-                leaveDay.set(s("note"), absenceNote());
-                leaveDay.set(s("u"), user);
-                db.execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS, "
-                             "WH_NOTE, USER_NO) VALUES (:n, 1, :day, :day, 1, :note, :u)"),
-                           leaveDay);
-            }
+            // No leave of his starts that day: it would cover the day, which is then skipped.
+            db.execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS, "
+                         "WH_NOTE, USER_NO) VALUES (:n, 1, :day, :day, 1, :note, :u)"),
+                       {{s("n"), employee.number}, {s("day"), date}, {s("note"), absenceNote()},
+                        {s("u"), user}});
             ++written;
         }
         if (written > 0)

@@ -884,6 +884,9 @@ void TWNewReportF::run(const char *datasetName, const PersonnelReports::Query &q
     d.close();
     query.applyTo(d);
     PersonnelReports::prepare(d);
+    // A long list is counted and read a screen at a time.
+    d.setPageLongResults(true);
+    d.setCountSql(query.countSql());
     d.open();
     d.first();
 }
