@@ -7,6 +7,7 @@
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -72,8 +73,10 @@ struct PendingRebalance
 
 PendingRebalance pendingRebalance;
 
-// The accounts a DeferredRebalance collects, when one exists.
+// The accounts a DeferredRebalance collects, when one exists, in the order met, and the same as
+// a set (a batch touches thousands).
 std::vector<double> *deferredAccounts = nullptr;
+QSet<double> deferredSeen;
 
 void addAccount(std::vector<double> &accounts, double account)
 {
@@ -296,30 +299,42 @@ void WriteKaedLines(TAcntKaed &kaed)
     const qint64 serial = header.field(text("Dl_SerNo")).asLongLong();
     dm.OpenKaedSerNo = serial;
 
+    // The lines go through one prepared statement (kept by the connection from entry to entry),
+    // with the values a line row of KaedLines would store: its entry, the columns below (the
+    // local amount rounded as ActranBeforePost rounds it) and the cancel mark's default; the
+    // table's trigger gives each line its entry's date and cancel mark.
     Platform::Dataset &lines = dm.KaedLines;
     lines.close();
     lines.setParam(text("KaedSerNo"), serial);
-    lines.open();
     std::vector<double> accounts = takePendingAccounts();
     for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
         if (kaed.KdAmnt1[i] > 0 || kaed.KdAmnt2[i] > 0) {
-            lines.append();
-            lines.field(text("Tr_Num")).setValue(kaed.KdAcNum[i]);
-            lines.field(text("Tr_Amnt1")).setValue(Platform::roundTo(kaed.KdAmnt1[i], dm.LocalDecimals));
-            lines.field(text("Tr_Amnt2")).setValue(kaed.KdAmnt2[i]);
-            lines.field(text("Tr_type")).setValue(kaed.KdSide[i]);
-            lines.field(text("Tr_Cur")).setValue(kaed.KdLnCur[i]);
-            if (!kaed.KdLnNote[i].isEmpty())
-                lines.field(text("Tr_Note")).setValue(kaed.KdLnNote[i].left(50));
-            lines.post();
+            const bool noted = !kaed.KdLnNote[i].isEmpty();
+            Platform::Statement line(
+                dm.connection(),
+                noted ? text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                             "Tr_Cur, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)")
+                      : text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                             "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)"));
+            line.bindAt(1, serial);
+            line.bindAt(2, kaed.KdAcNum[i]);
+            line.bindAt(3, qlonglong(kaed.KdSide[i]));
+            line.bindAt(4, Platform::roundTo(kaed.KdAmnt1[i], dm.LocalDecimals));
+            line.bindAt(5, kaed.KdAmnt2[i]);
+            line.bindAt(6, qlonglong(kaed.KdLnCur[i]));
+            if (noted)
+                line.bindAt(7, kaed.KdLnNote[i].left(50));
+            line.execute();
         }
         addAccount(accounts, kaed.KdAcNum[i]);
     }
-    lines.close();
     std::vector<double> missing;
     if (deferredAccounts) {
         for (double account : accounts)
-            addAccount(*deferredAccounts, account);
+            if (!deferredSeen.contains(account)) {
+                deferredSeen.insert(account);
+                deferredAccounts->push_back(account);
+            }
     } else {
         missing = rebalance(accounts);
     }
@@ -335,12 +350,14 @@ DeferredRebalance::DeferredRebalance()
     if (deferredAccounts)
         throw Platform::DatabaseError(QString(), QStringLiteral("re-balances already deferred"));
     deferredAccounts = new std::vector<double>;
+    deferredSeen.clear();
 }
 
 DeferredRebalance::~DeferredRebalance()
 {
     delete deferredAccounts;
     deferredAccounts = nullptr;
+    deferredSeen.clear();
 }
 
 int DeferredRebalance::pending() const
@@ -353,6 +370,7 @@ void DeferredRebalance::finish()
     std::vector<double> accounts;
     if (deferredAccounts)
         accounts.swap(*deferredAccounts);
+    deferredSeen.clear();
     std::sort(accounts.begin(), accounts.end());
     for (double account : rebalance(accounts))
         Platform::messages().showMessage(text("خطأ 10: لم استطيع قراءة الحساب") + QLatin1Char('\n')

@@ -14,6 +14,7 @@
 
 #include <QSet>
 
+#include <optional>
 #include <vector>
 
 namespace Payroll {
@@ -142,10 +143,10 @@ void saveRow(TDM_WORKERS &workers)
     row.post();
 }
 
-// For a run over many employees: the salary rows' lookup fields (name, currency name, account
-// balance) read their datasets whole again after every write, so while the run lasts the
-// employee file holds only the employee being calculated and the currency and chart lists are
-// closed; all come back as they were.
+// For a run over many employees: the salary rows' lookup fields that are not stored (currency
+// name, account balance) are left empty while the run lasts, their lists closed; the employee
+// file is put on each employee in turn (under its own filter when that shows him, else alone).
+// All come back as they were.
 class RunLookups
 {
 public:
@@ -173,12 +174,14 @@ public:
     RunLookups(const RunLookups &) = delete;
     RunLookups &operator=(const RunLookups &) = delete;
 
-    // Puts the employee file on `number` alone.
+    // Puts the employee file on `number`.
     bool employee(qint64 number)
     {
         Platform::Dataset &employees = m_workers.TWORKER;
-        employees.setParam(s("RunEmployee"), number);
         const QString only = s("W_NUM = :RunEmployee");
+        if (employees.filter() != only && locateEmployee(m_workers, number))
+            return true;
+        employees.setParam(s("RunEmployee"), number);
         if (employees.filter() != only)
             employees.setFilter(only);
         else
@@ -305,7 +308,7 @@ double calculateSalaryRow(TDM_WORKERS &workers, Calculation calculation,
     setSalaryPeriod(workers, period);
     if (!workers.TWORKER.isActive())
         workers.TWORKER.open();
-    if (!workers.TWORKER.locate(s("W_NUM"), row.field(s("WR_NUM")).asLongLong()))
+    if (!locateEmployee(workers, row.field(s("WR_NUM")).asLongLong()))
         throw Platform::RuleError(s("رقم الموظف غير مسجل"));
 
     for (const char *name : ComputedAmounts)
@@ -443,6 +446,14 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
         row.cancel();
     RunLookups lookups(workers);
     Core::DatasetTransaction tx(db, {&row, &workers.WQard});
+    // Every employee's sources read once; a file without the indexes they are read through is
+    // read employee by employee.
+    std::optional<PeriodSources> sources;
+    try {
+        sources.emplace(workers, period.from, period.to, period.year, period.month);
+    } catch (const Platform::DatabaseError &) {
+        sources.reset();
+    }
     int done = 0;
     for (const Candidate &candidate : candidates) {
         if (withRow.contains(candidate.number) || (period.rowClass == 1 && candidate.type == 1)) {

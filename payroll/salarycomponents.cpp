@@ -4,7 +4,11 @@
 #include "platform/connection.h"
 #include "platform/rounding.h"
 
+#include <QHash>
+#include <QVariant>
+
 #include <algorithm>
+#include <utility>
 
 namespace Payroll {
 
@@ -61,7 +65,229 @@ struct Row
     Platform::Connection &db() const { return workers.connection(); }
 };
 
+// The employee's attendance figures of the period, as the statements below give them.
+struct Attendance
+{
+    AttendanceSums sums;
+    int allDayOvertime = 0;
+    QVariant total;    // Sum(WD_TOTAM): null without days
+    QVariant total2;
+};
+
+// The hours of a day's overtime or absence, stored as a time of day: hours + minutes / 60.
+#define DAWAM_HOURS(column) \
+    "COALESCE(Sum(CAST(substr(" column ", 1, 2) AS REAL) + CAST(substr(" column ", 4, 2) AS REAL) / 60), 0)"
+
+const char *const AttendanceFigures =
+    "Count(WD_NUM), " DAWAM_HOURS("WD_OVTMHR") ", " DAWAM_HOURS("WD_ABSHR") ", "
+    "COALESCE(Sum(WD_OTAM), 0), COALESCE(Sum(WD_OTAM2), 0), COALESCE(Sum(WD_absAM), 0), "
+    "COALESCE(Sum(WD_absAM2), 0), COALESCE(Sum(WD_Badlat), 0), COALESCE(Sum(WD_Badlat2), 0), "
+    "Count(CASE WHEN WD_AllDayOvTm = 1 THEN WD_NUM END), Sum(WD_TOTAM), Sum(WD_TOTAM2) ";
+
+// Reads the figures of AttendanceFigures from `column` on.
+Attendance readAttendance(const Platform::Statement &statement, int column)
+{
+    Attendance a;
+    a.sums.days = statement.value(column).toInt();
+    a.sums.overtimeHours = statement.value(column + 1).toDouble();
+    a.sums.absenceHours = statement.value(column + 2).toDouble();
+    a.sums.overtime = statement.value(column + 3).toDouble();
+    a.sums.overtime2 = statement.value(column + 4).toDouble();
+    a.sums.absence = statement.value(column + 5).toDouble();
+    a.sums.absence2 = statement.value(column + 6).toDouble();
+    a.sums.allowances = statement.value(column + 7).toDouble();
+    a.sums.allowances2 = statement.value(column + 8).toDouble();
+    a.allDayOvertime = statement.value(column + 9).toInt();
+    a.total = statement.value(column + 10);
+    a.total2 = statement.value(column + 11);
+    return a;
+}
+
+// An employee's first penalty or reward of the period's month: its columns as read.
+using FirstRow = QVariantList;
+
+struct LoanRow
+{
+    QVariant number;
+    QVariant instalment;
+    QVariant owed;
+};
+
+struct AccountRow
+{
+    QVariant currency;
+    QVariant local;
+    QVariant foreign;
+};
+
 } // namespace
+
+struct PeriodSources::Figures
+{
+    TDM_WORKERS *workers = nullptr;
+    QDate from;
+    QDate to;
+    int year = 0;
+    int month = 0;
+    QHash<qint64, Attendance> attendance;
+    QHash<qint64, std::pair<int, int>> leaveDays;   // paid, unpaid
+    QHash<qint64, double> advances;
+    QHash<qint64, FirstRow> penalties;
+    QHash<qint64, FirstRow> rewards;
+    QHash<qint64, LoanRow> loans;
+    QHash<double, AccountRow> accounts;
+};
+
+namespace {
+
+PeriodSources::Figures *activeSources = nullptr;
+
+// The period's sources when they were read for this data module and its current period.
+const PeriodSources::Figures *sourcesFor(const TDM_WORKERS &workers)
+{
+    const PeriodSources::Figures *f = activeSources;
+    if (!f || f->workers != &workers || f->from != workers.RatbFromDate
+        || f->to != workers.RatbToDate)
+        return nullptr;
+    return f;
+}
+
+// ... and the row's year and WR_MON are the period's.
+const PeriodSources::Figures *sourcesForMonth(const Row &row)
+{
+    const PeriodSources::Figures *f = sourcesFor(row.workers);
+    if (!f || f->year != row.whole("WR_YEAR") || f->month != row.whole("WR_MON"))
+        return nullptr;
+    return f;
+}
+
+Attendance employeeAttendance(const Row &row)
+{
+    if (const PeriodSources::Figures *f = sourcesFor(row.workers))
+        return f->attendance.value(row.number());
+    Platform::Params period = row.period();
+    period.set(s("next"), row.workers.RatbToDate.addDays(1));
+    Platform::Statement sums(row.db(), s("SELECT ") + s(AttendanceFigures)
+                                           + s("FROM WDAWAM WHERE WD_NUM = :n "
+                                               "AND WD_DATE >= :from AND WD_DATE < :next"));
+    sums.bind(period);
+    return sums.next() ? readAttendance(sums, 0) : Attendance();
+}
+
+// The days of the leaves of `leaveType` (1 paid, 2 unpaid) starting in the period.
+int leaveDays(const Row &row, int leaveType)
+{
+    if (const PeriodSources::Figures *f = sourcesFor(row.workers)) {
+        const std::pair<int, int> days = f->leaveDays.value(row.number());
+        return leaveType == 1 ? days.first : days.second;
+    }
+    Platform::Params period = row.period();
+    period.set(s("next"), row.workers.RatbToDate.addDays(1));
+    period.set(s("type"), leaveType);
+    return row.db()
+        .scalar(s("SELECT COALESCE(sum(WHOLDAY.WH_DAYS), 0) FROM whol_type "
+                  "INNER JOIN WHOLDAY ON whol_type.wht_num = WHOLDAY.WH_TYPE "
+                  "WHERE WHOLDAY.WH_NUM = :n AND WHOLDAY.WH_BGDT >= :from "
+                  "AND WHOLDAY.WH_BGDT < :next AND whol_type.wht_type = :type"),
+                period)
+        .toInt();
+}
+
+} // namespace
+
+PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDate &to, int year,
+                             int month)
+    : m_figures(std::make_unique<Figures>())
+    , m_outer(nullptr)
+{
+    Figures &f = *m_figures;
+    f.workers = &workers;
+    f.from = from;
+    f.to = to;
+    f.year = year;
+    f.month = month;
+    Platform::Connection &db = workers.connection();
+    const Platform::Params period{{s("from"), from}, {s("next"), to.addDays(1)}};
+    const Platform::Params monthParams{{s("y"), year}, {s("m"), month}};
+    // Each employee's days through the index by employee and date, so that every sum adds the
+    // rows in the order the statement of one employee adds them.
+    {
+        Platform::Statement days(
+            db, s("SELECT WD_NUM, ") + s(AttendanceFigures)
+                    + s("FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE "
+                        "WHERE WD_NUM IN (SELECT W_NUM FROM WORKER) "
+                        "AND WD_DATE >= :from AND WD_DATE < :next GROUP BY WD_NUM"));
+        days.bind(period);
+        while (days.next())
+            f.attendance.insert(days.value(0).toLongLong(), readAttendance(days, 1));
+    }
+    {
+        Platform::Statement leave(
+            db, s("SELECT WHOLDAY.WH_NUM, "
+                  "COALESCE(sum(CASE WHEN whol_type.wht_type = 1 THEN WHOLDAY.WH_DAYS END), 0), "
+                  "COALESCE(sum(CASE WHEN whol_type.wht_type = 2 THEN WHOLDAY.WH_DAYS END), 0) "
+                  "FROM whol_type INNER JOIN WHOLDAY ON whol_type.wht_num = WHOLDAY.WH_TYPE "
+                  "WHERE WHOLDAY.WH_BGDT >= :from AND WHOLDAY.WH_BGDT < :next "
+                  "GROUP BY WHOLDAY.WH_NUM"));
+        leave.bind(period);
+        while (leave.next())
+            f.leaveDays.insert(leave.value(0).toLongLong(),
+                               {leave.value(1).toInt(), leave.value(2).toInt()});
+    }
+    {
+        Platform::Statement advances(
+            db, s("SELECT Ws_NUM, COALESCE(Sum(Ws_Amnt), 0) FROM WSOLAF "
+                  "INDEXED BY WSOLAF_Ws_NUM_Ws_Date WHERE Ws_NUM IN (SELECT W_NUM FROM WORKER) "
+                  "AND Ws_Date >= :from AND Ws_Date < :next GROUP BY Ws_NUM"));
+        advances.bind(period);
+        while (advances.next())
+            f.advances.insert(advances.value(0).toLongLong(), advances.value(1).toDouble());
+    }
+    auto firstRows = [&db, &monthParams](const char *sql, QHash<qint64, FirstRow> &into) {
+        Platform::Statement rows(db, s(sql));
+        rows.bind(monthParams);
+        while (rows.next()) {
+            const qint64 number = rows.value(0).toLongLong();
+            if (into.contains(number))
+                continue;
+            FirstRow row;
+            for (int i = 1; i < rows.columnCount(); ++i)
+                row.append(rows.value(i));
+            into.insert(number, row);
+        }
+    };
+    firstRows("SELECT num, type, detail, detail2 FROM punsh WHERE pyear = :y AND pmonth = :m "
+              "ORDER BY num, SerNo",
+              f.penalties);
+    firstRows("SELECT num, aMNT, AMNT2 FROM MKAFAT WHERE pyear = :y AND pmonth = :m "
+              "ORDER BY num, SerNo",
+              f.rewards);
+    {
+        Platform::Statement loans(db, s("SELECT WNum, QNum, KistAm, StillAm FROM WQard "
+                                        "WHERE StillAm > 0 ORDER BY WNum, QNum"));
+        while (loans.next()) {
+            const qint64 number = loans.value(0).toLongLong();
+            if (!f.loans.contains(number))
+                f.loans.insert(number, {loans.value(1), loans.value(2), loans.value(3)});
+        }
+    }
+    {
+        Platform::Statement accounts(
+            db, s("SELECT MS_NUM, MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast WHERE MS_NUM IN "
+                  "(SELECT W_NUM FROM WORKER UNION SELECT W_SOLAC FROM WORKER)"));
+        while (accounts.next())
+            f.accounts.insert(accounts.value(0).toDouble(),
+                              {accounts.value(1), accounts.value(2), accounts.value(3)});
+    }
+    m_outer = activeSources;
+    activeSources = m_figures.get();
+}
+
+PeriodSources::~PeriodSources()
+{
+    if (activeSources == m_figures.get())
+        activeSources = m_outer;
+}
 
 void CalcWRatbBasAmount(TDM_WORKERS &workers)
 {
@@ -79,16 +305,10 @@ void CalcWRatbBasAmount(TDM_WORKERS &workers)
         amount = round2(row.worker("W_RATBDY") * days);
         break;
     case 3: {
-        Platform::Statement sums(
-            row.db(), s("SELECT Count(WD_NUM), Sum(WD_TOTAM), Sum(WD_TOTAM2) FROM WDAWAM "
-                        "WHERE WD_NUM = :n AND WD_DATE >= :from AND WD_DATE < :to"));
-        Platform::Params period = row.period();
-        period.set(s("to"), workers.RatbToDate.addDays(1));
-        sums.bind(period);
-        sums.next();
-        const double total = sums.value(row.secondCurrency() ? 2 : 1).toDouble();
+        const Attendance days = employeeAttendance(row);
+        const double total = (row.secondCurrency() ? days.total2 : days.total).toDouble();
         if (total > 0) {
-            row.set("WR_DAYS", sums.value(0).toInt());
+            row.set("WR_DAYS", days.sums.days);
             amount = total;
         }
         break;
@@ -105,65 +325,18 @@ void CalcWRatbBasAmount(TDM_WORKERS &workers)
 void CalcHPDays(TDM_WORKERS &workers)
 {
     const Row row{workers};
-    Platform::Params period = row.period();
-    period.set(s("next"), workers.RatbToDate.addDays(1));
-    row.set("WR_HWDAYS",
-            row.db().scalar(s("SELECT Count(WD_NUM) FROM WDAWAM WHERE WD_AllDayOvTm = 1 "
-                              "AND WD_NUM = :n AND WD_DATE >= :from AND WD_DATE < :next"),
-                            period).toInt());
-    row.set("WR_HPDAYS",
-            row.db().scalar(s("SELECT COALESCE(sum(WHOLDAY.WH_DAYS), 0) FROM whol_type "
-                              "INNER JOIN WHOLDAY ON whol_type.wht_num = WHOLDAY.WH_TYPE "
-                              "WHERE WHOLDAY.WH_NUM = :n AND WHOLDAY.WH_BGDT >= :from "
-                              "AND WHOLDAY.WH_BGDT < :next AND whol_type.wht_type = 1"),
-                            period).toInt());
+    row.set("WR_HWDAYS", employeeAttendance(row).allDayOvertime);
+    row.set("WR_HPDAYS", leaveDays(row, 1));
 }
 
 int Holdays_Count(TDM_WORKERS &workers)
 {
-    const Row row{workers};
-    Platform::Params period = row.period();
-    period.set(s("next"), workers.RatbToDate.addDays(1));
-    return row.db()
-        .scalar(s("SELECT COALESCE(sum(WHOLDAY.WH_DAYS), 0) FROM whol_type "
-                  "INNER JOIN WHOLDAY ON whol_type.wht_num = WHOLDAY.WH_TYPE "
-                  "WHERE WHOLDAY.WH_NUM = :n AND WHOLDAY.WH_BGDT >= :from "
-                  "AND WHOLDAY.WH_BGDT < :next AND whol_type.wht_type = 2"),
-                period)
-        .toInt();
+    return leaveDays(Row{workers}, 2);
 }
 
 AttendanceSums attendanceSums(TDM_WORKERS &workers)
 {
-    const Row row{workers};
-    Platform::Params period = row.period();
-    period.set(s("next"), workers.RatbToDate.addDays(1));
-    // Hours are stored as times of day: hours + minutes / 60.
-    Platform::Statement sums(
-        row.db(),
-        s("SELECT Count(WD_NUM), "
-          "COALESCE(Sum(CAST(substr(WD_OVTMHR, 1, 2) AS REAL) "
-          "+ CAST(substr(WD_OVTMHR, 4, 2) AS REAL) / 60), 0), "
-          "COALESCE(Sum(CAST(substr(WD_ABSHR, 1, 2) AS REAL) "
-          "+ CAST(substr(WD_ABSHR, 4, 2) AS REAL) / 60), 0), "
-          "COALESCE(Sum(WD_OTAM), 0), COALESCE(Sum(WD_OTAM2), 0), COALESCE(Sum(WD_absAM), 0), "
-          "COALESCE(Sum(WD_absAM2), 0), COALESCE(Sum(WD_Badlat), 0), "
-          "COALESCE(Sum(WD_Badlat2), 0) "
-          "FROM WDAWAM WHERE WD_NUM = :n AND WD_DATE >= :from AND WD_DATE < :next"));
-    sums.bind(period);
-    AttendanceSums result;
-    if (sums.next()) {
-        result.days = sums.value(0).toInt();
-        result.overtimeHours = sums.value(1).toDouble();
-        result.absenceHours = sums.value(2).toDouble();
-        result.overtime = sums.value(3).toDouble();
-        result.overtime2 = sums.value(4).toDouble();
-        result.absence = sums.value(5).toDouble();
-        result.absence2 = sums.value(6).toDouble();
-        result.allowances = sums.value(7).toDouble();
-        result.allowances2 = sums.value(8).toDouble();
-    }
-    return result;
+    return employeeAttendance(Row{workers}).sums;
 }
 
 void applyAttendanceSums(TDM_WORKERS &workers, const AttendanceSums &sums)
@@ -231,8 +404,12 @@ void applyHealthInsurance(TDM_WORKERS &workers)
 void applyEmployeeAccount(TDM_WORKERS &workers, Calculation calculation)
 {
     const Row row{workers};
-    const QVariant balance = row.db().scalar(
-        s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = :n"), {{s("n"), row.number()}});
+    const PeriodSources::Figures *sources = sourcesFor(workers);
+    const QVariant balance = sources
+        ? sources->accounts.value(double(row.number()), {QVariant(), QVariant(), QVariant()})
+              .local
+        : row.db().scalar(s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = :n"),
+                          {{s("n"), row.number()}});
     auto amount = [calculation](double value) {
         return calculation == Calculation::OneEmployee ? round2(value) : value;
     };
@@ -244,10 +421,12 @@ void applyEmployeeAccount(TDM_WORKERS &workers, Calculation calculation)
     }
     Platform::Params period = row.period();
     period.set(s("next"), workers.RatbToDate.addDays(1));
-    const double advances = row.db()
-        .scalar(s("SELECT COALESCE(Sum(Ws_Amnt), 0) FROM WSOLAF WHERE Ws_NUM = :n "
-                  "AND Ws_Date >= :from AND Ws_Date < :next"), period)
-        .toDouble();
+    const double advances = sources
+        ? sources->advances.value(row.number(), 0.0)
+        : row.db()
+              .scalar(s("SELECT COALESCE(Sum(Ws_Amnt), 0) FROM WSOLAF WHERE Ws_NUM = :n "
+                        "AND Ws_Date >= :from AND Ws_Date < :next"), period)
+              .toDouble();
     if (advances > 0)
         row.set("WR_SALAM", row.value("WR_SALAM") + advances);
 }
@@ -256,26 +435,45 @@ double applyLoanInstalment(TDM_WORKERS &workers, Calculation calculation)
 {
     const Row row{workers};
     const qint64 account = row.employee().field(s("W_SOLAC")).asLongLong();
+    const PeriodSources::Figures *sources = sourcesFor(workers);
     if (account < 1) {
-        Platform::Statement loan(row.db(), s("SELECT QNum, KistAm, StillAm FROM WQard "
-                                             "WHERE WNum = :n AND StillAm > 0 "
-                                             "ORDER BY QNum LIMIT 1"));
-        loan.bind({{s("n"), row.number()}});
-        if (!loan.next())
-            return 0;
-        const double owed = loan.value(2).toDouble();
-        row.set("WR_QardNo", loan.value(0).toLongLong());
-        row.set("WR_GARAM", std::min(loan.value(1).toDouble(), owed));
+        LoanRow loan;
+        if (sources) {
+            const auto found = sources->loans.constFind(row.number());
+            if (found == sources->loans.cend())
+                return 0;
+            loan = found.value();
+        } else {
+            Platform::Statement open(row.db(), s("SELECT QNum, KistAm, StillAm FROM WQard "
+                                                 "WHERE WNum = :n AND StillAm > 0 "
+                                                 "ORDER BY QNum LIMIT 1"));
+            open.bind({{s("n"), row.number()}});
+            if (!open.next())
+                return 0;
+            loan = {open.value(0), open.value(1), open.value(2)};
+        }
+        const double owed = loan.owed.toDouble();
+        row.set("WR_QardNo", loan.number.toLongLong());
+        row.set("WR_GARAM", std::min(loan.instalment.toDouble(), owed));
         return owed;
     }
-    Platform::Statement balances(row.db(), s("SELECT MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast "
+    AccountRow balances;
+    if (sources) {
+        const auto found = sources->accounts.constFind(double(account));
+        if (found == sources->accounts.cend())
+            return 0;
+        balances = found.value();
+    } else {
+        Platform::Statement read(row.db(), s("SELECT MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast "
                                              "WHERE MS_NUM = :a"));
-    balances.bind({{s("a"), account}});
-    if (!balances.next())
-        return 0;
-    const int currency = balances.value(0).toInt();
-    const double local = balances.value(1).toDouble();
-    const double foreign = balances.value(2).toDouble();
+        read.bind({{s("a"), account}});
+        if (!read.next())
+            return 0;
+        balances = {read.value(0), read.value(1), read.value(2)};
+    }
+    const int currency = balances.currency.toInt();
+    const double local = balances.local.toDouble();
+    const double foreign = balances.foreign.toDouble();
     if (calculation == Calculation::AllEmployees || currency <= 1) {
         if (local <= 0)
             return 0;
@@ -317,15 +515,35 @@ int applyHireDate(TDM_WORKERS &workers, Calculation calculation)
     return days;
 }
 
+namespace {
+
+// The row's employee's first row of the row's year and WR_MON in a penalty or reward table
+// (empty when none), from the period's sources or read by `sql`.
+FirstRow firstOfMonth(const Row &row, QHash<qint64, FirstRow> PeriodSources::Figures::*rows,
+                      const char *sql)
+{
+    if (const PeriodSources::Figures *f = sourcesForMonth(row))
+        return (f->*rows).value(row.number());
+    Platform::Statement first(row.db(), s(sql));
+    first.bind({{s("n"), row.number()}, {s("y"), row.whole("WR_YEAR")},
+                {s("m"), row.whole("WR_MON")}});
+    FirstRow found;
+    if (first.next())
+        for (int i = 0; i < first.columnCount(); ++i)
+            found.append(first.value(i));
+    return found;
+}
+
+} // namespace
+
 void applyPenalty(TDM_WORKERS &workers, Calculation calculation)
 {
     const Row row{workers};
-    Platform::Statement penalty(row.db(), s("SELECT type, detail, detail2 FROM punsh "
-                                            "WHERE num = :n AND pyear = :y AND pmonth = :m "
-                                            "ORDER BY SerNo LIMIT 1"));
-    penalty.bind({{s("n"), row.number()}, {s("y"), row.whole("WR_YEAR")},
-                  {s("m"), row.whole("WR_MON")}});
-    if (!penalty.next() || penalty.value(0).toString().trimmed() != s("خصم"))
+    const FirstRow penalty = firstOfMonth(
+        row, &PeriodSources::Figures::penalties,
+        "SELECT type, detail, detail2 FROM punsh WHERE num = :n AND pyear = :y AND pmonth = :m "
+        "ORDER BY SerNo LIMIT 1");
+    if (penalty.isEmpty() || penalty.value(0).toString().trimmed() != s("خصم"))
         return;
     bool isNumber = false;
     double amount = penalty.value(1).toString().trimmed().toDouble(&isNumber);
@@ -346,12 +564,11 @@ void applyPenalty(TDM_WORKERS &workers, Calculation calculation)
 void applyReward(TDM_WORKERS &workers, Calculation calculation)
 {
     const Row row{workers};
-    Platform::Statement reward(row.db(), s("SELECT aMNT, AMNT2 FROM MKAFAT WHERE num = :n "
-                                           "AND pyear = :y AND pmonth = :m "
-                                           "ORDER BY SerNo LIMIT 1"));
-    reward.bind({{s("n"), row.number()}, {s("y"), row.whole("WR_YEAR")},
-                 {s("m"), row.whole("WR_MON")}});
-    if (!reward.next())
+    const FirstRow reward = firstOfMonth(
+        row, &PeriodSources::Figures::rewards,
+        "SELECT aMNT, AMNT2 FROM MKAFAT WHERE num = :n AND pyear = :y AND pmonth = :m "
+        "ORDER BY SerNo LIMIT 1");
+    if (reward.isEmpty())
         return;
     const double amount = reward.value(0).toDouble();
     row.set("WR_MAKAM", amount);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QDate>
 #include <QtGlobal>
+
+#include <memory>
 
 class TDM_WORKERS;
 
@@ -17,6 +20,28 @@ namespace Payroll {
 // second-currency column with them and the local column with that × wr_CurPrice to 2 decimals.
 // Where the one-employee and the all-employees calculations differ, the variant says which.
 enum class Calculation { OneEmployee, AllEmployees };
+
+// The sources of every employee for one period, read once, grouped by employee: attendance
+// sums, paid and unpaid leave days, advances, the first penalty and reward of the period's
+// year and WR_MON, the first open loan, and the chart's balances. While one exists for the data
+// module and its RatbFromDate..RatbToDate are the period's, the components below take an
+// employee's figures from it instead of reading them with a statement each; the figures are
+// the same (the sums add the same rows in the same order). For a run over many employees that
+// writes none of these sources (the salary rows and their loans' balances are not among them).
+class PeriodSources
+{
+public:
+    PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDate &to, int year, int month);
+    ~PeriodSources();
+    PeriodSources(const PeriodSources &) = delete;
+    PeriodSources &operator=(const PeriodSources &) = delete;
+
+    struct Figures;
+
+private:
+    std::unique_ptr<Figures> m_figures;
+    Figures *m_outer;
+};
 
 // The sums of the employee's attendance days in the period.
 struct AttendanceSums

@@ -156,6 +156,17 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
     };
 }
 
+bool locateEmployee(TDM_WORKERS &workers, qint64 number)
+{
+    Platform::Dataset &employees = workers.TWORKER;
+    if (!employees.isActive())
+        employees.open();
+    if (employees.state() == Platform::DatasetState::Browse && !employees.isEmpty()
+        && employees.field(s("W_NUM")).asLongLong() == number)
+        return true;
+    return employees.locate(s("W_NUM"), number);
+}
+
 int dailyWageDivisor(int monthWorkDays, int rowClass, int month, int year, const QDate &firstDay)
 {
     if (monthWorkDays >= 1)
@@ -194,9 +205,7 @@ void WratbTotals(TDM_WORKERS &workers)
 
     if (!row.isEditing())
         row.edit();
-    if (!workers.TWORKER.isActive())
-        workers.TWORKER.open();
-    workers.TWORKER.locate(s("W_NUM"), row.field(s("WR_NUM")).asLongLong());
+    locateEmployee(workers, row.field(s("WR_NUM")).asLongLong());
 
     // The daily wage and the unpaid-leave deduction of monthly-paid rows come first, so that
     // the taxable amount already deducts the leave of this run.

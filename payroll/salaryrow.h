@@ -32,6 +32,10 @@ private:
     bool m_before;
 };
 
+// Puts TWORKER (opened when closed) on employee `number` (W_NUM is unique): a browsed row of
+// that employee stays as it is, else the employee is located. False when the file lacks him.
+bool locateEmployee(TDM_WORKERS &workers, qint64 number);
+
 // The divisor of a monthly row's daily wage: `monthWorkDays` when it is 1 or more, else the days
 // of the row's calendar month: WR_MON of WR_YEAR for a monthly row, the month of the first day
 // for a weekly row (whose WR_MON is a week number).

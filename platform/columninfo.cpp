@@ -64,9 +64,15 @@ QVariant parseDefaultLiteral(const QString &literal, FieldType type)
 
 QString quoteName(const QString &name)
 {
-    QString quoted = name;
-    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
-    return QLatin1Char('"') + quoted + QLatin1Char('"');
+    QString quoted;
+    quoted.reserve(name.size() + 2);
+    quoted += QLatin1Char('"');
+    if (name.contains(QLatin1Char('"')))
+        quoted += QString(name).replace(QLatin1Char('"'), QLatin1String("\"\""));
+    else
+        quoted += name;   // the usual name: one copy
+    quoted += QLatin1Char('"');
+    return quoted;
 }
 
 } // namespace Platform

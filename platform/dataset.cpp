@@ -1835,23 +1835,26 @@ void Dataset::updateRow(qint64 key, const RowValues &values, const QList<int> &c
 // its key.
 qint64 Dataset::insertRow(const RowValues &values, int skip)
 {
-    QStringList columns;
     QList<int> written;
+    QString sql = QStringLiteral("INSERT INTO ") + quoteName(m_tableName);
+    sql.reserve(sql.size() + 16 * m_dataFieldCount);
     for (int i = 0; i < m_dataFieldCount; ++i) {
         if (i != skip && values.value(i).isValid() && !values.value(i).isNull()) {
-            columns.append(quoteName(m_fields[i]->name()));
+            sql += written.isEmpty() ? QStringLiteral(" (") : QStringLiteral(", ");
+            sql += quoteName(m_fields[i]->name());
             written.append(i);
         }
     }
-    QString sql = QStringLiteral("INSERT INTO ") + quoteName(m_tableName);
-    if (columns.isEmpty()) {
+    if (written.isEmpty()) {
         sql += QStringLiteral(" DEFAULT VALUES");
     } else {
-        QStringList marks;
-        for (int n = 0; n < written.size(); ++n)
-            marks.append(QStringLiteral("?") + QString::number(n + 1));
-        sql += QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (")
-            + marks.join(QStringLiteral(", ")) + QLatin1Char(')');
+        sql += QStringLiteral(") VALUES (");
+        for (int n = 0; n < written.size(); ++n) {
+            if (n > 0)
+                sql += QStringLiteral(", ");
+            sql += QLatin1Char('?') + QString::number(n + 1);
+        }
+        sql += QLatin1Char(')');
     }
     Statement statement(*m_connection, sql);
     for (int n = 0; n < written.size(); ++n)

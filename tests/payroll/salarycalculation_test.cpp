@@ -257,3 +257,66 @@ TEST_F(SalaryCalculation, TheRunNeedsTheSalaryRight)
                  Platform::RuleError);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 0);
 }
+
+// The run reads every employee's attendance, leave, advances, penalty, reward, loan and
+// accounts once for the month; the rows it writes are those it writes reading them employee by
+// employee (as it does on a file without the index by employee and date), column for column.
+TEST_F(SalaryCalculation, TheMonthReadOnceGivesTheRowsReadEmployeeByEmployee)
+{
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_OVTMHR, WD_ABSHR, WD_OTAM, WD_OTAM2, "
+                   "WD_ABSAM, WD_ABSAM2, WD_Badlat, WD_Badlat2, WD_AllDayOvTm, WD_TOTAM, "
+                   "WD_TOTAM2) VALUES "
+                   "(1, '2024-04-02', '01:30:00', '00:00:00', 18.75, 5.36, 0, 0, 2.5, 0.71, 0, 0, 0), "
+                   "(1, '2024-04-03', '00:20:00', '00:45:00', 4.17, 1.19, 9.38, 2.68, 0, 0, 1, 0, 0), "
+                   "(2, '2024-04-04', '02:10:00', '00:00:00', 7.1, 2.03, 0, 0, 1.1, 0.31, 0, 0, 0), "
+                   "(3, '2024-05-01', '09:00:00', '00:00:00', 99, 28, 0, 0, 0, 0, 1, 40, 11.43)"));
+    db().execute(s("INSERT INTO WSOLAF (Ws_NUM, Ws_Date, Ws_Amnt) VALUES "
+                   "(2, '2024-04-05', 60.1), (2, '2024-04-20', 0.2), (2, '2024-03-31', 500), "
+                   "(6, '2024-04-30', 75)"));
+    db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail, detail2) VALUES "
+                   "(3, 2024, 4, 'خصم', '25', NULL), (3, 2024, 4, 'خصم', '1000', NULL), "
+                   "(2, 2024, 4, 'خصم', '35', '10'), (1, 2024, 5, 'خصم', '70', NULL)"));
+    db().execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, aMNT, AMNT2) VALUES "
+                   "(1, 2024, 4, 120, NULL), (2, 2024, 4, 70, 20), (2, 2024, 4, 900, NULL)"));
+    db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) VALUES "
+                   "(7, 6, '2024-01-01', 1000, 300, 0, 1000), (3, 6, '2023-01-01', 80, 100, 0, 80), "
+                   "(9, 4, '2024-01-01', 500, 50, 500, 0)"));
+    db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR, MS_LBAL, MS_LBAL2) VALUES "
+                   "(1, 'موظف', 1, 150.5, 0), (3, 'موظف', 1, -40, 0), (91301, 'قروض', 1, 600, 0)"));
+    db().execute(s("UPDATE WORKER SET W_SOLAC = 91301, W_SOLKST = 250 WHERE W_NUM = 7"));
+
+    auto rows = [this] {
+        QStringList all;
+        Platform::Statement statement(db(), s("SELECT * FROM WRATB ORDER BY WR_NUM"));
+        while (statement.next()) {
+            QStringList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                if (statement.columnName(i) != s("WR_SERNO"))
+                    row.append(statement.columnName(i) + QLatin1Char('=')
+                               + QString::fromLatin1(statement.value(i).typeName())
+                               + QLatin1Char(':') + statement.value(i).toString());
+            all.append(row.join(QLatin1Char(' ')));
+        }
+        return all;
+    };
+    auto run = [this] {
+        const Payroll::SalaryRun made =
+            Payroll::calculateAllSalaries(*workers, SalaryPeriod::ofMonth(2024, 4), 0, 0, 3.5);
+        EXPECT_EQ(made.made, 7);
+        EXPECT_TRUE(made.refused.isEmpty()) << made.refused.join(s("\n")).toStdString();
+    };
+    run();
+    const QStringList once = rows();
+    ASSERT_EQ(once.size(), 7);
+    EXPECT_TRUE(once[1].contains(s("WR_JAZAM=double:35"))) << once[1].toStdString();
+    EXPECT_TRUE(once[5].contains(s("WR_QardNo=qlonglong:3"))) << once[5].toStdString();
+    db().execute(s("DELETE FROM WRATB"));
+    db().execute(s("UPDATE WQard SET PayedAm = 0, StillAm = QAmnt WHERE WNum = 6"));
+    db().execute(s("DROP INDEX WDAWAM_WD_NUM_WD_DATE"));
+    workers->TWRATB.requery();
+    run();
+    const QStringList byEmployee = rows();
+    ASSERT_EQ(byEmployee.size(), once.size());
+    for (int i = 0; i < once.size(); ++i)
+        EXPECT_EQ(byEmployee[i].toStdString(), once[i].toStdString());
+}
