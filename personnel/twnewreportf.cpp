@@ -693,7 +693,8 @@ void TWNewReportF::showTotals()
         }
         total.box->setText(total.format.isEmpty()
                                ? field->displayText()
-                               : Platform::Field::displayTextOf(field->value(), field->type(),
+                               : Platform::Field::displayTextOf(field->value(),
+                                                                Platform::FieldType::Float,
                                                                 total.format));
     }
 }
@@ -715,6 +716,7 @@ void TWNewReportF::buildPage()
     m_totalsRow->addStretch();
 
     using Columns = QList<std::pair<const char *, const char *>>;
+    const char *const amounts = "###,###,##0.00";
     const Columns days{{"WD_DATE", "التاريخ"}, {"DayName", "اليوم"}, {"WD_NUM", "الرقم"},
                        {"W_NAME", "اسم الموظف"}, {"WD_DWMHR", "ساعات الدوام"},
                        {"WD_BASAM", "المبلغ الأساسي"}, {"WD_OVTMHR", "الإضافي"},
@@ -733,12 +735,12 @@ void TWNewReportF::buildPage()
                          {"JobName", "الوظيفة"}};
     const Columns byEmployee{{"WH_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"WhDays", "الأيام"}};
     const Columns byType{{"wht_num", "الرقم"}, {"wht_desc", "نوع الإجازة"}, {"WhDays", "الأيام"}};
-    const auto attendanceTotals = [this] {
+    const auto attendanceTotals = [this, amounts] {
         addTotal("عدد الأيام", "QSumDawam", "Cntr");
-        addTotal("الأساسي", "QSumDawam", "BasAm");
-        addTotal("الإضافي", "QSumDawam", "OtAm");
-        addTotal("الغياب", "QSumDawam", "AbsAm");
-        addTotal("الصافي", "QSumDawam", "TotAm");
+        addTotal("الأساسي", "QSumDawam", "BasAm", amounts);
+        addTotal("الإضافي", "QSumDawam", "OtAm", amounts);
+        addTotal("الغياب", "QSumDawam", "AbsAm", amounts);
+        addTotal("الصافي", "QSumDawam", "TotAm", amounts);
         addTotal("دوام ث : د : س", "QSumDawam", "TotalTime");
     };
     const auto printButton = [this](const char *buttonName) {

@@ -248,13 +248,13 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
                 {{"Ws_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"Ws_Date", "التاريخ"},
                  {"Ws_Amnt", "المبلغ"}, {"Ws_NOTE", "البيان"}, {"ProjName", "مكان العمل"},
                  {"JobName", "الوظيفة"}});
-        addTotal("مجموع السلف", "QSumSolfahDet", "SolTot");
+        addTotal("مجموع السلف", "QSumSolfahDet", "SolTot", "###,###,##0.00");
         break;
     case 22:
         addGrid(results, "wwDBGrid32", "QSolfahTot",
                 {{"Ws_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"SolTot", "مجموع السلف"},
                  {"ProjName", "مكان العمل"}, {"JobName", "الوظيفة"}});
-        addTotal("مجموع السلف", "QSumSolfahDet", "SolTot");
+        addTotal("مجموع السلف", "QSumSolfahDet", "SolTot", "###,###,##0.00");
         break;
     case 23:
         addGrid(results, "wwDBGrid33", "QAbsents",
@@ -275,9 +275,9 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
                  {"KistAm", "القسط"}, {"PayedAm", "المسدد"}, {"LPayDate", "آخر تسديد"},
                  {"StillAm", "المتبقي"}});
         addTotal("العدد", "QSumQardDEt", "Cntr");
-        addTotal("مبلغ القروض", "QSumQardDEt", "QAmnt");
-        addTotal("مبلغ مسدد", "QSumQardDEt", "QPayed");
-        addTotal("مبلغ متبقي", "QSumQardDEt", "QStill");
+        addTotal("مبلغ القروض", "QSumQardDEt", "QAmnt", "###,###,##0.00");
+        addTotal("مبلغ مسدد", "QSumQardDEt", "QPayed", "###,###,##0.00");
+        addTotal("مبلغ متبقي", "QSumQardDEt", "QStill", "###,###,##0.00");
         break;
     case 25: {
         const int v = variant("QLBgDawam");

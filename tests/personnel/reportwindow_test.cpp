@@ -437,3 +437,68 @@ TEST_F(ReportWindow, MonthlySheetPrintsThroughCups)
     EXPECT_TRUE(printed.contains(s("تقرير الدوام الشهري"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(s("31"))) << printed.toStdString();
 }
+
+TEST_F(ReportWindow, LeaveTotalsFollowTheirRowsAndPrintEachEmployeesTypes)
+{
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(1, 2, '2026-03-10', '2026-03-11', 2), (1, 1, '2026-03-20', '2026-03-20', 1),"
+                   "(2, 2, '2026-03-12', '2026-03-14', 3)"));
+    TWNewReportF &window = show(5, "تقرير إجازات الموظفين-إجمالي");
+    EXPECT_EQ(listed(window, "QWHolTot", "WhDays"), (QStringList{s("3"), s("3")}));
+    EXPECT_EQ(listed(window, "QProjTot", "wht_desc"), (QStringList{s("غياب"), s("سنوية")}));
+    window.dataset(s("QWHolTot")).locate(s("WH_NUM"), 2);
+    EXPECT_EQ(listed(window, "QProjTot", "wht_desc"), QStringList{s("سنوية")});
+    EXPECT_EQ(listed(window, "QHolDetail", "WH_DAYS"), QStringList{s("3")});
+    // With a leave type chosen, the refilled lists keep it.
+    window.ComboBox1->setCurrentIndex(1);
+    window.dataset(s("QWHolTot")).first();
+    EXPECT_EQ(listed(window, "QProjTot", "wht_desc"), QStringList{s("غياب")});
+    window.ComboBox1->setCurrentIndex(0);
+    std::optional<Platform::Report> report = window.pageReport(s("BitBtn13"));
+    ASSERT_TRUE(report.has_value());
+    TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
+    const Platform::PreparedReport pages = report->prepare();
+    for (const char *shown : {"أحمد سالم", "سعيد خالد", "غياب", "سنوية"})
+        EXPECT_TRUE(pages.find(s(shown)).has_value()) << shown;
+    saveReport(pages, "WHolKindTotPrint.png");
+}
+
+TEST_F(ReportWindow, PersonnelDataAdvancesAndLoans)
+{
+    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) "
+                   "VALUES (1, 2, 14, 0)"));
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(1, 2, '2026-03-10', '2026-03-11', 2)"));
+    TWNewReportF &data = show(11, "تقرير رصيد الإجازات", 5, "BitBtn24");
+    EXPECT_EQ(listed(data, "QWorkers", "W_NUM").size(), 3);
+    EXPECT_TRUE(data.wwDBGrid20->isVisibleTo(&data));
+    EXPECT_EQ(listed(data, "QWrkHoldays", "BalDays2"), QStringList{s("12")});
+    EXPECT_FALSE(data.RadioButton7->isVisibleTo(&data));
+    data.openCurrentRow(s("wwDBGrid19"));
+    EXPECT_EQ(opened.last(), s("TWWORKERS/0"));
+    EXPECT_EQ(workers->PickedWorkerNo, 1);
+    screenshot(data, "twnewreportf_tag11.png");
+    data.close();
+
+    db().execute(s("INSERT INTO WSOLAF (Ws_NUM, Ws_Date, Ws_Amnt, Ws_NOTE) VALUES "
+                   "(1, '2026-03-05', 150, 'سلفة'), (2, '2026-03-06', 250, 'سلفة'), "
+                   "(9, '2026-03-07', 50, 'سلفة')"));
+    TWNewReportF &advances = show(21, "تقرير سلفيات الموظفين تفصيلي");
+    EXPECT_EQ(listed(advances, "QSolfahDet", "Ws_NUM").size(), 3);   // the unknown one too
+    EXPECT_EQ(advances.totalText(s("SolTot")), s("450.00"));
+    advances.ComboBox5->setCurrentIndex(2);   // job: only employee 2
+    EXPECT_EQ(listed(advances, "QSolfahDet", "Ws_NUM"), QStringList{s("2")});
+    advances.openCurrentRow(s("wwDBGrid31"));
+    EXPECT_EQ(opened.last(), s("TWSalfiatF/2"));
+    EXPECT_EQ(workers->OpenRecDate, QDate(2026, 3, 6));
+    advances.close();
+
+    db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) VALUES "
+                   "(7, 1, '2026-01-01', 1200, 100, 300, 900), (8, 9, '2026-01-01', 500, 50, 0, 500)"));
+    TWNewReportF &loans = show(24, "تقرير قروض الموظفين");
+    EXPECT_EQ(listed(loans, "QWQardDet", "QNum"), QStringList{s("7")});   // employee 9 unknown
+    EXPECT_EQ(loans.totalText(s("QStill")), s("900.00"));
+    loans.openCurrentRow(s("wwDBGrid34"));
+    EXPECT_EQ(opened.last(), s("TWQardFF/2"));
+    EXPECT_EQ(workers->PickedWorkerNo, 7);   // the loan's number
+}
