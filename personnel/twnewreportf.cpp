@@ -485,6 +485,11 @@ void TWNewReportF::FormShow()
     DM_WORKERS->RecordHolInDawam = recordInAttendance.toBool();
     fillLists();
     buildPage();
+    // The income-tax variants of the salary pages open on taxable employees' monthly rows.
+    if (variant("BitBtn18") == 4 || variant("BitBtn18") == 5) {
+        ComboBox10->setCurrentIndex(1);
+        ComboBox13->setCurrentIndex(1);
+    }
     m_ready = true;
     readFilters();
     DoSql();
