@@ -226,6 +226,7 @@ void TWNewReportF::buildFilterPanel()
     for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
         picker->setDisplayFormat(name("dd/MM/yyyy"));
         picker->setCalendarPopup(true);
+        picker->setDate(QDate::currentDate());
         picker->setEnabled(false);
     }
     period->addWidget(RadioButton5);
@@ -900,7 +901,8 @@ void TWNewReportF::run(const char *datasetName, const PersonnelReports::Query &q
 
 void TWNewReportF::refill(const QString &master)
 {
-    if (m_running && master.isEmpty())
+    // A run refills its details once, after its lists are open.
+    if (m_running)
         return;
     Platform::Dataset &m = dataset(master);
     if (!m.isActive() || m.isEmpty())

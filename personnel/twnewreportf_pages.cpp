@@ -334,6 +334,7 @@ void TWNewReportF::runOther()
     switch (tag()) {
     case 11:
         run("QWorkers", PersonnelReports::employees(f));
+        m_running = false;
         refill(name("QWorkers"));
         break;
     case 12:
