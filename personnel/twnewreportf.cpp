@@ -41,6 +41,12 @@ TWNewReportF *WNewReportF = nullptr;
 
 namespace {
 
+QHash<int, TWNewReportF::Page> &addedPages()
+{
+    static QHash<int, TWNewReportF::Page> pages;
+    return pages;
+}
+
 using Personnel::PersonnelReports;
 using Personnel::ReportActions;
 using Personnel::ReportFilter;
@@ -153,6 +159,11 @@ TWNewReportF::~TWNewReportF()
         disconnect(box, nullptr, this, nullptr);
     if (WNewReportF == this)
         WNewReportF = nullptr;
+}
+
+void TWNewReportF::addPage(int tag, Page page)
+{
+    addedPages().insert(tag, std::move(page));
 }
 
 // ---------------------------------------------------------------- filter panel
@@ -875,7 +886,10 @@ void TWNewReportF::buildPage()
         break;
     }
     default:
-        buildOtherPage(t, results);
+        if (addedPages().contains(t) && addedPages()[t].build)
+            addedPages()[t].build(*this, results);
+        else
+            buildOtherPage(t, results);
         break;
     }
     QPushButton *exit = addPageButton("BClose", "Esc", [this] { close(); });
@@ -886,7 +900,7 @@ void TWNewReportF::buildPage()
 
 // ---------------------------------------------------------------- running
 
-void TWNewReportF::run(const char *datasetName, const PersonnelReports::Query &query)
+void TWNewReportF::runQuery(const char *datasetName, const PersonnelReports::Query &query)
 {
     Platform::Dataset &d = dataset(name(datasetName));
     d.close();
@@ -910,24 +924,24 @@ void TWNewReportF::refill(const QString &master)
     ReportFilter f = m_filter;
     if (master == name("QDwmSum")) {
         f.worker = m.field(name("WD_NUM")).asLongLong();
-        run("QWDawam", PersonnelReports::attendanceDays(f, false));
+        runQuery("QWDawam", PersonnelReports::attendanceDays(f, false));
     } else if (master == name("QPrjDwmSum")) {
         f.project = m.field(name("code")).asInt();
-        run("QWDawam", PersonnelReports::attendanceDays(f, false));
+        runQuery("QWDawam", PersonnelReports::attendanceDays(f, false));
     } else if (master == name("QWHolTot") && tag() == 5) {
         f.worker = m.field(name("WH_NUM")).asLongLong();
-        run("QHolDetail", PersonnelReports::leaveDetail(f));
-        run("QProjTot", PersonnelReports::leaveByType(f));
+        runQuery("QHolDetail", PersonnelReports::leaveDetail(f));
+        runQuery("QProjTot", PersonnelReports::leaveByType(f));
     } else if (master == name("QProjTot") && tag() == 6) {
         f.leaveType = m.field(name("wht_num")).asInt();
-        run("QGhasib", PersonnelReports::leaveByEmployee(f));
-        run("QHolDetail", PersonnelReports::leaveDetail(f));
+        runQuery("QGhasib", PersonnelReports::leaveByEmployee(f));
+        runQuery("QHolDetail", PersonnelReports::leaveDetail(f));
     } else if (master == name("QHProjStatic")) {
         f.project = m.field(name("code")).asInt();
-        run("QProjTot", PersonnelReports::leaveByType(f));
-        run("QWHolTot", PersonnelReports::leaveByEmployee(f));
+        runQuery("QProjTot", PersonnelReports::leaveByType(f));
+        runQuery("QWHolTot", PersonnelReports::leaveByEmployee(f));
     } else if (master == name("QWorkers") && variant("BitBtn24") == 5) {
-        run("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
+        runQuery("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
     }
 }
 
@@ -935,8 +949,8 @@ void TWNewReportF::Button1Click()
 {
     ComboBox8->setEnabled(true);
     readFilters();
-    run("QWDawam", PersonnelReports::attendanceDays(m_filter, true));
-    run("QSumDawam", PersonnelReports::attendanceTotals(m_filter, true));
+    runQuery("QWDawam", PersonnelReports::attendanceDays(m_filter, true));
+    runQuery("QSumDawam", PersonnelReports::attendanceTotals(m_filter, true));
     showTotals();
 }
 
@@ -949,46 +963,49 @@ void TWNewReportF::DoSql()
         const ReportFilter &f = m_filter;
         switch (tag()) {
         case 2:
-            run("QDwmSum", PersonnelReports::attendanceByEmployee(f));
-            run("QSumDawam", PersonnelReports::attendanceTotals(f, false));
+            runQuery("QDwmSum", PersonnelReports::attendanceByEmployee(f));
+            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, false));
             m_running = false;
             refill(name("QDwmSum"));
             break;
         case 3:
-            run("QPrjDwmSum", PersonnelReports::attendanceByPlace(f));
-            run("QSumDawam", PersonnelReports::attendanceTotals(f, false));
+            runQuery("QPrjDwmSum", PersonnelReports::attendanceByPlace(f));
+            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, false));
             m_running = false;
             refill(name("QPrjDwmSum"));
             break;
         case 4:
-            run("QHolDetail", PersonnelReports::leaveDetail(f));
-            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            runQuery("QHolDetail", PersonnelReports::leaveDetail(f));
+            runQuery("QSHolDetail", PersonnelReports::leaveTotal(f));
             break;
         case 5:
-            run("QWHolTot", PersonnelReports::leaveByEmployee(f));
-            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            runQuery("QWHolTot", PersonnelReports::leaveByEmployee(f));
+            runQuery("QSHolDetail", PersonnelReports::leaveTotal(f));
             m_running = false;
             refill(name("QWHolTot"));
             break;
         case 6:
-            run("QProjTot", PersonnelReports::leaveByType(f));
-            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            runQuery("QProjTot", PersonnelReports::leaveByType(f));
+            runQuery("QSHolDetail", PersonnelReports::leaveTotal(f));
             m_running = false;
             refill(name("QProjTot"));
             break;
         case 7:
-            run("QHProjStatic", PersonnelReports::leaveByPlace(f));
-            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            runQuery("QHProjStatic", PersonnelReports::leaveByPlace(f));
+            runQuery("QSHolDetail", PersonnelReports::leaveTotal(f));
             m_running = false;
             refill(name("QHProjStatic"));
             break;
         case 8:
-            run("QFtDawam", PersonnelReports::attendanceHours(f, DM_WORKERS->SortField,
+            runQuery("QFtDawam", PersonnelReports::attendanceHours(f, DM_WORKERS->SortField,
                                                                 DM_WORKERS->SortDescending));
-            run("QSumDawam", PersonnelReports::attendanceTotals(f, true));
+            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, true));
             break;
         default:
-            runOther();
+            if (addedPages().contains(tag()) && addedPages()[tag()].run)
+                addedPages()[tag()].run(*this);
+            else
+                runOther();
             break;
         }
     });

@@ -502,3 +502,28 @@ TEST_F(ReportWindow, PersonnelDataAdvancesAndLoans)
     EXPECT_EQ(opened.last(), s("TWQardFF/2"));
     EXPECT_EQ(workers->PickedWorkerNo, 7);   // the loan's number
 }
+
+TEST_F(ReportWindow, PagesAddedByAnotherFolder)
+{
+    int runs = 0;
+    TWNewReportF::Page page;
+    page.build = [](TWNewReportF &window, QWidget *results) {
+        window.addGrid(results, "wwDBGrid17", "QWratb", {{"W_NUM", "الرقم"}, {"W_NAME", "الاسم"}});
+        window.addTotal("العدد", "QWratb", "#count");
+    };
+    page.run = [&runs](TWNewReportF &window) {
+        ++runs;
+        Personnel::PersonnelReports::Query query{s("SELECT W_NUM, W_NAME FROM WORKER "
+                                                   "WHERE W_FLAG = :f ORDER BY W_NUM"),
+                                                 {{s("f"), 1}}};
+        window.runQuery("QWratb", query);
+    };
+    TWNewReportF::addPage(9, page);
+    TWNewReportF &window = show(9, "تقرير رواتب فترة مختصر", 1, "BitBtn18");
+    EXPECT_EQ(runs, 1);
+    ASSERT_NE(window.grid(s("wwDBGrid17")), nullptr);
+    EXPECT_EQ(window.totalText(s("#count")), s("2"));
+    window.ComboBox11->setCurrentIndex(1);
+    EXPECT_EQ(runs, 2);
+    TWNewReportF::addPage(9, {});
+}
