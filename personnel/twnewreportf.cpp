@@ -109,6 +109,18 @@ TWNewReportF::TWNewReportF(QWidget *parent) : Platform::FormWindow(parent)
     setObjectName(name("WNewReportF"));
     WNewReportF = this;
     openWindow = [this](const QString &window, int tag) {
+        // The employee file opens beside the report, a new one each time.
+        if (window == name("TWWORKERS")) {
+            const Admin::MenuWindow *employees = Admin::MenuWindows::find(window);
+            QWidget *opened = employees && employees->instance
+                ? employees->instance(parentWidget(), true) : nullptr;
+            if (!opened)
+                return false;
+            if (auto *form = qobject_cast<Platform::FormWindow *>(opened))
+                form->setTag(tag);
+            Admin::showMenuWindow(opened, true);
+            return true;
+        }
         return Admin::openRegisteredWindow(window, this, tag);
     };
     // The variant markers the menu writes into.

@@ -527,3 +527,24 @@ TEST_F(ReportWindow, PagesAddedByAnotherFolder)
     EXPECT_EQ(runs, 2);
     TWNewReportF::addPage(9, {});
 }
+
+TEST_F(ReportWindow, EmployeeFilesOpenBesideTheReport)
+{
+    auto *window = new TWNewReportF;
+    window->setTag(11);
+    window->findChild<QObject *>(s("BitBtn24"))->setProperty("Tag", 2);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Platform::Dataset &employees = window->dataset(s("QWorkers"));
+    ASSERT_TRUE(employees.locate(s("W_NUM"), 1));
+    window->openCurrentRow(s("wwDBGrid19"));
+    ASSERT_TRUE(employees.locate(s("W_NUM"), 2));
+    window->openCurrentRow(s("wwDBGrid19"));
+    int files = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && QString::fromLatin1(top->metaObject()->className()) == s("TWWORKERS"))
+            ++files;
+    EXPECT_EQ(files, 2);
+    // The list stays on the employee opened last.
+    EXPECT_EQ(employees.field(s("W_NUM")).asLongLong(), 2);
+}
