@@ -548,3 +548,70 @@ TEST_F(ReportWindow, EmployeeFilesOpenBesideTheReport)
     // The list stays on the employee opened last.
     EXPECT_EQ(employees.field(s("W_NUM")).asLongLong(), 2);
 }
+
+TEST_F(ReportWindow, EveryPrintPrepares)
+{
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(1, 2, '2026-03-10', '2026-03-11', 2)"));
+    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) VALUES (1, 2, 14, 2)"));
+    db().execute(s("INSERT INTO \"science degree\" (num, sdate, degree, special) "
+                   "VALUES (1, '2020-06-01', 'بكالوريوس', 'محاسبة')"));
+    db().execute(s("INSERT INTO experince (num, edate, experience, desc11) "
+                   "VALUES (1, '2019-01-01', 3, 'تدقيق')"));
+    db().execute(s("INSERT INTO training (num, tdate, subject) VALUES (1, '2025-01-01', 'السلامة')"));
+    db().execute(s("INSERT INTO assigments (num, adate, bgntime, endtime, total_time, job) "
+                   "VALUES (1, '2026-03-04', '09:00:00', '11:30:00', '02:30:00', 'زيارة')"));
+    db().execute(s("INSERT INTO permission (num, pdate, bgntime, endtime, total_time, detail) "
+                   "VALUES (1, '2026-03-05', '10:00:00', '11:00:00', '01:00:00', 'مراجعة')"));
+    db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
+                   "VALUES (1, 2026, 3, 'خصم', '50')"));
+    db().execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, aMNT) VALUES (1, 2026, 3, 75)"));
+    db().execute(s("INSERT INTO WLAWRD (WA_NUM, WA_DATE, Wa_SerNo, WA_HOLAMNT) "
+                   "VALUES (1, '2026-03-31', 1, 500)"));
+    struct Case
+    {
+        int tag;
+        const char *button;
+        int variant = 0;
+        const char *marker = nullptr;
+        const char *shown = nullptr;
+    };
+    const Case cases[] = {
+        {2, "BitBtn1", 0, nullptr, "مجموع دوام الموظفين"},
+        {3, "BitBtn3", 0, nullptr, "الإدارة"},
+        {8, "BitBtn16", 0, nullptr, "يوسف علي"},
+        {4, "BitBtn5", 0, nullptr, "كشف الإجازات"},
+        {5, "BitBtn8", 0, nullptr, "أحمد سالم"},
+        {6, "BitBtn9", 0, nullptr, "سنوية"},
+        {6, "BitBtn14", 0, nullptr, "سنوية"},
+        {7, "BitBtn11", 0, nullptr, "الإدارة"},
+        {7, "BitBtn15", 0, nullptr, "الإدارة"},
+        {11, "BitBtn24", 1, "BitBtn24", "بيانات الموظفين الشخصية"},
+        {11, "BitBtn24", 2, "BitBtn24", "محاسب"},
+        {11, "BitBtn24", 3, "BitBtn24", "بيانات الراتب والبنوك"},
+        {11, "BitBtn24", 4, "BitBtn24", "بيانات الراتب والبدلات"},
+        {11, "BitBtn24", 5, "BitBtn24", "سنوية"},
+        {12, "BitBtn26", 0, nullptr, "بكالوريوس"},
+        {13, "BitBtn28", 0, nullptr, "تدقيق"},
+        {14, "BitBtn30", 0, nullptr, "السلامة"},
+        {15, "BitBtn32", 0, nullptr, "2:30:00"},
+        {16, "BitBtn34", 0, nullptr, "خصم"},
+        {17, "BitBtn36", 0, nullptr, "75.00"},
+        {18, "BitBtn38", 0, nullptr, "مراجعة"},
+        {19, "BitBtn40", 0, nullptr, "500.00"},
+        {25, "BitBtn49", 25, "QLBgDawam", "كشف المتأخرين عن بدء الدوام بعد الساعة"},
+        {25, "BitBtn49", 26, "QLBgDawam", "كشف المغادرين قبل نهاية الدوام"},
+        {25, "BitBtn49", 27, "QLBgDawam", "كشف الموظفين المداومون أقل من الدوام الرسمي"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.tag) + " " + c.button + " " + std::to_string(c.variant));
+        TWNewReportF &window = show(c.tag, "تقرير", c.variant, c.marker);
+        std::optional<Platform::Report> report = window.pageReport(s(c.button));
+        ASSERT_TRUE(report.has_value());
+        TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
+        const Platform::PreparedReport pages = report->prepare();
+        EXPECT_GE(pages.pageCount(), 1);
+        EXPECT_TRUE(pages.find(s(c.shown)).has_value()) << c.shown;
+        delete &window;
+    }
+}
