@@ -916,6 +916,9 @@ void TWNewReportF::runQuery(const char *datasetName, const PersonnelReports::Que
 {
     Platform::Dataset &d = dataset(name(datasetName));
     d.close();
+    // A run is in the query's own order (a title click of the hourly detail is part of it).
+    if (!d.indexFieldNames().isEmpty())
+        d.setIndexFieldNames(QString());
     query.applyTo(d);
     PersonnelReports::prepare(d);
     // A long list is counted and read a screen at a time.

@@ -615,3 +615,17 @@ TEST_F(ReportWindow, EveryPrintPrepares)
         delete &window;
     }
 }
+
+TEST_F(ReportWindow, HourlyDetailTitleClickOrdersTheNextRun)
+{
+    TWNewReportF &window = show(8, "تقرير دوام الموظفين-تفصيلي ساعات");
+    EXPECT_EQ(listed(window, "QFtDawam", "WD_NUM"), (QStringList{s("1"), s("2"), s("2"), s("3")}));
+    // A title click of this grid: the rows follow at once and the next run keeps the order.
+    workers->WwDbgridSort(window.dataset(s("QFtDawam")), s("WD_NUM"));   // descending first
+    window.ComboBox11->setCurrentIndex(1);   // at work only: a new run
+    EXPECT_EQ(listed(window, "QFtDawam", "WD_NUM"), (QStringList{s("2"), s("2"), s("1")}));
+    // An order left by another grid on a column this list has not: date and employee.
+    workers->SortField = s("Bl_num");
+    window.ComboBox11->setCurrentIndex(0);
+    EXPECT_EQ(listed(window, "QFtDawam", "WD_NUM"), (QStringList{s("1"), s("2"), s("2"), s("3")}));
+}
