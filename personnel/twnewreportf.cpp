@@ -86,6 +86,10 @@ const char *const timeFields[] = {"WD_DWMHR", "WD_OVTMHR", "WD_ABSHR", "WD_BGTMH
 // Display formats of a report dataset's fields, once it is open.
 void formatFields(Platform::Dataset &d)
 {
+    // Sums of amounts come back without a declared type.
+    static const QStringList moneySums{name("BasAm"), name("OtAm"), name("AbsAm"), name("TotAm"),
+                                       name("SolTot"), name("QAmnt"), name("QPayed"),
+                                       name("QStill")};
     for (int i = 0; i < d.fieldCount(); ++i) {
         Platform::Field &field = d.fieldAt(i);
         const QString fieldName = field.name();
@@ -97,7 +101,7 @@ void formatFields(Platform::Dataset &d)
         else if (fieldName.compare(name("WD_OTCAL"), Qt::CaseInsensitive) == 0
                  || fieldName.compare(name("WD_ABSCAL"), Qt::CaseInsensitive) == 0)
             field.setDisplayFormat(name("##.##"));
-        else if (field.type() == Platform::FieldType::Float)
+        else if (field.type() == Platform::FieldType::Float || moneySums.contains(fieldName))
             field.setDisplayFormat(name("###,###,##0.00"));
     }
 }
