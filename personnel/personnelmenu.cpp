@@ -38,11 +38,13 @@ public:
         opens(entry, window);
         return entry;
     }
-    // An item that opens the report window with `tag`, under the item's caption.
+    // An item that opens the report window with `tag`, under the item's caption; the salary
+    // pages (Tags 9 and 10) have a window of their own in the payroll folder.
     MenuEntry &report(const char *name, const char *caption, int tag,
                       const char *right = nullptr)
     {
-        MenuEntry &entry = item(name, caption, "TWNewReportF", right);
+        const char *window = tag == 9 || tag == 10 ? "TWSalaryReportF" : "TWNewReportF";
+        MenuEntry &entry = item(name, caption, window, right);
         entry.tag = tag;
         entry.windowCaption = s("{item}");
         return entry;

@@ -407,36 +407,44 @@ Query PersonnelReports::records(int tag)
             {}};
 }
 
+namespace {
+
+// A timed record review (assignments, exit permissions): its rows or the sum of its times.
+Query timedReview(const ReportFilter &filter, const char *table, const char *dateColumn,
+                  bool sum)
+{
+    const QString t = s(table);
+    const QString select = sum
+        ? s("SELECT SUM(") + secondsOf(qPrintable(t + s(".total_time"))) + s(") AS TotalSeconds")
+        : s("SELECT ") + t + s(".*, WORKER.W_NAME");
+    const QString date = t + QLatin1Char('.') + s(dateColumn);
+    const QString number = t + s(".num");
+    const ReportQuery q = timedRecords(select + s(" FROM ") + t
+                                           + s(" INNER JOIN WORKER ON WORKER.W_NUM = ") + number,
+                                       filter, qPrintable(date), qPrintable(number));
+    return make(q, sum ? QString() : s(" ORDER BY ") + date + s(", ") + number);
+}
+
+} // namespace
+
 Query PersonnelReports::assignments(const ReportFilter &filter)
 {
-    return make(timedRecords(s("SELECT assigments.*, WORKER.W_NAME FROM assigments "
-                               "INNER JOIN WORKER ON WORKER.W_NUM = assigments.num"),
-                             filter, "assigments.adate", "assigments.num"),
-                s(" ORDER BY assigments.adate, assigments.num"));
+    return timedReview(filter, "assigments", "adate", false);
 }
 
 Query PersonnelReports::assignmentsTime(const ReportFilter &filter)
 {
-    return make(timedRecords(s("SELECT SUM(") + secondsOf("assigments.total_time")
-                                 + s(") AS TotalSeconds FROM assigments "
-                                     "INNER JOIN WORKER ON WORKER.W_NUM = assigments.num"),
-                             filter, "assigments.adate", "assigments.num"));
+    return timedReview(filter, "assigments", "adate", true);
 }
 
 Query PersonnelReports::permissions(const ReportFilter &filter)
 {
-    return make(timedRecords(s("SELECT permission.*, WORKER.W_NAME FROM permission "
-                               "INNER JOIN WORKER ON WORKER.W_NUM = permission.num"),
-                             filter, "permission.pdate", "permission.num"),
-                s(" ORDER BY permission.pdate, permission.num"));
+    return timedReview(filter, "permission", "pdate", false);
 }
 
 Query PersonnelReports::permissionsTime(const ReportFilter &filter)
 {
-    return make(timedRecords(s("SELECT SUM(") + secondsOf("permission.total_time")
-                                 + s(") AS TotalSeconds FROM permission "
-                                     "INNER JOIN WORKER ON WORKER.W_NUM = permission.num"),
-                             filter, "permission.pdate", "permission.num"));
+    return timedReview(filter, "permission", "pdate", true);
 }
 
 Query PersonnelReports::settlements(const ReportFilter &filter)

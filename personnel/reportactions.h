@@ -76,10 +76,11 @@ public:
     // used are rebuilt. `progress` is told after each employee. Returns the days recorded.
     int recordAbsences(const ReportFilter &filter, const std::function<void(int)> &progress = {});
 
-    // Makes `days` the review page's own view of WDAWAM (never the shared table), limited by the
-    // filter's employee, project and period with bound values; its posts run the
-    // attendance-day rule and its posts and deletes need the right "DawmRep5".
+    // Makes `days` the review page's own view of WDAWAM (never the shared table): its posts run
+    // the attendance-day rule and its posts and deletes need the right "DawmRep5".
     void bindReview(Platform::Dataset &days);
+    // Limits the view to the filter's employee, project and period with bound values, opening it
+    // (by date and employee) when closed, reading it again otherwise.
     static void filterReview(Platform::Dataset &days, const ReportFilter &filter);
 
 private:

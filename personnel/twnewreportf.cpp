@@ -41,6 +41,12 @@ TWNewReportF *WNewReportF = nullptr;
 
 namespace {
 
+QHash<int, TWNewReportF::Page> &addedPages()
+{
+    static QHash<int, TWNewReportF::Page> pages;
+    return pages;
+}
+
 using Personnel::PersonnelReports;
 using Personnel::ReportActions;
 using Personnel::ReportFilter;
@@ -80,6 +86,10 @@ const char *const timeFields[] = {"WD_DWMHR", "WD_OVTMHR", "WD_ABSHR", "WD_BGTMH
 // Display formats of a report dataset's fields, once it is open.
 void formatFields(Platform::Dataset &d)
 {
+    // Sums of amounts come back without a declared type.
+    static const QStringList moneySums{name("BasAm"), name("OtAm"), name("AbsAm"), name("TotAm"),
+                                       name("SolTot"), name("QAmnt"), name("QPayed"),
+                                       name("QStill")};
     for (int i = 0; i < d.fieldCount(); ++i) {
         Platform::Field &field = d.fieldAt(i);
         const QString fieldName = field.name();
@@ -91,7 +101,7 @@ void formatFields(Platform::Dataset &d)
         else if (fieldName.compare(name("WD_OTCAL"), Qt::CaseInsensitive) == 0
                  || fieldName.compare(name("WD_ABSCAL"), Qt::CaseInsensitive) == 0)
             field.setDisplayFormat(name("##.##"));
-        else if (field.type() == Platform::FieldType::Float)
+        else if (field.type() == Platform::FieldType::Float || moneySums.contains(fieldName))
             field.setDisplayFormat(name("###,###,##0.00"));
     }
 }
@@ -103,6 +113,18 @@ TWNewReportF::TWNewReportF(QWidget *parent) : Platform::FormWindow(parent)
     setObjectName(name("WNewReportF"));
     WNewReportF = this;
     openWindow = [this](const QString &window, int tag) {
+        // The employee file opens beside the report, a new one each time.
+        if (window == name("TWWORKERS")) {
+            const Admin::MenuWindow *employees = Admin::MenuWindows::find(window);
+            QWidget *opened = employees && employees->instance
+                ? employees->instance(parentWidget(), true) : nullptr;
+            if (!opened)
+                return false;
+            if (auto *form = qobject_cast<Platform::FormWindow *>(opened))
+                form->setTag(tag);
+            Admin::showMenuWindow(opened, true);
+            return true;
+        }
         return Admin::openRegisteredWindow(window, this, tag);
     };
     // The variant markers the menu writes into.
@@ -153,6 +175,11 @@ TWNewReportF::~TWNewReportF()
         disconnect(box, nullptr, this, nullptr);
     if (WNewReportF == this)
         WNewReportF = nullptr;
+}
+
+void TWNewReportF::addPage(int tag, Page page)
+{
+    addedPages().insert(tag, std::move(page));
 }
 
 // ---------------------------------------------------------------- filter panel
@@ -226,6 +253,7 @@ void TWNewReportF::buildFilterPanel()
     for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
         picker->setDisplayFormat(name("dd/MM/yyyy"));
         picker->setCalendarPopup(true);
+        picker->setDate(QDate::currentDate());
         picker->setEnabled(false);
     }
     period->addWidget(RadioButton5);
@@ -485,6 +513,11 @@ void TWNewReportF::FormShow()
     DM_WORKERS->RecordHolInDawam = recordInAttendance.toBool();
     fillLists();
     buildPage();
+    // The income-tax variants of the salary pages open on taxable employees' monthly rows.
+    if (variant("BitBtn18") == 4 || variant("BitBtn18") == 5) {
+        ComboBox10->setCurrentIndex(1);
+        ComboBox13->setCurrentIndex(1);
+    }
     m_ready = true;
     readFilters();
     DoSql();
@@ -693,7 +726,8 @@ void TWNewReportF::showTotals()
         }
         total.box->setText(total.format.isEmpty()
                                ? field->displayText()
-                               : Platform::Field::displayTextOf(field->value(), field->type(),
+                               : Platform::Field::displayTextOf(field->value(),
+                                                                Platform::FieldType::Float,
                                                                 total.format));
     }
 }
@@ -715,6 +749,7 @@ void TWNewReportF::buildPage()
     m_totalsRow->addStretch();
 
     using Columns = QList<std::pair<const char *, const char *>>;
+    const char *const amounts = "###,###,##0.00";
     const Columns days{{"WD_DATE", "التاريخ"}, {"DayName", "اليوم"}, {"WD_NUM", "الرقم"},
                        {"W_NAME", "اسم الموظف"}, {"WD_DWMHR", "ساعات الدوام"},
                        {"WD_BASAM", "المبلغ الأساسي"}, {"WD_OVTMHR", "الإضافي"},
@@ -733,12 +768,12 @@ void TWNewReportF::buildPage()
                          {"JobName", "الوظيفة"}};
     const Columns byEmployee{{"WH_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"WhDays", "الأيام"}};
     const Columns byType{{"wht_num", "الرقم"}, {"wht_desc", "نوع الإجازة"}, {"WhDays", "الأيام"}};
-    const auto attendanceTotals = [this] {
+    const auto attendanceTotals = [this, amounts] {
         addTotal("عدد الأيام", "QSumDawam", "Cntr");
-        addTotal("الأساسي", "QSumDawam", "BasAm");
-        addTotal("الإضافي", "QSumDawam", "OtAm");
-        addTotal("الغياب", "QSumDawam", "AbsAm");
-        addTotal("الصافي", "QSumDawam", "TotAm");
+        addTotal("الأساسي", "QSumDawam", "BasAm", amounts);
+        addTotal("الإضافي", "QSumDawam", "OtAm", amounts);
+        addTotal("الغياب", "QSumDawam", "AbsAm", amounts);
+        addTotal("الصافي", "QSumDawam", "TotAm", amounts);
         addTotal("دوام ث : د : س", "QSumDawam", "TotalTime");
     };
     const auto printButton = [this](const char *buttonName) {
@@ -867,7 +902,10 @@ void TWNewReportF::buildPage()
         break;
     }
     default:
-        buildOtherPage(t, results);
+        if (addedPages().contains(t) && addedPages()[t].build)
+            addedPages()[t].build(*this, results);
+        else
+            buildOtherPage(t, results);
         break;
     }
     QPushButton *exit = addPageButton("BClose", "Esc", [this] { close(); });
@@ -878,10 +916,13 @@ void TWNewReportF::buildPage()
 
 // ---------------------------------------------------------------- running
 
-void TWNewReportF::run(const char *datasetName, const PersonnelReports::Query &query)
+void TWNewReportF::runQuery(const char *datasetName, const PersonnelReports::Query &query)
 {
     Platform::Dataset &d = dataset(name(datasetName));
     d.close();
+    // A run is in the query's own order (a title click of the hourly detail is part of it).
+    if (!d.indexFieldNames().isEmpty())
+        d.setIndexFieldNames(QString());
     query.applyTo(d);
     PersonnelReports::prepare(d);
     // A long list is counted and read a screen at a time.
@@ -893,7 +934,8 @@ void TWNewReportF::run(const char *datasetName, const PersonnelReports::Query &q
 
 void TWNewReportF::refill(const QString &master)
 {
-    if (m_running && master.isEmpty())
+    // A run refills its details once, after its lists are open.
+    if (m_running)
         return;
     Platform::Dataset &m = dataset(master);
     if (!m.isActive() || m.isEmpty())
@@ -901,24 +943,24 @@ void TWNewReportF::refill(const QString &master)
     ReportFilter f = m_filter;
     if (master == name("QDwmSum")) {
         f.worker = m.field(name("WD_NUM")).asLongLong();
-        run("QWDawam", PersonnelReports::attendanceDays(f, false));
+        runQuery("QWDawam", PersonnelReports::attendanceDays(f, false));
     } else if (master == name("QPrjDwmSum")) {
         f.project = m.field(name("code")).asInt();
-        run("QWDawam", PersonnelReports::attendanceDays(f, false));
+        runQuery("QWDawam", PersonnelReports::attendanceDays(f, false));
     } else if (master == name("QWHolTot") && tag() == 5) {
         f.worker = m.field(name("WH_NUM")).asLongLong();
-        run("QHolDetail", PersonnelReports::leaveDetail(f));
-        run("QProjTot", PersonnelReports::leaveByType(f));
+        runQuery("QHolDetail", PersonnelReports::leaveDetail(f));
+        runQuery("QProjTot", PersonnelReports::leaveByType(f));
     } else if (master == name("QProjTot") && tag() == 6) {
         f.leaveType = m.field(name("wht_num")).asInt();
-        run("QGhasib", PersonnelReports::leaveByEmployee(f));
-        run("QHolDetail", PersonnelReports::leaveDetail(f));
+        runQuery("QGhasib", PersonnelReports::leaveByEmployee(f));
+        runQuery("QHolDetail", PersonnelReports::leaveDetail(f));
     } else if (master == name("QHProjStatic")) {
         f.project = m.field(name("code")).asInt();
-        run("QProjTot", PersonnelReports::leaveByType(f));
-        run("QWHolTot", PersonnelReports::leaveByEmployee(f));
+        runQuery("QProjTot", PersonnelReports::leaveByType(f));
+        runQuery("QWHolTot", PersonnelReports::leaveByEmployee(f));
     } else if (master == name("QWorkers") && variant("BitBtn24") == 5) {
-        run("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
+        runQuery("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
     }
 }
 
@@ -926,8 +968,8 @@ void TWNewReportF::Button1Click()
 {
     ComboBox8->setEnabled(true);
     readFilters();
-    run("QWDawam", PersonnelReports::attendanceDays(m_filter, true));
-    run("QSumDawam", PersonnelReports::attendanceTotals(m_filter, true));
+    runQuery("QWDawam", PersonnelReports::attendanceDays(m_filter, true));
+    runQuery("QSumDawam", PersonnelReports::attendanceTotals(m_filter, true));
     showTotals();
 }
 
@@ -940,46 +982,49 @@ void TWNewReportF::DoSql()
         const ReportFilter &f = m_filter;
         switch (tag()) {
         case 2:
-            run("QDwmSum", PersonnelReports::attendanceByEmployee(f));
-            run("QSumDawam", PersonnelReports::attendanceTotals(f, false));
+            runQuery("QDwmSum", PersonnelReports::attendanceByEmployee(f));
+            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, false));
             m_running = false;
             refill(name("QDwmSum"));
             break;
         case 3:
-            run("QPrjDwmSum", PersonnelReports::attendanceByPlace(f));
-            run("QSumDawam", PersonnelReports::attendanceTotals(f, false));
+            runQuery("QPrjDwmSum", PersonnelReports::attendanceByPlace(f));
+            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, false));
             m_running = false;
             refill(name("QPrjDwmSum"));
             break;
         case 4:
-            run("QHolDetail", PersonnelReports::leaveDetail(f));
-            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            runQuery("QHolDetail", PersonnelReports::leaveDetail(f));
+            runQuery("QSHolDetail", PersonnelReports::leaveTotal(f));
             break;
         case 5:
-            run("QWHolTot", PersonnelReports::leaveByEmployee(f));
-            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            runQuery("QWHolTot", PersonnelReports::leaveByEmployee(f));
+            runQuery("QSHolDetail", PersonnelReports::leaveTotal(f));
             m_running = false;
             refill(name("QWHolTot"));
             break;
         case 6:
-            run("QProjTot", PersonnelReports::leaveByType(f));
-            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            runQuery("QProjTot", PersonnelReports::leaveByType(f));
+            runQuery("QSHolDetail", PersonnelReports::leaveTotal(f));
             m_running = false;
             refill(name("QProjTot"));
             break;
         case 7:
-            run("QHProjStatic", PersonnelReports::leaveByPlace(f));
-            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            runQuery("QHProjStatic", PersonnelReports::leaveByPlace(f));
+            runQuery("QSHolDetail", PersonnelReports::leaveTotal(f));
             m_running = false;
             refill(name("QHProjStatic"));
             break;
         case 8:
-            run("QFtDawam", PersonnelReports::attendanceHours(f, DM_WORKERS->SortField,
+            runQuery("QFtDawam", PersonnelReports::attendanceHours(f, DM_WORKERS->SortField,
                                                                 DM_WORKERS->SortDescending));
-            run("QSumDawam", PersonnelReports::attendanceTotals(f, true));
+            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, true));
             break;
         default:
-            runOther();
+            if (addedPages().contains(tag()) && addedPages()[tag()].run)
+                addedPages()[tag()].run(*this);
+            else
+                runOther();
             break;
         }
     });

@@ -93,6 +93,29 @@ public:
     // Admin::openRegisteredWindow.
     std::function<bool(const QString &window, int tag)> openWindow;
 
+    // A page another folder adds (the salary pages, Tags 9 and 10): `build` lays out its grids,
+    // buttons and totals on the page of its Tag with addGrid, addPageButton and addTotal when
+    // the window opens; `run` is its part of DoSql (runQuery fills a dataset; filter() holds the
+    // filters). Registered once at start, before the window opens.
+    struct Page
+    {
+        std::function<void(TWNewReportF &window, QWidget *results)> build;
+        std::function<void(TWNewReportF &window)> run;
+    };
+    static void addPage(int tag, Page page);
+
+    // --- for the pages: a grid over a dataset of the window with its columns (field, title),
+    // in a group box with `caption`; a button of the page's button row; a totals box showing
+    // `field` of `dataset` ("#count": its row count) in `format`; running a query into a dataset.
+    Platform::DataGrid *addGrid(QWidget *page, const char *name, const char *dataset,
+                                const QList<std::pair<const char *, const char *>> &columns,
+                                const char *caption = nullptr);
+    QPushButton *addPageButton(const char *name, const char *caption,
+                               const std::function<void()> &action);
+    void addTotal(const char *caption, const char *dataset, const char *field,
+                  const char *format = nullptr);
+    void runQuery(const char *dataset, const Personnel::PersonnelReports::Query &query);
+
     // --- filter panel controls
     QRadioButton *RadioButton1 = nullptr;
     QRadioButton *RadioButton2 = nullptr;
@@ -142,19 +165,11 @@ private:
     // The pages and runs of Tags 11 to 26 (twnewreportf_pages.cpp).
     void buildOtherPage(int tag, QWidget *results);
     void runOther();
-    Platform::DataGrid *addGrid(QWidget *page, const char *name, const char *dataset,
-                                const QList<std::pair<const char *, const char *>> &columns,
-                                const char *caption = nullptr);
-    QPushButton *addPageButton(const char *name, const char *caption,
-                               const std::function<void()> &action);
-    void addTotal(const char *caption, const char *dataset, const char *field,
-                  const char *format = nullptr);
     // The legend of the time keys under the totals (Tags 8 and 20).
     void addLegend();
     void showTotals();
     void readFilters();
     void listChanged();
-    void run(const char *dataset, const Personnel::PersonnelReports::Query &query);
     void refill(const QString &master);
     // Locates `field` = `key` in the dataset, or its last row when gone.
     void locateAfter(const char *dataset, const char *field, const QVariant &key);

@@ -248,13 +248,13 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
                 {{"Ws_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"Ws_Date", "التاريخ"},
                  {"Ws_Amnt", "المبلغ"}, {"Ws_NOTE", "البيان"}, {"ProjName", "مكان العمل"},
                  {"JobName", "الوظيفة"}});
-        addTotal("مجموع السلف", "QSumSolfahDet", "SolTot");
+        addTotal("مجموع السلف", "QSumSolfahDet", "SolTot", "###,###,##0.00");
         break;
     case 22:
         addGrid(results, "wwDBGrid32", "QSolfahTot",
                 {{"Ws_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"SolTot", "مجموع السلف"},
                  {"ProjName", "مكان العمل"}, {"JobName", "الوظيفة"}});
-        addTotal("مجموع السلف", "QSumSolfahDet", "SolTot");
+        addTotal("مجموع السلف", "QSumSolfahDet", "SolTot", "###,###,##0.00");
         break;
     case 23:
         addGrid(results, "wwDBGrid33", "QAbsents",
@@ -275,9 +275,9 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
                  {"KistAm", "القسط"}, {"PayedAm", "المسدد"}, {"LPayDate", "آخر تسديد"},
                  {"StillAm", "المتبقي"}});
         addTotal("العدد", "QSumQardDEt", "Cntr");
-        addTotal("مبلغ القروض", "QSumQardDEt", "QAmnt");
-        addTotal("مبلغ مسدد", "QSumQardDEt", "QPayed");
-        addTotal("مبلغ متبقي", "QSumQardDEt", "QStill");
+        addTotal("مبلغ القروض", "QSumQardDEt", "QAmnt", "###,###,##0.00");
+        addTotal("مبلغ مسدد", "QSumQardDEt", "QPayed", "###,###,##0.00");
+        addTotal("مبلغ متبقي", "QSumQardDEt", "QStill", "###,###,##0.00");
         break;
     case 25: {
         const int v = variant("QLBgDawam");
@@ -333,34 +333,35 @@ void TWNewReportF::runOther()
     const ReportFilter &f = m_filter;
     switch (tag()) {
     case 11:
-        run("QWorkers", PersonnelReports::employees(f));
+        runQuery("QWorkers", PersonnelReports::employees(f));
+        m_running = false;
         refill(name("QWorkers"));
         break;
     case 12:
-        run("QScience", PersonnelReports::records(12));
+        runQuery("QScience", PersonnelReports::records(12));
         break;
     case 13:
-        run("QWExperince", PersonnelReports::records(13));
+        runQuery("QWExperince", PersonnelReports::records(13));
         break;
     case 14:
-        run("QWTrain", PersonnelReports::records(14));
+        runQuery("QWTrain", PersonnelReports::records(14));
         break;
     case 15:
-        run("QWAssignment", PersonnelReports::assignments(f));
-        run("QWAssignSum", PersonnelReports::assignmentsTime(f));
+        runQuery("QWAssignment", PersonnelReports::assignments(f));
+        runQuery("QWAssignSum", PersonnelReports::assignmentsTime(f));
         break;
     case 16:
-        run("QWPunchment", PersonnelReports::records(16));
+        runQuery("QWPunchment", PersonnelReports::records(16));
         break;
     case 17:
-        run("QWMakafat", PersonnelReports::records(17));
+        runQuery("QWMakafat", PersonnelReports::records(17));
         break;
     case 18:
-        run("QWPermission", PersonnelReports::permissions(f));
-        run("QWPermSum", PersonnelReports::permissionsTime(f));
+        runQuery("QWPermission", PersonnelReports::permissions(f));
+        runQuery("QWPermSum", PersonnelReports::permissionsTime(f));
         break;
     case 19:
-        run("QWAward", PersonnelReports::settlements(f));
+        runQuery("QWAward", PersonnelReports::settlements(f));
         break;
     case 20: {
         Platform::Dataset &days = dataset(name("WDawamView"));
@@ -372,19 +373,19 @@ void TWNewReportF::runOther()
         break;
     }
     case 21:
-        run("QSolfahDet", PersonnelReports::advances(f));
-        run("QSumSolfahDet", PersonnelReports::advancesTotal(f));
+        runQuery("QSolfahDet", PersonnelReports::advances(f));
+        runQuery("QSumSolfahDet", PersonnelReports::advancesTotal(f));
         break;
     case 22:
-        run("QSolfahTot", PersonnelReports::advancesByEmployee(f));
-        run("QSumSolfahDet", PersonnelReports::advancesTotal(f));
+        runQuery("QSolfahTot", PersonnelReports::advancesByEmployee(f));
+        runQuery("QSumSolfahDet", PersonnelReports::advancesTotal(f));
         break;
     case 23:
-        run("QAbsents", PersonnelReports::absenceCandidates(f));
+        runQuery("QAbsents", PersonnelReports::absenceCandidates(f));
         break;
     case 24:
-        run("QWQardDet", PersonnelReports::loans(f));
-        run("QSumQardDEt", PersonnelReports::loansTotal(f));
+        runQuery("QWQardDet", PersonnelReports::loans(f));
+        runQuery("QSumQardDEt", PersonnelReports::loansTotal(f));
         break;
     case 25: {
         PersonnelReports::LateOptions options;
@@ -399,8 +400,8 @@ void TWNewReportF::runOther()
             v == 26 ? name("SELECT LBeforeMinutes FROM ratbconst")
                     : name("SELECT BLateMinutes FROM ratbconst"));
         options.graceMinutes = grace.toInt();
-        run("QLBgDawam", PersonnelReports::lateDays(f, options));
-        run("QLBgDSum", PersonnelReports::lateTotals(f, options));
+        runQuery("QLBgDawam", PersonnelReports::lateDays(f, options));
+        runQuery("QLBgDSum", PersonnelReports::lateTotals(f, options));
         Platform::Dataset &sums = dataset(name("QLBgDSum"));
         for (const Total &total : std::as_const(m_totals)) {
             if (total.field == name("LateTotal"))
@@ -431,7 +432,7 @@ void TWNewReportF::runMonthSheet()
     }
     Platform::Dataset &sheet = dataset(name("TOneMonthRep"));
     sheet.close();
-    run("QOneMonthRep", PersonnelReports::monthDays(m_filter));
+    runQuery("QOneMonthRep", PersonnelReports::monthDays(m_filter));
     const QString user = DM_WORKERS->dm1f().CurUserCode;
     PersonnelReports::buildMonthSheet(DM_WORKERS->connection(), m_filter, user);
     sheet.setTableName(PersonnelReports::monthSheetTable(user));

@@ -437,3 +437,195 @@ TEST_F(ReportWindow, MonthlySheetPrintsThroughCups)
     EXPECT_TRUE(printed.contains(s("تقرير الدوام الشهري"))) << printed.toStdString();
     EXPECT_TRUE(printed.contains(s("31"))) << printed.toStdString();
 }
+
+TEST_F(ReportWindow, LeaveTotalsFollowTheirRowsAndPrintEachEmployeesTypes)
+{
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(1, 2, '2026-03-10', '2026-03-11', 2), (1, 1, '2026-03-20', '2026-03-20', 1),"
+                   "(2, 2, '2026-03-12', '2026-03-14', 3)"));
+    TWNewReportF &window = show(5, "تقرير إجازات الموظفين-إجمالي");
+    EXPECT_EQ(listed(window, "QWHolTot", "WhDays"), (QStringList{s("3"), s("3")}));
+    EXPECT_EQ(listed(window, "QProjTot", "wht_desc"), (QStringList{s("غياب"), s("سنوية")}));
+    window.dataset(s("QWHolTot")).locate(s("WH_NUM"), 2);
+    EXPECT_EQ(listed(window, "QProjTot", "wht_desc"), QStringList{s("سنوية")});
+    EXPECT_EQ(listed(window, "QHolDetail", "WH_DAYS"), QStringList{s("3")});
+    // With a leave type chosen, the refilled lists keep it.
+    window.ComboBox1->setCurrentIndex(1);
+    window.dataset(s("QWHolTot")).first();
+    EXPECT_EQ(listed(window, "QProjTot", "wht_desc"), QStringList{s("غياب")});
+    window.ComboBox1->setCurrentIndex(0);
+    std::optional<Platform::Report> report = window.pageReport(s("BitBtn13"));
+    ASSERT_TRUE(report.has_value());
+    TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
+    const Platform::PreparedReport pages = report->prepare();
+    for (const char *shown : {"أحمد سالم", "سعيد خالد", "غياب", "سنوية"})
+        EXPECT_TRUE(pages.find(s(shown)).has_value()) << shown;
+    saveReport(pages, "WHolKindTotPrint.png");
+}
+
+TEST_F(ReportWindow, PersonnelDataAdvancesAndLoans)
+{
+    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) "
+                   "VALUES (1, 2, 14, 0)"));
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(1, 2, '2026-03-10', '2026-03-11', 2)"));
+    TWNewReportF &data = show(11, "تقرير رصيد الإجازات", 5, "BitBtn24");
+    EXPECT_EQ(listed(data, "QWorkers", "W_NUM").size(), 3);
+    EXPECT_TRUE(data.wwDBGrid20->isVisibleTo(&data));
+    EXPECT_EQ(listed(data, "QWrkHoldays", "BalDays2"), QStringList{s("12")});
+    EXPECT_FALSE(data.RadioButton7->isVisibleTo(&data));
+    data.openCurrentRow(s("wwDBGrid19"));
+    EXPECT_EQ(opened.last(), s("TWWORKERS/0"));
+    EXPECT_EQ(workers->PickedWorkerNo, 1);
+    screenshot(data, "twnewreportf_tag11.png");
+    data.close();
+
+    db().execute(s("INSERT INTO WSOLAF (Ws_NUM, Ws_Date, Ws_Amnt, Ws_NOTE) VALUES "
+                   "(1, '2026-03-05', 150, 'سلفة'), (2, '2026-03-06', 250, 'سلفة'), "
+                   "(9, '2026-03-07', 50, 'سلفة')"));
+    TWNewReportF &advances = show(21, "تقرير سلفيات الموظفين تفصيلي");
+    EXPECT_EQ(listed(advances, "QSolfahDet", "Ws_NUM").size(), 3);   // the unknown one too
+    EXPECT_EQ(advances.totalText(s("SolTot")), s("450.00"));
+    advances.ComboBox5->setCurrentIndex(2);   // job: only employee 2
+    EXPECT_EQ(listed(advances, "QSolfahDet", "Ws_NUM"), QStringList{s("2")});
+    advances.openCurrentRow(s("wwDBGrid31"));
+    EXPECT_EQ(opened.last(), s("TWSalfiatF/2"));
+    EXPECT_EQ(workers->OpenRecDate, QDate(2026, 3, 6));
+    advances.close();
+
+    db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) VALUES "
+                   "(7, 1, '2026-01-01', 1200, 100, 300, 900), (8, 9, '2026-01-01', 500, 50, 0, 500)"));
+    TWNewReportF &loans = show(24, "تقرير قروض الموظفين");
+    EXPECT_EQ(listed(loans, "QWQardDet", "QNum"), QStringList{s("7")});   // employee 9 unknown
+    EXPECT_EQ(loans.totalText(s("QStill")), s("900.00"));
+    loans.openCurrentRow(s("wwDBGrid34"));
+    EXPECT_EQ(opened.last(), s("TWQardFF/2"));
+    EXPECT_EQ(workers->PickedWorkerNo, 7);   // the loan's number
+}
+
+TEST_F(ReportWindow, PagesAddedByAnotherFolder)
+{
+    int runs = 0;
+    TWNewReportF::Page page;
+    page.build = [](TWNewReportF &window, QWidget *results) {
+        window.addGrid(results, "wwDBGrid17", "QWratb", {{"W_NUM", "الرقم"}, {"W_NAME", "الاسم"}});
+        window.addTotal("العدد", "QWratb", "#count");
+    };
+    page.run = [&runs](TWNewReportF &window) {
+        ++runs;
+        Personnel::PersonnelReports::Query query{s("SELECT W_NUM, W_NAME FROM WORKER "
+                                                   "WHERE W_FLAG = :f ORDER BY W_NUM"),
+                                                 {{s("f"), 1}}};
+        window.runQuery("QWratb", query);
+    };
+    TWNewReportF::addPage(9, page);
+    TWNewReportF &window = show(9, "تقرير رواتب فترة مختصر", 1, "BitBtn18");
+    EXPECT_EQ(runs, 1);
+    ASSERT_NE(window.grid(s("wwDBGrid17")), nullptr);
+    EXPECT_EQ(window.totalText(s("#count")), s("2"));
+    window.ComboBox11->setCurrentIndex(1);
+    EXPECT_EQ(runs, 2);
+    TWNewReportF::addPage(9, {});
+}
+
+TEST_F(ReportWindow, EmployeeFilesOpenBesideTheReport)
+{
+    auto *window = new TWNewReportF;
+    window->setTag(11);
+    window->findChild<QObject *>(s("BitBtn24"))->setProperty("Tag", 2);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    Platform::Dataset &employees = window->dataset(s("QWorkers"));
+    ASSERT_TRUE(employees.locate(s("W_NUM"), 1));
+    window->openCurrentRow(s("wwDBGrid19"));
+    ASSERT_TRUE(employees.locate(s("W_NUM"), 2));
+    window->openCurrentRow(s("wwDBGrid19"));
+    int files = 0;
+    for (QWidget *top : QApplication::topLevelWidgets())
+        if (top->isVisible() && QString::fromLatin1(top->metaObject()->className()) == s("TWWORKERS"))
+            ++files;
+    EXPECT_EQ(files, 2);
+    // The list stays on the employee opened last.
+    EXPECT_EQ(employees.field(s("W_NUM")).asLongLong(), 2);
+}
+
+TEST_F(ReportWindow, EveryPrintPrepares)
+{
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(1, 2, '2026-03-10', '2026-03-11', 2)"));
+    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) VALUES (1, 2, 14, 2)"));
+    db().execute(s("INSERT INTO \"science degree\" (num, sdate, degree, special) "
+                   "VALUES (1, '2020-06-01', 'بكالوريوس', 'محاسبة')"));
+    db().execute(s("INSERT INTO experince (num, edate, experience, desc11) "
+                   "VALUES (1, '2019-01-01', 3, 'تدقيق')"));
+    db().execute(s("INSERT INTO training (num, tdate, subject) VALUES (1, '2025-01-01', 'السلامة')"));
+    db().execute(s("INSERT INTO assigments (num, adate, bgntime, endtime, total_time, job) "
+                   "VALUES (1, '2026-03-04', '09:00:00', '11:30:00', '02:30:00', 'زيارة')"));
+    db().execute(s("INSERT INTO permission (num, pdate, bgntime, endtime, total_time, detail) "
+                   "VALUES (1, '2026-03-05', '10:00:00', '11:00:00', '01:00:00', 'مراجعة')"));
+    db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
+                   "VALUES (1, 2026, 3, 'خصم', '50')"));
+    db().execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, aMNT) VALUES (1, 2026, 3, 75)"));
+    db().execute(s("INSERT INTO WLAWRD (WA_NUM, WA_DATE, Wa_SerNo, WA_HOLAMNT) "
+                   "VALUES (1, '2026-03-31', 1, 500)"));
+    struct Case
+    {
+        int tag;
+        const char *button;
+        int variant = 0;
+        const char *marker = nullptr;
+        const char *shown = nullptr;
+    };
+    const Case cases[] = {
+        {2, "BitBtn1", 0, nullptr, "مجموع دوام الموظفين"},
+        {3, "BitBtn3", 0, nullptr, "الإدارة"},
+        {8, "BitBtn16", 0, nullptr, "يوسف علي"},
+        {4, "BitBtn5", 0, nullptr, "كشف الإجازات"},
+        {5, "BitBtn8", 0, nullptr, "أحمد سالم"},
+        {6, "BitBtn9", 0, nullptr, "سنوية"},
+        {6, "BitBtn14", 0, nullptr, "سنوية"},
+        {7, "BitBtn11", 0, nullptr, "الإدارة"},
+        {7, "BitBtn15", 0, nullptr, "الإدارة"},
+        {11, "BitBtn24", 1, "BitBtn24", "بيانات الموظفين الشخصية"},
+        {11, "BitBtn24", 2, "BitBtn24", "محاسب"},
+        {11, "BitBtn24", 3, "BitBtn24", "بيانات الراتب والبنوك"},
+        {11, "BitBtn24", 4, "BitBtn24", "بيانات الراتب والبدلات"},
+        {11, "BitBtn24", 5, "BitBtn24", "سنوية"},
+        {12, "BitBtn26", 0, nullptr, "بكالوريوس"},
+        {13, "BitBtn28", 0, nullptr, "تدقيق"},
+        {14, "BitBtn30", 0, nullptr, "السلامة"},
+        {15, "BitBtn32", 0, nullptr, "2:30:00"},
+        {16, "BitBtn34", 0, nullptr, "خصم"},
+        {17, "BitBtn36", 0, nullptr, "75.00"},
+        {18, "BitBtn38", 0, nullptr, "مراجعة"},
+        {19, "BitBtn40", 0, nullptr, "500.00"},
+        {25, "BitBtn49", 25, "QLBgDawam", "كشف المتأخرين عن بدء الدوام بعد الساعة"},
+        {25, "BitBtn49", 26, "QLBgDawam", "كشف المغادرين قبل نهاية الدوام"},
+        {25, "BitBtn49", 27, "QLBgDawam", "كشف الموظفين المداومون أقل من الدوام الرسمي"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.tag) + " " + c.button + " " + std::to_string(c.variant));
+        TWNewReportF &window = show(c.tag, "تقرير", c.variant, c.marker);
+        std::optional<Platform::Report> report = window.pageReport(s(c.button));
+        ASSERT_TRUE(report.has_value());
+        TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
+        const Platform::PreparedReport pages = report->prepare();
+        EXPECT_GE(pages.pageCount(), 1);
+        EXPECT_TRUE(pages.find(s(c.shown)).has_value()) << c.shown;
+        delete &window;
+    }
+}
+
+TEST_F(ReportWindow, HourlyDetailTitleClickOrdersTheNextRun)
+{
+    TWNewReportF &window = show(8, "تقرير دوام الموظفين-تفصيلي ساعات");
+    EXPECT_EQ(listed(window, "QFtDawam", "WD_NUM"), (QStringList{s("1"), s("2"), s("2"), s("3")}));
+    // A title click of this grid: the rows follow at once and the next run keeps the order.
+    workers->WwDbgridSort(window.dataset(s("QFtDawam")), s("WD_NUM"));   // descending first
+    window.ComboBox11->setCurrentIndex(1);   // at work only: a new run
+    EXPECT_EQ(listed(window, "QFtDawam", "WD_NUM"), (QStringList{s("2"), s("2"), s("1")}));
+    // An order left by another grid on a column this list has not: date and employee.
+    workers->SortField = s("Bl_num");
+    window.ComboBox11->setCurrentIndex(0);
+    EXPECT_EQ(listed(window, "QFtDawam", "WD_NUM"), (QStringList{s("1"), s("2"), s("2"), s("3")}));
+}
