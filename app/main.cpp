@@ -56,6 +56,7 @@ Core::StartUp::Steps startUpSteps()
     // The launcher's windows join steps.programs as their parts are built.
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
     steps.programs.personnelWindow = [] { Personnel::showPersonnelMain(FirstForm); };
+    steps.programs.importAttendance = [] { Personnel::showClockImport(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
     Admin::addAdministrationPrograms(steps.programs);
