@@ -577,7 +577,7 @@ void BM_StatementPdf(benchmark::State &state)
     options.account = BigAccount;
     options.period = true;
     options.from = QDate(2026, 1, 1);
-    options.to = QDate(2026, 1, 1).addDays(262);
+    options.to = QDate(2026, 1, 1).addDays(267);
     QTemporaryDir folder;
     int pages = 0;
     Reports::AccountStatement::Result result;
