@@ -805,7 +805,7 @@ void TAcmastlist::showStatement()
     if (!dm.QAcMastL.isActive() || dm.QAcMastL.isEmpty())
         return;
     dm.CardNum = dm.QAcMastL.field(s("MS_NUM")).asFloat();
-    Admin::openRegisteredWindow(s("TRAcLedger"), this, 0);
+    Admin::openRegisteredWindow(s("TRAcLedger"), this, 0, QString(), {{s("Account"), dm.CardNum}});
 }
 
 // ---------------------------------------------------------------- re-balance, export, reports

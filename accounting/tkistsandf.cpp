@@ -1,5 +1,6 @@
 #include "tkistsandf.h"
 
+#include "admin/menuwindows.h"
 #include "core/docnumbering.h"
 #include "core/documentedits.h"
 #include "core/formbuttonengine.h"
@@ -25,6 +26,7 @@
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QKeyEvent>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -228,6 +230,20 @@ void TKistSandF::connectHandlers()
 
 bool TKistSandF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        // F2: the statement of the document's account, without opening documents from it.
+        Platform::runReportingErrors([this] {
+            QVariantMap handed;
+            Platform::Dataset &document = DataModule1->fbills;
+            const double account = document.isActive() && !document.isEmpty()
+                ? document.field(QStringLiteral("Bl_acno")).asFloat() : 0;
+            if (account > 0)
+                handed.insert(QStringLiteral("Account"), account);
+            Admin::openRegisteredWindow(QStringLiteral("TRAcLedger"), this, 5, QString(), handed);
+        });
+        return true;
+    }
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);
     const QEvent::Type type = event->type();

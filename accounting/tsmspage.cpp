@@ -157,7 +157,8 @@ bool TSmsPage::eventFilter(QObject *watched, QEvent *event)
     if (key == Qt::Key_F2 && QAcSmsList.isActive() && !QAcSmsList.isEmpty()) {
         Platform::runReportingErrors([this] {
             DataModule1->CardNum = QAcSmsList.field(s("SmMsNum")).asFloat();
-            Admin::openRegisteredWindow(s("TRAcLedger"), &m_list, 0);
+            Admin::openRegisteredWindow(s("TRAcLedger"), &m_list, 0, QString(),
+                                        {{s("Account"), DataModule1->CardNum}});
         });
         return true;
     }

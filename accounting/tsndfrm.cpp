@@ -2,6 +2,7 @@
 
 #include "kaedtemp.h"
 
+#include "admin/menuwindows.h"
 #include "core/currencyrates.h"
 #include "core/docnumbering.h"
 #include "core/documentedits.h"
@@ -413,6 +414,20 @@ void TSndfrm::connectHandlers()
 // installs.
 bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2
+        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
+        // F2: the statement of the document's account, without opening documents from it.
+        Platform::runReportingErrors([this] {
+            QVariantMap handed;
+            Platform::Dataset &document = DataModule1->fbills;
+            const double account = document.isActive() && !document.isEmpty()
+                ? document.field(QStringLiteral("Bl_acno")).asFloat() : 0;
+            if (account > 0)
+                handed.insert(QStringLiteral("Account"), account);
+            Admin::openRegisteredWindow(QStringLiteral("TRAcLedger"), this, 5, QString(), handed);
+        });
+        return true;
+    }
     const QEvent::Type type = event->type();
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);

@@ -16,6 +16,13 @@
 //   RebalanceAll      RebalanceAllAccounts with nothing to write, and with every account changed
 //                     (BareGroupedTotals: its one statement, the chart's stored figures beside
 //                     the grouped totals, last bills and last entries, through SQLite alone)
+//   TrialBalancePeriod the trial balance of a period with the roll-up and its totals
+//                     (Reports::TrialBalance) beside BareTrialBalanceQuery, the one grouped pass
+//                     over AcTran_Balance it needs, through SQLite alone
+//   StatementFirstScreen the statement of the account with 100,000 lines built, its first screen
+//                     and totals read (BareStatementLines: its lines in statement order through
+//                     SQLite alone); StatementPdf: about 72,000 of its lines to PDF through the
+//                     statement layout, with the run's peak resident memory
 //   CardMove          the account card's movements (debit and credit lines as its grids read
 //                     them, their sums) moved from another account to the one with 100,000
 //                     lines, the first screen of both grids read (BareCardFirstScreen: the sums
@@ -26,6 +33,7 @@
 #include "accounting/accountmovements.h"
 #include "accounting/accountslist.h"
 #include "core/companyopening.h"
+#include "core/reportoptions.h"
 #include "core/journalwriter.h"
 #include "core/balances.h"
 #include "core/tdatamodule1.h"
@@ -33,8 +41,14 @@
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/paths.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/report.h"
+#include "platform/report/reportexporter.h"
+#include "reports/accountstatement.h"
+#include "reports/trialbalance.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDate>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
@@ -43,6 +57,8 @@
 #include <sqlite3.h>
 
 #include <memory>
+
+#include <sys/resource.h>
 
 namespace {
 
@@ -488,8 +504,118 @@ void BM_BareCardFirstScreen(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// ---------------------------------------------------------------- trial balance and statement
+
+const QDate PeriodFrom(2026, 3, 1);
+const QDate PeriodTo(2026, 9, 30);
+
+void BM_TrialBalancePeriod(benchmark::State &state)
+{
+    Reports::TrialBalance balances(*company().dm);
+    Reports::TrialBalance::Options options;
+    options.mode = 2;
+    options.from = PeriodFrom;
+    options.to = PeriodTo;
+    options.rollUp = true;
+    for (auto _ : state) {
+        balances.run(options);
+        benchmark::DoNotOptimize(balances.totals());
+    }
+    state.counters["rows"] = balances.rows().recordCount();
+}
+
+void BM_BareTrialBalanceQuery(benchmark::State &state)
+{
+    bareRows(state, s("SELECT Tr_Num, "
+                      "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+                      "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
+                      "total(CASE WHEN Tr_type = 1 AND Tr_Date >= '2026-03-01' THEN Tr_Amnt1 END), "
+                      "total(CASE WHEN Tr_type = 2 AND Tr_Date >= '2026-03-01' THEN Tr_Amnt1 END) "
+                      "FROM AcTran WHERE Tr_Deleted = 0 AND Tr_Date < '2026-10-01' "
+                      "AND Tr_Num IS NOT NULL GROUP BY Tr_Num"));
+}
+
+void BM_StatementFirstScreen(benchmark::State &state)
+{
+    Reports::AccountStatement statement(*company().dm);
+    Reports::AccountStatement::Options options;
+    options.account = BigAccount;
+    int cells = 0;
+    Reports::AccountStatement::Result result;
+    for (auto _ : state) {
+        result = statement.build(options);
+        Platform::Dataset &lines = statement.lines();
+        const int rows = std::min(lines.recordCount(), CardScreenRows);
+        for (int row = 0; row < rows; ++row)
+            for (const char *column : {"Debit", "Credit", "Balance", "Dl_note1", "Dl_Date"})
+                cells += lines.valueAt(row, lines.field(s(column)).index()).isValid() ? 1 : 0;
+        benchmark::DoNotOptimize(result.final);
+    }
+    benchmark::DoNotOptimize(cells);
+    state.counters["lines"] = result.lines;
+}
+
+void BM_BareStatementLines(benchmark::State &state)
+{
+    bareRows(state, QStringLiteral(
+                        "SELECT t.Tr_Num, t.Tr_type, t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Note, f.MS_DESC, "
+                        "d.Dl_rcrd, d.Dl_Date, d.Dl_BType, d.Dl_Bill, d.Dl_note1, t.Tr_DlSerNo, "
+                        "d.Dl_BlSerNo FROM AcTran t INNER JOIN AcDaly d ON d.Dl_SerNo = "
+                        "t.Tr_DlSerNo INNER JOIN Facmast f ON f.MS_NUM = t.Tr_Num "
+                        "WHERE t.Tr_Num = %1 AND t.Tr_Deleted = 0 "
+                        "ORDER BY d.Dl_Date, d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo")
+                        .arg(qint64(BigAccount)));
+}
+
+// The statement of the big account over the days that give it about 72,000 lines, through its
+// layout to PDF; the peak resident memory of the whole run (the company included) is counted.
+void BM_StatementPdf(benchmark::State &state)
+{
+    Company &c = company();
+    Reports::AccountStatement statement(*c.dm);
+    Reports::AccountStatement::Options options;
+    options.account = BigAccount;
+    options.period = true;
+    options.from = QDate(2026, 1, 1);
+    options.to = QDate(2026, 1, 1).addDays(267);
+    QTemporaryDir folder;
+    int pages = 0;
+    Reports::AccountStatement::Result result;
+    for (auto _ : state) {
+        result = statement.build(options);
+        Platform::Report report = Platform::Report::fromTemplate(s("AcLedgerTblPrint"));
+        report.setDataset(s("AcLedgerTbl"), &statement.lines());
+        statement.openCheques(BigAccount);
+        statement.unbilledDispatches(BigAccount);
+        report.setDataset(s("QAcLChecks"), &statement.cheques());
+        report.setDataset(s("QAcLDlvry"), &statement.dispatches());
+        report.setVariable(s("title"), s("كشف حساب"));
+        report.setVariable(s("acnum"), QString::number(qint64(BigAccount)));
+        report.setVariable(s("acbalance"), QString::number(result.previous, 'f', 2));
+        report.setVariable(s("acendbalance"), QString::number(result.final, 'f', 2));
+        report.setVariable(s("ChequeCount"), statement.cheques().recordCount());
+        report.setVariable(s("DispatchCount"), statement.dispatches().recordCount());
+        if (!c.dm1f->TGroupOptions.isActive())
+            c.dm1f->TGroupOptions.open();
+        Core::set_report_optn(report, c.dm1f->TGroupOptions);
+        const Platform::PreparedReport prepared = report.prepare();
+        pages = prepared.pageCount();
+        Platform::ReportExporter::toPdf(prepared, folder.filePath(s("statement.pdf")));
+    }
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    state.counters["lines"] = result.lines;
+    state.counters["pages"] = pages;
+    state.counters["peakMiB"] = double(usage.ru_maxrss) / 1024;
+}
+
 } // namespace
 
+BENCHMARK(BM_TrialBalancePeriod)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareTrialBalanceQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStatementLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StatementPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CardMove)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareCardFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountsList)->Unit(benchmark::kMillisecond);
@@ -509,7 +635,9 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
         qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
-    QCoreApplication application(argc, argv);
+    // The statement's PDF needs the fonts of a GUI application (without a display).
+    qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
+    QGuiApplication application(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

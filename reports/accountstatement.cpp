@@ -117,6 +117,40 @@ void setAmountFormats(Platform::Dataset &rows)
 
 } // namespace
 
+bool AccountStatement::isBillType(int documentType)
+{
+    return QList<int>{1, 2, 3, 4, 11, 13}.contains(documentType);
+}
+
+AccountStatement::SourceWindow AccountStatement::sourceWindow(int documentType, int billClass)
+{
+    if (isBillType(documentType)) {
+        switch (billClass) {
+        case 1: return {s("TPetrSaleBilF"), s("فاتورة بيع محروقات")};
+        case 3: return {s("TRestSaleBilF"), s("فاتورة بيع مطعم")};
+        case 4: return {s("TSaleBilF"), s("فاتورة نقطة بيع")};
+        default: return {s("Tbillform"), QString()};
+        }
+    }
+    if (documentType == 20 || documentType == 21)
+        return {s("TIrsFrm"), QString()};
+    if (documentType == 50)
+        return {s("TExpBillFrm"), QString()};
+    if (documentType >= 51 && documentType <= 56)
+        return {s("TIsharF"), QString()};
+    if (QList<int>{57, 58, 65, 66}.contains(documentType))
+        return {s("TSndfrm"), QString()};
+    if (documentType == 249)
+        return {s("TAcBankKaedF"), QString()};
+    if (documentType == 59)
+        return {s("TSarfItemsF"), QString()};
+    if (QList<int>{111, 112, 113, 250, 251, 252}.contains(documentType))
+        return {s("TAcKaedF"), QString()};
+    if (documentType == 130)
+        return {s("TBayanF"), QString()};
+    return {};
+}
+
 AccountStatement::AccountStatement(TDataModule1 &dataModule)
     : m_dataModule(dataModule)
     , m_linesTable(scratchTableName(dataModule, s("Ledger")))

@@ -64,6 +64,18 @@ public:
         QDate lastDate;
     };
 
+    // The window that opens a line's source document: its registered class (empty: none) and
+    // the caption it gets (empty: its own).
+    struct SourceWindow
+    {
+        QString windowClass;
+        QString caption;
+    };
+    // By document type and, for sales and purchase bills (isBillType), the bill's class: 1 the
+    // fuel station, 3 the restaurant, 4 the point of sale, any other the bill window.
+    static SourceWindow sourceWindow(int documentType, int billClass);
+    static bool isBillType(int documentType);
+
     explicit AccountStatement(TDataModule1 &dataModule);
     ~AccountStatement();
     AccountStatement(const AccountStatement &) = delete;

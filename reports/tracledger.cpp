@@ -16,7 +16,6 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -390,11 +389,6 @@ void TRAcLedger::showEvent(QShowEvent *event)
     });
 }
 
-void TRAcLedger::closeEvent(QCloseEvent *event)
-{
-    Platform::FormWindow::closeEvent(event);
-}
-
 bool TRAcLedger::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
@@ -698,42 +692,15 @@ void TRAcLedger::openLineDocument()
     dm.CardNum = Edit1->text().trimmed().toDouble();
     dm.DocChanged = false;
     const int type = dm.DocType;
-    QString window;
-    QString caption;
-    if (QList<int>{1, 2, 3, 4, 11, 13}.contains(type)) {
-        const int billClass = dm.connection()
-                                  .scalar(s("SELECT Bl_Class FROM Fbills WHERE Bl_SerNo = :n"),
-                                          {{s("n"), dm.OpenBillSerNo}})
-                                  .toInt();
-        if (billClass == 1) {
-            window = s("TPetrSaleBilF");
-            caption = s("فاتورة بيع محروقات");
-        } else if (billClass == 3) {
-            window = s("TRestSaleBilF");
-            caption = s("فاتورة بيع مطعم");
-        } else if (billClass == 4) {
-            window = s("TSaleBilF");
-            caption = s("فاتورة نقطة بيع");
-        } else {
-            window = s("Tbillform");
-        }
-    } else if (type == 20 || type == 21) {
-        window = s("TIrsFrm");
-    } else if (type == 50) {
-        window = s("TExpBillFrm");
-    } else if (type >= 51 && type <= 56) {
-        window = s("TIsharF");
-    } else if (QList<int>{57, 58, 65, 66}.contains(type)) {
-        window = s("TSndfrm");
-    } else if (type == 249) {
-        window = s("TAcBankKaedF");
-    } else if (type == 59) {
-        window = s("TSarfItemsF");
-    } else if (QList<int>{111, 112, 113, 250, 251, 252}.contains(type)) {
-        window = s("TAcKaedF");
-    } else if (type == 130) {
-        window = s("TBayanF");
-    }
+    int billClass = 0;
+    if (AccountStatement::isBillType(type))
+        billClass = dm.connection()
+                        .scalar(s("SELECT Bl_Class FROM Fbills WHERE Bl_SerNo = :n"),
+                                {{s("n"), dm.OpenBillSerNo}})
+                        .toInt();
+    const AccountStatement::SourceWindow source = AccountStatement::sourceWindow(type, billClass);
+    const QString window = source.windowClass;
+    const QString caption = source.caption;
     if (window.isEmpty())
         return;
     const qint64 entry = dm.OpenKaedSerNo;

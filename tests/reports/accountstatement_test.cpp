@@ -240,3 +240,25 @@ TEST_F(AccountStatementTest, GroupTotalsRollLeavesUpOnce)
     statement.build({11});
     EXPECT_EQ(totals.rows().recordCount(), 3);
 }
+
+TEST(AccountStatementSourceTest, SourceWindowByTypeAndClass)
+{
+    struct Case
+    {
+        int type, billClass;
+        const char *window, *caption;
+    } cases[] = {
+        {1, 0, "Tbillform", ""}, {3, 2, "Tbillform", ""},
+        {1, 1, "TPetrSaleBilF", "فاتورة بيع محروقات"}, {13, 3, "TRestSaleBilF", "فاتورة بيع مطعم"},
+        {2, 4, "TSaleBilF", "فاتورة نقطة بيع"}, {20, 3, "TIrsFrm", ""}, {50, 0, "TExpBillFrm", ""},
+        {53, 0, "TIsharF", ""}, {66, 0, "TSndfrm", ""}, {249, 0, "TAcBankKaedF", ""},
+        {59, 0, "TSarfItemsF", ""}, {111, 0, "TAcKaedF", ""}, {252, 0, "TAcKaedF", ""},
+        {130, 0, "TBayanF", ""}, {47, 0, "", ""}, {0, 0, "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.type);
+        const AccountStatement::SourceWindow window = AccountStatement::sourceWindow(c.type, c.billClass);
+        EXPECT_EQ(window.windowClass, QString::fromUtf8(c.window));
+        EXPECT_EQ(window.caption, QString::fromUtf8(c.caption));
+    }
+}

@@ -114,6 +114,35 @@ TEST_F(ReportWindowsTest, StatementOpenedWithAnAccountShowsItsFigures)
     window.close();
 }
 
+// A line opens its document's window with Tag 3 from a statement of Tag 0 only.
+TEST_F(ReportWindowsTest, LineOpensItsDocumentWindow)
+{
+    entry(QDate(2026, 3, 4), {{2101, 1, 5}, {4101, 2, 5}}, false, 0, 1, 0, 111);
+    QStringList opened;
+    Admin::MenuWindow recorder;
+    recorder.instance = [&opened](QWidget *, bool) -> QWidget * {
+        opened << s("TAcKaedF");
+        return nullptr;
+    };
+    Admin::MenuWindows::add(s("TAcKaedF"), recorder);
+    for (int tag : {5, 0}) {
+        SCOPED_TRACE(tag);
+        TRAcLedger window;
+        window.setTag(tag);
+        window.setProperty("Account", 2101.0);
+        window.show();
+        window.accountLeft();
+        window.statement().lines().last();
+        window.openLineDocument();
+        EXPECT_EQ(opened.size(), tag == 0 ? 1 : 0);
+        if (tag == 0) {
+            EXPECT_EQ(dm->DocType, 111);
+            EXPECT_DOUBLE_EQ(dm->CardNum, 2101);
+        }
+    }
+    Admin::MenuWindows::remove(s("TAcKaedF"));
+}
+
 TEST_F(ReportWindowsTest, UnknownAccountIsRefused)
 {
     TRAcLedger window;
