@@ -2,9 +2,7 @@
 
 #include "stockdocument.h"
 
-#include "core/docrights.h"
 #include "core/documentedits.h"
-#include "core/documentlinks.h"
 #include "core/formlockrules.h"
 #include "core/postings.h"
 #include "core/tdatamodule1.h"
@@ -477,20 +475,8 @@ void SaveOperation(Core::TAcntKaed &kaed)
 
 void EraseOperation()
 {
-    TDataModule1 &dm = module();
-    Platform::Dataset &bill = dm.fbills;
-    if (!bill.isActive() || bill.isEmpty())
-        return;
-    if (Core::HasDocumentEdits() || bill.isEditing())
-        Core::DropDocumentEdits();
-    if (bill.isEmpty() || Platform::Dataset::isProvisionalKey(bill.currentKey()))
-        return;
-    Core::RequireDocAction(header("Bl_type").asInt(), Core::DocAction::Edit);
-    if (!Core::DocumentMayChange(dm))
-        throw Platform::RuleError(s("المستند مقفل ولا يمكن تعديله"));
-    Core::EraseCurrentDocument();
-    dm.BrowseMode = true;
-    dm.NewRecordMode = false;
+    // An operation is erased as any stock document is.
+    EraseStockDocument();
 }
 
 bool HasPendingOperationChanges()

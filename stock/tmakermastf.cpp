@@ -178,7 +178,9 @@ void TMakerMastF::connectHandlers()
     connect(BEdit, &QPushButton::clicked, this, [this] {
         Platform::runReportingErrors([this] {
             Core::SetFormEditMode(*this, false, s("BEdit"));
-            DBEdit2->setReadOnly(true);
+            // A stored formula keeps its product and number: its components hang on them.
+            for (Platform::DataEdit *fixed : {DBEdit1, DBEdit2, DBEdit3, DBEdit4, DBEdit5})
+                fixed->setReadOnly(true);
             wwDBGrid1->setFocus();
         });
     });
@@ -298,6 +300,8 @@ void TMakerMastF::BNewClick()
 {
     Core::FormButtonAction(DataModule1->MakerMast, *this, s("BNew"));
     DBEdit2->setReadOnly(false);
+    for (Platform::DataEdit *shown : {DBEdit3, DBEdit4, DBEdit5})
+        shown->setReadOnly(true);
     DBEdit1->setFocus();
 }
 

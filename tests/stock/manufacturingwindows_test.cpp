@@ -100,6 +100,9 @@ TEST_F(ManufacturingWindowsTest, AFormulaIsTypedSavedListedAndPicked)
         EXPECT_LE(window.height(), 800);
         window.BsaveClick();
         EXPECT_TRUE(dm->BrowseMode);
+        window.BEdit->click();
+        EXPECT_TRUE(window.DBEdit1->isReadOnly());
+        EXPECT_TRUE(window.DBEdit2->isReadOnly());
     });
     EXPECT_EQ(value("SELECT count(*) FROM MakerDetail WHERE MK_SANF = 30 AND MK_TYPE = 1").toInt(),
               2);
