@@ -2,6 +2,7 @@
 
 #include "billtotals.h"
 #include "documentrules_p.h"
+#include "documentsave.h"
 
 #include "core/documentedits.h"
 #include "core/fixedaccounts.h"
@@ -125,10 +126,7 @@ void SaveBill(Core::TAcntKaed &kaed)
         return;
     // A stored bill that is locked, printed under a type that forbids changes after printing,
     // or dated in a closed period keeps what it is, whatever the window's buttons offered.
-    if (!dm.NewRecordMode && bill.state() != Platform::DatasetState::Insert
-        && !Platform::Dataset::isProvisionalKey(bill.currentKey())
-        && !Core::DocumentMayChange(dm))
-        throw Platform::RuleError(text("المستند مقفل ولا يمكن تعديله"));
+    RequireDocumentMayChange();
     if (!dm.BrowseMode)
         stampBill();
     Core::SaveDocument(kaed);
@@ -212,40 +210,10 @@ void StartBillFromDispatch(qint64 dispatch)
 
 std::optional<QString> ResaveBill(qint64 serial)
 {
-    TDataModule1 &dm = module();
-    Platform::Dataset &bill = dm.fbills;
-    if (!bill.isActive())
-        bill.open();
-    if (Core::HasDocumentEdits() || bill.isEditing())
-        Core::DropDocumentEdits();
-    if (!bill.filter().isEmpty())
-        bill.setFilter(QString());
-    const int type = bill.locate(text("Bl_SerNo"), serial)
-        ? bill.field(text("Bl_type")).asInt() : 0;
-    if (type != 1 && type != 2 && type != 3 && type != 4 && type != 11 && type != 13)
-        return text(" خطأ : لم أجد السجل") + QString::number(serial);
-    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.FBordSNo})
-        if (!detail->isActive())
-            detail->open();
-    const bool browse = dm.BrowseMode;
-    const bool adding = dm.NewRecordMode;
-    dm.DocType = type;
-    dm.BrowseMode = false;
-    dm.NewRecordMode = false;
-    LoadBillAccounts();
-    try {
-        Core::TAcntKaed kaed;
+    return ResaveDocument(serial, {1, 2, 3, 4, 11, 13}, [](Core::TAcntKaed &kaed) {
+        LoadBillAccounts();
         SaveBill(kaed);
-    } catch (const Platform::RuleError &error) {
-        // What the re-save changed is dropped with the refusal.
-        Core::DropDocumentEdits();
-        dm.BrowseMode = browse;
-        dm.NewRecordMode = adding;
-        return error.userMessage();
-    }
-    dm.BrowseMode = browse;
-    dm.NewRecordMode = adding;
-    return std::nullopt;
+    });
 }
 
 int BillVoucherType(int type)

@@ -69,6 +69,9 @@ Platform::Report expenseBillReport()
 {
     TDataModule1 &dm = module();
     AddExpenseLookupFields(dm);
+    // The names of the expense accounts show while the chart is open.
+    if (!dm.facmast.isActive())
+        dm.facmast.open();
     dm.RefreshCountersOptions();
     Platform::Report report =
         documentReport(dm.A5Paper ? text("ExpBillPrintA5") : text("ExpBillPrint"));

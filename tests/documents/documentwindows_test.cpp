@@ -1,9 +1,12 @@
+#include "documents/amounttotals.h"
+#include "documents/declaration.h"
 #include "documents/documentprint.h"
 #include "documents/documentwindows.h"
 #include "documents/tbayanf.h"
 #include "documents/texpbillfrm.h"
 #include "documents/tisharf.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/printedpdf.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
@@ -11,7 +14,6 @@
 #include "core/tdm1f.h"
 #include "platform/keyboard.h"
 #include "platform/report/reportprinter.h"
-#include "tests/support/printedpdf.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datamemo.h"
@@ -310,8 +312,8 @@ TEST_F(DocumentWindowsTest, DeclarationIsEnteredWithItsCostAndPosted)
     expectBooksAgree();
 }
 
-// A declaration printed through the cups-pdf queue and read back.
-TEST_F(DocumentWindowsTest, DeclarationPrintsThroughCups)
+// A declaration and an expense bill printed through the cups-pdf queue and read back.
+TEST_F(DocumentWindowsTest, DeclarationAndExpenseBillPrintThroughCups)
 {
     const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
     if (!Platform::ReportPrinter::printerNames().contains(queue)
@@ -339,6 +341,25 @@ TEST_F(DocumentWindowsTest, DeclarationPrintsThroughCups)
     ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
     EXPECT_TRUE(text.contains(s("بيان جمركي"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("58.00"))) << text.toStdString();
+
+    // An expense bill the same way.
+    startDocument(50, Supplier);
+    setColumn("Bl_vatpc", 16);
+    setColumn("Bl_ntotal", 100);
+    Documents::ApplyAmountTotals(Documents::AmountTyped::Net);
+    setColumn("Bl_name", QString(stamp + s("E")));
+    dm->fbills.post();
+    addExtraLine(Expense, 100, "إيجار");
+    Platform::Report bill = Documents::expenseBillReport();
+    bill.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    const Platform::PreparedReport preparedBill = bill.prepare();
+    const QHash<QString, QDateTime> beforeBill = TestSupport::pdfFiles();
+    ASSERT_TRUE(Platform::ReportPrinter::printDirect(preparedBill, queue));
+    const QString billText = TestSupport::printedText(stamp + s("E"), beforeBill);
+    ASSERT_FALSE(billText.isEmpty()) << "no printed PDF";
+    EXPECT_TRUE(billText.contains(s("فاتورة مصروفات رقم"))) << billText.toStdString();
+    EXPECT_TRUE(billText.contains(s("مائة وستة عشر"))) << billText.toStdString();
+    Core::DropDocumentEdits();
 }
 
 // Every layout of these documents prepares with the document's variables.
