@@ -305,7 +305,8 @@ public:
                     days.field(s("WD_AllDayOvTm")).setValue(false);
                 }
                 days.field(s("WD_BGTMH")).setValue(day.start);
-                days.field(s("WD_UPTMH")).setValue(day.end ? QVariant(day.end->time()) : QVariant());
+                days.field(s("WD_UPTMH"))
+                    .setValue(day.end ? QVariant(day.end->time()) : QVariant());
                 days.field(s("WD_RESTHR")).setValue(day.rest);
                 days.post();
             } catch (const Platform::RuleError &) {
@@ -336,9 +337,10 @@ private:
             return Skip::BeforeHire;
         const int month = date.year() * 12 + date.month();
         auto salary = m_salaryMonths.find(month);
-        if (salary == m_salaryMonths.end())
-            salary = m_salaryMonths.emplace(month, m_rules.salaryCalculated(m_employee.number, date))
-                         .first;
+        if (salary == m_salaryMonths.end()) {
+            const bool calculated = m_rules.salaryCalculated(m_employee.number, date);
+            salary = m_salaryMonths.emplace(month, calculated).first;
+        }
         if (salary->second)
             return Skip::SalaryMonth;
         if (LeaveRules(m_connection).leaveCovering(m_employee.number, date))
@@ -576,7 +578,8 @@ std::optional<QString> ClockImport::load(PunchSource &source)
                              "Code TEXT, PunchAt DATETIME, Flag INTEGER NOT NULL DEFAULT 0)"));
     m_connection.execute(s("DELETE FROM ") + table);
     const QString insertSql = s("INSERT INTO ") + table
-        + s(" (Line, Employee, DateText, TimeText, Code, PunchAt, Flag) VALUES (?, ?, ?, ?, ?, ?, 0)");
+        + s(" (Line, Employee, DateText, TimeText, Code, PunchAt, Flag) "
+            "VALUES (?, ?, ?, ?, ?, ?, 0)");
     for (const ClockPunch &punch : punches) {
         Platform::Statement insert(m_connection, insertSql);
         insert.bindAt(1, punch.line);

@@ -18,7 +18,7 @@ struct ClockPunch
     QString dateText;      // the date as written
     QString timeText;      // the time as written
     QString code;          // the function as written
-    QDateTime when;        // the moment of the punch (wall-clock time, UTC); invalid when unreadable
+    QDateTime when;        // the moment (wall-clock time, as UTC); invalid when unreadable
 };
 
 // A source of punches: an Access export of a time clock (MdbPunchReader), a text export

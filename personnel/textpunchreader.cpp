@@ -76,7 +76,8 @@ QStringList TextPunchReader::fields(const QString &line, QChar separator)
     for (qsizetype i = 0; i < line.size(); ++i) {
         const QChar c = line.at(i);
         if (quoted) {
-            if (c == QLatin1Char('"') && i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"')) {
+            const bool doubled = i + 1 < line.size() && line.at(i + 1) == QLatin1Char('"');
+            if (c == QLatin1Char('"') && doubled) {
                 field += c;
                 ++i;
             } else if (c == QLatin1Char('"')) {

@@ -104,13 +104,15 @@ TEST(ClockTexts, TextExportColumnsByPosition)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString comma = u("F1,F2,F3,F4,F5,F6,F7,F8,F9\r\n1,x,5,\"سالم, أحمد\",3/5/2011,7:40,x,0,x\r\n"
+    const QString comma = u("F1,F2,F3,F4,F5,F6,F7,F8,F9\r\n"
+                            "1,x,5,\"سالم, أحمد\",3/5/2011,7:40,x,0,x\r\n"
                             "\r\n1,x,6,Other,03/05/2011,16:25:10,x,1,x\r\n");
     QStringEncoder utf16(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
     const struct { const char *name; QByteArray content; } files[] = {
         {"comma.txt", comma.toUtf8()},
         {"utf16.txt", utf16.encode(comma)},
-        {"windows-1256.txt", "F1,F2,F3,F4,F5,F6,F7,F8,F9\n1,x,5,\xe3\xcd\xe3\xcf,3/5/2011,7:40,x,0\n"
+        {"windows-1256.txt", "F1,F2,F3,F4,F5,F6,F7,F8,F9\n"
+                             "1,x,5,\xe3\xcd\xe3\xcf,3/5/2011,7:40,x,0\n"
                              "1,x,6,Other,03/05/2011,16:25:10,x,1,x\n"},
         {"tab.txt", "a\tb\tc\td\te\tf\tg\th\ti\n1\tx\t5\tName\t3/5/2011\t7:40\tx\t0\tx\n"
                     "1\tx\t6\tOther\t03/05/2011\t16:25:10\tx\t1\n"},
@@ -344,10 +346,10 @@ TEST_F(ClockImportTest, FixedStartAndEndOfTheSchedule)
 TEST_F(ClockImportTest, ExitPermissionBecomesTheBreak)
 {
     addClockEmployee(6, 1, false, false, true);
-    const QStringList rows = lines({"5,3/5/2011,8:00,0", "5,3/5/2011,10:00,2", "5,3/5/2011,11:30,3",
-                                    "5,3/5/2011,16:00,1", "6,3/5/2011,8:00,0", "6,3/5/2011,10:00,2",
-                                    "6,3/5/2011,11:30,3", "6,3/5/2011,16:00,1", "5,3/6/2011,8:00,0",
-                                    "5,3/6/2011,9:00,4", "5,3/6/2011,12:15,5", "5,3/6/2011,16:00,1"});
+    const QStringList rows = lines({
+        "5,3/5/2011,8:00,0", "5,3/5/2011,10:00,2", "5,3/5/2011,11:30,3", "5,3/5/2011,16:00,1",
+        "6,3/5/2011,8:00,0", "6,3/5/2011,10:00,2", "6,3/5/2011,11:30,3", "6,3/5/2011,16:00,1",
+        "5,3/6/2011,8:00,0", "5,3/6/2011,9:00,4", "5,3/6/2011,12:15,5", "5,3/6/2011,16:00,1"});
     const auto summary = importRows(PunchSource::Kind::Text, rows);
     EXPECT_EQ(days(5), lines({"2011-03-05 08:00-16:00 06:30 01:30",
                               "2011-03-06 08:00-16:00 08:00 00:00"}));

@@ -12,7 +12,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPointer>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -113,6 +115,14 @@ TEST_F(ClockImportWindow, LoadsSeesImportsAndFindsTheDays)
     EXPECT_EQ(window.punches().recordCount(), 10);
     EXPECT_EQ(window.wwDBGrid2->model()->rowCount(), 10);
 
+    // A click on a title sorts the punches (the first click of a run descending).
+    QHeaderView *titles = window.wwDBGrid2->horizontalHeader();
+    QTest::mouseClick(titles->viewport(), Qt::LeftButton, {},
+                      QPoint(titles->sectionViewportPosition(0) + titles->sectionSize(0) / 2,
+                             titles->height() / 2));
+    window.punches().first();
+    EXPECT_EQ(window.punches().field(s("Line")).asInt(), 11);
+
     // April only.
     window.RbDateSp->setChecked(true);
     EXPECT_TRUE(window.wwDBDateTimePicker1->isEnabled());
@@ -126,6 +136,16 @@ TEST_F(ClockImportWindow, LoadsSeesImportsAndFindsTheDays)
                              "رقم موظف غير مسجل : 1"})
         EXPECT_TRUE(summary.contains(s(line))) << line << "\n" << summary.toStdString();
     screenshot(window, "timportwdawamf.png");
+    if (!qEnvironmentVariableIsEmpty("DAFATIR_SCREENSHOTS")) {
+        QMessageBox box(&window);   // as the program's message service shows it
+        box.setLayoutDirection(Qt::RightToLeft);
+        box.setText(summary);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.button(QMessageBox::Ok)->setText(s("موافق"));
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        screenshot(box, "timportwdawamf_summary.png");
+    }
     EXPECT_EQ(db().scalar(s("SELECT WD_RESTHR FROM WDAWAM WHERE WD_NUM = 6")).toString(),
               s("01:30:00"));
 
