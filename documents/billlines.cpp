@@ -24,8 +24,9 @@ bool is(const QString &field, const char *name)
 
 } // namespace
 
-BillLines::BillLines(TDataModule1 &dataModule)
+BillLines::BillLines(TDataModule1 &dataModule, bool dispatchRules)
     : m_dm(dataModule)
+    , m_dispatch(dispatchRules)
 {
 }
 
@@ -66,7 +67,8 @@ BillLineExit BillLines::leave(const QString &field)
         const QVariant known = m_dm.connection().scalar(
             text("SELECT M_NUM FROM Finmast WHERE M_NUM = :i"), {{text("i"), item}});
         if (!known.isValid() || known.isNull()) {
-            Platform::messages().showMessage(text("رقم الصنف غير موجود"));
+            Platform::messages().showMessage(m_dispatch ? text("رقم الصنف غيرمسجل")
+                                                        : text("رقم الصنف غير موجود"));
             if (line.state() == Platform::DatasetState::Insert)
                 line.cancel();
             else
@@ -105,6 +107,17 @@ BillLineExit BillLines::leave(const QString &field)
             line.field(text("Or_prc2")).setValue(net);
             line.field(text("Or_total"))
                 .setValue(Platform::roundTo(net * quantity, m_dm.PriceDecimals));
+        }
+    } else if (is(field, "Or_prc") && m_dispatch) {
+        const double price = number("Or_prc");
+        if (price != m_dm.LinePrice && price > 0) {
+            editLine();
+            const double discount = number("Or_descnt");
+            const double net = line.field(text("Or_order")).asInt() == 1
+                ? price - discount : price - price / 100 * discount;
+            line.field(text("Or_prc2")).setValue(net);
+            line.field(text("Or_total"))
+                .setValue(Platform::roundTo(net * number("Or_qnt"), m_dm.PriceDecimals));
         }
     } else if (is(field, "Or_prc")) {
         double price = number("Or_prc");
