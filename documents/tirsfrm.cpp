@@ -249,10 +249,15 @@ void TIrsFrm::buildControls()
     Button1->setFocusPolicy(Qt::NoFocus);
     strip->addWidget(new QLabel(s("المبلغ الاجمالي"), this));
     strip->addWidget(DbeTotal);
-    strip->addWidget(new QLabel(s("ر.م"), this));
-    strip->addWidget(boundLabel(this, bill, "Bl_SerNo"));
-    strip->addWidget(new QLabel(s("القيد"), this));
-    strip->addWidget(boundLabel(this, bill, "Bl_rcrd"));
+    strip->addSpacing(12);
+    for (const auto &[caption, field] : {std::pair{"ر.م", "Bl_SerNo"}, std::pair{"القيد", "Bl_rcrd"}}) {
+        strip->addWidget(new QLabel(s(caption), this));
+        auto *value = boundLabel(this, bill, field);
+        value->setMinimumWidth(90);
+        value->setFrameShape(QFrame::StyledPanel);
+        strip->addWidget(value);
+        strip->addSpacing(12);
+    }
     strip->addWidget(new QLabel(s("عدد الأصناف"), this));
     strip->addWidget(Label270);
     strip->addStretch(1);
@@ -337,6 +342,7 @@ void TIrsFrm::buildControls()
     for (const auto &title : movement)
         AcSanfGr->setColumnTitle(s(title[0]), s(title[1]));
     AcSanfGr->horizontalHeader()->setMinimumSectionSize(30);
+    AcSanfGr->setVisible(false);
     prices->addWidget(AcSanfGr, 1);
     Panel4 = new QFrame(TabSheet3);
     Panel4->setObjectName(s("Panel4"));
@@ -941,6 +947,7 @@ void TIrsFrm::showItemPrices()
         dm.ShowInvPrices(line.field(s("Or_InvNum")).asFloat());
     if (!figures)
         return;
+    Panel4->setVisible(!Documents::IsTransferType(dm.DocType) || !dm.UseSubStores);
     Label22->setText(figures->balance);
     Label24->setText(figures->lastPurchase);
     Label38->setText(figures->lastPurchaseForeign);
