@@ -38,6 +38,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -463,6 +464,10 @@ void TIrsFrm::connectHandlers()
             if (!isEditing())
                 return;
             TDataModule1 &dm = *DataModule1;
+            if (!dm.fbills.field(s("Bl_date")).asDate().isValid()) {
+                wwDBDateTimePicker1->setFocus();
+                return;
+            }
             if (dm.fbills.isEditing())
                 dm.fbills.post();
             if (!Documents::IsTransferType(dm.DocType)
@@ -504,6 +509,15 @@ bool TIrsFrm::eventFilter(QObject *watched, QEvent *event)
     } else if (leaving && watched == wwDBDateTimePicker1) {
         Platform::runReportingErrors(
             [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+    } else if (type == QEvent::KeyPress && watched == WwDbGrid1 && isEditing()
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Esc in the lines ends the line and goes to the total; the window stays.
+        Platform::runReportingErrors([this] {
+            WwDbGrid1->commitEditor();
+            WwDbGrid1Exit();
+            DbeTotal->setFocus();
+        });
+        return true;
     } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DbeAcNum) {
         Platform::runReportingErrors([this] { DbeAcNumDblClick(); });
         return true;

@@ -1,5 +1,6 @@
 #include "documents/dispatchprint.h"
 #include "documents/documentwindows.h"
+#include "documents/tbilldeliveries.h"
 #include "documents/tbillform.h"
 #include "documents/tirsfrm.h"
 #include "documents/tirslistf.h"
@@ -305,4 +306,35 @@ TEST_F(TIrsFrmTest, EveryLayoutPreparesAndADispatchPrintsThroughCups)
     ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
     for (const char *expected : {"إرسالية مبيعات", "أصل", "صنف", "30.00"})
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+}
+
+// Leaving the account of a new sales dispatch offers the customer's open orders; the lines
+// chosen come in, and the save marks the order consumed by the dispatch.
+TEST_F(TIrsFrmTest, LeavingTheAccountOffersTheOpenOrders)
+{
+    const qint64 order = addWithLine(60, 5, QDate(2026, 1, 1));
+    qint64 dispatch = 0;
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        window.BNew->click();
+        QPointer<QTimer> watchPicker = whenModal<TBillDeliveries>([](TBillDeliveries &picker) {
+            picker.wwDBGrid1->setFocus();
+            QTest::keyClick(picker.wwDBGrid1, Qt::Key_Space);
+            picker.Button3->click();
+        });
+        window.DbeAcNum->setFocus();
+        TestSupport::typeText(window.DbeAcNum, QString::number(Customer));
+        window.DbeName->setFocus();
+        delete watchPicker;
+        EXPECT_EQ(dm->fborder.recordCount(), 1);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), 30);
+        EXPECT_EQ(value("SELECT ifnull(BL_bill, 0) FROM Fbills WHERE Bl_SerNo = :s",
+                        {{s("s"), order}}).toLongLong(), 0);
+        window.Bsave->click();
+        dispatch = current();
+    });
+    ASSERT_GT(dispatch, 0);
+    EXPECT_EQ(stored(order, "BL_bill").toLongLong(), dispatch);
+    EXPECT_TRUE(stored(dispatch, "Bl_note").toString().contains(s("طلبية 5")));
+    EXPECT_EQ(value("SELECT Or_Flag FROM Fborder WHERE Or_BlSerNo = :s", {{s("s"), dispatch}})
+                  .toInt(), 2);
 }
