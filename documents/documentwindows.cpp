@@ -1,9 +1,12 @@
 #include "documentwindows.h"
 
 #include "tbillform.h"
+#include "tbayanf.h"
 #include "tbilist.h"
+#include "texpbillfrm.h"
 #include "tirsfrm.h"
 #include "tirslistf.h"
+#include "tisharf.h"
 
 #include "admin/menuwindows.h"
 
@@ -36,6 +39,17 @@ void registerDocumentWindows()
     Admin::MenuWindow dispatchList = Admin::MenuWindow::singleInstance<TIrsListf>(IrsListf);
     dispatchList.prepare = list.prepare;
     Admin::MenuWindows::add(QStringLiteral("TIrsListf"), dispatchList);
+
+    // Notes, discount vouchers, expense bills and customs declarations.
+    Admin::MenuWindow notes = Admin::MenuWindow::singleInstance<TIsharF>(IsharF);
+    notes.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TIsharF"), notes);
+    Admin::MenuWindow expenses = Admin::MenuWindow::singleInstance<TExpBillFrm>(ExpBillFrm);
+    expenses.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TExpBillFrm"), expenses);
+    Admin::MenuWindow declarations = Admin::MenuWindow::singleInstance<TBayanF>(BayanF);
+    declarations.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TBayanF"), declarations);
 }
 
 } // namespace Documents
