@@ -11,6 +11,9 @@
 //                every column of every row read (as the list holds a result below a few
 //                thousand rows whole, and as the other benchmarks read it), 0: only the
 //                columns of the first screen
+// Second argument of DoSQL / third of BareQueries 1: the same for the dispatch list
+// (TIrsListf.QIrsList and QSumIrsList: the sales dispatches of March with the dispatch list's
+// columns, stores and their names).
 // Run: build/bench/billlist_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the
 // company ten times smaller).
 
@@ -148,10 +151,11 @@ Company &company()
     return instance;
 }
 
-Documents::BillListFilter filterOf(int letters)
+Documents::BillListFilter filterOf(int letters, bool dispatches)
 {
     Documents::BillListFilter filter;
-    filter.type = 1;
+    filter.type = dispatches ? 20 : 1;
+    filter.dispatchColumns = dispatches;
     filter.byDate = true;
     filter.from = QDate(2026, 3, 1);
     filter.to = QDate(2026, 3, 31);
@@ -165,7 +169,7 @@ void BM_DoSQL(benchmark::State &state)
     Documents::BillList list(*company().dm);
     // The grid reads a long result a page at a time.
     list.rows().setPageLongResults(true);
-    list.filter = filterOf(int(state.range(0)));
+    list.filter = filterOf(int(state.range(0)), state.range(1) != 0);
     int rows = 0;
     for (auto _ : state) {
         list.refresh();
@@ -194,7 +198,7 @@ sqlite3_stmt *prepared(sqlite3 *db, const Documents::BillList::Built &built)
 
 void BM_BareQueries(benchmark::State &state)
 {
-    const Documents::BillListFilter filter = filterOf(int(state.range(0)));
+    const Documents::BillListFilter filter = filterOf(int(state.range(0)), state.range(2) != 0);
     const bool everyRow = state.range(1) != 0;
     const Documents::BillList::Built rowsStatement = Documents::BillList::rowsStatement(filter);
     const Documents::BillList::Built sumsStatement = Documents::BillList::sumsStatement(filter);
@@ -222,12 +226,21 @@ void BM_BareQueries(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DoSQL)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareQueries)
-    ->Args({0, 1})
-    ->Args({1, 1})
+BENCHMARK(BM_DoSQL)
     ->Args({0, 0})
     ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQueries)
+    ->Args({0, 1, 0})
+    ->Args({1, 1, 0})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({0, 1, 1})
+    ->Args({1, 1, 1})
+    ->Args({0, 0, 1})
+    ->Args({1, 0, 1})
     ->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)

@@ -926,9 +926,14 @@ int saveDocumentInTransaction(TAcntKaed &kaed, int type, bool voucher, bool expe
     if (dispatchPosted) {
         // A dispatch carries its lines' total only: the entry is that total, without VAT (the
         // document-currency amounts too, for a partner kept in the dispatch's currency).
-        const double rate = billInt("Bl_cur") > 1 ? billNumber("Bl_CurPrice") : 1;
+        // The local total is what its lines credit (each line's local total), so that the
+        // account's debit and the lines agree to the last unit in a foreign currency too.
         const double total = billNumber("Bl_total");
-        const double local = Platform::roundTo(total * rate, dm.LocalDecimals);
+        const double local = Platform::roundTo(
+            dm.connection().scalar(text("SELECT total(Or_total2) FROM Fborder "
+                                        "WHERE Or_BlSerNo = :s"), {{text("s"), serial}})
+                .toDouble(),
+            dm.LocalDecimals);
         document.edit();
         for (const char *column : {"Bl_pay", "Bl_ntotal"})
             document.field(text(column)).setValue(total);

@@ -92,7 +92,8 @@ void PostChequeEntry(qint64 chequeSerial, int operation, double account, const Q
 // (docrights.h), the header rules (account, cash box, the rates of a foreign bill and of a foreign
 // account, a positive total), the number (TakeDocNumber for a new document), the header and its
 // pending lines, the entry of its type (a sales dispatch only while the company posts dispatches
-// to retail sales or the type's Counters.Accnt asks for an entry: its lines' total, without VAT;
+// to retail sales or the type's Counters.Accnt asks for an entry: its lines' total, without VAT,
+// in local currency the sum of the lines' local totals;
 // a material issue: PostMaterialIssueEntry;
 // under the retail option an account and a total are required, "بيانات الإرسالية غير كاملة"),
 // the twin of an internal transfer (30, 31), the balances

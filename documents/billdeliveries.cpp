@@ -229,12 +229,12 @@ int BillDeliveries::apply(SourcePicks &picks, bool notes)
     return copied;
 }
 
-void SaveBillWithSources(Core::TAcntKaed &kaed, qint64 sourceDispatch, SourcePicks &picks)
+void SaveWithSources(const std::function<void()> &save, qint64 source, SourcePicks &picks)
 {
     TDataModule1 &dm = module();
     const QList<SourcePicks::Line> taken = picks.linesOfCurrent(dm);
-    if (taken.isEmpty()) {
-        SaveBill(kaed, sourceDispatch);
+    if (source <= 0 && taken.isEmpty()) {
+        save();
         picks.clear();
         return;
     }
@@ -242,6 +242,20 @@ void SaveBillWithSources(Core::TAcntKaed &kaed, qint64 sourceDispatch, SourcePic
     Platform::TransactionGuard tx(db);
     // The sources are read inside the save's transaction, which holds the file's write lock:
     // no other user can consume them between the check and the marks.
+    if (source > 0) {
+        Platform::Statement check(db, text("SELECT ifnull(BL_bill, 0), Deleted, Bl_num "
+                                           "FROM Fbills WHERE Bl_SerNo = :s"));
+        check.bind({{text("s"), source}});
+        const bool found = check.next();
+        if (!found || check.value(0).toDouble() != 0 || check.value(1).toBool()) {
+            const QString number = found ? QString::number(check.value(2).toDouble(), 'f', 0)
+                                         : QString::number(source);
+            throw Platform::RuleError(
+                text("المستند المصدر رقم ") + number
+                    + text(" حُوّل إلى مستند آخر أو ألغي، لا يمكن الحفظ"),
+                QStringLiteral("source document %1 was consumed meanwhile").arg(source));
+        }
+    }
     for (const SourcePicks::Line &line : taken) {
         Platform::Statement check(db, text("SELECT ifnull(o.Or_bill, 0), b.Deleted, b.Bl_num "
                                            "FROM Fborder AS o JOIN Fbills AS b "
@@ -259,8 +273,13 @@ void SaveBillWithSources(Core::TAcntKaed &kaed, qint64 sourceDispatch, SourcePic
                 QStringLiteral("source line %1 was consumed meanwhile").arg(line.line));
         }
     }
-    SaveBill(kaed, sourceDispatch);
+    save();
     const qint64 serial = dm.fbills.field(text("Bl_SerNo")).asLongLong();
+    if (source > 0) {
+        const Platform::Params params{{text("b"), serial}, {text("d"), source}};
+        db.execute(text("UPDATE Fbills SET BL_bill = :b WHERE Bl_SerNo = :d"), params);
+        db.execute(text("UPDATE Fborder SET Or_bill = :b WHERE Or_BlSerNo = :d"), params);
+    }
     for (const SourcePicks::Line &line : taken) {
         db.execute(text("UPDATE Fbills SET BL_bill = :bill WHERE Bl_SerNo = :document"),
                    {{text("bill"), serial}, {text("document"), line.document}});
@@ -269,6 +288,11 @@ void SaveBillWithSources(Core::TAcntKaed &kaed, qint64 sourceDispatch, SourcePic
     }
     tx.commit();
     picks.clear();
+}
+
+void SaveBillWithSources(Core::TAcntKaed &kaed, qint64 sourceDispatch, SourcePicks &picks)
+{
+    SaveWithSources([&] { SaveBill(kaed); }, sourceDispatch, picks);
 }
 
 } // namespace Documents

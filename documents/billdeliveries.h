@@ -4,6 +4,7 @@
 #include "platform/dataset.h"
 
 #include <QDate>
+#include <functional>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -89,6 +90,15 @@ private:
     QSet<qint64> m_documentsChosen;
     QSet<qint64> m_linesChosen;
 };
+
+// Runs `save` (a document window's own save of the current document) and, in the same
+// transaction, marks what the document consumed: source document `source` when above 0 (a
+// conversion: the whole document, BL_bill and every line's Or_bill) and the lines `picks` took
+// for it (their document's BL_bill and the line's Or_bill), all := the saved serial. A source
+// or picked line consumed by another document meanwhile, or whose document was cancelled or
+// erased, refuses the save with a RuleError naming the source, and nothing is written.
+// `picks` is cleared after a save.
+void SaveWithSources(const std::function<void()> &save, qint64 source, SourcePicks &picks);
 
 // Saves the current bill as SaveBill does (made from dispatch `sourceDispatch` when above 0)
 // and, in the same transaction, marks the sources `picks` took for it: every source document

@@ -24,8 +24,9 @@ bool is(const QString &field, const char *name)
 
 } // namespace
 
-BillLines::BillLines(TDataModule1 &dataModule)
+BillLines::BillLines(TDataModule1 &dataModule, bool dispatchRules)
     : m_dm(dataModule)
+    , m_dispatch(dispatchRules)
 {
 }
 
@@ -66,7 +67,8 @@ BillLineExit BillLines::leave(const QString &field)
         const QVariant known = m_dm.connection().scalar(
             text("SELECT M_NUM FROM Finmast WHERE M_NUM = :i"), {{text("i"), item}});
         if (!known.isValid() || known.isNull()) {
-            Platform::messages().showMessage(text("رقم الصنف غير موجود"));
+            Platform::messages().showMessage(m_dispatch ? text("رقم الصنف غيرمسجل")
+                                                        : text("رقم الصنف غير موجود"));
             if (line.state() == Platform::DatasetState::Insert)
                 line.cancel();
             else
@@ -76,8 +78,49 @@ BillLineExit BillLines::leave(const QString &field)
             return exit;
         }
         Core::SetLineSalePrice();
+        if (m_dispatch && m_dm.UseSubStores && line.field(text("Or_InvNo")).asInt() == 0) {
+            // The line's store: the main store, else the item's first store.
+            const QVariant store = m_dm.connection().scalar(
+                text("SELECT INV_NO FROM INVMAST WHERE INV_NUM = :i ORDER BY INV_NO LIMIT 1"),
+                {{text("i"), item}});
+            if (!store.isValid()) {
+                Platform::messages().showMessage(text("لا توجد مخازن فرعية مسجلة للصنف"));
+                exit.allowed = false;
+                exit.focusField = text("Or_InvNum");
+                return exit;
+            }
+            editLine();
+            line.field(text("Or_InvNo")).setValue(m_dm.MainInvNum != 0 ? QVariant(m_dm.MainInvNum)
+                                                                       : store);
+        }
         cellEntered();
         return exit;
+    }
+
+    if (m_dispatch && is(field, "Or_ExpDate") && m_dm.CountersFlag == 2
+        && !line.field(text("Or_ExpDate")).isNull()) {
+        const QVariant known = m_dm.connection().scalar(
+            text("SELECT 1 FROM INVExpDate WHERE INV_NUM = :i AND ExpDate >= :d "
+                 "AND ExpDate < :after"),
+            {{text("i"), item}, {text("d"), line.field(text("Or_ExpDate")).asDate()},
+             {text("after"), line.field(text("Or_ExpDate")).asDate().addDays(1)}});
+        if (!known.isValid()) {
+            Platform::messages().showMessage(text("تاريخ الصلاحية غير صحيح"));
+            exit.allowed = false;
+            exit.focusField = text("Or_ExpDate");
+            return exit;
+        }
+    }
+    if (m_dispatch && is(field, "Or_InvNo") && m_dm.UseSubStores) {
+        const QVariant known = m_dm.connection().scalar(
+            text("SELECT 1 FROM INVMAST WHERE INV_NO = :s AND INV_NUM = :i"),
+            {{text("s"), line.field(text("Or_InvNo")).value()}, {text("i"), item}});
+        if (!known.isValid()) {
+            Platform::messages().showMessage(text("رقم المخزن الفرعي غير صحيح"));
+            exit.allowed = false;
+            exit.focusField = text("Or_InvNo");
+            return exit;
+        }
     }
 
     if (is(field, "Or_qnt")) {
@@ -105,6 +148,17 @@ BillLineExit BillLines::leave(const QString &field)
             line.field(text("Or_prc2")).setValue(net);
             line.field(text("Or_total"))
                 .setValue(Platform::roundTo(net * quantity, m_dm.PriceDecimals));
+        }
+    } else if (is(field, "Or_prc") && m_dispatch) {
+        const double price = number("Or_prc");
+        if (price != m_dm.LinePrice && price > 0) {
+            editLine();
+            const double discount = number("Or_descnt");
+            const double net = line.field(text("Or_order")).asInt() == 1
+                ? price - discount : price - price / 100 * discount;
+            line.field(text("Or_prc2")).setValue(net);
+            line.field(text("Or_total"))
+                .setValue(Platform::roundTo(net * number("Or_qnt"), m_dm.PriceDecimals));
         }
     } else if (is(field, "Or_prc")) {
         double price = number("Or_prc");

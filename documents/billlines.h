@@ -29,7 +29,11 @@ struct BillLineExit
 class BillLines
 {
 public:
-    explicit BillLines(TDataModule1 &dataModule);
+    // With `dispatchRules`, the rules of the dispatch window's grid instead: a missing item
+    // reads "رقم الصنف غيرمسجل", and a changed price above 0 gives the net price (less the
+    // price list's discount amount for a line with Or_order 1, else less the discount percent)
+    // and the line total, with no price right, VAT or purchase-price check.
+    explicit BillLines(TDataModule1 &dataModule, bool dispatchRules = false);
 
     // Keeps the line's item, quantity, price and total as they are now (DataModule1's LineItemNo,
     // LineQty, LinePrice, LineTotal), to tell later whether the user changed them.
@@ -42,6 +46,7 @@ private:
     void editLine();
 
     TDataModule1 &m_dm;
+    bool m_dispatch = false;
 };
 
 } // namespace Documents

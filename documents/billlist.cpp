@@ -116,6 +116,22 @@ QString conditions(const BillListFilter &f, Platform::Params &params)
         where.append(text("b.Bl_Project = :project"));
         params.set(text("project"), *f.project);
     }
+    if (f.billed == BillListFilter::Billed::BilledOnly)
+        where.append(text("ifnull(b.BL_bill, 0) <> 0"));
+    else if (f.billed == BillListFilter::Billed::NotBilled)
+        where.append(text("ifnull(b.BL_bill, 0) = 0"));
+    if (!f.driver.isEmpty()) {
+        where.append(text("b.Bl_Driver LIKE :driver ESCAPE '\\'"));
+        params.set(text("driver"), containsPattern(f.driver));
+    }
+    if (!f.vehicle.isEmpty()) {
+        where.append(text("b.Bl_Car LIKE :vehicle ESCAPE '\\'"));
+        params.set(text("vehicle"), containsPattern(f.vehicle));
+    }
+    if (f.table) {
+        where.append(text("b.Bl_TableeNo = :tableNo"));
+        params.set(text("tableNo"), *f.table);
+    }
     if (f.cancelled == BillListFilter::Cancelled::NotCancelled)
         where.append(text("b.Deleted = 0"));
     else if (f.cancelled == BillListFilter::Cancelled::CancelledOnly)
@@ -167,11 +183,19 @@ BillList::Built BillList::rowsStatement(const BillListFilter &filter, bool store
                      "b.Bl_total2, b.Bl_pay2, b.Bl_vatpc, b.Bl_ntotal, b.Bl_vatam, b.Bl_total, "
                      "b.Bl_pay, c.Cur_Short, b.Bl_Month, b.Bl_Year, b.Bl_AcNext, b.Bl_rcrd, "
                      "b.Deleted, b.Locked, b.Bl_user, b.Bl_offer, p.Name AS ProjName, "
-                     "b.Bl_SaleMan, b.Bl_Class, substr(b.Bl_note, 1, 100) AS blnote "
-                     "FROM Fbills AS b "
-                     "LEFT JOIN CurTypes AS c ON c.Cur_Code = b.Bl_cur "
-                     "LEFT JOIN Projects AS p ON p.Num = b.Bl_Project WHERE ")
-        + conditions(filter, built.params) + orderClause(storedOrder);
+                     "b.Bl_SaleMan, b.Bl_Class, substr(b.Bl_note, 1, 100) AS blnote")
+        + (filter.dispatchColumns
+               ? text(", b.BL_bill, b.Bl_order, b.Bl_Driver, b.Bl_Car, b.Bl_dlvry, b.Bl_InvNo, "
+                      "b.Bl_InvNo2, i1.INVN_DESC AS InvNo1Desc, i2.INVN_DESC AS InvNo2Desc ")
+               : text(" "))
+        + text("FROM Fbills AS b "
+               "LEFT JOIN CurTypes AS c ON c.Cur_Code = b.Bl_cur "
+               "LEFT JOIN Projects AS p ON p.Num = b.Bl_Project ")
+        + (filter.dispatchColumns
+               ? text("LEFT JOIN INVENTORY AS i1 ON i1.INVN_NO = b.Bl_InvNo "
+                      "LEFT JOIN INVENTORY AS i2 ON i2.INVN_NO = b.Bl_InvNo2 ")
+               : QString())
+        + text("WHERE ") + conditions(filter, built.params) + orderClause(storedOrder);
     return built;
 }
 
@@ -382,6 +406,12 @@ BillList::DocumentWindow BillList::windowFor(int type, int billClass)
         return {text("TChk2BankF"), QString()};
     if (type == 130)
         return {text("TBayanF"), QString()};
+    if (type == 20 && billClass == 3)
+        return {text("TRestSaleBilF"), text("طلبية مطعم")};
+    if (inRange(type, 20, 23) || inRange(type, 30, 32) || inRange(type, 60, 63))
+        return {text("TIrsFrm"), QString()};
+    if (type == 41 || type == 42)
+        return {text("TInvtranKdF"), QString()};
     return {};
 }
 
@@ -393,6 +423,9 @@ QString BillList::printLayout(int type)
         return text("BilListPrint");
     if (type == 55 || type == 56)
         return text("DisntListPrint");
+    if (inRange(type, 20, 23) || inRange(type, 30, 32) || inRange(type, 60, 63) || type == 41
+        || type == 42)
+        return text("Irslistprint");
     return QString();
 }
 

@@ -54,6 +54,16 @@ struct BillListFilter
     std::optional<double> waiter;          // Bl_AcNext
     std::optional<int> project;            // Bl_Project
     Cancelled cancelled = Cancelled::All;
+    // The dispatch list (types of the dispatch window, 41 and 42): consumed by a successor
+    // (BL_bill set) or not, the driver's name and the vehicle containing a text, the table.
+    enum class Billed { All, BilledOnly, NotBilled };
+    Billed billed = Billed::All;
+    QString driver;                        // Bl_Driver contains it
+    QString vehicle;                       // Bl_Car contains it
+    std::optional<int> table;              // Bl_TableeNo
+    // The rows also carry BL_bill, Bl_order, Bl_Driver, Bl_Car, Bl_dlvry, Bl_InvNo and
+    // Bl_InvNo2 with the two store names InvNo1Desc and InvNo2Desc.
+    bool dispatchColumns = false;
 };
 
 // A column the list grid shows: the field and its title.
@@ -161,7 +171,7 @@ public:
     static DocumentWindow windowFor(int type, int billClass);
 
     // The list layout that prints the list of `type` (BilListPrint, SndListprint,
-    // DisntListPrint), empty when the type prints none.
+    // DisntListPrint, Irslistprint for the dispatch list's types), empty when it prints none.
     static QString printLayout(int type);
 
     // The report of the listed documents in list layout `layout` (printLayout), the rows

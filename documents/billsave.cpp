@@ -1,6 +1,7 @@
 #include "billsave.h"
 
 #include "billtotals.h"
+#include "dispatchsave.h"
 #include "documentrules_p.h"
 #include "documentsave.h"
 
@@ -155,56 +156,9 @@ void SaveBill(Core::TAcntKaed &kaed, qint64 sourceDispatch)
 
 void StartBillFromDispatch(qint64 dispatch)
 {
-    TDataModule1 &dm = module();
-    Platform::Dataset &bill = dm.fbills;
-    Platform::Connection &db = dm.connection();
-    Platform::Statement header(db, text("SELECT Bl_acno, Bl_name, Bl_adrs, Bl_taxno, Bl_cur, "
-                                        "Bl_CurPrice, \"") + Core::accountCurrencyColumn()
-                                       + text("\", Bl_AcCurPr, Bl_Project, Bl_num, Bl_date "
-                                              "FROM Fbills WHERE Bl_SerNo = :s "
-                                              "AND Bl_type IN (20, 21)"));
-    header.bind({{text("s"), dispatch}});
-    if (!header.next())
-        throw Platform::RuleError(text(" خطأ : لم أجد السجل") + QString::number(dispatch));
-    if (!bill.isEditing())
-        bill.edit();
-    const QDate dispatchDate = Platform::SqlValue::dateFromStorage(header.value(10)).toDate();
-    if (bill.field(text("Bl_date")).asDate() < dispatchDate)
-        bill.field(text("Bl_date")).setValue(dispatchDate);
-    bill.post();
-    bill.edit();
-    const char *const copied[] = {"Bl_acno", "Bl_name", "Bl_adrs", "Bl_taxno", "Bl_cur",
-                                  "Bl_CurPrice", nullptr, "Bl_AcCurPr", "Bl_Project"};
-    for (int i = 0; i < 9; ++i) {
-        const QString name = copied[i] ? text(copied[i]) : Core::accountCurrencyColumn();
-        bill.field(name).setValue(header.value(i));
-    }
-    bill.field(text("Bl_order")).setValue(dispatch);
-    if (dm.PrevDocType < 50)
-        bill.field(text("Bl_note")).setValue(
-            QString(text("إرسالية ") + header.value(9).toString() + QLatin1Char(' ')
-                    + dispatchDate.toString(QStringLiteral("dd/MM/yyyy"))));
-    bill.post();
-
-    Platform::Dataset &lines = dm.fborder;
-    if (!lines.isActive())
-        lines.open();
-    const QStringList columns = {
-        text("Or_InvNum"), text("Or_desc"),   text("Or_unit"),    text("Or_SnfSize"),
-        text("Or_Lenght"), text("Or_Height"), text("Or_Width"),   text("Or_Cntr"),
-        text("Or_qnt"),    text("Or_qnt2"),   text("Or_prc"),     text("Or_prc2"),
-        text("Or_descnt"), text("Or_total"),  text("Or_ExpDate"), text("Or_InvNo"),
-        text("Or_OrigNo")};
-    Platform::Statement source(db, text("SELECT ") + columns.join(text(", "))
-                                       + text(" FROM Fborder WHERE Or_BlSerNo = :s "
-                                              "ORDER BY Or_SerNo"));
-    source.bind({{text("s"), dispatch}});
-    while (source.next()) {
-        lines.append();
-        for (int i = 0; i < columns.size(); ++i)
-            lines.field(columns.at(i)).setValue(source.value(i));
-        lines.post();
-    }
+    // A dispatch (not an order) names itself in the bill's notes.
+    CopySourceDocument(dispatch, {20, 21},
+                       module().PrevDocType < 50 ? text("إرسالية ") : QString());
     ApplyBillTotals();
 }
 

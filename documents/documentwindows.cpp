@@ -1,9 +1,11 @@
 #include "documentwindows.h"
 
 #include "tbillform.h"
-#include "tbilist.h"
 #include "tbayanf.h"
+#include "tbilist.h"
 #include "texpbillfrm.h"
+#include "tirsfrm.h"
+#include "tirslistf.h"
 #include "tisharf.h"
 
 #include "admin/menuwindows.h"
@@ -27,6 +29,16 @@ void registerDocumentWindows()
             form->setTag(window->property("Tag").toInt());
     };
     Admin::MenuWindows::add(QStringLiteral("Tbilist"), list);
+
+    // The dispatch window.
+    Admin::MenuWindow dispatches = Admin::MenuWindow::singleInstance<TIrsFrm>(IrsFrm);
+    dispatches.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TIrsFrm"), dispatches);
+
+    // The dispatch list: Tag 2 callers hand over the account as for the document list.
+    Admin::MenuWindow dispatchList = Admin::MenuWindow::singleInstance<TIrsListf>(IrsListf);
+    dispatchList.prepare = list.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TIrsListf"), dispatchList);
 
     // Notes, discount vouchers, expense bills and customs declarations.
     Admin::MenuWindow notes = Admin::MenuWindow::singleInstance<TIsharF>(IsharF);

@@ -1049,7 +1049,11 @@ void Tbilist::Button2Click()
         return;
     TDataModule1 &dm = *DataModule1;
     dm.DocType = type;
-    Admin::openRegisteredWindow(window, this, 7);
+    // The voucher window prints the serials it is handed; the bill window reads the list.
+    QVariantList serials;
+    for (qint64 serial : m_list.listedSerials())
+        serials.append(serial);
+    Admin::openRegisteredWindow(window, this, 7, QString(), {{s("PrintSerials"), serials}});
     dm.DocType = type;
     const Platform::Bookmark position = m_list.rows().bookmark();
     DoSQL();

@@ -6,11 +6,15 @@
 //   edit SERIAL     changes stored bill SERIAL (a line's quantity, a new line, the discount and
 //                   the totals) without saving, writes "editing" with the serial and waits;
 //   save SERIAL     as user 2, gives bill SERIAL a 5% discount, saves it as the bill window
-//                   does, writes "saved" with the serial and ends with exit code 0.
+//                   does, writes "saved" with the serial and ends with exit code 0;
+//   convert SERIAL  makes a sales dispatch from order SERIAL as the dispatch window opened on
+//                   it does and saves it, writes "converted" with the new serial and ends with
+//                   exit code 0.
 // Any error ends it with exit code 3 and the message on standard error.
 
 #include "documents/billsave.h"
 #include "documents/billtotals.h"
+#include "documents/dispatchsave.h"
 
 #include "core/companyopening.h"
 #include "core/docnumbering.h"
@@ -158,6 +162,26 @@ int main(int argc, char **argv)
             Core::TAcntKaed kaed;
             Documents::SaveBill(kaed);
             write(log, "saved", serial);
+            return 0;
+        }
+        if (mode == s("convert")) {
+            dm.DocType = 20;
+            dm.DocSide = 1;
+            dm.BrowseMode = false;
+            dm.fbills.append();
+            dm.fbills.field(s("Bl_type")).setValue(20);
+            Core::SetNewDocNumber(20);
+            dm.fbills.field(s("Bl_date")).setValue(QDate(2026, 3, 1));
+            dm.fbills.post();
+            dm.NewRecordMode = true;
+            for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks})
+                if (!detail->isActive())
+                    detail->open();
+            Documents::StartDispatchFromSource(serial);
+            Core::TAcntKaed kaed;
+            Documents::SourcePicks picks;
+            Documents::SaveDispatch(kaed, serial, picks);
+            write(log, "converted", dm.fbills.field(s("Bl_SerNo")).asLongLong());
             return 0;
         }
     } catch (const Platform::AppError &error) {

@@ -1,5 +1,6 @@
 #include "documents/billsave.h"
 #include "documents/billtotals.h"
+#include "documents/dispatchsave.h"
 #include "tests/core/postingfixture.h"
 
 #include "core/documentedits.h"
@@ -165,5 +166,44 @@ TEST_F(BillCrashTest, TheSecondOfTwoSavesOfOneBillIsRefused)
                          .toDouble(), 5);
     EXPECT_FALSE(Core::HasDocumentEdits());
     EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_redpc")).asFloat(), 5);
+    expectBooksAgree();
+}
+
+// Two users convert one order at once: the other process saves its dispatch first; this
+// one's save is refused naming the order, writes nothing, and the order names the winner.
+TEST_F(BillCrashTest, OfTwoConversionsOfOneOrderOneWins)
+{
+    const qint64 order = addDocument(60, 7, QDate(2026, 3, 1), Customer);
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, "
+                   "Or_total, Or_total2, Or_Flag, Or_InvNo) VALUES (:d, 10, 2, 15, 15, 30, 30, 0, 1)"),
+                 {{s("d"), order}});
+    // This user starts the conversion: a new dispatch filled from the order, not saved yet.
+    startDocument(20, 0);
+    Documents::StartDispatchFromSource(order);
+
+    QProcess child;
+    ASSERT_NO_FATAL_FAILURE(
+        startChild(child, {s("convert"), QString::number(order)}, s("converted")));
+    ASSERT_TRUE(child.state() == QProcess::NotRunning || child.waitForFinished(10000));
+    ASSERT_EQ(child.exitCode(), 0) << child.readAllStandardError().toStdString();
+    const qint64 winner = value("SELECT BL_bill FROM Fbills WHERE Bl_SerNo = :s",
+                                {{s("s"), order}}).toLongLong();
+    ASSERT_GT(winner, 0);
+    const int documents = count("Fbills");
+
+    Documents::SourcePicks picks;
+    try {
+        Core::TAcntKaed kaed;
+        Documents::SaveDispatch(kaed, order, picks);
+        ADD_FAILURE() << "the order was converted twice";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_EQ(error.userMessage(),
+                  s("المستند المصدر رقم 7 حُوّل إلى مستند آخر أو ألغي، لا يمكن الحفظ"));
+    }
+    EXPECT_EQ(count("Fbills"), documents);
+    EXPECT_EQ(value("SELECT BL_bill FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), order}})
+                  .toLongLong(), winner);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s AND Or_bill = :w",
+                    {{s("s"), order}, {s("w"), winner}}).toInt(), 1);
     expectBooksAgree();
 }

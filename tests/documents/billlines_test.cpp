@@ -1,6 +1,8 @@
 #include "documents/billlines.h"
 #include "tests/core/postingfixture.h"
 
+#include "core/documentedits.h"
+
 #include <optional>
 
 // The rules of leaving a column of a bill line, on a sales bill being typed.
@@ -159,4 +161,75 @@ TEST_F(BillLinesTest, NoQuantityComesFromATotalAtANetPriceOfZero)
     dm->fborder.field(s("Or_total")).setValue(50);
     m_lines->leave(s("Or_total"));
     EXPECT_DOUBLE_EQ(line("Or_qnt"), 3);
+}
+
+// The dispatch window's rules of the same grid, on a sales dispatch being typed.
+class DispatchLinesTest : public BillLinesTest
+{
+protected:
+    void SetUp() override
+    {
+        BillLinesTest::SetUp();
+        Core::DropDocumentEdits();
+        m_lines.emplace(*dm, true);
+        startDocument(20, Customer);
+        dm->BrowseMode = false;
+        dm->CountersFlag = 2;
+    }
+};
+
+TEST_F(DispatchLinesTest, AnUnknownItemIsNamedAsTheDispatchWindowNamesIt)
+{
+    dm->fborder.append();
+    dm->fborder.field(s("Or_InvNum")).setValue(999);
+    EXPECT_FALSE(m_lines->leave(s("Or_InvNum")).allowed);
+    EXPECT_EQ(messagesShown(), s("رقم الصنف غيرمسجل"));
+}
+
+// A retyped price gives the net price (less the price list's amount for Or_order 1, else the
+// percent) and the total; without the price right it is kept all the same.
+TEST_F(DispatchLinesTest, ARetypedPriceGivesTheNetPriceAndTheTotal)
+{
+    dm->CanEditPrices = false;
+    const struct { int order; double discount; double net; double total; } cases[] = {
+        {0, 10, 18, 54}, {1, 2.5, 17.5, 52.5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.order);
+        typeLine(3, 0);
+        m_lines->cellEntered();
+        dm->fborder.field(s("Or_order")).setValue(c.order);
+        dm->fborder.field(s("Or_descnt")).setValue(c.discount);
+        dm->fborder.field(s("Or_prc")).setValue(20);
+        EXPECT_TRUE(m_lines->leave(s("Or_prc")).totals);
+        EXPECT_DOUBLE_EQ(line("Or_prc"), 20);
+        EXPECT_DOUBLE_EQ(line("Or_prc2"), c.net);
+        EXPECT_DOUBLE_EQ(line("Or_total"), c.total);
+        dm->fborder.post();
+    }
+}
+
+// With sub-stores: a typed store must hold the item; on an outgoing type a typed expiry date
+// must be one of the item's.
+TEST_F(DispatchLinesTest, AStoreAndAnExpiryDateMustBeTheItems)
+{
+    dm->UseSubStores = true;
+    db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, INV_LBAL) VALUES (1, 10, 20, 20)"));
+    db().execute(s("INSERT INTO INVExpDate (INV_NUM, ExpDate) VALUES (10, :d)"),
+                 {{s("d"), QDate(2027, 1, 31)}});
+    typeLine(1, 5);
+    EXPECT_EQ(dm->fborder.field(s("Or_InvNo")).asInt(), 1);
+    dm->fborder.field(s("Or_InvNo")).setValue(2);
+    Documents::BillLineExit exit = m_lines->leave(s("Or_InvNo"));
+    EXPECT_FALSE(exit.allowed);
+    EXPECT_EQ(exit.focusField, s("Or_InvNo"));
+    EXPECT_EQ(messagesShown(), s("رقم المخزن الفرعي غير صحيح"));
+    dm->fborder.field(s("Or_InvNo")).setValue(1);
+    EXPECT_TRUE(m_lines->leave(s("Or_InvNo")).allowed);
+    m_messages.clear();
+    dm->fborder.field(s("Or_ExpDate")).setValue(QDate(2027, 2, 1));
+    exit = m_lines->leave(s("Or_ExpDate"));
+    EXPECT_FALSE(exit.allowed);
+    EXPECT_EQ(messagesShown(), s("تاريخ الصلاحية غير صحيح"));
+    dm->fborder.field(s("Or_ExpDate")).setValue(QDate(2027, 1, 31));
+    EXPECT_TRUE(m_lines->leave(s("Or_ExpDate")).allowed);
 }

@@ -1,0 +1,1015 @@
+#include "tirsfrm.h"
+
+#include "documents/billshowing.h"
+#include "documents/dispatchprint.h"
+#include "documents/dispatchsave.h"
+#include "documents/tbilldeliveries.h"
+
+#include "admin/menuwindows.h"
+#include "core/balances.h"
+#include "core/currencyrates.h"
+#include "core/docnumbering.h"
+#include "core/documentedits.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/keyfilters.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/messageservice.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/datamemo.h"
+#include "platform/widgets/latininput.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TIrsFrm *IrsFrm = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{s("fbills"),     s("facmast"),  s("finmast"), s("fborder"),
+                                    s("counters"),   s("TCurPrices"), s("accnts"), s("acdaly"),
+                                    s("actran"),     s("Inventory"), s("InvMast"), s("INVExpDate"),
+                                    s("FBordSNo")};
+    return tables;
+}
+
+Platform::DataEdit *boundEdit(QWidget *parent, const char *name, const char *field,
+                              bool readOnly = false)
+{
+    auto *edit = new Platform::DataEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setDataField(&DataModule1->fbills, s(field));
+    if (readOnly)
+        edit->setReadOnly(true);
+    return edit;
+}
+
+Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, const char *field)
+{
+    auto *label = new Platform::DataLabel(parent);
+    label->setDataField(&dataset, s(field));
+    return label;
+}
+
+struct Column
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+const Column Columns[] = {
+    {"Or_InvNum", "رقم الصنف ", 10},  {"Or_desc", "إسم الصنف ", 35},   {"Or_unit", "الوحدة", 10},
+    {"Or_JmlhQnt", "كمية الجملة", 9}, {"Or_Lenght", "طول", 5},          {"Or_Width", "عرض", 5},
+    {"Or_Height", "إرتفاع", 5},       {"Or_Cntr", "العدد", 5},           {"Or_qnt", "الكمية ", 11},
+    {"Or_qnt2", "بونص", 9},           {"Or_qnt3", "مرجع", 9},            {"Or_prc", "السعر ", 11},
+    {"Or_descnt", "% الخصم", 6},      {"Or_prc2", "سعر بعد الخصم ", 10}, {"Or_total", "المجموع ", 12},
+    {"Or_ExpDate", "ت.الصلاحية", 11}, {"Or_InvNo", "رقم المخزن", 8},     {"InvDesc", "اسم المخزن", 18},
+    {"Or_OrigNo", "الرقم الأصلي", 16}, {"Or_Notes", "ملاحظات", 18},
+};
+
+} // namespace
+
+TIrsFrm::TIrsFrm(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_lines(*DataModule1, true)
+{
+    setObjectName(s("IrsFrm"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(s("الارســاليات"));
+    Documents::AddBillLookupFields(*DataModule1);
+    buildControls();
+    connectHandlers();
+    Core::MyOnFormCreate(this);
+    Core::OpenTablesByName(*DataModule1, windowTables());
+}
+
+TIrsFrm::~TIrsFrm()
+{
+    if (IrsFrm == this)
+        IrsFrm = nullptr;
+}
+
+// ---------------------------------------------------------------- controls
+
+void TIrsFrm::buildControls()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+
+    auto *header = new QGroupBox(this);
+    header->setObjectName(s("GroupBox2"));
+    auto *grid = new QGridLayout(header);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    auto label = [header](const char *text) { return new QLabel(s(text), header); };
+    Dbedit1 = boundEdit(header, "Dbedit1", "Bl_num");
+    Dbedit1->setMaxLength(10);
+    Dbedit1->setStyleSheet(s("color: red; font-weight: bold;"));
+    Core::setNumberInput(Dbedit1, Core::NumberInput::Decimal);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(header);
+    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
+    wwDBDateTimePicker1->setDataField(&bill, s("Bl_date"));
+    auto *time = boundEdit(header, "wwDBDateTimePicker2", "Bl_Time", true);
+    DBLCurrency = boundEdit(header, "DBLCurrency", "Bl_cur");
+    Core::setNumberInput(DBLCurrency, Core::NumberInput::Whole);
+    auto *currencyName = boundLabel(header, bill, "BlCurDesc");
+    currencyName->setObjectName(s("LCurName"));
+    currencyName->setMinimumWidth(80);
+    DbeCurPrice = boundEdit(header, "DbeCurPrice", "Bl_CurPrice");
+    Core::setNumberInput(DbeCurPrice, Core::NumberInput::Decimal);
+    DbeAcNum = boundEdit(header, "DbeAcNum", "Bl_acno");
+    DbeAcNum->setMaxLength(10);
+    Core::setNumberInput(DbeAcNum, Core::NumberInput::Whole);
+    DbeName = boundEdit(header, "DbeName", "Bl_name");
+    DbeAdrs = boundEdit(header, "DbeAdrs", "Bl_adrs");
+    auto *taxNumber = boundEdit(header, "DbeTaxno", "Bl_taxno");
+    auto *accountCurrency = boundLabel(header, bill, "BlAcCurDesc");
+    accountCurrency->setObjectName(s("DBEdit4"));
+    LCopyOriginal = new QLabel(header);
+    LCopyOriginal->setObjectName(s("LCopyOriginal"));
+    LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
+    LBill = label("الفاتورة");
+    DBText4 = boundLabel(header, bill, "BL_bill");
+    DBText4->setObjectName(s("DBText4"));
+
+    grid->addWidget(label("رقم"), 0, 0);
+    grid->addWidget(Dbedit1, 0, 1);
+    grid->addWidget(label("التاريخ "), 0, 2);
+    grid->addWidget(wwDBDateTimePicker1, 0, 3);
+    grid->addWidget(label("الوقت"), 0, 4);
+    grid->addWidget(time, 0, 5);
+    auto *currencyLabel = label("العملة");
+    currencyLabel->setObjectName(s("LCurrency"));
+    auto *rateLabel = label("سعر العملة");
+    rateLabel->setObjectName(s("LCurPrice"));
+    grid->addWidget(currencyLabel, 0, 6);
+    grid->addWidget(DBLCurrency, 0, 7);
+    grid->addWidget(currencyName, 0, 8);
+    grid->addWidget(rateLabel, 0, 9);
+    grid->addWidget(DbeCurPrice, 0, 10);
+    auto *accountLabel = label("رقم الحساب");
+    accountLabel->setObjectName(s("LAcNum"));
+    auto *nameLabel = label("اسم الحساب ");
+    nameLabel->setObjectName(s("LName"));
+    auto *addressLabel = label("العنوان ");
+    addressLabel->setObjectName(s("LAdrs"));
+    grid->addWidget(accountLabel, 1, 0);
+    grid->addWidget(DbeAcNum, 1, 1);
+    grid->addWidget(nameLabel, 1, 2);
+    grid->addWidget(DbeName, 1, 3, 1, 3);
+    grid->addWidget(label("عملة الحساب"), 1, 6);
+    grid->addWidget(accountCurrency, 1, 7, 1, 2);
+    grid->addWidget(LBill, 1, 9);
+    grid->addWidget(DBText4, 1, 10);
+    grid->addWidget(addressLabel, 2, 0);
+    grid->addWidget(DbeAdrs, 2, 1, 1, 3);
+    grid->addWidget(label("رقم المشتغل"), 2, 4);
+    grid->addWidget(taxNumber, 2, 5);
+    auto *projectLabel = label("المشروع");
+    projectLabel->setObjectName(s("LProject"));
+    auto *project = boundEdit(header, "DBEdit14", "Bl_Project");
+    Core::setNumberInput(project, Core::NumberInput::Whole);
+    auto *projectName = new Platform::DataLookupComboBox(header);
+    projectName->setObjectName(s("DBLookupComboBox3"));
+    projectName->setLookup(&dm.Projects, s("Num"), s("Name"));
+    projectName->setDataField(&bill, s("Bl_Project"));
+    grid->addWidget(projectLabel, 2, 6);
+    grid->addWidget(project, 2, 7);
+    grid->addWidget(projectName, 2, 8, 1, 3);
+    grid->addWidget(LCopyOriginal, 0, 11, 3, 1);
+    layout->addWidget(header);
+
+    // The two stores of a transfer.
+    GroupBox1 = new QGroupBox(this);
+    GroupBox1->setObjectName(s("GroupBox1"));
+    auto *stores = new QHBoxLayout(GroupBox1);
+    stores->setContentsMargins(6, 2, 6, 2);
+    LStore2 = new QLabel(s("مخزن الصادر"), GroupBox1);
+    LStore1 = new QLabel(s("مخزن الوارد"), GroupBox1);
+    DBLookupComboBox2 = new Platform::DataLookupComboBox(GroupBox1);
+    DBLookupComboBox2->setObjectName(s("DBLookupComboBox2"));
+    DBLookupComboBox2->setLookup(&dm.INVENTORY, s("INVN_NO"), s("INVN_DESC"));
+    DBLookupComboBox2->setDataField(&bill, s("Bl_InvNo2"));
+    DBLookupComboBox1 = new Platform::DataLookupComboBox(GroupBox1);
+    DBLookupComboBox1->setObjectName(s("DBLookupComboBox1"));
+    DBLookupComboBox1->setLookup(&dm.INVENTORY, s("INVN_NO"), s("INVN_DESC"));
+    DBLookupComboBox1->setDataField(&bill, s("Bl_InvNo"));
+    stores->addWidget(LStore2);
+    stores->addWidget(DBLookupComboBox2, 1);
+    stores->addSpacing(20);
+    stores->addWidget(LStore1);
+    stores->addWidget(DBLookupComboBox1, 1);
+    GroupBox1->setVisible(false);
+    layout->addWidget(GroupBox1);
+
+    WwDbGrid1 = new Platform::DataGrid(this);
+    WwDbGrid1->setObjectName(s("WwDbGrid1"));
+    WwDbGrid1->setDataset(&dm.fborder);
+    WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
+    layout->addWidget(WwDbGrid1, 1);
+
+    auto *strip = new QHBoxLayout;
+    DbeTotal = boundEdit(this, "DbeTotal", "Bl_total", true);
+    DbeTotal->setMaximumWidth(140);
+    Label270 = new QLabel(this);
+    Label270->setObjectName(s("Label270"));
+    Button1 = addButton("Button1", "حذف صنف");
+    Button1->setEnabled(false);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    strip->addWidget(new QLabel(s("المبلغ الاجمالي"), this));
+    strip->addWidget(DbeTotal);
+    strip->addSpacing(12);
+    for (const auto &[caption, field] : {std::pair{"ر.م", "Bl_SerNo"}, std::pair{"القيد", "Bl_rcrd"}}) {
+        strip->addWidget(new QLabel(s(caption), this));
+        auto *value = boundLabel(this, bill, field);
+        value->setMinimumWidth(90);
+        value->setFrameShape(QFrame::StyledPanel);
+        strip->addWidget(value);
+        strip->addSpacing(12);
+    }
+    strip->addWidget(new QLabel(s("عدد الأصناف"), this));
+    strip->addWidget(Label270);
+    strip->addStretch(1);
+    strip->addWidget(Button1);
+    layout->addLayout(strip);
+
+    auto *bottom = new QHBoxLayout;
+    GBTimeCar = new QGroupBox(s("السائق والسيارة"), this);
+    GBTimeCar->setObjectName(s("GBTimeCar"));
+    auto *driver = new QGridLayout(GBTimeCar);
+    DBEdit5 = boundEdit(GBTimeCar, "DBEdit5", "Bl_Car");
+    DBEdit6 = boundEdit(GBTimeCar, "DBEdit6", "Bl_Driver");
+    driver->addWidget(new QLabel(s("رقم السيارة"), GBTimeCar), 0, 0);
+    driver->addWidget(DBEdit5, 0, 1);
+    driver->addWidget(new QLabel(s("اسم السائق"), GBTimeCar), 1, 0);
+    driver->addWidget(DBEdit6, 1, 1);
+    driver->setRowStretch(2, 1);
+    bottom->addWidget(GBTimeCar);
+
+    PageControl1 = new QTabWidget(this);
+    PageControl1->setObjectName(s("PageControl1"));
+    TabSheet1 = new QWidget(PageControl1);
+    TabSheet1->setObjectName(s("TabSheet1"));
+    auto *notes = new QGridLayout(TabSheet1);
+    DBMemo1 = new Platform::DataMemo(TabSheet1);
+    DBMemo1->setObjectName(s("DBMemo1"));
+    DBMemo1->setDataField(&bill, s("Bl_note"));
+    notes->addWidget(DBMemo1, 0, 0, 4, 1);
+    const struct { const char *caption; const char *field; } facts[] = {
+        {"المستخدم", "Bl_user"}, {"إرسالية مقابلة", "Bl_dlvry"}, {"إنشاء", "CrDate"},
+        {"تعديل", "UpdDate"}};
+    int row = 0;
+    for (const auto &fact : facts) {
+        notes->addWidget(new QLabel(s(fact.caption), TabSheet1), row, 1);
+        notes->addWidget(boundLabel(TabSheet1, bill, fact.field), row, 2);
+        ++row;
+    }
+    Panel6 = new QFrame(TabSheet1);
+    Panel6->setObjectName(s("Panel6"));
+    auto *panel6 = new QHBoxLayout(Panel6);
+    panel6->setContentsMargins(0, 0, 0, 0);
+    Button2 = new QPushButton(s("ترحيل الأسعار الواردة لملف اسعار البيع"), Panel6);
+    Button2->setObjectName(s("Button2"));
+    panel6->addWidget(Button2);
+    notes->addWidget(Panel6, 4, 0, 1, 3);
+    notes->setColumnStretch(0, 3);
+    notes->setColumnMinimumWidth(2, 140);
+    // Vehicles of the users database.
+    TabSheet2 = new QWidget(PageControl1);
+    TabSheet2->setObjectName(s("TabSheet2"));
+    auto *cars = new QVBoxLayout(TabSheet2);
+    cars->setContentsMargins(2, 2, 2, 2);
+    wwDBGrid2 = new Platform::DataGrid(TabSheet2);
+    wwDBGrid2->setObjectName(s("wwDBGrid2"));
+    wwDBGrid2->setReadOnly(true);
+    if (Dm1F) {
+        wwDBGrid2->setDataset(&Dm1F->QCars);
+        wwDBGrid2->setColumns({s("SerNo"), s("CarNum "), s("DriverName"), s("CarName"),
+                               s("CarModel")});
+        const char *const titles[][2] = {{"SerNo", "م"}, {"CarNum ", "رقم السيارة"},
+                                         {"DriverName", "السائق"}, {"CarName", "اسم السيارة"},
+                                         {"CarModel", "الموديل"}};
+        for (const auto &title : titles)
+            wwDBGrid2->setColumnTitle(s(title[0]), s(title[1]));
+    }
+    cars->addWidget(wwDBGrid2);
+    // The item's earlier prices for the account and its figures.
+    TabSheet3 = new QWidget(PageControl1);
+    TabSheet3->setObjectName(s("TabSheet3"));
+    auto *prices = new QHBoxLayout(TabSheet3);
+    prices->setContentsMargins(2, 2, 2, 2);
+    AcSanfGr = new Platform::DataGrid(TabSheet3);
+    AcSanfGr->setObjectName(s("AcSanfGr"));
+    AcSanfGr->setDataset(&dm.QSanfBills);
+    AcSanfGr->setReadOnly(true);
+    AcSanfGr->setColumns({s("Or_InvNum"), s("Bl_date"), s("Or_qnt"), s("Or_qnt2"), s("Or_prc"),
+                          s("Or_descnt"), s("Or_prc2")});
+    const char *const movement[][2] = {{"Or_InvNum", "رقم الصنف"}, {"Bl_date", "التاريخ"},
+                                       {"Or_qnt", "الكمية"}, {"Or_qnt2", "بونص"},
+                                       {"Or_prc", "سعر الوحدة"}, {"Or_descnt", "%خصم"},
+                                       {"Or_prc2", "سعر/خصم"}};
+    for (const auto &title : movement)
+        AcSanfGr->setColumnTitle(s(title[0]), s(title[1]));
+    AcSanfGr->horizontalHeader()->setMinimumSectionSize(30);
+    AcSanfGr->setVisible(false);
+    prices->addWidget(AcSanfGr, 1);
+    Panel4 = new QFrame(TabSheet3);
+    Panel4->setObjectName(s("Panel4"));
+    Panel4->setFrameShape(QFrame::StyledPanel);
+    auto *panel = new QGridLayout(Panel4);
+    panel->setContentsMargins(6, 2, 6, 2);
+    panel->setVerticalSpacing(1);
+    auto figure = [this](const char *name) {
+        auto *value = new QLabel(Panel4);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setStyleSheet(s("color: navy; font-weight: bold;"));
+        return value;
+    };
+    Label22 = figure("Label22");
+    Label24 = figure("Label24");
+    Label38 = figure("Label38");
+    Label25 = figure("Label25");
+    Label37 = figure("Label37");
+    auto *purchase = new QLabel(s("آخر سعر شراء ع.م"), Panel4);
+    purchase->setObjectName(s("LPurchase"));
+    auto *purchase2 = new QLabel(s("آخر سعر شراء ع.أ"), Panel4);
+    purchase2->setObjectName(s("LPurchase2"));
+    panel->addWidget(new QLabel(s("رصيد المخزن"), Panel4), 0, 0);
+    panel->addWidget(Label22, 0, 1);
+    panel->addWidget(purchase, 1, 0);
+    panel->addWidget(Label24, 1, 1);
+    panel->addWidget(purchase2, 2, 0);
+    panel->addWidget(Label38, 2, 1);
+    panel->addWidget(new QLabel(s("سعر البيع"), Panel4), 3, 0);
+    panel->addWidget(Label25, 3, 1);
+    panel->addWidget(Label37, 3, 2);
+    prices->addWidget(Panel4);
+    // Product serial numbers of the current line.
+    wwDBGrid3 = new Platform::DataGrid(PageControl1);
+    wwDBGrid3->setObjectName(s("wwDBGrid3"));
+    wwDBGrid3->setDataset(&dm.FBordSNo);
+    wwDBGrid3->setColumns({s("Ord_SerNo"), s("Ord_Number"), s("SerNo")});
+    wwDBGrid3->setColumnTitle(s("Ord_SerNo"), s("م.الصنف"));
+    wwDBGrid3->setColumnTitle(s("Ord_Number"), s("رقم المنتج "));
+    wwDBGrid3->setColumnTitle(s("SerNo"), s("م.المنتج"));
+    Platform::LatinInput::install(wwDBGrid3, true);
+    PageControl1->addTab(TabSheet1, s("ملاحظات"));
+    PageControl1->addTab(TabSheet2, s("السيارات"));
+    PageControl1->addTab(TabSheet3, s("الاسعار"));
+    PageControl1->addTab(wwDBGrid3, s("رقم المنتج"));
+    PageControl1->setMaximumHeight(170);
+    bottom->addWidget(PageControl1, 1);
+    layout->addLayout(bottom);
+
+    BNew = addButton("BNew", "F6", "جديد");
+    BEdit = addButton("BEdit", "F7", "تعديل ");
+    Bsave = addButton("Bsave", "F8", "حفظ ");
+    BDel = addButton("BDel", "إلغاء", "إلغاء");
+    BCancel = addButton("BCancel", "إستعادة", "إستعادة سجل ملغي");
+    BErase = addButton("BErase", "Del", "حذف نهائي");
+    BFind = addButton("BFind", "F9", "بحث ");
+    BPrint = addButton("BPrint", "F10", "طباعة ");
+    bfirst = addButton("bfirst", "الاول ");
+    BPrior = addButton("BPrior", "السابق");
+    BNext = addButton("BNext", "التالي");
+    BLast = addButton("BLast", "الأخير ");
+    BClose = addButton("BClose", "Esc", "خروج ");
+    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BCancel, BErase, BFind, BPrint,
+                                   bfirst, BPrior, BNext, BLast, BClose},
+                                  1200));
+    resize(1240, 700);
+}
+
+void TIrsFrm::connectHandlers()
+{
+    auto run = [this](void (TIrsFrm::*handler)()) {
+        return [this, handler] {
+            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(BNew, &QPushButton::clicked, this, run(&TIrsFrm::BnewClick));
+    connect(BEdit, &QPushButton::clicked, this, run(&TIrsFrm::BEditClick));
+    connect(Bsave, &QPushButton::clicked, this, run(&TIrsFrm::BsaveClick));
+    connect(BDel, &QPushButton::clicked, this, run(&TIrsFrm::BDelClick));
+    connect(BCancel, &QPushButton::clicked, this, run(&TIrsFrm::BCancelClick));
+    connect(BErase, &QPushButton::clicked, this, run(&TIrsFrm::BEraseClick));
+    connect(BFind, &QPushButton::clicked, this, run(&TIrsFrm::BFindClick));
+    connect(BPrint, &QPushButton::clicked, this, run(&TIrsFrm::BPrintClick));
+    connect(Button1, &QPushButton::clicked, this, run(&TIrsFrm::Button1Click));
+    connect(Button2, &QPushButton::clicked, this, run(&TIrsFrm::Button2Click));
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    const struct { QPushButton *button; const char *action; } moves[] = {
+        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
+    for (const auto &move : moves) {
+        const char *action = move.action;
+        connect(move.button, &QPushButton::clicked, this, [this, action] {
+            Platform::runReportingErrors([this, action] {
+                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
+                showLineCount();
+            });
+        });
+    }
+    WwDbGrid1->setColumnExitRule([this](const QString &fieldName) {
+        Platform::ColumnExit exit;
+        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
+        return exit;
+    });
+    connect(&DataModule1->fborder, &Platform::Dataset::currentRowChanged, this, [this] {
+        if (isEditing())
+            Platform::runReportingErrors([this] {
+                m_lines.cellEntered();
+                showItemPrices();
+            });
+    });
+    connect(WwDbGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
+        Platform::runReportingErrors([this] {
+            DataModule1->fborder.append();
+            WwDbGrid1->setCurrentField(s("Or_InvNum"));
+        });
+    });
+    connect(WwDbGrid1, &Platform::DataGrid::entered, this, [this] {
+        Platform::runReportingErrors([this] {
+            if (!isEditing())
+                return;
+            TDataModule1 &dm = *DataModule1;
+            if (!dm.fbills.field(s("Bl_date")).asDate().isValid()) {
+                wwDBDateTimePicker1->setFocus();
+                return;
+            }
+            if (dm.fbills.isEditing())
+                dm.fbills.post();
+            if (!Documents::IsTransferType(dm.DocType)
+                && dm.fbills.field(s("Bl_acno")).asFloat() <= 0) {
+                Platform::messages().showMessage(s("يجب تسجيل رقم الحساب2"));
+                DbeAcNum->setFocus();
+                return;
+            }
+            Button1->setEnabled(true);
+            PageControl1->setCurrentWidget(TabSheet3);
+            if (dm.fborder.isEmpty() && !dm.fborder.isEditing())
+                dm.fborder.append();
+            m_lines.cellEntered();
+            showItemPrices();
+        });
+    });
+    connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this, [this] {
+        Platform::runReportingErrors([this] { carPicked(); });
+    });
+}
+
+bool TIrsFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    const bool leaving = type == QEvent::FocusOut && !m_leavingField && isEditing()
+        && !isFocusGoingToAbandon();
+    const QScopedValueRollback<bool> guard(m_leavingField, m_leavingField || leaving);
+    if (leaving && watched == Dbedit1) {
+        Platform::runReportingErrors([this] { Dbedit1Exit(); });
+    } else if (leaving && watched == DbeAcNum) {
+        Platform::runReportingErrors([this] { DbeAcNumExit(); });
+    } else if (leaving && watched == DBLCurrency) {
+        Platform::runReportingErrors([this] { DBLCurrencyExit(); });
+    } else if (leaving && watched == DbeCurPrice) {
+        Platform::runReportingErrors([this] { DbeCurPriceExit(); });
+    } else if (leaving && watched == WwDbGrid1
+               && !WwDbGrid1->isAncestorOf(QApplication::focusWidget())) {
+        Platform::runReportingErrors([this] { WwDbGrid1Exit(); });
+    } else if (leaving && watched == wwDBDateTimePicker1) {
+        Platform::runReportingErrors(
+            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+    } else if (type == QEvent::KeyPress && watched == WwDbGrid1 && isEditing()
+               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        // Esc in the lines ends the line and goes to the total; the window stays.
+        Platform::runReportingErrors([this] {
+            WwDbGrid1->commitEditor();
+            WwDbGrid1Exit();
+            DbeTotal->setFocus();
+        });
+        return true;
+    } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DbeAcNum) {
+        Platform::runReportingErrors([this] { DbeAcNumDblClick(); });
+        return true;
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void TIrsFrm::formButtonsUpdated(const QString &)
+{
+    Button1->setEnabled(isEditing() && WwDbGrid1->hasFocus());
+    showLineCount();
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TIrsFrm::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    IrsFrm = this;
+    Platform::runReportingErrors([this] { FormShow(); });
+}
+
+void TIrsFrm::FormShow()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.Counters.isActive())
+        Core::OpenTablesByName(dm, windowTables());
+    const int type = dm.DocType;
+    const bool transfer = Documents::IsTransferType(type);
+    const bool noDriver = transfer || (type >= 60 && type <= 63);
+    GBTimeCar->setVisible(!noDriver);
+    PageControl1->setTabVisible(PageControl1->indexOf(TabSheet2), !noDriver);
+    if (!noDriver && Dm1F)
+        Dm1F->QCars.isActive() ? Dm1F->QCars.requery() : Dm1F->QCars.open();
+    const QVariant name = dm.Counters.lookup(s("Counter_No"), {type}, s("Desc"));
+    setWindowTitle(s("تسجيل : ") + name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
+    dm.fbills.setFilter(s("bl_type=") + QString::number(type));
+    std::optional<TDataModule1::FormColors> colors;
+    if (dm.RefreshCountersOptions(&colors) && colors)
+        Core::SetFormColors(this, colors->color1, colors->color2);
+    for (Platform::Dataset *names : {&dm.TCurType, &dm.Projects, &dm.INVENTORY})
+        names->isActive() ? names->requery() : names->open();
+    for (const char *widget : {"LProject", "DBEdit14", "DBLookupComboBox3"})
+        findChild<QWidget *>(s(widget))->setVisible(dm.ShowProject);
+    PageControl1->setTabVisible(PageControl1->indexOf(wwDBGrid3), dm.ShowSerNo);
+    Panel6->setVisible(type == 62);
+    if (dm.WorkType == 7) {
+        WwDbGrid1->setColumnTitle(s("Or_Width"), s("الوزن الكلي"));
+        WwDbGrid1->setColumnTitle(s("Or_Height"), s("وزن الفارغ"));
+    }
+    const bool purchasePrices = dm.IsAdmin || dm.PurchaseAllRight;
+    for (QWidget *widget : {static_cast<QWidget *>(Label24), static_cast<QWidget *>(Label38),
+                            findChild<QWidget *>(s("LPurchase")),
+                            findChild<QWidget *>(s("LPurchase2"))})
+        widget->setVisible(purchasePrices);
+    LBill->setText(type > 25 ? s("الإرسالية") : s("الفاتورة"));
+    const bool stores = transfer && dm.UseSubStores;
+    GroupBox1->setVisible(stores);
+    if (stores) {
+        Panel4->setVisible(false);
+        for (const char *widget : {"LAcNum", "DbeAcNum", "LName", "DbeName", "LAdrs", "DbeAdrs"})
+            findChild<QWidget *>(s(widget))->setVisible(false);
+        LStore2->setText(type == 30 ? s("مخزن الصادر") : s("مخزن الوارد"));
+        LStore1->setText(type == 30 ? s("مخزن الوارد") : s("مخزن الصادر"));
+    }
+    const bool currency = type >= 20 && type <= 23;
+    for (const char *widget : {"LCurrency", "DBLCurrency", "LCurName", "LCurPrice", "DbeCurPrice"})
+        findChild<QWidget *>(s(widget))->setVisible(currency);
+    applyColumns();
+    PageControl1->setCurrentWidget(TabSheet1);
+    Button1->setEnabled(false);
+    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    if (tag() >= 2 && tag() <= 4) {
+        dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo);
+        Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
+        BClose->setFocus();
+    }
+    if (tag() == 9) {
+        // A new order or dispatch made from the quotation or order the caller named.
+        BnewClick();
+        Documents::StartDispatchFromSource(dm.OpenBillSerNo);
+        Bsave->setEnabled(true);
+        Dbedit1->setFocus();
+    }
+    showLineCount();
+}
+
+void TIrsFrm::applyColumns()
+{
+    TDataModule1 &dm = *DataModule1;
+    QStringList fields;
+    for (const Column &column : Columns)
+        fields << s(column.field);
+    WwDbGrid1->setColumns(fields);
+    const QFontMetrics metrics(font());
+    for (const Column &column : Columns) {
+        if (dm.WorkType != 7 || (qstrcmp(column.field, "Or_Width") && qstrcmp(column.field, "Or_Height")))
+            WwDbGrid1->setColumnTitle(s(column.field), s(column.title));
+        WwDbGrid1->setColumnWidth(s(column.field),
+                                  metrics.horizontalAdvance(QLatin1Char('0')) * column.width + 12);
+    }
+    const bool originalNumbers =
+        dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrgnNo")).toBool();
+    const bool notes =
+        dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrdrNotes")).toBool();
+    const struct { const char *field; bool shown; } shown[] = {
+        {"Or_InvNo", dm.UseSubStores},
+        {"InvDesc", dm.UseSubStores},
+        {"Or_OrigNo", originalNumbers},
+        {"Or_Notes", notes},
+        {"Or_JmlhQnt", dm.ShowJmlhQnt},
+        {"Or_qnt2", dm.ShowBonus},
+        {"Or_qnt3", dm.DocType == 32},
+        {"Or_Lenght", dm.SnfLenght},
+        {"Or_Width", dm.SnfWidth},
+        {"Or_Height", dm.SnfHeight},
+        {"Or_Cntr", dm.SnfCntr || dm.ShowCntr},
+        {"Or_ExpDate", dm.ExpDate},
+    };
+    for (const auto &column : shown)
+        WwDbGrid1->setColumnVisible(s(column.field), column.shown);
+    AcSanfGr->setColumnVisible(s("Or_qnt2"), dm.ShowBonus);
+    for (const char *readOnly : {"Or_desc", "InvDesc"})
+        WwDbGrid1->setColumnReadOnly(s(readOnly));
+    WwDbGrid1->setColumnInputFilter(s("Or_InvNum"),
+                                    Core::numberInputFilter(Core::NumberInput::Whole));
+    for (const char *amount : {"Or_qnt", "Or_qnt2", "Or_prc", "Or_descnt", "Or_prc2", "Or_total"})
+        WwDbGrid1->setColumnInputFilter(s(amount),
+                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    if (Platform::Field *quantity = dm.fborder.findField(s("Or_qnt")))
+        quantity->setDisplayFormat(s("#####0.000"));
+}
+
+void TIrsFrm::closeEvent(QCloseEvent *event)
+{
+    if (m_closing || !m_shown) {
+        Platform::FormWindow::closeEvent(event);
+        return;
+    }
+    TDataModule1 &dm = *DataModule1;
+    Platform::runReportingErrors([&] {
+        WwDbGrid1->commitEditor();
+        const Documents::DispatchCloseResult result =
+            Documents::CloseDispatch(m_kaed, conversionSource(), m_sourcePicks);
+        if (!result.message.isEmpty())
+            Platform::messages().showMessage(result.message);
+    });
+    Platform::runReportingErrors([&] {
+        if (Core::HasDocumentEdits())
+            Core::DropDocumentEdits();
+        dm.fbills.setFilter(QString());
+        Core::CloseTablesByName(dm, windowTables(), false);
+        dm.BrowseMode = true;
+        dm.NewRecordMode = false;
+    });
+    setTag(0);
+    m_closing = true;
+    if (IrsFrm == this)
+        IrsFrm = nullptr;
+    Platform::FormWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the document
+
+qint64 TIrsFrm::conversionSource() const
+{
+    return tag() == 9 ? DataModule1->LinkSerNo : 0;
+}
+
+void TIrsFrm::BnewClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
+        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+        return;
+    }
+    dm.RefreshCountersOptions();
+    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
+    Platform::Dataset &bill = dm.fbills;
+    bill.field(s("Bl_type")).setValue(dm.DocType);
+    const QVariant previous = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType"));
+    if (!previous.isValid())
+        Platform::messages().showMessage(QString::number(dm.DocType));
+    dm.PrevDocType = previous.toInt();
+    Core::SetNewDocNumber(dm.DocType);
+    Dbedit1->setReadOnly(!dm.CanRenumber);
+    showLineCount();
+    if (dm.CanRenumber)
+        Dbedit1->setFocus();
+    else
+        wwDBDateTimePicker1->setFocus();
+}
+
+void TIrsFrm::BEditClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.RefreshCountersOptions();
+    Core::OpenBillItems();
+    Core::SetFormEditMode(*this, false, s("BEdit"));
+    const QVariant previous = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType"));
+    if (!previous.isValid())
+        Platform::messages().showMessage(QString::number(dm.DocType));
+    dm.PrevDocType = previous.toInt();
+    AcSanfGr->setVisible(false);
+    Dbedit1->setReadOnly(false);
+    if (Documents::IsTransferType(dm.DocType))
+        wwDBDateTimePicker1->setFocus();
+    else
+        DbeAcNum->setFocus();
+}
+
+void TIrsFrm::WwDbGrid1Exit()
+{
+    if (!isEditing())
+        return;
+    WwDbGrid1->commitEditor();
+    Documents::ApplyDispatchTotals();
+    showLineCount();
+}
+
+void TIrsFrm::BsaveClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    WwDbGrid1->commitEditor();
+    Button1->setEnabled(false);
+    try {
+        Documents::SaveDispatch(m_kaed, conversionSource(), m_sourcePicks);
+    } catch (const Platform::StaleRowError &) {
+        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+        showLineCount();
+        throw;
+    }
+    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+    showLineCount();
+    if (tag() == 9) {
+        // The source is consumed: the window has done what it was opened for.
+        close();
+        return;
+    }
+    PageControl1->setCurrentWidget(TabSheet1);
+    if (BNew->isEnabled())
+        BNew->setFocus();
+}
+
+void TIrsFrm::BDelClick()
+{
+    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
+        return;
+    Documents::CancelDispatch(true);
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
+}
+
+void TIrsFrm::BCancelClick()
+{
+    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
+        return;
+    if (Core::HasDocumentEdits())
+        Core::DropDocumentEdits();
+    Documents::CancelDispatch(false);
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
+}
+
+void TIrsFrm::BEraseClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.RefreshCountersOptions();
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+        Documents::EraseDispatch();
+    BNew->setEnabled(true);
+    Core::FormButtonAction(dm.fbills, *this, s("BDel"));
+    showLineCount();
+}
+
+void TIrsFrm::BFindClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+    if (!bill.isActive() || bill.isEmpty())
+        return;
+    const double account = bill.field(s("Bl_acno")).asFloat();
+    if (account == 0)
+        return;
+    const QVariant name = dm.connection().scalar(
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"), {{s("a"), account}});
+    const int type = dm.DocType;
+    Admin::openRegisteredWindow(s("TIrsListf"), this, 2, QString(),
+                                {{s("Account"), account}, {s("AccountName"), name.toString()}});
+    dm.DocType = type;
+}
+
+void TIrsFrm::BPrintClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F || dm.fbills.isEmpty())
+        return;
+    dm.PrintDirect = isDirectPrint();
+    std::optional<Platform::Report> report;
+    try {
+        report = Documents::dispatchReport();
+    } catch (const Platform::RuleError &) {
+        dm.PrintDirect = false;
+        throw;
+    }
+    FrmPreview->printReport(*report, Dm1F->TGroupOptions, dm.PrintDirect);
+    dm.PrintDirect = false;
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+}
+
+void TIrsFrm::Button1Click()
+{
+    Platform::Dataset &line = DataModule1->fborder;
+    if (!isEditing() || (line.isEmpty() && !line.isEditing()))
+        return;
+    line.deleteRecord();
+    WwDbGrid1Exit();
+}
+
+void TIrsFrm::Button2Click()
+{
+    const int posted = Documents::PostQuotationPrices();
+    Q_UNUSED(posted);
+}
+
+void TIrsFrm::Dbedit1Exit()
+{
+    if (!Dbedit1->commit())
+        return;
+    if (Core::CheckDocNumber(Dbedit1->text()) == Core::DocNumberCheck::Refused) {
+        Dbedit1->setFocus();
+        return;
+    }
+    Platform::Dataset &bill = DataModule1->fbills;
+    if (bill.isEditing())
+        bill.post();
+}
+
+void TIrsFrm::DbeAcNumDblClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    const int type = dm.DocType;
+    if (type == 20 || type == 32 || type == 60 || type == 62)
+        dm.AcSearchClassif = 2;
+    else if (type == 21 || type == 61 || type == 63)
+        dm.AcSearchClassif = 3;
+    Core::PickAccountIntoBill(s("Bl_acno"));
+}
+
+void TIrsFrm::DbeAcNumExit()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!DbeAcNum->commit())
+        return;
+    Platform::Dataset &bill = dm.fbills;
+    if (bill.field(s("Bl_acno")).asFloat() == 0) {
+        DbeAcNumDblClick();
+        if (!dm.SearchPicked && bill.field(s("Bl_acno")).asFloat() == 0) {
+            DbeAcNum->setFocus();
+            return;
+        }
+    }
+    Bsave->setEnabled(true);
+    // A document whose type has a source type offers the open sources of its account.
+    if (tag() != 9 && !BNew->isEnabled() && dm.PrevDocType > 0
+        && TBillDeliveries::offer(this, m_sourcePicks, DBMemo1->isEnabled()) > 0) {
+        Documents::ApplyDispatchTotals();
+        showLineCount();
+    }
+    WwDbGrid1->setFocus();
+}
+
+void TIrsFrm::DBLCurrencyExit()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!DBLCurrency->commit())
+        return;
+    Platform::Dataset &bill = dm.fbills;
+    const int currency = bill.field(s("Bl_cur")).asInt();
+    if (currency <= 1 || bill.field(s("Bl_CurPrice")).asFloat() > 0)
+        return;
+    const QVariant rate = dm.connection().scalar(
+        s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :c AND Cur_Date = :d "
+          "ORDER BY Cur_time DESC LIMIT 1"),
+        {{s("c"), currency}, {s("d"), bill.field(s("Bl_date")).asDate()}});
+    if (rate.isValid() && !rate.isNull()) {
+        if (!bill.isEditing())
+            bill.edit();
+        bill.field(s("Bl_CurPrice")).setValue(rate);
+    }
+}
+
+void TIrsFrm::DbeCurPriceExit()
+{
+    if (!DbeCurPrice->commit())
+        return;
+    Platform::Dataset &bill = DataModule1->fbills;
+    const int currency = bill.field(s("Bl_cur")).asInt();
+    if (currency <= 1)
+        return;
+    const double rate = bill.field(s("Bl_CurPrice")).asFloat();
+    if (rate <= 0) {
+        Platform::messages().showMessage(s("يجب أدخال سعر العملة") + QLatin1Char('\n')
+                                         + Core::CurrencyName(currency));
+        DbeCurPrice->setFocus();
+        return;
+    }
+    Core::StoreCurrencyRate(currency, rate, bill.field(s("Bl_date")).asDate());
+}
+
+void TIrsFrm::carPicked()
+{
+    if (!isEditing() || !Dm1F || Dm1F->QCars.isEmpty())
+        return;
+    Platform::Dataset &bill = DataModule1->fbills;
+    if (!bill.isEditing())
+        bill.edit();
+    bill.field(s("Bl_Car")).setValue(Dm1F->QCars.field(s("CarNum ")).value());
+    bill.field(s("Bl_Driver")).setValue(Dm1F->QCars.field(s("DriverName")).value());
+}
+
+void TIrsFrm::showAccountPrices()
+{
+    TDataModule1 &dm = *DataModule1;
+    const double item = dm.fborder.field(s("Or_InvNum")).asFloat();
+    if (item == 0)
+        return;
+    AcSanfGr->setVisible(true);
+    dm.ShowAccntPrices(dm.fbills.field(s("Bl_acno")).asFloat(), item,
+                       dm.fbills.field(s("Bl_SerNo")).asLongLong());
+}
+
+void TIrsFrm::showItemPrices()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &line = dm.fborder;
+    if (!line.isActive() || (line.isEmpty() && !line.isEditing()))
+        return;
+    const std::optional<TDataModule1::InvPrices> figures =
+        dm.ShowInvPrices(line.field(s("Or_InvNum")).asFloat());
+    if (!figures)
+        return;
+    Panel4->setVisible(!Documents::IsTransferType(dm.DocType) || !dm.UseSubStores);
+    Label22->setText(figures->balance);
+    Label24->setText(figures->lastPurchase);
+    Label38->setText(figures->lastPurchaseForeign);
+    Label25->setText(figures->salePrice);
+    Label37->setText(figures->salePriceForeign);
+}
+
+Platform::ColumnExit TIrsFrm::leaveColumn(const QString &fieldName)
+{
+    if (!isEditing() || WwDbGrid1->isReadOnly())
+        return Platform::ColumnExit::allow();
+    TDataModule1 &dm = *DataModule1;
+    if (!Documents::IsTransferType(dm.DocType) && dm.fbills.field(s("Bl_acno")).asFloat() <= 0) {
+        Platform::messages().showMessage(s("يجب تسجيل رقم الحساب2"));
+        DbeAcNum->setFocus();
+        return {false, QString(), QString()};
+    }
+    const Documents::BillLineExit exit = m_lines.leave(fieldName);
+    if (exit.searchItem && Core::SearchWindows::pickItem()) {
+        Platform::Dataset &line = dm.fborder;
+        if (!line.isEditing())
+            line.edit();
+        line.field(s("Or_InvNum")).setValue(dm.finmast.field(s("M_NUM")).value());
+        const Documents::BillLineExit picked = m_lines.leave(s("Or_InvNum"));
+        if (picked.allowed) {
+            showAccountPrices();
+            showItemPrices();
+        }
+        return {picked.allowed, QString(), picked.focusField};
+    }
+    if (exit.allowed) {
+        if (fieldName.compare(s("Or_InvNum"), Qt::CaseInsensitive) == 0)
+            showAccountPrices();
+        showItemPrices();
+    }
+    if (exit.totals)
+        Documents::ApplyDispatchTotals();
+    showLineCount();
+    return {exit.allowed, QString(), exit.focusField};
+}
+
+void TIrsFrm::showLineCount()
+{
+    Platform::Dataset &lines = DataModule1->fborder;
+    Label270->setText(QString::number(lines.isActive() ? lines.recordCount() : 0));
+}
+
+bool TIrsFrm::isEditing() const
+{
+    return DataModule1 && !DataModule1->BrowseMode;
+}

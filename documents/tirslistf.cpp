@@ -1,0 +1,840 @@
+#include "tirslistf.h"
+
+#include "documents/dispatchsave.h"
+
+#include "admin/menuwindows.h"
+#include "core/docrights.h"
+#include "core/fixedaccounts.h"
+#include "core/formhelpers.h"
+#include "core/formlists.h"
+#include "core/formsetup.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/displayformat.h"
+#include "platform/messageservice.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+TIrsListf *IrsListf = nullptr;
+
+namespace {
+
+using Documents::BillList;
+using Documents::BillListFilter;
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+template<class Widget>
+Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+std::optional<double> numberOf(const QLineEdit *edit)
+{
+    bool ok = false;
+    const double number = edit->text().trimmed().toDouble(&ok);
+    return ok ? std::optional<double>(number) : std::nullopt;
+}
+
+QString accountText(double account)
+{
+    return QString::number(account, 'f', 0);
+}
+
+bool isTransfer(int type)
+{
+    return type == 30 || type == 31;
+}
+
+} // namespace
+
+TIrsListf::TIrsListf(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_list(*DataModule1)
+{
+    setObjectName(s("IrsListf"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(s("فهرس الارساليات"));
+    IrsListf = this;
+    buildControls();
+    connectHandlers();
+    Core::MyOnFormCreate(this);
+}
+
+TIrsListf::~TIrsListf()
+{
+    if (Core::FormLists::list(Core::FormList::Dispatches) == &m_list.rows())
+        Core::FormLists::setList(Core::FormList::Dispatches, nullptr);
+    if (IrsListf == this)
+        IrsListf = nullptr;
+}
+
+// ---------------------------------------------------------------- controls
+
+void TIrsListf::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *boxes = new QHBoxLayout;
+
+    auto *dates = new QGroupBox(s("التاريخ"), this);
+    auto *datesGrid = new QGridLayout(dates);
+    RbDateAll = named(new QRadioButton(s("الكل"), dates), "RbDateAll");
+    RbDateSp = named(new QRadioButton(s("تحديد"), dates), "RbDateSp");
+    RbDateSp->setChecked(true);
+    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(dates), "wwDBDateTimePicker1");
+    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(dates), "wwDBDateTimePicker2");
+    datesGrid->addWidget(RbDateAll, 0, 0);
+    datesGrid->addWidget(RbDateSp, 0, 1);
+    datesGrid->addWidget(wwDBDateTimePicker1, 1, 0, 1, 2);
+    datesGrid->addWidget(wwDBDateTimePicker2, 2, 0, 1, 2);
+    boxes->addWidget(dates, 1);
+
+    auto *accounts = new QGroupBox(s("الحسابات"), this);
+    accounts->setObjectName(s("GroupBoxAccounts"));
+    auto *accountsGrid = new QGridLayout(accounts);
+    ComboBox5 = named(new QComboBox(accounts), "ComboBox5");
+    for (const char *item : {"كل الحسابات", "تحديد حساب", "حسابات تتبع حساب",
+                             "حسابات من رقم إلى رقم", "تحديد حسابات مندوب مبيعات"})
+        ComboBox5->addItem(s(item));
+    EdAcNum = named(new QLineEdit(accounts), "EdAcNum");
+    EdAcDesc = named(new QLineEdit(accounts), "EdAcDesc");
+    EdAcDesc->setReadOnly(true);
+    EdAcDesc->setFocusPolicy(Qt::NoFocus);
+    Edit5 = named(new QLineEdit(accounts), "Edit5");
+    accountsGrid->addWidget(ComboBox5, 0, 0, 1, 2);
+    accountsGrid->addWidget(EdAcNum, 1, 0);
+    accountsGrid->addWidget(Edit5, 1, 1);
+    accountsGrid->addWidget(EdAcDesc, 2, 0, 1, 2);
+    boxes->addWidget(accounts, 2);
+
+    auto *texts = new QGroupBox(s("اسم الحساب/السائق/السيارة"), this);
+    auto *textsGrid = new QGridLayout(texts);
+    ComboBox6 = named(new QComboBox(texts), "ComboBox6");
+    for (const char *item : {"الكل بدون تحديد", "تحديد اسم الحساب", "تحديد اسم السائق",
+                             "تحديد رقم السيارة"})
+        ComboBox6->addItem(s(item));
+    Edit4 = named(new QLineEdit(texts), "Edit4");
+    textsGrid->addWidget(ComboBox6, 0, 0);
+    textsGrid->addWidget(Edit4, 1, 0);
+    boxes->addWidget(texts, 1);
+
+    auto *numbers = new QGroupBox(s("رقم الارسالية"), this);
+    auto *numbersGrid = new QGridLayout(numbers);
+    ComboBox7 = named(new QComboBox(numbers), "ComboBox7");
+    ComboBox7->addItem(s("الكل"));
+    ComboBox7->addItem(s("تحديد"));
+    EdFrom = named(new QLineEdit(numbers), "EdFrom");
+    EdTo = named(new QLineEdit(numbers), "EdTo");
+    numbersGrid->addWidget(ComboBox7, 0, 0, 1, 2);
+    numbersGrid->addWidget(new QLabel(s("من"), numbers), 1, 0);
+    numbersGrid->addWidget(EdFrom, 1, 1);
+    numbersGrid->addWidget(new QLabel(s("إلى"), numbers), 2, 0);
+    numbersGrid->addWidget(EdTo, 2, 1);
+    boxes->addWidget(numbers, 1);
+
+    GroupBoxHall = new QGroupBox(s("الصالة والطاولة"), this);
+    GroupBoxHall->setObjectName(s("GroupBoxHall"));
+    auto *hallGrid = new QGridLayout(GroupBoxHall);
+    ComboBox1 = named(new QComboBox(GroupBoxHall), "ComboBox1");
+    Edit1 = named(new QLineEdit(GroupBoxHall), "Edit1");
+    hallGrid->addWidget(ComboBox1, 0, 0);
+    hallGrid->addWidget(Edit1, 1, 0);
+    boxes->addWidget(GroupBoxHall, 1);
+    layout->addLayout(boxes);
+
+    auto *combos = new QHBoxLayout;
+    ComboBox3 = named(new QComboBox(this), "ComboBox3");
+    ComboBox2 = named(new QComboBox(this), "ComboBox2");
+    ComboBox4 = named(new QComboBox(this), "ComboBox4");
+    ComboBox9 = named(new QComboBox(this), "ComboBox9");
+    for (const char *item : {"بناء على طلبية او بدون", "بناء على طلبية فقط", "ليست بناء على طلبية"})
+        ComboBox2->addItem(s(item));
+    for (const char *item : {"صدر بها فاتورة أو لا", "صدر بها فاتورة فقط", "لم يصدر بها فاتورة فقط"})
+        ComboBox4->addItem(s(item));
+    for (const char *item : {"الكل الملغاة وغير الملغاة", "غير الملغاة فقط", "الملغاة فقط"})
+        ComboBox9->addItem(s(item));
+    for (QComboBox *box : {ComboBox3, ComboBox2, ComboBox4, ComboBox9}) {
+        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+        box->setMinimumContentsLength(14);
+        combos->addWidget(box, 1);
+    }
+    layout->addLayout(combos);
+
+    wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
+    wwDBGrid1->setDataset(&m_list.rows());
+    wwDBGrid1->setReadOnly(true);
+    layout->addWidget(wwDBGrid1, 1);
+
+    GroupBox13 = new QGroupBox(s("إرساليات ليس لها قيود"), this);
+    GroupBox13->setObjectName(s("GroupBox13"));
+    auto *missing = new QVBoxLayout(GroupBox13);
+    wwDBGrid3 = named(new Platform::DataGrid(GroupBox13), "wwDBGrid3");
+    wwDBGrid3->setDataset(&m_missing);
+    wwDBGrid3->setReadOnly(true);
+    wwDBGrid3->setMaximumHeight(110);
+    missing->addWidget(wwDBGrid3);
+    GroupBox13->setVisible(false);
+    layout->addWidget(GroupBox13);
+
+    auto *footer = new QHBoxLayout;
+    Count = named(new QLineEdit(this), "Count");
+    DBEdit1 = named(new QLineEdit(this), "DBEdit1");
+    for (QLineEdit *edit : {Count, DBEdit1}) {
+        edit->setReadOnly(true);
+        edit->setFocusPolicy(Qt::NoFocus);
+        edit->setAlignment(Qt::AlignCenter);
+    }
+    Count->setMaximumWidth(80);
+    DBEdit1->setMaximumWidth(150);
+    Button2 = addButton("Button2", "حذف طلبيات الفترة المحددة");
+    BPrint = addButton("BPrint", "طباعة");
+    Button3 = addButton("Button3", "تحويل");
+    BLock = addButton("BLock", "Lock", "إقفال وعدم السماح بالإلغاء أو التعديل");
+    BClose = addButton("BClose", "Esc", "خروج");
+    Button2->setVisible(false);
+    Button2->setEnabled(false);
+    Button3->setVisible(false);
+    Button3->setEnabled(false);
+    footer->addWidget(new QLabel(s("العدد"), this));
+    footer->addWidget(Count);
+    footer->addWidget(new QLabel(s("المجموع"), this));
+    footer->addWidget(DBEdit1);
+    footer->addStretch(1);
+    for (QPushButton *button : {Button2, BPrint, Button3, BLock, BClose})
+        footer->addWidget(button);
+    layout->addLayout(footer);
+
+    for (QLineEdit *number : {EdAcNum, Edit5, EdFrom, EdTo, Edit1})
+        Core::setNumberInput(number, Core::NumberInput::Decimal);
+    for (QLineEdit *box : {EdAcNum, Edit5, EdFrom, EdTo, Edit1, Edit4})
+        box->setMinimumWidth(70);
+    resize(1200, 720);
+}
+
+void TIrsListf::run(const std::function<void()> &handler)
+{
+    Platform::runReportingErrors(handler);
+}
+
+void TIrsListf::connectHandlers()
+{
+    connect(ComboBox5, &QComboBox::activated, this, [this] { run([this] { accountsModeChanged(); }); });
+    connect(ComboBox6, &QComboBox::activated, this, [this] { run([this] { textModeChanged(); }); });
+    connect(ComboBox7, &QComboBox::activated, this, [this] { run([this] { numbersChanged(); }); });
+    connect(RbDateAll, &QRadioButton::clicked, this, [this] { run([this] { dateChosen(false); }); });
+    connect(RbDateSp, &QRadioButton::clicked, this, [this] { run([this] { dateChosen(true); }); });
+    connect(Edit4, &QLineEdit::textEdited, this, [this] { run([this] { DoSQL(); }); });
+    for (QComboBox *box : {ComboBox1, ComboBox3, ComboBox2, ComboBox4, ComboBox9})
+        connect(box, &QComboBox::activated, this, [this] { run([this] { comboChanged(); }); });
+    connect(BPrint, &QPushButton::clicked, this, [this] { run([this] { BPrintClick(); }); });
+    connect(BLock, &QPushButton::clicked, this, [this] { run([this] { BLockClick(); }); });
+    connect(Button2, &QPushButton::clicked, this, [this] { run([this] { Button2Click(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] { run([this] { convertRow(); }); });
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { run([this] { openRow(); }); });
+    connect(wwDBGrid3, &QAbstractItemView::doubleClicked, this, [this] {
+        run([this] {
+            if (!m_missing.isActive() || m_missing.isEmpty())
+                return;
+            if (m_list.rows().locate(s("Bl_SerNo"), m_missing.field(s("Bl_SerNo")).value()))
+                openRow();
+        });
+    });
+    connect(&m_list.rows(), &Platform::Dataset::currentRowChanged, this, [this] { rowChanged(); });
+    connect(&m_list.rows(), &Platform::Dataset::rowsReset, this, [this] { rowChanged(); });
+    wwDBGrid1->setSortHandler([](Platform::DataGrid &grid, const QString &fieldName) {
+        Platform::DataGrid::sortByField(grid, fieldName);
+    });
+}
+
+bool TIrsListf::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    if (watched == wwDBGrid1 && type == QEvent::KeyPress) {
+        if (gridKey(static_cast<QKeyEvent *>(event)))
+            return true;
+    } else if (type == QEvent::FocusOut) {
+        if (watched == EdAcNum)
+            run([this] { EdAcNumExit(); });
+        else if (watched == Edit5)
+            run([this] { Edit5Exit(); });
+        else if (watched == wwDBDateTimePicker2)
+            run([this] { toDateLeft(); });
+        else if (watched == EdTo)
+            run([this] { EdToExit(); });
+        else if (watched == Edit1)
+            run([this] { comboChanged(); });
+    } else if (type == QEvent::KeyPress && qobject_cast<QComboBox *>(watched)
+               && isAncestorOf(static_cast<QWidget *>(watched))
+               && !static_cast<QKeyEvent *>(event)->text().isEmpty()
+               && static_cast<QKeyEvent *>(event)->text().at(0).isPrint()) {
+        // The boxes are chosen from their lists; typed characters do nothing.
+        return true;
+    } else if (type == QEvent::MouseButtonDblClick && (watched == EdAcNum || watched == Edit5)) {
+        Core::PickAccountIntoEdit(*this, watched->objectName());
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TIrsListf::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    IrsListf = this;
+    run([this] { FormShow(); });
+}
+
+void TIrsListf::FormShow()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (dm.ScreenWidth == 800)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    Platform::Statement counter(dm.connection(),
+                                s("SELECT DescList, ListPer, ShowProject FROM Counters "
+                                  "WHERE Counter_No = :t"));
+    counter.bind({{s("t"), dm.DocType}});
+    if (counter.next()) {
+        setWindowTitle(s("تقرير ") + counter.value(0).toString() + s(" [ ") + dm.CurGroupName
+                       + s(" ]"));
+        dm.ListPeriodMode = counter.value(1).toInt();
+        dm.ShowProject = counter.value(2).toBool();
+    }
+    dm.RelocateList = false;
+    BLock->setVisible(dm.IsAdmin);
+    m_filling = true;
+    ComboBox1->clear();
+    ComboBox1->addItem(s("كل الصالات"));
+    ComboBox3->clear();
+    ComboBox3->addItem(s("كل المشاريع"));
+    for (const auto &[box, sql] : {std::pair{ComboBox1, "SELECT Num, Name FROM Hales ORDER BY Num"},
+                                   std::pair{ComboBox3, "SELECT Num, Name FROM Projects ORDER BY Num"}}) {
+        Platform::Statement rows(dm.connection(), s(sql));
+        while (rows.next())
+            box->addItem(rows.value(1).toString(), rows.value(0));
+    }
+    m_filling = false;
+    const QVariant account = property("Account");
+    m_presetAccount = tag() == 2 && account.isValid() ? account.toDouble() : 0;
+    resetFilters();
+    if (m_presetAccount != 0) {
+        EdAcNum->setText(accountText(m_presetAccount));
+        EdAcDesc->setText(property("AccountName").toString());
+    }
+    Button2->setVisible(dm.DocType == 20 && dm.WorkType == 3);
+    Core::FormLists::setList(Core::FormList::Dispatches, &m_list.rows());
+    DoSQL();
+}
+
+void TIrsListf::resetFilters()
+{
+    TDataModule1 &dm = *DataModule1;
+    BillListFilter filter;
+    filter.type = dm.DocType;
+    filter.dispatchColumns = true;
+    if (m_presetAccount != 0) {
+        filter.accounts = BillListFilter::Accounts::One;
+        filter.account = m_presetAccount;
+        ComboBox5->setCurrentIndex(1);
+        EdAcNum->setEnabled(true);
+    } else {
+        ComboBox5->setCurrentIndex(0);
+        EdAcNum->clear();
+        EdAcDesc->clear();
+        EdAcNum->setEnabled(false);
+    }
+    Edit5->clear();
+    Edit5->setEnabled(false);
+    for (QComboBox *box : {ComboBox6, ComboBox7, ComboBox1, ComboBox3, ComboBox2, ComboBox4, ComboBox9})
+        box->setCurrentIndex(0);
+    for (QLineEdit *edit : {Edit4, EdFrom, EdTo, Edit1}) {
+        edit->clear();
+        edit->setEnabled(false);
+    }
+    const Core::Period period = Core::DocumentListPeriod(dm);
+    wwDBDateTimePicker1->setDateValue(period.start);
+    wwDBDateTimePicker2->setDateValue(period.end);
+    RbDateSp->setChecked(true);
+    dm.DateFilter = 0;
+    filter.byDate = true;
+    filter.from = period.start;
+    filter.to = period.end;
+    m_list.filter = filter;
+    m_list.storedOrder = tag() == 2;
+}
+
+void TIrsListf::closeEvent(QCloseEvent *event)
+{
+    if (Core::FormLists::list(Core::FormList::Dispatches) == &m_list.rows())
+        Core::FormLists::setList(Core::FormList::Dispatches, nullptr);
+    m_list.rows().close();
+    if (IrsListf == this)
+        IrsListf = nullptr;
+    Platform::FormWindow::closeEvent(event);
+}
+
+// ---------------------------------------------------------------- the list
+
+void TIrsListf::DoSQL()
+{
+    TDataModule1 &dm = *DataModule1;
+    BillListFilter &filter = m_list.filter;
+    filter.type = dm.DocType;
+    filter.dispatchColumns = true;
+    const int mode = ComboBox6->currentIndex();
+    const QString typed = mode > 0 ? Edit4->text() : QString();
+    filter.name = mode == 1 ? typed : QString();
+    filter.driver = mode == 2 ? typed : QString();
+    filter.vehicle = mode == 3 ? typed : QString();
+    const std::optional<double> table = numberOf(Edit1);
+    filter.table = table ? std::optional<int>(int(*table)) : std::nullopt;
+    m_list.refresh();
+    applyLayout();
+    Count->setText(QString::number(m_list.sums().count));
+    DBEdit1->setText(Platform::formatNumber(m_list.sums().total, s("##,###,###,##0.00")));
+    // Sales dispatches posted to retail sales: those without entry.
+    GroupBox13->setVisible(false);
+    if (filter.type == 20 && dm.PostDispatchRetail) {
+        m_list.openMissingEntries(m_missing, false);
+        if (!m_missing.isEmpty()) {
+            wwDBGrid3->setColumns({s("Bl_num"), s("Bl_date"), s("Bl_rcrd"), s("Bl_acno"),
+                                   s("Bl_name"), s("Bl_total")});
+            const char *const titles[] = {"الرقم", "التاريخ", "قيد محاسبي", "رقم الحساب",
+                                          "اسم الحساب", "الاجمالي"};
+            int i = 0;
+            for (const char *field : {"Bl_num", "Bl_date", "Bl_rcrd", "Bl_acno", "Bl_name",
+                                      "Bl_total"})
+                wwDBGrid3->setColumnTitle(s(field), s(titles[i++]));
+            GroupBox13->setVisible(true);
+        }
+    }
+    if (typed.isEmpty() && isVisible() && wwDBGrid1->isVisible())
+        wwDBGrid1->setFocus();
+    rowChanged();
+}
+
+void TIrsListf::applyLayout()
+{
+    TDataModule1 &dm = *DataModule1;
+    const int type = m_list.filter.type;
+    const bool restaurant = dm.WorkType == 3;
+    QList<std::pair<QString, QString>> columns = {
+        {s("Bl_num"), s("الرقم")},          {s("Bl_acno"), s("رقم الحساب")},
+        {s("Bl_date"), s("التاريخ")},       {s("Bl_name"), s("اسم الحساب")},
+        {s("Deleted"), s("لاغية")},         {s("Locked"), s("مغلق")},
+        {s("Bl_InvNo2"), s("رقم")},         {s("InvNo2Desc"), s("اسم المخزن")},
+        {s("Bl_InvNo"), s("رقم")},          {s("InvNo1Desc"), s("اسم المخزن")},
+        {s("Bl_total"), s("الاجمالي")},     {s("Cur_Short"), s("العملة")},
+        {s("BL_bill"), s("ر.م الفاتورة")},  {s("Bl_Driver"), s("السائق")},
+        {s("Bl_Car"), s("السيارة")},        {s("Bl_HaleNo"), s("الصالة")},
+        {s("Bl_TableeNo"), s("الطاولة")},   {s("blnote"), s("ملاحظات")},
+        {s("ProjName"), s("اسم المشروع")},  {s("Bl_SerNo"), s("مسلسل")}};
+    QStringList removed;
+    if (!restaurant) {
+        removed << s("Bl_HaleNo") << s("Bl_TableeNo");
+        if (isTransfer(type))
+            removed << s("Bl_acno") << s("Bl_name") << s("BL_bill");
+    } else {
+        removed << s("Bl_Car") << s("Bl_Driver");
+    }
+    if (!dm.ShowProject)
+        removed << s("ProjName");
+    QString billTitle = s("ر.م الفاتورة");
+    Button3->setVisible(type == 20 || type == 21 || (type >= 60 && type <= 63));
+    if (type >= 20 && type <= 23) {
+        billTitle = s("رقم الفاتورة");
+        Button3->setText(s("تحويل الإرسالية إلى فاتورة"));
+    } else if (type == 30) {
+        columns[9].second = s("اسم مخزن الوارد");
+        columns[7].second = s("اسم مخزن الصادر");
+    } else if (type == 31) {
+        columns[9].second = s("اسم مخزن الصادر");
+        columns[7].second = s("اسم مخزن الوارد");
+    } else if (type == 60 || type == 61) {
+        billTitle = s("رقم الارسالية");
+        Button3->setText(s("تحويل طلبية إلى إرسالية"));
+    } else if (type == 62 || type == 63) {
+        billTitle = s("رقم الطلبية");
+        Button3->setText(s("تحويل عرض سعر إلى طلبية"));
+    }
+    if (!isTransfer(type))
+        removed << s("Bl_InvNo") << s("InvNo1Desc") << s("Bl_InvNo2") << s("InvNo2Desc");
+    QStringList fields;
+    for (const auto &[field, title] : std::as_const(columns))
+        if (!removed.contains(field))
+            fields << field;
+    wwDBGrid1->setColumns(fields);
+    for (const auto &[field, title] : std::as_const(columns))
+        wwDBGrid1->setColumnTitle(field, field == s("BL_bill") ? billTitle : title);
+    wwDBGrid1->setColumnWidth(s("Bl_name"), 200);
+    wwDBGrid1->setColumnWidth(s("blnote"), 200);
+    GroupBoxHall->setVisible(restaurant);
+    if (Platform::Field *total = m_list.rows().findField(s("Bl_total")))
+        total->setDisplayFormat(s("##,###,###,##0.00"));
+}
+
+// ---------------------------------------------------------------- filters
+
+void TIrsListf::accountsModeChanged()
+{
+    BillListFilter &filter = m_list.filter;
+    filter.accounts = BillListFilter::Accounts::All;
+    filter.account = 0;
+    m_presetAccount = 0;
+    Edit5->clear();
+    Edit5->setEnabled(false);
+    if (ComboBox5->currentIndex() == 0) {
+        EdAcNum->clear();
+        EdAcDesc->clear();
+        EdAcNum->setEnabled(false);
+        DoSQL();
+        return;
+    }
+    EdAcNum->setEnabled(true);
+    EdAcNum->setFocus();
+}
+
+void TIrsListf::EdAcNumExit()
+{
+    const int index = ComboBox5->currentIndex();
+    if (index == 0 || !EdAcNum->isEnabled())
+        return;
+    if (EdAcNum->text().trimmed().isEmpty()) {
+        Core::PickAccountIntoEdit(*this, s("EdAcNum"));
+        if (EdAcNum->text().trimmed().isEmpty()) {
+            ComboBox5->setCurrentIndex(0);
+            accountsModeChanged();
+            return;
+        }
+    }
+    const QVariant name = DataModule1->connection().scalar(
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"),
+        {{s("a"), EdAcNum->text().trimmed().toDouble()}});
+    if (!name.isValid()) {
+        Platform::messages().showMessage(s("خطأ : رقم الحساب غير مسجل نقر مزدوج للبحث"));
+        EdAcNum->setFocus();
+        return;
+    }
+    EdAcDesc->setText(name.toString());
+    BillListFilter &filter = m_list.filter;
+    filter.account = EdAcNum->text().trimmed().toDouble();
+    switch (index) {
+    case 1: filter.accounts = BillListFilter::Accounts::One; break;
+    case 2: filter.accounts = BillListFilter::Accounts::MembersOf; break;
+    case 3:
+        Edit5->setEnabled(true);
+        Edit5->setFocus();
+        return;
+    default: filter.accounts = BillListFilter::Accounts::Salesman; break;
+    }
+    DoSQL();
+}
+
+void TIrsListf::Edit5Exit()
+{
+    if (ComboBox5->currentIndex() != 3 || !Edit5->isEnabled())
+        return;
+    if (Edit5->text().trimmed().isEmpty()) {
+        Core::PickAccountIntoEdit(*this, s("Edit5"));
+        if (Edit5->text().trimmed().isEmpty()) {
+            ComboBox5->setCurrentIndex(0);
+            accountsModeChanged();
+            return;
+        }
+    }
+    const QVariant name = DataModule1->connection().scalar(
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"),
+        {{s("a"), Edit5->text().trimmed().toDouble()}});
+    if (!name.isValid()) {
+        Platform::messages().showMessage(s("خطأ : رقم الحساب غير مسجل نقر مزدوج للبحث"));
+        Edit5->setFocus();
+        return;
+    }
+    m_list.filter.accounts = BillListFilter::Accounts::Range;
+    m_list.filter.account = EdAcNum->text().trimmed().toDouble();
+    m_list.filter.accountTo = Edit5->text().trimmed().toDouble();
+    DoSQL();
+}
+
+void TIrsListf::textModeChanged()
+{
+    Edit4->clear();
+    if (ComboBox6->currentIndex() == 0) {
+        Edit4->setEnabled(false);
+        DoSQL();
+        return;
+    }
+    Edit4->setEnabled(true);
+    Edit4->setFocus();
+}
+
+void TIrsListf::numbersChanged()
+{
+    const bool specific = ComboBox7->currentIndex() == 1;
+    EdFrom->setEnabled(specific);
+    EdTo->setEnabled(specific);
+    if (specific) {
+        EdFrom->setFocus();
+        return;
+    }
+    EdFrom->clear();
+    EdTo->clear();
+    m_list.filter.numberFrom.reset();
+    m_list.filter.numberTo.reset();
+    DoSQL();
+}
+
+void TIrsListf::EdToExit()
+{
+    if (ComboBox7->currentIndex() != 1)
+        return;
+    const std::optional<double> from = numberOf(EdFrom);
+    const std::optional<double> to = numberOf(EdTo);
+    if (!from || !to)
+        return;
+    m_list.filter.numberFrom = from;
+    m_list.filter.numberTo = to;
+    DoSQL();
+}
+
+void TIrsListf::dateChosen(bool specific)
+{
+    TDataModule1 &dm = *DataModule1;
+    wwDBDateTimePicker1->setEnabled(specific);
+    wwDBDateTimePicker2->setEnabled(specific);
+    if (!specific) {
+        dm.DateFilter = 9;
+        m_list.filter.byDate = false;
+        Button2->setEnabled(false);
+        DoSQL();
+        return;
+    }
+    wwDBDateTimePicker1->setDateValue(dm.FiscalBegin);
+    wwDBDateTimePicker2->setDateValue(dm.FiscalEnd);
+    wwDBDateTimePicker1->setFocus();
+}
+
+void TIrsListf::toDateLeft()
+{
+    if (!RbDateSp->isChecked())
+        return;
+    const QDate from = wwDBDateTimePicker1->dateValue();
+    const QDate to = wwDBDateTimePicker2->dateValue();
+    if (!from.isValid() || !to.isValid())
+        return;
+    DataModule1->DateFilter = 0;
+    m_list.filter.byDate = true;
+    m_list.filter.from = from;
+    m_list.filter.to = to;
+    DoSQL();
+}
+
+void TIrsListf::comboChanged()
+{
+    if (m_filling)
+        return;
+    BillListFilter &filter = m_list.filter;
+    auto chosen = [](QComboBox *box) {
+        return box->currentIndex() > 0 ? box->currentData() : QVariant();
+    };
+    const QVariant hall = chosen(ComboBox1);
+    filter.hall = hall.isValid() ? std::optional<int>(hall.toInt()) : std::nullopt;
+    Edit1->setEnabled(hall.isValid());
+    if (!hall.isValid())
+        Edit1->clear();
+    const QVariant project = chosen(ComboBox3);
+    filter.project = project.isValid() ? std::optional<int>(project.toInt()) : std::nullopt;
+    filter.source = BillListFilter::Source(qMax(0, ComboBox2->currentIndex()));
+    filter.billed = BillListFilter::Billed(qMax(0, ComboBox4->currentIndex()));
+    filter.cancelled = BillListFilter::Cancelled(qMax(0, ComboBox9->currentIndex()));
+    DoSQL();
+}
+
+bool TIrsListf::gridKey(QKeyEvent *event)
+{
+    const int key = event->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+        run([this] { openRow(); });
+        return true;
+    }
+    if (key == Qt::Key_Escape) {
+        close();
+        return true;
+    }
+    if (key == Qt::Key_Backspace) {
+        ComboBox6->setCurrentIndex(0);
+        run([this] { textModeChanged(); });
+        return true;
+    }
+    const QString typed = event->text();
+    if (typed.isEmpty() || !typed.at(0).isPrint() || (event->modifiers() & Qt::ControlModifier))
+        return false;
+    // The text mode follows the grid's column: name, driver or vehicle.
+    const QString column = wwDBGrid1->currentFieldName();
+    if (column.compare(s("Bl_name"), Qt::CaseInsensitive) == 0)
+        ComboBox6->setCurrentIndex(1);
+    else if (column.compare(s("Bl_Driver"), Qt::CaseInsensitive) == 0)
+        ComboBox6->setCurrentIndex(2);
+    else if (column.compare(s("Bl_Car"), Qt::CaseInsensitive) == 0)
+        ComboBox6->setCurrentIndex(3);
+    else if (ComboBox6->currentIndex() == 0)
+        ComboBox6->setCurrentIndex(1);
+    Edit4->setEnabled(true);
+    Edit4->setText(Edit4->text() + typed);
+    run([this] { DoSQL(); });
+    wwDBGrid1->setFocus();
+    return true;
+}
+
+void TIrsListf::rowChanged()
+{
+    Platform::Dataset &rows = m_list.rows();
+    const bool row = rows.isActive() && !rows.isEmpty();
+    BLock->setText(row && rows.field(s("Locked")).asBool() ? s("UnLock") : s("Lock"));
+    Button3->setEnabled(row && rows.field(s("BL_bill")).asFloat() <= 0 && tag() == 0);
+    Button2->setEnabled(RbDateSp->isChecked() && DataModule1->IsAdmin);
+    if (!row || isTransfer(m_list.filter.type) || ComboBox5->currentIndex() != 0)
+        return;
+    const double account = rows.field(s("Bl_acno")).asFloat();
+    if (account > 0) {
+        EdAcNum->setText(accountText(account));
+        EdAcDesc->setText(rows.field(s("Bl_name")).asString());
+    }
+}
+
+// ---------------------------------------------------------------- rows
+
+void TIrsListf::openRow()
+{
+    if (tag() != 0)
+        return;
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &rows = m_list.rows();
+    const int listType = m_list.filter.type;
+    dm.DocType = listType;
+    if (!Core::HasDocRights() || !rows.isActive() || rows.isEmpty())
+        return;
+    const qint64 serial = rows.field(s("Bl_SerNo")).asLongLong();
+    dm.OpenBillSerNo = serial;
+    dm.OpenBillNum = rows.field(s("Bl_num")).asFloat();
+    dm.CardNum = rows.field(s("Bl_acno")).asFloat();
+    const int type = rows.field(s("Bl_type")).asInt();
+    const BillList::DocumentWindow window =
+        BillList::windowFor(type, rows.field(s("Bl_Class")).asInt());
+    if (!window.windowClass.isEmpty()) {
+        dm.DocType = type;
+        Admin::openRegisteredWindow(window.windowClass, this, 2, window.caption);
+        dm.DocType = listType;
+        dm.OpenBillSerNo = serial;
+    }
+    DoSQL();
+    if (!rows.locate(s("Bl_SerNo"), serial) && !rows.isEmpty())
+        rows.last();
+}
+
+bool TIrsListf::convertRow()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &rows = m_list.rows();
+    if (!rows.isActive() || rows.isEmpty() || rows.field(s("BL_bill")).asFloat() > 0)
+        return false;
+    const int rowType = rows.field(s("Bl_type")).asInt();
+    const int target = Documents::ConversionTarget(rowType);
+    if (target == 0)
+        return false;
+    const qint64 serial = rows.field(s("Bl_SerNo")).asLongLong();
+    dm.ListRowDocType = rowType;
+    dm.OpenBillNum = rows.field(s("Bl_num")).asFloat();
+    dm.OpenBillSerNo = serial;
+    dm.LinkSerNo = serial;
+    dm.DocType = target;
+    dm.DocSide = 1;
+    const bool shown = Admin::openRegisteredWindow(
+        target == 1 || target == 3 ? s("Tbillform") : s("TIrsFrm"), this, 9);
+    dm.DocType = dm.ListRowDocType;
+    if (dm.fbills.isActive() && !dm.fbills.isEditing() && !dm.fbills.hasHeldEdits())
+        dm.fbills.requery();
+    DoSQL();
+    // Back to the source row.
+    rows.locate(s("Bl_SerNo"), serial);
+    dm.OpenBillSerNo = serial;
+    return shown;
+}
+
+// ---------------------------------------------------------------- commands
+
+void TIrsListf::BPrintClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    const int type = m_list.filter.type;
+    const QVariant title = dm.connection().scalar(
+        s("SELECT DescList FROM Counters WHERE Counter_No = :t"), {{s("t"), type}});
+    if (!title.isValid()) {
+        Platform::messages().critical(s("لم أستطيع قراءة عداد الفاتورة"), s("خطأ فني 1001"));
+        close();
+        return;
+    }
+    if (!FrmPreview || !Dm1F)
+        return;
+    Platform::Report report = m_list.printReport(BillList::printLayout(type));
+    report.setVariable(s("title"), title.toString());
+    QString billTitle = s("رقم الفاتورة");
+    if (type == 60 || type == 61)
+        billTitle = s("رقم الارسالية");
+    else if (type == 62 || type == 63)
+        billTitle = s("رقم الطلبية");
+    report.setVariable(s("billtitle"), billTitle);
+    report.setVariable(s("opdate"), RbDateSp->isChecked());
+    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
+    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    const Platform::Bookmark position = m_list.rows().bookmark();
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint());
+    m_list.rows().gotoBookmark(position);
+}
+
+void TIrsListf::BLockClick()
+{
+    Platform::Dataset &rows = m_list.rows();
+    if (!rows.isActive() || rows.isEmpty())
+        return;
+    m_list.setLocked(rows.field(s("Bl_SerNo")).asLongLong(), BLock->text() == s("Lock"));
+    Count->setText(QString::number(m_list.sums().count));
+    rowChanged();
+}
+
+void TIrsListf::Button2Click()
+{
+    if (!RbDateSp->isChecked())
+        return;
+    if (!Platform::messages().confirm(s("هل تريد حذف هذه السجلات"), s("تأكيد الحذف")))
+        return;
+    Documents::DeleteRestaurantOrders(wwDBDateTimePicker1->dateValue(),
+                                      wwDBDateTimePicker2->dateValue());
+    DoSQL();
+}

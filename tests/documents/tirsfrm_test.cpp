@@ -1,0 +1,340 @@
+#include "documents/dispatchprint.h"
+#include "documents/documentwindows.h"
+#include "documents/tbilldeliveries.h"
+#include "documents/tbillform.h"
+#include "documents/tirsfrm.h"
+#include "documents/tirslistf.h"
+#include "tests/core/postingfixture.h"
+#include "tests/support/printedpdf.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/documentedits.h"
+#include "core/searchwindows.h"
+#include "platform/keyboard.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportprinter.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTabWidget>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The dispatch window and the dispatch list driven as a user drives them, offscreen.
+class TIrsFrmTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        setFixed(1, Cash);
+        Documents::registerDocumentWindows();
+        dm->DocType = 20;
+        dm->DocSide = 1;
+        Platform::setKeyboard(&keyboard);
+    }
+
+    void TearDown() override
+    {
+        Platform::setKeyboard(nullptr);
+        Core::SearchWindows::setAccountSearch({});
+        PostingTest::TearDown();
+    }
+
+    template<class Window>
+    void withWindow(const char *windowClass, int tag, const std::function<void(Window &)> &act)
+    {
+        QPointer<QTimer> watch = whenModal<Window>([act](Window &window) {
+            QApplication::setActiveWindow(&window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s(windowClass), nullptr, tag);
+        delete watch;
+    }
+
+    // A new document typed into the window: the customer, two lines of item 10.
+    void typeDispatch(TIrsFrm &window, double account = Customer)
+    {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        TestSupport::typeText(window.DbeAcNum, QString::number(account));
+        window.DbeName->setFocus();
+        EXPECT_TRUE(window.Bsave->isEnabled());
+        Platform::Dataset &lines = dm->fborder;
+        for (const auto &[quantity, price] : {std::pair{2.0, 12.5}, std::pair{1.0, 19.99}}) {
+            lines.append();
+            lines.field(s("Or_InvNum")).setValue(10);
+            lines.field(s("Or_InvNo")).setValue(1);
+            lines.field(s("Or_qnt")).setValue(quantity);
+            lines.field(s("Or_prc")).setValue(price);
+            lines.field(s("Or_prc2")).setValue(price);
+            lines.field(s("Or_total")).setValue(quantity * price);
+            lines.post();
+        }
+        window.WwDbGrid1Exit();
+    }
+
+    // A saved document of `type` on the customer with one line (2 × 15 of item 10).
+    qint64 addWithLine(int type, double number, const QDate &date, double account = Customer)
+    {
+        const qint64 serial = addDocument(type, number, date, account);
+        db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_desc, Or_qnt, Or_prc, "
+                       "Or_prc2, Or_total, Or_total2, Or_Flag, Or_InvNo) "
+                       "VALUES (:d, 10, 'صنف', 2, 15, 15, 30, 30, :f, 1)"),
+                     {{s("d"), serial},
+                      {s("f"), value("SELECT Flag FROM Counters WHERE Counter_No = :t",
+                                     {{s("t"), type}})}});
+        db().execute(s("UPDATE Fbills SET Bl_total = 30, Bl_total2 = 30 WHERE Bl_SerNo = :s"),
+                     {{s("s"), serial}});
+        return serial;
+    }
+
+    QVariant stored(qint64 serial, const char *column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Fbills WHERE Bl_SerNo = :s")
+                               .arg(QString::fromUtf8(column)),
+                           {{s("s"), serial}});
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+TEST_F(TIrsFrmTest, BothWindowsAreRegisteredForTheMenuRows)
+{
+    EXPECT_TRUE(Admin::MenuWindows::contains(s("TIrsFrm")));
+    EXPECT_TRUE(Admin::MenuWindows::contains(s("TIrsListf")));
+}
+
+// A sales dispatch typed and saved; nothing reaches the file before Save; it fits the screen.
+TEST_F(TIrsFrmTest, EntersAndSavesASalesDispatch)
+{
+    db().execute(s("UPDATE Counters SET Accnt = 1 WHERE Counter_No = 20"));
+    qint64 serial = 0;
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        EXPECT_TRUE(window.windowTitle().startsWith(s("تسجيل : إرسالية مبيعات")));
+        EXPECT_TRUE(window.GBTimeCar->isVisible());
+        typeDispatch(window);
+        dm->fbills.edit();
+        dm->fbills.field(s("Bl_Driver")).setValue(s("سائق الشركة"));
+        dm->fbills.field(s("Bl_Car")).setValue(s("12-345"));
+        dm->fbills.post();
+        EXPECT_EQ(count("Fbills"), 0);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), 44.99);
+        EXPECT_LE(window.frameGeometry().width(), 1280);
+        EXPECT_LE(window.frameGeometry().height(), 800);
+        for (QPushButton *button : window.findChildren<QPushButton *>()) {
+            if (!button->isVisibleTo(&window))
+                continue;
+            const QRect area = QRect(button->mapTo(&window, QPoint()), button->size());
+            EXPECT_TRUE(window.rect().contains(area)) << button->objectName().toStdString();
+        }
+        screenshot(window, "tirsfrm.png");
+        window.Bsave->click();
+        serial = current();
+        EXPECT_TRUE(dm->BrowseMode);
+        EXPECT_TRUE(window.BNew->isEnabled());
+    });
+    EXPECT_DOUBLE_EQ(stored(serial, "Bl_total").toDouble(), 44.99);
+    EXPECT_EQ(stored(serial, "Bl_Driver").toString(), s("سائق الشركة"));
+    expectLines(serial, {{Customer, 1, 44.99}, {ItemSales, 2, 44.99}});
+    expectBooksAgree();
+}
+
+// A transfer shows its two stores (with sub-stores), no account and no driver.
+TEST_F(TIrsFrmTest, ATransferShowsItsStoresInsteadOfTheAccount)
+{
+    dm->UseSubStores = true;
+    dm->DocType = 30;
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        EXPECT_TRUE(window.GroupBox1->isVisible());
+        EXPECT_FALSE(window.DbeAcNum->isVisible());
+        EXPECT_FALSE(window.GBTimeCar->isVisible());
+        EXPECT_EQ(window.LStore2->text(), s("مخزن الصادر"));
+        EXPECT_EQ(window.LStore1->text(), s("مخزن الوارد"));
+    });
+}
+
+// Closing on a new sales dispatch without lines discards it; closing on a saved one whose
+// lines are gone keeps it.
+TEST_F(TIrsFrmTest, ClosingKeepsASavedDispatchWithoutLines)
+{
+    const qint64 saved = addDocument(20, 1, QDate(2026, 3, 1), Customer);
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        window.BNew->click();
+        dm->fbills.field(s("Bl_acno")).setValue(Customer);
+    });
+    EXPECT_TRUE(m_messages.shownTexts().contains(s("لا توجد اصناف")));
+    EXPECT_EQ(count("Fbills"), 1);
+    dm->OpenBillSerNo = saved;
+    withWindow<TIrsFrm>("TIrsFrm", 2, [&](TIrsFrm &) {
+        EXPECT_EQ(current(), saved);
+    });
+    EXPECT_EQ(stored(saved, "Bl_type").toInt(), 20);
+    EXPECT_FALSE(Core::HasDocumentEdits());
+}
+
+// From the list: an order converted to a dispatch (the window opened with Tag 9 saves and
+// closes), the dispatch converted to a bill; the list stands on the source row each time and
+// the source can no longer be converted.
+TEST_F(TIrsFrmTest, TheListConvertsAnOrderAndADispatch)
+{
+    const qint64 order = addWithLine(60, 7, QDate(2026, 3, 1));
+    dm->DocType = 60;
+    withWindow<TIrsListf>("TIrsListf", 0, [&](TIrsListf &list) {
+        ASSERT_TRUE(list.list().rows().locate(s("Bl_SerNo"), order));
+        EXPECT_TRUE(list.Button3->isVisible());
+        EXPECT_EQ(list.Button3->text(), s("تحويل طلبية إلى إرسالية"));
+        ASSERT_TRUE(list.Button3->isEnabled());
+        QPointer<QTimer> target = whenModal<TIrsFrm>([this](TIrsFrm &window) {
+            EXPECT_EQ(dm->fborder.recordCount(), 1);
+            EXPECT_TRUE(dm->fbills.field(s("Bl_note")).asString().startsWith(s("طلبية 7")));
+            window.Bsave->click();
+        });
+        list.Button3->click();
+        delete target;
+        EXPECT_EQ(list.list().rows().field(s("Bl_SerNo")).asLongLong(), order);
+        EXPECT_FALSE(list.Button3->isEnabled());
+        screenshot(list, "tirslistf.png");
+    });
+    const qint64 dispatch = stored(order, "BL_bill").toLongLong();
+    ASSERT_GT(dispatch, 0);
+    EXPECT_EQ(stored(dispatch, "Bl_type").toInt(), 20);
+
+    dm->DocType = 20;
+    withWindow<TIrsListf>("TIrsListf", 0, [&](TIrsListf &list) {
+        ASSERT_TRUE(list.list().rows().locate(s("Bl_SerNo"), dispatch));
+        EXPECT_EQ(list.Button3->text(), s("تحويل الإرسالية إلى فاتورة"));
+        QPointer<QTimer> target = whenModal<Tbillform>([](Tbillform &window) {
+            window.Bsave->click();
+        });
+        list.convertRow();
+        delete target;
+        EXPECT_EQ(list.list().rows().field(s("Bl_SerNo")).asLongLong(), dispatch);
+    });
+    const qint64 bill = stored(dispatch, "BL_bill").toLongLong();
+    EXPECT_EQ(stored(bill, "Bl_type").toInt(), 1);
+    expectBooksAgree();
+}
+
+// The list's filters: driver and vehicle texts, consumed or not, the total beside the count.
+TEST_F(TIrsFrmTest, TheListFiltersByDriverVehicleAndConsumption)
+{
+    const qint64 first = addWithLine(20, 1, QDate(2026, 3, 1));
+    const qint64 second = addWithLine(20, 2, QDate(2026, 3, 2));
+    db().execute(s("UPDATE Fbills SET Bl_Driver = 'أحمد', Bl_Car = '55-1' WHERE Bl_SerNo = :s"),
+                 {{s("s"), first}});
+    db().execute(s("UPDATE Fbills SET BL_bill = 99 WHERE Bl_SerNo = :s"), {{s("s"), second}});
+    withWindow<TIrsListf>("TIrsListf", 0, [&](TIrsListf &list) {
+        list.RbDateAll->click();
+        EXPECT_EQ(list.Count->text(), s("2"));
+        EXPECT_EQ(list.DBEdit1->text(), s("60.00"));
+        struct Case
+        {
+            int textMode;
+            const char *text;
+            int billed;
+            QList<qint64> rows;
+        };
+        const std::vector<Case> cases = {
+            {2, "أحم", 0, {first}}, {3, "55", 0, {first}}, {3, "77", 0, {}},
+            {0, "", 1, {second}},   {0, "", 2, {first}},
+        };
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.text);
+            list.ComboBox6->setCurrentIndex(c.textMode);
+            list.Edit4->setText(s(c.text));
+            list.ComboBox4->setCurrentIndex(c.billed);
+            Q_EMIT list.ComboBox4->activated(c.billed);
+            EXPECT_EQ(list.list().listedSerials(), c.rows);
+        }
+    });
+}
+
+// Every layout prepares with a dispatch; the printed dispatch goes through cups-pdf and reads
+// back its title, the copy mark and its lines.
+TEST_F(TIrsFrmTest, EveryLayoutPreparesAndADispatchPrintsThroughCups)
+{
+    const qint64 serial = addWithLine(20, 3, QDate(2026, 3, 1));
+    dm->fbills.setFilter(QString());
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), serial));
+    dm->fborder.open();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    for (const char *layout : {"IrsPrint", "IrsPrintOrgn", "IrsPrintQty", "IrsPrintQtyOrgn",
+                               "IrsPrintA5", "IrsPrintQtyA5", "IrsPrintRudan", "IrsIntA4",
+                               "IrsIntA5", "IrsInKirdal"}) {
+        SCOPED_TRACE(layout);
+        Platform::Report report = Documents::dispatchReport();
+        Platform::Report chosen = Platform::Report::fromTemplate(s(layout));
+        Q_UNUSED(report);
+        chosen.setDataset(s("fbills"), &dm->fbills);
+        chosen.setDataset(s("Fborder"), &dm->fborder);
+        chosen.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        EXPECT_GE(chosen.prepare().pageCount(), 1);
+    }
+
+    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    if (!Platform::ReportPrinter::printerNames().contains(queue)
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
+    const QString stamp = TestSupport::printStamp(QStringLiteral("Dispatch"));
+    db().execute(s("UPDATE Fbills SET Bl_name = :n WHERE Bl_SerNo = :s"),
+                 {{s("n"), stamp}, {s("s"), serial}});
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), serial));
+    QString layout;
+    Platform::Report report = Documents::dispatchReport(&layout);
+    EXPECT_EQ(layout, s("IrsPrint"));
+    report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
+    ASSERT_TRUE(Platform::ReportPrinter::printDirect(prepared, queue));
+    const QString text = TestSupport::printedText(stamp, before);
+    ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
+    for (const char *expected : {"إرسالية مبيعات", "أصل", "صنف", "30.00"})
+        EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+}
+
+// Leaving the account of a new sales dispatch offers the customer's open orders; the lines
+// chosen come in, and the save marks the order consumed by the dispatch.
+TEST_F(TIrsFrmTest, LeavingTheAccountOffersTheOpenOrders)
+{
+    const qint64 order = addWithLine(60, 5, QDate(2026, 1, 1));
+    qint64 dispatch = 0;
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        window.BNew->click();
+        QPointer<QTimer> watchPicker = whenModal<TBillDeliveries>([](TBillDeliveries &picker) {
+            picker.wwDBGrid1->setFocus();
+            QTest::keyClick(picker.wwDBGrid1, Qt::Key_Space);
+            picker.Button3->click();
+        });
+        window.DbeAcNum->setFocus();
+        TestSupport::typeText(window.DbeAcNum, QString::number(Customer));
+        window.DbeName->setFocus();
+        delete watchPicker;
+        EXPECT_EQ(dm->fborder.recordCount(), 1);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), 30);
+        EXPECT_EQ(value("SELECT ifnull(BL_bill, 0) FROM Fbills WHERE Bl_SerNo = :s",
+                        {{s("s"), order}}).toLongLong(), 0);
+        window.Bsave->click();
+        dispatch = current();
+    });
+    ASSERT_GT(dispatch, 0);
+    EXPECT_EQ(stored(order, "BL_bill").toLongLong(), dispatch);
+    EXPECT_TRUE(stored(dispatch, "Bl_note").toString().contains(s("طلبية 5")));
+    EXPECT_EQ(value("SELECT Or_Flag FROM Fborder WHERE Or_BlSerNo = :s", {{s("s"), dispatch}})
+                  .toInt(), 2);
+}
