@@ -5,15 +5,24 @@
 #include "reports/tacfinbalf.h"
 #include "reports/tracledger.h"
 #include "admin/menuwindows.h"
+#include "core/excelexport.h"
 #include "core/tdm1f.h"
+#include "core/texportf.h"
 #include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
+#include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/windowtesting.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGroupBox>
+#include <QThread>
+#include <QUrl>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -22,6 +31,9 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <pwd.h>
+#include <unistd.h>
 
 class ReportWindowsTest : public ReportsTest
 {
@@ -206,6 +218,116 @@ TEST_F(ReportWindowsTest, OpeningBalancesAndTheMenuRows)
     EXPECT_EQ(window.EdCount->text(), s("2"));
     for (const char *name : {"TAcFinBalF", "TAcBegBalF", "TRAcLedger"})
         EXPECT_TRUE(Admin::MenuWindows::contains(s(name))) << name;
+}
+
+// The exports of the trial balance and of the statement, read back by a spreadsheet program.
+TEST_F(ReportWindowsTest, ExportsReadBackBySpreadsheet)
+{
+    const QString office = QStandardPaths::findExecutable(s("soffice"));
+    if (office.isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    QTemporaryDir folder;
+    auto exported = [&](const char *name) {
+        EXPECT_TRUE(ExportF && ExportF->ExportDataSet);
+        if (!ExportF || !ExportF->ExportDataSet)
+            return QString();
+        EXPECT_TRUE(Core::exportDataSetToExcel(*ExportF->ExportDataSet, folder.path(), s(name)));
+        QProcess convert;
+        // A profile of its own, so that another office program running meanwhile does not
+        // take the conversion.
+        const QString profile = QUrl::fromLocalFile(folder.filePath(s("profile"))).toString();
+        convert.start(office, {s("-env:UserInstallation=") + profile, s("--headless"),
+                               s("--convert-to"),
+                               s("csv:Text - txt - csv (StarCalc):59,34,76"), s("--outdir"),
+                               folder.path(), folder.filePath(s(name) + s(".xlsx"))});
+        convert.waitForFinished(120000);
+        QFile csv(folder.filePath(s(name) + s(".csv")));
+        return csv.open(QIODevice::ReadOnly) ? QString::fromUtf8(csv.readAll()) : QString();
+    };
+    {
+        TAcFinBalF window;
+        window.setTag(1);
+        window.show();
+        window.RbUpTo->setChecked(true);
+        window.DtUpTo->setDateValue(QDate(2026, 12, 31));
+        window.BOkClick();
+        QString text;
+        TestSupport::whenModal<TExportF>([&](TExportF &dialog) {
+            text = exported("balances");
+            dialog.close();
+        });
+        window.BExportClick();
+        EXPECT_TRUE(text.startsWith(s("رقم الحساب;اسم الحساب;مجموع مدين"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(s("2101;زبون نقدي;100;30;570"))) << text.toStdString();
+    }
+    {
+        TRAcLedger window;
+        window.setProperty("Account", 2101.0);
+        window.show();
+        window.accountLeft();
+        QString text;
+        TestSupport::whenModal<TExportF>([&](TExportF &dialog) {
+            text = exported("statement");
+            dialog.close();
+        });
+        window.BExportClick();
+        EXPECT_TRUE(text.startsWith(s("مدين;دائن;الرصيد;البيان"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(s(";30;570;"))) << text.toStdString();
+    }
+}
+
+// The statements of a range of accounts printed at once go through the default printer; with
+// the cups-pdf queue as the default, each one is read back from its PDF.
+TEST_F(ReportWindowsTest, RangeOfAccountsPrintsEachStatement)
+{
+    const QString pdftotext = QStandardPaths::findExecutable(s("pdftotext"));
+    if (Platform::ReportPrinter::defaultPrinterName() != s("PDF") || pdftotext.isEmpty())
+        GTEST_SKIP() << "the default printer is not the cups-pdf queue PDF, or no pdftotext";
+    QStringList outputFolders = {QDir::home().filePath(s("PDF")),
+                                 s("/var/spool/cups-pdf/ANONYMOUS")};
+    if (const passwd *user = getpwuid(getuid()))
+        outputFolders << QDir(QString::fromLocal8Bit(user->pw_dir)).filePath(s("PDF"));
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    // An Arabic name marks the printed page (digits next to Arabic may come back reordered).
+    const QString stamp = s("مبيعات الفرع الشمالي");
+    db().execute(s("UPDATE Facmast SET MS_DESC = :d WHERE MS_NUM = 4101"), {{s("d"), stamp}});
+    const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+    {
+        TRAcLedger window;
+        window.show();
+        window.Button3->click();
+        window.Edit9->setText(s("2000"));
+        window.Edit10->setText(s("5000"));
+        window.CheckBox2->setChecked(true);
+        window.startRange();
+        EXPECT_TRUE(window.GbAccount->isVisible());   // back to one account after the last
+    }
+    FrmPreview = nullptr;
+    // cups-pdf names a job's file by its title, so the last statement (account 4101, named
+    // with the stamp) is the one left to read back; only files written since the run count.
+    QElapsedTimer timer;
+    timer.start();
+    QString text;
+    while (timer.elapsed() < 180000 && !text.contains(stamp)) {
+        QThread::msleep(250);
+        for (const QString &folder : outputFolders)
+            for (const QFileInfo &file : QDir(folder).entryInfoList({s("*.pdf")}, QDir::Files)) {
+                if (file.lastModified() < started)
+                    continue;
+                QProcess process;
+                process.start(pdftotext, {file.filePath(), s("-")});
+                process.waitForFinished(30000);
+                const QString pageText = QString::fromUtf8(process.readAllStandardOutput())
+                                             .normalized(QString::NormalizationForm_KC);
+                if (pageText.contains(stamp))
+                    text = pageText;
+            }
+    }
+    ASSERT_TRUE(text.contains(stamp)) << "no printed statement in "
+                                      << outputFolders.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(text.contains(s("كشف حساب"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("70.00"))) << text.toStdString();   // 4101: 100 - 30 on credit
 }
 
 // Pictures of the windows and a printed page for a person to look at: written only when
