@@ -3,6 +3,7 @@
 #include "taccntoptions.h"
 #include "tftax_table.h"
 #include "tw_karneah.h"
+#include "twstatis.h"
 #include "twend_service.h"
 #include "tw_cur_entry.h"
 #include "twqardff.h"
@@ -45,6 +46,7 @@ void registerPayrollWindows()
                             Admin::MenuWindow::formWindow<Twend_service>());
     Admin::MenuWindows::add(QStringLiteral("Tw_karneah"),
                             Admin::MenuWindow::formWindow<Tw_karneah>());
+    Admin::MenuWindows::add(QStringLiteral("Twstatis"), Admin::MenuWindow::formWindow<Twstatis>());
     // The salary reports (Tags 9 and 10 of the report window) open in their own window, which
     // also stands in for the report window while no other is registered.
     Admin::MenuWindows::add(QStringLiteral("TWSalaryReportF"),
