@@ -1,18 +1,18 @@
 #include "payrollwindows.h"
 
+#include "salaryreportpages.h"
 #include "taccntoptions.h"
 #include "tftax_table.h"
-#include "tw_karneah.h"
-#include "twstatis.h"
-#include "twend_service.h"
 #include "tw_cur_entry.h"
-#include "twqardff.h"
+#include "tw_karneah.h"
+#include "twend_service.h"
 #include "twfratb_dupl.h"
+#include "twqardff.h"
 #include "twratb_change.h"
 #include "twratballcalcf.h"
 #include "twratbcalc.h"
-#include "twsalaryreportf.h"
 #include "twsalfiatf.h"
+#include "twstatis.h"
 
 #include "admin/menuwindows.h"
 #include "core/tablehelpers.h"
@@ -47,13 +47,8 @@ void registerPayrollWindows()
     Admin::MenuWindows::add(QStringLiteral("Tw_karneah"),
                             Admin::MenuWindow::formWindow<Tw_karneah>());
     Admin::MenuWindows::add(QStringLiteral("Twstatis"), Admin::MenuWindow::formWindow<Twstatis>());
-    // The salary reports (Tags 9 and 10 of the report window) open in their own window, which
-    // also stands in for the report window while no other is registered.
-    Admin::MenuWindows::add(QStringLiteral("TWSalaryReportF"),
-                            Admin::MenuWindow::formWindow<TWSalaryReportF>());
-    if (!Admin::MenuWindows::contains(QStringLiteral("TWNewReportF")))
-        Admin::MenuWindows::add(QStringLiteral("TWNewReportF"),
-                                Admin::MenuWindow::formWindow<TWSalaryReportF>());
+    // The salary pages of the personnel report window (Tags 9 and 10).
+    supplySalaryReportPages();
 }
 
 bool closeWindowTables(Platform::FormWindow &window, const QStringList &tables)

@@ -55,6 +55,13 @@ QString name(const char *latin)
     return QString::fromLatin1(latin);
 }
 
+// The pages other parts of the program supply, by Tag.
+QHash<int, TWNewReportF::SuppliedPage> &suppliedPages()
+{
+    static QHash<int, TWNewReportF::SuppliedPage> pages;
+    return pages;
+}
+
 // The component names of the two page controls' pages, by Tag.
 QString resultPageName(int tag)
 {
@@ -142,6 +149,11 @@ TWNewReportF::TWNewReportF(QWidget *parent) : Platform::FormWindow(parent)
     wwDBGrid20->hide();
     resize(1240, 740);
     Core::MyOnFormCreate(this);
+}
+
+void TWNewReportF::supplyPage(int tag, SuppliedPage page)
+{
+    suppliedPages().insert(tag, std::move(page));
 }
 
 TWNewReportF::~TWNewReportF()
@@ -867,7 +879,10 @@ void TWNewReportF::buildPage()
         break;
     }
     default:
-        buildOtherPage(t, results);
+        if (const auto page = suppliedPages().constFind(t); page != suppliedPages().constEnd())
+            page->build(*this, results);
+        else
+            buildOtherPage(t, results);
         break;
     }
     QPushButton *exit = addPageButton("BClose", "Esc", [this] { close(); });
@@ -979,7 +994,11 @@ void TWNewReportF::DoSql()
             run("QSumDawam", PersonnelReports::attendanceTotals(f, true));
             break;
         default:
-            runOther();
+            if (const auto page = suppliedPages().constFind(tag());
+                page != suppliedPages().constEnd())
+                page->run(*this);
+            else
+                runOther();
             break;
         }
     });

@@ -89,6 +89,19 @@ public:
     std::optional<Platform::Report> pageReport(const QString &button = QString());
     void exportList();
 
+    // A page another part of the program supplies for a Tag (the payroll's salary pages, Tags 9
+    // and 10): `build` fills the result page when the window is shown (the window adds its Esc
+    // button after), `run` runs it with the window's filters whenever DoSql runs. Registered
+    // once at start-up; a later registration of the same Tag replaces the earlier one.
+    struct SuppliedPage
+    {
+        std::function<void(TWNewReportF &window, QWidget *results)> build;
+        std::function<void(TWNewReportF &window)> run;
+    };
+    static void supplyPage(int tag, SuppliedPage page);
+    // The Tag the menu wrote into a variant marker (BitBtn18, BitBtn24, QLBgDawam).
+    int markerTag(const char *marker) const { return variant(marker); }
+
     // Opens a row's window: (window class, Tag). Replaceable in tests; by default
     // Admin::openRegisteredWindow.
     std::function<bool(const QString &window, int tag)> openWindow;
