@@ -1,17 +1,18 @@
 #include "payrollwindows.h"
 
+#include "salaryreportpages.h"
 #include "taccntoptions.h"
 #include "tftax_table.h"
+#include "tw_cur_entry.h"
 #include "tw_karneah.h"
 #include "twend_service.h"
-#include "tw_cur_entry.h"
-#include "twqardff.h"
 #include "twfratb_dupl.h"
+#include "twqardff.h"
 #include "twratb_change.h"
 #include "twratballcalcf.h"
 #include "twratbcalc.h"
-#include "twsalaryreportf.h"
 #include "twsalfiatf.h"
+#include "twstatis.h"
 
 #include "admin/menuwindows.h"
 #include "core/tablehelpers.h"
@@ -45,13 +46,9 @@ void registerPayrollWindows()
                             Admin::MenuWindow::formWindow<Twend_service>());
     Admin::MenuWindows::add(QStringLiteral("Tw_karneah"),
                             Admin::MenuWindow::formWindow<Tw_karneah>());
-    // The salary reports (Tags 9 and 10 of the report window) open in their own window, which
-    // also stands in for the report window while no other is registered.
-    Admin::MenuWindows::add(QStringLiteral("TWSalaryReportF"),
-                            Admin::MenuWindow::formWindow<TWSalaryReportF>());
-    if (!Admin::MenuWindows::contains(QStringLiteral("TWNewReportF")))
-        Admin::MenuWindows::add(QStringLiteral("TWNewReportF"),
-                                Admin::MenuWindow::formWindow<TWSalaryReportF>());
+    Admin::MenuWindows::add(QStringLiteral("Twstatis"), Admin::MenuWindow::formWindow<Twstatis>());
+    // The salary pages of the personnel report window (Tags 9 and 10).
+    supplySalaryReportPages();
 }
 
 bool closeWindowTables(Platform::FormWindow &window, const QStringList &tables)

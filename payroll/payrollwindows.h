@@ -9,11 +9,11 @@ class FormWindow;
 namespace Payroll {
 
 // Registers, at program start, the payroll windows built so far under their window class names
-// (Taccntoptions, Tftax_table, Tw_cur_entry,
-// TWQardFF, TWSalfiatF, Twratbcalc, TWRatbAllCalcF, Twfratb_dupl, Twratb_change, the salary
-// reports TWSalaryReportF, also as TWNewReportF when nothing else is, the end of service
-// Twend_service, the identity cards Tw_karneah), so that the personnel main window's rows for them come alive.
-// Calling it again changes nothing.
+// (Taccntoptions, Tftax_table, Tw_cur_entry, TWQardFF, TWSalfiatF, Twratbcalc, TWRatbAllCalcF,
+// Twfratb_dupl, Twratb_change, the end of service Twend_service, the identity cards Tw_karneah,
+// the statistics Twstatis) and the salary pages of the personnel report window (Tags 9 and 10),
+// so that the personnel main window's rows for them come alive. Calling it again changes
+// nothing.
 void registerPayrollWindows();
 
 // What a payroll window does as it closes: writes what the user typed into the focused control,

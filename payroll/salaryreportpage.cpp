@@ -156,10 +156,8 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
     buttons->addStretch();
     BitBtn19 = button(this, "BitBtn19", "طباعة كل التحديد");
     BitBtn18 = button(this, "BitBtn18", "طباعة F10");
-    auto *close = button(this, "BitBtn17", "Esc");
     buttons->addWidget(BitBtn19);
     buttons->addWidget(BitBtn18);
-    buttons->addWidget(close);
     layout->addLayout(buttons);
 
     const auto guarded = [this](void (SalaryReportPage::*slot)()) {
@@ -177,7 +175,6 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
     connect(Button12, &QPushButton::clicked, this, guarded(&SalaryReportPage::cancelPayment));
     connect(Edit13, &QLineEdit::editingFinished, this, guarded(&SalaryReportPage::accountLeft));
     connect(wwDBGrid17, &QAbstractItemView::doubleClicked, this, guarded(&SalaryReportPage::openRow));
-    connect(close, &QPushButton::clicked, this, &SalaryReportPage::closeRequested);
     Edit13->installEventFilter(this);
 }
 
@@ -197,12 +194,12 @@ bool SalaryReportPage::eventFilter(QObject *watched, QEvent *event)
 
 int SalaryReportPage::variant() const
 {
-    return m_report ? m_report->variant() : BitBtn18->property("Tag").toInt();
+    return m_report ? m_report->variant() : 0;
 }
 
-void SalaryReportPage::setUp()
+void SalaryReportPage::setUp(int tag)
 {
-    const int tag = BitBtn18->property("Tag").toInt();
+    BitBtn18->setProperty("Tag", tag);
     m_report = std::make_unique<SalaryReport>(*DM_WORKERS, tag);
     GroupBox4->setVisible(tag == 1);
     BitBtn42->setVisible(tag == 1);
@@ -213,7 +210,7 @@ void SalaryReportPage::setUp()
 void SalaryReportPage::run(const SalaryReportFilter &filter)
 {
     if (!m_report)
-        setUp();
+        setUp(1);
     m_report->run(filter);
     if (wwDBGrid17->dataset() != &m_report->QWratb) {
         wwDBGrid17->setDataset(&m_report->QWratb);
@@ -520,13 +517,10 @@ ProjectSalaryPage::ProjectSalaryPage(QWidget *parent)
     buttons->addWidget(Edit12);
     buttons->addStretch();
     auto *print = button(this, "BitBtn21", "طباعة F10");
-    auto *close = button(this, "BitBtn20", "Esc");
     buttons->addWidget(print);
-    buttons->addWidget(close);
     layout->addLayout(buttons);
     connect(print, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { this->print(); }); });
-    connect(close, &QPushButton::clicked, this, &ProjectSalaryPage::closeRequested);
 }
 
 ProjectSalaryPage::~ProjectSalaryPage() = default;

@@ -28,8 +28,8 @@ class SalarySlip;
 // accrual and payment entries) in the grid wwDBGrid17 with the row count, the totals panel of
 // variant 1, its print (F10), every listed row's payslip on the default printer, deleting the
 // unposted calculations (variant 1 with the last month chosen) and, for variant 6, the posting
-// buttons with the payment panel, all through the salary routines. The hosting window sets the
-// filter and calls run() whenever it changes.
+// buttons with the payment panel, all through the salary routines. The personnel report window
+// hosts it for Tag 9 (salaryreportpages.h) and calls run() with its filters whenever they change.
 class SalaryReportPage : public QWidget
 {
     Q_OBJECT
@@ -38,8 +38,9 @@ public:
     explicit SalaryReportPage(QWidget *parent = nullptr);
     ~SalaryReportPage() override;
 
-    // Takes the variant from BitBtn18's Tag (the menu sets it) and lays the page out for it.
-    void setUp();
+    // Lays the page out for `variant` (the Tag the menu wrote into the report window's BitBtn18;
+    // the posting buttons are the hosting window's to show).
+    void setUp(int variant);
     int variant() const;
     SalaryReport &report() { return *m_report; }
 
@@ -90,9 +91,6 @@ public:
     QPushButton *Button11 = nullptr;      // confirm
     QPushButton *Button12 = nullptr;      // cancel
 
-signals:
-    void closeRequested();
-
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -128,9 +126,6 @@ public:
     Platform::DataGrid *wwDBGrid18 = nullptr;
     QLineEdit *Edit12 = nullptr;
     QList<QLineEdit *> sums;   // DBEdit20 .. DBEdit25
-
-signals:
-    void closeRequested();
 
 private:
     std::unique_ptr<ProjectSalaryTotals> m_totals;

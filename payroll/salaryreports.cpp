@@ -3,6 +3,7 @@
 #include "loans.h"
 
 #include "personnel/personnelrights.h"
+#include "personnel/reportfilter.h"
 #include "personnel/tdm_workers.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
@@ -159,28 +160,29 @@ Platform::Params SalaryReportFilter::params() const
     return p;
 }
 
-std::optional<std::pair<QDate, QDate>> latestSalaryPeriod(Platform::Connection &db)
+SalaryReportFilter SalaryReportFilter::fromReportWindow(const Personnel::ReportFilter &filter)
 {
-    Platform::Statement latest(
-        db, s("SELECT (SELECT MAX(WR_YEAR * 12 + WR_MON - 1) FROM WRATB "
-              "WHERE COALESCE(WR_Class, 0) = 0), "
-              "(SELECT MAX(WR_UpDate) FROM WRATB WHERE WR_Class = 1)"));
-    if (!latest.next())
-        return std::nullopt;
-    QDate monthly, weekly;
-    if (!latest.value(0).isNull()) {
-        const qint64 months = latest.value(0).toLongLong();
-        monthly = QDate(int(months / 12), int(months % 12) + 1, 1);
+    SalaryReportFilter salary;
+    salary.salaryClass = filter.salaryClass.value_or(9);
+    salary.employee = filter.worker;
+    if (filter.project)
+        salary.project = *filter.project;
+    salary.salaryType = filter.salaryType;
+    salary.currency = filter.currency;
+    salary.incomeTax = filter.taxed ? (*filter.taxed ? 0 : 1) : 9;
+    if (filter.period) {
+        salary.from = filter.period->first;
+        salary.to = filter.period->last;
     }
-    if (!latest.value(1).isNull())
-        weekly = Platform::SqlValue::dateFromStorage(latest.value(1)).toDate();
-    if (monthly.isValid() && weekly.isValid())
-        return std::make_pair(monthly, weekly);
-    if (monthly.isValid())
-        return std::make_pair(monthly, monthly);
-    if (weekly.isValid())
-        return std::make_pair(weekly, weekly);
-    return std::nullopt;
+    salary.employeeState = filter.status.value_or(9);
+    salary.maritalStatus = filter.marital;
+    if (filter.job)
+        salary.job = *filter.job;
+    if (filter.certificate)
+        salary.certificate = *filter.certificate;
+    if (filter.speciality)
+        salary.speciality = *filter.speciality;
+    return salary;
 }
 
 TaxExemptions TaxExemptions::read(Platform::Connection &db)

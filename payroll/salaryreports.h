@@ -12,6 +12,10 @@
 
 class TDM_WORKERS;
 
+namespace Personnel {
+struct ReportFilter;
+}
+
 namespace Payroll {
 
 // What the personnel report window's filters ask of the salary pages. An empty optional (and
@@ -31,12 +35,10 @@ struct SalaryReportFilter
 
     // The conditions' parameters (Cls0 .. Spcl9) as the list queries bind them.
     Platform::Params params() const;
+    // The personnel report window's filters as the salary pages read them (its income-tax
+    // choice applies to the salary row's WR_IncTax).
+    static SalaryReportFilter fromReportWindow(const Personnel::ReportFilter &filter);
 };
-
-// The period of "الشهر الأخير" on the salary pages: from the first day of the latest month of a
-// monthly row to the end of the latest weekly row; with only one kind of row both ends take its
-// date. Nothing when the file has no salary row.
-std::optional<std::pair<QDate, QDate>> latestSalaryPeriod(Platform::Connection &db);
 
 // The yearly income-tax exemptions of WTAX2 that the tax statements show.
 struct TaxExemptions

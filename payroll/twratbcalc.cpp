@@ -4,6 +4,7 @@
 #include "salarycalculation.h"
 #include "salarycomponents.h"
 #include "salaryrow.h"
+#include "salaryrowlists.h"
 #include "salaryslip.h"
 
 #include "core/formbuttonengine.h"
@@ -21,6 +22,7 @@
 #include "platform/report/report.h"
 #include "platform/rounding.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
@@ -34,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -82,6 +85,7 @@ const AmountLine Totals[] = {
 
 Twratbcalc::Twratbcalc(QWidget *parent)
     : Platform::FormWindow(parent)
+    , m_lists(std::make_unique<Payroll::SalaryRowLists>(*DM_WORKERS))
 {
     setObjectName(name("wratbcalc"));
     setWindowTitle(text("       إحتساب الرواتب الشهرية"));
@@ -215,7 +219,52 @@ Twratbcalc::Twratbcalc(QWidget *parent)
         ++line;
     }
     money->addWidget(totals);
-    layout->addLayout(money);
+    // The amounts on the first page; the lists the calculation used on the second.
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(name("PageControl1"));
+    pages->setDocumentMode(true);   // no frame: the window stays within 800 pixels
+    auto *amounts = new QWidget(pages);
+    money->setContentsMargins(0, 4, 0, 0);
+    amounts->setLayout(money);
+    pages->addTab(amounts, text("الراتب"));
+    auto *lists = new QWidget(pages);
+    auto *listsLayout = new QVBoxLayout(lists);
+    listsLayout->setContentsMargins(0, 4, 0, 0);
+    const auto list = [this, lists, listsLayout](const char *gridName, const char *title,
+                                                  Platform::Dataset &rows,
+                                                  const QList<std::pair<const char *, const char *>>
+                                                      &columns) {
+        listsLayout->addWidget(new QLabel(text(title), lists));
+        auto *grid = new Platform::DataGrid(lists);
+        grid->setObjectName(name(gridName));
+        grid->setReadOnly(true);
+        grid->setDataset(&rows);
+        QStringList fields;
+        for (const auto &[field, caption] : columns)
+            fields << name(field);
+        grid->setColumns(fields);
+        for (const auto &[field, caption] : columns)
+            grid->setColumnTitle(name(field), text(caption));
+        grid->setMinimumHeight(60);
+        listsLayout->addWidget(grid, 1);
+        return grid;
+    };
+    DBGrid1 = list("DBGrid1", "مجاميع الدوام", m_lists->Qworkdays_in_month,
+                   {{"DaysCount", "أيام الدوام"}, {"OvtSum", "ساعات الإضافي"},
+                    {"AbsSum", "ساعات الغياب"}, {"OvtAmSum", "مبلغ الإضافي"},
+                    {"AbsAmSum", "مبلغ الغياب"}, {"BadlatAmSum", "البدلات"},
+                    {"OvtAmSum2", "الإضافي ع.أ"}, {"AbsAmSum2", "الغياب ع.أ"},
+                    {"Badlat2AmSum", "البدلات ع.أ"}});
+    DBGrid1->setMaximumHeight(70);
+    DBGrid2 = list("DBGrid2", "أيام الدوام غير الكاملة", m_lists->Qworker_alldays_in_month,
+                   {{"WD_DATE", "التاريخ"}, {"WD_BGTMH", "الدخول"}, {"WD_UPTMH", "الخروج"},
+                    {"WD_DWMHR", "ساعات الدوام"}, {"WD_ABSHR", "ساعات الغياب"},
+                    {"WD_ABSAM", "مبلغ الغياب"}, {"WD_ABSAM2", "مبلغ الغياب ع.أ"}});
+    DBGrid3 = list("DBGrid3", "أيام الإجازات المدفوعة", m_lists->QPHDays,
+                   {{"wht_desc", "نوع الإجازة"}, {"WH_BGDT", "من تاريخ"}, {"WH_UPDT", "إلى تاريخ"},
+                    {"WH_DAYS", "الأيام"}});
+    pages->addTab(lists, text("الدوام والإجازات"));
+    layout->addWidget(pages, 1);
 
     QList<QPushButton *> buttons;
     const struct { const char *name; const char *caption; } captions[] = {
@@ -340,6 +389,12 @@ void Twratbcalc::rowShown()
             wwDBDateTimePicker1->setDateValue(row.field(name("WR_BgDate")).asDate());
     }
     WName->setText(has ? row.field(name("Wr_NAME")).asString() : QString());
+    if (has && !m_adding) {
+        const Payroll::SalaryPeriod period = Payroll::rowPeriod(*DM_WORKERS);
+        m_lists->show(row.field(name("WR_NUM")).asLongLong(), period.from, period.to);
+    } else {
+        m_lists->show(0, QDate(), QDate());
+    }
     const bool taxed = has && row.field(name("WR_IncTax")).asBool();
     if (QWidget *flag = findChild<QWidget *>(name("WR_IncTax")))
         flag->setStyleSheet(taxed ? name("color: red") : name("color: black"));

@@ -12,12 +12,14 @@ class QLineEdit;
 
 namespace Platform {
 class DataDatePicker;
+class DataGrid;
 class DataEdit;
 class Dataset;
 class Report;
 } // namespace Platform
 
 namespace Payroll {
+class SalaryRowLists;
 class SalarySlip;
 }
 
@@ -60,6 +62,9 @@ public:
     QLineEdit *DBEdit40 = nullptr;   // year
     Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;   // a week's first day
     QLabel *WName = nullptr;
+    Platform::DataGrid *DBGrid1 = nullptr;   // attendance sums of the row's period
+    Platform::DataGrid *DBGrid2 = nullptr;   // days with an absence amount
+    Platform::DataGrid *DBGrid3 = nullptr;   // paid-leave records
     QLineEdit *Edit1 = nullptr;      // loan balance
 
 protected:
@@ -82,6 +87,7 @@ private:
     QWidget *m_taxLocal = nullptr;
     QWidget *m_taxSecond = nullptr;
     QLabel *m_secondCaption = nullptr;
+    std::unique_ptr<Payroll::SalaryRowLists> m_lists;   // the lists under the row
     std::unique_ptr<Payroll::SalarySlip> m_slip;   // the payslip's own reading of the row
     bool m_adding = false;
     bool m_taxTyped = false;

@@ -39,12 +39,11 @@ public:
         return entry;
     }
     // An item that opens the report window with `tag`, under the item's caption; the salary
-    // pages (Tags 9 and 10) have a window of their own in the payroll folder.
+    // pages (Tags 9 and 10) are supplied to that window by the payroll folder.
     MenuEntry &report(const char *name, const char *caption, int tag,
                       const char *right = nullptr)
     {
-        const char *window = tag == 9 || tag == 10 ? "TWSalaryReportF" : "TWNewReportF";
-        MenuEntry &entry = item(name, caption, window, right);
+        MenuEntry &entry = item(name, caption, "TWNewReportF", right);
         entry.tag = tag;
         entry.windowCaption = s("{item}");
         return entry;

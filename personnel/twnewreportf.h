@@ -89,6 +89,9 @@ public:
     std::optional<Platform::Report> pageReport(const QString &button = QString());
     void exportList();
 
+    // The Tag the menu wrote into a variant marker (BitBtn18, BitBtn24, QLBgDawam).
+    int markerTag(const char *marker) const { return variant(marker); }
+
     // Opens a row's window: (window class, Tag). Replaceable in tests; by default
     // Admin::openRegisteredWindow.
     std::function<bool(const QString &window, int tag)> openWindow;
@@ -103,6 +106,11 @@ public:
         std::function<void(TWNewReportF &window)> run;
     };
     static void addPage(int tag, Page page);
+    // The payroll's salary pages (Tags 9 and 10) come through addPage under these names; the
+    // window adds its Esc button after `build`. A later registration of a Tag replaces the
+    // earlier one.
+    using SuppliedPage = Page;
+    static void supplyPage(int tag, SuppliedPage page) { addPage(tag, std::move(page)); }
 
     // --- for the pages: a grid over a dataset of the window with its columns (field, title),
     // in a group box with `caption`; a button of the page's button row; a totals box showing

@@ -4,10 +4,10 @@
 
 #include "payroll/payrollwindows.h"
 #include "payroll/salaryreportpage.h"
-#include "payroll/twsalaryreportf.h"
 
 #include "core/tfrmpreview.h"
 #include "personnel/personnelwindows.h"
+#include "personnel/twnewreportf.h"
 #include "personnel/twmain.h"
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
@@ -22,13 +22,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QDateEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
 
 using Payroll::SalaryReportPage;
-using Payroll::TWSalaryReportF;
 using TestSupport::screenshot;
 using TestSupport::whenModal;
 
@@ -80,17 +80,19 @@ protected:
     }
 
     // The report window of variant `variant` as the menu opens it.
-    TWSalaryReportF &showReport(int variant, int tag = 9)
+    TWNewReportF &showReport(int variant, int tag = 9)
     {
-        auto *window = new TWSalaryReportF;
+        auto *window = new TWNewReportF;
         window->setTag(tag);
-        window->findChild<QPushButton *>(s("BitBtn18"))->setProperty("Tag", variant);
-        if (variant == 6)
-            for (const char *name : {"BitBtn22", "BitBtn51", "BitBtn23"})
-                window->findChild<QPushButton *>(s(name))->setVisible(true);
+        window->findChild<QObject *>(s("BitBtn18"))->setProperty("Tag", variant);
         window->show();
         QApplication::processEvents();
         return *window;
+    }
+
+    static SalaryReportPage &salaryPage(TWNewReportF &window)
+    {
+        return *window.findChild<SalaryReportPage *>();
     }
 
     qint64 mark(int number, const char *column)
@@ -120,11 +122,13 @@ TEST_F(SalaryReportWindows, TheMenuOpensTheSalaryReports)
         EXPECT_TRUE(main->action(s(c.entry))->isEnabled());
         int rows = -1;
         bool posting = false;
-        auto timer = whenModal<TWSalaryReportF>([&](TWSalaryReportF &window) {
-            rows = window.tag() == 10
-                ? window.projectPage()->Edit12->text().toInt()
-                : window.salaryPage()->Edit11->text().toInt();
-            posting = window.salaryPage()->BitBtn22->isVisible();
+        auto timer = whenModal<TWNewReportF>([&](TWNewReportF &window) {
+            auto *salaries = window.findChild<SalaryReportPage *>();
+            auto *projects = window.findChild<Payroll::ProjectSalaryPage *>();
+            rows = projects ? projects->Edit12->text().toInt()
+                 : salaries ? salaries->Edit11->text().toInt()
+                            : -1;
+            posting = salaries && salaries->BitBtn22->isVisible();
             window.close();
         });
         main->runEntry(s(c.entry));
@@ -136,11 +140,11 @@ TEST_F(SalaryReportWindows, TheMenuOpensTheSalaryReports)
 
 TEST_F(SalaryReportWindows, PostingAndPayingFromTheList)
 {
-    TWSalaryReportF &window = showReport(6);
-    SalaryReportPage &page = *window.salaryPage();
+    TWNewReportF &window = showReport(6);
+    SalaryReportPage &page = salaryPage(window);
     ASSERT_EQ(page.Edit11->text(), s("3"));
     EXPECT_FALSE(page.BitBtn23->isEnabled());   // no accrual yet
-    screenshot(window, "twsalaryreportf.png");
+    screenshot(window, "salarypage.png");
 
     // The first row's accrual; the list moves on.
     page.BitBtn22->click();
@@ -206,13 +210,13 @@ TEST_F(SalaryReportWindows, PostingAndPayingFromTheList)
 TEST_F(SalaryReportWindows, DeletingCalculationsAsksAndKeepsPostedRows)
 {
     db().execute(s("UPDATE WRATB SET WR_RCRD1 = 5 WHERE WR_NUM = 2"));
-    TWSalaryReportF &window = showReport(1);
-    SalaryReportPage &page = *window.salaryPage();
+    TWNewReportF &window = showReport(1);
+    SalaryReportPage &page = salaryPage(window);
     EXPECT_TRUE(page.GroupBox4->isVisible());
     EXPECT_FALSE(page.BitBtn42->isEnabled());   // only for the last month
     window.RadioButton7->click();
     ASSERT_TRUE(page.BitBtn42->isEnabled());
-    EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate(2024, 3, 1));
+    EXPECT_EQ(window.wwDBDateTimePicker1->date(), QDate(2024, 3, 1));
 
     m_messages.queueAnswer(Platform::MessageService::Answer::No);
     page.BitBtn42->click();
@@ -231,12 +235,12 @@ TEST_F(SalaryReportWindows, PrintedListsAndEveryPayslip)
     const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     for (int variant : {1, 2, 4, 5, 6}) {
         SCOPED_TRACE(variant);
-        TWSalaryReportF &window = showReport(variant);
+        TWNewReportF &window = showReport(variant);
         if (variant == 4 || variant == 5)
             db().execute(s("UPDATE WRATB SET WR_IncTax = 1, WR_TAXAM = 35, WR_TAXAM2 = 10 "
                            "WHERE WR_NUM = 2"));
         window.DoSql();
-        Platform::Report report = window.salaryPage()->listReport();
+        Platform::Report report = salaryPage(window).listReport();
         TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
         const Platform::PreparedReport prepared = report.prepare();
         const QString pdf = folder.filePath(s("list%1.pdf").arg(variant));
@@ -256,8 +260,8 @@ TEST_F(SalaryReportWindows, PrintedListsAndEveryPayslip)
     }
 
     // Every listed row's payslip, each with its own template by currency.
-    TWSalaryReportF &window = showReport(1);
-    SalaryReportPage &page = *window.salaryPage();
+    TWNewReportF &window = showReport(1);
+    SalaryReportPage &page = salaryPage(window);
     m_messages.queueAnswer(Platform::MessageService::Answer::No);
     EXPECT_EQ(page.printAllPayslips([](Platform::Report &) {}), 0);
     QStringList printed;
@@ -300,8 +304,8 @@ TEST_F(SalaryReportWindows, PrintedListsAndEveryPayslip)
 
 TEST_F(SalaryReportWindows, ProjectTotalsPagePrints)
 {
-    TWSalaryReportF &window = showReport(0, 10);
-    Payroll::ProjectSalaryPage &page = *window.projectPage();
+    TWNewReportF &window = showReport(0, 10);
+    Payroll::ProjectSalaryPage &page = *window.findChild<Payroll::ProjectSalaryPage *>();
     EXPECT_EQ(page.Edit12->text(), s("1"));
     EXPECT_EQ(page.sums[4]->text(), s("7800.00"));
     screenshot(window, "projectsalaries.png");

@@ -20,6 +20,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "tests/core/businessfixture.h"
 #include "tests/support/windowtesting.h"
@@ -35,6 +36,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -335,4 +337,38 @@ TEST_F(SalaryWindows, MonthTransferAndSalaryChangeWindows)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_DATE >= '2024-04-01' "
                       "AND WD_RATBDY = 110")), 2);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_RATBDY = 100")), 3);
+}
+
+TEST_F(SalaryWindows, TheListsUnderTheRowFollowItsEmployeeAndPeriod)
+{
+    // April: two attendance days of employee 5, one with an absence amount, one in May; a paid
+    // leave in April and an unpaid one.
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_OVTMHR, WD_ABSHR, WD_OTAM, WD_ABSAM) "
+                   "VALUES (5, '2024-04-02', '01:30:00', '00:00:00', 30, 0), "
+                   "(5, '2024-04-03', '00:00:00', '02:00:00', 0, 25), "
+                   "(5, '2024-05-02', '00:00:00', '01:00:00', 0, 10), "
+                   "(6, '2024-04-02', '00:00:00', '03:00:00', 0, 40)"));
+    db().execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) VALUES (1, 'سنوية', 1), "
+                   "(2, 'بدون راتب', 2)"));
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(5, 1, '2024-04-10', '2024-04-11', 2), (5, 2, '2024-04-15', '2024-04-15', 1)"));
+    db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, WR_PAYAM) "
+                   "VALUES (5, 'سالم عبد الله', 2024, 4, 0, 3000)"));
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    Platform::Dataset *sums = window.DBGrid1->dataset();
+    ASSERT_TRUE(sums && sums->isActive());
+    EXPECT_EQ(sums->field(s("DaysCount")).asInt(), 2);
+    EXPECT_DOUBLE_EQ(sums->field(s("OvtSum")).asFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(sums->field(s("AbsSum")).asFloat(), 2);
+    EXPECT_DOUBLE_EQ(sums->field(s("AbsAmSum")).asFloat(), 25);
+    ASSERT_EQ(window.DBGrid2->dataset()->recordCount(), 1);
+    EXPECT_EQ(window.DBGrid2->dataset()->field(s("WD_DATE")).asDate(), QDate(2024, 4, 3));
+    ASSERT_EQ(window.DBGrid3->dataset()->recordCount(), 1);
+    EXPECT_EQ(window.DBGrid3->dataset()->field(s("wht_desc")).asString(), s("سنوية"));
+    if (auto *pages = window.findChild<QTabWidget *>(s("PageControl1"))) {
+        pages->setCurrentIndex(1);
+        screenshot(window, "twratbcalc-lists.png");
+        pages->setCurrentIndex(0);
+    }
+    screenshot(window, "twratbcalc.png");
 }

@@ -1,0 +1,177 @@
+#include "twstatis.h"
+
+#include "personnelstatistics.h"
+
+#include "core/formsetup.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "personnel/tdm_workers.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QChart>
+#include <QChartView>
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPieSeries>
+#include <QPieSlice>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+Twstatis::Twstatis(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_statistics(std::make_unique<Payroll::PersonnelStatistics>(*DM_WORKERS))
+{
+    setObjectName(s("wstatis"));
+    setWindowTitle(s("التقارير الإحصائية"));
+    auto *layout = new QVBoxLayout(this);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(s("Label1"));
+    QFont title = Label1->font();
+    title.setBold(true);
+    title.setPointSizeF(title.pointSizeF() * 1.3);
+    Label1->setFont(title);
+    Label1->setAlignment(Qt::AlignCenter);
+    layout->addWidget(Label1);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    DBGrid1 = new Platform::DataGrid(split);
+    DBGrid1->setObjectName(s("DBGrid1"));
+    DBGrid1->setReadOnly(true);
+    auto *chart = new QChart;
+    chart->setAnimationOptions(QChart::NoAnimation);
+    chart->legend()->setAlignment(Qt::AlignBottom);
+    Series1 = new QPieSeries;
+    Series1->setPieSize(0.6);   // room for the labels beside the slices
+    chart->addSeries(Series1);
+    DBChart1 = new QChartView(chart, split);
+    DBChart1->setObjectName(s("DBChart1"));
+    DBChart1->setRenderHint(QPainter::Antialiasing);
+    DBChart1->setMinimumWidth(420);
+    split->addWidget(DBGrid1);
+    split->addWidget(DBChart1);
+    layout->addWidget(split, 1);
+
+    auto *controls = new QHBoxLayout;
+    CheckBox1 = new QCheckBox(s("دوران المخطط"), this);
+    CheckBox1->setObjectName(s("CheckBox1"));
+    ScrollBar1 = new QScrollBar(Qt::Horizontal, this);
+    ScrollBar1->setObjectName(s("ScrollBar1"));
+    ScrollBar1->setRange(1, 200);
+    ScrollBar1->setValue(30);
+    ScrollBar1->setMinimumWidth(160);
+    controls->addWidget(CheckBox1);
+    controls->addWidget(ScrollBar1);
+    controls->addStretch();
+    QPushButton *printButton = addButton("BPrint", "طباعة");
+    QPushButton *close = addButton("BClose", "Esc");
+    controls->addWidget(printButton);
+    controls->addWidget(close);
+    layout->addLayout(controls);
+
+    m_timer = new QTimer(this);
+    connect(m_timer, &QTimer::timeout, this, &Twstatis::rotate);
+    connect(CheckBox1, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) {
+            m_timer->start(30);
+        } else {
+            m_timer->stop();
+            Series1->setPieStartAngle(0);
+            Series1->setPieEndAngle(360);
+        }
+    });
+    connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int interval) {
+        if (m_timer->isActive())
+            m_timer->setInterval(interval);
+    });
+    connect(printButton, &QPushButton::clicked, this,
+            [this] { Platform::runReportingErrors([this] { print(); }); });
+    connect(close, &QPushButton::clicked, this, &QWidget::close);
+    resize(1100, 640);
+    Core::MyOnFormCreate(this);
+}
+
+Twstatis::~Twstatis() = default;
+
+void Twstatis::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Platform::runReportingErrors([this] { showKind(); });
+}
+
+void Twstatis::showKind()
+{
+    const int kind = Label1->property("Tag").toInt();
+    Series1->clear();
+    m_statistics->run(kind);
+    const Payroll::PersonnelStatistics::Kind &shown = m_statistics->current();
+    if (shown.number == 0)
+        return;
+    if (Label1->text().isEmpty())
+        Label1->setText(shown.title);
+    DBGrid1->setDataset(&m_statistics->query);
+    DBGrid1->setColumns(shown.columns);
+    for (int column = 0; column < shown.columns.size(); ++column)
+        DBGrid1->setColumnTitle(shown.columns[column], shown.titles.value(column));
+    DBGrid1->resizeColumnsToContents();
+    for (const auto &slice : m_statistics->slices()) {
+        QPieSlice *added = Series1->append(slice.label, slice.value);
+        added->setLabelVisible(slice.value > 0);
+    }
+    DBChart1->chart()->setTitle(Label1->text());
+}
+
+void Twstatis::rotate()
+{
+    Series1->setPieStartAngle(Series1->pieStartAngle() + 5);
+    Series1->setPieEndAngle(Series1->pieStartAngle() + 360);
+    if (m_timer->interval() != ScrollBar1->value())
+        m_timer->setInterval(ScrollBar1->value());
+}
+
+QImage Twstatis::chartImage()
+{
+    QImage image(DBChart1->size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    DBChart1->render(&painter);
+    painter.end();
+    return image;
+}
+
+Platform::Report Twstatis::statisticsReport()
+{
+    const Payroll::PersonnelStatistics::Kind &shown = m_statistics->current();
+    Platform::Report report = Platform::Report::fromTemplate(shown.report);
+    report.setDataset(s("QStatistics"), &m_statistics->query);
+    report.setVariable(s("chart"), chartImage());
+    report.setVariable(s("caption"), Label1->text());
+    return report;
+}
+
+void Twstatis::print()
+{
+    if (m_statistics->current().number == 0 || !FrmPreview || !Dm1F)
+        return;
+    Platform::Report report = statisticsReport();
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+}
