@@ -270,7 +270,7 @@ void TAcmastlist::buildControls()
     });
     layout->addWidget(wwDBGrid1, 1);
 
-    auto *sums = new QHBoxLayout;
+    auto *sums = m_totals = new QHBoxLayout;
     EdCount = named(new QLineEdit(this), "EdCount");
     EdBDbt = named(new QLineEdit(this), "EdBDbt");
     EdBCrd = named(new QLineEdit(this), "EdBCrd");
@@ -424,6 +424,14 @@ bool TAcmastlist::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+QRect TAcmastlist::pageArea() const
+{
+    const QRect totals = m_totals->geometry();
+    if (!totals.isValid())
+        return rect();
+    return QRect(0, 0, width(), std::max(0, totals.top() - layout()->spacing()));
 }
 
 void TAcmastlist::resizeEvent(QResizeEvent *event)

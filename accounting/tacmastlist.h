@@ -5,6 +5,7 @@
 #include "platform/widgets/formwindow.h"
 
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -50,6 +51,9 @@ public:
 
     Accounting::AccountsList &list() { return m_list; }
     TSmsPage *smsPage() const { return m_sms; }
+    // Where a page shown over the list may lie: everything above the totals row, which stays in
+    // sight.
+    QRect pageArea() const;
 
     // Controls, named as the window's components.
     QComboBox *CbScope = nullptr;
@@ -121,6 +125,7 @@ private:
 
     Accounting::AccountsList m_list;
     TSmsPage *m_sms = nullptr;
+    QHBoxLayout *m_totals = nullptr;
     bool m_typed = false;
     bool m_shown = false;
     bool m_filling = false;

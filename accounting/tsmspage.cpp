@@ -195,9 +195,10 @@ void TSmsPage::open()
 
 void TSmsPage::centre()
 {
-    const QSize size = sizeHint().expandedTo(QSize(640, 440)).boundedTo(m_list.size());
-    setGeometry((m_list.width() - size.width()) / 2, (m_list.height() - size.height()) / 2,
-                size.width(), size.height());
+    const QRect area = m_list.pageArea();
+    const QSize size = sizeHint().expandedTo(QSize(640, 440)).boundedTo(area.size());
+    setGeometry(area.x() + (area.width() - size.width()) / 2,
+                area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
 }
 
 void TSmsPage::saveOption(const char *column, const QString &value)

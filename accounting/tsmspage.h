@@ -24,7 +24,7 @@ class DataGrid;
 // (Accounting::SmsBatch: each request on a worker thread, the page showing its progress and a
 // stop button), lists the recipients the gateway did not accept, and shows the messages sent to
 // the listed accounts in place of the accounts grid ("تقرير الرسائل"). Shown centred over the
-// list by its button; "خروج" hides it.
+// list (above its totals row) by its button; "خروج" hides it.
 class TSmsPage : public QFrame
 {
     Q_OBJECT
@@ -35,7 +35,7 @@ public:
 
     // Shows the page centred over the list with the company's subscriber details.
     void open();
-    // Keeps the page centred over the list.
+    // Keeps the page centred over the list, clear of its totals row.
     void centre();
     // True while a sending runs (the list then cannot close).
     bool isSending() const { return m_sending; }

@@ -45,6 +45,10 @@ DataGrid::DataGrid(QWidget *parent)
     titles->setSectionsClickable(true);
     titles->setHighlightSections(false);
     titles->setSortIndicatorShown(false);
+    // The header's own minimum follows the widest glyph of the font (over 100 px with Arabic
+    // fonts) and would widen every narrower column a window asks for. A column no window sized
+    // gets room for its title from defaultWidth(); the floor only keeps a column from vanishing.
+    titles->setMinimumSectionSize(fontMetrics().horizontalAdvance(QLatin1Char('0')));
     // A title click may sort; it must not select the column (and move the row).
     disconnect(titles, SIGNAL(sectionPressed(int)), this, nullptr);
     disconnect(titles, SIGNAL(sectionEntered(int)), this, nullptr);

@@ -8,8 +8,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -234,5 +236,42 @@ TEST_F(SmsSendTest, TheListSendsThroughItsPage)
     page.send();
     EXPECT_EQ(m_messages.lastText(),
               s("خطأ : يجب تحديد اسم الشركة المزودة بالخدمة من خصائص المجموعة"));
+    window->close();
+}
+
+// The page lies over the list but leaves the totals row under the grid in sight, on the
+// 1280 x 800 screen (less the title bar), at the list's own size and on a cramped window.
+TEST_F(SmsSendTest, ThePageLeavesTheTotalsRowInSight)
+{
+    auto *window = new TAcmastlist;
+    window->setTag(0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    TSmsPage &page = *window->smsPage();
+    page.open();
+    const QSize sizes[] = {{1280, 760}, {1260, 720}, {1260, 600}};
+    for (const QSize &size : sizes) {
+        window->resize(size);
+        QTest::qWait(20);
+        ASSERT_EQ(window->size(), size);
+        QRect totals;
+        for (QLineEdit *box : {window->EdCount, window->EdBDbt, window->EdBCrd, window->EdLDbt,
+                               window->EdLCrd})
+            totals |= box->geometry();
+        const QRect row(0, totals.top(), window->width(), totals.height());   // labels too
+        EXPECT_TRUE(window->rect().contains(row)) << size.width();
+        EXPECT_TRUE(page.isVisible());
+        EXPECT_FALSE(page.geometry().intersects(row)) << size.width();
+        EXPECT_TRUE(window->rect().contains(page.geometry()));
+        // The page's own buttons stay within it.
+        for (QPushButton *button : {page.BSend, page.BExit, page.BReport})
+            EXPECT_TRUE(page.rect().contains(QRect(button->mapTo(&page, QPoint()), button->size())))
+                << size.width();
+    }
+    window->resize(1280, 760);
+    QTest::qWait(20);
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!folder.isEmpty())
+        window->grab().save(QDir(folder).filePath(s("sms-page-totals.png")));
     window->close();
 }

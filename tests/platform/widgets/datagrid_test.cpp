@@ -270,3 +270,29 @@ TEST_F(DataGridTest, ShowsFieldsThroughTitlesFormatsCheckBoxesAndColours)
     EXPECT_EQ(grid->editTriggers(), QAbstractItemView::NoEditTriggers);
     EXPECT_FALSE(cell(0, "Name").flags() & Qt::ItemIsEditable);
 }
+
+// A width the window asks for holds however narrow, also after the rows are read again; a
+// column nobody sized keeps room for its title.
+TEST_F(DataGridTest, AskedColumnWidthsHoldAndUnsizedColumnsFitTheirTitles)
+{
+    const struct { const char *field; int width; } asked[] = {
+        {"Num", 40}, {"Active", 24}, {"Amount", 300}};
+    for (const auto &a : asked)
+        grid->setColumnWidth(s(a.field), a.width);
+    grid->setColumnTitle(s("Code"), s("رمز الحساب في الدليل"));
+    cards.requery();
+
+    const QHeaderView *titles = grid->horizontalHeader();
+    for (const auto &a : asked)
+        EXPECT_EQ(titles->sectionSize(grid->columnOfField(s(a.field))), a.width) << a.field;
+    const int code = grid->columnOfField(s("Code"));
+    EXPECT_GE(titles->sectionSize(code),
+              titles->fontMetrics().horizontalAdvance(s("رمز الحساب في الدليل")));
+
+    // Asked before the grid has its rows.
+    DataGrid other;
+    other.setColumnWidth(s("Num"), 40);
+    other.setDataset(&cards);
+    other.setColumns({s("Num"), s("Name")});
+    EXPECT_EQ(other.horizontalHeader()->sectionSize(other.columnOfField(s("Num"))), 40);
+}
