@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
+#include "reports/reportwindows.h"
 #include "stock/stockwindows.h"
 
 #include <QApplication>
@@ -55,6 +56,7 @@ Core::StartUp::Steps startUpSteps()
     // The launcher's windows join steps.programs as their parts are built.
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
     steps.programs.personnelWindow = [] { Personnel::showPersonnelMain(FirstForm); };
+    steps.programs.importAttendance = [] { Personnel::showClockImport(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
     Admin::addAdministrationPrograms(steps.programs);
@@ -91,6 +93,7 @@ int main(int argc, char *argv[])
     Documents::registerDocumentWindows();
     Personnel::registerPersonnelWindows();
     Payroll::registerPayrollWindows();
+    Reports::registerReportWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

@@ -229,6 +229,23 @@ void AttendanceRules::applyRule(Platform::Dataset &day, Measure measure) const
         scheduledField.setValue(AttendanceDay::timeOf(scheduledMinutes(*found)));
     const int scheduled = AttendanceDay::minutesOf(scheduledField.asTime());
 
+    if (day.field(s("WD_OTCAL")).isNull())
+        day.field(s("WD_OTCAL")).setValue(found->overtimeFactor);
+    if (day.field(s("WD_ABSCAL")).isNull())
+        day.field(s("WD_ABSCAL")).setValue(1.0);
+    if (day.field(s("WD_WRKPL")).isNull())
+        day.field(s("WD_WRKPL")).setValue(found->workPlace);
+
+    // A day begun and not ended yet (a time clock's punch-in without its punch-out) has no
+    // hours and no amounts until its end is known.
+    if (day.field(s("WD_UPTMH")).isNull() && !day.field(s("WD_BGTMH")).isNull()) {
+        for (const char *column : {"WD_DWMHR", "WD_OVTMHR", "WD_ABSHR", "WD_RATBDY", "WD_BASAM",
+                                   "WD_OTAM", "WD_ABSAM", "WD_Badlat", "WD_TOTAM", "WD_RATBDY2",
+                                   "WD_BASAM2", "WD_OTAM2", "WD_ABSAM2", "WD_Badlat2", "WD_TOTAM2"})
+            day.field(s(column)).clear();
+        return;
+    }
+
     std::optional<AttendanceDay::Hours> hours;
     if (measure == Measure::Day) {
         hours = AttendanceDay::dayHours(start, end, rest, scheduled);
@@ -240,13 +257,6 @@ void AttendanceRules::applyRule(Platform::Dataset &day, Measure measure) const
     }
     if (!hours)
         throw Platform::RuleError(longBreakMessage());
-
-    if (day.field(s("WD_OTCAL")).isNull())
-        day.field(s("WD_OTCAL")).setValue(found->overtimeFactor);
-    if (day.field(s("WD_ABSCAL")).isNull())
-        day.field(s("WD_ABSCAL")).setValue(1.0);
-    if (day.field(s("WD_WRKPL")).isNull())
-        day.field(s("WD_WRKPL")).setValue(found->workPlace);
 
     AttendanceDay::Day input;
     input.date = date;

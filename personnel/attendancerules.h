@@ -98,6 +98,8 @@ public:
     // and over, the daily wage, basic, overtime, absence and allowance amounts and the totals
     // in both currencies (AttendanceDay::money at the price stored for the day; none gives 0 in
     // the other currency), the empty factors, scheduled hours and work place from the employee.
+    // A day with a start and no end (begun at a time clock, not ended yet) passes the same
+    // refusals and gets no hours and no amounts (all empty).
     // Also run on a row being typed to show what a save would store.
     void applyRule(Platform::Dataset &day, Measure measure) const;
 

@@ -6,8 +6,10 @@
 #include "personnel/twholday.h"
 #include "personnel/twholdtypef.h"
 #include "personnel/recordwindow.h"
+#include "personnel/timportwdawamf.h"
 #include "personnel/twjobf.h"
 #include "personnel/twmain.h"
+#include "personnel/twnewreportf.h"
 #include "personnel/tworkrsrchf.h"
 #include "personnel/twprojf.h"
 #include "personnel/twworkers.h"
@@ -63,6 +65,9 @@ void registerPersonnelWindows()
     Admin::MenuWindows::add(s("TWassigments"), Admin::MenuWindow::formWindow<TWassigments>());
     Admin::MenuWindows::add(s("TWexperince"), Admin::MenuWindow::formWindow<TWexperince>());
     Admin::MenuWindows::add(s("TWscience"), Admin::MenuWindow::formWindow<TWscience>());
+    Admin::MenuWindows::add(s("TImportWDawamF"),
+                            Admin::MenuWindow::singleInstance<TImportWDawamF>(ImportWDawamF));
+    Admin::MenuWindows::add(s("TWNewReportF"), Admin::MenuWindow::formWindow<TWNewReportF>());
 }
 
 void showPersonnelMain(QWidget *parent, const QString &companyName)
@@ -73,6 +78,14 @@ void showPersonnelMain(QWidget *parent, const QString &companyName)
     Wmain->CurGroupName = companyName.isEmpty() && Dm1F ? Dm1F->CurGroupName : companyName;
     Wmain->setWindowTitle(companyCaption(Wmain->CurGroupName));
     Admin::showMenuWindow(Wmain, false);
+}
+
+void showClockImport(QWidget *parent)
+{
+    registerPersonnelWindows();
+    if (!ImportWDawamF)
+        ImportWDawamF = new TImportWDawamF(parent);
+    Admin::showMenuWindow(ImportWDawamF, false);
 }
 
 } // namespace Personnel

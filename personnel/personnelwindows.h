@@ -10,7 +10,7 @@ namespace Personnel {
 // names (TWmain, TWWORKERS, TWorkrSrchF, TWProjF, TWJobF, TWBankF, the daily attendance Twdawam
 // and the monthly grid TWdawam_mon, the leave window Twholday, the leave types TWHoldTypeF and
 // the record windows TWpunsh, TWmkafat, TWtrain, TWPermission, TWassigments, TWexperince and
-// TWscience), so that the personnel main window's rows and the accounting menu's personnel button come alive. Calling it again
+// TWscience, and the time-clock import TImportWDawamF), so that the personnel main window's rows and the accounting menu's personnel button come alive. Calling it again
 // changes nothing.
 void registerPersonnelWindows();
 
@@ -19,5 +19,9 @@ void registerPersonnelWindows();
 // call returns when it has closed. `companyName` empty takes the name of the company opened
 // last.
 void showPersonnelMain(QWidget *parent, const QString &companyName = QString());
+
+// The launcher's time-clock import (after a company has been opened): creates the window
+// TImportWDawamF when there is none and shows it modally; the call returns when it has closed.
+void showClockImport(QWidget *parent);
 
 } // namespace Personnel

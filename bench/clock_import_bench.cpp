@@ -1,0 +1,248 @@
+// Measures the time-clock import on a generated company of 500 daily-paid employees: a text
+// export of 100,000 punches (500 employees x 100 days x in and out, in the clock's order: by
+// moment, employees mixed) loaded and imported into 50,000 attendance days, beside the same days
+// written with SQLite alone, in the same run:
+//   ClockImport  the text file read into the user's scratch table and imported (every day
+//                through the attendance-day rule), as the window's two buttons do
+//   BareInserts  the 50,000 finished days inserted with one prepared statement in one
+//                transaction (times, hours and amounts computed beforehand)
+// The days are deleted, untimed, before each iteration.
+// Run: build/bench/clock_import_bench (DAFATIR_BENCH_EMPLOYEES changes the 500,
+// DAFATIR_BENCH_DAYS the 100).
+
+#include "personnel/clockimport.h"
+#include "personnel/tdm_workers.h"
+#include "personnel/textpunchreader.h"
+
+#include "core/companyopening.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/connection.h"
+#include "platform/paths.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <memory>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+int setting(const char *name, int fallback)
+{
+    const int fromEnvironment = qEnvironmentVariableIntValue(name);
+    return fromEnvironment > 0 ? fromEnvironment : fallback;
+}
+
+int employees()
+{
+    return setting("DAFATIR_BENCH_EMPLOYEES", 500);
+}
+
+int days()
+{
+    return setting("DAFATIR_BENCH_DAYS", 100);
+}
+
+const QDate FirstDay(2024, 1, 1);
+
+// The punch-in and punch-out of an employee on a day, minutes after midnight.
+int punchIn(int number, int day)
+{
+    return 7 * 60 + 40 + (number + day) % 35;
+}
+
+int punchOut(int number, int day)
+{
+    return 15 * 60 + 50 + (number * 7 + day) % 70;
+}
+
+QString clockTime(int minutes)
+{
+    return QString::number(minutes / 60) + QLatin1Char(':')
+        + QString::number(minutes % 60).rightJustified(2, QLatin1Char('0'));
+}
+
+struct Company
+{
+    QTemporaryDir folder;
+    QString root;
+    QString path;
+    QString punches;
+    std::unique_ptr<TDm1F> dm1f;
+    std::unique_ptr<TDataModule1> dm;
+    std::unique_ptr<TDM_WORKERS> workers;
+
+    Company()
+    {
+        root = folder.filePath(s("DafatirDB"));
+        Platform::Paths::setDataRoot(root);
+        Core::prepareFirstRun(root);
+        path = Core::CompanyOpening::companyFilePath(root, s("1"));
+        generate();
+        writePunches();
+        dm1f = std::make_unique<TDm1F>();
+        Dm1F = dm1f.get();
+        dm1f->DataModuleCreate();
+        dm1f->CurUserCode = s("1");
+        dm = std::make_unique<TDataModule1>(*dm1f);
+        DataModule1 = dm.get();
+        dm->DataModuleCreate();
+        dm->CurUserCode = s("1");
+        workers = std::make_unique<TDM_WORKERS>(*dm1f);
+        DM_WORKERS = workers.get();
+        workers->DataModuleCreate();
+        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+    }
+
+    void generate()
+    {
+        Platform::Connection db(s("generate"));
+        db.open(path);
+        Platform::TransactionGuard transaction(db);
+        const QString employee = s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, "
+                                   "W_RATBTP, w_curcode, w_salary, W_RATBDY, W_HRDAY, W_HRDAY2, "
+                                   "w_bg_hr, w_up_hr, W_OvTimeCalc) VALUES (:n, :name, 1, "
+                                   "'2020-01-01', 2, 1, 0, 80, '08:00:00', 8, '08:00:00', "
+                                   "'16:00:00', 1.5)");
+        for (int number = 1; number <= employees(); ++number)
+            db.execute(employee, {{s("n"), number},
+                                  {s("name"), QString(s("موظف ") + QString::number(number))}});
+        transaction.commit();
+    }
+
+    // The clock's text export, in the order a clock writes: by moment.
+    void writePunches()
+    {
+        punches = folder.filePath(s("clock.txt"));
+        QFile file(punches);
+        file.open(QIODevice::WriteOnly);
+        QTextStream out(&file);
+        out << "No,Machine,EnNo,Name,Date,Time,Mode,Fn,Verify\n";
+        int line = 0;
+        for (int day = 0; day < days(); ++day) {
+            const QDate date = FirstDay.addDays(day);
+            const QString dateText = QString::number(date.month()) + QLatin1Char('/')
+                + QString::number(date.day()) + QLatin1Char('/') + QString::number(date.year());
+            for (const bool in : {true, false})
+                for (int number = 1; number <= employees(); ++number)
+                    out << ++line << ",1," << number << ",E" << number << ',' << dateText << ','
+                        << clockTime(in ? punchIn(number, day) : punchOut(number, day)) << ",1,"
+                        << (in ? 0 : 1) << ",1\n";
+        }
+    }
+
+    void clearDays()
+    {
+        dm1f->ADOAccnt.execute(s("DELETE FROM WDAWAM"));
+    }
+};
+
+Company &company()
+{
+    static Company generated;
+    return generated;
+}
+
+void BM_ClockImport(benchmark::State &state)
+{
+    Company &c = company();
+    Personnel::ClockImport::Summary summary;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.clearDays();
+        state.ResumeTiming();
+        Personnel::ClockImport clock(*c.workers);
+        Personnel::TextPunchReader reader(c.punches);
+        if (clock.load(reader)) {
+            state.SkipWithError("the punches could not be loaded");
+            return;
+        }
+        summary = clock.import(Personnel::PunchSource::Kind::Text);
+    }
+    if (summary.daysWritten != employees() * days())
+        state.SkipWithError("not every day was written");
+    state.counters["punches"] = summary.punches;
+    state.counters["days"] = summary.daysWritten;
+}
+
+void BM_BareInserts(benchmark::State &state)
+{
+    Company &c = company();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(c.path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_busy_timeout(db, 10000);
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db,
+                       "INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, WD_RESTHR, "
+                       "WD_DWMHR, WD_HrMinPerDay, WD_OVTMHR, WD_ABSHR, WD_OTCAL, WD_ABSCAL, "
+                       "WD_RATBDY, WD_RATBDY2, WD_BASAM, WD_BASAM2, WD_OTAM, WD_OTAM2, WD_ABSAM, "
+                       "WD_ABSAM2, WD_Badlat, WD_Badlat2, WD_TOTAM, WD_TOTAM2, WD_USER, "
+                       "WD_AllDayOvTm) VALUES (?1, ?2, ?3, ?4, '00:00:00', ?5, '08:00:00', ?6, "
+                       "?7, 1.5, 1, 80, 80, 80, 80, ?8, ?8, ?9, ?9, 0, 0, ?10, ?10, 1, 0)",
+                       -1, &statement, nullptr);
+    auto time = [](int minutes) {
+        return QTime(minutes / 60, minutes % 60).toString(s("HH:mm:ss")).toUtf8();
+    };
+    int written = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        c.clearDays();
+        state.ResumeTiming();
+        written = 0;
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (int number = 1; number <= employees(); ++number)
+            for (int day = 0; day < days(); ++day) {
+                const int start = punchIn(number, day);
+                const int end = punchOut(number, day);
+                const int worked = end - start;
+                const int overtime = std::max(0, worked - 480);
+                const int absence = std::max(0, 480 - worked);
+                const double overtimeAmount = overtime / 60.0 * 10 * 1.5;
+                const double absenceAmount = absence / 60.0 * 10;
+                const QByteArray date = FirstDay.addDays(day).toString(Qt::ISODate).toUtf8();
+                const QByteArray texts[] = {date, time(start), time(end), time(worked),
+                                            time(overtime), time(absence)};
+                sqlite3_bind_int(statement, 1, number);
+                for (int i = 0; i < 6; ++i)
+                    sqlite3_bind_text(statement, i + 2, texts[i].constData(), -1,
+                                      SQLITE_TRANSIENT);
+                sqlite3_bind_double(statement, 8, overtimeAmount);
+                sqlite3_bind_double(statement, 9, absenceAmount);
+                sqlite3_bind_double(statement, 10, 80 + overtimeAmount - absenceAmount);
+                sqlite3_step(statement);
+                sqlite3_reset(statement);
+                ++written;
+            }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    sqlite3_finalize(statement);
+    sqlite3_close(db);
+    state.counters["days"] = written;
+}
+
+} // namespace
+
+BENCHMARK(BM_ClockImport)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(2);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
+        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
+    QCoreApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
