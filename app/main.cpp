@@ -22,6 +22,7 @@
 #include "platform/paths.h"
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
+#include "reports/reportwindows.h"
 #include "stock/stockwindows.h"
 
 #include <QApplication>
@@ -92,6 +93,7 @@ int main(int argc, char *argv[])
     Documents::registerDocumentWindows();
     Personnel::registerPersonnelWindows();
     Payroll::registerPayrollWindows();
+    Reports::registerReportWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

@@ -282,6 +282,33 @@ QHash<double, AccountTotals> accountsTotals(const LineDates &dates)
     return result;
 }
 
+QHash<double, PeriodTotals> accountsPeriodTotals(const LineDates &dates)
+{
+    Platform::Params params;
+    const QString where = linesWithin({QDate(), dates.to}, params);
+    QString inPeriod = text("1");
+    if (dates.from.isValid()) {
+        inPeriod = text("Tr_Date >= :periodFrom");
+        params.set(text("periodFrom"), dates.from);
+    }
+    const QString periodColumns =
+        text("total(CASE WHEN Tr_type = 1 AND %1 THEN Tr_Amnt1 END), "
+             "total(CASE WHEN Tr_type = 1 AND %1 THEN Tr_Amnt2 END), "
+             "total(CASE WHEN Tr_type = 2 AND %1 THEN Tr_Amnt1 END), "
+             "total(CASE WHEN Tr_type = 2 AND %1 THEN Tr_Amnt2 END), "
+             "max(CASE WHEN %1 THEN Tr_Date END)").arg(inPeriod);
+    Platform::Statement statement(module().connection(),
+                                  text("SELECT Tr_Num, ") + totalsColumns() + text(", ")
+                                      + periodColumns + text(" FROM AcTran") + where
+                                      + text(" AND Tr_Num IS NOT NULL GROUP BY Tr_Num"));
+    statement.bind(params);
+    QHash<double, PeriodTotals> result;
+    while (statement.next())
+        result.insert(statement.value(0).toDouble(),
+                      {totalsFrom(statement, 6), totalsFrom(statement, 1)});
+    return result;
+}
+
 QString accountsFiguresSql()
 {
     // The latest not cancelled bill of a type on the account (latest date, then highest number),

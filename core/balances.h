@@ -43,6 +43,16 @@ AccountTotals accountsTotals(const QString &accountsSql, const Platform::Params 
 // The totals of every account that has lines not cancelled, by account number, from one grouped
 // query over the AcTran_Balance index: for each account what accountTotals gives for it.
 QHash<double, AccountTotals> accountsTotals(const LineDates &dates = {});
+// The totals of every account with lines not cancelled up to `dates.to`, from one grouped pass
+// over the AcTran_Balance index: `upToEnd` counts every line up to the end, `period` only those
+// from `dates.from` on (all of them when that date is invalid). What a trial balance of a
+// period needs for its final balances and its movements at once.
+struct PeriodTotals
+{
+    AccountTotals period;
+    AccountTotals upToEnd;
+};
+QHash<double, PeriodTotals> accountsPeriodTotals(const LineDates &dates);
 // That grouped query as a text to join into a list, one row per account with lines: TotNum
 // (the account), TotDebit, TotDebit2, TotCredit, TotCredit2 and TotLastDate.
 QString accountsTotalsSql();

@@ -84,6 +84,7 @@ void TDataModule1::bindJournalRules()
     HalesTables.beforePost = [this](Platform::Dataset &d) { HalesTablesBeforePost(d); };
     MakerDetail.beforePost = [this](Platform::Dataset &d) { MakerDetailBeforePost(d); };
     MakerDetail.afterPost = [this](Platform::Dataset &d) { MakerDetailAfterPost(d); };
+    MakerDetail.afterDelete = [this](Platform::Dataset &d) { MakerDetailAfterPost(d); };
     Accnts.beforePost = [this](Platform::Dataset &d) { AccntsBeforePost(d); };
     // The balance of a VAT month is a stored column: it is computed as the row is posted.
     VatMaster.beforePost = [this](Platform::Dataset &d) { VatMasterCalcFields(d); };
@@ -439,6 +440,11 @@ void TDataModule1::HalesTablesBeforePost(Platform::Dataset &dataset)
 void TDataModule1::MakerDetailBeforePost(Platform::Dataset &dataset)
 {
     zeroIfEmpty(dataset, "MK_SHARE");
+    // A component with a unit cost costs its quantity times that cost, whichever changed.
+    if (!dataset.field(text("MK_COST")).isNull())
+        dataset.field(text("MK_COSTT"))
+            .setValue(dataset.field(text("MK_SHARE")).asFloat()
+                      * dataset.field(text("MK_COST")).asFloat());
     zeroIfEmpty(dataset, "MK_COSTT");
 }
 
@@ -446,13 +452,18 @@ void TDataModule1::MakerDetailAfterPost(Platform::Dataset &)
 {
     if (!MakerMast.isActive() || MakerMast.isEmpty())
         return;
-    // Formula item and formula number are two parameters of their own.
-    const QVariant total = m_connection.scalar(
-        text("SELECT total(MK_COSTT) FROM MakerDetail WHERE (MK_SANF = :item) AND (MK_TYPE = :formula)"),
-        {{text("item"), MakerMast.field(text("MK_SANF")).value()},
-         {text("formula"), MakerMast.field(text("MK_TYPE")).value()}});
-    MakerMast.edit();
-    MakerMast.field(text("Mk_CostTot")).setValue(total.toDouble());
+    // The formula's components as the detail shows them, held edits included: the file does not
+    // have a formula being typed.
+    const int cost = MakerDetail.field(text("MK_COSTT")).index();
+    double total = 0;
+    for (int row = 0; row < MakerDetail.recordCount(); ++row)
+        total += MakerDetail.valueAt(row, cost).toDouble();
+    Platform::Field &field = MakerMast.field(text("Mk_CostTot"));
+    if (!field.isNull() && field.asFloat() == total)
+        return;
+    if (!MakerMast.isEditing())
+        MakerMast.edit();
+    field.setValue(total);
 }
 
 void TDataModule1::AccntsBeforePost(Platform::Dataset &dataset)

@@ -253,7 +253,7 @@ int BillVoucherType(int type)
     switch (type) {
     case 1: case 4: case 11:
         return 57;
-    case 2: case 3: case 13:
+    case 2: case 3: case 13: case 130:
         return 58;
     default:
         return 0;

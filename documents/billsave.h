@@ -64,7 +64,8 @@ std::optional<QString> ResaveBill(qint64 serial);
 
 // The voucher type the bill's voucher button enters for bill type `type`: a receipt voucher
 // (57) for sales, purchase returns and asset sales (1, 4, 11), a payment voucher (58) for sales
-// returns, purchases and asset purchases (2, 3, 13); 0 for any other type.
+// returns, purchases, asset purchases and customs declarations (2, 3, 13, 130); 0 for any other
+// type.
 int BillVoucherType(int type);
 
 // What closing the bill window did with the current bill.

@@ -2,6 +2,9 @@
 
 #include "tbillform.h"
 #include "tbilist.h"
+#include "tbayanf.h"
+#include "texpbillfrm.h"
+#include "tisharf.h"
 
 #include "admin/menuwindows.h"
 
@@ -24,6 +27,17 @@ void registerDocumentWindows()
             form->setTag(window->property("Tag").toInt());
     };
     Admin::MenuWindows::add(QStringLiteral("Tbilist"), list);
+
+    // Notes, discount vouchers, expense bills and customs declarations.
+    Admin::MenuWindow notes = Admin::MenuWindow::singleInstance<TIsharF>(IsharF);
+    notes.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TIsharF"), notes);
+    Admin::MenuWindow expenses = Admin::MenuWindow::singleInstance<TExpBillFrm>(ExpBillFrm);
+    expenses.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TExpBillFrm"), expenses);
+    Admin::MenuWindow declarations = Admin::MenuWindow::singleInstance<TBayanF>(BayanF);
+    declarations.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TBayanF"), declarations);
 }
 
 } // namespace Documents

@@ -27,6 +27,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 QString text(const char *utf8)
@@ -72,8 +74,9 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
             control = edit;
         }
         control->setObjectName(placed == 0 ? name("DbEdit1") : name(column.field));
-        const int row = placed / 2;
-        const int at = (placed % 2) * 2;
+        const int perLine = std::max(1, m_design.fieldsPerLine);
+        const int row = placed / perLine;
+        const int at = (placed % perLine) * 2;
         grid->addWidget(new QLabel(text(column.caption), fields), row, at);
         grid->addWidget(control, row, at + 1);
         m_controls.insert(name(column.field), control);
@@ -197,6 +200,7 @@ void PayrollRecordWindow::BEditClick()
     Core::SetFormEditMode(*this, false, name("BEdit"));
     if (QWidget *focus = editFocus())
         focus->setFocus();
+    afterEditClick();
 }
 
 void PayrollRecordWindow::BSaveClick()

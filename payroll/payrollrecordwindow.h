@@ -44,6 +44,7 @@ public:
         QList<Column> fields;       // the controls, the first one is DbEdit1
         QList<Column> listColumns;  // the list's columns
         QStringList tables;         // the personnel datasets opened and closed with the window
+        int fieldsPerLine = 2;      // controls side by side above the list
     };
 
     PayrollRecordWindow(const Design &design, QWidget *parent = nullptr);
@@ -68,6 +69,8 @@ protected:
     void run(const char *action);
     // The control the edit button puts the focus on.
     virtual QWidget *editFocus() const;
+    // Runs once the edit button has put the row in the edit state (a file that recomputes).
+    virtual void afterEditClick() {}
     // Whether the employee file has that number.
     static bool isEmployee(qint64 number);
     // Whether `event` is the focus leaving a control for another one of the window.

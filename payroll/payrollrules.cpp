@@ -1,5 +1,6 @@
 #include "payrollrules.h"
 
+#include "endofservice.h"
 #include "loans.h"
 #include "payrollprices.h"
 #include "payrollsettings.h"
@@ -14,6 +15,7 @@ void bindPayrollRules(TDM_WORKERS &workers)
     bindLoanRules(workers);
     bindAdvanceRules(workers);
     bindPriceRules(workers);
+    bindEndOfServiceRules(workers);
 }
 
 } // namespace Payroll

@@ -6,7 +6,8 @@ namespace Payroll {
 
 // Installs every payroll rule on the personnel data module's payroll datasets: the salary row
 // (bindSalaryRowRules), the settings (bindSettingsRules), loans and advances (bindLoanRules,
-// bindAdvanceRules) and currency prices (bindPriceRules). Called once, right after the module
+// bindAdvanceRules), currency prices (bindPriceRules) and end-of-service settlements
+// (bindEndOfServiceRules). Called once, right after the module
 // is created.
 void bindPayrollRules(TDM_WORKERS &workers);
 

@@ -2,12 +2,15 @@
 
 #include "taccntoptions.h"
 #include "tftax_table.h"
+#include "tw_karneah.h"
+#include "twend_service.h"
 #include "tw_cur_entry.h"
 #include "twqardff.h"
 #include "twfratb_dupl.h"
 #include "twratb_change.h"
 #include "twratballcalcf.h"
 #include "twratbcalc.h"
+#include "twsalaryreportf.h"
 #include "twsalfiatf.h"
 
 #include "admin/menuwindows.h"
@@ -38,6 +41,17 @@ void registerPayrollWindows()
                             Admin::MenuWindow::formWindow<Twfratb_dupl>());
     Admin::MenuWindows::add(QStringLiteral("Twratb_change"),
                             Admin::MenuWindow::formWindow<Twratb_change>());
+    Admin::MenuWindows::add(QStringLiteral("Twend_service"),
+                            Admin::MenuWindow::formWindow<Twend_service>());
+    Admin::MenuWindows::add(QStringLiteral("Tw_karneah"),
+                            Admin::MenuWindow::formWindow<Tw_karneah>());
+    // The salary reports (Tags 9 and 10 of the report window) open in their own window, which
+    // also stands in for the report window while no other is registered.
+    Admin::MenuWindows::add(QStringLiteral("TWSalaryReportF"),
+                            Admin::MenuWindow::formWindow<TWSalaryReportF>());
+    if (!Admin::MenuWindows::contains(QStringLiteral("TWNewReportF")))
+        Admin::MenuWindows::add(QStringLiteral("TWNewReportF"),
+                                Admin::MenuWindow::formWindow<TWSalaryReportF>());
 }
 
 bool closeWindowTables(Platform::FormWindow &window, const QStringList &tables)

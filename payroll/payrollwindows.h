@@ -10,7 +10,9 @@ namespace Payroll {
 
 // Registers, at program start, the payroll windows built so far under their window class names
 // (Taccntoptions, Tftax_table, Tw_cur_entry,
-// TWQardFF, TWSalfiatF, Twratbcalc, TWRatbAllCalcF, Twfratb_dupl, Twratb_change), so that the personnel main window's rows for them come alive.
+// TWQardFF, TWSalfiatF, Twratbcalc, TWRatbAllCalcF, Twfratb_dupl, Twratb_change, the salary
+// reports TWSalaryReportF, also as TWNewReportF when nothing else is, the end of service
+// Twend_service, the identity cards Tw_karneah), so that the personnel main window's rows for them come alive.
 // Calling it again changes nothing.
 void registerPayrollWindows();
 

@@ -4,6 +4,7 @@
 #include "salarycalculation.h"
 #include "salarycomponents.h"
 #include "salaryrow.h"
+#include "salaryslip.h"
 
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
@@ -543,36 +544,9 @@ void Twratbcalc::BDelClick()
 
 Platform::Report Twratbcalc::payslip()
 {
-    Platform::Dataset &row = rows();
-    DM_WORKERS->TWORKER.locate(name("W_NUM"), row.field(name("WR_NUM")).asLongLong());
-    const bool second = !row.field(name("wr_curcode")).isNull()
-        && row.field(name("wr_curcode")).asInt() >= 2;
-    Platform::Report report =
-        Platform::Report::fromTemplate(second ? name("frWratb2") : name("frWratb"));
-    report.setDataset(name("frratb"), &row);
-    const bool weekly = row.field(name("WR_Class")).asInt() == 1;
-    report.setVariable(name("MonWeek"), weekly ? text("اسبوع") : text("شهر"));
-    report.setVariable(name("Badalat"),
-                       DataModule1 && DataModule1->WorkType == 3 ? text("الخدمة") : text("بدلات"));
-    const QString project =
-        DM_WORKERS->connection()
-            .scalar(name("SELECT P.desc11 FROM WORKER W JOIN WPROJ P ON P.code = W.W_WRKPL "
-                         "WHERE W.W_NUM = :n"),
-                    {{name("n"), row.field(name("WR_NUM")).asLongLong()}})
-            .toString();
-    report.setVariable(name("ProjName"), project);
-    const QString period = weekly
-        ? QString(row.field(name("WR_BgDate")).asDate().toString(name("dd/MM/yyyy")) + name(" - ")
-                  + row.field(name("WR_UpDate")).asDate().toString(name("dd/MM/yyyy")))
-        : QString(row.field(name("WR_MON")).asString() + QLatin1Char('/')
-                  + row.field(name("WR_YEAR")).asString());
-    report.setVariable(name("Period"), period);
-    report.setVariable(name("CurName"),
-                       DM_WORKERS->connection()
-                           .scalar(name("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
-                                   {{name("c"), row.field(name("wr_curcode")).asInt()}})
-                           .toString());
-    return report;
+    if (!m_slip)
+        m_slip = std::make_unique<Payroll::SalarySlip>(*DM_WORKERS);
+    return m_slip->report(rows().currentKey());
 }
 
 void Twratbcalc::BPrintClick()

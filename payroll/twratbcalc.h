@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QList>
 
+#include <memory>
+
 class QLabel;
 class QLineEdit;
 
@@ -14,6 +16,10 @@ class DataEdit;
 class Dataset;
 class Report;
 } // namespace Platform
+
+namespace Payroll {
+class SalarySlip;
+}
 
 // "إحتساب الرواتب الشهرية": the salary rows of one employee at a time, monthly (the Tag of
 // DBEdit41 0) or weekly (1). New (F6) takes the month and year (or the week's first day) and
@@ -76,6 +82,7 @@ private:
     QWidget *m_taxLocal = nullptr;
     QWidget *m_taxSecond = nullptr;
     QLabel *m_secondCaption = nullptr;
+    std::unique_ptr<Payroll::SalarySlip> m_slip;   // the payslip's own reading of the row
     bool m_adding = false;
     bool m_taxTyped = false;
     bool m_shown = false;

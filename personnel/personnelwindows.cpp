@@ -9,6 +9,7 @@
 #include "personnel/timportwdawamf.h"
 #include "personnel/twjobf.h"
 #include "personnel/twmain.h"
+#include "personnel/twnewreportf.h"
 #include "personnel/tworkrsrchf.h"
 #include "personnel/twprojf.h"
 #include "personnel/twworkers.h"
@@ -66,6 +67,7 @@ void registerPersonnelWindows()
     Admin::MenuWindows::add(s("TWscience"), Admin::MenuWindow::formWindow<TWscience>());
     Admin::MenuWindows::add(s("TImportWDawamF"),
                             Admin::MenuWindow::singleInstance<TImportWDawamF>(ImportWDawamF));
+    Admin::MenuWindows::add(s("TWNewReportF"), Admin::MenuWindow::formWindow<TWNewReportF>());
 }
 
 void showPersonnelMain(QWidget *parent, const QString &companyName)

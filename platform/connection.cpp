@@ -4,11 +4,15 @@
 #include "errors.h"
 #include "rounding.h"
 #include "sqlvalue.h"
+#include "tablechanges.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <atomic>
+#include <memory>
+#include <string>
+#include <unordered_map>
 
 #include <sqlite3.h>
 
@@ -34,6 +38,74 @@ int countCommit(void *)
 {
     transactionsEnded.fetch_add(1, std::memory_order_relaxed);
     return 0;   // let the commit go on
+}
+
+// What an open connection wrote, by table, as SQLite's update hook reports it (see
+// tableChangeStamp).
+struct TableChanges
+{
+    std::unordered_map<std::string, qint64> writes;   // by lower-case table name
+    std::string lastTable;
+    qint64 *lastCount = nullptr;
+    qint64 reported = 0;            // rows reported with their table
+    quint64 ownCommits = 0;
+    qint64 settledTotal = 0;        // SQLite's total changes and `reported` when last compared
+    qint64 settledReported = 0;
+    quint64 unattributed = 0;       // times rows were written without their table
+    quint64 schema = 0;             // the schema generation plainTables hold for
+    QHash<QString, bool> plainTables;
+};
+
+QHash<const Connection *, std::shared_ptr<TableChanges>> &tableChanges()
+{
+    static QHash<const Connection *, std::shared_ptr<TableChanges>> byConnection;
+    return byConnection;
+}
+
+void noteRowWritten(void *changes, int, const char *, const char *table, sqlite3_int64)
+{
+    auto &c = *static_cast<TableChanges *>(changes);
+    ++c.reported;
+    if (c.lastCount && c.lastTable == table) {
+        ++*c.lastCount;
+        return;
+    }
+    std::string key(table);
+    for (char &letter : key)
+        if (letter >= 'A' && letter <= 'Z')
+            letter = char(letter - 'A' + 'a');
+    c.lastTable = table;
+    c.lastCount = &++c.writes[key];   // map nodes stay where they are
+}
+
+int noteCommit(void *changes)
+{
+    ++static_cast<TableChanges *>(changes)->ownCommits;
+    return countCommit(nullptr);
+}
+
+void trackTableChanges(const Connection *connection, sqlite3 *db)
+{
+    auto changes = std::make_shared<TableChanges>();
+    sqlite3_commit_hook(db, noteCommit, changes.get());
+    sqlite3_update_hook(db, noteRowWritten, changes.get());
+    tableChanges().insert(connection, std::move(changes));
+}
+
+// Compares the rows SQLite counted as changed with those it reported with their table since
+// the last comparison (done after every statement): rows it did not report may be of any
+// table.
+void settleChanges(const Connection *connection, sqlite3 *db)
+{
+    const auto it = tableChanges().constFind(connection);
+    if (it == tableChanges().cend() || !db)
+        return;
+    TableChanges &c = *it.value();
+    const qint64 total = sqlite3_total_changes64(db);
+    if (total - c.settledTotal > c.reported - c.settledReported)
+        ++c.unattributed;
+    c.settledTotal = total;
+    c.settledReported = c.reported;
 }
 
 void countRollback(void *)
@@ -106,6 +178,7 @@ bool Statement::next()
     const int result = sqlite3_step(m_statement);
     if (result == SQLITE_ROW)
         return true;
+    settleChanges(&m_connection, m_connection.handle());
     if (result == SQLITE_DONE)
         return false;
     m_connection.fail(QStringLiteral("step"), m_sql);
@@ -191,7 +264,7 @@ void Connection::openFile(const QString &path, int flags)
     try {
         sqlite3_busy_timeout(m_db, m_busyTimeout);
         sqlite3_extended_result_codes(m_db, 1);
-        sqlite3_commit_hook(m_db, countCommit, nullptr);
+        trackTableChanges(this, m_db);   // the commit hook counts commits too
         sqlite3_rollback_hook(m_db, countRollback, nullptr);
         executeScript(QStringLiteral("PRAGMA cache_size=-%1;").arg(PageCacheKiB));
         sqlite3_create_function_v2(m_db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
@@ -203,6 +276,7 @@ void Connection::openFile(const QString &path, int flags)
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
         sqlite3_close_v2(m_db);
+        tableChanges().remove(this);
         m_db = nullptr;
         m_path.clear();
         throw;
@@ -237,6 +311,7 @@ void Connection::close()
     m_db = nullptr;
     m_path.clear();
     m_transactionDepth = 0;
+    tableChanges().remove(this);
     emit closed();
 }
 
@@ -537,6 +612,39 @@ void TransactionGuard::commit()
 {
     m_connection.commit();
     m_done = true;
+}
+
+// ---------------------------------------------------------------- table change stamps
+
+Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &table)
+{
+    const auto it = tableChanges().constFind(&connection);
+    if (it == tableChanges().cend() || !connection.isOpen())
+        return connection.changeStamp();
+    const std::shared_ptr<TableChanges> changes = it.value();
+    if (changes->schema != connection.schemaGeneration()) {
+        changes->plainTables.clear();
+        changes->schema = connection.schemaGeneration();
+    }
+    const qsizetype dot = table.lastIndexOf(QLatin1Char('.'));
+    const QString name = dot < 0 ? table : table.mid(dot + 1);
+    auto plain = changes->plainTables.constFind(table);
+    if (plain == changes->plainTables.cend()) {
+        const bool isTable = connection.scalar(QStringLiteral(
+            "SELECT 1 FROM (SELECT name, type FROM sqlite_master UNION ALL "
+            "SELECT name, type FROM sqlite_temp_master) WHERE type = 'table' AND name = :name "
+            "COLLATE NOCASE"), {{QStringLiteral("name"), name}}).isValid();
+        plain = changes->plainTables.insert(table, isTable);
+    }
+    if (!plain.value())
+        return connection.changeStamp();
+    settleChanges(&connection, connection.handle());
+    // The commits and rollbacks of every connection less this one's commits, and the writes
+    // it could not attach to a table: a sum of counters that only grow.
+    const quint64 generation = transactionsEnded.load(std::memory_order_relaxed)
+                               - changes->ownCommits + changes->unattributed;
+    const auto written = changes->writes.find(name.toLower().toStdString());
+    return {generation, written == changes->writes.end() ? 0 : written->second};
 }
 
 } // namespace Platform

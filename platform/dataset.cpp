@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "errors.h"
 #include "sqlvalue.h"
+#include "tablechanges.h"
 
 #include <QSet>
 
@@ -1573,7 +1574,10 @@ QVariant Dataset::cachedLookup(const QString &keyFields, const QVariantList &val
     }
     if (cache->names.size() != values.size())
         return lookup(keyFields, values, resultField);   // refused there
-    const Connection::ChangeStamp stamp = m_connection->changeStamp();
+    // A table's rows change only by writes to it (a query's held rows by none, but their
+    // lookup and calculated fields may follow any write).
+    const Connection::ChangeStamp stamp = isQuery() ? m_connection->changeStamp()
+                                                    : tableChangeStamp(*m_connection, m_tableName);
     if (cache->readCount != m_readCount || cache->paramsRevision != m_params.revision()
         || !(cache->stamp == stamp)) {
         cache->values.clear();

@@ -1,6 +1,10 @@
 #include "stockwindows.h"
 
 #include "texpdatef.h"
+#include "tmakermastf.h"
+#include "tmakermlistf.h"
+#include "tmakeroperf.h"
+#include "tmakeroplistf.h"
 #include "tinmastl.h"
 #include "tinmstform.h"
 #include "tinvbrnch.h"
@@ -46,6 +50,12 @@ void registerStockWindows()
     Admin::MenuWindows::add(QStringLiteral("TInvTran"), MenuWindow::singleInstance<TInvTran>(InvTran));
     Admin::MenuWindows::add(QStringLiteral("TInvTranListF"),
                             taggedWindow<TInvTranListF>(InvTranListF));
+    Admin::MenuWindows::add(QStringLiteral("TMakerMastF"), taggedWindow<TMakerMastF>(MakerMastF));
+    Admin::MenuWindows::add(QStringLiteral("TMakerMListF"),
+                            taggedWindow<TMakerMListF>(MakerMListF));
+    Admin::MenuWindows::add(QStringLiteral("TMakerOperF"), taggedWindow<TMakerOperF>(MakerOperF));
+    Admin::MenuWindows::add(QStringLiteral("TMakerOpListF"),
+                            taggedWindow<TMakerOpListF>(MakerOpListF));
     // The expiry-date picker is kept for the whole run.
     MenuWindow picker;
     picker.instance = [](QWidget *owner, bool) -> QWidget * { return TExpDateF::instance(owner); };

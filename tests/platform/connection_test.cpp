@@ -1,6 +1,9 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "platform/tablechanges.h"
 #include "tests/support/testdatabase.h"
+
+#include <functional>
 
 using namespace Platform;
 
@@ -114,4 +117,70 @@ TEST_F(ConnectionTest, AFollowerOpensAndClosesWithItsLeader)
     EXPECT_FALSE(follower.isOpen());
     EXPECT_THROW(leader.open(pathOf(QStringLiteral("missing.db"))), DatabaseError);
     EXPECT_FALSE(leader.isOpen());
+}
+
+// A reader of one table's rows is told of writes to that table and of what may have changed
+// any table (a rollback, another connection's commit, rows SQLite writes without naming their
+// table), not of writes to other tables nor of its own connection's commits.
+TEST_F(ConnectionTest, ATablesChangeStampFollowsWritesToThatTable)
+{
+    exec(QStringLiteral(
+        "CREATE TABLE a (id INTEGER PRIMARY KEY, v INTEGER);"
+        "CREATE TABLE Other (id INTEGER PRIMARY KEY, v INTEGER);"
+        "CREATE TABLE fed (id INTEGER PRIMARY KEY, v INTEGER);"
+        "CREATE TABLE keyed (k TEXT PRIMARY KEY, v INTEGER) WITHOUT ROWID;"
+        "CREATE TRIGGER other_feeds AFTER INSERT ON Other BEGIN "
+        "INSERT INTO fed (v) VALUES (new.v); END;"
+        "CREATE VIEW a_view AS SELECT * FROM a;"
+        "INSERT INTO a (v) VALUES (1), (2);"));
+    Connection another(QStringLiteral("another"));
+    another.open(pathOf(QStringLiteral("test.db")));
+    struct Case
+    {
+        const char *what;
+        std::function<void()> write;
+        bool aMoves;
+        bool fedMoves;
+    };
+    auto run = [this](const char *sql) {
+        return [this, sql] { m_connection->execute(QString::fromUtf8(sql)); };
+    };
+    const Case cases[] = {
+        {"insert into a", run("INSERT INTO a (v) VALUES (3)"), true, false},
+        {"update of a", run("UPDATE a SET v = v + 1 WHERE id = 1"), true, false},
+        {"delete from a", run("DELETE FROM a WHERE id = 3"), true, false},
+        {"update of no row of a", run("UPDATE a SET v = 0 WHERE id = 99"), false, false},
+        {"insert into another table", run("INSERT INTO Other (v) VALUES (1)"), false, true},
+        {"write by a trigger", run("INSERT INTO Other (v) VALUES (2)"), false, true},
+        {"whole-table delete of another table", run("DELETE FROM Other"), true, true},
+        {"WITHOUT ROWID table", run("INSERT INTO keyed VALUES ('x', 1)"), true, true},
+        {"own transaction committed",
+         [this] {
+             TransactionGuard tx(*m_connection);
+             m_connection->execute(QStringLiteral("UPDATE Other SET v = 5"));
+             tx.commit();
+         },
+         false, false},
+        {"own transaction rolled back",
+         [this] {
+             TransactionGuard tx(*m_connection);
+             m_connection->execute(QStringLiteral("UPDATE Other SET v = 6"));
+         },
+         true, true},
+        {"another connection's commit",
+         [&another] { another.execute(QStringLiteral("UPDATE Other SET v = 7")); }, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto a = tableChangeStamp(*m_connection, QStringLiteral("A"));
+        const auto fed = tableChangeStamp(*m_connection, QStringLiteral("main.fed"));
+        const auto view = tableChangeStamp(*m_connection, QStringLiteral("a_view"));
+        const auto all = m_connection->changeStamp();
+        c.write();
+        EXPECT_EQ(tableChangeStamp(*m_connection, QStringLiteral("A")) != a, c.aMoves);
+        EXPECT_EQ(tableChangeStamp(*m_connection, QStringLiteral("main.fed")) != fed, c.fedMoves);
+        // A view follows the connection's stamp, as every write to any table moves.
+        EXPECT_EQ(tableChangeStamp(*m_connection, QStringLiteral("a_view")) != view,
+                  m_connection->changeStamp() != all);
+    }
 }

@@ -6,6 +6,10 @@
 #include "platform/dataset.h"
 #include "tests/support/testdatabase.h"
 
+#include <sqlite3.h>
+
+#include <cstring>
+
 using namespace Platform;
 
 namespace {
@@ -406,4 +410,50 @@ TEST_F(LongQueryTest, CountedFirstItGivesTheRowsOfOnePlainQuery)
     EXPECT_EQ(query.recordCount(),
               m_connection->scalar(s("SELECT count(*) FROM Q WHERE Account = 5")).toInt());
     EXPECT_EQ(query.field(s("Account")).asInt(), 5);
+}
+
+// A routine that walks rows and writes to another table after each (a batch writer) keeps the
+// looked-up rows it read; a write to the looked-up table is shown from the next row on.
+TEST_F(DatasetBlocksTest, WritesToOtherTablesKeepTheLookedUpRows)
+{
+    exec(s("CREATE TABLE Accounts (Num INTEGER, Title TEXT);"
+           "INSERT INTO Accounts VALUES (0, 'zero'), (1, 'one'), (2, 'two'), (3, 'three'), "
+           "(4, 'four'), (5, 'five'), (6, 'six');"
+           "CREATE TABLE Posted (Line INTEGER, Title TEXT);"));
+    Dataset accounts(m_connection.get());
+    accounts.setTableName(s("Accounts"));
+    accounts.open();
+    lines.addLookupField(s("AccountTitle"), s("Account"), &accounts, s("Num"), s("Title"));
+    lines.setFilter(s("SerNo <= 200"));
+    lines.open();
+    int accountReads = 0;
+    sqlite3_trace_v2(
+        m_connection->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *counter, void *statement, void *) {
+            const char *sql = sqlite3_sql(static_cast<sqlite3_stmt *>(statement));
+            if (sql && std::strstr(sql, "Accounts"))
+                ++*static_cast<int *>(counter);
+            return 0;
+        },
+        &accountReads);
+    const char *titles[] = {"zero", "one", "two", "three", "four", "five", "six"};
+    TransactionGuard tx(*m_connection);
+    int rows = 0;
+    for (lines.first(); !lines.eof(); lines.next(), ++rows) {
+        const QString expected = s(titles[lines.field(s("Account")).asInt()])
+                                 + (rows > 100 ? s("!") : QString());
+        EXPECT_EQ(lines.field(s("AccountTitle")).asString(), expected) << "row " << rows;
+        m_connection->execute(s("INSERT INTO Posted VALUES (:l, :t)"),
+                              {{s("l"), lines.field(s("SerNo")).value()},
+                               {s("t"), lines.field(s("AccountTitle")).value()}});
+        if (rows == 100)
+            m_connection->execute(s("UPDATE Accounts SET Title = Title || '!'"));
+    }
+    tx.commit();
+    sqlite3_trace_v2(m_connection->handle(), 0, nullptr, nullptr);
+    EXPECT_EQ(rows, 200);
+    // Read whole once, and again after its own write (the third statement).
+    EXPECT_EQ(accountReads, 3);
+    EXPECT_EQ(m_connection->scalar(s("SELECT count(*) FROM Posted WHERE Title LIKE '%!'")).toInt(),
+              99);
 }

@@ -1,0 +1,104 @@
+#include "documentsave.h"
+
+#include "documentrules_p.h"
+
+#include "core/documentedits.h"
+#include "core/formlockrules.h"
+#include "core/tdatamodule1.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+
+namespace Documents {
+
+using namespace Rules;
+
+bool DocumentNeedsSave()
+{
+    TDataModule1 &dm = module();
+    return !dm.BrowseMode || dm.fbills.isEditing() || Core::HasDocumentEdits();
+}
+
+void RequireDocumentMayChange()
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    if (!dm.NewRecordMode && document.state() != Platform::DatasetState::Insert
+        && !Platform::Dataset::isProvisionalKey(document.currentKey())
+        && !Core::DocumentMayChange(dm))
+        throw Platform::RuleError(text("المستند مقفل ولا يمكن تعديله"));
+}
+
+std::optional<QString> ResaveDocument(qint64 serial, const QList<int> &types,
+                                      const std::function<void(Core::TAcntKaed &)> &save)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    if (!document.isActive())
+        document.open();
+    if (Core::HasDocumentEdits() || document.isEditing())
+        Core::DropDocumentEdits();
+    if (!document.filter().isEmpty())
+        document.setFilter(QString());
+    const int type = document.locate(text("Bl_SerNo"), serial)
+        ? document.field(text("Bl_type")).asInt() : 0;
+    if (!types.contains(type))
+        return text(" خطأ : لم أجد السجل") + QString::number(serial);
+    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.FBordSNo})
+        if (!detail->isActive())
+            detail->open();
+    const bool browse = dm.BrowseMode;
+    const bool adding = dm.NewRecordMode;
+    dm.DocType = type;
+    dm.BrowseMode = false;
+    dm.NewRecordMode = false;
+    std::optional<QString> refusal;
+    try {
+        Core::TAcntKaed kaed;
+        save(kaed);
+    } catch (const Platform::RuleError &error) {
+        // What the re-save changed is dropped with the refusal.
+        Core::DropDocumentEdits();
+        refusal = error.userMessage();
+    }
+    dm.BrowseMode = browse;
+    dm.NewRecordMode = adding;
+    return refusal;
+}
+
+BillCloseResult CloseDocument(Core::TAcntKaed &kaed, const std::function<QString()> &check,
+                              const std::function<void(Core::TAcntKaed &)> &save)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    BillCloseResult result;
+    if (!document.isActive() || document.isEmpty())
+        return result;
+    const bool adding = dm.NewRecordMode && !dm.BrowseMode;
+    const bool changed = Core::HasDocumentEdits() || document.isEditing();
+    auto discard = [&](BillCloseResult::Outcome outcome, const QString &message) {
+        Core::DropDocumentEdits();
+        dm.BrowseMode = true;
+        dm.NewRecordMode = false;
+        result.outcome = outcome;
+        result.message = message;
+        return result;
+    };
+    if (dm.BrowseMode && !changed)
+        return result;
+    if (const QString failed = check(); !failed.isEmpty()) {
+        if (adding)
+            return discard(BillCloseResult::Discarded,
+                           failed + QLatin1Char('\n') + text("سيتم إلغائها"));
+        // A stored document is never deleted on closing: it stays as it was saved.
+        return discard(BillCloseResult::Kept, failed);
+    }
+    try {
+        save(kaed);
+        result.outcome = BillCloseResult::Saved;
+    } catch (const Platform::RuleError &error) {
+        return discard(BillCloseResult::Refused, error.userMessage());
+    }
+    return result;
+}
+
+} // namespace Documents

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/widgets/formwindow.h"
+
+#include <memory>
+
+class QLabel;
+
+namespace Payroll {
+class IdentityCards;
+}
+
+namespace Platform {
+class Report;
+}
+
+// "بطاقة العمل": the employees' work identity cards. The window browses the employees by
+// number on its own list ("الاول", "السابق", "التالي", "الاخير") showing the card's fields and
+// photograph; "معاينة" previews the current employee's card, "معاينة الكل" every employee's,
+// each card with its own photograph (JPEG decoded through libjpeg). The shared employee table is
+// never filtered, moved or closed.
+class Tw_karneah : public Platform::FormWindow
+{
+    Q_OBJECT
+
+public:
+    explicit Tw_karneah(QWidget *parent = nullptr);
+    ~Tw_karneah() override;
+
+    Payroll::IdentityCards &cards() { return *m_cards; }
+    // The cards of the current employee (one) or of all, ready to prepare.
+    Platform::Report cardReport(bool all);
+    // Shows the current employee's fields and photograph (LoadPicture).
+    void LoadPicture();
+    void preview(bool all);
+
+    QLabel *WName = nullptr;
+    QLabel *WNum = nullptr;
+    QLabel *WJob = nullptr;
+    QLabel *WAddress = nullptr;
+    QLabel *WId = nullptr;
+    QLabel *Image1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    std::unique_ptr<Payroll::IdentityCards> m_cards;
+    bool m_shown = false;
+};

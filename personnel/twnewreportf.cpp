@@ -1,0 +1,1117 @@
+#include "twnewreportf.h"
+
+#include "personnel/personnelrights.h"
+#include "personnel/reportactions.h"
+#include "personnel/tdm_workers.h"
+#include "personnel/tworkrsrchf.h"
+
+#include "admin/menuwindows.h"
+#include "core/formsetup.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/texportf.h"
+#include "core/tfrmpreview.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/field.h"
+#include "platform/messageservice.h"
+#include "platform/sqlvalue.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridcell.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStackedWidget>
+#include <QTime>
+#include <QVBoxLayout>
+
+TWNewReportF *WNewReportF = nullptr;
+
+namespace {
+
+using Personnel::PersonnelReports;
+using Personnel::ReportActions;
+using Personnel::ReportFilter;
+
+QString text(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+QString name(const char *latin)
+{
+    return QString::fromLatin1(latin);
+}
+
+// The component names of the two page controls' pages, by Tag.
+QString resultPageName(int tag)
+{
+    static const int later[] = {39, 41, 43, 45, 47, 49, 51};
+    return name("TabSheet") + QString::number(tag <= 19 ? tag : later[tag - 20]);
+}
+
+QString buttonPageName(int tag)
+{
+    static const int later[] = {40, 42, 44, 46, 48, 50, 52};
+    return name("TabSheet") + QString::number(tag <= 19 ? tag + 19 : later[tag - 20]);
+}
+
+QDate dateOf(const QVariant &value)
+{
+    return value.toDate().isValid() ? value.toDate() : value.toDateTime().date();
+}
+
+const char *const timeFields[] = {"WD_DWMHR", "WD_OVTMHR", "WD_ABSHR", "WD_BGTMH", "WD_UPTMH",
+                                  "WD_HrMinPerDay", "w_bg_hr", "w_up_hr", "W_HRDAY",
+                                  "bgntime", "endtime", "total_time"};
+
+// Display formats of a report dataset's fields, once it is open.
+void formatFields(Platform::Dataset &d)
+{
+    for (int i = 0; i < d.fieldCount(); ++i) {
+        Platform::Field &field = d.fieldAt(i);
+        const QString fieldName = field.name();
+        bool time = false;
+        for (const char *t : timeFields)
+            time = time || fieldName.compare(name(t), Qt::CaseInsensitive) == 0;
+        if (time)
+            field.setDisplayFormat(name("HH:mm"));
+        else if (fieldName.compare(name("WD_OTCAL"), Qt::CaseInsensitive) == 0
+                 || fieldName.compare(name("WD_ABSCAL"), Qt::CaseInsensitive) == 0)
+            field.setDisplayFormat(name("##.##"));
+        else if (field.type() == Platform::FieldType::Float)
+            field.setDisplayFormat(name("###,###,##0.00"));
+    }
+}
+
+} // namespace
+
+TWNewReportF::TWNewReportF(QWidget *parent) : Platform::FormWindow(parent)
+{
+    setObjectName(name("WNewReportF"));
+    WNewReportF = this;
+    openWindow = [this](const QString &window, int tag) {
+        return Admin::openRegisteredWindow(window, this, tag);
+    };
+    // The variant markers the menu writes into.
+    m_bitBtn24 = new QObject(this);
+    m_bitBtn24->setObjectName(name("BitBtn24"));
+    m_bitBtn18 = new QObject(this);
+    m_bitBtn18->setObjectName(name("BitBtn18"));
+    dataset(name("QLBgDawam"));
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(6, 6, 6, 6);
+    buildFilterPanel();
+    layout->addWidget(findChild<QWidget *>(name("Panel1")));
+    PageControl1 = new QStackedWidget(this);
+    PageControl1->setObjectName(name("PageControl1"));
+    PageControl2 = new QStackedWidget(this);
+    PageControl2->setObjectName(name("PageControl2"));
+    for (int tag = 1; tag <= 26; ++tag) {
+        auto *results = new QWidget(PageControl1);
+        results->setObjectName(resultPageName(tag));
+        new QVBoxLayout(results);
+        PageControl1->addWidget(results);
+        auto *buttons = new QWidget(PageControl2);
+        buttons->setObjectName(buttonPageName(tag));
+        PageControl2->addWidget(buttons);
+    }
+    layout->addWidget(PageControl1, 1);
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(name("ProgressBar1"));
+    ProgressBar1->hide();
+    layout->addWidget(ProgressBar1);
+    layout->addWidget(PageControl2);
+    PageControl2->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+
+    wwDBGrid20 = new Platform::DataGrid(this);
+    wwDBGrid20->setObjectName(name("wwDBGrid20"));
+    wwDBGrid20->hide();
+    resize(1240, 740);
+    Core::MyOnFormCreate(this);
+}
+
+TWNewReportF::~TWNewReportF()
+{
+    // Leaving the boxes while the window goes runs nothing.
+    m_ready = false;
+    for (QWidget *box : std::initializer_list<QWidget *>{Edit1, wwDBDateTimePicker1,
+                                                         wwDBDateTimePicker2})
+        disconnect(box, nullptr, this, nullptr);
+    if (WNewReportF == this)
+        WNewReportF = nullptr;
+}
+
+// ---------------------------------------------------------------- filter panel
+
+void TWNewReportF::buildFilterPanel()
+{
+    auto *panel = new QWidget(this);
+    panel->setObjectName(name("Panel1"));
+    auto *panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto *group = new QGroupBox(panel);
+    group->setObjectName(name("GroupBox35"));
+    panelLayout->addStretch();
+    panelLayout->addWidget(group);
+    panelLayout->addStretch();
+    auto *grid = new QGridLayout(group);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(3);
+
+    // Employee box.
+    auto *employeeBox = new QGroupBox(text("الموظف"), group);
+    auto *employee = new QHBoxLayout(employeeBox);
+    employee->setContentsMargins(4, 2, 4, 2);
+    RadioButton1 = new QRadioButton(text("الكل"), employeeBox);
+    RadioButton1->setObjectName(name("RadioButton1"));
+    RadioButton2 = new QRadioButton(text("تحديد"), employeeBox);
+    RadioButton2->setObjectName(name("RadioButton2"));
+    Edit1 = new QLineEdit(employeeBox);
+    Edit1->setObjectName(name("Edit1"));
+    Edit1->setMaximumWidth(70);
+    Edit1->setValidator(nullptr);
+    Edit2 = new QLineEdit(employeeBox);
+    Edit2->setObjectName(name("Edit2"));
+    Edit2->setReadOnly(true);
+    Edit2->setMinimumWidth(160);
+    for (QWidget *w : std::initializer_list<QWidget *>{RadioButton1, RadioButton2, Edit1, Edit2})
+        employee->addWidget(w);
+    RadioButton1->setChecked(true);
+    Edit1->setEnabled(false);
+    Edit1->installEventFilter(this);
+    connect(RadioButton1, &QRadioButton::clicked, this, [this] { RadioButton1Click(); });
+    connect(RadioButton2, &QRadioButton::clicked, this, [this] { RadioButton2Click(); });
+    connect(Edit1, &QLineEdit::editingFinished, this, [this] {
+        if (m_ready && Edit1->isEnabled() && !Edit1->isReadOnly())
+            Edit1Exit();
+    });
+    connect(Edit1, &QLineEdit::textEdited, this, [this](const QString &typed) {
+        QString digits;
+        for (QChar c : typed)
+            if (c.isDigit())
+                digits.append(c);
+        if (digits != typed)
+            Edit1->setText(digits);
+    });
+
+    // Period box.
+    dateBox = new QGroupBox(text("التاريخ"), group);
+    dateBox->setObjectName(name("GroupBox2"));
+    auto *period = new QHBoxLayout(dateBox);
+    period->setContentsMargins(4, 2, 4, 2);
+    RadioButton5 = new QRadioButton(text("الكل"), dateBox);
+    RadioButton5->setObjectName(name("RadioButton5"));
+    RadioButton6 = new QRadioButton(text("تحديد من"), dateBox);
+    RadioButton6->setObjectName(name("RadioButton6"));
+    wwDBDateTimePicker1 = new QDateEdit(dateBox);
+    wwDBDateTimePicker1->setObjectName(name("wwDBDateTimePicker1"));
+    wwDBDateTimePicker2 = new QDateEdit(dateBox);
+    wwDBDateTimePicker2->setObjectName(name("wwDBDateTimePicker2"));
+    RadioButton7 = new QRadioButton(text("الشهر الأخير"), dateBox);
+    RadioButton7->setObjectName(name("RadioButton7"));
+    for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
+        picker->setDisplayFormat(name("dd/MM/yyyy"));
+        picker->setCalendarPopup(true);
+        picker->setEnabled(false);
+    }
+    period->addWidget(RadioButton5);
+    period->addWidget(RadioButton6);
+    period->addWidget(wwDBDateTimePicker1);
+    period->addWidget(new QLabel(text("إلى"), dateBox));
+    period->addWidget(wwDBDateTimePicker2);
+    period->addWidget(RadioButton7);
+    RadioButton5->setChecked(true);
+    connect(RadioButton5, &QRadioButton::clicked, this, [this] { RadioButton5Click(); });
+    connect(RadioButton6, &QRadioButton::clicked, this, [this] { RadioButton6Click(); });
+    connect(RadioButton7, &QRadioButton::clicked, this, [this] { RadioButton7Click(); });
+    connect(wwDBDateTimePicker1, &QDateEdit::editingFinished, this, [this] {
+        if (wwDBDateTimePicker1->isEnabled() && wwDBDateTimePicker2->isEnabled()
+            && !wwDBDateTimePicker2->hasFocus())
+            wwDBDateTimePicker2->setFocus();
+    });
+    connect(wwDBDateTimePicker2, &QDateEdit::editingFinished, this, [this] {
+        if (m_ready && wwDBDateTimePicker2->isEnabled())
+            periodChosen();
+    });
+
+    const auto combo = [&](const char *componentName, const QStringList &entries) {
+        auto *box = new QComboBox(group);
+        box->setObjectName(name(componentName));
+        box->addItems(entries);
+        box->setMinimumWidth(150);
+        box->installEventFilter(this);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { listChanged(); });
+        return box;
+    };
+    ComboBox9 = combo("ComboBox9", {text("كل نوع الراتب"), text("الراتب الشهري فقط"),
+                                    text("الراتب اليومي فقط"), text("راتب ساعة/قطعة فقط")});
+    ComboBox2 = combo("ComboBox2", {});
+    ComboBox10 = combo("ComboBox10", {text("الكل خاضع وغير خاضع"), text("خاضع لـ ض.د فقط"),
+                                      text("غير خاضع لـ ض.د فقط")});
+    ComboBox3 = combo("ComboBox3", {});
+    ComboBox11 = combo("ComboBox11", {text("كل حالات الموظف"), text("على رأس عمله فقط"),
+                                      text("الموقوف عن العمل فقط")});
+    ComboBox5 = combo("ComboBox5", {});
+    ComboBox12 = combo("ComboBox12", {text("كل الحالة الزواجية"), text("أعزب"), text("متزوج/ة"),
+                                      text("مطلق/ة"), text("أرمل/ة")});
+    ComboBox13 = combo("ComboBox13", {text("كل أنواع إحتساب الراتب"), text(" الراتب الشهري فقط"),
+                                      text("إالراتب الإسبوعي فقط")});
+    ComboBox8 = combo("ComboBox8", {});
+    ComboBox8->setEnabled(false);
+    ComboBox6 = combo("ComboBox6", {});
+    ComboBox7 = combo("ComboBox7", {});
+    ComboBox1 = combo("ComboBox1", {});
+
+    grid->addWidget(employeeBox, 0, 0, 1, 2);
+    grid->addWidget(dateBox, 0, 2, 1, 3);
+    const QList<QComboBox *> lists{ComboBox9, ComboBox2, ComboBox10, ComboBox3, ComboBox11,
+                                   ComboBox5, ComboBox12, ComboBox13, ComboBox8, ComboBox6,
+                                   ComboBox7, ComboBox1};
+    for (int i = 0; i < lists.size(); ++i)
+        grid->addWidget(lists[i], 1 + i / 5, i % 5);
+}
+
+void TWNewReportF::RadioButton1Click()
+{
+    RadioButton1->setChecked(true);
+    m_filter.worker.reset();
+    Edit1->clear();
+    Edit2->clear();
+    Edit1->setEnabled(false);
+    DoSql();
+}
+
+void TWNewReportF::RadioButton2Click()
+{
+    RadioButton2->setChecked(true);
+    Edit1->clear();
+    Edit1->setEnabled(true);
+    Edit1->setFocus();
+}
+
+void TWNewReportF::Edit1Exit()
+{
+    if (Edit1->text().trimmed().isEmpty()) {
+        DM_WORKERS->WorkerPicked = false;
+        if (isVisible() && TWorkrSrchF::pick(0, this) && DM_WORKERS->WorkerPicked)
+            Edit1->setText(QString::number(DM_WORKERS->PickedWorkerNo));
+        if (Edit1->text().trimmed().isEmpty()) {
+            RadioButton1Click();
+            return;
+        }
+    }
+    const qint64 number = Edit1->text().trimmed().toLongLong();
+    Platform::Statement worker(DM_WORKERS->connection(),
+                               name("SELECT W_NAME FROM WORKER WHERE W_NUM = :n"));
+    worker.bind({{name("n"), number}});
+    if (!worker.next()) {
+        Edit1->setFocus();
+        return;
+    }
+    Edit2->setText(worker.value(0).toString());
+    m_filter.worker = number;
+    DoSql();
+}
+
+void TWNewReportF::RadioButton5Click()
+{
+    RadioButton5->setChecked(true);
+    for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
+        picker->setEnabled(false);
+    m_filter.period.reset();
+    DoSql();
+}
+
+void TWNewReportF::RadioButton6Click()
+{
+    RadioButton6->setChecked(true);
+    for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
+        picker->setEnabled(true);
+        picker->setDate(QDate::currentDate());
+    }
+    wwDBDateTimePicker1->setFocus();
+}
+
+void TWNewReportF::periodChosen()
+{
+    m_filter.period = ReportFilter::Period{wwDBDateTimePicker1->date(),
+                                           wwDBDateTimePicker2->date()};
+    DoSql();
+}
+
+void TWNewReportF::RadioButton7Click()
+{
+    const int t = tag();
+    QString sql;
+    if ((t >= 1 && t <= 3) || t == 8 || t == 25 || t == 26)
+        sql = name("SELECT MAX(WD_DATE) FROM WDAWAM");
+    else if (t >= 4 && t <= 7)
+        sql = name("SELECT MAX(WH_BGDT) FROM WHOLDAY");
+    Platform::Connection &db = DM_WORKERS->connection();
+    std::optional<ReportFilter::Period> period;
+    if (!sql.isEmpty()) {
+        const QDate latest = dateOf(Platform::SqlValue::dateFromStorage(db.scalar(sql)));
+        if (latest.isValid())
+            period = ReportFilter::Period{QDate(latest.year(), latest.month(), 1),
+                                          QDate(latest.year(), latest.month(),
+                                                latest.daysInMonth())};
+    } else if (t == 9 || t == 10) {
+        period = PersonnelReports::lastSalaryPeriod(db);
+        if (!period) {
+            RadioButton5Click();
+            return;
+        }
+    } else {
+        return;
+    }
+    RadioButton7->setChecked(true);
+    if (!period)
+        return;
+    for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
+        picker->setEnabled(false);
+    wwDBDateTimePicker1->setDate(period->first);
+    wwDBDateTimePicker2->setDate(period->last);
+    m_filter.period = period;
+    DoSql();
+}
+
+void TWNewReportF::readFilters()
+{
+    const auto key = [this](QComboBox *box) -> std::optional<int> {
+        if (box->currentIndex() <= 0)
+            return std::nullopt;
+        // The first row of that name, in table order.
+        return m_listKeys.value(box->objectName() + QLatin1Char('/') + box->currentText());
+    };
+    const auto position = [](QComboBox *box) -> std::optional<int> {
+        return box->currentIndex() > 0 ? std::optional<int>(box->currentIndex()) : std::nullopt;
+    };
+    m_filter.salaryType = position(ComboBox9);
+    m_filter.currency = key(ComboBox2);
+    m_filter.taxed = ComboBox10->currentIndex() == 1   ? std::optional<bool>(true)
+                     : ComboBox10->currentIndex() == 2 ? std::optional<bool>(false)
+                                                       : std::nullopt;
+    m_filter.project = key(ComboBox3);
+    m_filter.status = position(ComboBox11);
+    m_filter.job = key(ComboBox5);
+    m_filter.marital = ComboBox12->currentIndex() > 0 ? std::optional<QString>(ComboBox12->currentText())
+                                                      : std::nullopt;
+    m_filter.salaryClass = ComboBox13->currentIndex() > 0
+        ? std::optional<int>(ComboBox13->currentIndex() - 1) : std::nullopt;
+    m_filter.leaveType = key(ComboBox1);
+    if (tag() == 25) {
+        m_filter.signing = ReportFilter::Signing::Any;
+        m_filter.scheduleStart.reset();
+        m_filter.scheduleEnd.reset();
+        const int lateness = variant("QLBgDawam");
+        QComboBox *times = lateness == 25 ? ComboBox6 : lateness == 26 ? ComboBox7 : nullptr;
+        if (times && times->currentIndex() > 0) {
+            const QTime chosen = QTime::fromString(times->currentText(), name("hh:mm"));
+            (lateness == 25 ? m_filter.scheduleStart : m_filter.scheduleEnd) = chosen;
+        }
+        return;
+    }
+    m_filter.signing = ComboBox8->isEnabled()
+        ? ReportFilter::Signing(std::max(0, ComboBox8->currentIndex()))
+        : ReportFilter::Signing::Any;
+    if (tag() != 26) {
+        m_filter.certificate = key(ComboBox6);
+        m_filter.speciality = key(ComboBox7);
+    }
+}
+
+void TWNewReportF::listChanged()
+{
+    if (!m_ready)
+        return;
+    readFilters();
+    DoSql();
+}
+
+// ---------------------------------------------------------------- opening
+
+void TWNewReportF::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    Platform::runReportingErrors([this] { FormShow(); });
+}
+
+void TWNewReportF::closeEvent(QCloseEvent *event)
+{
+    m_ready = false;
+    for (Platform::Dataset *d : std::as_const(m_datasets))
+        if (d->isActive() && d->isEditing())
+            d->cancel();
+    if (WNewReportF == this)
+        WNewReportF = nullptr;
+    Platform::FormWindow::closeEvent(event);
+}
+
+int TWNewReportF::variant(const char *marker) const
+{
+    if (QObject *component = findChild<QObject *>(name(marker)))
+        return component->property("Tag").toInt();
+    return 0;
+}
+
+void TWNewReportF::FormShow()
+{
+    const int t = tag();
+    if (t >= 1 && t <= 26) {
+        PageControl1->setCurrentIndex(t - 1);
+        PageControl2->setCurrentIndex(t - 1);
+    }
+    m_filter = ReportFilter{};
+    Platform::Connection &db = DM_WORKERS->connection();
+    const QVariant recordInAttendance =
+        db.scalar(name("SELECT RecordHolInDawam FROM ratbconst"));
+    DM_WORKERS->RecordHolInDawam = recordInAttendance.toBool();
+    fillLists();
+    buildPage();
+    m_ready = true;
+    readFilters();
+    DoSql();
+}
+
+void TWNewReportF::fillLists()
+{
+    Platform::Connection &db = DM_WORKERS->connection();
+    const auto fill = [&](QComboBox *box, const char *first, const char *sql) {
+        box->blockSignals(true);
+        box->clear();
+        box->addItem(text(first));
+        Platform::Statement rows(db, name(sql));
+        rows.bind({});
+        while (rows.next()) {
+            const QString entry = rows.value(1).toString();
+            box->addItem(entry);
+            const QString key = box->objectName() + QLatin1Char('/') + entry;
+            if (!m_listKeys.contains(key))
+                m_listKeys.insert(key, rows.value(0).toInt());
+        }
+        box->setCurrentIndex(0);
+        box->blockSignals(false);
+    };
+    fill(ComboBox1, "كل أنواع الإجازات", "SELECT wht_num, wht_desc FROM whol_type ORDER BY wht_num");
+    fill(ComboBox2, "كل أنواع العملة", "SELECT Cur_Code, Cur_Desc FROM CurTypes ORDER BY Cur_Code");
+    fill(ComboBox3, "كل المشاريع", "SELECT code, desc11 FROM WPROJ ORDER BY code");
+    fill(ComboBox5, "كل الوظائف", "SELECT code, desc11 FROM WJOB ORDER BY code");
+    const int t = tag();
+    for (QComboBox *box : {ComboBox6, ComboBox7, ComboBox8}) {
+        box->blockSignals(true);
+        box->clear();
+        box->blockSignals(false);
+    }
+    ComboBox8->blockSignals(true);
+    ComboBox8->addItems({text("أي توقيع والغياب"), text("الغياب فقط"), text("توقيع دخول وخروج"),
+                         text("توقيع دخول فقط"), text("توقيع خروج فقط")});
+    ComboBox8->blockSignals(false);
+    if (t == 25) {
+        const int lateness = variant("QLBgDawam");
+        ComboBox8->blockSignals(true);
+        ComboBox8->clear();
+        ComboBox8->addItems({text("الموقعين وغير الموقعين"), text("الموقعين فقط")});
+        ComboBox8->setEnabled(true);
+        ComboBox8->blockSignals(false);
+        const QStringList grace{text("لا تتجاوز عن فترة السماح"), text("تجاوز عن فترة السماح")};
+        const auto times = [&](QComboBox *box, const char *first, const char *column) {
+            box->blockSignals(true);
+            box->addItem(text(first));
+            Platform::Statement rows(db, name("SELECT ") + name(column) + name(" FROM WORKER ")
+                                             + name("WHERE ") + name(column)
+                                             + name(" IS NOT NULL GROUP BY ") + name(column));
+            rows.bind({});
+            while (rows.next()) {
+                const QTime time = Platform::SqlValue::dateFromStorage(rows.value(0)).toTime();
+                if (time.isValid())
+                    box->addItem(time.toString(name("hh:mm")));
+            }
+            box->blockSignals(false);
+        };
+        const auto graceList = [&](QComboBox *box) {
+            box->blockSignals(true);
+            box->addItems(grace);
+            box->setCurrentIndex(1);
+            box->blockSignals(false);
+        };
+        if (lateness == 25) {
+            times(ComboBox6, "كل تأخير حضور", "w_bg_hr");
+            graceList(ComboBox7);
+        } else if (lateness == 26) {
+            times(ComboBox7, "كل تبكير انصراف", "w_up_hr");
+            graceList(ComboBox6);
+        }
+    } else if (t != 26) {
+        fill(ComboBox6, "كل المؤهلات العلمية", "SELECT Num, Name FROM WCertif ORDER BY Num");
+        fill(ComboBox7, "كل التخصصات العلمية", "SELECT Num, Name FROM WSpecial ORDER BY Num");
+    }
+}
+
+// ---------------------------------------------------------------- pages
+
+Platform::Dataset &TWNewReportF::dataset(const QString &datasetName)
+{
+    if (Platform::Dataset *existing = m_datasets.value(datasetName))
+        return *existing;
+    auto *d = new Platform::Dataset(&DM_WORKERS->connection(), this);
+    d->setObjectName(datasetName);
+    d->afterOpen = formatFields;
+    m_datasets.insert(datasetName, d);
+    return *d;
+}
+
+Platform::DataGrid *TWNewReportF::grid(const QString &gridName) const
+{
+    return m_grids.value(gridName);
+}
+
+QPushButton *TWNewReportF::pageButton(const QString &buttonName) const
+{
+    return m_buttons.value(buttonName);
+}
+
+QString TWNewReportF::totalText(const QString &field) const
+{
+    for (const Total &total : m_totals)
+        if (total.field.compare(field, Qt::CaseInsensitive) == 0)
+            return total.box->text();
+    return QString();
+}
+
+Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
+                                          const char *datasetName,
+                                          const QList<std::pair<const char *, const char *>> &columns,
+                                          const char *caption)
+{
+    auto *box = new QGroupBox(caption ? text(caption) : QString(), page);
+    auto *boxLayout = new QVBoxLayout(box);
+    boxLayout->setContentsMargins(2, 2, 2, 2);
+    Platform::DataGrid *g = name(gridName) == name("wwDBGrid20") ? wwDBGrid20
+                                                                 : new Platform::DataGrid(box);
+    g->setParent(box);
+    g->setObjectName(name(gridName));
+    g->setDataset(&dataset(name(datasetName)));
+    QStringList fields;
+    for (const auto &[field, title] : columns)
+        fields.append(name(field));
+    g->setColumns(fields);
+    for (const auto &[field, title] : columns) {
+        g->setColumnTitle(name(field), text(title));
+        g->setColumnReadOnly(name(field));
+    }
+    g->setReadOnly(true);
+    static const QStringList unsorted{name("wwDBGrid10"), name("wwDBGrid11"), name("wwDBGrid13"),
+                                      name("wwDBGrid14"), name("wwDBGrid15"), name("wwDBGrid36")};
+    if (!unsorted.contains(name(gridName))) {
+        g->setSortHandler([](Platform::DataGrid &sorted, const QString &field) {
+            if (sorted.dataset())
+                DM_WORKERS->WwDbgridSort(*sorted.dataset(), field);
+        });
+    }
+    connect(g, &QAbstractItemView::doubleClicked, this, [this, gridName] {
+        Platform::runReportingErrors([this, gridName] { openCurrentRow(name(gridName)); });
+    });
+    g->installEventFilter(this);
+    boxLayout->addWidget(g);
+    page->layout()->addWidget(box);
+    m_grids.insert(name(gridName), g);
+    return g;
+}
+
+QPushButton *TWNewReportF::addPageButton(const char *buttonName, const char *caption,
+                                         const std::function<void()> &action)
+{
+    QWidget *page = PageControl2->currentWidget();
+    QPushButton *button = addButton(buttonName, caption, nullptr, page);
+    m_buttonRow->addWidget(button);
+    connect(button, &QPushButton::clicked, this,
+            [action] { Platform::runReportingErrors(action); });
+    m_buttons.insert(name(buttonName), button);
+    return button;
+}
+
+void TWNewReportF::addTotal(const char *caption, const char *datasetName, const char *field,
+                            const char *format)
+{
+    QWidget *page = PageControl2->currentWidget();
+    m_totalsRow->addWidget(new QLabel(text(caption), page));
+    auto *box = new QLineEdit(page);
+    box->setReadOnly(true);
+    box->setObjectName(name("Total_") + name(field));
+    box->setMaximumWidth(130);
+    m_totalsRow->addWidget(box);
+    m_totals.append({box, name(datasetName), name(field), format ? name(format) : QString()});
+}
+
+void TWNewReportF::addLegend()
+{
+    QWidget *page = PageControl2->currentWidget();
+    auto *legend = new QLabel(text(" مسافة : للفارغ:بداية/نهاية الدوام من كرت الموظف     F2 : بداية "
+                                   "الدوام من كرت الموظف     F3 : نهاية الدوام من كرت الموظف"),
+                              page);
+    legend->setObjectName(name("Panel6"));
+    legend->setAlignment(Qt::AlignCenter);
+    static_cast<QVBoxLayout *>(page->layout())->insertWidget(1, legend);
+}
+
+void TWNewReportF::showTotals()
+{
+    for (const Total &total : std::as_const(m_totals)) {
+        if (total.dataset.isEmpty()) {
+            continue;
+        }
+        Platform::Dataset &d = dataset(total.dataset);
+        if (!d.isActive() || d.isEmpty()) {
+            total.box->clear();
+            continue;
+        }
+        if (total.field == name("#count")) {
+            total.box->setText(QString::number(d.recordCount()));
+            continue;
+        }
+        Platform::Field *field = d.findField(total.field);
+        if (!field) {
+            total.box->clear();
+            continue;
+        }
+        total.box->setText(total.format.isEmpty()
+                               ? field->displayText()
+                               : Platform::Field::displayTextOf(field->value(), field->type(),
+                                                                total.format));
+    }
+}
+
+void TWNewReportF::buildPage()
+{
+    const int t = tag();
+    if (t < 1 || t > 26)
+        return;
+    QWidget *results = PageControl1->currentWidget();
+    QWidget *buttons = PageControl2->currentWidget();
+    auto *buttonsLayout = new QVBoxLayout(buttons);
+    buttonsLayout->setContentsMargins(2, 2, 2, 2);
+    m_totalsRow = new QHBoxLayout;
+    m_buttonRow = new QHBoxLayout;
+    buttonsLayout->addLayout(m_totalsRow);
+    buttonsLayout->addLayout(m_buttonRow);
+    m_buttonRow->addStretch();
+    m_totalsRow->addStretch();
+
+    using Columns = QList<std::pair<const char *, const char *>>;
+    const Columns days{{"WD_DATE", "التاريخ"}, {"DayName", "اليوم"}, {"WD_NUM", "الرقم"},
+                       {"W_NAME", "اسم الموظف"}, {"WD_DWMHR", "ساعات الدوام"},
+                       {"WD_BASAM", "المبلغ الأساسي"}, {"WD_OVTMHR", "الإضافي"},
+                       {"WD_OTCAL", "معامل الإضافي"}, {"WD_OTAM", "مبلغ الإضافي"},
+                       {"WD_ABSHR", "الغياب"}, {"WD_ABSCAL", "معامل الغياب"},
+                       {"WD_ABSAM", "مبلغ الغياب"}, {"WD_TOTAM", "الصافي"},
+                       {"WD_WRKPL", "رقم المشروع"}, {"desc11", "المشروع"},
+                       {"Cur_Short", "العملة"}, {"RatbDesc", "نوع الراتب"},
+                       {"wht_desc", "نوع الإجازة"}};
+    const Columns sums{{"Cntr", "الأيام"}, {"BasAm", "الأساسي"}, {"OtAm", "الإضافي"},
+                       {"AbsAm", "الغياب"}, {"TotAm", "الصافي"},
+                       {"TotalTime", "مجموع الوقت ث : د : س"}};
+    const Columns leaves{{"WH_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"WH_DAYS", "الأيام"},
+                         {"WH_BGDT", "من تاريخ"}, {"WH_UPDT", "إلى تاريخ"},
+                         {"wht_desc", "نوع الإجازة"}, {"ProjName", "مكان العمل"},
+                         {"JobName", "الوظيفة"}};
+    const Columns byEmployee{{"WH_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"WhDays", "الأيام"}};
+    const Columns byType{{"wht_num", "الرقم"}, {"wht_desc", "نوع الإجازة"}, {"WhDays", "الأيام"}};
+    const auto attendanceTotals = [this] {
+        addTotal("عدد الأيام", "QSumDawam", "Cntr");
+        addTotal("الأساسي", "QSumDawam", "BasAm");
+        addTotal("الإضافي", "QSumDawam", "OtAm");
+        addTotal("الغياب", "QSumDawam", "AbsAm");
+        addTotal("الصافي", "QSumDawam", "TotAm");
+        addTotal("دوام ث : د : س", "QSumDawam", "TotalTime");
+    };
+    const auto printButton = [this](const char *buttonName) {
+        addPageButton(buttonName, "طباعة ", [this, buttonName] { print(name(buttonName)); });
+    };
+    const auto run = [this](const char *buttonName) {
+        addPageButton(buttonName, "موافق", [this] { DoSql(); });
+    };
+
+    switch (t) {
+    case 1: {
+        // The grid shows the list's columns before the first run.
+        PersonnelReports::attendanceDays(m_filter, true).applyTo(dataset(name("QWDawam")));
+        PersonnelReports::prepare(dataset(name("QWDawam")));
+        Platform::DataGrid *g = addGrid(results, "wwDBGrid1", "QWDawam", days);
+        if (!DM_WORKERS->RecordHolInDawam)
+            g->setColumnVisible(name("wht_desc"), false);
+        addPageButton("Button1", "موافق", [this] { Button1Click(); });
+        printButton("BtnPrint");
+        attendanceTotals();
+        addTotal("إضافي ث : د : س", "QSumDawam", "OVTMHRTotTime");
+        addTotal("غياب ث : د : س", "QSumDawam", "AbsHRTotTime");
+        break;
+    }
+    case 2: {
+        Columns top{{"WD_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}};
+        top.append(sums);
+        addGrid(results, "wwDBGrid2", "QDwmSum", top);
+        addGrid(results, "wwDBGrid3", "QWDawam", days);
+        run("Button2");
+        printButton("BitBtn1");
+        addPageButton("Button22", "تصدير", [this] { exportList(); });
+        attendanceTotals();
+        connect(&dataset(name("QDwmSum")), &Platform::Dataset::currentRowChanged, this,
+                [this] { refill(name("QDwmSum")); });
+        break;
+    }
+    case 3: {
+        Columns top{{"code", "الرقم"}, {"desc11", "القسم"}};
+        top.append(sums);
+        addGrid(results, "wwDBGrid4", "QPrjDwmSum", top);
+        addGrid(results, "wwDBGrid5", "QWDawam", days);
+        run("Button3");
+        printButton("BitBtn3");
+        addPageButton("Button24", "تصدير", [this] { exportList(); });
+        attendanceTotals();
+        connect(&dataset(name("QPrjDwmSum")), &Platform::Dataset::currentRowChanged, this,
+                [this] { refill(name("QPrjDwmSum")); });
+        break;
+    }
+    case 4:
+        addGrid(results, "wwDBGrid6", "QHolDetail", leaves);
+        run("Button4");
+        printButton("BitBtn5");
+        addPageButton("BDel", "حذف إجازات الفترة المحددة", [this] { deleteListedLeave(); });
+        addTotal("مجموع الأيام", "QSHolDetail", "SDays");
+        break;
+    case 5:
+        addGrid(results, "wwDBGrid8", "QWHolTot", byEmployee, "مجموع إجازات الموظفين");
+        addGrid(results, "wwDBGrid9", "QProjTot", byType, "توزيع أنواع الإجازة للموظف");
+        addGrid(results, "wwDBGrid7", "QHolDetail", leaves);
+        run("Button5");
+        printButton("BitBtn8");
+        printButton("BitBtn13");
+        addTotal("مجموع الأيام", "QSHolDetail", "SDays");
+        connect(&dataset(name("QWHolTot")), &Platform::Dataset::currentRowChanged, this,
+                [this] { refill(name("QWHolTot")); });
+        break;
+    case 6:
+        addGrid(results, "wwDBGrid11", "QProjTot", byType, "توزيع أنواع الإجازات");
+        addGrid(results, "wwDBGrid10", "QGhasib", byEmployee, "توزيع نوع الإجازة على الموظفين");
+        addGrid(results, "wwDBGrid12", "QHolDetail", leaves);
+        run("Button6");
+        printButton("BitBtn9");
+        printButton("BitBtn14");
+        addTotal("مجموع الأيام", "QSHolDetail", "SDays");
+        connect(&dataset(name("QProjTot")), &Platform::Dataset::currentRowChanged, this,
+                [this] { refill(name("QProjTot")); });
+        break;
+    case 7:
+        addGrid(results, "wwDBGrid13", "QHProjStatic",
+                {{"code", "الرقم"}, {"desc11", "مكان العمل"}, {"WhDays", "الأيام"}});
+        addGrid(results, "wwDBGrid14", "QProjTot", byType, "توزيع أنواع الإجازات");
+        addGrid(results, "wwDBGrid15", "QWHolTot", byEmployee, "توزيع الإجازة على الموظفين");
+        run("Button7");
+        printButton("BitBtn11");
+        printButton("BitBtn15");
+        addTotal("مجموع الأيام", "QSHolDetail", "SDays");
+        connect(&dataset(name("QHProjStatic")), &Platform::Dataset::currentRowChanged, this,
+                [this] { refill(name("QHProjStatic")); });
+        break;
+    case 8: {
+        Platform::DataGrid *g = addGrid(
+            results, "wwDBGrid16", "QFtDawam",
+            {{"DayName", "اليوم"}, {"WD_DATE", "التاريخ"}, {"WD_NUM", "الرقم"},
+             {"W_NAME", "اسم الموظف"}, {"WD_BGTMH", "البداية"}, {"WD_UPTMH", "النهاية"},
+             {"WD_Badlat", "البدلات"}, {"WD_DWMHR", "ساعات الدوام"}, {"WD_OVTMHR", "الإضافي"},
+             {"WD_ABSHR", "الغياب"}});
+        g->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
+            const QTime start = cell.value(name("WD_BGTMH")).toTime();
+            const QTime end = cell.value(name("WD_UPTMH")).toTime();
+            const QTime worked = cell.value(name("WD_DWMHR")).toTime();
+            const bool hasStart = start.isValid() && start > QTime(0, 0);
+            const bool hasEnd = end.isValid() && end > QTime(0, 0);
+            if (hasStart && hasEnd && (!worked.isValid() || worked == QTime(0, 0))) {
+                style.foreground = Qt::white;
+                style.background = QColor(255, 183, 111);
+            } else if (!hasStart || !hasEnd) {
+                style.foreground = Qt::black;
+                style.background = QColor(244, 249, 153);
+            }
+        });
+        ComboBox8->setEnabled(true);
+        run("Button8");
+        printButton("BitBtn16");
+        addPageButton("Button25", "تصدير", [this] { exportList(); });
+        QPushButton *bulk = addPageButton("Button27", "حذف الدوام المحدد",
+                                          [this] { deleteListedDays(); });
+        bulk->setToolTip(text("حذف الدوام حسب التحديد من الخيارات"));
+        bulk->setVisible(Personnel::PersonnelRights::read(DM_WORKERS->dm1f()).isAdmin());
+        addTotal("عدد الأيام", "QFtDawam", "#count");
+        addTotal("دوام", "QSumDawam", "TotalTime");
+        addTotal("إضافي", "QSumDawam", "OVTMHRTotTime");
+        addTotal("غياب", "QSumDawam", "AbsHRTotTime");
+        addLegend();
+        break;
+    }
+    default:
+        buildOtherPage(t, results);
+        break;
+    }
+    QPushButton *exit = addPageButton("BClose", "Esc", [this] { close(); });
+    exit->setAutoDefault(false);
+    m_buttonRow->addStretch();
+    m_totalsRow->addStretch();
+}
+
+// ---------------------------------------------------------------- running
+
+void TWNewReportF::run(const char *datasetName, const PersonnelReports::Query &query)
+{
+    Platform::Dataset &d = dataset(name(datasetName));
+    d.close();
+    query.applyTo(d);
+    PersonnelReports::prepare(d);
+    // A long list is counted and read a screen at a time.
+    d.setPageLongResults(true);
+    d.setCountSql(query.countSql());
+    d.open();
+    d.first();
+}
+
+void TWNewReportF::refill(const QString &master)
+{
+    if (m_running && master.isEmpty())
+        return;
+    Platform::Dataset &m = dataset(master);
+    if (!m.isActive() || m.isEmpty())
+        return;
+    ReportFilter f = m_filter;
+    if (master == name("QDwmSum")) {
+        f.worker = m.field(name("WD_NUM")).asLongLong();
+        run("QWDawam", PersonnelReports::attendanceDays(f, false));
+    } else if (master == name("QPrjDwmSum")) {
+        f.project = m.field(name("code")).asInt();
+        run("QWDawam", PersonnelReports::attendanceDays(f, false));
+    } else if (master == name("QWHolTot") && tag() == 5) {
+        f.worker = m.field(name("WH_NUM")).asLongLong();
+        run("QHolDetail", PersonnelReports::leaveDetail(f));
+        run("QProjTot", PersonnelReports::leaveByType(f));
+    } else if (master == name("QProjTot") && tag() == 6) {
+        f.leaveType = m.field(name("wht_num")).asInt();
+        run("QGhasib", PersonnelReports::leaveByEmployee(f));
+        run("QHolDetail", PersonnelReports::leaveDetail(f));
+    } else if (master == name("QHProjStatic")) {
+        f.project = m.field(name("code")).asInt();
+        run("QProjTot", PersonnelReports::leaveByType(f));
+        run("QWHolTot", PersonnelReports::leaveByEmployee(f));
+    } else if (master == name("QWorkers") && variant("BitBtn24") == 5) {
+        run("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
+    }
+}
+
+void TWNewReportF::Button1Click()
+{
+    ComboBox8->setEnabled(true);
+    readFilters();
+    run("QWDawam", PersonnelReports::attendanceDays(m_filter, true));
+    run("QSumDawam", PersonnelReports::attendanceTotals(m_filter, true));
+    showTotals();
+}
+
+void TWNewReportF::DoSql()
+{
+    if (m_running || !m_ready)
+        return;
+    m_running = true;
+    Platform::runReportingErrors([this] {
+        const ReportFilter &f = m_filter;
+        switch (tag()) {
+        case 2:
+            run("QDwmSum", PersonnelReports::attendanceByEmployee(f));
+            run("QSumDawam", PersonnelReports::attendanceTotals(f, false));
+            m_running = false;
+            refill(name("QDwmSum"));
+            break;
+        case 3:
+            run("QPrjDwmSum", PersonnelReports::attendanceByPlace(f));
+            run("QSumDawam", PersonnelReports::attendanceTotals(f, false));
+            m_running = false;
+            refill(name("QPrjDwmSum"));
+            break;
+        case 4:
+            run("QHolDetail", PersonnelReports::leaveDetail(f));
+            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            break;
+        case 5:
+            run("QWHolTot", PersonnelReports::leaveByEmployee(f));
+            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            m_running = false;
+            refill(name("QWHolTot"));
+            break;
+        case 6:
+            run("QProjTot", PersonnelReports::leaveByType(f));
+            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            m_running = false;
+            refill(name("QProjTot"));
+            break;
+        case 7:
+            run("QHProjStatic", PersonnelReports::leaveByPlace(f));
+            run("QSHolDetail", PersonnelReports::leaveTotal(f));
+            m_running = false;
+            refill(name("QHProjStatic"));
+            break;
+        case 8:
+            run("QFtDawam", PersonnelReports::attendanceHours(f, DM_WORKERS->SortField,
+                                                                DM_WORKERS->SortDescending));
+            run("QSumDawam", PersonnelReports::attendanceTotals(f, true));
+            break;
+        default:
+            runOther();
+            break;
+        }
+    });
+    m_running = false;
+    showTotals();
+}
+
+// ---------------------------------------------------------------- writes
+
+void TWNewReportF::deleteListedLeave()
+{
+    Platform::Dataset &list = dataset(name("QHolDetail"));
+    if (!list.isActive() || list.isEmpty())
+        return;
+    Platform::MessageService::Message question;
+    question.text = text("هل تريد الحذف نهائياً ؟؟");
+    question.title = text("تحذير");
+    question.buttons = Platform::MessageService::Buttons::YesNo;
+    question.icon = Platform::MessageService::Icon::Warning;
+    question.defaultAnswer = Platform::MessageService::Answer::No;
+    question.isQuestion = true;
+    if (Platform::messages().ask(question) != Platform::MessageService::Answer::Yes)
+        return;
+    const int deleted = ReportActions(*DM_WORKERS).deleteListedLeave(m_filter);
+    Platform::messages().showMessage(text("تم حذف السجلات المحددة") + QLatin1Char('\n')
+                                     + text("عدد السجلات : ") + QString::number(deleted));
+    DoSql();
+}
+
+void TWNewReportF::deleteListedDays()
+{
+    if (!Platform::messages().confirm(text("هل تريد حذف هذه السجلات .. لا يمكن إستعادتها"),
+                                      text("تأكيد الحذف")))
+        return;
+    const auto deleted = ReportActions(*DM_WORKERS).deleteListedAttendance(m_filter);
+    Platform::messages().showMessage(text("تم حذف ملفات الدوام المحددة") + QLatin1Char('\n')
+                                     + text("عدد السجلات : ") + QString::number(deleted.days));
+    Platform::messages().showMessage(text("تم حذف ملفات الإجازات المحددة") + QLatin1Char('\n')
+                                     + text("عدد السجلات : ")
+                                     + QString::number(deleted.leaves));
+    DoSql();
+}
+
+void TWNewReportF::timeKey(int key)
+{
+    const bool review = tag() == 20;
+    Platform::Dataset &list = review ? dataset(name("WDawamView")) : dataset(name("QFtDawam"));
+    if (!list.isActive() || list.isEmpty())
+        return;
+    if (review && list.isEditing())
+        list.post();
+    const qint64 serial = list.field(name("WD_SerNo")).asLongLong();
+    const int row = list.recNo();
+    const auto timeKeyOf = [key] {
+        switch (key) {
+        case Qt::Key_F2:
+            return ReportActions::TimeKey::Start;
+        case Qt::Key_F3:
+            return ReportActions::TimeKey::End;
+        default:
+            return ReportActions::TimeKey::Space;
+        }
+    };
+    ReportActions(*DM_WORKERS)
+        .fillTimes(serial, timeKeyOf(),
+                   review ? ReportActions::Page::Review : ReportActions::Page::HourlyDetail);
+    DoSql();
+    if (list.isActive() && !list.isEmpty())
+        list.setRecNo(std::min(row, list.recordCount()));
+}
+
+void TWNewReportF::recordAbsences()
+{
+    if (!m_filter.period) {
+        Platform::messages().showMessage(ReportActions::noPeriodMessage());
+        return;
+    }
+    Platform::Dataset &list = dataset(name("QAbsents"));
+    ProgressBar1->setRange(0, list.isActive() ? list.recordCount() : 0);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    try {
+        ReportActions(*DM_WORKERS).recordAbsences(m_filter, [this](int done) {
+            ProgressBar1->setValue(done);
+        });
+    } catch (...) {
+        ProgressBar1->hide();
+        throw;
+    }
+    ProgressBar1->hide();
+    DoSql();
+}
+
+// ---------------------------------------------------------------- keys
+
+bool TWNewReportF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        // Only listed entries can be chosen: typed characters are dropped.
+        if (qobject_cast<QComboBox *>(watched) && !key->text().isEmpty()
+            && key->text().at(0).isPrint())
+            return true;
+        auto *g = qobject_cast<Platform::DataGrid *>(watched);
+        const bool timeGrid = g
+            && (g->objectName() == name("wwDBGrid16") || g->objectName() == name("wwDBGrid30"));
+        if (timeGrid && key->modifiers() == Qt::NoModifier
+            && (key->key() == Qt::Key_Space || key->key() == Qt::Key_F2
+                || key->key() == Qt::Key_F3)) {
+            const int pressed = key->key();
+            Platform::runReportingErrors([this, pressed] { timeKey(pressed); });
+            return true;
+        }
+        if (g && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            static const QStringList opening{name("wwDBGrid1"), name("wwDBGrid3"),
+                                             name("wwDBGrid5")};
+            if (opening.contains(g->objectName())) {
+                const QString gridName = g->objectName();
+                Platform::runReportingErrors([this, gridName] { openCurrentRow(gridName); });
+                return true;
+            }
+        }
+        if (g && g->objectName() == name("wwDBGrid30") && key->key() == Qt::Key_Delete
+            && key->modifiers() == Qt::ControlModifier) {
+            Platform::runReportingErrors([this] {
+                Platform::Dataset &days = dataset(name("WDawamView"));
+                if (days.isActive() && !days.isEmpty()
+                    && Platform::messages().confirm(text("حذف السجل ؟")))
+                    days.deleteRecord();
+            });
+            return true;
+        }
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}

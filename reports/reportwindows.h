@@ -1,0 +1,18 @@
+#pragma once
+
+namespace Platform {
+class Report;
+}
+
+namespace Reports {
+
+// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger).
+void registerReportWindows();
+
+// Previews `report` in the shared preview window with the company header and footer, or, when
+// `direct`, prints every page of it on the default printer without asking (a long statement is
+// not cut after a hundred pages). Returns false when nothing was shown or printed (a template
+// mistake, no printer), after saying so.
+bool showOrPrint(Platform::Report &report, bool direct);
+
+} // namespace Reports

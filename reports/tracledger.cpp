@@ -1,0 +1,1008 @@
+#include "tracledger.h"
+
+#include "reportwindows.h"
+
+#include "admin/menuwindows.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tdatamodule1.h"
+#include "core/texportf.h"
+#include "platform/connection.h"
+#include "platform/messageservice.h"
+#include "platform/report/report.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+template <class Widget>
+Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLineEdit *readOnlyBox(QWidget *parent, const char *name)
+{
+    auto *box = named(new QLineEdit(parent), name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+// "%10.2n" and its 3 and 4 decimal forms: thousands separators, the local decimals.
+QString balanceText(double amount, int decimals)
+{
+    const int places = decimals == 3 || decimals == 4 ? decimals : 2;
+    return QLocale(QLocale::English).toString(amount, 'f', places).rightJustified(10);
+}
+
+const char *const PrintEntries[] = {
+    "طباعة كشف الحساب", "كشف مختصر-بدون رقم القيد", "كشف كامل-مع رقم القيد",
+    "طباعة الكشف بدون الشيكات والارساليات", "طباعة كشف الحساب تفصيلي موسع",
+    "طباعة كشف الحساب تفصيلي موسع + بونص", "كشف حساب مبسط",
+    "طباعة كشف الحساب تفصيلي موسع + الوحدة"};
+
+} // namespace
+
+using Reports::AccountStatement;
+
+TRAcLedger::TRAcLedger(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_statement(*DataModule1)
+    , m_groupTotals(*DataModule1)
+{
+    setObjectName(s("RAcLedger"));
+    setWindowTitle(s("كشف الحساب/الاستاذ"));
+    buildControls();
+    Core::MyOnFormCreate(this);
+}
+
+TRAcLedger::~TRAcLedger() = default;
+
+void TRAcLedger::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+
+    GbAccount = named(new QGroupBox(s("بيانات الحساب"), this), "GbAccount");
+    auto *accountGrid = new QGridLayout(GbAccount);
+    Edit1 = named(new QLineEdit(GbAccount), "Edit1");
+    Core::setNumberInput(Edit1, Core::NumberInput::Whole);
+    Edit5 = readOnlyBox(GbAccount, "Edit5");
+    Edit2 = readOnlyBox(GbAccount, "Edit2");
+    Button3 = named(new QPushButton(s("كشف ح/ من رقم إلى رقم"), GbAccount), "Button3");
+    accountGrid->addWidget(new QLabel(s("الرقم"), GbAccount), 0, 0);
+    accountGrid->addWidget(Edit1, 0, 1);
+    accountGrid->addWidget(new QLabel(s("العملة"), GbAccount), 0, 2);
+    accountGrid->addWidget(Edit2, 0, 3);
+    accountGrid->addWidget(new QLabel(s("الاسم"), GbAccount), 1, 0);
+    accountGrid->addWidget(Edit5, 1, 1, 1, 3);
+    accountGrid->addWidget(Button3, 2, 0, 1, 4);
+    top->addWidget(GbAccount, 2);
+
+    GbRange = named(new QGroupBox(s("بيانات الحسابات"), this), "GbRange");
+    auto *rangeGrid = new QGridLayout(GbRange);
+    Edit9 = named(new QLineEdit(GbRange), "Edit9");
+    Edit10 = named(new QLineEdit(GbRange), "Edit10");
+    Edit11 = readOnlyBox(GbRange, "Edit11");
+    Edit12 = readOnlyBox(GbRange, "Edit12");
+    for (QLineEdit *box : {Edit9, Edit10})
+        Core::setNumberInput(box, Core::NumberInput::Whole);
+    CheckBox2 = named(new QCheckBox(s("على الطابعة مباشرة"), GbRange), "CheckBox2");
+    Button5 = named(new QPushButton(s("إبدأ"), GbRange), "Button5");
+    Button6 = named(new QPushButton(s("<< التالي"), GbRange), "Button6");
+    Button4 = named(new QPushButton(s("عودة"), GbRange), "Button4");
+    rangeGrid->addWidget(new QLabel(s("من الرقم"), GbRange), 0, 0);
+    rangeGrid->addWidget(Edit9, 0, 1);
+    rangeGrid->addWidget(Edit11, 0, 2);
+    rangeGrid->addWidget(new QLabel(s("إلى الرقم"), GbRange), 1, 0);
+    rangeGrid->addWidget(Edit10, 1, 1);
+    rangeGrid->addWidget(Edit12, 1, 2);
+    auto *rangeButtons = new QHBoxLayout;
+    rangeButtons->addWidget(CheckBox2);
+    rangeButtons->addWidget(Button5);
+    rangeButtons->addWidget(Button6);
+    rangeButtons->addWidget(Button4);
+    rangeGrid->addLayout(rangeButtons, 2, 0, 1, 3);
+    GbRange->hide();
+    top->addWidget(GbRange, 2);
+
+    GroupBox2 = named(new QGroupBox(s(" الفترة "), this), "GroupBox2");
+    auto *periodGrid = new QGridLayout(GroupBox2);
+    RadioButton1 = named(new QRadioButton(s("الكل"), GroupBox2), "RadioButton1");
+    RadioButton2 = named(new QRadioButton(s("تحديد"), GroupBox2), "RadioButton2");
+    RadioButton1->setChecked(true);
+    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(GroupBox2), "wwDBDateTimePicker1");
+    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(GroupBox2), "wwDBDateTimePicker2");
+    periodGrid->addWidget(RadioButton1, 0, 0);
+    periodGrid->addWidget(RadioButton2, 0, 1);
+    periodGrid->addWidget(new QLabel(s("من تاريخ"), GroupBox2), 1, 0);
+    periodGrid->addWidget(wwDBDateTimePicker1, 1, 1);
+    periodGrid->addWidget(new QLabel(s("إلى تاريخ"), GroupBox2), 2, 0);
+    periodGrid->addWidget(wwDBDateTimePicker2, 2, 1);
+    top->addWidget(GroupBox2, 1);
+
+    auto *currency = new QGroupBox(s("العملة"), this);
+    auto *currencyLayout = new QVBoxLayout(currency);
+    RbLocCur = named(new QRadioButton(s("عملة محلية"), currency), "RbLocCur");
+    RbForCur = named(new QRadioButton(s("عملة أجنبية"), currency), "RbForCur");
+    RbJustLocCur = named(new QRadioButton(s("عملة محلية فقط"), currency), "RbJustLocCur");
+    RbJustForCur = named(new QRadioButton(s("عملة أجنبية فقط"), currency), "RbJustForCur");
+    RbLocCur->setChecked(true);
+    for (QRadioButton *button : {RbLocCur, RbForCur, RbJustLocCur, RbJustForCur})
+        currencyLayout->addWidget(button);
+    top->addWidget(currency, 1);
+
+    GroupBox5 = named(new QGroupBox(s("نوع التقرير"), this), "GroupBox5");
+    auto *typeLayout = new QVBoxLayout(GroupBox5);
+    RbKashef = named(new QRadioButton(s("كشف حساب"), GroupBox5), "RbKashef");
+    RbLedger = named(new QRadioButton(s("تقرير استاذ"), GroupBox5), "RbLedger");
+    RbKashef2 = named(new QRadioButton(s("كشف حساب مع بضاعة"), GroupBox5), "RbKashef2");
+    RbLedger2 = named(new QRadioButton(s("تقرير استاذ مع بضاعة"), GroupBox5), "RbLedger2");
+    RbKashef->setChecked(true);
+    for (QRadioButton *button : {RbKashef, RbLedger, RbKashef2, RbLedger2})
+        typeLayout->addWidget(button);
+    top->addWidget(GroupBox5, 1);
+
+    auto *figures = new QGroupBox(s("الرصيد"), this);
+    auto *figuresGrid = new QGridLayout(figures);
+    Edit3 = readOnlyBox(figures, "Edit3");
+    Edit4 = readOnlyBox(figures, "Edit4");
+    Edit6 = readOnlyBox(figures, "Edit6");
+    Edit7 = readOnlyBox(figures, "Edit7");
+    Edit8 = readOnlyBox(figures, "Edit8");
+    const struct { const char *title; QLineEdit *box; } figureBoxes[] = {
+        {"السابق", Edit3}, {"النهائي", Edit4}, {"م. مدين", Edit6}, {"م. دائن", Edit7},
+        {"ع. قيود", Edit8}};
+    int row = 0;
+    for (const auto &box : figureBoxes) {
+        figuresGrid->addWidget(new QLabel(s(box.title), figures), row, 0);
+        figuresGrid->addWidget(box.box, row++, 1);
+    }
+    top->addWidget(figures, 1);
+    layout->addLayout(top);
+
+    GroupBox12 = named(new QGroupBox(s("خيارات"), this), "GroupBox12");
+    auto *optionsLayout = new QHBoxLayout(GroupBox12);
+    RadioButton3 = named(new QRadioButton(s("إظهار اسم الحساب والبيان"), GroupBox12), "RadioButton3");
+    RadioButton4 = named(new QRadioButton(s("إخفاء اسم الحساب"), GroupBox12), "RadioButton4");
+    RadioButton5 = named(new QRadioButton(s("إخفاء البيان"), GroupBox12), "RadioButton5");
+    RadioButton3->setChecked(true);
+    for (QRadioButton *button : {RadioButton3, RadioButton4, RadioButton5})
+        optionsLayout->addWidget(button);
+    GroupBox12->hide();
+    layout->addWidget(GroupBox12);
+
+    GroupPane = named(new QWidget(this), "GroupPane");
+    auto *paneLayout = new QVBoxLayout(GroupPane);
+    paneLayout->setContentsMargins(0, 0, 0, 0);
+    wwDBGrid5 = named(new Platform::DataGrid(GroupPane), "wwDBGrid5");
+    wwDBGrid5->setReadOnly(true);
+    paneLayout->addWidget(wwDBGrid5, 1);
+    auto *paneTotals = new QHBoxLayout;
+    EdSDbtBal = readOnlyBox(GroupPane, "EdSDbtBal");
+    EdSCrdBal = readOnlyBox(GroupPane, "EdSCrdBal");
+    EdCntr = readOnlyBox(GroupPane, "EdCntr");
+    CheckBox1 = named(new QCheckBox(s("إستبعاد الحسابات التي رصيدها صفر"), GroupPane), "CheckBox1");
+    paneTotals->addWidget(new QLabel(s("رصيد مدين"), GroupPane));
+    paneTotals->addWidget(EdSDbtBal);
+    paneTotals->addWidget(new QLabel(s("رصيد دائن"), GroupPane));
+    paneTotals->addWidget(EdSCrdBal);
+    paneTotals->addWidget(new QLabel(s("عدد الحسابات"), GroupPane));
+    paneTotals->addWidget(EdCntr);
+    paneTotals->addWidget(CheckBox1);
+    paneLayout->addLayout(paneTotals);
+    GroupPane->hide();
+    layout->addWidget(GroupPane, 1);
+
+    wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
+    wwDBGrid4->setReadOnly(true);
+    layout->addWidget(wwDBGrid4, 3);
+    wwDBGrid2 = named(new Platform::DataGrid(this), "wwDBGrid2");
+    wwDBGrid2->setReadOnly(true);
+    wwDBGrid2->hide();
+    layout->addWidget(wwDBGrid2, 3);
+
+    PanesPanel = named(new QWidget(this), "PanesPanel");
+    auto *panes = new QHBoxLayout(PanesPanel);
+    panes->setContentsMargins(0, 0, 0, 0);
+    wwDBGrid1 = named(new Platform::DataGrid(PanesPanel), "wwDBGrid1");
+    wwDBGrid3 = named(new Platform::DataGrid(PanesPanel), "wwDBGrid3");
+    for (Platform::DataGrid *grid : {wwDBGrid1, wwDBGrid3}) {
+        grid->setReadOnly(true);
+        grid->setMaximumHeight(140);
+    }
+    panes->addWidget(wwDBGrid1, 3);
+    panes->addWidget(wwDBGrid3, 2);
+    PanesPanel->hide();
+    layout->addWidget(PanesPanel);
+
+    auto *bottom = new QHBoxLayout;
+    BClose = addButton("BClose", "Esc", "خروج ");
+    BPrint = addButton("BPrint", "F10", "طباعة ");
+    Button7 = addButton("Button7", "تصدير");
+    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
+    ProgressBar1->hide();
+    GroupBox6 = named(new QGroupBox(s("مجموع مبالغ الشيكات"), this), "GroupBox6");
+    EdCheques = readOnlyBox(GroupBox6, "EdCheques");
+    (new QHBoxLayout(GroupBox6))->addWidget(EdCheques);
+    GroupBox6->hide();
+    GroupBox7 = named(new QGroupBox(s("مجموع مبالغ الإرساليات"), this), "GroupBox7");
+    EdDispatches = readOnlyBox(GroupBox7, "EdDispatches");
+    (new QHBoxLayout(GroupBox7))->addWidget(EdDispatches);
+    GroupBox7->hide();
+    bottom->addWidget(BClose);
+    bottom->addWidget(BPrint);
+    bottom->addWidget(Button7);
+    bottom->addWidget(ProgressBar1, 1);
+    bottom->addWidget(GroupBox6);
+    bottom->addWidget(GroupBox7);
+    bottom->addStretch(1);
+    layout->addLayout(bottom);
+
+    PrintMenu = new QMenu(this);
+    for (int entry = 0; entry < 8; ++entry) {
+        QAction *action = PrintMenu->addAction(s(PrintEntries[entry]));
+        connect(action, &QAction::triggered, this, [this, entry] {
+            run([this, entry] { printEntry(entry, false); });
+        });
+    }
+
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(BPrint, &QPushButton::clicked, this, [this] { run([this] { printClick(); }); });
+    connect(Button7, &QPushButton::clicked, this, [this] { run([this] { BExportClick(); }); });
+    connect(Button3, &QPushButton::clicked, this, [this] {
+        GbAccount->hide();
+        GbRange->show();
+        Button5->setEnabled(false);
+        Button6->setEnabled(false);
+        m_focusGrid = false;
+        Edit9->setFocus();
+    });
+    connect(Button5, &QPushButton::clicked, this, [this] { run([this] { startRange(); }); });
+    connect(Button6, &QPushButton::clicked, this, [this] { run([this] { nextInRange(); }); });
+    connect(Button4, &QPushButton::clicked, this, [this] { backFromRange(); });
+    for (QRadioButton *button : {RbLocCur, RbForCur, RbJustLocCur, RbJustForCur,
+                                 RbKashef, RbLedger, RbKashef2, RbLedger2})
+        connect(button, &QRadioButton::clicked, this, [this] { run([this] { BldTempLed(); }); });
+    connect(RadioButton1, &QRadioButton::clicked, this, [this] {
+        wwDBDateTimePicker1->setEnabled(false);
+        wwDBDateTimePicker2->setEnabled(false);
+        run([this] { BldTempLed(); });
+    });
+    connect(RadioButton2, &QRadioButton::clicked, this, [this] {
+        wwDBDateTimePicker1->setEnabled(true);
+        wwDBDateTimePicker2->setEnabled(true);
+        wwDBDateTimePicker1->setFocus();
+    });
+    for (Platform::DataDatePicker *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
+        connect(picker, &QDateEdit::editingFinished, this, [this, picker] {
+            if (picker == wwDBDateTimePicker2
+                && wwDBDateTimePicker1->dateValue() > wwDBDateTimePicker2->dateValue()) {
+                wwDBDateTimePicker1->setFocus();
+                return;
+            }
+            if (picker == wwDBDateTimePicker2)
+                run([this] { BldTempLed(); });
+        });
+    for (QRadioButton *button : {RadioButton3, RadioButton4, RadioButton5})
+        connect(button, &QRadioButton::clicked, this, [this] { groupOptionChosen(); });
+    connect(CheckBox1, &QCheckBox::clicked, this, [this] {
+        run([this] {
+            m_groupTotals.removeZero();
+            const Reports::GroupTotals::Totals totals = m_groupTotals.totals();
+            EdSDbtBal->setText(balanceText(totals.debit, DataModule1->LocalDecimals));
+            EdSCrdBal->setText(balanceText(totals.credit, DataModule1->LocalDecimals));
+            EdCntr->setText(QString::number(totals.accounts));
+        });
+    });
+    connect(wwDBGrid4, &QAbstractItemView::doubleClicked, this,
+            [this] { run([this] { openLineDocument(); }); });
+    connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this,
+            [this] { run([this] { openLineDocument(); }); });
+    connect(wwDBGrid4, &Platform::DataGrid::entered, this,
+            [this] { run([this] { openLineDocument(); }); });
+    connect(wwDBGrid2, &Platform::DataGrid::entered, this,
+            [this] { run([this] { openLineDocument(); }); });
+    connect(wwDBGrid3, &QAbstractItemView::doubleClicked, this,
+            [this] { run([this] { openDispatch(); }); });
+    connect(wwDBGrid5, &QAbstractItemView::doubleClicked, this,
+            [this] { run([this] { drillDown(); }); });
+    wwDBGrid5->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
+        static const QColor colours[] = {Qt::red, Qt::magenta, Qt::darkGreen, Qt::darkYellow};
+        const int level = cell.value(s("MS_PRICE")).toInt();
+        if (level >= 1 && level <= 4) {
+            style.foreground = colours[level - 1];
+            style.font.setBold(true);
+            style.font.setPointSize(10);
+        }
+    });
+    for (QLineEdit *box : {Edit1, Edit9, Edit10})
+        box->installEventFilter(this);
+    resize(1220, 740);
+}
+
+void TRAcLedger::run(const std::function<void()> &handler)
+{
+    Platform::runReportingErrors(handler);
+}
+
+QString TRAcLedger::currencyName(bool local) const
+{
+    Platform::Connection &company = DataModule1->connection();
+    if (local)
+        return company.scalar(s("SELECT Cur_Desc FROM CurTypes ORDER BY Cur_Code LIMIT 1"))
+            .toString();
+    return company.scalar(s("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
+                          {{s("c"), m_accountCurrency}}).toString();
+}
+
+void TRAcLedger::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    run([this] {
+        TDataModule1 &dm = *DataModule1;
+        const QDate today = QDate::currentDate();
+        wwDBDateTimePicker1->setDateValue(today);
+        wwDBDateTimePicker2->setDateValue(today);
+        wwDBDateTimePicker1->setEnabled(false);
+        wwDBDateTimePicker2->setEnabled(false);
+        dm.PrintDirect = false;
+        m_focusGrid = true;
+        const QString company = dm.CurGroupName;
+        if (tag() == 3) {
+            setWindowTitle(s("كشف حساب مجموعة [ ") + company + s(" ]"));
+            GroupBox5->hide();
+        } else {
+            setWindowTitle(s("كشف الحساب/الاستاذ [ ") + company + s(" ]"));
+        }
+        for (QRadioButton *button : {RbForCur, RbJustLocCur, RbJustForCur})
+            button->setEnabled(false);
+        const QVariant handed = property("Account");
+        if (handed.isValid() && handed.toDouble() > 0)
+            Edit1->setText(QString::number(qint64(handed.toDouble())));
+        Edit1->setFocus();
+    });
+}
+
+void TRAcLedger::closeEvent(QCloseEvent *event)
+{
+    Platform::FormWindow::closeEvent(event);
+}
+
+bool TRAcLedger::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    auto *box = qobject_cast<QLineEdit *>(watched);
+    if (box && (box == Edit1 || box == Edit9 || box == Edit10)) {
+        if (type == QEvent::MouseButtonDblClick) {
+            if (Core::SearchWindows::pickAccount())
+                box->setText(QString::number(
+                    qint64(DataModule1->facmast.field(s("MS_NUM")).asFloat())));
+            return true;
+        }
+        if (type == QEvent::FocusIn && box == Edit1) {
+            GroupBox6->hide();
+            GroupBox7->hide();
+        }
+        if (type == QEvent::FocusOut && !isFocusGoingToAbandon() && isVisible()) {
+            if (box == Edit1)
+                run([this] { accountLeft(); });
+            else if (box == Edit9)
+                run([this] { rangeFieldLeft(Edit9, Edit11, false); });
+            else
+                run([this] { rangeFieldLeft(Edit10, Edit12, true); });
+        }
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void TRAcLedger::accountLeft()
+{
+    const QString typed = Edit1->text().trimmed();
+    if (typed.isEmpty()) {
+        DataModule1->AcSearchClassif = DataModule1->AcSearchClassifAll = 9;
+        if (Core::SearchWindows::pickAccount())
+            Edit1->setText(QString::number(
+                qint64(DataModule1->facmast.field(s("MS_NUM")).asFloat())));
+        Edit1->setFocus();
+        return;
+    }
+    Platform::Statement account(DataModule1->connection(),
+                                s("SELECT MS_DESC, MS_CUR FROM Facmast WHERE MS_NUM = :n"));
+    account.bind({{s("n"), typed.toDouble()}});
+    if (!account.next()) {
+        Platform::messages().showMessage(s("رقم الحساب غير مسجل نقر مزدوج للبحث"));
+        Edit1->clear();
+        Edit1->setFocus();
+        return;
+    }
+    Edit5->setText(account.value(0).toString());
+    m_accountCurrency = account.value(1).isNull() ? 1 : account.value(1).toInt();
+    RbLocCur->setChecked(true);
+    Edit2->setText(currencyName(true));
+    const bool foreign = m_accountCurrency > 1;
+    for (QRadioButton *button : {RbForCur, RbJustLocCur, RbJustForCur})
+        button->setEnabled(foreign);
+    BldTempLed();
+    if (!m_focusGrid)
+        RadioButton1->setFocus();
+}
+
+AccountStatement::Options TRAcLedger::options() const
+{
+    AccountStatement::Options options;
+    options.account = Edit1->text().trimmed().toDouble();
+    options.group = tag() == 3;
+    options.period = RadioButton2->isChecked();
+    options.from = wwDBDateTimePicker1->dateValue();
+    options.to = wwDBDateTimePicker2->dateValue();
+    options.currency = RbForCur->isChecked()       ? AccountStatement::Currency::Foreign
+        : RbJustLocCur->isChecked()                ? AccountStatement::Currency::LocalOnly
+        : RbJustForCur->isChecked()                ? AccountStatement::Currency::ForeignOnly
+                                                   : AccountStatement::Currency::Local;
+    options.kind = tag() == 3 || RbKashef->isChecked() ? AccountStatement::Kind::Statement
+        : RbLedger->isChecked()                        ? AccountStatement::Kind::Ledger
+        : RbKashef2->isChecked()                       ? AccountStatement::Kind::StatementGoods
+                                                       : AccountStatement::Kind::LedgerGoods;
+    options.workType = DataModule1->WorkType;
+    return options;
+}
+
+void TRAcLedger::BldTempLed()
+{
+    if (tag() == 4) {
+        buildGroupTotals();
+        return;
+    }
+    const AccountStatement::Options chosen = options();
+    if (Edit1->text().trimmed().isEmpty())
+        return;
+    const bool local = chosen.currency == AccountStatement::Currency::Local
+        || chosen.currency == AccountStatement::Currency::LocalOnly;
+    Edit2->setText(currencyName(local));
+    PanesPanel->hide();
+    GroupBox6->hide();
+    GroupBox7->hide();
+    ProgressBar1->show();
+    ProgressBar1->setRange(0, 0);
+    const AccountStatement::Result result = m_statement.build(chosen);
+    ProgressBar1->hide();
+    if (!result.found)
+        return;
+    m_result = result;
+    m_builtKind = chosen.kind;
+    Edit5->setText(result.accountName);
+    m_accountCurrency = result.accountCurrency;
+    if (!chosen.period && result.firstDate.isValid()) {
+        wwDBDateTimePicker1->setDateValue(result.firstDate);
+        wwDBDateTimePicker2->setDateValue(result.lastDate);
+    }
+    const bool plain = chosen.kind == AccountStatement::Kind::Statement;
+    wwDBGrid4->setVisible(plain);
+    wwDBGrid2->setVisible(!plain);
+    if (plain)
+        buildPlainColumns(tag() == 3, result.accountCurrency > 1);
+    else
+        buildLedgerColumns(result.accountCurrency > 1);
+    GroupBox12->setVisible(tag() == 3 && result.lines > 0);
+    showTail();
+    Platform::Dataset &rows = plain ? m_statement.lines() : m_statement.ledger();
+    rows.first();
+    if (m_focusGrid)
+        (plain ? wwDBGrid4 : wwDBGrid2)->setFocus();
+}
+
+void TRAcLedger::buildPlainColumns(bool group, bool foreign)
+{
+    wwDBGrid4->setDataset(&m_statement.lines());
+    const struct { const char *field; const char *title; int width; } columns[] = {
+        {"Debit", "مدين", 95}, {"Credit", "دائن", 95}, {"Balance", "الرصيد", 105},
+        {"MS_DESC", "اسم الحساب", 160}, {"Dl_note1", "البيان", 230},
+        {"Dl_Rcrd", "رقم القيد", 65}, {"Dl_Bill", "رقم المستند", 75}, {"DayName", "اليوم", 65},
+        {"Dl_Date", "التاريخ", 85}, {"CurPrice", "سعر العملة", 80},
+        {"Dl_SerNo", "ر.م يومية", 65}, {"Dl_BlSerNo", "ر.م مستند", 65},
+        {"Dl_BType", "رمز المستند", 65}};
+    QStringList fields;
+    for (const auto &column : columns) {
+        const QString field = s(column.field);
+        if (field == s("MS_DESC") && (!group || RadioButton4->isChecked()))
+            continue;
+        if (field == s("Dl_note1") && group && RadioButton5->isChecked())
+            continue;
+        if (field == s("CurPrice") && !foreign)
+            continue;
+        fields.append(field);
+    }
+    wwDBGrid4->setColumns(fields);
+    for (const auto &column : columns) {
+        wwDBGrid4->setColumnTitle(s(column.field), s(column.title));
+        wwDBGrid4->setColumnWidth(s(column.field), column.width);
+    }
+}
+
+void TRAcLedger::buildLedgerColumns(bool foreign)
+{
+    wwDBGrid2->setDataset(&m_statement.ledger());
+    const TDataModule1 &dm = *DataModule1;
+    const bool sizes = dm.WorkType < 5 && dm.SnfUseSize;
+    const struct { const char *field; const char *title; int width; } columns[] = {
+        {"Debit", "مدين", 90}, {"Credit", "دائن", 90}, {"Balance", "الرصيد", 100},
+        {"Notes", "البيان", 220}, {"Bill", "رقم المستند", 75}, {"DayName", "اليوم", 65},
+        {"MDate", "التاريخ", 85}, {"Rcrd", "رقم القيد", 65}, {"CurPrice", "سعر العملة", 80},
+        {"OrLenght", "طول", 60}, {"OrWidth", "عرض", 60}, {"OrHeight", "ارتفاع", 60},
+        {"OrCntr", "عدد", 55}, {"Qnt", "الكمية", 70}, {"Qnt2", "بونص", 60},
+        {"Prc", "السعر", 70}, {"Tot", "المجموع", 80}};
+    QStringList fields;
+    for (const auto &column : columns) {
+        const QString field = s(column.field);
+        if (field == s("CurPrice") && !foreign)
+            continue;
+        if (!sizes && (field == s("OrLenght") || field == s("OrWidth") || field == s("OrHeight")
+                       || field == s("OrCntr")))
+            continue;
+        fields.append(field);
+    }
+    wwDBGrid2->setColumns(fields);
+    for (const auto &column : columns) {
+        wwDBGrid2->setColumnTitle(s(column.field), s(column.title));
+        wwDBGrid2->setColumnWidth(s(column.field), column.width);
+    }
+}
+
+void TRAcLedger::showTail()
+{
+    TDataModule1 &dm = *DataModule1;
+    const double account = Edit1->text().trimmed().toDouble();
+    bool panes = false;
+    if (dm.LedgerShowDueCheques) {
+        const double total = m_statement.openCheques(account);
+        if (m_statement.cheques().recordCount() > 0) {
+            panes = true;
+            wwDBGrid1->setDataset(&m_statement.cheques());
+            const struct { const char *field; const char *title; } columns[] = {
+                {"Bl_num", "رقم المستند"}, {"Ch_Num", "رقم الشيك"}, {"Ch_Amnt1", "المبلغ ع.م"},
+                {"Ch_Bank", "رقم البنك"}, {"Ch_EsDate", "تاريخ الحق"}, {"ChName", "النوع"},
+                {"Ch_Note", "ملاحظات"}};
+            QStringList fields;
+            for (const auto &column : columns)
+                fields.append(s(column.field));
+            wwDBGrid1->setColumns(fields);
+            for (const auto &column : columns)
+                wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
+            EdCheques->setText(QString::number(total, 'f', 2));
+            GroupBox6->show();
+        }
+        wwDBGrid1->setVisible(m_statement.cheques().recordCount() > 0);
+    }
+    if (dm.LedgerShowUnbilled) {
+        const double total = m_statement.unbilledDispatches(account);
+        if (m_statement.dispatches().recordCount() > 0) {
+            panes = true;
+            wwDBGrid3->setDataset(&m_statement.dispatches());
+            wwDBGrid3->setColumns({s("bl_num"), s("BDesc"), s("bl_date"), s("bl_total")});
+            wwDBGrid3->setColumnTitle(s("bl_num"), s("رقم الارسالية"));
+            wwDBGrid3->setColumnTitle(s("BDesc"), s("النوع"));
+            wwDBGrid3->setColumnTitle(s("bl_date"), s("تاريخها"));
+            wwDBGrid3->setColumnTitle(s("bl_total"), s("مبلغها"));
+            EdDispatches->setText(QString::number(total, 'f', 2));
+            GroupBox7->show();
+        }
+        wwDBGrid3->setVisible(m_statement.dispatches().recordCount() > 0);
+    }
+    PanesPanel->setVisible(panes);
+    Edit8->setText(QString::number(m_result.lines));
+    const int decimals = dm.LocalDecimals;
+    Edit3->setText(balanceText(m_result.previous, decimals));
+    Edit4->setText(balanceText(m_result.final, decimals));
+    Edit6->setText(balanceText(m_result.debit, decimals));
+    Edit7->setText(balanceText(m_result.credit, decimals));
+    dm.RepBal1 = m_result.previous;
+    dm.RepBal2 = m_result.final;
+    dm.LedgerBal1 = m_result.debit;
+    dm.LedgerBal2 = m_result.credit;
+}
+
+void TRAcLedger::buildGroupTotals()
+{
+    const QString typed = Edit1->text().trimmed();
+    if (typed.isEmpty())
+        return;
+    wwDBGrid4->hide();
+    wwDBGrid2->hide();
+    GroupPane->show();
+    m_groupTotals.build(typed.toDouble(), CheckBox1->isChecked());
+    wwDBGrid5->setDataset(&m_groupTotals.rows());
+    const struct { const char *field; const char *title; int width; } columns[] = {
+        {"MS_NUM", "رقم الحساب", 90}, {"MS_DESC", "اسم الحساب", 260}, {"MS_FLW", "يتبع حساب", 90},
+        {"MS_PRICE", "مستوى", 60}, {"DbtBal", "رصيد مدين", 110}, {"CrdBal", "رصيد دائن", 110}};
+    QStringList fields;
+    for (const auto &column : columns)
+        fields.append(s(column.field));
+    wwDBGrid5->setColumns(fields);
+    for (const auto &column : columns) {
+        wwDBGrid5->setColumnTitle(s(column.field), s(column.title));
+        wwDBGrid5->setColumnWidth(s(column.field), column.width);
+    }
+    const Reports::GroupTotals::Totals totals = m_groupTotals.totals();
+    EdSDbtBal->setText(balanceText(totals.debit, DataModule1->LocalDecimals));
+    EdSCrdBal->setText(balanceText(totals.credit, DataModule1->LocalDecimals));
+    EdCntr->setText(QString::number(totals.accounts));
+    wwDBGrid5->setFocus();
+}
+
+void TRAcLedger::drillDown()
+{
+    Platform::Dataset &rows = m_groupTotals.rows();
+    if (!rows.isActive() || rows.isEmpty())
+        return;
+    const QString group = Edit1->text();
+    const QString groupName = Edit5->text();
+    setTag(0);
+    GroupPane->setMaximumHeight(200);
+    Edit1->setText(QString::number(qint64(rows.field(s("MS_NUM")).asFloat())));
+    Edit5->setText(rows.field(s("MS_DESC")).asString());
+    BldTempLed();
+    setTag(4);
+    Edit1->setText(group);
+    Edit5->setText(groupName);
+    wwDBGrid5->setFocus();
+}
+
+void TRAcLedger::groupOptionChosen()
+{
+    if (m_statement.lines().isActive())
+        buildPlainColumns(true, m_accountCurrency > 1);
+}
+
+void TRAcLedger::openLineDocument()
+{
+    if (tag() != 0)
+        return;
+    const bool plain = m_builtKind == AccountStatement::Kind::Statement;
+    Platform::Dataset &rows = plain ? m_statement.lines() : m_statement.ledger();
+    if (!rows.isActive() || rows.isEmpty())
+        return;
+    TDataModule1 &dm = *DataModule1;
+    auto value = [&rows](const char *field) { return rows.field(s(field)).value(); };
+    dm.OpenRecNo = value(plain ? "Dl_Rcrd" : "Rcrd2").toLongLong();
+    dm.DocType = value(plain ? "Dl_BType" : "Btype2").toInt();
+    dm.OpenBillNum = value(plain ? "Dl_Bill" : "Bill2").toDouble();
+    dm.OpenBillSerNo = value(plain ? "Dl_BlSerNo" : "BlSerNo").toLongLong();
+    dm.OpenKaedSerNo = value(plain ? "Dl_SerNo" : "DlSerNo").toLongLong();
+    dm.CardNum = Edit1->text().trimmed().toDouble();
+    dm.DocChanged = false;
+    const int type = dm.DocType;
+    QString window;
+    QString caption;
+    if (QList<int>{1, 2, 3, 4, 11, 13}.contains(type)) {
+        const int billClass = dm.connection()
+                                  .scalar(s("SELECT Bl_Class FROM Fbills WHERE Bl_SerNo = :n"),
+                                          {{s("n"), dm.OpenBillSerNo}})
+                                  .toInt();
+        if (billClass == 1) {
+            window = s("TPetrSaleBilF");
+            caption = s("فاتورة بيع محروقات");
+        } else if (billClass == 3) {
+            window = s("TRestSaleBilF");
+            caption = s("فاتورة بيع مطعم");
+        } else if (billClass == 4) {
+            window = s("TSaleBilF");
+            caption = s("فاتورة نقطة بيع");
+        } else {
+            window = s("Tbillform");
+        }
+    } else if (type == 20 || type == 21) {
+        window = s("TIrsFrm");
+    } else if (type == 50) {
+        window = s("TExpBillFrm");
+    } else if (type >= 51 && type <= 56) {
+        window = s("TIsharF");
+    } else if (QList<int>{57, 58, 65, 66}.contains(type)) {
+        window = s("TSndfrm");
+    } else if (type == 249) {
+        window = s("TAcBankKaedF");
+    } else if (type == 59) {
+        window = s("TSarfItemsF");
+    } else if (QList<int>{111, 112, 113, 250, 251, 252}.contains(type)) {
+        window = s("TAcKaedF");
+    } else if (type == 130) {
+        window = s("TBayanF");
+    }
+    if (window.isEmpty())
+        return;
+    const qint64 entry = dm.OpenKaedSerNo;
+    const qint64 record = dm.OpenRecNo;
+    Admin::openRegisteredWindow(window, this, 3, caption);
+    if (!dm.DocChanged)
+        return;
+    BldTempLed();
+    if (plain)
+        m_statement.lines().locate(s("Dl_SerNo"), entry);
+    else
+        m_statement.ledger().locate(s("Rcrd"), record);
+}
+
+void TRAcLedger::openDispatch()
+{
+    Platform::Dataset &rows = m_statement.dispatches();
+    if (!rows.isActive() || rows.isEmpty())
+        return;
+    TDataModule1 &dm = *DataModule1;
+    dm.DocType = rows.field(s("bl_type")).asInt();
+    dm.OpenBillSerNo = rows.field(s("bl_serno")).asLongLong();
+    dm.OpenBillNum = rows.field(s("bl_num")).asFloat();
+    dm.CardNum = rows.field(s("bl_acno")).asFloat();
+    const QVariant number = rows.field(s("bl_num")).value();
+    Admin::openRegisteredWindow(s("TIrsFrm"), this, 2);
+    m_statement.unbilledDispatches(Edit1->text().trimmed().toDouble());
+    if (!rows.locate(s("bl_num"), number))
+        rows.last();
+}
+
+void TRAcLedger::rangeFieldLeft(QLineEdit *number, QLineEdit *name, bool last)
+{
+    const QString typed = number->text().trimmed();
+    if (typed.isEmpty()) {
+        if (Core::SearchWindows::pickAccount())
+            number->setText(QString::number(
+                qint64(DataModule1->facmast.field(s("MS_NUM")).asFloat())));
+        number->setFocus();
+        return;
+    }
+    const QVariant found = DataModule1->connection().scalar(
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"), {{s("n"), typed.toDouble()}});
+    if (!found.isValid()) {
+        number->setFocus();
+        return;
+    }
+    name->setText(found.toString());
+    if (last) {
+        Button5->setEnabled(true);
+        Button5->setFocus();
+    }
+}
+
+void TRAcLedger::startRange()
+{
+    const QString from = Edit9->text().trimmed();
+    const QString to = Edit10->text().trimmed();
+    if (from.isEmpty() || to.isEmpty()) {
+        Platform::messages().showMessage(s("أدخل رقمي الحسابات من وإلى"));
+        return;
+    }
+    Button6->setEnabled(true);
+    const AccountStatement::Options chosen = options();
+    m_range = m_statement.accountsWithLines(from.toDouble(), to.toDouble(), chosen.period,
+                                            chosen.from, chosen.to);
+    if (m_range.isEmpty()) {
+        Platform::messages().showMessage(s("لا يوجد حسابات لها قيود خلال الفترة"));
+        backFromRange();
+        return;
+    }
+    TDataModule1 &dm = *DataModule1;
+    for (m_rangeIndex = 0; m_rangeIndex < m_range.size(); ++m_rangeIndex) {
+        const QString number = QString::number(qint64(m_range.at(m_rangeIndex)));
+        Edit1->setText(number);
+        Edit9->setText(number);
+        Edit11->setText(dm.connection().scalar(s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"),
+                                               {{s("n"), m_range.at(m_rangeIndex)}}).toString());
+        BldTempLed();
+        if (!CheckBox2->isChecked())
+            return;
+        dm.PrintDirect = true;
+        printEntry(m_builtKind == AccountStatement::Kind::Statement ? 0 : 2, true);
+        dm.PrintDirect = false;
+    }
+    backFromRange();
+}
+
+void TRAcLedger::nextInRange()
+{
+    if (m_rangeIndex < 0 || m_rangeIndex + 1 >= m_range.size()
+        || Edit9->text().trimmed() == Edit10->text().trimmed()) {
+        backFromRange();
+        return;
+    }
+    Edit9->setText(QString::number(qint64(m_range.at(m_rangeIndex + 1))));
+    startRange();
+}
+
+void TRAcLedger::backFromRange()
+{
+    GbAccount->show();
+    GbRange->hide();
+    DataModule1->PrintDirect = false;
+    m_focusGrid = true;
+    m_range.clear();
+    m_rangeIndex = -1;
+    Edit1->setFocus();
+}
+
+bool TRAcLedger::printEntryEnabled(int entry) const
+{
+    const bool plain = RbKashef->isChecked() || tag() == 3;
+    const bool goods = RbKashef2->isChecked() || RbLedger2->isChecked();
+    switch (entry) {
+    case 0:
+    case 6:
+        return true;
+    case 1:
+    case 2:
+    case 3:
+        return !plain;
+    default:
+        return goods && tag() != 3;
+    }
+}
+
+void TRAcLedger::setPrintVariables(Platform::Report &report, int desc) const
+{
+    report.setVariable(s("acnum"), Edit1->text());
+    report.setVariable(s("acname"), Edit5->text());
+    report.setVariable(s("acbalance"), Edit3->text().trimmed());
+    report.setVariable(s("acendbalance"), Edit4->text().trimmed());
+    report.setVariable(s("curtyp"), Edit2->text());
+    report.setVariable(s("opdate"), RadioButton2->isChecked());
+    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
+    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    const bool goods = RbKashef2->isChecked() || RbLedger2->isChecked();
+    report.setVariable(s("LedOps"), goods ? 3 : 0);
+    QString title = s("كشف حساب");
+    if (tag() == 3)
+        title = s("تقرير كشف ح/مجموعة");
+    else if (RbKashef2->isChecked())
+        title = s("كشف حساب مع بضاعة");
+    else if (RbLedger2->isChecked())
+        title = s("تقرير الأستاذ مع بضاعة");
+    else if (RbLedger->isChecked())
+        title = s("تقرير الأستاذ ");
+    report.setVariable(s("title"), title);
+    report.setVariable(s("Desc"), desc);
+    report.setVariable(s("debittotal"), Edit6->text().trimmed());
+    report.setVariable(s("credittotal"), Edit7->text().trimmed());
+}
+
+std::optional<Platform::Report> TRAcLedger::reportOf(int entry, bool &direct)
+{
+    TDataModule1 &dm = *DataModule1;
+    const bool plain = m_builtKind == AccountStatement::Kind::Statement;
+    Platform::Dataset &rows = plain ? m_statement.lines() : m_statement.ledger();
+    if (!rows.isActive() || !printEntryEnabled(entry))
+        return std::nullopt;
+    QString layout;
+    int desc = 0;
+    switch (entry) {
+    case 0:
+        desc = 1;
+        if (tag() == 3 && (direct || RadioButton3->isChecked())) {
+            layout = s("AcLedgerWaidGroup");
+        } else {
+            layout = s("AcLedgerTblPrint");
+            if (tag() == 3 && RadioButton5->isChecked())
+                desc = 2;
+        }
+        break;
+    case 1: layout = s("AcledPrint2"); direct = false; break;
+    case 2: layout = s("AcledPrint"); break;
+    case 3: layout = s("AcledPrint3"); direct = false; break;
+    case 6: layout = s("AcLedPrintSimple"); break;
+    default:
+        direct = false;
+        if (dm.WorkType == 2 || dm.SnfUseSize)
+            layout = s("AcLedgerWaidRudan");
+        else if (dm.WorkType == 7)
+            layout = s("AcLedgerWaidChckns");
+        else
+            layout = entry == 4 ? s("AcLedgerWaid")
+                : entry == 5    ? s("AcLedgerWaidBouns")
+                                : s("AcLedgerWaidUnit");
+        break;
+    }
+    // The panes' rows print with every layout that has them, shown on screen or not.
+    const double account = Edit1->text().trimmed().toDouble();
+    if (!m_statement.cheques().isActive())
+        m_statement.openCheques(account);
+    if (!m_statement.dispatches().isActive())
+        m_statement.unbilledDispatches(account);
+    Platform::Report report = Platform::Report::fromTemplate(layout);
+    report.setDataset(plain ? s("AcLedgerTbl") : s("Temp"), &rows);
+    if (report.layout().name != s("AcledPrint3")) {
+        report.setDataset(s("QAcLChecks"), &m_statement.cheques());
+        report.setDataset(s("QAcLDlvry"), &m_statement.dispatches());
+    }
+    setPrintVariables(report, desc);
+    report.setVariable(s("ChequeCount"), m_statement.cheques().recordCount());
+    report.setVariable(s("DispatchCount"), m_statement.dispatches().recordCount());
+    return report;
+}
+
+QString TRAcLedger::printEntry(int entry, bool direct)
+{
+    std::optional<Platform::Report> report = reportOf(entry, direct);
+    if (!report)
+        return QString();
+    const QString layout = report->name();
+    Reports::showOrPrint(*report, direct);
+    DataModule1->PrintDirect = false;
+    return layout;
+}
+
+void TRAcLedger::printClick()
+{
+    if (tag() == 4) {
+        if (!m_groupTotals.rows().isActive())
+            return;
+        Platform::Report report = Platform::Report::fromTemplate(s("frAcGrpsAcnts"));
+        report.setDataset(s("AcGrpsAcnts"), &m_groupTotals.rows());
+        report.setVariable(s("FlwNum"), Edit1->text());
+        report.setVariable(s("FlwDesc"), Edit5->text());
+        report.setVariable(s("SDbtBal"), EdSDbtBal->text().trimmed());
+        report.setVariable(s("SCrdBal"), EdSCrdBal->text().trimmed());
+        Reports::showOrPrint(report, false);
+        return;
+    }
+    if (isDirectPrint()) {
+        DataModule1->PrintDirect = true;
+        printEntry(m_builtKind == AccountStatement::Kind::Statement || tag() == 3 ? 0 : 2, true);
+        return;
+    }
+    if (tag() == 3) {
+        printEntry(0, DataModule1->PrintDirect);
+        return;
+    }
+    const QList<QAction *> actions = PrintMenu->actions();
+    for (int entry = 0; entry < actions.size(); ++entry)
+        actions[entry]->setEnabled(printEntryEnabled(entry));
+    PrintMenu->popup(mapToGlobal(BPrint->geometry().topLeft()));
+}
+
+void TRAcLedger::BExportClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    QString sql;
+    if (tag() == 4)
+        sql = m_groupTotals.exportSql();
+    else if (m_builtKind == AccountStatement::Kind::Statement || tag() == 3)
+        sql = m_statement.exportSql(AccountStatement::Kind::Statement);
+    else
+        sql = m_statement.exportSql(m_builtKind);
+    if (!dm.connection().hasTable(tag() == 4 ? m_groupTotals.tableName()
+                                             : m_builtKind == AccountStatement::Kind::Statement
+                                                 ? m_statement.linesTable()
+                                                 : m_statement.ledgerTable()))
+        return;
+    if (!ExportF)
+        ExportF = new TExportF(this);
+    ExportF->setWindowTitle(s("تصدير كشف حساب"));
+    dm.ADOQuery1.close();
+    dm.ADOQuery1.setSql(sql);
+    dm.ADOQuery1.open();
+    ExportF->ExportDataSet = &dm.ADOQuery1;
+    Admin::showMenuWindow(ExportF, false);
+}

@@ -1,0 +1,431 @@
+#include "trialbalance.h"
+
+#include "reportscratch.h"
+
+#include "core/balances.h"
+#include "core/tdatamodule1.h"
+#include "platform/columninfo.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+#include "platform/rounding.h"
+
+#include <QHash>
+#include <QSet>
+
+#include <cmath>
+#include <vector>
+
+namespace Reports {
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+bool isNull(const QVariant &value)
+{
+    return !value.isValid() || value.isNull();
+}
+
+struct Figures
+{
+    double opening = 0, final = 0, debit = 0, credit = 0;
+
+    Figures &operator+=(const Figures &other)
+    {
+        opening += other.opening;
+        final += other.final;
+        debit += other.debit;
+        credit += other.credit;
+        return *this;
+    }
+};
+
+struct ChartAccount
+{
+    double number = 0;
+    QString name;
+    QVariant parent, linked, project;
+    QVariant opening, final, debit, credit;   // stored
+    QVariant appropriation, appropriation2;
+};
+
+// The chart in account order.
+std::vector<ChartAccount> readChart(Platform::Connection &company)
+{
+    std::vector<ChartAccount> chart;
+    Platform::Statement rows(company,
+                             s("SELECT MS_NUM, MS_DESC, MS_FLW, MS_BLNG, MS_PROJ, MS_BBAL, "
+                               "MS_LBAL, MS_DBBAL, MS_CRBAL, MS_DBAMNT, MS_DBAMNT2 FROM Facmast "
+                               "ORDER BY MS_NUM"));
+    while (rows.next()) {
+        ChartAccount account;
+        account.number = rows.value(0).toDouble();
+        account.name = rows.value(1).toString();
+        account.parent = rows.value(2);
+        account.linked = rows.value(3);
+        account.project = rows.value(4);
+        account.opening = rows.value(5);
+        account.final = rows.value(6);
+        account.debit = rows.value(7);
+        account.credit = rows.value(8);
+        account.appropriation = rows.value(9);
+        account.appropriation2 = rows.value(10);
+        chart.push_back(std::move(account));
+    }
+    return chart;
+}
+
+// The accounts below each account by MS_FLW, as indexes into the chart.
+QHash<double, QList<int>> childrenOf(const std::vector<ChartAccount> &chart)
+{
+    QHash<double, QList<int>> children;
+    for (int i = 0; i < int(chart.size()); ++i)
+        if (!isNull(chart[size_t(i)].parent))
+            children[chart[size_t(i)].parent.toDouble()].append(i);
+    return children;
+}
+
+// The sub-tree of `number` down to eight levels below it, each account once, itself left out.
+QList<int> subTree(double number, const std::vector<ChartAccount> &chart,
+                   const QHash<double, QList<int>> &children)
+{
+    QList<int> found;
+    QSet<int> seen;
+    QList<double> level{number};
+    for (int depth = 1; depth <= 8 && !level.isEmpty(); ++depth) {
+        QList<double> next;
+        for (double parent : level) {
+            const auto it = children.constFind(parent);
+            if (it == children.cend())
+                continue;
+            for (int child : *it) {
+                const double childNumber = chart[size_t(child)].number;
+                if (childNumber == number || seen.contains(child))
+                    continue;
+                seen.insert(child);
+                found.append(child);
+                next.append(childNumber);
+            }
+        }
+        level = next;
+    }
+    return found;
+}
+
+QString groupName(const QString &name)
+{
+    return s("+++ ") + name.trimmed() + s(" +++");
+}
+
+QVariant amountOrEmpty(double value)
+{
+    return value == 0 ? QVariant() : QVariant(value);
+}
+
+} // namespace
+
+struct TrialBalance::Row
+{
+    const ChartAccount *account = nullptr;
+    int kind = 0;
+    QString name;
+    QVariant openingDebit, openingCredit, debit, credit, finalDebit, finalCredit;
+    QVariant appropriation, percent, difference;
+};
+
+TrialBalance::TrialBalance(TDataModule1 &dataModule, const QString &suffix)
+    : m_dataModule(dataModule)
+    , m_table(scratchTableName(dataModule, suffix))
+    , m_rows(&dataModule.connection())
+{
+    m_rows.setObjectName(s("AcFinalBalTbl"));
+    m_rows.beforeOpen = [](Platform::Dataset &rows) {
+        for (const char *name : {"BDbBal", "BCrBal", "DbtTot", "CrdTot", "DbtBal", "CrdBal",
+                                 "MS_DBAMNT", "MS_DBAMNT2", "FarikAm"})
+            if (Platform::Field *field = rows.findField(s(name)))
+                field->setDisplayFormat(s("###,###,##0.00"));
+        if (Platform::Field *field = rows.findField(s("PCent")))
+            field->setDisplayFormat(s("#0.00"));
+    };
+}
+
+TrialBalance::~TrialBalance()
+{
+    m_rows.close();
+}
+
+std::optional<QString> TrialBalance::refusal(const Options &options)
+{
+    if (options.foreign && !(options.rate > 0))
+        return s("أدخل سعر العملة أكبر من صفر");
+    if (options.rangeFrom.has_value() != options.rangeTo.has_value())
+        return s("أدخل رقمي الحسابات من وإلى");
+    if (options.rangeFrom && *options.rangeFrom > *options.rangeTo)
+        return s("رقم الحساب الأول أكبر من الثاني");
+    if ((options.tag == 3 || options.tag == 32) && !options.group)
+        return s("أدخل رقم ح/المشروع");
+    if (options.mode == 2 && options.from.isValid() && options.to.isValid()
+        && options.from > options.to)
+        return s("تاريخ البداية بعد تاريخ النهاية");
+    return std::nullopt;
+}
+
+void TrialBalance::run(const Options &options)
+{
+    if (const auto refused = refusal(options))
+        throw Platform::RuleError(*refused);
+    Platform::Connection &company = m_dataModule.connection();
+    const std::vector<ChartAccount> chart = readChart(company);
+    const QHash<double, QList<int>> children = childrenOf(chart);
+
+    // Each account's own figures by mode, from one grouped pass over the lines.
+    std::vector<Figures> own(chart.size());
+    if (options.mode == 9) {
+        for (size_t i = 0; i < chart.size(); ++i)
+            own[i] = {chart[i].opening.toDouble(), chart[i].final.toDouble(),
+                      chart[i].debit.toDouble(), chart[i].credit.toDouble()};
+    } else {
+        const QHash<double, Core::PeriodTotals> totals = Core::accountsPeriodTotals(
+            {options.mode == 2 ? options.from : QDate(), options.to});
+        for (size_t i = 0; i < chart.size(); ++i) {
+            const Core::PeriodTotals lines = totals.value(chart[i].number);
+            Figures &figures = own[i];
+            figures.opening = chart[i].opening.toDouble();
+            figures.final = figures.opening + lines.upToEnd.debit - lines.upToEnd.credit;
+            figures.debit = lines.period.debit;
+            figures.credit = lines.period.credit;
+        }
+    }
+
+    const double rate = options.foreign ? options.rate : 1;
+    const int decimals = m_dataModule.LocalDecimals;
+    auto shown = [&](double value) { return Platform::roundTo(value / rate, decimals); };
+
+    std::vector<Row> rows;
+    rows.reserve(chart.size());
+    for (size_t i = 0; i < chart.size(); ++i) {
+        const ChartAccount &account = chart[i];
+        if (options.rangeFrom
+            && (account.number < *options.rangeFrom || account.number > *options.rangeTo))
+            continue;
+        // Which rows the choice keeps: a group's direct children, a project's accounts, or the
+        // top-level accounts.
+        if (options.tag == 32) {
+            if (isNull(account.project) || account.project.toDouble() != *options.group)
+                continue;
+        } else if (options.group) {
+            if (isNull(account.parent) || account.parent.toDouble() != *options.group)
+                continue;
+        } else if (options.accounts == Accounts::MainOnly) {
+            if (!isNull(account.parent) && account.parent.toDouble() > 0)
+                continue;
+        }
+
+        Row row;
+        row.account = &account;
+        row.name = account.name;
+        Figures figures = own[i];
+        if (children.contains(account.number)) {
+            row.kind = 1;
+            row.name = groupName(account.name);
+            if (options.rollUp)
+                for (int below : subTree(account.number, chart, children))
+                    figures += own[size_t(below)];
+        } else {
+            row.kind = isNull(account.parent) ? 2 : 0;
+        }
+        const double opening = shown(figures.opening);
+        const double final = shown(figures.final);
+        row.debit = shown(figures.debit);
+        row.credit = shown(figures.credit);
+        if (opening >= 0)
+            row.openingDebit = opening;
+        else
+            row.openingCredit = -opening;
+        if (final >= 0)
+            row.finalDebit = final;
+        else
+            row.finalCredit = -final;
+
+        const double appropriation = std::abs(account.appropriation.toDouble());
+        row.appropriation = isNull(account.appropriation) ? QVariant() : QVariant(appropriation);
+        const double balance = row.finalDebit.toDouble() > 0 ? row.finalDebit.toDouble()
+                                                               : row.finalCredit.toDouble();
+        if (balance > 0 && appropriation > 0) {
+            row.percent = Platform::roundTo(balance * 100 / appropriation, 2);
+            row.difference = appropriation - balance;
+        }
+
+        if (options.excludeZero) {
+            const bool moved = row.finalDebit.toDouble() != 0 || row.finalCredit.toDouble() != 0
+                || row.debit.toDouble() != 0 || row.credit.toDouble() != 0;
+            if (!moved && (row.kind != 1 || options.accounts == Accounts::DetailOnly))
+                continue;
+        }
+        if (options.excludeZeroFinal && row.kind != 1 && row.finalDebit.toDouble() == 0
+            && row.finalCredit.toDouble() == 0)
+            continue;
+        rows.push_back(std::move(row));
+    }
+    m_options = options;
+    m_openings = false;
+    write(rows);
+}
+
+void TrialBalance::runOpenings(const Options &options)
+{
+    Platform::Connection &company = m_dataModule.connection();
+    const std::vector<ChartAccount> chart = readChart(company);
+    const QHash<double, QList<int>> children = childrenOf(chart);
+    const bool addSubTree = options.rollUp || options.group
+        || options.accounts == Accounts::MainOnly;
+
+    std::vector<Row> rows;
+    for (const ChartAccount &account : chart) {
+        if (options.group) {
+            if (isNull(account.parent) || account.parent.toDouble() != *options.group)
+                continue;
+        } else if (options.accounts == Accounts::MainOnly) {
+            if (!isNull(account.parent) && account.parent.toDouble() != 0)
+                continue;
+        }
+        Row row;
+        row.account = &account;
+        row.name = account.name;
+        double opening = account.opening.toDouble();
+        if (children.contains(account.number)) {
+            row.kind = 1;
+            row.name = groupName(account.name);
+            if (addSubTree)
+                for (int below : subTree(account.number, chart, children))
+                    opening += chart[size_t(below)].opening.toDouble();
+        } else {
+            row.kind = isNull(account.parent) ? 2 : 0;
+        }
+        if (opening >= 0)
+            row.openingDebit = opening;
+        else
+            row.openingCredit = -opening;
+        if (options.excludeZero && row.kind != 1 && opening == 0)
+            continue;
+        rows.push_back(std::move(row));
+    }
+    m_options = options;
+    m_openings = true;
+    write(rows);
+}
+
+void TrialBalance::write(const std::vector<Row> &rows)
+{
+    Platform::Connection &company = m_dataModule.connection();
+    const QString table = Platform::quoteName(m_table);
+    const bool wasOpen = m_rows.isActive();
+    m_rows.close();
+    try {
+        Platform::TransactionGuard transaction(company);
+        company.execute(s("CREATE TEMP TABLE IF NOT EXISTS ") + table
+                        + s(" (MS_NUM REAL, MS_DESC TEXT(60), MS_FLW REAL, MS_BLNG REAL, "
+                            "MS_PROJ REAL, MS_Bbal REAL, MS_Lbal REAL, MS_DBBAL REAL, "
+                            "MS_CRBAL REAL, MS_PRICE INTEGER, MS_DBAMNT REAL, MS_DBAMNT2 REAL, "
+                            "DbtTot DOUBLE, CrdTot DOUBLE, DbtBal DOUBLE, CrdBal DOUBLE, "
+                            "BDbBal DOUBLE, BCrBal DOUBLE, PCent DOUBLE, FarikAm DOUBLE, "
+                            "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
+        company.execute(s("DELETE FROM ") + table);
+        QStringList marks;
+        for (int i = 0; i < 20; ++i)
+            marks.append(s(":c") + QString::number(i));
+        const QString insert = s("INSERT INTO ") + table
+            + s(" (MS_NUM, MS_DESC, MS_FLW, MS_BLNG, MS_PROJ, MS_Bbal, MS_Lbal, MS_DBBAL, "
+                "MS_CRBAL, MS_PRICE, MS_DBAMNT, MS_DBAMNT2, DbtTot, CrdTot, DbtBal, CrdBal, "
+                "BDbBal, BCrBal, PCent, FarikAm) VALUES (") + marks.join(s(", ")) + s(")");
+        for (const Row &row : rows) {
+            const ChartAccount &account = *row.account;
+            const QVariant values[] = {account.number, row.name, account.parent, account.linked,
+                                       account.project, account.opening, account.final,
+                                       account.debit, account.credit, row.kind,
+                                       row.appropriation, account.appropriation2, row.debit,
+                                       row.credit, row.finalDebit, row.finalCredit,
+                                       row.openingDebit, row.openingCredit, row.percent,
+                                       row.difference};
+            Platform::Params params;
+            for (int i = 0; i < int(std::size(values)); ++i)
+                params.set(marks.at(i).mid(1), values[i]);
+            company.execute(insert, params);
+        }
+        transaction.commit();
+    } catch (...) {
+        if (wasOpen && company.hasTable(m_table))
+            m_rows.open();
+        throw;
+    }
+    company.schemaChanged();
+    m_rows.setTableName(m_table);
+    m_rows.setIndexFieldNames(s("SerNo"));
+    m_rows.open();
+}
+
+void TrialBalance::removeWhere(const QString &condition)
+{
+    if (!m_rows.isActive())
+        return;
+    Platform::Connection &company = m_dataModule.connection();
+    m_rows.close();
+    {
+        Platform::TransactionGuard transaction(company);
+        company.execute(s("DELETE FROM ") + Platform::quoteName(m_table) + s(" WHERE ")
+                        + condition);
+        transaction.commit();
+    }
+    m_rows.open();
+}
+
+void TrialBalance::removeZeroRows(bool detailOnly)
+{
+    removeWhere(s("ifnull(CrdBal, 0) = 0 AND ifnull(DbtBal, 0) = 0 AND ifnull(CrdTot, 0) = 0 "
+                  "AND ifnull(DbtTot, 0) = 0")
+                + (detailOnly ? QString() : s(" AND ifnull(MS_PRICE, 0) <> 1")));
+}
+
+void TrialBalance::removeZeroFinal()
+{
+    removeWhere(s("ifnull(CrdBal, 0) = 0 AND ifnull(DbtBal, 0) = 0 AND ifnull(MS_PRICE, 0) <> 1"));
+}
+
+void TrialBalance::removeZeroOpenings()
+{
+    removeWhere(s("ifnull(BCrBal, 0) = 0 AND ifnull(BDbBal, 0) = 0 AND ifnull(MS_PRICE, 0) <> 1"));
+}
+
+TrialBalance::Totals TrialBalance::totals() const
+{
+    Totals totals;
+    Platform::Connection &company = m_dataModule.connection();
+    if (!company.hasTable(m_table))
+        return totals;
+    const QString table = Platform::quoteName(m_table);
+    totals.rows = company.scalar(s("SELECT count(*) FROM ") + table).toInt();
+    QString where = s(" WHERE (MS_NUM > 0)");
+    const bool allListed = m_options.accounts == Accounts::All && !m_options.group;
+    const bool repeated = m_openings ? allListed : allListed && m_options.rollUp;
+    if (repeated && m_options.tag != 3)
+        where += s(" AND (ifnull(MS_PRICE, 0) <> 1)");
+    Platform::Statement sums(company,
+                             s("SELECT count(MS_NUM), total(BDbBal), total(BCrBal), total(DbtTot), "
+                               "total(CrdTot), total(DbtBal), total(CrdBal) FROM ")
+                                 + table + where);
+    if (sums.next()) {
+        totals.counted = sums.value(0).toInt();
+        totals.openingDebit = sums.value(1).toDouble();
+        totals.openingCredit = sums.value(2).toDouble();
+        totals.debit = sums.value(3).toDouble();
+        totals.credit = sums.value(4).toDouble();
+        totals.finalDebit = sums.value(5).toDouble();
+        totals.finalCredit = sums.value(6).toDouble();
+    }
+    return totals;
+}
+
+} // namespace Reports

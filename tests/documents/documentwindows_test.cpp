@@ -1,0 +1,382 @@
+#include "documents/documentprint.h"
+#include "documents/documentwindows.h"
+#include "documents/tbayanf.h"
+#include "documents/texpbillfrm.h"
+#include "documents/tisharf.h"
+#include "tests/core/postingfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/documentedits.h"
+#include "core/tdm1f.h"
+#include "platform/keyboard.h"
+#include "platform/report/reportprinter.h"
+#include "tests/support/printedpdf.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datamemo.h"
+
+#include <QApplication>
+#include <QGroupBox>
+#include <QPushButton>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The notes, expense bill and customs declaration windows driven as a user drives them.
+class DocumentWindowsTest : public PostingTest
+{
+protected:
+    static constexpr double Counter51 = 4601, Counter53 = 5701;
+
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        addAccount(Counter51, "مقابل إشعار مدين صادر");
+        addAccount(Counter53, "مقابل إشعار مدين وارد");
+        setFixed(51, Counter51);
+        setFixed(53, Counter53);
+        db().execute(s("UPDATE Counters SET VatPc = 16 WHERE Counter_No IN (50, 51, 52, 53, 54, "
+                       "130)"));
+        Documents::registerDocumentWindows();
+        dm->DocSide = 1;
+        Platform::setKeyboard(&keyboard);
+    }
+
+    void TearDown() override
+    {
+        Platform::setKeyboard(nullptr);
+        PostingTest::TearDown();
+    }
+
+    // Opens window class `windowClass` on document type `type` with `tag` and runs `act` on it
+    // once it shows; the window is closed afterwards when `act` left it open.
+    template <class Window>
+    void withWindow(const char *windowClass, int type, int tag,
+                    const std::function<void(Window &)> &act)
+    {
+        dm->DocType = type;
+        QPointer<QTimer> watch = whenModal<Window>([act](Window &window) {
+            QApplication::setActiveWindow(&window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s(windowClass), nullptr, tag);
+        delete watch;
+    }
+
+    // Types `text` into `edit` and leaves it for `next`, as a user does.
+    static void typeAndLeave(Platform::DataEdit *edit, const QString &text, QWidget *next)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        TestSupport::typeText(edit, text);
+        next->setFocus();
+    }
+
+    static void expectFits(QWidget &window)
+    {
+        EXPECT_LE(window.frameGeometry().width(), 1280);
+        EXPECT_LE(window.frameGeometry().height(), 800);
+        for (QPushButton *button : window.findChildren<QPushButton *>()) {
+            if (!button->isVisibleTo(&window))
+                continue;
+            const QRect area = QRect(button->mapTo(&window, QPoint()), button->size());
+            EXPECT_TRUE(window.rect().contains(area)) << button->objectName().toStdString();
+        }
+    }
+
+    QString messagesShown() const { return m_messages.shownTexts().join(s(" | ")); }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+// A debit note typed amount first, saved with its entry, then cancelled, restored and erased.
+TEST_F(DocumentWindowsTest, NoteIsEnteredPostedCancelledRestoredAndErased)
+{
+    logInAs("1");
+    qint64 serial = 0;
+    withWindow<TIsharF>("TIsharF", 51, 0, [&](TIsharF &window) {
+        expectFits(window);
+        EXPECT_TRUE(window.windowTitle().startsWith(s("تسجيل : ")));
+        EXPECT_FALSE(window.GroupBox7->isVisibleTo(&window));
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Customer), window.DbeName);
+        EXPECT_EQ(dm->fbills.field(s("Bl_AcNext")).asFloat(), Counter51);
+        typeAndLeave(window.DBEdit2, s("100"), window.DBEdit5);
+        window.DBEdit4->setFocus();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_vatam")).asFloat(), 16);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 116);
+        EXPECT_EQ(count("Fbills"), 0);
+        screenshot(window, "tisharf.png");
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        serial = current();
+        expectLines(serial, {{Customer, 1, 116}, {Vat, 2, 16}, {Counter51, 2, 100}});
+
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BDel->click();
+        EXPECT_TRUE(entryLines(serial).empty());
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BCancel->click();
+        EXPECT_FALSE(entryLines(serial).empty());
+        ASSERT_TRUE(window.BErase->isEnabled());
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BErase->click();
+    });
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_EQ(count("AcTran"), 0);
+    expectBooksAgree();
+}
+
+// An incoming debit note typed total first; a discount voucher shows its one amount.
+TEST_F(DocumentWindowsTest, NoteTypedTotalFirstAndDiscountVoucher)
+{
+    dm->DocSide = 2;
+    withWindow<TIsharF>("TIsharF", 53, 0, [&](TIsharF &window) {
+        window.BNew->click();
+        // An incoming note takes the supplier's number.
+        typeAndLeave(window.Dbedit1, s("7"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit4, s("58"), window.DBMemo1);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_ntotal")).asFloat(), 50);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_vatam")).asFloat(), 8);
+        window.Bsave->click();
+        expectLines(current(), {{Supplier, 2, 58}, {Vat, 1, 8}, {Counter53, 1, 50}});
+    });
+    dm->DocSide = 1;
+    withWindow<TIsharF>("TIsharF", 56, 0, [&](TIsharF &window) {
+        EXPECT_FALSE(window.GroupBox1->isVisibleTo(&window));
+        EXPECT_TRUE(window.GroupBox7->isVisibleTo(&window));
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit8, s("25"), window.DBMemo1);
+        window.Bsave->click();
+        expectLines(current(), {{Supplier, 1, 25}, {Earned, 2, 25}});
+    });
+    expectBooksAgree();
+}
+
+// Closing a new note without its amount discards it after the message; closing on a saved one
+// keeps it.
+TEST_F(DocumentWindowsTest, ClosingTheNotesWindow)
+{
+    withWindow<TIsharF>("TIsharF", 51, 0, [&](TIsharF &window) {
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Customer), window.DbeName);
+        window.close();
+    });
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_TRUE(messagesShown().contains(s("سيتم إلغائها"))) << messagesShown().toStdString();
+
+    withWindow<TIsharF>("TIsharF", 51, 0, [&](TIsharF &window) {
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Customer), window.DbeName);
+        typeAndLeave(window.DBEdit2, s("10"), window.DBEdit5);
+        window.Bsave->click();
+    });
+    m_messages.clear();
+    withWindow<TIsharF>("TIsharF", 51, 0, [&](TIsharF &) {});
+    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+}
+
+// An expense bill: amounts typed, two lines typed into the grid (the second proposed the rest),
+// saved with its cash payment; the lines' local amounts add up to the local net.
+TEST_F(DocumentWindowsTest, ExpenseBillIsEnteredAndPosted)
+{
+    addAccount(5502, "مصروف نقل");
+    logInAs("1");
+    dm->BilPayAmnt = true;
+    withWindow<TExpBillFrm>("TExpBillFrm", 50, 0, [&](TExpBillFrm &window) {
+        expectFits(window);
+        window.BNew->click();
+        EXPECT_TRUE(window.GBCashPay->isVisibleTo(&window));
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit2, s("100"), window.DBEdit5);
+        window.DBEdit4->setFocus();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 116);
+        typeAndLeave(window.DBEdit13, QString::number(Cash), window.DBEdit15);
+        typeAndLeave(window.DBEdit15, s("116"), window.DBMemo1);
+
+        window.wwDBGrid1->setFocus();
+        Platform::Dataset &lines = dm->BlAcNext;
+        ASSERT_TRUE(lines.isEditing());
+        lines.field(s("Be_Next")).setValue(Expense);
+        lines.field(s("Be_Amnt1")).setValue(60);
+        lines.field(s("Be_note")).setValue(s("إيجار"));
+        lines.post();
+        lines.append();
+        lines.field(s("Be_Next")).setValue(5502);
+        window.wwDBGrid1->setCurrentField(s("Be_Next"));
+        QTest::keyClick(window.wwDBGrid1, Qt::Key_Return);
+        EXPECT_DOUBLE_EQ(lines.field(s("Be_Amnt1")).asFloat(), 40);
+        EXPECT_TRUE(window.GroupBox4->isVisibleTo(&window));
+        lines.post();
+        window.DBMemo1->setFocus();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        screenshot(window, "texpbillfrm.png");
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        expectLines(current(), {{Cash, 2, 116}, {Supplier, 1, 116}, {Supplier, 2, 116},
+                                {Vat, 1, 16}, {Expense, 1, 60}, {5502, 1, 40}});
+    });
+    expectBooksAgree();
+}
+
+// A line on the bill's own account is refused in the grid; closing a new bill without lines
+// discards it with the last failing check's message.
+TEST_F(DocumentWindowsTest, ExpenseBillChecks)
+{
+    withWindow<TExpBillFrm>("TExpBillFrm", 50, 0, [&](TExpBillFrm &window) {
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit2, s("100"), window.DBEdit5);
+        window.wwDBGrid1->setFocus();
+        dm->BlAcNext.field(s("Be_Next")).setValue(Supplier);
+        window.wwDBGrid1->setCurrentField(s("Be_Next"));
+        QTest::keyClick(window.wwDBGrid1, Qt::Key_Return);
+        EXPECT_EQ(window.wwDBGrid1->currentFieldName(), s("Be_Next"));
+        EXPECT_TRUE(messagesShown().contains(s("خطأ : رقم ح/المصروف = رقم ح/فاتورة المصروفات")))
+            << messagesShown().toStdString();
+        dm->BlAcNext.cancel();
+        m_messages.clear();
+        window.DBMemo1->setFocus();
+        window.close();
+    });
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_TRUE(messagesShown().contains(s("ح المصروف غير مسجل") + QLatin1Char('\n')
+                                         + s("سيتم إلغائها")))
+        << messagesShown().toStdString();
+}
+
+// A declaration: lines typed into the grid (the customs percent of the first proposed for the
+// second), expenses spread into the cost, saved with its purchase entry; the voucher button
+// waits for the save.
+TEST_F(DocumentWindowsTest, DeclarationIsEnteredWithItsCostAndPosted)
+{
+    logInAs("1");
+    withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
+        expectFits(window);
+        window.BNew->click();
+        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        window.WwDbGrid1->setFocus();
+        Platform::Dataset &lines = dm->fborder;
+        ASSERT_TRUE(lines.isEditing());
+        const struct { double item, quantity, price, customs; } typed[] = {
+            {10, 10, 25, 20}, {20, 5, 20, 0}};
+        for (const auto &line : typed) {
+            if (!lines.isEditing())
+                lines.append();
+            lines.field(s("Or_InvNum")).setValue(line.item);
+            window.WwDbGrid1->setCurrentField(s("Or_InvNum"));
+            QTest::keyClick(window.WwDbGrid1, Qt::Key_Return);
+            if (!lines.isEditing())
+                lines.edit();
+            lines.field(s("Or_qnt")).setValue(line.quantity);
+            lines.field(s("Or_prc")).setValue(line.price);
+            if (line.customs != 0)
+                lines.field(s("Or_descnt")).setValue(line.customs);
+            window.WwDbGrid1->setCurrentField(s("Or_descnt"));
+            QTest::keyClick(window.WwDbGrid1, Qt::Key_Return);
+            lines.checkBrowseMode();
+        }
+        EXPECT_DOUBLE_EQ(lines.field(s("Or_descnt")).asFloat(), 20);
+        typeAndLeave(window.DBEdit3, s("40"), window.DBEdit7);
+        window.DBMemo1->setFocus();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), 350);
+        EXPECT_EQ(window.Label270->text(), s("2"));
+        screenshot(window, "tbayanf.png");
+        EXPECT_FALSE(window.BSand->isEnabled());
+        window.BSandClick();
+        EXPECT_TRUE(messagesShown().contains(s("يجب حفظ الفاتورة قبل تسجيل سند")));
+        m_messages.clear();
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        expectLines(current(), {{Supplier, 2, 406}, {Vat, 1, 56}, {Purchases, 1, 350}});
+        EXPECT_TRUE(window.BSand->isEnabled());
+    });
+    // Each line's cost: its price with customs and its share of the 40 by local total.
+    Platform::Statement costs(db(), s("SELECT Or_qnt3 FROM Fborder ORDER BY Or_SerNo"));
+    std::vector<double> values;
+    while (costs.next())
+        values.push_back(costs.value(0).toDouble());
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_DOUBLE_EQ(values[0], 30 + 40.0 * 250 / 350 / 10);
+    EXPECT_DOUBLE_EQ(values[1], 24 + 40.0 * 100 / 350 / 5);
+    expectBooksAgree();
+}
+
+// A declaration printed through the cups-pdf queue and read back.
+TEST_F(DocumentWindowsTest, DeclarationPrintsThroughCups)
+{
+    const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
+    if (!Platform::ReportPrinter::printerNames().contains(queue)
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
+    dm->BrowseMode = false;
+    startDocument(130, Supplier);
+    setColumn("Bl_vatpc", 16);
+    setColumn("Bl_expnc1", 20);
+    dm->fbills.post();
+    addLine(10, 5, 1);
+    Core::TAcntKaed kaed;
+    Documents::SaveDeclaration(kaed);
+    const QString stamp = TestSupport::printStamp(QStringLiteral("Bayan"));
+    db().execute(s("UPDATE Fbills SET Bl_name = :n"), {{s("n"), stamp}});
+    dm->fbills.requery();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    Platform::Report report = Documents::declarationReport();
+    report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
+    ASSERT_TRUE(Platform::ReportPrinter::printDirect(prepared, queue));
+    const QString text = TestSupport::printedText(stamp, before);
+    ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
+    EXPECT_TRUE(text.contains(s("بيان جمركي"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("58.00"))) << text.toStdString();
+}
+
+// Every layout of these documents prepares with the document's variables.
+TEST_F(DocumentWindowsTest, LayoutsPrepare)
+{
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    for (bool a5 : {false, true}) {
+        SCOPED_TRACE(a5);
+        db().execute(s("UPDATE Counters SET A5Paper = :a WHERE Counter_No = 50"),
+                     {{s("a"), a5 ? 1 : 0}});
+        if (dm->Counters.isActive())
+            dm->Counters.requery();
+        startDocument(50, Supplier);
+        setColumn("Bl_pay", 116);
+        setColumn("Bl_ntotal", 100);
+        dm->fbills.post();
+        addExtraLine(Expense, 100, "إيجار");
+        Platform::Report report = Documents::expenseBillReport();
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        EXPECT_GT(report.prepare().pageCount(), 0);
+        Core::DropDocumentEdits();
+    }
+    startDocument(130, Supplier);
+    addLine(2, 5, 1);
+    Platform::Report declaration = Documents::declarationReport();
+    declaration.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    EXPECT_GT(declaration.prepare().pageCount(), 0);
+    Core::DropDocumentEdits();
+    for (int type : {51, 55}) {
+        SCOPED_TRACE(type);
+        startDocument(type, Customer);
+        setColumn("Bl_pay", 116);
+        setColumn("Bl_ntotal", 100);
+        dm->fbills.post();
+        Platform::Report report = Documents::noteReport();
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        EXPECT_GT(report.prepare().pageCount(), 0);
+        Core::DropDocumentEdits();
+    }
+}

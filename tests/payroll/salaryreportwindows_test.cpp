@@ -1,0 +1,323 @@
+#include "payrollfixture.h"
+#include "printedpages.h"
+#include "tests/support/printedpdf.h"
+
+#include "payroll/payrollwindows.h"
+#include "payroll/salaryreportpage.h"
+#include "payroll/twsalaryreportf.h"
+
+#include "core/tfrmpreview.h"
+#include "personnel/personnelwindows.h"
+#include "personnel/twmain.h"
+#include "platform/keyboard.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
+#include "tests/support/windowtesting.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Payroll::SalaryReportPage;
+using Payroll::TWSalaryReportF;
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// March 2024: employees 1 (local) and 2 (dollars) on project 1 with their accounts, employee 3
+// without an account; the cash box 1101, the income tax in dollars.
+class SalaryReportWindows : public PayrollTest
+{
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        Platform::setKeyboard(&keyboard);
+        Personnel::registerPersonnelWindows();
+        Payroll::registerPayrollWindows();
+        addCurrency(2, "دولار");
+        setExampleTax(2);
+        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5101)"));
+        for (double account : {5101.0, 1.0, 2.0, 1101.0})
+            db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) "
+                           "VALUES (:a, 'الصندوق', 1)"),
+                         {{s("a"), account}});
+        db().execute(s("UPDATE Accnts SET acno = 1101 WHERE no = 1"));
+        addEmployee(1, "سالم عبد الله");
+        addEmployee(2, "هاني يوسف");
+        addEmployee(3, "منى خليل");
+        db().execute(s("UPDATE WORKER SET W_WRKPL = 1"));
+        db().execute(s("UPDATE WORKER SET w_curcode = 2 WHERE W_NUM = 2"));
+        for (const auto &[number, currency, pay] :
+             std::initializer_list<std::tuple<int, int, double>>{{1, 1, 2500}, {2, 2, 3500},
+                                                                 {3, 1, 1800}})
+            db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, "
+                           "wr_curcode, wr_CurPrice, WR_BASAM, WR_BASAM2, WR_PAYAM, WR_PAYAM2, "
+                           "WR_ADDTOT, WR_RATBTYP) "
+                           "VALUES (:n, (SELECT W_NAME FROM WORKER WHERE W_NUM = :n), 2024, 3, "
+                           "0, :c, 3.5, :p, :p / 3.5, :p, :p / 3.5, :p, 1)"),
+                         {{s("n"), number}, {s("c"), currency}, {s("p"), pay}});
+    }
+
+    void TearDown() override
+    {
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *window : QApplication::topLevelWidgets())
+            if (qobject_cast<Platform::FormWindow *>(window))
+                windows.append(window);
+        for (const QPointer<QWidget> &window : windows)
+            delete window.data();
+        Platform::setKeyboard(nullptr);
+        PayrollTest::TearDown();
+    }
+
+    // The report window of variant `variant` as the menu opens it.
+    TWSalaryReportF &showReport(int variant, int tag = 9)
+    {
+        auto *window = new TWSalaryReportF;
+        window->setTag(tag);
+        window->findChild<QPushButton *>(s("BitBtn18"))->setProperty("Tag", variant);
+        if (variant == 6)
+            for (const char *name : {"BitBtn22", "BitBtn51", "BitBtn23"})
+                window->findChild<QPushButton *>(s(name))->setVisible(true);
+        window->show();
+        QApplication::processEvents();
+        return *window;
+    }
+
+    qint64 mark(int number, const char *column)
+    {
+        return count(s("SELECT COALESCE(%1, 0) FROM WRATB WHERE WR_NUM = :n").arg(s(column)),
+                     {{s("n"), number}});
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+TEST_F(SalaryReportWindows, TheMenuOpensTheSalaryReports)
+{
+    auto *main = new TWmain;
+    Wmain = main;
+    main->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(main));
+    const struct { const char *entry; int rows; bool posting; } cases[] = {
+        {"SalaryShort", 3, false},
+        {"IncomeTax", 0, false},
+        {"SalaryEntries", 3, true},
+        {"ProjectSalaries", 1, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        ASSERT_NE(main->action(s(c.entry)), nullptr);
+        EXPECT_TRUE(main->action(s(c.entry))->isEnabled());
+        int rows = -1;
+        bool posting = false;
+        auto timer = whenModal<TWSalaryReportF>([&](TWSalaryReportF &window) {
+            rows = window.tag() == 10
+                ? window.projectPage()->Edit12->text().toInt()
+                : window.salaryPage()->Edit11->text().toInt();
+            posting = window.salaryPage()->BitBtn22->isVisible();
+            window.close();
+        });
+        main->runEntry(s(c.entry));
+        delete timer.data();
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(posting, c.posting);
+    }
+}
+
+TEST_F(SalaryReportWindows, PostingAndPayingFromTheList)
+{
+    TWSalaryReportF &window = showReport(6);
+    SalaryReportPage &page = *window.salaryPage();
+    ASSERT_EQ(page.Edit11->text(), s("3"));
+    EXPECT_FALSE(page.BitBtn23->isEnabled());   // no accrual yet
+    screenshot(window, "twsalaryreportf.png");
+
+    // The first row's accrual; the list moves on.
+    page.BitBtn22->click();
+    EXPECT_GT(mark(1, "WR_RCRD1"), 0) << m_messages.shownTexts().join(s("|")).toStdString();
+    EXPECT_EQ(page.report().QWratb.field(s("WR_NUM")).asInt(), 2);
+
+    // The batch: employee 2 posted, employee 3 (no account) refused in one message.
+    m_messages.clear();
+    page.BitBtn51->click();
+    EXPECT_GT(mark(2, "WR_RCRD1"), 0);
+    EXPECT_EQ(mark(3, "WR_RCRD1"), 0);
+    ASSERT_EQ(m_messages.shownTexts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().contains(s("منى خليل"))) << m_messages.lastText().toStdString();
+
+    // Paying the first row: the panel proposes the net pay and the cash box.
+    page.report().QWratb.first();
+    ASSERT_TRUE(page.BitBtn23->isEnabled());
+    page.BitBtn23->click();
+    ASSERT_TRUE(page.GroupBox29->isVisible());
+    EXPECT_FALSE(page.BitBtn22->isVisible());
+    EXPECT_EQ(page.Edit8->text(), s("2500.00"));
+    EXPECT_EQ(page.Edit13->text(), s("1101"));
+    EXPECT_EQ(page.Label30->text(), s("الصندوق"));
+    screenshot(window, "payment-panel.png");
+    page.Edit8->setText(s("2000"));
+    page.Button11->click();
+    EXPECT_FALSE(page.GroupBox29->isVisible());
+    const qint64 payment = mark(1, "WR_RCRD2");
+    EXPECT_GT(payment, 0) << m_messages.shownTexts().join(s("|")).toStdString();
+    EXPECT_DOUBLE_EQ(number(s("SELECT WR_TASAM FROM WRATB WHERE WR_NUM = 1")), 2000);
+
+    // A paid row can neither be accrued again nor lose its accrual.
+    page.report().QWratb.first();
+    EXPECT_EQ(page.BitBtn23->text(), s("حذف قيد تسديد"));
+    EXPECT_FALSE(page.BitBtn22->isEnabled());
+    // An unknown paying account keeps the confirm button off.
+    page.report().QWratb.locate(s("WR_NUM"), 2);
+    page.BitBtn23->click();
+    page.Edit13->setText(s("9999"));
+    page.accountLeft();
+    EXPECT_EQ(page.Label30->text(), s("رقم الحساب غير مسجل"));
+    EXPECT_FALSE(page.Button11->isEnabled());
+    page.Button12->click();
+    EXPECT_EQ(mark(2, "WR_RCRD2"), 0);
+
+    // Cancelling the payment (No changes nothing, Yes cancels), then the accrual.
+    page.report().QWratb.first();
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    page.BitBtn23->click();
+    EXPECT_EQ(mark(1, "WR_RCRD2"), payment);
+    page.report().QWratb.first();
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    page.BitBtn23->click();
+    EXPECT_EQ(mark(1, "WR_RCRD2"), 0);
+    page.report().QWratb.first();
+    EXPECT_TRUE(page.BitBtn22->isEnabled());
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    page.BitBtn22->click();
+    EXPECT_EQ(mark(1, "WR_RCRD1"), 0);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcDaly WHERE Deleted <> 0")), 2);
+}
+
+TEST_F(SalaryReportWindows, DeletingCalculationsAsksAndKeepsPostedRows)
+{
+    db().execute(s("UPDATE WRATB SET WR_RCRD1 = 5 WHERE WR_NUM = 2"));
+    TWSalaryReportF &window = showReport(1);
+    SalaryReportPage &page = *window.salaryPage();
+    EXPECT_TRUE(page.GroupBox4->isVisible());
+    EXPECT_FALSE(page.BitBtn42->isEnabled());   // only for the last month
+    window.RadioButton7->click();
+    ASSERT_TRUE(page.BitBtn42->isEnabled());
+    EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate(2024, 3, 1));
+
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    page.BitBtn42->click();
+    EXPECT_TRUE(m_messages.shownTexts().first().contains(s("2"))) << m_messages.lastText().toStdString();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 3);
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    page.BitBtn42->click();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 1);
+    EXPECT_EQ(mark(2, "WR_RCRD1"), 5);
+    EXPECT_EQ(page.Edit11->text(), s("1"));
+}
+
+TEST_F(SalaryReportWindows, PrintedListsAndEveryPayslip)
+{
+    QTemporaryDir folder;
+    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    for (int variant : {1, 2, 4, 5, 6}) {
+        SCOPED_TRACE(variant);
+        TWSalaryReportF &window = showReport(variant);
+        if (variant == 4 || variant == 5)
+            db().execute(s("UPDATE WRATB SET WR_IncTax = 1, WR_TAXAM = 35, WR_TAXAM2 = 10 "
+                           "WHERE WR_NUM = 2"));
+        window.DoSql();
+        Platform::Report report = window.salaryPage()->listReport();
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        const Platform::PreparedReport prepared = report.prepare();
+        const QString pdf = folder.filePath(s("list%1.pdf").arg(variant));
+        Platform::ReportExporter::toPdf(prepared, pdf);
+        if (!shots.isEmpty())
+            Platform::ReportExporter::toImages(
+                prepared, QDir(shots).filePath(s("salarylist%1.png").arg(variant)), "PNG");
+        const QString text = PrintedPages::pdfText(pdf);
+        if (!text.isEmpty())
+            EXPECT_TRUE(text.contains(s("هاني يوسف"))) << text.toStdString();
+        if (variant == 5) {
+            EXPECT_DOUBLE_EQ(report.variable(s("Cur_Price")).toDouble(), 3.5);
+            if (!text.isEmpty())
+                EXPECT_TRUE(text.contains(s("3.5"))) << text.toStdString();
+        }
+        window.close();
+    }
+
+    // Every listed row's payslip, each with its own template by currency.
+    TWSalaryReportF &window = showReport(1);
+    SalaryReportPage &page = *window.salaryPage();
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    EXPECT_EQ(page.printAllPayslips([](Platform::Report &) {}), 0);
+    QStringList printed;
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    EXPECT_EQ(page.printAllPayslips([&](Platform::Report &slip) {
+                  TFrmPreview::set_report_optn(slip, dm1f->TGroupOptions);
+                  const Platform::PreparedReport prepared = slip.prepare();
+                  const QString pdf = folder.filePath(s("slip%1.pdf").arg(printed.size()));
+                  Platform::ReportExporter::toPdf(prepared, pdf);
+                  printed << slip.name() + QLatin1Char(':')
+                          + PrintedPages::pdfText(pdf).simplified();
+              }),
+              3);
+    ASSERT_EQ(printed.size(), 3);
+    EXPECT_TRUE(printed[0].startsWith(s("frWratb:")));
+    EXPECT_TRUE(printed[1].startsWith(s("frWratb2:")));
+    EXPECT_TRUE(printed[2].startsWith(s("frWratb:")));
+    if (!PrintedPages::pdftotext().isEmpty()) {
+        EXPECT_TRUE(printed[1].contains(s("هاني يوسف"))) << printed[1].toStdString();
+        EXPECT_TRUE(printed[2].contains(s("منى خليل"))) << printed[2].toStdString();
+    }
+    // The shared employee table was not moved by the payslips.
+    EXPECT_FALSE(workers->TWORKER.isActive() && workers->TWORKER.recNo() > 1);
+
+    // Through the CUPS queue (cups-pdf) when the machine has it.
+    if (PrintedPages::cupsQueue().isEmpty())
+        GTEST_SKIP() << "no CUPS queue";
+    const QString stamp = TestSupport::printStamp(s("slips"));
+    db().execute(s("UPDATE WRATB SET Wr_NAME = :m WHERE WR_NUM = 3"), {{s("m"), stamp}});
+    const auto before = TestSupport::pdfFiles();
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    EXPECT_EQ(page.printAllPayslips(), 3);
+    FrmPreview = nullptr;
+    const QString text = TestSupport::printedText(stamp, before);
+    ASSERT_TRUE(text.contains(stamp))
+        << TestSupport::pdfFolders().join(QLatin1Char(' ')).toStdString();
+}
+
+TEST_F(SalaryReportWindows, ProjectTotalsPagePrints)
+{
+    TWSalaryReportF &window = showReport(0, 10);
+    Payroll::ProjectSalaryPage &page = *window.projectPage();
+    EXPECT_EQ(page.Edit12->text(), s("1"));
+    EXPECT_EQ(page.sums[4]->text(), s("7800.00"));
+    screenshot(window, "projectsalaries.png");
+    Platform::Report report = page.listReport();
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(s("projects.pdf"));
+    Platform::ReportExporter::toPdf(prepared, pdf);
+    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!shots.isEmpty())
+        Platform::ReportExporter::toImages(prepared, QDir(shots).filePath(s("projects.png")),
+                                           "PNG");
+    const QString text = PrintedPages::pdfText(pdf);
+    if (text.isEmpty())
+        GTEST_SKIP() << "no pdftotext";
+    EXPECT_TRUE(text.contains(s("الإدارة"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(s("7,800.00"))) << text.toStdString();
+}

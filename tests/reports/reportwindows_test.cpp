@@ -1,0 +1,222 @@
+#include "reportsfixture.h"
+
+#include "reports/reportwindows.h"
+#include "reports/tacbegbalf.h"
+#include "reports/tacfinbalf.h"
+#include "reports/tracledger.h"
+#include "admin/menuwindows.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
+#include "tests/support/windowtesting.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+class ReportWindowsTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        Reports::registerReportWindows();
+        account(2101, 0.0, 500);
+        account(4101, 0.0);
+        db().execute(s("UPDATE Facmast SET MS_DESC = 'زبون نقدي' WHERE MS_NUM = 2101"));
+        entry(QDate(2026, 3, 1), {{2101, 1, 100}, {4101, 2, 100}});
+        entry(QDate(2026, 3, 2), {{2101, 2, 30}, {4101, 1, 30}});
+        entry(QDate(2026, 3, 3), {{2101, 1, 999}, {4101, 2, 999}}, true);
+        dm->facmast.open();
+    }
+
+    // The text of `report` printed to PDF, read back with pdftotext (empty without pdftotext).
+    // The report prepared with the company's header and footer options.
+    Platform::PreparedReport prepared(Platform::Report &report)
+    {
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        return report.prepare();
+    }
+
+    QString printedText(Platform::Report &report)
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(s("pdftotext"));
+        if (pdftotext.isEmpty())
+            return QString();
+        QTemporaryDir folder;
+        const QString path = folder.filePath(s("page.pdf"));
+        EXPECT_TRUE(Platform::ReportExporter::toPdf(prepared(report), path));
+        QProcess process;
+        process.start(pdftotext, {s("-layout"), path, s("-")});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput())
+            .normalized(QString::NormalizationForm_KC);
+    }
+};
+
+TEST_F(ReportWindowsTest, StatementOpenedWithAnAccountShowsItsFigures)
+{
+    TRAcLedger window;
+    window.setTag(0);
+    window.setProperty("Account", 2101.0);
+    window.show();
+    QTest::qWait(20);
+    EXPECT_EQ(window.Edit1->text(), s("2101"));
+    window.accountLeft();
+    EXPECT_EQ(window.Edit5->text(), s("زبون نقدي"));
+    EXPECT_EQ(window.Edit3->text().trimmed(), s("500.00"));
+    EXPECT_EQ(window.Edit4->text().trimmed(), s("570.00"));
+    EXPECT_EQ(window.Edit6->text().trimmed(), s("100.00"));
+    EXPECT_EQ(window.Edit7->text().trimmed(), s("30.00"));
+    EXPECT_EQ(window.Edit8->text(), s("2"));
+    EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate(2026, 3, 1));
+    EXPECT_EQ(window.wwDBDateTimePicker2->dateValue(), QDate(2026, 3, 2));
+    // A local account offers no foreign choice and shows no rate column.
+    EXPECT_FALSE(window.RbForCur->isEnabled());
+    EXPECT_EQ(window.wwDBGrid4->columnOfField(s("CurPrice")), -1);
+
+    // The plain statement prints only the statement and the simple statement.
+    for (int entry = 0; entry < 8; ++entry) {
+        SCOPED_TRACE(entry);
+        EXPECT_EQ(window.printEntryEnabled(entry), entry == 0 || entry == 6);
+    }
+    bool direct = true;
+    std::optional<Platform::Report> report = window.reportOf(0, direct);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->name(), s("AcLedgerTblPrint"));
+    const QString text = printedText(*report);
+    if (!text.isEmpty()) {
+        EXPECT_TRUE(text.contains(s("كشف حساب"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(s("زبون نقدي"))) << text.toStdString();
+        EXPECT_LT(text.indexOf(s("600.00")), text.indexOf(s("570.00"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(s("999"))) << text.toStdString();
+    }
+
+    // The ledger enables the ledger layouts; F10's choice prints the full one.
+    window.RbLedger->click();
+    EXPECT_TRUE(window.printEntryEnabled(2));
+    EXPECT_FALSE(window.printEntryEnabled(4));
+    report = window.reportOf(2, direct);
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->name(), s("AcledPrint"));
+    EXPECT_GT(prepared(*report).pageCount(), 0);
+    window.close();
+}
+
+TEST_F(ReportWindowsTest, UnknownAccountIsRefused)
+{
+    TRAcLedger window;
+    window.show();
+    window.Edit1->setText(s("777"));
+    window.accountLeft();
+    EXPECT_EQ(window.Edit1->text(), QString());
+    EXPECT_EQ(m_messages.lastText(), s("رقم الحساب غير مسجل نقر مزدوج للبحث"));
+}
+
+TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
+{
+    TAcFinBalF window;
+    window.setTag(1);
+    window.show();
+    QTest::qWait(20);
+    window.RbUpTo->setChecked(true);
+    window.DtUpTo->setDateValue(QDate(2026, 12, 31));
+    window.BOkClick();
+    EXPECT_EQ(window.report().rows().recordCount(), 2);
+    EXPECT_EQ(window.EdCount->text(), s("2"));
+    EXPECT_EQ(window.EdDebit->text(), s("130.00"));
+    EXPECT_EQ(window.EdCredit->text(), s("130.00"));
+    EXPECT_EQ(window.EdFinalDebit->text(), s("570.00"));
+
+    const char *const layouts[] = {"AcFinBalPrint", "AcFinBalPrint1", "AcFinBalPrint2",
+                                   "AcFinBalPrint3", "AcFinBalPrint4", ""};
+    // A grand total each layout prints.
+    const char *const totals[] = {"130.00", "130.00", "570.00", "570.00", "500.00"};
+    for (int entry = 0; entry < 6; ++entry) {
+        SCOPED_TRACE(entry);
+        window.CbColumns->setCurrentIndex(entry);
+        window.applyColumnSet();
+        EXPECT_EQ(window.layoutName(), s(layouts[entry]));
+        if (entry == 5)
+            continue;
+        std::optional<Platform::Report> report = window.makeReport();
+        ASSERT_TRUE(report.has_value());
+        const QString text = printedText(*report);
+        if (!text.isEmpty())
+            EXPECT_TRUE(text.contains(s(totals[entry]))) << text.toStdString();
+    }
+
+    // A foreign currency without a rate is refused and leaves the list.
+    window.RbForeign->setChecked(true);
+    window.CbCurrency->addItem(s("دولار"), 2);
+    window.CbCurrency->setCurrentIndex(window.CbCurrency->count() - 1);
+    window.EdRate->clear();
+    m_messages.clear();
+    window.BOkClick();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(window.report().rows().recordCount(), 2);
+}
+
+TEST_F(ReportWindowsTest, OpeningBalancesAndTheMenuRows)
+{
+    TAcBegBalF window;
+    window.show();
+    window.BOkClick();
+    EXPECT_EQ(window.EdDebit->text(), s("500.00"));
+    EXPECT_EQ(window.EdCount->text(), s("2"));
+    for (const char *name : {"TAcFinBalF", "TAcBegBalF", "TRAcLedger"})
+        EXPECT_TRUE(Admin::MenuWindows::contains(s(name))) << name;
+}
+
+// Pictures of the windows and a printed page for a person to look at: written only when
+// DAFATIR_SCREENSHOTS names a folder.
+TEST_F(ReportWindowsTest, Screenshots)
+{
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "DAFATIR_SCREENSHOTS not set";
+    QDir().mkpath(folder);
+    {
+        TRAcLedger window;
+        window.setProperty("Account", 2101.0);
+        window.show();
+        window.accountLeft();
+        window.resize(1280, 760);
+        QTest::qWait(50);
+        EXPECT_TRUE(window.grab().save(QDir(folder).filePath(s("31-statement.png"))));
+        bool direct = false;
+        auto report = window.reportOf(0, direct);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_TRUE(Platform::ReportExporter::write(prepared(*report),
+                                                   QDir(folder).filePath(s("31-statement-page.png")),
+                                                   Platform::ReportExporter::Format::Png));
+    }
+    {
+        TAcFinBalF window;
+        window.setTag(1);
+        window.show();
+        window.RbUpTo->setChecked(true);
+        window.DtUpTo->setDateValue(QDate(2026, 12, 31));
+        window.BOkClick();
+        window.resize(1280, 760);
+        QTest::qWait(50);
+        EXPECT_TRUE(window.grab().save(QDir(folder).filePath(s("31-trial-balance.png"))));
+        window.setWindowTitle(s("ميزان المراجعة"));
+        std::optional<Platform::Report> report = window.makeReport();
+        ASSERT_TRUE(report.has_value());
+        EXPECT_TRUE(Platform::ReportExporter::write(prepared(*report),
+                                                   QDir(folder).filePath(s("31-trial-balance-page.png")),
+                                                   Platform::ReportExporter::Format::Png));
+    }
+}
