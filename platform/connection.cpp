@@ -52,6 +52,7 @@ struct TableChanges
     qint64 settledTotal = 0;        // SQLite's total changes and `reported` when last compared
     qint64 settledReported = 0;
     quint64 unattributed = 0;       // times rows were written without their table
+    quint64 transaction = 0;        // the serial of the outermost transaction open (see begin)
     quint64 schema = 0;             // the schema generation plainTables hold for
     QHash<QString, bool> plainTables;
 };
@@ -532,8 +533,14 @@ void Connection::schemaChanged()
 
 void Connection::begin()
 {
-    if (m_transactionDepth == 0)
+    if (m_transactionDepth == 0) {
         execute(QStringLiteral("BEGIN IMMEDIATE"));
+        // Every outermost transaction of the program gets its own serial (transactionSerial).
+        static std::atomic<quint64> transactionsBegun{0};
+        const auto it = tableChanges().constFind(this);
+        if (it != tableChanges().cend())
+            it.value()->transaction = ++transactionsBegun;
+    }
     else
         execute(QStringLiteral("SAVEPOINT sp%1").arg(m_transactionDepth));
     ++m_transactionDepth;
@@ -645,6 +652,14 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
                                - changes->ownCommits + changes->unattributed;
     const auto written = changes->writes.find(name.toLower().toStdString());
     return {generation, written == changes->writes.end() ? 0 : written->second};
+}
+
+quint64 transactionSerial(const Connection &connection)
+{
+    if (connection.transactionDepth() == 0)
+        return 0;
+    const auto it = tableChanges().constFind(&connection);
+    return it == tableChanges().cend() ? 0 : it.value()->transaction;
 }
 
 } // namespace Platform
