@@ -401,14 +401,17 @@ void AttendanceRules::applyRuleTo(Day &day, qint64 ownKey, Measure measure) cons
     day.field(QStringLiteral("WD_DWMHR")).setValue(AttendanceDay::timeOf(hours->worked));
     day.field(QStringLiteral("WD_OVTMHR")).setValue(AttendanceDay::timeOf(hours->overtime));
     day.field(QStringLiteral("WD_ABSHR")).setValue(AttendanceDay::timeOf(hours->absence));
-    const struct { const char *column; const AttendanceDay::Amount &amount; } amounts[] = {
-        {"WD_RATBDY", money.wage},       {"WD_BASAM", money.basic},
-        {"WD_OTAM", money.overtime},     {"WD_ABSAM", money.absence},
-        {"WD_Badlat", money.allowance},  {"WD_TOTAM", money.total},
+    const struct { QString local, second; const AttendanceDay::Amount &amount; } amounts[] = {
+        {QStringLiteral("WD_RATBDY"), QStringLiteral("WD_RATBDY2"), money.wage},
+        {QStringLiteral("WD_BASAM"), QStringLiteral("WD_BASAM2"), money.basic},
+        {QStringLiteral("WD_OTAM"), QStringLiteral("WD_OTAM2"), money.overtime},
+        {QStringLiteral("WD_ABSAM"), QStringLiteral("WD_ABSAM2"), money.absence},
+        {QStringLiteral("WD_Badlat"), QStringLiteral("WD_Badlat2"), money.allowance},
+        {QStringLiteral("WD_TOTAM"), QStringLiteral("WD_TOTAM2"), money.total},
     };
     for (const auto &amount : amounts) {
-        day.field(s(amount.column)).setValue(amount.amount.local);
-        day.field(s(amount.column) + QLatin1Char('2')).setValue(amount.amount.second);
+        day.field(amount.local).setValue(amount.amount.local);
+        day.field(amount.second).setValue(amount.amount.second);
     }
 }
 

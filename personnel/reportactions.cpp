@@ -284,15 +284,16 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
                 covered = covered || (from <= date && date <= to);
             if (covered)
                 continue;
-            day.setValue(s("WD_NUM"), employee.number);
-            day.setValue(s("WD_DATE"), date);
-            day.setValue(s("WD_WRKPL"), employee.workPlace);
-            for (const char *time : {"WD_BGTMH", "WD_UPTMH", "WD_DWMHR", "WD_RESTHR"})
-                day.setValue(s(time), QTime(0, 0));
-            day.setValue(s("WD_AllDayOvTm"), false);
-            day.setValue(s("WD_HolNum"), 1);
+            day.setValue(QStringLiteral("WD_NUM"), employee.number);
+            day.setValue(QStringLiteral("WD_DATE"), date);
+            day.setValue(QStringLiteral("WD_WRKPL"), employee.workPlace);
+            for (const QString &time : {QStringLiteral("WD_BGTMH"), QStringLiteral("WD_UPTMH"),
+                                        QStringLiteral("WD_DWMHR"), QStringLiteral("WD_RESTHR")})
+                day.setValue(time, QTime(0, 0));
+            day.setValue(QStringLiteral("WD_AllDayOvTm"), false);
+            day.setValue(QStringLiteral("WD_HolNum"), 1);
             rules.applyRule(day, AttendanceRules::Measure::Day);
-            day.setValue(s("WD_USER"), user);
+            day.setValue(QStringLiteral("WD_USER"), user);
             day.insert();
             // No leave of his starts that day: it would cover the day, which is then skipped.
             Platform::Statement absence(db, s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, "

@@ -54,7 +54,9 @@ struct TableChanges
     quint64 unattributed = 0;       // times rows were written without their table
     quint64 transaction = 0;        // the serial of the outermost transaction open (see begin)
     quint64 schema = 0;             // the schema generation plainTables hold for
-    QHash<QString, bool> plainTables;
+    // By the name asked for: the table's entry in `writes` (made when first asked), nullptr for
+    // a name that is not a table of the file.
+    QHash<QString, const qint64 *> plainTables;
 };
 
 QHash<const Connection *, std::shared_ptr<TableChanges>> &tableChanges()
@@ -641,7 +643,9 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
             "SELECT 1 FROM (SELECT name, type FROM sqlite_master UNION ALL "
             "SELECT name, type FROM sqlite_temp_master) WHERE type = 'table' AND name = :name "
             "COLLATE NOCASE"), {{QStringLiteral("name"), name}}).isValid();
-        plain = changes->plainTables.insert(table, isTable);
+        // Map nodes stay where they are: the count can be read through the pointer from now on.
+        plain = changes->plainTables.insert(
+            table, isTable ? &changes->writes[name.toLower().toStdString()] : nullptr);
     }
     if (!plain.value())
         return connection.changeStamp();
@@ -650,8 +654,7 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
     // it could not attach to a table: a sum of counters that only grow.
     const quint64 generation = transactionsEnded.load(std::memory_order_relaxed)
                                - changes->ownCommits + changes->unattributed;
-    const auto written = changes->writes.find(name.toLower().toStdString());
-    return {generation, written == changes->writes.end() ? 0 : written->second};
+    return {generation, *plain.value()};
 }
 
 quint64 transactionSerial(const Connection &connection)
