@@ -438,3 +438,14 @@ TEST_F(FinalAccountsTest, Refusals)
     options.rate = 3.5;
     EXPECT_FALSE(FinalAccounts::refusal(options));
 }
+
+TEST_F(FinalAccountsTest, ItemEditRebalancesTheItem)
+{
+    item(1, 0, 4, 0);
+    line(3, QDate(2026, 3, 1), "10:00:00", 1, 1, 10, 6);
+    EXPECT_TRUE(accounts->saveItem(1, 5, 7.5));
+    EXPECT_DOUBLE_EQ(value("SELECT M_BBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(value("SELECT M_slpr3 FROM Finmast WHERE M_NUM = 1").toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(value("SELECT M_LBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 15);
+    EXPECT_FALSE(accounts->saveItem(99, 1, 1));
+}
