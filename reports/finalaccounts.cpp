@@ -1088,7 +1088,7 @@ QString FinalAccounts::exportSql(Page page) const
                  "CrdBal AS 'رصيد دائن' FROM ")
             + table + s(" ORDER BY SerNo");
     case BalanceSheet:
-        return s("SELECT ifnull(MsNum2, MsNum) AS msnum, name1, DbBal, name2, CrBal FROM ")
+        return s("SELECT ifnull(MsNum, MsNum2) AS msnum, name1, DbBal, name2, CrBal FROM ")
             + table + s(" ORDER BY SerNo");
     case Depreciation:
         return s("SELECT ms_num AS 'رقم الحساب', ms_desc AS 'اسم الحساب', "

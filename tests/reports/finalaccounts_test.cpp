@@ -449,3 +449,17 @@ TEST_F(FinalAccountsTest, ItemEditRebalancesTheItem)
     EXPECT_DOUBLE_EQ(value("SELECT M_LBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 15);
     EXPECT_FALSE(accounts->saveItem(99, 1, 1));
 }
+
+TEST_F(FinalAccountsTest, OneStoreCountKeepsItemsWithoutAType)
+{
+    item(1, 50, 3, 0);
+    item(2, 50, 3, 0);
+    db().execute(s("UPDATE Finmast SET M_type = NULL WHERE M_NUM = 1"));
+    db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, INV_LBAL) "
+                   "VALUES (2, 1, 0, 7), (1, 2, 0, 50)"));
+    options.count.store = 2;
+    const FinalAccounts::Result result = accounts->build(FinalAccounts::Count, options);
+    EXPECT_EQ(result.rows, 1);
+    EXPECT_DOUBLE_EQ(result.total, 21);
+    EXPECT_EQ(cell(FinalAccounts::Count, "Num3", 1, "TName"), QVariant());
+}

@@ -11,6 +11,8 @@
 #include "tests/support/windowtesting.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -166,4 +168,42 @@ TEST_F(FinalAccountsWindowTest, AFixedAccountFieldNamesAndStoresItsAccount)
     QTest::qWait(10);
     EXPECT_EQ(window.LbTrading->text(), s("مصروفات عمومية"));
     EXPECT_EQ(value("SELECT acno FROM Accnts WHERE no = 8").toDouble(), 6001);
+}
+
+TEST_F(FinalAccountsWindowTest, ARateRebuildsThePageInThatCurrencyAndClearingItReturnsToLocal)
+{
+    addCurrency(2, "دولار");
+    TAcFinalF window;
+    window.setTag(2);
+    window.show();
+    QTest::qWait(20);
+    window.showPage(FinalAccounts::BalanceSheet);
+    window.RbForeign->setChecked(true);
+    window.CbCurrency->setCurrentIndex(window.CbCurrency->findText(s("دولار")));
+    window.EdRate->setEnabled(true);
+    window.EdRate->setText(s("3.5"));
+    window.buildCurrentPage();
+    // Cash 6,500 / 3.5; the stock count (2,000 at prices divided by 3.5) stays as counted.
+    EXPECT_DOUBLE_EQ(window.lastResult().assets, 1857.14 + 571.43);
+    EXPECT_DOUBLE_EQ(value("SELECT crbal FROM Accnts WHERE no = 13").toDouble(), 571.43);
+
+    window.EdRate->setText(s("0"));
+    QTest::qWait(0);
+    EXPECT_TRUE(FinalAccounts::refusal(window.options()));
+    window.EdRate->clear();
+    window.RbLocal->click();
+    EXPECT_FALSE(window.options().foreign);
+    EXPECT_DOUBLE_EQ(window.lastResult().assets, 8500);
+}
+
+TEST_F(FinalAccountsWindowTest, RevenuesAndExpensesHideTheTradingPage)
+{
+    dm->EradNoTradPrfLos = true;
+    TAcFinalF window;
+    window.setTag(2);
+    window.show();
+    QTest::qWait(20);
+    EXPECT_FALSE(window.PageControl1->isTabVisible(FinalAccounts::Trading));
+    EXPECT_EQ(window.PageControl1->tabText(FinalAccounts::ProfitLoss), s("إيرادات ومصروفات"));
+    dm->EradNoTradPrfLos = false;
 }
