@@ -152,12 +152,12 @@ void TAcFinalF::buildControls()
         box->setEnabled(false);
         box->installEventFilter(this);
     }
-    rangeGrid->addWidget(RbItemsAll, 0, 0);
-    rangeGrid->addWidget(RbItemsRange, 0, 1);
+    rangeGrid->addWidget(RbItemsAll, 0, 0, 1, 2);
+    rangeGrid->addWidget(RbItemsRange, 0, 2, 1, 2);
     rangeGrid->addWidget(new QLabel(s("من"), range), 1, 0);
     rangeGrid->addWidget(EdItemFrom, 1, 1);
-    rangeGrid->addWidget(new QLabel(s("إلى"), range), 2, 0);
-    rangeGrid->addWidget(EdItemTo, 2, 1);
+    rangeGrid->addWidget(new QLabel(s("إلى"), range), 1, 2);
+    rangeGrid->addWidget(EdItemTo, 1, 3);
     count->addWidget(range);
     LbQuantities = named(new QLabel(GbCountOptions), "LbQuantities");
     LbQuantities->hide();
@@ -198,6 +198,13 @@ void TAcFinalF::buildControls()
     final->addStretch(1);
     GbFinalOptions->hide();
     layout->addWidget(GbFinalOptions);
+
+    // Compact option groups, so that every page fits a 1280 x 800 screen.
+    for (QGroupBox *group : findChildren<QGroupBox *>())
+        if (QLayout *inner = group->layout()) {
+            inner->setContentsMargins(4, 2, 4, 2);
+            inner->setSpacing(3);
+        }
 
     PageControl1 = named(new QTabWidget(this), "PageControl1");
     PageControl1->addTab(makeCountPage(), s(Tabs[0]));
@@ -247,6 +254,11 @@ void TAcFinalF::buildControls()
     ProgressBar1->hide();
     bottom->addWidget(ProgressBar1);
     layout->addLayout(bottom);
+    for (QGroupBox *group : {currency, rows})
+        group->layout()->setContentsMargins(4, 2, 4, 2);
+    for (Platform::DataGrid *grid : Grids)
+        grid->setMinimumHeight(120);
+    GrAssetLines->setMinimumHeight(90);
 
     connect(PageControl1, &QTabWidget::currentChanged, this, [this] { run([this] { pageChanged(); }); });
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);

@@ -138,6 +138,9 @@ TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPageP
     for (int page = 0; page < 6; ++page) {
         SCOPED_TRACE(layouts[page]);
         window.showPage(page);
+        // Every page fits a 1280 x 800 screen.
+        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
         std::optional<Platform::Report> report = window.makeReport();
         ASSERT_TRUE(report);
         EXPECT_EQ(report->name(), s(layouts[page]));
@@ -145,6 +148,7 @@ TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPageP
         EXPECT_GE(report->prepare().pageCount(), 1);
     }
     window.showPage(FinalAccounts::ProfitLoss);
+    window.resize(1280, 800);
     EXPECT_EQ(window.EdProfit[1]->text(), s("3,500.00"));
     EXPECT_EQ(window.LbResult[1]->text(), s("صافي ربح"));
     EXPECT_EQ(window.LbProfitLoss->text(), s("الأرباح والخسائر"));
