@@ -463,3 +463,21 @@ TEST_F(FinalAccountsTest, OneStoreCountKeepsItemsWithoutAType)
     EXPECT_DOUBLE_EQ(result.total, 21);
     EXPECT_EQ(cell(FinalAccounts::Count, "Num3", 1, "TName"), QVariant());
 }
+
+TEST_F(FinalAccountsTest, EveryPageExportsUnderItsTitles)
+{
+    tradingExample();
+    accounts->buildAll(options);
+    const int columns[] = {11, 6, 6, 5, 6, 7};
+    for (int page = 0; page < 6; ++page) {
+        SCOPED_TRACE(page);
+        Platform::Statement rows(db(), accounts->exportSql(FinalAccounts::Page(page)));
+        EXPECT_EQ(rows.columnCount(), columns[page]);
+        while (rows.next()) {
+        }
+    }
+    Platform::Statement count(db(), accounts->exportSql(FinalAccounts::Count));
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.columnName(0), s("رقم الصنف"));
+    EXPECT_EQ(count.value(0).toLongLong(), 1);
+}
