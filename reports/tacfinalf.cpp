@@ -19,6 +19,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -129,6 +130,7 @@ void TAcFinalF::buildControls()
                             s("اعتماد أقل سعر شراء"), s("اعتماد أكبر سعر شراء"),
                             s("اعتماد متوسط سعر شراء"), QString(), QString()});
     CbItemType = named(new QComboBox(GbCountOptions), "CbItemType");
+    CbItemType->installEventFilter(this);
     CbStore = named(new QComboBox(GbCountOptions), "CbStore");
     choices->addWidget(new QLabel(s("الأرصدة"), GbCountOptions), 0, 0);
     choices->addWidget(CbBalanceFilter, 0, 1);
@@ -896,6 +898,10 @@ void TAcFinalF::showAssetLines()
 
 bool TAcFinalF::eventFilter(QObject *watched, QEvent *event)
 {
+    // The item-type list takes no typed letters (they would pick a type by its name).
+    if (watched == CbItemType && event->type() == QEvent::KeyPress
+        && !static_cast<QKeyEvent *>(event)->text().trimmed().isEmpty())
+        return true;
     const bool doubleClick = event->type() == QEvent::MouseButtonDblClick;
     const bool left = event->type() == QEvent::FocusOut && !isFocusGoingToAbandon();
     for (const FixedField &field : m_fixed) {
