@@ -211,3 +211,20 @@ TEST_F(FinalAccountsWindowTest, RevenuesAndExpensesHideTheTradingPage)
     EXPECT_EQ(window.PageControl1->tabText(FinalAccounts::ProfitLoss), s("إيرادات ومصروفات"));
     dm->EradNoTradPrfLos = false;
 }
+
+TEST_F(FinalAccountsWindowTest, TheMenuOpensTheCountModally)
+{
+    int tag = -1;
+    QString total;
+    QPointer<QTimer> watch = TestSupport::whenModal<TAcFinalF>([&](TAcFinalF &window) {
+        QTest::qWait(20);
+        tag = window.tag();
+        total = window.EdCountTotal->text();
+        window.close();
+    });
+    EXPECT_TRUE(Admin::openRegisteredWindow(s("TAcFinalF"), nullptr, 1,
+                                            s("تقرير جرد المخزون لمخزن فرعي")));
+    delete watch;
+    EXPECT_EQ(tag, 1);
+    EXPECT_EQ(total, s("2,000.00"));
+}
