@@ -147,6 +147,14 @@ TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPageP
         TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
         EXPECT_GE(report->prepare().pageCount(), 1);
     }
+    window.showPage(FinalAccounts::BalanceSheet);
+    window.CbVertical->click();
+    std::optional<Platform::Report> oneColumn = window.makeReport();
+    ASSERT_TRUE(oneColumn);
+    EXPECT_EQ(oneColumn->name(), s("BalancePrint"));
+    const QString vertical = printedText(*oneColumn);
+    if (!vertical.isEmpty())
+        EXPECT_TRUE(vertical.contains(s("10,500.00"))) << vertical.toStdString();
     window.showPage(FinalAccounts::ProfitLoss);
     window.resize(1280, 800);
     EXPECT_EQ(window.EdProfit[1]->text(), s("3,500.00"));
