@@ -682,7 +682,8 @@ struct FinalAccountsCompany
                      "SELECT b.Bl_SerNo, 1 + (b.Bl_SerNo * 7 + n.k * 13) % :items, 1 + n.k, "
                      "1 + b.Bl_SerNo % 97, 1 + b.Bl_SerNo % 97, (1 + n.k) * (1 + b.Bl_SerNo % 97), "
                      "1, CASE b.Bl_type WHEN 3 THEN 1 ELSE 2 END "
-                     "FROM Fbills b, (SELECT 0 AS k UNION ALL SELECT 1) n WHERE b.Bl_SerNo <= :docs"),
+                     "FROM Fbills b, (SELECT 0 AS k UNION ALL SELECT 1) n "
+                     "WHERE b.Bl_SerNo <= :docs"),
                    {{s("items"), items}, {s("docs"), c.entries}});
         tx.commit();
         db.executeScript(s("PRAGMA wal_checkpoint(TRUNCATE)"));

@@ -262,7 +262,8 @@ void TAcFinalF::buildControls()
         grid->setMinimumHeight(120);
     GrAssetLines->setMinimumHeight(90);
 
-    connect(PageControl1, &QTabWidget::currentChanged, this, [this] { run([this] { pageChanged(); }); });
+    connect(PageControl1, &QTabWidget::currentChanged, this,
+            [this] { run([this] { pageChanged(); }); });
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(BPrint, &QPushButton::clicked, this, [this] { run([this] { BPrintClick(); }); });
     connect(BExport, &QPushButton::clicked, this, [this] { run([this] { BExportClick(); }); });
@@ -331,7 +332,8 @@ void TAcFinalF::buildControls()
     DtUpTo->setEnabled(false);
     DtFrom->setEnabled(false);
     DtTo->setEnabled(false);
-    connect(CbExcludeZero, &QCheckBox::clicked, this, [this] { run([this] { buildCurrentPage(); }); });
+    connect(CbExcludeZero, &QCheckBox::clicked, this,
+            [this] { run([this] { buildCurrentPage(); }); });
     connect(CbVertical, &QCheckBox::clicked, this, [this] { run([this] { buildCurrentPage(); }); });
 
     connect(RbForeign, &QRadioButton::toggled, this, [this](bool on) {
@@ -400,8 +402,10 @@ QWidget *TAcFinalF::makeCountPage()
     m_fixed.push_back({EdClosingStock, nullptr, 12});
     m_fixed.push_back({EdStockCount, nullptr, 13});
     m_fixed.push_back({EdOpeningStock, nullptr, 6});
-    connect(BClosingStock, &QPushButton::clicked, this, [this] { run([this] { closingStockClick(); }); });
-    connect(BOpeningStock, &QPushButton::clicked, this, [this] { run([this] { openingStockClick(); }); });
+    connect(BClosingStock, &QPushButton::clicked, this,
+            [this] { run([this] { closingStockClick(); }); });
+    connect(BOpeningStock, &QPushButton::clicked, this,
+            [this] { run([this] { openingStockClick(); }); });
     connect(BEditItem, &QPushButton::clicked, this, [this] { run([this] { editItemClick(); }); });
     connect(BItemSave, &QPushButton::clicked, this, [this] { run([this] { saveItemClick(); }); });
     connect(BItemCancel, &QPushButton::clicked, this, [this] {
@@ -416,7 +420,8 @@ QWidget *TAcFinalF::makeResultPage(int pageIndex)
     const int side = pageIndex - 1;
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
-    Grids[pageIndex] = named(new Platform::DataGrid(page), pageIndex == 1 ? "GrTrade" : "GrProfLose");
+    Grids[pageIndex] =
+        named(new Platform::DataGrid(page), pageIndex == 1 ? "GrTrade" : "GrProfLose");
     layout->addWidget(Grids[pageIndex], 1);
     auto *bottom = new QGridLayout;
     QLineEdit *&field = pageIndex == 1 ? EdTrading : EdProfitLoss;
@@ -577,7 +582,8 @@ void TAcFinalF::prepare()
     Platform::Connection &company = dm.connection();
     CbStore->clear();
     CbStore->addItem(s("كل المخازن"), 0);
-    Platform::Statement stores(company, s("SELECT INVN_NO, INVN_DESC FROM INVENTORY ORDER BY INVN_NO"));
+    Platform::Statement stores(company,
+                               s("SELECT INVN_NO, INVN_DESC FROM INVENTORY ORDER BY INVN_NO"));
     while (stores.next())
         CbStore->addItem(stores.value(1).toString(), stores.value(0));
     CbStore->setEnabled(dm.UseSubStores);
@@ -598,9 +604,9 @@ void TAcFinalF::prepare()
         Core::setNumberInput(field.edit, Core::NumberInput::Whole);
         field.edit->installEventFilter(this);
     }
-    for (int page : {1, 2, 4, 5})
-        connect(Grids[page], &QAbstractItemView::doubleClicked, this, [this] { run([this] { openCard(); }); });
-    connect(Grids[0], &QAbstractItemView::doubleClicked, this, [this] { run([this] { openCard(); }); });
+    for (int page : {0, 1, 2, 4, 5})
+        connect(Grids[page], &QAbstractItemView::doubleClicked, this,
+                [this] { run([this] { openCard(); }); });
     for (int page = 0; page < 6; ++page)
         Grids[page]->setReadOnly(true);
     connect(&m_engine.rows(FinalAccounts::Depreciation), &Platform::Dataset::currentRowChanged,
@@ -760,7 +766,8 @@ void TAcFinalF::setColumns(int page)
     case FinalAccounts::Depreciation:
         columns = {{"MS_NUM", "رقم الحساب", 90}, {"MS_DESC", "اسم الحساب", 280},
                    {"DbtBal", "الإهلاك\nالسنوي", 90}, {"CrdBal", "الرصيد الإفتتاحي\nللأصل", 140},
-                   {"CrdTot", "رصيد نهاية\nالفترة", 140}, {"DbtTot", "مبلغ الإهلاك\nعن الفترة", 140}};
+                   {"CrdTot", "رصيد نهاية\nالفترة", 140},
+                   {"DbtTot", "مبلغ الإهلاك\nعن الفترة", 140}};
         break;
     case FinalAccounts::Accumulated:
         columns = {{"MS_NUM", "رقم الحساب", 90}, {"MS_DESC", "اسم الحساب", 260},
@@ -888,7 +895,8 @@ void TAcFinalF::showAssetLines()
     const FinalAccounts::Options &last = m_engine.lastOptions();
     DmAc->OpenQAssKaed(asset.toDouble(), last.from, last.to);
     GrAssetLines->setDataset(&DmAc->QAssKaed);
-    GrAssetLines->setColumns({s("Tr_Num"), s("Dl_Date"), s("DebitAm"), s("CreditAm"), s("Dl_rcrd")});
+    GrAssetLines->setColumns(
+        {s("Tr_Num"), s("Dl_Date"), s("DebitAm"), s("CreditAm"), s("Dl_rcrd")});
     const char *const titles[][2] = {{"Tr_Num", "رقم الحساب"}, {"Dl_Date", "تاريخ القيد"},
                                      {"DebitAm", "مبلغ مدين"}, {"CreditAm", "مبلغ دائن"},
                                      {"Dl_rcrd", "رقم القيد"}};
@@ -1008,10 +1016,11 @@ void TAcFinalF::editItemClick()
     current.bind({{s("n"), item}});
     if (!current.next())
         return;
-    EdItemOpening->setText(current.value(0).isNull() ? QString()
-                                                     : QString::number(current.value(0).toDouble()));
-    EdItemPrice->setText(current.value(1).isNull() ? QString()
-                                                   : QString::number(current.value(1).toDouble()));
+    auto shown = [](const QVariant &stored) {
+        return stored.isNull() ? QString() : QString::number(stored.toDouble());
+    };
+    EdItemOpening->setText(shown(current.value(0)));
+    EdItemPrice->setText(shown(current.value(1)));
     PnEditItem->setProperty("item", item);
     PnEditItem->show();
     EdItemOpening->setFocus();
@@ -1074,7 +1083,8 @@ std::optional<Platform::Report> TAcFinalF::makeReport(bool expanded)
     if (page == FinalAccounts::Count) {
         const bool final = RbCountFinal->isChecked();
         report.setVariable(s("JrdTiT"), final ? s("الأرصدة النهائية ") : s("أرصدة تاريخ"));
-        report.setVariable(s("jrdDate"), final ? QString() : DtCount->dateValue().toString(dateFormat));
+        report.setVariable(s("jrdDate"),
+                           final ? QString() : DtCount->dateValue().toString(dateFormat));
         report.setVariable(s("Brnch"), CbStore->currentText());
         report.setVariable(s("JrdTot"), EdCountTotal->text());
         return report;
