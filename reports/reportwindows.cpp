@@ -1,6 +1,7 @@
 #include "reportwindows.h"
 
 #include "tacbegbalf.h"
+#include "tacfinalf.h"
 #include "tacfinbalf.h"
 #include "tracledger.h"
 
@@ -22,6 +23,7 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TAcFinBalF"), MenuWindow::formWindow<TAcFinBalF>());
     Admin::MenuWindows::add(QStringLiteral("TAcBegBalF"), MenuWindow::formWindow<TAcBegBalF>());
     Admin::MenuWindows::add(QStringLiteral("TRAcLedger"), MenuWindow::formWindow<TRAcLedger>());
+    Admin::MenuWindows::add(QStringLiteral("TAcFinalF"), MenuWindow::formWindow<TAcFinalF>());
 }
 
 bool showOrPrint(Platform::Report &report, bool direct)
