@@ -3,6 +3,7 @@
 #include "tacbegbalf.h"
 #include "tacfinbalf.h"
 #include "tracledger.h"
+#include "tstatisticsf.h"
 
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
@@ -22,6 +23,7 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TAcFinBalF"), MenuWindow::formWindow<TAcFinBalF>());
     Admin::MenuWindows::add(QStringLiteral("TAcBegBalF"), MenuWindow::formWindow<TAcBegBalF>());
     Admin::MenuWindows::add(QStringLiteral("TRAcLedger"), MenuWindow::formWindow<TRAcLedger>());
+    Admin::MenuWindows::add(QStringLiteral("TStatisticsF"), MenuWindow::formWindow<TStatisticsF>());
 }
 
 bool showOrPrint(Platform::Report &report, bool direct)

@@ -1,0 +1,160 @@
+#include "reportsfixture.h"
+
+#include "reports/reportwindows.h"
+#include "reports/tstatisticsf.h"
+#include "admin/menuwindows.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/charts/chartview.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/report.h"
+#include "platform/report/reportexporter.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QStackedWidget>
+#include <QStandardPaths>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+class StatisticsWindowTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        Reports::registerReportWindows();
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+        account(1201, std::nullopt);
+        account(1202, std::nullopt);
+        account(1203, std::nullopt);
+        const struct { int type; double account; double pay; } bills[] = {
+            {1, 1201, 500}, {1, 1202, 300}, {1, 1202, 0}, {1, 1203, 200}, {11, 1201, 70},
+            {47, 1201, 10}};
+        int number = 0;
+        for (const auto &one : bills)
+            db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_pay2, "
+                           "Bl_ntotal2) VALUES (:t, :n, '2026-03-01', :a, :p, :p)"),
+                         {{s("t"), one.type}, {s("n"), ++number}, {s("a"), one.account},
+                          {s("p"), one.pay}});
+    }
+
+    TStatisticsF *open(int tag, int type, const char *caption)
+    {
+        auto *window = new TStatisticsF;
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->setTag(tag);
+        dm->DocType = type;
+        window->setWindowTitle(s(caption));
+        window->resize(1180, 740);
+        window->show();
+        QTest::qWait(20);
+        return window;
+    }
+
+    // How many pictures a PDF holds (-1 without pdfimages).
+    static int pictures(const QString &pdf)
+    {
+        const QString pdfimages = QStandardPaths::findExecutable(s("pdfimages"));
+        if (pdfimages.isEmpty())
+            return -1;
+        QProcess process;
+        process.start(pdfimages, {s("-list"), pdf});
+        process.waitForFinished(30000);
+        int count = 0;
+        for (const QString &line :
+             QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (line.simplified().split(QLatin1Char(' ')).value(2) == s("image"))
+                ++count;
+        return count;
+    }
+};
+
+TEST_F(StatisticsWindowTest, SalesStatisticTurnsItsPieAndPrintsIt)
+{
+    ASSERT_TRUE(Admin::MenuWindows::contains(s("TStatisticsF")));
+    TStatisticsF *window = open(1, 1, "احصائية فواتير المبيعات");
+    EXPECT_EQ(window->grids[s("wwDBGrid1")]->dataset()->recordCount(), 3);
+    EXPECT_EQ(window->totalBoxes[s("Cntr")]->text(), s("4"));
+    EXPECT_TRUE(window->totalBoxes[s("PayAm")]->isVisibleTo(window));
+    EXPECT_FALSE(window->totalBoxes[s("CashAm")]->isVisibleTo(window));
+
+    Platform::ChartView *pie = window->pieChart();
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(pie->model().title, s("احصائية فواتير المبيعات"));
+    EXPECT_EQ(pie->model().series.first().values, (QList<double>{500, 300, 200}));
+    EXPECT_TRUE(pie->drawsDepth());
+
+    // The depth swings by 5 a tick, the pie turns 5° a tick.
+    const int depth = pie->model().depth;
+    window->depthTick();
+    EXPECT_EQ(pie->model().depth, depth - 5);
+    window->turnTick();
+    window->turnTick();
+    EXPECT_DOUBLE_EQ(pie->model().rotation, 10);
+    window->CbTurn->setChecked(false);
+    EXPECT_DOUBLE_EQ(pie->model().rotation, 0);
+
+    QTemporaryDir folder;
+    Platform::Report report = window->printReport(s("N1"));
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    const QString pdf = folder.filePath(s("statistics.pdf"));
+    ASSERT_TRUE(Platform::ReportExporter::toPdf(prepared, pdf));
+    EXPECT_FALSE(QFileInfo::exists(s("temp.bmp")));
+    const int count = pictures(pdf);
+    if (count >= 0)
+        EXPECT_EQ(count, 1);
+
+    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        auto *tabs = qobject_cast<QTabWidget *>(window->Pages->currentWidget());
+        window->grab().save(QDir(shots).filePath(s("statistics-grid.png")));
+        tabs->setCurrentIndex(1);
+        QTest::qWait(20);
+        window->grab().save(QDir(shots).filePath(s("statistics-pie-depth.png")));
+        window->CbThreeD->setChecked(false);
+        QTest::qWait(20);
+        window->grab().save(QDir(shots).filePath(s("statistics-pie-flat.png")));
+        tabs->setCurrentIndex(2);
+        QTest::qWait(20);
+        window->grab().save(QDir(shots).filePath(s("statistics-bars.png")));
+        Platform::ReportExporter::toImages(prepared, QDir(shots).filePath(s("statistics-print.png")),
+                                           "PNG");
+    }
+    window->close();
+}
+
+TEST_F(StatisticsWindowTest, DocumentRowsOpenTheirWindow)
+{
+    QList<std::pair<QString, qint64>> opened;
+    for (const char *name : {"Tbillform", "TSndfrm"}) {
+        const QString windowClass = s(name);
+        Admin::MenuWindow recorder;
+        recorder.instance = [&opened, windowClass](QWidget *, bool) -> QWidget * {
+            opened.append({windowClass, DataModule1->OpenBillSerNo});
+            return nullptr;
+        };
+        Admin::MenuWindows::add(windowClass, recorder);
+    }
+    const struct { int type; bool opens; } cases[] = {{1, true}, {11, true}, {47, false}};
+    for (const auto &one : cases) {
+        opened.clear();
+        TStatisticsF *window = open(1, one.type, "احصائية");
+        Platform::DataGrid *documents = window->grids[s("wwDBGrid2")];
+        ASSERT_GT(documents->dataset()->recordCount(), 0) << one.type;
+        window->openRow(documents);
+        EXPECT_EQ(opened.size(), one.opens ? 1 : 0) << one.type;
+        if (one.opens)
+            EXPECT_EQ(opened.first().second,
+                      documents->dataset()->field(s("Bl_SerNo")).asLongLong());
+        window->close();
+    }
+    Admin::MenuWindows::remove(s("Tbillform"));
+    Admin::MenuWindows::remove(s("TSndfrm"));
+}
