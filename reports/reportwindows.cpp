@@ -1,5 +1,6 @@
 #include "reportwindows.h"
 
+#include "analysiswindows.h"
 #include "tacbegbalf.h"
 #include "tacfinbalf.h"
 #include "tracledger.h"
@@ -24,6 +25,11 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TAcBegBalF"), MenuWindow::formWindow<TAcBegBalF>());
     Admin::MenuWindows::add(QStringLiteral("TRAcLedger"), MenuWindow::formWindow<TRAcLedger>());
     Admin::MenuWindows::add(QStringLiteral("TStatisticsF"), MenuWindow::formWindow<TStatisticsF>());
+    Admin::MenuWindows::add(QStringLiteral("TSalesPurchF"), MenuWindow::formWindow<TSalesPurchF>());
+    Admin::MenuWindows::add(QStringLiteral("TInOutAnF"), MenuWindow::formWindow<TInOutAnF>());
+    Admin::MenuWindows::add(QStringLiteral("TInOutAnF2"), MenuWindow::formWindow<TInOutAnF2>());
+    Admin::MenuWindows::add(QStringLiteral("TSanfAnalysisF"),
+                            MenuWindow::formWindow<TSanfAnalysisF>());
 }
 
 bool showOrPrint(Platform::Report &report, bool direct)

@@ -1,5 +1,7 @@
 #include "statistics.h"
 
+#include "analyses.h"
+
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/sqlvalue.h"
@@ -241,29 +243,8 @@ Platform::ChartModel DocumentStatistics::chart(const QString &labelField,
                                                const QStringList &valueFields,
                                                const QStringList &seriesNames) const
 {
-    Platform::ChartModel model;
-    model.kind = Platform::ChartModel::Kind::Pie;
-    for (int i = 0; i < valueFields.size(); ++i)
-        model.series.append({seriesNames.value(i, valueFields[i]), {}});
-    if (m_summarySql.isEmpty())
-        return model;
-    Platform::Statement rows(m_dataModule.connection(),
-                             s("SELECT * FROM (") + m_summarySql + s(")"));
-    rows.bind(m_params);
-    QHash<QString, int> columns;
-    for (int column = 0; column < rows.columnCount(); ++column)
-        columns.insert(rows.columnName(column).toLower(), column);
-    const int label = columns.value(labelField.toLower(), -1);
-    while (rows.next()) {
-        const QVariant shown = label >= 0 ? rows.value(label) : QVariant();
-        model.labels.append(shown.typeId() == QMetaType::Double
-                                ? QString::number(shown.toDouble(), 'f', 0)
-                                : shown.toString());
-        for (int i = 0; i < valueFields.size(); ++i)
-            model.series[i].values.append(
-                rows.value(columns.value(valueFields[i].toLower(), 0)).toDouble());
-    }
-    return model;
+    return chartOfQuery(m_dataModule.connection(), m_summarySql, m_params, labelField,
+                        valueFields, seriesNames);
 }
 
 } // namespace Reports

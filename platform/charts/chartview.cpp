@@ -37,9 +37,6 @@ void turnPie(QPieSeries *pie, double rotation)
 // Fills `chart` with the flat series of `model`; returns the pie series when it is a pie.
 QPieSeries *fillChart(QChart &chart, const ChartModel &model)
 {
-    chart.removeAllSeries();
-    for (QAbstractAxis *axis : chart.axes())
-        chart.removeAxis(axis), delete axis;
     chart.setTitle(model.title);
     chart.setAnimationOptions(QChart::NoAnimation);
     chart.setBackgroundBrush(Qt::white);
@@ -162,7 +159,12 @@ void ChartView::setModel(const ChartModel &model)
 
 void ChartView::rebuild()
 {
-    m_pie = fillChart(*m_flat->chart(), m_model);
+    // A new chart each time: Qt Charts keeps stale category axes on a reused one.
+    QChart *old = m_flat->chart();
+    auto *chart = new QChart;
+    m_pie = fillChart(*chart, m_model);
+    m_flat->setChart(chart);
+    delete old;
     applyLook();
 }
 

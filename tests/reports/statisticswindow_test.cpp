@@ -1,5 +1,6 @@
 #include "reportsfixture.h"
 
+#include "reports/analysiswindows.h"
 #include "reports/reportwindows.h"
 #include "reports/tstatisticsf.h"
 #include "admin/menuwindows.h"
@@ -12,6 +13,8 @@
 #include "platform/widgets/datagrid.h"
 
 #include <QCheckBox>
+#include <QPieSeries>
+#include <QRadioButton>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -157,4 +160,68 @@ TEST_F(StatisticsWindowTest, DocumentRowsOpenTheirWindow)
     }
     Admin::MenuWindows::remove(s("Tbillform"));
     Admin::MenuWindows::remove(s("TSndfrm"));
+}
+
+TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
+{
+    for (const char *name : {"TSalesPurchF", "TInOutAnF", "TInOutAnF2", "TSanfAnalysisF"})
+        EXPECT_TRUE(Admin::MenuWindows::contains(s(name))) << name;
+    for (int number = 100; number <= 104; ++number)
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_satot, M_stot, M_putot, M_wtot) "
+                       "VALUES (:n, :name, :sa, 4, 30, 6)"),
+                     {{s("n"), number}, {s("name"), s("صنف %1").arg(number)},
+                      {s("sa"), (number - 99) * 10}});
+
+    TSanfAnalysisF items;
+    items.show();
+    QTest::qWait(20);
+    ASSERT_EQ(items.rows().recordCount(), 5);
+    items.RadioButton2->click();
+    items.Edit1->setText(s("101"));
+    items.Edit2->setText(s("103"));
+    items.Button1Click();
+    ASSERT_EQ(items.rows().recordCount(), 3);
+    items.rows().first();
+    EXPECT_EQ(items.rows().field(s("m_num")).asFloat(), 103);
+    EXPECT_EQ(items.DBChart1->model().kind, Platform::ChartModel::Kind::StackedBars);
+    EXPECT_FALSE(items.DBChart1->drawsDepth());
+
+    QTemporaryDir folder;
+    Platform::Report report = items.printReport();
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    const QString pdf = folder.filePath(s("items.pdf"));
+    ASSERT_TRUE(Platform::ReportExporter::toPdf(prepared, pdf));
+    EXPECT_FALSE(QFileInfo::exists(s("temp.bmp")));
+    const int count = pictures(pdf);
+    if (count >= 0)
+        EXPECT_EQ(count, 1);
+    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        items.grab().save(QDir(shots).filePath(s("item-analysis.png")));
+        Platform::ReportExporter::toImages(prepared,
+                                           QDir(shots).filePath(s("item-analysis-print.png")),
+                                           "PNG");
+    }
+    items.close();
+
+    TSalesPurchF sales;
+    sales.show();
+    QTest::qWait(20);
+    EXPECT_EQ(sales.rows().recordCount(), 1);   // the sales bills of the fixture
+    sales.CheckBox1->setChecked(true);
+    sales.rotate();
+    ASSERT_NE(sales.DBChart1->pieSeries(), nullptr);
+    EXPECT_DOUBLE_EQ(sales.DBChart1->pieSeries()->pieStartAngle(), 5);
+    sales.CheckBox1->setChecked(false);
+    EXPECT_DOUBLE_EQ(sales.DBChart1->pieSeries()->pieStartAngle(), 0);
+    sales.close();
+
+    TInOutAnF monthly;
+    monthly.show();
+    QTest::qWait(20);
+    EXPECT_EQ(monthly.rows().recordCount(), 1);
+    monthly.choose(4);   // expense bills: none
+    EXPECT_EQ(monthly.rows().recordCount(), 0);
+    monthly.close();
 }
