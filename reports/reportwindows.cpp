@@ -4,6 +4,7 @@
 #include "tacbegbalf.h"
 #include "tacfinbalf.h"
 #include "tracledger.h"
+#include "tsalesdbtsanf.h"
 #include "tstatisticsf.h"
 
 #include "admin/menuwindows.h"
@@ -28,6 +29,8 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TSalesPurchF"), MenuWindow::formWindow<TSalesPurchF>());
     Admin::MenuWindows::add(QStringLiteral("TInOutAnF"), MenuWindow::formWindow<TInOutAnF>());
     Admin::MenuWindows::add(QStringLiteral("TInOutAnF2"), MenuWindow::formWindow<TInOutAnF2>());
+    Admin::MenuWindows::add(QStringLiteral("TSalesDbtsAnF"),
+                            MenuWindow::formWindow<TSalesDbtsAnF>());
     Admin::MenuWindows::add(QStringLiteral("TSanfAnalysisF"),
                             MenuWindow::formWindow<TSanfAnalysisF>());
 }

@@ -7,7 +7,7 @@ class Report;
 namespace Reports {
 
 // Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger, the
-// statistics TStatisticsF and the analyses TSalesPurchF, TInOutAnF, TInOutAnF2, TSanfAnalysisF).
+// statistics TStatisticsF, the sales distribution TSalesDbtsAnF and the analyses TSalesPurchF, TInOutAnF, TInOutAnF2, TSanfAnalysisF).
 void registerReportWindows();
 
 // Previews `report` in the shared preview window with the company header and footer, or, when

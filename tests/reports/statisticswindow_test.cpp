@@ -2,6 +2,7 @@
 
 #include "reports/analysiswindows.h"
 #include "reports/reportwindows.h"
+#include "reports/tsalesdbtsanf.h"
 #include "reports/tstatisticsf.h"
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
@@ -224,4 +225,57 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
     monthly.choose(4);   // expense bills: none
     EXPECT_EQ(monthly.rows().recordCount(), 0);
     monthly.close();
+}
+
+TEST_F(StatisticsWindowTest, SalesDistributionDistributesStoresAndPrints)
+{
+    ASSERT_TRUE(Admin::MenuWindows::contains(s("TSalesDbtsAnF")));
+    db().execute(s("UPDATE Fbills SET Bl_type = 20 WHERE Bl_type = 1"));
+    account(1200, std::nullopt);
+    db().execute(s("UPDATE Facmast SET MS_FLW = 1200 WHERE MS_NUM IN (1201, 1202, 1203)"));
+
+    TSalesDbtsAnF window;
+    window.setTag(0);
+    window.setWindowTitle(s("توزيع المبيعات على العملاء حسب مبالغ المبيعات"));
+    window.resize(1200, 740);
+    window.show();
+    QTest::qWait(20);
+    window.Edit3->setText(s("1200"));
+    window.groupLeft();
+    EXPECT_EQ(window.Edit4->text(), s("حساب 1200"));
+    window.Edit1->setText(s("100"));
+    window.Button1Click();
+    Platform::Dataset &rows = window.distribution().rows();
+    ASSERT_EQ(rows.recordCount(), 3);
+    ASSERT_TRUE(rows.locate(s("MS_NUM"), 1201.0));
+    EXPECT_DOUBLE_EQ(rows.field(s("Qnt")).asFloat(), 50);
+    EXPECT_EQ(window.Edit5->text().trimmed(), s("1000.00"));
+    window.Button3Click();
+    EXPECT_DOUBLE_EQ(accountColumn(1202, "Ms_SalesPC"), 30);
+
+    // Leaving the item box empty turns "كل الأصناف" on again; the window stays.
+    window.CheckBox1->setChecked(false);
+    window.Edit2->clear();
+    window.itemLeft();
+    EXPECT_TRUE(window.CheckBox1->isChecked());
+    EXPECT_TRUE(window.isVisible());
+
+    Platform::Report report = window.printReport();
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    EXPECT_EQ(prepared.pageCount(), 1);
+    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!shots.isEmpty()) {
+        window.grab().save(QDir(shots).filePath(s("sales-distribution.png")));
+        Platform::ReportExporter::toImages(
+            prepared, QDir(shots).filePath(s("sales-distribution-print.png")), "PNG");
+    }
+
+    // The gas mode by the carried share needs the raw-gas item.
+    window.setTag(1);
+    window.CheckBox2->setChecked(true);
+    m_messages.clear();
+    window.Button1Click();
+    EXPECT_EQ(m_messages.lastText(), s("يجب ادخال رقم الغاز الخام"));
+    window.close();
 }
