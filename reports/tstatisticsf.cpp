@@ -438,6 +438,10 @@ void TStatisticsF::buildControls()
 
     Edit1->installEventFilter(this);
     Edit3->installEventFilter(this);
+    for (const char *name : {"wwDBGrid1", "wwDBGrid2", "wwDBGrid5"})
+        grids.value(s(name))->installEventFilter(this);
+    Platform::applyReadOnlyLook(Edit2, true);
+    Platform::applyReadOnlyLook(Edit4, true);
     resize(1180, 740);
 }
 

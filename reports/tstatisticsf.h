@@ -52,6 +52,9 @@ public:
     // The report of a print menu item ("N1" .. "N13"), with its variables and the pie.
     Platform::Report printReport(const QString &item);
     void printItem(const QString &item);
+    // Leaving the account box (Edit1) and the item box (Edit3).
+    void accountLeft();
+    void itemLeft();
     // Opens the document (or the account card) of the current row of `grid`.
     void openRow(Platform::DataGrid *grid);
 
@@ -110,8 +113,6 @@ private:
     void showGridColumns();
     void refreshTotals();
     void drawCharts();
-    void accountLeft();
-    void itemLeft();
     void pickInto(QLineEdit *box, bool item);
     void setAccountsAll();
     void setDatesAll();

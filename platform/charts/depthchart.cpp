@@ -182,7 +182,9 @@ void paintBars(QPainter &painter, const QRectF &area, const ChartModel &model)
                  QLocale::c().toString(value, 'f', 0), Qt::AlignRight | Qt::AlignVCenter);
     }
     const double group = plot.width() / categories;
-    const double barWidth = stacked ? group * 0.6 : group * 0.7 / count;
+    // Bars stay slender when there are few of them.
+    const double barWidth = std::min(stacked ? group * 0.6 : group * 0.7 / count, 90.0);
+    const double groupUsed = stacked ? barWidth : barWidth * count;
     for (int c = 0; c < categories; ++c) {
         const double groupLeft = plot.left() + c * group;
         double up = 0, down = 0;
@@ -195,8 +197,7 @@ void paintBars(QPainter &painter, const QRectF &area, const ChartModel &model)
                 to = base + value;
                 base = to;
             }
-            const double left = stacked ? groupLeft + group * 0.2
-                                        : groupLeft + group * 0.15 + s * barWidth;
+            const double left = groupLeft + (group - groupUsed) / 2 + (stacked ? 0 : s * barWidth);
             const QRectF front(QPointF(left, std::min(y(from), y(to))),
                                QPointF(left + barWidth, std::max(y(from), y(to))));
             const QColor colour = chartColor(s);

@@ -11,12 +11,16 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
+#include "platform/report/reportprinter.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/printedpdf.h"
 
 #include <QCheckBox>
 #include <QPieSeries>
 #include <QRadioButton>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QThread>
 #include <QLineEdit>
 #include <QProcess>
 #include <QStackedWidget>
@@ -204,6 +208,30 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
                                            QDir(shots).filePath(s("item-analysis-print.png")),
                                            "PNG");
     }
+
+    // Printed without preview (F10) through the CUPS queue, when the machine has one: the job
+    // holds the one chart picture and leaves no picture file behind.
+    if (Platform::ReportPrinter::defaultPrinterName() == s("PDF")) {
+        const auto before = TestSupport::pdfFiles();
+        TFrmPreview preview;
+        FrmPreview = &preview;
+        items.setFocus();
+        QTest::keyClick(&items, Qt::Key_F10);
+        FrmPreview = nullptr;
+        QString printed;
+        QElapsedTimer waited;
+        waited.start();
+        while (printed.isEmpty() && waited.elapsed() < 60000) {
+            for (const auto &[file, written] : TestSupport::pdfFiles().asKeyValueRange())
+                if (!before.contains(file) || before.value(file) != written)
+                    printed = file;
+            QThread::msleep(250);
+        }
+        ASSERT_FALSE(printed.isEmpty()) << "nothing printed";
+        QThread::msleep(500);   // the queue finishes writing
+        EXPECT_EQ(pictures(printed), 1) << printed.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(s("temp.bmp")));
+    }
     items.close();
 
     TSalesPurchF sales;
@@ -278,4 +306,47 @@ TEST_F(StatisticsWindowTest, SalesDistributionDistributesStoresAndPrints)
     window.Button1Click();
     EXPECT_EQ(m_messages.lastText(), s("يجب ادخال رقم الغاز الخام"));
     window.close();
+}
+
+TEST_F(StatisticsWindowTest, EachTagShowsItsPageAndCharts)
+{
+    const qint64 voucher = db().scalar(s("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 47")).toLongLong();
+    db().execute(s("INSERT INTO Checks (Ch_BlSerNo, Ch_Num, Ch_EsDate, Ch_Amnt1, Ch_Flag) "
+                   "VALUES (:b, 7, '2026-04-01', 250, 0)"),
+                 {{s("b"), voucher}});
+    db().execute(s("INSERT INTO Finmast (M_NUM, M_name) VALUES (9, 'صنف')"));
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt, Or_total) "
+                   "SELECT Bl_SerNo, 9, 2, 3, 30 FROM Fbills WHERE Bl_type = 1"));
+    account(1200, std::nullopt);
+    db().execute(s("UPDATE Facmast SET MS_FLW = 1200, MS_LBAL = MS_NUM - 1200 "
+                   "WHERE MS_NUM IN (1201, 1202, 1203)"));
+    entry(QDate(2026, 2, 3), {{1201, 1, 100}, {1202, 2, 100}});
+    const struct { int tag; int type; const char *caption; int page; int rows; } cases[] = {
+        {4, 57, "إحصائية الشيكات الواردة ", 1, 1}, {5, 0, "إحصائية صنف شهرية", 2, 1},
+        {6, 0, "إحصائية الحسابات", 3, 3}, {7, 0, "إحصائية حساب شهرية", 4, 1}};
+    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    for (const auto &one : cases) {
+        TStatisticsF *window = open(one.tag, one.type, one.caption);
+        EXPECT_EQ(window->Pages->currentIndex(), one.page);
+        if (one.tag == 5) {
+            window->Edit3->setText(s("9"));
+            window->itemLeft();
+            EXPECT_EQ(window->Edit4->text(), s("صنف"));
+        } else if (one.tag >= 6) {
+            window->Edit1->setText(one.tag == 6 ? s("1200") : s("1201"));
+            window->accountLeft();
+        }
+        EXPECT_EQ(window->statistics().summary().recordCount(), one.rows) << one.tag;
+        EXPECT_EQ(window->pieChart() != nullptr, one.tag <= 5) << one.tag;
+        ASSERT_NE(window->barChart(), nullptr);
+        EXPECT_EQ(window->barChart()->model().labels.size(), one.rows) << one.tag;
+        if (!shots.isEmpty()) {
+            auto *tabs = qobject_cast<QTabWidget *>(window->Pages->currentWidget());
+            window->grab().save(QDir(shots).filePath(s("statistics-tag%1.png").arg(one.tag)));
+            tabs->setCurrentIndex(tabs->count() - 1);
+            QTest::qWait(20);
+            window->grab().save(QDir(shots).filePath(s("statistics-tag%1-bars.png").arg(one.tag)));
+        }
+        window->close();
+    }
 }
