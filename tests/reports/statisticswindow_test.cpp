@@ -14,8 +14,10 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/windowtesting.h"
 
 #include <QCheckBox>
+#include <QGroupBox>
 #include <QPieSeries>
 #include <QRadioButton>
 #include <QDir>
@@ -349,4 +351,41 @@ TEST_F(StatisticsWindowTest, EachTagShowsItsPageAndCharts)
         }
         window->close();
     }
+}
+
+// The menu's rows open the windows with their Tag, caption and control settings.
+TEST_F(StatisticsWindowTest, MenuRowsOpenTheWindows)
+{
+    const Admin::MenuEntry *quantities = Admin::findMenuEntry(s("N90"));
+    ASSERT_NE(quantities, nullptr);
+    int tag = -1;
+    bool quantityShown = true;
+    QString title, caption;
+    auto timer = TestSupport::whenModal<TSalesDbtsAnF>([&](TSalesDbtsAnF &window) {
+        tag = window.tag();
+        quantityShown = window.findChild<QGroupBox *>(s("GroupBox4"))->isVisible();
+        title = window.findChild<QGroupBox *>(s("GroupBox3"))->title();
+        caption = window.windowTitle();
+        window.close();
+    });
+    Admin::openMenuEntry(*quantities, nullptr, s("الشركة"), *dm);
+    delete timer.data();
+    EXPECT_EQ(tag, 3);
+    EXPECT_FALSE(quantityShown);
+    EXPECT_EQ(title, s("مجموع الكميات المباعة"));
+    EXPECT_TRUE(caption.startsWith(s("توزيع المبيعات على العملاء حسب كميات المبيعات")))
+        << caption.toStdString();
+
+    const Admin::MenuEntry *item = Admin::findMenuEntry(s("N157"));
+    ASSERT_NE(item, nullptr);
+    int page = -1;
+    timer = TestSupport::whenModal<TStatisticsF>([&](TStatisticsF &window) {
+        tag = window.tag();
+        page = window.Pages->currentIndex();
+        window.close();
+    });
+    Admin::openMenuEntry(*item, nullptr, s("الشركة"), *dm);
+    delete timer.data();
+    EXPECT_EQ(tag, 5);
+    EXPECT_EQ(page, 2);
 }
