@@ -213,24 +213,30 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
 
     // Printed without preview (F10) through the CUPS queue, when the machine has one: the job
     // holds the one chart picture and leaves no picture file behind.
-    if (Platform::ReportPrinter::defaultPrinterName() == s("PDF")) {
+    if (Platform::ReportPrinter::defaultPrinterName() == s("PDF")
+        && !QStandardPaths::findExecutable(s("pdftotext")).isEmpty()) {
+        // A name no other job prints marks this one among the queue's files.
+        const QString stamp = TestSupport::printStamp(s("x"));
+        db().execute(s("UPDATE Finmast SET M_name = :n WHERE M_NUM = 103"), {{s("n"), stamp}});
+        items.Button1Click();
         const auto before = TestSupport::pdfFiles();
         TFrmPreview preview;
         FrmPreview = &preview;
         items.setFocus();
         QTest::keyClick(&items, Qt::Key_F10);
         FrmPreview = nullptr;
+        ASSERT_TRUE(TestSupport::printedText(stamp, before).contains(stamp)) << "nothing printed";
         QString printed;
-        QElapsedTimer waited;
-        waited.start();
-        while (printed.isEmpty() && waited.elapsed() < 60000) {
-            for (const auto &[file, written] : TestSupport::pdfFiles().asKeyValueRange())
-                if (!before.contains(file) || before.value(file) != written)
-                    printed = file;
-            QThread::msleep(250);
+        for (const auto &[file, written] : TestSupport::pdfFiles().asKeyValueRange()) {
+            if (before.contains(file) && before.value(file) == written)
+                continue;
+            QProcess text;
+            text.start(QStandardPaths::findExecutable(s("pdftotext")), {file, s("-")});
+            text.waitForFinished(30000);
+            if (QString::fromUtf8(text.readAllStandardOutput()).contains(stamp))
+                printed = file;
         }
-        ASSERT_FALSE(printed.isEmpty()) << "nothing printed";
-        QThread::msleep(500);   // the queue finishes writing
+        ASSERT_FALSE(printed.isEmpty());
         EXPECT_EQ(pictures(printed), 1) << printed.toStdString();
         EXPECT_FALSE(QFileInfo::exists(s("temp.bmp")));
     }
