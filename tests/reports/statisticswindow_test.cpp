@@ -121,6 +121,28 @@ TEST_F(StatisticsWindowTest, SalesStatisticTurnsItsPieAndPrintsIt)
     if (count >= 0)
         EXPECT_EQ(count, 1);
 
+    // Every account followed by its documents.
+    const QString pdftotext = QStandardPaths::findExecutable(s("pdftotext"));
+    if (!pdftotext.isEmpty()) {
+        Platform::Report all = window->printReport(s("N2"));
+        TFrmPreview::set_report_optn(all, dm1f->TGroupOptions);
+        const QString allPdf = folder.filePath(s("all.pdf"));
+        ASSERT_TRUE(Platform::ReportExporter::toPdf(all.prepare(), allPdf));
+        QProcess process;
+        process.start(pdftotext, {s("-layout"), allPdf, s("-")});
+        process.waitForFinished(30000);
+        const QStringList lines = QString::fromUtf8(process.readAllStandardOutput())
+                                      .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QStringList order;
+        for (const QString &line : lines)
+            for (const char *mark : {"1201", "1202", "1203", "01/03/2026"})
+                if (line.contains(s(mark)))
+                    order.append(line.contains(s("01/03/2026")) ? s("doc") : s(mark));
+        EXPECT_EQ(order, (QStringList{s("1201"), s("doc"), s("1202"), s("doc"), s("doc"),
+                                      s("1203"), s("doc")}))
+            << order.join(QLatin1Char(' ')).toStdString();
+    }
+
     const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     if (!shots.isEmpty()) {
         auto *tabs = qobject_cast<QTabWidget *>(window->Pages->currentWidget());
