@@ -586,6 +586,12 @@ void TStatisticsF::prepareTag()
     m_period = false;
     m_state.reset();
     Pages->setCurrentIndex(pageOf(tag));
+    // Only the Tag's page sizes the window.
+    for (int page = 0; page < Pages->count(); ++page)
+        Pages->widget(page)->setSizePolicy(
+            page == Pages->currentIndex()
+                ? QSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred)
+                : QSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored));
     GbCase->setVisible(tag == 4);
     GbDate->setTitle(tag == 4 ? s("تاريخ الحق") : s("التاريخ"));
     GbDate->setVisible(tag <= 5);
