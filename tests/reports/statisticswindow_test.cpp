@@ -123,6 +123,13 @@ TEST_F(StatisticsWindowTest, SalesStatisticTurnsItsPieAndPrintsIt)
     if (count >= 0)
         EXPECT_EQ(count, 1);
 
+    // Every layout of the document statistics prepares.
+    for (const char *item : {"N1", "N2", "N3", "N5", "N6", "N7", "N9", "N10", "N11"}) {
+        Platform::Report layout = window->printReport(s(item));
+        TFrmPreview::set_report_optn(layout, dm1f->TGroupOptions);
+        EXPECT_GT(layout.prepare().pageCount(), 0) << item;
+    }
+
     // Every account followed by its documents.
     const QString pdftotext = QStandardPaths::findExecutable(s("pdftotext"));
     if (!pdftotext.isEmpty()) {
@@ -380,6 +387,12 @@ TEST_F(StatisticsWindowTest, EachTagShowsItsPageAndCharts)
         EXPECT_EQ(window->pieChart() != nullptr, one.tag <= 5) << one.tag;
         ASSERT_NE(window->barChart(), nullptr);
         EXPECT_EQ(window->barChart()->model().labels.size(), one.rows) << one.tag;
+        if (one.tag == 4)
+            for (const char *item : {"N12", "N13"}) {
+                Platform::Report layout = window->printReport(s(item));
+                TFrmPreview::set_report_optn(layout, dm1f->TGroupOptions);
+                EXPECT_GT(layout.prepare().pageCount(), 0) << item;
+            }
         if (!shots.isEmpty()) {
             auto *tabs = qobject_cast<QTabWidget *>(window->Pages->currentWidget());
             window->grab().save(QDir(shots).filePath(s("statistics-tag%1.png").arg(one.tag)));
