@@ -550,11 +550,6 @@ QWidget *TStatisticsF::buildPages()
     return Pages;
 }
 
-void TStatisticsF::resizeEvent(QResizeEvent *event)
-{
-    Platform::FormWindow::resizeEvent(event);
-}
-
 void TStatisticsF::showEvent(QShowEvent *event)
 {
     Platform::FormWindow::showEvent(event);
@@ -707,7 +702,6 @@ void TStatisticsF::showGridColumns()
 
 void TStatisticsF::refreshTotals()
 {
-    const int tag = this->tag();
     const QVariantMap &totals = m_statistics.totals();
     for (auto it = totalBoxes.cbegin(); it != totalBoxes.cend(); ++it) {
         const QString field = it.key().startsWith(s("chk")) ? it.key().mid(3) : it.key();
@@ -716,7 +710,6 @@ void TStatisticsF::refreshTotals()
                                                : Platform::formatNumber(value.toDouble(),
                                                                         s("###,###,##0.00")));
     }
-    Q_UNUSED(tag);
 }
 
 Platform::ChartView *TStatisticsF::pieChart() const
