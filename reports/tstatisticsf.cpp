@@ -276,14 +276,6 @@ void TStatisticsF::buildControls()
     layout->addWidget(buildPages(), 1);
 
     auto *bottom = new QHBoxLayout;
-    CbThreeD = named(new QCheckBox(s("ثلاثي الأبعاد"), this), "CbThreeD");
-    CbLegend = named(new QCheckBox(s("إظهار العناوين"), this), "CbLegend");
-    CbDepthEffect = named(new QCheckBox(s("مؤثرات الأبعاد"), this), "CbDepthEffect");
-    CbTurn = named(new QCheckBox(s("دوران الرسم"), this), "CbTurn");
-    for (QCheckBox *box : {CbThreeD, CbLegend, CbDepthEffect, CbTurn}) {
-        box->setChecked(true);
-        bottom->addWidget(box);
-    }
     bottom->addStretch();
     BPrint = addButton("BPrint", "طباعة");
     Button5 = addButton("Button5", "تصدير");
@@ -390,28 +382,6 @@ void TStatisticsF::buildControls()
     connect(CbItemChartBy, &QComboBox::activated, this,
             [this] { run([this] { drawCharts(); }); });
 
-    // Chart switches.
-    connect(CbThreeD, &QCheckBox::toggled, this, [this](bool on) {
-        for (Platform::ChartView *chart : charts)
-            chart->setThreeD(on);
-    });
-    connect(CbLegend, &QCheckBox::toggled, this, [this](bool on) {
-        for (Platform::ChartView *chart : charts)
-            chart->setLegendVisible(on);
-    });
-    connect(CbDepthEffect, &QCheckBox::toggled, this, [this](bool on) {
-        on ? Timer1->start() : Timer1->stop();
-    });
-    connect(CbTurn, &QCheckBox::toggled, this, [this](bool on) {
-        if (on) {
-            Timer2->start();
-            return;
-        }
-        Timer2->stop();
-        if (Platform::ChartView *pie = pieChart())
-            pie->setRotation(0);
-    });
-
     connect(BPrint, &QPushButton::clicked, this, [this] {
         const int tag = this->tag();
         if (tag >= 1 && tag <= 3) {
@@ -465,10 +435,57 @@ QWidget *TStatisticsF::buildPages()
                 [this, grid] { run([this, grid] { openRow(grid); }); });
         return grid;
     };
+    // A chart page: the chart and its switches, all on at first. "ثلاثي الأبعاد" and
+    // "إظهار العناوين" change this chart; a pie's "مؤثرات الأبعاد" and "دوران الرسم" switch the
+    // depth and rotation timers.
     const auto addChart = [this](QTabWidget *tabs, const char *name, const char *title) {
-        auto *chart = named(new Platform::ChartView(tabs), name);
+        auto *page = new QWidget(tabs);
+        auto *column = new QVBoxLayout(page);
+        column->setContentsMargins(2, 2, 2, 2);
+        auto *chart = named(new Platform::ChartView(page), name);
         charts.insert(s(name), chart);
-        tabs->addTab(chart, s(title));
+        column->addWidget(chart, 1);
+        auto *switches = new QHBoxLayout;
+        auto *threeD = new QCheckBox(s("ثلاثي الأبعاد"), page);
+        auto *legend = new QCheckBox(s("إظهار العناوين"), page);
+        threeD->setObjectName(s("CbThreeD") + s(name));
+        legend->setObjectName(s("CbLegend") + s(name));
+        threeDBoxes.insert(s(name), threeD);
+        legendBoxes.insert(s(name), legend);
+        QList<QCheckBox *> boxes{threeD, legend};
+        connect(threeD, &QCheckBox::toggled, chart, &Platform::ChartView::setThreeD);
+        connect(legend, &QCheckBox::toggled, chart, &Platform::ChartView::setLegendVisible);
+        if (s(title) == s("رسم بياني دائري")) {
+            auto *depth = new QCheckBox(s("مؤثرات الأبعاد"), page);
+            auto *turn = new QCheckBox(s("دوران الرسم"), page);
+            depth->setObjectName(s("CbDepthEffect") + s(name));
+            turn->setObjectName(s("CbTurn") + s(name));
+            depthBoxes.insert(s(name), depth);
+            turnBoxes.insert(s(name), turn);
+            boxes << depth << turn;
+            connect(depth, &QCheckBox::toggled, this, [this, chart](bool on) {
+                if (chart != pieChart())
+                    return;
+                on ? Timer1->start() : Timer1->stop();
+            });
+            connect(turn, &QCheckBox::toggled, this, [this, chart](bool on) {
+                if (chart != pieChart())
+                    return;
+                if (on) {
+                    Timer2->start();
+                    return;
+                }
+                Timer2->stop();
+                chart->setRotation(0);
+            });
+        }
+        for (QCheckBox *box : boxes) {
+            box->setChecked(true);
+            switches->addWidget(box);
+        }
+        switches->addStretch();
+        column->addLayout(switches);
+        tabs->addTab(page, s(title));
         return chart;
     };
     const auto addTotals = [this](QWidget *parent, QVBoxLayout *into,
@@ -596,8 +613,12 @@ void TStatisticsF::prepareTag()
     GbChartBy->setVisible(tag == 3);
     GbItemChartBy->setVisible(tag == 5);
     const bool animated = tag >= 1 && tag <= 5;
-    CbDepthEffect->setVisible(animated);
-    CbTurn->setVisible(animated);
+    Platform::ChartView *shown = pieChart() ? pieChart() : barChart();
+    const QString chartName = shown ? shown->objectName() : QString();
+    CbThreeD = threeDBoxes.value(chartName);
+    CbLegend = legendBoxes.value(chartName);
+    CbDepthEffect = depthBoxes.value(chartName);
+    CbTurn = turnBoxes.value(chartName);
     for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
         picker->setReadOnly(true);
         Platform::applyReadOnlyLook(picker, true);
@@ -612,9 +633,9 @@ void TStatisticsF::prepareTag()
             label->setVisible(shown);
     }
     if (animated) {
-        if (CbDepthEffect->isChecked())
+        if (CbDepthEffect && CbDepthEffect->isChecked())
             Timer1->start();
-        if (CbTurn->isChecked())
+        if (CbTurn && CbTurn->isChecked())
             Timer2->start();
     }
     if (tag == 5) {
@@ -739,9 +760,9 @@ void TStatisticsF::drawCharts()
     const int tag = this->tag();
     const auto look = [this](Platform::ChartModel &model, Platform::ChartView *view) {
         model.title = caption();
-        model.threeD = CbThreeD->isChecked();
-        model.legendVisible = CbLegend->isChecked();
         if (view) {
+            model.threeD = threeDBoxes.value(view->objectName())->isChecked();
+            model.legendVisible = legendBoxes.value(view->objectName())->isChecked();
             model.depth = view->model().depth;
             model.rotation = view->model().rotation;
         }
@@ -796,7 +817,7 @@ void TStatisticsF::depthTick()
         m_step = next.step;
         view->setDepth(next.depth);
     }
-    if (CbDepthEffect->isChecked() && isVisible())
+    if (CbDepthEffect && CbDepthEffect->isChecked() && isVisible())
         Timer1->start();
 }
 

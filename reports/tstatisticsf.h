@@ -87,6 +87,9 @@ public:
     QHash<QString, Platform::DataGrid *> grids;        // wwDBGrid1 .. wwDBGrid7
     QHash<QString, Platform::ChartView *> charts;      // DBChart1 .. DBChart8
     QHash<QString, QLineEdit *> totalBoxes;            // by field
+    // Each chart page's switches, by chart name; the pies also have the animation's two.
+    QHash<QString, QCheckBox *> threeDBoxes, legendBoxes, depthBoxes, turnBoxes;
+    // The switches of the Tag's pie page (of its bar page for Tags 6 and 7).
     QCheckBox *CbThreeD = nullptr;
     QCheckBox *CbLegend = nullptr;
     QCheckBox *CbDepthEffect = nullptr;       // "مؤثرات الأبعاد"
