@@ -1,9 +1,12 @@
 #include "reportwindows.h"
 
+#include "analysiswindows.h"
 #include "tacbegbalf.h"
 #include "tacfinalf.h"
 #include "tacfinbalf.h"
 #include "tracledger.h"
+#include "tsalesdbtsanf.h"
+#include "tstatisticsf.h"
 
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
@@ -24,6 +27,14 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TAcBegBalF"), MenuWindow::formWindow<TAcBegBalF>());
     Admin::MenuWindows::add(QStringLiteral("TRAcLedger"), MenuWindow::formWindow<TRAcLedger>());
     Admin::MenuWindows::add(QStringLiteral("TAcFinalF"), MenuWindow::formWindow<TAcFinalF>());
+    Admin::MenuWindows::add(QStringLiteral("TStatisticsF"), MenuWindow::formWindow<TStatisticsF>());
+    Admin::MenuWindows::add(QStringLiteral("TSalesPurchF"), MenuWindow::formWindow<TSalesPurchF>());
+    Admin::MenuWindows::add(QStringLiteral("TInOutAnF"), MenuWindow::formWindow<TInOutAnF>());
+    Admin::MenuWindows::add(QStringLiteral("TInOutAnF2"), MenuWindow::formWindow<TInOutAnF2>());
+    Admin::MenuWindows::add(QStringLiteral("TSalesDbtsAnF"),
+                            MenuWindow::formWindow<TSalesDbtsAnF>());
+    Admin::MenuWindows::add(QStringLiteral("TSanfAnalysisF"),
+                            MenuWindow::formWindow<TSanfAnalysisF>());
 }
 
 bool showOrPrint(Platform::Report &report, bool direct)

@@ -6,7 +6,9 @@ class Report;
 
 namespace Reports {
 
-// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger, TAcFinalF).
+// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger, the final
+// accounts TAcFinalF, the statistics TStatisticsF, the sales distribution TSalesDbtsAnF and the
+// analyses TSalesPurchF, TInOutAnF, TInOutAnF2, TSanfAnalysisF).
 void registerReportWindows();
 
 // Previews `report` in the shared preview window with the company header and footer, or, when
