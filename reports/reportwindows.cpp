@@ -2,6 +2,7 @@
 
 #include "tacbegbalf.h"
 #include "tacfinbalf.h"
+#include "tinvsumf.h"
 #include "tracledger.h"
 
 #include "admin/menuwindows.h"
@@ -22,6 +23,7 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TAcFinBalF"), MenuWindow::formWindow<TAcFinBalF>());
     Admin::MenuWindows::add(QStringLiteral("TAcBegBalF"), MenuWindow::formWindow<TAcBegBalF>());
     Admin::MenuWindows::add(QStringLiteral("TRAcLedger"), MenuWindow::formWindow<TRAcLedger>());
+    Admin::MenuWindows::add(QStringLiteral("TInvSumF"), MenuWindow::formWindow<TInvSumF>());
 }
 
 bool showOrPrint(Platform::Report &report, bool direct)

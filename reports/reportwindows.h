@@ -6,7 +6,7 @@ class Report;
 
 namespace Reports {
 
-// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger).
+// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger, TInvSumF).
 void registerReportWindows();
 
 // Previews `report` in the shared preview window with the company header and footer, or, when
