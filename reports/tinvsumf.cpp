@@ -102,6 +102,8 @@ QWidget *TInvSumF::buildFilterPanel()
                                 "wwDBDateTimePicker1");
     wwDBDateTimePicker2 = named(new Platform::DataDatePicker(GroupBoxPeriod),
                                 "wwDBDateTimePicker2");
+    for (Platform::DataDatePicker *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
+        picker->setMinimumWidth(130);
     period->addWidget(RadioButton1, 0, 0);
     period->addWidget(RadioButton2, 0, 1);
     period->addWidget(new QLabel(s("من"), GroupBoxPeriod), 1, 0);
@@ -342,6 +344,8 @@ void TInvSumF::buildPages()
     ComboBox3 = named(new QComboBox(inOut), "ComboBox3");
     ComboBox7 = named(new QComboBox(inOut), "ComboBox7");
     ComboBox7->addItems({s("لا"), s("نعم")});
+    for (QComboBox *list : {ComboBox1, ComboBox2, ComboBox3, ComboBox7})
+        list->setMinimumWidth(150);
     lists->addWidget(new QLabel(s("حساب المبيعات"), inOut), 0, 0);
     lists->addWidget(ComboBox2, 0, 1);
     lists->addWidget(new QLabel(s("حساب المشتريات"), inOut), 1, 0);
