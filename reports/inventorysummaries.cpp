@@ -255,19 +255,23 @@ QString InventorySummaries::accountItemsSql(const SummaryFilter &filter, Platfor
 
 InventorySummaries::LineTotals InventorySummaries::runAccountItems(const SummaryFilter &filter)
 {
+    // Into a scratch table in one pass: a long result is then neither counted nor read twice.
     Platform::Params params;
-    openQuery(m_accountItems, accountItemsSql(filter, params), params);
+    const QString select = accountItemsSql(filter, params);
+    openScratch(m_accountItems, scratchTableName(m_dataModule, s("InvAcStatic")),
+                s("SerNo INTEGER PRIMARY KEY, MS_NUM REAL, MS_DESC TEXT(50), Or_InvNum REAL, "
+                  "M_name TEXT(50), M_unit TEXT(15), SQnt DOUBLE, STot DOUBLE, BQnt DOUBLE, "
+                  "SCntr DOUBLE"),
+                s("(MS_NUM, MS_DESC, Or_InvNum, M_name, M_unit, SQnt, STot, BQnt, SCntr) ")
+                    + select,
+                params, s("SerNo"));
     LineTotals totals;
-    Platform::Dataset &rows = m_accountItems;
-    const int quantity = rows.field(s("SQnt")).index();
-    const int amount = rows.field(s("STot")).index();
-    const int count = rows.field(s("SCntr")).index();
-    totals.rows = rows.recordCount();
-    for (int row = 0; row < totals.rows; ++row) {
-        totals.quantity += number(rows, row, quantity);
-        totals.amount += number(rows, row, amount);
-        totals.count += number(rows, row, count);
-    }
+    Platform::Statement sums(m_dataModule.connection(),
+                             s("SELECT total(SQnt), total(STot), total(SCntr), count(*) FROM ")
+                                 + Platform::quoteName(m_accountItems.tableName()));
+    if (sums.next())
+        totals = {sums.value(0).toDouble(), sums.value(1).toDouble(), sums.value(2).toDouble(),
+                  sums.value(3).toInt()};
     return totals;
 }
 

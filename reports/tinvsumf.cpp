@@ -8,6 +8,7 @@
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
 #include "core/texportf.h"
+#include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
@@ -1042,13 +1043,25 @@ void TInvSumF::BExportClick()
     if (!ExportF)
         ExportF = new TExportF(this);
     ExportF->setWindowTitle(windowTitle());
-    if (tag() == 1) {
+    Platform::Dataset *rows = grid->dataset();
+    if (tag() == 1 || !rows->isQuery()) {
+        // A scratch table: the columns the grid shows, in its order.
+        QString sql = m_summaries.inOutExportSql();
+        if (tag() != 1) {
+            QStringList columns;
+            for (const QString &field : grid->property("Fields").toStringList())
+                if (grid->isColumnVisible(field))
+                    columns.append(Platform::quoteName(field));
+            sql = s("SELECT ") + columns.join(s(", ")) + s(" FROM ")
+                + Platform::quoteName(rows->tableName()) + s(" ORDER BY ")
+                + rows->indexFieldNames();
+        }
         dm.ADOQuery1.close();
-        dm.ADOQuery1.setSql(m_summaries.inOutExportSql());
+        dm.ADOQuery1.setSql(sql);
         dm.ADOQuery1.open();
         ExportF->ExportDataSet = &dm.ADOQuery1;
     } else {
-        ExportF->ExportDataSet = grid->dataset();
+        ExportF->ExportDataSet = rows;
     }
     Admin::showMenuWindow(ExportF, false);
 }

@@ -5,6 +5,7 @@
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
+#include "core/texportf.h"
 #include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
@@ -293,4 +294,41 @@ TEST_F(TInvSumFTest, MembersRunOnlyForAPeriod)
     ASSERT_EQ(window.summaries().members().recordCount(), 1);
     EXPECT_EQ(window.summaries().members().field(s("MS_DESC")).asString(), s("محلات النور"));
     window.close();
+}
+
+// The export takes the columns the grid shows (Tag 1 with its own titles).
+TEST_F(TInvSumFTest, ExportHandsOverTheShownColumns)
+{
+    const struct
+    {
+        int tag;
+        const char *firstField;
+        int fields;
+        int rows;
+    } cases[] = {{1, "رقم الصنف", 9, 2}, {2, "MS_NUM", 8, 2}, {9, "MS_NUM", 7, 2},
+                 {14, "MS_NUM", 7, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tag);
+        TInvSumF window;
+        window.setTag(c.tag);
+        window.show();
+        QTest::qWait(20);
+        bool seen = false;
+        QPointer<QTimer> watch = whenModal<TExportF>([&](TExportF &exportWindow) {
+            seen = true;
+            Platform::Dataset *exported = exportWindow.ExportDataSet;
+            EXPECT_NE(exported, nullptr);
+            if (exported) {
+                EXPECT_EQ(exported->fieldNames().value(0), s(c.firstField));
+                EXPECT_EQ(exported->fieldCount(), c.fields);
+                EXPECT_EQ(exported->recordCount(), c.rows);
+            }
+            EXPECT_EQ(exportWindow.windowTitle(), window.windowTitle());
+            exportWindow.close();
+        });
+        window.BExportClick();
+        EXPECT_TRUE(seen);
+        delete watch.data();
+        window.close();
+    }
 }
