@@ -427,12 +427,14 @@ void InventorySummaries::runMembers(const SummaryFilter &filter)
 {
     if (!filter.hasPeriod())
         return;
-    // Day and month as one "MMDD" text, so that a span reads as one range of the year.
+    // Month and day as one "MMDD" text (from the stored "yyyy-MM-dd"), so that a span reads
+    // as one range of the year.
     const QString low = filter.from->toString(s("MMdd"));
     const QString high = filter.to->toString(s("MMdd"));
     QString where;
     for (const char *column : {"MBirDate", "MLoveDate", "MMarBrDate"}) {
-        const QString day = s("strftime('%m%d', ") + s(column) + s(")");
+        const QString day = s("substr(") + s(column) + s(", 6, 2) || substr(") + s(column)
+            + s(", 9, 2)");
         const QString inSpan = low <= high
             ? QString(day + s(" BETWEEN :low AND :high"))
             : QString(s("(") + day + s(" >= :low OR ") + day + s(" <= :high)"));
