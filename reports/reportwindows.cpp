@@ -4,6 +4,7 @@
 #include "tacbegbalf.h"
 #include "tacfinalf.h"
 #include "tacfinbalf.h"
+#include "tinvsumf.h"
 #include "tracledger.h"
 #include "tsalesdbtsanf.h"
 #include "tstatisticsf.h"
@@ -35,6 +36,7 @@ void registerReportWindows()
                             MenuWindow::formWindow<TSalesDbtsAnF>());
     Admin::MenuWindows::add(QStringLiteral("TSanfAnalysisF"),
                             MenuWindow::formWindow<TSanfAnalysisF>());
+    Admin::MenuWindows::add(QStringLiteral("TInvSumF"), MenuWindow::formWindow<TInvSumF>());
 }
 
 bool showOrPrint(Platform::Report &report, bool direct)

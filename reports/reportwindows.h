@@ -6,9 +6,7 @@ class Report;
 
 namespace Reports {
 
-// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger, the final
-// accounts TAcFinalF, the statistics TStatisticsF, the sales distribution TSalesDbtsAnF and the
-// analyses TSalesPurchF, TInOutAnF, TInOutAnF2, TSanfAnalysisF).
+// Registers every report window for the menu.
 void registerReportWindows();
 
 // Previews `report` in the shared preview window with the company header and footer, or, when
