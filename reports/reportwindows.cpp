@@ -2,9 +2,13 @@
 
 #include "tacbegbalf.h"
 #include "tacfinbalf.h"
+#include "tracdaly.h"
 #include "tracledger.h"
+#include "tvatf.h"
 
 #include "admin/menuwindows.h"
+#include "core/formbuttonengine.h"
+#include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/messageservice.h"
@@ -12,6 +16,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportprinter.h"
 
+#include <QApplication>
 #include <QPrinter>
 
 namespace Reports {
@@ -22,6 +27,28 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TAcFinBalF"), MenuWindow::formWindow<TAcFinBalF>());
     Admin::MenuWindows::add(QStringLiteral("TAcBegBalF"), MenuWindow::formWindow<TAcBegBalF>());
     Admin::MenuWindows::add(QStringLiteral("TRAcLedger"), MenuWindow::formWindow<TRAcLedger>());
+
+    // The journal report: a window of its own when one is showing already (the report opened
+    // a bill whose "BShowKaed" asks for the report again).
+    MenuWindow journal = MenuWindow::formWindow<TRAcDaly>();
+    journal.instance = [](QWidget *owner, bool newEachTime) -> QWidget * {
+        if (newEachTime) {
+            auto *window = new TRAcDaly(owner);
+            window->setAttribute(Qt::WA_DeleteOnClose);
+            return window;
+        }
+        return Platform::SingleInstance<TRAcDaly>::openOrNew(owner);
+    };
+    Admin::MenuWindows::add(QStringLiteral("TRAcDaly"), std::move(journal));
+    Admin::MenuWindows::add(QStringLiteral("TVatF"), MenuWindow::formWindow<TVatF>());
+    // A document's "BShowKaed": its entries in the journal report.
+    Core::setBillShowKaed([] {
+        if (!DataModule1 || !DataModule1->fbills.isActive() || DataModule1->fbills.isEmpty())
+            return;
+        const qint64 serial = DataModule1->fbills.field(QStringLiteral("Bl_SerNo")).asLongLong();
+        Admin::openRegisteredWindow(QStringLiteral("TRAcDaly"), QApplication::activeWindow(), 6,
+                                    QString(), {{QStringLiteral("DocumentSerNo"), serial}});
+    });
 }
 
 bool showOrPrint(Platform::Report &report, bool direct)
