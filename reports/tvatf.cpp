@@ -308,6 +308,9 @@ bool TVatF::yearLeft()
     const int month = Edit1->text().trimmed().toInt(&ok);
     if (!ok || month < 1 || month > 12)
         return monthLeft();
+    // Leaving the box again on the month shown (for one of the lists) computes nothing.
+    if (year == m_year && month == m_month)
+        return true;
     m_year = year;
     m_month = month;
     m_vat.computeMonth(m_year, m_month);
@@ -334,6 +337,7 @@ void TVatF::showPage(int index)
         m_kind = kind.code;
         DataModule1->DocType = kind.code;
         m_pages.at(index)->layout()->addWidget(DocsPane);
+        DocsPane->show();
         PrintListButton->setText(s(PrintCaptions[index]));
         PrintListButton->setObjectName(s(PrintButtons[index]));
         m_vat.computeKind(m_year, m_month, m_kind);
@@ -422,7 +426,7 @@ void TVatF::toggleCurrent(bool taxed)
         return;
     const qint64 serial = list.field(s("Bl_SerNo")).asLongLong();
     try {
-        m_vat.toggleDeclaration(m_year, m_month, serial);
+        m_vat.toggleDeclaration(m_year, m_month, serial, list.field(s("Bl_Month")).asInt());
     } catch (const Platform::StaleRowError &) {
         listKind();
         refreshTotals();
@@ -488,6 +492,9 @@ std::optional<Platform::Report> TVatF::reportOf(int page)
         showPage(page);
     Platform::Report report =
         Platform::Report::fromTemplate(kind.sales ? s("VatSaleList") : s("VatPurList"));
+    // A purchase list prints the documents declared in the month.
+    if (!kind.sales)
+        m_vat.openLists(m_year, m_month, kind.code, true);
     report.setDataset(kind.sales ? s("QVatSale") : s("QVatPurc"), &m_vat.taxed());
     report.setDataset(kind.sales ? s("QVatSale2") : s("QVatPurc2"), &m_vat.zeroRated());
     report.setVariable(s("title"), title.toString());
@@ -500,6 +507,8 @@ void TVatF::print(int page)
 {
     if (std::optional<Platform::Report> report = reportOf(page))
         Reports::showOrPrint(*report, false);
+    if (page < TotalsPage)
+        listKind();
 }
 
 bool TVatF::eventFilter(QObject *watched, QEvent *event)

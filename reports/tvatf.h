@@ -34,7 +34,8 @@ public:
 
     // Leaving the month box: true when it holds 1..12 (else the message, emptied, focus kept).
     bool monthLeft();
-    // Leaving the year box: computes the month when it holds 1970..2500.
+    // Leaving the year box: computes the month when it holds 1970..2500 and the month or year
+    // differs from the one shown (each page computes its kind again when shown).
     bool yearLeft();
     // Shows page `index` (0..6 the kinds in page order, 7 totals, 8 receipts) and runs its
     // step: a kind is computed and listed, the totals refreshed, the payments recomputed.
@@ -43,7 +44,8 @@ public:
     void toggleCurrent(bool taxed);
     // Leaving the administrative-expenses box: the receipts, expenses and profit.
     void receiptsLeft();
-    // The report of the current page (a kind's lists or the return), not yet prepared.
+    // The report of page `page` (a kind's lists or the return), not yet prepared; a purchase
+    // page's lists keep only the declared documents until they are listed again.
     std::optional<Platform::Report> reportOf(int page);
 
     Reports::VatReturn &vat() { return m_vat; }

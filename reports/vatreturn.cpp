@@ -141,24 +141,30 @@ void VatReturn::ensureMaster(int year, int month)
         {{s("yr"), year}, {s("mn"), month}});
 }
 
+QString VatReturn::kindSumsSql(const Kind &kind, int year, int month, Platform::Params &params)
+{
+    params.set(s("mn"), month);
+    params.set(s("yr"), year);
+    if (kind.sales) {
+        bindMonth(year, month, params);
+        return s("SELECT total(CASE WHEN Bl_vatam2 > 0 THEN Bl_ntotal2 + ifnull(Bl_Expnc3, 0) "
+                 "END), total(CASE WHEN Bl_vatam2 > 0 THEN Bl_vatam2 END), "
+                 "total(CASE WHEN Bl_vatam2 <= 0 THEN Bl_pay2 END) FROM Fbills WHERE ")
+            + typeCondition(kind, params)
+            + s(" AND Fbills.Deleted = 0 AND Fbills.Bl_date >= :bgdt "
+                "AND Fbills.Bl_date < :afterdt");
+    }
+    return s("SELECT total(CASE WHEN Bl_vatam2 > 0 THEN Bl_ntotal2 END), "
+             "total(CASE WHEN Bl_vatam2 > 0 THEN Bl_vatam2 END), "
+             "total(CASE WHEN Bl_vatam2 <= 0 THEN Bl_pay2 END) FROM Fbills WHERE ")
+        + typeCondition(kind, params) + s(" AND Fbills.Deleted = 0 AND ") + DeclaredHere;
+}
+
 void VatReturn::storeKind(int year, int month, const Kind &kind)
 {
     Platform::Connection &company = m_dataModule.connection();
-    Platform::Params params{{s("mn"), month}, {s("yr"), year}};
-    QString sql;
-    if (kind.sales) {
-        bindMonth(year, month, params);
-        sql = s("SELECT total(CASE WHEN Bl_vatam2 > 0 THEN Bl_ntotal2 + ifnull(Bl_Expnc3, 0) END), "
-                "total(CASE WHEN Bl_vatam2 > 0 THEN Bl_vatam2 END), "
-                "total(CASE WHEN Bl_vatam2 <= 0 THEN Bl_pay2 END) FROM Fbills WHERE ")
-            + typeCondition(kind, params)
-            + s(" AND Fbills.Deleted = 0 AND Fbills.Bl_date >= :bgdt AND Fbills.Bl_date < :afterdt");
-    } else {
-        sql = s("SELECT total(CASE WHEN Bl_vatam2 > 0 THEN Bl_ntotal2 END), "
-                "total(CASE WHEN Bl_vatam2 > 0 THEN Bl_vatam2 END), "
-                "total(CASE WHEN Bl_vatam2 <= 0 THEN Bl_pay2 END) FROM Fbills WHERE ")
-            + typeCondition(kind, params) + s(" AND Fbills.Deleted = 0 AND ") + DeclaredHere;
-    }
+    Platform::Params params;
+    const QString sql = kindSumsSql(kind, year, month, params);
     Platform::Statement sums(company, sql);
     sums.bind(params);
     double base = 0, vat = 0, zero = 0;
@@ -191,7 +197,7 @@ void VatReturn::storeMaster(int year, int month)
         {{s("yr"), year}, {s("mn"), month}});
 }
 
-void VatReturn::openLists(int year, int month, int code)
+void VatReturn::openLists(int year, int month, int code, bool declaredOnly)
 {
     m_taxed.close();
     m_zeroRated.close();
@@ -214,6 +220,8 @@ void VatReturn::openLists(int year, int month, int code)
         bindMonth(year, month, params);
         if (found->sales)
             sql += s(" AND Fbills.Bl_date >= :bgdt AND Fbills.Bl_date < :afterdt");
+        else if (declaredOnly)
+            sql += s(" AND ") + DeclaredHere;
         else
             sql += s(" AND Fbills.Bl_date < :afterdt AND (") + Undeclared + s(" OR ")
                 + DeclaredHere + s(")");
@@ -251,7 +259,7 @@ VatReturn::ListSums VatReturn::listSums(int year, int month, int code) const
     return result;
 }
 
-int VatReturn::toggleDeclaration(int year, int month, qint64 serial)
+int VatReturn::toggleDeclaration(int year, int month, qint64 serial, int listedMonth)
 {
     Platform::Connection &company = m_dataModule.connection();
     Platform::TransactionGuard transaction(company);
@@ -262,6 +270,8 @@ int VatReturn::toggleDeclaration(int year, int month, qint64 serial)
         throw Platform::StaleRowError(s("لم يعد المستند في القائمة، أعيدت قراءتها"));
     const int type = row.value(0).toInt();
     const int stored = row.value(1).toInt();
+    if (stored != listedMonth)
+        throw Platform::StaleRowError(s("قام مستخدم آخر بتغيير إدراج المستند، أعيدت قراءة القائمة"));
     const Kind *owner = nullptr;
     for (const Kind &candidate : kinds())
         if (!candidate.sales && candidate.types.contains(type))

@@ -82,16 +82,23 @@ public:
     void computeMonth(int year, int month);
     // One kind: stamps (sales side), stores its VatDetail row and the master's sums.
     void computeKind(int year, int month, int kind);
-    // Opens taxed() and zeroRated() on the kind's documents of the month.
-    void openLists(int year, int month, int kind);
+    // Opens taxed() and zeroRated() on the kind's documents of the month; `declaredOnly`: a
+    // purchase kind's documents declared in the month alone (its printed lists).
+    void openLists(int year, int month, int kind, bool declaredOnly = false);
     // The taxed list's sums as the page shows them (a purchase page: the declared documents).
     ListSums listSums(int year, int month, int kind) const;
 
     // Declares purchase-side document `serial` in the month, or withdraws it when it is
-    // declared (in any month), then recomputes its kind, in one transaction. A document whose
-    // stamp another user changed since the list was read is left alone (StaleRowError; the
-    // caller lists again). Returns the new month stamp (0: withdrawn).
-    int toggleDeclaration(int year, int month, qint64 serial);
+    // declared (in any month), then recomputes its kind, in one transaction. `listedMonth` is
+    // the month stamp the list showed (0: undeclared): a document whose stamp another user
+    // changed since is left alone (StaleRowError; the caller lists again), as is one cancelled
+    // or erased meanwhile. Returns the new month stamp (0: withdrawn).
+    int toggleDeclaration(int year, int month, qint64 serial, int listedMonth);
+
+    // The statement of a kind's stored sums (taxed base, taxed VAT, zero-rated totals) for the
+    // month, its values put into `params`: the sales side by the documents' dates, the purchase
+    // side by their declaration (served by the index on Bl_type, Bl_Year, Bl_Month).
+    static QString kindSumsSql(const Kind &kind, int year, int month, Platform::Params &params);
 
     Totals totals(int year, int month) const;
     // The latest stored month (year and month), if any.
