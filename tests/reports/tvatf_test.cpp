@@ -2,6 +2,7 @@
 
 #include "reports/reportwindows.h"
 #include "reports/tvatf.h"
+#include "reports/tvatyearf.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -128,4 +129,41 @@ TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
             Platform::ReportExporter::toImages(
                 pages, QDir(folder).filePath(s("vatreturn-print-%1.png").arg(page)), "PNG");
     }
+}
+
+TEST_F(VatWindowTest, YearlyReportListsTheStoredMonths)
+{
+    db().executeScript(s(
+        "INSERT INTO VatMaster (Vat_year, Vat_Month, Vat_KabdAm, Vat_PayedAm) VALUES "
+        "(2025, 12, 100, 40), (2026, 3, 1500, 2000);"
+        "INSERT INTO VatDetail (Vat_year, Vat_Month, Vat_Type, Vat_BasAm, Vat_VatAm, Vat_BasAm2) "
+        "VALUES (2026, 3, 1, 9375, 1500, 25), (2026, 3, 3, 12500, 2000, 0);"));
+    dm->FiscalEnd = QDate(2026, 12, 31);
+    TVatYearF window;
+    window.show();
+    QApplication::processEvents();
+    // Every year at first, although the box names the fiscal year.
+    EXPECT_EQ(window.Edit1->text(), s("2026"));
+    EXPECT_EQ(window.yearReport().months().recordCount(), 2);
+    EXPECT_EQ(window.DBEdit3->text(), s("-440.00"));
+    window.yearLeft();
+    Platform::Dataset &months = window.yearReport().months();
+    ASSERT_EQ(months.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(months.field(s("Vat_BalAm")).asFloat(), -500);
+    // The kinds of the current month; their total includes the zero-rated amount.
+    Platform::Dataset &kinds = window.yearReport().kinds();
+    ASSERT_EQ(kinds.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(kinds.field(s("Vat_Total")).asFloat(), 9375 + 1500 + 25);
+    Platform::Report printed = window.report();
+    EXPECT_GE(prepared(printed).pageCount(), 1);
+    TestSupport::screenshot(window, "tvatyearf.png");
+
+    window.Edit1->setText(s("2024"));
+    window.yearLeft();
+    EXPECT_TRUE(months.isEmpty());
+    EXPECT_FALSE(kinds.isActive());
+    EXPECT_TRUE(window.DBEdit1->text().isEmpty());
+    window.Edit1->clear();
+    window.yearLeft();
+    EXPECT_EQ(months.recordCount(), 2);
 }
