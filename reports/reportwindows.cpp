@@ -5,6 +5,7 @@
 #include "tracdaly.h"
 #include "tracledger.h"
 #include "tvatf.h"
+#include "tvatkaedf.h"
 #include "tvatyearf.h"
 
 #include "admin/menuwindows.h"
@@ -43,6 +44,7 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TRAcDaly"), std::move(journal));
     Admin::MenuWindows::add(QStringLiteral("TVatF"), MenuWindow::formWindow<TVatF>());
     Admin::MenuWindows::add(QStringLiteral("TVatYearF"), MenuWindow::formWindow<TVatYearF>());
+    Admin::MenuWindows::add(QStringLiteral("TVatKaedF"), MenuWindow::formWindow<TVatKaedF>());
     // A document's "BShowKaed": its entries in the journal report.
     Core::setBillShowKaed([] {
         if (!DataModule1 || !DataModule1->fbills.isActive() || DataModule1->fbills.isEmpty())

@@ -1,0 +1,108 @@
+#include "reports/reportwindows.h"
+#include "reports/tvatkaedf.h"
+#include "tests/core/postingfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "accounting/tdmac.h"
+#include "admin/menuwindows.h"
+#include "core/tdm1f.h"
+#include "platform/keyboard.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <memory>
+
+using TestSupport::whenModal;
+
+// The tax-only documents window driven as a user drives it.
+class VatKaedWindowTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        dmAc = std::make_unique<TDmAc>(*dm1f);
+        DmAc = dmAc.get();
+        db().execute(s("UPDATE Counters SET VatPc = 16 WHERE Counter_No IN (1, 2, 3, 4)"));
+        Reports::registerReportWindows();
+        Platform::setKeyboard(&keyboard);
+    }
+
+    void TearDown() override
+    {
+        Platform::setKeyboard(nullptr);
+        dmAc.reset();
+        PostingTest::TearDown();
+    }
+
+    void withWindow(int type, const std::function<void(TVatKaedF &)> &act)
+    {
+        dm->DocType = type;
+        dm->DocSide = type <= 2 ? 1 : 2;
+        QPointer<QTimer> watch = whenModal<TVatKaedF>([act](TVatKaedF &window) {
+            QApplication::setActiveWindow(&window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s("TVatKaedF"), nullptr, 0);
+        delete watch;
+    }
+
+    static void typeAndLeave(Platform::DataEdit *edit, const QString &text, QWidget *next)
+    {
+        edit->setFocus();
+        edit->selectAll();
+        TestSupport::typeText(edit, text);
+        next->setFocus();
+    }
+
+    double column(const char *name) { return dm->fbills.field(s(name)).asFloat(); }
+
+    std::unique_ptr<TDmAc> dmAc;
+    Platform::RecordingKeyboard keyboard;
+};
+
+TEST_F(VatKaedWindowTest, TaxOnlySaleIsEnteredListedAndErased)
+{
+    logInAs("1");
+    qint64 serial = 0;
+    withWindow(1, [&](TVatKaedF &window) {
+        EXPECT_LE(window.frameGeometry().width(), 1280);
+        EXPECT_LE(window.frameGeometry().height(), 800);
+        EXPECT_TRUE(window.windowTitle().startsWith(s("القيود الضريبية : ")));
+        window.BNew->click();
+        typeAndLeave(window.DbeAcNum, QString::number(Customer), window.DbeName);
+        window.CBIncVat->setCurrentIndex(1);
+        emit window.CBIncVat->activated(1);
+        typeAndLeave(window.DBEdit9, s("1000"), window.DBEdit8);
+        EXPECT_DOUBLE_EQ(column("Bl_ntotal"), 862.07);
+        EXPECT_DOUBLE_EQ(column("Bl_vatam"), 137.93);
+        EXPECT_DOUBLE_EQ(column("Bl_pay"), 1000);
+        // Leaving the net again unchanged computes nothing (no second division).
+        typeAndLeave(window.DBEdit9, s("862.07"), window.DBEdit8);
+        EXPECT_DOUBLE_EQ(column("Bl_pay"), 1000);
+        EXPECT_EQ(count("Fbills"), 0);
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        serial = current();
+        expectLines(serial, {{Customer, 1, 1000}, {Vat, 2, 137.93}, {Sales, 2, 862.07}});
+        QApplication::processEvents();
+        EXPECT_EQ(window.Edit1->text(), s("1"));
+        EXPECT_EQ(window.Sums[1]->text(), s("137.93"));
+        TestSupport::screenshot(window, "tvatkaedf.png");
+        ASSERT_TRUE(window.BErase->isEnabled());
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BErase->click();
+        EXPECT_EQ(window.Edit1->text(), s("0"));
+    });
+    EXPECT_EQ(count("Fbills"), 0);
+    EXPECT_EQ(count("AcTran"), 0);
+    expectBooksAgree();
+}
