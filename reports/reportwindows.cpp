@@ -6,6 +6,7 @@
 #include "tracledger.h"
 #include "tvatf.h"
 #include "tvatkaedf.h"
+#include "toldpurcexpf.h"
 #include "tvatyearf.h"
 
 #include "admin/menuwindows.h"
@@ -45,6 +46,8 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TVatF"), MenuWindow::formWindow<TVatF>());
     Admin::MenuWindows::add(QStringLiteral("TVatYearF"), MenuWindow::formWindow<TVatYearF>());
     Admin::MenuWindows::add(QStringLiteral("TVatKaedF"), MenuWindow::formWindow<TVatKaedF>());
+    Admin::MenuWindows::add(QStringLiteral("TOldPurcExpF"),
+                            MenuWindow::formWindow<TOldPurcExpF>());
     // A document's "BShowKaed": its entries in the journal report.
     Core::setBillShowKaed([] {
         if (!DataModule1 || !DataModule1->fbills.isActive() || DataModule1->fbills.isEmpty())

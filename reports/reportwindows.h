@@ -6,7 +6,8 @@ class Report;
 
 namespace Reports {
 
-// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger, TRAcDaly) and
+// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger, TRAcDaly, TVatF,
+// TVatYearF, TVatKaedF, TOldPurcExpF) and
 // shows a document's entries ("BShowKaed") in the journal report.
 void registerReportWindows();
 

@@ -49,7 +49,12 @@ QLineEdit *readOnlyBox(QWidget *parent, const QString &name)
 using Reports::VatEntry::Typed;
 
 TVatKaedF::TVatKaedF(QWidget *parent)
-    : Documents::DocumentWindow("VatKaedF", "القيود الضريبية", windowTables(), parent)
+    : TVatKaedF("VatKaedF", "القيود الضريبية", parent)
+{
+}
+
+TVatKaedF::TVatKaedF(const char *name, const char *caption, QWidget *parent)
+    : Documents::DocumentWindow(name, caption, windowTables(), parent)
     , m_list(*DataModule1)
 {
     auto *layout = new QVBoxLayout(this);
@@ -103,6 +108,7 @@ TVatKaedF::TVatKaedF(QWidget *parent)
         bottom->addWidget(box);
     }
     auto *period = new QGroupBox(s("الفترة"), this);
+    PeriodGroup = period;
     auto *periodGrid = new QGridLayout(period);
     RadioButton1 = new QRadioButton(s("الكل"), period);
     RadioButton2 = new QRadioButton(s("تحديد"), period);
@@ -211,9 +217,9 @@ bool TVatKaedF::fieldLeft(QObject *watched)
     }
     if (watched == DBEdit8) {
         if (DBEdit8->commit() && isEditing())
-            Reports::VatEntry::ApplyAmounts(CBIncVat->currentIndex() == 1 ? Typed::Total
-                                                                          : Typed::Net,
-                                            false);
+            applyAmounts(DataModule1->fbills.field(s("Bl_IncVat")).asInt() == 1 ? Typed::Total
+                                                                               : Typed::Net,
+                         false);
         return true;
     }
     return false;
@@ -233,8 +239,13 @@ void TVatKaedF::amountLeft(Platform::DataEdit *edit)
     if (document.field(s(field)).asFloat() == before)
         return;
     editDocument();
-    Reports::VatEntry::ApplyAmounts(edit == DBEdit9 ? Typed::Net : Typed::Total,
-                                    document.field(s("Bl_IncVat")).asInt() == 1);
+    applyAmounts(edit == DBEdit9 ? Typed::Net : Typed::Total,
+                 document.field(s("Bl_IncVat")).asInt() == 1);
+}
+
+void TVatKaedF::applyAmounts(Typed typed, bool inclusive)
+{
+    Reports::VatEntry::ApplyAmounts(typed, inclusive);
 }
 
 void TVatKaedF::refreshList()
@@ -245,7 +256,7 @@ void TVatKaedF::refreshList()
         && wwDBDateTimePicker3->dateValue().isValid())
         period = std::pair{wwDBDateTimePicker2->dateValue(), wwDBDateTimePicker3->dateValue()};
     m_following = true;
-    const int count = m_list.open(dm.DocType, period);
+    const int count = m_list.open(dm.DocType, period, previousYear());
     WwDbGrid1->setDataset(&m_list.rows());
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"Bl_num", "الرقم", 70}, {"Bl_date", "التاريخ", 90}, {"Bl_acno", "رقم الحساب", 80},

@@ -7,6 +7,7 @@
 #include <array>
 
 class QComboBox;
+class QGroupBox;
 class QLineEdit;
 class QRadioButton;
 
@@ -49,12 +50,21 @@ public:
     Platform::DataGrid *WwDbGrid1 = nullptr;
     QLineEdit *Edit1 = nullptr;               // count
     std::array<QLineEdit *, 6> Sums{};        // taxed net, VAT, total; zero-rated the same
+    QGroupBox *PeriodGroup = nullptr;         // "الفترة"
     QRadioButton *RadioButton1 = nullptr;     // all dates
     QRadioButton *RadioButton2 = nullptr;     // a period
     Platform::DataDatePicker *wwDBDateTimePicker2 = nullptr;
     Platform::DataDatePicker *wwDBDateTimePicker3 = nullptr;
 
 protected:
+    // A window of the same layout under its own name and caption (TOldPurcExpF).
+    TVatKaedF(const char *name, const char *caption, QWidget *parent);
+    // The amount rules of the window's documents.
+    virtual void applyAmounts(Reports::VatEntry::Typed typed, bool inclusive);
+    // Whether the list holds the previous-year documents of the type only.
+    virtual bool previousYear() const { return false; }
+    void eraseClick();
+
     void saveDocument(Core::TAcntKaed &kaed) override;
     Documents::BillCloseResult closeDocument(Core::TAcntKaed &kaed) override;
     void printDocument() override {}
@@ -65,7 +75,6 @@ protected:
 
 private:
     void amountLeft(Platform::DataEdit *edit);
-    void eraseClick();
 
     Reports::VatEntryList m_list;
     bool m_following = false;     // the list moves with the document

@@ -52,6 +52,34 @@ Documents::BillCloseResult Close(Core::TAcntKaed &kaed);
 
 } // namespace VatEntry
 
+// Purchase bills and expense bills of an earlier year (types 3 and 50) whose input VAT is still
+// to be claimed: header-only documents marked "Old" in Bl_Car, without journal entry, declared in
+// the monthly VAT return like any purchase-side document (undeclared when entered). Their
+// amounts are not rounded.
+namespace PreviousYear {
+
+// The text of Bl_Car that marks them.
+QString mark();
+
+// The amounts of the current fbills row from the typed net (Bl_ntotal; `inclusive`: it
+// includes VAT and is divided by the VAT factor) or total (Bl_pay): the gross is the net, the
+// discount 0, each local copy its document column. Written into the row (left in edit).
+void ApplyAmounts(VatEntry::Typed typed, bool inclusive);
+
+// Saves the current document in one transaction, without journal entry: no account ("يجب
+// تسجيل رقم الحساب"), an account not in the chart ("رقم الحساب غير مسجل"), a new document with
+// the number and account of another of its type ("تكرار .. رقم الفاتورة ورقم الحساب"), a
+// foreign account without rate, no total and a stored document that may not change are
+// refused, as is a user without the right to add (edit) documents of the type. A new
+// document's number and date go to the type's counter only when the number is above the
+// counter's (an old bill's number never moves the counter back).
+void Save();
+
+// The window's closing (Documents::CloseDocument with these checks and Save).
+Documents::BillCloseResult Close();
+
+} // namespace PreviousYear
+
 // The list of a type's documents, tax-only and ordinary alike, cancelled ones too, optionally of
 // a period, in date and number order, with the sums of the taxed (Bl_vatam > 0) and zero-rated
 // ones.
@@ -68,8 +96,9 @@ public:
     explicit VatEntryList(TDataModule1 &dataModule);
     ~VatEntryList();
 
-    // Opens rows() on the documents of `type` (of the period when given). Returns the count.
-    int open(int type, std::optional<std::pair<QDate, QDate>> period);
+    // Opens rows() on the documents of `type` (of the period when given; with `previousYear`
+    // only those marked PreviousYear::mark()). Returns the count.
+    int open(int type, std::optional<std::pair<QDate, QDate>> period, bool previousYear = false);
     Sums taxed() const { return m_taxed; }
     Sums zeroRated() const { return m_zeroRated; }
     Platform::Dataset &rows() { return m_rows; }

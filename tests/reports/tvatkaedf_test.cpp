@@ -1,4 +1,5 @@
 #include "reports/reportwindows.h"
+#include "reports/toldpurcexpf.h"
 #include "reports/tvatkaedf.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/windowtesting.h"
@@ -105,4 +106,41 @@ TEST_F(VatKaedWindowTest, TaxOnlySaleIsEnteredListedAndErased)
     EXPECT_EQ(count("Fbills"), 0);
     EXPECT_EQ(count("AcTran"), 0);
     expectBooksAgree();
+}
+
+TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsDividedOnceAndListed)
+{
+    logInAs("1");
+    dm->OpenBillSerNo = 0;
+    bool shown = false;
+    dm->DocType = 3;
+    dm->DocSide = 2;
+    QPointer<QTimer> watch = whenModal<TOldPurcExpF>([&](TOldPurcExpF &window) {
+        shown = true;
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(window.windowTitle().endsWith(s(" سنة سابقة")));
+        window.BNew->click();
+        typeAndLeave(window.Dbedit1, s("900"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        window.CBIncVat->setCurrentIndex(1);
+        emit window.CBIncVat->activated(1);
+        typeAndLeave(window.DBEdit9, s("862.07"), window.DBEdit8);
+        const double net = column("Bl_ntotal");
+        EXPECT_DOUBLE_EQ(net, 862.07 / 1.16);
+        // A second exit without a change divides nothing again.
+        window.DBEdit9->setFocus();
+        window.DBEdit8->setFocus();
+        EXPECT_DOUBLE_EQ(column("Bl_ntotal"), net);
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        QApplication::processEvents();
+        EXPECT_EQ(window.Edit1->text(), s("1"));
+        TestSupport::screenshot(window, "toldpurcexpf.png");
+        window.close();
+    });
+    Admin::openRegisteredWindow(s("TOldPurcExpF"), nullptr, 0);
+    delete watch;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(count("AcTran"), 0);
+    EXPECT_EQ(value("SELECT Bl_Car FROM Fbills").toString(), s("Old"));
 }

@@ -143,3 +143,47 @@ TEST_F(VatEntryTest, ListOfTheTypeWithItsSums)
     EXPECT_EQ(list.open(3, std::pair{QDate(2026, 4, 1), QDate(2026, 4, 30)}), 0);
     EXPECT_DOUBLE_EQ(list.taxed().net, 1500);   // the previous sums stay
 }
+
+TEST_F(VatEntryTest, PreviousYearPurchaseHasNoEntryAndKeepsTheCounter)
+{
+    db().execute(s("UPDATE Counters SET LNo = 50 WHERE Counter_No = 3"));
+    startDocument(3, Supplier);
+    setColumn("Bl_num", 7);
+    setColumn("Bl_Car", PreviousYear::mark());
+    setColumn("Bl_vatpc", 16);
+    setColumn("Bl_ntotal", 862.07);
+    PreviousYear::ApplyAmounts(VatEntry::Typed::Net, true);   // divided once, unrounded
+    EXPECT_DOUBLE_EQ(column("Bl_ntotal"), 862.07 / 1.16);
+    EXPECT_NEAR(column("Bl_pay"), 862.07, 1e-9);
+    dm->fbills.post();
+    dm->BrowseMode = false;
+    PreviousYear::Save();
+    const qint64 serial = current();
+    EXPECT_TRUE(entryLines(serial).empty());
+    EXPECT_EQ(value("SELECT LNo FROM Counters WHERE Counter_No = 3").toInt(), 50);
+    EXPECT_EQ(value("SELECT Bl_Car FROM Fbills WHERE Bl_SerNo = :n", {{s("n"), serial}}),
+              QVariant(s("Old")));
+
+    // The same number and supplier again is refused while new; the total typed first.
+    startDocument(3, Supplier);
+    setColumn("Bl_num", 7);
+    setColumn("Bl_vatpc", 16);
+    setColumn("Bl_pay", 116);
+    PreviousYear::ApplyAmounts(VatEntry::Typed::Total, false);
+    EXPECT_DOUBLE_EQ(column("Bl_ntotal"), 100);
+    EXPECT_DOUBLE_EQ(column("Bl_vatam"), 16);
+    dm->fbills.post();
+    dm->BrowseMode = false;
+    try {
+        PreviousYear::Save();
+        FAIL();
+    } catch (const Platform::RuleError &error) {
+        EXPECT_EQ(error.userMessage(), s("تكرار .. رقم الفاتورة ورقم الحساب"));
+    }
+    setColumn("Bl_num", 80);
+    PreviousYear::Save();
+    EXPECT_EQ(value("SELECT LNo FROM Counters WHERE Counter_No = 3").toInt(), 80);
+    VatEntryList list(*dm);
+    EXPECT_EQ(list.open(3, std::nullopt, true), 2);
+    EXPECT_EQ(count("AcTran"), 0);
+}
