@@ -1,5 +1,8 @@
 #include "reports/reportwindows.h"
+#include "documents/documentwindows.h"
+#include "documents/tbillform.h"
 #include "reports/toldpurcexpf.h"
+#include "reports/tracdaly.h"
 #include "reports/tvatkaedf.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/windowtesting.h"
@@ -15,6 +18,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 
 #include <memory>
 
@@ -143,4 +147,38 @@ TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsDividedOnceAndListed)
     EXPECT_TRUE(shown);
     EXPECT_EQ(count("AcTran"), 0);
     EXPECT_EQ(value("SELECT Bl_Car FROM Fbills").toString(), s("Old"));
+}
+
+// The journal report opens the bill window on a document's entry.
+TEST_F(VatKaedWindowTest, JournalReportOpensTheBillOfAnEntry)
+{
+    logInAs("1");
+    Documents::registerDocumentWindows();
+    Reports::registerReportWindows();
+    startDocument(1, Customer);
+    setColumn("Bl_vatpc", 16);
+    setColumn("Bl_ntotal", 1000);
+    Reports::VatEntry::ApplyAmounts(Reports::VatEntry::Typed::Net, false);
+    dm->fbills.post();
+    dm->BrowseMode = false;
+    Core::TAcntKaed kaed;
+    Reports::VatEntry::Save(kaed);
+    const qint64 serial = current();
+    dm->fbills.setFilter(QString());
+
+    TRAcDaly journal;
+    journal.show();
+    journal.RbDateAll->click();
+    journal.Button1->click();
+    Platform::Dataset &rows = journal.journal().rows();
+    rows.last();   // the entry's header row
+    qint64 shown = 0;
+    QPointer<QTimer> watch = whenModal<Tbillform>([&](Tbillform &bill) {
+        shown = dm->fbills.field(s("Bl_SerNo")).asLongLong();
+        TestSupport::screenshot(bill, "journal-opens-bill.png");
+        bill.close();
+    });
+    emit journal.DBGrid2->doubleClicked(journal.DBGrid2->currentIndex());
+    delete watch;
+    EXPECT_EQ(shown, serial);
 }
