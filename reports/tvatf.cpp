@@ -2,6 +2,7 @@
 
 #include "reportwindows.h"
 
+#include "accounting/tdmac.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
@@ -187,6 +188,14 @@ void TVatF::buildControls()
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid] {
             safely([this, grid] { toggleCurrent(grid == SaleDbGrid); });
         });
+    // A click on a title of the taxed list sorts it (the program's one sort state).
+    SaleDbGrid->setSortHandler([](Platform::DataGrid &grid, const QString &field) {
+        if (!DmAc || !grid.dataset())
+            return;
+        DmAc->WwDbgridSort(*grid.dataset(), field);
+        if (const auto order = DmAc->WwDbgridTitImg(field))
+            grid.setSortIndicator(field, *order);
+    });
     auto *calculator = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(calculator, &QShortcut::activated, this, [] { ShowSciCalc(); });
     resize(1180, 740);

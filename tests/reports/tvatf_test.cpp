@@ -76,6 +76,8 @@ TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
     EXPECT_EQ(window.currentKind(), 1);
     EXPECT_EQ(window.vat().taxed().recordCount(), 1);
     EXPECT_EQ(window.SumVat->text(), s("160.00"));
+    EXPECT_NO_THROW(DmAc->WwDbgridSort(window.vat().taxed(), s("Bl_num")));   // a title click
+    EXPECT_EQ(window.vat().taxed().recordCount(), 1);
     EXPECT_EQ(window.Edit31->text(), s("144"));
     EXPECT_EQ(window.Edit32->text(), s("0"));
 
