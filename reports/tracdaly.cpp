@@ -312,7 +312,7 @@ JournalReport::Filter TRAcDaly::filter() const
     chosen.from = wwDBDateTimePicker1->dateValue();
     chosen.to = wwDBDateTimePicker2->dateValue();
     chosen.type = m_type;
-    if (m_type && m_documentNumbers)
+    if (m_documentNumbers)
         chosen.documents = std::make_pair(Edit4->text().toDouble(), Edit5->text().toDouble());
     if (m_entryNumbers)
         chosen.entries = std::make_pair(EdRcrd1->text().toLongLong(), EdRcrd2->text().toLongLong());
