@@ -11,6 +11,7 @@
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
 #include "platform/keyboard.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 
@@ -181,4 +182,42 @@ TEST_F(VatKaedWindowTest, JournalReportOpensTheBillOfAnEntry)
     emit journal.DBGrid2->doubleClicked(journal.DBGrid2->currentIndex());
     delete watch;
     EXPECT_EQ(shown, serial);
+}
+
+// The bill window's entries button shows the bill's entries in the journal report.
+TEST_F(VatKaedWindowTest, BillEntriesButtonOpensTheJournalReport)
+{
+    logInAs("1");
+    Documents::registerDocumentWindows();
+    Reports::registerReportWindows();
+    startDocument(1, Customer);
+    setColumn("Bl_vatpc", 16);
+    setColumn("Bl_ntotal", 500);
+    Reports::VatEntry::ApplyAmounts(Reports::VatEntry::Typed::Net, true);
+    dm->fbills.post();
+    dm->BrowseMode = false;
+    Core::TAcntKaed kaed;
+    Reports::VatEntry::Save(kaed);
+    const qint64 serial = current();
+    dm->fbills.setFilter(QString());
+    dm->OpenBillSerNo = serial;
+    dm->DocType = 1;
+
+    int entries = -1;
+    QDate shownDate;
+    QPointer<QTimer> watch = whenModal<Tbillform>([&](Tbillform &bill) {
+        QPointer<QTimer> report = whenModal<TRAcDaly>([&](TRAcDaly &journal) {
+            entries = journal.Edit1->text().toInt();
+            shownDate = journal.wwDBDateTimePicker1->dateValue();
+            EXPECT_FALSE(journal.Button1->isVisible());
+            journal.close();
+        });
+        bill.BShowKaed->click();
+        delete report;
+        bill.close();
+    });
+    Admin::openRegisteredWindow(s("Tbillform"), nullptr, 3);
+    delete watch;
+    EXPECT_EQ(entries, 1);
+    EXPECT_EQ(shownDate, QDate(2026, 3, 1));
 }
