@@ -8,6 +8,8 @@
 #include "platform/connection.h"
 #include "platform/sqlvalue.h"
 
+#include <QSet>
+
 namespace Reports {
 
 namespace {
@@ -46,11 +48,29 @@ void setFormats(Platform::Dataset &rows)
         field->setDisplayFormat(s("dd/MM/yyyy"));
 }
 
+// The scratch tables of the reports alive: a report opened while another shows (a document
+// opened from the report showing its own entries) takes the user's code with a number.
+QSet<QString> &tablesInUse()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+QString freeTableName(const TDataModule1 &dataModule)
+{
+    const QString base = scratchTableName(dataModule, QString());
+    QString name = base;
+    for (int n = 2; tablesInUse().contains(name); ++n)
+        name = base + s("_") + QString::number(n);
+    tablesInUse().insert(name);
+    return name;
+}
+
 } // namespace
 
 JournalReport::JournalReport(TDataModule1 &dataModule)
     : m_dataModule(dataModule)
-    , m_table(scratchTableName(dataModule, QString()))
+    , m_table(freeTableName(dataModule))
     , m_rows(&dataModule.connection())
 {
     m_rows.setObjectName(s("TAcDaly"));
@@ -60,6 +80,7 @@ JournalReport::JournalReport(TDataModule1 &dataModule)
 JournalReport::~JournalReport()
 {
     m_rows.close();
+    tablesInUse().remove(m_table);
 }
 
 JournalReport::Result JournalReport::build(const Filter &filter)

@@ -24,7 +24,8 @@ namespace Reports {
 //     const JournalReport::Result result = journal.build(filter);   // rows() is open on it
 //
 // The rows are made by one INSERT ... SELECT into the user's scratch table (the user's code, a
-// temporary table of the company connection), never a statement per entry. Its columns: Debit,
+// temporary table of the company connection; a second report alive at the same time takes the
+// code with "_2"), never a statement per entry. Its columns: Debit,
 // Credit, Bill, MDate, DayName (empty), Rcrd, Btype (250 on a line row, the entry's source type
 // on a header row), Notes (the account's name, or its number when the chart lacks it; the
 // entry text on a header row), TrNotes (the line text), BlSerNo (the source document, header

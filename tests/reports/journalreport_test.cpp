@@ -185,3 +185,19 @@ TEST_F(JournalReportTest, RangesAndDocumentTypes)
     EXPECT_EQ(types.at(0).type, 1);
     EXPECT_EQ(types.at(1).type, 3);
 }
+
+TEST_F(JournalReportTest, TwoReportsAliveKeepTheirOwnRows)
+{
+    JournalReport all(*dm);
+    all.build({});
+    {
+        JournalReport document(*dm);
+        EXPECT_NE(document.tableName(), all.tableName());
+        document.buildForDocument(501);
+        EXPECT_EQ(headers(document), QList<qint64>{first});
+    }
+    EXPECT_EQ(headers(all).size(), 4);
+    EXPECT_EQ(all.rows().recordCount(), 10);
+    JournalReport again(*dm);
+    EXPECT_NE(again.tableName(), all.tableName());
+}
