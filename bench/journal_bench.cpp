@@ -33,6 +33,14 @@
 //                     after giving the company sections, fixed accounts, assets and 400,000
 //                     stock lines) beside BareFinalAccountsQueries, the grouped query over
 //                     AcTran_Balance and the one over the document lines, through SQLite alone
+//   VatMonth          a month's VAT return computed (stamps, grouped sums, stored rows) and the
+//                     first screens of a sales and a purchase page's lists (BareVatMonth: the
+//                     same statements through SQLite alone)
+//   JournalYear       the journal report of the year to its first screen, with its count and
+//                     sums (Reports::JournalReport) beside BareJournalYear, the same rows in the
+//                     same order and the sums stepped through SQLite alone
+// The documents are of the VAT return's types (mostly sales and purchase bills) with VAT
+// amounts, a quarter of the purchase-side ones declared in the month of their date.
 // Run: build/bench/journal_bench (DAFATIR_BENCH_SCALE=10 divides the company by 10).
 
 #include "accounting/accountmovements.h"
@@ -52,7 +60,9 @@
 #include "accounting/tdmac.h"
 #include "reports/accountstatement.h"
 #include "reports/finalaccounts.h"
+#include "reports/journalreport.h"
 #include "reports/trialbalance.h"
+#include "reports/vatreturn.h"
 
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -63,6 +73,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <cmath>
 #include <memory>
 
 #include <sys/resource.h>
@@ -140,20 +151,32 @@ struct Company
             }
         }
         Platform::Statement bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, "
-                                       "Bl_cur, Bl_rcrd) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?1)"));
+                                       "Bl_cur, Bl_rcrd, Bl_ntotal2, Bl_vatam2, Bl_pay2, Bl_Month, "
+                                       "Bl_Year) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?1, ?6, ?7, ?6 + ?7, "
+                                       "?8, ?9)"));
+        // Mostly sales and purchase bills; every type of the VAT return now and then.
+        const int types[] = {1, 3, 1, 3, 1, 2, 4, 50, 51, 52, 53, 54, 11, 13, 130, 1, 3, 1, 3, 1};
         Platform::Statement entry(db, s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, "
                                         "Dl_BlSerNo, Deleted) VALUES (?1, ?2, ?1, ?3, ?4, ?1, ?5)"));
         Platform::Statement line(db, s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, "
                                        "Tr_Amnt2, Tr_Cur) VALUES (?1, ?2, ?3, ?4, 0, 1)"));
         const QDate first(2026, 1, 1);
         for (int i = 1; i <= entries; ++i) {
-            const int type = (i % 4 == 0) ? 3 : 1;
-            const QString date = first.addDays(i % 365).toString(Qt::ISODate);
+            const int type = types[i % 20];
+            const QDate day = first.addDays(i % 365);
+            const QString date = day.toString(Qt::ISODate);
+            const double net = double(1 + random.bounded(100000)) / 100;
+            const bool purchase = QList<int>{3, 4, 50, 53, 54, 13, 130}.contains(type);
+            const bool declared = purchase && i % 4 != 0;
             bill.bindAt(1, i);
             bill.bindAt(2, type);
             bill.bindAt(3, double(i));
             bill.bindAt(4, date);
             bill.bindAt(5, randomAccount());
+            bill.bindAt(6, net);
+            bill.bindAt(7, i % 10 == 0 ? 0.0 : std::round(net * 16) / 100);
+            bill.bindAt(8, declared ? QVariant(day.month()) : QVariant(0));
+            bill.bindAt(9, declared ? QVariant(day.year()) : QVariant(0));
             bill.execute();
             sqlite3_reset(bill.handle());
             entry.bindAt(1, i);
@@ -616,6 +639,126 @@ void BM_StatementPdf(benchmark::State &state)
     state.counters["peakMiB"] = double(usage.ru_maxrss) / 1024;
 }
 
+// ---------------------------------------------------------------- VAT return and journal report
+
+void BM_VatMonth(benchmark::State &state)
+{
+    Reports::VatReturn vat(*company().dm);
+    int cells = 0;
+    for (auto _ : state) {
+        vat.computeMonth(2026, 6);
+        for (int kind : {1, 3}) {
+            vat.openLists(2026, 6, kind);
+            for (Platform::Dataset *list : {&vat.taxed(), &vat.zeroRated()}) {
+                const int rows = std::min(list->recordCount(), CardScreenRows);
+                for (int row = 0; row < rows; ++row)
+                    cells += list->valueAt(row, list->field(s("Bl_vatam2")).index()).isValid();
+            }
+            benchmark::DoNotOptimize(vat.listSums(2026, 6, kind));
+        }
+    }
+    benchmark::DoNotOptimize(cells);
+    state.counters["output"] = vat.totals(2026, 6).output;
+}
+
+void BM_BareVatMonth(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+                         .toUtf8().constData(), nullptr, nullptr, nullptr);
+    const char *const kinds[] = {"2, 52", "11", "3, 53, 130", "4, 54", "50", "13", "1, 51"};
+    const bool sales[] = {true, true, false, false, false, false, true};
+    const QString month = s("Bl_date >= '2026-06-01' AND Bl_date < '2026-07-01'");
+    const QString declared = s("Bl_Year = 2026 AND Bl_Month = 6");
+    auto run = [db](const QString &sql) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW && ++rows <= CardScreenRows)
+            for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
+        sqlite3_finalize(statement);
+    };
+    for (auto _ : state) {
+        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+        run(s("INSERT OR IGNORE INTO VatMaster (Vat_year, Vat_Month, Vat_KabdAm, Vat_PayedAm) "
+              "VALUES (2026, 6, 0, 0)"));
+        for (int k = 0; k < 7; ++k) {
+            const QString types = s("Bl_type IN (") + s(kinds[k]) + s(")");
+            if (sales[k])
+                run(s("UPDATE Fbills SET Bl_Month = 6, Bl_Year = 2026 WHERE ") + types
+                    + s(" AND Deleted = 0 AND ") + month
+                    + s(" AND (Bl_Month IS NOT 6 OR Bl_Year IS NOT 2026)"));
+            run(s("INSERT OR REPLACE INTO VatDetail (Vat_year, Vat_Month, Vat_Type, Vat_BasAm, "
+                  "Vat_VatAm, Vat_BasAm2) SELECT 2026, 6, ") + QString::number(k)
+                + s(", round(total(CASE WHEN Bl_vatam2 > 0 THEN Bl_ntotal2 END)), "
+                    "round(total(CASE WHEN Bl_vatam2 > 0 THEN Bl_vatam2 END)), "
+                    "round(total(CASE WHEN Bl_vatam2 <= 0 THEN Bl_pay2 END)) FROM Fbills WHERE ")
+                + types + s(" AND Deleted = 0 AND ") + (sales[k] ? month : declared));
+            run(s("UPDATE VatMaster SET Vat_KabdAm = (SELECT total(Vat_VatAm) FROM VatDetail "
+                  "WHERE Vat_year = 2026 AND Vat_Month = 6) WHERE Vat_year = 2026 "
+                  "AND Vat_Month = 6"));
+        }
+        for (int k : {6, 2}) {
+            const QString types = s("Bl_type IN (") + s(kinds[k]) + s(")");
+            const QString where = sales[k] ? month
+                                           : s("Bl_date < '2026-07-01' AND ((ifnull(Bl_Month, 0) = 0 "
+                                               "AND ifnull(Bl_Year, 0) = 0) OR (") + declared + s("))");
+            for (const char *vat : {"Bl_vatam2 > 0", "Bl_vatam2 <= 0"})
+                run(s("SELECT Bl_SerNo, Bl_num, Bl_date, Bl_acno, Bl_name, Bl_ntotal2, Bl_vatam2, "
+                      "Bl_pay2 FROM Fbills WHERE ") + s(vat) + s(" AND ") + types
+                    + s(" AND Deleted = 0 AND ") + where + s(" ORDER BY Bl_date, Bl_num"));
+            run(s("SELECT total(Bl_ntotal2), total(Bl_vatam2), total(Bl_pay2) FROM Fbills WHERE "
+                  "Bl_vatam2 > 0 AND ") + types + s(" AND Deleted = 0 AND ")
+                + (sales[k] ? month : declared));
+        }
+        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    }
+    sqlite3_close(db);
+}
+
+void BM_JournalYear(benchmark::State &state)
+{
+    Reports::JournalReport journal(*company().dm);
+    Reports::JournalReport::Filter filter;
+    filter.period = true;
+    filter.from = QDate(2026, 1, 1);
+    filter.to = QDate(2026, 12, 31);
+    Reports::JournalReport::Result result;
+    int cells = 0;
+    for (auto _ : state) {
+        result = journal.build(filter);
+        Platform::Dataset &rows = journal.rows();
+        const int screen = std::min(rows.recordCount(), CardScreenRows);
+        for (int row = 0; row < screen; ++row)
+            for (const char *column : {"Debit", "Credit", "Notes", "Rcrd", "MDate"})
+                cells += rows.valueAt(row, rows.field(s(column)).index()).isValid() ? 1 : 0;
+        benchmark::DoNotOptimize(result.debit);
+    }
+    benchmark::DoNotOptimize(cells);
+    state.counters["entries"] = result.entries;
+}
+
+void BM_BareJournalYear(benchmark::State &state)
+{
+    const QString where = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0 AND d.Dl_Date >= '2026-01-01' "
+                            "AND d.Dl_Date < '2027-01-01'");
+    bareRows(state, s("SELECT * FROM (SELECT d.Dl_Date AS k1, d.Dl_rcrd AS k2, d.Dl_Bill AS k3, "
+                      "d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, t.Tr_SerNo AS k6, "
+                      "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, "
+                      "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, NULL, NULL, NULL, 250, "
+                      "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)), t.Tr_Note, "
+                      "NULL, d.Dl_SerNo FROM AcDaly d INNER JOIN AcTran t "
+                      "ON t.Tr_DlSerNo = d.Dl_SerNo LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
+                        + where
+                        + s(" UNION ALL SELECT d.Dl_Date, d.Dl_rcrd, d.Dl_Bill, d.Dl_SerNo, 1, "
+                            "NULL, NULL, NULL, NULL, d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, "
+                            "d.Dl_note1, NULL, d.Dl_BlSerNo, d.Dl_SerNo FROM AcDaly d")
+                        + where + s(") ORDER BY k1, k2, k3, k4, Head, k5, k6"));
+}
+
 // ---------------------------------------------------------------- final accounts
 
 // The company given final-account sections, fixed accounts, twenty depreciated assets, 5,000
@@ -781,6 +924,10 @@ BENCHMARK(BM_BareEntry20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RecalcBigAccount)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareAggregate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareAggregateJoin)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VatMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareVatMonth)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JournalYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareJournalYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinalAccountsAllPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFinalAccountsQueries)->Unit(benchmark::kMillisecond);
 
