@@ -92,15 +92,10 @@ std::optional<QString> ItemName(double number)
     return nameOf("SELECT ifnull(M_name, '') FROM Finmast WHERE M_NUM = :n", number);
 }
 
-int ChangeAccountNumber(double oldNumber, double newNumber, const MaintenanceProgress &progress)
+namespace {
+
+const std::vector<Carry> &accountStatements()
 {
-    RequireAdministrator();
-    TDataModule1 &dm = module();
-    Core::DatasetTransaction tx = toolTransaction(dm);
-    // Checked again inside the transaction: another user may have added the number meanwhile.
-    requireNumbers(oldNumber, newNumber, AccountName(oldNumber).has_value(),
-                   AccountName(newNumber).has_value(),
-                   "رقم الحساب غير مسجل .. نقر مزدوج للبحث", "رقم الحساب الجديد مسجل");
     static const std::vector<Carry> statements = {
         {"UPDATE Facmast SET MS_NUM = :p0 WHERE MS_NUM = :p1"},
         {"UPDATE Facmast SET MS_FLW = :p0 WHERE MS_FLW = :p1"},
@@ -148,19 +143,23 @@ int ChangeAccountNumber(double oldNumber, double newNumber, const MaintenancePro
          "WHERE :p1 IN (Cash, Sales, SalRt, Purch, PurchRt, Mtfrkat, Vat, InChecks, OutChecks, "
          "Bedah, Jard, IncmTax, FreeSanf)"},
     };
-    const int rows = carryNumber(statements, oldNumber, newNumber, progress);
-    tx.commit();
-    return rows;
+    return statements;
 }
 
-int ChangeItemNumber(double oldNumber, double newNumber, const MaintenanceProgress &progress)
+} // namespace
+
+QStringList AccountNumberStatements()
 {
-    RequireAdministrator();
-    TDataModule1 &dm = module();
-    Core::DatasetTransaction tx = toolTransaction(dm);
-    requireNumbers(oldNumber, newNumber, ItemName(oldNumber).has_value(),
-                   ItemName(newNumber).has_value(), "رقم الصنف غير مسجل .. نقر مزدوج للبحث",
-                   "رقم الصنف الجديد مسجل");
+    QStringList texts;
+    for (const Carry &statement : accountStatements())
+        texts << s(statement.sql);
+    return texts;
+}
+
+namespace {
+
+const std::vector<Carry> &itemStatements()
+{
     static const std::vector<Carry> statements = {
         {"UPDATE Finmast SET M_NUM = :p0 WHERE M_NUM = :p1"},
         {"UPDATE Finmast SET M_FLW = :p0 WHERE M_FLW = :p1"},
@@ -176,9 +175,38 @@ int ChangeItemNumber(double oldNumber, double newNumber, const MaintenanceProgre
         {"UPDATE FbExAcNext SET InVNum = :p0 WHERE InVNum = :p1"},
         {"UPDATE TabtInvnt SET InNum = :p0 WHERE InNum = :p1"},
     };
+    return statements;
+}
+
+// A number change of an account or an item: the numbers checked (again inside the transaction:
+// another user may have added the new number meanwhile), then every statement run.
+int changeNumber(const std::vector<Carry> &statements, std::optional<QString> (*nameOf)(double),
+                 double oldNumber, double newNumber, const char *unknownOld,
+                 const char *takenNew, const MaintenanceProgress &progress)
+{
+    RequireAdministrator();
+    Core::DatasetTransaction tx = toolTransaction(module());
+    requireNumbers(oldNumber, newNumber, nameOf(oldNumber).has_value(),
+                   nameOf(newNumber).has_value(), unknownOld, takenNew);
     const int rows = carryNumber(statements, oldNumber, newNumber, progress);
     tx.commit();
     return rows;
+}
+
+} // namespace
+
+int ChangeAccountNumber(double oldNumber, double newNumber, const MaintenanceProgress &progress)
+{
+    return changeNumber(accountStatements(), AccountName, oldNumber, newNumber,
+                        "رقم الحساب غير مسجل .. نقر مزدوج للبحث", "رقم الحساب الجديد مسجل",
+                        progress);
+}
+
+int ChangeItemNumber(double oldNumber, double newNumber, const MaintenanceProgress &progress)
+{
+    return changeNumber(itemStatements(), ItemName, oldNumber, newNumber,
+                        "رقم الصنف غير مسجل .. نقر مزدوج للبحث", "رقم الصنف الجديد مسجل",
+                        progress);
 }
 
 const QList<RenumberedType> &RenumberedTypes()

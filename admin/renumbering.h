@@ -37,6 +37,10 @@ std::optional<QString> ItemName(double number);
 int ChangeAccountNumber(double oldNumber, double newNumber,
                         const MaintenanceProgress &progress = {});
 
+// The statements ChangeAccountNumber runs, in order, each with :p0 the new number and :p1 the
+// old one.
+QStringList AccountNumberStatements();
+
 // Gives item `oldNumber` the number `newNumber` and carries it to every row that names it: the
 // item file (M_NUM, M_FLW), the document lines (Or_InvNum), the stock per store and per expiry
 // date (INVMAST, INVExpDate), the customer prices (SalePrice.InNum), the formulas (MakerMast
