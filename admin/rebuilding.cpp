@@ -189,8 +189,9 @@ Reposting RepostDocuments(const QList<qint64> &serials, const MaintenanceProgres
     return result;
 }
 
-ManufacturingRebuild RebuildAutoManufacturing(int sourceType, bool deleteRecorded,
-                                              const MaintenanceProgress &progress)
+ManufacturingRebuild RebuildAutoManufacturing(
+    int sourceType, bool deleteRecorded, const MaintenanceProgress &progress,
+    const std::function<void(const QString &)> &showSource)
 {
     RequireAdministrator();
     TDataModule1 &dm = module();
@@ -240,6 +241,10 @@ ManufacturingRebuild RebuildAutoManufacturing(int sourceType, bool deleteRecorde
         ReportProgress(progress, i, total);
         if (!bills.locate(s("Bl_SerNo"), sources[i]))
             continue;
+        if (showSource)
+            showSource(bills.field(s("Bl_type")).asString() + QLatin1Char(' ')
+                       + bills.field(s("Bl_num")).asString() + QLatin1Char(' ')
+                       + bills.field(s("Bl_date")).asString());
         Core::MakeAutoManufacturing();
         ++result.sources;
     }

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace Admin {
 
 // The repair tools of the maintenance window that rebuild derived data of the open company:
@@ -58,9 +60,11 @@ struct ManufacturingRebuild
 // (`sourceType` 1) or every sales dispatch (20) that is not cancelled, in the order of type,
 // date and number. With `deleteRecorded` every automatic operation (type 200 with Bl_CurPrice
 // 1) of every source is first deleted with its lines and the sale lines' links to it, and the
-// stock of their items re-balanced; operations entered by hand stay.
-ManufacturingRebuild RebuildAutoManufacturing(int sourceType, bool deleteRecorded,
-                                              const MaintenanceProgress &progress = {});
+// stock of their items re-balanced; operations entered by hand stay. `showSource` (when given)
+// is told each source as it is reached: its type, number and date, separated by blanks.
+ManufacturingRebuild RebuildAutoManufacturing(
+    int sourceType, bool deleteRecorded, const MaintenanceProgress &progress = {},
+    const std::function<void(const QString &)> &showSource = {});
 
 // What rebuilding the transfers came to.
 struct TransferRebuild

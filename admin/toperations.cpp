@@ -683,9 +683,10 @@ void TOperations::BManufacturingClick()
     const bool deleteRecorded = CbDeleteRecorded->isChecked();
     runTool(s("إعادة ضبط عمليات التصنيع التقائي") + QLatin1Char('\n')
                 + (sourceType == 1 ? RbBills->text() : RbDispatches->text()),
-            [=](const Admin::MaintenanceProgress &progress) -> QString {
-                const Admin::ManufacturingRebuild done =
-                    Admin::RebuildAutoManufacturing(sourceType, deleteRecorded, progress);
+            [=, this](const Admin::MaintenanceProgress &progress) -> QString {
+                const Admin::ManufacturingRebuild done = Admin::RebuildAutoManufacturing(
+                    sourceType, deleteRecorded, progress,
+                    [this](const QString &source) { BManufacturing->setText(source); });
                 QString text = s("إنتهى") + QLatin1Char('\n') + s("عدد المستندات: ")
                     + QString::number(done.sources) + QLatin1Char('\n')
                     + s("عدد عمليات التصنيع التلقائي: ") + QString::number(done.operations);

@@ -8,12 +8,14 @@
 
 #include "platform/widgets/datagrid.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStackedWidget>
 
 using Answer = Platform::MessageService::Answer;
@@ -182,11 +184,22 @@ TEST_F(TOperationsTest, ADocumentThatLostItsEntryIsListedAndReposted)
 
 TEST_F(TOperationsTest, TheRebuildPagesRunTheirTools)
 {
+    db().executeScript(s("INSERT INTO MakerMast (MK_SANF, MK_TYPE, MK_AUTO) VALUES (10, 1, 1);"
+                         "INSERT INTO MakerDetail (MK_SANF, MK_TYPE, MK_KHAM, MK_SHARE) "
+                         "VALUES (10, 1, 20, 1);"));
+    const qint64 sale = saveBill(1, Customer, QDate(2026, 3, 1), 4);
     TOperations *window = openOn(5);
     TestSupport::screenshot(*window, "operations-5-manufacturing.png");
+    window->RbBills->setChecked(true);
+    window->CbDeleteRecorded->setChecked(true);
     m_messages.queueAnswer(Answer::Yes);
     window->BManufacturing->click();
     EXPECT_TRUE(m_messages.lastText().startsWith(s("إنتهى"))) << messagesShown().toStdString();
+    // The button keeps the last source it showed.
+    EXPECT_TRUE(window->BManufacturing->text().startsWith(s("1 4")))
+        << window->BManufacturing->text().toStdString();
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 200 AND Bl_expnc4 = :s",
+                    {{s("s"), sale}}).toInt(), 1);
     window->setPage(6);
     TestSupport::screenshot(*window, "operations-6-transfers.png");
     m_messages.queueAnswer(Answer::Yes);
