@@ -41,10 +41,20 @@
 //                     same order and the sums stepped through SQLite alone
 // The documents are of the VAT return's types (mostly sales and purchase bills) with VAT
 // amounts, a quarter of the purchase-side ones declared in the month of their date.
+//   RenumberEntries   the maintenance tool numbering every entry again by date (Admin::
+//                     RenumberEntries, its closing re-balance of the accounts included) beside
+//                     BareRenumberEntries: the list read, one UPDATE per entry and the accounts'
+//                     grouped figures, through SQLite alone
+//   ChangeBigAccount  the maintenance tool giving the account with 100,000 lines a new number
+//                     (Admin::ChangeAccountNumber) beside BareChangeBigAccount: its UPDATE
+//                     statements through SQLite alone; MaintenanceBackup: the checked online
+//                     copy of the company file every maintenance run takes first
 // Run: build/bench/journal_bench (DAFATIR_BENCH_SCALE=10 divides the company by 10).
 
 #include "accounting/accountmovements.h"
 #include "accounting/accountslist.h"
+#include "admin/autobackup.h"
+#include "admin/renumbering.h"
 #include "core/companyopening.h"
 #include "core/reportoptions.h"
 #include "core/journalwriter.h"
@@ -898,13 +908,137 @@ void BM_BareFinalAccountsQueries(benchmark::State &state)
             sqlite3_reset(statement);
         }
     }
+// Every entry numbered against its date again, so that each run renumbers them all.
+void scrambleEntryNumbers(Company &c)
+{
+    c.dm->connection().execute(s("UPDATE AcDaly SET Dl_rcrd = Dl_SerNo"));
+}
+
+void BM_RenumberEntries(benchmark::State &state)
+{
+    Company &c = company();
+    int changed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scrambleEntryNumbers(c);
+        state.ResumeTiming();
+        changed = Admin::RenumberEntries(1);
+    }
+    state.counters["entries"] = changed;
+}
+
+void BM_BareRenumberEntries(benchmark::State &state)
+{
+    Company &c = company();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt *list = nullptr, *update = nullptr, *figures = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Dl_SerNo, Dl_rcrd FROM AcDaly ORDER BY Dl_Date, Dl_Bill, Dl_SerNo",
+                       -1, &list, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE AcDaly SET Dl_rcrd = ?1 WHERE Dl_SerNo = ?2", -1, &update,
+                       nullptr);
+    const QByteArray figuresSql = Core::accountsFiguresSql().toUtf8();
+    sqlite3_prepare_v2(db, figuresSql.constData(), -1, &figures, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        scrambleEntryNumbers(c);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        std::vector<std::pair<sqlite3_int64, sqlite3_int64>> entries;
+        while (sqlite3_step(list) == SQLITE_ROW)
+            entries.emplace_back(sqlite3_column_int64(list, 0), sqlite3_column_int64(list, 1));
+        sqlite3_reset(list);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].second == sqlite3_int64(i + 1))
+                continue;
+            sqlite3_bind_int64(update, 1, sqlite3_int64(i + 1));
+            sqlite3_bind_int64(update, 2, entries[i].first);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+        }
+        while (sqlite3_step(figures) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_double(figures, 0));
+        sqlite3_reset(figures);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt *statement : {list, update, figures})
+        sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+constexpr double SpareAccount = 99999;
+
+void BM_ChangeBigAccount(benchmark::State &state)
+{
+    Company &c = company();
+    bool there = false;
+    for (auto _ : state) {
+        there ? Admin::ChangeAccountNumber(SpareAccount, BigAccount)
+              : Admin::ChangeAccountNumber(BigAccount, SpareAccount);
+        there = !there;
+    }
+    if (there)
+        Admin::ChangeAccountNumber(SpareAccount, BigAccount);
+    state.counters["lines"] = double(c.dm->connection().scalar(
+        s("SELECT count(*) FROM AcTran WHERE Tr_Num = :n"), {{s("n"), BigAccount}}).toLongLong());
+}
+
+void BM_BareChangeBigAccount(benchmark::State &state)
+{
+    Company &c = company();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    std::vector<sqlite3_stmt *> statements;
+    for (const QString &sql : Admin::AccountNumberStatements()) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        statements.push_back(statement);
+    }
+    bool there = false;
+    auto run = [&](double from, double to) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt *statement : statements) {
+            sqlite3_bind_double(statement, sqlite3_bind_parameter_index(statement, ":p0"), to);
+            sqlite3_bind_double(statement, sqlite3_bind_parameter_index(statement, ":p1"), from);
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    for (auto _ : state) {
+        there ? run(SpareAccount, BigAccount) : run(BigAccount, SpareAccount);
+        there = !there;
+    }
+    if (there)
+        run(SpareAccount, BigAccount);
     for (sqlite3_stmt *statement : statements)
         sqlite3_finalize(statement);
     sqlite3_close(db);
 }
 
+void BM_MaintenanceBackup(benchmark::State &state)
+{
+    Company &c = company();
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        const Admin::AutoBackup::Result copy = Admin::AutoBackup::copyDatabase(
+            c.dm1f->ADOAccnt.path(), folder.filePath(s("copy.mdb")));
+        if (!copy.ok)
+            state.SkipWithError(copy.detail.toUtf8().constData());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_RenumberEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareRenumberEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChangeBigAccount)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_BareChangeBigAccount)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_MaintenanceBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TrialBalancePeriod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTrialBalanceQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementFirstScreen)->Unit(benchmark::kMillisecond);
