@@ -598,7 +598,8 @@ int PrintKitchenTickets(qint64 order)
         Platform::Report report = Platform::Report::fromTemplate(
             text(small ? "frOrderP7rariah" : "frRQOFItems"));
         report.setVariable(text("OrderNo"), QString::number(header.value(0).toDouble(), 'f', 0));
-        report.setVariable(text("OrderDate"), header.value(1));
+        report.setVariable(text("OrderDate"),
+                           QDate::fromString(header.value(1).toString().left(10), Qt::ISODate));
         report.setVariable(text("OrderTime"), header.value(2));
         report.setVariable(text("HaleNo"), header.value(3));
         report.setVariable(text("HaleName"),

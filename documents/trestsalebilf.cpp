@@ -55,7 +55,9 @@ QString tableStyle(Documents::TableState state)
         .arg(QLatin1String(colours[int(state)]));
 }
 
-constexpr int MapColumns = 20;
+// Ten tables a row (twelve rows for the 120), so that the map and the document share a 1280
+// pixel screen.
+constexpr int MapColumns = 10;
 
 } // namespace
 
@@ -192,7 +194,7 @@ void TRestSaleBilF::buildRestaurant()
         auto *label = new QLabel(map);
         label->setObjectName(s("Label") + QString::number(n));
         label->setAlignment(Qt::AlignCenter);
-        label->setFixedSize(24, 22);
+        label->setFixedSize(26, 22);
         label->setVisible(false);
         label->setCursor(Qt::PointingHandCursor);
         label->installEventFilter(this);
@@ -200,20 +202,23 @@ void TRestSaleBilF::buildRestaurant()
         TableLabels.append(label);
     }
     mapLayout->addLayout(tables);
-    auto *legend = new QHBoxLayout;
+    auto *legend = new QGridLayout;
+    legend->setSpacing(2);
     const struct { const char *text; Documents::TableState state; } legends[] = {
         {"طاولة فارغة", Documents::TableFree}, {"طاولة محجوزة", Documents::TableBooked},
         {"طاولة مشغولة", Documents::TableOccupied}, {"طاولة مدموجة", Documents::TableMerged}};
+    int place = 0;
     for (const auto &entry : legends) {
         auto *label = new QLabel(s(entry.text), map);
         label->setStyleSheet(tableStyle(entry.state));
         label->setAlignment(Qt::AlignCenter);
-        legend->addWidget(label);
+        legend->addWidget(label, place / 2, place % 2);
+        ++place;
     }
     Button2 = new QPushButton(s("ملف الطاولات"), map);
     Button2->setObjectName(s("Button2"));
     Button2->setFocusPolicy(Qt::NoFocus);
-    legend->addWidget(Button2);
+    legend->addWidget(Button2, 0, 2, 2, 1);
     mapLayout->addLayout(legend);
     leftLayout->addWidget(map);
 
@@ -270,7 +275,7 @@ void TRestSaleBilF::buildRestaurant()
     panelLayout->addWidget(tablesBox, 3);
     LowerLeft->addWidget(panel);
     leftLayout->addWidget(LowerLeft, 1);
-    left->setFixedWidth(MapColumns * 26 + 16);
+    left->setFixedWidth(MapColumns * 28 + 24);
     outer->addWidget(left);
 
     for (QWidget *field : {static_cast<QWidget *>(HallBox), static_cast<QWidget *>(TableBox)})
@@ -342,6 +347,14 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
     if (billform == this)
         billform = nullptr;
     setWindowTitle(m_caption);
+    resize(1270, 760);
+    // The number's caption names an order for orders.
+    if (isOrder())
+        for (QLabel *label : findChild<QWidget *>(s("GroupBox2"))->findChildren<QLabel *>())
+            if (label->text() == s("رقم الفاتورة")) {
+                label->setText(s("رقم الطلبية"));
+                label->setStyleSheet(s("color: red;"));
+            }
     Platform::runReportingErrors([this] {
         // The line grid: number, name, quantity, and the price and total of a bill or the
         // notes of an order.
@@ -356,10 +369,19 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         WwDbGrid1->setColumnVisible(s("Or_total"), !isOrder());
         PageControl1->setVisible(!isOrder());
         PageControl1->setCurrentWidget(GroupBox5);
+        // The pages the restaurant does not use take no room.
         for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
-                              static_cast<QWidget *>(wwDBGrid2)})
+                              static_cast<QWidget *>(wwDBGrid2)}) {
             PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+            page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        }
         PageControl2->setCurrentWidget(TabSheet7);
+        // The notes page gives room to the restaurant's totals beside it.
+        if (auto *notes = qobject_cast<QGridLayout *>(TabSheet7->layout()))
+            for (int column : {2, 4})
+                notes->setColumnMinimumWidth(column, 60);
+        for (QLabel *fact : TabSheet7->findChildren<QLabel *>())
+            fact->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
         auto *minimum = findChild<QLabel *>(s("LMinimum"));
         minimum->setText(s("حد أدنى للكبار ") + QString::number(DataModule1->MinChargeAdult)
                          + s("  للصغار ") + QString::number(DataModule1->MinChargeChild));
