@@ -1,5 +1,6 @@
 #include "restaurantfixture.h"
 
+#include "documents/billsave.h"
 #include "documents/billtotals.h"
 #include "documents/dispatchsave.h"
 
@@ -335,5 +336,34 @@ TEST_F(RestaurantTest, DeletingThePeriodsOrdersKeepsOpenOrdersAndDispatches)
                     "FROM Fborder WHERE Or_BlSerNo = :b", {{s("b"), bill}}).toString(),
               s("7.0:2.0:2"));
     EXPECT_DOUBLE_EQ(stock(7), stockBefore);
+    expectBooksAgree();
+}
+
+// The maintenance tools' re-save leaves a restaurant bill as the restaurant saved it: its
+// class, minimum charge, card payment and entry.
+TEST_F(RestaurantTest, ResavingARestaurantBillKeepsItOne)
+{
+    addAccount(1501, "بطاقات");
+    setFixed(10, 1501);
+    dm->MinCharge = true;
+    dm->MinChargeAdult = 10;
+    startRestaurant(1, 3, 1);
+    setColumn("Bl_AdultNo", 3);
+    setColumn("Bl_expnc1", 10);
+    dm->fbills.post();
+    typeLine({7, 1, 12});
+    Documents::ApplyBillTotals();
+    Documents::SetRestaurantPayment(2);
+    saveRestaurant();
+    const qint64 bill = current();
+    const std::vector<Line> lines = entryLines(bill);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay").toDouble(), 33);
+    dm->BrowseMode = true;
+    EXPECT_EQ(Documents::ResaveBill(bill), std::nullopt);
+    EXPECT_EQ(stored(bill, "Bl_Class").toInt(), 3);
+    EXPECT_EQ(stored(bill, "Bl_HPay").toInt(), 2);
+    EXPECT_DOUBLE_EQ(stored(bill, "Bl_pay").toDouble(), 33);
+    expectLines(bill, lines);
+    dm->MinCharge = false;
     expectBooksAgree();
 }
