@@ -3,6 +3,8 @@
 #include "documents/billtotals.h"
 #include "documents/restaurant.h"
 
+#include "admin/menuwindows.h"
+
 #include "core/documentedits.h"
 #include "core/fixedaccounts.h"
 #include "core/printers.h"
@@ -317,6 +319,21 @@ void TRestSaleBilF::buildRestaurant()
                 ComboBox1->setCurrentIndex(kind);
         });
     }
+    // F2: the statement of the document's account.
+    auto *statement = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(statement, &QShortcut::activated, this, [this] {
+        Platform::runReportingErrors([this] {
+            Platform::Dataset &bill = DataModule1->fbills;
+            if (!bill.isActive() || bill.isEmpty())
+                return;
+            const double account = bill.field(s("Bl_acno")).asFloat();
+            if (account <= 0)
+                return;
+            DataModule1->CardNum = account;
+            Admin::openRegisteredWindow(s("TRAcLedger"), this, 0, QString(),
+                                        {{s("Account"), account}});
+        });
+    });
     resize(1270, 760);
 }
 
@@ -500,6 +517,10 @@ void TRestSaleBilF::Button2Click()
     const int hall = HallTabs->currentIndex() >= 0
         ? HallTabs->tabData(HallTabs->currentIndex()).toInt() : 0;
     dm.Hales.locate(s("Num"), hall);
+    // The tables of the hall are edited here whatever the document does.
+    auto *tables = findChild<Platform::DataGrid *>(s("wwDBGrid4"));
+    tables->setEnabled(true);
+    tables->setWindowReadOnly(false);
     LowerLeft->setCurrentIndex(1);
 }
 
@@ -538,8 +559,10 @@ void TRestSaleBilF::ItemsGridDblClick()
 bool TRestSaleBilF::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    const bool leaving = type == QEvent::FocusOut && !m_leavingRestaurantField
-        && isEditingDocument() && !isFocusGoingToAbandon();
+    // The table box of an order that only moves table is left like a field being edited.
+    const bool open = isEditingDocument() || (watched == TableBox && !TableBox->isReadOnly());
+    const bool leaving = type == QEvent::FocusOut && !m_leavingRestaurantField && open
+        && !isFocusGoingToAbandon();
     const QScopedValueRollback<bool> guard(m_leavingRestaurantField,
                                            m_leavingRestaurantField || leaving);
     if (leaving && watched == TableBox) {
@@ -706,6 +729,16 @@ void TRestSaleBilF::formButtonsUpdated(const QString &action)
         ComboBox1->setCurrentIndex(any ? qBound(0, bill.field(s("Bl_HPay")).asInt(), 2) : 0);
     }
     ComboBox1->setEnabled(editing);
+    // An order the user may no longer edit (printed, for a user who is not an administrator)
+    // can still move to another table: the table box stays open and Save saves the move.
+    const bool movable = order && any && !editing && consumed <= 0 && BNew->isEnabled()
+        && !BEdit->isEnabled();
+    if (!editing) {
+        TableBox->setEnabled(movable);
+        TableBox->setWindowReadOnly(!movable);
+    }
+    if (movable)
+        Bsave->setEnabled(true);
     for (QWidget *amount : {static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit9)})
         amount->setEnabled(!editing || dm.IsAdmin);
     for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),

@@ -11,6 +11,7 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datamemo.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -301,4 +302,29 @@ TEST_F(TRestSaleBilFTest, LinesOfNoPrintedKitchenShareOneTicket)
     const QList<Documents::KitchenTicket> one = Documents::KitchenTickets(order);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.at(0).lines, 3);
+}
+
+// An order printed for a user who is not an administrator cannot be edited, but it can still
+// move to another table: the old table is freed, the new one occupied.
+TEST_F(TRestSaleBilFTest, APrintedOrderStillMovesToAnotherTable)
+{
+    const qint64 order = saveOrder(3, 1, {{7, 1, 7.5}});
+    db().execute(s("UPDATE Fbills SET Bl_flag = 1 WHERE Bl_SerNo = :o"), {{s("o"), order}});
+    addUser("waiter", {{20, Right::All}});
+    logInAs("waiter");
+    withWindow(20, [&](TRestSaleBilF &window) {
+        ASSERT_EQ(dm->fbills.field(s("Bl_SerNo")).asLongLong(), order);
+        EXPECT_FALSE(window.BEdit->isEnabled());
+        EXPECT_FALSE(window.TableBox->isReadOnly());
+        EXPECT_TRUE(window.Bsave->isEnabled());
+        window.TableBox->setFocus();
+        window.TableBox->selectAll();
+        TestSupport::typeText(window.TableBox, s("4"));
+        window.DBMemo1->setFocus();
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    });
+    EXPECT_EQ(stored(order, "Bl_TableeNo").toInt(), 4);
+    EXPECT_EQ(tableState(3, 1), Documents::TableFree);
+    EXPECT_EQ(tableState(3, 4), Documents::TableOccupied);
 }
