@@ -328,3 +328,25 @@ TEST_F(TRestSaleBilFTest, APrintedOrderStillMovesToAnotherTable)
     EXPECT_EQ(tableState(3, 1), Documents::TableFree);
     EXPECT_EQ(tableState(3, 4), Documents::TableOccupied);
 }
+
+// Closing on a stored order without lines asks to erase it: No keeps it, Yes erases it and
+// frees its table.
+TEST_F(TRestSaleBilFTest, ClosingOnADocumentWithoutLinesOffersToEraseIt)
+{
+    const qint64 order = saveOrder(3, 5, {});
+    EXPECT_EQ(tableState(3, 5), Documents::TableOccupied);
+    for (const auto answer : {Platform::MessageService::Answer::No,
+                              Platform::MessageService::Answer::Yes}) {
+        m_messages.clear();
+        m_messages.queueAnswer(answer);
+        withWindow(20, [&](TRestSaleBilF &window) {
+            ASSERT_EQ(dm->fbills.field(s("Bl_SerNo")).asLongLong(), order);
+            window.close();
+        });
+        ASSERT_FALSE(m_messages.shown().isEmpty());
+        EXPECT_EQ(m_messages.shown().first().text, s("هل تريد حذف هذا السجل "));
+        EXPECT_EQ(m_messages.shown().first().title, s("البيانات غير كاملة"));
+        EXPECT_EQ(stored(order, "Bl_type").isValid(), answer == Platform::MessageService::Answer::No);
+    }
+    EXPECT_EQ(tableState(3, 5), Documents::TableFree);
+}
