@@ -2,6 +2,7 @@
 
 #include "documents/billtotals.h"
 #include "documents/restaurant.h"
+#include "documents/tbilist.h"
 
 #include "admin/menuwindows.h"
 
@@ -360,9 +361,32 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         if (retail > 0)
             dm.RetailSalesAccount = retail;
     });
+    // Tag 7 (print the list) prints the restaurant's way: bills on their layouts, orders as
+    // kitchen tickets; the bill window's own print-all is kept out of it.
+    const bool printList = tag() == 7;
+    if (printList)
+        setTag(0);
     Tbillform::showEvent(event);
     if (billform == this)
         billform = nullptr;
+    if (printList) {
+        setTag(7);
+        Platform::runReportingErrors([this] {
+            TDataModule1 &dm = *DataModule1;
+            const bool orders = isOrder();
+            Documents::printListedBills(
+                orders ? Core::FormList::Dispatches : Core::FormList::Bills, [&dm, orders] {
+                    if (orders) {
+                        Documents::PrintKitchenTickets(
+                            dm.fbills.field(s("Bl_SerNo")).asLongLong());
+                        return;
+                    }
+                    Platform::Report report = Documents::RestaurantBillReport();
+                    FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
+                });
+        });
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
     setWindowTitle(m_caption);
     resize(1270, 760);
     // The number's caption names an order for orders.

@@ -5,6 +5,7 @@
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
+#include "core/formlists.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/keyboard.h"
@@ -349,4 +350,30 @@ TEST_F(TRestSaleBilFTest, ClosingOnADocumentWithoutLinesOffersToEraseIt)
         EXPECT_EQ(stored(order, "Bl_type").isValid(), answer == Platform::MessageService::Answer::No);
     }
     EXPECT_EQ(tableState(3, 5), Documents::TableFree);
+}
+
+// Opened to print the dispatch list (Tag 7), the window prints the listed orders' kitchen
+// tickets, marks them printed and closes.
+TEST_F(TRestSaleBilFTest, PrintingTheListPrintsTheOrdersTickets)
+{
+    if (Platform::ReportPrinter::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "no default printer";
+    db().execute(s("DELETE FROM Kitchens"));
+    const qint64 first = saveOrder(3, 1, {{7, 1, 7.5}});
+    const qint64 second = saveOrder(3, 2, {{9, 1, 9.5}});
+    Platform::Dataset list(&db());
+    list.setSql(s("SELECT Bl_type, Bl_num, Bl_SerNo FROM Fbills WHERE Bl_SerNo IN (:a, :b) "
+                  "ORDER BY Bl_SerNo"));
+    list.params() = Platform::Params{{s("a"), first}, {s("b"), second}};
+    list.open();
+    Core::FormLists::setList(Core::FormList::Dispatches, &list);
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    dm->DocType = 20;
+    dm->BrowseMode = true;
+    Admin::openRegisteredWindow(s("TRestSaleBilF"), nullptr, 7, s("طلبية مطعم"));
+    FrmPreview = nullptr;
+    Core::FormLists::setList(Core::FormList::Dispatches, nullptr);
+    for (qint64 order : {first, second})
+        EXPECT_EQ(stored(order, "Bl_flag").toInt(), 1);
 }
