@@ -1141,9 +1141,9 @@ bool findDocuments(QWidget *owner)
     return shown;
 }
 
-int printListedBills()
+int printListedBills(Core::FormList listed, const std::function<void()> &print)
 {
-    Platform::Dataset *list = Core::FormLists::list(Core::FormList::Bills);
+    Platform::Dataset *list = Core::FormLists::list(listed);
     if (!list || !list->isActive() || !FrmPreview || !Dm1F)
         return 0;
     QList<qint64> serials;
@@ -1153,7 +1153,7 @@ int printListedBills()
     list->gotoBookmark(position);
     TDataModule1 &dm = *DataModule1;
     dm.PrintDirect = true;
-    const int printed = printBillsBySerial(serials, [&dm] {
+    const int printed = printBillsBySerial(serials, print ? print : [] {
         Platform::Report report = billReport();
         FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
     });

@@ -2,7 +2,11 @@
 
 #include "documents/billlist.h"
 
+#include "core/formlists.h"
+
 #include "platform/widgets/formwindow.h"
+
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -171,7 +175,9 @@ bool findDocuments(QWidget *owner);
 
 // The bill window's print-all (Tag 7): prints every bill of the document list shown
 // (Core::FormList::Bills), in the list's order, each directly as its own job, by serial.
-// Returns how many were printed; 0 when no list is shown.
-int printListedBills();
+// Returns how many were printed; 0 when no list is shown. A window with prints of its own (the
+// restaurant's) names its list and gives `print`, run with DataModule1.fbills on each document.
+int printListedBills(Core::FormList list = Core::FormList::Bills,
+                     const std::function<void()> &print = {});
 
 } // namespace Documents

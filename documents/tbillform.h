@@ -45,8 +45,9 @@ public:
 
     // The totals from the lines (leaving the grid, F8, the maintenance tools).
     void WwDbGrid1Exit();
-    // The save button's handler: totals, then the save.
-    void BsaveClick();
+    // The save button's handler: totals, then the save. A window made from this one (the
+    // restaurant's) gives its own save, New, erase and print.
+    virtual void BsaveClick();
 
     // Controls, named as the window's components.
     Platform::DataEdit *Dbedit1 = nullptr;           // number
@@ -128,18 +129,18 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
+    virtual void BnewClick();
+    virtual void BEraseClick();
+    virtual void BPrintClick();
 
 private:
     void buildControls();
     void connectHandlers();
     void FormShow();
-    void BnewClick();
     void BEditClick();
     void BDelClick();
     void BCancelClick();
-    void BEraseClick();
     void BSandClick();
-    void BPrintClick();
     void Button1Click();
     void Dbedit1Exit();
     void DbeAcNumExit();
