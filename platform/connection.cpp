@@ -8,6 +8,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -253,7 +254,8 @@ void Connection::openFile(const QString &path, int flags)
 
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
-    if (sqlite3_open_v2(nativePath.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(nativePath.constData(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
         const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close_v2(db);
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path, detail);
@@ -438,6 +440,30 @@ void Connection::attach(const QString &path, const QString &alias)
     if (!isPlainName(alias))
         throw DatabaseError(QString(), QStringLiteral("bad schema alias: ") + alias);
     execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), path}});
+}
+
+void Connection::attachReadOnly(const QString &path, const QString &alias)
+{
+    if (!isPlainName(alias))
+        throw DatabaseError(QString(), QStringLiteral("bad schema alias: ") + alias);
+    if (!QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
+                            QStringLiteral("file does not exist: ") + path);
+    // A URI file name carries the read-only mode; the name itself is still a bound value.
+    const QString uri = QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+        + QStringLiteral("?mode=ro");
+    execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), uri}});
+}
+
+QStringList Connection::columnNames(const QString &schema, const QString &table)
+{
+    QStringList names;
+    Statement statement(*this, QStringLiteral("SELECT name FROM pragma_table_info(:table, :schema)"));
+    statement.bind({{QStringLiteral("table"), table}, {QStringLiteral("schema"), schema}});
+    while (statement.next())
+        names.append(statement.value(0).toString());
+    return names;
 }
 
 void Connection::detach(const QString &alias)
