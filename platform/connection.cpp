@@ -7,6 +7,7 @@
 #include "tablechanges.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -63,6 +64,26 @@ QHash<const Connection *, std::shared_ptr<TableChanges>> &tableChanges()
     return byConnection;
 }
 
+// The table of every open connection is shared by the program's threads (a connection is used
+// by the thread that opened it, but a routine may run on a worker thread of its own).
+QMutex &tableChangesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::shared_ptr<TableChanges> changesOf(const Connection *connection)
+{
+    const QMutexLocker locker(&tableChangesLock());
+    return tableChanges().value(connection);
+}
+
+void forgetChanges(const Connection *connection)
+{
+    const QMutexLocker locker(&tableChangesLock());
+    tableChanges().remove(connection);
+}
+
 void noteRowWritten(void *changes, int, const char *, const char *table, sqlite3_int64)
 {
     auto &c = *static_cast<TableChanges *>(changes);
@@ -90,6 +111,7 @@ void trackTableChanges(const Connection *connection, sqlite3 *db)
     auto changes = std::make_shared<TableChanges>();
     sqlite3_commit_hook(db, noteCommit, changes.get());
     sqlite3_update_hook(db, noteRowWritten, changes.get());
+    const QMutexLocker locker(&tableChangesLock());
     tableChanges().insert(connection, std::move(changes));
 }
 
@@ -98,10 +120,10 @@ void trackTableChanges(const Connection *connection, sqlite3 *db)
 // table.
 void settleChanges(const Connection *connection, sqlite3 *db)
 {
-    const auto it = tableChanges().constFind(connection);
-    if (it == tableChanges().cend() || !db)
+    const std::shared_ptr<TableChanges> found = changesOf(connection);
+    if (!found || !db)
         return;
-    TableChanges &c = *it.value();
+    TableChanges &c = *found;
     const qint64 total = sqlite3_total_changes64(db);
     if (total - c.settledTotal > c.reported - c.settledReported)
         ++c.unattributed;
@@ -278,7 +300,7 @@ void Connection::openFile(const QString &path, int flags)
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
         sqlite3_close_v2(m_db);
-        tableChanges().remove(this);
+        forgetChanges(this);
         m_db = nullptr;
         m_path.clear();
         throw;
@@ -313,7 +335,7 @@ void Connection::close()
     m_db = nullptr;
     m_path.clear();
     m_transactionDepth = 0;
-    tableChanges().remove(this);
+    forgetChanges(this);
     emit closed();
 }
 
@@ -644,10 +666,9 @@ void TransactionGuard::commit()
 
 Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &table)
 {
-    const auto it = tableChanges().constFind(&connection);
-    if (it == tableChanges().cend() || !connection.isOpen())
+    const std::shared_ptr<TableChanges> changes = changesOf(&connection);
+    if (!changes || !connection.isOpen())
         return connection.changeStamp();
-    const std::shared_ptr<TableChanges> changes = it.value();
     if (changes->schema != connection.schemaGeneration()) {
         changes->plainTables.clear();
         changes->schema = connection.schemaGeneration();
