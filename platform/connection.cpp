@@ -7,7 +7,9 @@
 #include "tablechanges.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -65,6 +67,26 @@ QHash<const Connection *, std::shared_ptr<TableChanges>> &tableChanges()
     return byConnection;
 }
 
+// The table of every open connection is shared by the program's threads (a connection is used
+// by the thread that opened it, but a routine may run on a worker thread of its own).
+QMutex &tableChangesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::shared_ptr<TableChanges> changesOf(const Connection *connection)
+{
+    const QMutexLocker locker(&tableChangesLock());
+    return tableChanges().value(connection);
+}
+
+void forgetChanges(const Connection *connection)
+{
+    const QMutexLocker locker(&tableChangesLock());
+    tableChanges().remove(connection);
+}
+
 void noteRowWritten(void *changes, int, const char *, const char *table, sqlite3_int64)
 {
     auto &c = *static_cast<TableChanges *>(changes);
@@ -92,6 +114,7 @@ void trackTableChanges(const Connection *connection, sqlite3 *db)
     auto changes = std::make_shared<TableChanges>();
     sqlite3_commit_hook(db, noteCommit, changes.get());
     sqlite3_update_hook(db, noteRowWritten, changes.get());
+    const QMutexLocker locker(&tableChangesLock());
     tableChanges().insert(connection, std::move(changes));
 }
 
@@ -100,10 +123,10 @@ void trackTableChanges(const Connection *connection, sqlite3 *db)
 // table.
 void settleChanges(const Connection *connection, sqlite3 *db)
 {
-    const auto it = tableChanges().constFind(connection);
-    if (it == tableChanges().cend() || !db)
+    const std::shared_ptr<TableChanges> found = changesOf(connection);
+    if (!found || !db)
         return;
-    TableChanges &c = *it.value();
+    TableChanges &c = *found;
     const qint64 total = sqlite3_total_changes64(db);
     if (total - c.settledTotal > c.reported - c.settledReported)
         ++c.unattributed;
@@ -256,7 +279,8 @@ void Connection::openFile(const QString &path, int flags)
 
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
-    if (sqlite3_open_v2(nativePath.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(nativePath.constData(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
         const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close_v2(db);
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path, detail);
@@ -279,7 +303,7 @@ void Connection::openFile(const QString &path, int flags)
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
         sqlite3_close_v2(m_db);
-        tableChanges().remove(this);
+        forgetChanges(this);
         m_db = nullptr;
         m_path.clear();
         throw;
@@ -314,7 +338,7 @@ void Connection::close()
     m_db = nullptr;
     m_path.clear();
     m_transactionDepth = 0;
-    tableChanges().remove(this);
+    forgetChanges(this);
     emit closed();
 }
 
@@ -441,6 +465,30 @@ void Connection::attach(const QString &path, const QString &alias)
     if (!isPlainName(alias))
         throw DatabaseError(QString(), QStringLiteral("bad schema alias: ") + alias);
     execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), path}});
+}
+
+void Connection::attachReadOnly(const QString &path, const QString &alias)
+{
+    if (!isPlainName(alias))
+        throw DatabaseError(QString(), QStringLiteral("bad schema alias: ") + alias);
+    if (!QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
+                            QStringLiteral("file does not exist: ") + path);
+    // A URI file name carries the read-only mode; the name itself is still a bound value.
+    const QString uri = QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+        + QStringLiteral("?mode=ro");
+    execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), uri}});
+}
+
+QStringList Connection::columnNames(const QString &schema, const QString &table)
+{
+    QStringList names;
+    Statement statement(*this, QStringLiteral("SELECT name FROM pragma_table_info(:table, :schema)"));
+    statement.bind({{QStringLiteral("table"), table}, {QStringLiteral("schema"), schema}});
+    while (statement.next())
+        names.append(statement.value(0).toString());
+    return names;
 }
 
 void Connection::detach(const QString &alias)
@@ -627,10 +675,9 @@ void TransactionGuard::commit()
 
 Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &table)
 {
-    const auto it = tableChanges().constFind(&connection);
-    if (it == tableChanges().cend() || !connection.isOpen())
+    const std::shared_ptr<TableChanges> changes = changesOf(&connection);
+    if (!changes || !connection.isOpen())
         return connection.changeStamp();
-    const std::shared_ptr<TableChanges> changes = it.value();
     if (changes->schema != connection.schemaGeneration()) {
         changes->plainTables.clear();
         changes->schema = connection.schemaGeneration();
