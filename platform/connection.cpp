@@ -52,8 +52,11 @@ struct TableChanges
     qint64 settledTotal = 0;        // SQLite's total changes and `reported` when last compared
     qint64 settledReported = 0;
     quint64 unattributed = 0;       // times rows were written without their table
+    quint64 transaction = 0;        // the serial of the outermost transaction open (see begin)
     quint64 schema = 0;             // the schema generation plainTables hold for
-    QHash<QString, bool> plainTables;
+    // By the name asked for: the table's entry in `writes` (made when first asked), nullptr for
+    // a name that is not a table of the file.
+    QHash<QString, const qint64 *> plainTables;
 };
 
 QHash<const Connection *, std::shared_ptr<TableChanges>> &tableChanges()
@@ -532,8 +535,14 @@ void Connection::schemaChanged()
 
 void Connection::begin()
 {
-    if (m_transactionDepth == 0)
+    if (m_transactionDepth == 0) {
         execute(QStringLiteral("BEGIN IMMEDIATE"));
+        // Every outermost transaction of the program gets its own serial (transactionSerial).
+        static std::atomic<quint64> transactionsBegun{0};
+        const auto it = tableChanges().constFind(this);
+        if (it != tableChanges().cend())
+            it.value()->transaction = ++transactionsBegun;
+    }
     else
         execute(QStringLiteral("SAVEPOINT sp%1").arg(m_transactionDepth));
     ++m_transactionDepth;
@@ -634,7 +643,9 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
             "SELECT 1 FROM (SELECT name, type FROM sqlite_master UNION ALL "
             "SELECT name, type FROM sqlite_temp_master) WHERE type = 'table' AND name = :name "
             "COLLATE NOCASE"), {{QStringLiteral("name"), name}}).isValid();
-        plain = changes->plainTables.insert(table, isTable);
+        // Map nodes stay where they are: the count can be read through the pointer from now on.
+        plain = changes->plainTables.insert(
+            table, isTable ? &changes->writes[name.toLower().toStdString()] : nullptr);
     }
     if (!plain.value())
         return connection.changeStamp();
@@ -643,8 +654,15 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
     // it could not attach to a table: a sum of counters that only grow.
     const quint64 generation = transactionsEnded.load(std::memory_order_relaxed)
                                - changes->ownCommits + changes->unattributed;
-    const auto written = changes->writes.find(name.toLower().toStdString());
-    return {generation, written == changes->writes.end() ? 0 : written->second};
+    return {generation, *plain.value()};
+}
+
+quint64 transactionSerial(const Connection &connection)
+{
+    if (connection.transactionDepth() == 0)
+        return 0;
+    const auto it = tableChanges().constFind(&connection);
+    return it == tableChanges().cend() ? 0 : it.value()->transaction;
 }
 
 } // namespace Platform
