@@ -90,6 +90,7 @@ struct FinalAccounts::Context
     QHash<double, AssetDepreciation> instalments, accumulatedAccounts;
     std::optional<double> countTotal, tradingResult, depreciationTotal, netResult,
         accumulatedAmount;
+    bool countEmpty = false;   // the whole count found no item: nothing to store
 
     Platform::Connection &company() { return dataModule.connection(); }
     int decimals() const { return dataModule.LocalDecimals; }
@@ -455,9 +456,11 @@ double FinalAccounts::storedCountTotal(Context &context)
         whole.itemTo.reset();
         whole.balanceFilter = 0;
         double total = 0;
-        for (const CountRow &row : countRows(context, whole))
+        const std::vector<CountRow> rows = countRows(context, whole);
+        for (const CountRow &row : rows)
             total += row.total;
         context.countTotal = Platform::roundTo(total, 2);
+        context.countEmpty = rows.empty();
     }
     return *context.countTotal;
 }
@@ -473,8 +476,10 @@ FinalAccounts::Result FinalAccounts::buildCount(Context &context)
     result.total = Platform::roundTo(total, 2);
     result.rows = int(rows.size());
     const bool narrowed = count.store > 0 || count.itemFrom || count.balanceFilter != 0;
-    if (!narrowed)
+    if (!narrowed) {
         context.countTotal = result.total;
+        context.countEmpty = rows.empty();
+    }
     if (count.mode == CountMode::Final)
         result.storedCount = storedCountTotal(context);
     writeCount(rows);
@@ -964,7 +969,7 @@ void FinalAccounts::store(Context &context, Page page)
     std::vector<Amount> amounts;
     const Options &options = context.options;
     context.readRoles();
-    if (context.countTotal && options.count.mode == CountMode::Final)
+    if (context.countTotal && !context.countEmpty && options.count.mode == CountMode::Final)
         for (int role : {ClosingStock, StockCount})
             if (context.role(role) > 0)
                 amounts.push_back({role, *context.countTotal});

@@ -481,3 +481,38 @@ TEST_F(FinalAccountsTest, EveryPageExportsUnderItsTitles)
     EXPECT_EQ(count.columnName(0), s("رقم الصنف"));
     EXPECT_EQ(count.value(0).toLongLong(), 1);
 }
+
+TEST_F(FinalAccountsTest, AnEmptyCountWritesNothing)
+{
+    setRole(12, 3103);
+    db().execute(s("UPDATE Accnts SET dbbal = 77 WHERE no = 12"));
+    const FinalAccounts::Result result = accounts->build(FinalAccounts::Count, options);
+    EXPECT_EQ(result.rows, 0);
+    EXPECT_DOUBLE_EQ(roleAmount(12), 77);
+}
+
+TEST_F(FinalAccountsTest, AnInstalmentAccountWithoutAssetStopsThePage)
+{
+    account(6101, std::nullopt);
+    db().execute(s("UPDATE Facmast SET MS_PRICE = 2 WHERE MS_NUM = 6101"));
+    EXPECT_THROW(accounts->build(FinalAccounts::Depreciation, options), Platform::Abort);
+    EXPECT_TRUE(m_messages.lastText().startsWith(s("لم أجد رقم ح/الأصل 6101")));
+}
+
+TEST_F(FinalAccountsTest, TheGeneralAccumulatedAccountListsOnlyItsChildren)
+{
+    asset(1501, 10000, 10, 6101, 1591);
+    asset(1502, 10000, 10, 6102, 1592);
+    account(1590, std::nullopt);
+    db().execute(s("UPDATE Facmast SET MS_FLW = 1590 WHERE MS_NUM = 1591"));
+    struct Case
+    {
+        double general;
+        int rows;
+    } cases[] = {{0, 2}, {1590, 1}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.general);
+        setRole(15, c.general);
+        EXPECT_EQ(accounts->build(FinalAccounts::Accumulated, options).rows, c.rows);
+    }
+}
