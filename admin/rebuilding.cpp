@@ -151,6 +151,7 @@ Reposting RepostDocuments(const QList<qint64> &serials, const MaintenanceProgres
         Platform::MessageServiceScope quiet(&gathered);
         Core::DatasetTransaction tx = toolTransaction(dm);
         Core::DeferredRebalance rebalance;
+        Core::DeferredItemRebalance itemRebalance;
         const int total = int(serials.size());
         for (int i = 0; i < total; ++i) {
             ReportProgress(progress, i, total);
@@ -180,6 +181,7 @@ Reposting RepostDocuments(const QList<qint64> &serials, const MaintenanceProgres
         }
         ReportProgress(progress, total, total);
         rebalance.finish();
+        itemRebalance.finish();
         for (const QString &text : gathered.take())
             result.refusals << text;
         tx.commit();

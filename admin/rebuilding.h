@@ -44,8 +44,8 @@ struct Reposting
 // Posts again, through each document's own save as its window saves it (ResaveBill,
 // ResaveExpenseBill, ResaveNote, the voucher's save), the documents `serials` of the reposted
 // types; others are passed over. Nothing is shown while it runs: the refusals, and whatever a
-// save would have shown, are gathered in the result. The accounts the entries touch are
-// re-balanced once, at the end.
+// save would have shown, are gathered in the result. The accounts the entries touch and the
+// items of the documents are re-balanced once each, at the end.
 Reposting RepostDocuments(const QList<qint64> &serials, const MaintenanceProgress &progress = {});
 
 // What rebuilding the automatic manufacturing came to.

@@ -6,6 +6,9 @@
 #include "platform/sqlvalue.h"
 
 #include <QHash>
+#include <QSet>
+
+#include <optional>
 
 namespace Core {
 
@@ -520,12 +523,47 @@ int RebalanceItemsOf(Platform::Connection &db)
     return changed;
 }
 
+namespace {
+
+// The items whose re-balance waits for the outermost DeferredItemRebalance, while one exists.
+std::optional<QSet<double>> deferredItems;
+
+} // namespace
+
+DeferredItemRebalance::DeferredItemRebalance()
+    : m_outermost(!deferredItems)
+{
+    if (m_outermost)
+        deferredItems.emplace();
+}
+
+DeferredItemRebalance::~DeferredItemRebalance()
+{
+    if (m_outermost)
+        deferredItems.reset();
+}
+
+void DeferredItemRebalance::finish()
+{
+    if (!m_outermost || !deferredItems)
+        return;
+    const QSet<double> items = std::move(*deferredItems);
+    deferredItems.reset();
+    for (double item : items)
+        if (locateRow(module().finmast, "M_NUM", item))
+            RecalcItemBalance();
+}
+
 void RecalcItemBalance()
 {
     TDataModule1 &dm = module();
     Platform::Dataset &items = dm.finmast;
     if (!items.isActive() || items.isEmpty())
         return;
+    if (deferredItems) {
+        deferredItems->insert(items.field(text("M_NUM")).asFloat());
+        return;
+    }
     Platform::Connection &db = dm.connection();
     DatasetTransaction tx(db, {&items, &dm.INVMAST, &dm.INVExpDate});
     const double item = items.field(text("M_NUM")).asFloat();

@@ -95,6 +95,23 @@ int RebalanceItemsOf(Platform::Connection &db);
 // service items take their totals from sales and purchase bills. Posts what changed.
 void RecalcItemBalance();
 
+// Inside one transaction that saves many documents: while a DeferredItemRebalance exists,
+// RecalcItemBalance only notes the item of the current finmast row, and finish() re-balances
+// each noted item once. Destroyed without finish(), it re-balances nothing (the transaction is
+// being rolled back). An inner one leaves the work to the outermost.
+class DeferredItemRebalance
+{
+public:
+    DeferredItemRebalance();
+    ~DeferredItemRebalance();
+    DeferredItemRebalance(const DeferredItemRebalance &) = delete;
+    DeferredItemRebalance &operator=(const DeferredItemRebalance &) = delete;
+    void finish();
+
+private:
+    bool m_outermost;
+};
+
 // Opens DataModule1->QBillItems on the items of the current fbills document.
 void OpenBillItems();
 
