@@ -247,13 +247,14 @@ void TCheckListf::buildControls()
     BTjeer = addButton("BTjeer", "تجيير");
     BTasded = addButton("BTasded", "تسديد", "تم تسديد الشيك من قبل الحساب");
     Button1 = addButton("Button1", "إلغاء: صرف/إرجاع/تجيير");
+    Button2 = addButton("Button2", "مراجعة القيود");
     BPrint = addButton("BPrint", "طباعة F10");
     SpeedButton1 = addButton("SpeedButton1", "إكسل", "تصدير البيانات إلى إكسل");
     BClose = addButton("BClose", "خروج Esc");
     for (QPushButton *button : {BSarf, BBack, BTjeer, BTasded, Button1})
         button->setEnabled(false);
-    layout->addLayout(buttonLines({BSarf, BBack, BTjeer, BTasded, Button1, BPrint, SpeedButton1,
-                                   BClose}));
+    layout->addLayout(buttonLines({BSarf, BBack, BTjeer, BTasded, Button1, Button2, BPrint,
+                                   SpeedButton1, BClose}));
     resize(1100, 680);
 }
 
@@ -292,6 +293,15 @@ void TCheckListf::connectHandlers()
             [this] { Platform::runReportingErrors([this] { cancelOperations(); }); });
     connect(BPrint, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { BPrintClick(); }); });
+    // The entries of the current cheque's operations, in the journal report.
+    connect(Button2, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] {
+            const qint64 serial = currentSerial();
+            if (serial > 0)
+                Admin::openRegisteredWindow(s("TRAcDaly"), this, 6, QString(),
+                                            {{s("ChequeSerNo"), serial}});
+        });
+    });
     connect(SpeedButton1, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { exportList(); }); });
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);

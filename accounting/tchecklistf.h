@@ -25,7 +25,8 @@ class DataGrid;
 // list (state, currency, dates, account, number and amount ranges, name and note), sees its
 // count and sums, opens a line's voucher (double-click or Enter), and runs the operations of
 // Accounting::ChequeRegister on the current line: cash, return, endorse and settle, the
-// payment of an instalment, and the cancel of a line's operations. The operation buttons
+// payment of an instalment, and the cancel of a line's operations; "مراجعة القيود" shows the
+// entries of the line's operations in the journal report (TRAcDaly, Tag 6). The operation buttons
 // follow the line's state and the user's rights for the type. The list prints (BPrint, F10
 // direct) on the template ChkListPrint with its page and overall sums, and exports to Excel.
 class TCheckListf : public Platform::FormWindow
@@ -80,6 +81,7 @@ public:
     QPushButton *BTjeer = nullptr;
     QPushButton *BTasded = nullptr;
     QPushButton *Button1 = nullptr;             // cancel the operations of the line
+    QPushButton *Button2 = nullptr;             // the line's entries in the journal report
     QPushButton *BPrint = nullptr;
     QPushButton *SpeedButton1 = nullptr;        // export to Excel
     QPushButton *BClose = nullptr;

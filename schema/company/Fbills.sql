@@ -76,6 +76,8 @@ CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_num" ON "Fbills" ("Bl_type", "Bl_n
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_date" ON "Fbills" ("Bl_type", "Bl_date");
 -- The stock movement list reads the documents in date order, and a period of them, from it.
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_date" ON "Fbills" ("Bl_date");
+-- The VAT return sums the documents of a type declared in a month from it.
+CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_Year_Bl_Month" ON "Fbills" ("Bl_type", "Bl_Year", "Bl_Month");
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_acno" ON "Fbills" ("Bl_acno", "Bl_type", "Bl_date", "Bl_num");
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_rcrd" ON "Fbills" ("Bl_rcrd");
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_order" ON "Fbills" ("Bl_order");

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "platform/dataset.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+
+#include <optional>
+#include <utility>
+
+class TDataModule1;
+
+namespace Reports {
+
+// The journal report ("تقرير اليومية"): the entries that are not cancelled, each as its lines
+// (account name, debit or credit, line text; debit lines first) followed by one header row
+// (entry number, document number, date, entry text), with the count of entries and the sums of
+// debits and credits.
+//
+//     Reports::JournalReport journal(*DataModule1);
+//     JournalReport::Filter filter;
+//     filter.period = true; filter.from = ...; filter.to = ...;
+//     const JournalReport::Result result = journal.build(filter);   // rows() is open on it
+//
+// The rows are made by one INSERT ... SELECT into the user's scratch table (the user's code, a
+// temporary table of the company connection; a second report alive at the same time takes the
+// code with "_2"), never a statement per entry. Its columns: Debit,
+// Credit, Bill, MDate, DayName (empty), Rcrd, Btype (250 on a line row, the entry's source type
+// on a header row), Notes (the account's name, or its number when the chart lacks it; the
+// entry text on a header row), TrNotes (the line text), BlSerNo (the source document, header
+// rows), DlSerNo (the entry) and SerNo (the order of the rows).
+class JournalReport
+{
+public:
+    enum class Order {
+        DateEntry,      // " ORDER BY AcDaly.Dl_Date,AcDaly.Dl_rcrd,AcDaly.Dl_Bill"
+        Entry,          // " ORDER BY AcDaly.Dl_rcrd,AcDaly.Dl_Bill"
+        TypeDocument    // " ORDER BY AcDaly.Dl_btype,AcDaly.Dl_bill,AcDaly.Dl_rcrd"
+    };
+
+    // The filters of the window; an unset one lists everything.
+    struct Filter
+    {
+        bool period = false;                // only entries dated from..to
+        QDate from;
+        QDate to;
+        std::optional<int> type;            // a source type; 111..115 the cheque operation
+        std::optional<std::pair<double, double>> documents;   // Dl_Bill range
+        std::optional<std::pair<qint64, qint64>> entries;     // Dl_rcrd range
+        Order order = Order::DateEntry;
+    };
+
+    struct Result
+    {
+        int entries = 0;
+        double debit = 0;     // rounded to the local decimals
+        double credit = 0;
+        bool anyDebit = false;   // whether any debit (credit) line was listed: an empty sum
+        bool anyCredit = false;  // shows empty
+    };
+
+    explicit JournalReport(TDataModule1 &dataModule);
+    ~JournalReport();
+    JournalReport(const JournalReport &) = delete;
+    JournalReport &operator=(const JournalReport &) = delete;
+
+    // Builds the rows of the entries `filter` selects and opens rows() on them. A failing
+    // statement throws DatabaseError.
+    Result build(const Filter &filter);
+    // The entries of document `serial` (Dl_BlSerNo), in entry order.
+    Result buildForDocument(qint64 serial);
+    // The entries of the operations on cheque `serial` (Dl_ChckNo), in date order.
+    Result buildForCheque(qint64 serial);
+
+    // The dates of the earliest and latest entry (invalid without entries).
+    std::pair<QDate, QDate> entryDates() const;
+    // The lowest and highest entry number (0 and 0 without entries).
+    std::pair<qint64, qint64> entryNumbers() const;
+    // The dates of document `serial` (both its date) and of the first and last entry of cheque
+    // `serial`'s operations, for the date boxes of a report opened on them.
+    QDate documentDate(qint64 serial) const;
+    std::pair<QDate, QDate> chequeEntryDates(qint64 serial) const;
+
+    // The document types that post entries (Counters rows whose Accnt is set), in type order.
+    struct DocumentType
+    {
+        int type = 0;
+        QString name;   // DescList
+    };
+    QList<DocumentType> documentTypes() const;
+
+    // The window that opens a row's source: the entry window for a line row or a journal
+    // entry, the document's own window otherwise (AccountStatement::sourceWindow). Fills the
+    // hand-over values of DataModule1 (DocType, OpenBillSerNo, OpenKaedSerNo) from the current
+    // row. Empty when there is no row or the type opens nothing.
+    struct Source
+    {
+        QString windowClass;
+        QString caption;
+    };
+    Source currentSource();
+
+    Platform::Dataset &rows() { return m_rows; }
+    const QString &tableName() const { return m_table; }
+    const Result &result() const { return m_result; }
+
+private:
+    Result run(const QString &where, const Platform::Params &params, const QString &order);
+
+    TDataModule1 &m_dataModule;
+    QString m_table;
+    Platform::Dataset m_rows;
+    Result m_result;
+};
+
+} // namespace Reports

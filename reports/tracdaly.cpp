@@ -1,0 +1,420 @@
+#include "tracdaly.h"
+
+#include "reportwindows.h"
+
+#include "accounting/tdmac.h"
+#include "admin/menuwindows.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/tdatamodule1.h"
+#include "core/tscicalcform.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QComboBox>
+#include <QEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+template <class Widget>
+Widget *named(Widget *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLineEdit *readOnlyBox(QWidget *parent, const char *name)
+{
+    auto *box = named(new QLineEdit(parent), name);
+    box->setReadOnly(true);
+    box->setFocusPolicy(Qt::NoFocus);
+    return box;
+}
+
+QString amountText(double amount, int decimals)
+{
+    return QLocale(QLocale::English).toString(amount, 'f', decimals);
+}
+
+} // namespace
+
+using Reports::JournalReport;
+
+TRAcDaly::TRAcDaly(QWidget *parent)
+    : Platform::FormWindow(parent)
+    , m_journal(*DataModule1)
+{
+    setObjectName(s("RAcDaly"));
+    setWindowTitle(s("تقرير اليومية"));
+    buildControls();
+    Core::MyOnFormCreate(this);
+}
+
+TRAcDaly::~TRAcDaly() = default;
+
+void TRAcDaly::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QHBoxLayout;
+    top->addStretch(1);
+
+    GroupBox1 = named(new QGroupBox(s("تاريخ اليومية"), this), "GroupBox1");
+    auto *dates = new QGridLayout(GroupBox1);
+    RbDateAll = named(new QRadioButton(s("الكل"), GroupBox1), "RbDateAll");
+    RbDateSp = named(new QRadioButton(s("تحديد"), GroupBox1), "RbDateSp");
+    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(GroupBox1), "wwDBDateTimePicker1");
+    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(GroupBox1), "wwDBDateTimePicker2");
+    dates->addWidget(RbDateAll, 0, 0);
+    dates->addWidget(RbDateSp, 0, 1);
+    dates->addWidget(new QLabel(s("من"), GroupBox1), 1, 0);
+    dates->addWidget(wwDBDateTimePicker1, 1, 1);
+    dates->addWidget(new QLabel(s("إلى"), GroupBox1), 2, 0);
+    dates->addWidget(wwDBDateTimePicker2, 2, 1);
+    top->addWidget(GroupBox1);
+
+    GboxType = named(new QGroupBox(s("أنواع المستندات"), this), "GboxType");
+    auto *types = new QGridLayout(GboxType);
+    RbTypeAll = named(new QRadioButton(s("كل الأنواع"), GboxType), "RbTypeAll");
+    RbTypeSp = named(new QRadioButton(s("تحديد"), GboxType), "RbTypeSp");
+    CboxAcdaly = named(new QComboBox(GboxType), "CboxAcdaly");
+    CboxAcdaly->setMinimumWidth(160);
+    Edit4 = named(new QLineEdit(GboxType), "Edit4");
+    Edit5 = named(new QLineEdit(GboxType), "Edit5");
+    types->addWidget(RbTypeAll, 0, 0);
+    types->addWidget(RbTypeSp, 0, 1);
+    types->addWidget(CboxAcdaly, 1, 0, 1, 4);
+    types->addWidget(new QLabel(s("من رقم"), GboxType), 2, 0);
+    types->addWidget(Edit4, 2, 1);
+    types->addWidget(new QLabel(s("إلى"), GboxType), 2, 2);
+    types->addWidget(Edit5, 2, 3);
+    top->addWidget(GboxType);
+
+    GboxRcrd = named(new QGroupBox(s("أرقام القيود"), this), "GboxRcrd");
+    auto *entries = new QGridLayout(GboxRcrd);
+    RbRcrdAll = named(new QRadioButton(s("الكل"), GboxRcrd), "RbRcrdAll");
+    RbRcrdSp = named(new QRadioButton(s("تحديد"), GboxRcrd), "RbRcrdSp");
+    EdRcrd1 = named(new QLineEdit(GboxRcrd), "EdRcrd1");
+    EdRcrd2 = named(new QLineEdit(GboxRcrd), "EdRcrd2");
+    entries->addWidget(RbRcrdAll, 0, 0);
+    entries->addWidget(RbRcrdSp, 0, 1);
+    entries->addWidget(new QLabel(s("من"), GboxRcrd), 1, 0);
+    entries->addWidget(EdRcrd1, 1, 1);
+    entries->addWidget(new QLabel(s("إلى"), GboxRcrd), 2, 0);
+    entries->addWidget(EdRcrd2, 2, 1);
+    top->addWidget(GboxRcrd);
+
+    GboxOrder = named(new QGroupBox(s("الترتيب حسب"), this), "GboxOrder");
+    auto *order = new QVBoxLayout(GboxOrder);
+    RbOrdDateRcrd = named(new QRadioButton(s("التاريخ ثم رقم القيد"), GboxOrder), "RbOrdDateRcrd");
+    RbOrdRcrd = named(new QRadioButton(s("رقم القيد"), GboxOrder), "RbOrdRcrd");
+    RadioButton1 = named(new QRadioButton(s("نوع ورقم المستند"), GboxOrder), "RadioButton1");
+    for (QRadioButton *button : {RbOrdDateRcrd, RbOrdRcrd, RadioButton1})
+        order->addWidget(button);
+    top->addWidget(GboxOrder);
+    top->addStretch(1);
+    layout->addLayout(top);
+
+    DBGrid2 = named(new Platform::DataGrid(this), "DBGrid2");
+    DBGrid2->setReadOnly(true);
+    layout->addWidget(DBGrid2, 1);
+
+    auto *bottom = new QHBoxLayout;
+    bottom->addStretch(1);
+    Edit1 = readOnlyBox(this, "Edit1");
+    DBESDbt = readOnlyBox(this, "DBESDbt");
+    DBESCrd = readOnlyBox(this, "DBESCrd");
+    Edit1->setMaximumWidth(80);
+    bottom->addWidget(new QLabel(s("عدد القيود"), this));
+    bottom->addWidget(Edit1);
+    bottom->addWidget(new QLabel(s("مدين"), this));
+    bottom->addWidget(DBESDbt);
+    bottom->addWidget(new QLabel(s("دائن"), this));
+    bottom->addWidget(DBESCrd);
+    Button1 = addButton("Button1", "موافق");
+    BtnPrint = addButton("BPrint", "F10", "طباعة ");
+    BitBtn1 = addButton("BitBtn1", "يومية تفصيلي");
+    BClose = addButton("BClose", "خروج Esc");
+    for (QPushButton *button : {Button1, BtnPrint, BitBtn1, BClose})
+        bottom->addWidget(button);
+    ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
+    ProgressBar1->hide();
+    bottom->addWidget(ProgressBar1);
+    bottom->addStretch(1);
+    layout->addLayout(bottom);
+
+    for (QLineEdit *box : {Edit4, Edit5, EdRcrd1, EdRcrd2}) {
+        Core::setNumberInput(box, Core::NumberInput::Whole);
+        box->installEventFilter(this);
+    }
+    wwDBDateTimePicker2->installEventFilter(this);
+
+    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    connect(Button1, &QPushButton::clicked, this, [this] { safely([this] { run(); }); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] {
+        safely([this] { print(s("DalyPrint"), isDirectPrint()); });
+    });
+    connect(BitBtn1, &QPushButton::clicked, this,
+            [this] { safely([this] { print(s("DalyDetPrint"), false); }); });
+    connect(RbDateSp, &QRadioButton::clicked, this, [this] {
+        safely([this] {
+            wwDBDateTimePicker1->setEnabled(true);
+            wwDBDateTimePicker2->setEnabled(true);
+            const auto [first, last] = m_journal.entryDates();
+            if (first.isValid()) {
+                wwDBDateTimePicker1->setDateValue(first);
+                wwDBDateTimePicker2->setDateValue(last);
+            }
+            DataModule1->DateFilter = 0;
+            wwDBDateTimePicker1->setFocus();
+        });
+    });
+    connect(RbDateAll, &QRadioButton::clicked, this, [this] {
+        wwDBDateTimePicker1->setEnabled(false);
+        wwDBDateTimePicker2->setEnabled(false);
+        DataModule1->DateFilter = 9;
+    });
+    connect(RbTypeSp, &QRadioButton::clicked, this, [this] {
+        for (QWidget *box : {static_cast<QWidget *>(CboxAcdaly), static_cast<QWidget *>(Edit4),
+                             static_cast<QWidget *>(Edit5)})
+            box->setEnabled(true);
+        CboxAcdaly->setFocus();
+    });
+    connect(RbTypeAll, &QRadioButton::clicked, this, [this] {
+        CboxAcdaly->setCurrentIndex(-1);
+        Edit4->clear();
+        Edit5->clear();
+        for (QWidget *box : {static_cast<QWidget *>(CboxAcdaly), static_cast<QWidget *>(Edit4),
+                             static_cast<QWidget *>(Edit5)})
+            box->setEnabled(false);
+        m_type.reset();
+        m_documentNumbers = false;
+    });
+    connect(CboxAcdaly, &QComboBox::activated, this, [this](int index) {
+        if (index >= 0)
+            m_type = CboxAcdaly->itemData(index).toInt();
+    });
+    connect(RbRcrdSp, &QRadioButton::clicked, this, [this] {
+        safely([this] {
+            EdRcrd1->setEnabled(true);
+            EdRcrd2->setEnabled(true);
+            const auto [lowest, highest] = m_journal.entryNumbers();
+            EdRcrd1->setText(QString::number(lowest));
+            EdRcrd2->setText(QString::number(highest));
+            EdRcrd1->setFocus();
+        });
+    });
+    connect(RbRcrdAll, &QRadioButton::clicked, this, [this] {
+        EdRcrd1->clear();
+        EdRcrd2->clear();
+        EdRcrd1->setEnabled(false);
+        EdRcrd2->setEnabled(false);
+        m_entryNumbers = false;
+    });
+    connect(DBGrid2, &QAbstractItemView::doubleClicked, this,
+            [this] { safely([this] { openSource(); }); });
+    connect(DBGrid2, &Platform::DataGrid::entered, this,
+            [this] { safely([this] { openSource(); }); });
+    DBGrid2->setSortHandler([](Platform::DataGrid &grid, const QString &field) {
+        if (!DmAc || !grid.dataset())
+            return;
+        DmAc->WwDbgridSort(*grid.dataset(), field);
+        if (const auto order = DmAc->WwDbgridTitImg(field))
+            grid.setSortIndicator(field, *order);
+    });
+    auto *calculator = new QShortcut(QKeySequence(Qt::Key_F4), this);
+    connect(calculator, &QShortcut::activated, this, [] { ShowSciCalc(); });
+    resize(1180, 720);
+}
+
+void TRAcDaly::safely(const std::function<void()> &handler)
+{
+    Platform::runReportingErrors(handler);
+}
+
+void TRAcDaly::showEvent(QShowEvent *event)
+{
+    Platform::FormWindow::showEvent(event);
+    if (m_shown)
+        return;
+    m_shown = true;
+    safely([this] { FormShow(); });
+}
+
+void TRAcDaly::FormShow()
+{
+    TDataModule1 &dm = *DataModule1;
+    BtnPrint->setEnabled(false);
+    RbTypeAll->setChecked(true);
+    RbRcrdAll->setChecked(true);
+    RbOrdDateRcrd->setChecked(true);
+    RbDateSp->setChecked(true);
+    for (QWidget *box : {static_cast<QWidget *>(CboxAcdaly), static_cast<QWidget *>(Edit4),
+                         static_cast<QWidget *>(Edit5), static_cast<QWidget *>(EdRcrd1),
+                         static_cast<QWidget *>(EdRcrd2)})
+        box->setEnabled(false);
+    m_type.reset();
+    m_documentNumbers = false;
+    m_entryNumbers = false;
+    dm.DateFilter = 0;
+    CboxAcdaly->clear();
+    for (const JournalReport::DocumentType &type : m_journal.documentTypes())
+        CboxAcdaly->addItem(type.name, type.type);
+    CboxAcdaly->setCurrentIndex(-1);
+    setWindowTitle(s("تقرير اليومية [ ") + dm.CurGroupName + s(" ]"));
+    if (tag() != 6) {
+        const QDate latest = m_journal.entryDates().second;
+        const QDate shown = latest.isValid() ? latest : QDate::currentDate();
+        wwDBDateTimePicker1->setDateValue(shown);
+        wwDBDateTimePicker2->setDateValue(shown);
+        return;
+    }
+    for (QWidget *hidden : {static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(GboxType),
+                            static_cast<QWidget *>(GboxRcrd), static_cast<QWidget *>(Button1)})
+        hidden->hide();
+    const qint64 document = property("DocumentSerNo").toLongLong();
+    const qint64 cheque = property("ChequeSerNo").toLongLong();
+    if (cheque > 0) {
+        const auto [first, last] = m_journal.chequeEntryDates(cheque);
+        if (first.isValid()) {
+            wwDBDateTimePicker1->setDateValue(first);
+            wwDBDateTimePicker2->setDateValue(last);
+        }
+    } else {
+        const QDate date = m_journal.documentDate(document);
+        wwDBDateTimePicker1->setDateValue(date);
+        wwDBDateTimePicker2->setDateValue(date);
+    }
+    run();
+}
+
+JournalReport::Filter TRAcDaly::filter() const
+{
+    JournalReport::Filter chosen;
+    chosen.period = DataModule1->DateFilter == 0;
+    chosen.from = wwDBDateTimePicker1->dateValue();
+    chosen.to = wwDBDateTimePicker2->dateValue();
+    chosen.type = m_type;
+    if (m_documentNumbers)
+        chosen.documents = std::make_pair(Edit4->text().toDouble(), Edit5->text().toDouble());
+    if (m_entryNumbers)
+        chosen.entries = std::make_pair(EdRcrd1->text().toLongLong(), EdRcrd2->text().toLongLong());
+    chosen.order = RbOrdRcrd->isChecked()      ? JournalReport::Order::Entry
+                   : RadioButton1->isChecked() ? JournalReport::Order::TypeDocument
+                                               : JournalReport::Order::DateEntry;
+    return chosen;
+}
+
+void TRAcDaly::run()
+{
+    Button1->setEnabled(false);
+    JournalReport::Result result;
+    try {
+        if (tag() != 6) {
+            result = m_journal.build(filter());
+        } else {
+            const qint64 cheque = property("ChequeSerNo").toLongLong();
+            result = cheque > 0 ? m_journal.buildForCheque(cheque)
+                                : m_journal.buildForDocument(
+                                      property("DocumentSerNo").toLongLong());
+        }
+    } catch (...) {
+        Button1->setEnabled(true);
+        throw;
+    }
+    m_built = true;
+    DBGrid2->setDataset(&m_journal.rows());
+    const struct { const char *field; const char *title; int width; } columns[] = {
+        {"Debit", "مدين", 110}, {"Credit", "دائن", 110}, {"Notes", "اسم الحساب", 260},
+        {"TrNotes", "البيان", 240}, {"Rcrd", "رقم القيد", 80}, {"Bill", "رقم الفاتورة", 90},
+        {"MDate", "التاريخ", 90}};
+    QStringList fields;
+    for (const auto &column : columns)
+        fields.append(s(column.field));
+    DBGrid2->setColumns(fields);
+    for (const auto &column : columns) {
+        DBGrid2->setColumnTitle(s(column.field), s(column.title));
+        DBGrid2->setColumnWidth(s(column.field), column.width);
+    }
+    showResult(result);
+    m_journal.rows().first();
+    BtnPrint->setEnabled(true);
+    Button1->setEnabled(true);
+    DBGrid2->setFocus();
+}
+
+void TRAcDaly::showResult(const JournalReport::Result &result)
+{
+    const int decimals = DataModule1->LocalDecimals;
+    Edit1->setText(QString::number(result.entries));
+    DBESDbt->setText(result.anyDebit ? amountText(result.debit, decimals) : QString());
+    DBESCrd->setText(result.anyCredit ? amountText(result.credit, decimals) : QString());
+}
+
+void TRAcDaly::openSource()
+{
+    // Under Tag 5 and 6 the rows open nothing (under 6 the document is the opener).
+    if (tag() != 0 || !m_built)
+        return;
+    const JournalReport::Source source = m_journal.currentSource();
+    if (source.windowClass.isEmpty())
+        return;
+    Admin::openRegisteredWindow(source.windowClass, this, 3, source.caption);
+}
+
+std::optional<Platform::Report> TRAcDaly::reportOf(const QString &layout)
+{
+    if (!m_built || !m_journal.rows().isActive())
+        return std::nullopt;
+    Platform::Report report = Platform::Report::fromTemplate(layout);
+    report.setDataset(s("TAcDaly"), &m_journal.rows());
+    report.setVariable(s("opdate"), tag() != 6 && RbDateSp->isChecked());
+    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
+    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    report.setVariable(s("Dbt"), DBESDbt->text());
+    report.setVariable(s("Crd"), DBESCrd->text());
+    report.setVariable(s("type"), CboxAcdaly->currentText());
+    return report;
+}
+
+void TRAcDaly::print(const QString &layout, bool direct)
+{
+    // F10 before the first run prints nothing: there is no report yet.
+    std::optional<Platform::Report> report = reportOf(layout);
+    if (report)
+        Reports::showOrPrint(*report, direct || DataModule1->PrintDirect);
+    DataModule1->PrintDirect = false;
+}
+
+bool TRAcDaly::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()) {
+        if (watched == Edit5) {
+            m_documentNumbers = !Edit4->text().trimmed().isEmpty()
+                && !Edit5->text().trimmed().isEmpty();
+        } else if (watched == EdRcrd2) {
+            if (!EdRcrd1->text().trimmed().isEmpty() && !EdRcrd2->text().trimmed().isEmpty())
+                m_entryNumbers = true;
+        } else if (watched == wwDBDateTimePicker2) {
+            DataModule1->DateFilter = 0;
+        }
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,170 @@
+#include "reportsfixture.h"
+
+#include "reports/reportwindows.h"
+#include "reports/tracdaly.h"
+#include "admin/menuwindows.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/report/preparedreport.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
+#include "tests/support/windowtesting.h"
+
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+class JournalWindowTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        Reports::registerReportWindows();
+        account(1101, 0.0);
+        account(4101, 0.0);
+        db().execute(s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_Class) "
+                       "VALUES (700, 1, 15, '2026-05-04', 0)"));
+        entry(QDate(2026, 5, 1), {{1101, 1, 50}, {4101, 2, 50}}, false, 1, 1, 0, 250);
+        billEntry = entry(QDate(2026, 5, 4), {{1101, 1, 116}, {4101, 2, 116}}, false, 2, 1, 700, 1);
+        entry(QDate(2026, 5, 9), {{1101, 1, 20.5}, {4101, 2, 20.5}}, false, 3, 1, 0, 250);
+        // The windows a row opens: recorded, never shown.
+        for (const char *windowClass : {"Tbillform", "TAcKaedF"}) {
+            Admin::MenuWindow target;
+            const QString name = s(windowClass);
+            target.instance = [this, name](QWidget *, bool) -> QWidget * {
+                opened.append({name, dm->OpenBillSerNo, dm->OpenKaedSerNo});
+                return nullptr;
+            };
+            Admin::MenuWindows::add(name, target);
+        }
+    }
+
+    void TearDown() override
+    {
+        Admin::MenuWindows::remove(s("Tbillform"));
+        Admin::MenuWindows::remove(s("TAcKaedF"));
+        ReportsTest::TearDown();
+    }
+
+    struct Opened
+    {
+        QString windowClass;
+        qint64 bill;
+        qint64 entry;
+        bool operator==(const Opened &) const = default;
+    };
+
+    qint64 billEntry = 0;
+    QList<Opened> opened;
+};
+
+TEST_F(JournalWindowTest, MenuReportFiltersSumsOpensSourcesAndPrints)
+{
+    TRAcDaly window;
+    window.setTag(0);
+    window.show();
+    // The latest entry's date in both boxes; the type list names the types that post.
+    EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate(2026, 5, 9));
+    EXPECT_EQ(window.wwDBDateTimePicker2->dateValue(), QDate(2026, 5, 9));
+    EXPECT_FALSE(window.BtnPrint->isEnabled());
+    EXPECT_GT(window.CboxAcdaly->count(), 0);
+
+    window.RbDateAll->click();
+    window.Button1->click();
+    EXPECT_EQ(window.Edit1->text(), s("3"));
+    EXPECT_EQ(window.DBESDbt->text(), s("186.50"));
+    EXPECT_EQ(window.DBESCrd->text(), s("186.50"));
+    EXPECT_TRUE(window.BtnPrint->isEnabled());
+
+    // The period from the earliest to the latest entry, then May 4th alone.
+    window.RbDateSp->click();
+    EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate(2026, 5, 1));
+    window.wwDBDateTimePicker1->setDateValue(QDate(2026, 5, 4));
+    window.wwDBDateTimePicker2->setDateValue(QDate(2026, 5, 4));
+    window.Button1->click();
+    EXPECT_EQ(window.Edit1->text(), s("1"));
+    EXPECT_EQ(window.DBESDbt->text(), s("116.00"));
+
+    // A line row opens the entry, the header row the bill.
+    Platform::Dataset &rows = window.journal().rows();
+    rows.first();
+    emit window.DBGrid2->doubleClicked(window.DBGrid2->currentIndex());
+    rows.last();
+    emit window.DBGrid2->doubleClicked(window.DBGrid2->currentIndex());
+    EXPECT_EQ(opened, (QList<Opened>{{s("TAcKaedF"), 0, billEntry},
+                                     {s("Tbillform"), 700, billEntry}}));
+
+    // Under Tag 5 the rows open nothing.
+    window.setTag(5);
+    emit window.DBGrid2->doubleClicked(window.DBGrid2->currentIndex());
+    EXPECT_EQ(opened.size(), 2);
+
+    for (const char *layout : {"DalyPrint", "DalyDetPrint"}) {
+        SCOPED_TRACE(layout);
+        std::optional<Platform::Report> report = window.reportOf(s(layout));
+        ASSERT_TRUE(report);
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+        TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
+        EXPECT_EQ(report->prepare().pageCount(), 1);
+    }
+    TestSupport::screenshot(window, "tracdaly-menu.png");
+}
+
+TEST_F(JournalWindowTest, NoEntriesGiveTodayAnEmptyGridAndEmptySums)
+{
+    db().execute(s("DELETE FROM AcTran"));
+    db().execute(s("DELETE FROM AcDaly"));
+    TRAcDaly window;
+    window.show();
+    EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate::currentDate());
+    window.Button1->click();
+    EXPECT_EQ(window.Edit1->text(), s("0"));
+    EXPECT_TRUE(window.DBESDbt->text().isEmpty());
+    EXPECT_TRUE(window.journal().rows().isEmpty());
+}
+
+TEST_F(JournalWindowTest, DocumentEntriesOpenedFromTheDocument)
+{
+    bool checked = false;
+    TestSupport::whenModal<TRAcDaly>([&](TRAcDaly &window) {
+        checked = true;
+        EXPECT_FALSE(window.GroupBox1->isVisible());
+        EXPECT_FALSE(window.GboxType->isVisible());
+        EXPECT_FALSE(window.GboxRcrd->isVisible());
+        EXPECT_FALSE(window.Button1->isVisible());
+        EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate(2026, 5, 4));
+        EXPECT_EQ(window.wwDBDateTimePicker2->dateValue(), QDate(2026, 5, 4));
+        EXPECT_EQ(window.Edit1->text(), s("1"));
+        EXPECT_EQ(window.journal().rows().recordCount(), 3);
+        // The document opened the report: its rows open nothing.
+        emit window.DBGrid2->doubleClicked(window.DBGrid2->currentIndex());
+        TestSupport::screenshot(window, "tracdaly-document.png");
+        window.close();
+    });
+    EXPECT_TRUE(Admin::openRegisteredWindow(s("TRAcDaly"), nullptr, 6, QString(),
+                                            {{s("DocumentSerNo"), 700}}));
+    EXPECT_TRUE(checked);
+    EXPECT_TRUE(opened.isEmpty());
+}
+
+TEST_F(JournalWindowTest, ChequeEntriesTakeTheirFirstAndLastDates)
+{
+    db().execute(s("UPDATE AcDaly SET Dl_ChckNo = 31 WHERE Dl_rcrd IN (1, 3)"));
+    bool checked = false;
+    TestSupport::whenModal<TRAcDaly>([&](TRAcDaly &window) {
+        checked = true;
+        EXPECT_EQ(window.wwDBDateTimePicker1->dateValue(), QDate(2026, 5, 1));
+        EXPECT_EQ(window.wwDBDateTimePicker2->dateValue(), QDate(2026, 5, 9));
+        EXPECT_EQ(window.Edit1->text(), s("2"));
+        EXPECT_EQ(window.DBESDbt->text(), s("70.50"));
+        window.close();
+    });
+    Admin::openRegisteredWindow(s("TRAcDaly"), nullptr, 6, QString(), {{s("ChequeSerNo"), 31}});
+    EXPECT_TRUE(checked);
+}

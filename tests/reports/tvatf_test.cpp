@@ -1,0 +1,171 @@
+#include "reportsfixture.h"
+
+#include "reports/reportwindows.h"
+#include "reports/tvatf.h"
+#include "reports/tvatyearf.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
+#include "platform/widgets/datagrid.h"
+#include "tests/support/windowtesting.h"
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTest>
+
+class VatWindowTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        Reports::registerReportWindows();
+        addDocument(1, QDate(2026, 3, 5), 1000, 160);
+        addDocument(2, QDate(2026, 3, 6), 100, 16);
+        purchase = addDocument(3, QDate(2026, 2, 20), 2500, 400);
+        addDocument(53, QDate(2026, 3, 2), 100, 0);
+    }
+
+    qint64 addDocument(int type, const QDate &date, double net, double vat)
+    {
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name, "
+                       "Bl_ntotal2, Bl_vatam2, Bl_pay2, Bl_vatpc) "
+                       "VALUES (:t, :n, :d, 2101, 'شركة التوريد', :net, :vat, :pay, 16)"),
+                     {{s("t"), type}, {s("n"), ++m_number}, {s("d"), date}, {s("net"), net},
+                      {s("vat"), vat}, {s("pay"), net + vat}});
+        return db().lastInsertId();
+    }
+
+    Platform::PreparedReport prepared(Platform::Report &report)
+    {
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        return report.prepare();
+    }
+
+    qint64 purchase = 0;
+    int m_number = 0;
+};
+
+TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
+{
+    TVatF window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.PageControl1->isEnabled());
+    EXPECT_TRUE(window.Edit1->text().isEmpty());
+
+    // Refused boxes are emptied with their message.
+    window.Edit1->setText(s("13"));
+    EXPECT_FALSE(window.monthLeft());
+    EXPECT_EQ(m_messages.lastText(), s("أدخل رقم الشهر 1..12"));
+    EXPECT_TRUE(window.Edit1->text().isEmpty());
+    window.Edit1->setText(s("3"));
+    EXPECT_TRUE(window.monthLeft());
+    window.Edit2->setText(s("1969"));
+    EXPECT_FALSE(window.yearLeft());
+    EXPECT_EQ(m_messages.lastText(), s("أدخل رقم السنة 1970 .. 2500"));
+    window.Edit2->setText(s("2026"));
+    ASSERT_TRUE(window.yearLeft());
+    EXPECT_TRUE(window.PageControl1->isEnabled());
+    EXPECT_EQ(window.currentKind(), 1);
+    EXPECT_EQ(window.vat().taxed().recordCount(), 1);
+    EXPECT_EQ(window.SumVat->text(), s("160.00"));
+    EXPECT_NO_THROW(DmAc->WwDbgridSort(window.vat().taxed(), s("Bl_num")));   // a title click
+    EXPECT_EQ(window.vat().taxed().recordCount(), 1);
+    EXPECT_EQ(window.Edit31->text(), s("144"));
+    EXPECT_EQ(window.Edit32->text(), s("0"));
+
+    // The purchase page: February's undeclared bill, declared with Space, counts in March.
+    window.showPage(2);
+    EXPECT_EQ(window.currentKind(), 3);
+    ASSERT_EQ(window.vat().taxed().recordCount(), 1);
+    EXPECT_EQ(window.vat().zeroRated().recordCount(), 1);
+    window.SaleDbGrid->setFocus();
+    QTest::keyClick(window.SaleDbGrid, Qt::Key_Space);
+    EXPECT_EQ(window.vat().taxed().field(s("Bl_Month")).asInt(), 3);
+    EXPECT_EQ(window.Edit32->text(), s("400"));
+    EXPECT_EQ(window.Edit33->text(), s("-256"));
+    TestSupport::screenshot(window, "tvatf-purchases.png");
+
+    // Totals page: every box filled, "0" where nothing was stored.
+    window.showPage(7);
+    EXPECT_EQ(window.TotalBoxes[3]->text(), s("1000"));
+    EXPECT_EQ(window.TotalBoxes[4]->text(), s("160"));
+    EXPECT_EQ(window.TotalBoxes[5]->text(), s("1160"));
+    EXPECT_EQ(window.TotalBoxes[11]->text(), s("2500"));
+    EXPECT_EQ(window.TotalBoxes[14]->text(), s("0"));   // zero-rated, not declared
+    EXPECT_EQ(window.TotalBoxes[30]->text(), s("0"));
+    EXPECT_EQ(window.PercentBox->text(), s("0.0"));
+    TestSupport::screenshot(window, "tvatf-totals.png");
+
+    // Receipts from the payments of the month.
+    window.showPage(8);
+    EXPECT_EQ(window.Edit34->text(), s("2900.00"));
+    window.Edit36->setText(s("15"));
+    window.Edit37->setText(s("10"));
+    window.receiptsLeft();
+    EXPECT_EQ(window.Edit38->text(), s("3866.67"));
+    window.Edit37->setText(s("85"));
+    window.receiptsLeft();
+    EXPECT_TRUE(window.Edit38->text().isEmpty());
+
+    // The prints: the return and a purchase list of the declared documents only.
+    for (int page : {7, 2, 0}) {
+        SCOPED_TRACE(page);
+        std::optional<Platform::Report> report = window.reportOf(page);
+        ASSERT_TRUE(report);
+        const Platform::PreparedReport pages = prepared(*report);
+        if (page == 2) {   // the declared documents only: not the zero-rated one
+            EXPECT_EQ(window.vat().taxed().recordCount(), 1);
+            EXPECT_EQ(window.vat().zeroRated().recordCount(), 0);
+        }
+        EXPECT_GE(pages.pageCount(), 1);
+        const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+        if (!folder.isEmpty())
+            Platform::ReportExporter::toImages(
+                pages, QDir(folder).filePath(s("vatreturn-print-%1.png").arg(page)), "PNG");
+    }
+}
+
+TEST_F(VatWindowTest, YearlyReportListsTheStoredMonths)
+{
+    db().executeScript(s(
+        "INSERT INTO VatMaster (Vat_year, Vat_Month, Vat_KabdAm, Vat_PayedAm) VALUES "
+        "(2025, 12, 100, 40), (2026, 3, 1500, 2000);"
+        "INSERT INTO VatDetail (Vat_year, Vat_Month, Vat_Type, Vat_BasAm, Vat_VatAm, Vat_BasAm2) "
+        "VALUES (2026, 3, 1, 9375, 1500, 25), (2026, 3, 3, 12500, 2000, 0);"));
+    dm->FiscalEnd = QDate(2026, 12, 31);
+    TVatYearF window;
+    window.show();
+    QApplication::processEvents();
+    // Every year at first, although the box names the fiscal year.
+    EXPECT_EQ(window.Edit1->text(), s("2026"));
+    EXPECT_EQ(window.yearReport().months().recordCount(), 2);
+    EXPECT_EQ(window.DBEdit3->text(), s("-440.00"));
+    window.yearLeft();
+    Platform::Dataset &months = window.yearReport().months();
+    ASSERT_EQ(months.recordCount(), 1);
+    EXPECT_DOUBLE_EQ(months.field(s("Vat_BalAm")).asFloat(), -500);
+    // The kinds of the current month; their total includes the zero-rated amount.
+    Platform::Dataset &kinds = window.yearReport().kinds();
+    ASSERT_EQ(kinds.recordCount(), 2);
+    EXPECT_DOUBLE_EQ(kinds.field(s("Vat_Total")).asFloat(), 9375 + 1500 + 25);
+    Platform::Report printed = window.report();
+    EXPECT_GE(prepared(printed).pageCount(), 1);
+    TestSupport::screenshot(window, "tvatyearf.png");
+
+    window.Edit1->setText(s("2024"));
+    window.yearLeft();
+    EXPECT_TRUE(months.isEmpty());
+    EXPECT_FALSE(kinds.isActive());
+    EXPECT_TRUE(window.DBEdit1->text().isEmpty());
+    window.Edit1->clear();
+    window.yearLeft();
+    EXPECT_EQ(months.recordCount(), 2);
+}
