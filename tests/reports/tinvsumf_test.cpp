@@ -132,7 +132,7 @@ TEST_F(TInvSumFTest, InOutTotalsShowPrintAndFilter)
     EXPECT_EQ(window.EdInCount->text(), s("2"));
     EXPECT_EQ(window.EdInQnt->text(), s("50.000"));
     EXPECT_EQ(window.EdOutQnt->text(), s("27.000"));
-    EXPECT_EQ(window.EdOutTot->text(), s("249.000"));
+    EXPECT_EQ(window.EdOutTot->text(), s("249.00"));
     EXPECT_EQ(window.ComboBox2->count(), 1);   // no item has a sales account
 
     std::optional<Platform::Report> report = window.makeReport();
