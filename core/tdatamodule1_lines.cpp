@@ -98,7 +98,7 @@ void TDataModule1::bindLineRules()
         "Fborder.Or_qnt2 FROM Fbills INNER JOIN Fborder ON Fborder.Or_BlSerNo = Fbills.Bl_SerNo "
         "WHERE Fbills.Bl_acno = :Account AND Fbills.Bl_Type = :Type "
         "AND Fborder.Or_InvNum = :Item AND Fbills.Bl_SerNo <> :SerNo "
-        "ORDER BY Fbills.Bl_date DESC, Fbills.Bl_SerNo DESC"));
+        "ORDER BY Fbills.Bl_date DESC, Fbills.Bl_SerNo DESC, Fborder.Or_SerNo"));
     for (const char *name : {"Account", "Type", "Item", "SerNo"})
         QSanfBills.setParam(text(name), QVariant());
     QSanfBills.beforeOpen = [this](Platform::Dataset &d) {

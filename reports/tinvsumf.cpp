@@ -15,6 +15,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QApplication>
@@ -34,16 +35,11 @@
 
 namespace {
 
+using Platform::named;
+
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-template <class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
 }
 
 const char *const QuantityFormat = "###,###,##0.000";
@@ -885,8 +881,8 @@ void TInvSumF::showTotals()
         EdInCount->setText(QString::number(m_inOut.items));
         EdInQnt->setText(quantity(m_inOut.inQuantity));
         EdOutQnt->setText(quantity(m_inOut.outQuantity));
-        EdInTot->setText(quantity(m_inOut.inAmount));
-        EdOutTot->setText(quantity(m_inOut.outAmount));
+        EdInTot->setText(amount(m_inOut.inAmount));
+        EdOutTot->setText(amount(m_inOut.outAmount));
         EdInCntr->setText(quantity(m_inOut.inCount));
         EdOutCntr->setText(quantity(m_inOut.outCount));
         break;

@@ -102,9 +102,14 @@ TEST_F(TInvSumFTest, EveryMenuEntryOpensItsReport)
                 EXPECT_EQ(rows->recordCount(), e.rows);
             EXPECT_LE(window.width(), 1280);
             EXPECT_LE(window.height(), 800);
-            if (std::optional<Platform::Report> report = window.makeReport())
-                EXPECT_GT(prepared(*report).pageCount(), 0);
-            else
+            if (std::optional<Platform::Report> report = window.makeReport()) {
+                const Platform::PreparedReport pages = prepared(*report);
+                EXPECT_GT(pages.pageCount(), 0);
+                const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+                if (!folder.isEmpty())
+                    Platform::ReportExporter::toImages(
+                        pages, QDir(folder).filePath(s("invsum-print-%1.png").arg(e.tag)), "PNG");
+            } else
                 EXPECT_TRUE(window.layoutName().isEmpty());
             QApplication::processEvents();
             screenshot(window, qPrintable(s("invsum-") + QString::number(e.tag) + s(".png")));
@@ -127,7 +132,7 @@ TEST_F(TInvSumFTest, InOutTotalsShowPrintAndFilter)
     EXPECT_EQ(window.EdInCount->text(), s("2"));
     EXPECT_EQ(window.EdInQnt->text(), s("50.000"));
     EXPECT_EQ(window.EdOutQnt->text(), s("27.000"));
-    EXPECT_EQ(window.EdOutTot->text(), s("249.000"));
+    EXPECT_EQ(window.EdOutTot->text(), s("249.00"));
     EXPECT_EQ(window.ComboBox2->count(), 1);   // no item has a sales account
 
     std::optional<Platform::Report> report = window.makeReport();
