@@ -1,5 +1,6 @@
 #include "reports/newyear.h"
 
+#include "core/balances.h"
 #include "core/companyopening.h"
 #include "core/databasefiles.h"
 #include "platform/connection.h"
@@ -212,6 +213,39 @@ TEST_F(NewYearTest, AccountsTransferFollowsItsOptions)
         EXPECT_EQ(once, dump(newDb, {s("Facmast")}));
         oldDb.open(file("1"));
     }
+}
+
+TEST_F(NewYearTest, TheNewYearOpensWhereTheOldOneClosed)
+{
+    // The old year: cash and capital open at 1000; a sale of 300 in cash; the profit stored by
+    // the old year's profit-and-loss account on the retained-earnings account 8.
+    account(oldDb, 1, 0, 1, 1000, 0);
+    account(oldDb, 7, 0, 2, -1000, 0);
+    account(oldDb, 3, 2, 0, 0, 0);   // sales: profit and loss
+    account(oldDb, 8, 0, 2, 0, 0);
+    oldDb.execute(s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, Deleted) VALUES (1, '2025-05-01', 1, 0)"));
+    oldDb.execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1) VALUES (1, 1, 1, 300), (1, 3, 2, 300)"));
+    Core::RebalanceAccountsOf(oldDb);
+    oldDb.execute(s("UPDATE Accnts SET acno = 8, dbbal = -300, crbal = 0 WHERE no = 9"));
+    ASSERT_DOUBLE_EQ(1300, number(oldDb, s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = 1")));
+
+    Options options;
+    options.accountBalances = Options::AccountBalancesMode::FinalAsOpening;
+    for (Transfer kind : {Transfer::Currencies, Transfer::Accounts, Transfer::FixedAccounts,
+                          Transfer::ProfitAndLoss})
+        transfer(kind, options);
+    const struct
+    {
+        double account;
+        double opening;
+    } expected[] = {{1, 1300}, {7, -1000}, {3, 0}, {8, -300}};
+    for (const auto &row : expected) {
+        SCOPED_TRACE(row.account);
+        EXPECT_DOUBLE_EQ(row.opening, number(newDb, s("SELECT MS_BBAL FROM Facmast WHERE MS_NUM = %1").arg(row.account)));
+        EXPECT_DOUBLE_EQ(row.opening, number(newDb, s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = %1").arg(row.account)));
+    }
+    // The new trial balance opens balanced.
+    EXPECT_DOUBLE_EQ(0, number(newDb, s("SELECT total(MS_BBAL) FROM Facmast")));
 }
 
 TEST_F(NewYearTest, ReplacingTheChartIsRefusedWhileTheNewYearUsesAccountsTheOldLacks)
