@@ -247,7 +247,7 @@ void TRestSaleBilF::buildRestaurant()
     LowerLeft->addWidget(menu);
 
     auto *panel = new QWidget(LowerLeft);
-    auto *panelLayout = new QHBoxLayout(panel);
+    auto *panelLayout = new QVBoxLayout(panel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     auto *hallsBox = new QGroupBox(s("الصالات"), panel);
     auto *hallsLayout = new QVBoxLayout(hallsBox);
@@ -264,18 +264,23 @@ void TRestSaleBilF::buildRestaurant()
     auto *hallTables = new Platform::DataGrid(tablesBox);
     hallTables->setObjectName(s("wwDBGrid4"));
     hallTables->setDataset(&dm.HalesTables);
-    const struct { const char *field; const char *title; } tableColumns[] = {
-        {"TNum", "الطاولة"}, {"Name", "الاسم"}, {"CaseName", "الحالة"}, {"BDate", "ت.حجز"},
-        {"PerName", "الفترة"}, {"Jawwal", "جوال"}, {"Notes", "ملاحظات"}};
+    const struct { const char *field; const char *title; int width; } tableColumns[] = {
+        {"TNum", "الطاولة", 50}, {"Name", "الاسم", 90}, {"CaseName", "الحالة", 90},
+        {"BDate", "ت.حجز", 85}, {"PerName", "الفترة", 70}, {"Jawwal", "جوال", 85},
+        {"Notes", "ملاحظات", 110}};
     QStringList fields;
     for (const auto &column : tableColumns)
         fields << s(column.field);
     hallTables->setColumns(fields);
-    for (const auto &column : tableColumns)
+    for (const auto &column : tableColumns) {
         hallTables->setColumnTitle(s(column.field), s(column.title));
+        hallTables->setColumnWidth(s(column.field), column.width);
+    }
+    halls->setColumnWidth(s("Num"), 50);
     tablesLayout->addWidget(hallTables);
-    panelLayout->addWidget(hallsBox, 1);
-    panelLayout->addWidget(tablesBox, 3);
+    hallsBox->setMaximumHeight(190);
+    panelLayout->addWidget(hallsBox);
+    panelLayout->addWidget(tablesBox, 1);
     LowerLeft->addWidget(panel);
     leftLayout->addWidget(LowerLeft, 1);
     left->setFixedWidth(MapColumns * 28 + 24);

@@ -20,6 +20,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTableWidget>
@@ -139,6 +140,12 @@ TEST_F(TRestSaleBilFTest, AnOrderTakenAtATableIsBilledAndPrinted)
         EXPECT_LE(window.minimumSizeHint().height(), 800);
         EXPECT_TRUE(window.rect().contains(window.BClose->mapTo(&window, QPoint(2, 2))));
         screenshot(window, "restaurant_order.png");
+        // The tables panel opens over the menu and closes again onto the map.
+        window.Button2->click();
+        EXPECT_EQ(window.LowerLeft->currentIndex(), 1);
+        screenshot(window, "restaurant_tables.png");
+        window.Button2->click();
+        EXPECT_EQ(window.LowerLeft->currentIndex(), 0);
     });
     const qint64 order = value("SELECT max(Bl_SerNo) FROM Fbills WHERE Bl_type = 20").toLongLong();
     EXPECT_EQ(value("SELECT total(Or_qnt) FROM Fborder WHERE Or_BlSerNo = :o",
