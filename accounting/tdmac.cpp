@@ -268,10 +268,13 @@ double TDmAc::DeprctnAmnt(const QDate &end, const QDate &movementsUntil, const Q
         from = std::max(from, date);
     }
     QAssKaed.close();
-    // The last stretch runs to the end day inclusive and counts at most a whole year.
+    // The last stretch runs the whole days up to the end day; more than 360 of them count one
+    // whole year (1 January to 31 December).
     const QDate last = moved ? end : movementsUntil;
-    if (balance > 0 && from <= last)
-        depreciation += balance * DeprRate * std::min(1.0, yearShare(from, last.addDays(1)));
+    if (balance > 0 && from <= last) {
+        const double share = from.daysTo(last) > 360 ? 1.0 : yearShare(from, last);
+        depreciation += balance * DeprRate * share;
+    }
 
     AssetBalance = balanceUpTo(moved ? end : movementsUntil);
     if (!linked.isNull() && linked.toDouble() != 0) {

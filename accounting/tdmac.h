@@ -94,7 +94,8 @@ public:
     // AssetBalance and DeprRate. MS_DEPR is the yearly rate in percent (10 is 10 %, 5.5 is
     // 5.5 %). Each stretch of days between movements is depreciated on the balance it ran at
     // (when above 0) for its share of the year, a year being 365 days or 366 in a leap year;
-    // the last stretch runs to `end` inclusive and counts at most one whole year. The result
+    // the last stretch counts the whole days from its start to `end` (1 January to 30 June: 180)
+    // and, past 360 days, one whole year. The result
     // never passes the asset's balance plus the balance of its linked account (MS_BLNG).
     // Without an asset: the message naming the account, then Platform::Abort. A negative rate
     // throws RuleError.

@@ -7,6 +7,7 @@
 #include "platform/connection.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCheckBox>
@@ -29,12 +30,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template <class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using Platform::named;
 
 const char *const NoGateway = "خطأ : يجب تحديد اسم الشركة المزودة بالخدمة من خصائص المجموعة";
 

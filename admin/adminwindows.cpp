@@ -4,6 +4,7 @@
 #include "admin/tfindetf.h"
 #include "admin/tgroupoptnsf.h"
 #include "admin/tgroupsf.h"
+#include "admin/toperations.h"
 #include "admin/tusersf.h"
 
 #include "core/tdatamodule1.h"
@@ -41,6 +42,9 @@ void registerAdministrationWindows()
         return window;
     };
     MenuWindows::add(QStringLiteral("TGroupOptnsf"), options);
+    // The maintenance tools, one page per item of the tools menu.
+    MenuWindows::add(QStringLiteral("TOperations"),
+                     MenuWindow::singleInstance<TOperations>(Operations));
 }
 
 void addAdministrationPrograms(Core::LauncherPrograms &programs)

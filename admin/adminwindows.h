@@ -7,7 +7,8 @@ struct LauncherPrograms;
 namespace Admin {
 
 // Registers the company options window (TGroupOptnsf) with the accounting menu, whose
-// company-options button opens a new one on the open company. Calling it again changes nothing.
+// company-options button opens a new one on the open company, and the maintenance window
+// (TOperations) its tools menu opens. Calling it again changes nothing.
 void registerAdministrationWindows();
 
 // The launcher's administration items: "ملف المجموعات" (TGroupsf), "تعديل خصائص مجموعة"

@@ -23,6 +23,7 @@
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
 #include "reports/reportwindows.h"
+#include "reports/tnewyearf.h"
 #include "stock/stockwindows.h"
 
 #include <QApplication>
@@ -57,6 +58,7 @@ Core::StartUp::Steps startUpSteps()
     steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
     steps.programs.personnelWindow = [] { Personnel::showPersonnelMain(FirstForm); };
     steps.programs.importAttendance = [] { Personnel::showClockImport(FirstForm); };
+    steps.programs.newYear = [] { Reports::showNewYear(FirstForm); };
     steps.programs.calculator = [] { ShowSciCalc(); };
     steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
     Admin::addAdministrationPrograms(steps.programs);

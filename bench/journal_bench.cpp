@@ -28,6 +28,11 @@
 //                     lines, the first screen of both grids read (BareCardFirstScreen: the sums
 //                     in one grouped statement and each side's first screen, lines sorted from
 //                     the covering index and their entries joined, through SQLite alone)
+//   FinalAccountsAllPages the stock count, trading, profit and loss, balance sheet, depreciation
+//                     and accumulated depreciation of the fiscal year (Reports::FinalAccounts,
+//                     after giving the company sections, fixed accounts, assets and 400,000
+//                     stock lines) beside BareFinalAccountsQueries, the grouped query over
+//                     AcTran_Balance and the one over the document lines, through SQLite alone
 //   VatMonth          a month's VAT return computed (stamps, grouped sums, stored rows) and the
 //                     first screens of a sales and a purchase page's lists (BareVatMonth: the
 //                     same statements through SQLite alone)
@@ -36,10 +41,20 @@
 //                     same order and the sums stepped through SQLite alone
 // The documents are of the VAT return's types (mostly sales and purchase bills) with VAT
 // amounts, a quarter of the purchase-side ones declared in the month of their date.
+//   RenumberEntries   the maintenance tool numbering every entry again by date (Admin::
+//                     RenumberEntries, its closing re-balance of the accounts included) beside
+//                     BareRenumberEntries: the list read, one UPDATE per entry and the accounts'
+//                     grouped figures, through SQLite alone
+//   ChangeBigAccount  the maintenance tool giving the account with 100,000 lines a new number
+//                     (Admin::ChangeAccountNumber) beside BareChangeBigAccount: its UPDATE
+//                     statements through SQLite alone; MaintenanceBackup: the checked online
+//                     copy of the company file every maintenance run takes first
 // Run: build/bench/journal_bench (DAFATIR_BENCH_SCALE=10 divides the company by 10).
 
 #include "accounting/accountmovements.h"
 #include "accounting/accountslist.h"
+#include "admin/autobackup.h"
+#include "admin/renumbering.h"
 #include "core/companyopening.h"
 #include "core/reportoptions.h"
 #include "core/journalwriter.h"
@@ -52,7 +67,9 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
+#include "accounting/tdmac.h"
 #include "reports/accountstatement.h"
+#include "reports/finalaccounts.h"
 #include "reports/journalreport.h"
 #include "reports/trialbalance.h"
 #include "reports/vatreturn.h"
@@ -752,8 +769,276 @@ void BM_BareJournalYear(benchmark::State &state)
                         + where + s(") ORDER BY k1, k2, k3, k4, Head, k5, k6"));
 }
 
+// ---------------------------------------------------------------- final accounts
+
+// The company given final-account sections, fixed accounts, twenty depreciated assets, 5,000
+// items and two stock lines on every document (purchases in, sales out), once, after the
+// benchmarks above have run on it as generated.
+struct FinalAccountsCompany
+{
+    std::unique_ptr<TDmAc> dmAc;
+    int items = 5000 / scale();
+
+    FinalAccountsCompany()
+    {
+        Company &c = company();
+        Platform::Connection &db = c.dm->connection();
+        Platform::TransactionGuard tx(db);
+        db.execute(s("UPDATE Facmast SET MS_TYPE = CASE CAST(MS_NUM AS INTEGER) % 10 "
+                     "WHEN 0 THEN 1 WHEN 1 THEN 2 WHEN 2 THEN 2 WHEN 3 THEN 11 WHEN 4 THEN 12 "
+                     "WHEN 5 THEN 12 WHEN 6 THEN 21 WHEN 7 THEN 22 WHEN 8 THEN 22 ELSE 0 END"));
+        const double last = FirstAccount + c.accounts;
+        // Fixed accounts: opening and closing stock, stock count, trading, profit and loss,
+        // accumulated depreciation and instalments, debtors and creditors.
+        const double roles[][2] = {{6, last}, {12, last + 1}, {13, last + 2}, {8, last + 3},
+                                   {9, last + 4}, {15, last + 5}, {16, last + 6},
+                                   {25, FirstAccount + 4}, {26, FirstAccount + 7}};
+        const int sections[] = {1, 1, 12, 0, 22, 11, 2};
+        for (int i = 0; i < 7; ++i)
+            db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW, MS_CUR, MS_BBAL, MS_TYPE) "
+                         "VALUES (:n, 'حساب ثابت', 0, 1, 0, :t)"),
+                       {{s("n"), last + i}, {s("t"), sections[i]}});
+        for (const auto &role : roles)
+            db.execute(s("UPDATE Accnts SET acno = :a WHERE no = :r"),
+                       {{s("a"), role[1]}, {s("r"), role[0]}});
+        // Every tenth account of the debtors and creditors sections under the two groups.
+        db.execute(s("UPDATE Facmast SET MS_FLW = :g WHERE CAST(MS_NUM AS INTEGER) % 100 = 14"),
+                   {{s("g"), FirstAccount + 4}});
+        db.execute(s("UPDATE Facmast SET MS_FLW = :g WHERE CAST(MS_NUM AS INTEGER) % 100 = 17"),
+                   {{s("g"), FirstAccount + 7}});
+        for (int i = 0; i < 20; ++i) {
+            const double asset = FirstAccount + 3 + 10 * i;   // section 11
+            const double instalment = last + 10 + i, accumulated = last + 40 + i;
+            db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW, MS_CUR, MS_BBAL, MS_TYPE, "
+                         "MS_PRICE) VALUES (:i, 'قسط إهلاك', 0, 1, 0, 0, 2), (:a, 'مجمع إهلاك', "
+                         ":g, 1, 0, 0, 1)"),
+                       {{s("i"), instalment}, {s("a"), accumulated}, {s("g"), last + 5}});
+            db.execute(s("UPDATE Facmast SET MS_BBAL = 50000, MS_DEPR = 10, MS_MASAC = :i, "
+                         "MS_BLNG = :a WHERE MS_NUM = :n"),
+                       {{s("i"), instalment}, {s("a"), accumulated}, {s("n"), asset}});
+        }
+        Platform::Statement item(db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, "
+                                       "M_BBAL, M_LBAL, M_lprpr, M_slpr3) VALUES (?1, ?2, 'حبة', "
+                                       "?3, 100, ?4, ?5, ?6)"));
+        for (int i = 1; i <= items; ++i) {
+            item.bindAt(1, double(i));
+            item.bindAt(2, QStringLiteral("صنف %1").arg(i));
+            item.bindAt(3, i % 4);
+            item.bindAt(4, double(c.random.bounded(500)) - 50);
+            item.bindAt(5, double(1 + c.random.bounded(10000)) / 100);
+            item.bindAt(6, double(c.random.bounded(10000)) / 100);
+            item.execute();
+            sqlite3_reset(item.handle());
+        }
+        db.execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc2, Or_prc11, "
+                     "Or_total, Or_InvNo, Or_Flag) "
+                     "SELECT b.Bl_SerNo, 1 + (b.Bl_SerNo * 7 + n.k * 13) % :items, 1 + n.k, "
+                     "1 + b.Bl_SerNo % 97, 1 + b.Bl_SerNo % 97, (1 + n.k) * (1 + b.Bl_SerNo % 97), "
+                     "1, CASE b.Bl_type WHEN 3 THEN 1 ELSE 2 END "
+                     "FROM Fbills b, (SELECT 0 AS k UNION ALL SELECT 1) n "
+                     "WHERE b.Bl_SerNo <= :docs"),
+                   {{s("items"), items}, {s("docs"), c.entries}});
+        tx.commit();
+        db.executeScript(s("PRAGMA wal_checkpoint(TRUNCATE)"));
+        dmAc = std::make_unique<TDmAc>(*c.dm1f);
+        DmAc = dmAc.get();
+    }
+};
+
+FinalAccountsCompany &finalAccountsCompany()
+{
+    static FinalAccountsCompany instance;
+    return instance;
+}
+
+void BM_FinalAccountsAllPages(benchmark::State &state)
+{
+    FinalAccountsCompany &fa = finalAccountsCompany();
+    Reports::FinalAccounts accounts(*company().dm, *fa.dmAc);
+    Reports::FinalAccounts::Options options;
+    options.mode = 2;
+    options.from = QDate(2026, 1, 1);
+    options.to = QDate(2026, 12, 31);
+    options.moveBySign = true;
+    for (auto _ : state)
+        accounts.buildAll(options);
+    state.counters["items"] = fa.items;
+    state.counters["sheetLines"] =
+        accounts.rows(Reports::FinalAccounts::BalanceSheet).recordCount();
+}
+
+// The two grouped queries of the same answers through SQLite alone: every account's totals of
+// the year over AcTran_Balance, and every item with its incoming and outgoing quantities,
+// amounts, prices and latest incoming line over the document lines.
+void BM_BareFinalAccountsQueries(benchmark::State &state)
+{
+    finalAccountsCompany();
+    const QString journal = s(
+        "SELECT Tr_Num, total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+        "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
+        "total(CASE WHEN Tr_type = 1 AND Tr_Date >= '2026-01-01' THEN Tr_Amnt1 END), "
+        "total(CASE WHEN Tr_type = 2 AND Tr_Date >= '2026-01-01' THEN Tr_Amnt1 END) "
+        "FROM AcTran WHERE Tr_Deleted = 0 AND Tr_Date < '2027-01-01' "
+        "AND Tr_Num IS NOT NULL GROUP BY Tr_Num");
+    const QString lines = s(
+        "SELECT f.M_NUM, f.M_LBAL, f.M_lprpr, f.M_slpr3, m.* FROM Finmast f LEFT JOIN "
+        "(SELECT o.Or_InvNum AS item, total(CASE WHEN o.Or_Flag = 1 THEN o.Or_qnt END), "
+        "total(CASE WHEN o.Or_Flag = 1 THEN o.Or_total END), "
+        "min(CASE WHEN o.Or_Flag = 1 THEN o.Or_prc2 END), "
+        "max(CASE WHEN o.Or_Flag = 1 THEN o.Or_prc2 END), "
+        "total(CASE WHEN o.Or_Flag = 2 THEN o.Or_qnt END), "
+        "max(CASE WHEN o.Or_Flag = 1 THEN b.Bl_date || ' ' || ifnull(b.Bl_Time, '') "
+        "|| printf(' %015d %015d|', b.Bl_SerNo, o.Or_SerNo) || o.Or_prc11 END) "
+        "FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+        "WHERE o.Or_Flag IN (1, 2) AND b.Deleted = 0 GROUP BY o.Or_InvNum) m "
+        "ON m.item = f.M_NUM WHERE f.M_NUM > 0 ORDER BY f.M_NUM");
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db,
+                    SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+                         .toUtf8().constData(), nullptr, nullptr, nullptr);
+    sqlite3_stmt *statements[2] = {};
+    sqlite3_prepare_v2(db, journal.toUtf8().constData(), -1, &statements[0], nullptr);
+    sqlite3_prepare_v2(db, lines.toUtf8().constData(), -1, &statements[1], nullptr);
+    for (auto _ : state) {
+        for (sqlite3_stmt *statement : statements) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                    benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
+            sqlite3_reset(statement);
+        }
+    }
+// Every entry numbered against its date again, so that each run renumbers them all.
+void scrambleEntryNumbers(Company &c)
+{
+    c.dm->connection().execute(s("UPDATE AcDaly SET Dl_rcrd = Dl_SerNo"));
+}
+
+void BM_RenumberEntries(benchmark::State &state)
+{
+    Company &c = company();
+    int changed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        scrambleEntryNumbers(c);
+        state.ResumeTiming();
+        changed = Admin::RenumberEntries(1);
+    }
+    state.counters["entries"] = changed;
+}
+
+void BM_BareRenumberEntries(benchmark::State &state)
+{
+    Company &c = company();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_stmt *list = nullptr, *update = nullptr, *figures = nullptr;
+    sqlite3_prepare_v2(db, "SELECT Dl_SerNo, Dl_rcrd FROM AcDaly ORDER BY Dl_Date, Dl_Bill, Dl_SerNo",
+                       -1, &list, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE AcDaly SET Dl_rcrd = ?1 WHERE Dl_SerNo = ?2", -1, &update,
+                       nullptr);
+    const QByteArray figuresSql = Core::accountsFiguresSql().toUtf8();
+    sqlite3_prepare_v2(db, figuresSql.constData(), -1, &figures, nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        scrambleEntryNumbers(c);
+        state.ResumeTiming();
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        std::vector<std::pair<sqlite3_int64, sqlite3_int64>> entries;
+        while (sqlite3_step(list) == SQLITE_ROW)
+            entries.emplace_back(sqlite3_column_int64(list, 0), sqlite3_column_int64(list, 1));
+        sqlite3_reset(list);
+        for (size_t i = 0; i < entries.size(); ++i) {
+            if (entries[i].second == sqlite3_int64(i + 1))
+                continue;
+            sqlite3_bind_int64(update, 1, sqlite3_int64(i + 1));
+            sqlite3_bind_int64(update, 2, entries[i].first);
+            sqlite3_step(update);
+            sqlite3_reset(update);
+        }
+        while (sqlite3_step(figures) == SQLITE_ROW)
+            benchmark::DoNotOptimize(sqlite3_column_double(figures, 0));
+        sqlite3_reset(figures);
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    for (sqlite3_stmt *statement : {list, update, figures})
+        sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+constexpr double SpareAccount = 99999;
+
+void BM_ChangeBigAccount(benchmark::State &state)
+{
+    Company &c = company();
+    bool there = false;
+    for (auto _ : state) {
+        there ? Admin::ChangeAccountNumber(SpareAccount, BigAccount)
+              : Admin::ChangeAccountNumber(BigAccount, SpareAccount);
+        there = !there;
+    }
+    if (there)
+        Admin::ChangeAccountNumber(SpareAccount, BigAccount);
+    state.counters["lines"] = double(c.dm->connection().scalar(
+        s("SELECT count(*) FROM AcTran WHERE Tr_Num = :n"), {{s("n"), BigAccount}}).toLongLong());
+}
+
+void BM_BareChangeBigAccount(benchmark::State &state)
+{
+    Company &c = company();
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    std::vector<sqlite3_stmt *> statements;
+    for (const QString &sql : Admin::AccountNumberStatements()) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        statements.push_back(statement);
+    }
+    bool there = false;
+    auto run = [&](double from, double to) {
+        sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        for (sqlite3_stmt *statement : statements) {
+            sqlite3_bind_double(statement, sqlite3_bind_parameter_index(statement, ":p0"), to);
+            sqlite3_bind_double(statement, sqlite3_bind_parameter_index(statement, ":p1"), from);
+            sqlite3_step(statement);
+            sqlite3_reset(statement);
+        }
+        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+    };
+    for (auto _ : state) {
+        there ? run(SpareAccount, BigAccount) : run(BigAccount, SpareAccount);
+        there = !there;
+    }
+    if (there)
+        run(SpareAccount, BigAccount);
+    for (sqlite3_stmt *statement : statements)
+        sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void BM_MaintenanceBackup(benchmark::State &state)
+{
+    Company &c = company();
+    QTemporaryDir folder;
+    for (auto _ : state) {
+        const Admin::AutoBackup::Result copy = Admin::AutoBackup::copyDatabase(
+            c.dm1f->ADOAccnt.path(), folder.filePath(s("copy.mdb")));
+        if (!copy.ok)
+            state.SkipWithError(copy.detail.toUtf8().constData());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_RenumberEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BareRenumberEntries)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ChangeBigAccount)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_BareChangeBigAccount)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(BM_MaintenanceBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TrialBalancePeriod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTrialBalanceQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementFirstScreen)->Unit(benchmark::kMillisecond);
@@ -777,6 +1062,8 @@ BENCHMARK(BM_VatMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareVatMonth)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JournalYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareJournalYear)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FinalAccountsAllPages)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareFinalAccountsQueries)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

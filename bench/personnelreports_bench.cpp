@@ -10,7 +10,8 @@
 //                       with its leave records; the rows are deleted again outside the timing
 //   Bare...             the same answers through SQLite alone: the count, the first 20 rows and
 //                       the totals; the month's rows read and the sheet lines inserted; the day
-//                       and leave rows inserted
+//                       and leave rows inserted (the days with every column absence recording
+//                       stores, as it stored them)
 // Run: build/bench/personnelreports_bench (DAFATIR_BENCH_EMPLOYEES changes the 2,000).
 
 #include "personnel/personnelreports.h"
@@ -30,6 +31,8 @@
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+
+#include <vector>
 
 #include <functional>
 #include <memory>
@@ -312,12 +315,18 @@ void removeAbsences()
     c.dm1f->ADOAccnt.execute(s("DELETE FROM WHOLDAY WHERE WH_BGDT >= '2025-03-01'"));
 }
 
+// Puts a hundred employees on the absence page (job 1).
+void absencePage()
+{
+    company().dm1f->ADOAccnt.execute(
+        s("UPDATE WORKER SET W_JOB = CASE WHEN W_NUM <= :n THEN 1 ELSE 2 END"),
+        {{s("n"), AbsenceEmployees}});
+}
+
 void BM_AbsenceMonth(benchmark::State &state)
 {
     Company &c = company();
-    // A hundred employees on the absence page.
-    c.dm1f->ADOAccnt.execute(s("UPDATE WORKER SET W_JOB = CASE WHEN W_NUM <= :n THEN 1 ELSE 2 END"),
-                             {{s("n"), AbsenceEmployees}});
+    absencePage();
     int recorded = 0;
     for (auto _ : state) {
         recorded = Personnel::ReportActions(*c.workers).recordAbsences(absenceFilter());
@@ -328,9 +337,63 @@ void BM_AbsenceMonth(benchmark::State &state)
     state.counters["days"] = recorded;
 }
 
+// The rows absence recording writes, every column but the key as SQLite stores it: recorded
+// once outside the timing and removed again.
+struct StoredRows
+{
+    QByteArray insert;                       // INSERT INTO WDAWAM (columns) VALUES (?, ...)
+    std::vector<std::vector<QVariant>> rows;
+};
+
+StoredRows recordedAbsenceDays()
+{
+    Company &c = company();
+    absencePage();
+    Personnel::ReportActions(*c.workers).recordAbsences(absenceFilter());
+    StoredRows stored;
+    sqlite3 *db = bareHandle();
+    sqlite3_stmt *read = nullptr;
+    sqlite3_prepare_v2(db, "SELECT * FROM WDAWAM WHERE WD_DATE >= '2025-03-01' ORDER BY WD_SerNo",
+                       -1, &read, nullptr);
+    QByteArray columns;
+    QByteArray places;
+    for (int column = 1; column < sqlite3_column_count(read); ++column) {
+        columns += (column > 1 ? ", " : "") + QByteArray(sqlite3_column_name(read, column));
+        places += column > 1 ? ", ?" : "?";
+    }
+    stored.insert = "INSERT INTO WDAWAM (" + columns + ") VALUES (" + places + ")";
+    while (sqlite3_step(read) == SQLITE_ROW) {
+        std::vector<QVariant> row;
+        for (int column = 1; column < sqlite3_column_count(read); ++column) {
+            switch (sqlite3_column_type(read, column)) {
+            case SQLITE_INTEGER:
+                row.emplace_back(qlonglong(sqlite3_column_int64(read, column)));
+                break;
+            case SQLITE_FLOAT:
+                row.emplace_back(sqlite3_column_double(read, column));
+                break;
+            case SQLITE_TEXT:
+                row.emplace_back(QByteArray(
+                    reinterpret_cast<const char *>(sqlite3_column_text(read, column))));
+                break;
+            default:
+                row.emplace_back();
+            }
+        }
+        stored.rows.push_back(std::move(row));
+    }
+    sqlite3_finalize(read);
+    sqlite3_close(db);
+    removeAbsences();
+    return stored;
+}
+
+// The same rows inserted through SQLite alone: each day as absence recording stores it (every
+// column) and its one-day leave.
 void BM_BareAbsenceMonth(benchmark::State &state)
 {
     company();
+    const StoredRows days = recordedAbsenceDays();
     sqlite3 *db = bareHandle();
     int written = 0;
     for (auto _ : state) {
@@ -338,27 +401,32 @@ void BM_BareAbsenceMonth(benchmark::State &state)
         sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
         sqlite3_stmt *day = nullptr;
         sqlite3_stmt *leave = nullptr;
-        sqlite3_prepare_v2(db, "INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, WD_DWMHR, "
-                               "WD_HolNum, WD_WRKPL) VALUES (?, ?, '00:00:00', '00:00:00', "
-                               "'00:00:00', 1, 1)", -1, &day, nullptr);
+        sqlite3_prepare_v2(db, days.insert.constData(), -1, &day, nullptr);
         sqlite3_prepare_v2(db, "INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS, "
                                "WH_NOTE) VALUES (?, 1, ?, ?, 1, 'غياب')", -1, &leave, nullptr);
-        for (int number = 1; number <= AbsenceEmployees; ++number) {
-            for (QDate date(2025, 3, 1); date <= QDate(2025, 3, 31); date = date.addDays(1)) {
-                if (date.dayOfWeek() == 5 || date.dayOfWeek() == 6)
-                    continue;
-                const QByteArray text = date.toString(Qt::ISODate).toUtf8();
-                sqlite3_bind_int(day, 1, number);
-                sqlite3_bind_text(day, 2, text.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_step(day);
-                sqlite3_reset(day);
-                sqlite3_bind_int(leave, 1, number);
-                sqlite3_bind_text(leave, 2, text.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_bind_text(leave, 3, text.constData(), -1, SQLITE_TRANSIENT);
-                sqlite3_step(leave);
-                sqlite3_reset(leave);
-                ++written;
+        for (const std::vector<QVariant> &row : days.rows) {
+            for (int i = 0; i < int(row.size()); ++i) {
+                const QVariant &value = row[size_t(i)];
+                if (value.typeId() == QMetaType::LongLong)
+                    sqlite3_bind_int64(day, i + 1, value.toLongLong());
+                else if (value.typeId() == QMetaType::Double)
+                    sqlite3_bind_double(day, i + 1, value.toDouble());
+                else if (value.typeId() == QMetaType::QByteArray)
+                    sqlite3_bind_text(day, i + 1, value.toByteArray().constData(), -1,
+                                      SQLITE_TRANSIENT);
+                else
+                    sqlite3_bind_null(day, i + 1);
             }
+            sqlite3_step(day);
+            sqlite3_reset(day);
+            // WD_NUM and WD_DATE are the first two columns.
+            const QByteArray date = row[1].toByteArray();
+            sqlite3_bind_int64(leave, 1, row[0].toLongLong());
+            sqlite3_bind_text(leave, 2, date.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_bind_text(leave, 3, date.constData(), -1, SQLITE_TRANSIENT);
+            sqlite3_step(leave);
+            sqlite3_reset(leave);
+            ++written;
         }
         sqlite3_finalize(day);
         sqlite3_finalize(leave);

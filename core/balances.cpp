@@ -464,6 +464,62 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
     return written;
 }
 
+int RebalanceAccountsOf(Platform::Connection &db)
+{
+    Platform::TransactionGuard tx(db);
+    db.execute(text("DROP TABLE IF EXISTS temp.RebalanceTotals"));
+    db.execute(text("CREATE TEMP TABLE RebalanceTotals AS ") + accountsTotalsSql());
+    db.execute(text("CREATE INDEX temp.RebalanceTotals_Num ON RebalanceTotals (TotNum)"));
+    // The figures of accountFigures: a local-currency account keeps no second-currency sums.
+    const QString total = text("ifnull((SELECT %1 FROM temp.RebalanceTotals "
+                               "WHERE TotNum = Facmast.MS_NUM), 0)");
+    const QString local = text("(ifnull(MS_CUR, 1) < 2)");
+    const int changed = db.execute(
+        text("UPDATE Facmast SET MS_DBBAL = ") + total.arg(text("TotDebit"))
+        + text(", MS_CRBAL = ") + total.arg(text("TotCredit"))
+        + text(", MS_DBBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ")
+        + total.arg(text("TotDebit2")) + text(" END, MS_CRBAL2 = CASE WHEN ") + local
+        + text(" THEN 0 ELSE ") + total.arg(text("TotCredit2"))
+        + text(" END, MS_LBAL = ifnull(MS_BBAL, 0) + ") + total.arg(text("TotDebit - TotCredit"))
+        + text(", MS_LBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ifnull(MS_BBAL2, 0) + ")
+        + total.arg(text("TotDebit2 - TotCredit2")) + text(" END"));
+    db.execute(text("DROP TABLE temp.RebalanceTotals"));
+    tx.commit();
+    return changed;
+}
+
+int RebalanceItemsOf(Platform::Connection &db)
+{
+    Platform::TransactionGuard tx(db);
+    db.execute(text("DROP TABLE IF EXISTS temp.RebalanceMoves"));
+    db.execute(text("CREATE TEMP TABLE RebalanceMoves AS SELECT o.Or_InvNum AS Item, "
+                    "o.Or_InvNo AS Store, ")
+               + QStringLiteral("total(CASE WHEN o.Or_Flag = 1 THEN %1 END) AS MoveIn, "
+                                "total(CASE WHEN o.Or_Flag = 2 THEN %1 END) AS MoveOut, ")
+                     .arg(QLatin1String(LineQuantity))
+               + text("total(CASE WHEN o.Or_Flag = 1 THEN o.Or_prc11 * o.Or_qnt END) AS ValueIn, "
+                      "total(CASE WHEN o.Or_Flag = 2 THEN o.Or_prc11 * o.Or_qnt END) AS ValueOut "
+                      "FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+                      "WHERE b.Deleted = 0 AND o.Or_InvNum IS NOT NULL "
+                      "GROUP BY o.Or_InvNum, o.Or_InvNo"));
+    db.execute(text("CREATE INDEX temp.RebalanceMoves_Item ON RebalanceMoves (Item, Store)"));
+    const QString sum = text("ifnull((SELECT total(%1) FROM temp.RebalanceMoves "
+                             "WHERE Item = Finmast.M_NUM), 0)");
+    int changed = db.execute(
+        text("UPDATE Finmast SET M_wtot = ") + sum.arg(text("MoveIn")) + text(", M_stot = ")
+        + sum.arg(text("MoveOut")) + text(", M_putot = ") + sum.arg(text("ValueIn"))
+        + text(", M_satot = ") + sum.arg(text("ValueOut"))
+        + text(", M_LBAL = RoundTo(ifnull(M_BBAL, 0) + ") + sum.arg(text("MoveIn - MoveOut"))
+        + text(", 3) WHERE ifnull(M_type, 0) <> 1"));
+    changed += db.execute(
+        text("UPDATE INVMAST SET INV_LBAL = ifnull(INV_BBAL, 0) + ifnull((SELECT total(MoveIn - "
+             "MoveOut) FROM temp.RebalanceMoves WHERE Item = INVMAST.INV_NUM "
+             "AND Store = INVMAST.INV_NO), 0)"));
+    db.execute(text("DROP TABLE temp.RebalanceMoves"));
+    tx.commit();
+    return changed;
+}
+
 void RecalcItemBalance()
 {
     TDataModule1 &dm = module();

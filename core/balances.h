@@ -7,6 +7,7 @@
 #include <functional>
 
 namespace Platform {
+class Connection;
 class Params;
 }
 
@@ -76,6 +77,15 @@ void RecalcAccountBalance();
 // total have been looked at, from time to time and at the end. Returns the number of accounts
 // written. facmast is opened when closed and stays on the account it was on.
 int RebalanceAllAccounts(const std::function<void(int done, int total)> &progress = {});
+
+// The balances of a company file other than the open company (`db`, inside the caller's
+// transaction), each one grouped statement: every account's debit and credit totals and final
+// balances from its journal lines not cancelled, as RebalanceAllAccounts figures them (the
+// last-bill and last-movement marks are left as they are); and every stock item's in and out
+// quantities and values, its final quantity and its store rows' final quantities from the lines
+// of documents not cancelled (service items are left as they are). Return the rows changed.
+int RebalanceAccountsOf(Platform::Connection &db);
+int RebalanceItemsOf(Platform::Connection &db);
 
 // Rebuilds the stock figures of the current finmast row from the lines of documents that are
 // not cancelled: with sub-stores, the opening quantity from the store rows, stray lines moved

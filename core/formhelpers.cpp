@@ -80,6 +80,16 @@ std::optional<QString> accountName(double number)
 
 } // namespace
 
+QLineEdit *numberEdit(QWidget *parent, const char *name, NumberInput kind, bool readOnly)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QString::fromLatin1(name));
+    edit->setReadOnly(readOnly);
+    if (!readOnly)
+        setNumberInput(edit, kind);
+    return edit;
+}
+
 void setNumberInput(QLineEdit *edit, NumberInput kind)
 {
     if (!edit)

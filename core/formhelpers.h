@@ -23,6 +23,9 @@ enum class NumberInput {
 // Filters what is typed into `edit` (a DataEdit or a plain line edit) with the number key filter
 // of that kind, judged on the text as it will be (a selection being typed over is replaced).
 void setNumberInput(QLineEdit *edit, NumberInput kind);
+// A line edit named `name` taking numbers of that kind; a read-only one shows figures and takes
+// no filter.
+QLineEdit *numberEdit(QWidget *parent, const char *name, NumberInput kind, bool readOnly = false);
 // The same filter for a grid column (DataGrid::setColumnInputFilter); characters are taken to
 // be typed at the end of the cell's text.
 Platform::InputFilter numberInputFilter(NumberInput kind);

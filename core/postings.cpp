@@ -993,11 +993,14 @@ void SaveDocument(TAcntKaed &kaed)
     // A sales dispatch is posted only when the company posts dispatches to retail sales or its
     // type asks for an entry (Counters.Accnt); otherwise the bill made from it books the sale.
     const bool dispatch = type == 20;
-    if (dispatch && dm.PostDispatchRetail
+    // A restaurant order (class 3) is only what a table ordered: the bill of the table books
+    // the sale, so the order posts nothing whatever the dispatch options say.
+    const bool restaurantOrder = dispatch && billInt("Bl_Class") == 3;
+    if (dispatch && !restaurantOrder && dm.PostDispatchRetail
         && (Platform::roundTo(billNumber("Bl_acno"), 0) == 0
             || Platform::roundTo(billNumber("Bl_total"), dm.LocalDecimals) == 0))
         refuse(text("بيانات الإرسالية غير كاملة"));
-    const bool dispatchPosted = dispatch && billNumber("Bl_total") > 0
+    const bool dispatchPosted = dispatch && !restaurantOrder && billNumber("Bl_total") > 0
         && (dm.PostDispatchRetail
             || dm.connection().scalar(text("SELECT Accnt FROM Counters WHERE Counter_No = 20"))
                    .toBool());

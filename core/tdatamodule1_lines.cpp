@@ -152,8 +152,11 @@ void TDataModule1::fborderNewRecord(Platform::Dataset &dataset)
     if (type < 200) {
         dataset.field(text("Or_prc")).setValue(0);
         dataset.field(text("Or_qnt")).setValue(1);
-        // A bill made from a dispatch or an order: the source document moved the stock.
-        if ((DocType == 1 || DocType == 3) && document("Bl_order").toLongLong() != 0)
+        // A bill made from a dispatch or an order: the source document moved the stock. A
+        // restaurant bill (class 3) marks the lines it pulls from its orders itself; what is
+        // added to it directly moves the stock.
+        if ((DocType == 1 || DocType == 3) && document("Bl_order").toLongLong() != 0
+            && document("Bl_Class").toInt() != 3)
             dataset.field(text("Or_Flag")).setValue(0);
     }
 }

@@ -3,6 +3,7 @@
 #include "companyopening.h"
 #include "tdatamodule1.h"
 #include "tdm1f.h"
+#include "tfirstform.h"
 
 #include "platform/datasetmodel.h"
 #include "platform/errors.h"
@@ -178,6 +179,11 @@ bool TGroupUserSelF::wwDBGrid1DblClick()
     }
     m_groupOpened = true;
     m_groupName = name;
+    // The launcher's company-chosen mark, for callers other than the launcher's own items.
+    if (FirstForm) {
+        FirstForm->GroupOpened = true;
+        FirstForm->CurGroupName = name;
+    }
     accept();
     return true;
 }

@@ -53,7 +53,7 @@ CopyMark billCopyMark(int printedFlag, bool cancelled)
     return {text("صـورة"), QStringLiteral("Copy")};
 }
 
-Platform::Report billReport(BillLayout *chosen)
+Platform::Report billReport(BillLayout *chosen, const std::optional<BillLayout> &forced)
 {
     TDataModule1 &dm = module();
     Platform::Dataset &bill = dm.fbills;
@@ -70,7 +70,7 @@ Platform::Report billReport(BillLayout *chosen)
     options.discount = dm.PrintPricesDisount;
     options.bonus = dm.ShowBonus;
     options.originalNumber = dm.PrintOrgnNo;
-    const BillLayout layout = chooseBillLayout(options);
+    const BillLayout layout = forced ? *forced : chooseBillLayout(options);
     if (chosen)
         *chosen = layout;
 

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 namespace Documents {
 
@@ -50,7 +51,9 @@ CopyMark billCopyMark(int printedFlag, bool cancelled);
 // type (amount in words, titles, copy mark, currency, cash or credit, balance) set and its
 // `printed` callback marking the bill printed. The options are those of the bill's type
 // (RefreshCountersOptions is run).
-Platform::Report billReport(BillLayout *layout = nullptr);
+// A window with layouts of its own (the restaurant's) names the layout in `forced`.
+Platform::Report billReport(BillLayout *layout = nullptr,
+                            const std::optional<BillLayout> &forced = std::nullopt);
 
 // Marks the current bill printed (Bl_flag 1) in its own transaction, unless it is already.
 void MarkBillPrinted();

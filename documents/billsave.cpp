@@ -65,9 +65,14 @@ void stampBill()
     const bool foreign = bill.field(text("Bl_cur")).asInt() > 1;
     const double rate = foreign ? billNumber("Bl_CurPrice") : 1;
     setColumn(bill, "Bl_flag", 0);
-    setColumn(bill, "Bl_Class", 0);
+    // A restaurant bill (class 3) saved again by the maintenance tools stays one: its minimum
+    // charge and its payment kind (cash or card) are its own.
+    const bool restaurant = bill.field(text("Bl_Class")).asInt() == 3;
+    if (!restaurant)
+        setColumn(bill, "Bl_Class", 0);
     const bool cashBill = dm.BillCashAccount > 0 && billNumber("Bl_acno") == dm.BillCashAccount;
-    setColumn(bill, "Bl_HPay", cashBill ? 1 : 0);
+    if (!restaurant || cashBill)
+        setColumn(bill, "Bl_HPay", cashBill ? 1 : 0);
     if (dm.BilPayAmnt && billNumber("Bl_CashAc") > 0 && billNumber("Bl_CashAm") > 0)
         setColumn(bill, "Bl_CashAm2", billNumber("Bl_CashAm") * rate);
     if (type == 11)

@@ -62,6 +62,9 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     if (t.discount >= t.gross || t.discount < 0)
         t.discount = 0;
     t.net = round(t.gross - t.discount);
+    const bool raised = input.minimumNet > 0 && t.net < round(input.minimumNet);
+    if (raised)
+        t.net = round(input.minimumNet);
     t.service = input.servicePercent != 0 ? round(t.net * input.servicePercent / 100) : 0;
     t.vat = round((t.net + t.service) * input.vatPercent / 100);
     t.payable = round(t.net + t.service + t.vat);
@@ -78,7 +81,7 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     auto toLocal = [local, rate](double value) { return Platform::roundTo(value * rate, local); };
     t.gross2 = toLocal(t.gross);
     t.discount2 = toLocal(t.discount);
-    t.net2 = Platform::roundTo(t.gross2 - t.discount2, local);
+    t.net2 = raised ? toLocal(t.net) : Platform::roundTo(t.gross2 - t.discount2, local);
     t.service2 = toLocal(t.service);
     t.vat2 = toLocal(t.vat);
     t.payable2 = Platform::roundTo(t.net2 + t.service2 + t.vat2, local);
@@ -102,6 +105,17 @@ int currencyDecimals(int currency)
         text("SELECT Cur_Frctn FROM CurTypes WHERE Cur_Code = :c"), {{text("c"), currency}});
     const int value = decimals.isNull() ? 2 : decimals.toInt();
     return value >= 2 && value <= 4 ? value : 2;
+}
+
+double BillMinimumCharge()
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &bill = dm.fbills;
+    if (!dm.MinCharge || !bill.isActive() || bill.isEmpty()
+        || bill.field(text("Bl_type")).asInt() != 1 || bill.field(text("Bl_Class")).asInt() != 3)
+        return 0;
+    return bill.field(text("Bl_AdultNo")).asFloat() * dm.MinChargeAdult
+        + bill.field(text("Bl_ChildNo")).asFloat() * dm.MinChargeChild;
 }
 
 void ApplyBillTotals(std::optional<double> typedPayable)
@@ -137,6 +151,7 @@ void ApplyBillTotals(std::optional<double> typedPayable)
     input.localDecimals = dm.LocalDecimals;
     input.wholePayable = bill.field(text("Bl_type")).asInt() == 1 && dm.RoundSalePayment;
     input.typedPayable = typedPayable;
+    input.minimumNet = BillMinimumCharge();
     BillTotals t = computeBillTotals(input);
     // A payable typed or kept before stays while what it was made of is unchanged: the same
     // gross, discount and service, and no more than one unit from the payable recomputed.

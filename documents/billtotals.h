@@ -25,6 +25,7 @@ struct BillTotalsInput
     int localDecimals = 2;         // decimals of the local currency
     bool wholePayable = false;     // the payable is rounded to a whole number
     std::optional<double> typedPayable; // a payable the user typed (kept unless a percent is set)
+    double minimumNet = 0;         // a restaurant bill's minimum charge: the net is not below it
 };
 
 // The amounts written into the bill (columns in brackets).
@@ -49,7 +50,8 @@ struct BillTotals
 // - discount D = G x percent / 100 when a percent is set, else the typed amount, rounded; a
 //   discount not below the gross (or below 0) is cleared; net = G - D;
 // - service S = net x service percent / 100, VAT V = (net + S) x VAT percent / 100, rounded;
-//   payable = net + S + V;
+//   payable = net + S + V; a net below the minimum charge (minimumNet) is raised to it, before
+//   the service and VAT are taken from it;
 // - a typed payable (no discount percent) sets the discount that brings the bill to it,
 //   D = G - payable / ((1 + service%) (1 + VAT%)), and stays as typed: V takes the remainder;
 //   a whole-number payable stays whole in the same way (when VAT would go below 0, the
@@ -61,6 +63,11 @@ BillTotals computeBillTotals(const BillTotalsInput &input);
 
 // Whether a VAT percent can be used: from 0 to 100.
 bool isValidVatPercent(double percent);
+
+// The minimum charge of the current bill: for a restaurant sales bill (type 1, class 3) of a
+// company that charges one, Bl_AdultNo x DataModule1.MinChargeAdult + Bl_ChildNo x
+// DataModule1.MinChargeChild; 0 otherwise.
+double BillMinimumCharge();
 
 // Recomputes the totals of the current bill of DataModule1->fbills from its lines in
 // DataModule1->fborder (read from the dataset's rows, so held lines count) and writes them into

@@ -373,9 +373,13 @@ int DeleteRestaurantOrders(const QDate &from, const QDate &to)
     QList<qint64> orders;
     QSet<qint64> bills;
     {
-        Platform::Statement statement(db, text("SELECT Bl_SerNo, ifnull(BL_bill, 0) FROM Fbills "
-                                               "WHERE Bl_type = 20 AND Bl_Class = 3 "
-                                               "AND Bl_date >= :from AND Bl_date < :after"));
+        // Only the orders a saved bill consumed: an open order is still to be billed, and a
+        // bill's pulled lines (Or_Flag 0) take over the stock movement of the orders they sum.
+        Platform::Statement statement(db, text("SELECT o.Bl_SerNo, o.BL_bill FROM Fbills AS o "
+                                               "JOIN Fbills AS b ON b.Bl_SerNo = o.BL_bill "
+                                               "AND b.Bl_type = 1 "
+                                               "WHERE o.Bl_type = 20 AND o.Bl_Class = 3 "
+                                               "AND o.Bl_date >= :from AND o.Bl_date < :after"));
         statement.bind(period);
         while (statement.next()) {
             orders.append(statement.value(0).toLongLong());
@@ -392,7 +396,8 @@ int DeleteRestaurantOrders(const QDate &from, const QDate &to)
         while (statement.next())
             items.insert(statement.value(0).toDouble());
         db.execute(text("UPDATE Fborder SET Or_Flag = 2 WHERE Or_BlSerNo = :b AND Or_InvNum IN "
-                        "(SELECT M_NUM FROM Finmast WHERE ifnull(M_type, 0) <> 1)"),
+                        "(SELECT M_NUM FROM Finmast WHERE ifnull(M_type, 0) <> 1) "
+                        "AND ifnull(Or_Flag, 0) = 0"),
                    {{text("b"), bill}});
     }
     for (qint64 order : std::as_const(orders))

@@ -92,10 +92,10 @@ void StartDispatchFromSource(qint64 source);
 // posted.
 int PostQuotationPrices();
 
-// Deletes the restaurant orders dated from `from` to `to` (type-20 documents of class 3), each
-// with its entries and manufacturing documents, in one transaction; the non-service lines of
-// the bills that took them move their stock again (Or_Flag 2); the touched items are
-// re-balanced. Administrators only (RuleError otherwise, nothing deleted). Returns the orders
+// Deletes the restaurant orders dated from `from` to `to` (type-20 documents of class 3) that a
+// saved restaurant bill consumed, each with its entries and manufacturing documents, in one
+// transaction; the pulled non-service lines of those bills move the stock instead (Or_Flag 2);
+// the touched items are re-balanced. Open orders and other type-20 documents stay. Administrators only (RuleError otherwise, nothing deleted). Returns the orders
 // deleted.
 int DeleteRestaurantOrders(const QDate &from, const QDate &to);
 

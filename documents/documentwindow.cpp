@@ -45,37 +45,13 @@ QString s(const char *text)
 
 DocumentWindow::DocumentWindow(const char *name, const char *caption, const QStringList &tables,
                                QWidget *parent)
-    : Platform::FormWindow(parent)
-    , m_tables(tables)
+    : DocumentFrame(name, caption, tables, parent)
 {
-    setObjectName(QString::fromLatin1(name));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s(caption));
-    AddBillLookupFields(*DataModule1);
     AddExpenseLookupFields(*DataModule1);
-    Core::MyOnFormCreate(this);
-    Core::OpenTablesByName(*DataModule1, m_tables);
+    finishCreation();
 }
 
 DocumentWindow::~DocumentWindow() = default;
-
-Platform::DataEdit *DocumentWindow::boundEdit(QWidget *parent, const char *name,
-                                              const char *field, bool readOnly)
-{
-    auto *edit = new Platform::DataEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDataField(&DataModule1->fbills, s(field));
-    if (readOnly)
-        edit->setReadOnly(true);
-    return edit;
-}
-
-Platform::DataLabel *DocumentWindow::boundLabel(QWidget *parent, const char *field)
-{
-    auto *label = new Platform::DataLabel(parent);
-    label->setDataField(&DataModule1->fbills, s(field));
-    return label;
-}
 
 // ---------------------------------------------------------------- controls
 
@@ -90,25 +66,12 @@ void DocumentWindow::buildHeader(QVBoxLayout *layout, const char *numberCaption,
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
     auto label = [this](const char *text) { return new QLabel(s(text), GroupBox2); };
-    Dbedit1 = boundEdit(GroupBox2, "Dbedit1", "Bl_num");
-    Dbedit1->setMaxLength(10);
-    Core::setNumberInput(Dbedit1, Core::NumberInput::Decimal);
-    wwDBDateTimePicker1 = new Platform::DataDatePicker(GroupBox2);
-    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDataField(&dm.fbills, s("Bl_date"));
+    buildHeaderFields(GroupBox2);
     auto *time = boundEdit(GroupBox2, "wwDBDateTimePicker2", "Bl_Time", true);
-    DBLCurrency = boundEdit(GroupBox2, "DBLCurrency", "Bl_cur");
-    Core::setNumberInput(DBLCurrency, Core::NumberInput::Whole);
     DBLCurrency->setMaximumWidth(50);
     auto *currency = boundLabel(GroupBox2, "BlCurDesc");
     currency->setMinimumWidth(90);
-    DbeCurPrice = boundEdit(GroupBox2, "DbeCurPrice", "Bl_CurPrice");
-    Core::setNumberInput(DbeCurPrice, Core::NumberInput::Decimal);
-    DbeAcNum = boundEdit(GroupBox2, "DbeAcNum", "Bl_acno");
-    DbeAcNum->setMaxLength(10);
-    Core::setNumberInput(DbeAcNum, Core::NumberInput::Whole);
     DbeAcNum->setToolTip(s("انقر مرتين للبحث"));
-    DbeName = boundEdit(GroupBox2, "DbeName", "Bl_name");
     auto *address = boundEdit(GroupBox2, "DbeAdrs", "Bl_adrs");
     auto *taxNumber = boundEdit(GroupBox2, "DbeTaxno", "Bl_taxno");
     auto *accountCurrency = boundLabel(GroupBox2, "BlAcCurDesc");
@@ -116,9 +79,6 @@ void DocumentWindow::buildHeader(QVBoxLayout *layout, const char *numberCaption,
     accountCurrency->setMinimumWidth(90);
     AccountRate = boundEdit(GroupBox2, accountRateName, "Bl_AcCurPr");
     Core::setNumberInput(AccountRate, Core::NumberInput::Decimal);
-    LCopyOriginal = new QLabel(GroupBox2);
-    LCopyOriginal->setObjectName(s("LCopyOriginal"));
-    LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
 
     grid->addWidget(label(numberCaption), 0, 0);
     grid->addWidget(Dbedit1, 0, 1);
@@ -162,25 +122,8 @@ void DocumentWindow::buildHeader(QVBoxLayout *layout, const char *numberCaption,
 
 void DocumentWindow::buildButtons(QVBoxLayout *layout, const QList<QPushButton *> &extra)
 {
-    BNew = addButton("BNew", "F6", "جديد");
-    BEdit = addButton("BEdit", "F7", "تعديل ");
-    Bsave = addButton("Bsave", "F8", "حفظ ");
-    BDel = addButton("BDel", "إلغاء", "إلغاء");
-    BCancel = addButton("BCancel", "إستعادة", "إستعادة سجل ملغي");
-    BErase = addButton("BErase", "Del", "حذف نهائي");
-    BFind = addButton("BFind", "F9", "بحث ");
-    BPrint = addButton("BPrint", "F10", "طباعة ");
     BShowKaed = addButton("BShowKaed", "F3", "عرض القيود");
-    bfirst = addButton("bfirst", "الاول ");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير ");
-    BClose = addButton("BClose", "Esc", "خروج ");
-    QList<QPushButton *> buttons{BNew,      BEdit,  Bsave, BDel,   BCancel, BErase, BFind,
-                                 BPrint,    BShowKaed, bfirst, BPrior, BNext, BLast};
-    buttons.append(extra);
-    buttons.append(BClose);
-    layout->addLayout(buttonLines(buttons, 1100));
+    DocumentFrame::buildButtons(layout, {BShowKaed}, extra, 1100);
     connectHandlers();
 }
 
@@ -194,8 +137,6 @@ void DocumentWindow::connectHandlers()
     connect(BNew, &QPushButton::clicked, this, run(&DocumentWindow::BnewClick));
     connect(BEdit, &QPushButton::clicked, this, run(&DocumentWindow::BEditClick));
     connect(Bsave, &QPushButton::clicked, this, run(&DocumentWindow::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&DocumentWindow::BDelClick));
-    connect(BCancel, &QPushButton::clicked, this, run(&DocumentWindow::BCancelClick));
     connect(BErase, &QPushButton::clicked, this, run(&DocumentWindow::BEraseClick));
     connect(BPrint, &QPushButton::clicked, this, run(&DocumentWindow::BPrintClick));
     connect(BFind, &QPushButton::clicked, this, [this] {
@@ -206,22 +147,6 @@ void DocumentWindow::connectHandlers()
             Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
         });
     });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    const struct { QPushButton *button; const char *action; } moves[] = {
-        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
-    for (const auto &move : moves) {
-        const char *action = move.action;
-        connect(move.button, &QPushButton::clicked, this, [this, action] {
-            Platform::runReportingErrors([this, action] {
-                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
-            });
-        });
-    }
-}
-
-bool DocumentWindow::isEditing() const
-{
-    return DataModule1 && !DataModule1->BrowseMode;
 }
 
 void DocumentWindow::editDocument()
@@ -251,42 +176,26 @@ bool DocumentWindow::checkRates(const QString &mark)
     return true;
 }
 
-bool DocumentWindow::eventFilter(QObject *watched, QEvent *event)
+bool DocumentWindow::headerFieldLeft(QObject *watched)
 {
-    const QEvent::Type type = event->type();
-    const bool leaving = type == QEvent::FocusOut && !m_leavingField && isEditing()
-        && !isFocusGoingToAbandon();
-    // The focus a rule moves (back to its field, to the next one) runs no other field's rule.
-    const QScopedValueRollback<bool> guard(m_leavingField, m_leavingField || leaving);
-    if (leaving && watched == Dbedit1) {
-        Platform::runReportingErrors([this] { Dbedit1Exit(); });
-    } else if (leaving && watched == DbeAcNum) {
-        Platform::runReportingErrors([this] { DbeAcNumExit(); });
-    } else if (leaving && watched == DBLCurrency) {
-        Platform::runReportingErrors([this] { DBLCurrencyExit(); });
-    } else if (leaving && watched == DbeCurPrice) {
-        Platform::runReportingErrors([this] { rateExit(DbeCurPrice, false); });
-    } else if (leaving && watched == AccountRate) {
-        Platform::runReportingErrors([this] { rateExit(AccountRate, true); });
-    } else if (leaving && watched == wwDBDateTimePicker1) {
-        Platform::runReportingErrors(
-            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
-    } else if (leaving) {
-        bool handled = false;
-        Platform::runReportingErrors([&] { handled = fieldLeft(watched); });
-    } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DbeAcNum) {
-        Platform::runReportingErrors([this] {
-            DataModule1->AcSearchClassif = accountClassification();
-            Core::PickAccountIntoBill(s("Bl_acno"));
-        });
-        return true;
-    } else if (type == QEvent::MouseButtonDblClick && isEditing()) {
-        bool handled = false;
-        Platform::runReportingErrors([&] { handled = fieldDoubleClicked(watched); });
-        if (handled)
-            return true;
-    }
-    return Platform::FormWindow::eventFilter(watched, event);
+    if (watched == DbeAcNum)
+        DbeAcNumExit();
+    else if (watched == DbeCurPrice)
+        rateExit(DbeCurPrice, false);
+    else if (watched == AccountRate)
+        rateExit(AccountRate, true);
+    else
+        return false;
+    return true;
+}
+
+bool DocumentWindow::headerFieldDoubleClicked(QObject *watched)
+{
+    if (watched != DbeAcNum)
+        return false;
+    DataModule1->AcSearchClassif = accountClassification();
+    Core::PickAccountIntoBill(s("Bl_acno"));
+    return true;
 }
 
 void DocumentWindow::keyPressEvent(QKeyEvent *event)
@@ -306,20 +215,9 @@ void DocumentWindow::formButtonsUpdated(const QString &)
 
 // ---------------------------------------------------------------- showing and closing
 
-void DocumentWindow::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Platform::runReportingErrors([this] { FormShow(); });
-}
-
 void DocumentWindow::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!dm.Counters.isActive())
-        Core::OpenTablesByName(dm, m_tables);
     dm.fbills.setFilter(s("bl_type=") + QString::number(dm.DocType));
     std::optional<TDataModule1::FormColors> colors;
     if (dm.RefreshCountersOptions(&colors) && colors)
@@ -343,30 +241,14 @@ void DocumentWindow::FormShow()
     }
 }
 
-void DocumentWindow::closeEvent(QCloseEvent *event)
+void DocumentWindow::commitTyping()
 {
-    if (m_closing || !m_shown) {
-        Platform::FormWindow::closeEvent(event);
-        return;
-    }
-    TDataModule1 &dm = *DataModule1;
-    Platform::runReportingErrors([&] {
-        commitEdits();
-        const BillCloseResult result = closeDocument(m_kaed);
-        if (!result.message.isEmpty())
-            Platform::messages().showMessage(result.message);
-    });
-    Platform::runReportingErrors([&] {
-        if (Core::HasDocumentEdits())
-            Core::DropDocumentEdits();
-        dm.fbills.setFilter(QString());
-        Core::CloseTablesByName(dm, m_tables, false);
-        dm.BrowseMode = true;
-        dm.NewRecordMode = false;
-    });
-    setTag(0);
-    m_closing = true;
-    Platform::FormWindow::closeEvent(event);
+    commitEdits();
+}
+
+QString DocumentWindow::closingMessage()
+{
+    return closeDocument(m_kaed).message;
 }
 
 // ---------------------------------------------------------------- buttons
@@ -374,15 +256,9 @@ void DocumentWindow::closeEvent(QCloseEvent *event)
 void DocumentWindow::BnewClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
-        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+    if (!startNewDocument())
         return;
-    }
-    dm.RefreshCountersOptions();
-    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
-    Platform::Dataset &document = dm.fbills;
-    document.field(s("Bl_type")).setValue(dm.DocType);
-    dm.PrevDocType = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType")).toInt();
+    readPreviousType(false);
     Core::SetNewDocNumber(dm.DocType);
     Dbedit1->setReadOnly(!dm.CanRenumber);
     documentStarted();
@@ -398,7 +274,7 @@ void DocumentWindow::BEditClick()
     editStarted();
     Core::SetFormEditMode(*this, false, s("BEdit"));
     dm.RefreshCountersOptions();
-    dm.PrevDocType = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType")).toInt();
+    readPreviousType(false);
     Dbedit1->setReadOnly(false);
     DbeAcNum->setFocus();
 }
@@ -419,34 +295,6 @@ void DocumentWindow::BsaveClick()
         BNew->setFocus();
 }
 
-void DocumentWindow::BDelClick()
-{
-    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
-        return;
-    DataModule1->BillMarkDeleted(true);
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
-}
-
-void DocumentWindow::BCancelClick()
-{
-    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
-        return;
-    if (Core::HasDocumentEdits())
-        Core::DropDocumentEdits();
-    DataModule1->BillMarkDeleted(false);
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
-}
-
-void DocumentWindow::BEraseClick()
-{
-    TDataModule1 &dm = *DataModule1;
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
-        dm.RefreshCountersOptions();
-        Core::EraseDocument();
-    }
-    Core::FormButtonAction(dm.fbills, *this, s("BDel"));
-}
-
 void DocumentWindow::BPrintClick()
 {
     TDataModule1 &dm = *DataModule1;
@@ -459,19 +307,6 @@ void DocumentWindow::BPrintClick()
 }
 
 // ---------------------------------------------------------------- header fields
-
-void DocumentWindow::Dbedit1Exit()
-{
-    if (!Dbedit1->commit())
-        return;
-    if (Core::CheckDocNumber(Dbedit1->text()) == Core::DocNumberCheck::Refused) {
-        Dbedit1->setFocus();
-        return;
-    }
-    Platform::Dataset &document = DataModule1->fbills;
-    if (document.isEditing())
-        document.post();
-}
 
 void DocumentWindow::DbeAcNumExit()
 {
@@ -491,27 +326,6 @@ void DocumentWindow::DbeAcNumExit()
         document.post();
     LoadBillAccounts();
     Bsave->setEnabled(true);
-}
-
-void DocumentWindow::DBLCurrencyExit()
-{
-    TDataModule1 &dm = *DataModule1;
-    if (!DBLCurrency->commit())
-        return;
-    LoadBillAccounts();
-    Platform::Dataset &document = dm.fbills;
-    const int currency = document.field(s("Bl_cur")).asInt();
-    if (currency <= 1 || document.field(s("Bl_CurPrice")).asFloat() > 0)
-        return;
-    // The rate of that currency for exactly the document's date, when there is one.
-    const QVariant rate = dm.connection().scalar(
-        s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :c AND Cur_Date = :d "
-          "ORDER BY Cur_time DESC LIMIT 1"),
-        {{s("c"), currency}, {s("d"), document.field(s("Bl_date")).asDate().toString(Qt::ISODate)}});
-    if (rate.isValid() && !rate.isNull()) {
-        editDocument();
-        document.field(s("Bl_CurPrice")).setValue(rate);
-    }
 }
 
 void DocumentWindow::rateExit(Platform::DataEdit *edit, bool account)

@@ -7,6 +7,7 @@
 #include "tirsfrm.h"
 #include "tirslistf.h"
 #include "tisharf.h"
+#include "trestsalebilf.h"
 
 #include "admin/menuwindows.h"
 
@@ -20,6 +21,11 @@ void registerDocumentWindows()
             form->setTag(window->property("Tag").toInt());
     };
     Admin::MenuWindows::add(QStringLiteral("Tbillform"), bills);
+
+    // The restaurant window, with the caption of the menu entry that opened it.
+    Admin::MenuWindow restaurant = Admin::MenuWindow::singleInstance<TRestSaleBilF>(RestSaleBilF);
+    restaurant.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TRestSaleBilF"), restaurant);
 
     // The document list: Tag 2 callers hand over the account as the window properties
     // "Account" and "AccountName".

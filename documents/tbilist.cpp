@@ -22,6 +22,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -49,19 +50,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template<class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-std::optional<double> numberOf(const QLineEdit *edit)
-{
-    bool ok = false;
-    const double number = edit->text().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
+using Platform::named;
 
 QString accountText(double account)
 {
@@ -71,12 +60,8 @@ QString accountText(double account)
 } // namespace
 
 Tbilist::Tbilist(QWidget *parent)
-    : Platform::FormWindow(parent)
-    , m_list(*DataModule1)
+    : Documents::DocumentListWindow("bilist", "فهرس الفواتير", Core::FormList::Bills, parent)
 {
-    setObjectName(s("bilist"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("فهرس الفواتير"));
     bilist = this;
     buildControls();
     connectHandlers();
@@ -85,8 +70,6 @@ Tbilist::Tbilist(QWidget *parent)
 
 Tbilist::~Tbilist()
 {
-    if (Core::FormLists::list(Core::FormList::Bills) == &m_list.rows())
-        Core::FormLists::setList(Core::FormList::Bills, nullptr);
     if (bilist == this)
         bilist = nullptr;
 }
@@ -116,18 +99,7 @@ void Tbilist::buildControls()
     accountsGrid->addWidget(Edit1, 2, 0, 1, 2);
     boxes->addWidget(accounts, 2);
 
-    auto *dates = new QGroupBox(s("التاريخ"), this);
-    auto *datesGrid = new QGridLayout(dates);
-    RbDateAll = named(new QRadioButton(s("الكل"), dates), "RbDateAll");
-    RbDateSp = named(new QRadioButton(s("تحديد"), dates), "RbDateSp");
-    RbDateSp->setChecked(true);
-    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(dates), "wwDBDateTimePicker1");
-    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(dates), "wwDBDateTimePicker2");
-    datesGrid->addWidget(RbDateAll, 0, 0);
-    datesGrid->addWidget(RbDateSp, 0, 1);
-    datesGrid->addWidget(wwDBDateTimePicker1, 1, 0, 1, 2);
-    datesGrid->addWidget(wwDBDateTimePicker2, 2, 0, 1, 2);
-    boxes->addWidget(dates, 1);
+    boxes->addWidget(buildDatesBox(), 1);
 
     auto *numbers = new QGroupBox(s("الرقم "), this);
     auto *numbersGrid = new QGridLayout(numbers);
@@ -303,11 +275,6 @@ void Tbilist::buildControls()
     resize(1240, 740);
 }
 
-void Tbilist::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
-}
-
 void Tbilist::connectHandlers()
 {
     connect(ComboBox10, &QComboBox::activated, this, [this] { run([this] { ComboBox10Change(); }); });
@@ -386,10 +353,7 @@ bool Tbilist::eventFilter(QObject *watched, QEvent *event)
             run([this] { EdToExit(); });
         else if (watched == Edit3)
             run([this] { Edit3Exit(); });
-    } else if (type == QEvent::KeyPress && qobject_cast<QComboBox *>(watched)
-               && watched->parent() && isAncestorOf(static_cast<QWidget *>(watched))
-               && !static_cast<QKeyEvent *>(event)->text().isEmpty()
-               && static_cast<QKeyEvent *>(event)->text().at(0).isPrint()) {
+    } else if (isTypingIntoBox(watched, event)) {
         // The boxes are chosen from their lists; typed characters do nothing.
         return true;
     } else if (type == QEvent::MouseButtonDblClick && (watched == EdAcNum || watched == Edit7)) {
@@ -400,18 +364,9 @@ bool Tbilist::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- showing and closing
 
-void Tbilist::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    bilist = this;
-    run([this] { FormShow(); });
-}
-
 void Tbilist::FormShow()
 {
+    bilist = this;
     TDataModule1 &dm = *DataModule1;
     if (dm.ScreenWidth == 800)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -442,7 +397,7 @@ void Tbilist::FormShow()
         }
     }
     m_prepared = false;
-    Core::FormLists::setList(Core::FormList::Bills, &m_list.rows());
+    publishList();
     DoSQL();
 }
 
@@ -547,14 +502,10 @@ void Tbilist::showAccountBills(double account, const QDate &from, const QDate &t
     Core::FormLists::setList(Core::FormList::Bills, &m_list.rows());
 }
 
-void Tbilist::closeEvent(QCloseEvent *event)
+void Tbilist::windowClosed()
 {
-    if (Core::FormLists::list(Core::FormList::Bills) == &m_list.rows())
-        Core::FormLists::setList(Core::FormList::Bills, nullptr);
-    m_list.rows().close();
     if (bilist == this)
         bilist = nullptr;
-    Platform::FormWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- the list
@@ -568,7 +519,7 @@ void Tbilist::DoSQL()
                                                                          : QString();
     m_list.refresh();
     applyLayout();
-    showSums();
+    sumsChanged();
     if (filter.name.isEmpty() && isVisible() && wwDBGrid1->isVisible())
         wwDBGrid1->setFocus();
     rowChanged();
@@ -653,7 +604,7 @@ void Tbilist::applyLayout()
     }
 }
 
-void Tbilist::showSums()
+void Tbilist::sumsChanged()
 {
     const BillList::Sums &sums = m_list.sums();
     TDataModule1 &dm = *DataModule1;
@@ -784,20 +735,6 @@ void Tbilist::dateChosen(bool specific)
     wwDBDateTimePicker1->setFocus();
 }
 
-void Tbilist::toDateLeft()
-{
-    if (!RbDateSp->isChecked())
-        return;
-    const QDate from = wwDBDateTimePicker1->dateValue();
-    const QDate to = wwDBDateTimePicker2->dateValue();
-    if (!from.isValid() || !to.isValid())
-        return;
-    m_list.filter.byDate = true;
-    m_list.filter.from = from;
-    m_list.filter.to = to;
-    DoSQL();
-}
-
 void Tbilist::numberChosen(bool specific)
 {
     EdFrom->setEnabled(specific);
@@ -806,24 +743,13 @@ void Tbilist::numberChosen(bool specific)
         EdFrom->setFocus();
         return;
     }
-    EdFrom->clear();
-    EdTo->clear();
-    m_list.filter.numberFrom.reset();
-    m_list.filter.numberTo.reset();
-    DoSQL();
+    clearNumberRange();
 }
 
 void Tbilist::EdToExit()
 {
-    if (!RbNumSp->isChecked())
-        return;
-    const std::optional<double> from = numberOf(EdFrom);
-    const std::optional<double> to = numberOf(EdTo);
-    if (!from || !to)
-        return;
-    m_list.filter.numberFrom = from;
-    m_list.filter.numberTo = to;
-    DoSQL();
+    if (RbNumSp->isChecked())
+        numberRangeLeft();
 }
 
 void Tbilist::nameChosen(bool specific)
@@ -892,15 +818,9 @@ void Tbilist::comboChanged()
 
 bool Tbilist::gridKey(QKeyEvent *event)
 {
+    if (openOrCloseKey(event))
+        return true;
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        run([this] { openRow(); });
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
     if (key == Qt::Key_F2) {
         run([this] { openStatement(); });
         return true;
@@ -939,40 +859,6 @@ void Tbilist::rowChanged()
 
 // ---------------------------------------------------------------- opening rows
 
-void Tbilist::openRow()
-{
-    if (tag() != 0)
-        return;
-    TDataModule1 &dm = *DataModule1;
-    Platform::Dataset &rows = m_list.rows();
-    const int listType = m_list.filter.type;
-    dm.DocType = listType;
-    if (!Core::HasDocRights())
-        return;
-    if (!rows.isActive() || rows.isEmpty())
-        return;
-    // The row's serial names its document: two documents of one number are two rows.
-    const qint64 serial = rows.field(s("Bl_SerNo")).asLongLong();
-    dm.OpenBillSerNo = serial;
-    dm.OpenBillNum = rows.field(s("Bl_num")).asFloat();
-    dm.CardNum = rows.field(s("Bl_acno")).asFloat();
-    dm.OpenRecNo = rows.field(s("Bl_rcrd")).asLongLong();
-    const int type = rows.field(s("Bl_type")).asInt();
-    const BillList::DocumentWindow window =
-        BillList::windowFor(type, rows.field(s("Bl_Class")).asInt());
-    if (!window.windowClass.isEmpty()) {
-        if (type == 111)
-            dm.OpenRecNo = qint64(dm.OpenBillNum);
-        dm.DocType = type;
-        Admin::openRegisteredWindow(window.windowClass, this, 2, window.caption);
-        dm.DocType = listType;
-        dm.OpenBillSerNo = serial;
-    }
-    DoSQL();
-    if (!rows.locate(s("Bl_SerNo"), serial) && !rows.isEmpty())
-        rows.last();
-}
-
 void Tbilist::openMissingRow(Platform::DataGrid *grid)
 {
     Platform::Dataset *missing = grid->dataset();
@@ -1000,25 +886,17 @@ void Tbilist::openStatement()
 
 void Tbilist::BPrintClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    const int type = m_list.filter.type;
-    const QVariant title = dm.connection().scalar(
-        s("SELECT DescList FROM Counters WHERE Counter_No = :t"), {{s("t"), type}});
-    if (!title.isValid()) {
-        Platform::messages().critical(s("لم أستطيع قراءة عداد الفاتورة"), s("خطأ فني 1001"));
-        close();
+    const std::optional<QString> title = listTitle();
+    if (!title)
         return;
-    }
-    const QString layout = BillList::printLayout(type);
+    const QString layout = BillList::printLayout(m_list.filter.type);
     if (layout.isEmpty() || !FrmPreview || !Dm1F)
         return;
     Platform::Report report = m_list.printReport(layout);
-    report.setVariable(s("opdate"), RbDateSp->isChecked());
-    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
-    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    setPeriodVariables(report);
     const int currency = CBSelCur->currentIndex();
     report.setVariable(s("amntops"), currency <= 0 ? 0 : (currency == 1 ? 2 : 1));
-    report.setVariable(s("title"), title.toString());
+    report.setVariable(s("title"), *title);
     const bool oneAccount = ComboBox10->currentIndex() == 1;
     report.setVariable(s("acnum"), oneAccount ? EdAcNum->text() : QString());
     report.setVariable(s("acdesc"), oneAccount ? Edit1->text() : QString());
@@ -1030,7 +908,7 @@ void Tbilist::BPrintClick()
 void Tbilist::Button1Click()
 {
     m_list.markListedPrinted();
-    showSums();
+    sumsChanged();
 }
 
 void Tbilist::Button2Click()
@@ -1058,16 +936,6 @@ void Tbilist::Button2Click()
     const Platform::Bookmark position = m_list.rows().bookmark();
     DoSQL();
     m_list.rows().gotoBookmark(position);
-}
-
-void Tbilist::BLockClick()
-{
-    Platform::Dataset &rows = m_list.rows();
-    if (!rows.isActive() || rows.isEmpty())
-        return;
-    m_list.setLocked(rows.field(s("Bl_SerNo")).asLongLong(), BLock->text() == s("Lock"));
-    showSums();
-    rowChanged();
 }
 
 void Tbilist::BSerNoClick()
@@ -1141,9 +1009,9 @@ bool findDocuments(QWidget *owner)
     return shown;
 }
 
-int printListedBills()
+int printListedBills(Core::FormList listed, const std::function<void()> &print)
 {
-    Platform::Dataset *list = Core::FormLists::list(Core::FormList::Bills);
+    Platform::Dataset *list = Core::FormLists::list(listed);
     if (!list || !list->isActive() || !FrmPreview || !Dm1F)
         return 0;
     QList<qint64> serials;
@@ -1153,7 +1021,7 @@ int printListedBills()
     list->gotoBookmark(position);
     TDataModule1 &dm = *DataModule1;
     dm.PrintDirect = true;
-    const int printed = printBillsBySerial(serials, [&dm] {
+    const int printed = printBillsBySerial(serials, print ? print : [] {
         Platform::Report report = billReport();
         FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
     });

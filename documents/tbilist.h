@@ -1,8 +1,8 @@
 #pragma once
 
-#include "documents/billlist.h"
+#include "documents/documentlistwindow.h"
 
-#include "platform/widgets/formwindow.h"
+#include <functional>
 
 class QComboBox;
 class QGroupBox;
@@ -30,7 +30,7 @@ class DataGrid;
 // Tag: 0 from the menu; 2 on one account (the window properties "Account" and "AccountName",
 // from a document window's Find, or ShowAccountBills): its rows open nothing. One window at a
 // time (bilist); it frees itself when closed.
-class Tbilist : public Platform::FormWindow
+class Tbilist : public Documents::DocumentListWindow
 {
     Q_OBJECT
 
@@ -40,9 +40,7 @@ public:
 
     // Reruns the list and its sums with the filters as the controls hold them, and adapts the
     // columns and sums to the type.
-    void DoSQL();
-
-    Documents::BillList &list() { return m_list; }
+    void DoSQL() override;
 
     // Prepares the list on the documents of DataModule1.DocType of `account`, for the period
     // (or every date when `allDates`), every other filter off, without showing it: Tag 2.
@@ -50,17 +48,10 @@ public:
 
     // Controls, named as the window's components.
     QComboBox *ComboBox10 = nullptr;            // accounts box
-    QLineEdit *EdAcNum = nullptr;
     QLineEdit *Edit1 = nullptr;                 // account name
     QLineEdit *Edit7 = nullptr;                 // range end
-    QRadioButton *RbDateAll = nullptr;
-    QRadioButton *RbDateSp = nullptr;
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
-    Platform::DataDatePicker *wwDBDateTimePicker2 = nullptr;
     QRadioButton *RbNumAll = nullptr;
     QRadioButton *RbNumSp = nullptr;
-    QLineEdit *EdFrom = nullptr;
-    QLineEdit *EdTo = nullptr;
     QRadioButton *RadioButton1 = nullptr;       // any name
     QRadioButton *RadioButton2 = nullptr;
     QLineEdit *Edit4 = nullptr;
@@ -77,7 +68,6 @@ public:
     QComboBox *ComboBox5 = nullptr;             // source document
     QComboBox *ComboBox6 = nullptr;             // VAT
     QComboBox *ComboBox9 = nullptr;             // cancelled
-    Platform::DataGrid *wwDBGrid1 = nullptr;
     QGroupBox *GroupBox8 = nullptr;             // bills without entry
     Platform::DataGrid *wwDBGrid2 = nullptr;
     QGroupBox *GroupBox13 = nullptr;            // cash vouchers without entry
@@ -97,33 +87,29 @@ public:
     QLineEdit *DBEdit10 = nullptr;
     QLabel *Label1 = nullptr;
     QLabel *Label5 = nullptr;
-    QPushButton *BPrint = nullptr;
     QPushButton *Button1 = nullptr;             // original to copy
     QPushButton *Button2 = nullptr;             // print every listed document
-    QPushButton *BLock = nullptr;
     QPushButton *BSerNo = nullptr;
     QPushButton *SpeedButton1 = nullptr;        // export
-    QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
+    void FormShow() override;
+    void sumsChanged() override;
+    void rowChanged() override;
+    void windowClosed() override;
     void fillBoxes();
     void resetFilters();
     void applyLayout();
-    void showSums();
     void ComboBox10Change();
     void EdAcNumExit();
     void Edit7Exit();
     std::optional<QString> accountName(const QString &number) const;
     void dateChosen(bool specific);
-    void toDateLeft();
     void numberChosen(bool specific);
     void EdToExit();
     void nameChosen(bool specific);
@@ -131,26 +117,18 @@ private:
     void Edit3Exit();
     void comboChanged();
     bool gridKey(QKeyEvent *event);
-    void rowChanged();
-    void openRow();
     void openMissingRow(Platform::DataGrid *grid);
     void openStatement();
     void BPrintClick();
     void Button1Click();
     void Button2Click();
-    void BLockClick();
     void BSerNoClick();
     void exportList();
-    void run(const std::function<void()> &handler);
 
-    Documents::BillList m_list;
     Platform::Dataset m_missing;
     Platform::Dataset m_missingCash;
     Platform::Dataset m_serials;
-    bool m_shown = false;
     bool m_prepared = false;     // showAccountBills set the filters: showing keeps them
-    bool m_filling = false;
-    double m_presetAccount = 0;
     double m_cashAccount = 0;    // the fixed cash box: its rows are drawn white on blue
 };
 
@@ -171,7 +149,9 @@ bool findDocuments(QWidget *owner);
 
 // The bill window's print-all (Tag 7): prints every bill of the document list shown
 // (Core::FormList::Bills), in the list's order, each directly as its own job, by serial.
-// Returns how many were printed; 0 when no list is shown.
-int printListedBills();
+// Returns how many were printed; 0 when no list is shown. A window with prints of its own (the
+// restaurant's) names its list and gives `print`, run with DataModule1.fbills on each document.
+int printListedBills(Core::FormList list = Core::FormList::Bills,
+                     const std::function<void()> &print = {});
 
 } // namespace Documents

@@ -6,6 +6,7 @@
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QHBoxLayout>
@@ -21,12 +22,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template<class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using Platform::named;
 
 const QColor Chosen(198, 239, 206);
 

@@ -70,44 +70,8 @@ const QStringList &windowTables()
     return tables;
 }
 
-Platform::DataEdit *boundEdit(QWidget *parent, const char *name, const char *field,
-                              bool readOnly = false)
-{
-    auto *edit = new Platform::DataEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDataField(&DataModule1->fbills, s(field));
-    if (readOnly)
-        edit->setReadOnly(true);
-    return edit;
-}
-
-Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, const char *field)
-{
-    auto *label = new Platform::DataLabel(parent);
-    label->setDataField(&dataset, s(field));
-    return label;
-}
-
-// The previous-movement grid's columns, with their titles and widths in characters.
-struct MovementColumn
-{
-    const char *field;
-    const char *title;
-    int width;
-};
-const MovementColumn MovementColumns[] = {
-    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 9}, {"Or_qnt", "الكمية", 6},
-    {"Or_qnt2", "بونص", 5},        {"Or_prc", "سعر الوحدة", 7}, {"Or_descnt", "%خصم", 4},
-    {"Or_prc2", "سعر/خصم", 7}};
-
 // The grid's columns in their order, with their titles and widths in characters.
-struct Column
-{
-    const char *field;
-    const char *title;
-    int width;
-};
-const Column Columns[] = {
+const Documents::LineColumn Columns[] = {
     {"Or_InvNum", "رقم الصنف ", 10},  {"Or_desc", "إسم الصنف ", 35},   {"Or_unit", "الوحدة", 11},
     {"Or_JmlhQnt", "كمية الجملة", 10}, {"Or_Lenght", "طول", 5},          {"Or_Width", "عرض", 5},
     {"Or_Height", "إرتفاع", 5},        {"Or_Cntr", "العدد", 5},           {"Or_qnt", "الكمية ", 12},
@@ -121,17 +85,11 @@ const Column Columns[] = {
 } // namespace
 
 Tbillform::Tbillform(QWidget *parent)
-    : Platform::FormWindow(parent)
-    , m_lines(*DataModule1)
+    : Documents::LinesWindow("billform", "الفواتير", windowTables(), false, parent)
 {
-    setObjectName(s("billform"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("الفواتير"));
-    Documents::AddBillLookupFields(*DataModule1);
     buildControls();
     connectHandlers();
-    Core::MyOnFormCreate(this);
-    Core::OpenTablesByName(*DataModule1, windowTables());
+    finishCreation();
 }
 
 Tbillform::~Tbillform()
@@ -155,24 +113,12 @@ void Tbillform::buildControls()
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
     auto label = [header](const char *text) { return new QLabel(s(text), header); };
-    Dbedit1 = boundEdit(header, "Dbedit1", "Bl_num");
-    Dbedit1->setMaxLength(10);
-    Core::setNumberInput(Dbedit1, Core::NumberInput::Decimal);
-    wwDBDateTimePicker1 = new Platform::DataDatePicker(header);
-    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDataField(&bill, s("Bl_date"));
+    buildHeaderFields(header);
     auto *time = boundEdit(header, "wwDBDateTimePicker2", "Bl_Time", true);
-    DBLCurrency = boundEdit(header, "DBLCurrency", "Bl_cur");
-    Core::setNumberInput(DBLCurrency, Core::NumberInput::Whole);
-    auto *currencyName = boundLabel(header, bill, "BlCurDesc");
-    DbeCurPrice = boundEdit(header, "DbeCurPrice", "Bl_CurPrice");
-    DbeAcNum = boundEdit(header, "DbeAcNum", "Bl_acno");
-    DbeAcNum->setMaxLength(10);
-    Core::setNumberInput(DbeAcNum, Core::NumberInput::Whole);
-    DbeName = boundEdit(header, "DbeName", "Bl_name");
+    auto *currencyName = boundLabel(header, "BlCurDesc");
     auto *address = boundEdit(header, "DbeAdrs", "Bl_adrs");
     auto *taxNumber = boundEdit(header, "DbeTaxno", "Bl_taxno");
-    auto *accountCurrency = boundLabel(header, bill, "BlAcCurDesc");
+    auto *accountCurrency = boundLabel(header, "BlAcCurDesc");
     for (QLabel *name : {static_cast<QLabel *>(currencyName), static_cast<QLabel *>(accountCurrency)})
         name->setMinimumWidth(90);
     DBEdit5 = boundEdit(header, "DBEdit5", "Bl_AcCurPr");
@@ -184,9 +130,6 @@ void Tbillform::buildControls()
     CBIncVat->setItems({s("الاسعار لا تشمل ض.ق.م"), s("الاسـعار  تشـمل ض.ق.م")});
     CBIncVat->setValueMode(Platform::DataComboBox::ValueMode::Index);
     CBIncVat->setDataField(&bill, s("Bl_IncVat"));
-    LCopyOriginal = new QLabel(header);
-    LCopyOriginal->setObjectName(s("LCopyOriginal"));
-    LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
 
     grid->addWidget(label("رقم الفاتورة"), 0, 0);
     grid->addWidget(Dbedit1, 0, 1);
@@ -229,19 +172,9 @@ void Tbillform::buildControls()
     grid->addWidget(LCopyOriginal, 0, 11, 3, 1);
     layout->addWidget(header);
 
-    WwDbGrid1 = new Platform::DataGrid(this);
-    WwDbGrid1->setObjectName(s("WwDbGrid1"));
-    WwDbGrid1->setDataset(&dm.fborder);
-    // The columns take their designed widths, narrow ones included.
-    WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
-    layout->addWidget(WwDbGrid1, 1);
+    buildLinesGrid(layout);
 
     auto *strip = new QHBoxLayout;
-    Label270 = new QLabel(this);
-    Label270->setObjectName(s("Label270"));
-    Button1 = addButton("Button1", "حذف صنف");
-    Button1->setEnabled(false);
-    Button1->setFocusPolicy(Qt::NoFocus);
     strip->addWidget(new QLabel(s("عدد الأصناف"), this));
     strip->addWidget(Label270);
     strip->addStretch(1);
@@ -252,44 +185,16 @@ void Tbillform::buildControls()
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(s("PageControl2"));
     // Previous movement of the item for the account, with the item's figures.
-    TabSheet3 = new QWidget(PageControl2);
-    TabSheet3->setObjectName(s("TabSheet3"));
+    buildPricesParts(PageControl2);
     auto *movement = new QHBoxLayout(TabSheet3);
     movement->setContentsMargins(4, 4, 4, 4);
-    AcSanfGr = new Platform::DataGrid(TabSheet3);
-    AcSanfGr->setObjectName(s("AcSanfGr"));
-    AcSanfGr->setDataset(&dm.QSanfBills);
-    AcSanfGr->setReadOnly(true);
-    AcSanfGr->setColumns({s("Or_InvNum"), s("Bl_date"), s("Or_qnt"), s("Or_qnt2"), s("Or_prc"),
-                          s("Or_descnt"), s("Or_prc2")});
-    AcSanfGr->horizontalHeader()->setMinimumSectionSize(30);
-    const QFontMetrics metrics(font());
-    for (const MovementColumn &column : MovementColumns) {
-        AcSanfGr->setColumnTitle(s(column.field), s(column.title));
-        AcSanfGr->setColumnWidth(s(column.field),
-                                 metrics.horizontalAdvance(QLatin1Char('0')) * column.width + 12);
-    }
-    AcSanfGr->setVisible(false);
     movement->addWidget(AcSanfGr, 1);
     auto *figures = new QVBoxLayout;
-    Panel4 = new QFrame(TabSheet3);
-    Panel4->setObjectName(s("Panel4"));
-    Panel4->setFrameShape(QFrame::StyledPanel);
     auto *panelGrid = new QGridLayout(Panel4);
     panelGrid->setContentsMargins(6, 4, 6, 4);
     panelGrid->setVerticalSpacing(2);
-    auto figure = [this](const char *name) {
-        auto *value = new QLabel(Panel4);
-        value->setObjectName(QString::fromLatin1(name));
-        value->setAlignment(Qt::AlignCenter);
-        value->setStyleSheet(s("color: navy; font-weight: bold;"));
-        return value;
-    };
-    Label22 = figure("Label22");
-    Label24 = figure("Label24");
-    Label38 = figure("Label38");
-    Label25 = figure("Label25");
-    Label37 = figure("Label37");
+    for (QLabel *figure : {Label22, Label24, Label38, Label25, Label37})
+        figure->setAlignment(Qt::AlignCenter);
     auto *purchaseCaption = new QLabel(s("سعر شراء"), Panel4);
     purchaseCaption->setObjectName(s("LPurchasePrice"));
     panelGrid->addWidget(new QLabel(s("عملة محلية"), Panel4), 0, 1, Qt::AlignCenter);
@@ -319,7 +224,7 @@ void Tbillform::buildControls()
     DBEdit21 = boundEdit(TabSheet4, "DBEdit21", "Bl_SaleMan");
     Core::setNumberInput(DBEdit21, Core::NumberInput::Whole);
     DBEdit21->setToolTip(s("انقر مرتين لاختيار المندوب"));
-    DBText7 = boundLabel(TabSheet4, bill, "SalesManName");
+    DBText7 = boundLabel(TabSheet4, "SalesManName");
     DBText7->setObjectName(s("DBText7"));
     DBEdit16 = boundEdit(TabSheet4, "DBEdit16", "Bl_AcNext");
     Core::setNumberInput(DBEdit16, Core::NumberInput::Whole);
@@ -327,9 +232,9 @@ void Tbillform::buildControls()
     DBLookupComboBox5->setObjectName(s("DBLookupComboBox5"));
     DBLookupComboBox5->setLookup(&dm.Nadel, s("Num"), s("Name"));
     DBLookupComboBox5->setDataField(&bill, s("Bl_AcNext"));
-    auto *commissionClass = boundLabel(TabSheet4, bill, "SmNsbhTypeName");
+    auto *commissionClass = boundLabel(TabSheet4, "SmNsbhTypeName");
     commissionClass->setObjectName(s("DBTextSm1"));
-    auto *commission = boundLabel(TabSheet4, bill, "Bl_SMSAmnt");
+    auto *commission = boundLabel(TabSheet4, "Bl_SMSAmnt");
     commission->setObjectName(s("DBTextSm2"));
     auto *billPercent = boundEdit(TabSheet4, "DBEdit20", "Bl_expnc4");
     Core::setNumberInput(billPercent, Core::NumberInput::Decimal);
@@ -359,13 +264,13 @@ void Tbillform::buildControls()
     cashGrid->addWidget(new QLabel(s("ح/الصندوق"), GBCashPay), 0, 0);
     cashGrid->addWidget(DBEdit13, 0, 1);
     cashGrid->addWidget(new QLabel(s("اسم الحساب"), GBCashPay), 0, 2);
-    cashGrid->addWidget(boundLabel(GBCashPay, bill, "CashAcDesc"), 0, 3);
+    cashGrid->addWidget(boundLabel(GBCashPay, "CashAcDesc"), 0, 3);
     cashGrid->addWidget(new QLabel(s("المبلغ المدفوع"), GBCashPay), 1, 0);
     cashGrid->addWidget(DBEdit15, 1, 1);
     cashGrid->addWidget(new QLabel(s("المبلغ المتبقي"), GBCashPay), 1, 2);
-    cashGrid->addWidget(boundLabel(GBCashPay, bill, "Bl_StillAm"), 1, 3);
+    cashGrid->addWidget(boundLabel(GBCashPay, "Bl_StillAm"), 1, 3);
     cashGrid->addWidget(new QLabel(s("ر.م السند"), GBCashPay), 1, 4);
-    cashGrid->addWidget(boundLabel(GBCashPay, bill, "BL_bill"), 1, 5);
+    cashGrid->addWidget(boundLabel(GBCashPay, "BL_bill"), 1, 5);
     // Notes.
     TabSheet7 = new QWidget(PageControl2);
     TabSheet7->setObjectName(s("TabSheet7"));
@@ -380,21 +285,13 @@ void Tbillform::buildControls()
     int row = 0;
     for (const auto &fact : facts) {
         notesGrid->addWidget(new QLabel(s(fact.caption), TabSheet7), row % 3, 1 + row / 3 * 2);
-        notesGrid->addWidget(boundLabel(TabSheet7, bill, fact.field), row % 3, 2 + row / 3 * 2);
+        notesGrid->addWidget(boundLabel(TabSheet7, fact.field), row % 3, 2 + row / 3 * 2);
         ++row;
     }
     notesGrid->setColumnStretch(0, 3);
     for (int column : {2, 4})
         notesGrid->setColumnMinimumWidth(column, 150);
-    // Product serial numbers of the current line, typed in the Latin layout with Caps Lock.
-    wwDBGrid2 = new Platform::DataGrid(PageControl2);
-    wwDBGrid2->setObjectName(s("wwDBGrid2"));
-    wwDBGrid2->setDataset(&dm.FBordSNo);
-    wwDBGrid2->setColumns({s("Ord_SerNo"), s("Ord_Number"), s("SerNo")});
-    wwDBGrid2->setColumnTitle(s("Ord_SerNo"), s("م.الصنف"));
-    wwDBGrid2->setColumnTitle(s("Ord_Number"), s("رقم المنتج "));
-    wwDBGrid2->setColumnTitle(s("SerNo"), s("م.المنتج"));
-    Platform::LatinInput::install(wwDBGrid2, true);
+    wwDBGrid2 = buildSerialGrid(PageControl2, "wwDBGrid2");
     PageControl2->addTab(TabSheet3, s("حركة الصنف السابقة"));
     PageControl2->addTab(TabSheet4, s("مندوب المبيعات"));
     PageControl2->addTab(GBCashPay, s("التسديد النقدي"));
@@ -429,7 +326,7 @@ void Tbillform::buildControls()
     DbePayam = boundEdit(GroupBox3, "DbePayam", "Bl_pay");
     DbeServicePc = boundEdit(GroupBox3, "DbeServicePc", "Bl_expnc1");
     DbeServiceAm = boundEdit(GroupBox3, "DbeServiceAm", "Bl_expnc2", true);
-    auto *profit = boundLabel(GroupBox3, bill, "Bl_offer");
+    auto *profit = boundLabel(GroupBox3, "Bl_offer");
     profit->setObjectName(s("DBText11"));
     amountRows(GroupBox3, totalsGrid, 4,
                {{"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
@@ -474,24 +371,9 @@ void Tbillform::buildControls()
     bottom->addWidget(PageControl1);
     layout->addLayout(bottom);
 
-    BNew = addButton("BNew", "F6", "جديد");
-    BEdit = addButton("BEdit", "F7", "تعديل ");
-    Bsave = addButton("Bsave", "F8", "حفظ ");
-    BDel = addButton("BDel", "إلغاء", "إلغاء");
-    BCancel = addButton("BCancel", "إستعادة", "إستعادة سجل ملغي");
-    BErase = addButton("BErase", "Del", "حذف نهائي");
-    BFind = addButton("BFind", "F9", "بحث ");
-    BPrint = addButton("BPrint", "F10", "طباعة ");
     BShowKaed = addButton("BShowKaed", "F3", "عرض القيود");
-    bfirst = addButton("bfirst", "الاول ");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير ");
     BSand = addButton("BSand", "تسجيل سند");
-    BClose = addButton("BClose", "Esc", "خروج ");
-    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BCancel, BErase, BFind, BPrint,
-                                   BShowKaed, bfirst, BPrior, BNext, BLast, BSand, BClose},
-                                  1200));
+    buildButtons(layout, {BShowKaed}, {BSand}, 1200);
     resize(1240, 720);
 }
 
@@ -505,43 +387,16 @@ void Tbillform::connectHandlers()
     connect(BNew, &QPushButton::clicked, this, run(&Tbillform::BnewClick));
     connect(BEdit, &QPushButton::clicked, this, run(&Tbillform::BEditClick));
     connect(Bsave, &QPushButton::clicked, this, run(&Tbillform::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&Tbillform::BDelClick));
-    connect(BCancel, &QPushButton::clicked, this, run(&Tbillform::BCancelClick));
     connect(BErase, &QPushButton::clicked, this, run(&Tbillform::BEraseClick));
     connect(BFind, &QPushButton::clicked, this, [this] {
         Platform::runReportingErrors([this] { Documents::findDocuments(this); });
     });
     connect(BSand, &QPushButton::clicked, this, run(&Tbillform::BSandClick));
     connect(BPrint, &QPushButton::clicked, this, run(&Tbillform::BPrintClick));
-    connect(Button1, &QPushButton::clicked, this, run(&Tbillform::Button1Click));
     connect(BShowKaed, &QPushButton::clicked, this, [this] {
         Platform::runReportingErrors([this] {
             Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
         });
-    });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    const struct { QPushButton *button; const char *action; } moves[] = {
-        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
-    for (const auto &move : moves) {
-        const char *action = move.action;
-        connect(move.button, &QPushButton::clicked, this, [this, action] {
-            Platform::runReportingErrors([this, action] {
-                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
-                showLineCount();
-            });
-        });
-    }
-    WwDbGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Platform::ColumnExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return exit;
-    });
-    connect(&DataModule1->fborder, &Platform::Dataset::currentRowChanged, this, [this] {
-        if (isEditing())
-            Platform::runReportingErrors([this] {
-                m_lines.cellEntered();
-                showItemPrices();
-            });
     });
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] {
         Platform::runReportingErrors([this] { PageControl2Change(); });
@@ -549,90 +404,66 @@ void Tbillform::connectHandlers()
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *from, QWidget *to) {
         Platform::runReportingErrors([this, from, to] { focusMoved(from, to); });
     });
-    connect(WwDbGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            DataModule1->fborder.append();
-            WwDbGrid1->setCurrentField(s("Or_InvNum"));
-        });
-    });
-    connect(WwDbGrid1, &Platform::DataGrid::entered, this, [this] {
-        Platform::runReportingErrors([this] {
-            if (!isEditing())
-                return;
-            TDataModule1 &dm = *DataModule1;
-            if (dm.fbills.isEditing())
-                dm.fbills.post();
-            if (dm.fbills.field(s("Bl_acno")).asFloat() <= 0) {
-                Platform::messages().showMessage(s("يجب تسجيل رقم الحساب"));
-                DbeAcNum->setFocus();
-                return;
-            }
-            Button1->setEnabled(true);
-            PageControl2->setCurrentWidget(TabSheet3);
-            if (dm.fborder.isEmpty() && !dm.fborder.isEditing())
-                dm.fborder.append();
-            m_lines.cellEntered();
-            showItemPrices();
-        });
-    });
 }
 
-bool Tbillform::eventFilter(QObject *watched, QEvent *event)
+bool Tbillform::headerComplete()
 {
-    const QEvent::Type type = event->type();
-    const bool leaving = type == QEvent::FocusOut && !m_leavingField && isEditing()
-        && !isFocusGoingToAbandon();
-    // The focus a rule moves (back to its field, to the next one) runs no other field's rule.
-    const QScopedValueRollback<bool> guard(m_leavingField, m_leavingField || leaving);
-    if (leaving && watched == Dbedit1) {
-        Platform::runReportingErrors([this] { Dbedit1Exit(); });
-    } else if (leaving && watched == DbeAcNum) {
-        Platform::runReportingErrors([this] { DbeAcNumExit(); });
-    } else if (leaving && watched == DbePayam) {
-        Platform::runReportingErrors([this] { DbePayamExit(); });
-    } else if (leaving && watched == DBEdit13) {
-        Platform::runReportingErrors([this] { DBEdit13Exit(); });
-    } else if (leaving && watched == DBLCurrency) {
-        Platform::runReportingErrors([this] { DBLCurrencyExit(); });
-    } else if (leaving && watched == DbeCurPrice) {
-        Platform::runReportingErrors([this] {
-            rateExit(DbeCurPrice, DataModule1->fbills.field(s("Bl_cur")).asInt(), QString());
-        });
-    } else if (leaving && watched == DBEdit5) {
-        Platform::runReportingErrors([this] {
-            Platform::Dataset &bill = DataModule1->fbills;
-            rateExit(DBEdit5, bill.field(Core::accountCurrencyColumn()).asInt(), s("*"));
-        });
-    } else if (leaving && (watched == DbeRpc || watched == DbeRedAm || watched == DbeVpc
-                           || watched == DbeServicePc || watched == DBEdit8 || watched == DBEdit9
-                           || watched == DBEdit11 || watched == DBEdit6)) {
-        Platform::runReportingErrors([this] { totalsFieldExit(); });
-    } else if (leaving && watched == DBEdit3) {
-        Platform::runReportingErrors([this] { DBEdit3Exit(); });
-    } else if (leaving && watched == WwDbGrid1 && !WwDbGrid1->isAncestorOf(QApplication::focusWidget())) {
-        Platform::runReportingErrors([this] { WwDbGrid1Exit(); });
-    } else if (leaving && watched == wwDBDateTimePicker1) {
-        Platform::runReportingErrors(
-            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
-    } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DbeAcNum) {
-        Platform::runReportingErrors([] {
-            const int type = DataModule1->DocType;
-            DataModule1->AcSearchClassif = (type == 3 || type == 4 || type == 13) ? 3 : 2;
-            Core::PickAccountIntoBill(s("Bl_acno"));
-        });
-        return true;
-    } else if (type == QEvent::MouseButtonDblClick && isEditing()
-               && (watched == DBEdit21 || watched == DBEdit16)) {
-        Platform::runReportingErrors([this] { DBEdit21DblClick(); });
-        return true;
-    } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DBEdit13) {
-        Platform::runReportingErrors([] {
-            DataModule1->AcSearchClassif = 1;
-            Core::PickAccountIntoBill(s("Bl_CashAc"));
-        });
+    TDataModule1 &dm = *DataModule1;
+    if (dm.fbills.isEditing())
+        dm.fbills.post();
+    if (dm.fbills.field(s("Bl_acno")).asFloat() <= 0) {
+        Platform::messages().showMessage(s("يجب تسجيل رقم الحساب"));
+        DbeAcNum->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool Tbillform::fieldLeft(QObject *watched)
+{
+    if (watched == DbeAcNum) {
+        DbeAcNumExit();
+    } else if (watched == DbePayam) {
+        DbePayamExit();
+    } else if (watched == DBEdit13) {
+        DBEdit13Exit();
+    } else if (watched == DbeCurPrice) {
+        rateExit(DbeCurPrice, DataModule1->fbills.field(s("Bl_cur")).asInt(), "Bl_CurPrice",
+                 QString());
+    } else if (watched == DBEdit5) {
+        Platform::Dataset &bill = DataModule1->fbills;
+        rateExit(DBEdit5, bill.field(Core::accountCurrencyColumn()).asInt(), "Bl_AcCurPr",
+                 s("*"));
+    } else if (watched == DbeRpc || watched == DbeRedAm || watched == DbeVpc
+               || watched == DbeServicePc || watched == DBEdit8 || watched == DBEdit9
+               || watched == DBEdit11 || watched == DBEdit6) {
+        totalsFieldExit();
+    } else if (watched == DBEdit3) {
+        DBEdit3Exit();
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool Tbillform::fieldDoubleClicked(QObject *watched)
+{
+    if (watched == DbeAcNum) {
+        const int type = DataModule1->DocType;
+        DataModule1->AcSearchClassif = (type == 3 || type == 4 || type == 13) ? 3 : 2;
+        Core::PickAccountIntoBill(s("Bl_acno"));
         return true;
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    if (watched == DBEdit21 || watched == DBEdit16) {
+        DBEdit21DblClick();
+        return true;
+    }
+    if (watched == DBEdit13) {
+        DataModule1->AcSearchClassif = 1;
+        Core::PickAccountIntoBill(s("Bl_CashAc"));
+        return true;
+    }
+    return false;
 }
 
 void Tbillform::formButtonsUpdated(const QString &)
@@ -651,21 +482,10 @@ void Tbillform::formButtonsUpdated(const QString &)
 
 // ---------------------------------------------------------------- showing and closing
 
-void Tbillform::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    billform = this;
-    Platform::runReportingErrors([this] { FormShow(); });
-}
-
 void Tbillform::FormShow()
 {
+    billform = this;
     TDataModule1 &dm = *DataModule1;
-    if (!dm.Counters.isActive())
-        Core::OpenTablesByName(dm, windowTables());
     dm.fbills.setFilter(s("bl_type=") + QString::number(dm.DocType));
     std::optional<TDataModule1::FormColors> colors;
     if (dm.RefreshCountersOptions(&colors) && colors)
@@ -729,71 +549,48 @@ void Tbillform::FormShow()
 void Tbillform::applyColumns()
 {
     TDataModule1 &dm = *DataModule1;
-    QStringList fields;
-    for (const Column &column : Columns)
-        fields << s(column.field);
-    WwDbGrid1->setColumns(fields);
-    const QFontMetrics metrics(font());
-    for (const Column &column : Columns) {
-        WwDbGrid1->setColumnTitle(s(column.field), s(column.title));
-        WwDbGrid1->setColumnWidth(s(column.field),
-                                  metrics.horizontalAdvance(QLatin1Char('0')) * column.width + 12);
-    }
     const QVariant counter = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrgnNo"));
     const QVariant notes = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrdrNotes"));
-    const struct { const char *field; bool shown; } removals[] = {
-        {"Or_qnt3", dm.WorkType == 5},
-        {"Or_InvNo", dm.UseSubStores},
-        {"InvDesc", dm.UseSubStores},
-        {"Or_OrigNo", counter.toBool()},
-        {"Or_Notes", notes.toBool()},
-        {"Or_JmlhQnt", dm.ShowJmlhQnt},
-        {"Or_qnt2", dm.ShowBonus},
-        {"Or_Lenght", dm.SnfLenght},
-        {"Or_Width", dm.SnfWidth},
-        {"Or_Height", dm.SnfHeight},
-        {"Or_Cntr", dm.SnfCntr || dm.ShowCntr},
-        {"Or_ExpDate", dm.ExpDate || dm.WorkType == 6},
-        {"Or_SmAmnt", dm.DocType == 1 && dm.ShowSalesMan},
-        {"Or_SmPCent", dm.DocType == 1 && dm.ShowSalesMan},
-    };
-    for (const auto &removal : removals)
-        WwDbGrid1->setColumnVisible(s(removal.field), removal.shown);
-    for (const char *readOnly : {"Or_desc", "InvDesc", "Or_SmAmnt", "Or_SmPCent"})
-        WwDbGrid1->setColumnReadOnly(s(readOnly));
-    WwDbGrid1->setColumnInputFilter(s("Or_InvNum"),
-                                    Core::numberInputFilter(Core::NumberInput::Whole));
-    for (const char *amount : {"Or_qnt", "Or_qnt2", "Or_prc", "Or_descnt", "Or_prc2", "Or_total"})
-        WwDbGrid1->setColumnInputFilter(s(amount),
-                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    applyLineColumns(Columns,
+                     {
+                         {"Or_qnt3", dm.WorkType == 5},
+                         {"Or_InvNo", dm.UseSubStores},
+                         {"InvDesc", dm.UseSubStores},
+                         {"Or_OrigNo", counter.toBool()},
+                         {"Or_Notes", notes.toBool()},
+                         {"Or_JmlhQnt", dm.ShowJmlhQnt},
+                         {"Or_qnt2", dm.ShowBonus},
+                         {"Or_Lenght", dm.SnfLenght},
+                         {"Or_Width", dm.SnfWidth},
+                         {"Or_Height", dm.SnfHeight},
+                         {"Or_Cntr", dm.SnfCntr || dm.ShowCntr},
+                         {"Or_ExpDate", dm.ExpDate || dm.WorkType == 6},
+                         {"Or_SmAmnt", dm.DocType == 1 && dm.ShowSalesMan},
+                         {"Or_SmPCent", dm.DocType == 1 && dm.ShowSalesMan},
+                     },
+                     {"Or_desc", "InvDesc", "Or_SmAmnt", "Or_SmPCent"});
 }
 
 void Tbillform::closeEvent(QCloseEvent *event)
 {
-    if (m_closing || !m_shown) {
-        Platform::FormWindow::closeEvent(event);
-        return;
-    }
-    TDataModule1 &dm = *DataModule1;
-    Platform::runReportingErrors([&] {
-        WwDbGrid1->commitEditor();
-        const Documents::BillCloseResult result = Documents::CloseBill(m_kaed);
-        if (!result.message.isEmpty())
-            Platform::messages().showMessage(result.message);
-    });
-    Platform::runReportingErrors([&] {
-        if (Core::HasDocumentEdits())
-            Core::DropDocumentEdits();
-        dm.fbills.setFilter(QString());
-        Core::CloseTablesByName(dm, windowTables(), false);
-        dm.BrowseMode = true;
-        dm.NewRecordMode = false;
-    });
-    setTag(0);
-    m_closing = true;
+    Documents::LinesWindow::closeEvent(event);
     if (billform == this)
         billform = nullptr;
-    Platform::FormWindow::closeEvent(event);
+}
+
+QString Tbillform::closingMessage()
+{
+    return Documents::CloseBill(m_kaed).message;
+}
+
+void Tbillform::applyTotals()
+{
+    Documents::ApplyBillTotals();
+}
+
+void Tbillform::markCancelled(bool cancelled)
+{
+    DataModule1->BillMarkDeleted(cancelled);
 }
 
 // ---------------------------------------------------------------- the bill
@@ -801,16 +598,11 @@ void Tbillform::closeEvent(QCloseEvent *event)
 void Tbillform::BnewClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
-        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+    if (!startNewDocument())
         return;
-    }
-    dm.RefreshCountersOptions();
-    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
     PageControl2->setCurrentWidget(TabSheet3);
     Platform::Dataset &bill = dm.fbills;
-    bill.field(s("Bl_type")).setValue(dm.DocType);
-    dm.PrevDocType = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType")).toInt();
+    readPreviousType(false);
     Core::SetNewDocNumber(dm.DocType);
     if (dm.DocType == 1) {
         const QVariant memo = dm.connection().scalar(s("SELECT SalesMemo FROM GroupOptions"));
@@ -837,73 +629,28 @@ void Tbillform::BEditClick()
     Core::OpenBillItems();
     Core::SetFormEditMode(*this, false, s("BEdit"));
     dm.RefreshCountersOptions();
-    dm.PrevDocType = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType")).toInt();
+    readPreviousType(false);
     Dbedit1->setReadOnly(false);
     DbeAcNum->setFocus();
-}
-
-void Tbillform::WwDbGrid1Exit()
-{
-    if (!isEditing() && !(DataModule1 && !DataModule1->BrowseMode))
-        return;
-    WwDbGrid1->commitEditor();
-    Documents::ApplyBillTotals();
-    showLineCount();
 }
 
 void Tbillform::BsaveClick()
 {
     TDataModule1 &dm = *DataModule1;
-    WwDbGrid1->commitEditor();
-    Button1->setEnabled(false);
-    try {
+    const bool closed = saveWith([this, &dm] {
         if (!dm.BrowseMode)
             Documents::ApplyBillTotals();
         Documents::SaveBillWithSources(m_kaed, tag() == 9 ? dm.LinkSerNo : 0, m_sourcePicks);
-    } catch (const Platform::StaleRowError &) {
-        // The bill is shown again as the other user saved it.
-        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
-        showLineCount();
-        throw;
-    }
-    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
-    showLineCount();
-    if (tag() == 9) {
-        // The dispatch is billed: the window has done what it was opened for.
-        close();
+    });
+    if (closed)
         return;
-    }
     if (tag() != 5 && BNew->isEnabled())
         BNew->setFocus();
 }
 
-void Tbillform::BDelClick()
+void Tbillform::BPrintClick()
 {
-    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
-        return;
-    DataModule1->BillMarkDeleted(true);
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
-}
-
-void Tbillform::BCancelClick()
-{
-    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
-        return;
-    if (Core::HasDocumentEdits())
-        Core::DropDocumentEdits();
-    DataModule1->BillMarkDeleted(false);
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
-}
-
-void Tbillform::BEraseClick()
-{
-    TDataModule1 &dm = *DataModule1;
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
-        dm.RefreshCountersOptions();
-        Core::EraseDocument();
-    }
-    Core::FormButtonAction(dm.fbills, *this, s("BDel"));
-    showLineCount();
+    printWith([] { return Documents::billReport(); });
 }
 
 void Tbillform::BSandClick()
@@ -925,40 +672,6 @@ void Tbillform::BSandClick()
                                   QString::asprintf("%10.3f", dm.fbills.field(s("Bl_pay")).asFloat())}});
     dm.DocType = type;
     Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
-}
-
-void Tbillform::BPrintClick()
-{
-    TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || dm.fbills.isEmpty())
-        return;
-    dm.PrintDirect = isDirectPrint();
-    Platform::Report report = Documents::billReport();
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, dm.PrintDirect);
-    dm.PrintDirect = false;
-    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
-}
-
-void Tbillform::Button1Click()
-{
-    Platform::Dataset &line = DataModule1->fborder;
-    if (!isEditing() || (line.isEmpty() && !line.isEditing()))
-        return;
-    line.deleteRecord();
-    WwDbGrid1Exit();
-}
-
-void Tbillform::Dbedit1Exit()
-{
-    if (!Dbedit1->commit())
-        return;
-    if (Core::CheckDocNumber(Dbedit1->text()) == Core::DocNumberCheck::Refused) {
-        Dbedit1->setFocus();
-        return;
-    }
-    Platform::Dataset &bill = DataModule1->fbills;
-    if (bill.isEditing())
-        bill.post();
 }
 
 void Tbillform::DbeAcNumExit()
@@ -996,43 +709,6 @@ void Tbillform::DbeAcNumExit()
     if (tag() != 9 && !BNew->isEnabled()
         && TBillDeliveries::offer(this, m_sourcePicks, DBMemo1->isEnabled()) > 0)
         WwDbGrid1->setFocus();
-}
-
-void Tbillform::DBLCurrencyExit()
-{
-    TDataModule1 &dm = *DataModule1;
-    if (!DBLCurrency->commit())
-        return;
-    Documents::LoadBillAccounts();
-    Platform::Dataset &bill = dm.fbills;
-    const int currency = bill.field(s("Bl_cur")).asInt();
-    if (currency <= 1 || bill.field(s("Bl_CurPrice")).asFloat() > 0)
-        return;
-    const QVariant rate = dm.connection().scalar(
-        s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :c AND Cur_Date = :d "
-          "ORDER BY Cur_time DESC LIMIT 1"),
-        {{s("c"), currency}, {s("d"), bill.field(s("Bl_date")).asDate().toString(Qt::ISODate)}});
-    if (rate.isValid() && !rate.isNull()) {
-        if (!bill.isEditing())
-            bill.edit();
-        bill.field(s("Bl_CurPrice")).setValue(rate);
-    }
-}
-
-bool Tbillform::rateExit(Platform::DataEdit *edit, int currency, const QString &mark)
-{
-    if (!edit->commit() || currency <= 1)
-        return true;
-    Platform::Dataset &bill = DataModule1->fbills;
-    const double rate = bill.field(edit == DBEdit5 ? s("Bl_AcCurPr") : s("Bl_CurPrice")).asFloat();
-    if (rate <= 0) {
-        Platform::messages().showMessage(s("يجب أدخال سعر العملة") + mark + QLatin1Char('\n')
-                                         + Core::CurrencyName(currency));
-        edit->setFocus();
-        return false;
-    }
-    Core::StoreCurrencyRate(currency, rate, bill.field(s("Bl_date")).asDate());
-    return true;
 }
 
 void Tbillform::showProfit()
@@ -1159,36 +835,6 @@ void Tbillform::DBEdit21DblClick()
     Core::PickAccountIntoBill(s("Bl_SaleMan"));
 }
 
-void Tbillform::showAccountPrices()
-{
-    TDataModule1 &dm = *DataModule1;
-    const double item = dm.fborder.field(s("Or_InvNum")).asFloat();
-    if (item == 0)
-        return;
-    AcSanfGr->setVisible(true);
-    dm.ShowAccntPrices(dm.fbills.field(s("Bl_acno")).asFloat(), item,
-                       dm.fbills.field(s("Bl_SerNo")).asLongLong());
-}
-
-void Tbillform::showItemPrices()
-{
-    TDataModule1 &dm = *DataModule1;
-    Platform::Dataset &line = dm.fborder;
-    if (!line.isActive() || (line.isEmpty() && !line.isEditing()))
-        return;
-    const std::optional<TDataModule1::InvPrices> figures =
-        dm.ShowInvPrices(line.field(s("Or_InvNum")).asFloat());
-    if (!figures)
-        return;
-    Panel4->setVisible(true);
-    Label22->setText(figures->balance);
-    Label24->setText(figures->lastPurchase);
-    Label38->setText(figures->lastPurchaseForeign);
-    Label25->setText(figures->salePrice);
-    Label37->setText(figures->salePriceForeign);
-    showLineCount();
-}
-
 void Tbillform::showAccountBalance()
 {
     Platform::Dataset &bill = DataModule1->fbills;
@@ -1199,43 +845,4 @@ void Tbillform::showAccountBalance()
 bool Tbillform::isRestaurantBill() const
 {
     return DataModule1->DocType == 1 && DataModule1->WorkType == 3;
-}
-
-Platform::ColumnExit Tbillform::leaveColumn(const QString &fieldName)
-{
-    if (!isEditing() || WwDbGrid1->isReadOnly())
-        return Platform::ColumnExit::allow();
-    const Documents::BillLineExit exit = m_lines.leave(fieldName);
-    if (exit.searchItem && Core::SearchWindows::pickItem()) {
-        Platform::Dataset &line = DataModule1->fborder;
-        if (!line.isEditing())
-            line.edit();
-        line.field(s("Or_InvNum")).setValue(DataModule1->finmast.field(s("M_NUM")).value());
-        const Documents::BillLineExit picked = m_lines.leave(s("Or_InvNum"));
-        if (picked.allowed) {
-            showAccountPrices();
-            showItemPrices();
-        }
-        return {picked.allowed, QString(), picked.focusField};
-    }
-    if (exit.allowed) {
-        if (fieldName.compare(s("Or_InvNum"), Qt::CaseInsensitive) == 0)
-            showAccountPrices();
-        showItemPrices();
-    }
-    if (exit.totals)
-        Documents::ApplyBillTotals();
-    showLineCount();
-    return {exit.allowed, QString(), exit.focusField};
-}
-
-void Tbillform::showLineCount()
-{
-    Platform::Dataset &lines = DataModule1->fborder;
-    Label270->setText(QString::number(lines.isActive() ? lines.recordCount() : 0));
-}
-
-bool Tbillform::isEditing() const
-{
-    return DataModule1 && !DataModule1->BrowseMode;
 }

@@ -1,11 +1,6 @@
 #pragma once
 
-#include "documents/billdeliveries.h"
-#include "documents/billlines.h"
-
-#include "core/formengineclient.h"
-#include "core/tacntkaed.h"
-#include "platform/widgets/formwindow.h"
+#include "documents/lineswindow.h"
 
 class QFrame;
 class QGroupBox;
@@ -35,7 +30,7 @@ struct ColumnExit;
 // DataModule1.OpenBillSerNo), 9 a new bill made from the dispatch DataModule1.OpenBillSerNo
 // (LinkSerNo), saved with the dispatch marked billed, after which the window closes. One window
 // at a time (billform); it frees itself when closed.
-class Tbillform : public Platform::FormWindow, public Core::FormEngineClient
+class Tbillform : public Documents::LinesWindow
 {
     Q_OBJECT
 
@@ -43,35 +38,14 @@ public:
     explicit Tbillform(QWidget *parent = nullptr);
     ~Tbillform() override;
 
-    // The totals from the lines (leaving the grid, F8, the maintenance tools).
-    void WwDbGrid1Exit();
-    // The save button's handler: totals, then the save.
-    void BsaveClick();
+    // The save button's handler: totals, then the save. A window made from this one (the
+    // restaurant's) gives its own save, New, erase and print.
+    virtual void BsaveClick();
 
-    // Controls, named as the window's components.
-    Platform::DataEdit *Dbedit1 = nullptr;           // number
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
-    Platform::DataEdit *DbeAcNum = nullptr;          // account
-    Platform::DataEdit *DbeName = nullptr;
-    Platform::DataEdit *DBLCurrency = nullptr;       // bill currency code
-    Platform::DataEdit *DbeCurPrice = nullptr;
+    // Controls, named as the window's components (the shared ones are Documents::LinesWindow's).
     Platform::DataEdit *DBEdit5 = nullptr;           // account-currency rate
     Platform::DataComboBox *CBIncVat = nullptr;
-    QLabel *LCopyOriginal = nullptr;
-    Platform::DataGrid *WwDbGrid1 = nullptr;
-    QLabel *Label270 = nullptr;                       // line count
-    QPushButton *Button1 = nullptr;                   // delete the current line
     QTabWidget *PageControl2 = nullptr;
-    // Previous movement: the item's earlier lines for the account, the item's figures and the
-    // account's balance.
-    QWidget *TabSheet3 = nullptr;
-    Platform::DataGrid *AcSanfGr = nullptr;
-    QFrame *Panel4 = nullptr;
-    QLabel *Label22 = nullptr;                        // item balance
-    QLabel *Label24 = nullptr;                        // last purchase price
-    QLabel *Label38 = nullptr;                        // the same in the item's currency
-    QLabel *Label25 = nullptr;                        // sale price
-    QLabel *Label37 = nullptr;                        // the same in the item's currency
     QLabel *Label20 = nullptr;                        // account balance
     // Salesman, or the waiter under work type 3.
     QWidget *TabSheet4 = nullptr;
@@ -84,7 +58,6 @@ public:
     QGroupBox *GBCashPay = nullptr;
     Platform::DataEdit *DBEdit13 = nullptr;          // cash account
     Platform::DataEdit *DBEdit15 = nullptr;          // cash amount
-    Platform::DataMemo *DBMemo1 = nullptr;
     Platform::DataEdit *DbeTotal = nullptr;
     Platform::DataEdit *DbeRpc = nullptr;
     Platform::DataEdit *DbeRedAm = nullptr;
@@ -107,46 +80,30 @@ public:
     Platform::DataEdit *DBEdit6 = nullptr;           // VAT percent
     Platform::DataEdit *DBEdit7 = nullptr;           // VAT
     Platform::DataEdit *DBEdit3 = nullptr;           // payable
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *BCancel = nullptr;
-    QPushButton *BErase = nullptr;
-    QPushButton *BFind = nullptr;
-    QPushButton *BPrint = nullptr;
     QPushButton *BShowKaed = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
     QPushButton *BSand = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
+    void applyTotals() override;
+    QString closingMessage() override;
+    void FormShow() override;
+    bool headerComplete() override;
+    bool fieldLeft(QObject *watched) override;
+    bool fieldDoubleClicked(QObject *watched) override;
+    void markCancelled(bool cancelled) override;
+    virtual void BnewClick();
+    virtual void BPrintClick();
 
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
-    void BnewClick();
     void BEditClick();
-    void BDelClick();
-    void BCancelClick();
-    void BEraseClick();
     void BSandClick();
-    void BPrintClick();
-    void Button1Click();
-    void Dbedit1Exit();
     void DbeAcNumExit();
     void DbePayamExit();
     void DBEdit13Exit();
-    void DBLCurrencyExit();
-    bool rateExit(Platform::DataEdit *edit, int currency, const QString &mark);
     void showProfit();
     void totalsFieldExit();
     void DBEdit3Exit();
@@ -154,21 +111,9 @@ private:
     void focusMoved(QWidget *from, QWidget *to);
     void PageControl2Change();
     void DBEdit21DblClick();
-    void showAccountPrices();
-    void showItemPrices();
     void showAccountBalance();
     bool isRestaurantBill() const;
-    Platform::ColumnExit leaveColumn(const QString &fieldName);
     void applyColumns();
-    void showLineCount();
-    bool isEditing() const;
-
-    Documents::BillLines m_lines;
-    Documents::SourcePicks m_sourcePicks;   // source lines taken through the picker, until saved
-    Core::TAcntKaed m_kaed;
-    bool m_shown = false;
-    bool m_closing = false;
-    bool m_leavingField = false;   // a field's exit rule runs (its focus moves are not exits)
 };
 
 // The open bill window; nullptr when there is none.

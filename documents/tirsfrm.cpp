@@ -63,31 +63,8 @@ const QStringList &windowTables()
     return tables;
 }
 
-Platform::DataEdit *boundEdit(QWidget *parent, const char *name, const char *field,
-                              bool readOnly = false)
-{
-    auto *edit = new Platform::DataEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setDataField(&DataModule1->fbills, s(field));
-    if (readOnly)
-        edit->setReadOnly(true);
-    return edit;
-}
-
-Platform::DataLabel *boundLabel(QWidget *parent, Platform::Dataset &dataset, const char *field)
-{
-    auto *label = new Platform::DataLabel(parent);
-    label->setDataField(&dataset, s(field));
-    return label;
-}
-
-struct Column
-{
-    const char *field;
-    const char *title;
-    int width;
-};
-const Column Columns[] = {
+// The grid's columns in their order, with their titles and widths in characters.
+const Documents::LineColumn Columns[] = {
     {"Or_InvNum", "رقم الصنف ", 10},  {"Or_desc", "إسم الصنف ", 35},   {"Or_unit", "الوحدة", 10},
     {"Or_JmlhQnt", "كمية الجملة", 9}, {"Or_Lenght", "طول", 5},          {"Or_Width", "عرض", 5},
     {"Or_Height", "إرتفاع", 5},       {"Or_Cntr", "العدد", 5},           {"Or_qnt", "الكمية ", 11},
@@ -100,17 +77,11 @@ const Column Columns[] = {
 } // namespace
 
 TIrsFrm::TIrsFrm(QWidget *parent)
-    : Platform::FormWindow(parent)
-    , m_lines(*DataModule1, true)
+    : Documents::LinesWindow("IrsFrm", "الارســاليات", windowTables(), true, parent)
 {
-    setObjectName(s("IrsFrm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("الارســاليات"));
-    Documents::AddBillLookupFields(*DataModule1);
     buildControls();
     connectHandlers();
-    Core::MyOnFormCreate(this);
-    Core::OpenTablesByName(*DataModule1, windowTables());
+    finishCreation();
 }
 
 TIrsFrm::~TIrsFrm()
@@ -134,34 +105,18 @@ void TIrsFrm::buildControls()
     grid->setContentsMargins(6, 4, 6, 4);
     grid->setVerticalSpacing(2);
     auto label = [header](const char *text) { return new QLabel(s(text), header); };
-    Dbedit1 = boundEdit(header, "Dbedit1", "Bl_num");
-    Dbedit1->setMaxLength(10);
+    buildHeaderFields(header);
     Dbedit1->setStyleSheet(s("color: red; font-weight: bold;"));
-    Core::setNumberInput(Dbedit1, Core::NumberInput::Decimal);
-    wwDBDateTimePicker1 = new Platform::DataDatePicker(header);
-    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDataField(&bill, s("Bl_date"));
     auto *time = boundEdit(header, "wwDBDateTimePicker2", "Bl_Time", true);
-    DBLCurrency = boundEdit(header, "DBLCurrency", "Bl_cur");
-    Core::setNumberInput(DBLCurrency, Core::NumberInput::Whole);
-    auto *currencyName = boundLabel(header, bill, "BlCurDesc");
+    auto *currencyName = boundLabel(header, "BlCurDesc");
     currencyName->setObjectName(s("LCurName"));
     currencyName->setMinimumWidth(80);
-    DbeCurPrice = boundEdit(header, "DbeCurPrice", "Bl_CurPrice");
-    Core::setNumberInput(DbeCurPrice, Core::NumberInput::Decimal);
-    DbeAcNum = boundEdit(header, "DbeAcNum", "Bl_acno");
-    DbeAcNum->setMaxLength(10);
-    Core::setNumberInput(DbeAcNum, Core::NumberInput::Whole);
-    DbeName = boundEdit(header, "DbeName", "Bl_name");
     DbeAdrs = boundEdit(header, "DbeAdrs", "Bl_adrs");
     auto *taxNumber = boundEdit(header, "DbeTaxno", "Bl_taxno");
-    auto *accountCurrency = boundLabel(header, bill, "BlAcCurDesc");
+    auto *accountCurrency = boundLabel(header, "BlAcCurDesc");
     accountCurrency->setObjectName(s("DBEdit4"));
-    LCopyOriginal = new QLabel(header);
-    LCopyOriginal->setObjectName(s("LCopyOriginal"));
-    LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
     LBill = label("الفاتورة");
-    DBText4 = boundLabel(header, bill, "BL_bill");
+    DBText4 = boundLabel(header, "BL_bill");
     DBText4->setObjectName(s("DBText4"));
 
     grid->addWidget(label("رقم"), 0, 0);
@@ -234,26 +189,17 @@ void TIrsFrm::buildControls()
     GroupBox1->setVisible(false);
     layout->addWidget(GroupBox1);
 
-    WwDbGrid1 = new Platform::DataGrid(this);
-    WwDbGrid1->setObjectName(s("WwDbGrid1"));
-    WwDbGrid1->setDataset(&dm.fborder);
-    WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
-    layout->addWidget(WwDbGrid1, 1);
+    buildLinesGrid(layout);
 
     auto *strip = new QHBoxLayout;
     DbeTotal = boundEdit(this, "DbeTotal", "Bl_total", true);
     DbeTotal->setMaximumWidth(140);
-    Label270 = new QLabel(this);
-    Label270->setObjectName(s("Label270"));
-    Button1 = addButton("Button1", "حذف صنف");
-    Button1->setEnabled(false);
-    Button1->setFocusPolicy(Qt::NoFocus);
     strip->addWidget(new QLabel(s("المبلغ الاجمالي"), this));
     strip->addWidget(DbeTotal);
     strip->addSpacing(12);
     for (const auto &[caption, field] : {std::pair{"ر.م", "Bl_SerNo"}, std::pair{"القيد", "Bl_rcrd"}}) {
         strip->addWidget(new QLabel(s(caption), this));
-        auto *value = boundLabel(this, bill, field);
+        auto *value = boundLabel(this, field);
         value->setMinimumWidth(90);
         value->setFrameShape(QFrame::StyledPanel);
         strip->addWidget(value);
@@ -293,7 +239,7 @@ void TIrsFrm::buildControls()
     int row = 0;
     for (const auto &fact : facts) {
         notes->addWidget(new QLabel(s(fact.caption), TabSheet1), row, 1);
-        notes->addWidget(boundLabel(TabSheet1, bill, fact.field), row, 2);
+        notes->addWidget(boundLabel(TabSheet1, fact.field), row, 2);
         ++row;
     }
     Panel6 = new QFrame(TabSheet1);
@@ -326,42 +272,13 @@ void TIrsFrm::buildControls()
     }
     cars->addWidget(wwDBGrid2);
     // The item's earlier prices for the account and its figures.
-    TabSheet3 = new QWidget(PageControl1);
-    TabSheet3->setObjectName(s("TabSheet3"));
+    buildPricesParts(PageControl1);
     auto *prices = new QHBoxLayout(TabSheet3);
     prices->setContentsMargins(2, 2, 2, 2);
-    AcSanfGr = new Platform::DataGrid(TabSheet3);
-    AcSanfGr->setObjectName(s("AcSanfGr"));
-    AcSanfGr->setDataset(&dm.QSanfBills);
-    AcSanfGr->setReadOnly(true);
-    AcSanfGr->setColumns({s("Or_InvNum"), s("Bl_date"), s("Or_qnt"), s("Or_qnt2"), s("Or_prc"),
-                          s("Or_descnt"), s("Or_prc2")});
-    const char *const movement[][2] = {{"Or_InvNum", "رقم الصنف"}, {"Bl_date", "التاريخ"},
-                                       {"Or_qnt", "الكمية"}, {"Or_qnt2", "بونص"},
-                                       {"Or_prc", "سعر الوحدة"}, {"Or_descnt", "%خصم"},
-                                       {"Or_prc2", "سعر/خصم"}};
-    for (const auto &title : movement)
-        AcSanfGr->setColumnTitle(s(title[0]), s(title[1]));
-    AcSanfGr->horizontalHeader()->setMinimumSectionSize(30);
-    AcSanfGr->setVisible(false);
     prices->addWidget(AcSanfGr, 1);
-    Panel4 = new QFrame(TabSheet3);
-    Panel4->setObjectName(s("Panel4"));
-    Panel4->setFrameShape(QFrame::StyledPanel);
     auto *panel = new QGridLayout(Panel4);
     panel->setContentsMargins(6, 2, 6, 2);
     panel->setVerticalSpacing(1);
-    auto figure = [this](const char *name) {
-        auto *value = new QLabel(Panel4);
-        value->setObjectName(QString::fromLatin1(name));
-        value->setStyleSheet(s("color: navy; font-weight: bold;"));
-        return value;
-    };
-    Label22 = figure("Label22");
-    Label24 = figure("Label24");
-    Label38 = figure("Label38");
-    Label25 = figure("Label25");
-    Label37 = figure("Label37");
     auto *purchase = new QLabel(s("آخر سعر شراء ع.م"), Panel4);
     purchase->setObjectName(s("LPurchase"));
     auto *purchase2 = new QLabel(s("آخر سعر شراء ع.أ"), Panel4);
@@ -376,15 +293,7 @@ void TIrsFrm::buildControls()
     panel->addWidget(Label25, 3, 1);
     panel->addWidget(Label37, 3, 2);
     prices->addWidget(Panel4);
-    // Product serial numbers of the current line.
-    wwDBGrid3 = new Platform::DataGrid(PageControl1);
-    wwDBGrid3->setObjectName(s("wwDBGrid3"));
-    wwDBGrid3->setDataset(&dm.FBordSNo);
-    wwDBGrid3->setColumns({s("Ord_SerNo"), s("Ord_Number"), s("SerNo")});
-    wwDBGrid3->setColumnTitle(s("Ord_SerNo"), s("م.الصنف"));
-    wwDBGrid3->setColumnTitle(s("Ord_Number"), s("رقم المنتج "));
-    wwDBGrid3->setColumnTitle(s("SerNo"), s("م.المنتج"));
-    Platform::LatinInput::install(wwDBGrid3, true);
+    wwDBGrid3 = buildSerialGrid(PageControl1, "wwDBGrid3");
     PageControl1->addTab(TabSheet1, s("ملاحظات"));
     PageControl1->addTab(TabSheet2, s("السيارات"));
     PageControl1->addTab(TabSheet3, s("الاسعار"));
@@ -393,22 +302,7 @@ void TIrsFrm::buildControls()
     bottom->addWidget(PageControl1, 1);
     layout->addLayout(bottom);
 
-    BNew = addButton("BNew", "F6", "جديد");
-    BEdit = addButton("BEdit", "F7", "تعديل ");
-    Bsave = addButton("Bsave", "F8", "حفظ ");
-    BDel = addButton("BDel", "إلغاء", "إلغاء");
-    BCancel = addButton("BCancel", "إستعادة", "إستعادة سجل ملغي");
-    BErase = addButton("BErase", "Del", "حذف نهائي");
-    BFind = addButton("BFind", "F9", "بحث ");
-    BPrint = addButton("BPrint", "F10", "طباعة ");
-    bfirst = addButton("bfirst", "الاول ");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير ");
-    BClose = addButton("BClose", "Esc", "خروج ");
-    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BCancel, BErase, BFind, BPrint,
-                                   bfirst, BPrior, BNext, BLast, BClose},
-                                  1200));
+    buildButtons(layout, {}, {}, 1200);
     resize(1240, 700);
 }
 
@@ -422,68 +316,13 @@ void TIrsFrm::connectHandlers()
     connect(BNew, &QPushButton::clicked, this, run(&TIrsFrm::BnewClick));
     connect(BEdit, &QPushButton::clicked, this, run(&TIrsFrm::BEditClick));
     connect(Bsave, &QPushButton::clicked, this, run(&TIrsFrm::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TIrsFrm::BDelClick));
-    connect(BCancel, &QPushButton::clicked, this, run(&TIrsFrm::BCancelClick));
     connect(BErase, &QPushButton::clicked, this, run(&TIrsFrm::BEraseClick));
     connect(BFind, &QPushButton::clicked, this, run(&TIrsFrm::BFindClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&TIrsFrm::BPrintClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TIrsFrm::Button1Click));
+    connect(BPrint, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors(
+            [this] { printWith([] { return Documents::dispatchReport(); }); });
+    });
     connect(Button2, &QPushButton::clicked, this, run(&TIrsFrm::Button2Click));
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    const struct { QPushButton *button; const char *action; } moves[] = {
-        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
-    for (const auto &move : moves) {
-        const char *action = move.action;
-        connect(move.button, &QPushButton::clicked, this, [this, action] {
-            Platform::runReportingErrors([this, action] {
-                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
-                showLineCount();
-            });
-        });
-    }
-    WwDbGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Platform::ColumnExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return exit;
-    });
-    connect(&DataModule1->fborder, &Platform::Dataset::currentRowChanged, this, [this] {
-        if (isEditing())
-            Platform::runReportingErrors([this] {
-                m_lines.cellEntered();
-                showItemPrices();
-            });
-    });
-    connect(WwDbGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            DataModule1->fborder.append();
-            WwDbGrid1->setCurrentField(s("Or_InvNum"));
-        });
-    });
-    connect(WwDbGrid1, &Platform::DataGrid::entered, this, [this] {
-        Platform::runReportingErrors([this] {
-            if (!isEditing())
-                return;
-            TDataModule1 &dm = *DataModule1;
-            if (!dm.fbills.field(s("Bl_date")).asDate().isValid()) {
-                wwDBDateTimePicker1->setFocus();
-                return;
-            }
-            if (dm.fbills.isEditing())
-                dm.fbills.post();
-            if (!Documents::IsTransferType(dm.DocType)
-                && dm.fbills.field(s("Bl_acno")).asFloat() <= 0) {
-                Platform::messages().showMessage(s("يجب تسجيل رقم الحساب2"));
-                DbeAcNum->setFocus();
-                return;
-            }
-            Button1->setEnabled(true);
-            PageControl1->setCurrentWidget(TabSheet3);
-            if (dm.fborder.isEmpty() && !dm.fborder.isEditing())
-                dm.fborder.append();
-            m_lines.cellEntered();
-            showItemPrices();
-        });
-    });
     connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this, [this] {
         Platform::runReportingErrors([this] { carPicked(); });
     });
@@ -491,26 +330,8 @@ void TIrsFrm::connectHandlers()
 
 bool TIrsFrm::eventFilter(QObject *watched, QEvent *event)
 {
-    const QEvent::Type type = event->type();
-    const bool leaving = type == QEvent::FocusOut && !m_leavingField && isEditing()
-        && !isFocusGoingToAbandon();
-    const QScopedValueRollback<bool> guard(m_leavingField, m_leavingField || leaving);
-    if (leaving && watched == Dbedit1) {
-        Platform::runReportingErrors([this] { Dbedit1Exit(); });
-    } else if (leaving && watched == DbeAcNum) {
-        Platform::runReportingErrors([this] { DbeAcNumExit(); });
-    } else if (leaving && watched == DBLCurrency) {
-        Platform::runReportingErrors([this] { DBLCurrencyExit(); });
-    } else if (leaving && watched == DbeCurPrice) {
-        Platform::runReportingErrors([this] { DbeCurPriceExit(); });
-    } else if (leaving && watched == WwDbGrid1
-               && !WwDbGrid1->isAncestorOf(QApplication::focusWidget())) {
-        Platform::runReportingErrors([this] { WwDbGrid1Exit(); });
-    } else if (leaving && watched == wwDBDateTimePicker1) {
-        Platform::runReportingErrors(
-            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
-    } else if (type == QEvent::KeyPress && watched == WwDbGrid1 && isEditing()
-               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    if (event->type() == QEvent::KeyPress && watched == WwDbGrid1 && isEditing()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
         // Esc in the lines ends the line and goes to the total; the window stays.
         Platform::runReportingErrors([this] {
             WwDbGrid1->commitEditor();
@@ -518,11 +339,56 @@ bool TIrsFrm::eventFilter(QObject *watched, QEvent *event)
             DbeTotal->setFocus();
         });
         return true;
-    } else if (type == QEvent::MouseButtonDblClick && isEditing() && watched == DbeAcNum) {
-        Platform::runReportingErrors([this] { DbeAcNumDblClick(); });
-        return true;
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Documents::LinesWindow::eventFilter(watched, event);
+}
+
+bool TIrsFrm::headerComplete()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.fbills.field(s("Bl_date")).asDate().isValid()) {
+        wwDBDateTimePicker1->setFocus();
+        return false;
+    }
+    if (dm.fbills.isEditing())
+        dm.fbills.post();
+    return linesOpen();
+}
+
+bool TIrsFrm::linesOpen()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!Documents::IsTransferType(dm.DocType) && dm.fbills.field(s("Bl_acno")).asFloat() <= 0) {
+        Platform::messages().showMessage(s("يجب تسجيل رقم الحساب2"));
+        DbeAcNum->setFocus();
+        return false;
+    }
+    return true;
+}
+
+bool TIrsFrm::showsItemFigures() const
+{
+    return !Documents::IsTransferType(DataModule1->DocType) || !DataModule1->UseSubStores;
+}
+
+bool TIrsFrm::fieldLeft(QObject *watched)
+{
+    if (watched == DbeAcNum)
+        DbeAcNumExit();
+    else if (watched == DbeCurPrice)
+        rateExit(DbeCurPrice, DataModule1->fbills.field(s("Bl_cur")).asInt(), "Bl_CurPrice",
+                 QString());
+    else
+        return false;
+    return true;
+}
+
+bool TIrsFrm::fieldDoubleClicked(QObject *watched)
+{
+    if (watched != DbeAcNum)
+        return false;
+    DbeAcNumDblClick();
+    return true;
 }
 
 void TIrsFrm::formButtonsUpdated(const QString &)
@@ -533,21 +399,10 @@ void TIrsFrm::formButtonsUpdated(const QString &)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TIrsFrm::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    IrsFrm = this;
-    Platform::runReportingErrors([this] { FormShow(); });
-}
-
 void TIrsFrm::FormShow()
 {
+    IrsFrm = this;
     TDataModule1 &dm = *DataModule1;
-    if (!dm.Counters.isActive())
-        Core::OpenTablesByName(dm, windowTables());
     const int type = dm.DocType;
     const bool transfer = Documents::IsTransferType(type);
     const bool noDriver = transfer || (type >= 60 && type <= 63);
@@ -567,10 +422,6 @@ void TIrsFrm::FormShow()
         findChild<QWidget *>(s(widget))->setVisible(dm.ShowProject);
     PageControl1->setTabVisible(PageControl1->indexOf(wwDBGrid3), dm.ShowSerNo);
     Panel6->setVisible(type == 62);
-    if (dm.WorkType == 7) {
-        WwDbGrid1->setColumnTitle(s("Or_Width"), s("الوزن الكلي"));
-        WwDbGrid1->setColumnTitle(s("Or_Height"), s("وزن الفارغ"));
-    }
     const bool purchasePrices = dm.IsAdmin || dm.PurchaseAllRight;
     for (QWidget *widget : {static_cast<QWidget *>(Label24), static_cast<QWidget *>(Label38),
                             findChild<QWidget *>(s("LPurchase")),
@@ -611,76 +462,54 @@ void TIrsFrm::FormShow()
 void TIrsFrm::applyColumns()
 {
     TDataModule1 &dm = *DataModule1;
-    QStringList fields;
-    for (const Column &column : Columns)
-        fields << s(column.field);
-    WwDbGrid1->setColumns(fields);
-    const QFontMetrics metrics(font());
-    for (const Column &column : Columns) {
-        if (dm.WorkType != 7 || (qstrcmp(column.field, "Or_Width") && qstrcmp(column.field, "Or_Height")))
-            WwDbGrid1->setColumnTitle(s(column.field), s(column.title));
-        WwDbGrid1->setColumnWidth(s(column.field),
-                                  metrics.horizontalAdvance(QLatin1Char('0')) * column.width + 12);
-    }
     const bool originalNumbers =
         dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrgnNo")).toBool();
     const bool notes =
         dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrdrNotes")).toBool();
-    const struct { const char *field; bool shown; } shown[] = {
-        {"Or_InvNo", dm.UseSubStores},
-        {"InvDesc", dm.UseSubStores},
-        {"Or_OrigNo", originalNumbers},
-        {"Or_Notes", notes},
-        {"Or_JmlhQnt", dm.ShowJmlhQnt},
-        {"Or_qnt2", dm.ShowBonus},
-        {"Or_qnt3", dm.DocType == 32},
-        {"Or_Lenght", dm.SnfLenght},
-        {"Or_Width", dm.SnfWidth},
-        {"Or_Height", dm.SnfHeight},
-        {"Or_Cntr", dm.SnfCntr || dm.ShowCntr},
-        {"Or_ExpDate", dm.ExpDate},
-    };
-    for (const auto &column : shown)
-        WwDbGrid1->setColumnVisible(s(column.field), column.shown);
-    AcSanfGr->setColumnVisible(s("Or_qnt2"), dm.ShowBonus);
-    for (const char *readOnly : {"Or_desc", "InvDesc"})
-        WwDbGrid1->setColumnReadOnly(s(readOnly));
-    WwDbGrid1->setColumnInputFilter(s("Or_InvNum"),
-                                    Core::numberInputFilter(Core::NumberInput::Whole));
-    for (const char *amount : {"Or_qnt", "Or_qnt2", "Or_prc", "Or_descnt", "Or_prc2", "Or_total"})
-        WwDbGrid1->setColumnInputFilter(s(amount),
-                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    applyLineColumns(Columns,
+                     {
+                         {"Or_InvNo", dm.UseSubStores},
+                         {"InvDesc", dm.UseSubStores},
+                         {"Or_OrigNo", originalNumbers},
+                         {"Or_Notes", notes},
+                         {"Or_JmlhQnt", dm.ShowJmlhQnt},
+                         {"Or_qnt2", dm.ShowBonus},
+                         {"Or_qnt3", dm.DocType == 32},
+                         {"Or_Lenght", dm.SnfLenght},
+                         {"Or_Width", dm.SnfWidth},
+                         {"Or_Height", dm.SnfHeight},
+                         {"Or_Cntr", dm.SnfCntr || dm.ShowCntr},
+                         {"Or_ExpDate", dm.ExpDate},
+                     },
+                     {"Or_desc", "InvDesc"});
+    if (dm.WorkType == 7) {
+        WwDbGrid1->setColumnTitle(s("Or_Width"), s("الوزن الكلي"));
+        WwDbGrid1->setColumnTitle(s("Or_Height"), s("وزن الفارغ"));
+    }
     if (Platform::Field *quantity = dm.fborder.findField(s("Or_qnt")))
         quantity->setDisplayFormat(s("#####0.000"));
 }
 
 void TIrsFrm::closeEvent(QCloseEvent *event)
 {
-    if (m_closing || !m_shown) {
-        Platform::FormWindow::closeEvent(event);
-        return;
-    }
-    TDataModule1 &dm = *DataModule1;
-    Platform::runReportingErrors([&] {
-        WwDbGrid1->commitEditor();
-        const Documents::DispatchCloseResult result =
-            Documents::CloseDispatch(m_kaed, conversionSource(), m_sourcePicks);
-        if (!result.message.isEmpty())
-            Platform::messages().showMessage(result.message);
-    });
-    Platform::runReportingErrors([&] {
-        if (Core::HasDocumentEdits())
-            Core::DropDocumentEdits();
-        dm.fbills.setFilter(QString());
-        Core::CloseTablesByName(dm, windowTables(), false);
-        dm.BrowseMode = true;
-        dm.NewRecordMode = false;
-    });
-    setTag(0);
-    m_closing = true;
+    Documents::LinesWindow::closeEvent(event);
     if (IrsFrm == this)
         IrsFrm = nullptr;
-    Platform::FormWindow::closeEvent(event);
+}
+
+QString TIrsFrm::closingMessage()
+{
+    return Documents::CloseDispatch(m_kaed, conversionSource(), m_sourcePicks).message;
+}
+
+void TIrsFrm::applyTotals()
+{
+    Documents::ApplyDispatchTotals();
+}
+
+void TIrsFrm::markCancelled(bool cancelled)
+{
+    Documents::CancelDispatch(cancelled);
 }
 
 // ---------------------------------------------------------------- the document
@@ -693,18 +522,9 @@ qint64 TIrsFrm::conversionSource() const
 void TIrsFrm::BnewClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
-        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+    if (!startNewDocument())
         return;
-    }
-    dm.RefreshCountersOptions();
-    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
-    Platform::Dataset &bill = dm.fbills;
-    bill.field(s("Bl_type")).setValue(dm.DocType);
-    const QVariant previous = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType"));
-    if (!previous.isValid())
-        Platform::messages().showMessage(QString::number(dm.DocType));
-    dm.PrevDocType = previous.toInt();
+    readPreviousType(true);
     Core::SetNewDocNumber(dm.DocType);
     Dbedit1->setReadOnly(!dm.CanRenumber);
     showLineCount();
@@ -720,10 +540,7 @@ void TIrsFrm::BEditClick()
     dm.RefreshCountersOptions();
     Core::OpenBillItems();
     Core::SetFormEditMode(*this, false, s("BEdit"));
-    const QVariant previous = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("PrevType"));
-    if (!previous.isValid())
-        Platform::messages().showMessage(QString::number(dm.DocType));
-    dm.PrevDocType = previous.toInt();
+    readPreviousType(true);
     AcSanfGr->setVisible(false);
     Dbedit1->setReadOnly(false);
     if (Documents::IsTransferType(dm.DocType))
@@ -732,55 +549,13 @@ void TIrsFrm::BEditClick()
         DbeAcNum->setFocus();
 }
 
-void TIrsFrm::WwDbGrid1Exit()
-{
-    if (!isEditing())
-        return;
-    WwDbGrid1->commitEditor();
-    Documents::ApplyDispatchTotals();
-    showLineCount();
-}
-
 void TIrsFrm::BsaveClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    WwDbGrid1->commitEditor();
-    Button1->setEnabled(false);
-    try {
-        Documents::SaveDispatch(m_kaed, conversionSource(), m_sourcePicks);
-    } catch (const Platform::StaleRowError &) {
-        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
-        showLineCount();
-        throw;
-    }
-    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
-    showLineCount();
-    if (tag() == 9) {
-        // The source is consumed: the window has done what it was opened for.
-        close();
+    if (saveWith([this] { Documents::SaveDispatch(m_kaed, conversionSource(), m_sourcePicks); }))
         return;
-    }
     PageControl1->setCurrentWidget(TabSheet1);
     if (BNew->isEnabled())
         BNew->setFocus();
-}
-
-void TIrsFrm::BDelClick()
-{
-    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
-        return;
-    Documents::CancelDispatch(true);
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
-}
-
-void TIrsFrm::BCancelClick()
-{
-    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
-        return;
-    if (Core::HasDocumentEdits())
-        Core::DropDocumentEdits();
-    Documents::CancelDispatch(false);
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
 }
 
 void TIrsFrm::BEraseClick()
@@ -811,50 +586,10 @@ void TIrsFrm::BFindClick()
     dm.DocType = type;
 }
 
-void TIrsFrm::BPrintClick()
-{
-    TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || dm.fbills.isEmpty())
-        return;
-    dm.PrintDirect = isDirectPrint();
-    std::optional<Platform::Report> report;
-    try {
-        report = Documents::dispatchReport();
-    } catch (const Platform::RuleError &) {
-        dm.PrintDirect = false;
-        throw;
-    }
-    FrmPreview->printReport(*report, Dm1F->TGroupOptions, dm.PrintDirect);
-    dm.PrintDirect = false;
-    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
-}
-
-void TIrsFrm::Button1Click()
-{
-    Platform::Dataset &line = DataModule1->fborder;
-    if (!isEditing() || (line.isEmpty() && !line.isEditing()))
-        return;
-    line.deleteRecord();
-    WwDbGrid1Exit();
-}
-
 void TIrsFrm::Button2Click()
 {
     const int posted = Documents::PostQuotationPrices();
     Q_UNUSED(posted);
-}
-
-void TIrsFrm::Dbedit1Exit()
-{
-    if (!Dbedit1->commit())
-        return;
-    if (Core::CheckDocNumber(Dbedit1->text()) == Core::DocNumberCheck::Refused) {
-        Dbedit1->setFocus();
-        return;
-    }
-    Platform::Dataset &bill = DataModule1->fbills;
-    if (bill.isEditing())
-        bill.post();
 }
 
 void TIrsFrm::DbeAcNumDblClick()
@@ -891,44 +626,6 @@ void TIrsFrm::DbeAcNumExit()
     WwDbGrid1->setFocus();
 }
 
-void TIrsFrm::DBLCurrencyExit()
-{
-    TDataModule1 &dm = *DataModule1;
-    if (!DBLCurrency->commit())
-        return;
-    Platform::Dataset &bill = dm.fbills;
-    const int currency = bill.field(s("Bl_cur")).asInt();
-    if (currency <= 1 || bill.field(s("Bl_CurPrice")).asFloat() > 0)
-        return;
-    const QVariant rate = dm.connection().scalar(
-        s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :c AND Cur_Date = :d "
-          "ORDER BY Cur_time DESC LIMIT 1"),
-        {{s("c"), currency}, {s("d"), bill.field(s("Bl_date")).asDate()}});
-    if (rate.isValid() && !rate.isNull()) {
-        if (!bill.isEditing())
-            bill.edit();
-        bill.field(s("Bl_CurPrice")).setValue(rate);
-    }
-}
-
-void TIrsFrm::DbeCurPriceExit()
-{
-    if (!DbeCurPrice->commit())
-        return;
-    Platform::Dataset &bill = DataModule1->fbills;
-    const int currency = bill.field(s("Bl_cur")).asInt();
-    if (currency <= 1)
-        return;
-    const double rate = bill.field(s("Bl_CurPrice")).asFloat();
-    if (rate <= 0) {
-        Platform::messages().showMessage(s("يجب أدخال سعر العملة") + QLatin1Char('\n')
-                                         + Core::CurrencyName(currency));
-        DbeCurPrice->setFocus();
-        return;
-    }
-    Core::StoreCurrencyRate(currency, rate, bill.field(s("Bl_date")).asDate());
-}
-
 void TIrsFrm::carPicked()
 {
     if (!isEditing() || !Dm1F || Dm1F->QCars.isEmpty())
@@ -938,78 +635,4 @@ void TIrsFrm::carPicked()
         bill.edit();
     bill.field(s("Bl_Car")).setValue(Dm1F->QCars.field(s("CarNum ")).value());
     bill.field(s("Bl_Driver")).setValue(Dm1F->QCars.field(s("DriverName")).value());
-}
-
-void TIrsFrm::showAccountPrices()
-{
-    TDataModule1 &dm = *DataModule1;
-    const double item = dm.fborder.field(s("Or_InvNum")).asFloat();
-    if (item == 0)
-        return;
-    AcSanfGr->setVisible(true);
-    dm.ShowAccntPrices(dm.fbills.field(s("Bl_acno")).asFloat(), item,
-                       dm.fbills.field(s("Bl_SerNo")).asLongLong());
-}
-
-void TIrsFrm::showItemPrices()
-{
-    TDataModule1 &dm = *DataModule1;
-    Platform::Dataset &line = dm.fborder;
-    if (!line.isActive() || (line.isEmpty() && !line.isEditing()))
-        return;
-    const std::optional<TDataModule1::InvPrices> figures =
-        dm.ShowInvPrices(line.field(s("Or_InvNum")).asFloat());
-    if (!figures)
-        return;
-    Panel4->setVisible(!Documents::IsTransferType(dm.DocType) || !dm.UseSubStores);
-    Label22->setText(figures->balance);
-    Label24->setText(figures->lastPurchase);
-    Label38->setText(figures->lastPurchaseForeign);
-    Label25->setText(figures->salePrice);
-    Label37->setText(figures->salePriceForeign);
-}
-
-Platform::ColumnExit TIrsFrm::leaveColumn(const QString &fieldName)
-{
-    if (!isEditing() || WwDbGrid1->isReadOnly())
-        return Platform::ColumnExit::allow();
-    TDataModule1 &dm = *DataModule1;
-    if (!Documents::IsTransferType(dm.DocType) && dm.fbills.field(s("Bl_acno")).asFloat() <= 0) {
-        Platform::messages().showMessage(s("يجب تسجيل رقم الحساب2"));
-        DbeAcNum->setFocus();
-        return {false, QString(), QString()};
-    }
-    const Documents::BillLineExit exit = m_lines.leave(fieldName);
-    if (exit.searchItem && Core::SearchWindows::pickItem()) {
-        Platform::Dataset &line = dm.fborder;
-        if (!line.isEditing())
-            line.edit();
-        line.field(s("Or_InvNum")).setValue(dm.finmast.field(s("M_NUM")).value());
-        const Documents::BillLineExit picked = m_lines.leave(s("Or_InvNum"));
-        if (picked.allowed) {
-            showAccountPrices();
-            showItemPrices();
-        }
-        return {picked.allowed, QString(), picked.focusField};
-    }
-    if (exit.allowed) {
-        if (fieldName.compare(s("Or_InvNum"), Qt::CaseInsensitive) == 0)
-            showAccountPrices();
-        showItemPrices();
-    }
-    if (exit.totals)
-        Documents::ApplyDispatchTotals();
-    showLineCount();
-    return {exit.allowed, QString(), exit.focusField};
-}
-
-void TIrsFrm::showLineCount()
-{
-    Platform::Dataset &lines = DataModule1->fborder;
-    Label270->setText(QString::number(lines.isActive() ? lines.recordCount() : 0));
-}
-
-bool TIrsFrm::isEditing() const
-{
-    return DataModule1 && !DataModule1->BrowseMode;
 }

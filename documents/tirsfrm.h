@@ -1,11 +1,6 @@
 #pragma once
 
-#include "documents/billdeliveries.h"
-#include "documents/billlines.h"
-
-#include "core/formengineclient.h"
-#include "core/tacntkaed.h"
-#include "platform/widgets/formwindow.h"
+#include "documents/lineswindow.h"
 
 class QFrame;
 class QGroupBox;
@@ -35,7 +30,7 @@ struct ColumnExit;
 // 9 a new order or dispatch made from the quotation or order DataModule1.OpenBillSerNo, saved
 // with its source marked (DataModule1.LinkSerNo), after which the window closes. One window at
 // a time (IrsFrm); it frees itself when closed.
-class TIrsFrm : public Platform::FormWindow, public Core::FormEngineClient
+class TIrsFrm : public Documents::LinesWindow
 {
     Q_OBJECT
 
@@ -43,19 +38,11 @@ public:
     explicit TIrsFrm(QWidget *parent = nullptr);
     ~TIrsFrm() override;
 
-    // The total from the lines (leaving the grid, the delete-line button).
-    void WwDbGrid1Exit();
     // The save button's handler.
     void BsaveClick();
 
-    Platform::DataEdit *Dbedit1 = nullptr;            // number
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
-    Platform::DataEdit *DBLCurrency = nullptr;
-    Platform::DataEdit *DbeCurPrice = nullptr;
-    Platform::DataEdit *DbeAcNum = nullptr;
-    Platform::DataEdit *DbeName = nullptr;
+    // Controls, named as the window's components (the shared ones are Documents::LinesWindow's).
     Platform::DataEdit *DbeAdrs = nullptr;
-    QLabel *LCopyOriginal = nullptr;
     QLabel *LBill = nullptr;                          // "الفاتورة" / "الإرسالية"
     Platform::DataLabel *DBText4 = nullptr;           // BL_bill
     QGroupBox *GroupBox1 = nullptr;                   // stores of a transfer
@@ -63,82 +50,45 @@ public:
     QLabel *LStore1 = nullptr;
     Platform::DataLookupComboBox *DBLookupComboBox2 = nullptr;   // Bl_InvNo2, the lines' store
     Platform::DataLookupComboBox *DBLookupComboBox1 = nullptr;   // Bl_InvNo, the other store
-    Platform::DataGrid *WwDbGrid1 = nullptr;
     Platform::DataEdit *DbeTotal = nullptr;
-    QLabel *Label270 = nullptr;
-    QPushButton *Button1 = nullptr;                   // delete the current line
     QGroupBox *GBTimeCar = nullptr;
     Platform::DataEdit *DBEdit5 = nullptr;            // vehicle
     Platform::DataEdit *DBEdit6 = nullptr;            // driver
     QTabWidget *PageControl1 = nullptr;
     QWidget *TabSheet1 = nullptr;                     // notes
-    Platform::DataMemo *DBMemo1 = nullptr;
     QFrame *Panel6 = nullptr;
     QPushButton *Button2 = nullptr;                   // price-list posting of a quotation
     QWidget *TabSheet2 = nullptr;                     // vehicles
     Platform::DataGrid *wwDBGrid2 = nullptr;
-    QWidget *TabSheet3 = nullptr;                     // prices
-    Platform::DataGrid *AcSanfGr = nullptr;
-    QFrame *Panel4 = nullptr;
-    QLabel *Label22 = nullptr;
-    QLabel *Label24 = nullptr;
-    QLabel *Label38 = nullptr;
-    QLabel *Label25 = nullptr;
-    QLabel *Label37 = nullptr;
     Platform::DataGrid *wwDBGrid3 = nullptr;          // product serial numbers
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *BCancel = nullptr;
-    QPushButton *BErase = nullptr;
-    QPushButton *BFind = nullptr;
-    QPushButton *BPrint = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
+    void applyTotals() override;
+    QString closingMessage() override;
+    void FormShow() override;
+    bool headerComplete() override;
+    bool linesOpen() override;
+    bool showsItemFigures() const override;
+    bool fieldLeft(QObject *watched) override;
+    bool fieldDoubleClicked(QObject *watched) override;
+    void markCancelled(bool cancelled) override;
 
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
     void applyColumns();
     void BnewClick();
     void BEditClick();
-    void BDelClick();
-    void BCancelClick();
-    void BEraseClick();
+    void BEraseClick() override;
     void BFindClick();
-    void BPrintClick();
-    void Button1Click();
     void Button2Click();
-    void Dbedit1Exit();
     void DbeAcNumExit();
     void DbeAcNumDblClick();
-    void DBLCurrencyExit();
-    void DbeCurPriceExit();
     void carPicked();
-    void showAccountPrices();
-    void showItemPrices();
-    Platform::ColumnExit leaveColumn(const QString &fieldName);
-    void showLineCount();
-    bool isEditing() const;
     qint64 conversionSource() const;
-
-    Documents::BillLines m_lines;
-    Documents::SourcePicks m_sourcePicks;
-    Core::TAcntKaed m_kaed;
-    bool m_shown = false;
-    bool m_closing = false;
-    bool m_leavingField = false;
 };
 
 // The open dispatch window; nullptr when there is none.

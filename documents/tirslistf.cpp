@@ -19,6 +19,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -45,19 +46,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template<class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-std::optional<double> numberOf(const QLineEdit *edit)
-{
-    bool ok = false;
-    const double number = edit->text().trimmed().toDouble(&ok);
-    return ok ? std::optional<double>(number) : std::nullopt;
-}
+using Platform::named;
 
 QString accountText(double account)
 {
@@ -72,12 +61,10 @@ bool isTransfer(int type)
 } // namespace
 
 TIrsListf::TIrsListf(QWidget *parent)
-    : Platform::FormWindow(parent)
-    , m_list(*DataModule1)
+    : Documents::DocumentListWindow("IrsListf", "فهرس الارساليات", Core::FormList::Dispatches,
+                                    parent)
 {
-    setObjectName(s("IrsListf"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("فهرس الارساليات"));
+    m_tracksDateFilter = true;
     IrsListf = this;
     buildControls();
     connectHandlers();
@@ -86,8 +73,6 @@ TIrsListf::TIrsListf(QWidget *parent)
 
 TIrsListf::~TIrsListf()
 {
-    if (Core::FormLists::list(Core::FormList::Dispatches) == &m_list.rows())
-        Core::FormLists::setList(Core::FormList::Dispatches, nullptr);
     if (IrsListf == this)
         IrsListf = nullptr;
 }
@@ -99,18 +84,7 @@ void TIrsListf::buildControls()
     auto *layout = new QVBoxLayout(this);
     auto *boxes = new QHBoxLayout;
 
-    auto *dates = new QGroupBox(s("التاريخ"), this);
-    auto *datesGrid = new QGridLayout(dates);
-    RbDateAll = named(new QRadioButton(s("الكل"), dates), "RbDateAll");
-    RbDateSp = named(new QRadioButton(s("تحديد"), dates), "RbDateSp");
-    RbDateSp->setChecked(true);
-    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(dates), "wwDBDateTimePicker1");
-    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(dates), "wwDBDateTimePicker2");
-    datesGrid->addWidget(RbDateAll, 0, 0);
-    datesGrid->addWidget(RbDateSp, 0, 1);
-    datesGrid->addWidget(wwDBDateTimePicker1, 1, 0, 1, 2);
-    datesGrid->addWidget(wwDBDateTimePicker2, 2, 0, 1, 2);
-    boxes->addWidget(dates, 1);
+    boxes->addWidget(buildDatesBox(), 1);
 
     auto *accounts = new QGroupBox(s("الحسابات"), this);
     accounts->setObjectName(s("GroupBoxAccounts"));
@@ -234,11 +208,6 @@ void TIrsListf::buildControls()
     resize(1200, 720);
 }
 
-void TIrsListf::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
-}
-
 void TIrsListf::connectHandlers()
 {
     connect(ComboBox5, &QComboBox::activated, this, [this] { run([this] { accountsModeChanged(); }); });
@@ -287,10 +256,7 @@ bool TIrsListf::eventFilter(QObject *watched, QEvent *event)
             run([this] { EdToExit(); });
         else if (watched == Edit1)
             run([this] { comboChanged(); });
-    } else if (type == QEvent::KeyPress && qobject_cast<QComboBox *>(watched)
-               && isAncestorOf(static_cast<QWidget *>(watched))
-               && !static_cast<QKeyEvent *>(event)->text().isEmpty()
-               && static_cast<QKeyEvent *>(event)->text().at(0).isPrint()) {
+    } else if (isTypingIntoBox(watched, event)) {
         // The boxes are chosen from their lists; typed characters do nothing.
         return true;
     } else if (type == QEvent::MouseButtonDblClick && (watched == EdAcNum || watched == Edit5)) {
@@ -301,18 +267,9 @@ bool TIrsListf::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TIrsListf::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    IrsListf = this;
-    run([this] { FormShow(); });
-}
-
 void TIrsListf::FormShow()
 {
+    IrsListf = this;
     TDataModule1 &dm = *DataModule1;
     if (dm.ScreenWidth == 800)
         setWindowState(windowState() | Qt::WindowMaximized);
@@ -348,7 +305,7 @@ void TIrsListf::FormShow()
         EdAcDesc->setText(property("AccountName").toString());
     }
     Button2->setVisible(dm.DocType == 20 && dm.WorkType == 3);
-    Core::FormLists::setList(Core::FormList::Dispatches, &m_list.rows());
+    publishList();
     DoSQL();
 }
 
@@ -389,14 +346,10 @@ void TIrsListf::resetFilters()
     m_list.storedOrder = tag() == 2;
 }
 
-void TIrsListf::closeEvent(QCloseEvent *event)
+void TIrsListf::windowClosed()
 {
-    if (Core::FormLists::list(Core::FormList::Dispatches) == &m_list.rows())
-        Core::FormLists::setList(Core::FormList::Dispatches, nullptr);
-    m_list.rows().close();
     if (IrsListf == this)
         IrsListf = nullptr;
-    Platform::FormWindow::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- the list
@@ -423,14 +376,9 @@ void TIrsListf::DoSQL()
     if (filter.type == 20 && dm.PostDispatchRetail) {
         m_list.openMissingEntries(m_missing, false);
         if (!m_missing.isEmpty()) {
-            wwDBGrid3->setColumns({s("Bl_num"), s("Bl_date"), s("Bl_rcrd"), s("Bl_acno"),
-                                   s("Bl_name"), s("Bl_total")});
-            const char *const titles[] = {"الرقم", "التاريخ", "قيد محاسبي", "رقم الحساب",
-                                          "اسم الحساب", "الاجمالي"};
-            int i = 0;
-            for (const char *field : {"Bl_num", "Bl_date", "Bl_rcrd", "Bl_acno", "Bl_name",
-                                      "Bl_total"})
-                wwDBGrid3->setColumnTitle(s(field), s(titles[i++]));
+            setMissingColumns(wwDBGrid3, {{"Bl_num", "الرقم"}, {"Bl_date", "التاريخ"},
+                                          {"Bl_rcrd", "قيد محاسبي"}, {"Bl_acno", "رقم الحساب"},
+                                          {"Bl_name", "اسم الحساب"}, {"Bl_total", "الاجمالي"}});
             GroupBox13->setVisible(true);
         }
     }
@@ -603,24 +551,13 @@ void TIrsListf::numbersChanged()
         EdFrom->setFocus();
         return;
     }
-    EdFrom->clear();
-    EdTo->clear();
-    m_list.filter.numberFrom.reset();
-    m_list.filter.numberTo.reset();
-    DoSQL();
+    clearNumberRange();
 }
 
 void TIrsListf::EdToExit()
 {
-    if (ComboBox7->currentIndex() != 1)
-        return;
-    const std::optional<double> from = numberOf(EdFrom);
-    const std::optional<double> to = numberOf(EdTo);
-    if (!from || !to)
-        return;
-    m_list.filter.numberFrom = from;
-    m_list.filter.numberTo = to;
-    DoSQL();
+    if (ComboBox7->currentIndex() == 1)
+        numberRangeLeft();
 }
 
 void TIrsListf::dateChosen(bool specific)
@@ -638,21 +575,6 @@ void TIrsListf::dateChosen(bool specific)
     wwDBDateTimePicker1->setDateValue(dm.FiscalBegin);
     wwDBDateTimePicker2->setDateValue(dm.FiscalEnd);
     wwDBDateTimePicker1->setFocus();
-}
-
-void TIrsListf::toDateLeft()
-{
-    if (!RbDateSp->isChecked())
-        return;
-    const QDate from = wwDBDateTimePicker1->dateValue();
-    const QDate to = wwDBDateTimePicker2->dateValue();
-    if (!from.isValid() || !to.isValid())
-        return;
-    DataModule1->DateFilter = 0;
-    m_list.filter.byDate = true;
-    m_list.filter.from = from;
-    m_list.filter.to = to;
-    DoSQL();
 }
 
 void TIrsListf::comboChanged()
@@ -678,15 +600,9 @@ void TIrsListf::comboChanged()
 
 bool TIrsListf::gridKey(QKeyEvent *event)
 {
+    if (openOrCloseKey(event))
+        return true;
     const int key = event->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        run([this] { openRow(); });
-        return true;
-    }
-    if (key == Qt::Key_Escape) {
-        close();
-        return true;
-    }
     if (key == Qt::Key_Backspace) {
         ComboBox6->setCurrentIndex(0);
         run([this] { textModeChanged(); });
@@ -730,34 +646,6 @@ void TIrsListf::rowChanged()
 
 // ---------------------------------------------------------------- rows
 
-void TIrsListf::openRow()
-{
-    if (tag() != 0)
-        return;
-    TDataModule1 &dm = *DataModule1;
-    Platform::Dataset &rows = m_list.rows();
-    const int listType = m_list.filter.type;
-    dm.DocType = listType;
-    if (!Core::HasDocRights() || !rows.isActive() || rows.isEmpty())
-        return;
-    const qint64 serial = rows.field(s("Bl_SerNo")).asLongLong();
-    dm.OpenBillSerNo = serial;
-    dm.OpenBillNum = rows.field(s("Bl_num")).asFloat();
-    dm.CardNum = rows.field(s("Bl_acno")).asFloat();
-    const int type = rows.field(s("Bl_type")).asInt();
-    const BillList::DocumentWindow window =
-        BillList::windowFor(type, rows.field(s("Bl_Class")).asInt());
-    if (!window.windowClass.isEmpty()) {
-        dm.DocType = type;
-        Admin::openRegisteredWindow(window.windowClass, this, 2, window.caption);
-        dm.DocType = listType;
-        dm.OpenBillSerNo = serial;
-    }
-    DoSQL();
-    if (!rows.locate(s("Bl_SerNo"), serial) && !rows.isEmpty())
-        rows.last();
-}
-
 bool TIrsListf::convertRow()
 {
     TDataModule1 &dm = *DataModule1;
@@ -791,41 +679,27 @@ bool TIrsListf::convertRow()
 
 void TIrsListf::BPrintClick()
 {
-    TDataModule1 &dm = *DataModule1;
     const int type = m_list.filter.type;
-    const QVariant title = dm.connection().scalar(
-        s("SELECT DescList FROM Counters WHERE Counter_No = :t"), {{s("t"), type}});
-    if (!title.isValid()) {
-        Platform::messages().critical(s("لم أستطيع قراءة عداد الفاتورة"), s("خطأ فني 1001"));
-        close();
-        return;
-    }
-    if (!FrmPreview || !Dm1F)
+    const std::optional<QString> title = listTitle();
+    if (!title || !FrmPreview || !Dm1F)
         return;
     Platform::Report report = m_list.printReport(BillList::printLayout(type));
-    report.setVariable(s("title"), title.toString());
+    report.setVariable(s("title"), *title);
     QString billTitle = s("رقم الفاتورة");
     if (type == 60 || type == 61)
         billTitle = s("رقم الارسالية");
     else if (type == 62 || type == 63)
         billTitle = s("رقم الطلبية");
     report.setVariable(s("billtitle"), billTitle);
-    report.setVariable(s("opdate"), RbDateSp->isChecked());
-    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
-    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    setPeriodVariables(report);
     const Platform::Bookmark position = m_list.rows().bookmark();
     FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint());
     m_list.rows().gotoBookmark(position);
 }
 
-void TIrsListf::BLockClick()
+void TIrsListf::sumsChanged()
 {
-    Platform::Dataset &rows = m_list.rows();
-    if (!rows.isActive() || rows.isEmpty())
-        return;
-    m_list.setLocked(rows.field(s("Bl_SerNo")).asLongLong(), BLock->text() == s("Lock"));
     Count->setText(QString::number(m_list.sums().count));
-    rowChanged();
 }
 
 void TIrsListf::Button2Click()

@@ -1,8 +1,6 @@
 #pragma once
 
-#include "documents/billlist.h"
-
-#include "platform/widgets/formwindow.h"
+#include "documents/documentlistwindow.h"
 
 class QComboBox;
 class QGroupBox;
@@ -31,7 +29,7 @@ class DataGrid;
 //
 // Tag: 0 from the menu; 2 on one account (the window properties "Account" and "AccountName",
 // from the dispatch window's Find): its rows open nothing. One window at a time (IrsListf).
-class TIrsListf : public Platform::FormWindow
+class TIrsListf : public Documents::DocumentListWindow
 {
     Q_OBJECT
 
@@ -40,25 +38,17 @@ public:
     ~TIrsListf() override;
 
     // Reruns the list and its total with the filters as the controls hold them.
-    void DoSQL();
-    Documents::BillList &list() { return m_list; }
+    void DoSQL() override;
 
     // The conversion of the current row (Button3); returns whether a target window was shown.
     bool convertRow();
 
-    QRadioButton *RbDateAll = nullptr;
-    QRadioButton *RbDateSp = nullptr;
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
-    Platform::DataDatePicker *wwDBDateTimePicker2 = nullptr;
     QComboBox *ComboBox5 = nullptr;             // accounts mode
-    QLineEdit *EdAcNum = nullptr;
     QLineEdit *EdAcDesc = nullptr;
     QLineEdit *Edit5 = nullptr;                 // range end
     QComboBox *ComboBox6 = nullptr;             // text mode
     QLineEdit *Edit4 = nullptr;
     QComboBox *ComboBox7 = nullptr;             // numbers
-    QLineEdit *EdFrom = nullptr;
-    QLineEdit *EdTo = nullptr;
     QGroupBox *GroupBoxHall = nullptr;
     QComboBox *ComboBox1 = nullptr;             // halls
     QLineEdit *Edit1 = nullptr;                 // table
@@ -66,26 +56,23 @@ public:
     QComboBox *ComboBox2 = nullptr;             // from an order
     QComboBox *ComboBox4 = nullptr;             // consumed
     QComboBox *ComboBox9 = nullptr;             // cancelled
-    Platform::DataGrid *wwDBGrid1 = nullptr;
     QGroupBox *GroupBox13 = nullptr;            // dispatches without entry
     Platform::DataGrid *wwDBGrid3 = nullptr;
     QLineEdit *Count = nullptr;
     QLineEdit *DBEdit1 = nullptr;               // total
     QPushButton *Button2 = nullptr;             // delete the restaurant orders of the period
-    QPushButton *BPrint = nullptr;
     QPushButton *Button3 = nullptr;             // conversion
-    QPushButton *BLock = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
+    void FormShow() override;
+    void sumsChanged() override;
+    void rowChanged() override;
+    void windowClosed() override;
     void resetFilters();
     void applyLayout();
     void accountsModeChanged();
@@ -95,21 +82,12 @@ private:
     void numbersChanged();
     void EdToExit();
     void dateChosen(bool specific);
-    void toDateLeft();
     void comboChanged();
     bool gridKey(QKeyEvent *event);
-    void rowChanged();
-    void openRow();
     void BPrintClick();
-    void BLockClick();
     void Button2Click();
-    void run(const std::function<void()> &handler);
 
-    Documents::BillList m_list;
     Platform::Dataset m_missing;
-    bool m_shown = false;
-    bool m_filling = false;
-    double m_presetAccount = 0;
 };
 
 // The open dispatch list; nullptr when there is none.

@@ -6,18 +6,16 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "personnel/tdm_workers.h"
+#include "platform/charts/chartview.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QChart>
-#include <QChartView>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QPieSeries>
-#include <QPieSlice>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSplitter>
@@ -53,15 +51,8 @@ Twstatis::Twstatis(QWidget *parent)
     DBGrid1 = new Platform::DataGrid(split);
     DBGrid1->setObjectName(s("DBGrid1"));
     DBGrid1->setReadOnly(true);
-    auto *chart = new QChart;
-    chart->setAnimationOptions(QChart::NoAnimation);
-    chart->legend()->setAlignment(Qt::AlignBottom);
-    Series1 = new QPieSeries;
-    Series1->setPieSize(0.6);   // room for the labels beside the slices
-    chart->addSeries(Series1);
-    DBChart1 = new QChartView(chart, split);
+    DBChart1 = new Platform::ChartView(split);
     DBChart1->setObjectName(s("DBChart1"));
-    DBChart1->setRenderHint(QPainter::Antialiasing);
     DBChart1->setMinimumWidth(420);
     split->addWidget(DBGrid1);
     split->addWidget(DBChart1);
@@ -91,8 +82,7 @@ Twstatis::Twstatis(QWidget *parent)
             m_timer->start(30);
         } else {
             m_timer->stop();
-            Series1->setPieStartAngle(0);
-            Series1->setPieEndAngle(360);
+            DBChart1->setRotation(0);
         }
     });
     connect(ScrollBar1, &QScrollBar::valueChanged, this, [this](int interval) {
@@ -120,7 +110,6 @@ void Twstatis::showEvent(QShowEvent *event)
 void Twstatis::showKind()
 {
     const int kind = Label1->property("Tag").toInt();
-    Series1->clear();
     m_statistics->run(kind);
     const Payroll::PersonnelStatistics::Kind &shown = m_statistics->current();
     if (shown.number == 0)
@@ -132,30 +121,28 @@ void Twstatis::showKind()
     for (int column = 0; column < shown.columns.size(); ++column)
         DBGrid1->setColumnTitle(shown.columns[column], shown.titles.value(column));
     DBGrid1->resizeColumnsToContents();
+    Platform::ChartModel chart;
+    chart.title = Label1->text();
+    chart.threeD = false;
+    chart.series.append({Label1->text(), {}});
     for (const auto &slice : m_statistics->slices()) {
-        QPieSlice *added = Series1->append(slice.label, slice.value);
-        added->setLabelVisible(slice.value > 0);
+        chart.labels.append(slice.label);
+        chart.series.first().values.append(slice.value);
     }
-    DBChart1->chart()->setTitle(Label1->text());
+    DBChart1->setModel(chart);
+    Series1 = DBChart1->pieSeries();
 }
 
 void Twstatis::rotate()
 {
-    Series1->setPieStartAngle(Series1->pieStartAngle() + 5);
-    Series1->setPieEndAngle(Series1->pieStartAngle() + 360);
+    DBChart1->setRotation(Platform::turnedPie(DBChart1->model().rotation));
     if (m_timer->interval() != ScrollBar1->value())
         m_timer->setInterval(ScrollBar1->value());
 }
 
 QImage Twstatis::chartImage()
 {
-    QImage image(DBChart1->size(), QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::white);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    DBChart1->render(&painter);
-    painter.end();
-    return image;
+    return DBChart1->image();
 }
 
 Platform::Report Twstatis::statisticsReport()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/charts/chartview.h"
 #include "platform/widgets/formwindow.h"
 
 #include <QImage>
@@ -7,8 +8,6 @@
 #include <memory>
 
 class QCheckBox;
-class QChart;
-class QChartView;
 class QLabel;
 class QPieSeries;
 class QScrollBar;
@@ -49,7 +48,7 @@ public:
 
     QLabel *Label1 = nullptr;
     Platform::DataGrid *DBGrid1 = nullptr;
-    QChartView *DBChart1 = nullptr;
+    Platform::ChartView *DBChart1 = nullptr;
     QPieSeries *Series1 = nullptr;
     QCheckBox *CheckBox1 = nullptr;
     QScrollBar *ScrollBar1 = nullptr;

@@ -5,8 +5,12 @@
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/datasetrow.h"
 #include "platform/errors.h"
 #include "platform/sqlvalue.h"
+#include "platform/tablechanges.h"
+
+#include <QHash>
 
 namespace Personnel {
 
@@ -49,8 +53,49 @@ int localDecimals()
 
 } // namespace
 
+// What the rules read, kept for the transaction they were read in. Each part is kept while the
+// table it was read from keeps its change stamp.
+struct AttendanceRules::Cache
+{
+    template<typename T>
+    struct Part
+    {
+        Platform::Connection::ChangeStamp stamp;
+        T values{};
+    };
+    quint64 transaction = 0;
+    Part<QHash<qint64, std::optional<Employee>>> employees;
+    Part<std::optional<Settings>> settings;
+    Part<std::optional<int>> taxCurrency;
+    Part<QHash<qint64, double>> prices;   // by currency and day
+
+    // Whether `part` (of `table`) may be kept and read from: inside a transaction, emptied
+    // first when the transaction or the table changed since it was filled.
+    template<typename T>
+    bool keeps(Platform::Connection &connection, Part<T> &part, const QString &table)
+    {
+        const quint64 now = Platform::transactionSerial(connection);
+        if (now != transaction) {
+            employees = {};
+            settings = {};
+            taxCurrency = {};
+            prices = {};
+            transaction = now;
+        }
+        if (now == 0)
+            return false;
+        const auto stamp = Platform::tableChangeStamp(connection, table);
+        if (!(stamp == part.stamp)) {
+            part.values = T{};
+            part.stamp = stamp;
+        }
+        return true;
+    }
+};
+
 AttendanceRules::AttendanceRules(Platform::Connection &connection)
     : m_connection(connection)
+    , m_cache(std::make_shared<Cache>())
 {
 }
 
@@ -88,6 +133,20 @@ QString AttendanceRules::hireDateMessage(const QDate &hired, qint64 number)
 
 std::optional<AttendanceRules::Employee> AttendanceRules::employee(qint64 number) const
 {
+    const bool keep = m_cache->keeps(m_connection, m_cache->employees, s("WORKER"));
+    if (keep) {
+        const auto kept = m_cache->employees.values.constFind(number);
+        if (kept != m_cache->employees.values.cend())
+            return kept.value();
+    }
+    std::optional<Employee> found = readEmployee(number);
+    if (keep)
+        m_cache->employees.values.insert(number, found);
+    return found;
+}
+
+std::optional<AttendanceRules::Employee> AttendanceRules::readEmployee(qint64 number) const
+{
     Platform::Statement row(m_connection,
                             s("SELECT W_NAME, w_curcode, W_WRKPL, W_OvTimeCalc, W_HRDAY, W_BGWRK, "
                               "W_FLAG, W_RATBTP, w_salary, W_RATBDY, W_HRDAY2, w_bg_hr, w_up_hr "
@@ -117,6 +176,9 @@ std::optional<AttendanceRules::Employee> AttendanceRules::employee(qint64 number
 
 AttendanceRules::Settings AttendanceRules::settings() const
 {
+    const bool keep = m_cache->keeps(m_connection, m_cache->settings, s("ratbconst"));
+    if (keep && m_cache->settings.values)
+        return *m_cache->settings.values;
     Settings settings;
     Platform::Statement row(m_connection, s("SELECT bgnhr, endhr, workhr FROM ratbconst LIMIT 1"));
     if (row.next()) {
@@ -124,13 +186,21 @@ AttendanceRules::Settings AttendanceRules::settings() const
         settings.end = timeFrom(row.value(1));
         settings.hours = timeFrom(row.value(2));
     }
+    if (keep)
+        m_cache->settings.values = settings;
     return settings;
 }
 
 int AttendanceRules::taxCurrency() const
 {
+    const bool keep = m_cache->keeps(m_connection, m_cache->taxCurrency, s("WTAX2"));
+    if (keep && m_cache->taxCurrency.values)
+        return *m_cache->taxCurrency.values;
     const QVariant code = m_connection.scalar(s("SELECT cur_code FROM WTAX2 LIMIT 1"));
-    return code.isNull() || code.toInt() < 1 ? 1 : code.toInt();
+    const int currency = code.isNull() || code.toInt() < 1 ? 1 : code.toInt();
+    if (keep)
+        m_cache->taxCurrency.values = currency;
+    return currency;
 }
 
 int AttendanceRules::secondCurrency(const Employee &employee) const
@@ -142,11 +212,21 @@ double AttendanceRules::storedPrice(int currency, const QDate &date) const
 {
     if (currency < 2)
         return 1;
-    const QVariant price = m_connection.scalar(
+    const bool keep = m_cache->keeps(m_connection, m_cache->prices, s("CurPrice"));
+    const qint64 key = (qint64(currency) << 32) ^ date.toJulianDay();
+    if (keep) {
+        const auto kept = m_cache->prices.values.constFind(key);
+        if (kept != m_cache->prices.values.cend())
+            return kept.value();
+    }
+    const QVariant stored = m_connection.scalar(
         s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :n AND Cur_Date >= :day "
           "AND Cur_Date < :next AND Cur_Price > 0 ORDER BY Cur_time DESC, rowid DESC LIMIT 1"),
         dayParams(currency, date));
-    return price.isValid() ? price.toDouble() : 0;
+    const double price = stored.isValid() ? stored.toDouble() : 0;
+    if (keep)
+        m_cache->prices.values.insert(key, price);
+    return price;
 }
 
 QTime AttendanceRules::scheduleStart(const Employee &employee) const
@@ -171,13 +251,15 @@ int AttendanceRules::scheduledMinutes(const Employee &employee) const
 
 bool AttendanceRules::dayTaken(qint64 number, const QDate &date, qint64 ownKey) const
 {
-    Platform::Params params = dayParams(number, date);
-    params.set(s("own"), ownKey);
-    return m_connection
-        .scalar(s("SELECT 1 FROM WDAWAM WHERE WD_NUM = :n AND WD_DATE >= :day "
-                  "AND WD_DATE < :next AND WD_SerNo <> :own LIMIT 1"),
-                params)
-        .isValid();
+    Platform::Statement taken(m_connection,
+                              QStringLiteral("SELECT 1 FROM WDAWAM WHERE WD_NUM = ?1 "
+                                             "AND WD_DATE >= ?2 AND WD_DATE < ?3 "
+                                             "AND WD_SerNo <> ?4 LIMIT 1"));
+    taken.bindAt(1, number);
+    taken.bindAt(2, Platform::SqlValue::dateText(date));
+    taken.bindAt(3, Platform::SqlValue::dateText(date.addDays(1)));
+    taken.bindAt(4, ownKey);
+    return taken.next();
 }
 
 bool AttendanceRules::salaryCalculated(qint64 number, const QDate &date) const
@@ -201,16 +283,61 @@ void AttendanceRules::applyEmployeeDefaults(Platform::Dataset &day) const
     day.field(s("WD_ABSCAL")).setValue(1.0);
 }
 
+namespace {
+
+// A column of a day held as plain values, read and written as a dataset's field.
+class PlainField
+{
+public:
+    PlainField(Platform::DatasetRow &row, const QString &column)
+        : m_row(row)
+        , m_column(column)
+    {
+    }
+    bool isNull() const { return m_row.isNull(m_column); }
+    qlonglong asLongLong() const { return m_row.asLongLong(m_column); }
+    double asFloat() const { return m_row.asFloat(m_column); }
+    bool asBool() const { return m_row.asBool(m_column); }
+    QDate asDate() const { return m_row.asDate(m_column); }
+    QTime asTime() const { return m_row.asTime(m_column); }
+    void setValue(const QVariant &value) { m_row.setValue(m_column, value); }
+    void clear() { m_row.clear(m_column); }
+
+private:
+    Platform::DatasetRow &m_row;
+    QString m_column;
+};
+
+struct PlainDay
+{
+    Platform::DatasetRow &row;
+    PlainField field(const QString &column) { return {row, column}; }
+};
+
+} // namespace
+
 void AttendanceRules::applyRule(Platform::Dataset &day, Measure measure) const
 {
-    const qint64 number = day.field(s("WD_NUM")).asLongLong();
+    applyRuleTo(day, day.currentKey(), measure);
+}
+
+void AttendanceRules::applyRule(Platform::DatasetRow &day, Measure measure) const
+{
+    PlainDay plain{day};
+    applyRuleTo(plain, 0, measure);
+}
+
+template<typename Day>
+void AttendanceRules::applyRuleTo(Day &day, qint64 ownKey, Measure measure) const
+{
+    const qint64 number = day.field(QStringLiteral("WD_NUM")).asLongLong();
     const auto found = employee(number);
     if (!found)
         throw Platform::RuleError(unknownEmployeeMessage());
-    const QDate date = day.field(s("WD_DATE")).asDate();
+    const QDate date = day.field(QStringLiteral("WD_DATE")).asDate();
     if (!date.isValid())
         throw Platform::RuleError(s("يجب تسجيل التاريخ"));
-    if (dayTaken(number, date, day.currentKey()))
+    if (dayTaken(number, date, ownKey))
         throw Platform::RuleError(duplicateDayMessage());
     if (measure == Measure::Schedule && salaryCalculated(number, date))
         throw Platform::RuleError(salaryCalculatedMessage());
@@ -218,27 +345,27 @@ void AttendanceRules::applyRule(Platform::Dataset &day, Measure measure) const
     if (found->hired.isValid() && date < found->hired)
         throw Platform::RuleError(hireDateMessage(found->hired, number));
 
-    const QTime start = day.field(s("WD_BGTMH")).asTime();
-    const QTime end = day.field(s("WD_UPTMH")).asTime();
-    const QTime rest = day.field(s("WD_RESTHR")).asTime();
+    const QTime start = day.field(QStringLiteral("WD_BGTMH")).asTime();
+    const QTime end = day.field(QStringLiteral("WD_UPTMH")).asTime();
+    const QTime rest = day.field(QStringLiteral("WD_RESTHR")).asTime();
     const bool noWork = AttendanceDay::minutesOf(start) == 0 && AttendanceDay::minutesOf(end) == 0;
     if (!noWork && LeaveRules(m_connection).leaveCovering(number, date))
         throw Platform::RuleError(leaveDayMessage());
-    Platform::Field &scheduledField = day.field(s("WD_HrMinPerDay"));
+    auto &&scheduledField = day.field(QStringLiteral("WD_HrMinPerDay"));
     if (scheduledField.isNull())
         scheduledField.setValue(AttendanceDay::timeOf(scheduledMinutes(*found)));
     const int scheduled = AttendanceDay::minutesOf(scheduledField.asTime());
 
-    if (day.field(s("WD_OTCAL")).isNull())
-        day.field(s("WD_OTCAL")).setValue(found->overtimeFactor);
-    if (day.field(s("WD_ABSCAL")).isNull())
-        day.field(s("WD_ABSCAL")).setValue(1.0);
-    if (day.field(s("WD_WRKPL")).isNull())
-        day.field(s("WD_WRKPL")).setValue(found->workPlace);
+    if (day.field(QStringLiteral("WD_OTCAL")).isNull())
+        day.field(QStringLiteral("WD_OTCAL")).setValue(found->overtimeFactor);
+    if (day.field(QStringLiteral("WD_ABSCAL")).isNull())
+        day.field(QStringLiteral("WD_ABSCAL")).setValue(1.0);
+    if (day.field(QStringLiteral("WD_WRKPL")).isNull())
+        day.field(QStringLiteral("WD_WRKPL")).setValue(found->workPlace);
 
     // A day begun and not ended yet (a time clock's punch-in without its punch-out) has no
     // hours and no amounts until its end is known.
-    if (day.field(s("WD_UPTMH")).isNull() && !day.field(s("WD_BGTMH")).isNull()) {
+    if (day.field(QStringLiteral("WD_UPTMH")).isNull() && !day.field(QStringLiteral("WD_BGTMH")).isNull()) {
         for (const char *column : {"WD_DWMHR", "WD_OVTMHR", "WD_ABSHR", "WD_RATBDY", "WD_BASAM",
                                    "WD_OTAM", "WD_ABSAM", "WD_Badlat", "WD_TOTAM", "WD_RATBDY2",
                                    "WD_BASAM2", "WD_OTAM2", "WD_ABSAM2", "WD_Badlat2", "WD_TOTAM2"})
@@ -261,27 +388,30 @@ void AttendanceRules::applyRule(Platform::Dataset &day, Measure measure) const
     AttendanceDay::Day input;
     input.date = date;
     input.noWork = noWork;
-    input.allDayOvertime = day.field(s("WD_AllDayOvTm")).asBool();
-    input.overtimeFactor = day.field(s("WD_OTCAL")).asFloat();
-    input.absenceFactor = day.field(s("WD_ABSCAL")).asFloat();
+    input.allDayOvertime = day.field(QStringLiteral("WD_AllDayOvTm")).asBool();
+    input.overtimeFactor = day.field(QStringLiteral("WD_OTCAL")).asFloat();
+    input.absenceFactor = day.field(QStringLiteral("WD_ABSCAL")).asFloat();
     input.allowance = day.field(s(found->pay.localSalary ? "WD_Badlat" : "WD_Badlat2")).asFloat();
     input.price = storedPrice(secondCurrency(*found), date);
     input.localDecimals = localDecimals();
     const AttendanceDay::Money money = AttendanceDay::money(found->pay, input, *hours);
 
     if (AttendanceDay::minutesOf(start) == AttendanceDay::minutesOf(end))
-        day.field(s("WD_RESTHR")).setValue(QTime(0, 0));
-    day.field(s("WD_DWMHR")).setValue(AttendanceDay::timeOf(hours->worked));
-    day.field(s("WD_OVTMHR")).setValue(AttendanceDay::timeOf(hours->overtime));
-    day.field(s("WD_ABSHR")).setValue(AttendanceDay::timeOf(hours->absence));
-    const struct { const char *column; const AttendanceDay::Amount &amount; } amounts[] = {
-        {"WD_RATBDY", money.wage},       {"WD_BASAM", money.basic},
-        {"WD_OTAM", money.overtime},     {"WD_ABSAM", money.absence},
-        {"WD_Badlat", money.allowance},  {"WD_TOTAM", money.total},
+        day.field(QStringLiteral("WD_RESTHR")).setValue(QTime(0, 0));
+    day.field(QStringLiteral("WD_DWMHR")).setValue(AttendanceDay::timeOf(hours->worked));
+    day.field(QStringLiteral("WD_OVTMHR")).setValue(AttendanceDay::timeOf(hours->overtime));
+    day.field(QStringLiteral("WD_ABSHR")).setValue(AttendanceDay::timeOf(hours->absence));
+    const struct { QString local, second; const AttendanceDay::Amount &amount; } amounts[] = {
+        {QStringLiteral("WD_RATBDY"), QStringLiteral("WD_RATBDY2"), money.wage},
+        {QStringLiteral("WD_BASAM"), QStringLiteral("WD_BASAM2"), money.basic},
+        {QStringLiteral("WD_OTAM"), QStringLiteral("WD_OTAM2"), money.overtime},
+        {QStringLiteral("WD_ABSAM"), QStringLiteral("WD_ABSAM2"), money.absence},
+        {QStringLiteral("WD_Badlat"), QStringLiteral("WD_Badlat2"), money.allowance},
+        {QStringLiteral("WD_TOTAM"), QStringLiteral("WD_TOTAM2"), money.total},
     };
     for (const auto &amount : amounts) {
-        day.field(s(amount.column)).setValue(amount.amount.local);
-        day.field(s(amount.column) + QLatin1Char('2')).setValue(amount.amount.second);
+        day.field(amount.local).setValue(amount.amount.local);
+        day.field(amount.second).setValue(amount.amount.second);
     }
 }
 

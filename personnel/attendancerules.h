@@ -6,11 +6,13 @@
 #include <QString>
 #include <QTime>
 
+#include <memory>
 #include <optional>
 
 namespace Platform {
 class Connection;
 class Dataset;
+class DatasetRow;
 } // namespace Platform
 
 namespace Personnel {
@@ -25,6 +27,11 @@ namespace Personnel {
 //
 //     Personnel::AttendanceRules rules(DM_WORKERS->connection());
 //     rules.applyRule(day, Personnel::AttendanceRules::Measure::Day);   // throws RuleError
+//
+// Inside a transaction the employees, the settings, the income-tax currency and the prices
+// read are kept for the next rows of the same transaction (a run over many days reads each
+// once), as long as their tables are not written meanwhile (Platform::tableChangeStamp);
+// outside a transaction every call reads the file.
 class AttendanceRules
 {
 public:
@@ -102,9 +109,21 @@ public:
     // refusals and gets no hours and no amounts (all empty).
     // Also run on a row being typed to show what a save would store.
     void applyRule(Platform::Dataset &day, Measure measure) const;
+    // The same rule on a new day of WDAWAM held as plain values, for routines that write many
+    // days with one prepared statement (Platform::DatasetRow::insert): the same refusals and
+    // the same stored values as a post through a dataset.
+    void applyRule(Platform::DatasetRow &day, Measure measure) const;
 
 private:
+    struct Cache;
+    std::optional<Employee> readEmployee(qint64 number) const;
+    // The rule on a day reached through `day.field(name)` (a dataset, or plain values);
+    // `ownKey` is the stored row's key (0: a new row).
+    template<typename Day>
+    void applyRuleTo(Day &day, qint64 ownKey, Measure measure) const;
+
     Platform::Connection &m_connection;
+    std::shared_ptr<Cache> m_cache;   // what was read in the current transaction
 };
 
 } // namespace Personnel

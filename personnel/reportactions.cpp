@@ -9,6 +9,7 @@
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/datasetrow.h"
 #include "platform/errors.h"
 #include "platform/field.h"
 #include "platform/sqlvalue.h"
@@ -242,14 +243,10 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
 
     const AttendanceRules rules(db);
     const int user = m_workers.dm1f().CurUserCode.toInt();
-    Platform::Dataset days(&db);
-    days.setTableName(s("WDAWAM"));
-    days.setFilter(s("WD_SerNo = 0"));
-    days.beforePost = [&rules, user](Platform::Dataset &d) {
-        rules.applyRule(d, AttendanceRules::Measure::Day);
-        d.field(s("WD_USER")).setValue(user);
-    };
-    days.open();
+    // Each day is written as a dataset would post it, through the attendance-day rule, with
+    // one prepared statement.
+    Platform::DatasetRow day(db, s("WDAWAM"));
+    const QString note = absenceNote();
     LeaveRules leave(db);
     const Platform::Params period{{s("first"), first}, {s("after"), last.addDays(1)}};
     int recorded = 0;
@@ -287,20 +284,26 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
                 covered = covered || (from <= date && date <= to);
             if (covered)
                 continue;
-            days.append();
-            days.field(s("WD_NUM")).setValue(employee.number);
-            days.field(s("WD_DATE")).setValue(date);
-            days.field(s("WD_WRKPL")).setValue(employee.workPlace);
-            for (const char *time : {"WD_BGTMH", "WD_UPTMH", "WD_DWMHR", "WD_RESTHR"})
-                days.field(s(time)).setValue(QTime(0, 0));
-            days.field(s("WD_AllDayOvTm")).setValue(false);
-            days.field(s("WD_HolNum")).setValue(1);
-            days.post();
+            day.setValue(QStringLiteral("WD_NUM"), employee.number);
+            day.setValue(QStringLiteral("WD_DATE"), date);
+            day.setValue(QStringLiteral("WD_WRKPL"), employee.workPlace);
+            for (const QString &time : {QStringLiteral("WD_BGTMH"), QStringLiteral("WD_UPTMH"),
+                                        QStringLiteral("WD_DWMHR"), QStringLiteral("WD_RESTHR")})
+                day.setValue(time, QTime(0, 0));
+            day.setValue(QStringLiteral("WD_AllDayOvTm"), false);
+            day.setValue(QStringLiteral("WD_HolNum"), 1);
+            rules.applyRule(day, AttendanceRules::Measure::Day);
+            day.setValue(QStringLiteral("WD_USER"), user);
+            day.insert();
             // No leave of his starts that day: it would cover the day, which is then skipped.
-            db.execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS, "
-                         "WH_NOTE, USER_NO) VALUES (:n, 1, :day, :day, 1, :note, :u)"),
-                       {{s("n"), employee.number}, {s("day"), date}, {s("note"), absenceNote()},
-                        {s("u"), user}});
+            Platform::Statement absence(db, s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, "
+                                              "WH_UPDT, WH_DAYS, WH_NOTE, USER_NO) "
+                                              "VALUES (?1, 1, ?2, ?2, 1, ?3, ?4)"));
+            absence.bindAt(1, employee.number);
+            absence.bindAt(2, date);
+            absence.bindAt(3, note);
+            absence.bindAt(4, user);
+            absence.execute();
             ++written;
         }
         if (written > 0)
@@ -309,7 +312,6 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
         if (progress)
             progress(++done);
     }
-    days.close();
     transaction.commit();
     return recorded;
 }

@@ -7,7 +7,9 @@
 #include "tablechanges.h"
 
 #include <QFileInfo>
+#include <QMutex>
 #include <QRegularExpression>
+#include <QUrl>
 
 #include <atomic>
 #include <memory>
@@ -52,14 +54,37 @@ struct TableChanges
     qint64 settledTotal = 0;        // SQLite's total changes and `reported` when last compared
     qint64 settledReported = 0;
     quint64 unattributed = 0;       // times rows were written without their table
+    quint64 transaction = 0;        // the serial of the outermost transaction open (see begin)
     quint64 schema = 0;             // the schema generation plainTables hold for
-    QHash<QString, bool> plainTables;
+    // By the name asked for: the table's entry in `writes` (made when first asked), nullptr for
+    // a name that is not a table of the file.
+    QHash<QString, const qint64 *> plainTables;
 };
 
 QHash<const Connection *, std::shared_ptr<TableChanges>> &tableChanges()
 {
     static QHash<const Connection *, std::shared_ptr<TableChanges>> byConnection;
     return byConnection;
+}
+
+// The table of every open connection is shared by the program's threads (a connection is used
+// by the thread that opened it, but a routine may run on a worker thread of its own).
+QMutex &tableChangesLock()
+{
+    static QMutex lock;
+    return lock;
+}
+
+std::shared_ptr<TableChanges> changesOf(const Connection *connection)
+{
+    const QMutexLocker locker(&tableChangesLock());
+    return tableChanges().value(connection);
+}
+
+void forgetChanges(const Connection *connection)
+{
+    const QMutexLocker locker(&tableChangesLock());
+    tableChanges().remove(connection);
 }
 
 void noteRowWritten(void *changes, int, const char *, const char *table, sqlite3_int64)
@@ -89,6 +114,7 @@ void trackTableChanges(const Connection *connection, sqlite3 *db)
     auto changes = std::make_shared<TableChanges>();
     sqlite3_commit_hook(db, noteCommit, changes.get());
     sqlite3_update_hook(db, noteRowWritten, changes.get());
+    const QMutexLocker locker(&tableChangesLock());
     tableChanges().insert(connection, std::move(changes));
 }
 
@@ -97,10 +123,10 @@ void trackTableChanges(const Connection *connection, sqlite3 *db)
 // table.
 void settleChanges(const Connection *connection, sqlite3 *db)
 {
-    const auto it = tableChanges().constFind(connection);
-    if (it == tableChanges().cend() || !db)
+    const std::shared_ptr<TableChanges> found = changesOf(connection);
+    if (!found || !db)
         return;
-    TableChanges &c = *it.value();
+    TableChanges &c = *found;
     const qint64 total = sqlite3_total_changes64(db);
     if (total - c.settledTotal > c.reported - c.settledReported)
         ++c.unattributed;
@@ -253,7 +279,8 @@ void Connection::openFile(const QString &path, int flags)
 
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
-    if (sqlite3_open_v2(nativePath.constData(), &db, flags | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(nativePath.constData(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
+                        nullptr) != SQLITE_OK) {
         const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close_v2(db);
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path, detail);
@@ -276,7 +303,7 @@ void Connection::openFile(const QString &path, int flags)
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
         sqlite3_close_v2(m_db);
-        tableChanges().remove(this);
+        forgetChanges(this);
         m_db = nullptr;
         m_path.clear();
         throw;
@@ -311,7 +338,7 @@ void Connection::close()
     m_db = nullptr;
     m_path.clear();
     m_transactionDepth = 0;
-    tableChanges().remove(this);
+    forgetChanges(this);
     emit closed();
 }
 
@@ -440,6 +467,30 @@ void Connection::attach(const QString &path, const QString &alias)
     execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), path}});
 }
 
+void Connection::attachReadOnly(const QString &path, const QString &alias)
+{
+    if (!isPlainName(alias))
+        throw DatabaseError(QString(), QStringLiteral("bad schema alias: ") + alias);
+    if (!QFileInfo::exists(path))
+        throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
+                            QStringLiteral("file does not exist: ") + path);
+    // A URI file name carries the read-only mode; the name itself is still a bound value.
+    const QString uri = QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+        + QStringLiteral("?mode=ro");
+    execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), uri}});
+}
+
+QStringList Connection::columnNames(const QString &schema, const QString &table)
+{
+    QStringList names;
+    Statement statement(*this, QStringLiteral("SELECT name FROM pragma_table_info(:table, :schema)"));
+    statement.bind({{QStringLiteral("table"), table}, {QStringLiteral("schema"), schema}});
+    while (statement.next())
+        names.append(statement.value(0).toString());
+    return names;
+}
+
 void Connection::detach(const QString &alias)
 {
     if (!isPlainName(alias))
@@ -532,8 +583,14 @@ void Connection::schemaChanged()
 
 void Connection::begin()
 {
-    if (m_transactionDepth == 0)
+    if (m_transactionDepth == 0) {
         execute(QStringLiteral("BEGIN IMMEDIATE"));
+        // Every outermost transaction of the program gets its own serial (transactionSerial).
+        static std::atomic<quint64> transactionsBegun{0};
+        const auto it = tableChanges().constFind(this);
+        if (it != tableChanges().cend())
+            it.value()->transaction = ++transactionsBegun;
+    }
     else
         execute(QStringLiteral("SAVEPOINT sp%1").arg(m_transactionDepth));
     ++m_transactionDepth;
@@ -618,10 +675,9 @@ void TransactionGuard::commit()
 
 Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &table)
 {
-    const auto it = tableChanges().constFind(&connection);
-    if (it == tableChanges().cend() || !connection.isOpen())
+    const std::shared_ptr<TableChanges> changes = changesOf(&connection);
+    if (!changes || !connection.isOpen())
         return connection.changeStamp();
-    const std::shared_ptr<TableChanges> changes = it.value();
     if (changes->schema != connection.schemaGeneration()) {
         changes->plainTables.clear();
         changes->schema = connection.schemaGeneration();
@@ -634,7 +690,9 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
             "SELECT 1 FROM (SELECT name, type FROM sqlite_master UNION ALL "
             "SELECT name, type FROM sqlite_temp_master) WHERE type = 'table' AND name = :name "
             "COLLATE NOCASE"), {{QStringLiteral("name"), name}}).isValid();
-        plain = changes->plainTables.insert(table, isTable);
+        // Map nodes stay where they are: the count can be read through the pointer from now on.
+        plain = changes->plainTables.insert(
+            table, isTable ? &changes->writes[name.toLower().toStdString()] : nullptr);
     }
     if (!plain.value())
         return connection.changeStamp();
@@ -643,8 +701,15 @@ Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &
     // it could not attach to a table: a sum of counters that only grow.
     const quint64 generation = transactionsEnded.load(std::memory_order_relaxed)
                                - changes->ownCommits + changes->unattributed;
-    const auto written = changes->writes.find(name.toLower().toStdString());
-    return {generation, written == changes->writes.end() ? 0 : written->second};
+    return {generation, *plain.value()};
+}
+
+quint64 transactionSerial(const Connection &connection)
+{
+    if (connection.transactionDepth() == 0)
+        return 0;
+    const auto it = tableChanges().constFind(&connection);
+    return it == tableChanges().cend() ? 0 : it.value()->transaction;
 }
 
 } // namespace Platform

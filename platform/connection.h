@@ -96,7 +96,13 @@ public:
     qint64 lastInsertId() const;
 
     void attach(const QString &path, const QString &alias);
+    // Attaches `path` so that nothing can be written to it through this connection (another
+    // company's file read by a transfer); a missing file is an error (DatabaseError).
+    void attachReadOnly(const QString &path, const QString &alias);
     void detach(const QString &alias);
+    // The column names of `table` in the database `schema` ("main" or an attached alias), in
+    // their stored order; empty when that database has no such table. Not cached.
+    QStringList columnNames(const QString &schema, const QString &table);
 
     // Tables of the file and the connection's temporary tables, as stored (case kept).
     QStringList tables() const;

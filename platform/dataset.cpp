@@ -1,4 +1,5 @@
 #include "dataset.h"
+#include "dataset_p.h"
 
 #include "connection.h"
 #include "errors.h"
@@ -48,21 +49,6 @@ QStringList splitNames(const QString &names)
     return result;
 }
 
-QVariant fromStorage(const QVariant &stored, FieldType type)
-{
-    if (!stored.isValid() || stored.isNull())
-        return type == FieldType::Boolean ? QVariant(false) : QVariant();
-    switch (type) {
-    case FieldType::Boolean:
-        return QVariant(stored.toLongLong() != 0);
-    case FieldType::DateTime:
-        return SqlValue::dateFromStorage(stored);
-    case FieldType::Float:
-        return stored.typeId() == QMetaType::LongLong ? QVariant(stored.toDouble()) : stored;
-    default:
-        return stored;
-    }
-}
 
 // fromStorage(SqlValue::column(statement, column), type) without the value in between, for the
 // rows read by the thousand.
@@ -477,18 +463,8 @@ void Dataset::writeValue(Field &field, const QVariant &value)
     requireEditing(field);
     if (field.kind() != FieldKind::Data)
         throw DatabaseError(QString(), QStringLiteral("field %1 cannot be modified").arg(field.name()));
-    QVariant converted = Field::convert(value, field.type());
-    if (field.type() == FieldType::Boolean && !converted.isValid())
-        converted = QVariant(false);
-    if (field.type() == FieldType::Text && field.width() > 0
-        && converted.toString().size() > field.width())
-        throw RuleError(QStringLiteral("النص أطول مما يتسع له الحقل %1 (الحد %2 حرفاً)")
-                            .arg(field.name())
-                            .arg(field.width()),
-                        QStringLiteral("value too long for %1.%2 (%3 > %4)")
-                            .arg(m_tableName, field.name())
-                            .arg(converted.toString().size())
-                            .arg(field.width()));
+    QVariant converted = writtenValue(value, field.type(), field.width(), m_tableName,
+                                      field.name());
     const QVariant old = m_buffer[field.m_index];
     m_buffer[field.m_index] = converted;
     if (field.onValidate) {
@@ -1836,27 +1812,14 @@ void Dataset::updateRow(qint64 key, const RowValues &values, const QList<int> &c
 qint64 Dataset::insertRow(const RowValues &values, int skip)
 {
     QList<int> written;
-    QString sql = QStringLiteral("INSERT INTO ") + quoteName(m_tableName);
-    sql.reserve(sql.size() + 16 * m_dataFieldCount);
+    QStringList names;
     for (int i = 0; i < m_dataFieldCount; ++i) {
         if (i != skip && values.value(i).isValid() && !values.value(i).isNull()) {
-            sql += written.isEmpty() ? QStringLiteral(" (") : QStringLiteral(", ");
-            sql += quoteName(m_fields[i]->name());
+            names.append(m_fields[i]->name());
             written.append(i);
         }
     }
-    if (written.isEmpty()) {
-        sql += QStringLiteral(" DEFAULT VALUES");
-    } else {
-        sql += QStringLiteral(") VALUES (");
-        for (int n = 0; n < written.size(); ++n) {
-            if (n > 0)
-                sql += QStringLiteral(", ");
-            sql += QLatin1Char('?') + QString::number(n + 1);
-        }
-        sql += QLatin1Char(')');
-    }
-    Statement statement(*m_connection, sql);
+    Statement statement(*m_connection, insertText(m_tableName, names));
     for (int n = 0; n < written.size(); ++n)
         statement.bindAt(n + 1, values[written[n]]);
     statement.execute();
@@ -2801,6 +2764,59 @@ void Dataset::transactionRolledBack(int depth) noexcept
         } catch (...) {
         }
     }
+}
+
+QVariant fromStorage(const QVariant &stored, FieldType type)
+{
+    if (!stored.isValid() || stored.isNull())
+        return type == FieldType::Boolean ? QVariant(false) : QVariant();
+    switch (type) {
+    case FieldType::Boolean:
+        return QVariant(stored.toLongLong() != 0);
+    case FieldType::DateTime:
+        return SqlValue::dateFromStorage(stored);
+    case FieldType::Float:
+        return stored.typeId() == QMetaType::LongLong ? QVariant(stored.toDouble()) : stored;
+    default:
+        return stored;
+    }
+}
+
+QVariant writtenValue(const QVariant &value, FieldType type, int width, const QString &table,
+                      const QString &column)
+{
+    QVariant converted = Field::convert(value, type);
+    if (type == FieldType::Boolean && !converted.isValid())
+        converted = QVariant(false);
+    if (type == FieldType::Text && width > 0 && converted.toString().size() > width)
+        throw RuleError(QStringLiteral("النص أطول مما يتسع له الحقل %1 (الحد %2 حرفاً)")
+                            .arg(column)
+                            .arg(width),
+                        QStringLiteral("value too long for %1.%2 (%3 > %4)")
+                            .arg(table, column)
+                            .arg(converted.toString().size())
+                            .arg(width));
+    return converted;
+}
+
+QString insertText(const QString &table, const QStringList &columns)
+{
+    QString sql = QStringLiteral("INSERT INTO ") + quoteName(table);
+    if (columns.isEmpty())
+        return sql + QStringLiteral(" DEFAULT VALUES");
+    sql.reserve(sql.size() + 24 * columns.size());
+    for (int n = 0; n < columns.size(); ++n) {
+        sql += n == 0 ? QStringLiteral(" (") : QStringLiteral(", ");
+        sql += quoteName(columns[n]);
+    }
+    sql += QStringLiteral(") VALUES (");
+    for (int n = 0; n < columns.size(); ++n) {
+        if (n > 0)
+            sql += QStringLiteral(", ");
+        sql += QLatin1Char('?') + QString::number(n + 1);
+    }
+    sql += QLatin1Char(')');
+    return sql;
 }
 
 } // namespace Platform

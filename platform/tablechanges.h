@@ -15,4 +15,10 @@ namespace Platform {
 // that is not a table of the file (a view) gets changeStamp().
 Connection::ChangeStamp tableChangeStamp(Connection &connection, const QString &table);
 
+// The serial of the outermost transaction open on the connection, unique in the program; 0
+// outside a transaction. What a routine read inside one transaction (which holds the file's
+// write lock, so no other program writes meanwhile) stays good while the serial stays the same
+// and the tables it read keep their tableChangeStamp.
+quint64 transactionSerial(const Connection &connection);
+
 } // namespace Platform

@@ -1,12 +1,17 @@
 #include "reportwindows.h"
 
+#include "analysiswindows.h"
 #include "tacbegbalf.h"
+#include "tacfinalf.h"
 #include "tacfinbalf.h"
+#include "tinvsumf.h"
+#include "toldpurcexpf.h"
 #include "tracdaly.h"
 #include "tracledger.h"
+#include "tsalesdbtsanf.h"
+#include "tstatisticsf.h"
 #include "tvatf.h"
 #include "tvatkaedf.h"
-#include "toldpurcexpf.h"
 #include "tvatyearf.h"
 
 #include "admin/menuwindows.h"
@@ -30,6 +35,16 @@ void registerReportWindows()
     Admin::MenuWindows::add(QStringLiteral("TAcFinBalF"), MenuWindow::formWindow<TAcFinBalF>());
     Admin::MenuWindows::add(QStringLiteral("TAcBegBalF"), MenuWindow::formWindow<TAcBegBalF>());
     Admin::MenuWindows::add(QStringLiteral("TRAcLedger"), MenuWindow::formWindow<TRAcLedger>());
+    Admin::MenuWindows::add(QStringLiteral("TAcFinalF"), MenuWindow::formWindow<TAcFinalF>());
+    Admin::MenuWindows::add(QStringLiteral("TStatisticsF"), MenuWindow::formWindow<TStatisticsF>());
+    Admin::MenuWindows::add(QStringLiteral("TSalesPurchF"), MenuWindow::formWindow<TSalesPurchF>());
+    Admin::MenuWindows::add(QStringLiteral("TInOutAnF"), MenuWindow::formWindow<TInOutAnF>());
+    Admin::MenuWindows::add(QStringLiteral("TInOutAnF2"), MenuWindow::formWindow<TInOutAnF2>());
+    Admin::MenuWindows::add(QStringLiteral("TSalesDbtsAnF"),
+                            MenuWindow::formWindow<TSalesDbtsAnF>());
+    Admin::MenuWindows::add(QStringLiteral("TSanfAnalysisF"),
+                            MenuWindow::formWindow<TSanfAnalysisF>());
+    Admin::MenuWindows::add(QStringLiteral("TInvSumF"), MenuWindow::formWindow<TInvSumF>());
 
     // The journal report: a window of its own when one is showing already (the report opened
     // a bill whose "BShowKaed" asks for the report again).

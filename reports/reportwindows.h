@@ -6,9 +6,8 @@ class Report;
 
 namespace Reports {
 
-// Registers the report windows for the menu (TAcFinBalF, TAcBegBalF, TRAcLedger, TRAcDaly, TVatF,
-// TVatYearF, TVatKaedF, TOldPurcExpF) and
-// shows a document's entries ("BShowKaed") in the journal report.
+// Registers every report window for the menu, and shows a document's entries ("BShowKaed") in
+// the journal report.
 void registerReportWindows();
 
 // Previews `report` in the shared preview window with the company header and footer, or, when

@@ -13,6 +13,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCheckBox>
@@ -35,12 +36,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template <class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using Platform::named;
 
 QLineEdit *readOnlyBox(QWidget *parent, const char *name)
 {

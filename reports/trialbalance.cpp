@@ -1,16 +1,13 @@
 #include "trialbalance.h"
 
+#include "chartbalances.h"
 #include "reportscratch.h"
 
-#include "core/balances.h"
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
-
-#include <QHash>
-#include <QSet>
 
 #include <cmath>
 #include <vector>
@@ -27,92 +24,6 @@ QString s(const char *text)
 bool isNull(const QVariant &value)
 {
     return !value.isValid() || value.isNull();
-}
-
-struct Figures
-{
-    double opening = 0, final = 0, debit = 0, credit = 0;
-
-    Figures &operator+=(const Figures &other)
-    {
-        opening += other.opening;
-        final += other.final;
-        debit += other.debit;
-        credit += other.credit;
-        return *this;
-    }
-};
-
-struct ChartAccount
-{
-    double number = 0;
-    QString name;
-    QVariant parent, linked, project;
-    QVariant opening, final, debit, credit;   // stored
-    QVariant appropriation, appropriation2;
-};
-
-// The chart in account order.
-std::vector<ChartAccount> readChart(Platform::Connection &company)
-{
-    std::vector<ChartAccount> chart;
-    Platform::Statement rows(company,
-                             s("SELECT MS_NUM, MS_DESC, MS_FLW, MS_BLNG, MS_PROJ, MS_BBAL, "
-                               "MS_LBAL, MS_DBBAL, MS_CRBAL, MS_DBAMNT, MS_DBAMNT2 FROM Facmast "
-                               "ORDER BY MS_NUM"));
-    while (rows.next()) {
-        ChartAccount account;
-        account.number = rows.value(0).toDouble();
-        account.name = rows.value(1).toString();
-        account.parent = rows.value(2);
-        account.linked = rows.value(3);
-        account.project = rows.value(4);
-        account.opening = rows.value(5);
-        account.final = rows.value(6);
-        account.debit = rows.value(7);
-        account.credit = rows.value(8);
-        account.appropriation = rows.value(9);
-        account.appropriation2 = rows.value(10);
-        chart.push_back(std::move(account));
-    }
-    return chart;
-}
-
-// The accounts below each account by MS_FLW, as indexes into the chart.
-QHash<double, QList<int>> childrenOf(const std::vector<ChartAccount> &chart)
-{
-    QHash<double, QList<int>> children;
-    for (int i = 0; i < int(chart.size()); ++i)
-        if (!isNull(chart[size_t(i)].parent))
-            children[chart[size_t(i)].parent.toDouble()].append(i);
-    return children;
-}
-
-// The sub-tree of `number` down to eight levels below it, each account once, itself left out.
-QList<int> subTree(double number, const std::vector<ChartAccount> &chart,
-                   const QHash<double, QList<int>> &children)
-{
-    QList<int> found;
-    QSet<int> seen;
-    QList<double> level{number};
-    for (int depth = 1; depth <= 8 && !level.isEmpty(); ++depth) {
-        QList<double> next;
-        for (double parent : level) {
-            const auto it = children.constFind(parent);
-            if (it == children.cend())
-                continue;
-            for (int child : *it) {
-                const double childNumber = chart[size_t(child)].number;
-                if (childNumber == number || seen.contains(child))
-                    continue;
-                seen.insert(child);
-                found.append(child);
-                next.append(childNumber);
-            }
-        }
-        level = next;
-    }
-    return found;
 }
 
 QString groupName(const QString &name)
@@ -179,26 +90,11 @@ void TrialBalance::run(const Options &options)
         throw Platform::RuleError(*refused);
     Platform::Connection &company = m_dataModule.connection();
     const std::vector<ChartAccount> chart = readChart(company);
-    const QHash<double, QList<int>> children = childrenOf(chart);
+    const ChartChildren children = childrenOf(chart);
 
     // Each account's own figures by mode, from one grouped pass over the lines.
-    std::vector<Figures> own(chart.size());
-    if (options.mode == 9) {
-        for (size_t i = 0; i < chart.size(); ++i)
-            own[i] = {chart[i].opening.toDouble(), chart[i].final.toDouble(),
-                      chart[i].debit.toDouble(), chart[i].credit.toDouble()};
-    } else {
-        const QHash<double, Core::PeriodTotals> totals = Core::accountsPeriodTotals(
-            {options.mode == 2 ? options.from : QDate(), options.to});
-        for (size_t i = 0; i < chart.size(); ++i) {
-            const Core::PeriodTotals lines = totals.value(chart[i].number);
-            Figures &figures = own[i];
-            figures.opening = chart[i].opening.toDouble();
-            figures.final = figures.opening + lines.upToEnd.debit - lines.upToEnd.credit;
-            figures.debit = lines.period.debit;
-            figures.credit = lines.period.credit;
-        }
-    }
+    const std::vector<AccountFigures> own =
+        ownFigures(chart, options.mode, options.from, options.to);
 
     const double rate = options.foreign ? options.rate : 1;
     const int decimals = m_dataModule.LocalDecimals;
@@ -227,7 +123,7 @@ void TrialBalance::run(const Options &options)
         Row row;
         row.account = &account;
         row.name = account.name;
-        Figures figures = own[i];
+        AccountFigures figures = own[i];
         if (children.contains(account.number)) {
             row.kind = 1;
             row.name = groupName(account.name);
@@ -279,7 +175,7 @@ void TrialBalance::runOpenings(const Options &options)
 {
     Platform::Connection &company = m_dataModule.connection();
     const std::vector<ChartAccount> chart = readChart(company);
-    const QHash<double, QList<int>> children = childrenOf(chart);
+    const ChartChildren children = childrenOf(chart);
     const bool addSubTree = options.rollUp || options.group
         || options.accounts == Accounts::MainOnly;
 

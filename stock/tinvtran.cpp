@@ -40,16 +40,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-QLineEdit *numberEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(readOnly);
-    if (!readOnly)
-        Core::setNumberInput(edit, Core::NumberInput::Whole);
-    return edit;
-}
-
 QString figure(double value)
 {
     return QString::asprintf("%10.3f", value).trimmed();
@@ -84,9 +74,9 @@ void TInvTran::buildControls()
     ItemBox = new QGroupBox(s("بيانات الصنف"), this);
     ItemBox->setObjectName(s("GroupBox1"));
     auto *itemGrid = new QGridLayout(ItemBox);
-    Edit1 = numberEdit(ItemBox, "Edit1");
-    Edit5 = numberEdit(ItemBox, "Edit5", true);
-    Edit2 = numberEdit(ItemBox, "Edit2", true);
+    Edit1 = Core::numberEdit(ItemBox, "Edit1", Core::NumberInput::Whole);
+    Edit5 = Core::numberEdit(ItemBox, "Edit5", Core::NumberInput::Whole, true);
+    Edit2 = Core::numberEdit(ItemBox, "Edit2", Core::NumberInput::Whole, true);
     Edit5->setMinimumWidth(260);
     Button3 = new QPushButton(s("حركات صنف من رقم إلى رقم"), ItemBox);
     Button3->setObjectName(s("Button3"));
@@ -105,10 +95,10 @@ void TInvTran::buildControls()
     RangeBox = new QGroupBox(s("بيانات الأصناف"), this);
     RangeBox->setObjectName(s("GroupBox7"));
     auto *rangeGrid = new QGridLayout(RangeBox);
-    Edit10 = numberEdit(RangeBox, "Edit10");
-    Edit12 = numberEdit(RangeBox, "Edit12", true);
-    Edit11 = numberEdit(RangeBox, "Edit11");
-    Edit13 = numberEdit(RangeBox, "Edit13", true);
+    Edit10 = Core::numberEdit(RangeBox, "Edit10", Core::NumberInput::Whole);
+    Edit12 = Core::numberEdit(RangeBox, "Edit12", Core::NumberInput::Whole, true);
+    Edit11 = Core::numberEdit(RangeBox, "Edit11", Core::NumberInput::Whole);
+    Edit13 = Core::numberEdit(RangeBox, "Edit13", Core::NumberInput::Whole, true);
     CheckBox2 = new QCheckBox(s("على الطابعة مباشرة"), RangeBox);
     CheckBox2->setObjectName(s("CheckBox2"));
     ComboBox2 = new QComboBox(RangeBox);
@@ -139,8 +129,8 @@ void TInvTran::buildControls()
 
     auto *balance = new QGroupBox(s("الرصيد"), this);
     auto *balanceGrid = new QGridLayout(balance);
-    Edit3 = numberEdit(balance, "Edit3", true);
-    Edit4 = numberEdit(balance, "Edit4", true);
+    Edit3 = Core::numberEdit(balance, "Edit3", Core::NumberInput::Whole, true);
+    Edit4 = Core::numberEdit(balance, "Edit4", Core::NumberInput::Whole, true);
     balanceGrid->addWidget(new QLabel(s("السابق"), balance), 0, 0);
     balanceGrid->addWidget(Edit3, 0, 1);
     balanceGrid->addWidget(new QLabel(s("النهائي"), balance), 1, 0);
@@ -212,10 +202,10 @@ void TInvTran::buildControls()
     auto *bottom = new QHBoxLayout;
     auto *totals = new QGroupBox(s("المجاميع"), this);
     auto *totalsLayout = new QHBoxLayout(totals);
-    Edit8 = numberEdit(totals, "Edit8", true);
-    Edit7 = numberEdit(totals, "Edit7", true);
-    Edit6 = numberEdit(totals, "Edit6", true);
-    Edit9 = numberEdit(totals, "Edit9", true);
+    Edit8 = Core::numberEdit(totals, "Edit8", Core::NumberInput::Whole, true);
+    Edit7 = Core::numberEdit(totals, "Edit7", Core::NumberInput::Whole, true);
+    Edit6 = Core::numberEdit(totals, "Edit6", Core::NumberInput::Whole, true);
+    Edit9 = Core::numberEdit(totals, "Edit9", Core::NumberInput::Whole, true);
     const struct { const char *caption; QLineEdit *edit; } figures[] = {
         {"عدد الحركات", Edit8}, {"مجموع صادر", Edit7}, {"مجموع وارد", Edit6},
         {"الرصيد النهائي", Edit9}};

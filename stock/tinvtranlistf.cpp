@@ -38,16 +38,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
-{
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(QString::fromLatin1(name));
-    edit->setReadOnly(readOnly);
-    if (!readOnly)
-        Core::setNumberInput(edit, Core::NumberInput::Whole);
-    return edit;
-}
-
 QComboBox *choices(QWidget *parent, const char *name, const QStringList &items)
 {
     auto *box = new QComboBox(parent);
@@ -94,10 +84,10 @@ void TInvTranListF::buildControls()
     auto *itemGrid = new QGridLayout(items);
     ComboBox5 = choices(items, "ComboBox5", {s("كل الأصناف"), s("تحديد صنف"),
                                              s("أصناف تتبع صنف"), s("من صنف رقم إلى رقم")});
-    Edit1 = lineEdit(items, "Edit1");
-    Edit8 = lineEdit(items, "Edit8");
-    Edit5 = lineEdit(items, "Edit5", true);
-    Edit2 = lineEdit(items, "Edit2", true);
+    Edit1 = Core::numberEdit(items, "Edit1", Core::NumberInput::Whole);
+    Edit8 = Core::numberEdit(items, "Edit8", Core::NumberInput::Whole);
+    Edit5 = Core::numberEdit(items, "Edit5", Core::NumberInput::Whole, true);
+    Edit2 = Core::numberEdit(items, "Edit2", Core::NumberInput::Whole, true);
     itemGrid->addWidget(ComboBox5, 0, 0, 1, 4);
     itemGrid->addWidget(new QLabel(s("الرقم"), items), 1, 0);
     itemGrid->addWidget(Edit1, 1, 1);
@@ -111,9 +101,9 @@ void TInvTranListF::buildControls()
     auto *accountGrid = new QGridLayout(accounts);
     ComboBox4 = choices(accounts, "ComboBox4", {s("كل الحسابات"), s("تحديد حساب"),
                                                 s("حسابات تتبع حساب"), s("من حساب رقم إلى رقم")});
-    Edit3 = lineEdit(accounts, "Edit3");
-    Edit7 = lineEdit(accounts, "Edit7");
-    Edit4 = lineEdit(accounts, "Edit4", true);
+    Edit3 = Core::numberEdit(accounts, "Edit3", Core::NumberInput::Whole);
+    Edit7 = Core::numberEdit(accounts, "Edit7", Core::NumberInput::Whole);
+    Edit4 = Core::numberEdit(accounts, "Edit4", Core::NumberInput::Whole, true);
     accountGrid->addWidget(ComboBox4, 0, 0, 1, 4);
     accountGrid->addWidget(new QLabel(s("الرقم"), accounts), 1, 0);
     accountGrid->addWidget(Edit3, 1, 1);
@@ -169,11 +159,11 @@ void TInvTranListF::buildControls()
     auto *bottom = new QHBoxLayout;
     auto *totals = new QGroupBox(this);
     auto *totalsGrid = new QGridLayout(totals);
-    Edit6 = lineEdit(totals, "Edit6", true);
-    DBEdit3 = lineEdit(totals, "DBEdit3", true);
-    DBEdit4 = lineEdit(totals, "DBEdit4", true);
-    DBEdit1 = lineEdit(totals, "DBEdit1", true);
-    DBEdit2 = lineEdit(totals, "DBEdit2", true);
+    Edit6 = Core::numberEdit(totals, "Edit6", Core::NumberInput::Whole, true);
+    DBEdit3 = Core::numberEdit(totals, "DBEdit3", Core::NumberInput::Whole, true);
+    DBEdit4 = Core::numberEdit(totals, "DBEdit4", Core::NumberInput::Whole, true);
+    DBEdit1 = Core::numberEdit(totals, "DBEdit1", Core::NumberInput::Whole, true);
+    DBEdit2 = Core::numberEdit(totals, "DBEdit2", Core::NumberInput::Whole, true);
     const struct { const char *caption; QLineEdit *edit; int row; int column; } shown[] = {
         {"عدد الحركات", Edit6, 0, 0},         {"مجموع مبالغ الوارد", DBEdit3, 0, 2},
         {"مجموع كميات الوارد", DBEdit4, 0, 4}, {"مجموع مبالغ الصادر", DBEdit1, 1, 2},

@@ -57,11 +57,9 @@ void setColumns(Platform::DataGrid *grid,
     grid->setSortHandler(&Platform::DataGrid::sortByField);
 }
 
-QLineEdit *numberEdit(QWidget *parent, const char *name, Core::NumberInput input)
+QLineEdit *narrowNumberEdit(QWidget *parent, const char *name, Core::NumberInput input)
 {
-    auto *edit = new QLineEdit(parent);
-    edit->setObjectName(s(name));
-    Core::setNumberInput(edit, input);
+    QLineEdit *edit = Core::numberEdit(parent, name, input);
     edit->setMaximumWidth(110);
     return edit;
 }
@@ -118,7 +116,7 @@ void TMakerOpListF::buildControls()
     auto *item = new QGridLayout(GroupBox2);
     RadioButton4 = radio(GroupBox2, "RadioButton4", "الكل");
     RadioButton5 = radio(GroupBox2, "RadioButton5", "تحديد");
-    Edit1 = numberEdit(GroupBox2, "Edit1", Core::NumberInput::Whole);
+    Edit1 = narrowNumberEdit(GroupBox2, "Edit1", Core::NumberInput::Whole);
     Edit5 = new QLineEdit(GroupBox2);
     Edit5->setObjectName(s("Edit5"));
     Edit5->setReadOnly(true);
@@ -154,8 +152,8 @@ void TMakerOpListF::buildControls()
         auto *grid = new QGridLayout(group);
         auto *all = radio(group, allName, "الكل");
         auto *some = radio(group, someName, "تحديد");
-        QLineEdit *from = numberEdit(group, fromName, Core::NumberInput::Whole);
-        QLineEdit *to = numberEdit(group, toName, Core::NumberInput::Whole);
+        QLineEdit *from = narrowNumberEdit(group, fromName, Core::NumberInput::Whole);
+        QLineEdit *to = narrowNumberEdit(group, toName, Core::NumberInput::Whole);
         grid->addWidget(all, 0, 0, 1, 2);
         grid->addWidget(some, 0, 2, 1, 2);
         grid->addWidget(new QLabel(s(fromCaption), group), 1, 0);

@@ -39,3 +39,6 @@ CREATE INDEX IF NOT EXISTS "Fborder_Or_BlSerNo" ON "Fborder" ("Or_BlSerNo");
 CREATE INDEX IF NOT EXISTS "Fborder_Or_InvNum" ON "Fborder" ("Or_InvNum");
 -- The stock list's live balances read the lines of an item (and store) from this index alone.
 CREATE INDEX IF NOT EXISTS "Fborder_Moves" ON "Fborder" ("Or_InvNum", "Or_InvNo", "Or_Flag", "Or_BlSerNo", "Or_qnt", "Or_qnt2");
+-- The summaries of lines per item and per account and item read the lines of each document from
+-- this index alone.
+CREATE INDEX IF NOT EXISTS "Fborder_Lines" ON "Fborder" ("Or_BlSerNo", "Or_InvNum", "Or_Flag", "Or_qnt", "Or_qnt2", "Or_prc11", "Or_Cntr", "Or_InvNo");

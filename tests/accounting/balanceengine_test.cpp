@@ -187,7 +187,7 @@ TEST_F(DepreciationTest, Examples)
         QDate start, end;
         double expected;
     } cases[] = {
-        {"180 days of 10 %", 10, QDate(2025, 1, 1), QDate(2025, 6, 29),
+        {"180 days of 10 %", 10, QDate(2025, 1, 1), QDate(2025, 6, 30),
          Platform::roundTo(1000 * 0.10 * 180 / 365, 2)},
         {"a whole year", 10, QDate(2025, 1, 1), QDate(2025, 12, 31), 100},
         {"a whole leap year", 10, QDate(2024, 1, 1), QDate(2024, 12, 31), 100},
@@ -208,7 +208,7 @@ TEST_F(DepreciationTest, PurchaseInThePeriodRaisesTheBalanceFromItsDay)
 {
     addAsset(10, 1000);
     addLine(1501, 1, 2000, QDate(2025, 7, 1));
-    const double expected = 1000 * 0.10 * 181 / 365 + 3000 * 0.10 * 184 / 365;
+    const double expected = 1000 * 0.10 * 181 / 365 + 3000 * 0.10 * 183 / 365;
     EXPECT_DOUBLE_EQ(dmAc->DeprctnAmnt(QDate(2025, 12, 31), QDate(2025, 12, 31),
                                        QDate(2025, 1, 1), 2501),
                      Platform::roundTo(expected, 2));

@@ -3,6 +3,7 @@
 #include "personnel/attendanceday.h"
 #include "personnel/attendanceentry.h"
 #include "personnel/attendancerules.h"
+#include "platform/datasetrow.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
 
@@ -272,6 +273,133 @@ TEST_F(AttendanceTest, DayWithoutWorkCarriesNoAmounts)
     for (const char *column : {"WD_BASAM", "WD_BASAM2", "WD_TOTAM", "WD_TOTAM2", "WD_ABSAM"})
         EXPECT_DOUBLE_EQ(amount(day, column), 0) << column;
     EXPECT_DOUBLE_EQ(amount(day, "WD_RATBDY"), 100);   // 3000 over April's 30 days
+}
+
+// A day written as plain values (Platform::DatasetRow, the way routines writing many days go)
+// is refused or stored exactly as the same day posted through a dataset, column by column, and
+// what one set of rules keeps of employees, prices and the tax currency inside a transaction
+// follows changes made to them meanwhile.
+TEST_F(AttendanceTest, DaysWrittenAsPlainValuesEqualDaysPosted)
+{
+    for (const int currency : {1, 2}) {
+        addPaidEmployee(currency == 1 ? 1 : 11, 1, currency, 3100, 100);
+        addPaidEmployee(currency == 1 ? 2 : 12, 2, currency, 0, 80);
+    }
+    addLeave(1, QDate(2024, 3, 10), QDate(2024, 3, 12));
+    for (int day = 1; day <= 20; ++day)
+        addPrice(QDate(2024, 3, day));
+
+    using Measure = AttendanceRules::Measure;
+    const struct {
+        const char *name;
+        qint64 number;
+        QDate date;
+        QVariant start, end, rest, scheduled;
+        bool allDay;
+        QVariant overtimeFactor;
+        double allowance;
+        QVariant leaveType;
+        Measure measure;
+    } cases[] = {
+        {"break of an hour", 1, QDate(2024, 3, 4), QTime(8, 0), QTime(16, 0), QTime(1, 0),
+         QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
+        {"dollar overtime, allowance", 11, QDate(2024, 3, 5), QTime(8, 0), QTime(16, 59),
+         QTime(0, 0), QTime(8, 0), false, 1.5, 10, QVariant(), Measure::Day},
+        {"daily, all-day overtime", 2, QDate(2024, 3, 6), QTime(8, 0), QTime(13, 0),
+         QTime(0, 0), QVariant(), true, 1.5, 0, QVariant(), Measure::Day},
+        {"dollar daily, absence", 12, QDate(2024, 3, 7), QTime(8, 0), QTime(14, 30),
+         QVariant(), QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
+        {"absent day", 1, QDate(2024, 3, 13), QTime(0, 0), QTime(0, 0), QTime(0, 0),
+         QVariant(), false, QVariant(), 0, 1, Measure::Day},
+        {"dollar absent day, no price", 11, QDate(2024, 3, 25), QTime(0, 0), QTime(0, 0),
+         QTime(0, 0), QVariant(), false, QVariant(), 0, 1, Measure::Day},
+        {"begun, not ended", 2, QDate(2024, 3, 14), QTime(7, 45), QVariant(), QVariant(),
+         QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
+        {"grid, overnight", 1, QDate(2024, 3, 15), QTime(22, 0), QTime(6, 0), QTime(0, 0),
+         QVariant(), false, QVariant(), 0, QVariant(), Measure::Schedule},
+        {"unknown employee", 99, QDate(2024, 3, 4), QTime(8, 0), QTime(16, 0), QTime(0, 0),
+         QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
+        {"before the hire date", 1, QDate(2019, 12, 31), QTime(8, 0), QTime(16, 0),
+         QTime(0, 0), QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
+        {"worked day in a leave", 1, QDate(2024, 3, 11), QTime(8, 0), QTime(16, 0),
+         QTime(0, 0), QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
+        {"break longer than the day", 2, QDate(2024, 3, 8), QTime(8, 0), QTime(9, 0),
+         QTime(2, 0), QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
+    };
+    auto setDay = [](auto &&field, const auto &c) {
+        field("WD_NUM", c.number);
+        field("WD_DATE", c.date);
+        field("WD_BGTMH", c.start);
+        field("WD_UPTMH", c.end);
+        field("WD_RESTHR", c.rest);
+        field("WD_HrMinPerDay", c.scheduled);
+        field("WD_AllDayOvTm", c.allDay);
+        field("WD_OTCAL", c.overtimeFactor);
+        field(c.number > 10 ? "WD_Badlat2" : "WD_Badlat", c.allowance);
+        field("WD_HolNum", c.leaveType);
+        field("WD_USER", 5);
+    };
+    // The row just written, every column but its key, with SQLite's type, then removed.
+    auto takeWritten = [this]() {
+        QStringList columns;
+        const qint64 key = db().scalar(s("SELECT max(WD_SerNo) FROM WDAWAM")).toLongLong();
+        Platform::Statement row(db(), s("SELECT * FROM WDAWAM WHERE WD_SerNo = :k"));
+        row.bind({{s("k"), key}});
+        if (row.next()) {
+            for (int column = 1; column < row.columnCount(); ++column)
+                columns.append(row.columnName(column) + QLatin1Char('=')
+                               + QString::number(row.value(column).typeId()) + QLatin1Char(':')
+                               + row.value(column).toString());
+        }
+        db().execute(s("DELETE FROM WDAWAM"));
+        return columns;
+    };
+
+    Platform::TransactionGuard transaction(db());
+    const AttendanceRules kept(db());
+    for (const char *round : {"as read", "after changes"}) {
+        if (QByteArray(round) == "after changes") {
+            db().execute(s("UPDATE WORKER SET w_salary = 6200, W_RATBDY = 90, W_OvTimeCalc = 2"));
+            db().execute(s("UPDATE CurPrice SET Cur_Price = 4"));
+            db().execute(s("UPDATE WTAX2 SET cur_code = 3"));
+            db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                           "VALUES (3, '2024-03-04', '12:00:00', 5)"));
+        }
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", " + round);
+            QString postedRefusal;
+            {
+                Platform::Dataset days(&db());
+                days.setTableName(s("WDAWAM"));
+                days.setFilter(s("WD_SerNo = 0"));
+                days.beforePost = [this, &c](Platform::Dataset &d) {
+                    AttendanceRules(db()).applyRule(d, c.measure);
+                };
+                days.open();
+                days.append();
+                setDay([&days](const char *column, const QVariant &value) {
+                    days.field(s(column)).setValue(value);
+                }, c);
+                postedRefusal = tryPost(days);
+            }
+            const QStringList posted = takeWritten();
+
+            QString plainRefusal;
+            Platform::DatasetRow day(db(), s("WDAWAM"));
+            setDay([&day](const char *column, const QVariant &value) {
+                day.setValue(s(column), value);
+            }, c);
+            try {
+                kept.applyRule(day, c.measure);
+                day.insert();
+            } catch (const Platform::RuleError &error) {
+                plainRefusal = error.userMessage();
+            }
+            EXPECT_EQ(plainRefusal, postedRefusal);
+            EXPECT_EQ(takeWritten(), posted);
+            EXPECT_EQ(posted.isEmpty(), !postedRefusal.isEmpty());
+        }
+    }
 }
 
 TEST_F(AttendanceTest, PostRefusals)

@@ -25,22 +25,22 @@ inline QStringList pdfFolders()
     return folders;
 }
 
-// The PDFs there now, with the time each was last written.
-inline QHash<QString, QDateTime> pdfFiles()
+// The PDFs there now (or in `folders`), with the time each was last written.
+inline QHash<QString, QDateTime> pdfFiles(const QStringList &folders = pdfFolders())
 {
     QHash<QString, QDateTime> files;
-    for (const QString &folder : pdfFolders())
+    for (const QString &folder : folders)
         for (const QFileInfo &file :
              QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files))
             files.insert(file.filePath(), file.lastModified());
     return files;
 }
 
-// The text of a PDF cups-pdf wrote after `before` was taken that holds `stamp`, tatweel taken
-// out; empty when none came within the time.
-inline QString printedText(const QString &stamp, const QHash<QString, QDateTime> &before)
+// The text of a PDF cups-pdf wrote into one of `folders` after `before` was taken that holds
+// `stamp`, tatweel taken out; empty when none came within the time.
+inline QString printedText(const QString &stamp, const QHash<QString, QDateTime> &before,
+                           const QStringList &folders)
 {
-    const QStringList folders = pdfFolders();
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QElapsedTimer timer;
     timer.start();
@@ -64,6 +64,12 @@ inline QString printedText(const QString &stamp, const QHash<QString, QDateTime>
         QThread::msleep(250);
     }
     return {};
+}
+
+// The same in the folders of the default cups-pdf queue.
+inline QString printedText(const QString &stamp, const QHash<QString, QDateTime> &before)
+{
+    return printedText(stamp, before, pdfFolders());
 }
 
 // A stamp of letters only (the text of a printed number may come back split) that differs from

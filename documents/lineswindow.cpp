@@ -1,0 +1,373 @@
+#include "lineswindow.h"
+
+#include "documents/billshowing.h"
+#include "documents/billsave.h"
+
+#include "core/currencyrates.h"
+#include "core/docnumbering.h"
+#include "core/documentedits.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/messageservice.h"
+#include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/latininput.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+namespace Documents {
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The earlier-lines grid's columns, with their titles and widths in characters.
+struct MovementColumn
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+const MovementColumn MovementColumns[] = {
+    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 9}, {"Or_qnt", "الكمية", 6},
+    {"Or_qnt2", "بونص", 5},        {"Or_prc", "سعر الوحدة", 7}, {"Or_descnt", "%خصم", 4},
+    {"Or_prc2", "سعر/خصم", 7}};
+
+int characterWidth(const QWidget &widget, int characters)
+{
+    return QFontMetrics(widget.font()).horizontalAdvance(QLatin1Char('0')) * characters + 12;
+}
+
+} // namespace
+
+LinesWindow::LinesWindow(const char *name, const char *caption, const QStringList &tables,
+                         bool dispatchRules, QWidget *parent)
+    : DocumentFrame(name, caption, tables, parent)
+    , m_lines(*DataModule1, dispatchRules)
+{
+}
+
+LinesWindow::~LinesWindow() = default;
+
+// ---------------------------------------------------------------- parts of the layout
+
+void LinesWindow::buildLinesGrid(QVBoxLayout *layout)
+{
+    WwDbGrid1 = new Platform::DataGrid(this);
+    WwDbGrid1->setObjectName(s("WwDbGrid1"));
+    WwDbGrid1->setDataset(&DataModule1->fborder);
+    // The columns take their designed widths, narrow ones included.
+    WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
+    layout->addWidget(WwDbGrid1, 1);
+    Label270 = new QLabel(this);
+    Label270->setObjectName(s("Label270"));
+    Button1 = addButton("Button1", "حذف صنف");
+    Button1->setEnabled(false);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] { Button1Click(); });
+    });
+    connectLines();
+}
+
+void LinesWindow::buildPricesParts(QTabWidget *pages)
+{
+    m_linePages = pages;
+    TabSheet3 = new QWidget(pages);
+    TabSheet3->setObjectName(s("TabSheet3"));
+    AcSanfGr = new Platform::DataGrid(TabSheet3);
+    AcSanfGr->setObjectName(s("AcSanfGr"));
+    AcSanfGr->setDataset(&DataModule1->QSanfBills);
+    AcSanfGr->setReadOnly(true);
+    QStringList fields;
+    for (const MovementColumn &column : MovementColumns)
+        fields << s(column.field);
+    AcSanfGr->setColumns(fields);
+    AcSanfGr->horizontalHeader()->setMinimumSectionSize(30);
+    for (const MovementColumn &column : MovementColumns) {
+        AcSanfGr->setColumnTitle(s(column.field), s(column.title));
+        AcSanfGr->setColumnWidth(s(column.field), characterWidth(*this, column.width));
+    }
+    AcSanfGr->setVisible(false);
+    Panel4 = new QFrame(TabSheet3);
+    Panel4->setObjectName(s("Panel4"));
+    Panel4->setFrameShape(QFrame::StyledPanel);
+    auto figure = [this](const char *name) {
+        auto *value = new QLabel(Panel4);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setStyleSheet(s("color: navy; font-weight: bold;"));
+        return value;
+    };
+    Label22 = figure("Label22");
+    Label24 = figure("Label24");
+    Label38 = figure("Label38");
+    Label25 = figure("Label25");
+    Label37 = figure("Label37");
+}
+
+Platform::DataGrid *LinesWindow::buildSerialGrid(QWidget *parent, const char *name)
+{
+    // Product serial numbers of the current line, typed in the Latin layout with Caps Lock.
+    auto *grid = new Platform::DataGrid(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setDataset(&DataModule1->FBordSNo);
+    grid->setColumns({s("Ord_SerNo"), s("Ord_Number"), s("SerNo")});
+    grid->setColumnTitle(s("Ord_SerNo"), s("م.الصنف"));
+    grid->setColumnTitle(s("Ord_Number"), s("رقم المنتج "));
+    grid->setColumnTitle(s("SerNo"), s("م.المنتج"));
+    Platform::LatinInput::install(grid, true);
+    return grid;
+}
+
+void LinesWindow::applyLineColumns(std::span<const LineColumn> columns,
+                                   std::initializer_list<ShownColumn> shown,
+                                   std::initializer_list<const char *> readOnly)
+{
+    QStringList fields;
+    for (const LineColumn &column : columns)
+        fields << s(column.field);
+    WwDbGrid1->setColumns(fields);
+    for (const LineColumn &column : columns) {
+        WwDbGrid1->setColumnTitle(s(column.field), s(column.title));
+        WwDbGrid1->setColumnWidth(s(column.field), characterWidth(*this, column.width));
+    }
+    for (const ShownColumn &column : shown)
+        WwDbGrid1->setColumnVisible(s(column.field), column.shown);
+    for (const char *field : readOnly)
+        WwDbGrid1->setColumnReadOnly(s(field));
+    WwDbGrid1->setColumnInputFilter(s("Or_InvNum"),
+                                    Core::numberInputFilter(Core::NumberInput::Whole));
+    for (const char *amount : {"Or_qnt", "Or_qnt2", "Or_prc", "Or_descnt", "Or_prc2", "Or_total"})
+        WwDbGrid1->setColumnInputFilter(s(amount),
+                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    AcSanfGr->setColumnVisible(s("Or_qnt2"), DataModule1->ShowBonus);
+}
+
+void LinesWindow::connectLines()
+{
+    WwDbGrid1->setColumnExitRule([this](const QString &fieldName) {
+        Platform::ColumnExit exit;
+        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
+        return exit;
+    });
+    connect(&DataModule1->fborder, &Platform::Dataset::currentRowChanged, this, [this] {
+        if (isEditing())
+            Platform::runReportingErrors([this] {
+                m_lines.cellEntered();
+                showItemPrices();
+            });
+    });
+    connect(WwDbGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
+        Platform::runReportingErrors([this] {
+            DataModule1->fborder.append();
+            WwDbGrid1->setCurrentField(s("Or_InvNum"));
+        });
+    });
+    connect(WwDbGrid1, &Platform::DataGrid::entered, this, [this] {
+        Platform::runReportingErrors([this] {
+            if (!isEditing() || !headerComplete())
+                return;
+            Button1->setEnabled(true);
+            if (m_linePages)
+                m_linePages->setCurrentWidget(TabSheet3);
+            Platform::Dataset &lines = DataModule1->fborder;
+            if (lines.isEmpty() && !lines.isEditing())
+                lines.append();
+            m_lines.cellEntered();
+            showItemPrices();
+        });
+    });
+}
+
+// ---------------------------------------------------------------- field rules
+
+bool LinesWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusOut && watched == WwDbGrid1 && !m_leavingField
+        && isEditing() && !isFocusGoingToAbandon()
+        && !WwDbGrid1->isAncestorOf(QApplication::focusWidget())) {
+        const QScopedValueRollback<bool> guard(m_leavingField, true);
+        Platform::runReportingErrors([this] { WwDbGrid1Exit(); });
+        return Platform::FormWindow::eventFilter(watched, event);
+    }
+    return DocumentFrame::eventFilter(watched, event);
+}
+
+void LinesWindow::commitTyping()
+{
+    WwDbGrid1->commitEditor();
+}
+
+void LinesWindow::documentChanged()
+{
+    showLineCount();
+}
+
+bool LinesWindow::rateExit(Platform::DataEdit *edit, int currency, const char *rateField,
+                           const QString &mark)
+{
+    if (!edit->commit() || currency <= 1)
+        return true;
+    Platform::Dataset &document = DataModule1->fbills;
+    const double rate = document.field(s(rateField)).asFloat();
+    if (rate <= 0) {
+        Platform::messages().showMessage(s("يجب أدخال سعر العملة") + mark + QLatin1Char('\n')
+                                         + Core::CurrencyName(currency));
+        edit->setFocus();
+        return false;
+    }
+    Core::StoreCurrencyRate(currency, rate, document.field(s("Bl_date")).asDate());
+    return true;
+}
+
+// ---------------------------------------------------------------- the lines
+
+void LinesWindow::WwDbGrid1Exit()
+{
+    if (!isEditing())
+        return;
+    WwDbGrid1->commitEditor();
+    applyTotals();
+    showLineCount();
+}
+
+void LinesWindow::Button1Click()
+{
+    Platform::Dataset &line = DataModule1->fborder;
+    if (!isEditing() || (line.isEmpty() && !line.isEditing()))
+        return;
+    line.deleteRecord();
+    WwDbGrid1Exit();
+}
+
+Platform::ColumnExit LinesWindow::leaveColumn(const QString &fieldName)
+{
+    if (!isEditing() || WwDbGrid1->isReadOnly())
+        return Platform::ColumnExit::allow();
+    if (!linesOpen())
+        return {false, QString(), QString()};
+    const BillLineExit exit = m_lines.leave(fieldName);
+    if (exit.searchItem && Core::SearchWindows::pickItem()) {
+        Platform::Dataset &line = DataModule1->fborder;
+        if (!line.isEditing())
+            line.edit();
+        line.field(s("Or_InvNum")).setValue(DataModule1->finmast.field(s("M_NUM")).value());
+        const BillLineExit picked = m_lines.leave(s("Or_InvNum"));
+        if (picked.allowed) {
+            showAccountPrices();
+            showItemPrices();
+        }
+        return {picked.allowed, QString(), picked.focusField};
+    }
+    if (exit.allowed) {
+        if (fieldName.compare(s("Or_InvNum"), Qt::CaseInsensitive) == 0)
+            showAccountPrices();
+        showItemPrices();
+    }
+    if (exit.totals)
+        applyTotals();
+    showLineCount();
+    return {exit.allowed, QString(), exit.focusField};
+}
+
+void LinesWindow::showLineCount()
+{
+    Platform::Dataset &lines = DataModule1->fborder;
+    Label270->setText(QString::number(lines.isActive() ? lines.recordCount() : 0));
+}
+
+void LinesWindow::showAccountPrices()
+{
+    TDataModule1 &dm = *DataModule1;
+    const double item = dm.fborder.field(s("Or_InvNum")).asFloat();
+    if (item == 0)
+        return;
+    AcSanfGr->setVisible(true);
+    dm.ShowAccntPrices(dm.fbills.field(s("Bl_acno")).asFloat(), item,
+                       dm.fbills.field(s("Bl_SerNo")).asLongLong());
+}
+
+void LinesWindow::showItemPrices()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &line = dm.fborder;
+    if (!line.isActive() || (line.isEmpty() && !line.isEditing()))
+        return;
+    const std::optional<TDataModule1::InvPrices> figures =
+        dm.ShowInvPrices(line.field(s("Or_InvNum")).asFloat());
+    if (!figures)
+        return;
+    Panel4->setVisible(showsItemFigures());
+    Label22->setText(figures->balance);
+    Label24->setText(figures->lastPurchase);
+    Label38->setText(figures->lastPurchaseForeign);
+    Label25->setText(figures->salePrice);
+    Label37->setText(figures->salePriceForeign);
+    showLineCount();
+}
+
+void LinesWindow::printWith(const std::function<Platform::Report()> &report)
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!FrmPreview || !Dm1F || dm.fbills.isEmpty())
+        return;
+    dm.PrintDirect = isDirectPrint();
+    std::optional<Platform::Report> made;
+    try {
+        made = report();
+    } catch (...) {
+        dm.PrintDirect = false;
+        throw;
+    }
+    FrmPreview->printReport(*made, Dm1F->TGroupOptions, dm.PrintDirect);
+    dm.PrintDirect = false;
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+}
+
+bool LinesWindow::saveWith(const std::function<void()> &save)
+{
+    TDataModule1 &dm = *DataModule1;
+    WwDbGrid1->commitEditor();
+    Button1->setEnabled(false);
+    try {
+        save();
+    } catch (const Platform::StaleRowError &) {
+        // The document is shown again as the other user saved it.
+        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+        showLineCount();
+        throw;
+    }
+    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+    showLineCount();
+    if (tag() == 9) {
+        // The source is consumed: the window has done what it was opened for.
+        close();
+        return true;
+    }
+    return false;
+}
+
+} // namespace Documents

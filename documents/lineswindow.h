@@ -1,0 +1,123 @@
+#pragma once
+
+#include "documents/billdeliveries.h"
+#include "documents/billlines.h"
+#include "documents/documentframe.h"
+
+#include "platform/report/report.h"
+
+#include <functional>
+#include <initializer_list>
+#include <span>
+
+class QFrame;
+class QTabWidget;
+
+namespace Platform {
+class DataGrid;
+class DataMemo;
+struct ColumnExit;
+} // namespace Platform
+
+namespace Documents {
+
+// A column of a lines grid: its field, title and width in characters.
+struct LineColumn
+{
+    const char *field;
+    const char *title;
+    int width;
+};
+// Whether a column of a lines grid is shown.
+struct ShownColumn
+{
+    const char *field;
+    bool shown;
+};
+
+// The frame the bill and dispatch windows share: a document with its lines in
+// DataModule1.fborder. Beside the document frame it keeps the lines with their count and the
+// delete-line button, the item's earlier prices and figures, the notes, and what they do alike:
+// the lines' rules (Documents::BillLines), the rates' exits, print and save around the window's
+// own routine. A window builds its own layout from these parts and gives its totals, save and
+// closing rules.
+class LinesWindow : public DocumentFrame
+{
+    Q_OBJECT
+
+public:
+    ~LinesWindow() override;
+
+    // The totals from the lines (leaving the grid, F8, the delete-line button).
+    void WwDbGrid1Exit();
+
+    // Controls, named as the windows' components.
+    Platform::DataGrid *WwDbGrid1 = nullptr;          // the lines
+    QLabel *Label270 = nullptr;                        // line count
+    QPushButton *Button1 = nullptr;                    // delete the current line
+    // The item's earlier lines for the account, and the item's figures.
+    QWidget *TabSheet3 = nullptr;
+    Platform::DataGrid *AcSanfGr = nullptr;
+    QFrame *Panel4 = nullptr;
+    QLabel *Label22 = nullptr;                         // item balance
+    QLabel *Label24 = nullptr;                         // last purchase price
+    QLabel *Label38 = nullptr;                         // the same in the item's currency
+    QLabel *Label25 = nullptr;                         // sale price
+    QLabel *Label37 = nullptr;                         // the same in the item's currency
+    Platform::DataMemo *DBMemo1 = nullptr;            // notes
+
+protected:
+    // `dispatchRules` gives the lines the dispatch rules.
+    LinesWindow(const char *name, const char *caption, const QStringList &tables,
+                bool dispatchRules, QWidget *parent);
+
+    // Parts of the layout: the lines grid with the line count and the delete-line button; the
+    // earlier-lines grid and the five figure labels on `TabSheet3` (a page of `pages`, shown
+    // when the lines are entered; the window lays out Panel4); the serial-number grid of the
+    // current line.
+    void buildLinesGrid(QVBoxLayout *layout);
+    void buildPricesParts(QTabWidget *pages);
+    Platform::DataGrid *buildSerialGrid(QWidget *parent, const char *name);
+    // The lines grid's columns: titles and widths from `columns`, then shown or hidden,
+    // read-only and numeric as the document's options say.
+    void applyLineColumns(std::span<const LineColumn> columns,
+                          std::initializer_list<ShownColumn> shown,
+                          std::initializer_list<const char *> readOnly);
+
+    // What a window gives.
+    virtual void applyTotals() = 0;
+    // Before the lines take the focus: the header is complete (else a message, false).
+    virtual bool headerComplete() = 0;
+    // Before a line's column is left (the dispatch window asks for the account first).
+    virtual bool linesOpen() { return true; }
+    // Whether the item's figures panel is shown beside the lines.
+    virtual bool showsItemFigures() const { return true; }
+
+    void showLineCount();
+    void showAccountPrices();
+    void showItemPrices();
+    // A rate's exit: a foreign currency needs a rate (message with `mark`, back to the field),
+    // which is then kept for the day. False when refused.
+    bool rateExit(Platform::DataEdit *edit, int currency, const char *rateField,
+                  const QString &mark);
+    // Print: `report` made and shown (or sent to the printer with Shift).
+    void printWith(const std::function<Platform::Report()> &report);
+    // Save: the lines committed, `save` run, the engine's "BSave" (also when another user's
+    // change refused it). True when the window closed (a document made from a source).
+    bool saveWith(const std::function<void()> &save);
+
+    void commitTyping() override;
+    void documentChanged() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    Documents::BillLines m_lines;
+    Documents::SourcePicks m_sourcePicks;   // source lines taken through the picker, until saved
+    QTabWidget *m_linePages = nullptr;      // the pages holding TabSheet3
+
+private:
+    void connectLines();
+    void Button1Click();
+    Platform::ColumnExit leaveColumn(const QString &fieldName);
+};
+
+} // namespace Documents

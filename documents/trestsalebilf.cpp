@@ -1,0 +1,784 @@
+#include "trestsalebilf.h"
+
+#include "documents/billtotals.h"
+#include "documents/restaurant.h"
+#include "documents/tbilist.h"
+
+#include "admin/menuwindows.h"
+
+#include "core/documentedits.h"
+#include "core/fixedaccounts.h"
+#include "core/printers.h"
+#include "core/formbuttonengine.h"
+#include "core/formsetup.h"
+#include "core/formhelpers.h"
+#include "core/keyfilters.h"
+#include "core/tablehelpers.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/messageservice.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+TRestSaleBilF *RestSaleBilF = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The map's colours by drawn state: free, booked, occupied, merged.
+QString tableStyle(Documents::TableState state)
+{
+    static const char *colours[] = {"#008000", "#ff0000", "#0000ff", "#bbb831"};
+    return s("QLabel { color: white; font-weight: bold; background: %1; }")
+        .arg(QLatin1String(colours[int(state)]));
+}
+
+// Ten tables a row (twelve rows for the 120), so that the map and the document share a 1280
+// pixel screen.
+constexpr int MapColumns = 10;
+
+} // namespace
+
+TRestSaleBilF::TRestSaleBilF(QWidget *parent)
+    : Tbillform(parent)
+{
+    setObjectName(s("RestSaleBilF"));
+    buildRestaurant();
+}
+
+TRestSaleBilF::~TRestSaleBilF()
+{
+    if (RestSaleBilF == this)
+        RestSaleBilF = nullptr;
+}
+
+// ---------------------------------------------------------------- controls
+
+void TRestSaleBilF::buildRestaurant()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+
+    // The bill window's document goes to the right; the map and the menu to the left.
+    auto *document = new QWidget(this);
+    auto *documentLayout = static_cast<QVBoxLayout *>(layout());
+    document->setLayout(documentLayout);
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(4, 4, 4, 4);
+    outer->addWidget(document, 1);
+
+    // Hall, table, waiter, guests, payment kind and the consuming bill, above the document.
+    auto *restaurant = new QGroupBox(document);
+    restaurant->setObjectName(s("GroupBoxRestaurant"));
+    auto *row = new QHBoxLayout(restaurant);
+    row->setContentsMargins(6, 2, 6, 2);
+    row->addWidget(new QLabel(s("اسم الصالة"), restaurant));
+    HallBox = new Platform::DataLookupComboBox(restaurant);
+    HallBox->setObjectName(s("HallBox"));
+    HallBox->setLookup(&dm.Hales, s("Num"), s("Name"));
+    HallBox->setDataField(&bill, s("Bl_HaleNo"));
+    HallBox->setMinimumWidth(110);
+    row->addWidget(HallBox);
+    row->addWidget(new QLabel(s("رقم الطاولة"), restaurant));
+    TableBox = new Platform::DataEdit(restaurant);
+    TableBox->setObjectName(s("TableBox"));
+    TableBox->setDataField(&bill, s("Bl_TableeNo"));
+    TableBox->setMaximumWidth(60);
+    Core::setNumberInput(TableBox, Core::NumberInput::Whole);
+    row->addWidget(TableBox);
+
+    WaiterBox = new QWidget(restaurant);
+    WaiterBox->setObjectName(s("GroupBox8"));
+    auto *waiter = new QHBoxLayout(WaiterBox);
+    waiter->setContentsMargins(0, 0, 0, 0);
+    waiter->addWidget(new QLabel(s("الجرسون"), WaiterBox));
+    auto *waiterNumber = new Platform::DataEdit(WaiterBox);
+    waiterNumber->setObjectName(s("WaiterNumber"));
+    waiterNumber->setDataField(&bill, s("Bl_AcNext"));
+    waiterNumber->setMaximumWidth(50);
+    Core::setNumberInput(waiterNumber, Core::NumberInput::Whole);
+    auto *waiterName = new Platform::DataLookupComboBox(WaiterBox);
+    waiterName->setObjectName(s("WaiterName"));
+    waiterName->setLookup(&dm.Nadel, s("Num"), s("Name"));
+    waiterName->setDataField(&bill, s("Bl_AcNext"));
+    waiterName->setMinimumWidth(100);
+    waiter->addWidget(waiterNumber);
+    waiter->addWidget(waiterName);
+    row->addWidget(WaiterBox);
+
+    GroupBox7 = new QWidget(restaurant);
+    GroupBox7->setObjectName(s("GroupBox7"));
+    auto *guests = new QHBoxLayout(GroupBox7);
+    guests->setContentsMargins(0, 0, 0, 0);
+    auto guestBox = [&](const char *caption, const char *name, const char *field) {
+        guests->addWidget(new QLabel(s(caption), GroupBox7));
+        auto *edit = new Platform::DataEdit(GroupBox7);
+        edit->setObjectName(QString::fromLatin1(name));
+        edit->setDataField(&bill, s(field));
+        edit->setMaximumWidth(40);
+        Core::setNumberInput(edit, Core::NumberInput::Whole);
+        guests->addWidget(edit);
+    };
+    guestBox("عدد الكبار", "DBEdit20", "Bl_AdultNo");
+    guestBox("عدد الصغار", "DBEdit18", "Bl_ChildNo");
+    auto *minimum = new QLabel(GroupBox7);
+    minimum->setObjectName(s("LMinimum"));
+    guests->addWidget(minimum);
+    row->addWidget(GroupBox7);
+
+    PayBox = new QWidget(restaurant);
+    PayBox->setObjectName(s("PayBox"));
+    auto *pay = new QHBoxLayout(PayBox);
+    pay->setContentsMargins(0, 0, 0, 0);
+    pay->addWidget(new QLabel(s("التسديد "), PayBox));
+    ComboBox1 = new QComboBox(PayBox);
+    ComboBox1->setObjectName(s("ComboBox1"));
+    ComboBox1->addItems({s("آجل"), s("نقدا"), s("بطاقة")});
+    pay->addWidget(ComboBox1);
+    auto *payAccount = new Platform::DataEdit(PayBox);
+    payAccount->setObjectName(s("DBEdit15"));
+    payAccount->setDataField(&bill, s("Bl_CashAc"));
+    payAccount->setMaximumWidth(80);
+    payAccount->setReadOnly(true);
+    payAccount->setToolTip(s("ح/التسديد"));
+    pay->addWidget(payAccount);
+    row->addWidget(PayBox);
+
+    Label600 = new QLabel(restaurant);
+    Label600->setObjectName(s("Label600"));
+    Label600->setStyleSheet(s("color: red; font-weight: bold;"));
+    row->addWidget(Label600);
+    row->addStretch(1);
+    documentLayout->insertWidget(0, restaurant);
+
+    // The map of the halls.
+    auto *left = new QWidget(this);
+    left->setObjectName(s("PanelMap"));
+    auto *leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    auto *map = new QGroupBox(s("الصالات والطاولات"), left);
+    map->setObjectName(s("GroupBox3Map"));
+    auto *mapLayout = new QVBoxLayout(map);
+    mapLayout->setContentsMargins(4, 4, 4, 4);
+    mapLayout->setSpacing(3);
+    HallTabs = new QTabBar(map);
+    HallTabs->setObjectName(s("PageControl2Halls"));
+    HallTabs->setExpanding(false);
+    HallTabs->setDrawBase(false);
+    mapLayout->addWidget(HallTabs);
+    auto *tables = new QGridLayout;
+    tables->setSpacing(2);
+    for (int n = 1; n <= Documents::MapTableCount; ++n) {
+        auto *label = new QLabel(map);
+        label->setObjectName(s("Label") + QString::number(n));
+        label->setAlignment(Qt::AlignCenter);
+        label->setFixedSize(26, 22);
+        label->setVisible(false);
+        label->setCursor(Qt::PointingHandCursor);
+        label->installEventFilter(this);
+        tables->addWidget(label, (n - 1) / MapColumns, (n - 1) % MapColumns);
+        TableLabels.append(label);
+    }
+    mapLayout->addLayout(tables);
+    auto *legend = new QGridLayout;
+    legend->setSpacing(2);
+    const struct { const char *text; Documents::TableState state; } legends[] = {
+        {"طاولة فارغة", Documents::TableFree}, {"طاولة محجوزة", Documents::TableBooked},
+        {"طاولة مشغولة", Documents::TableOccupied}, {"طاولة مدموجة", Documents::TableMerged}};
+    int place = 0;
+    for (const auto &entry : legends) {
+        auto *label = new QLabel(s(entry.text), map);
+        label->setStyleSheet(tableStyle(entry.state));
+        label->setAlignment(Qt::AlignCenter);
+        legend->addWidget(label, place / 2, place % 2);
+        ++place;
+    }
+    Button2 = new QPushButton(s("ملف الطاولات"), map);
+    Button2->setObjectName(s("Button2"));
+    Button2->setFocusPolicy(Qt::NoFocus);
+    legend->addWidget(Button2, 0, 2, 2, 1);
+    mapLayout->addLayout(legend);
+    leftLayout->addWidget(map);
+
+    // Below the map: the menu's item groups, or the tables panel.
+    LowerLeft = new QStackedWidget(left);
+    auto *menu = new QGroupBox(s("الأصناف"), LowerLeft);
+    auto *menuLayout = new QVBoxLayout(menu);
+    menuLayout->setContentsMargins(4, 4, 4, 4);
+    GroupTabs = new QTabBar(menu);
+    GroupTabs->setObjectName(s("PageControl1Groups"));
+    GroupTabs->setExpanding(false);
+    menuLayout->addWidget(GroupTabs);
+    ItemsGrid = new QTableWidget(menu);
+    ItemsGrid->setObjectName(s("ItemsGrid"));
+    ItemsGrid->setColumnCount(2);
+    ItemsGrid->setHorizontalHeaderLabels({s("رقم الصنف"), s("اسم الصنف")});
+    ItemsGrid->horizontalHeader()->setStretchLastSection(true);
+    ItemsGrid->verticalHeader()->setVisible(false);
+    ItemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    ItemsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    ItemsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
+    menuLayout->addWidget(ItemsGrid, 1);
+    LowerLeft->addWidget(menu);
+
+    auto *panel = new QWidget(LowerLeft);
+    auto *panelLayout = new QHBoxLayout(panel);
+    panelLayout->setContentsMargins(0, 0, 0, 0);
+    auto *hallsBox = new QGroupBox(s("الصالات"), panel);
+    auto *hallsLayout = new QVBoxLayout(hallsBox);
+    auto *halls = new Platform::DataGrid(hallsBox);
+    halls->setObjectName(s("wwDBGrid3"));
+    halls->setDataset(&dm.Hales);
+    halls->setColumns({s("Num"), s("Name")});
+    halls->setColumnTitle(s("Num"), s("الرقم"));
+    halls->setColumnTitle(s("Name"), s("الاسم"));
+    halls->setReadOnly(true);
+    hallsLayout->addWidget(halls);
+    auto *tablesBox = new QGroupBox(s("الطاولات في الصالة"), panel);
+    auto *tablesLayout = new QVBoxLayout(tablesBox);
+    auto *hallTables = new Platform::DataGrid(tablesBox);
+    hallTables->setObjectName(s("wwDBGrid4"));
+    hallTables->setDataset(&dm.HalesTables);
+    const struct { const char *field; const char *title; } tableColumns[] = {
+        {"TNum", "الطاولة"}, {"Name", "الاسم"}, {"CaseName", "الحالة"}, {"BDate", "ت.حجز"},
+        {"PerName", "الفترة"}, {"Jawwal", "جوال"}, {"Notes", "ملاحظات"}};
+    QStringList fields;
+    for (const auto &column : tableColumns)
+        fields << s(column.field);
+    hallTables->setColumns(fields);
+    for (const auto &column : tableColumns)
+        hallTables->setColumnTitle(s(column.field), s(column.title));
+    tablesLayout->addWidget(hallTables);
+    panelLayout->addWidget(hallsBox, 1);
+    panelLayout->addWidget(tablesBox, 3);
+    LowerLeft->addWidget(panel);
+    leftLayout->addWidget(LowerLeft, 1);
+    left->setFixedWidth(MapColumns * 28 + 24);
+    outer->addWidget(left);
+
+    for (QWidget *field : {static_cast<QWidget *>(HallBox), static_cast<QWidget *>(TableBox)})
+        field->installEventFilter(this);
+
+    // What the restaurant does not have of the bill window: cancel and restore (Delete does
+    // nothing), the find (F9), the voucher button, the salesman, cash and serial-number pages.
+    for (QPushButton *button : {BDel, BCancel, BFind, BSand}) {
+        button->disconnect(this);
+        button->setVisible(false);
+    }
+    BShowKaed->setVisible(false);
+
+    auto run = [this](auto handler) {
+        return [this, handler](auto... arguments) {
+            Platform::runReportingErrors([&] { (this->*handler)(arguments...); });
+        };
+    };
+    connect(HallTabs, &QTabBar::currentChanged, this, [this] {
+        Platform::runReportingErrors([this] { PageControl2Change(); });
+    });
+    connect(GroupTabs, &QTabBar::currentChanged, this, [this] {
+        Platform::runReportingErrors([this] { GroupTabsChange(); });
+    });
+    connect(ItemsGrid, &QTableWidget::cellDoubleClicked, this, [this] {
+        Platform::runReportingErrors([this] { ItemsGridDblClick(); });
+    });
+    connect(ComboBox1, &QComboBox::currentIndexChanged, this, run(&TRestSaleBilF::ComboBox1Change));
+    connect(Button2, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] { Button2Click(); });
+    });
+    const struct { Qt::Key key; int kind; } payKeys[] = {
+        {Qt::Key_F3, 0}, {Qt::Key_F4, 1}, {Qt::Key_F5, 2}};
+    for (const auto &payKey : payKeys) {
+        auto *shortcut = new QShortcut(QKeySequence(payKey.key), this);
+        const int kind = payKey.kind;
+        connect(shortcut, &QShortcut::activated, this, [this, kind] {
+            if (!isOrder() && isEditingDocument() && !WwDbGrid1->isReadOnly())
+                ComboBox1->setCurrentIndex(kind);
+        });
+    }
+    // F2: the statement of the document's account.
+    auto *statement = new QShortcut(QKeySequence(Qt::Key_F2), this);
+    connect(statement, &QShortcut::activated, this, [this] {
+        Platform::runReportingErrors([this] {
+            Platform::Dataset &bill = DataModule1->fbills;
+            if (!bill.isActive() || bill.isEmpty())
+                return;
+            const double account = bill.field(s("Bl_acno")).asFloat();
+            if (account <= 0)
+                return;
+            DataModule1->CardNum = account;
+            Admin::openRegisteredWindow(s("TRAcLedger"), this, 0, QString(),
+                                        {{s("Account"), account}});
+        });
+    });
+    resize(1270, 760);
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TRestSaleBilF::showEvent(QShowEvent *event)
+{
+    if (m_restaurantShown) {
+        Tbillform::showEvent(event);
+        return;
+    }
+    m_restaurantShown = true;
+    RestSaleBilF = this;
+    TDataModule1 &dm = *DataModule1;
+    m_caption = windowTitle();
+    if (m_caption.isEmpty() || m_caption == s("الفواتير"))
+        m_caption = dm.DocType == 20 ? s("تسجيل طلبية مطعم") : s("تسجيل مبيعات مطعم");
+    Platform::runReportingErrors([&dm] {
+        Core::OpenTablesByName(dm, {s("Hales"), s("HalesTables"), s("Nadel"), s("Kitchens"),
+                                    s("TableCase"), s("TablePeriod"), s("CreditCard")});
+        dm.DefaultPrinterName = Core::Printers::defaultPrinterName();
+        dm.RetailSalesAccount = 0;
+        const double retail = Core::FixedAccount(18);
+        if (retail > 0)
+            dm.RetailSalesAccount = retail;
+    });
+    // Tag 7 (print the list) prints the restaurant's way: bills on their layouts, orders as
+    // kitchen tickets; the bill window's own print-all is kept out of it.
+    const bool printList = tag() == 7;
+    if (printList)
+        setTag(0);
+    Tbillform::showEvent(event);
+    if (billform == this)
+        billform = nullptr;
+    if (printList) {
+        setTag(7);
+        Platform::runReportingErrors([this] {
+            TDataModule1 &dm = *DataModule1;
+            const bool orders = isOrder();
+            Documents::printListedBills(
+                orders ? Core::FormList::Dispatches : Core::FormList::Bills, [&dm, orders] {
+                    if (orders) {
+                        Documents::PrintKitchenTickets(
+                            dm.fbills.field(s("Bl_SerNo")).asLongLong());
+                        return;
+                    }
+                    Platform::Report report = Documents::RestaurantBillReport();
+                    FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
+                });
+        });
+        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    }
+    setWindowTitle(m_caption);
+    resize(1270, 760);
+    // The number's caption names an order for orders.
+    if (isOrder())
+        for (QLabel *label : findChild<QWidget *>(s("GroupBox2"))->findChildren<QLabel *>())
+            if (label->text() == s("رقم الفاتورة")) {
+                label->setText(s("رقم الطلبية"));
+                label->setStyleSheet(s("color: red;"));
+            }
+    Platform::runReportingErrors([this] {
+        // The line grid: number, name, quantity, and the price and total of a bill or the
+        // notes of an order.
+        for (const char *hidden : {"Or_unit", "Or_JmlhQnt", "Or_Lenght", "Or_Width", "Or_Height",
+                                   "Or_Cntr", "Or_qnt2", "Or_qnt3", "Or_descnt", "Or_prc2",
+                                   "Or_ExpDate", "Or_InvNo", "InvDesc", "Or_OrigNo", "Or_SmAmnt",
+                                   "Or_SmPCent"})
+            WwDbGrid1->setColumnVisible(s(hidden), false);
+        WwDbGrid1->setColumnTitle(s("Or_InvNum"), s("الرقم"));
+        WwDbGrid1->setColumnVisible(s("Or_Notes"), isOrder());
+        WwDbGrid1->setColumnVisible(s("Or_prc"), !isOrder());
+        WwDbGrid1->setColumnVisible(s("Or_total"), !isOrder());
+        PageControl1->setVisible(!isOrder());
+        PageControl1->setCurrentWidget(GroupBox5);
+        // The pages the restaurant does not use take no room.
+        for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
+                              static_cast<QWidget *>(wwDBGrid2)}) {
+            PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+            page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+        }
+        PageControl2->setCurrentWidget(TabSheet7);
+        // The notes page gives room to the restaurant's totals beside it.
+        if (auto *notes = qobject_cast<QGridLayout *>(TabSheet7->layout()))
+            for (int column : {2, 4})
+                notes->setColumnMinimumWidth(column, 60);
+        for (QLabel *fact : TabSheet7->findChildren<QLabel *>())
+            fact->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+        auto *minimum = findChild<QLabel *>(s("LMinimum"));
+        minimum->setText(s("حد أدنى للكبار ") + QString::number(DataModule1->MinChargeAdult)
+                         + s("  للصغار ") + QString::number(DataModule1->MinChargeChild));
+        // The menu's item groups, then the halls.
+        for (const Documents::MenuItem &group : Documents::MenuGroups()) {
+            const int tab = GroupTabs->addTab(group.name);
+            GroupTabs->setTabData(tab, group.number);
+        }
+        GroupTabsChange();
+        buildHalls();
+        formButtonsUpdated(QString());
+    });
+}
+
+void TRestSaleBilF::closeEvent(QCloseEvent *event)
+{
+    TDataModule1 &dm = *DataModule1;
+    if (m_restaurantShown && !m_restaurantClosing) {
+        WwDbGrid1->commitEditor();
+        const bool changed = !dm.BrowseMode
+            && (Core::HasDocumentEdits() || dm.fbills.isEditing() || dm.fborder.isEditing());
+        if (changed) {
+            if (Platform::messages().confirm(s("هل تريد حفظ التغيرات ؟"))) {
+                bool saved = false;
+                Platform::runReportingErrors([&] {
+                    BsaveClick();
+                    saved = true;
+                });
+                if (!saved) {
+                    event->ignore();
+                    return;
+                }
+            } else {
+                Platform::runReportingErrors([&dm] {
+                    Core::DropDocumentEdits();
+                    dm.BrowseMode = true;
+                    dm.NewRecordMode = false;
+                });
+            }
+        }
+        // A stored document without lines is never kept silently.
+        Platform::Dataset &bill = dm.fbills;
+        if (bill.isActive() && !bill.isEmpty() && dm.fborder.isActive() && dm.fborder.isEmpty()) {
+            dm.DocType = bill.field(s("Bl_type")).asInt();
+            if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("البيانات غير كاملة")))
+                Platform::runReportingErrors([] { Documents::EraseRestaurantDocument(); });
+        }
+    }
+    m_restaurantClosing = true;
+    Tbillform::closeEvent(event);
+    if (event->isAccepted() && RestSaleBilF == this)
+        RestSaleBilF = nullptr;
+}
+
+// ---------------------------------------------------------------- the map
+
+void TRestSaleBilF::buildHalls()
+{
+    const QSignalBlocker blocker(HallTabs);
+    while (HallTabs->count() > 0)
+        HallTabs->removeTab(0);
+    for (const Documents::Hall &hall : Documents::RestaurantHalls()) {
+        const int tab = HallTabs->addTab(hall.name);
+        HallTabs->setTabData(tab, hall.number);
+    }
+    HallTabs->setCurrentIndex(0);
+    showHallOfDocument();
+}
+
+void TRestSaleBilF::PageControl2Change()
+{
+    for (QLabel *label : std::as_const(TableLabels)) {
+        label->setVisible(false);
+        label->setStyleSheet(tableStyle(Documents::TableFree));
+    }
+    if (HallTabs->currentIndex() < 0)
+        return;
+    const int hall = HallTabs->tabData(HallTabs->currentIndex()).toInt();
+    const QList<Documents::MapTable> tables = Documents::HallMap(hall);
+    for (int n = 0; n < tables.size() && n < TableLabels.size(); ++n) {
+        QLabel *label = TableLabels.at(n);
+        label->setText(tables.at(n).caption);
+        label->setProperty("TableNumber", tables.at(n).number);
+        label->setStyleSheet(tableStyle(tables.at(n).drawn));
+        label->setVisible(true);
+    }
+}
+
+// The map follows the document's hall (by its number).
+void TRestSaleBilF::showHallOfDocument()
+{
+    Platform::Dataset &bill = DataModule1->fbills;
+    if (bill.isActive() && !bill.isEmpty()) {
+        const int hall = bill.field(s("Bl_HaleNo")).asInt();
+        for (int tab = 0; tab < HallTabs->count(); ++tab)
+            if (HallTabs->tabData(tab).toInt() == hall) {
+                const QSignalBlocker blocker(HallTabs);
+                HallTabs->setCurrentIndex(tab);
+                break;
+            }
+    }
+    PageControl2Change();
+}
+
+void TRestSaleBilF::Button2Click()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (LowerLeft->currentIndex() == 1) {
+        if (dm.HalesTables.isEditing())
+            dm.HalesTables.post();
+        LowerLeft->setCurrentIndex(0);
+        PageControl2Change();
+        return;
+    }
+    Core::OpenTablesByName(dm, {s("Hales"), s("HalesTables")});
+    const int hall = HallTabs->currentIndex() >= 0
+        ? HallTabs->tabData(HallTabs->currentIndex()).toInt() : 0;
+    dm.Hales.locate(s("Num"), hall);
+    // The tables of the hall are edited here whatever the document does.
+    auto *tables = findChild<Platform::DataGrid *>(s("wwDBGrid4"));
+    tables->setEnabled(true);
+    tables->setWindowReadOnly(false);
+    LowerLeft->setCurrentIndex(1);
+}
+
+// ---------------------------------------------------------------- the menu
+
+void TRestSaleBilF::GroupTabsChange()
+{
+    ItemsGrid->setRowCount(0);
+    if (GroupTabs->currentIndex() < 0)
+        return;
+    const QList<Documents::MenuItem> items =
+        Documents::MenuGroupItems(GroupTabs->tabData(GroupTabs->currentIndex()).toDouble());
+    ItemsGrid->setRowCount(int(items.size()));
+    for (int row = 0; row < items.size(); ++row) {
+        auto *number = new QTableWidgetItem(QString::number(items.at(row).number, 'f', 0));
+        number->setData(Qt::UserRole, items.at(row).number);
+        ItemsGrid->setItem(row, 0, number);
+        ItemsGrid->setItem(row, 1, new QTableWidgetItem(items.at(row).name));
+    }
+}
+
+void TRestSaleBilF::ItemsGridDblClick()
+{
+    if (!isEditingDocument() || ItemsGrid->currentRow() < 0)
+        return;
+    const QTableWidgetItem *number = ItemsGrid->item(ItemsGrid->currentRow(), 0);
+    if (!number)
+        return;
+    Documents::AddMenuItem(number->data(Qt::UserRole).toDouble());
+    Label270->setText(QString::number(DataModule1->fborder.recordCount()));
+    WwDbGrid1->setFocus();
+}
+
+// ---------------------------------------------------------------- hall and table
+
+bool TRestSaleBilF::eventFilter(QObject *watched, QEvent *event)
+{
+    const QEvent::Type type = event->type();
+    // The table box of an order that only moves table is left like a field being edited.
+    const bool open = isEditingDocument() || (watched == TableBox && !TableBox->isReadOnly());
+    const bool leaving = type == QEvent::FocusOut && !m_leavingRestaurantField && open
+        && !isFocusGoingToAbandon();
+    const QScopedValueRollback<bool> guard(m_leavingRestaurantField,
+                                           m_leavingRestaurantField || leaving);
+    if (leaving && watched == TableBox) {
+        Platform::runReportingErrors([this] { TableBoxExit(); });
+        return false;
+    }
+    if (leaving && watched == HallBox) {
+        Platform::runReportingErrors([this] { HallBoxExit(); });
+        return false;
+    }
+    if (type == QEvent::MouseButtonRelease && isEditingDocument()) {
+        auto *label = qobject_cast<QLabel *>(watched);
+        if (label && TableLabels.contains(label) && label->property("TableNumber").isValid()) {
+            // A table picked on the map.
+            Platform::runReportingErrors([this, label] {
+                Platform::Dataset &bill = DataModule1->fbills;
+                if (!bill.isEditing())
+                    bill.edit();
+                bill.field(s("Bl_HaleNo"))
+                    .setValue(HallTabs->tabData(HallTabs->currentIndex()).toInt());
+                bill.field(s("Bl_TableeNo")).setValue(label->property("TableNumber").toInt());
+                TableBoxExit();
+            });
+            return true;
+        }
+    }
+    return Tbillform::eventFilter(watched, event);
+}
+
+void TRestSaleBilF::TableBoxExit()
+{
+    if (!TableBox->commit())
+        return;
+    Platform::Dataset &bill = DataModule1->fbills;
+    if (bill.field(s("Bl_TableeNo")).isNull()) {
+        TableBox->setFocus();
+        return;
+    }
+    Bsave->setEnabled(true);
+    const Documents::TableEntry entry =
+        Documents::EnterTable(bill.field(s("Bl_TableeNo")).asInt());
+    if (!entry.message.isEmpty())
+        Platform::messages().showMessage(entry.message);
+    if (!entry.accepted) {
+        TableBox->setFocus();
+        return;
+    }
+    if (entry.pullOrders && Documents::PullTableOrders(m_orderPicks) > 0)
+        Label270->setText(QString::number(DataModule1->fborder.recordCount()));
+    if (bill.isEditing())
+        bill.post();
+}
+
+void TRestSaleBilF::HallBoxExit()
+{
+    if (!HallBox->commit())
+        return;
+    Platform::Dataset &bill = DataModule1->fbills;
+    if (bill.field(s("Bl_HaleNo")).isNull()) {
+        HallBox->setFocus();
+        return;
+    }
+    showHallOfDocument();
+    if (Documents::HallMap(bill.field(s("Bl_HaleNo")).asInt()).isEmpty()) {
+        Platform::messages().showMessage(s("لا توجد طاولات في الصالة"));
+        HallBox->setFocus();
+    }
+}
+
+// ---------------------------------------------------------------- the document
+
+void TRestSaleBilF::BnewClick()
+{
+    m_orderPicks.clear();
+    Tbillform::BnewClick();
+    if (DataModule1->BrowseMode)
+        return;   // nothing was started (no accounts)
+    Documents::StartRestaurantDocument();
+    ComboBox1->setCurrentIndex(0);
+    HallBox->setFocus();
+}
+
+void TRestSaleBilF::BsaveClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    WwDbGrid1->commitEditor();
+    for (Platform::DataControl *field : {static_cast<Platform::DataControl *>(TableBox),
+                                         static_cast<Platform::DataControl *>(HallBox)})
+        field->commit();
+    Button1->setEnabled(false);
+    try {
+        Documents::SaveRestaurantDocument(m_restaurantKaed, m_orderPicks);
+    } catch (const Platform::StaleRowError &) {
+        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+        throw;
+    }
+    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+    PageControl2Change();
+    if (BNew->isEnabled())
+        BNew->setFocus();
+}
+
+void TRestSaleBilF::BEraseClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (dm.fbills.isActive() && !dm.fbills.isEmpty())
+        dm.DocType = dm.fbills.field(s("Bl_type")).asInt();
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+        Platform::runReportingErrors([] { Documents::EraseRestaurantDocument(); });
+    Core::FormButtonAction(dm.fbills, *this, s("BDel"));
+    PageControl2Change();
+}
+
+void TRestSaleBilF::BPrintClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.fbills.isActive() || dm.fbills.isEmpty())
+        return;
+    if (isOrder()) {
+        Documents::PrintKitchenTickets(dm.fbills.field(s("Bl_SerNo")).asLongLong());
+        Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
+        return;
+    }
+    if (!FrmPreview || !Dm1F)
+        return;
+    dm.PrintDirect = isDirectPrint();
+    Platform::Report report = Documents::RestaurantBillReport();
+    FrmPreview->printReport(report, Dm1F->TGroupOptions, dm.PrintDirect);
+    dm.PrintDirect = false;
+    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+}
+
+void TRestSaleBilF::ComboBox1Change(int kind)
+{
+    if (m_updatingPayment || isOrder() || !isEditingDocument())
+        return;
+    Documents::SetRestaurantPayment(kind);
+    Documents::ApplyBillTotals();
+    if (kind != 0 && Bsave->isEnabled())
+        Bsave->setFocus();
+}
+
+void TRestSaleBilF::formButtonsUpdated(const QString &action)
+{
+    Tbillform::formButtonsUpdated(action);
+    if (!HallTabs)
+        return;
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+    const bool any = bill.isActive() && !bill.isEmpty();
+    const bool order = isOrder();
+    const bool editing = isEditingDocument();
+    WaiterBox->setVisible(order);
+    GroupBox7->setVisible(!order && dm.MinCharge);
+    PayBox->setVisible(!order);
+    Label600->setVisible(order);
+    const double consumed = any ? bill.field(s("BL_bill")).asFloat() : 0;
+    Label600->setText(consumed > 0 ? s("فاتورة رقم ")
+                                         + QString::number(Documents::BillNumberOfSerial(
+                                                               qint64(consumed)), 'f', 0)
+                                   : QString());
+    {
+        const QScopedValueRollback<bool> updating(m_updatingPayment, true);
+        ComboBox1->setCurrentIndex(any ? qBound(0, bill.field(s("Bl_HPay")).asInt(), 2) : 0);
+    }
+    ComboBox1->setEnabled(editing);
+    // An order the user may no longer edit (printed, for a user who is not an administrator)
+    // can still move to another table: the table box stays open and Save saves the move.
+    const bool movable = order && any && !editing && consumed <= 0 && BNew->isEnabled()
+        && !BEdit->isEnabled();
+    if (!editing) {
+        TableBox->setEnabled(movable);
+        TableBox->setWindowReadOnly(!movable);
+    }
+    if (movable)
+        Bsave->setEnabled(true);
+    for (QWidget *amount : {static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit9)})
+        amount->setEnabled(!editing || dm.IsAdmin);
+    for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
+                          static_cast<QWidget *>(wwDBGrid2)})
+        PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+    for (QPushButton *button : {BDel, BCancel, BFind, BSand, BShowKaed})
+        button->setVisible(false);
+    showHallOfDocument();
+}
+
+bool TRestSaleBilF::isOrder() const
+{
+    return DataModule1 && DataModule1->DocType == 20;
+}
+
+bool TRestSaleBilF::isEditingDocument() const
+{
+    return DataModule1 && !DataModule1->BrowseMode;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+// What the table dataset and DatasetRow share: the values of a new row and of a field write,
+// and the text of an insert.
+
+#include "columninfo.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+namespace Platform {
+
+// A stored value as a field of `type` holds it (a null boolean reads false).
+QVariant fromStorage(const QVariant &stored, FieldType type);
+
+// A value written into a data field of `type` and `width` (Field::convert, a boolean never
+// null); a text longer than the width is refused with RuleError naming `table`.`column`.
+QVariant writtenValue(const QVariant &value, FieldType type, int width, const QString &table,
+                      const QString &column);
+
+// "INSERT INTO table (a, b) VALUES (?1, ?2)", or DEFAULT VALUES without columns.
+QString insertText(const QString &table, const QStringList &columns);
+
+} // namespace Platform

@@ -1,0 +1,147 @@
+#include "datasetrow.h"
+
+#include "connection.h"
+#include "dataset_p.h"
+#include "errors.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+
+namespace Platform {
+
+DatasetRow::DatasetRow(Connection &connection, const QString &table)
+    : m_connection(connection)
+    , m_table(table)
+    , m_columns(connection.columns(table))
+{
+    if (m_columns.isEmpty())
+        throw DatabaseError(QString(), QStringLiteral("no table %1").arg(table));
+    m_defaults.reserve(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i) {
+        m_exact.insert(m_columns[i].name, i);
+        m_index.insert(m_columns[i].name.toLower(), i);
+        m_defaults.append(fromStorage(m_columns[i].defaultValue, m_columns[i].type));
+    }
+    m_values = m_defaults;
+}
+
+DatasetRow::~DatasetRow() = default;
+
+int DatasetRow::indexOf(const QString &column) const
+{
+    const auto exact = m_exact.constFind(column);
+    if (exact != m_exact.cend())
+        return exact.value();
+    const int index = m_index.value(column.toLower(), -1);
+    if (index < 0)
+        throw DatabaseError(QString(), QStringLiteral("no field %1 in %2").arg(column, m_table));
+    return index;
+}
+
+const QVariant &DatasetRow::value(const QString &column) const
+{
+    return m_values[indexOf(column)];
+}
+
+bool DatasetRow::isNull(const QString &column) const
+{
+    const QVariant &v = value(column);
+    return !v.isValid() || v.isNull();
+}
+
+void DatasetRow::setValue(const QString &column, const QVariant &value)
+{
+    const int index = indexOf(column);
+    const ColumnInfo &info = m_columns[index];
+    m_values[index] = writtenValue(value, info.type, info.width, m_table, info.name);
+}
+
+qlonglong DatasetRow::asLongLong(const QString &column) const
+{
+    const QVariant &v = value(column);
+    if (v.typeId() == QMetaType::Double)
+        return qlonglong(std::llround(v.toDouble()));
+    return v.toLongLong();
+}
+
+double DatasetRow::asFloat(const QString &column) const
+{
+    return value(column).toDouble();
+}
+
+bool DatasetRow::asBool(const QString &column) const
+{
+    const QVariant &v = value(column);
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString();
+        return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
+            || (text.toLongLong() != 0);
+    }
+    return v.toBool();
+}
+
+QDate DatasetRow::asDate(const QString &column) const
+{
+    const QVariant &v = value(column);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    return v.toDate();
+}
+
+QTime DatasetRow::asTime(const QString &column) const
+{
+    const QVariant &v = value(column);
+    if (v.typeId() == QMetaType::QDateTime)
+        return v.toDateTime().time();
+    if (v.typeId() == QMetaType::QDate)
+        return QTime(0, 0);
+    return v.toTime();
+}
+
+qint64 DatasetRow::insert()
+{
+    QByteArray written(m_values.size(), '\0');
+    for (int i = 0; i < m_values.size(); ++i)
+        written[i] = m_values[i].isValid() && !m_values[i].isNull() ? 1 : 0;
+    if (!m_statement || written != m_statementColumns) {
+        auto text = m_insertText.constFind(written);
+        if (text == m_insertText.cend()) {
+            QStringList names;
+            for (int i = 0; i < m_values.size(); ++i)
+                if (written[i])
+                    names.append(m_columns[i].name);
+            text = m_insertText.insert(written, insertText(m_table, names));
+        }
+        m_statement.reset();
+        m_statementColumns.clear();
+        m_statement = std::make_unique<Statement>(m_connection, text.value());
+        m_statementColumns = written;
+        m_bound = QVector<QVariant>(m_values.size());
+    } else {
+        sqlite3_reset(m_statement->handle());
+    }
+    int parameter = 0;
+    for (int i = 0; i < m_values.size(); ++i) {
+        if (!written[i])
+            continue;
+        ++parameter;
+        const QVariant &value = m_values[i];
+        const QVariant &bound = m_bound[i];
+        if (bound.isValid() && bound.typeId() == value.typeId() && bound == value)
+            continue;
+        m_statement->bindAt(parameter, value);
+        m_bound[i] = value;
+    }
+    m_statement->execute();
+    const qint64 key = m_connection.lastInsertId();
+    reset();
+    return key;
+}
+
+void DatasetRow::reset()
+{
+    m_values = m_defaults;
+}
+
+} // namespace Platform

@@ -1,0 +1,80 @@
+#pragma once
+
+#include "columninfo.h"
+
+#include <QDate>
+#include <QHash>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <QVector>
+
+#include <memory>
+
+namespace Platform {
+
+class Connection;
+class Statement;
+
+// A new row of a table held as plain values and written the way a table dataset writes the
+// row it appends (Dataset::append, Field::setValue, Dataset::post), without a dataset: for
+// routines that write many rows of one table in a transaction. A value set is converted to the
+// column's type (Field::convert, a boolean never null, a text no longer than the column
+// allows); a new row starts from the columns' defaults; insert() writes the columns that are
+// not null with one prepared statement per set of columns, as the dataset's insert does (the
+// statement is kept from row to row and only the values that changed are bound again). No
+// event runs and nothing is read back: the caller applies its table's rules to the values
+// first.
+//
+//     Platform::DatasetRow day(db, "WDAWAM");
+//     day.setValue("WD_NUM", 7);
+//     day.insert();      // throws DatabaseError; the row then starts anew
+class DatasetRow
+{
+public:
+    DatasetRow(Connection &connection, const QString &table);
+    ~DatasetRow();
+    DatasetRow(const DatasetRow &) = delete;
+    DatasetRow &operator=(const DatasetRow &) = delete;
+
+    const QString &tableName() const { return m_table; }
+
+    // The column's value (converted as a field of its type holds it); an unknown name throws
+    // DatabaseError, as Dataset::field does.
+    const QVariant &value(const QString &column) const;
+    bool isNull(const QString &column) const;
+    // Writes the value as Field::setValue does (conversion, width check: RuleError).
+    void setValue(const QString &column, const QVariant &value);
+    void clear(const QString &column) { setValue(column, QVariant()); }
+
+    // The reads of a Field on the column's value.
+    qlonglong asLongLong(const QString &column) const;
+    double asFloat(const QString &column) const;
+    bool asBool(const QString &column) const;
+    QDate asDate(const QString &column) const;
+    QTime asTime(const QString &column) const;
+
+    // Inserts the row (its columns that are not null) and starts a new row from the defaults.
+    // Returns the new row's key (rowid). Throws DatabaseError; the values are then kept.
+    qint64 insert();
+    // Starts a new row from the columns' defaults.
+    void reset();
+
+private:
+    int indexOf(const QString &column) const;
+
+    Connection &m_connection;
+    QString m_table;
+    QList<ColumnInfo> m_columns;
+    QHash<QString, int> m_exact;            // name as stored -> column
+    QHash<QString, int> m_index;            // lower-case name -> column
+    QVector<QVariant> m_defaults;
+    QVector<QVariant> m_values;
+    QHash<QByteArray, QString> m_insertText;   // by the columns written (one byte each)
+    // The insert of the last row, the columns it wrote and the values bound to it.
+    std::unique_ptr<Statement> m_statement;
+    QByteArray m_statementColumns;
+    QVector<QVariant> m_bound;
+};
+
+} // namespace Platform

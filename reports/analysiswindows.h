@@ -1,0 +1,145 @@
+#pragma once
+
+#include "platform/dataset.h"
+#include "platform/widgets/formwindow.h"
+
+class QBoxLayout;
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QTimer;
+
+namespace Platform {
+class ChartView;
+struct ChartModel;
+class DataDatePicker;
+class DataGrid;
+class Report;
+} // namespace Platform
+
+// The frame of the four analysis windows: their controls on top, one query as a grid beside its
+// flat chart, "طباعة " printing the window's layout with the chart handed over in memory.
+class AnalysisWindow : public Platform::FormWindow
+{
+    Q_OBJECT
+
+public:
+    explicit AnalysisWindow(QWidget *parent = nullptr);
+    ~AnalysisWindow() override;
+
+    Platform::Dataset &rows() { return m_rows; }
+    // The layout of the window with its rows, variables and the chart as drawn.
+    virtual Platform::Report printReport() = 0;
+    void BPrintClick();
+
+    Platform::DataGrid *wwDBGrid1 = nullptr;
+    Platform::ChartView *DBChart1 = nullptr;
+    QPushButton *BPrint = nullptr;
+    QPushButton *BClose = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    // Runs once at show, after the window is laid out.
+    virtual void load() = 0;
+    // Shows the rows with `columns` (field, title) and draws `chart` titled `title`.
+    void showRows(const QList<std::pair<QString, QString>> &columns,
+                  Platform::ChartModel chart, const QString &title);
+    Platform::Report reportWithChart(const QString &name, const QString &dataset);
+    void run(const std::function<void()> &handler);
+
+    QBoxLayout *m_controls = nullptr;
+    Platform::Dataset m_rows;
+
+private:
+    bool m_shown = false;
+};
+
+// "تحليل المبيعات والمشتريات": sales, purchases, their returns and expenses of a period as a
+// turning pie.
+class TSalesPurchF : public AnalysisWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TSalesPurchF(QWidget *parent = nullptr);
+    void DoSql();
+    void rotate();
+    Platform::Report printReport() override;
+
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    Platform::DataDatePicker *wwDBDateTimePicker2 = nullptr;
+    QCheckBox *CheckBox1 = nullptr;
+    QScrollBar *ScrollBar1 = nullptr;
+    QTimer *Timer1 = nullptr;
+
+protected:
+    void load() override;
+
+private:
+    void applyAll();
+    bool m_period = false;
+};
+
+// "توزيع المقبوضات والمدفوعات شهري 1": one document type's monthly totals as bars.
+class TInOutAnF : public AnalysisWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TInOutAnF(QWidget *parent = nullptr);
+    // Loads the type of the list's entry `index` (nothing for an index outside the list).
+    void choose(int index);
+    Platform::Report printReport() override;
+
+    QComboBox *wwDBComboBox1 = nullptr;
+
+protected:
+    void load() override;
+};
+
+// "توزيع المقبوضات والمدفوعات شهري 2": monthly sales, purchases and expenses side by side.
+class TInOutAnF2 : public AnalysisWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TInOutAnF2(QWidget *parent = nullptr);
+    Platform::Report printReport() override;
+
+protected:
+    void load() override;
+};
+
+// "إحصائية الأصناف": the items with the highest chosen total, or a range of items, as stacked
+// bars of their four stored totals.
+class TSanfAnalysisF : public AnalysisWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TSanfAnalysisF(QWidget *parent = nullptr);
+    void Button1Click();
+    Platform::Report printReport() override;
+
+    QRadioButton *RadioButton1 = nullptr;
+    QRadioButton *RadioButton2 = nullptr;
+    QSpinBox *SpinEdit1 = nullptr;
+    QLineEdit *Edit1 = nullptr;
+    QLineEdit *Edit2 = nullptr;
+    QComboBox *ComboBox1 = nullptr;
+    QComboBox *ComboBox2 = nullptr;
+    QPushButton *Button1 = nullptr;
+
+protected:
+    void load() override;
+
+private:
+    void setTop();
+};

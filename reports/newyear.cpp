@@ -1,0 +1,924 @@
+#include "newyear.h"
+
+#include "admin/autobackup.h"
+#include "core/balances.h"
+#include "platform/columninfo.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "platform/sqlvalue.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QHash>
+#include <QLocale>
+#include <QSet>
+
+#include <sys/stat.h>
+
+namespace Reports {
+namespace NewYear {
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QString q(const QString &name)
+{
+    return Platform::quoteName(name);
+}
+
+const char *const SourceAlias = "src";
+
+QDate dateOf(const QVariant &stored)
+{
+    if (!stored.isValid() || stored.isNull())
+        return {};
+    const QVariant value = stored.typeId() == QMetaType::QString
+        ? Platform::SqlValue::dateFromStorage(stored) : stored;
+    if (value.typeId() == QMetaType::QDateTime)
+        return value.toDateTime().date();
+    return value.toDate();
+}
+
+// The same file reached by two names: one device and inode.
+bool sameFile(const QString &first, const QString &second)
+{
+    const QFileInfo a(first);
+    const QFileInfo b(second);
+    if (a.exists() && b.exists()) {
+        if (a.canonicalFilePath() == b.canonicalFilePath())
+            return true;
+        struct stat statA {};
+        struct stat statB {};
+        if (::stat(QFile::encodeName(a.absoluteFilePath()).constData(), &statA) == 0
+            && ::stat(QFile::encodeName(b.absoluteFilePath()).constData(), &statB) == 0)
+            return statA.st_dev == statB.st_dev && statA.st_ino == statB.st_ino;
+        return false;
+    }
+    return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
+}
+
+// The tables a transfer empties in the destination, in order.
+QStringList emptiedTables(Transfer transfer, const Options &options)
+{
+    switch (transfer) {
+    case Transfer::Accounts:
+        return options.replaceAccounts ? QStringList{s("Facmast")} : QStringList{};
+    case Transfer::Items:
+        return options.replaceItems ? QStringList{s("Finmast"), s("INVENTORY"), s("INVMAST")}
+                                    : QStringList{};
+    case Transfer::Currencies:
+        return {s("CurTypes")};
+    case Transfer::ItemTypes:
+        return {s("InvTypes")};
+    case Transfer::UnitTypes:
+        return {s("UnitsTypes")};
+    case Transfer::FixedAccounts:
+        return {s("Accnts"), s("CashAccnts"), s("ChecksInAc"), s("ChecksBnkIn"),
+                s("ChecksOutAc"), s("BanksAc")};
+    case Transfer::Counters:
+        return {s("Counters")};
+    case Transfer::Options:
+        return {s("GroupOptions")};
+    case Transfer::Manufacturing:
+        return {s("MakerMast"), s("MakerDetail")};
+    case Transfer::SalePrices:
+        return {s("SalePrice")};
+    case Transfer::Personnel: {
+        QStringList tables;
+        if (options.payrollConstants)
+            tables << s("WORKER") << s("whol_type") << s("WJOB") << s("WPROJ") << s("WTAX")
+                   << s("WTAX2") << s("ratbconst") << s("WBANK");
+        if (options.employees)
+            tables << s("wsotpdt");
+        if (options.leave)
+            tables << s("WHOLDAY") << s("worker_holday");
+        if (options.attendance)
+            tables << s("WDAWAM");
+        if (options.salaries)
+            tables << s("WRATB");
+        if (options.permissionsAndPenalties)
+            tables << s("permission") << s("punsh");
+        if (options.endOfService)
+            tables << s("WLAWRD");
+        return tables;
+    }
+    default:
+        return {};
+    }
+}
+
+// One transfer on the destination connection, with the source attached as "src".
+class Transfers
+{
+public:
+    Transfers(Platform::Connection &db, Result &result, const Progress &progress, int total)
+        : m_db(db), m_result(result), m_progress(progress), m_total(total)
+    {
+    }
+
+    // One step done; throws Cancelled when the caller asks to stop.
+    void step()
+    {
+        m_done = std::min(m_done + 1, m_total);
+        if (m_progress && !m_progress(m_done, m_total))
+            throw Cancelled{};
+    }
+
+    void say(const char *message) { m_result.messages << s(message); }
+    void say(const QString &message) { m_result.messages << message; }
+
+    // The destination's columns of `table` that the source has too, in the destination's
+    // order; the source's others are noted as missing. Empty when either side lacks the table.
+    QStringList common(const QString &table)
+    {
+        auto it = m_common.constFind(table.toLower());
+        if (it != m_common.cend())
+            return it.value();
+        const QStringList destination = m_db.columnNames(s("main"), table);
+        const QStringList source = m_db.columnNames(s(SourceAlias), table);
+        QStringList both;
+        if (destination.isEmpty() || source.isEmpty()) {
+            if (!source.isEmpty() || !destination.isEmpty())
+                note(table + (destination.isEmpty() ? s(" (لا يوجد في المجموعة الجديدة)")
+                                                    : s(" (لا يوجد في المجموعة القديمة)")));
+        } else {
+            QSet<QString> inDestination;
+            for (const QString &name : destination)
+                inDestination.insert(name.toLower());
+            QSet<QString> inSource;
+            for (const QString &name : source) {
+                inSource.insert(name.toLower());
+                if (!inDestination.contains(name.toLower()))
+                    note(table + QLatin1Char('.') + name);
+            }
+            for (const QString &name : destination)
+                if (inSource.contains(name.toLower()))
+                    both << name;
+        }
+        m_common.insert(table.toLower(), both);
+        return both;
+    }
+
+    void count(const QString &table, qint64 rows)
+    {
+        for (auto &entry : m_result.rowsPerTable)
+            if (entry.first.compare(table, Qt::CaseInsensitive) == 0) {
+                entry.second += rows;
+                return;
+            }
+        m_result.rowsPerTable.append({table, rows});
+    }
+
+    void empty(const QString &table)
+    {
+        if (!m_db.columnNames(s("main"), table).isEmpty())
+            m_db.execute(s("DELETE FROM main.") + q(table));
+        step();
+    }
+
+    // Inserts the source rows of `table` that `where` (on alias "r") keeps; `values` replaces
+    // the source column of that name by an expression. Returns the rows written.
+    qint64 insert(const QString &table, const QStringList &columns, const QString &where = {},
+                  const Platform::Params &params = {},
+                  const QHash<QString, QString> &values = {})
+    {
+        if (columns.isEmpty())
+            return 0;
+        QStringList names;
+        QStringList selected;
+        for (const QString &column : columns) {
+            names << q(column);
+            selected << values.value(column.toLower(), s("r.") + q(column));
+        }
+        QString sql = s("INSERT INTO main.") + q(table) + s(" (") + names.join(s(", "))
+            + s(") SELECT ") + selected.join(s(", ")) + s(" FROM src.") + q(table) + s(" r");
+        if (!where.isEmpty())
+            sql += s(" WHERE ") + where;
+        const qint64 rows = m_db.execute(sql, params);
+        count(table, rows);
+        return rows;
+    }
+
+    // Empties `table` in the destination and copies the source's rows into it.
+    void copyWhole(const QString &table)
+    {
+        empty(table);
+        insert(table, common(table));
+        step();
+    }
+
+    // Copies the source rows that `where` keeps: each keeps its serial `serial` when the
+    // destination does not use it, and gets a new one otherwise.
+    void copyKeepingFreeSerials(const QString &table, const QString &serial,
+                                const QString &where, const Platform::Params &params = {})
+    {
+        const QStringList columns = common(table);
+        if (columns.isEmpty())
+            return;
+        // Rows whose serial is free keep it; then the rest, which `where` still keeps because
+        // their natural key is still missing, get new serials after the highest one.
+        const QString scope = where.isEmpty() ? QString() : s("(") + where + s(") AND ");
+        insert(table, columns, scope + s("r.") + q(serial) + s(" NOT IN (SELECT ") + q(serial)
+                                   + s(" FROM main.") + q(table) + s(")"),
+               params);
+        QStringList others = columns;
+        others.removeIf([&](const QString &c) { return c.compare(serial, Qt::CaseInsensitive) == 0; });
+        m_result.renumbered += int(insert(table, others, where, params));
+        step();
+    }
+
+    Platform::Connection &db() { return m_db; }
+    Result &result() { return m_result; }
+
+private:
+    void note(const QString &missing)
+    {
+        if (!m_result.missingColumns.contains(missing))
+            m_result.missingColumns << missing;
+    }
+
+    Platform::Connection &m_db;
+    Result &m_result;
+    const Progress &m_progress;
+    int m_total;
+    int m_done = 0;
+    QHash<QString, QStringList> m_common;
+};
+
+// ---------------------------------------------------------------- the transfers
+
+void transferAccounts(Transfers &t, const Options &options)
+{
+    Platform::Connection &db = t.db();
+    if (options.replaceAccounts) {
+        t.copyWhole(s("Facmast"));
+    } else {
+        // Accounts whose numbers the destination holds stay as they are there.
+        t.copyKeepingFreeSerials(s("Facmast"), s("Ms_SerNo"),
+                                 s("r.MS_NUM NOT IN (SELECT MS_NUM FROM main.Facmast)"));
+    }
+    switch (options.accountBalances) {
+    case Options::AccountBalancesMode::FinalAsOpening:
+        // The old year's final balances open the new one: taken from the source, so that a
+        // second run gives the same opening balances.
+        db.execute(s("UPDATE main.Facmast SET "
+                     "MS_BBAL = (SELECT ifnull(r.MS_LBAL, 0) FROM src.Facmast r "
+                     "WHERE r.MS_NUM = Facmast.MS_NUM), "
+                     "MS_BBAL2 = (SELECT ifnull(r.MS_LBAL2, 0) FROM src.Facmast r "
+                     "WHERE r.MS_NUM = Facmast.MS_NUM) "
+                     "WHERE MS_NUM IN (SELECT MS_NUM FROM src.Facmast)"));
+        t.say("تحويل الأرصدة النهائية إلى إفتتاحية");
+        break;
+    case Options::AccountBalancesMode::Zero:
+        t.say("نقل الحسابات وعدم نقل ارصدتها");
+        db.execute(s("UPDATE main.Facmast SET MS_BBAL = 0, MS_BBAL2 = 0"));
+        break;
+    case Options::AccountBalancesMode::AsTheyAre:
+        break;
+    }
+    t.step();
+    QString zero;
+    if (options.zeroTrading)
+        zero += s(" OR (MS_TYPE = 1)");
+    if (options.zeroProfitAndLoss)
+        zero += s(" OR (MS_TYPE = 2) OR (MS_TYPE = 3)");
+    if (options.zeroExpenses)
+        zero += s(" OR (Ms_Classif = 4)");
+    if (options.zeroTradingClass)
+        zero += s(" OR (Ms_Classif = 8)");
+    if (!zero.isEmpty())
+        db.execute(s("UPDATE main.Facmast SET MS_BBAL = 0, MS_BBAL2 = 0 WHERE (MS_NUM = 0)")
+                   + zero);
+    t.step();
+    Core::RebalanceAccountsOf(db);
+    t.step();
+    t.say("تمت عمليات نقل ملف الحسابات");
+}
+
+void transferItems(Transfers &t, const Options &options)
+{
+    Platform::Connection &db = t.db();
+    if (options.replaceItems) {
+        t.copyWhole(s("Finmast"));
+        t.copyWhole(s("INVENTORY"));
+        t.copyWhole(s("INVMAST"));
+    } else {
+        t.copyKeepingFreeSerials(s("Finmast"), s("M_SerNo"),
+                                 s("r.M_NUM NOT IN (SELECT M_NUM FROM main.Finmast)"));
+        t.insert(s("INVENTORY"), t.common(s("INVENTORY")),
+                 s("r.INVN_NO NOT IN (SELECT INVN_NO FROM main.INVENTORY)"));
+        t.step();
+        // Item-per-store rows go by their pair: a new item's row in a store already used is
+        // copied too.
+        t.insert(s("INVMAST"), t.common(s("INVMAST")),
+                 s("NOT EXISTS (SELECT 1 FROM main.INVMAST d WHERE d.INV_NUM = r.INV_NUM "
+                   "AND d.INV_NO = r.INV_NO)"));
+        t.step();
+    }
+    switch (options.itemBalances) {
+    case Options::ItemBalancesMode::Zero:
+        db.execute(s("UPDATE main.Finmast SET M_BBAL = 0"));
+        db.execute(s("UPDATE main.INVMAST SET INV_BBAL = 0"));
+        t.say("نقل الأصناف وعدم نقل ارصدتها");
+        break;
+    case Options::ItemBalancesMode::FinalAsOpening:
+        db.execute(s("UPDATE main.Finmast SET M_BBAL = (SELECT ifnull(r.M_LBAL, 0) "
+                     "FROM src.Finmast r WHERE r.M_NUM = Finmast.M_NUM) "
+                     "WHERE M_NUM IN (SELECT M_NUM FROM src.Finmast)"));
+        db.execute(s("UPDATE main.INVMAST SET INV_BBAL = (SELECT ifnull(r.INV_LBAL, 0) "
+                     "FROM src.INVMAST r WHERE r.INV_NUM = INVMAST.INV_NUM "
+                     "AND r.INV_NO = INVMAST.INV_NO) WHERE EXISTS (SELECT 1 FROM src.INVMAST r "
+                     "WHERE r.INV_NUM = INVMAST.INV_NUM AND r.INV_NO = INVMAST.INV_NO)"));
+        t.say("تحويل الأرصدة النهائية إلى إفتتاحية");
+        break;
+    case Options::ItemBalancesMode::AsTheyAre:
+        t.say("نقل الأصناف دون تغيير الرصيد الافتتاحي");
+        break;
+    }
+    t.step();
+    Core::RebalanceItemsOf(db);
+    t.step();
+    t.say("تمت عمليات نقل كروت الاصناف");
+}
+
+// Copies source document `serial` unless the destination holds a document of the same type,
+// number and account; returns the serial it has in the destination, or 0 when skipped.
+qint64 copyDocument(Transfers &t, qint64 serial, const QStringList &columns)
+{
+    Platform::Connection &db = t.db();
+    const Platform::Params key{{s("k"), serial}};
+    const bool there = db.scalar(
+        s("SELECT 1 FROM src.Fbills r JOIN main.Fbills d ON d.Bl_type = r.Bl_type "
+          "AND d.Bl_num IS r.Bl_num AND d.Bl_acno IS r.Bl_acno WHERE r.Bl_SerNo = :k LIMIT 1"),
+        key).isValid();
+    if (there) {
+        ++t.result().skippedDocuments;
+        return 0;
+    }
+    const bool taken = db.scalar(s("SELECT 1 FROM main.Fbills WHERE Bl_SerNo = :k"), key).isValid();
+    QStringList written = columns;
+    if (taken)
+        written.removeIf([](const QString &c) { return c.compare(s("Bl_SerNo"), Qt::CaseInsensitive) == 0; });
+    t.insert(s("Fbills"), written, s("r.Bl_SerNo = :k"), key);
+    if (!taken)
+        return serial;
+    ++t.result().renumbered;
+    return db.lastInsertId();
+}
+
+void transferDocuments(Transfers &t, const Options &options)
+{
+    Platform::Connection &db = t.db();
+    const QStringList billColumns = t.common(s("Fbills"));
+    const struct
+    {
+        bool on;
+        int type;
+        const char *caption;
+    } bills[] = {
+        {options.purchaseBills, 3,
+         "نقل فواتير المشتريات الغير مدخلة في كشوفات ض.م. إلى السنة الجديدة"},
+        {options.expenseBills, 50,
+         "نقل فواتير المصروفات الغير مدخلة في كشوفات ض.م. إلى السنة الجديدة"},
+        {options.purchaseReturns, 4,
+         "نقل فواتير مردودات المشتريات الغير مدخلة في كشوفات ض.م. إلى السنة الجديدة"},
+        {options.assetPurchases, 13,
+         "نقل فواتير مشتريات الأصول الغير مدخلة في كشوفات ض.م. إلى السنة الجديدة"},
+    };
+    for (const auto &kind : bills) {
+        if (!kind.on)
+            continue;
+        // Documents no VAT return has claimed; their lines stay behind.
+        QList<qint64> serials;
+        {
+            Platform::Statement list(db, s("SELECT Bl_SerNo FROM src.Fbills WHERE Bl_type = :t "
+                                           "AND ifnull(Bl_month, 0) = 0 ORDER BY Bl_SerNo"));
+            list.bind({{s("t"), kind.type}});
+            while (list.next())
+                serials << list.value(0).toLongLong();
+        }
+        for (qint64 serial : std::as_const(serials))
+            copyDocument(t, serial, billColumns);
+        t.step();
+        t.say(kind.caption);
+    }
+
+    // Vouchers with due cheques: the header's own columns, then the due cheques, which follow
+    // the header's serial in the destination.
+    const char *const headerNames[] = {
+        "Bl_SerNo", "Bl_type", "Bl_num", "Bl_acno", "Bl_date", "Bl_name", "Bl_adrs",
+        "Bl_vatam", "Bl_total", "Bl_pay", "Bl_redam", "Bl_vatam2", "Bl_rcrd", "Bl_pay2",
+        "Bl_total2", "Bl_redam2", "Bl_cur", "Bl_CurPrice", "Bl_ِِAcCur", "Bl_AcCurPr"};
+    QStringList headerColumns;
+    for (const char *name : headerNames)
+        for (const QString &column : billColumns)
+            if (column.compare(s(name), Qt::CaseInsensitive) == 0)
+                headerColumns << column;
+    const QStringList chequeColumns = t.common(s("Checks"));
+    const struct
+    {
+        bool on;
+        const char *types;
+        const char *caption;
+    } cheques[] = {
+        {options.chequesReceived, "57, 65, 67",
+         "نقل الشيكات الواردة المستحقة من السنة القديمة إلى السنة الجديدة"},
+        {options.chequesPaid, "58, 66, 68",
+         "نقل الشيكات الصادرة المستحقة من السنة القديمة إلى السنة الجديدة"},
+    };
+    for (const auto &kind : cheques) {
+        if (!kind.on)
+            continue;
+        QList<qint64> serials;
+        {
+            Platform::Statement list(
+                db, s("SELECT DISTINCT b.Bl_SerNo FROM src.Fbills b JOIN src.Checks c "
+                      "ON c.Ch_BlSerNo = b.Bl_SerNo WHERE b.Bl_type IN (") + s(kind.types)
+                        + s(") AND c.Ch_Flag = 0 ORDER BY b.Bl_SerNo"));
+            while (list.next())
+                serials << list.value(0).toLongLong();
+        }
+        for (qint64 serial : std::as_const(serials)) {
+            const qint64 document = copyDocument(t, serial, headerColumns);
+            if (document == 0)
+                continue;
+            // Each due cheque keeps its serial when the destination does not use it.
+            QList<qint64> due;
+            {
+                Platform::Statement list(db, s("SELECT Ch_SerNo FROM src.Checks WHERE "
+                                               "Ch_BlSerNo = :k AND Ch_Flag = 0 ORDER BY Ch_SerNo"));
+                list.bind({{s("k"), serial}});
+                while (list.next())
+                    due << list.value(0).toLongLong();
+            }
+            QStringList others = chequeColumns;
+            others.removeIf([](const QString &c) { return c.compare(s("Ch_SerNo"), Qt::CaseInsensitive) == 0; });
+            const QHash<QString, QString> follow{{s("ch_blserno"), s(":doc")}};
+            for (qint64 cheque : std::as_const(due)) {
+                const Platform::Params params{{s("c"), cheque}, {s("doc"), document}};
+                const bool taken = db.scalar(s("SELECT 1 FROM main.Checks WHERE Ch_SerNo = :c"),
+                                             params).isValid();
+                t.insert(s("Checks"), taken ? others : chequeColumns, s("r.Ch_SerNo = :c"),
+                         params, follow);
+                if (taken)
+                    ++t.result().renumbered;
+            }
+        }
+        t.step();
+        t.say(kind.caption);
+    }
+    t.say("تمت عمليات فواتير المشتريات والمصروفات والشيكات");
+}
+
+void transferAccountBalances(Transfers &t, const Options &options)
+{
+    Platform::Connection &db = t.db();
+    QString skipped = s("0");
+    if (options.skipTrading)
+        skipped += s(" OR r.MS_TYPE = 1");
+    if (options.skipProfitAndLoss)
+        skipped += s(" OR r.MS_TYPE = 2");
+    if (options.skipRevenuesExpenses)
+        skipped += s(" OR r.MS_TYPE = 3");
+    const QString from = options.accountFinalBalances ? s("LBAL") : s("BBAL");
+    const int taken = db.execute(
+        s("UPDATE main.Facmast SET MS_BBAL = (SELECT ifnull(r.MS_%1, 0) FROM src.Facmast r "
+          "WHERE r.MS_NUM = Facmast.MS_NUM), MS_BBAL2 = (SELECT ifnull(r.MS_%12, 0) "
+          "FROM src.Facmast r WHERE r.MS_NUM = Facmast.MS_NUM) "
+          "WHERE MS_NUM IN (SELECT r.MS_NUM FROM src.Facmast r WHERE NOT (%2))")
+            .arg(from, skipped));
+    t.count(s("Facmast"), taken);
+    t.step();
+    db.execute(s("UPDATE main.Facmast SET MS_BBAL = 0, MS_BBAL2 = 0 "
+                 "WHERE MS_NUM IN (SELECT r.MS_NUM FROM src.Facmast r WHERE %1)").arg(skipped));
+    t.step();
+    Core::RebalanceAccountsOf(db);
+    t.step();
+    t.say("تمت عمليات نقل أرصدة الحسابات ");
+}
+
+void transferItemBalances(Transfers &t, const Options &options)
+{
+    Platform::Connection &db = t.db();
+    const QString from = options.itemFinalBalances ? s("LBAL") : s("BBAL");
+    t.count(s("INVMAST"), db.execute(
+        s("UPDATE main.INVMAST SET INV_BBAL = (SELECT ifnull(r.INV_%1, 0) FROM src.INVMAST r "
+          "WHERE r.INV_NUM = INVMAST.INV_NUM AND r.INV_NO = INVMAST.INV_NO) "
+          "WHERE EXISTS (SELECT 1 FROM src.INVMAST r WHERE r.INV_NUM = INVMAST.INV_NUM "
+          "AND r.INV_NO = INVMAST.INV_NO)").arg(from)));
+    t.step();
+    t.count(s("Finmast"), db.execute(
+        s("UPDATE main.Finmast SET M_BBAL = (SELECT ifnull(r.M_%1, 0) FROM src.Finmast r "
+          "WHERE r.M_NUM = Finmast.M_NUM) WHERE M_NUM IN (SELECT M_NUM FROM src.Finmast)")
+            .arg(from)));
+    t.step();
+    Core::RebalanceItemsOf(db);
+    t.step();
+    t.say(options.itemFinalBalances
+              ? "نقل الأرصدة النهائية في المجموعة القديمة إفتتاحية في الجديدة حيث تتساوى أرقام الأصناف"
+              : "نقل الأرصدة الإفتتاحية في المجموعة القديمة إفتتاحية في الجديدة حيث تتساوى أرقام الأصناف");
+    t.say("تمت عمليات نقل أرصدة المخزون");
+}
+
+// Copies `table` whole, keeping the destination's values of `kept` (its first row's).
+void copyKeeping(Transfers &t, const QString &table, const QStringList &kept)
+{
+    Platform::Connection &db = t.db();
+    QStringList present;
+    for (const QString &column : kept)
+        for (const QString &name : db.columnNames(s("main"), table))
+            if (name.compare(column, Qt::CaseInsensitive) == 0)
+                present << name;
+    Platform::Params saved;
+    bool hadRow = false;
+    if (!present.isEmpty()) {
+        QStringList quoted;
+        for (const QString &column : std::as_const(present))
+            quoted << q(column);
+        Platform::Statement first(db, s("SELECT ") + quoted.join(s(", ")) + s(" FROM main.")
+                                          + q(table) + s(" ORDER BY rowid LIMIT 1"));
+        if (first.next()) {
+            hadRow = true;
+            for (int i = 0; i < present.size(); ++i)
+                saved.set(s("k%1").arg(i), first.value(i));
+        }
+    }
+    t.copyWhole(table);
+    if (!hadRow)
+        return;
+    QStringList assignments;
+    for (int i = 0; i < present.size(); ++i)
+        assignments << q(present.at(i)) + s(" = :k%1").arg(i);
+    db.execute(s("UPDATE main.") + q(table) + s(" SET ") + assignments.join(s(", ")), saved);
+}
+
+// The fixed-account transfers: the source's stored amount of fixed role `sourceRole` becomes
+// the opening balance of the destination account found through `accountSql`.
+void transferStoredResult(Transfers &t, int sourceRole, bool ownAccount, const char *caption,
+                          const char *missing)
+{
+    Platform::Connection &db = t.db();
+    QVariant account;
+    double amount = 0;
+    double amount2 = 0;
+    {
+        Platform::Statement role(db, s("SELECT acno, dbbal, crbal FROM src.Accnts WHERE no = :n"));
+        role.bind({{s("n"), sourceRole}});
+        if (!role.next())
+            return;
+        account = role.value(0);
+        amount = role.value(1).toDouble();
+        amount2 = role.value(2).toDouble();
+    }
+    if (!ownAccount) {
+        // The destination's opening-stock account (role 6).
+        account = db.scalar(s("SELECT acno FROM main.Accnts WHERE no = 6"));
+        if (!account.isValid())
+            return;
+    }
+    const int written = db.execute(s("UPDATE main.Facmast SET MS_BBAL = :a, MS_BBAL2 = :b "
+                                     "WHERE MS_NUM = :n"),
+                                   {{s("a"), amount}, {s("b"), amount2}, {s("n"), account}});
+    t.step();
+    if (written == 0) {
+        t.say(s(missing) + QLatin1Char('\n') + QString::number(account.toLongLong()));
+        return;
+    }
+    t.count(s("Facmast"), written);
+    Core::RebalanceAccountsOf(db);
+    t.step();
+    t.say(caption);
+}
+
+void transferPersonnel(Transfers &t, const Options &options)
+{
+    struct Group
+    {
+        bool on;
+        QStringList emptied;
+        QStringList copied;
+        const char *caption;
+    };
+    const Group groups[] = {
+        {options.payrollConstants,
+         {s("WORKER"), s("whol_type"), s("WJOB"), s("WPROJ"), s("WTAX"), s("WTAX2"),
+          s("ratbconst"), s("WBANK")},
+         {s("whol_type"), s("WJOB"), s("WPROJ"), s("WTAX"), s("WTAX2"), s("ratbconst"),
+          s("WBANK")},
+         "نقل ثوابت الرواتب (الأقسام والمهن ..الخ)"},
+        {options.employees, {s("wsotpdt")}, {s("WORKER"), s("wsotpdt")},
+         "ملفات الموظفين والعمال للسنة الجديدة"},
+        {options.leave, {s("WHOLDAY"), s("worker_holday")}, {s("WHOLDAY"), s("worker_holday")},
+         "نقل إجازات الموظفين والعمال"},
+        {options.attendance, {s("WDAWAM")}, {s("WDAWAM")}, "نقل الدوام "},
+        {options.salaries, {s("WRATB")}, {s("WRATB")}, "نقل احتساب الرواتب"},
+        {options.permissionsAndPenalties, {s("permission"), s("punsh")},
+         {s("permission"), s("punsh")}, "نقل الإذونات والمكافآت والجزاءات"},
+        {options.endOfService, {s("WLAWRD")}, {s("WLAWRD")}, "نقل مكافأة نهاية الخدمة"},
+    };
+    for (const Group &group : groups) {
+        if (!group.on)
+            continue;
+        for (const QString &table : group.emptied)
+            t.empty(table);
+        for (const QString &table : group.copied) {
+            if (table == s("WORKER"))
+                // Employees the destination lacks; a taken serial is given a new one.
+                t.copyKeepingFreeSerials(table, s("W_SerNo"),
+                                         s("r.W_NUM NOT IN (SELECT W_NUM FROM main.WORKER)"));
+            else
+                t.insert(table, t.common(table));
+            t.step();
+        }
+        t.say(group.caption);
+    }
+}
+
+int stepsOf(Transfer transfer)
+{
+    switch (transfer) {
+    case Transfer::Accounts:
+    case Transfer::Items:
+        return 10;
+    case Transfer::Documents:
+        return 7;
+    case Transfer::FixedAccounts:
+        return 12;
+    case Transfer::Personnel:
+        return 40;
+    default:
+        return 5;
+    }
+}
+
+void runOn(Transfers &t, Transfer transfer, const Options &options)
+{
+    Platform::Connection &db = t.db();
+    switch (transfer) {
+    case Transfer::Accounts:
+        return transferAccounts(t, options);
+    case Transfer::Items:
+        return transferItems(t, options);
+    case Transfer::Documents:
+        return transferDocuments(t, options);
+    case Transfer::AccountBalances:
+        return transferAccountBalances(t, options);
+    case Transfer::ItemBalances:
+        return transferItemBalances(t, options);
+    case Transfer::SalesPercents:
+        t.count(s("Facmast"), db.execute(s(
+            "UPDATE main.Facmast SET Ms_SalesPC = (SELECT r.Ms_SalesPC FROM src.Facmast r "
+            "WHERE r.MS_NUM = Facmast.MS_NUM) WHERE MS_NUM IN (SELECT MS_NUM FROM src.Facmast)")));
+        t.step();
+        t.say("نقل نسبة مبيعات الزبائن");
+        return;
+    case Transfer::Depreciation:
+        t.count(s("Facmast"), db.execute(s(
+            "UPDATE main.Facmast SET "
+            "MS_BBAL = (SELECT ifnull(r.MS_DEPTOT, 0) FROM src.Facmast r WHERE r.MS_NUM = Facmast.MS_NUM), "
+            "MS_BBAL2 = (SELECT ifnull(r.MS_DEPTOT2, 0) FROM src.Facmast r WHERE r.MS_NUM = Facmast.MS_NUM) "
+            "WHERE MS_NUM IN (SELECT MS_NUM FROM src.Facmast WHERE MS_PRICE = 1)")));
+        t.step();
+        Core::RebalanceAccountsOf(db);
+        t.step();
+        t.say("نقل رصيد مجمع إهلاك السنة الماضية رصيد افتتاحي للسنة الحالية");
+        return;
+    case Transfer::Currencies:
+        t.copyWhole(s("CurTypes"));
+        t.say("نقل ملف أنواع العملات (قبل نقل ملف الحسابات)");
+        return;
+    case Transfer::ItemTypes:
+        t.copyWhole(s("InvTypes"));
+        t.say("نقل ملف أنواع الأصناف  (قبل نقل الأصناف)");
+        return;
+    case Transfer::UnitTypes:
+        t.copyWhole(s("UnitsTypes"));
+        t.say("نقل ملف أنواع وحدات الأصناف  (قبل نقل الأصناف)");
+        return;
+    case Transfer::FixedAccounts:
+        for (const QString &table : emptiedTables(transfer, options))
+            t.copyWhole(table);
+        t.say("نقل أرقام الحسابات الثابتة");
+        return;
+    case Transfer::Counters:
+        t.copyWhole(s("Counters"));
+        t.say("نقل أرقام وخصائص الفواتير والمستندات");
+        return;
+    case Transfer::Options:
+        copyKeeping(t, s("GroupOptions"), {s("beg_econ_year"), s("end_econ_year"),
+                                           s("NoUpdateBefore"), s("GroupName")});
+        t.say("نقل الترويسة والتذييل والشعار وخصائص المجموعة");
+        return;
+    case Transfer::Manufacturing:
+        t.copyWhole(s("MakerMast"));
+        t.copyWhole(s("MakerDetail"));
+        t.say("نقل معادلات التصنيع ");
+        return;
+    case Transfer::SalePrices:
+        t.copyWhole(s("SalePrice"));
+        t.say("نقل اسعار البيع (بعد نقل الحسابات)");
+        return;
+    case Transfer::ClosingStock:
+        return transferStoredResult(t, 12, false, "نقل رصيد بضاعة آخر المدة لأول المدة",
+                                    "لم أجد ح/بضاعة أول المدة في المجموعة الجديدة");
+    case Transfer::ProfitAndLoss:
+        return transferStoredResult(
+            t, 9, true, "إظهار أرباح وخسائر/إيرادات ومصروفات ",
+            "لم أجد ح/أرباخ وخسائر (إيرادات ومصروفات) في المجموعة الجديدة");
+    case Transfer::Personnel:
+        return transferPersonnel(t, options);
+    }
+}
+
+} // namespace
+
+FiscalYear fiscalYearOf(const QString &file)
+{
+    FiscalYear year;
+    Platform::Connection db(s("NewYearFiscalYear"));
+    db.openReadOnly(file);
+    if (!db.hasTable(s("GroupOptions")))
+        return year;
+    Platform::Statement first(db, s("SELECT beg_econ_year, end_econ_year FROM GroupOptions "
+                                    "ORDER BY rowid LIMIT 1"));
+    if (first.next()) {
+        year.begin = dateOf(first.value(0));
+        year.end = dateOf(first.value(1));
+    }
+    return year;
+}
+
+bool userMayOpen(Platform::Connection &usersDatabase, const QString &userCode,
+                 const QString &companyCode)
+{
+    return usersDatabase.scalar(s("SELECT 1 FROM GroupsUsers WHERE UCode = :u AND GCode = :g"),
+                                {{s("u"), userCode}, {s("g"), companyCode}}).isValid();
+}
+
+SidesCheck checkSides(const Sides &sides)
+{
+    SidesCheck check;
+    const Company &source = sides.source;
+    const Company &destination = sides.destination;
+    if (source.code.isEmpty() || destination.code.isEmpty()) {
+        check.refusal = s("يجب اختيار المجموعتين القديمة والجديدة أولاً");
+        return check;
+    }
+    if (source.code.trimmed().compare(destination.code.trimmed(), Qt::CaseInsensitive) == 0
+        || sameFile(source.file, destination.file)) {
+        check.refusal = s("لا يمكن النقل: المجموعة القديمة والمجموعة الجديدة تصلان إلى الملف نفسه")
+            + QLatin1Char('\n') + QFileInfo(destination.file).absoluteFilePath();
+        return check;
+    }
+    for (const Company *company : {&source, &destination})
+        if (!QFileInfo::exists(company->file)) {
+            check.refusal = s("تأكد من وجود بيانات مسبقة عن هذه المجموعة") + QLatin1Char('\n')
+                + company->file;
+            return check;
+        }
+    {
+        Platform::Connection users(s("NewYearUsers"));
+        users.openReadOnly(sides.usersFile);
+        for (const Company *company : {&source, &destination})
+            if (!userMayOpen(users, sides.userCode, company->code)) {
+                check.refusal = s("لا تملك صلاحية فتح المجموعة ") + company->code + s(" - ")
+                    + company->name;
+                return check;
+            }
+    }
+    const FiscalYear old = fiscalYearOf(source.file);
+    const FiscalYear next = fiscalYearOf(destination.file);
+    if (old.end.isValid() && next.begin.isValid() && next.begin <= old.end) {
+        const QString format = s("dd/MM/yyyy");
+        check.question = s("السنة المالية للمجموعة الجديدة تبدأ في ") + next.begin.toString(format)
+            + s(" ولا تبدأ بعد نهاية السنة المالية للمجموعة القديمة في ")
+            + old.end.toString(format) + QLatin1Char('\n') + s("هل تريد المتابعة ؟");
+    }
+    return check;
+}
+
+QString refusal(Transfer transfer, const Options &options, const QString &sourceFile,
+                const QString &destinationFile)
+{
+    if (transfer != Transfer::Accounts || !options.replaceAccounts)
+        return {};
+    Platform::Connection db(s("NewYearCheck"));
+    db.openReadOnly(destinationFile);
+    db.attachReadOnly(sourceFile, s(SourceAlias));
+    QStringList accounts;
+    Platform::Statement used(
+        db, s("SELECT DISTINCT n FROM (SELECT Tr_Num AS n FROM main.AcTran "
+              "UNION SELECT Bl_acno FROM main.Fbills) "
+              "WHERE n IS NOT NULL AND n <> 0 AND n NOT IN (SELECT MS_NUM FROM src.Facmast) "
+              "ORDER BY n LIMIT 21"));
+    while (used.next())
+        accounts << QString::number(used.value(0).toLongLong());
+    if (accounts.isEmpty())
+        return {};
+    if (accounts.size() > 20) {
+        accounts.removeLast();
+        accounts << s("...");
+    }
+    return s("لا يمكن إلغاء حسابات المجموعة الجديدة: قيودها أو مستنداتها تستعمل حسابات لا توجد "
+             "في المجموعة القديمة:")
+        + QLatin1Char('\n') + accounts.join(s("، "));
+}
+
+QList<Emptying> tablesToEmpty(Transfer transfer, const Options &options,
+                              const QString &destinationFile)
+{
+    QList<Emptying> result;
+    const QStringList tables = emptiedTables(transfer, options);
+    if (tables.isEmpty())
+        return result;
+    Platform::Connection db(s("NewYearEmptying"));
+    db.openReadOnly(destinationFile);
+    for (const QString &table : tables) {
+        if (!db.hasTable(table))
+            continue;
+        const qint64 rows = db.scalar(s("SELECT count(*) FROM ") + q(table)).toLongLong();
+        if (rows > 0)
+            result.append({table, rows});
+    }
+    return result;
+}
+
+QString emptyingQuestion(const QList<Emptying> &emptying)
+{
+    QString text = s("سيتم حذف السجلات الموجودة في المجموعة الجديدة من الجداول التالية:");
+    for (const Emptying &table : emptying)
+        text += QLatin1Char('\n') + table.table + s(" : ") + QString::number(table.rows)
+            + s(" سجل");
+    return text + QLatin1Char('\n') + s("هل تريد المتابعة ؟");
+}
+
+Result run(Transfer transfer, const Options &options, const Sides &sides,
+           const Progress &progress)
+{
+    const SidesCheck check = checkSides(sides);
+    if (!check.refusal.isEmpty())
+        throw Platform::RuleError(check.refusal);
+    const QString refused =
+        refusal(transfer, options, sides.source.file, sides.destination.file);
+    if (!refused.isEmpty())
+        throw Platform::RuleError(refused);
+
+    Result result;
+    Platform::Connection db(s("NewYearDestination"));
+    db.open(sides.destination.file);
+    db.attachReadOnly(sides.source.file, s(SourceAlias));
+    Transfers transfers(db, result, progress, stepsOf(transfer));
+    {
+        Platform::TransactionGuard tx(db);
+        runOn(transfers, transfer, options);
+        if (progress && !progress(stepsOf(transfer), stepsOf(transfer)))
+            throw Cancelled{};
+        tx.commit();
+    }
+    return result;
+}
+
+QString resultText(const Result &result)
+{
+    QStringList lines = result.messages;
+    if (!result.rowsPerTable.isEmpty()) {
+        lines << s("عدد السجلات المنقولة:");
+        for (const auto &[table, rows] : result.rowsPerTable)
+            lines << table + s(" : ") + QString::number(rows);
+    }
+    if (result.skippedDocuments > 0)
+        lines << s("مستندات موجودة في المجموعة الجديدة لم تنقل: ")
+                + QString::number(result.skippedDocuments);
+    if (result.renumbered > 0)
+        lines << s("سجلات أعطيت أرقاماً متسلسلة جديدة: ") + QString::number(result.renumbered);
+    if (!result.missingColumns.isEmpty())
+        lines << s("أعمدة في المجموعة القديمة لا توجد في الجديدة ولم تنقل: ")
+                + result.missingColumns.join(s("، "));
+    return lines.join(QLatin1Char('\n'));
+}
+
+std::optional<QString> backupDestination(const Company &destination, QString *error)
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    const QString folder =
+        Admin::AutoBackup::dayFolder(Platform::Paths::backupRoot(), destination.code, now.date());
+    const QString target = QDir(folder).filePath(
+        destination.code + QLatin1Char('-') + now.toString(s("HHmmss")) + s("-new-year.mdb"));
+    const Admin::AutoBackup::Result copied =
+        Admin::AutoBackup::copyDatabase(destination.file, target);
+    if (!copied.ok) {
+        if (error)
+            *error = Admin::AutoBackup::failureMessage(copied);
+        return std::nullopt;
+    }
+    return copied.target;
+}
+
+} // namespace NewYear
+} // namespace Reports

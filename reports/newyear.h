@@ -1,0 +1,185 @@
+#pragma once
+
+#include <QDate>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace Platform {
+class Connection;
+}
+
+namespace Reports {
+
+// Filling a new fiscal year's company from the last year's one. Each fiscal year is a company
+// of its own file: the transfers copy master files, open documents, balances, settings and
+// personnel files from the source (old) file into the destination (new) file.
+//
+// A transfer runs on a connection of its own to the destination, with the source attached
+// read-only, in one transaction: it is all done or not at all, and running it again gives the
+// same destination. The source is never written. Rows are copied by column name; a source
+// column the destination lacks is named in the result. A transfer that writes balances ends by
+// re-balancing the destination's accounts and items from its own entries and lines.
+//
+// The window asks first: checkSides (refusals and the fiscal-year question), refusal (a
+// transfer that would harm the destination), tablesToEmpty (what it deletes, to be confirmed)
+// and makes a verified backup of the destination (backupDestination) before the first one.
+namespace NewYear {
+
+// One company of the transfer.
+struct Company
+{
+    QString code;
+    QString name;
+    QString file;   // the company's database file
+};
+
+enum class Transfer {
+    Accounts,          // the chart of accounts
+    Items,             // items, stores and item-per-store rows
+    Documents,         // open purchase-side bills and due cheques
+    AccountBalances,   // opening balances of the accounts from the old year
+    ItemBalances,      // opening quantities of the items from the old year
+    SalesPercents,     // customers' sales percent
+    Depreciation,      // accumulated depreciation as opening balance
+    Currencies,        // CurTypes
+    ItemTypes,         // InvTypes
+    UnitTypes,         // UnitsTypes
+    FixedAccounts,     // Accnts and the per-currency fixed accounts
+    Counters,          // document numbering and options
+    Options,           // GroupOptions (the new year's dates and name kept)
+    Manufacturing,     // MakerMast, MakerDetail
+    SalePrices,        // SalePrice
+    ClosingStock,      // old closing stock as the new opening stock
+    ProfitAndLoss,     // old year's result into the profit-and-loss account
+    Personnel,         // personnel and payroll files
+};
+
+// The options of the pages; the defaults are the pages' initial state.
+struct Options
+{
+    // Accounts.
+    bool replaceAccounts = true;   // false: keep the destination's, add the missing ones
+    enum class AccountBalancesMode { Zero, FinalAsOpening, AsTheyAre };
+    AccountBalancesMode accountBalances = AccountBalancesMode::Zero;
+    bool zeroTrading = true;         // MS_TYPE 1
+    bool zeroProfitAndLoss = true;   // MS_TYPE 2 and 3
+    bool zeroExpenses = true;        // Ms_Classif 4
+    bool zeroTradingClass = true;    // Ms_Classif 8
+    // Items.
+    bool replaceItems = true;
+    enum class ItemBalancesMode { Zero, FinalAsOpening, AsTheyAre };
+    ItemBalancesMode itemBalances = ItemBalancesMode::Zero;
+    // Open documents and cheques.
+    bool purchaseBills = false;          // type 3
+    bool purchaseReturns = false;        // type 4
+    bool assetPurchases = false;         // type 13
+    bool expenseBills = false;           // type 50
+    bool chequesReceived = false;        // vouchers 57, 65, 67
+    bool chequesPaid = false;            // vouchers 58, 66, 68
+    // Account and item balances: the old final balances (true) or the old opening ones.
+    bool accountFinalBalances = true;
+    bool skipTrading = true;             // MS_TYPE 1
+    bool skipProfitAndLoss = true;       // MS_TYPE 2
+    bool skipRevenuesExpenses = true;    // MS_TYPE 3
+    bool itemFinalBalances = true;
+    // Personnel.
+    bool payrollConstants = true;
+    bool employees = true;
+    bool leave = true;
+    bool attendance = true;
+    bool salaries = true;
+    bool permissionsAndPenalties = true;
+    bool endOfService = true;
+};
+
+// A destination table a transfer empties, with the rows it holds now.
+struct Emptying
+{
+    QString table;
+    qint64 rows = 0;
+};
+
+// What a transfer did.
+struct Result
+{
+    QList<QPair<QString, qint64>> rowsPerTable;   // rows written per table, in order
+    QStringList missingColumns;                   // "table.column" of the source not copied
+    QStringList messages;                         // the steps' captions, in order
+    int skippedDocuments = 0;   // documents already in the destination (type, number, account)
+    int renumbered = 0;         // documents, cheques or employees given a new serial
+};
+
+// Thrown when the progress callback asked to stop; nothing was written.
+struct Cancelled
+{
+};
+
+// Told how far a transfer got (done of total steps); returns false to cancel.
+using Progress = std::function<bool(int done, int total)>;
+
+// The fiscal year of a company file (GroupOptions); invalid dates when it has none.
+struct FiscalYear
+{
+    QDate begin;
+    QDate end;
+};
+FiscalYear fiscalYearOf(const QString &file);
+
+// The two companies of a transfer and who runs it.
+struct Sides
+{
+    Company source;
+    Company destination;
+    QString usersFile;   // the users database, which pairs users and companies
+    QString userCode;
+};
+
+// What stands against transferring between two companies.
+struct SidesCheck
+{
+    // Nothing may run: the two sides reach one file (same code, or the same file by another
+    // code or folder), a file is missing, or the user may not open one of the companies.
+    QString refusal;
+    // To be asked first: the destination's year does not begin after the source's ends.
+    QString question;
+};
+SidesCheck checkSides(const Sides &sides);
+
+// Whether user `userCode` may open company `companyCode` (the users database pairs them).
+bool userMayOpen(Platform::Connection &usersDatabase, const QString &userCode,
+                 const QString &companyCode);
+
+// Why `transfer` with `options` must not run on these files (empty when it may): replacing the
+// chart while the destination's entry lines or documents use accounts the source lacks.
+QString refusal(Transfer transfer, const Options &options, const QString &sourceFile,
+                const QString &destinationFile);
+
+// The destination tables that `transfer` with `options` empties and that hold rows now.
+QList<Emptying> tablesToEmpty(Transfer transfer, const Options &options,
+                              const QString &destinationFile);
+
+// The sentence that announces `emptying` and asks whether to go on.
+QString emptyingQuestion(const QList<Emptying> &emptying);
+
+// Runs `transfer` from the source into the destination in one transaction on the destination,
+// after checking the sides again (a refusal of checkSides or of refusal() is thrown as
+// Platform::RuleError). Throws Cancelled when `progress` asks to stop and Platform::AppError
+// on a failure; either way the destination is as it was.
+Result run(Transfer transfer, const Options &options, const Sides &sides,
+           const Progress &progress = {});
+
+// The sentence that reports a finished transfer: its messages and the rows per table.
+QString resultText(const Result &result);
+
+// A verified copy of the destination taken with the online backup before the first transfer:
+// <backup root>/<code>/<yyyymmdd>/<code>-<hhmmss>-new-year.mdb. Returns the copy's path, or
+// nothing with `error` set.
+std::optional<QString> backupDestination(const Company &destination, QString *error);
+
+} // namespace NewYear
+} // namespace Reports

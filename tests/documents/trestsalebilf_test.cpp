@@ -1,0 +1,379 @@
+#include "documents/documentwindows.h"
+#include "documents/trestsalebilf.h"
+#include "restaurantfixture.h"
+#include "tests/support/printedpdf.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/formlists.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/keyboard.h"
+#include "platform/report/reportprinter.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datamemo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTableWidget>
+#include <QThread>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The restaurant window driven as a waiter and a cashier drive it, offscreen.
+class TRestSaleBilFTest : public RestaurantTest
+{
+protected:
+    void SetUp() override
+    {
+        RestaurantTest::SetUp();
+        Documents::registerDocumentWindows();
+        Platform::setKeyboard(&keyboard);
+        // The menu: group 100 with the three dishes.
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_ShowInMenu) "
+                       "VALUES (100, 'المطبخ', 0, 0, 1)"));
+        db().execute(s("UPDATE Finmast SET M_FLW = 100, M_slpr1 = M_NUM + 0.5 "
+                       "WHERE M_NUM IN (7, 8, 9)"));
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+    }
+
+    void TearDown() override
+    {
+        Platform::setKeyboard(nullptr);
+        RestaurantTest::TearDown();
+    }
+
+    // Opens the window for `type` and runs `act` on it once it shows; closes it afterwards.
+    void withWindow(int type, const std::function<void(TRestSaleBilF &)> &act)
+    {
+        dm->DocType = type;
+        dm->DocSide = 1;
+        dm->BrowseMode = true;
+        dm->NewRecordMode = false;
+        QPointer<QTimer> watch = whenModal<TRestSaleBilF>([act](TRestSaleBilF &window) {
+            QApplication::setActiveWindow(&window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s("TRestSaleBilF"), nullptr, 0,
+                                    type == 20 ? s("تسجيل طلبية مطعم") : s("تسجيل مبيعات مطعم"));
+        delete watch;
+    }
+
+    static void chooseHall(TRestSaleBilF &window, int hall)
+    {
+        for (int tab = 0; tab < window.HallTabs->count(); ++tab)
+            if (window.HallTabs->tabData(tab).toInt() == hall)
+                window.HallTabs->setCurrentIndex(tab);
+    }
+
+    // Clicks table `table` of hall `hall` on the map.
+    static void clickTable(TRestSaleBilF &window, int hall, int table)
+    {
+        chooseHall(window, hall);
+        for (QLabel *label : std::as_const(window.TableLabels))
+            if (label->isVisible() && label->property("TableNumber").toInt() == table) {
+                QTest::mouseClick(label, Qt::LeftButton);
+                return;
+            }
+        ADD_FAILURE() << "table " << table << " is not on the map";
+    }
+
+    static QLabel *tableLabel(TRestSaleBilF &window, int table)
+    {
+        for (QLabel *label : std::as_const(window.TableLabels))
+            if (label->isVisible() && label->property("TableNumber").toInt() == table)
+                return label;
+        return nullptr;
+    }
+
+    // Double-clicks the dish in row `row` of the menu.
+    static void orderDish(TRestSaleBilF &window, int row)
+    {
+        window.ItemsGrid->setCurrentCell(row, 0);
+        emit window.ItemsGrid->cellDoubleClicked(row, 0);
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+// A waiter takes an order at table 2 of hall 3 from the map and the menu; the cashier's bill
+// of that table pulls it, is saved and printed, and the table is free again.
+TEST_F(TRestSaleBilFTest, AnOrderTakenAtATableIsBilledAndPrinted)
+{
+    withWindow(20, [this](TRestSaleBilF &window) {
+        EXPECT_EQ(window.windowTitle(), s("تسجيل طلبية مطعم"));
+        ASSERT_EQ(window.HallTabs->count(), 3);
+        EXPECT_EQ(window.HallTabs->tabText(1), s("الحديقة"));
+        ASSERT_EQ(window.GroupTabs->count(), 1);
+        EXPECT_EQ(window.ItemsGrid->rowCount(), 3);
+        window.BNew->click();
+        clickTable(window, 3, 2);
+        EXPECT_EQ(dm->fbills.field(s("Bl_HaleNo")).asInt(), 3);
+        EXPECT_EQ(dm->fbills.field(s("Bl_TableeNo")).asInt(), 2);
+        orderDish(window, 0);
+        orderDish(window, 0);
+        orderDish(window, 2);
+        EXPECT_EQ(dm->fborder.recordCount(), 3);
+        window.Bsave->click();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_EQ(tableState(3, 2), Documents::TableOccupied);
+        QLabel *label = tableLabel(window, 2);
+        ASSERT_NE(label, nullptr);
+        EXPECT_TRUE(label->styleSheet().contains(s("#0000ff")));
+        // The window fits the smallest screen it is used on, its buttons in reach.
+        window.resize(1280, 800);
+        QApplication::processEvents();
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        EXPECT_TRUE(window.rect().contains(window.BClose->mapTo(&window, QPoint(2, 2))));
+        screenshot(window, "restaurant_order.png");
+    });
+    const qint64 order = value("SELECT max(Bl_SerNo) FROM Fbills WHERE Bl_type = 20").toLongLong();
+    EXPECT_EQ(value("SELECT total(Or_qnt) FROM Fborder WHERE Or_BlSerNo = :o",
+                    {{s("o"), order}}).toDouble(), 3);
+
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    const bool printer = !Platform::ReportPrinter::defaultPrinterName().isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    const QString stamp = TestSupport::printStamp(QStringLiteral("Guest"));
+    withWindow(1, [&](TRestSaleBilF &window) {
+        window.BNew->click();
+        clickTable(window, 3, 2);
+        EXPECT_EQ(dm->fborder.recordCount(), 2);   // items 7 (twice) and 9, summed
+        EXPECT_EQ(dm->fbills.field(s("Bl_order")).asLongLong(), order);
+        dm->fbills.edit();
+        dm->fbills.field(s("Bl_name")).setValue(stamp);
+        dm->fbills.post();
+        window.ComboBox1->setCurrentIndex(1);
+        EXPECT_EQ(dm->fbills.field(s("Bl_HPay")).asInt(), 1);
+        window.Bsave->click();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_EQ(tableState(3, 2), Documents::TableFree);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 2 * 7.5 + 9.5);
+        window.resize(1280, 800);
+        QApplication::processEvents();
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        screenshot(window, "restaurant_bill.png");
+        if (printer) {
+            const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &window, Qt::Key_F10);
+            const QString text = TestSupport::printedText(stamp, before);
+            EXPECT_TRUE(text.contains(s("مشاوي مشكلة"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(s("24.50"))) << text.toStdString();
+            EXPECT_EQ(dm->fbills.field(s("Bl_flag")).asInt(), 1);
+        }
+    });
+    FrmPreview = nullptr;
+    EXPECT_EQ(stored(order, "BL_bill").toLongLong(),
+              value("SELECT max(Bl_SerNo) FROM Fbills WHERE Bl_type = 1").toLongLong());
+    expectBooksAgree();
+}
+
+// Closing with changes asks whether to save them: No returns to the last saved state, Yes
+// saves in full.
+TEST_F(TRestSaleBilFTest, ClosingWithChangesAsksToSaveThem)
+{
+    const qint64 order = saveOrder(3, 1, {{7, 1, 7.5}});
+    dm->fbills.setFilter(QString());
+    for (const auto answer : {Platform::MessageService::Answer::No,
+                              Platform::MessageService::Answer::Yes}) {
+        m_messages.clear();
+        m_messages.queueAnswer(answer);
+        withWindow(20, [&](TRestSaleBilF &window) {
+            ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), order));
+            window.BEdit->click();
+            orderDish(window, 1);
+            window.close();
+        });
+        EXPECT_EQ(m_messages.shownTexts().value(0), s("هل تريد حفظ التغيرات ؟"));
+        EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :o", {{s("o"), order}})
+                      .toInt(),
+                  answer == Platform::MessageService::Answer::Yes ? 2 : 1);
+        EXPECT_FALSE(Core::HasDocumentEdits());
+    }
+    expectBooksAgree();
+}
+
+namespace {
+
+QString defaultDestination()
+{
+    QProcess lpstat;
+    lpstat.start(QStringLiteral("lpstat"), {QStringLiteral("-d")});
+    lpstat.waitForFinished(10000);
+    return QString::fromUtf8(lpstat.readAllStandardOutput()).trimmed();
+}
+
+QStringList kitchenFolder(const char *queue)
+{
+    return {QStringLiteral("/var/spool/cups-pdf/") + QString::fromLatin1(queue)};
+}
+
+} // namespace
+
+// An order of kitchens 1 and 2 and an item of no kitchen: each kitchen's queue prints only its
+// lines, the rest goes to the default printer, and the default printer stays what it was. A
+// kitchen whose queue is not installed is named, and the default printer takes its ticket.
+TEST_F(TRestSaleBilFTest, KitchenTicketsGoToTheirKitchensQueues)
+{
+    const QStringList queues = Platform::ReportPrinter::printerNames();
+    if (!queues.contains(s("Kitchen1")) || !queues.contains(s("Kitchen2"))
+        || Platform::ReportPrinter::defaultPrinterName().isEmpty()
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
+        GTEST_SKIP() << "the kitchen queues of scripts/start-print-queue.sh are not there";
+    const QString grill = TestSupport::printStamp(QStringLiteral("Grill"));
+    const QString sweet = TestSupport::printStamp(QStringLiteral("Sweet"));
+    const QString juice = TestSupport::printStamp(QStringLiteral("Juice"));
+    auto orderOf = [&]() {
+        const qint64 order = saveOrder(3, 1, {{7, 2, 7.5}, {8, 1, 8.5}, {9, 3, 9.5}});
+        db().execute(s("UPDATE Fborder SET Or_desc = CASE Or_InvNum WHEN 7 THEN :g WHEN 8 THEN :s "
+                       "ELSE :j END WHERE Or_BlSerNo = :o"),
+                     {{s("g"), grill}, {s("s"), sweet}, {s("j"), juice}, {s("o"), order}});
+        return order;
+    };
+    const QString destination = defaultDestination();
+    const qint64 order = orderOf();
+    QList<Documents::KitchenTicket> tickets = Documents::KitchenTickets(order);
+    ASSERT_EQ(tickets.size(), 3);
+    EXPECT_EQ(tickets.at(0).printer, s("Kitchen1"));
+    EXPECT_EQ(tickets.at(1).printer, s("Kitchen2"));
+    EXPECT_EQ(tickets.at(2).printer, QString());
+
+    const QHash<QString, QDateTime> before1 = TestSupport::pdfFiles(kitchenFolder("Kitchen1"));
+    const QHash<QString, QDateTime> before2 = TestSupport::pdfFiles(kitchenFolder("Kitchen2"));
+    const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
+    EXPECT_EQ(Documents::PrintKitchenTickets(order), 3);
+    const QString first = TestSupport::printedText(grill, before1, kitchenFolder("Kitchen1"));
+    const QString second = TestSupport::printedText(sweet, before2, kitchenFolder("Kitchen2"));
+    const QString rest = TestSupport::printedText(juice, before);
+    const struct { const QString *text; const QString *own; } expected[] = {
+        {&first, &grill}, {&second, &sweet}, {&rest, &juice}};
+    for (const auto &ticket : expected) {
+        SCOPED_TRACE(ticket.own->toStdString());
+        ASSERT_FALSE(ticket.text->isEmpty()) << "no ticket printed";
+        for (const QString *stamp : {&grill, &sweet, &juice})
+            EXPECT_EQ(ticket.text->contains(*stamp), stamp == ticket.own) << ticket.text->toStdString();
+        EXPECT_TRUE(ticket.text->contains(s("الحديقة"))) << ticket.text->toStdString();
+    }
+    EXPECT_EQ(stored(order, "Bl_flag").toInt(), 1);
+    EXPECT_EQ(defaultDestination(), destination);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+
+    // Kitchen 2's queue is missing: named, and its lines print on the default printer.
+    QThread::sleep(1);
+    db().execute(s("UPDATE Kitchens SET PrinterName = 'NoSuchKitchen' WHERE Num = 2"));
+    const qint64 again = orderOf();
+    const QHash<QString, QDateTime> beforeMissing = TestSupport::pdfFiles();
+    EXPECT_EQ(Documents::PrintKitchenTickets(again), 3);
+    EXPECT_TRUE(m_messages.lastText().contains(s("NoSuchKitchen"))) << messagesShown().toStdString();
+    const QString moved = TestSupport::printedText(sweet, beforeMissing);
+    EXPECT_FALSE(moved.contains(juice)) << moved.toStdString();
+    EXPECT_FALSE(moved.isEmpty());
+    EXPECT_EQ(defaultDestination(), destination);
+}
+
+// A kitchen without a printer and an item without a kitchen share the default printer's ticket.
+TEST_F(TRestSaleBilFTest, LinesOfNoPrintedKitchenShareOneTicket)
+{
+    db().execute(s("UPDATE Kitchens SET PrinterName = '' WHERE Num = 2"));
+    const qint64 order = saveOrder(3, 1, {{7, 1, 7.5}, {8, 1, 8.5}, {9, 1, 9.5}});
+    const QList<Documents::KitchenTicket> tickets = Documents::KitchenTickets(order);
+    ASSERT_EQ(tickets.size(), 2);
+    EXPECT_EQ(tickets.at(0).kitchen, 1);
+    EXPECT_EQ(tickets.at(0).lines, 1);
+    EXPECT_EQ(tickets.at(1).printer, QString());
+    EXPECT_EQ(tickets.at(1).lines, 2);
+    // Without kitchens, one ticket of every line.
+    db().execute(s("DELETE FROM Kitchens"));
+    const QList<Documents::KitchenTicket> one = Documents::KitchenTickets(order);
+    ASSERT_EQ(one.size(), 1);
+    EXPECT_EQ(one.at(0).lines, 3);
+}
+
+// An order printed for a user who is not an administrator cannot be edited, but it can still
+// move to another table: the old table is freed, the new one occupied.
+TEST_F(TRestSaleBilFTest, APrintedOrderStillMovesToAnotherTable)
+{
+    const qint64 order = saveOrder(3, 1, {{7, 1, 7.5}});
+    db().execute(s("UPDATE Fbills SET Bl_flag = 1 WHERE Bl_SerNo = :o"), {{s("o"), order}});
+    addUser("waiter", {{20, Right::All}});
+    logInAs("waiter");
+    withWindow(20, [&](TRestSaleBilF &window) {
+        ASSERT_EQ(dm->fbills.field(s("Bl_SerNo")).asLongLong(), order);
+        EXPECT_FALSE(window.BEdit->isEnabled());
+        EXPECT_FALSE(window.TableBox->isReadOnly());
+        EXPECT_TRUE(window.Bsave->isEnabled());
+        window.TableBox->setFocus();
+        window.TableBox->selectAll();
+        TestSupport::typeText(window.TableBox, s("4"));
+        window.DBMemo1->setFocus();
+        window.Bsave->click();
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    });
+    EXPECT_EQ(stored(order, "Bl_TableeNo").toInt(), 4);
+    EXPECT_EQ(tableState(3, 1), Documents::TableFree);
+    EXPECT_EQ(tableState(3, 4), Documents::TableOccupied);
+}
+
+// Closing on a stored order without lines asks to erase it: No keeps it, Yes erases it and
+// frees its table.
+TEST_F(TRestSaleBilFTest, ClosingOnADocumentWithoutLinesOffersToEraseIt)
+{
+    const qint64 order = saveOrder(3, 5, {});
+    EXPECT_EQ(tableState(3, 5), Documents::TableOccupied);
+    for (const auto answer : {Platform::MessageService::Answer::No,
+                              Platform::MessageService::Answer::Yes}) {
+        m_messages.clear();
+        m_messages.queueAnswer(answer);
+        withWindow(20, [&](TRestSaleBilF &window) {
+            ASSERT_EQ(dm->fbills.field(s("Bl_SerNo")).asLongLong(), order);
+            window.close();
+        });
+        ASSERT_FALSE(m_messages.shown().isEmpty());
+        EXPECT_EQ(m_messages.shown().first().text, s("هل تريد حذف هذا السجل "));
+        EXPECT_EQ(m_messages.shown().first().title, s("البيانات غير كاملة"));
+        EXPECT_EQ(stored(order, "Bl_type").isValid(), answer == Platform::MessageService::Answer::No);
+    }
+    EXPECT_EQ(tableState(3, 5), Documents::TableFree);
+}
+
+// Opened to print the dispatch list (Tag 7), the window prints the listed orders' kitchen
+// tickets, marks them printed and closes.
+TEST_F(TRestSaleBilFTest, PrintingTheListPrintsTheOrdersTickets)
+{
+    if (Platform::ReportPrinter::defaultPrinterName().isEmpty())
+        GTEST_SKIP() << "no default printer";
+    db().execute(s("DELETE FROM Kitchens"));
+    const qint64 first = saveOrder(3, 1, {{7, 1, 7.5}});
+    const qint64 second = saveOrder(3, 2, {{9, 1, 9.5}});
+    Platform::Dataset list(&db());
+    list.setSql(s("SELECT Bl_type, Bl_num, Bl_SerNo FROM Fbills WHERE Bl_SerNo IN (:a, :b) "
+                  "ORDER BY Bl_SerNo"));
+    list.params() = Platform::Params{{s("a"), first}, {s("b"), second}};
+    list.open();
+    Core::FormLists::setList(Core::FormList::Dispatches, &list);
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    dm->DocType = 20;
+    dm->BrowseMode = true;
+    Admin::openRegisteredWindow(s("TRestSaleBilF"), nullptr, 7, s("طلبية مطعم"));
+    FrmPreview = nullptr;
+    Core::FormLists::setList(Core::FormList::Dispatches, nullptr);
+    for (qint64 order : {first, second})
+        EXPECT_EQ(stored(order, "Bl_flag").toInt(), 1);
+}

@@ -1,0 +1,121 @@
+#include "platform/dataset.h"
+#include "platform/datasetrow.h"
+#include "platform/errors.h"
+#include "tests/support/testdatabase.h"
+
+#include <QDate>
+#include <QTime>
+
+using namespace Platform;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+} // namespace
+
+class DatasetRowTest : public TestSupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        exec(s("CREATE TABLE Days (SerNo INTEGER PRIMARY KEY AUTOINCREMENT, Num INTEGER, "
+               "Day DATETIME, Start DATETIME, Amount REAL, Name TEXT(6), "
+               "Whole BOOLEAN NOT NULL DEFAULT 0, Note TEXT DEFAULT 'none', Kind INTEGER DEFAULT 3, "
+               "Rate REAL DEFAULT 1)"));
+    }
+
+    // Every column of every row in key order, as stored (type and value).
+    QList<QStringList> stored()
+    {
+        QList<QStringList> rows;
+        Statement all(*m_connection, s("SELECT typeof(Num), Num, typeof(Day), Day, typeof(Start), "
+                                       "Start, typeof(Amount), Amount, typeof(Name), Name, "
+                                       "typeof(Whole), Whole, typeof(Note), Note, typeof(Kind), "
+                                       "Kind, typeof(Rate), Rate FROM Days ORDER BY SerNo"));
+        while (all.next()) {
+            QStringList row;
+            for (int column = 0; column < all.columnCount(); ++column)
+                row.append(all.value(column).toString());
+            rows.append(row);
+        }
+        return rows;
+    }
+};
+
+// Rows written through DatasetRow are stored exactly as a table dataset posts them: the
+// columns' defaults, values converted to the columns' types (texts to numbers and dates, a
+// boolean never null), nulls left out, one statement kept while the columns written change
+// from row to row.
+TEST_F(DatasetRowTest, WritesTheRowsADatasetPosts)
+{
+    using Values = QList<std::pair<const char *, QVariant>>;
+    const Values rows[] = {
+        {{"Num", 7}, {"Day", QDate(2025, 3, 4)}, {"Start", QTime(8, 30)}, {"Amount", 12.5},
+         {"Name", s("علي")}},
+        {{"Num", 8}, {"Day", QDate(2025, 3, 4)}, {"Start", QTime(8, 30)}, {"Amount", 12.5},
+         {"Name", s("علي")}},                                   // one value changed
+        {{"Num", s("9")}, {"Day", s("05/03/2025")}, {"Amount", s("3")}, {"Whole", true}},
+        {{"Num", 9.6}, {"Day", QDateTime(QDate(2025, 3, 6), QTime(10, 0))}, {"Note", QVariant()},
+         {"Kind", QVariant()}, {"Rate", 2}},                  // defaults cleared
+        {},                                                     // nothing but the defaults
+        {{"Num", 7}, {"Day", QDate(2025, 3, 4)}, {"Start", QTime(8, 30)}, {"Amount", 12.5},
+         {"Name", s("علي")}, {"Whole", s("true")}},
+    };
+    for (const Values &row : rows) {
+        Dataset days(m_connection.get());
+        days.setTableName(s("Days"));
+        days.open();
+        days.append();
+        for (const auto &[column, value] : row)
+            days.field(s(column)).setValue(value);
+        days.post();
+    }
+    const QList<QStringList> posted = stored();
+    exec(s("DELETE FROM Days"));
+
+    DatasetRow day(*m_connection, s("Days"));
+    QList<qint64> keys;
+    for (const Values &row : rows) {
+        for (const auto &[column, value] : row)
+            day.setValue(s(column), value);
+        keys.append(day.insert());
+    }
+    EXPECT_EQ(stored(), posted);
+    for (int i = 1; i < keys.size(); ++i)
+        EXPECT_GT(keys[i], keys[i - 1]);
+    EXPECT_EQ(keys.last(), m_connection->scalar(s("SELECT max(SerNo) FROM Days")).toLongLong());
+}
+
+TEST_F(DatasetRowTest, ReadsAndRefusesAsFields)
+{
+    DatasetRow day(*m_connection, s("Days"));
+    // A new row starts from the defaults; a boolean is false, not null.
+    EXPECT_EQ(day.value(s("Note")).toString(), s("none"));
+    EXPECT_EQ(day.asLongLong(s("kind")), 3);
+    EXPECT_FALSE(day.isNull(s("Whole")));
+    EXPECT_FALSE(day.asBool(s("Whole")));
+    EXPECT_TRUE(day.isNull(s("Num")));
+
+    day.setValue(s("Num"), 2.5);                     // an integer column rounds
+    EXPECT_EQ(day.asLongLong(s("Num")), 3);
+    day.setValue(s("Day"), QDateTime(QDate(2025, 1, 2), QTime(9, 15)));
+    EXPECT_EQ(day.asDate(s("Day")), QDate(2025, 1, 2));
+    EXPECT_EQ(day.asTime(s("Day")), QTime(9, 15));
+    day.setValue(s("Start"), QDate(2025, 1, 2));
+    EXPECT_EQ(day.asTime(s("Start")), QTime(0, 0));
+    day.setValue(s("Amount"), s("4.25"));
+    EXPECT_DOUBLE_EQ(day.asFloat(s("Amount")), 4.25);
+
+    EXPECT_THROW(day.setValue(s("Name"), s("أطول من ستة")), RuleError);
+    EXPECT_THROW(day.setValue(s("Amount"), s("abc")), RuleError);
+    EXPECT_THROW(day.value(s("Missing")), DatabaseError);
+    EXPECT_THROW({ DatasetRow missing(*m_connection, s("NoSuchTable")); }, DatabaseError);
+
+    day.reset();
+    EXPECT_TRUE(day.isNull(s("Num")));
+    EXPECT_TRUE(day.isNull(s("Amount")));
+}

@@ -1,0 +1,483 @@
+#include "reportsfixture.h"
+
+#include "reports/finalaccounts.h"
+#include "platform/columninfo.h"
+#include "platform/errors.h"
+#include "platform/rounding.h"
+
+using Reports::FinalAccounts;
+
+class FinalAccountsTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        accounts = std::make_unique<FinalAccounts>(*dm, *dmAc);
+        options.mode = 9;
+        options.from = QDate(2026, 1, 1);
+        options.to = QDate(2026, 12, 31);
+    }
+
+    void TearDown() override
+    {
+        accounts.reset();
+        ReportsTest::TearDown();
+    }
+
+    // An account of final-account `section` with a stored opening and final balance.
+    void sectionAccount(double number, int section, double balance,
+                        std::optional<double> parent = std::nullopt)
+    {
+        account(number, parent, balance);
+        db().execute(s("UPDATE Facmast SET MS_TYPE = :t WHERE MS_NUM = :n"),
+                     {{s("t"), section}, {s("n"), number}});
+    }
+
+    void setRole(int role, double account)
+    {
+        db().execute(s("UPDATE Accnts SET acno = :a WHERE no = :r"),
+                     {{s("a"), account}, {s("r"), role}});
+    }
+
+    double roleAmount(int role, const char *column = "dbbal")
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM Accnts WHERE no = :r")
+                               .arg(QLatin1String(column)),
+                           {{s("r"), role}}).toDouble();
+    }
+
+    // An item with its final quantity and prices.
+    void item(double number, double quantity, double lastPurchase, double countPrice,
+              double makingCharge = 0, int type = 0, double opening = 0)
+    {
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, M_BBAL, M_LBAL, "
+                       "M_lprpr, M_slpr3, M_slpr1, Msnaeah) VALUES (:n, 'صنف', 'حبة', :t, :b, "
+                       ":q, :l, :c, 0, :m)"),
+                     {{s("n"), number}, {s("t"), type}, {s("b"), opening}, {s("q"), quantity},
+                      {s("l"), lastPurchase}, {s("c"), countPrice}, {s("m"), makingCharge}});
+    }
+
+    // A document of `type` with one line of `item` (flag 1 in, 2 out).
+    void line(int type, const QDate &date, const char *time, double item, int flag,
+              double quantity, double price, bool cancelled = false)
+    {
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_Time, Deleted) "
+                       "VALUES (:t, 1, :d, :tm, :x)"),
+                     {{s("t"), type}, {s("d"), date}, {s("tm"), s(time)}, {s("x"), cancelled}});
+        const qint64 bill = db().lastInsertId();
+        db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc2, Or_prc11, "
+                       "Or_total, Or_InvNo, Or_Flag) VALUES (:b, :i, :q, :p, :p, :tot, 1, :f)"),
+                     {{s("b"), bill}, {s("i"), item}, {s("q"), quantity}, {s("p"), price},
+                      {s("tot"), quantity * price}, {s("f"), flag}});
+    }
+
+    // A fixed asset `asset` of cost `opening` and yearly `rate` percent, depreciated through
+    // the instalment account `instalment` (MS_PRICE 2) and accumulated in `accumulated`
+    // (MS_PRICE 1) whose stored balance is `accumulatedBalance`.
+    void asset(double asset, double opening, double rate, double instalment, double accumulated,
+               double accumulatedBalance = 0)
+    {
+        account(instalment, std::nullopt);
+        account(accumulated, std::nullopt, accumulatedBalance);
+        account(asset, std::nullopt, opening);
+        db().execute(s("UPDATE Facmast SET MS_PRICE = 2 WHERE MS_NUM = :n"),
+                     {{s("n"), instalment}});
+        db().execute(s("UPDATE Facmast SET MS_PRICE = 1 WHERE MS_NUM = :n"),
+                     {{s("n"), accumulated}});
+        db().execute(s("UPDATE Facmast SET MS_DEPR = :r, MS_MASAC = :i, MS_BLNG = :a "
+                       "WHERE MS_NUM = :n"),
+                     {{s("r"), rate}, {s("i"), instalment}, {s("a"), accumulated},
+                      {s("n"), asset}});
+    }
+
+    QVariant cell(FinalAccounts::Page page, const char *key, double number, const char *column)
+    {
+        return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = :n")
+                               .arg(QLatin1String(column),
+                                    Platform::quoteName(accounts->tableName(page)),
+                                    QLatin1String(key)),
+                           {{s("n"), number}});
+    }
+
+    // The trading example: sales 10,000 credit, purchases 7,000 and opening stock 1,500 debit,
+    // a count of 2,000 on the closing-stock account; fixed accounts 8 and 12 set.
+    void tradingExample()
+    {
+        sectionAccount(4101, 1, -10000);
+        sectionAccount(3101, 1, 7000);
+        sectionAccount(3102, 1, 1500);
+        sectionAccount(3103, 1, 0);
+        sectionAccount(5001, 0, 0);
+        item(1, 10, 200, 0);
+        setRole(12, 3103);
+        setRole(8, 5001);
+    }
+
+    std::unique_ptr<FinalAccounts> accounts;
+    FinalAccounts::Options options;
+};
+
+TEST_F(FinalAccountsTest, AccountsMoveBetweenDebtorsAndCreditorsInTheBuildOnly)
+{
+    struct Case
+    {
+        const char *name;
+        bool moveBySign;
+        bool roles;
+        double debtors, creditors;   // the two groups as the sheet shows them
+    } cases[] = {
+        {"50 under the creditors and -20 under the debtors move, 0 stays", true, true, 50, 20},
+        {"without fixed account 26 nothing moves", true, false, -20, -50},
+        {"opened for the count (Tag 0 or 1) nothing moves", false, true, -20, -50},
+    };
+    sectionAccount(1201, 12, 0);
+    sectionAccount(2201, 22, 0);
+    account(12011, 1201.0, -20);
+    account(12012, 1201.0, 0);
+    account(22011, 2201.0, 50);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        setRole(25, 1201);
+        setRole(26, c.roles ? 2201 : 0);
+        options.moveBySign = c.moveBySign;
+        options.oneColumn = true;
+        accounts->build(FinalAccounts::BalanceSheet, options);
+        EXPECT_DOUBLE_EQ(cell(FinalAccounts::BalanceSheet, "MsNum", 1201, "DbBal").toDouble(),
+                         c.debtors);
+        EXPECT_DOUBLE_EQ(cell(FinalAccounts::BalanceSheet, "MsNum", 2201, "DbBal").toDouble(),
+                         c.creditors);
+        EXPECT_EQ(value("SELECT group_concat(MS_FLW) FROM (SELECT MS_FLW FROM Facmast "
+                        "WHERE MS_NUM IN (12011, 12012, 22011) ORDER BY MS_NUM)").toString(),
+                  s("1201.0,1201.0,2201.0"));
+    }
+}
+
+TEST_F(FinalAccountsTest, PriceBases)
+{
+    struct Case
+    {
+        const char *name;
+        double quantity, lastPurchase, countPrice, makingCharge;
+        bool foreign;
+        double total;
+    } cases[] = {
+        {"the lower of the last purchase and count prices", 10, 4, 5, 0, false, 40},
+        {"a lower count price", 10, 4, 3, 0, false, 30},
+        {"no count price", 10, 4, 0, 0, false, 40},
+        {"no price at all", 10, 0, 0, 0, false, 0},
+        {"a making charge per unit", 10, 4, 0, 2, false, 60},
+        {"a negative quantity lowers nothing", -10, 4, 0, 0, false, 0},
+        {"rate 4: a price of 20 counts as 5", 10, 20, 0, 0, true, 50},
+    };
+    setRole(12, 3103);
+    setRole(13, 1301);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("DELETE FROM Finmast"));
+        db().execute(s("UPDATE Accnts SET dbbal = 0, crbal = 0"));
+        item(1, c.quantity, c.lastPurchase, c.countPrice, c.makingCharge);
+        options.foreign = c.foreign;
+        options.rate = c.foreign ? 4 : 1;
+        const FinalAccounts::Result result = accounts->build(FinalAccounts::Count, options);
+        EXPECT_DOUBLE_EQ(result.total, c.total);
+        for (int role : {12, 13}) {
+            EXPECT_DOUBLE_EQ(roleAmount(role, c.foreign ? "crbal" : "dbbal"), c.total);
+            EXPECT_DOUBLE_EQ(roleAmount(role, c.foreign ? "dbbal" : "crbal"), 0);
+        }
+    }
+}
+
+TEST_F(FinalAccountsTest, DatedCountCountsMovementsUpToItsDayAndNoCancelledDocument)
+{
+    item(1, 99, 0, 0, 0, 0, 5);
+    line(3, QDate(2026, 3, 1), "10:00:00", 1, 1, 10, 6);
+    line(3, QDate(2026, 5, 1), "10:00:00", 1, 1, 50, 9, true);    // cancelled
+    line(1, QDate(2026, 6, 30), "18:00:00", 1, 2, 4, 12);
+    line(3, QDate(2026, 7, 1), "09:00:00", 1, 1, 100, 7);
+    options.count.mode = FinalAccounts::CountMode::Dated;
+    options.count.date = QDate(2026, 6, 30);
+    options.count.priceBasis = 2;   // the last purchase price only
+    setRole(12, 3103);
+    db().execute(s("UPDATE Accnts SET dbbal = 123 WHERE no = 12"));
+
+    const FinalAccounts::Result result = accounts->build(FinalAccounts::Count, options);
+    EXPECT_DOUBLE_EQ(cell(FinalAccounts::Count, "Num3", 1, "SnfBal").toDouble(), 11);
+    EXPECT_DOUBLE_EQ(cell(FinalAccounts::Count, "Num3", 1, "LPurBlPrc").toDouble(), 6);
+    EXPECT_DOUBLE_EQ(result.total, 66);
+    EXPECT_DOUBLE_EQ(roleAmount(12), 123) << "a dated count is stored by its button only";
+
+    // The filter applies to the dated quantity.
+    options.count.balanceFilter = 3;   // below 0 only
+    EXPECT_EQ(accounts->build(FinalAccounts::Count, options).rows, 0);
+}
+
+TEST_F(FinalAccountsTest, LastIncomingPriceIsThatOfTheLatestDocument)
+{
+    item(1, 10, 0, 0);
+    line(3, QDate(2026, 8, 1), "08:00:00", 1, 1, 1, 7);   // read first, dated last
+    line(3, QDate(2026, 2, 1), "08:00:00", 1, 1, 1, 3);
+    line(3, QDate(2026, 8, 1), "07:00:00", 1, 1, 1, 5);   // same day, earlier
+    options.count.priceBasis = 2;
+    EXPECT_DOUBLE_EQ(accounts->build(FinalAccounts::Count, options).total, 70);
+}
+
+TEST_F(FinalAccountsTest, ANarrowedCountIsShownButStoresTheWholeCount)
+{
+    item(1, 10, 4, 0);
+    item(2, 5, 2, 0);
+    setRole(12, 3103);
+    setRole(13, 1301);
+    options.count.itemFrom = 2;
+    options.count.itemTo = 2;
+    const FinalAccounts::Result result = accounts->build(FinalAccounts::Count, options);
+    EXPECT_DOUBLE_EQ(result.total, 10);
+    EXPECT_DOUBLE_EQ(roleAmount(12), 50);
+    EXPECT_DOUBLE_EQ(roleAmount(13), 50);
+    EXPECT_TRUE(accounts->transferToClosingStock(result.total, false));
+    EXPECT_DOUBLE_EQ(roleAmount(13), 10);
+}
+
+TEST_F(FinalAccountsTest, TradingGrossProfit)
+{
+    tradingExample();
+    const FinalAccounts::Result result = accounts->build(FinalAccounts::Trading, options);
+    EXPECT_DOUBLE_EQ(result.debit, 8500);
+    EXPECT_DOUBLE_EQ(result.credit, 12000);
+    ASSERT_TRUE(result.profit);
+    EXPECT_DOUBLE_EQ(*result.profit, 3500);
+    EXPECT_FALSE(result.loss);
+    EXPECT_DOUBLE_EQ(cell(FinalAccounts::Trading, "MS_NUM", 3103, "CrdBal").toDouble(), 2000);
+    EXPECT_DOUBLE_EQ(roleAmount(8), -3500);
+    EXPECT_EQ(value("SELECT MS_TYPE FROM Facmast WHERE MS_NUM = 5001").toInt(), 0);
+}
+
+TEST_F(FinalAccountsTest, ProfitAndLoss)
+{
+    struct Case
+    {
+        const char *name;
+        double expenses;
+        std::optional<double> profit, loss;
+        double stored;
+    } cases[] = {
+        {"net profit 1,300", 2000, 1300, std::nullopt, -1300},
+        {"deficit 700", 4000, std::nullopt, 700, 700},
+    };
+    tradingExample();
+    sectionAccount(6001, 2, 0);
+    sectionAccount(4201, 2, -300);
+    sectionAccount(6100, 2, 0);   // the depreciation instalments account (role 16)
+    sectionAccount(3901, 2, 0);   // the profit and loss account, listed in current liabilities
+    asset(1501, 5000, 10, 6101, 1591);
+    setRole(16, 6100);
+    setRole(9, 3901);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("UPDATE Facmast SET MS_LBAL = :e WHERE MS_NUM = 6001"),
+                     {{s("e"), c.expenses}});
+        const FinalAccounts::Result result = accounts->build(FinalAccounts::ProfitLoss, options);
+        EXPECT_EQ(result.profit, c.profit);
+        EXPECT_EQ(result.loss, c.loss);
+        EXPECT_DOUBLE_EQ(roleAmount(9), c.stored);
+        EXPECT_EQ(cell(FinalAccounts::ProfitLoss, "MS_NUM", 5001, "MS_DESC").toString(),
+                  s("مجمل ربح"));
+        EXPECT_DOUBLE_EQ(cell(FinalAccounts::ProfitLoss, "MS_NUM", 5001, "CrdBal").toDouble(),
+                         3500);
+        EXPECT_DOUBLE_EQ(cell(FinalAccounts::ProfitLoss, "MS_NUM", 6100, "DbtBal").toDouble(),
+                         500);
+        EXPECT_FALSE(cell(FinalAccounts::ProfitLoss, "MS_NUM", 3901, "MS_NUM").isValid());
+        // The results it worked out are stored as their own pages store them.
+        EXPECT_DOUBLE_EQ(roleAmount(8), -3500);
+        EXPECT_DOUBLE_EQ(roleAmount(16), 500);
+        EXPECT_DOUBLE_EQ(roleAmount(12), 2000);
+    }
+    EXPECT_EQ(value("SELECT group_concat(MS_TYPE) FROM (SELECT MS_TYPE FROM Facmast "
+                    "WHERE MS_NUM IN (3901, 5001) ORDER BY MS_NUM)").toString(),
+              s("2,0"));
+}
+
+TEST_F(FinalAccountsTest, AGroupWithListedChildrenCountsOnce)
+{
+    sectionAccount(6000, 2, 0);
+    sectionAccount(6001, 2, 400, 6000.0);
+    sectionAccount(6002, 2, 600, 6000.0);
+    const FinalAccounts::Result result = accounts->build(FinalAccounts::ProfitLoss, options);
+    EXPECT_DOUBLE_EQ(cell(FinalAccounts::ProfitLoss, "MS_NUM", 6000, "DbtBal").toDouble(), 1000);
+    EXPECT_DOUBLE_EQ(result.debit, 1000);
+}
+
+TEST_F(FinalAccountsTest, BalanceSheetBalances)
+{
+    // Fixed asset 50,000 with 5,000 of this year's depreciation and 7,000 accumulated before.
+    sectionAccount(1101, 11, 50000);
+    sectionAccount(1190, 11, 0);
+    account(1191, 1190.0, -7000);
+    db().execute(s("UPDATE Facmast SET MS_PRICE = 1 WHERE MS_NUM = 1191"));
+    db().execute(s("UPDATE Facmast SET MS_DEPR = 10, MS_BLNG = 1191 WHERE MS_NUM = 1101"));
+    setRole(15, 1190);
+    sectionAccount(1201, 12, 3000);
+    sectionAccount(1301, 12, 0);
+    item(1, 100, 80, 0);
+    setRole(13, 1301);
+    sectionAccount(2101, 21, -45000);
+    sectionAccount(2201, 22, -1000);
+    sectionAccount(2290, 2, 0);
+    sectionAccount(4201, 2, -3000);
+    setRole(9, 2290);
+
+    for (bool oneColumn : {true, false}) {
+        SCOPED_TRACE(oneColumn ? "one column" : "two columns");
+        options.oneColumn = oneColumn;
+        const FinalAccounts::Result result =
+            accounts->build(FinalAccounts::BalanceSheet, options);
+        EXPECT_DOUBLE_EQ(result.assets, 49000);
+        EXPECT_DOUBLE_EQ(result.liabilities, 49000);
+        EXPECT_DOUBLE_EQ(roleAmount(15), 12000);
+        EXPECT_DOUBLE_EQ(roleAmount(9), -3000);
+        EXPECT_DOUBLE_EQ(roleAmount(13), 8000);
+    }
+    EXPECT_DOUBLE_EQ(cell(FinalAccounts::BalanceSheet, "MsNum2", 2290, "CrBal").toDouble(), 3000);
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast WHERE MS_NUM = 2290 AND MS_TYPE = 2").toInt(),
+              1);
+}
+
+TEST_F(FinalAccountsTest, PagesBuiltInAnyOrderGiveTheSameFigures)
+{
+    tradingExample();
+    sectionAccount(6001, 2, 2000);
+    sectionAccount(3901, 22, 0);
+    sectionAccount(1301, 12, 0);
+    sectionAccount(1201, 12, 9000);
+    setRole(9, 3901);
+    setRole(13, 1301);
+    options.oneColumn = true;
+
+    const FinalAccounts::Result first = accounts->build(FinalAccounts::BalanceSheet, options);
+    const QString sheet = s("SELECT group_concat(ifnull(DbBal, ''), ';') FROM ")
+        + Platform::quoteName(accounts->tableName(FinalAccounts::BalanceSheet));
+    const QVariant lines = db().scalar(sheet);
+    db().execute(s("UPDATE Accnts SET dbbal = 0"));
+    for (int page = 0; page < 6; ++page)
+        accounts->build(FinalAccounts::Page(page), options);
+    const FinalAccounts::Result inOrder = accounts->build(FinalAccounts::BalanceSheet, options);
+    EXPECT_DOUBLE_EQ(first.assets, inOrder.assets);
+    EXPECT_DOUBLE_EQ(first.liabilities, inOrder.liabilities);
+    EXPECT_DOUBLE_EQ(first.assets, 11000);   // cash 9,000 and the count 2,000
+    EXPECT_EQ(db().scalar(sheet), lines);
+}
+
+TEST_F(FinalAccountsTest, Depreciation)
+{
+    struct Case
+    {
+        const char *name;
+        QDate to;
+        double amount;
+    } cases[] = {
+        {"a whole year", QDate(2026, 12, 31), 1000},
+        {"1 January to 30 June", QDate(2026, 6, 30), 493.15},
+    };
+    asset(1501, 10000, 10, 6101, 1591);
+    setRole(16, 6101);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        options.mode = 2;
+        options.to = c.to;
+        const FinalAccounts::Result result = accounts->build(FinalAccounts::Depreciation, options);
+        EXPECT_DOUBLE_EQ(result.depreciation, c.amount);
+        EXPECT_DOUBLE_EQ(cell(FinalAccounts::Depreciation, "MS_NUM", 6101, "DbtBal").toDouble(),
+                         0.10);
+        EXPECT_DOUBLE_EQ(roleAmount(16), c.amount);
+    }
+}
+
+TEST_F(FinalAccountsTest, AccumulatedDepreciationAndItsSave)
+{
+    struct Case
+    {
+        const char *name;
+        double cost, rate;
+        double period, book, saved;
+    } cases[] = {
+        {"book value 6,000", 10000, 10, 1000, 6000, -4000},
+        {"a cost of 3,500 leaves nothing", 3500, 100, 500, 0, -3500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("DELETE FROM Facmast"));
+        asset(1501, c.cost, c.rate, 6101, 1591, -3000);
+        const FinalAccounts::Result result = accounts->build(FinalAccounts::Accumulated, options);
+        EXPECT_DOUBLE_EQ(result.depreciation, c.period);
+        EXPECT_DOUBLE_EQ(result.accumulated, 3000);
+        EXPECT_DOUBLE_EQ(result.bookValue, c.book);
+        EXPECT_DOUBLE_EQ(roleAmount(15), c.period + 3000);
+        EXPECT_EQ(accounts->saveAccumulated(false), 1);
+        EXPECT_DOUBLE_EQ(accountColumn(1591, "MS_DEPTOT"), c.saved);
+    }
+}
+
+TEST_F(FinalAccountsTest, OpeningStockTransferRebalancesTheAccount)
+{
+    account(1110, std::nullopt, 0);
+    entry(QDate(2026, 3, 1), {{1110, 1, 250}, {9999, 2, 250}});
+    setRole(6, 1110);
+    EXPECT_TRUE(accounts->transferToOpeningStock(1000.456, false));
+    EXPECT_DOUBLE_EQ(accountColumn(1110, "MS_BBAL"), 1000.46);
+    EXPECT_DOUBLE_EQ(accountColumn(1110, "MS_LBAL"), 1250.46);
+    setRole(6, 0);
+    EXPECT_FALSE(accounts->transferToOpeningStock(5, false));
+}
+
+TEST_F(FinalAccountsTest, Refusals)
+{
+    options.foreign = true;
+    options.rate = 0;
+    EXPECT_TRUE(FinalAccounts::refusal(options));
+    EXPECT_THROW(accounts->build(FinalAccounts::Trading, options), Platform::RuleError);
+    options.rate = 3.5;
+    EXPECT_FALSE(FinalAccounts::refusal(options));
+}
+
+TEST_F(FinalAccountsTest, ItemEditRebalancesTheItem)
+{
+    item(1, 0, 4, 0);
+    line(3, QDate(2026, 3, 1), "10:00:00", 1, 1, 10, 6);
+    EXPECT_TRUE(accounts->saveItem(1, 5, 7.5));
+    EXPECT_DOUBLE_EQ(value("SELECT M_BBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 5);
+    EXPECT_DOUBLE_EQ(value("SELECT M_slpr3 FROM Finmast WHERE M_NUM = 1").toDouble(), 7.5);
+    EXPECT_DOUBLE_EQ(value("SELECT M_LBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 15);
+    EXPECT_FALSE(accounts->saveItem(99, 1, 1));
+}
+
+TEST_F(FinalAccountsTest, OneStoreCountKeepsItemsWithoutAType)
+{
+    item(1, 50, 3, 0);
+    item(2, 50, 3, 0);
+    db().execute(s("UPDATE Finmast SET M_type = NULL WHERE M_NUM = 1"));
+    db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, INV_LBAL) "
+                   "VALUES (2, 1, 0, 7), (1, 2, 0, 50)"));
+    options.count.store = 2;
+    const FinalAccounts::Result result = accounts->build(FinalAccounts::Count, options);
+    EXPECT_EQ(result.rows, 1);
+    EXPECT_DOUBLE_EQ(result.total, 21);
+    EXPECT_EQ(cell(FinalAccounts::Count, "Num3", 1, "TName"), QVariant());
+}
+
+TEST_F(FinalAccountsTest, EveryPageExportsUnderItsTitles)
+{
+    tradingExample();
+    accounts->buildAll(options);
+    const int columns[] = {11, 6, 6, 5, 6, 7};
+    for (int page = 0; page < 6; ++page) {
+        SCOPED_TRACE(page);
+        Platform::Statement rows(db(), accounts->exportSql(FinalAccounts::Page(page)));
+        EXPECT_EQ(rows.columnCount(), columns[page]);
+        while (rows.next()) {
+        }
+    }
+    Platform::Statement count(db(), accounts->exportSql(FinalAccounts::Count));
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.columnName(0), s("رقم الصنف"));
+    EXPECT_EQ(count.value(0).toLongLong(), 1);
+}

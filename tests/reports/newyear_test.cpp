@@ -1,0 +1,515 @@
+#include "reports/newyear.h"
+
+#include "core/companyopening.h"
+#include "core/databasefiles.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+#include "platform/paths.h"
+#include "tests/support/testdatabase.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using namespace Reports::NewYear;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+QByteArray fileHash(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The file and what its journal holds (a reader may leave an empty journal behind).
+    QByteArray content = file.readAll();
+    QFile journal(path + s("-wal"));
+    if (journal.open(QIODevice::ReadOnly))
+        content += journal.readAll();
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256);
+}
+
+// Two companies of one data root: "1" the old year (source), "2" the new one (destination).
+class NewYearTest : public TestSupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        root = pathOf(s("DafatirDB"));
+        Platform::Paths::setDataRoot(root);
+        Platform::Paths::setBackupRoot(pathOf(s("Backups")));
+        ASSERT_TRUE(Core::prepareFirstRun(root));
+        Core::DatabaseFiles::createCompanyFile(file("2"), QDate(2026, 1, 1));
+        pair("2");
+        oldDb.open(file("1"));
+        newDb.open(file("2"));
+        Core::DatabaseFiles::addMissingTables(oldDb);
+        Core::DatabaseFiles::addMissingTables(newDb);
+        oldDb.execute(s("UPDATE GroupOptions SET beg_econ_year = '2025-01-01', "
+                        "end_econ_year = '2025-12-31'"));
+        newDb.execute(s("UPDATE GroupOptions SET beg_econ_year = '2026-01-01', "
+                        "end_econ_year = '2026-12-31', GroupName = 'سنة 2026'"));
+    }
+
+    void TearDown() override { Platform::Paths::configure({}); }
+
+    QString file(const char *code) const
+    {
+        return Core::CompanyOpening::companyFilePath(root, s(code));
+    }
+
+    void pair(const char *code)
+    {
+        Platform::Connection users(s("users"));
+        users.open(QDir(root).filePath(s("GroupsUsers.mdb")));
+        users.execute(s("INSERT OR IGNORE INTO Groups (GCode, GDesc, GPaht, GDrive) "
+                        "VALUES (:c, 'سنة جديدة', :p, 'C')"),
+                      {{s("c"), s(code)}, {s("p"), root}});
+        users.execute(s("INSERT OR IGNORE INTO GroupsUsers (GCode, UCode) VALUES (:c, '1')"),
+                      {{s("c"), s(code)}});
+    }
+
+    Sides sides(const char *destination = "2") const
+    {
+        return {{s("1"), s("old"), file("1")},
+                {s(destination), s("new"), file(destination)},
+                QDir(root).filePath(s("GroupsUsers.mdb")),
+                s("1")};
+    }
+
+    // Runs a transfer with the source closed, checking that its file is left as it was.
+    Result transfer(Transfer kind, const Options &options = {}, const Progress &progress = {})
+    {
+        oldDb.close();
+        const QByteArray before = fileHash(file("1"));
+        EXPECT_FALSE(before.isEmpty());
+        Result result;
+        try {
+            result = run(kind, options, sides(), progress);
+        } catch (...) {
+            EXPECT_EQ(before, fileHash(file("1")));
+            throw;
+        }
+        EXPECT_EQ(before, fileHash(file("1")));
+        return result;
+    }
+
+    static void account(Platform::Connection &db, double number, int type, int classif,
+                        double opening, double closing, double opening2 = 0, int currency = 1)
+    {
+        db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_TYPE, Ms_Classif, MS_BBAL, MS_LBAL, "
+                     "MS_BBAL2, MS_LBAL2, MS_CUR, MS_DEPTOT, MS_PRICE, Ms_SalesPC) "
+                     "VALUES (:n, :d, :t, :c, :b, :l, :b2, :b2, :cur, 0, 0, 0)"),
+                   {{s("n"), number}, {s("d"), QString(s("حساب ") + QString::number(number))},
+                    {s("t"), type}, {s("c"), classif}, {s("b"), opening}, {s("l"), closing},
+                    {s("b2"), opening2}, {s("cur"), currency}});
+    }
+
+    static double number(Platform::Connection &db, const QString &sql)
+    {
+        return db.scalar(sql).toDouble();
+    }
+
+    // The rows of `tables`, in a fixed order, as text.
+    static QString dump(Platform::Connection &db, const QStringList &tables)
+    {
+        QString text;
+        for (const QString &table : tables) {
+            Platform::Statement rows(db, s("SELECT * FROM ") + table + s(" ORDER BY 1, 2"));
+            text += table + QLatin1Char(':');
+            while (rows.next()) {
+                for (int i = 0; i < rows.columnCount(); ++i)
+                    text += rows.value(i).toString() + QLatin1Char('|');
+                text += QLatin1Char('\n');
+            }
+        }
+        return text;
+    }
+
+    static QStringList allTables() { return {s("Facmast"), s("Finmast"), s("INVMAST"),
+                                             s("INVENTORY"), s("Fbills"), s("Checks"),
+                                             s("GroupOptions"), s("Accnts"), s("WORKER")}; }
+
+    // An old year: a chart with balances, items in stores, fixed-account results.
+    void oldYear()
+    {
+        account(oldDb, 1, 0, 1, 100, 150, 10);
+        account(oldDb, 2, 1, 8, 20, 25);   // trading
+        account(oldDb, 3, 2, 0, 30, 35);   // profit and loss
+        account(oldDb, 4, 0, 4, 40, 45);   // expenses
+        account(oldDb, 5, 0, 0, 50, 55);
+        oldDb.execute(s("DELETE FROM INVENTORY"));
+        oldDb.execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (1, 'رئيسي'), (2, 'فرعي')"));
+        oldDb.execute(s("INSERT INTO Finmast (M_NUM, M_name, M_BBAL, M_LBAL, M_type) VALUES "
+                        "(10, 'صنف', 5, 8, 0), (11, 'صنف 2', 1, 3, 0)"));
+        oldDb.execute(s("INSERT INTO INVMAST (INV_NUM, INV_NO, INV_BBAL, INV_LBAL) VALUES "
+                        "(10, 1, 2, 5), (10, 2, 3, 3), (11, 2, 1, 3)"));
+    }
+
+    QString root;
+    Platform::Connection oldDb{s("old year")};
+    Platform::Connection newDb{s("new year")};
+};
+
+TEST_F(NewYearTest, AccountsTransferFollowsItsOptions)
+{
+    oldYear();
+    using Mode = Options::AccountBalancesMode;
+    struct Case
+    {
+        const char *name;
+        bool replace;
+        Mode mode;
+        bool zero;
+        std::vector<std::pair<double, double>> openings;   // account, opening balance
+        bool keepsOwnAccount;
+    } cases[] = {
+        {"replace, final as opening, zeroed", true, Mode::FinalAsOpening, true,
+         {{1, 150}, {2, 0}, {3, 0}, {4, 0}, {5, 55}}, false},
+        {"replace, no balances", true, Mode::Zero, false,
+         {{1, 0}, {2, 0}, {5, 0}}, false},
+        {"replace, as they are", true, Mode::AsTheyAre, false,
+         {{1, 100}, {2, 20}, {3, 30}, {5, 50}}, false},
+        {"keep, final as opening", false, Mode::FinalAsOpening, false,
+         {{1, 150}, {2, 25}, {9, 90}}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        newDb.execute(s("DELETE FROM Facmast"));
+        account(newDb, 1, 0, 0, 7, 7);
+        account(newDb, 9, 0, 0, 90, 90);
+        newDb.execute(s("UPDATE Facmast SET MS_DESC = 'جديد' WHERE MS_NUM = 1"));
+        Options options;
+        options.replaceAccounts = c.replace;
+        options.accountBalances = c.mode;
+        options.zeroTrading = options.zeroProfitAndLoss = options.zeroExpenses =
+            options.zeroTradingClass = c.zero;
+        const Result result = transfer(Transfer::Accounts, options);
+        EXPECT_EQ(result.messages.last(), s("تمت عمليات نقل ملف الحسابات"));
+        for (const auto &[account, opening] : c.openings) {
+            SCOPED_TRACE(account);
+            EXPECT_DOUBLE_EQ(opening, number(newDb, s("SELECT MS_BBAL FROM Facmast WHERE MS_NUM = %1").arg(account)));
+            // No entries in the new year: it closes where it opens.
+            EXPECT_DOUBLE_EQ(opening, number(newDb, s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = %1").arg(account)));
+        }
+        EXPECT_EQ(c.keepsOwnAccount, newDb.scalar(s("SELECT 1 FROM Facmast WHERE MS_NUM = 9")).isValid());
+        EXPECT_EQ(c.keepsOwnAccount ? s("جديد") : s("حساب 1"),
+                  newDb.scalar(s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = 1")).toString());
+        // Twice gives what once gave.
+        const QString once = dump(newDb, {s("Facmast")});
+        transfer(Transfer::Accounts, options);
+        EXPECT_EQ(once, dump(newDb, {s("Facmast")}));
+        oldDb.open(file("1"));
+    }
+}
+
+TEST_F(NewYearTest, ReplacingTheChartIsRefusedWhileTheNewYearUsesAccountsTheOldLacks)
+{
+    oldYear();
+    account(newDb, 77, 0, 0, 0, 0);
+    newDb.execute(s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, Deleted) VALUES (1, '2026-01-05', 1, 0)"));
+    newDb.execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1) VALUES (1, 77, 1, 5), (1, 1, 2, 5)"));
+    const QString before = dump(newDb, allTables());
+    try {
+        transfer(Transfer::Accounts);
+        FAIL() << "replacing the chart was not refused";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_TRUE(error.userMessage().contains(s("77"))) << error.userMessage().toStdString();
+        EXPECT_FALSE(error.userMessage().contains(s("، 1"))) << error.userMessage().toStdString();
+    }
+    EXPECT_EQ(before, dump(newDb, allTables()));
+
+    // Keeping the new year's chart is allowed, and re-balances from its own entries.
+    Options keep;
+    keep.replaceAccounts = false;
+    keep.accountBalances = Options::AccountBalancesMode::FinalAsOpening;
+    transfer(Transfer::Accounts, keep);
+    EXPECT_DOUBLE_EQ(145, number(newDb, s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = 1")));
+    EXPECT_DOUBLE_EQ(5, number(newDb, s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = 77")));
+}
+
+TEST_F(NewYearTest, OneFileOnBothSidesIsRefused)
+{
+    // By code, and by another code whose file is the same file.
+    ASSERT_TRUE(QFile::link(file("1"), file("3")));
+    pair("3");
+    for (const char *destination : {"1", "3"}) {
+        SCOPED_TRACE(destination);
+        const SidesCheck check = checkSides(sides(destination));
+        EXPECT_FALSE(check.refusal.isEmpty());
+        EXPECT_THROW(run(Transfer::Currencies, {}, sides(destination)), Platform::RuleError);
+    }
+    EXPECT_TRUE(checkSides(sides()).refusal.isEmpty());
+}
+
+TEST_F(NewYearTest, AUserWhoMayNotOpenACompanyIsRefused)
+{
+    Platform::Connection users(s("users"));
+    users.open(QDir(root).filePath(s("GroupsUsers.mdb")));
+    users.execute(s("DELETE FROM GroupsUsers WHERE GCode = '2'"));
+    EXPECT_FALSE(checkSides(sides()).refusal.isEmpty());
+    EXPECT_THROW(run(Transfer::Currencies, {}, sides()), Platform::RuleError);
+}
+
+TEST_F(NewYearTest, ADestinationYearNotAfterTheSourceAsksFirst)
+{
+    EXPECT_TRUE(checkSides(sides()).question.isEmpty());
+    newDb.execute(s("UPDATE GroupOptions SET beg_econ_year = '2025-06-01'"));
+    EXPECT_FALSE(checkSides(sides()).question.isEmpty());
+}
+
+TEST_F(NewYearTest, ItemsGoByNumberAndStoreRowsByTheirPair)
+{
+    oldYear();
+    newDb.execute(s("DELETE FROM INVENTORY"));
+    newDb.execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'فرعي')"));
+    newDb.execute(s("INSERT INTO Finmast (M_NUM, M_name, M_BBAL, M_LBAL, M_type) VALUES (11, 'قديم', 0, 0, 0)"));
+    newDb.execute(s("INSERT INTO INVMAST (INV_NUM, INV_NO, INV_BBAL, INV_LBAL) VALUES (11, 2, 0, 0)"));
+    Options options;
+    options.replaceItems = false;
+    options.itemBalances = Options::ItemBalancesMode::FinalAsOpening;
+    transfer(Transfer::Items, options);
+    // The new item 10 arrives with its rows in both stores, store 2 already used included.
+    EXPECT_DOUBLE_EQ(2, number(newDb, s("SELECT count(*) FROM INVMAST WHERE INV_NUM = 10")));
+    EXPECT_EQ(s("قديم"), newDb.scalar(s("SELECT M_name FROM Finmast WHERE M_NUM = 11")).toString());
+    EXPECT_DOUBLE_EQ(8, number(newDb, s("SELECT M_BBAL FROM Finmast WHERE M_NUM = 10")));
+    EXPECT_DOUBLE_EQ(3, number(newDb, s("SELECT M_BBAL FROM Finmast WHERE M_NUM = 11")));
+    EXPECT_DOUBLE_EQ(5, number(newDb, s("SELECT INV_BBAL FROM INVMAST WHERE INV_NUM = 10 AND INV_NO = 1")));
+    EXPECT_DOUBLE_EQ(5, number(newDb, s("SELECT INV_LBAL FROM INVMAST WHERE INV_NUM = 10 AND INV_NO = 1")));
+    EXPECT_DOUBLE_EQ(8, number(newDb, s("SELECT M_LBAL FROM Finmast WHERE M_NUM = 10")));
+    const QString once = dump(newDb, allTables());
+    transfer(Transfer::Items, options);
+    EXPECT_EQ(once, dump(newDb, allTables()));
+
+    // The balances page: the old opening balances where item and store match.
+    Options opening;
+    opening.itemFinalBalances = false;
+    transfer(Transfer::ItemBalances, opening);
+    EXPECT_DOUBLE_EQ(2, number(newDb, s("SELECT INV_BBAL FROM INVMAST WHERE INV_NUM = 10 AND INV_NO = 1")));
+    EXPECT_DOUBLE_EQ(5, number(newDb, s("SELECT M_BBAL FROM Finmast WHERE M_NUM = 10")));
+}
+
+TEST_F(NewYearTest, OpenPurchaseBillsAndDueChequesArriveOnceWithFreeSerials)
+{
+    oldYear();
+    // Purchase bills: 7 unclaimed, 8 claimed by a VAT return, 9 unclaimed on a serial the new
+    // year uses, 10 already in the new year for the same supplier.
+    oldDb.execute(s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_acno, Bl_Month, Bl_pay) VALUES "
+                    "(1, 3, 7, 5, 0, 70), (2, 3, 8, 5, 3, 80), (3, 3, 9, 5, NULL, 90), "
+                    "(4, 3, 10, 5, 0, 100)"));
+    // A receipt voucher with two due cheques and one cashed.
+    oldDb.execute(s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_acno, Bl_pay) VALUES (5, 57, 1, 1, 300)"));
+    oldDb.execute(s("INSERT INTO Checks (Ch_SerNo, Ch_BlSerNo, Ch_Num, Ch_Amnt1, Ch_Flag) VALUES "
+                    "(1, 5, 101, 100, 0), (2, 5, 102, 100, 1), (3, 5, 103, 100, 0)"));
+    // The new year: another supplier's bill 7, a document on serial 3, bill 10 of supplier 5,
+    // and a cheque on serial 1.
+    newDb.execute(s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_acno) VALUES "
+                    "(3, 1, 1, 4), (6, 3, 7, 4), (7, 3, 10, 5)"));
+    newDb.execute(s("INSERT INTO Checks (Ch_SerNo, Ch_BlSerNo, Ch_Num, Ch_Flag) VALUES (1, 3, 900, 0)"));
+    Options options;
+    options.purchaseBills = true;
+    options.chequesReceived = true;
+    const Result result = transfer(Transfer::Documents, options);
+    EXPECT_EQ(1, result.skippedDocuments);
+    EXPECT_DOUBLE_EQ(1, number(newDb, s("SELECT count(*) FROM Fbills WHERE Bl_type = 3 AND Bl_num = 7 AND Bl_acno = 5")));
+    EXPECT_DOUBLE_EQ(0, number(newDb, s("SELECT count(*) FROM Fbills WHERE Bl_type = 3 AND Bl_num = 8")));
+    EXPECT_DOUBLE_EQ(1, number(newDb, s("SELECT count(*) FROM Fbills WHERE Bl_type = 3 AND Bl_num = 9")));
+    EXPECT_NE(3, number(newDb, s("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 3 AND Bl_num = 9")));
+    EXPECT_DOUBLE_EQ(90, number(newDb, s("SELECT Bl_pay FROM Fbills WHERE Bl_type = 3 AND Bl_num = 9")));
+    EXPECT_DOUBLE_EQ(1, number(newDb, s("SELECT count(*) FROM Fbills WHERE Bl_type = 3 AND Bl_num = 10")));
+    // The voucher once, with its two due cheques, the one on a taken serial renumbered.
+    const qint64 voucher = newDb.scalar(s("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 57")).toLongLong();
+    EXPECT_EQ(5, voucher);
+    EXPECT_EQ(s("101,103"), newDb.scalar(s("SELECT group_concat(CAST(Ch_Num AS INTEGER)) FROM "
+                                           "(SELECT Ch_Num FROM Checks WHERE Ch_BlSerNo = 5 ORDER BY Ch_Num)")).toString());
+    EXPECT_DOUBLE_EQ(900, number(newDb, s("SELECT Ch_Num FROM Checks WHERE Ch_SerNo = 1")));
+
+    const QString once = dump(newDb, allTables());
+    const Result again = transfer(Transfer::Documents, options);
+    EXPECT_EQ(once, dump(newDb, allTables()));
+    EXPECT_EQ(4, again.skippedDocuments);
+}
+
+TEST_F(NewYearTest, StoredResultsOfTheOldYearOpenTheNewOne)
+{
+    oldYear();
+    account(oldDb, 6, 0, 0, 0, 0);
+    oldDb.execute(s("UPDATE Accnts SET acno = 3, dbbal = -500, crbal = -50 WHERE no = 9"));
+    oldDb.execute(s("UPDATE Accnts SET acno = 6, dbbal = 1200, crbal = 120 WHERE no = 12"));
+    oldDb.execute(s("UPDATE Facmast SET MS_PRICE = 1, MS_DEPTOT = 333, MS_DEPTOT2 = 33 WHERE MS_NUM = 4"));
+    account(newDb, 3, 2, 0, 0, 0);
+    account(newDb, 4, 0, 0, 0, 0);
+    account(newDb, 16, 0, 0, 0, 0);
+    newDb.execute(s("UPDATE Accnts SET acno = 16 WHERE no = 6"));
+
+    struct Case
+    {
+        Transfer transfer;
+        double account;
+        double opening;
+        double opening2;
+    } cases[] = {
+        {Transfer::ClosingStock, 16, 1200, 120},
+        {Transfer::ProfitAndLoss, 3, -500, -50},
+        {Transfer::Depreciation, 4, 333, 33},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.transfer));
+        transfer(c.transfer);
+        EXPECT_DOUBLE_EQ(c.opening, number(newDb, s("SELECT MS_BBAL FROM Facmast WHERE MS_NUM = %1").arg(c.account)));
+        EXPECT_DOUBLE_EQ(c.opening, number(newDb, s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = %1").arg(c.account)));
+    }
+    // The opening-stock account missing in the new year is named.
+    newDb.execute(s("UPDATE Accnts SET acno = 61 WHERE no = 6"));
+    const Result missing = transfer(Transfer::ClosingStock);
+    ASSERT_FALSE(missing.messages.isEmpty());
+    EXPECT_EQ(s("لم أجد ح/بضاعة أول المدة في المجموعة الجديدة\n61"), missing.messages.last());
+}
+
+TEST_F(NewYearTest, OptionsKeepTheNewYearsDatesAndName)
+{
+    oldDb.execute(s("UPDATE GroupOptions SET CheckDays = 45, GroupName = 'سنة 2025'"));
+    transfer(Transfer::Options);
+    EXPECT_EQ(45, newDb.scalar(s("SELECT CheckDays FROM GroupOptions")).toInt());
+    EXPECT_EQ(s("سنة 2026"), newDb.scalar(s("SELECT GroupName FROM GroupOptions")).toString());
+    EXPECT_TRUE(newDb.scalar(s("SELECT beg_econ_year FROM GroupOptions")).toString().startsWith(s("2026-01-01")));
+}
+
+TEST_F(NewYearTest, AColumnTheDestinationLacksIsNamed)
+{
+    oldDb.execute(s("ALTER TABLE CurTypes ADD COLUMN Cur_Extra TEXT"));
+    oldDb.execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc, Cur_Extra) VALUES (9, 'يورو', 'x')"));
+    const Result result = transfer(Transfer::Currencies);
+    EXPECT_TRUE(result.missingColumns.contains(s("CurTypes.Cur_Extra")));
+    EXPECT_EQ(s("يورو"), newDb.scalar(s("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = 9")).toString());
+    EXPECT_FALSE(tablesToEmpty(Transfer::Currencies, {}, file("2")).isEmpty());
+}
+
+TEST_F(NewYearTest, PayrollConstantsAloneLeaveTheNewYearWithoutEmployees)
+{
+    oldDb.execute(s("INSERT INTO WORKER (W_SerNo, W_NUM, W_NAME) VALUES (1, 100, 'أحمد'), (2, 101, 'سالم')"));
+    oldDb.execute(s("INSERT INTO WJOB (code, desc11) VALUES (1, 'محاسب')"));
+    newDb.execute(s("INSERT INTO WORKER (W_SerNo, W_NUM, W_NAME) VALUES (1, 500, 'قديم')"));
+    Options constants;
+    constants.employees = constants.leave = constants.attendance = constants.salaries =
+        constants.permissionsAndPenalties = constants.endOfService = false;
+    transfer(Transfer::Personnel, constants);
+    EXPECT_DOUBLE_EQ(0, number(newDb, s("SELECT count(*) FROM WORKER")));
+    EXPECT_DOUBLE_EQ(1, number(newDb, s("SELECT count(*) FROM WJOB")));
+
+    // Employees next to one the new year has, on a serial the copy keeps or renews.
+    newDb.execute(s("INSERT INTO WORKER (W_SerNo, W_NUM, W_NAME) VALUES (2, 500, 'قديم')"));
+    Options employees = constants;
+    employees.payrollConstants = false;
+    employees.employees = true;
+    const Result result = transfer(Transfer::Personnel, employees);
+    EXPECT_EQ(1, result.renumbered);
+    EXPECT_DOUBLE_EQ(3, number(newDb, s("SELECT count(*) FROM WORKER")));
+    EXPECT_DOUBLE_EQ(1, number(newDb, s("SELECT W_SerNo FROM WORKER WHERE W_NUM = 100")));
+}
+
+TEST_F(NewYearTest, CancelLeavesTheDestinationAsItWas)
+{
+    oldYear();
+    account(newDb, 9, 0, 0, 90, 90);
+    const QString before = dump(newDb, allTables());
+    // Stopped at each step in turn until it runs through.
+    int cancelled = 0;
+    for (int stopAt = 1; stopAt < 100; ++stopAt) {
+        SCOPED_TRACE(stopAt);
+        try {
+            transfer(Transfer::Accounts, {}, [stopAt](int done, int) { return done < stopAt; });
+        } catch (const Cancelled &) {
+            ++cancelled;
+            EXPECT_EQ(before, dump(newDb, allTables()));
+            continue;
+        }
+        break;
+    }
+    EXPECT_GT(cancelled, 3);
+    EXPECT_NE(before, dump(newDb, allTables()));
+}
+
+TEST_F(NewYearTest, AKilledTransferLeavesTheDestinationBeforeOrAfter)
+{
+    oldYear();
+    {
+        Platform::TransactionGuard tx(oldDb);
+        for (int i = 0; i < 3000; ++i)
+            account(oldDb, 1000 + i, 0, 0, i, i + 1);
+        tx.commit();
+    }
+    account(newDb, 9, 0, 0, 90, 90);
+    oldDb.close();
+    newDb.close();
+    const QString before = [&] {
+        Platform::Connection db(s("before"));
+        db.openReadOnly(file("2"));
+        return dump(db, allTables());
+    }();
+    // The state after, from a copy of the destination.
+    ASSERT_TRUE(QFile::copy(file("2"), file("4")));
+    pair("4");
+    run(Transfer::Accounts, {}, sides("4"));
+    const QString after = [&] {
+        Platform::Connection db(s("after"));
+        db.openReadOnly(file("4"));
+        return dump(db, allTables());
+    }();
+    ASSERT_NE(before, after);
+
+    int sawBefore = 0;
+    int sawAfter = 0;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                for (;;)
+                    run(Transfer::Accounts, {}, sides());
+            } catch (...) {
+            }
+            _exit(0);
+        }
+        usleep(1000 + QRandomGenerator::global()->bounded(60000));
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        Platform::Connection db(s("checked"));
+        db.open(file("2"));
+        EXPECT_EQ(s("ok"), db.scalar(s("PRAGMA integrity_check")).toString());
+        const QString state = dump(db, allTables());
+        EXPECT_TRUE(state == before || state == after);
+        sawBefore += state == before;
+        sawAfter += state == after;
+    }
+    EXPECT_GT(sawAfter + sawBefore, 0);
+}
+
+TEST_F(NewYearTest, TheBackupOfTheDestinationIsVerifiedAndKept)
+{
+    account(newDb, 9, 0, 0, 90, 90);
+    QString error;
+    const std::optional<QString> copy =
+        backupDestination({s("2"), s("new"), file("2")}, &error);
+    ASSERT_TRUE(copy.has_value()) << error.toStdString();
+    EXPECT_TRUE(copy->startsWith(pathOf(s("Backups"))));
+    Platform::Connection db(s("copy"));
+    db.openReadOnly(*copy);
+    EXPECT_DOUBLE_EQ(90, number(db, s("SELECT MS_BBAL FROM Facmast WHERE MS_NUM = 9")));
+    EXPECT_FALSE(backupDestination({s("2"), s("new"), file("missing")}, &error).has_value());
+}
+
+} // namespace

@@ -1,0 +1,238 @@
+#include "reportsfixture.h"
+
+#include "reports/reportwindows.h"
+#include "reports/tacfinalf.h"
+#include "admin/menuwindows.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
+#include "platform/widgets/datagrid.h"
+#include "tests/support/windowtesting.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QRadioButton>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using Reports::FinalAccounts;
+
+// The final accounts window over a small company: sales and purchases in the trading section,
+// an expense, cash, capital, a supplier, a stock count of 2,000 and the fixed accounts set.
+class FinalAccountsWindowTest : public ReportsTest
+{
+protected:
+    void SetUp() override
+    {
+        ReportsTest::SetUp();
+        Reports::registerReportWindows();
+        const struct
+        {
+            double number;
+            int section;
+            double balance;
+            const char *name;
+        } chart[] = {
+            {4101, 1, -10000, "المبيعات"}, {3101, 1, 7000, "المشتريات"},
+            {3103, 1, 0, "بضاعة آخر المدة"}, {5001, 0, 0, "المتاجرة"},
+            {6001, 2, 1500, "مصروفات عمومية"}, {3901, 22, 0, "الأرباح والخسائر"},
+            {1201, 12, 6500, "الصندوق"}, {1301, 12, 0, "جرد المخزون"},
+            {2101, 21, -6000, "رأس المال"}, {2201, 22, -1000, "المورد"},
+        };
+        for (const auto &row : chart) {
+            account(row.number, std::nullopt, row.balance);
+            db().execute(s("UPDATE Facmast SET MS_TYPE = :t, MS_DESC = :d WHERE MS_NUM = :n"),
+                         {{s("t"), row.section}, {s("d"), s(row.name)}, {s("n"), row.number}});
+        }
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, M_LBAL, M_lprpr) "
+                       "VALUES (1, 'سكر أبيض', 'كيس', 0, 10, 200)"));
+        for (const auto &[role, account] : {std::pair{8, 5001}, {9, 3901}, {12, 3103}, {13, 1301}})
+            db().execute(s("UPDATE Accnts SET acno = :a WHERE no = :r"),
+                         {{s("a"), account}, {s("r"), role}});
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+    }
+
+    QString printedText(Platform::Report &report)
+    {
+        const QString pdftotext = QStandardPaths::findExecutable(s("pdftotext"));
+        if (pdftotext.isEmpty())
+            return QString();
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        QTemporaryDir folder;
+        const QString path = folder.filePath(s("page.pdf"));
+        const Platform::PreparedReport prepared = report.prepare();
+        EXPECT_TRUE(Platform::ReportExporter::toPdf(prepared, path));
+        const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+        if (!shots.isEmpty())
+            Platform::ReportExporter::toImages(
+                prepared, QDir(shots).filePath(s("32-printed-") + report.name() + s(".png")),
+                "PNG");
+        QProcess process;
+        process.start(pdftotext, {s("-layout"), path, s("-")});
+        process.waitForFinished(30000);
+        return QString::fromUtf8(process.readAllStandardOutput())
+            .normalized(QString::NormalizationForm_KC);
+    }
+};
+
+TEST_F(FinalAccountsWindowTest, TheCountAloneFromTheMenu)
+{
+    EXPECT_TRUE(Admin::MenuWindows::contains(s("TAcFinalF")));
+    TAcFinalF window;
+    window.setTag(0);
+    window.show();
+    QTest::qWait(20);
+    EXPECT_FALSE(window.PageControl1->tabBar()->isVisible());
+    EXPECT_EQ(window.EdCountTotal->text(), s("2,000.00"));
+    EXPECT_EQ(window.EdCount->text(), s("1"));
+    EXPECT_EQ(window.EdClosingStock->text(), s("3103"));
+    EXPECT_EQ(value("SELECT dbbal FROM Accnts WHERE no = 12").toDouble(), 2000);
+    TestSupport::screenshot(window, "32-count.png");
+
+    std::optional<Platform::Report> report = window.makeReport(true);
+    ASSERT_TRUE(report);
+    EXPECT_EQ(report->name(), s("InvJrdPrintALL"));
+    const QString text = printedText(*report);
+    if (!text.isEmpty())
+        EXPECT_TRUE(text.contains(s("سكر أبيض"))) << text.toStdString();
+}
+
+TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPagePrinted)
+{
+    TAcFinalF window;
+    window.setTag(2);
+    window.show();
+    QTest::qWait(20);
+    EXPECT_TRUE(window.PageControl1->tabBar()->isVisible());
+
+    // The balance sheet first: the net result of the pages before it is worked out for it.
+    window.showPage(FinalAccounts::BalanceSheet);
+    EXPECT_TRUE(window.CbVertical->isVisible());
+    // Trading: 10,000 + 2,000 - 7,000 = 5,000 gross profit; net 5,000 - 1,500 = 3,500.
+    EXPECT_DOUBLE_EQ(window.lastResult().assets, 8500);
+    EXPECT_DOUBLE_EQ(window.lastResult().liabilities, 10500);
+    EXPECT_DOUBLE_EQ(value("SELECT dbbal FROM Accnts WHERE no = 9").toDouble(), -3500);
+    window.resize(1280, 800);
+    TestSupport::screenshot(window, "32-window.png");
+    std::optional<Platform::Report> sheet = window.makeReport();
+    ASSERT_TRUE(sheet);
+    EXPECT_EQ(sheet->name(), s("BalancePrint2"));
+    const QString text = printedText(*sheet);
+    if (!text.isEmpty()) {
+        EXPECT_TRUE(text.contains(s("الأرباح والخسائر"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(s("3,500.00"))) << text.toStdString();
+    }
+
+    const char *const layouts[] = {"InvJrdPrint", "TradPrint", "ProfLostPrint",
+                                   "BalancePrint2", "DeprctnPrint", "AccumDeprPrint"};
+    for (int page = 0; page < 6; ++page) {
+        SCOPED_TRACE(layouts[page]);
+        window.showPage(page);
+        // Every page fits a 1280 x 800 screen.
+        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        std::optional<Platform::Report> report = window.makeReport();
+        ASSERT_TRUE(report);
+        EXPECT_EQ(report->name(), s(layouts[page]));
+        TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
+        EXPECT_GE(report->prepare().pageCount(), 1);
+    }
+    window.showPage(FinalAccounts::BalanceSheet);
+    window.CbVertical->click();
+    std::optional<Platform::Report> oneColumn = window.makeReport();
+    ASSERT_TRUE(oneColumn);
+    EXPECT_EQ(oneColumn->name(), s("BalancePrint"));
+    const QString vertical = printedText(*oneColumn);
+    if (!vertical.isEmpty())
+        EXPECT_TRUE(vertical.contains(s("10,500.00"))) << vertical.toStdString();
+    window.showPage(FinalAccounts::ProfitLoss);
+    window.resize(1280, 800);
+    EXPECT_EQ(window.EdProfit[1]->text(), s("3,500.00"));
+    EXPECT_EQ(window.LbResult[1]->text(), s("صافي ربح"));
+    EXPECT_EQ(window.LbProfitLoss->text(), s("الأرباح والخسائر"));
+    TestSupport::screenshot(window, "32-profitloss.png");
+    window.showPage(FinalAccounts::Trading);
+    EXPECT_EQ(window.EdProfit[0]->text(), s("5,000.00"));
+    EXPECT_EQ(window.EdDebitTotal[0]->text(), s("12,000.00"));
+}
+
+TEST_F(FinalAccountsWindowTest, AFixedAccountFieldNamesAndStoresItsAccount)
+{
+    TAcFinalF window;
+    window.setTag(2);
+    window.show();
+    QTest::qWait(20);
+    window.showPage(FinalAccounts::Trading);
+    window.EdTrading->setFocus();
+    window.EdTrading->setText(s("6001"));
+    window.EdDebitTotal[0]->setFocus();
+    window.BClose->setFocus();
+    QTest::qWait(10);
+    EXPECT_EQ(window.LbTrading->text(), s("مصروفات عمومية"));
+    EXPECT_EQ(value("SELECT acno FROM Accnts WHERE no = 8").toDouble(), 6001);
+}
+
+TEST_F(FinalAccountsWindowTest, ARateRebuildsThePageInThatCurrencyAndClearingItReturnsToLocal)
+{
+    addCurrency(2, "دولار");
+    TAcFinalF window;
+    window.setTag(2);
+    window.show();
+    QTest::qWait(20);
+    window.showPage(FinalAccounts::BalanceSheet);
+    window.RbForeign->setChecked(true);
+    window.CbCurrency->setCurrentIndex(window.CbCurrency->findText(s("دولار")));
+    window.EdRate->setEnabled(true);
+    window.EdRate->setText(s("3.5"));
+    window.buildCurrentPage();
+    // Cash 6,500 / 3.5; the stock count (2,000 at prices divided by 3.5) stays as counted.
+    EXPECT_DOUBLE_EQ(window.lastResult().assets, 1857.14 + 571.43);
+    EXPECT_DOUBLE_EQ(value("SELECT crbal FROM Accnts WHERE no = 13").toDouble(), 571.43);
+
+    window.EdRate->setText(s("0"));
+    QTest::qWait(0);
+    EXPECT_TRUE(FinalAccounts::refusal(window.options()));
+    window.EdRate->clear();
+    window.RbLocal->click();
+    EXPECT_FALSE(window.options().foreign);
+    EXPECT_DOUBLE_EQ(window.lastResult().assets, 8500);
+}
+
+TEST_F(FinalAccountsWindowTest, RevenuesAndExpensesHideTheTradingPage)
+{
+    dm->EradNoTradPrfLos = true;
+    TAcFinalF window;
+    window.setTag(2);
+    window.show();
+    QTest::qWait(20);
+    EXPECT_FALSE(window.PageControl1->isTabVisible(FinalAccounts::Trading));
+    EXPECT_EQ(window.PageControl1->tabText(FinalAccounts::ProfitLoss), s("إيرادات ومصروفات"));
+    dm->EradNoTradPrfLos = false;
+}
+
+TEST_F(FinalAccountsWindowTest, TheMenuOpensTheCountModally)
+{
+    int tag = -1;
+    QString total;
+    QPointer<QTimer> watch = TestSupport::whenModal<TAcFinalF>([&](TAcFinalF &window) {
+        QTest::qWait(20);
+        tag = window.tag();
+        total = window.EdCountTotal->text();
+        window.close();
+    });
+    EXPECT_TRUE(Admin::openRegisteredWindow(s("TAcFinalF"), nullptr, 1,
+                                            s("تقرير جرد المخزون لمخزن فرعي")));
+    delete watch;
+    EXPECT_EQ(tag, 1);
+    EXPECT_EQ(total, s("2,000.00"));
+}

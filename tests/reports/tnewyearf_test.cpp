@@ -1,0 +1,151 @@
+#include "reports/tnewyearf.h"
+
+#include "core/companyopening.h"
+#include "core/databasefiles.h"
+#include "core/tdatamodule1.h"
+#include "core/tdm1f.h"
+#include "platform/connection.h"
+#include "platform/paths.h"
+#include "tests/support/companytest.h"
+#include "tests/support/windowtesting.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+using namespace Reports::NewYear;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// The window on two companies of the test's data root: "1" the old year, "2" the new one.
+class NewYearWindowTest : public TestSupport::CompanyTest
+{
+protected:
+    void SetUp() override
+    {
+        CompanyTest::SetUp();
+        Platform::Paths::setBackupRoot(pathOf(s("Backups")));
+        Core::DatabaseFiles::createCompanyFile(file("2"), QDate(2026, 1, 1));
+        dm1f->ADOGroupsUsers.execute(
+            s("INSERT INTO Groups (GCode, GDesc, GPaht, GDrive) VALUES ('2', 'سنة 2026', :p, 'C')"),
+            {{s("p"), root}});
+        dm1f->ADOGroupsUsers.execute(s("INSERT INTO GroupsUsers (GCode, UCode) VALUES ('2', '1')"));
+        Platform::Connection old(s("old"));
+        old.open(file("1"));
+        old.execute(s("UPDATE GroupOptions SET beg_econ_year = '2025-01-01', end_econ_year = '2025-12-31'"));
+        old.execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc) VALUES (7, 'دينار')"));
+        Platform::Connection next(s("new"));
+        next.open(file("2"));
+        next.execute(s("UPDATE GroupOptions SET beg_econ_year = '2026-01-01', end_econ_year = '2026-12-31'"));
+        window = std::make_unique<TNewYearF>();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        CompanyTest::TearDown();
+    }
+
+    QString file(const char *code) const
+    {
+        return Core::CompanyOpening::companyFilePath(root, s(code));
+    }
+
+    Company company(const char *code) const
+    {
+        return {s(code), qstrcmp(code, "1") == 0 ? s("الشركة الأولى") : s("سنة 2026"), file(code)};
+    }
+
+    std::unique_ptr<TNewYearF> window;
+};
+
+TEST_F(NewYearWindowTest, EveryStartButtonWaitsForBothCompanies)
+{
+    auto all = [this] {
+        QList<QPushButton *> buttons{window->Button3, window->Button4, window->Button5,
+                                     window->Button6, window->Button7, window->Button9};
+        return buttons + window->constantButtons;
+    };
+    ASSERT_EQ(12, window->constantButtons.size());
+    for (QPushButton *button : all())
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    window->setDestination(company("2"));
+    for (QPushButton *button : all())
+        EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+    window->setSource(company("1"));
+    for (QPushButton *button : all())
+        EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
+    EXPECT_EQ(s("1"), window->Edit1->text());
+    EXPECT_EQ(s("سنة 2026"), window->Edit4->text());
+    EXPECT_EQ(7, window->PageControl1->count());
+    window->show();
+    for (int page = 0; page < window->PageControl1->count(); ++page) {
+        window->PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        TestSupport::screenshot(*window, QByteArray("newyear-page-" + QByteArray::number(page + 1)
+                                                    + ".png").constData());
+        EXPECT_LE(window->width(), 1280);
+        EXPECT_LE(window->height(), 800);
+    }
+}
+
+TEST_F(NewYearWindowTest, OneCompanyOnBothSidesIsRefused)
+{
+    window->setSource(company("1"));
+    window->setDestination(company("1"));
+    EXPECT_FALSE(m_messages.lastText().isEmpty());
+    EXPECT_TRUE(window->Edit3->text().isEmpty());
+    EXPECT_FALSE(window->Button3->isEnabled());
+}
+
+TEST_F(NewYearWindowTest, AYearThatDoesNotFollowIsAskedAndMayBeDeclined)
+{
+    Platform::Connection next(s("new"));
+    next.open(file("2"));
+    next.execute(s("UPDATE GroupOptions SET beg_econ_year = '2025-03-01'"));
+    window->setSource(company("1"));
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    window->setDestination(company("2"));
+    EXPECT_TRUE(window->Edit3->text().isEmpty());
+    EXPECT_FALSE(window->constantButtons.at(2)->isEnabled());
+}
+
+TEST_F(NewYearWindowTest, ATransferBacksUpAsksAndReportsItsRows)
+{
+    window->setSource(company("1"));
+    window->setDestination(company("2"));
+    m_messages.clear();
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);   // empty CurTypes
+    window->constantButtons.at(2)->click();                           // currencies
+    const QStringList shown = m_messages.shownTexts();
+    ASSERT_EQ(3, shown.size()) << shown.join(s("\n---\n")).toStdString();
+    EXPECT_TRUE(shown.at(0).contains(s("CurTypes")));
+    EXPECT_TRUE(shown.at(1).contains(pathOf(s("Backups"))));
+    EXPECT_TRUE(shown.at(2).startsWith(s("نقل ملف أنواع العملات (قبل نقل ملف الحسابات)")));
+    EXPECT_TRUE(shown.at(2).contains(s("CurTypes : ")));
+    Platform::Connection next(s("new"));
+    next.open(file("2"));
+    EXPECT_EQ(s("دينار"), next.scalar(s("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = 7")).toString());
+
+    // Declining the emptying leaves the new year as it was; no second backup.
+    m_messages.clear();
+    next.execute(s("DELETE FROM CurTypes WHERE Cur_Code = 7"));
+    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    window->constantButtons.at(2)->click();
+    EXPECT_EQ(1, m_messages.shownTexts().size());
+    EXPECT_FALSE(next.scalar(s("SELECT 1 FROM CurTypes WHERE Cur_Code = 7")).isValid());
+}
+
+} // namespace
