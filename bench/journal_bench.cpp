@@ -908,6 +908,11 @@ void BM_BareFinalAccountsQueries(benchmark::State &state)
             sqlite3_reset(statement);
         }
     }
+    for (sqlite3_stmt *statement : statements)
+        sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
 // Every entry numbered against its date again, so that each run renumbers them all.
 void scrambleEntryNumbers(Company &c)
 {

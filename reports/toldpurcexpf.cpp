@@ -3,6 +3,10 @@
 #include "core/tdatamodule1.h"
 #include "platform/widgets/reporterrors.h"
 
+#include "platform/messageservice.h"
+#include "platform/widgets/dataedit.h"
+
+#include <QEvent>
 #include <QGroupBox>
 #include <QPushButton>
 
@@ -56,4 +60,19 @@ void TOldPurcExpF::saveDocument(Core::TAcntKaed &)
 Documents::BillCloseResult TOldPurcExpF::closeDocument(Core::TAcntKaed &)
 {
     return Reports::PreviousYear::Close();
+}
+
+bool TOldPurcExpF::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool leavingAccount = watched == DbeAcNum && event->type() == QEvent::FocusOut
+        && isEditing() && !isFocusGoingToAbandon() && !m_leavingField;
+    const bool handled = TVatKaedF::eventFilter(watched, event);
+    if (leavingAccount)
+        Platform::runReportingErrors([this] {
+            if (!Reports::PreviousYear::DuplicatesAnother())
+                return;
+            Platform::messages().critical(s("تكرار .. رقم الفاتورة ورقم الحساب"), s("خطأ"));
+            DbeAcNum->setFocus();
+        });
+    return handled;
 }

@@ -178,6 +178,22 @@ void ApplyAmounts(VatEntry::Typed typed, bool inclusive)
     setIfChanged(document, "Bl_pay2", pay);
 }
 
+bool DuplicatesAnother()
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    if (!dm.NewRecordMode || !document.isActive() || document.isEmpty())
+        return false;
+    return dm.connection()
+        .scalar(s("SELECT 1 FROM Fbills WHERE Bl_type = :t AND Bl_num = :n AND Bl_acno = :a "
+                  "AND Bl_SerNo <> :s"),
+                {{s("t"), document.field(s("Bl_type")).value()},
+                 {s("n"), document.field(s("Bl_num")).value()},
+                 {s("a"), document.field(s("Bl_acno")).value()},
+                 {s("s"), document.field(s("Bl_SerNo")).value()}})
+        .isValid();
+}
+
 namespace {
 
 // The first check a document fails, empty when it passes.
@@ -193,14 +209,7 @@ QString refusal()
     if (!chart.next())
         return s("رقم الحساب غير مسجل");
     const int currency = chart.value(0).toInt();
-    if (dm.NewRecordMode
-        && dm.connection()
-               .scalar(s("SELECT 1 FROM Fbills WHERE Bl_type = :t AND Bl_num = :n "
-                         "AND Bl_acno = :a AND Bl_SerNo <> :s"),
-                       {{s("t"), document.field(s("Bl_type")).value()},
-                        {s("n"), document.field(s("Bl_num")).value()}, {s("a"), account},
-                        {s("s"), document.field(s("Bl_SerNo")).value()}})
-               .isValid())
+    if (DuplicatesAnother())
         return s("تكرار .. رقم الفاتورة ورقم الحساب");
     if (currency > 1 && document.field(s("Bl_AcCurPr")).asFloat() <= 0) {
         const QString name = dm.connection()

@@ -66,6 +66,10 @@ QString mark();
 // discount 0, each local copy its document column. Written into the row (left in edit).
 void ApplyAmounts(VatEntry::Typed typed, bool inclusive);
 
+// Whether the current document, while new, has the type, number and account of another
+// document ("تكرار .. رقم الفاتورة ورقم الحساب" when leaving the account field and on saving).
+bool DuplicatesAnother();
+
 // Saves the current document in one transaction, without journal entry: no account ("يجب
 // تسجيل رقم الحساب"), an account not in the chart ("رقم الحساب غير مسجل"), a new document with
 // the number and account of another of its type ("تكرار .. رقم الفاتورة ورقم الحساب"), a

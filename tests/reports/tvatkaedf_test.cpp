@@ -148,6 +148,22 @@ TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsDividedOnceAndListed)
     EXPECT_TRUE(shown);
     EXPECT_EQ(count("AcTran"), 0);
     EXPECT_EQ(value("SELECT Bl_Car FROM Fbills").toString(), s("Old"));
+
+    // The same number and supplier again: said when the account is left.
+    shown = false;
+    watch = whenModal<TOldPurcExpF>([&](TOldPurcExpF &window) {
+        shown = true;
+        QApplication::setActiveWindow(&window);
+        window.BNew->click();
+        typeAndLeave(window.Dbedit1, s("900"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        EXPECT_EQ(m_messages.lastText(), s("تكرار .. رقم الفاتورة ورقم الحساب"));
+        window.close();
+    });
+    Admin::openRegisteredWindow(s("TOldPurcExpF"), nullptr, 0);
+    delete watch;
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(count("Fbills"), 1);
 }
 
 // The journal report opens the bill window on a document's entry.
