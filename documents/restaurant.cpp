@@ -612,7 +612,9 @@ int PrintKitchenTickets(qint64 order)
                                      {{text("w"), header.value(5)}}));
         report.setVariable(text("KitchenName"), ticket.kitchenName);
         report.setDataset(text("QOFItems"), &lines);
-        const Platform::PreparedReport pages = report.prepare();
+        Platform::PreparedReport pages = report.prepare();
+        // The job's title names the order and the kitchen, so a queue's list tells tickets apart.
+        pages.name += QStringLiteral("-%1-%2").arg(order).arg(ticket.kitchen);
         QString queue = ticket.printer;
         if (!queue.isEmpty() && !Platform::ReportPrinter::printerNames().contains(queue)) {
             Platform::messages().showMessage(text("الطابعة غير موجودة: ") + queue
