@@ -4,6 +4,7 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/scratchstorage.h"
 
 #include <QDir>
 #include <QFile>
@@ -100,6 +101,7 @@ void prepareCompanyConnection(Platform::Connection &connection)
 {
     static const bool loaded = (loadScratchDefinitions(), true);
     Q_UNUSED(loaded);
+    Platform::keepScratchInMemory(connection);
     const QDir folder(QStringLiteral(":/schema/scratch"));
     for (const QString &name : folder.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name))
         connection.executeScript(readText(folder.filePath(name)));

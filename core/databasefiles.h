@@ -40,8 +40,9 @@ void createCompanyFile(const QString &path, const QDate &today = QDate::currentD
 bool ensureUsersDatabase(const QString &path);
 
 // Makes the connection's scratch tables ("Temp"...): temporary tables of that connection, so
-// that two users running the same report never see each other's rows. Call after every
-// connect of a company connection.
+// that two users running the same report never see each other's rows, kept in memory with the
+// savepoints' journals (Platform::keepScratchInMemory). Call after every connect of a company
+// connection.
 void prepareCompanyConnection(Platform::Connection &connection);
 
 // Makes an existing company file current in its tables: every table of the empty company

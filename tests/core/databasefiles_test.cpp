@@ -140,6 +140,8 @@ TEST_F(CompanyFileTest, ScratchTablesBelongToTheirConnection)
     company.execute(QStringLiteral("INSERT INTO Temp (Debit) VALUES (5)"));
     EXPECT_EQ(company.scalar(QStringLiteral("SELECT count(*) FROM Temp")).toInt(), 1);
     EXPECT_EQ(other.scalar(QStringLiteral("SELECT count(*) FROM Temp")).toInt(), 0);
+    // Kept in memory, with the savepoints' journals.
+    EXPECT_EQ(company.scalar(QStringLiteral("PRAGMA temp_store")).toInt(), 2);
     // Not in the company file itself.
     EXPECT_FALSE(company.scalar(QStringLiteral("SELECT 1 FROM main.sqlite_master WHERE name = 'Temp'"))
                      .isValid());
