@@ -3,11 +3,13 @@
 #include "businessrules_p.h"
 #include "datasettransaction.h"
 
+#include "platform/datasetrow.h"
 #include "platform/sqlvalue.h"
 
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
 #include <optional>
 
 namespace Core {
@@ -312,7 +314,27 @@ QHash<double, PeriodTotals> accountsPeriodTotals(const LineDates &dates)
     return result;
 }
 
-QString accountsFiguresSql()
+namespace {
+
+// The totals of accountsTotalsSql, of the accounts in `accountList` (a list of bound
+// parameters) or of every account when it is empty.
+QString totalsSql(const QString &accountList)
+{
+    return text("SELECT Tr_Num AS TotNum, "
+                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS TotDebit, "
+                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END) AS TotDebit2, "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS TotCredit, "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END) AS TotCredit2, "
+                "max(Tr_Date) AS TotLastDate "
+                "FROM AcTran WHERE Tr_Deleted = 0 AND ")
+        + (accountList.isEmpty() ? text("Tr_Num IS NOT NULL")
+                                 : text("Tr_Num IN (") + accountList + text(")"))
+        + text(" GROUP BY Tr_Num");
+}
+
+// accountsFiguresSql, of the accounts in `accountList` or of every account when it is empty,
+// with the row's key as ChartKey.
+QString figuresSql(const QString &accountList)
 {
     // The latest not cancelled bill of a type on the account (latest date, then highest number),
     // as lastBill finds it, and among the entries of the account's latest date the highest
@@ -326,23 +348,26 @@ QString accountsFiguresSql()
                 "Purchase.Bl_num AS PurchaseNum, "
                 "(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
                 "WHERE t.Tr_Num = Facmast.MS_NUM AND t.Tr_Deleted = 0 "
-                "AND t.Tr_Date = Tot.TotLastDate) AS LastEntry "
-                "FROM ((Facmast LEFT JOIN (") + accountsTotalsSql()
+                "AND t.Tr_Date = Tot.TotLastDate) AS LastEntry, Facmast.rowid AS ChartKey "
+                "FROM ((Facmast LEFT JOIN (") + totalsSql(accountList)
         + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM) "
                "LEFT JOIN Fbills Sale ON Sale.rowid = ") + latestBill.arg(1)
         + text(") LEFT JOIN Fbills Purchase ON Purchase.rowid = ") + latestBill.arg(3)
+        + (accountList.isEmpty() ? QString()
+                                 : text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")"))
         + text(" ORDER BY Facmast.MS_NUM");
+}
+
+} // namespace
+
+QString accountsFiguresSql()
+{
+    return figuresSql(QString());
 }
 
 QString accountsTotalsSql()
 {
-    return text("SELECT Tr_Num AS TotNum, "
-                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS TotDebit, "
-                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END) AS TotDebit2, "
-                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS TotCredit, "
-                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END) AS TotCredit2, "
-                "max(Tr_Date) AS TotLastDate "
-                "FROM AcTran WHERE Tr_Deleted = 0 AND Tr_Num IS NOT NULL GROUP BY Tr_Num");
+    return totalsSql(QString());
 }
 
 void RecalcAccountBalance()
@@ -465,6 +490,114 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
     if (progress)
         progress(total, total);
     return written;
+}
+
+namespace {
+
+// setIfDifferent on a column of a row of values.
+bool setIfDifferent(Platform::DatasetRow &row, const QString &column, Platform::FieldType type,
+                    const QVariant &value)
+{
+    const QVariant &now = row.value(column);
+    const bool nowNull = !now.isValid() || now.isNull();
+    const bool newNull = !value.isValid() || value.isNull();
+    if (nowNull && newNull)
+        return false;
+    if (!nowNull && !newNull && Platform::Field::convert(value, type) == now)
+        return false;
+    row.setValue(column, value);
+    return true;
+}
+
+// TDataModule1::facmastBeforePost (with facmastCalcFields) on a chart row of values.
+void chartPostRules(Platform::DatasetRow &row, const QHash<QString, Platform::FieldType> &types,
+                    const QString &user, const QDate &today)
+{
+    for (const char *name : {"MS_BBAL", "MS_BBAL2", "MS_FLW", "MS_BLNG", "MS_MASAC", "Ms_SPrice",
+                             "Ms_Classif"})
+        if (isEmptyValue(row.value(text(name))))
+            row.setValue(text(name), 0);
+    const QString sectionColumn = text("MS_TYPE");
+    if (!row.isNull(sectionColumn)
+        && std::find(FinalAccountSections.begin(), FinalAccountSections.end(),
+                     int(row.asLongLong(sectionColumn)))
+               == FinalAccountSections.end())
+        row.clear(sectionColumn);
+    row.setValue(text("MS_USER"), user);
+    auto value = [&row](const char *name) { return row.asFloat(text(name)); };
+    auto set = [&row, &types](const char *name, const QVariant &v) {
+        setIfDifferent(row, text(name), types.value(text(name)), v);
+    };
+    set("MS_LBAL", value("MS_BBAL") + value("MS_DBBAL") - value("MS_CRBAL"));
+    set("MS_LBAL2", value("MS_BBAL2") + value("MS_DBBAL2") - value("MS_CRBAL2"));
+    const QDate last = row.asDate(text("MS_LDATE"));
+    set("Days", last.isValid() ? QVariant(last.daysTo(today)) : QVariant());
+}
+
+} // namespace
+
+std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
+{
+    TDataModule1 &dm = module();
+    Platform::Connection &db = dm.connection();
+    DatasetTransaction tx(db, {&dm.facmast});
+    Platform::DatasetRow chart(db, text("Facmast"));
+    QHash<QString, Platform::FieldType> types;
+    for (const Platform::ColumnInfo &column : db.columns(text("Facmast")))
+        types.insert(column.name, column.type);
+    QSet<double> found;
+    const QDate today = QDate::currentDate();
+    // A few hundred bound accounts a statement.
+    constexpr size_t Chunk = 400;
+    for (size_t at = 0; at < accounts.size(); at += Chunk) {
+        const size_t count = std::min(Chunk, accounts.size() - at);
+        QString list;
+        for (size_t i = 0; i < count; ++i)
+            list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
+        Platform::Statement rows(db, figuresSql(list));
+        for (size_t i = 0; i < count; ++i)
+            rows.bindAt(int(i) + 1, accounts[at + i]);
+        QHash<QString, int> columnOf;
+        for (int i = 0; i < rows.columnCount(); ++i)
+            columnOf.insert(rows.columnName(i).toUpper(), i);
+        auto figure = [&](const char *name) {
+            return rows.value(columnOf.value(text(name).toUpper()));
+        };
+        while (rows.next()) {
+            chart.assignStored(rows, 0, figure("ChartKey").toLongLong());
+            found.insert(chart.asFloat(text("MS_NUM")));
+            AccountTotals totals;
+            totals.debit = figure("TotDebit").toDouble();
+            totals.debit2 = figure("TotDebit2").toDouble();
+            totals.credit = figure("TotCredit").toDouble();
+            totals.credit2 = figure("TotCredit2").toDouble();
+            totals.lastDate = figure("TotLastDate");
+            AccountMarks marks;
+            marks.sold = !isNull(figure("SaleKey"));
+            marks.saleDate = storedValue(figure("SaleDate"));
+            marks.saleNumber = figure("SaleNum");
+            marks.bought = !isNull(figure("PurchaseKey"));
+            marks.purchaseDate = storedValue(figure("PurchaseDate"));
+            marks.purchaseNumber = figure("PurchaseNum");
+            marks.lastEntry = figure("LastEntry");
+            bool modified = false;
+            for (const auto &[name, value] :
+                 accountFigures(totals, marks, int(chart.asLongLong(text("MS_CUR"))) < 2,
+                                chart.asFloat(text("MS_BBAL")), chart.asFloat(text("MS_BBAL2"))))
+                modified = setIfDifferent(chart, text(name), types.value(text(name)), value)
+                    || modified;
+            if (!modified)
+                continue;
+            chartPostRules(chart, types, dm.CurUserCode, today);
+            chart.update();
+        }
+    }
+    tx.commit();
+    std::vector<double> missing;
+    for (double account : accounts)
+        if (!found.contains(account))
+            missing.push_back(account);
+    return missing;
 }
 
 int RebalanceAccountsOf(Platform::Connection &db)

@@ -5,6 +5,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <vector>
 
 namespace Platform {
 class Connection;
@@ -60,7 +61,8 @@ QString accountsTotalsSql();
 // Every account of the chart (Facmast.*) with its totals (as accountsTotalsSql) and what
 // RecalcAccountBalance also finds for it: SaleKey, SaleDate, SaleNum and PurchaseKey,
 // PurchaseDate, PurchaseNum of its latest sales and purchase bill, LastEntry the entry number
-// of its last movement; in account order. The one statement of RebalanceAllAccounts.
+// of its last movement, ChartKey its row's key; in account order. The one statement of
+// RebalanceAllAccounts.
 QString accountsFiguresSql();
 
 // Rebuilds the stored totals of the current facmast row from the journal: debit and credit
@@ -77,6 +79,16 @@ void RecalcAccountBalance();
 // total have been looked at, from time to time and at the end. Returns the number of accounts
 // written. facmast is opened when closed and stays on the account it was on.
 int RebalanceAllAccounts(const std::function<void(int done, int total)> &progress = {});
+
+// RecalcAccountBalance for each of `accounts` together, without moving facmast, inside one
+// transaction: their figures come from one grouped statement per few hundred accounts (the
+// totals of their lines, their last bills and last movements), and each account whose figures
+// change is written as facmast posts it (its post rules applied to the row's values: empty
+// opening balances and codes 0, a section that is no final-account section cleared, the user,
+// the final balances and the days since the last movement), the changed columns only. For
+// batches that touch thousands of accounts. Returns the accounts facmast lacks, in the order
+// given.
+std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts);
 
 // The balances of a company file other than the open company (`db`, inside the caller's
 // transaction), each one grouped statement: every account's debit and credit totals and final

@@ -10,7 +10,13 @@
 #include <QString>
 #include <QVariant>
 
+#include <array>
+
 namespace Core::Rules {
+
+// The sections of the final accounts an account may belong to (facmast MS_TYPE); any other
+// section is cleared when the account is saved.
+constexpr std::array FinalAccountSections{1, 2, 3, 11, 12, 21, 22};
 
 inline QString text(const char *utf8)
 {

@@ -4,8 +4,11 @@
 #include "businessrules_p.h"
 #include "currencyrates.h"
 
+#include "platform/datasetrow.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
+
+#include <QDateTime>
 
 #include <QSet>
 #include <QStringList>
@@ -108,6 +111,37 @@ void refreshLinesView()
     Platform::Dataset &lines = module().Actran;
     if (lines.isActive() && !lines.isEditing())
         lines.requery();
+}
+
+// Appends the buffer's lines with an amount above 0 to entry `serial` and tells `touched` each
+// account of the buffer. The lines go through one prepared statement (kept by the connection
+// from entry to entry), with the values a line row of KaedLines would store: its entry, the
+// columns below (the local amount rounded as ActranBeforePost rounds it) and the cancel mark's
+// default; the table's trigger gives each line its entry's date and cancel mark.
+template <class Touched>
+void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed, Touched touched)
+{
+    for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
+        if (kaed.KdAmnt1[i] > 0 || kaed.KdAmnt2[i] > 0) {
+            const bool noted = !kaed.KdLnNote[i].isEmpty();
+            Platform::Statement line(
+                dm.connection(),
+                noted ? text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                             "Tr_Cur, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)")
+                      : text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                             "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)"));
+            line.bindAt(1, serial);
+            line.bindAt(2, kaed.KdAcNum[i]);
+            line.bindAt(3, qlonglong(kaed.KdSide[i]));
+            line.bindAt(4, Platform::roundTo(kaed.KdAmnt1[i], dm.LocalDecimals));
+            line.bindAt(5, kaed.KdAmnt2[i]);
+            line.bindAt(6, qlonglong(kaed.KdLnCur[i]));
+            if (noted)
+                line.bindAt(7, kaed.KdLnNote[i].left(50));
+            line.execute();
+        }
+        touched(kaed.KdAcNum[i]);
+    }
 }
 
 } // namespace
@@ -299,35 +333,11 @@ void WriteKaedLines(TAcntKaed &kaed)
     const qint64 serial = header.field(text("Dl_SerNo")).asLongLong();
     dm.OpenKaedSerNo = serial;
 
-    // The lines go through one prepared statement (kept by the connection from entry to entry),
-    // with the values a line row of KaedLines would store: its entry, the columns below (the
-    // local amount rounded as ActranBeforePost rounds it) and the cancel mark's default; the
-    // table's trigger gives each line its entry's date and cancel mark.
     Platform::Dataset &lines = dm.KaedLines;
     lines.close();
     lines.setParam(text("KaedSerNo"), serial);
     std::vector<double> accounts = takePendingAccounts();
-    for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
-        if (kaed.KdAmnt1[i] > 0 || kaed.KdAmnt2[i] > 0) {
-            const bool noted = !kaed.KdLnNote[i].isEmpty();
-            Platform::Statement line(
-                dm.connection(),
-                noted ? text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                             "Tr_Cur, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)")
-                      : text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                             "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)"));
-            line.bindAt(1, serial);
-            line.bindAt(2, kaed.KdAcNum[i]);
-            line.bindAt(3, qlonglong(kaed.KdSide[i]));
-            line.bindAt(4, Platform::roundTo(kaed.KdAmnt1[i], dm.LocalDecimals));
-            line.bindAt(5, kaed.KdAmnt2[i]);
-            line.bindAt(6, qlonglong(kaed.KdLnCur[i]));
-            if (noted)
-                line.bindAt(7, kaed.KdLnNote[i].left(50));
-            line.execute();
-        }
-        addAccount(accounts, kaed.KdAcNum[i]);
-    }
+    insertLines(dm, serial, kaed, [&accounts](double account) { addAccount(accounts, account); });
     std::vector<double> missing;
     if (deferredAccounts) {
         for (double account : accounts)
@@ -383,6 +393,88 @@ std::vector<double> RebalanceAccounts(const std::vector<double> &accounts)
     for (double account : accounts)
         addAccount(distinct, account);
     return rebalance(distinct);
+}
+
+struct EntryBatch::Private
+{
+    explicit Private(TDataModule1 &module)
+        : dm(module)
+        , header(module.connection(), text("AcDaly"))
+    {
+    }
+
+    TDataModule1 &dm;
+    Platform::DatasetRow header;
+    QDateTime now = QDateTime::currentDateTime();
+    qint64 nextNumber = 0;
+    qint64 lastSerial = 0;
+    std::vector<double> accounts;   // in the order met
+    QSet<double> seen;
+};
+
+EntryBatch::EntryBatch()
+    : d(std::make_unique<Private>(module()))
+{
+}
+
+EntryBatch::~EntryBatch() = default;
+
+qint64 EntryBatch::write(TAcntKaed &kaed, const QDate &date, const QVariant &bill)
+{
+    TDataModule1 &dm = d->dm;
+    Platform::DatasetRow &header = d->header;
+    if (d->nextNumber == 0) {
+        const QVariant highest = dm.connection().scalar(text("SELECT max(Dl_rcrd) FROM AcDaly"));
+        d->nextNumber = highest.isValid() && !highest.isNull() ? highest.toLongLong() + 1 : 1;
+    }
+    // What the AcDaly dataset gives a new entry (TDataModule1::AcDalyNewRecord), the header's
+    // values, then what its post adds (TDataModule1::AcDalyBeforePost): the entry number is the
+    // next one, the transaction holding the file.
+    const QDateTime &now = d->now;
+    header.setValue(text("CrDate"), now);
+    header.setValue(text("Dl_User"), dm.CurUserCode);
+    header.setValue(text("Dl_rcrd"), d->nextNumber);
+    header.setValue(text("Dl_Date"), date);
+    header.setValue(text("Dl_Time"), now.time());
+    header.setValue(text("Dl_note1"), kaed.KdNote1.left(50));
+    header.setValue(text("Dl_BType"), kaed.KdType);
+    header.setValue(text("Dl_Cur"), kaed.KdCur);
+    header.setValue(text("Dl_Bill"), bill);
+    header.setValue(text("Dl_User2"), dm.CurUserCode);
+    header.setValue(text("UpdDate"), now);
+    const qint64 serial = header.insert();
+    ++d->nextNumber;
+    d->lastSerial = serial;
+    kaed.KdDlSerNo = serial;
+    insertLines(dm, serial, kaed, [this](double account) {
+        if (!d->seen.contains(account)) {
+            d->seen.insert(account);
+            d->accounts.push_back(account);
+        }
+    });
+    return serial;
+}
+
+void EntryBatch::finish()
+{
+    TDataModule1 &dm = d->dm;
+    std::vector<double> accounts;
+    accounts.swap(d->accounts);
+    d->seen.clear();
+    std::sort(accounts.begin(), accounts.end());
+    const std::vector<double> missing = RebalanceListedAccounts(accounts);
+    if (d->lastSerial > 0) {
+        // Left as WriteKaedLines leaves them after the last entry.
+        dm.OpenKaedSerNo = d->lastSerial;
+        dm.KaedLines.close();
+        dm.KaedLines.setParam(text("KaedSerNo"), d->lastSerial);
+        if (dm.AcDaly.isActive() && !dm.AcDaly.isEditing())
+            dm.AcDaly.requery();
+        refreshLinesView();
+    }
+    for (double account : missing)
+        Platform::messages().showMessage(text("خطأ 10: لم استطيع قراءة الحساب") + QLatin1Char('\n')
+                                         + numberText(account));
 }
 
 void RewriteKaedLines(qint64 serial)

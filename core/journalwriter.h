@@ -3,6 +3,10 @@
 #include "datasettransaction.h"
 #include "tacntkaed.h"
 
+#include <QDate>
+#include <QVariant>
+
+#include <memory>
 #include <vector>
 
 namespace Core {
@@ -90,6 +94,39 @@ public:
     void finish();
     // The number of accounts waiting.
     int pending() const;
+};
+
+// Writes many entries inside the caller's transaction without the journal datasets: each
+// header is a new AcDaly row with the values the AcDaly dataset gives a new entry and its post
+// adds (TDataModule1::AcDalyNewRecord, AcDalyBeforePost: creation and update times, the user,
+// the next entry number, the date without its time), and its lines are written as
+// WriteKaedLines writes them; finish() re-balances every account the entries touched once
+// (RebalanceListedAccounts), shows those facmast lacks once and leaves the journal's line view
+// on the last entry as WriteKaedLines does (AcDaly, when open, reads its rows again).
+// Destroyed without finish(), it re-balances nothing (the transaction is being rolled back).
+//
+//     Core::EntryBatch batch;
+//     for (...) batch.write(kaed, date, billNumber);
+//     batch.finish();
+//     tx.commit();
+class EntryBatch
+{
+public:
+    EntryBatch();
+    ~EntryBatch();
+    EntryBatch(const EntryBatch &) = delete;
+    EntryBatch &operator=(const EntryBatch &) = delete;
+
+    // Writes the entry of `kaed` dated `date`: its header from KdType, KdNote1 (cut to 50
+    // characters) and KdCur with bill number `bill`, its creation and update times and its
+    // Dl_Time the batch's (taken when the batch was made), then its lines with an amount
+    // above 0. Sets KdDlSerNo and returns the serial. Throws DatabaseError.
+    qint64 write(TAcntKaed &kaed, const QDate &date, const QVariant &bill);
+    void finish();
+
+private:
+    struct Private;
+    std::unique_ptr<Private> d;
 };
 
 // Re-balances each of `accounts` found in facmast once; returns those facmast lacks.

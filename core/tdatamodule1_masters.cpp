@@ -21,8 +21,6 @@ using namespace Core::Rules;
 
 namespace {
 
-constexpr std::array FinalAccountSections{1, 2, 3, 11, 12, 21, 22};
-
 // The highest `column` of `table` (under a condition) + 1, or `fallback` when there is none.
 double nextNumber(Platform::Connection &db, const QString &sql, const Platform::Params &params,
                   double fallback)
@@ -108,6 +106,7 @@ void TDataModule1::facmastNewRecord(Platform::Dataset &dataset)
     dataset.field(text("MS_CUR")).setValue(defaultCurrency(m_connection));
 }
 
+// Core::RebalanceListedAccounts applies these rules to the rows it writes without facmast.
 void TDataModule1::facmastBeforePost(Platform::Dataset &dataset)
 {
     for (const char *name : {"MS_BBAL", "MS_BBAL2", "MS_FLW", "MS_BLNG", "MS_MASAC", "Ms_SPrice",

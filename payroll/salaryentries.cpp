@@ -16,7 +16,9 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace Payroll {
 
@@ -40,29 +42,43 @@ struct SalaryRow
     QDate lastDay;
     QString workPlace;
     QString loanAccount;
-    QHash<QString, double> amounts;
+    std::array<double, 12> amounts{};   // by EntryAmounts
     qint64 accrual = 0;
     qint64 payment = 0;
 
-    double operator[](const char *name) const { return amounts.value(s(name)); }
+    double operator[](const char *name) const;
 };
 
 const char *const EntryAmounts[] = {"WR_PAYAM", "WR_PAYAM2", "WR_TAXAM", "WR_TAXAM2",
                                     "WR_SALAM", "WR_SALAM2", "WR_GARAM", "WR_GARAM2",
                                     "WR_LATAM", "WR_LATAM2", "WR_TASAM", "WR_TASAM2"};
 
-SalaryRow readRow(Platform::Connection &db, qint64 key)
+double SalaryRow::operator[](const char *name) const
+{
+    for (size_t i = 0; i < amounts.size(); ++i)
+        if (std::strcmp(EntryAmounts[i], name) == 0)
+            return amounts[i];
+    return 0;
+}
+
+// The statement of readRow.
+QString rowSql()
 {
     QString columns;
     for (const char *name : EntryAmounts)
         columns += s(", COALESCE(R.") + s(name) + s(", 0)");
-    Platform::Statement statement(
-        db, s("SELECT R.WR_NUM, COALESCE(W.W_NAME, R.Wr_NAME), R.WR_MON, R.WR_YEAR, "
-              "COALESCE(R.WR_Class, 0), R.WR_BgDate, R.WR_UpDate, W.W_WRKPL, W.W_SOLAC, "
-              "COALESCE(R.WR_RCRD1, 0), COALESCE(R.WR_RCRD2, 0)")
-            + columns
-            + s(" FROM WRATB R LEFT JOIN WORKER W ON W.W_NUM = R.WR_NUM WHERE R.WR_SERNO = :k"));
-    statement.bind({{s("k"), key}});
+    return s("SELECT R.WR_NUM, COALESCE(W.W_NAME, R.Wr_NAME), R.WR_MON, R.WR_YEAR, "
+             "COALESCE(R.WR_Class, 0), R.WR_BgDate, R.WR_UpDate, W.W_WRKPL, W.W_SOLAC, "
+             "COALESCE(R.WR_RCRD1, 0), COALESCE(R.WR_RCRD2, 0)")
+        + columns
+        + s(" FROM WRATB R LEFT JOIN WORKER W ON W.W_NUM = R.WR_NUM WHERE R.WR_SERNO = ?1");
+}
+
+SalaryRow readRow(Platform::Connection &db, qint64 key)
+{
+    static const QString sql = rowSql();
+    Platform::Statement statement(db, sql);
+    statement.bindAt(1, key);
     if (!statement.next())
         throw Platform::RuleError(s("الراتب غير موجود، ربما حذفه مستخدم آخر"));
     SalaryRow row;
@@ -78,9 +94,8 @@ SalaryRow readRow(Platform::Connection &db, qint64 key)
     row.loanAccount = statement.value(8).toString().trimmed();
     row.accrual = statement.value(9).toLongLong();
     row.payment = statement.value(10).toLongLong();
-    int column = 11;
-    for (const char *name : EntryAmounts)
-        row.amounts.insert(s(name), statement.value(column++).toDouble());
+    for (size_t i = 0; i < row.amounts.size(); ++i)
+        row.amounts[i] = statement.value(11 + int(i)).toDouble();
     return row;
 }
 
@@ -113,10 +128,10 @@ std::optional<int> accountCurrency(Platform::Connection &db, double account)
         return std::nullopt;
     if (batchLookups && batchLookups->currencies.contains(account))
         return batchLookups->currencies.value(account);
-    const QVariant currency = db.scalar(s("SELECT COALESCE(MS_CUR, 1) FROM Facmast "
-                                          "WHERE MS_NUM = :a"), {{s("a"), account}});
+    Platform::Statement read(db, s("SELECT COALESCE(MS_CUR, 1) FROM Facmast WHERE MS_NUM = ?1"));
+    read.bindAt(1, account);
     const std::optional<int> found =
-        currency.isValid() ? std::optional<int>(std::max(1, currency.toInt())) : std::nullopt;
+        read.next() ? std::optional<int>(std::max(1, read.value(0).toInt())) : std::nullopt;
     if (batchLookups)
         batchLookups->currencies.insert(account, found);
     return found;
@@ -321,19 +336,31 @@ QString periodText(const SalaryRow &row, const char *words, const char *beforeNa
         + s("  ") + row.name;
 }
 
-// Posts the accrual of a checked row; the caller holds the transaction.
-qint64 writeAccrual(TDM_WORKERS &workers, const SalaryRow &row, const std::vector<Line> &lines)
+// Posts the accrual of a checked row; the caller holds the transaction. In a batch, the entry
+// goes through it (the same header and lines, the accounts re-balanced when it finishes).
+qint64 writeAccrual(TDM_WORKERS &workers, const SalaryRow &row, const std::vector<Line> &lines,
+                    Core::EntryBatch *batch = nullptr)
 {
     const QDate date = entryDate(row);
     EntryBuilder builder(workers, date);
     Core::TAcntKaed kaed;
     builder.fill(kaed, lines);
-    const qint64 serial = writeEntry(kaed, 251, date, periodText(row, "استحقاق راتب ", " - "),
-                                     lines.front().currency, row.number);
-    const int changed = workers.connection().execute(
-        s("UPDATE WRATB SET WR_RCRD1 = :e WHERE WR_SERNO = :k AND COALESCE(WR_RCRD1, 0) = 0"),
-        {{s("e"), serial}, {s("k"), row.key}});
-    if (changed != 1)
+    const QString text = periodText(row, "استحقاق راتب ", " - ");
+    qint64 serial = 0;
+    if (batch) {
+        kaed.KdType = 251;
+        kaed.KdNote1 = text;
+        kaed.KdCur = lines.front().currency;
+        serial = batch->write(kaed, date, row.number);
+    } else {
+        serial = writeEntry(kaed, 251, date, text, lines.front().currency, row.number);
+    }
+    Platform::Statement mark(workers.connection(),
+                             s("UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2 "
+                               "AND COALESCE(WR_RCRD1, 0) = 0"));
+    mark.bindAt(1, serial);
+    mark.bindAt(2, row.key);
+    if (mark.execute() != 1)
         throw Platform::RuleError(s("تم تسجيل قيد هذا الراتب من مستخدم آخر"));
     journal().DocType = 251;
     return serial;
@@ -505,12 +532,12 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
             else
                 ready.emplace_back(row, std::move(lines));
         }
-        Core::DeferredRebalance rebalance;
+        Core::EntryBatch entries;
         for (const auto &[row, lines] : ready) {
-            writeAccrual(workers, row, lines);
+            writeAccrual(workers, row, lines, &entries);
             ++batch.posted;
         }
-        rebalance.finish();
+        entries.finish();
         journalTx.commit();
         tx.commit();
     }

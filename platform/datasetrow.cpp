@@ -144,4 +144,48 @@ void DatasetRow::reset()
     m_values = m_defaults;
 }
 
+void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key)
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_values[i] = fromStorage(statement.value(firstColumn + i), m_columns[i].type);
+    m_stored = m_values;
+    m_storedKey = key;
+}
+
+int DatasetRow::update()
+{
+    QList<int> changed;
+    for (int i = 0; i < m_values.size() && i < m_stored.size(); ++i) {
+        const QVariant &now = m_values[i];
+        const QVariant &before = m_stored[i];
+        const bool nowNull = !now.isValid() || now.isNull();
+        const bool beforeNull = !before.isValid() || before.isNull();
+        const bool same = (nowNull || beforeNull)
+            ? nowNull == beforeNull
+            : (now == before && now.typeId() == before.typeId());
+        if (!same)
+            changed.append(i);
+    }
+    if (changed.isEmpty())
+        return 0;
+    QString assignments;
+    for (int n = 0; n < changed.size(); ++n) {
+        if (n > 0)
+            assignments += QStringLiteral(", ");
+        assignments += quoteName(m_columns[changed[n]].name) + QStringLiteral(" = ?")
+            + QString::number(n + 1);
+    }
+    Statement statement(m_connection, QStringLiteral("UPDATE ") + quoteName(m_table)
+                                          + QStringLiteral(" SET ") + assignments
+                                          + QStringLiteral(" WHERE rowid = ?")
+                                          + QString::number(changed.size() + 1));
+    for (int n = 0; n < changed.size(); ++n)
+        statement.bindAt(n + 1, m_values[changed[n]]);
+    statement.bindAt(int(changed.size()) + 1, m_storedKey);
+    statement.execute();
+    for (int i : changed)
+        m_stored[i] = m_values[i];
+    return int(changed.size());
+}
+
 } // namespace Platform

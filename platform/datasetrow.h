@@ -60,6 +60,18 @@ public:
     // Starts a new row from the columns' defaults.
     void reset();
 
+    // A stored row edited as plain values, the way a table dataset edits and posts its current
+    // row: assignStored takes the row of key `key` from `statement`'s current result row, whose
+    // columns from `firstColumn` on are the table's in order (as "SELECT t.*, ..." gives them),
+    // converted as a field reads them; setValue changes the values; update() writes the columns
+    // whose value is no longer the stored one (same value and type, as the dataset compares them)
+    // with "UPDATE table SET ... WHERE rowid = key", and returns their number (0: nothing
+    // written). The caller's transaction must hold the row as read (no stale-row check is made).
+    // Throws DatabaseError; after a successful update the written values count as stored.
+    void assignStored(const Statement &statement, int firstColumn, qint64 key);
+    int update();
+    qint64 storedKey() const { return m_storedKey; }
+
 private:
     int indexOf(const QString &column) const;
 
@@ -75,6 +87,9 @@ private:
     std::unique_ptr<Statement> m_statement;
     QByteArray m_statementColumns;
     QVector<QVariant> m_bound;
+    // The stored row being edited (assignStored), as read.
+    qint64 m_storedKey = 0;
+    QVector<QVariant> m_stored;
 };
 
 } // namespace Platform

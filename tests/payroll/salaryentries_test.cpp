@@ -243,6 +243,134 @@ TEST_F(SalaryEntries, ABatchPostsTheRestAndListsRefusalsOnce)
     EXPECT_DOUBLE_EQ(balance(2), -600);
 }
 
+namespace {
+
+// The rows of a table as stored (rowid first), and the table put back as such rows were (its
+// key sequence too); the rows shown column by column (SQLite's type and the value), the
+// `skipped` columns only as set or null.
+using TableRows = QList<QVariantList>;
+
+TableRows storedRows(Platform::Connection &db, const QString &table)
+{
+    TableRows rows;
+    Platform::Statement statement(db, QStringLiteral("SELECT rowid, * FROM ") + table
+                                          + QStringLiteral(" ORDER BY rowid"));
+    while (statement.next()) {
+        QVariantList row;
+        for (int column = 0; column < statement.columnCount(); ++column)
+            row.append(statement.value(column));
+        rows.append(row);
+    }
+    return rows;
+}
+
+void restoreRows(Platform::Connection &db, const QString &table, const TableRows &rows)
+{
+    db.execute(QStringLiteral("DELETE FROM ") + table);
+    db.execute(QStringLiteral("DELETE FROM sqlite_sequence WHERE name = :t"),
+               {{QStringLiteral("t"), table}});
+    const QStringList columns = db.columnNames(QStringLiteral("main"), table);
+    QStringList places;
+    for (int i = 0; i <= columns.size(); ++i)
+        places.append(QLatin1Char('?') + QString::number(i + 1));
+    for (const QVariantList &row : rows) {
+        Platform::Statement insert(db, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (rowid, ")
+                                           + columns.join(QStringLiteral(", "))
+                                           + QStringLiteral(") VALUES (")
+                                           + places.join(QStringLiteral(", ")) + QLatin1Char(')'));
+        for (int i = 0; i < row.size(); ++i)
+            insert.bindAt(i + 1, row[i]);
+        insert.execute();
+    }
+}
+
+QStringList shownRows(Platform::Connection &db, const QString &table,
+                      const QStringList &skipped = {})
+{
+    QStringList shown;
+    Platform::Statement statement(db, QStringLiteral("SELECT rowid, * FROM ") + table
+                                          + QStringLiteral(" ORDER BY rowid"));
+    while (statement.next()) {
+        QStringList columns;
+        for (int column = 0; column < statement.columnCount(); ++column) {
+            if (skipped.contains(statement.columnName(column)))
+                columns.append(statement.columnName(column) + QLatin1Char('=')
+                               + (statement.value(column).isNull() ? QStringLiteral("null") : QStringLiteral("set")));
+            else
+                columns.append(statement.columnName(column) + QLatin1Char('=')
+                               + QString::number(statement.value(column).typeId())
+                               + QLatin1Char(':') + statement.value(column).toString());
+        }
+        shown.append(table + QLatin1Char(' ') + columns.join(QLatin1Char(' ')));
+    }
+    return shown;
+}
+
+} // namespace
+
+// A batch writes its entries and re-balances its accounts without the journal's datasets: every
+// column of every header, line, salary row and account it writes is what the same accruals
+// posted one by one write (the creation and update times aside), with local and foreign
+// accounts, entries of 2 and 4 lines, a negative net, accounts with an opening balance, an
+// empty one and a section that is no final-account section, whatever the local decimals; each
+// entry balances to the unit.
+TEST_F(SalaryEntries, ABatchWritesWhatPostingOneByOneWrites)
+{
+    addEmployee(3, "سعيد");
+    db().execute(s("UPDATE WORKER SET W_WRKPL = 1, W_SOLAC = '1401' WHERE W_NUM = 3"));
+    addAccount(3, 2);   // employee 3's own account in dollars, his loan account too
+    db().execute(s("UPDATE Facmast SET MS_CUR = 3 WHERE MS_NUM = 2201"));   // tax in euros
+    db().execute(s("UPDATE Facmast SET MS_BBAL = 50, MS_TYPE = 7 WHERE MS_NUM = 5101"));
+    db().execute(s("UPDATE Facmast SET MS_BBAL = 20, MS_BBAL2 = 5, MS_TYPE = 11 "
+                   "WHERE MS_NUM = 3"));
+    for (int month : {3, 4, 5})
+        db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                       "VALUES (3, :d, '12:00:00', 5)"),
+                     {{s("d"), QDate(2024, month, 1).addMonths(1).addDays(-1)}});
+    const std::vector<qint64> keys{
+        addRow(1, 2500.555, 0, 300.125, 0, 100.333), addRow(2, 2500, 120.5, 0, 200, 0),
+        addRow(3, 1999.995, 33.3349, 10.0051, 5.5555, 0.3333),
+        addRow(1, -150, 0, 0, 400, 0, 4), addRow(2, 1000.4567, 0, 0, 0, 0, 4),
+        addRow(3, 700, 70, 0, 50, 0, 4), addRow(1, 800, 10, 0, 0, 0, 5)};
+    const QStringList times{s("CrDate"), s("UpdDate"), s("Dl_Time")};
+    const TableRows chart = storedRows(db(), s("Facmast"));
+    const TableRows salaries = storedRows(db(), s("WRATB"));
+    auto startAgain = [&] {
+        restoreRows(db(), s("AcTran"), {});
+        restoreRows(db(), s("AcDaly"), {});
+        restoreRows(db(), s("Facmast"), chart);
+        restoreRows(db(), s("WRATB"), salaries);
+        for (Platform::Dataset *dataset : {&dm->facmast, &dm->AcDaly, &workers->TWRATB})
+            if (dataset->isActive())
+                dataset->requery();
+    };
+    auto written = [&] {
+        return shownRows(db(), s("AcDaly"), times) + shownRows(db(), s("AcTran"))
+            + shownRows(db(), s("WRATB")) + shownRows(db(), s("Facmast"));
+    };
+    for (int decimals : {0, 2, 3}) {
+        SCOPED_TRACE(decimals);
+        dm->LocalDecimals = decimals;
+        startAgain();
+        for (qint64 key : keys)
+            Payroll::postSalaryAccrual(*workers, key);
+        const QStringList posted = written();
+        ASSERT_EQ(count(s("SELECT COUNT(*) FROM AcDaly")), qint64(keys.size()));
+        startAgain();
+        const Payroll::AccrualBatch batch = Payroll::postSalaryAccruals(*workers, keys);
+        EXPECT_EQ(batch.posted, int(keys.size()));
+        EXPECT_TRUE(batch.refused.isEmpty()) << batch.refused.join(s("\n")).toStdString();
+        const QStringList together = written();
+        EXPECT_EQ(together.size(), posted.size());
+        for (int i = 0; i < posted.size() && i < together.size(); ++i)
+            EXPECT_EQ(together[i], posted[i]);
+        Platform::Statement entries(db(), s("SELECT Dl_SerNo FROM AcDaly"));
+        while (entries.next())
+            EXPECT_EQ(imbalance(entries.value(0).toLongLong(), decimals), 0);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcTran WHERE Tr_Num = 2201 AND Tr_Amnt2 > 0")), 4);
+    }
+}
+
 TEST_F(SalaryEntries, TwoProcessesPostingOneRowMakeOneEntry)
 {
     const qint64 row = addRow(1, 1000);
