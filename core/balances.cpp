@@ -595,8 +595,10 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     tx.commit();
     std::vector<double> missing;
     for (double account : accounts)
-        if (!found.contains(account))
+        if (!found.contains(account)) {
             missing.push_back(account);
+            found.insert(account);   // named once
+        }
     return missing;
 }
 

@@ -86,8 +86,8 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
 // change is written as facmast posts it (its post rules applied to the row's values: empty
 // opening balances and codes 0, a section that is no final-account section cleared, the user,
 // the final balances and the days since the last movement), the changed columns only. For
-// batches that touch thousands of accounts. Returns the accounts facmast lacks, in the order
-// given.
+// batches that touch thousands of accounts. Returns the accounts facmast lacks, each once in
+// the order given.
 std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts);
 
 // The balances of a company file other than the open company (`db`, inside the caller's

@@ -308,3 +308,57 @@ TEST_F(GroupedBalancesTest, RebalancingTheWholeChartWritesWhatEachAccountsRebala
     EXPECT_EQ(RebalanceAllAccounts(), 0);
     EXPECT_EQ(chart(), expected);
 }
+
+// A list of accounts re-balanced together writes, column by column, what each account's own
+// re-balance writes (the chart's post rules included), leaves the accounts not listed alone and
+// names those the chart lacks; a list longer than one statement takes is read in parts.
+TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalanceWrites)
+{
+    // Empty opening balances, sections that are no final-account section, stale figures.
+    db().execute(s("UPDATE Facmast SET MS_BBAL = NULL, MS_TYPE = 7 WHERE MS_NUM % 4 = 1"));
+    db().execute(s("UPDATE Facmast SET MS_TYPE = 11, MS_DBBAL = 3 WHERE MS_NUM % 4 = 2"));
+    db().execute(s("UPDATE Facmast SET MS_LDATE = NULL, MS_LRCRD = NULL, MS_USER = 'x' "
+                   "WHERE MS_NUM % 5 = 0"));
+    auto wholeChart = [this] {
+        QStringList rows;
+        Platform::Statement statement(db(), s("SELECT rowid, * FROM Facmast ORDER BY rowid"));
+        while (statement.next()) {
+            QStringList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row.append(statement.columnName(i) + QLatin1Char('=')
+                           + QString::number(statement.value(i).typeId()) + QLatin1Char(':')
+                           + statement.value(i).toString());
+            rows.append(row.join(QLatin1Char(' ')));
+        }
+        return rows;
+    };
+    std::vector<double> listed;
+    for (int i = 0; i < Accounts; i += 2)
+        listed.push_back(5000 + i);
+    // Listed again, and in parts: the list is long.
+    for (int repeat = 0; repeat < 30; ++repeat)
+        listed.push_back(5000 + repeat % Accounts);
+    listed.push_back(99999);
+    const QStringList before = wholeChart();
+
+    QStringList expected;
+    {
+        Platform::TransactionGuard rolledBack(db());
+        dm->facmast.open();
+        for (double account : listed)
+            if (dm->facmast.locate(s("MS_NUM"), account))
+                RecalcAccountBalance();
+        expected = wholeChart();
+    }
+    dm->facmast.requery();
+    ASSERT_EQ(wholeChart(), before);
+    ASSERT_NE(expected, before);
+
+    std::vector<double> many;
+    for (int copy = 0; copy < 15; ++copy)
+        many.insert(many.end(), listed.begin(), listed.end());
+    Platform::TransactionGuard together(db());
+    EXPECT_EQ(RebalanceListedAccounts(many), std::vector<double>{99999.0});
+    together.commit();
+    EXPECT_EQ(wholeChart(), expected);
+}
