@@ -557,29 +557,38 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
         Platform::Statement rows(db, figuresSql(list));
         for (size_t i = 0; i < count; ++i)
             rows.bindAt(int(i) + 1, accounts[at + i]);
-        QHash<QString, int> columnOf;
-        for (int i = 0; i < rows.columnCount(); ++i)
-            columnOf.insert(rows.columnName(i).toUpper(), i);
-        auto figure = [&](const char *name) {
-            return rows.value(columnOf.value(text(name).toUpper()));
-        };
+        // The figures after the chart's columns, by name.
+        enum { Key, Debit, Debit2, Credit, Credit2, LastDate, SaleKey, SaleDate, SaleNumber,
+               PurchaseKey, PurchaseDate, PurchaseNumber, LastEntry, Figures };
+        const char *const names[Figures] = {"ChartKey", "TotDebit", "TotDebit2", "TotCredit",
+                                            "TotCredit2", "TotLastDate", "SaleKey", "SaleDate",
+                                            "SaleNum", "PurchaseKey", "PurchaseDate", "PurchaseNum",
+                                            "LastEntry"};
+        int columnOf[Figures];
+        for (int f = 0; f < Figures; ++f) {
+            columnOf[f] = -1;
+            for (int i = rows.columnCount() - 1; i >= 0 && columnOf[f] < 0; --i)
+                if (rows.columnName(i).compare(text(names[f]), Qt::CaseInsensitive) == 0)
+                    columnOf[f] = i;
+        }
+        auto figure = [&](int f) { return rows.value(columnOf[f]); };
         while (rows.next()) {
-            chart.assignStored(rows, 0, figure("ChartKey").toLongLong());
+            chart.assignStored(rows, 0, figure(Key).toLongLong());
             found.insert(chart.asFloat(text("MS_NUM")));
             AccountTotals totals;
-            totals.debit = figure("TotDebit").toDouble();
-            totals.debit2 = figure("TotDebit2").toDouble();
-            totals.credit = figure("TotCredit").toDouble();
-            totals.credit2 = figure("TotCredit2").toDouble();
-            totals.lastDate = figure("TotLastDate");
+            totals.debit = figure(Debit).toDouble();
+            totals.debit2 = figure(Debit2).toDouble();
+            totals.credit = figure(Credit).toDouble();
+            totals.credit2 = figure(Credit2).toDouble();
+            totals.lastDate = figure(LastDate);
             AccountMarks marks;
-            marks.sold = !isNull(figure("SaleKey"));
-            marks.saleDate = storedValue(figure("SaleDate"));
-            marks.saleNumber = figure("SaleNum");
-            marks.bought = !isNull(figure("PurchaseKey"));
-            marks.purchaseDate = storedValue(figure("PurchaseDate"));
-            marks.purchaseNumber = figure("PurchaseNum");
-            marks.lastEntry = figure("LastEntry");
+            marks.sold = !isNull(figure(SaleKey));
+            marks.saleDate = storedValue(figure(SaleDate));
+            marks.saleNumber = figure(SaleNumber);
+            marks.bought = !isNull(figure(PurchaseKey));
+            marks.purchaseDate = storedValue(figure(PurchaseDate));
+            marks.purchaseNumber = figure(PurchaseNumber);
+            marks.lastEntry = figure(LastEntry);
             bool modified = false;
             for (const auto &[name, value] :
                  accountFigures(totals, marks, int(chart.asLongLong(text("MS_CUR"))) < 2,

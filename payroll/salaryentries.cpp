@@ -19,6 +19,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <optional>
 
 namespace Payroll {
 
@@ -504,8 +505,16 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
     Platform::Connection &db = workers.connection();
     AccrualBatch batch;
     {
-        Core::DatasetTransaction tx(db, {&workers.TWRATB});
-        auto journalTx = Core::journalTransaction();
+        // One transaction over the salary rows and the journal's datasets: no savepoint under
+        // the batch's writes.
+        TDataModule1 &dm = journal();
+        Core::DatasetTransaction tx(db, {&workers.TWRATB, &dm.fbills, &dm.AcDaly, &dm.facmast,
+                                         &dm.Actran, &dm.KaedLines});
+        std::optional<Core::DatasetTransaction> journalTx;
+        if (&dm.connection() != &db)
+            journalTx.emplace(dm.connection(),
+                              std::initializer_list<Platform::Dataset *>{
+                                  &dm.fbills, &dm.AcDaly, &dm.facmast, &dm.Actran, &dm.KaedLines});
         BatchLookups lookups;
         batchLookups = &lookups;
         const HeldTaxSettings taxSettings(db);
@@ -538,7 +547,8 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
             ++batch.posted;
         }
         entries.finish();
-        journalTx.commit();
+        if (journalTx)
+            journalTx->commit();
         tx.commit();
     }
     refreshSalaryRows(workers);

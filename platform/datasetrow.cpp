@@ -168,17 +168,24 @@ int DatasetRow::update()
     }
     if (changed.isEmpty())
         return 0;
-    QString assignments;
-    for (int n = 0; n < changed.size(); ++n) {
-        if (n > 0)
-            assignments += QStringLiteral(", ");
-        assignments += quoteName(m_columns[changed[n]].name) + QStringLiteral(" = ?")
-            + QString::number(n + 1);
+    QByteArray written(m_values.size(), '\0');
+    for (int i : changed)
+        written[i] = 1;
+    auto text = m_updateText.constFind(written);
+    if (text == m_updateText.cend()) {
+        QString assignments;
+        for (int n = 0; n < changed.size(); ++n) {
+            if (n > 0)
+                assignments += QStringLiteral(", ");
+            assignments += quoteName(m_columns[changed[n]].name) + QStringLiteral(" = ?")
+                + QString::number(n + 1);
+        }
+        text = m_updateText.insert(written, QStringLiteral("UPDATE ") + quoteName(m_table)
+                                                + QStringLiteral(" SET ") + assignments
+                                                + QStringLiteral(" WHERE rowid = ?")
+                                                + QString::number(changed.size() + 1));
     }
-    Statement statement(m_connection, QStringLiteral("UPDATE ") + quoteName(m_table)
-                                          + QStringLiteral(" SET ") + assignments
-                                          + QStringLiteral(" WHERE rowid = ?")
-                                          + QString::number(changed.size() + 1));
+    Statement statement(m_connection, text.value());
     for (int n = 0; n < changed.size(); ++n)
         statement.bindAt(n + 1, m_values[changed[n]]);
     statement.bindAt(int(changed.size()) + 1, m_storedKey);

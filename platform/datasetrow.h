@@ -90,6 +90,7 @@ private:
     // The stored row being edited (assignStored), as read.
     qint64 m_storedKey = 0;
     QVector<QVariant> m_stored;
+    QHash<QByteArray, QString> m_updateText;   // by the columns written (one byte each)
 };
 
 } // namespace Platform
