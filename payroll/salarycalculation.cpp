@@ -15,6 +15,7 @@
 #include <QSet>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace Payroll {
@@ -143,10 +144,11 @@ void saveRow(TDM_WORKERS &workers)
     row.post();
 }
 
-// For a run over many employees: the salary rows' lookup fields that are not stored (currency
-// name, account balance) are left empty while the run lasts, their lists closed; the employee
-// file is put on each employee in turn (under its own filter when that shows him, else alone).
-// All come back as they were.
+// For a run over many employees: the salary rows' fields that are not stored (currency name,
+// account balance, the salary type as text) are left empty while the run lasts, their lists
+// closed and the type not worked out at every value the run sets; the employee file is put on
+// each employee in turn (under its own filter when that shows him, else alone). All come back
+// as they were, and the salary rows are read again to show them.
 class RunLookups
 {
 public:
@@ -155,12 +157,14 @@ public:
         , m_filter(workers.TWORKER.filter())
         , m_currencies(workers.TCurType.isActive())
         , m_chart(workers.TFacmast.isActive())
+        , m_calculated(std::exchange(workers.TWRATB.onCalcFields, {}))
     {
         workers.TCurType.close();
         workers.TFacmast.close();
     }
     ~RunLookups()
     {
+        m_workers.TWRATB.onCalcFields = m_calculated;
         try {
             m_workers.TWORKER.params().set(s("RunEmployee"), QVariant());
             m_workers.TWORKER.setFilter(m_filter);
@@ -168,6 +172,8 @@ public:
                 m_workers.TCurType.open();
             if (m_chart)
                 m_workers.TFacmast.open();
+            if (m_workers.TWRATB.isActive() && !m_workers.TWRATB.isEditing())
+                m_workers.TWRATB.requery();
         } catch (const Platform::AppError &) {
         }
     }
@@ -194,6 +200,7 @@ private:
     QString m_filter;
     bool m_currencies;
     bool m_chart;
+    Platform::Dataset::Event m_calculated;
 };
 
 } // namespace

@@ -32,8 +32,9 @@ const char *const TwinnedAmounts[] = {"WR_BASAM", "WR_OVTAM", "WR_LATAM", "WR_BA
 // rate that is not above 0 gives no twin (the row cannot be totalled without one).
 void setTwin(Platform::Dataset &row, const QString &local, const QString &twin)
 {
+    static const QString rateColumn = s("wr_CurPrice");
     const double amount = row.field(local).asFloat();
-    const double rate = row.field(s("wr_CurPrice")).asFloat();
+    const double rate = row.field(rateColumn).asFloat();
     if (amount == 0)
         row.field(twin).setValue(0.0);
     else if (rate > 0)
@@ -44,9 +45,10 @@ void bindTwins(Platform::Dataset &rows)
 {
     for (const char *name : TwinnedAmounts) {
         const QString local = s(name);
+        const QString twin = local + QLatin1Char('2');
         if (Platform::Field *field = rows.findField(local))
-            field->onChange = [local](Platform::Field &f) {
-                setTwin(f.dataset(), local, local + QLatin1Char('2'));
+            field->onChange = [local, twin](Platform::Field &f) {
+                setTwin(f.dataset(), local, twin);
             };
     }
     // A penalty keeps its second-currency amount while the row has no rate.

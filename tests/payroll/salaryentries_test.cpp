@@ -274,7 +274,8 @@ void restoreRows(Platform::Connection &db, const QString &table, const TableRows
     for (int i = 0; i <= columns.size(); ++i)
         places.append(QLatin1Char('?') + QString::number(i + 1));
     for (const QVariantList &row : rows) {
-        Platform::Statement insert(db, QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (rowid, ")
+        Platform::Statement insert(db, QStringLiteral("INSERT INTO ") + table
+                                           + QStringLiteral(" (rowid, ")
                                            + columns.join(QStringLiteral(", "))
                                            + QStringLiteral(") VALUES (")
                                            + places.join(QStringLiteral(", ")) + QLatin1Char(')'));
@@ -293,9 +294,10 @@ QStringList shownRows(Platform::Connection &db, const QString &table,
     while (statement.next()) {
         QStringList columns;
         for (int column = 0; column < statement.columnCount(); ++column) {
+            const bool isNull = statement.value(column).isNull();
             if (skipped.contains(statement.columnName(column)))
                 columns.append(statement.columnName(column) + QLatin1Char('=')
-                               + (statement.value(column).isNull() ? QStringLiteral("null") : QStringLiteral("set")));
+                               + (isNull ? QStringLiteral("null") : QStringLiteral("set")));
             else
                 columns.append(statement.columnName(column) + QLatin1Char('=')
                                + QString::number(statement.value(column).typeId())
