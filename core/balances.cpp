@@ -333,8 +333,8 @@ QString totalsSql(const QString &accountList)
 }
 
 // accountsFiguresSql, of the accounts in `accountList` or of every account when it is empty,
-// with the row's key as ChartKey.
-QString figuresSql(const QString &accountList)
+// with the row's key as ChartKey; the chart's `columns` first.
+QString figuresSql(const QString &accountList, const QString &columns = text("Facmast.*"))
 {
     // The latest not cancelled bill of a type on the account (latest date, then highest number),
     // as lastBill finds it, and among the entries of the account's latest date the highest
@@ -342,7 +342,7 @@ QString figuresSql(const QString &accountList)
     const QString latestBill = text("(SELECT rowid FROM Fbills WHERE Bl_acno = Facmast.MS_NUM "
                                   "AND Bl_type = %1 AND Deleted = 0 "
                                   "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)");
-    return text("SELECT Facmast.*, Tot.*, "
+    return text("SELECT ") + columns + text(", Tot.*, "
                 "Sale.rowid AS SaleKey, Sale.Bl_date AS SaleDate, Sale.Bl_num AS SaleNum, "
                 "Purchase.rowid AS PurchaseKey, Purchase.Bl_date AS PurchaseDate, "
                 "Purchase.Bl_num AS PurchaseNum, "
@@ -547,6 +547,23 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
         types.insert(column.name, column.type);
     QSet<double> found;
     const QDate today = QDate::currentDate();
+    // The columns the figures and the post rules read or write.
+    const char *const read[] = {"MS_NUM", "MS_CUR", "MS_BBAL", "MS_BBAL2", "MS_DBBAL",
+                                "MS_CRBAL", "MS_DBBAL2", "MS_CRBAL2", "MS_LBAL", "MS_LBAL2",
+                                "MS_LDSALE", "MS_LRSALE", "MS_LDPURE", "MS_LRPURE", "MS_LDATE",
+                                "MS_LRCRD", "MS_FLW", "MS_BLNG", "MS_MASAC", "Ms_SPrice",
+                                "Ms_Classif", "MS_TYPE", "MS_USER", "Days"};
+    QVector<int> readColumns;
+    QStringList readNames;
+    for (const char *name : read) {
+        readColumns.append(chart.columnIndex(text(name)));
+        readNames.append(text("Facmast.") + Platform::quoteName(text(name)));
+    }
+    const QString chartColumns = readNames.join(text(", "));
+    const QString account = text("MS_NUM");
+    const QString currency = text("MS_CUR");
+    const QString opening = text("MS_BBAL");
+    const QString opening2 = text("MS_BBAL2");
     // A few hundred bound accounts a statement.
     constexpr size_t Chunk = 400;
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
@@ -554,7 +571,7 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
         QString list;
         for (size_t i = 0; i < count; ++i)
             list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
-        Platform::Statement rows(db, figuresSql(list));
+        Platform::Statement rows(db, figuresSql(list, chartColumns));
         for (size_t i = 0; i < count; ++i)
             rows.bindAt(int(i) + 1, accounts[at + i]);
         // The figures after the chart's columns, by name.
@@ -573,8 +590,8 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
         }
         auto figure = [&](int f) { return rows.value(columnOf[f]); };
         while (rows.next()) {
-            chart.assignStored(rows, 0, figure(Key).toLongLong());
-            found.insert(chart.asFloat(text("MS_NUM")));
+            chart.assignStored(rows, 0, figure(Key).toLongLong(), readColumns);
+            found.insert(chart.asFloat(account));
             AccountTotals totals;
             totals.debit = figure(Debit).toDouble();
             totals.debit2 = figure(Debit2).toDouble();
@@ -591,8 +608,8 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
             marks.lastEntry = figure(LastEntry);
             bool modified = false;
             for (const auto &[name, value] :
-                 accountFigures(totals, marks, int(chart.asLongLong(text("MS_CUR"))) < 2,
-                                chart.asFloat(text("MS_BBAL")), chart.asFloat(text("MS_BBAL2"))))
+                 accountFigures(totals, marks, int(chart.asLongLong(currency)) < 2,
+                                chart.asFloat(opening), chart.asFloat(opening2)))
                 modified = setIfDifferent(chart, text(name), types.value(text(name)), value)
                     || modified;
             if (!modified)

@@ -152,6 +152,17 @@ void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint6
     m_storedKey = key;
 }
 
+void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key,
+                              const QVector<int> &columns)
+{
+    for (int n = 0; n < columns.size(); ++n) {
+        const int i = columns[n];
+        m_values[i] = fromStorage(statement.value(firstColumn + n), m_columns[i].type);
+    }
+    m_stored = m_values;
+    m_storedKey = key;
+}
+
 int DatasetRow::update()
 {
     QList<int> changed;

@@ -69,7 +69,14 @@ public:
     // written). The caller's transaction must hold the row as read (no stale-row check is made).
     // Throws DatabaseError; after a successful update the written values count as stored.
     void assignStored(const Statement &statement, int firstColumn, qint64 key);
+    // The same for some columns only: `columns` (positions in the table, columnIndex) are those
+    // the statement's columns from `firstColumn` on hold, in order; the other columns keep their
+    // values and count as stored (update() writes them only when set since).
+    void assignStored(const Statement &statement, int firstColumn, qint64 key,
+                      const QVector<int> &columns);
     int update();
+    // The position of a column in the table; an unknown name throws DatabaseError.
+    int columnIndex(const QString &column) const { return indexOf(column); }
     qint64 storedKey() const { return m_storedKey; }
 
 private:
