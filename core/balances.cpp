@@ -564,16 +564,18 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     const QString currency = text("MS_CUR");
     const QString opening = text("MS_BBAL");
     const QString opening2 = text("MS_BBAL2");
-    // A few hundred bound accounts a statement.
-    constexpr size_t Chunk = 400;
+    // A few hundred bound accounts a statement, always as many (the last one repeated), so
+    // that the connection prepares the one statement once.
+    constexpr size_t Chunk = 500;
+    QString list;
+    for (size_t i = 0; i < Chunk; ++i)
+        list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
+    const QString sql = figuresSql(list, chartColumns);
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
         const size_t count = std::min(Chunk, accounts.size() - at);
-        QString list;
-        for (size_t i = 0; i < count; ++i)
-            list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
-        Platform::Statement rows(db, figuresSql(list, chartColumns));
-        for (size_t i = 0; i < count; ++i)
-            rows.bindAt(int(i) + 1, accounts[at + i]);
+        Platform::Statement rows(db, sql);
+        for (size_t i = 0; i < Chunk; ++i)
+            rows.bindAt(int(i) + 1, accounts[at + std::min(i, count - 1)]);
         // The figures after the chart's columns, by name.
         enum { Key, Debit, Debit2, Credit, Credit2, LastDate, SaleKey, SaleDate, SaleNumber,
                PurchaseKey, PurchaseDate, PurchaseNumber, LastEntry, Figures };
