@@ -3,6 +3,7 @@
 #include "personnel/attendanceday.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QTime>
 
@@ -90,6 +91,14 @@ public:
 
     // Whether employee `number` has a day on `date` other than the row `ownKey` (0: none).
     bool dayTaken(qint64 number, const QDate &date, qint64 ownKey = 0) const;
+    // The days employee `number` has from `first` to `last` (both included). Inside a
+    // transaction they are kept for dayTaken (and so for the rule) on the next new rows of the
+    // employee in that period, as long as WDAWAM is not written meanwhile except through
+    // dayWritten: a run over an employee's days reads them once.
+    QSet<QDate> daysOf(qint64 number, const QDate &first, const QDate &last) const;
+    // Tells the rules that exactly one row, the day of employee `number` on `date`, was just
+    // written to WDAWAM (the kept days stay good); any other write drops them.
+    void dayWritten(qint64 number, const QDate &date) const;
     // Whether the month of `date` has a salary row (WRATB) of the employee.
     bool salaryCalculated(qint64 number, const QDate &date) const;
 
