@@ -80,6 +80,7 @@ struct AttendanceRules::Cache
         Platform::Connection::ChangeStamp stamp;
     };
     std::optional<Days> days;
+    AttendanceDay::LastMoney money;   // depends on nothing read: kept for the object's life
 
     // Whether anything may be kept: inside a transaction, everything emptied first when the
     // transaction is another than the one it was kept in.
@@ -476,7 +477,7 @@ void AttendanceRules::applyRuleTo(Day &day, qint64 ownKey, Measure measure) cons
     input.allowance = day.field(found->pay.localSalary ? QStringLiteral("WD_Badlat") : QStringLiteral("WD_Badlat2")).asFloat();
     input.price = storedPrice(secondCurrency(*found), date);
     input.localDecimals = localDecimals();
-    const AttendanceDay::Money money = AttendanceDay::money(found->pay, input, *hours);
+    const AttendanceDay::Money &money = m_cache->money.money(found->pay, input, *hours);
 
     if (AttendanceDay::minutesOf(start) == AttendanceDay::minutesOf(end))
         day.field(QStringLiteral("WD_RESTHR")).setValue(QTime(0, 0));
