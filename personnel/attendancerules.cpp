@@ -2,6 +2,7 @@
 
 #include "keptstatement.h"
 #include "leaverules.h"
+#include "runrow.h"
 
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
@@ -368,11 +369,13 @@ void AttendanceRules::applyEmployeeDefaults(Platform::Dataset &day) const
 
 namespace {
 
-// A column of a day held as plain values, read and written as a dataset's field.
+// A column of a day held as plain values (Platform::DatasetRow or RunRow), read and written as
+// a dataset's field.
+template<typename Row>
 class PlainField
 {
 public:
-    PlainField(Platform::DatasetRow &row, const QString &column)
+    PlainField(Row &row, const QString &column)
         : m_row(row)
         , m_column(column)
     {
@@ -387,14 +390,15 @@ public:
     void clear() { m_row.clear(m_column); }
 
 private:
-    Platform::DatasetRow &m_row;
+    Row &m_row;
     QString m_column;
 };
 
+template<typename Row>
 struct PlainDay
 {
-    Platform::DatasetRow &row;
-    PlainField field(const QString &column) { return {row, column}; }
+    Row &row;
+    PlainField<Row> field(const QString &column) { return {row, column}; }
 };
 
 } // namespace
@@ -406,7 +410,13 @@ void AttendanceRules::applyRule(Platform::Dataset &day, Measure measure) const
 
 void AttendanceRules::applyRule(Platform::DatasetRow &day, Measure measure) const
 {
-    PlainDay plain{day};
+    PlainDay<Platform::DatasetRow> plain{day};
+    applyRuleTo(plain, 0, measure);
+}
+
+void AttendanceRules::applyRule(RunRow &day, Measure measure) const
+{
+    PlainDay<RunRow> plain{day};
     applyRuleTo(plain, 0, measure);
 }
 

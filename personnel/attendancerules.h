@@ -18,6 +18,8 @@ class DatasetRow;
 
 namespace Personnel {
 
+class RunRow;
+
 // The attendance-day rule of the table WDAWAM on the row a dataset is posting, with what it
 // reads from the file: the employee (by the row's own number, never another row that happens to
 // be current), the payroll settings, the day's currency price, the duplicate-day and
@@ -122,6 +124,9 @@ public:
     // days with one prepared statement (Platform::DatasetRow::insert): the same refusals and
     // the same stored values as a post through a dataset.
     void applyRule(Platform::DatasetRow &day, Measure measure) const;
+    // The same on the day of a run of new days (RunRow, which converts and binds only what
+    // changed from the run's last day).
+    void applyRule(RunRow &day, Measure measure) const;
 
 private:
     struct Cache;

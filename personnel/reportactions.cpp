@@ -2,6 +2,7 @@
 
 #include "personnel/attendancerules.h"
 #include "personnel/keptstatement.h"
+#include "personnel/runrow.h"
 #include "personnel/leaverules.h"
 #include "personnel/personnelreports.h"
 #include "personnel/personnelrights.h"
@@ -10,7 +11,6 @@
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/datasetrow.h"
 #include "platform/errors.h"
 #include "platform/field.h"
 #include "platform/sqlvalue.h"
@@ -241,8 +241,8 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
     const AttendanceRules rules(db);
     const int user = m_workers.dm1f().CurUserCode.toInt();
     // Each day is written as a dataset would post it, through the attendance-day rule, with
-    // one prepared statement.
-    Platform::DatasetRow day(db, s("WDAWAM"));
+    // one kept statement that binds only what differs from the last day (mostly the date).
+    RunRow day(db, s("WDAWAM"));
     // The one-day leave of each day, with one kept statement (note and user bound once).
     KeptStatement absence(db, s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, "
                                 "WH_DAYS, WH_NOTE, USER_NO) VALUES (?1, 1, ?2, ?2, 1, ?3, ?4)"));

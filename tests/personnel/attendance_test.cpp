@@ -3,6 +3,7 @@
 #include "personnel/attendanceday.h"
 #include "personnel/attendanceentry.h"
 #include "personnel/attendancerules.h"
+#include "personnel/runrow.h"
 #include "platform/datasetrow.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
@@ -426,6 +427,9 @@ TEST_F(AttendanceTest, DaysWrittenAsPlainValuesEqualDaysPosted)
 
     Platform::TransactionGuard transaction(db());
     const AttendanceRules kept(db());
+    // A run's row kept over all the cases: each case converts and binds only what differs
+    // from the case before.
+    Personnel::RunRow run(db(), s("WDAWAM"));
     for (const char *round : {"as read", "after changes"}) {
         if (QByteArray(round) == "after changes") {
             db().execute(s("UPDATE WORKER SET w_salary = 6200, W_RATBDY = 90, W_OvTimeCalc = 2"));
@@ -467,6 +471,20 @@ TEST_F(AttendanceTest, DaysWrittenAsPlainValuesEqualDaysPosted)
             EXPECT_EQ(plainRefusal, postedRefusal);
             EXPECT_EQ(takeWritten(), posted);
             EXPECT_EQ(posted.isEmpty(), !postedRefusal.isEmpty());
+
+            QString runRefusal;
+            setDay([&run](const char *column, const QVariant &value) {
+                run.setValue(s(column), value);
+            }, c);
+            try {
+                kept.applyRule(run, c.measure);
+                run.insert();
+            } catch (const Platform::RuleError &error) {
+                runRefusal = error.userMessage();
+                run.reset();
+            }
+            EXPECT_EQ(runRefusal, postedRefusal);
+            EXPECT_EQ(takeWritten(), posted);
         }
     }
 }
