@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 
 #include <bit>
+#include <iterator>
 #include <type_traits>
 
 namespace Personnel {
@@ -72,9 +73,18 @@ RunRow::~RunRow() = default;
 
 int RunRow::indexOf(const QString &column) const
 {
+    // A rule names its columns with the same literals row after row: the column last found for
+    // the same text in memory is taken when its name is the text (checked, so any string may
+    // come), before the name is looked up.
+    const auto place = reinterpret_cast<quintptr>(column.constData());
+    Recent &recent = m_recent[(place >> 4) % std::size(m_recent)];
+    if (recent.text == column.constData() && m_columns[recent.index].name == column)
+        return recent.index;
     const auto exact = m_exact.constFind(column);
-    if (exact != m_exact.cend())
+    if (exact != m_exact.cend()) {
+        recent = {column.constData(), exact.value()};
         return exact.value();
+    }
     const int index = m_index.value(column.toLower(), -1);
     if (index < 0)
         throw Platform::DatabaseError(QString(),
@@ -176,7 +186,12 @@ qint64 RunRow::insert()
         Column &c = m_columns[i];
         if (!fresh && c.boundSet == c.setInRow && !(c.setInRow && c.changed))
             continue;
-        m_statement->bindValue(parameter, c.setInRow ? c.value : c.defaultValue);
+        const QVariant &value = c.setInRow ? c.value : c.defaultValue;
+        // A date (the one column that changes from day to day) straight as its stored text.
+        if (value.typeId() == QMetaType::QDate)
+            m_statement->bindDate(parameter, value.toDate());
+        else
+            m_statement->bindValue(parameter, value);
         c.boundSet = c.setInRow;
         if (c.setInRow)
             c.changed = false;

@@ -83,6 +83,13 @@ private:
     QVector<Column> m_columns;
     QHash<QString, int> m_exact;       // name as stored -> column
     QHash<QString, int> m_index;       // lower-case name -> column
+    // The column last found for a name's text in memory, by where the text is.
+    struct Recent
+    {
+        const QChar *text = nullptr;
+        int index = 0;
+    };
+    mutable Recent m_recent[64];
     std::unique_ptr<KeptStatement> m_statement;
     QByteArray m_statementColumns;     // the columns it writes (one byte each)
 };
