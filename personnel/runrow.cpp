@@ -23,8 +23,10 @@ bool sameValue(const QVariant &a, const QVariant &b)
         return false;
     if (type == QMetaType::UnknownType)
         return true;
-    if (a.isNull() || b.isNull())
-        return a.isNull() && b.isNull();
+    const bool aNull = a.isNull();
+    const bool bNull = b.isNull();
+    if (aNull || bNull)
+        return aNull && bNull;
     auto same = [&a, &b](auto *kind) {
         using T = std::remove_pointer_t<decltype(kind)>;
         return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());
