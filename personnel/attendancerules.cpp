@@ -70,7 +70,6 @@ struct AttendanceRules::Cache
     Part<std::optional<Settings>> settings;
     Part<std::optional<int>> taxCurrency;
     Part<QHash<qint64, double>> prices;   // by currency and day
-    std::unique_ptr<KeptStatement> dayTaken;   // the duplicate-day lookup, prepared once
     // The days of one employee in a period (daysOf), while WDAWAM keeps `stamp`.
     struct Days
     {
@@ -93,7 +92,6 @@ struct AttendanceRules::Cache
             settings = {};
             taxCurrency = {};
             prices = {};
-            dayTaken.reset();
             days.reset();
             transaction = now;
         }
@@ -282,27 +280,14 @@ bool AttendanceRules::dayTaken(qint64 number, const QDate &date, qint64 ownKey) 
             return m_cache->days->dates.contains(date);
         m_cache->days.reset();
     }
-    const QString sql = QStringLiteral("SELECT 1 FROM WDAWAM WHERE WD_NUM = ?1 "
-                                       "AND WD_DATE >= ?2 AND WD_DATE < ?3 "
-                                       "AND WD_SerNo <> ?4 LIMIT 1");
-    // Kept for the next rows of the transaction; outside one, prepared for this call.
-    std::unique_ptr<KeptStatement> once;
-    KeptStatement *taken = nullptr;
-    if (m_cache->keepsAny(m_connection)) {
-        if (!m_cache->dayTaken)
-            m_cache->dayTaken = std::make_unique<KeptStatement>(m_connection, sql);
-        taken = m_cache->dayTaken.get();
-    } else {
-        once = std::make_unique<KeptStatement>(m_connection, sql);
-        taken = once.get();
-    }
-    taken->bindInteger(1, number);
-    taken->bindDate(2, date);
-    taken->bindDate(3, date.addDays(1));
-    taken->bindInteger(4, ownKey);
-    const bool found = taken->next();
-    taken->rewind();
-    return found;
+    KeptStatement taken(m_connection, QStringLiteral("SELECT 1 FROM WDAWAM WHERE WD_NUM = ?1 "
+                                                     "AND WD_DATE >= ?2 AND WD_DATE < ?3 "
+                                                     "AND WD_SerNo <> ?4 LIMIT 1"));
+    taken.bindInteger(1, number);
+    taken.bindDate(2, date);
+    taken.bindDate(3, date.addDays(1));
+    taken.bindInteger(4, ownKey);
+    return taken.next();
 }
 
 QSet<QDate> AttendanceRules::daysOf(qint64 number, const QDate &first, const QDate &last) const
