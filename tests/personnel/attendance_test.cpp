@@ -517,7 +517,7 @@ TEST_F(AttendanceTest, KeptDaysFollowTheWrites)
 
     writeDay(march(5));                       // not told
     EXPECT_TRUE(rules.dayTaken(1, march(5)));
-    rules.dayWritten(1, march(5));            // too late: two rows since, nothing kept
+    rules.dayWritten(1, march(5));            // nothing kept since the write not told
     writeDay(march(6));
     rules.dayWritten(1, march(6));
     EXPECT_TRUE(rules.dayTaken(1, march(6)));
