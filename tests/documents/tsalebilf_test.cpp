@@ -10,12 +10,14 @@
 #include "platform/devices/fakecodesource.h"
 #include "platform/devices/serialscanner.h"
 #include "platform/keyboard.h"
+#include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QApplication>
 #include <QButtonGroup>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
@@ -168,6 +170,12 @@ TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
             EXPECT_TRUE(text.contains(s("359.60"))) << text.toStdString();
             EXPECT_EQ(dm->fbills.field(s("Bl_flag")).asInt(), 1);
         }
+        // A picture of the receipt for a look at it.
+        if (const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS"); !folder.isEmpty()) {
+            Platform::Report receipt = Documents::PointOfSaleReport();
+            Platform::ReportExporter::toImages(receipt.prepare(),
+                                               QDir(folder).filePath(s("pos_receipt.png")), "PNG");
+        }
     });
     FrmPreview = nullptr;
     expectBooksAgree();
@@ -222,4 +230,18 @@ TEST_F(TSaleBilFTest, APurchaseShowsTheSalePriceColumn)
         EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_offer")).asFloat(), 116);
         screenshot(window, "pos_purchase.png");
     });
+}
+
+// Opened by a list or a report on a document that is no longer there, the window stays where it
+// is and says nothing.
+TEST_F(TSaleBilFTest, AMissingDocumentIsNotReported)
+{
+    dm->OpenBillSerNo = 987654;
+    dm->DocType = 1;
+    dm->DocSide = 1;
+    dm->BrowseMode = true;
+    QPointer<QTimer> watch = whenModal<TSaleBilF>([](TSaleBilF &window) { window.close(); });
+    Admin::openRegisteredWindow(s("TSaleBilF"), nullptr, 2, s("فاتورة نقطة بيع"));
+    delete watch;
+    EXPECT_FALSE(messagesShown().contains(s("لم أجد السجل"))) << messagesShown().toStdString();
 }
