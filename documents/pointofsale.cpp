@@ -138,20 +138,31 @@ std::optional<PointOfSaleItem> PointOfSaleItemByBarcode(const QString &code)
     return readItem(text("WHERE M_orgn = :c ORDER BY M_NUM LIMIT 1"), {{text("c"), read}});
 }
 
-double PointOfSaleShelfPrice(const PointOfSaleItem &item, int type)
+namespace {
+
+// The VAT factor of the current bill when its prices include VAT; 1 otherwise.
+double includedVatFactor()
 {
-    return type == 1 ? item.salePrice : item.lastPurchase;
+    Platform::Dataset &bill = document();
+    if (bill.field(text("Bl_IncVat")).asInt() != 1)
+        return 1;
+    const double factor =
+        Core::VatFactorText(bill.field(text("Bl_vatpc")).asString()).toDouble();
+    return factor > 0 ? factor : 1;
 }
+
+} // namespace
 
 double PointOfSaleLinePrice(double price)
 {
-    TDataModule1 &dm = module();
-    Platform::Dataset &bill = document();
-    if (bill.field(text("Bl_IncVat")).asInt() != 1 || dm.VatFromTot)
-        return price;
-    const double factor =
-        Core::VatFactorText(bill.field(text("Bl_vatpc")).asString()).toDouble();
-    return factor > 0 ? price / factor : price;
+    return module().VatFromTot ? price : price / includedVatFactor();
+}
+
+double PointOfSaleItemPrice(const PointOfSaleItem &item, int type)
+{
+    if (type == 1)
+        return PointOfSaleLinePrice(item.salePrice);
+    return module().VatFromTot ? item.lastPurchase * includedVatFactor() : item.lastPurchase;
 }
 
 void AddPointOfSaleItem(const PointOfSaleItem &item)
@@ -174,7 +185,7 @@ void AddPointOfSaleItem(const PointOfSaleItem &item)
     lines.field(text("Or_qnt")).setValue(1);
     lines.field(text("Or_offer")).setValue(item.salePrice);
     lines.field(text("Or_descnt")).setValue(0);
-    lines.field(text("Or_prc")).setValue(PointOfSaleLinePrice(PointOfSaleShelfPrice(item, type)));
+    lines.field(text("Or_prc")).setValue(PointOfSaleItemPrice(item, type));
     settleLine(lines);
     lines.post();
     ApplyBillTotals();
@@ -258,8 +269,7 @@ void RequirePointOfSaleRights()
         if (!items.contains(number))
             items.insert(number, PointOfSaleItemByNumber(number));
         const std::optional<PointOfSaleItem> &known = items.value(number);
-        const double expected = known
-            ? PointOfSaleLinePrice(PointOfSaleShelfPrice(*known, type)) : 0;
+        const double expected = known ? PointOfSaleItemPrice(*known, type) : 0;
         if (std::abs(lines.valueAt(row, price).toDouble() - expected) > tolerance
             || lines.valueAt(row, discount).toDouble() != 0)
             throw Platform::RuleError(text("ليس لديك صلاحية تعديل الأسعار") + QLatin1Char('\n')
@@ -307,7 +317,7 @@ void SavePointOfSale(Core::TAcntKaed &kaed)
         // A purchase sets its items' sale price (when given), cost and date of last purchase.
         const qint64 serial = bill.field(text("Bl_SerNo")).asLongLong();
         const QDate date = bill.field(text("Bl_date")).asDate();
-        Platform::Statement stored(db, text("SELECT Or_InvNum, Or_offer, Or_prc2 FROM Fborder "
+        Platform::Statement stored(db, text("SELECT Or_InvNum, Or_offer, Or_prc11 FROM Fborder "
                                             "WHERE Or_BlSerNo = :s AND ifnull(Or_InvNum, 0) <> 0 "
                                             "ORDER BY Or_SerNo"));
         stored.bind({{text("s"), serial}});

@@ -52,19 +52,22 @@ struct PointOfSaleItem
 std::optional<PointOfSaleItem> PointOfSaleItemByNumber(double number);
 std::optional<PointOfSaleItem> PointOfSaleItemByBarcode(const QString &code);
 
-// The price of `item` on a line of document type `type` before VAT is taken out: the sale price
-// for sales bills, the last purchase price for returns and purchases.
-double PointOfSaleShelfPrice(const PointOfSaleItem &item, int type);
+// The price a line of document type `type` takes for `item`: for sales bills its sale price
+// (M_slpr1, which includes VAT) as PointOfSaleLinePrice keeps it; for returns and purchases its
+// last purchase price (M_lprpr, the cost net of VAT as purchases store it), raised by the VAT
+// factor only when the lines of a VAT-inclusive bill keep VAT (VAT taken from the total).
+double PointOfSaleItemPrice(const PointOfSaleItem &item, int type);
 
-// The price a line of the current document keeps for `price`: divided by the VAT factor of the
-// bill's VAT percent when its prices include VAT and VAT is not taken from the total; `price`
-// itself otherwise. Every route of a price into a line goes through it once.
+// The price a line of the current document keeps for a price that includes VAT: divided by the
+// VAT factor of the bill's VAT percent when its prices include VAT and VAT is not taken from the
+// total; `price` itself otherwise. Every route of such a price into a line (a scan, a
+// double-click, the item search, typing) goes through it once.
 double PointOfSaleLinePrice(double price);
 
 // Adds one unit of `item` to the current document: the line being inserted when it has no item
 // yet (the empty line the cursor waits on), else a new line, with its item, barcode, name,
-// quantity 1, the line price, no discount, its total and, in "سعر البيع", the item's sale
-// price; then the totals. The line is posted (held).
+// quantity 1, PointOfSaleItemPrice, no discount, its total and, in "سعر البيع", the item's
+// sale price; then the totals. The line is posted (held).
 void AddPointOfSaleItem(const PointOfSaleItem &item);
 
 // A scanned code: adds its item (AddPointOfSaleItem) and returns true, or returns false, changing
@@ -88,7 +91,7 @@ bool StepPointOfSaleQuantity(int step);
 void TypePointOfSalePayable(double payable);
 
 // The rights the save checks, whatever the window let through: a line whose price differs from
-// the price its item gives (PointOfSaleShelfPrice through PointOfSaleLinePrice) needs the price
+// the price its item gives (PointOfSaleItemPrice) needs the price
 // right of the type (UserFinDetail.UpdPrices, All, or an administrator), refused with "ليس لديك
 // صلاحية تعديل الأسعار" and the item's name; a discount (Bl_redam or Bl_redpc, also one made
 // from a typed amount to pay) needs the same right, refused with "ليس لديك صلاحية الخصم".
@@ -98,7 +101,7 @@ void RequirePointOfSaleRights();
 // the rights (RequirePointOfSaleRights), the totals recomputed from its lines, class 4, the
 // printed mark cleared, a sales bill's cash stamp (Bl_HPay 1 on the cash account) and profit
 // (Bl_offer), a purchase bill's item prices (M_slpr1 from "سعر البيع" when above 0, M_lprpr
-// from the net price, M_lprdt from the date), then Core::SaveDocument (right to add or edit,
+// from the line's local price net of VAT Or_prc11, M_lprdt from the date), then Core::SaveDocument (right to add or edit,
 // number, entry, item balances re-balanced, counter). Refused without an account ("يجب تسجيل
 // رقم الحساب"), a sales bill without an amount to pay above 0 ("مبلغ الفاتورة غير صحيح"), a
 // stored document that may not change. A refusal is a RuleError; nothing is written and the

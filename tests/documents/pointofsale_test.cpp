@@ -154,9 +154,10 @@ TEST_F(PointOfSaleTest, ScansFillTheWaitingLineOrAddOne)
 TEST_F(PointOfSaleTest, PurchasesUpdateTheirItemsAndReturnsArePricedLikeThem)
 {
     startSale(3, Supplier);
+    // The cost is kept net of VAT: it is not divided again.
     Documents::AddPointOfSaleItem(*Documents::PointOfSaleItemByNumber(30));
-    EXPECT_NEAR(lineValue("Or_prc"), 80 / 1.16, 1e-9);
-    Documents::TypePointOfSalePrice(92.8, lineValue("Or_prc"));   // 80 net of VAT
+    EXPECT_NEAR(lineValue("Or_prc"), 80, 1e-9);
+    Documents::TypePointOfSalePrice(104.4, lineValue("Or_prc"));   // 90 net of VAT
     dm->fborder.edit();
     dm->fborder.field(s("Or_offer")).setValue(130);
     dm->fborder.post();
@@ -172,7 +173,7 @@ TEST_F(PointOfSaleTest, PurchasesUpdateTheirItemsAndReturnsArePricedLikeThem)
                      {{s("i"), number}});
     };
     EXPECT_DOUBLE_EQ(item(30, "M_slpr1").toDouble(), 130);
-    EXPECT_NEAR(item(30, "M_lprpr").toDouble(), 80, 1e-9);
+    EXPECT_NEAR(item(30, "M_lprpr").toDouble(), 90, 1e-9);
     EXPECT_DOUBLE_EQ(item(31, "M_slpr1").toDouble(), 11.6);   // no sale price given: kept
     EXPECT_NEAR(item(31, "M_lprpr").toDouble(), 5, 1e-9);
     EXPECT_EQ(item(31, "M_lprdt").toString().left(10), s("2026-03-01"));
@@ -180,9 +181,9 @@ TEST_F(PointOfSaleTest, PurchasesUpdateTheirItemsAndReturnsArePricedLikeThem)
 
     startSale(4, Supplier);
     Documents::AddPointOfSaleItem(*Documents::PointOfSaleItemByNumber(30));
-    EXPECT_NEAR(lineValue("Or_prc"), 80 / 1.16, 1e-9);
+    EXPECT_NEAR(lineValue("Or_prc"), 90, 1e-9);
     saveSale();
-    EXPECT_NEAR(item(30, "M_lprpr").toDouble(), 80, 1e-9);
+    EXPECT_NEAR(item(30, "M_lprpr").toDouble(), 90, 1e-9);
     EXPECT_DOUBLE_EQ(item(30, "M_slpr1").toDouble(), 130);
     EXPECT_DOUBLE_EQ(stock(30), 50);
     expectBooksAgree();

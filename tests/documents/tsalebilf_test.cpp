@@ -226,7 +226,7 @@ TEST_F(TSaleBilFTest, APurchaseShowsTheSalePriceColumn)
         settle();
         EXPECT_FALSE(window.WwDbGrid1->isColumnHidden(5));
         ASSERT_TRUE(dm->fborder.locate(s("Or_InvNum"), 30));
-        EXPECT_NEAR(dm->fborder.field(s("Or_prc")).asFloat(), 80 / 1.16, 1e-9);
+        EXPECT_NEAR(dm->fborder.field(s("Or_prc")).asFloat(), 80, 1e-9);   // the cost, net
         EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_offer")).asFloat(), 116);
         screenshot(window, "pos_purchase.png");
     });
