@@ -237,7 +237,7 @@ void Save(benchmark::State &state)
         Documents::SavePointOfSale(kaed);
     }
 }
-BENCHMARK(Save)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(Save)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BareScans(benchmark::State &state)
 {
@@ -337,7 +337,7 @@ void BareSave(benchmark::State &state)
     for (sqlite3_stmt *statement : {header, line, entry, entryLine, counter, balance})
         sqlite3_finalize(statement);
 }
-BENCHMARK(BareSave)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BareSave)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 } // namespace
 
