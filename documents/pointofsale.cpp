@@ -284,6 +284,10 @@ void SavePointOfSale(Core::TAcntKaed &kaed)
     const int type = int(header("Bl_type"));
     dm.DocType = type;
     Platform::Dataset &lines = openLines();
+    // The empty line the cursor waits on for the next scan is no line of the bill.
+    if (lines.state() == Platform::DatasetState::Insert
+        && lines.field(text("Or_InvNum")).asFloat() == 0)
+        lines.cancel();
     if (lines.isEditing())
         lines.checkBrowseMode();
     // A document only browsed has nothing to save.

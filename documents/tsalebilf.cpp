@@ -638,12 +638,7 @@ void TSaleBilF::BsaveClick()
         DbeAcNum->setFocus();
         return;
     }
-    // The empty line the cursor waited on is no line of the bill.
-    Platform::Dataset &lines = dm.fborder;
     WwDbGrid1->commitEditor();
-    if (lines.state() == Platform::DatasetState::Insert
-        && lines.field(s("Or_InvNum")).asFloat() == 0)
-        lines.cancel();
     saveWith([this] { Documents::SavePointOfSale(m_saleKaed); });
     m_itemAdded = false;
     if (BNew->isEnabled())

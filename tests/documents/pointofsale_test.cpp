@@ -218,12 +218,15 @@ TEST_F(PointOfSaleTest, ClosingNeverDeletesASavedDocument)
     EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s",
                     {{s("s"), saved}}).toInt(), 1);
 
-    // A sale with changes is saved on closing.
+    // A sale with changes is saved on closing; the empty line waiting for a scan is dropped.
     startSale(1);
     ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000017")));
+    dm->fborder.append();
     closed = Documents::ClosePointOfSale(kaed);
     EXPECT_EQ(closed.outcome, Documents::BillCloseResult::Saved);
     EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 1").toInt(), 2);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s",
+                    {{s("s"), current()}}).toInt(), 1);
     expectBooksAgree();
 }
 
