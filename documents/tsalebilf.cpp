@@ -116,9 +116,9 @@ void TSaleBilF::buildPointOfSale()
                                           s("السعر")});
     ItemsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ItemsGrid->horizontalHeader()->setMinimumSectionSize(30);
-    ItemsGrid->setColumnWidth(0, 58);
+    ItemsGrid->setColumnWidth(0, 68);
     ItemsGrid->setColumnWidth(2, 44);
-    ItemsGrid->setColumnWidth(3, 58);
+    ItemsGrid->setColumnWidth(3, 54);
     ItemsGrid->verticalHeader()->setVisible(false);
     ItemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     ItemsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
