@@ -99,6 +99,15 @@ DocRights DocRightsOf(int docType)
     return {row.add, row.edit};
 }
 
+bool MayChangePrices(int docType)
+{
+    const QString user = loggedInUser();
+    if (isAdministrator(user))
+        return true;
+    const RightsRow row = rightsRow(user, docType);
+    return row.all || row.updatePrices;
+}
+
 bool HasDocRights()
 {
     const QString user = loggedInUser();

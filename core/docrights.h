@@ -27,6 +27,11 @@ DocRights ApplyDocRights(const std::function<void(const QString &buttonName)> &d
 // remove a record check them themselves, so that a disabled button is not the only guard.
 DocRights DocRightsOf(int docType);
 
+// Whether the logged-in user may give documents of type `docType` prices and discounts other
+// than their items' own: an administrator, the row's All or its UpdPrices right. Read afresh
+// each time, without touching the program-wide state, for the saves that check it themselves.
+bool MayChangePrices(int docType);
+
 // True when the user may add or edit documents of the current type; otherwise shows "ليس لديك
 // صلاحيات التعامل مع المستند" with "راجع الصلاحيات من مدير النظام" on a second line and returns
 // false.

@@ -8,6 +8,7 @@
 #include "tirslistf.h"
 #include "tisharf.h"
 #include "trestsalebilf.h"
+#include "tsalebilf.h"
 
 #include "admin/menuwindows.h"
 
@@ -26,6 +27,11 @@ void registerDocumentWindows()
     Admin::MenuWindow restaurant = Admin::MenuWindow::singleInstance<TRestSaleBilF>(RestSaleBilF);
     restaurant.prepare = bills.prepare;
     Admin::MenuWindows::add(QStringLiteral("TRestSaleBilF"), restaurant);
+
+    // The point-of-sale window, with the caption of the menu entry that opened it.
+    Admin::MenuWindow pointOfSale = Admin::MenuWindow::singleInstance<TSaleBilF>(SaleBilF);
+    pointOfSale.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TSaleBilF"), pointOfSale);
 
     // The document list: Tag 2 callers hand over the account as the window properties
     // "Account" and "AccountName".

@@ -269,6 +269,10 @@ Platform::ColumnExit LinesWindow::leaveColumn(const QString &fieldName)
         return Platform::ColumnExit::allow();
     if (!linesOpen())
         return {false, QString(), QString()};
+    if (const std::optional<Platform::ColumnExit> own = windowColumnExit(fieldName)) {
+        showLineCount();
+        return *own;
+    }
     const BillLineExit exit = m_lines.leave(fieldName);
     if (exit.searchItem && Core::SearchWindows::pickItem()) {
         Platform::Dataset &line = DataModule1->fborder;
@@ -291,6 +295,11 @@ Platform::ColumnExit LinesWindow::leaveColumn(const QString &fieldName)
         applyTotals();
     showLineCount();
     return {exit.allowed, QString(), exit.focusField};
+}
+
+std::optional<Platform::ColumnExit> LinesWindow::windowColumnExit(const QString &)
+{
+    return std::nullopt;
 }
 
 void LinesWindow::showLineCount()

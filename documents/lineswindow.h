@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 
 class QFrame;
@@ -92,6 +93,9 @@ protected:
     virtual bool linesOpen() { return true; }
     // Whether the item's figures panel is shown beside the lines.
     virtual bool showsItemFigures() const { return true; }
+    // A window's own rule for leaving column `fieldName` of the current line, run before the
+    // lines' rules; nothing (the default) leaves the column to them.
+    virtual std::optional<Platform::ColumnExit> windowColumnExit(const QString &fieldName);
 
     void showLineCount();
     void showAccountPrices();

@@ -525,7 +525,7 @@ void Tbillform::FormShow()
     Button1->setEnabled(false);
     Core::FormButtonAction(dm.fbills, *this, s("Show"));
     if (tag() >= 2 && tag() <= 5) {
-        if (!dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo))
+        if (!dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo) && reportsMissingDocument())
             Platform::messages().showMessage(s(" خطأ : لم أجد السجل")
                                              + QString::number(dm.OpenBillSerNo));
         Core::FormButtonAction(dm.fbills, *this, s("Refresh"));

@@ -95,6 +95,8 @@ protected:
     void markCancelled(bool cancelled) override;
     virtual void BnewClick();
     virtual void BPrintClick();
+    // Whether a document the caller named (Tags 2 to 5) that is not there is reported.
+    virtual bool reportsMissingDocument() const { return true; }
 
 private:
     void buildControls();

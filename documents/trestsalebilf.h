@@ -53,6 +53,7 @@ protected:
     void BnewClick() override;
     void BEraseClick() override;
     void BPrintClick() override;
+    bool reportsMissingDocument() const override { return false; }
 
 private:
     void buildRestaurant();

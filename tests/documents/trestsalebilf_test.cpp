@@ -384,3 +384,19 @@ TEST_F(TRestSaleBilFTest, PrintingTheListPrintsTheOrdersTickets)
     for (qint64 order : {first, second})
         EXPECT_EQ(stored(order, "Bl_flag").toInt(), 1);
 }
+
+// Opened by a list or a report on a document that is no longer there, the window stays where it
+// is and says nothing.
+TEST_F(TRestSaleBilFTest, AMissingDocumentIsNotReported)
+{
+    dm->OpenBillSerNo = 987654;
+    dm->DocType = 1;
+    dm->DocSide = 1;
+    dm->BrowseMode = true;
+    QPointer<QTimer> watch = whenModal<TRestSaleBilF>([](TRestSaleBilF &window) {
+        window.close();
+    });
+    Admin::openRegisteredWindow(s("TRestSaleBilF"), nullptr, 2, s("فاتورة بيع مطعم"));
+    delete watch;
+    EXPECT_FALSE(messagesShown().contains(s("لم أجد السجل"))) << messagesShown().toStdString();
+}

@@ -1,0 +1,247 @@
+#include "documents/documentwindows.h"
+#include "documents/tsalebilf.h"
+#include "pointofsalefixture.h"
+#include "tests/support/printedpdf.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
+#include "platform/devices/fakecodesource.h"
+#include "platform/devices/serialscanner.h"
+#include "platform/keyboard.h"
+#include "platform/report/reportexporter.h"
+#include "platform/report/reportprinter.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTableWidget>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The point-of-sale window driven as a cashier drives it, offscreen, with a fake scanner.
+class TSaleBilFTest : public PointOfSaleTest
+{
+protected:
+    void SetUp() override
+    {
+        PointOfSaleTest::SetUp();
+        Documents::registerDocumentWindows();
+        Platform::setKeyboard(&keyboard);
+        qputenv("DAFATIR_SCANNER", QByteArray());
+        db().execute(s("UPDATE Counters SET ShowOrgnNo = 1 WHERE Counter_No IN (1, 2, 3, 4)"));
+        // The item group "ألبان" with the milk and the bread.
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_ShowInMenu) "
+                       "VALUES (100, 'ألبان', 0, 0, 1)"));
+        db().execute(s("UPDATE Finmast SET M_FLW = 100 WHERE M_NUM IN (30, 31)"));
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+    }
+
+    void TearDown() override
+    {
+        Platform::setKeyboard(nullptr);
+        qunsetenv("DAFATIR_SCANNER");
+        PointOfSaleTest::TearDown();
+    }
+
+    // Opens the window for `type` with the fake scanner and runs `act` on it once it shows;
+    // closes it afterwards.
+    void withWindow(int type, const std::function<void(TSaleBilF &)> &act)
+    {
+        dm->DocType = type;
+        dm->DocSide = type <= 2 ? 1 : 2;
+        dm->BrowseMode = true;
+        dm->NewRecordMode = false;
+        QPointer<QTimer> watch = whenModal<TSaleBilF>([this, act](TSaleBilF &window) {
+            QApplication::setActiveWindow(&window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+            window.setCodeSource(&scanner);
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s("TSaleBilF"), nullptr, 0, s("تسجيل نقطة مبيعات"));
+        delete watch;
+    }
+
+    // Types `text` key by key into whatever has the focus, as a keyboard scanner types it.
+    static void typeKeys(const QString &text)
+    {
+        for (const QChar c : text) {
+            QWidget *focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            if (c.unicode() < 128)
+                QTest::keyClick(focus, char(c.unicode()));
+            else
+                QTest::sendKeyEvent(QTest::Click, focus, Qt::Key_unknown, QString(c),
+                                    Qt::NoModifier);
+        }
+    }
+
+    static void settle()
+    {
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+    }
+
+    Platform::RecordingKeyboard keyboard;
+    Platform::Devices::FakeCodeSource scanner;
+};
+
+// A cashier scans with the serial scanner and types a code into the barcode column under the
+// Arabic layout, changes a quantity with the keypad, saves and prints the receipt.
+TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
+{
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    const QString stamp = TestSupport::printStamp(QStringLiteral("Milk"));
+    db().execute(s("UPDATE Finmast SET M_name = :n WHERE M_NUM = 30"), {{s("n"), stamp}});
+    // Receipts on the roll-paper layout.
+    db().execute(s("UPDATE Counters SET BillPrintSmall = 1 WHERE Counter_No = 1"));
+    const bool printer = !Platform::ReportPrinter::defaultPrinterName().isEmpty()
+        && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
+    withWindow(1, [&](TSaleBilF &window) {
+        EXPECT_EQ(window.windowTitle(), s("تسجيل نقطة مبيعات"));
+        ASSERT_EQ(window.GroupButtons->buttons().size(), 1);
+        EXPECT_EQ(window.ItemsGrid->rowCount(), 2);
+        EXPECT_FALSE(window.LScanner->isVisible());
+        // Scanning before New adds nothing and says so.
+        scanner.feed(s("6281000000017"));
+        EXPECT_EQ(dm->fborder.isActive() ? dm->fborder.recordCount() : 0, 0);
+        EXPECT_FALSE(window.LScanner->text().isEmpty());
+
+        window.BNew->click();
+        settle();
+        EXPECT_EQ(dm->fbills.field(s("Bl_Class")).asInt(), 4);
+        scanner.feed(s("6281000000017\r\n"));
+        scanner.feed(s("٦٢٨١٠٠٠٠٠٠٠٢٤"));
+        settle();
+        EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
+        EXPECT_EQ(keyboard.layout(), Platform::Keyboard::Layout::Latin);
+        // A code typed by a keyboard scanner while the Arabic layout is on, ended by Enter.
+        typeKeys(s("٦٢٨١٠٠٠٠٠٠٠١٧"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        settle();
+        // An unknown code is a note, not a line.
+        scanner.feed(s("999"));
+        EXPECT_TRUE(window.LScanner->text().contains(s("999")));
+        int lines = 0;
+        for (int row = 0; row < dm->fborder.recordCount(); ++row)
+            if (dm->fborder.valueAt(row, dm->fborder.field(s("Or_InvNum")).index()).toDouble() > 0)
+                ++lines;
+        EXPECT_EQ(lines, 3);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 116 + 11.6 + 116);
+        // The keypad's + on the milk.
+        ASSERT_TRUE(dm->fborder.locate(s("Or_OrigNo"), s("6281000000017")));
+        QTest::keyClick(window.BitBtn3, Qt::Key_Plus, Qt::KeypadModifier);
+        EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_qnt")).asFloat(), 2);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 2 * 116 + 11.6 + 116);
+        window.resize(1280, 800);
+        settle();
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        EXPECT_TRUE(window.rect().contains(window.BClose->mapTo(&window, QPoint(2, 2))));
+        screenshot(window, "pos_sale.png");
+
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s",
+                        {{s("s"), current()}}).toInt(), 3);
+        EXPECT_EQ(value("SELECT Bl_Class FROM Fbills WHERE Bl_SerNo = :s",
+                        {{s("s"), current()}}).toInt(), 4);
+        EXPECT_EQ(keyboard.layout(), Platform::Keyboard::Layout::Arabic);
+        if (printer) {
+            const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
+            EXPECT_TRUE(window.BPrint->isEnabled());
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &window, Qt::Key_F10);
+            const QString text = TestSupport::printedText(stamp, before);
+            EXPECT_FALSE(text.isEmpty()) << messagesShown().toStdString();
+            EXPECT_TRUE(text.contains(s("مبلغ للدفع"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(s("359.60"))) << text.toStdString();
+            EXPECT_EQ(dm->fbills.field(s("Bl_flag")).asInt(), 1);
+        }
+        // A picture of the receipt for a look at it.
+        if (const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS"); !folder.isEmpty()) {
+            Platform::Report receipt = Documents::PointOfSaleReport();
+            Platform::ReportExporter::toImages(receipt.prepare(),
+                                               QDir(folder).filePath(s("pos_receipt.png")), "PNG");
+        }
+    });
+    FrmPreview = nullptr;
+    expectBooksAgree();
+}
+
+// Without a scanner the window says so under the lines and works as ever: an item picked from
+// its group by double-click, its quantity set by the buttons.
+TEST_F(TSaleBilFTest, WithoutAScannerTheWindowGoesOn)
+{
+    withWindow(1, [this](TSaleBilF &window) {
+        Platform::Devices::SerialScanner missing(s("/dev/no-such-scanner"));
+        missing.setRetryInterval(0);
+        missing.open();
+        window.setCodeSource(&missing);
+        EXPECT_TRUE(window.LScanner->isVisible());
+        EXPECT_EQ(window.LScanner->text(), s("الماسح الضوئي غير متصل: /dev/no-such-scanner"));
+        window.BNew->click();
+        settle();
+        window.ItemsGrid->setCurrentCell(1, 0);
+        emit window.ItemsGrid->cellDoubleClicked(1, 0);
+        settle();
+        ASSERT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 31);
+        window.BitBtn3->click();
+        window.BitBtn3->click();
+        window.BitBtn2->click();
+        EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_qnt")).asFloat(), 2);
+        // The name search of the group.
+        window.ItemsGrid->setFocus();
+        typeKeys(s("حل"));
+        EXPECT_EQ(window.ItemsGrid->rowCount(), 1);
+        EXPECT_EQ(window.GroupBox4->title(), s("حل"));
+        QTest::keyClick(window.ItemsGrid, Qt::Key_Backspace);
+        EXPECT_EQ(window.ItemsGrid->rowCount(), 2);
+        window.Bsave->click();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        window.setCodeSource(nullptr);
+    });
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_pay FROM Fbills WHERE Bl_type = 1").toDouble(), 23.2);
+}
+
+// A purchase shows the sale-price column, priced at the last purchase price.
+TEST_F(TSaleBilFTest, APurchaseShowsTheSalePriceColumn)
+{
+    withWindow(3, [this](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        scanner.feed(s("6281000000017"));
+        settle();
+        EXPECT_FALSE(window.WwDbGrid1->isColumnHidden(5));
+        ASSERT_TRUE(dm->fborder.locate(s("Or_InvNum"), 30));
+        EXPECT_NEAR(dm->fborder.field(s("Or_prc")).asFloat(), 80, 1e-9);   // the cost, net
+        EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_offer")).asFloat(), 116);
+        screenshot(window, "pos_purchase.png");
+    });
+}
+
+// Opened by a list or a report on a document that is no longer there, the window stays where it
+// is and says nothing.
+TEST_F(TSaleBilFTest, AMissingDocumentIsNotReported)
+{
+    dm->OpenBillSerNo = 987654;
+    dm->DocType = 1;
+    dm->DocSide = 1;
+    dm->BrowseMode = true;
+    QPointer<QTimer> watch = whenModal<TSaleBilF>([](TSaleBilF &window) { window.close(); });
+    Admin::openRegisteredWindow(s("TSaleBilF"), nullptr, 2, s("فاتورة نقطة بيع"));
+    delete watch;
+    EXPECT_FALSE(messagesShown().contains(s("لم أجد السجل"))) << messagesShown().toStdString();
+}
