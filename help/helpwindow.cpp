@@ -75,7 +75,7 @@ HelpWindow::HelpWindow(QWidget *parent)
     splitter->addWidget(m_sections);
     splitter->addWidget(m_page);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({240, 720});
+    splitter->setSizes({290, 690});
 
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(bar);
