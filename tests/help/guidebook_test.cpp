@@ -20,6 +20,18 @@ QString pdfText(const QString &pdf)
     return QString::fromUtf8(process.readAllStandardOutput());
 }
 
+// The letters of a text without blanks and the invisible direction marks a PDF reader puts
+// around a left-to-right part of a line (a hyphen, a number): what the reader reads.
+QString letters(QString text)
+{
+    text.removeIf([](QChar c) {
+        const char16_t code = c.unicode();
+        return c.isSpace() || (code >= 0x200e && code <= 0x200f)
+            || (code >= 0x202a && code <= 0x202e) || (code >= 0x2066 && code <= 0x2069);
+    });
+    return text;
+}
+
 class GuidePdf : public ::testing::TestWithParam<Help::Guide>
 {
 };
@@ -34,14 +46,14 @@ TEST_P(GuidePdf, HoldsEverySectionTitleInReadingOrder)
     ASSERT_TRUE(guide);
     const QString pdf = Help::guidePdf(GetParam());
     ASSERT_TRUE(QFileInfo::exists(pdf)) << pdf.toStdString();
-    const QString text = pdfText(pdf);
+    const QString text = letters(pdfText(pdf));
     ASSERT_FALSE(text.isEmpty());
-    EXPECT_TRUE(text.contains(guide->title()));
+    EXPECT_TRUE(text.contains(letters(guide->title())));
 
     QStringList titles;
     for (const Help::GuideBook::Section &section : guide->sections())
         if (section.level == 2)
-            titles.append(section.title);
+            titles.append(letters(section.title));
     ASSERT_FALSE(titles.isEmpty());
     qsizetype at = 0;
     for (const QStringList &pass : {titles, titles}) {

@@ -7,6 +7,7 @@
 #include "accounting/tkistsandf.h"
 #include "accounting/tsndfrm.h"
 #include "admin/menuwindows.h"
+#include "admin/tcarsf.h"
 #include "admin/tcopydataf.h"
 #include "admin/tfindetf.h"
 #include "admin/tgroupsf.h"
@@ -16,6 +17,9 @@
 #include "documents/documentwindows.h"
 #include "documents/tbayanf.h"
 #include "documents/tbillform.h"
+#include "documents/tbilist.h"
+#include "documents/texpbillfrm.h"
+#include "documents/tisharf.h"
 #include "documents/tirsfrm.h"
 #include "documents/trestsalebilf.h"
 #include "help/helpkey.h"
@@ -25,7 +29,11 @@
 #include "payroll/twratbcalc.h"
 #include "personnel/twmain.h"
 #include "personnel/twworkers.h"
+#include "reports/tacfinalf.h"
+#include "reports/tacfinbalf.h"
 #include "reports/tnewyearf.h"
+#include "reports/tracdaly.h"
+#include "reports/tvatf.h"
 #include "reports/tracledger.h"
 #include "stock/tinmstform.h"
 #include "stock/tinvbrnch.h"
@@ -73,6 +81,14 @@ TEST(WindowTopics, EveryWindowFindsItsSection)
         {&TBayanF::staticMetaObject, "610"},
         {&TIrsFrm::staticMetaObject, "710"},
         {&TAcKaedF::staticMetaObject, "journal"},
+        {&Tbilist::staticMetaObject, "billlist"},
+        {&TExpBillFrm::staticMetaObject, "expensebill"},
+        {&TIsharF::staticMetaObject, "notes"},
+        {&TAcFinBalF::staticMetaObject, "balances"},
+        {&TRAcDaly::staticMetaObject, "journalreport"},
+        {&TAcFinalF::staticMetaObject, "finalaccounts"},
+        {&TVatF::staticMetaObject, "vat"},
+        {&TCarsF::staticMetaObject, "cars"},
         {&TNewYearF::staticMetaObject, "newyear"},
         {&TCopyDataF::staticMetaObject, "copydata"},
         {&TWmain::staticMetaObject, "personnel"},
