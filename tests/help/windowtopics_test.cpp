@@ -1,6 +1,7 @@
 // The help table names the program's real window classes: each window finds its own section.
 #include "accounting/tackaedf.h"
 #include "accounting/tacmastform.h"
+#include "accounting/tacmastlist.h"
 #include "accounting/tchecklistf.h"
 #include "accounting/tcurpricef.h"
 #include "accounting/tcurrencytpf.h"
@@ -10,10 +11,14 @@
 #include "admin/tcarsf.h"
 #include "admin/tcopydataf.h"
 #include "admin/tfindetf.h"
+#include "admin/tfrmmain.h"
 #include "admin/tgroupsf.h"
 #include "admin/tmenuform.h"
+#include "admin/tupgraddbf.h"
 #include "admin/tusersf.h"
 #include "core/tfirstform.h"
+#include "core/tgroupuserself.h"
+#include "core/tpasswf.h"
 #include "documents/documentwindows.h"
 #include "documents/tbayanf.h"
 #include "documents/tbillform.h"
@@ -26,7 +31,12 @@
 #include "help/helptopics.h"
 #include "help/helpwindow.h"
 #include "payroll/twratballcalcf.h"
+#include "payroll/twqardff.h"
 #include "payroll/twratbcalc.h"
+#include "payroll/twsalfiatf.h"
+#include "personnel/timportwdawamf.h"
+#include "personnel/twdawam.h"
+#include "personnel/twholday.h"
 #include "personnel/twmain.h"
 #include "personnel/twworkers.h"
 #include "reports/tacfinalf.h"
@@ -35,6 +45,7 @@
 #include "reports/tracdaly.h"
 #include "reports/tvatf.h"
 #include "reports/tracledger.h"
+#include "stock/tinmastl.h"
 #include "stock/tinmstform.h"
 #include "stock/tinvbrnch.h"
 #include "stock/tinvtrankdf.h"
@@ -80,6 +91,17 @@ TEST(WindowTopics, EveryWindowFindsItsSection)
         {&TRestSaleBilF::staticMetaObject, "610"},   // the restaurant's bill window
         {&TBayanF::staticMetaObject, "610"},
         {&TIrsFrm::staticMetaObject, "710"},
+        {&Tpasswf::staticMetaObject, "login"},
+        {&TGroupUserSelF::staticMetaObject, "companyselect"},
+        {&TAcmastlist::staticMetaObject, "accountlist"},
+        {&TInMastL::staticMetaObject, "itemlist"},
+        {&TFrmMain::staticMetaObject, "notebook"},
+        {&TUpgradDbF::staticMetaObject, "upgrade"},
+        {&Twdawam::staticMetaObject, "attendance"},
+        {&TImportWDawamF::staticMetaObject, "clockimport"},
+        {&Twholday::staticMetaObject, "leave"},
+        {&TWSalfiatF::staticMetaObject, "advances"},
+        {&TWQardFF::staticMetaObject, "loans"},
         {&TAcKaedF::staticMetaObject, "journal"},
         {&Tbilist::staticMetaObject, "billlist"},
         {&TExpBillFrm::staticMetaObject, "expensebill"},
