@@ -123,7 +123,8 @@ ReportPage emptyPage()
     return page;
 }
 
-// Lays blocks out page after page; records on which page (0-based) each section begins.
+// Pages being filled from the top: the current page is the last one, `y` where the next block
+// goes on it.
 class PageFlow
 {
 public:
@@ -216,8 +217,6 @@ Platform::PreparedReport GuideBook::pages() const
 
     // The text, each heading kept with the start of what follows it.
     PageFlow body;
-    body.newPage();
-    body.pages.erase(body.pages.begin());
     QHash<QString, int> sectionPages;   // by anchor
     bool titleSkipped = false;
     for (size_t i = 0; i < blocks.size(); ++i) {
