@@ -7,6 +7,7 @@
 #include "admin/housekeepingwindows.h"
 #include "core/programversion.h"
 #include "documents/documentwindows.h"
+#include "help/helpkey.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -17,6 +18,7 @@
 #include "personnel/personnelwindows.h"
 #include "personnel/tdm_workers.h"
 #include "platform/arabiclook.h"
+#include "platform/desktopdocumentviewer.h"
 #include "platform/keyboard.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
@@ -86,6 +88,11 @@ int main(int argc, char *argv[])
     Platform::X11Keyboard keyboard;
     Platform::setKeyboard(&keyboard);
     Platform::keyboard().activateLayout(Platform::Keyboard::Layout::Arabic);
+    // The guides open in the desktop's PDF viewer; F1 in any window opens the help window.
+    Platform::DesktopDocumentViewer documentViewer;
+    Platform::setDocumentViewer(&documentViewer);
+    Help::HelpKey helpKey;
+    application.installEventFilter(&helpKey);
 
     Accounting::registerAccountWindows();
     Accounting::registerJournalWindows();

@@ -6,6 +6,8 @@
 #include "tgroupuserself.h"
 #include "usersession.h"
 
+#include "help/guideopener.h"
+
 #include "platform/datasetmodel.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
@@ -15,7 +17,6 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -29,7 +30,6 @@
 #include <QShortcut>
 #include <QStatusBar>
 #include <QTableView>
-#include <QUrl>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,11 +51,6 @@ void showError(const Platform::AppError &error)
 
 const char *const LogOutCaption = "تسجيل خروج مستخدم...";
 const char *const LogInCaption = "تسجيل  دخول مستخدم...";
-
-QString helpFile(const char *name)
-{
-    return Platform::Paths::shareFolder() + s("/help/") + s(name);
-}
 
 } // namespace
 
@@ -181,12 +176,8 @@ void TFirstForm::createMenu()
                [this] { runAfterCompanySelection(m_programs.importAttendance); });
 
     N23 = menu("N23", "تعليمات");
-    N25 = item(N23, "N25", "دليل خطوات العمل", [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile("Steps.pdf")));
-    });
-    N5 = item(N23, "N5", "دليل الدفاتر", [] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(helpFile("UserManual.pdf")));
-    });
+    N25 = item(N23, "N25", "دليل خطوات العمل", [] { Help::openGuide(Help::Guide::Steps); });
+    N5 = item(N23, "N5", "دليل الدفاتر", [] { Help::openGuide(Help::Guide::UserManual); });
 }
 
 void TFirstForm::createAlertPanel()
@@ -254,8 +245,8 @@ void TFirstForm::updateItems()
     set(N36, rights.admin && m_programs.newYear);
     set(N7, rights.admin && m_programs.upgradeDatabase);
     set(N15, bool(m_programs.importAttendance));
-    set(N25, QFileInfo::exists(helpFile("Steps.pdf")));
-    set(N5, QFileInfo::exists(helpFile("UserManual.pdf")));
+    set(N25, QFileInfo::exists(Help::guidePdf(Help::Guide::Steps)));
+    set(N5, QFileInfo::exists(Help::guidePdf(Help::Guide::UserManual)));
     for (QMenu *menu : {N13, N26, N18, N23})
         menu->menuAction()->setVisible(in);
     N14->setEnabled(true);

@@ -1,5 +1,7 @@
 #include "core/tfirstform.h"
 #include "core/tpasswf.h"
+#include "help/helptopics.h"
+#include "platform/documentviewer.h"
 #include "tests/core/startupfixture.h"
 
 #include <QAction>
@@ -8,6 +10,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -126,7 +129,8 @@ TEST_F(LoginWindowsTest, AfterLogOutOnlyLogInAndExitAreUsable)
 
     logIn(*second, "2", "abc");
     EXPECT_FALSE(second->isVisible());
-    EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14"), s("N2")}));
+    // The guides are installed with the program: every user may read them.
+    EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14"), s("N2"), s("N25"), s("N5")}));
     EXPECT_EQ(DataModule1->CurUserCode, s("2"));
     EXPECT_EQ(launcher->StatusBar1[2]->text(), s("محاسب"));
 }
@@ -229,4 +233,34 @@ TEST_F(LoginWindowsTest, ThePersonnelProgramIsGreyedUntilItsWindowExists)
     TFirstForm complete(session, programs);
     EXPECT_TRUE(complete.N2->isEnabled());
     EXPECT_TRUE(complete.N3->isEnabled());
+}
+
+TEST_F(LoginWindowsTest, TheGuidesOpenInTheViewerAndAreGreyedWhenNotInstalled)
+{
+    Platform::RecordingDocumentViewer viewer;
+    Platform::setDocumentViewer(&viewer);
+    logIn(*first, "1", "1234");
+    ASSERT_TRUE(launcher->N25->isEnabled());
+    ASSERT_TRUE(launcher->N5->isEnabled());
+    launcher->N25->trigger();
+    launcher->N5->trigger();
+    EXPECT_EQ(viewer.opened, QStringList({Help::guidePdf(Help::Guide::Steps),
+                                          Help::guidePdf(Help::Guide::UserManual)}));
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+
+    // Without a viewer on the desktop the user is told where the guide is.
+    viewer.opens = false;
+    launcher->N5->trigger();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_TRUE(m_messages.shown().front().text.contains(
+        Help::guidePdf(Help::Guide::UserManual)));
+
+    QTemporaryDir empty;
+    Platform::Paths::setShareFolder(empty.path());
+    launcher->N14Click();   // out and in again: the items are set from the files there
+    launcher->N14Click();
+    logIn(*second, "1", "1234");
+    EXPECT_FALSE(launcher->N25->isEnabled());
+    EXPECT_FALSE(launcher->N5->isEnabled());
+    Platform::setDocumentViewer(nullptr);
 }
