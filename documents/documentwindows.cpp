@@ -7,6 +7,7 @@
 #include "tirsfrm.h"
 #include "tirslistf.h"
 #include "tisharf.h"
+#include "tpetrsalebilf.h"
 #include "trestsalebilf.h"
 
 #include "admin/menuwindows.h"
@@ -26,6 +27,11 @@ void registerDocumentWindows()
     Admin::MenuWindow restaurant = Admin::MenuWindow::singleInstance<TRestSaleBilF>(RestSaleBilF);
     restaurant.prepare = bills.prepare;
     Admin::MenuWindows::add(QStringLiteral("TRestSaleBilF"), restaurant);
+
+    // The fuel-station window, with the caption of the menu entry that opened it.
+    Admin::MenuWindow fuel = Admin::MenuWindow::singleInstance<TPetrSaleBilF>(PetrSaleBilF);
+    fuel.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TPetrSaleBilF"), fuel);
 
     // The document list: Tag 2 callers hand over the account as the window properties
     // "Account" and "AccountName".
