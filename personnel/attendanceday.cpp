@@ -3,6 +3,7 @@
 #include "platform/rounding.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace Personnel {
 
@@ -161,6 +162,46 @@ AttendanceDay::Money AttendanceDay::money(const Pay &pay, const Day &day, const 
                                                + money.allowance.second - money.absence.second,
                                            2);
     return money;
+}
+
+namespace {
+
+// Whether money() gives the same for both: every input alike, the dates as dayWage reads them.
+bool sameMoneyInputs(const AttendanceDay::Pay &a, const AttendanceDay::Day &d,
+                     const AttendanceDay::Hours &h, const AttendanceDay::Pay &b,
+                     const AttendanceDay::Day &e, const AttendanceDay::Hours &i)
+{
+    const auto monthLength = [](const QDate &date) {
+        return date.isValid() ? date.daysInMonth() : 30;
+    };
+    // Bit for bit (a -0 is not taken for a 0, nor a NaN for another).
+    const auto same = [](double x, double y) {
+        return std::bit_cast<quint64>(x) == std::bit_cast<quint64>(y);
+    };
+    return a.salaryType == b.salaryType && a.localSalary == b.localSalary
+        && same(a.salary, b.salary) && same(a.dailyWage, b.dailyWage)
+        && same(a.hoursPerDay, b.hoursPerDay) && a.scheduleStart == b.scheduleStart
+        && a.scheduleEnd == b.scheduleEnd && monthLength(d.date) == monthLength(e.date)
+        && d.noWork == e.noWork && d.allDayOvertime == e.allDayOvertime
+        && same(d.overtimeFactor, e.overtimeFactor) && same(d.absenceFactor, e.absenceFactor)
+        && same(d.allowance, e.allowance) && same(d.price, e.price)
+        && d.localDecimals == e.localDecimals && h.worked == i.worked
+        && h.overtime == i.overtime && h.absence == i.absence;
+}
+
+} // namespace
+
+const AttendanceDay::Money &AttendanceDay::LastMoney::money(const Pay &pay, const Day &day,
+                                                            const Hours &hours)
+{
+    if (!m_kept || !sameMoneyInputs(pay, day, hours, m_pay, m_day, m_hours)) {
+        m_money = AttendanceDay::money(pay, day, hours);
+        m_pay = pay;
+        m_day = day;
+        m_hours = hours;
+        m_kept = true;
+    }
+    return m_money;
 }
 
 } // namespace Personnel

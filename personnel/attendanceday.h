@@ -116,6 +116,23 @@ public:
     // multiplied into local rounded to the local decimals); each total is the sum of its
     // currency's rounded parts. A price of 0 or less gives 0 in the other currency.
     static Money money(const Pay &pay, const Day &day, const Hours &hours);
+
+    // money() for a run of days: the last inputs and their money are kept, and a day whose
+    // inputs are the same (its date only as far as money() reads it: the length of its month)
+    // gets the kept money without computing it again. A run over many alike days (absence
+    // recording) computes the money once per employee and month.
+    class LastMoney
+    {
+    public:
+        const Money &money(const Pay &pay, const Day &day, const Hours &hours);
+
+    private:
+        bool m_kept = false;
+        Pay m_pay;
+        Day m_day;
+        Hours m_hours;
+        Money m_money;
+    };
 };
 
 } // namespace Personnel

@@ -1,6 +1,8 @@
 #include "attendancerules.h"
 
+#include "keptstatement.h"
 #include "leaverules.h"
+#include "runrow.h"
 
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
@@ -68,11 +70,21 @@ struct AttendanceRules::Cache
     Part<std::optional<Settings>> settings;
     Part<std::optional<int>> taxCurrency;
     Part<QHash<qint64, double>> prices;   // by currency and day
+    // The days of one employee in a period (daysOf), while WDAWAM keeps `stamp`.
+    struct Days
+    {
+        qint64 number = 0;
+        QDate first;
+        QDate last;
+        QSet<QDate> dates;
+        Platform::Connection::ChangeStamp stamp;
+    };
+    std::optional<Days> days;
+    AttendanceDay::LastMoney money;   // depends on nothing read: kept for the object's life
 
-    // Whether `part` (of `table`) may be kept and read from: inside a transaction, emptied
-    // first when the transaction or the table changed since it was filled.
-    template<typename T>
-    bool keeps(Platform::Connection &connection, Part<T> &part, const QString &table)
+    // Whether anything may be kept: inside a transaction, everything emptied first when the
+    // transaction is another than the one it was kept in.
+    bool keepsAny(Platform::Connection &connection)
     {
         const quint64 now = Platform::transactionSerial(connection);
         if (now != transaction) {
@@ -80,9 +92,18 @@ struct AttendanceRules::Cache
             settings = {};
             taxCurrency = {};
             prices = {};
+            days.reset();
             transaction = now;
         }
-        if (now == 0)
+        return now != 0;
+    }
+
+    // Whether `part` (of `table`) may be kept and read from: inside a transaction, emptied
+    // first when the transaction or the table changed since it was filled.
+    template<typename T>
+    bool keeps(Platform::Connection &connection, Part<T> &part, const QString &table)
+    {
+        if (!keepsAny(connection))
             return false;
         const auto stamp = Platform::tableChangeStamp(connection, table);
         if (!(stamp == part.stamp)) {
@@ -133,7 +154,7 @@ QString AttendanceRules::hireDateMessage(const QDate &hired, qint64 number)
 
 std::optional<AttendanceRules::Employee> AttendanceRules::employee(qint64 number) const
 {
-    const bool keep = m_cache->keeps(m_connection, m_cache->employees, s("WORKER"));
+    const bool keep = m_cache->keeps(m_connection, m_cache->employees, QStringLiteral("WORKER"));
     if (keep) {
         const auto kept = m_cache->employees.values.constFind(number);
         if (kept != m_cache->employees.values.cend())
@@ -176,7 +197,7 @@ std::optional<AttendanceRules::Employee> AttendanceRules::readEmployee(qint64 nu
 
 AttendanceRules::Settings AttendanceRules::settings() const
 {
-    const bool keep = m_cache->keeps(m_connection, m_cache->settings, s("ratbconst"));
+    const bool keep = m_cache->keeps(m_connection, m_cache->settings, QStringLiteral("ratbconst"));
     if (keep && m_cache->settings.values)
         return *m_cache->settings.values;
     Settings settings;
@@ -193,7 +214,7 @@ AttendanceRules::Settings AttendanceRules::settings() const
 
 int AttendanceRules::taxCurrency() const
 {
-    const bool keep = m_cache->keeps(m_connection, m_cache->taxCurrency, s("WTAX2"));
+    const bool keep = m_cache->keeps(m_connection, m_cache->taxCurrency, QStringLiteral("WTAX2"));
     if (keep && m_cache->taxCurrency.values)
         return *m_cache->taxCurrency.values;
     const QVariant code = m_connection.scalar(s("SELECT cur_code FROM WTAX2 LIMIT 1"));
@@ -212,7 +233,7 @@ double AttendanceRules::storedPrice(int currency, const QDate &date) const
 {
     if (currency < 2)
         return 1;
-    const bool keep = m_cache->keeps(m_connection, m_cache->prices, s("CurPrice"));
+    const bool keep = m_cache->keeps(m_connection, m_cache->prices, QStringLiteral("CurPrice"));
     const qint64 key = (qint64(currency) << 32) ^ date.toJulianDay();
     if (keep) {
         const auto kept = m_cache->prices.values.constFind(key);
@@ -251,15 +272,63 @@ int AttendanceRules::scheduledMinutes(const Employee &employee) const
 
 bool AttendanceRules::dayTaken(qint64 number, const QDate &date, qint64 ownKey) const
 {
-    Platform::Statement taken(m_connection,
-                              QStringLiteral("SELECT 1 FROM WDAWAM WHERE WD_NUM = ?1 "
-                                             "AND WD_DATE >= ?2 AND WD_DATE < ?3 "
-                                             "AND WD_SerNo <> ?4 LIMIT 1"));
-    taken.bindAt(1, number);
-    taken.bindAt(2, Platform::SqlValue::dateText(date));
-    taken.bindAt(3, Platform::SqlValue::dateText(date.addDays(1)));
-    taken.bindAt(4, ownKey);
+    if (ownKey == 0 && m_cache->keepsAny(m_connection) && m_cache->days
+        && m_cache->days->number == number && m_cache->days->first <= date
+        && date <= m_cache->days->last) {
+        if (Platform::tableChangeStamp(m_connection, QStringLiteral("WDAWAM"))
+            == m_cache->days->stamp)
+            return m_cache->days->dates.contains(date);
+        m_cache->days.reset();
+    }
+    KeptStatement taken(m_connection, QStringLiteral("SELECT 1 FROM WDAWAM WHERE WD_NUM = ?1 "
+                                                     "AND WD_DATE >= ?2 AND WD_DATE < ?3 "
+                                                     "AND WD_SerNo <> ?4 LIMIT 1"));
+    taken.bindInteger(1, number);
+    taken.bindDate(2, date);
+    taken.bindDate(3, date.addDays(1));
+    taken.bindInteger(4, ownKey);
     return taken.next();
+}
+
+QSet<QDate> AttendanceRules::daysOf(qint64 number, const QDate &first, const QDate &last) const
+{
+    const bool keep = m_cache->keepsAny(m_connection);
+    m_cache->days.reset();
+    QSet<QDate> dates;
+    bool readable = true;
+    Platform::Statement rows(m_connection, QStringLiteral("SELECT WD_DATE FROM WDAWAM "
+                                                          "WHERE WD_NUM = ?1 AND WD_DATE >= ?2 "
+                                                          "AND WD_DATE < ?3"));
+    rows.bindAt(1, number);
+    rows.bindAt(2, first);
+    rows.bindAt(3, last.addDays(1));
+    while (rows.next()) {
+        const QDate date = dateFrom(rows.value(0));
+        readable = readable && date.isValid();
+        dates.insert(date);
+    }
+    // A stored date that does not read as one is left to the lookup of each day.
+    if (keep && readable && first.isValid() && last.isValid())
+        m_cache->days = Cache::Days{number, first, last, dates,
+                                    Platform::tableChangeStamp(m_connection,
+                                                               QStringLiteral("WDAWAM"))};
+    return dates;
+}
+
+void AttendanceRules::dayWritten(qint64 number, const QDate &date) const
+{
+    if (!m_cache->keepsAny(m_connection) || !m_cache->days)
+        return;
+    Cache::Days &days = *m_cache->days;
+    const auto now = Platform::tableChangeStamp(m_connection, QStringLiteral("WDAWAM"));
+    if (days.number != number || now.generation != days.stamp.generation
+        || now.changes != days.stamp.changes + 1) {
+        m_cache->days.reset();
+        return;
+    }
+    days.stamp = now;
+    if (days.first <= date && date <= days.last)
+        days.dates.insert(date);
 }
 
 bool AttendanceRules::salaryCalculated(qint64 number, const QDate &date) const
@@ -285,11 +354,13 @@ void AttendanceRules::applyEmployeeDefaults(Platform::Dataset &day) const
 
 namespace {
 
-// A column of a day held as plain values, read and written as a dataset's field.
+// A column of a day held as plain values (Platform::DatasetRow or RunRow), read and written as
+// a dataset's field.
+template<typename Row>
 class PlainField
 {
 public:
-    PlainField(Platform::DatasetRow &row, const QString &column)
+    PlainField(Row &row, const QString &column)
         : m_row(row)
         , m_column(column)
     {
@@ -304,14 +375,15 @@ public:
     void clear() { m_row.clear(m_column); }
 
 private:
-    Platform::DatasetRow &m_row;
+    Row &m_row;
     QString m_column;
 };
 
+template<typename Row>
 struct PlainDay
 {
-    Platform::DatasetRow &row;
-    PlainField field(const QString &column) { return {row, column}; }
+    Row &row;
+    PlainField<Row> field(const QString &column) { return {row, column}; }
 };
 
 } // namespace
@@ -323,7 +395,13 @@ void AttendanceRules::applyRule(Platform::Dataset &day, Measure measure) const
 
 void AttendanceRules::applyRule(Platform::DatasetRow &day, Measure measure) const
 {
-    PlainDay plain{day};
+    PlainDay<Platform::DatasetRow> plain{day};
+    applyRuleTo(plain, 0, measure);
+}
+
+void AttendanceRules::applyRule(RunRow &day, Measure measure) const
+{
+    PlainDay<RunRow> plain{day};
     applyRuleTo(plain, 0, measure);
 }
 
@@ -391,10 +469,10 @@ void AttendanceRules::applyRuleTo(Day &day, qint64 ownKey, Measure measure) cons
     input.allDayOvertime = day.field(QStringLiteral("WD_AllDayOvTm")).asBool();
     input.overtimeFactor = day.field(QStringLiteral("WD_OTCAL")).asFloat();
     input.absenceFactor = day.field(QStringLiteral("WD_ABSCAL")).asFloat();
-    input.allowance = day.field(s(found->pay.localSalary ? "WD_Badlat" : "WD_Badlat2")).asFloat();
+    input.allowance = day.field(found->pay.localSalary ? QStringLiteral("WD_Badlat") : QStringLiteral("WD_Badlat2")).asFloat();
     input.price = storedPrice(secondCurrency(*found), date);
     input.localDecimals = localDecimals();
-    const AttendanceDay::Money money = AttendanceDay::money(found->pay, input, *hours);
+    const AttendanceDay::Money &money = m_cache->money.money(found->pay, input, *hours);
 
     if (AttendanceDay::minutesOf(start) == AttendanceDay::minutesOf(end))
         day.field(QStringLiteral("WD_RESTHR")).setValue(QTime(0, 0));

@@ -3,6 +3,7 @@
 #include "personnel/attendanceday.h"
 
 #include <QDate>
+#include <QSet>
 #include <QString>
 #include <QTime>
 
@@ -16,6 +17,8 @@ class DatasetRow;
 } // namespace Platform
 
 namespace Personnel {
+
+class RunRow;
 
 // The attendance-day rule of the table WDAWAM on the row a dataset is posting, with what it
 // reads from the file: the employee (by the row's own number, never another row that happens to
@@ -90,6 +93,14 @@ public:
 
     // Whether employee `number` has a day on `date` other than the row `ownKey` (0: none).
     bool dayTaken(qint64 number, const QDate &date, qint64 ownKey = 0) const;
+    // The days employee `number` has from `first` to `last` (both included). Inside a
+    // transaction they are kept for dayTaken (and so for the rule) on the next new rows of the
+    // employee in that period, as long as WDAWAM is not written meanwhile except through
+    // dayWritten: a run over an employee's days reads them once.
+    QSet<QDate> daysOf(qint64 number, const QDate &first, const QDate &last) const;
+    // Tells the rules that exactly one row, the day of employee `number` on `date`, was just
+    // written to WDAWAM (the kept days stay good); any other write drops them.
+    void dayWritten(qint64 number, const QDate &date) const;
     // Whether the month of `date` has a salary row (WRATB) of the employee.
     bool salaryCalculated(qint64 number, const QDate &date) const;
 
@@ -113,6 +124,9 @@ public:
     // days with one prepared statement (Platform::DatasetRow::insert): the same refusals and
     // the same stored values as a post through a dataset.
     void applyRule(Platform::DatasetRow &day, Measure measure) const;
+    // The same on the day of a run of new days (RunRow, which converts and binds only what
+    // changed from the run's last day).
+    void applyRule(RunRow &day, Measure measure) const;
 
 private:
     struct Cache;

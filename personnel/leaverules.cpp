@@ -1,6 +1,7 @@
 #include "leaverules.h"
 
 #include "attendancerules.h"
+#include "keptstatement.h"
 
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -276,31 +277,43 @@ qint64 LeaveRules::keepOneDayLeave(qint64 number, const QDate &date, int type,
 
 void LeaveRules::CalcWorkerHolidays(qint64 number)
 {
-    Platform::TransactionGuard transaction(m_connection);
-    m_connection.execute(s("UPDATE worker_holday SET wt_rem = 0 WHERE wt_wnum = :n"),
-                         {{s("n"), number}});
-    const QVariant known =
-        m_connection.scalar(s("SELECT 1 FROM WORKER WHERE W_NUM = :n"), {{s("n"), number}});
-    if (!known.isValid()) {
-        transaction.commit();
+    CalcWorkersHolidays({number});
+}
+
+void LeaveRules::CalcWorkersHolidays(const QList<qint64> &numbers)
+{
+    if (numbers.isEmpty())
         return;
-    }
-    Platform::Statement sums(m_connection,
-                             s("SELECT WH_TYPE, SUM(WH_DAYS) FROM WHOLDAY WHERE WH_NUM = :n "
-                               "GROUP BY WH_TYPE"));
-    sums.bind({{s("n"), number}});
-    QList<QPair<QVariant, double>> used;
-    while (sums.next())
-        used.append({sums.value(0), sums.value(1).toDouble()});
-    for (const auto &[type, days] : used) {
-        const Platform::Params params{{s("n"), number}, {s("t"), type},
-                                      {s("d"), qint64(std::nearbyint(days))}};
-        const int changed = m_connection.execute(
-            s("UPDATE worker_holday SET wt_rem = :d WHERE wt_wnum = :n AND wt_num = :t"), params);
-        if (changed == 0)
-            m_connection.execute(s("INSERT INTO worker_holday (wt_num, wt_wnum, wt_count, wt_rem) "
-                                   "VALUES (:t, :n, 0, :d)"),
-                                 params);
+    Platform::TransactionGuard transaction(m_connection);
+    KeptStatement cleared(m_connection, s("UPDATE worker_holday SET wt_rem = 0 WHERE wt_wnum = ?1"));
+    KeptStatement known(m_connection, s("SELECT 1 FROM WORKER WHERE W_NUM = ?1"));
+    KeptStatement sums(m_connection, s("SELECT WH_TYPE, SUM(WH_DAYS) FROM WHOLDAY WHERE WH_NUM = ?1 "
+                                       "GROUP BY WH_TYPE"));
+    KeptStatement used(m_connection, s("UPDATE worker_holday SET wt_rem = ?3 WHERE wt_wnum = ?1 "
+                                       "AND wt_num = ?2"));
+    KeptStatement added(m_connection, s("INSERT INTO worker_holday (wt_num, wt_wnum, wt_count, "
+                                        "wt_rem) VALUES (?2, ?1, 0, ?3)"));
+    for (const qint64 number : numbers) {
+        cleared.bindInteger(1, number);
+        cleared.execute();
+        known.bindInteger(1, number);
+        const bool isKnown = known.next();
+        known.rewind();
+        if (!isKnown)
+            continue;
+        sums.bindInteger(1, number);
+        QList<QPair<QVariant, double>> days;
+        while (sums.next())
+            days.append({sums.statement().value(0), sums.statement().value(1).toDouble()});
+        for (const auto &[type, count] : days) {
+            for (KeptStatement *write : {&used, &added}) {
+                write->bindInteger(1, number);
+                write->bindValue(2, type);
+                write->bindInteger(3, qint64(std::nearbyint(count)));
+            }
+            if (used.execute() == 0)
+                added.execute();
+        }
     }
     transaction.commit();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QList>
 #include <QString>
 
 #include <optional>
@@ -94,6 +95,9 @@ public:
     // the sum of his leave days of each type on its row, adding the row of a type he has none
     // of. An employee the file does not hold keeps only the cleared rows. Throws DatabaseError.
     void CalcWorkerHolidays(qint64 number);
+    // The same rebuild for each of `numbers` in turn, with its statements prepared once (a run
+    // that wrote leaves of many employees rebuilds them together at its end).
+    void CalcWorkersHolidays(const QList<qint64> &numbers);
 
 private:
     Platform::Connection &m_connection;

@@ -1,6 +1,8 @@
 #include "reportactions.h"
 
 #include "personnel/attendancerules.h"
+#include "personnel/keptstatement.h"
+#include "personnel/runrow.h"
 #include "personnel/leaverules.h"
 #include "personnel/personnelreports.h"
 #include "personnel/personnelrights.h"
@@ -9,7 +11,6 @@
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/datasetrow.h"
 #include "platform/errors.h"
 #include "platform/field.h"
 #include "platform/sqlvalue.h"
@@ -92,9 +93,7 @@ int ReportActions::deleteListedLeave(const ReportFilter &filter)
         db, s("SELECT DISTINCT WH_NUM FROM WHOLDAY WHERE WH_SerNo IN ") + listed, list.params);
     const int deleted = db.execute(s("DELETE FROM WHOLDAY WHERE WH_SerNo IN ") + listed,
                                    list.params);
-    LeaveRules rules(db);
-    for (qint64 number : employees)
-        rules.CalcWorkerHolidays(number);
+    LeaveRules(db).CalcWorkersHolidays(employees);
     transaction.commit();
     return deleted;
 }
@@ -117,9 +116,7 @@ ReportActions::Deleted ReportActions::deleteListedAttendance(const ReportFilter 
             + listed + s(")"),
         list.params);
     deleted.days = db.execute(s("DELETE FROM WDAWAM WHERE WD_SerNo IN ") + listed, list.params);
-    LeaveRules rules(db);
-    for (qint64 number : employees)
-        rules.CalcWorkerHolidays(number);
+    LeaveRules(db).CalcWorkersHolidays(employees);
     transaction.commit();
     return deleted;
 }
@@ -244,33 +241,28 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
     const AttendanceRules rules(db);
     const int user = m_workers.dm1f().CurUserCode.toInt();
     // Each day is written as a dataset would post it, through the attendance-day rule, with
-    // one prepared statement.
-    Platform::DatasetRow day(db, s("WDAWAM"));
-    const QString note = absenceNote();
-    LeaveRules leave(db);
-    const Platform::Params period{{s("first"), first}, {s("after"), last.addDays(1)}};
+    // one kept statement that binds only what differs from the last day (mostly the date).
+    RunRow day(db, s("WDAWAM"));
+    // The one-day leave of each day, with one kept statement (note and user bound once).
+    KeptStatement absence(db, s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, "
+                                "WH_DAYS, WH_NOTE, USER_NO) VALUES (?1, 1, ?2, ?2, 1, ?3, ?4)"));
+    absence.statement().bindAt(3, absenceNote());
+    absence.statement().bindAt(4, user);
+    KeptStatement leavesOf(db, s("SELECT WH_BGDT, WH_UPDT FROM WHOLDAY WHERE WH_NUM = ?1 "
+                                 "AND WH_BGDT < ?2 AND WH_UPDT >= ?3"));
+    leavesOf.bindDate(2, last.addDays(1));
+    leavesOf.bindDate(3, first);
     int recorded = 0;
     int done = 0;
+    QList<qint64> rebuilt;   // the employees whose days used are rebuilt at the end
     for (const Candidate &employee : candidates) {
-        Platform::Params own = period;
-        own.set(s("n"), employee.number);
-        QSet<QDate> taken;
-        {
-            Platform::Statement rows(db, s("SELECT WD_DATE FROM WDAWAM WHERE WD_NUM = :n "
-                                           "AND WD_DATE >= :first AND WD_DATE < :after"));
-            rows.bind(own);
-            while (rows.next())
-                taken.insert(dateOf(Platform::SqlValue::dateFromStorage(rows.value(0))));
-        }
+        // Read once: the rule's duplicate-day check of his days reads them from the rules.
+        const QSet<QDate> taken = rules.daysOf(employee.number, first, last);
         QList<std::pair<QDate, QDate>> leaves;
-        {
-            Platform::Statement rows(db, s("SELECT WH_BGDT, WH_UPDT FROM WHOLDAY WHERE WH_NUM = :n "
-                                           "AND WH_BGDT < :after AND WH_UPDT >= :first"));
-            rows.bind(own);
-            while (rows.next())
-                leaves.append({dateOf(Platform::SqlValue::dateFromStorage(rows.value(0))),
-                               dateOf(Platform::SqlValue::dateFromStorage(rows.value(1)))});
-        }
+        leavesOf.bindInteger(1, employee.number);
+        while (leavesOf.next())
+            leaves.append({dateOf(Platform::SqlValue::dateFromStorage(leavesOf.statement().value(0))),
+                           dateOf(Platform::SqlValue::dateFromStorage(leavesOf.statement().value(1)))});
         int written = 0;
         for (QDate date = first; date <= last; date = date.addDays(1)) {
             if (daysOff.contains(PersonnelReports::weekdayNumber(date)))
@@ -295,23 +287,20 @@ int ReportActions::recordAbsences(const ReportFilter &filter,
             rules.applyRule(day, AttendanceRules::Measure::Day);
             day.setValue(QStringLiteral("WD_USER"), user);
             day.insert();
+            rules.dayWritten(employee.number, date);
             // No leave of his starts that day: it would cover the day, which is then skipped.
-            Platform::Statement absence(db, s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, "
-                                              "WH_UPDT, WH_DAYS, WH_NOTE, USER_NO) "
-                                              "VALUES (?1, 1, ?2, ?2, 1, ?3, ?4)"));
-            absence.bindAt(1, employee.number);
-            absence.bindAt(2, date);
-            absence.bindAt(3, note);
-            absence.bindAt(4, user);
+            absence.bindInteger(1, employee.number);
+            absence.bindDate(2, date);
             absence.execute();
             ++written;
         }
         if (written > 0)
-            leave.CalcWorkerHolidays(employee.number);
+            rebuilt.append(employee.number);
         recorded += written;
         if (progress)
             progress(++done);
     }
+    LeaveRules(db).CalcWorkersHolidays(rebuilt);
     transaction.commit();
     return recorded;
 }

@@ -3,6 +3,7 @@
 #include "personnel/attendanceday.h"
 #include "personnel/attendanceentry.h"
 #include "personnel/attendancerules.h"
+#include "personnel/runrow.h"
 #include "platform/datasetrow.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
@@ -78,6 +79,75 @@ TEST(AttendanceHours, HourlyRateFromTheScheduleWhenNoHoursPerDay)
         pay.scheduleStart = c.start;
         pay.scheduleEnd = c.end;
         EXPECT_EQ(AttendanceDay::hourlyRate(pay, 80), c.rate);
+    }
+}
+
+// A run of days through LastMoney gives what money() gives for each: kept money is reused only
+// for alike inputs (the date only as far as the month's length goes).
+TEST(AttendanceHours, LastMoneyEqualsMoneyOverARun)
+{
+    AttendanceDay::Pay monthly;
+    monthly.salary = 3100;
+    monthly.hoursPerDay = 8;
+    AttendanceDay::Pay daily = monthly;
+    daily.salaryType = 2;
+    daily.dailyWage = 90;
+    AttendanceDay::Pay dollars = monthly;
+    dollars.localSalary = false;
+    AttendanceDay::Day absent;
+    absent.date = QDate(2025, 3, 3);
+    absent.noWork = true;
+    absent.price = 3.75;
+    AttendanceDay::Day worked = absent;
+    worked.noWork = false;
+    const AttendanceDay::Hours none;
+    const AttendanceDay::Hours late{420, 0, 60};
+    auto on = [](AttendanceDay::Day day, const QDate &date) {
+        day.date = date;
+        return day;
+    };
+    auto with = [](AttendanceDay::Day day, auto change) {
+        change(day);
+        return day;
+    };
+    const struct {
+        const char *name;
+        AttendanceDay::Pay pay;
+        AttendanceDay::Day day;
+        AttendanceDay::Hours hours;
+    } run[] = {
+        {"first day", monthly, worked, late},
+        {"same month, other day", monthly, on(worked, QDate(2025, 3, 20)), late},
+        {"a 30-day month", monthly, on(worked, QDate(2025, 4, 2)), late},
+        {"February", monthly, on(worked, QDate(2025, 2, 3)), late},
+        {"other hours", monthly, on(worked, QDate(2025, 2, 4)), none},
+        {"day without work", monthly, absent, none},
+        {"daily wage", daily, absent, none},
+        {"daily wage, worked, 28-day month", daily, on(worked, QDate(2025, 2, 5)), late},
+        {"overtime factor", daily, with(worked, [](auto &d) { d.overtimeFactor = 1.5; }), late},
+        {"absence factor", daily, with(worked, [](auto &d) { d.absenceFactor = 2; }), late},
+        {"allowance", monthly, with(worked, [](auto &d) { d.allowance = 12.5; }), late},
+        {"price", monthly, with(worked, [](auto &d) { d.price = 3.8; }), late},
+        {"no price", monthly, with(worked, [](auto &d) { d.price = 0; }), late},
+        {"dollars", dollars, worked, late},
+        {"local decimals", dollars, with(worked, [](auto &d) { d.localDecimals = 3; }), late},
+        {"all-day overtime", daily, with(worked, [](auto &d) { d.allDayOvertime = true; }), late},
+        {"no date", monthly, on(worked, QDate()), late},
+        {"back to the first", monthly, worked, late},
+    };
+    AttendanceDay::LastMoney last;
+    for (const auto &c : run) {
+        SCOPED_TRACE(c.name);
+        const AttendanceDay::Money expected = AttendanceDay::money(c.pay, c.day, c.hours);
+        const AttendanceDay::Money &kept = last.money(c.pay, c.day, c.hours);
+        const AttendanceDay::Amount AttendanceDay::Money::*amounts[] = {
+            &AttendanceDay::Money::wage, &AttendanceDay::Money::basic,
+            &AttendanceDay::Money::overtime, &AttendanceDay::Money::absence,
+            &AttendanceDay::Money::allowance, &AttendanceDay::Money::total};
+        for (const auto amount : amounts) {
+            EXPECT_EQ((kept.*amount).local, (expected.*amount).local);
+            EXPECT_EQ((kept.*amount).second, (expected.*amount).second);
+        }
     }
 }
 
@@ -357,6 +427,9 @@ TEST_F(AttendanceTest, DaysWrittenAsPlainValuesEqualDaysPosted)
 
     Platform::TransactionGuard transaction(db());
     const AttendanceRules kept(db());
+    // A run's row kept over all the cases: each case converts and binds only what differs
+    // from the case before.
+    Personnel::RunRow run(db(), s("WDAWAM"));
     for (const char *round : {"as read", "after changes"}) {
         if (QByteArray(round) == "after changes") {
             db().execute(s("UPDATE WORKER SET w_salary = 6200, W_RATBDY = 90, W_OvTimeCalc = 2"));
@@ -398,8 +471,83 @@ TEST_F(AttendanceTest, DaysWrittenAsPlainValuesEqualDaysPosted)
             EXPECT_EQ(plainRefusal, postedRefusal);
             EXPECT_EQ(takeWritten(), posted);
             EXPECT_EQ(posted.isEmpty(), !postedRefusal.isEmpty());
+
+            QString runRefusal;
+            setDay([&run](const char *column, const QVariant &value) {
+                run.setValue(s(column), value);
+            }, c);
+            try {
+                kept.applyRule(run, c.measure);
+                run.insert();
+            } catch (const Platform::RuleError &error) {
+                runRefusal = error.userMessage();
+                run.reset();
+            }
+            EXPECT_EQ(runRefusal, postedRefusal);
+            EXPECT_EQ(takeWritten(), posted);
         }
     }
+}
+
+// The days of an employee read once for a run (daysOf) answer the duplicate-day check only while
+// WDAWAM is written through the run itself (dayWritten); any other write, a rolled-back row or
+// another transaction makes the rules look again.
+TEST_F(AttendanceTest, KeptDaysFollowTheWrites)
+{
+    addPaidEmployee(1, 1, 1, 3100, 100);
+    auto march = [](int day) { return QDate(2025, 3, day); };
+    auto writeDay = [this](const QDate &date) {
+        Platform::DatasetRow day(db(), s("WDAWAM"));
+        day.setValue(s("WD_NUM"), 1);
+        day.setValue(s("WD_DATE"), date);
+        day.insert();
+    };
+    writeDay(march(3));
+
+    Platform::TransactionGuard transaction(db());
+    const AttendanceRules rules(db());
+    EXPECT_EQ(rules.daysOf(1, march(1), march(31)), QSet<QDate>{march(3)});
+    EXPECT_TRUE(rules.dayTaken(1, march(3)));
+    EXPECT_FALSE(rules.dayTaken(1, march(4)));
+
+    writeDay(march(4));                       // told
+    rules.dayWritten(1, march(4));
+    EXPECT_TRUE(rules.dayTaken(1, march(4)));
+    EXPECT_FALSE(rules.dayTaken(1, march(5)));
+
+    writeDay(march(5));                       // not told
+    EXPECT_TRUE(rules.dayTaken(1, march(5)));
+    rules.dayWritten(1, march(5));            // nothing kept since the write not told
+    writeDay(march(6));
+    rules.dayWritten(1, march(6));
+    EXPECT_TRUE(rules.dayTaken(1, march(6)));
+
+    rules.daysOf(1, march(1), march(31));
+    {
+        Platform::TransactionGuard undone(db());
+        writeDay(march(7));
+        rules.dayWritten(1, march(7));
+        EXPECT_TRUE(rules.dayTaken(1, march(7)));
+    }                                         // rolled back
+    EXPECT_FALSE(rules.dayTaken(1, march(7)));
+
+    rules.daysOf(1, march(1), march(31));
+    db().execute(s("DELETE FROM WDAWAM WHERE WD_DATE = '2025-03-06'"));
+    EXPECT_FALSE(rules.dayTaken(1, march(6)));
+    // Another employee, a day outside the period read and a stored row's own key ask the file.
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE) VALUES (2, '2025-03-10'), "
+                   "(1, '2025-04-01')"));
+    rules.daysOf(1, march(1), march(31));
+    EXPECT_TRUE(rules.dayTaken(2, march(10)));
+    EXPECT_TRUE(rules.dayTaken(1, QDate(2025, 4, 1)));
+    const qint64 own = db().scalar(s("SELECT WD_SerNo FROM WDAWAM WHERE WD_DATE = '2025-03-03'"))
+                           .toLongLong();
+    EXPECT_FALSE(rules.dayTaken(1, march(3), own));
+    transaction.commit();
+    // Outside a transaction nothing is kept.
+    rules.daysOf(1, march(1), march(31));
+    db().execute(s("DELETE FROM WDAWAM WHERE WD_DATE = '2025-03-04'"));
+    EXPECT_FALSE(rules.dayTaken(1, march(4)));
 }
 
 TEST_F(AttendanceTest, PostRefusals)

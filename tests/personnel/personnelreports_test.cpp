@@ -1,5 +1,7 @@
 #include "personnelfixture.h"
 
+#include "personnel/attendancerules.h"
+#include "personnel/leaverules.h"
 #include "personnel/personnelreports.h"
 #include "personnel/reportactions.h"
 #include "platform/errors.h"
@@ -315,6 +317,98 @@ TEST_F(PersonnelReportsTest, AbsenceRecording)
     EXPECT_EQ(actions.recordAbsences(filter), 0);
     // No period: refused.
     EXPECT_THROW(actions.recordAbsences(ReportFilter{}), Platform::RuleError);
+}
+
+// Absence recording writes, over a period across two months of different lengths, exactly
+// what posting each of its days through a dataset with the attendance-day rule writes, with the
+// one-day leave of each and the days used rebuilt: every column of every row (days, leaves,
+// balances). Employees paid monthly in local currency (second currency the income-tax dollar,
+// priced on some days only), daily in dollars, and monthly in an unknown currency hired in the
+// period; a worked day, a leave and days off are skipped.
+TEST_F(PersonnelReportsTest, AbsenceRecordingWritesWhatPostedDaysWrite)
+{
+    db().execute(s("UPDATE ratbconst SET WeekEnd1 = 6, WeekEnd2 = 7"));
+    if (count(s("SELECT COUNT(*) FROM ratbconst")) == 0)
+        db().execute(s("INSERT INTO ratbconst (WeekEnd1, WeekEnd2) VALUES (6, 7)"));
+    db().execute(s("UPDATE WTAX2 SET cur_code = 2"));
+    db().execute(s("UPDATE WORKER SET W_FLAG = 1, w_salary = 3100, W_RATBDY = 80, "
+                   "W_HRDAY2 = 8, W_OvTimeCalc = 1.5"));
+    db().execute(s("UPDATE WORKER SET W_BGWRK = '2026-02-26' WHERE W_NUM = 3"));
+    for (const QDate &day : {QDate(2026, 2, 24), QDate(2026, 3, 3), QDate(2026, 3, 4)})
+        db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                       "VALUES (2, :d, '12:00:00', :p)"),
+                     {{s("d"), day}, {s("p"), day.day() == 3 ? 3.7 : 3.65}});
+    addDay(1, march(2), "08:00:00", "16:00:00", "08:00:00", 1);
+    addLeave(2, QDate(2026, 2, 25), QDate(2026, 2, 26), 2);
+    ReportFilter filter;
+    filter.period = ReportFilter::Period{QDate(2026, 2, 22), march(6)};
+
+    // Every row of the three tables written to, every column but the key, with SQLite's type.
+    auto rows = [this](const char *table, const char *key) {
+        QStringList all;
+        Platform::Statement read(db(), s("SELECT * FROM %1 ORDER BY %2").arg(s(table), s(key)));
+        while (read.next()) {
+            QString row;
+            for (int column = 0; column < read.columnCount(); ++column)
+                if (read.columnName(column) != s(key))
+                    row += read.columnName(column) + QLatin1Char('=')
+                        + QString::number(read.value(column).typeId()) + QLatin1Char(':')
+                        + read.value(column).toString() + QLatin1Char(' ');
+            all.append(row);
+        }
+        return all;
+    };
+    auto snapshot = [&rows]() {
+        return rows("WDAWAM", "WD_SerNo") + rows("WHOLDAY", "WH_SerNo")
+            + rows("worker_holday", "SerNo");
+    };
+
+    QStringList recorded;
+    QList<std::pair<qint64, QDate>> days;
+    {
+        Platform::TransactionGuard undone(db());
+        EXPECT_EQ(ReportActions(*workers).recordAbsences(filter), 23);
+        recorded = snapshot();
+        Platform::Statement written(db(), s("SELECT WD_NUM, WD_DATE FROM WDAWAM "
+                                            "WHERE WD_USER IS NOT NULL ORDER BY WD_SerNo"));
+        while (written.next())
+            days.append({written.value(0).toLongLong(),
+                         Platform::Field::convert(written.value(1),
+                                                  Platform::FieldType::DateTime).toDate()});
+    }   // rolled back
+
+    const int user = dm1f->CurUserCode.toInt();
+    Platform::TransactionGuard transaction(db());
+    Platform::Dataset posted(&db());
+    posted.setTableName(s("WDAWAM"));
+    posted.setFilter(s("WD_SerNo = 0"));
+    posted.beforePost = [this, user](Platform::Dataset &d) {
+        Personnel::AttendanceRules(db()).applyRule(d, Personnel::AttendanceRules::Measure::Day);
+        d.field(s("WD_USER")).setValue(user);
+    };
+    posted.open();
+    QList<qint64> employees;
+    for (const auto &[number, date] : days) {
+        posted.append();
+        posted.field(s("WD_NUM")).setValue(number);
+        posted.field(s("WD_DATE")).setValue(date);
+        posted.field(s("WD_WRKPL")).setValue(
+            db().scalar(s("SELECT W_WRKPL FROM WORKER WHERE W_NUM = :n"), {{s("n"), number}}));
+        for (const char *time : {"WD_BGTMH", "WD_UPTMH", "WD_DWMHR", "WD_RESTHR"})
+            posted.field(s(time)).setValue(QTime(0, 0));
+        posted.field(s("WD_AllDayOvTm")).setValue(false);
+        posted.field(s("WD_HolNum")).setValue(1);
+        posted.post();
+        db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS, WH_NOTE, "
+                       "USER_NO) VALUES (:n, 1, :d, :d, 1, :note, :u)"),
+                     {{s("n"), number}, {s("d"), date}, {s("note"), ReportActions::absenceNote()},
+                      {s("u"), user}});
+        if (!employees.contains(number))
+            employees.append(number);
+    }
+    for (const qint64 number : employees)
+        Personnel::LeaveRules(db()).CalcWorkerHolidays(number);
+    EXPECT_EQ(snapshot(), recorded);
 }
 
 TEST_F(PersonnelReportsTest, LateReports)

@@ -1,0 +1,213 @@
+#include "runrow.h"
+
+#include "keptstatement.h"
+
+#include "platform/columninfo.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+
+#include <bit>
+#include <iterator>
+#include <type_traits>
+
+namespace Personnel {
+
+namespace {
+
+// Whether two values set are the same value of the same type, for the kinds a run sets
+// (numbers, booleans, dates, times); any other kind counts as another value and is converted.
+bool sameValue(const QVariant &a, const QVariant &b)
+{
+    const int type = a.typeId();
+    if (type != b.typeId())
+        return false;
+    if (type == QMetaType::UnknownType)
+        return true;
+    const bool aNull = a.isNull();
+    const bool bNull = b.isNull();
+    if (aNull || bNull)
+        return aNull && bNull;
+    auto same = [&a, &b](auto *kind) {
+        using T = std::remove_pointer_t<decltype(kind)>;
+        return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());
+    };
+    switch (type) {
+    case QMetaType::Int:
+        return same(static_cast<int *>(nullptr));
+    case QMetaType::LongLong:
+        return same(static_cast<qlonglong *>(nullptr));
+    case QMetaType::Bool:
+        return same(static_cast<bool *>(nullptr));
+    case QMetaType::Double:   // bit for bit: a -0 is not a 0
+        return std::bit_cast<quint64>(*static_cast<const double *>(a.constData()))
+            == std::bit_cast<quint64>(*static_cast<const double *>(b.constData()));
+    case QMetaType::QDate:
+        return same(static_cast<QDate *>(nullptr));
+    case QMetaType::QTime:
+        return same(static_cast<QTime *>(nullptr));
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+RunRow::RunRow(Platform::Connection &connection, const QString &table)
+    : m_connection(connection)
+    , m_table(table)
+    , m_defaults(connection, table)
+    , m_converted(connection, table)
+{
+    const QList<Platform::ColumnInfo> columns = connection.columns(table);
+    m_columns.reserve(columns.size());
+    for (int i = 0; i < columns.size(); ++i) {
+        Column column;
+        column.name = columns[i].name;
+        column.defaultValue = m_defaults.value(column.name);
+        column.defaultNull = !column.defaultValue.isValid() || column.defaultValue.isNull();
+        m_columns.append(column);
+        m_exact.insert(column.name, i);
+        m_index.insert(column.name.toLower(), i);
+    }
+}
+
+RunRow::~RunRow() = default;
+
+int RunRow::indexOf(const QString &column) const
+{
+    // A rule names its columns with the same literals row after row: the column last found for
+    // the same text in memory is taken when its name is the text (checked, so any string may
+    // come), before the name is looked up.
+    const auto place = reinterpret_cast<quintptr>(column.constData());
+    Recent &recent = m_recent[(place >> 4) % std::size(m_recent)];
+    if (recent.text == column.constData() && m_columns[recent.index].name == column)
+        return recent.index;
+    const auto exact = m_exact.constFind(column);
+    if (exact != m_exact.cend()) {
+        recent = {column.constData(), exact.value()};
+        return exact.value();
+    }
+    const int index = m_index.value(column.toLower(), -1);
+    if (index < 0)
+        throw Platform::DatabaseError(QString(),
+                                      QStringLiteral("no field %1 in %2").arg(column, m_table));
+    return index;
+}
+
+const Platform::DatasetRow &RunRow::holder(const Column &column) const
+{
+    return column.setInRow ? m_converted : m_defaults;
+}
+
+bool RunRow::isNull(const QString &column) const
+{
+    const Column &c = m_columns[indexOf(column)];
+    return c.setInRow ? c.valueNull : c.defaultNull;
+}
+
+void RunRow::setValue(const QString &column, const QVariant &value)
+{
+    Column &c = m_columns[indexOf(column)];
+    if (!(c.converted && sameValue(c.raw, value))) {
+        c.converted = false;
+        m_converted.setValue(c.name, value);   // may refuse: the column keeps its old value
+        c.raw = value;
+        c.value = m_converted.value(c.name);
+        c.valueNull = !c.value.isValid() || c.value.isNull();
+        c.converted = true;
+        c.changed = true;
+    }
+    c.setInRow = true;
+}
+
+qlonglong RunRow::asLongLong(const QString &column) const
+{
+    const Column &c = m_columns[indexOf(column)];
+    return holder(c).asLongLong(c.name);
+}
+
+double RunRow::asFloat(const QString &column) const
+{
+    const Column &c = m_columns[indexOf(column)];
+    return holder(c).asFloat(c.name);
+}
+
+bool RunRow::asBool(const QString &column) const
+{
+    const Column &c = m_columns[indexOf(column)];
+    return holder(c).asBool(c.name);
+}
+
+QDate RunRow::asDate(const QString &column) const
+{
+    const Column &c = m_columns[indexOf(column)];
+    return holder(c).asDate(c.name);
+}
+
+QTime RunRow::asTime(const QString &column) const
+{
+    const Column &c = m_columns[indexOf(column)];
+    return holder(c).asTime(c.name);
+}
+
+qint64 RunRow::insert()
+{
+    QByteArray written(m_columns.size(), '\0');
+    for (int i = 0; i < m_columns.size(); ++i) {
+        const Column &c = m_columns[i];
+        written[i] = (c.setInRow ? c.valueNull : c.defaultNull) ? 0 : 1;
+    }
+    const bool fresh = !m_statement || written != m_statementColumns;
+    if (fresh) {
+        QString names;
+        QString places;
+        for (int i = 0, parameter = 0; i < m_columns.size(); ++i) {
+            if (!written[i])
+                continue;
+            ++parameter;
+            names += (parameter > 1 ? QStringLiteral(", ") : QString())
+                + Platform::quoteName(m_columns[i].name);
+            places += (parameter > 1 ? QStringLiteral(", ?") : QStringLiteral("?"))
+                + QString::number(parameter);
+        }
+        const QString sql = names.isEmpty()
+            ? QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(Platform::quoteName(m_table))
+            : QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                  .arg(Platform::quoteName(m_table), names, places);
+        m_statement.reset();
+        m_statementColumns.clear();
+        m_statement = std::make_unique<KeptStatement>(m_connection, sql);
+        m_statementColumns = written;
+    }
+    // A column is bound again when the statement is new, when its value changed since it was
+    // bound, or when it switches between its default and a value set.
+    for (int i = 0, parameter = 0; i < m_columns.size(); ++i) {
+        if (!written[i])
+            continue;
+        ++parameter;
+        Column &c = m_columns[i];
+        if (!fresh && c.boundSet == c.setInRow && !(c.setInRow && c.changed))
+            continue;
+        const QVariant &value = c.setInRow ? c.value : c.defaultValue;
+        // A date (the one column that changes from day to day) straight as its stored text.
+        if (value.typeId() == QMetaType::QDate)
+            m_statement->bindDate(parameter, value.toDate());
+        else
+            m_statement->bindValue(parameter, value);
+        c.boundSet = c.setInRow;
+        if (c.setInRow)
+            c.changed = false;
+    }
+    m_statement->execute();
+    const qint64 key = m_connection.lastInsertId();
+    reset();
+    return key;
+}
+
+void RunRow::reset()
+{
+    for (Column &c : m_columns)
+        c.setInRow = false;
+}
+
+} // namespace Personnel
