@@ -294,3 +294,24 @@ TEST_F(FuelSaleTest, ClosingNeverDeletesASavedBillAndTheToolsResaveItAsItIs)
     expectLines(bill, lines);
     expectBooksAgree();
 }
+
+TEST_F(FuelSaleTest, ALockedBillIsNotSavedAgain)
+{
+    startFuelBill({{500, 2}}, {});
+    saveFuel();
+    const qint64 bill = current();
+    db().execute(s("UPDATE Fbills SET Locked = 1 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), bill));
+    dm->BrowseMode = false;
+    addCredit({Customer, 100, 2});
+    try {
+        saveFuel();
+        ADD_FAILURE() << "saved";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_EQ(error.userMessage(), s("المستند مقفل ولا يمكن تعديله"));
+    }
+    Core::DropDocumentEdits();
+    EXPECT_EQ(stored(bill, "Bl_expnc1"), 0);
+    EXPECT_EQ(count("FbExAcNext"), 0);
+}

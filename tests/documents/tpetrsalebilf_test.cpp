@@ -5,6 +5,8 @@
 
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datamemo.h"
@@ -133,6 +135,14 @@ TEST_F(TPetrSaleBilFTest, AClerkBillsAShiftWithACreditCustomer)
         EXPECT_EQ(dm->fbills.filter(), Documents::FuelSaleFilter());
 
         // The next shift: the pump's previous reading is where the last one ended.
+        // Its print: the pump's line and the payable, on a bill that stays unprinted.
+        Platform::Report report = Documents::FuelSaleReport();
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        const Platform::PreparedReport pages = report.prepare();
+        EXPECT_EQ(pages.pageCount(), 1);
+        EXPECT_FALSE(report.printed);
+        if (const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS"); !folder.isEmpty())
+            Platform::ReportExporter::toImages(pages, folder + s("/fuel_bill.png"), "PNG", 80);
         const qint64 firstBill = dm->fbills.field(s("Bl_SerNo")).asLongLong();
         EXPECT_TRUE(window.BNew->isEnabled());
         window.BNew->click();
