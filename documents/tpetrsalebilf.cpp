@@ -313,6 +313,7 @@ void TPetrSaleBilF::connectHandlers()
             if (!bill.isEditing())
                 bill.edit();
             bill.field(s("Bl_IncVat")).setValue(index);
+            WwDbGrid1Exit();
         });
     });
 
