@@ -276,18 +276,43 @@ QString itemAccountColumn(int type)
 
 } // namespace
 
+FuelSaleParts FuelSaleLocalParts()
+{
+    TDataModule1 &dm = module();
+    const int decimals = dm.LocalDecimals;
+    const double rate = billInt("Bl_cur") > 1 ? billNumber("Bl_CurPrice") : 1;
+    FuelSaleParts parts;
+    double rest = Platform::roundTo(billNumber("Bl_pay2"), decimals);
+    Platform::Dataset &extra = dm.BlAcNext;
+    if (extra.isActive()) {
+        const int account = extra.field(text("Be_Next")).index();
+        const int amount = extra.field(text("Be_Amnt1")).index();
+        for (int row = 0; row < extra.recordCount(); ++row) {
+            const double local = extra.valueAt(row, account).toDouble() > 0
+                ? Platform::roundTo(extra.valueAt(row, amount).toDouble() * rate, decimals) : 0;
+            parts.credits.push_back(local);
+            rest -= local;
+        }
+    }
+    parts.discount = Platform::roundTo(billNumber("Bl_redam") * rate, decimals);
+    parts.cash = Platform::roundTo(rest - parts.discount, decimals);
+    return parts;
+}
+
 void AddPartnerLine(int side, TAcntKaed &kaed)
 {
     TDataModule1 &dm = module();
     const int type = billInt("Bl_type");
     if (type == 1 && billInt("Bl_Class") == 1) {
-        const QString cash = text("المبلغ النقدي");
-        if (lineAmount("Bl_CashAm", cash) <= 0)
+        const double cash = FuelSaleLocalParts().cash;
+        if (cash < 0 || billNumber("Bl_CashAm") < 0)
+            refuse(text("خطأ: المبيعات الآجلة أكبر من مجموع المبيعات"));
+        if (cash == 0)
             return;
-        const double cashAccount = billNumber("Bl_CashAc");
-        requireAccount(cashAccount, text("يجب تسجيل رقم الصندوق"));
-        addSingleLine(kaed, cashAccount, side, lineAmount("Bl_CashAm2", cash),
-                      billNumber("Bl_CashAm"), QString(), LineRate::AccountRate);
+        const double cashAccount = billNumber("Bl_acno");
+        requireAccount(cashAccount, text("يجب تسجيل رقم الحساب"));
+        addSingleLine(kaed, cashAccount, side, cash, billNumber("Bl_CashAm"), QString(),
+                      LineRate::AccountRate);
         return;
     }
     if (lineAmount("Bl_pay2", text("مبلغ الفاتورة")) <= 0)
@@ -490,6 +515,44 @@ void CheckKaedBalanced(const TAcntKaed &kaed)
                + QString::number(credit, 'f', decimals));
 }
 
+namespace {
+
+// The lines of a fuel-station sale: cash part, credit sales, price difference, items, VAT.
+void addFuelSaleLines(TAcntKaed &kaed)
+{
+    TDataModule1 &dm = module();
+    AddPartnerLine(Debit, kaed);
+    const FuelSaleParts parts = FuelSaleLocalParts();
+    Platform::Dataset &extra = dm.BlAcNext;
+    ensureOpen(extra);
+    const int account = extra.field(text("Be_Next")).index();
+    const int amount = extra.field(text("Be_Amnt1")).index();
+    const int note = extra.field(text("Be_note")).index();
+    for (int row = 0; row < extra.recordCount() && row < int(parts.credits.size()); ++row) {
+        const double customer = extra.valueAt(row, account).toDouble();
+        if (customer <= 0)
+            continue;
+        requireAccount(customer, QString());
+        const double documentAmount = extra.valueAt(row, amount).toDouble();
+        refuseNegative(documentAmount, text("الحساب ") + numberText(customer));
+        if (parts.credits[size_t(row)] > 0)
+            addSingleLine(kaed, customer, Debit, parts.credits[size_t(row)], documentAmount,
+                          extra.valueAt(row, note).toString());
+    }
+    if (parts.discount != 0) {
+        const double discount = FixedAccount(20);
+        if (!accountExists(discount))
+            refuse(text("خطأ : لم أجد ح/الخصم "));
+        addSingleLine(kaed, discount, parts.discount > 0 ? Debit : Credit,
+                      std::abs(parts.discount), std::abs(billNumber("Bl_redam")),
+                      text("خصم فاتورة محروقات ") + numberText(billNumber("Bl_num")));
+    }
+    AddBillItemLines(Credit, 2, kaed);
+    AddBillVatLine(Credit, kaed);
+}
+
+} // namespace
+
 void PostBillEntry(TAcntKaed &kaed)
 {
     TDataModule1 &dm = module();
@@ -497,6 +560,12 @@ void PostBillEntry(TAcntKaed &kaed)
     ClearKaed(kaed, true);
     DatasetTransaction tx = journalTransaction();
     WriteKaedHeader(kaed);
+    if (type == 1 && billInt("Bl_Class") == 1) {
+        addFuelSaleLines(kaed);
+        writeChecked(kaed);
+        tx.commit();
+        return;
+    }
     switch (type) {
     case 1:
     case 11:
@@ -506,19 +575,6 @@ void PostBillEntry(TAcntKaed &kaed)
                               billNumber("Bl_pay"));
         } else {
             AddPartnerLine(Debit, kaed);
-        }
-        if (type == 1 && billInt("Bl_Class") == 1) {
-            Platform::Dataset &extra = dm.BlAcNext;
-            ensureOpen(extra);
-            for (extra.first(); !extra.eof(); extra.next()) {
-                const double account = extra.field(text("Be_Next")).asFloat();
-                if (account > 0) {
-                    requireAccount(account, QString());
-                    const double amount = extra.field(text("Be_Amnt1")).asFloat();
-                    refuseNegative(amount, text("الحساب ") + numberText(account));
-                    addSingleLine(kaed, account, Debit, amount, std::nullopt);
-                }
-            }
         }
         AddBillItemLines(Credit, 2, kaed);
         AddBillVatLine(Credit, kaed);
@@ -964,7 +1020,8 @@ int saveDocumentInTransaction(TAcntKaed &kaed, int type, bool voucher, bool expe
     RecalcBillItemsBalances();
     if (isNew)
         SaveDocCounter(type);
-    if (type == 1 || type == 20)
+    // A fuel-station sale (class 1) sells what its pumps hold: nothing is made for it.
+    if ((type == 1 && billInt("Bl_Class") != 1) || type == 20)
         MakeAutoManufacturing();
     // A cancelled document saved again stays out of the books with all it makes: its entries,
     // its cash voucher and its manufacturing documents, old and new.

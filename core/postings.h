@@ -4,6 +4,8 @@
 
 #include <QDate>
 
+#include <vector>
+
 namespace Core {
 
 // The postings of documents into the journal: each routine turns the current document of
@@ -18,12 +20,25 @@ namespace Core {
 // type it does not know, or lines whose debits and credits differ in local currency.
 
 // Adds the partner line of the current bill on `side`: Bl_acno (or the cash box Bl_CashAc of a
-// cash bill under the automatic-voucher option) with Bl_pay2; for a fuel-station sale the cash
-// box with Bl_CashAm2. An account kept in the bill's currency takes the bill-currency amount;
+// cash bill under the automatic-voucher option) with Bl_pay2; for a fuel-station sale its cash
+// box Bl_acno with the cash part of FuelSaleLocalParts (Bl_CashAm in the bill's currency). An account kept in the bill's currency takes the bill-currency amount;
 // one kept in the currency of the bill's account takes the local amount over the bill's account
 // rate Bl_AcCurPr, so that the line agrees with the rest of the bill. Nothing when the amount is
 // 0; one below 0 is refused.
 void AddPartnerLine(int side, TAcntKaed &kaed);
+// The local amounts of the current fuel-station sale (type 1, class 1): each credit sale of its
+// BlAcNext rows (Be_Amnt1 at the bill's rate Bl_CurPrice, 1 for a local bill, rounded to the
+// local decimals; rows without an account count nothing), the price difference Bl_redam in the
+// same way, and the cash part: what those parts leave of Bl_pay2, so that cash + credit sales +
+// price difference = Bl_pay2 to the last unit. Reads the datasets' rows, held ones included.
+struct FuelSaleParts
+{
+    std::vector<double> credits;   // per BlAcNext row, in row order (0 for a row without account)
+    double discount = 0;           // the price difference, below 0 when customers paid more
+    double cash = 0;               // may be below 0 when credit sales exceed the payable
+};
+FuelSaleParts FuelSaleLocalParts();
+
 // Adds the item lines of the current bill on `side`: one line per item account of the type
 // (lines of one account share a line), less the bill's discount percent; what the item lines
 // leave of Bl_ntotal2 goes to fixed account `role`, a shortfall (a discount by amount) to the
@@ -61,6 +76,13 @@ void CheckKaedBalanced(const TAcntKaed &kaed);
 // while ShowSalesMan is on) and, under the automatic-voucher option, its cash voucher
 // (TDataModule1::MakeSanad). Leaves Bl_rcrd and Bl_SMSAmnt set. An amount below 0 that a line
 // is made of is refused with a message naming it.
+// A fuel-station sale (type 1, class 1) posts, in this order, its cash part debited to its cash
+// box Bl_acno, each credit sale debited to its customer Be_Next (text Be_note), the price
+// difference debited (credited when below 0) to the discount account (fixed account 20, text
+// "خصم فاتورة محروقات " and the bill's number), its items and VAT credited; no cash voucher,
+// commission or service line. Refused, nothing written: credit sales above the payable ("خطأ:
+// المبيعات الآجلة أكبر من مجموع المبيعات"), a credit customer not in the chart, a price
+// difference without a discount account.
 void PostBillEntry(TAcntKaed &kaed);
 // Posts the current expense bill (type 50): its expense lines, VAT, supplier and cash payment.
 void PostExpenseBillEntry(TAcntKaed &kaed);

@@ -115,6 +115,10 @@ void TDataModule1::defineDatasets()
     INVMAST.addLookupField(s("INVDESC"), s("INV_NO"), &INVENTORY, s("INVN_NO"), s("INVN_DESC"));
     HalesTables.addLookupField(s("CaseName"), s("Flag"), &TableCase, s("Num"), s("Name"));
     HalesTables.addLookupField(s("PerName"), s("Period"), &TablePeriod, s("Num"), s("Name"));
+    // The fuel-station sale's grids: the pump's name, the credit customer's and the fuel's.
+    fborder.addLookupField(s("InvDesc"), s("Or_InvNo"), &INVENTORY, s("INVN_NO"), s("INVN_DESC"));
+    BlAcNext.addLookupField(s("AcDesc"), s("Be_Next"), &facmast, s("MS_NUM"), s("MS_DESC"));
+    BlAcNext.addLookupField(s("InvDesc"), s("InVNum"), &finmast, s("M_NUM"), s("M_name"));
 
     const struct { Platform::Dataset *dataset; const char *name; const char *sql; } queries[] = {
         {&QAcNames, "QAcNames", "SELECT Facmast.MS_NUM, Facmast.MS_DESC FROM Facmast ORDER BY MS_NUM;"},

@@ -233,16 +233,22 @@ void TDataModule1::fborderOr_InvNoChange(Platform::Field &field)
     Platform::Dataset &line = field.dataset();
     line.field(text("Or_Height")).setReadOnly(false);
     line.field(text("Or_Width")).setReadOnly(false);
-    // The latest current reading of the pump on an earlier sales line of the item.
+    // The latest current reading of the pump for the item on an earlier fuel-station bill:
+    // one dated before this bill, or on its day under a smaller number; never this bill or a
+    // later one, so that an older bill edited keeps the reading of its own time.
     const QVariant reading = m_connection.scalar(
-        text("SELECT Or_Width FROM Fbills "
-             "INNER JOIN Fborder ON Fbills.Bl_SerNo = Fborder.Or_BlSerNo "
-             "WHERE (Fbills.Bl_type = 1) AND (Or_InvNum = :item) AND (Or_InvNo = :store) "
-             "AND (Fborder.Or_Width > 0) AND (Or_SerNo <> :line) "
-             "ORDER BY Bl_date DESC, Bl_num DESC, Or_BlSerNo DESC, Or_SerNo DESC LIMIT 1"),
-        {{text("item"), line.field(text("Or_InvNum")).value()},
-         {text("store"), field.value()},
-         {text("line"), line.field(text("Or_SerNo")).asLongLong()}});
+        text("SELECT o.Or_Width FROM Fbills b "
+             "INNER JOIN Fborder o ON b.Bl_SerNo = o.Or_BlSerNo "
+             "WHERE b.Bl_type = 1 AND b.Bl_Class = 1 AND o.Or_InvNum = :item "
+             "AND o.Or_InvNo = :store AND o.Or_Width > 0 AND b.Bl_SerNo <> :bill "
+             "AND (b.Bl_date < :date OR (b.Bl_date = :date AND b.Bl_num < :number)) "
+             "ORDER BY b.Bl_date DESC, b.Bl_num DESC, b.Bl_SerNo DESC, o.Or_SerNo DESC "
+             "LIMIT 1"),
+        {{text("item"), line.field(text("Or_InvNum")).asFloat()},
+         {text("store"), field.asFloat()},
+         {text("bill"), fbills.field(text("Bl_SerNo")).asLongLong()},
+         {text("date"), fbills.field(text("Bl_date")).asDate()},
+         {text("number"), fbills.field(text("Bl_num")).asFloat()}});
     if (reading.isValid() && !reading.isNull()) {
         line.edit();
         line.field(text("Or_Height")).setValue(reading);

@@ -7,6 +7,7 @@
 #include "tirsfrm.h"
 #include "tirslistf.h"
 #include "tisharf.h"
+#include "tpetrsalebilf.h"
 #include "trestsalebilf.h"
 #include "tsalebilf.h"
 
@@ -32,6 +33,11 @@ void registerDocumentWindows()
     Admin::MenuWindow pointOfSale = Admin::MenuWindow::singleInstance<TSaleBilF>(SaleBilF);
     pointOfSale.prepare = bills.prepare;
     Admin::MenuWindows::add(QStringLiteral("TSaleBilF"), pointOfSale);
+
+    // The fuel-station window, with the caption of the menu entry that opened it.
+    Admin::MenuWindow fuel = Admin::MenuWindow::singleInstance<TPetrSaleBilF>(PetrSaleBilF);
+    fuel.prepare = bills.prepare;
+    Admin::MenuWindows::add(QStringLiteral("TPetrSaleBilF"), fuel);
 
     // The document list: Tag 2 callers hand over the account as the window properties
     // "Account" and "AccountName".

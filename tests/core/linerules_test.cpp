@@ -673,8 +673,9 @@ TEST_F(LineRulesTest, TheLineSumsOfTheCurrentDocument)
 
 TEST_F(LineRulesTest, APumpLineTakesTheLastReadingOfThePumpAsItsPreviousReading)
 {
-    auto reading = [this](const QDate &date, double store, double current) {
-        startDocument(1, Customer, {{"Bl_date", date}});
+    bool fuelBill = true;
+    auto reading = [this, &fuelBill](const QDate &date, double store, double current) {
+        startDocument(1, Customer, {{"Bl_date", date}, {"Bl_Class", fuelBill ? 1 : 0}});
         newLine(Plain);
         type({{"Or_InvNo", store}, {"Or_Height", current - 100}, {"Or_Width", current}});
         lines().post();
@@ -684,7 +685,11 @@ TEST_F(LineRulesTest, APumpLineTakesTheLastReadingOfThePumpAsItsPreviousReading)
     reading(QDate(2026, 2, 1), 1, 500);
     reading(QDate(2026, 2, 20), 1, 900);
     reading(QDate(2026, 2, 25), 2, 4000);   // another pump
-    startDocument(1, Customer);
+    fuelBill = false;
+    reading(QDate(2026, 2, 26), 1, 7000);   // a bill of the general window is no shift
+    fuelBill = true;
+    reading(QDate(2026, 4, 1), 1, 8000);    // a later shift is not before this one
+    startDocument(1, Customer, {{"Bl_Class", 1}});
     newLine(Plain);
     type({{"Or_InvNo", 1}});
     EXPECT_DOUBLE_EQ(line("Or_Height").asFloat(), 900);

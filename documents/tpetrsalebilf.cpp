@@ -1,0 +1,747 @@
+#include "tpetrsalebilf.h"
+
+#include "core/balances.h"
+#include "core/currencyrates.h"
+#include "core/docnumbering.h"
+#include "core/documentedits.h"
+#include "core/fixedaccounts.h"
+#include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
+#include "core/formsetup.h"
+#include "core/searchwindows.h"
+#include "core/tdatamodule1.h"
+#include "platform/connection.h"
+#include "platform/dataset.h"
+#include "platform/messageservice.h"
+#include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
+#include "platform/widgets/datamemo.h"
+#include "platform/widgets/reporterrors.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScopedValueRollback>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TPetrSaleBilF *PetrSaleBilF = nullptr;
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const QStringList &windowTables()
+{
+    static const QStringList tables{s("fbills"),   s("facmast"),    s("finmast"), s("fborder"),
+                                    s("counters"), s("TCurPrices"), s("accnts"),  s("acdaly"),
+                                    s("actran"),   s("BlAcNext"),   s("GrpOptions"),
+                                    s("Inventory"), s("InvMast"),   s("INVExpDate")};
+    return tables;
+}
+
+// The fuel lines' columns in their order, with their titles and widths in characters.
+const Documents::LineColumn Columns[] = {
+    {"Or_InvNum", "رقم الصنف", 10}, {"Or_desc", "اسم الصنف", 30},  {"Or_InvNo", "رقم المخزن", 10},
+    {"InvDesc", "اسم المخزن", 24},  {"Or_Height", "قراءة سابقة", 11}, {"Or_Width", "قراءة حالية", 11},
+    {"Or_qnt", "الكمية ", 10},      {"Or_prc", "السعر ", 10},       {"Or_total", "المجموع ", 12},
+};
+
+// The credit sales' columns.
+const Documents::LineColumn CreditColumns[] = {
+    {"Be_Next", "رقم الحساب", 9}, {"AcDesc", "اسم الحساب", 28}, {"InVNum", "رقم الصنف", 10},
+    {"InvDesc", "اسم الصنف", 24}, {"Be_Amnt2", "الكمية", 10},    {"Be_Amnt22", "السعر", 10},
+    {"Be_Amnt1", "المبلغ ", 11},  {"Be_note", "البيان", 30},
+};
+
+int characterWidth(const QWidget &widget, int characters)
+{
+    return QFontMetrics(widget.font()).horizontalAdvance(QLatin1Char('0')) * characters + 12;
+}
+
+bool is(const QString &field, const char *name)
+{
+    return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+}
+
+} // namespace
+
+TPetrSaleBilF::TPetrSaleBilF(QWidget *parent)
+    : Documents::LinesWindow("PetrSaleBilF", "تسجيل مبيعات محروقات", windowTables(), false,
+                             parent)
+    , m_fuelLines(*DataModule1)
+    , m_credits(*DataModule1)
+{
+    buildControls();
+    connectHandlers();
+    finishCreation();
+}
+
+TPetrSaleBilF::~TPetrSaleBilF()
+{
+    if (PetrSaleBilF == this)
+        PetrSaleBilF = nullptr;
+    if (DataModule1 && PetrSaleBilF == nullptr)
+        DataModule1->PetrSaleBilFOpen = false;
+}
+
+// ---------------------------------------------------------------- controls
+
+void TPetrSaleBilF::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setSpacing(4);
+
+    auto *header = new QGroupBox(this);
+    header->setObjectName(s("GroupBox1"));
+    auto *grid = new QGridLayout(header);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
+    auto label = [header](const char *text) { return new QLabel(s(text), header); };
+    buildHeaderFields(header);
+    Dbedit1->setStyleSheet(s("color: red; font-weight: bold;"));
+    DbeAdrs = boundEdit(header, "DbeAdrs", "Bl_adrs");
+    DBEdit4 = boundLabel(header, "BlAcCurDesc");
+    DBEdit4->setObjectName(s("DBEdit4"));
+    DBEdit5 = boundEdit(header, "DBEdit5", "Bl_AcCurPr");
+    Core::setNumberInput(DBEdit5, Core::NumberInput::Decimal);
+    auto *currencyName = boundLabel(header, "BlCurDesc");
+    currencyName->setMinimumWidth(80);
+    CBIncVat = new QComboBox(header);
+    CBIncVat->setObjectName(s("CBIncVat"));
+    CBIncVat->addItems({s("الاسعار لا تشمل ض.ق.م"), s("الاسـعار  تشـمل ض.ق.م")});
+
+    grid->addWidget(label("رقم الفاتورة"), 0, 0);
+    grid->addWidget(Dbedit1, 0, 1);
+    grid->addWidget(label("التاريخ "), 0, 2);
+    grid->addWidget(wwDBDateTimePicker1, 0, 3);
+    grid->addWidget(label("العملة"), 0, 4);
+    grid->addWidget(DBLCurrency, 0, 5);
+    grid->addWidget(currencyName, 0, 6);
+    grid->addWidget(label("س العملة"), 0, 7);
+    grid->addWidget(DbeCurPrice, 0, 8);
+    grid->addWidget(CBIncVat, 0, 9, 1, 2);
+    grid->addWidget(label("ح/الصندوق"), 1, 0);
+    grid->addWidget(DbeAcNum, 1, 1);
+    grid->addWidget(label("اسم الحساب "), 1, 2);
+    grid->addWidget(DbeName, 1, 3, 1, 4);
+    grid->addWidget(label("عملة الحساب"), 1, 7);
+    grid->addWidget(DBEdit4, 1, 8);
+    grid->addWidget(label("سعر العملة"), 1, 9);
+    grid->addWidget(DBEdit5, 1, 10);
+    grid->addWidget(label("العنوان "), 2, 0);
+    grid->addWidget(DbeAdrs, 2, 1, 1, 6);
+    grid->addWidget(LCopyOriginal, 2, 9, 1, 2);
+    LCopyOriginal->setVisible(false);   // no original/copy mark on screen
+    layout->addWidget(header);
+
+    // The totals strip.
+    auto *panel = new QFrame(this);
+    panel->setObjectName(s("Panel1"));
+    panel->setFrameShape(QFrame::StyledPanel);
+    auto *strip = new QHBoxLayout(panel);
+    strip->setContentsMargins(6, 2, 6, 2);
+    DBText11 = boundLabel(panel, "Bl_offer");
+    DBText11->setObjectName(s("DBText11"));
+    DBEdit2 = boundEdit(panel, "DBEdit2", "Bl_total");
+    DBEdit6 = boundEdit(panel, "DBEdit6", "Bl_vatpc");
+    Core::setNumberInput(DBEdit6, Core::NumberInput::Decimal);
+    DBEdit7 = boundEdit(panel, "DBEdit7", "Bl_vatam", true);
+    DBEdit3 = boundEdit(panel, "DBEdit3", "Bl_pay", true);
+    DBEdit3->setStyleSheet(s("background: aqua; font-weight: bold;"));
+    DBEdit2->setReadOnly(true);
+    const struct { const char *caption; QWidget *widget; int width; } totals[] = {
+        {"الربح", DBText11, 90},   {"المجموع", DBEdit2, 110}, {" ض.م %", DBEdit6, 50},
+        {"مبلغ ض.م", DBEdit7, 90}, {"للدفع", DBEdit3, 110}};
+    for (const auto &total : totals) {
+        strip->addWidget(new QLabel(s(total.caption), panel));
+        total.widget->setMaximumWidth(total.width);
+        total.widget->setMinimumWidth(total.width);
+        strip->addWidget(total.widget);
+        strip->addSpacing(8);
+    }
+    strip->addStretch(1);
+    buildLinesGrid(layout);
+    // The lines grid belongs below the strip: the strip goes before it.
+    layout->insertWidget(layout->indexOf(WwDbGrid1), panel);
+    Label270->setParent(panel);
+    Button1->setParent(panel);
+    strip->addWidget(Label270);
+    strip->addWidget(Button1);
+    WwDbGrid1->setMinimumHeight(150);
+
+    auto *bottom = new QHBoxLayout;
+    buildCredits(this);
+    bottom->addWidget(GroupBox3, 1);
+    // The item's figures (the frame's prices page), beside the credit sales.
+    auto *pages = new QTabWidget(this);
+    pages->setObjectName(s("PageControl1"));
+    buildPricesParts(pages);
+    auto *prices = new QVBoxLayout(TabSheet3);
+    prices->setContentsMargins(2, 2, 2, 2);
+    prices->addWidget(AcSanfGr, 1);
+    prices->addWidget(Panel4);
+    Panel4->setVisible(false);
+    pages->addTab(TabSheet3, s("الاسعار"));
+    pages->setMaximumWidth(300);
+    pages->setVisible(false);
+    bottom->addWidget(pages);
+    layout->addLayout(bottom, 1);
+
+    // The audit strip.
+    auto *audit = new QHBoxLayout;
+    const struct { const char *caption; const char *field; } facts[] = {
+        {"المستخدم", "Bl_user"}, {"ر.م", "Bl_SerNo"}, {"إنشاء", "CrDate"},
+        {"تعديل", "UpdDate"},    {"القيد", "Bl_rcrd"}};
+    for (const auto &fact : facts) {
+        audit->addWidget(new QLabel(s(fact.caption), this));
+        auto *value = boundLabel(this, fact.field);
+        value->setFrameShape(QFrame::StyledPanel);
+        value->setMinimumWidth(90);
+        audit->addWidget(value);
+        audit->addSpacing(10);
+    }
+    audit->addStretch(1);
+    layout->addLayout(audit);
+
+    buildButtons(layout, {}, {}, 1200);
+    // No cancel or restore: Del erases the bill.
+    BDel->setText(s("Del"));
+    BDel->setToolTip(s("حذف "));
+    BCancel->setToolTip(s("تجاهل "));
+    BErase->setVisible(false);
+    resize(1240, 760);
+}
+
+void TPetrSaleBilF::buildCredits(QWidget *parent)
+{
+    TDataModule1 &dm = *DataModule1;
+    GroupBox3 = new QGroupBox(s("المبيعات الآجلة"), parent);
+    GroupBox3->setObjectName(s("GroupBox3"));
+    auto *box = new QGridLayout(GroupBox3);
+    box->setContentsMargins(6, 4, 6, 4);
+    wwDBGrid2 = new Platform::DataGrid(GroupBox3);
+    wwDBGrid2->setObjectName(s("wwDBGrid2"));
+    wwDBGrid2->setDataset(&dm.BlAcNext);
+    wwDBGrid2->horizontalHeader()->setMinimumSectionSize(30);
+    QStringList fields;
+    for (const Documents::LineColumn &column : CreditColumns)
+        fields << s(column.field);
+    wwDBGrid2->setColumns(fields);
+    for (const Documents::LineColumn &column : CreditColumns) {
+        wwDBGrid2->setColumnTitle(s(column.field), s(column.title));
+        wwDBGrid2->setColumnWidth(s(column.field), characterWidth(*this, column.width));
+    }
+    wwDBGrid2->setColumnReadOnly(s("AcDesc"));
+    wwDBGrid2->setColumnReadOnly(s("InvDesc"));
+    for (const char *whole : {"Be_Next", "InVNum"})
+        wwDBGrid2->setColumnInputFilter(s(whole), Core::numberInputFilter(Core::NumberInput::Whole));
+    for (const char *amount : {"Be_Amnt2", "Be_Amnt22", "Be_Amnt1"})
+        wwDBGrid2->setColumnInputFilter(s(amount),
+                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    wwDBGrid2->setMinimumHeight(110);
+    box->addWidget(wwDBGrid2, 0, 0, 1, 8);
+
+    Button2 = addButton("Button2", "حذف حساب", nullptr, GroupBox3);
+    Button2->setEnabled(false);
+    Button2->setFocusPolicy(Qt::NoFocus);
+    DBText10 = boundLabel(GroupBox3, "Bl_redam");
+    DBText10->setObjectName(s("DBText10"));
+    DBText4 = boundLabel(GroupBox3, "Bl_expnc1");
+    DBText4->setObjectName(s("DBText4"));
+    DBText3 = boundLabel(GroupBox3, "Bl_CashAm");
+    DBText3->setObjectName(s("DBText3"));
+    int column = 0;
+    box->addWidget(Button2, 1, column++);
+    for (const auto &[caption, value] : {std::pair{"مجموع مبلغ الخصم", DBText10},
+                                         std::pair{"مجموع مبلغ الآجل", DBText4},
+                                         std::pair{"مجموع مبلغ النقدي", DBText3}}) {
+        box->addWidget(new QLabel(s(caption), GroupBox3), 1, column++);
+        value->setFrameShape(QFrame::StyledPanel);
+        value->setMinimumWidth(100);
+        value->setStyleSheet(s("color: navy; font-weight: bold;"));
+        box->addWidget(value, 1, column++);
+    }
+    box->setColumnStretch(7, 1);
+    DBMemo1 = new Platform::DataMemo(GroupBox3);
+    DBMemo1->setObjectName(s("DBMemo1"));
+    DBMemo1->setDataField(&dm.fbills, s("Bl_note"));
+    DBMemo1->setMaximumHeight(44);
+    box->addWidget(new QLabel(s("ملاحظات"), GroupBox3), 2, 0);
+    box->addWidget(DBMemo1, 2, 1, 1, 7);
+}
+
+void TPetrSaleBilF::connectHandlers()
+{
+    TDataModule1 &dm = *DataModule1;
+    auto run = [this](void (TPetrSaleBilF::*handler)()) {
+        return [this, handler] {
+            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(BNew, &QPushButton::clicked, this, run(&TPetrSaleBilF::BnewClick));
+    connect(BEdit, &QPushButton::clicked, this, run(&TPetrSaleBilF::BEditClick));
+    connect(Bsave, &QPushButton::clicked, this, run(&TPetrSaleBilF::BsaveClick));
+    // Del erases: the frame's cancel is not this window's.
+    disconnect(BDel, &QPushButton::clicked, this, nullptr);
+    connect(BDel, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] { BEraseClick(); });
+    });
+    connect(BPrint, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] { printWith([] { return Documents::FuelSaleReport(); }); });
+    });
+    connect(Button2, &QPushButton::clicked, this, run(&TPetrSaleBilF::Button2Click));
+    connect(CBIncVat, &QComboBox::activated, this, [this](int index) {
+        Platform::runReportingErrors([this, index] {
+            Platform::Dataset &bill = DataModule1->fbills;
+            if (!isEditing() || bill.isEmpty())
+                return;
+            if (!bill.isEditing())
+                bill.edit();
+            bill.field(s("Bl_IncVat")).setValue(index);
+            WwDbGrid1Exit();
+        });
+    });
+
+    // The fuel lines follow their own rules, not the bill's.
+    WwDbGrid1->setColumnExitRule([this](const QString &field) {
+        Platform::ColumnExit exit;
+        Platform::runReportingErrors([&] { exit = leaveLineColumn(field); });
+        return exit;
+    });
+    connect(&dm.fborder, &Platform::Dataset::currentRowChanged, this, [this] {
+        if (isEditing())
+            Platform::runReportingErrors([this] { m_fuelLines.cellEntered(); });
+    });
+    connect(WwDbGrid1, &Platform::DataGrid::entered, this, [this] {
+        if (isEditing())
+            Platform::runReportingErrors([this] { m_fuelLines.cellEntered(); });
+    });
+    connect(WwDbGrid1, &QAbstractItemView::doubleClicked, this, [this] {
+        Platform::runReportingErrors([this] { searchLine(WwDbGrid1); });
+    });
+
+    wwDBGrid2->setColumnExitRule([this](const QString &field) {
+        Platform::ColumnExit exit;
+        Platform::runReportingErrors([&] { exit = leaveCreditColumn(field); });
+        return exit;
+    });
+    connect(wwDBGrid2, &Platform::DataGrid::entered, this, [this] {
+        Platform::runReportingErrors([this] {
+            if (!isEditing())
+                return;
+            Platform::Dataset &lines = DataModule1->fborder;
+            if (lines.isEditing())
+                lines.checkBrowseMode();
+            Button2->setEnabled(true);
+            Platform::Dataset &credits = DataModule1->BlAcNext;
+            if (credits.isEmpty() && !credits.isEditing())
+                credits.append();
+        });
+    });
+    connect(wwDBGrid2, &Platform::DataGrid::pastLastRow, this, [this] {
+        Platform::runReportingErrors([this] {
+            DataModule1->BlAcNext.append();
+            wwDBGrid2->setCurrentField(s("Be_Next"));
+        });
+    });
+    connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this, [this] {
+        Platform::runReportingErrors([this] { searchLine(wwDBGrid2); });
+    });
+}
+
+void TPetrSaleBilF::applyColumns()
+{
+    TDataModule1 &dm = *DataModule1;
+    const bool notes =
+        dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("ShowOrdrNotes")).toBool();
+    Q_UNUSED(notes);
+    applyLineColumns(Columns, {}, {"Or_desc", "InvDesc"});
+    WwDbGrid1->setColumnInputFilter(s("Or_InvNo"),
+                                    Core::numberInputFilter(Core::NumberInput::Whole));
+    for (const char *reading : {"Or_Height", "Or_Width"})
+        WwDbGrid1->setColumnInputFilter(s(reading),
+                                        Core::numberInputFilter(Core::NumberInput::Decimal));
+    WwDbGrid1->setTitleColor(s("Or_qnt"), Qt::red);
+    for (const char *field : {"Or_qnt", "Or_Height", "Or_Width"})
+        if (Platform::Field *number = dm.fborder.findField(s(field)))
+            number->setDisplayFormat(s("#########0.00"));
+    for (const char *field : {"Bl_offer", "Bl_redam", "Bl_pay"})
+        if (Platform::Field *amount = dm.fbills.findField(s(field)))
+            amount->setDisplayFormat(s("#########0.00"));
+    if (Platform::Field *quantity = dm.BlAcNext.findField(s("Be_Amnt2")))
+        quantity->setDisplayFormat(s("#########0.000"));
+}
+
+// ---------------------------------------------------------------- showing and closing
+
+void TPetrSaleBilF::FormShow()
+{
+    PetrSaleBilF = this;
+    TDataModule1 &dm = *DataModule1;
+    dm.PetrSaleBilFOpen = true;
+    dm.DocType = 1;
+    dm.fbills.setFilter(Documents::FuelSaleFilter());
+    std::optional<TDataModule1::FormColors> colors;
+    if (dm.RefreshCountersOptions(&colors) && colors)
+        Core::SetFormColors(this, colors->color1, colors->color2);
+    if (!dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Counter_No")).isValid())
+        Platform::messages().showMessage(s("خطأ قراءة العداد ") + QString::number(dm.DocType));
+    const double discount = Core::FixedAccount(20);
+    dm.DiscountAccount = discount > 0 ? qint64(discount) : 0;
+    for (Platform::Dataset *names : {&dm.TCurType, &dm.INVENTORY})
+        names->isActive() ? names->requery() : names->open();
+    if (!dm.BlAcNext.isActive())
+        dm.BlAcNext.open();
+    applyColumns();
+    Button1->setEnabled(false);
+    Button2->setEnabled(false);
+    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    if (tag() >= 2 && tag() <= 4) {
+        dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo);
+        Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
+        BClose->setFocus();
+    }
+    CBIncVat->setCurrentIndex(dm.fbills.isEmpty() ? 0
+                                                  : dm.fbills.field(s("Bl_IncVat")).asInt() == 1);
+    showLineCount();
+}
+
+void TPetrSaleBilF::closeEvent(QCloseEvent *event)
+{
+    DbeAcNum->setReadOnly(true);
+    Documents::LinesWindow::closeEvent(event);
+    if (event->isAccepted() && PetrSaleBilF == this) {
+        PetrSaleBilF = nullptr;
+        DataModule1->PetrSaleBilFOpen = false;
+    }
+}
+
+QString TPetrSaleBilF::closingMessage()
+{
+    return Documents::CloseFuelSale(m_kaed).message;
+}
+
+void TPetrSaleBilF::formButtonsUpdated(const QString &)
+{
+    Button1->setEnabled(isEditing() && WwDbGrid1->hasFocus());
+    Button2->setEnabled(isEditing() && wwDBGrid2->hasFocus());
+    // No cancel or restore of a fuel bill: it is erased.
+    BCancel->setVisible(false);
+    BErase->setVisible(false);
+    Platform::Dataset &bill = DataModule1->fbills;
+    if (bill.isActive() && !bill.isEmpty())
+        CBIncVat->setCurrentIndex(bill.field(s("Bl_IncVat")).asInt() == 1 ? 1 : 0);
+    CBIncVat->setEnabled(isEditing());
+    showLineCount();
+}
+
+// ---------------------------------------------------------------- header fields
+
+bool TPetrSaleBilF::fieldLeft(QObject *watched)
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+    if (watched == DbeAcNum) {
+        DbeAcNumExit();
+    } else if (watched == DbeCurPrice) {
+        rateExit(DbeCurPrice, bill.field(s("Bl_cur")).asInt(), "Bl_CurPrice", QString());
+    } else if (watched == DBEdit5) {
+        const int currency = dm.connection()
+                                 .scalar(s("SELECT MS_CUR FROM Facmast WHERE MS_NUM = :a"),
+                                         {{s("a"), bill.field(s("Bl_acno")).asFloat()}})
+                                 .toInt();
+        rateExit(DBEdit5, currency, "Bl_AcCurPr", s("*"));
+    } else if (watched == DBEdit6) {
+        if (DBEdit6->commit())
+            WwDbGrid1Exit();
+    } else if (watched == DBMemo1) {
+        Bsave->setEnabled(true);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool TPetrSaleBilF::fieldDoubleClicked(QObject *watched)
+{
+    if (watched != DbeAcNum)
+        return false;
+    Core::PickAccountIntoBill(s("Bl_acno"));
+    return true;
+}
+
+void TPetrSaleBilF::DbeAcNumExit()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!DbeAcNum->commit())
+        return;
+    Platform::Dataset &bill = dm.fbills;
+    if (bill.field(s("Bl_acno")).asFloat() == 0) {
+        Core::PickAccountIntoBill(s("Bl_acno"));
+        if (!dm.SearchPicked && bill.field(s("Bl_acno")).asFloat() == 0) {
+            DbeAcNum->setFocus();
+            return;
+        }
+    }
+    if (bill.isEditing())
+        bill.post();
+}
+
+bool TPetrSaleBilF::headerComplete()
+{
+    TDataModule1 &dm = *DataModule1;
+    Platform::Dataset &bill = dm.fbills;
+    if (bill.field(s("Bl_acno")).asFloat() <= 0) {
+        Platform::messages().showMessage(s("يجب تسجيل رقم الحساب"));
+        DbeAcNum->setFocus();
+        return false;
+    }
+    if (tag() == 0) {
+        const int currency = bill.field(s("Bl_cur")).asInt();
+        if (currency > 1 && bill.field(s("Bl_CurPrice")).asFloat() <= 0) {
+            Platform::messages().showMessage(s("يجب ادخال سعر عملة الفاتورة") + QLatin1Char('\n')
+                                             + Core::CurrencyName(currency) + s(" *"));
+            DbeCurPrice->setFocus();
+            return false;
+        }
+        const int accountCurrency =
+            dm.connection()
+                .scalar(s("SELECT MS_CUR FROM Facmast WHERE MS_NUM = :a"),
+                        {{s("a"), bill.field(s("Bl_acno")).asFloat()}})
+                .toInt();
+        if (accountCurrency > 1 && bill.field(s("Bl_AcCurPr")).asFloat() <= 0) {
+            Platform::messages().showMessage(s("يجب ادخال سعر عملة الحساب") + QLatin1Char('\n')
+                                             + Core::CurrencyName(accountCurrency) + s(" **"));
+            DBEdit5->setFocus();
+            return false;
+        }
+    }
+    if (bill.isEditing())
+        bill.post();
+    return true;
+}
+
+// ---------------------------------------------------------------- the lines
+
+void TPetrSaleBilF::applyTotals()
+{
+    Documents::ApplyFuelTotals();
+}
+
+Platform::ColumnExit TPetrSaleBilF::leaveLineColumn(const QString &field)
+{
+    if (!isEditing() || WwDbGrid1->isReadOnly())
+        return Platform::ColumnExit::allow();
+    Documents::FuelExit exit = m_fuelLines.leave(field);
+    if (exit.search == Documents::FuelExit::SearchItem
+        && pickInto(DataModule1->fborder, "Or_InvNum", exit.search))
+        exit = m_fuelLines.leave(s("Or_InvNum"));
+    if (exit.totals)
+        applyTotals();
+    showLineCount();
+    return {exit.allowed, QString(), exit.focusField};
+}
+
+Platform::ColumnExit TPetrSaleBilF::leaveCreditColumn(const QString &field)
+{
+    if (!isEditing() || wwDBGrid2->isReadOnly())
+        return Platform::ColumnExit::allow();
+    Documents::FuelExit exit = m_credits.leave(field);
+    if (exit.search == Documents::FuelExit::SearchAccount) {
+        if (pickInto(DataModule1->BlAcNext, "Be_Next", exit.search)) {
+            exit = m_credits.leave(s("Be_Next"));
+        } else {
+            Platform::messages().showMessage(s("يجب إدخال رقم ح/الحساب") + QLatin1Char('\n')
+                                             + s(" نقر مزدوج للبحث"));
+        }
+    }
+    if (exit.totals)
+        applyTotals();
+    return {exit.allowed, QString(), exit.focusField};
+}
+
+bool TPetrSaleBilF::pickInto(Platform::Dataset &rows, const char *field,
+                             Documents::FuelExit::Search search)
+{
+    TDataModule1 &dm = *DataModule1;
+    const bool browse = dm.BrowseMode;
+    const bool picked = search == Documents::FuelExit::SearchAccount
+        ? Core::SearchWindows::pickAccount() : Core::SearchWindows::pickItem();
+    dm.BrowseMode = browse;
+    if (!picked)
+        return false;
+    if (rows.isEmpty() && !rows.isEditing())
+        rows.append();
+    else if (!rows.isEditing())
+        rows.edit();
+    const QVariant value = search == Documents::FuelExit::SearchAccount
+        ? dm.facmast.field(s("MS_NUM")).value() : dm.finmast.field(s("M_NUM")).value();
+    rows.field(s(field)).setValue(value);
+    return true;
+}
+
+void TPetrSaleBilF::searchLine(Platform::DataGrid *grid)
+{
+    if (!isEditing())
+        return;
+    const QString field = grid->currentFieldName();
+    if (grid == WwDbGrid1 && is(field, "Or_InvNum")) {
+        if (pickInto(DataModule1->fborder, "Or_InvNum", Documents::FuelExit::SearchItem))
+            leaveLineColumn(field);
+    } else if (grid == wwDBGrid2 && is(field, "Be_Next")) {
+        if (pickInto(DataModule1->BlAcNext, "Be_Next", Documents::FuelExit::SearchAccount))
+            leaveCreditColumn(field);
+    } else if (grid == wwDBGrid2 && is(field, "InVNum")) {
+        if (pickInto(DataModule1->BlAcNext, "InVNum", Documents::FuelExit::SearchItem))
+            leaveCreditColumn(field);
+    }
+}
+
+bool TPetrSaleBilF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && isEditing()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+        if (watched == WwDbGrid1) {
+            Platform::runReportingErrors([this] { linesEscape(); });
+            return true;
+        }
+        if (watched == wwDBGrid2) {
+            Platform::runReportingErrors([this] { creditsEscape(); });
+            return true;
+        }
+        // While the bill is edited Esc does not close the window.
+        return true;
+    }
+    if (event->type() == QEvent::FocusOut && watched == wwDBGrid2 && isEditing()
+        && !m_leavingField && !isFocusGoingToAbandon()
+        && !wwDBGrid2->isAncestorOf(QApplication::focusWidget())) {
+        const QScopedValueRollback<bool> guard(m_leavingField, true);
+        Platform::runReportingErrors([this] { creditsExit(); });
+    }
+    return Documents::LinesWindow::eventFilter(watched, event);
+}
+
+void TPetrSaleBilF::linesEscape()
+{
+    Platform::Dataset &line = DataModule1->fborder;
+    WwDbGrid1->commitEditor();
+    if (line.isEditing() || !line.isEmpty()) {
+        if (line.field(s("Or_desc")).asString().isEmpty()) {
+            if (line.state() == Platform::DatasetState::Insert)
+                line.cancel();
+            else if (!line.isEmpty())
+                line.deleteRecord();
+        } else if (line.isEditing()) {
+            line.post();
+        }
+    }
+    WwDbGrid1Exit();
+    DBEdit6->setFocus();
+}
+
+void TPetrSaleBilF::creditsEscape()
+{
+    Platform::Dataset &row = DataModule1->BlAcNext;
+    wwDBGrid2->commitEditor();
+    if (row.field(s("Be_Next")).asFloat() == 0) {
+        if (row.state() == Platform::DatasetState::Insert)
+            row.cancel();
+        else if (!row.isEmpty())
+            row.deleteRecord();
+    } else if (row.isEditing()) {
+        row.post();
+    }
+    creditsExit();
+    Bsave->setEnabled(true);
+    DBMemo1->setFocus();
+}
+
+void TPetrSaleBilF::creditsExit()
+{
+    if (!isEditing())
+        return;
+    wwDBGrid2->commitEditor();
+    applyTotals();
+    Button2->setEnabled(false);
+}
+
+void TPetrSaleBilF::Button2Click()
+{
+    Platform::Dataset &row = DataModule1->BlAcNext;
+    if (!isEditing() || (row.isEmpty() && !row.isEditing()))
+        return;
+    if (row.state() == Platform::DatasetState::Insert)
+        row.cancel();
+    else
+        row.deleteRecord();
+    applyTotals();
+}
+
+// ---------------------------------------------------------------- the bill
+
+void TPetrSaleBilF::BnewClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.DocType = 1;
+    if (!startNewDocument())
+        return;
+    Platform::Dataset &bill = dm.fbills;
+    // The new bill is a fuel bill at once, so that the window's filter keeps showing it.
+    bill.field(s("Bl_Class")).setValue(1);
+    readPreviousType(true);
+    Core::SetNewDocNumber(dm.DocType);
+    if (!bill.isEditing())
+        bill.edit();
+    const bool pricesWithVat =
+        dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("IncVat")).toBool();
+    CBIncVat->setCurrentIndex(pricesWithVat ? 1 : 0);
+    bill.field(s("Bl_IncVat")).setValue(pricesWithVat ? 1 : 0);
+    bill.field(s("Bl_vatpc"))
+        .setValue(dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("VatPc")));
+    const double cashBox = Core::GetCashAccount();
+    if (cashBox > 0)
+        bill.field(s("Bl_acno")).setValue(cashBox);
+    bill.post();
+    showLineCount();
+    // The bill comes with its cash box: it can be saved once it has lines.
+    Bsave->setEnabled(true);
+    Dbedit1->setReadOnly(!dm.CanRenumber);
+    if (dm.CanRenumber)
+        Dbedit1->setFocus();
+    else
+        WwDbGrid1->setFocus();
+}
+
+void TPetrSaleBilF::BEditClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.RefreshCountersOptions();
+    Core::OpenBillItems();
+    Core::SetFormEditMode(*this, false, s("BEdit"));
+    readPreviousType(true);
+    WwDbGrid1->setFocus();
+}
+
+void TPetrSaleBilF::BsaveClick()
+{
+    wwDBGrid2->commitEditor();
+    if (saveWith([this] { Documents::SaveFuelSale(m_kaed); }))
+        return;
+    BNew->setEnabled(true);
+    BNew->setFocus();
+}

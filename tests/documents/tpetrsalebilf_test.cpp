@@ -1,0 +1,181 @@
+#include "documents/documentwindows.h"
+#include "documents/tpetrsalebilf.h"
+#include "tests/core/postingfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/tdm1f.h"
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
+#include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/datamemo.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPushButton>
+
+using TestSupport::screenshot;
+using TestSupport::whenModal;
+
+// The fuel-station window driven as a clerk bills a shift, offscreen.
+class TPetrSaleBilFTest : public PostingTest
+{
+protected:
+    void SetUp() override
+    {
+        PostingTest::SetUp();
+        Documents::registerDocumentWindows();
+        setFixed(1, Cash);
+        dm->WorkType = 1;
+        dm->IsAdmin = true;
+        db().execute(s("INSERT OR REPLACE INTO INVENTORY (INVN_NO, INVN_DESC) "
+                       "VALUES (1, 'مضخة البنزين 1'), (2, 'مضخة السولار')"));
+        db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM) VALUES (1, 10), (2, 10)"));
+        db().execute(s("UPDATE Finmast SET M_name = 'بنزين 95', M_slpr1 = 2 WHERE M_NUM = 10"));
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+    }
+
+    // Opens the window from the menu and runs `act` on it once it shows; closes it afterwards.
+    void withWindow(const std::function<void(TPetrSaleBilF &)> &act)
+    {
+        dm->DocType = 1;
+        dm->DocSide = 1;
+        dm->BrowseMode = true;
+        dm->NewRecordMode = false;
+        QPointer<QTimer> watch = whenModal<TPetrSaleBilF>([act](TPetrSaleBilF &window) {
+            QApplication::setActiveWindow(&window);
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s("TPetrSaleBilF"), nullptr, 0, s("تسجيل مبيعات محروقات"));
+        delete watch;
+    }
+
+    // Types `text` into column `field` of the current row of `grid` and presses Enter, as a
+    // user does (the column's exit rule runs); an empty text only presses Enter.
+    static void typeCell(Platform::DataGrid *grid, const char *field, const QString &text)
+    {
+        grid->setFocus();
+        ASSERT_TRUE(grid->setCurrentField(s(field)));
+        if (text.isEmpty()) {
+            QTest::keyClick(grid, Qt::Key_Return);
+            return;
+        }
+        QTest::keyClicks(grid, text.left(1));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClicks(editor, text.mid(1));
+        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // A fuel line typed cell by cell: the item (its price and first pump follow), the pump
+    // left as it came, the readings.
+    void typeLine(TPetrSaleBilF &window, double previous, double current)
+    {
+        Platform::Dataset &line = dm->fborder;
+        if (!line.isEditing())
+            line.append();
+        typeCell(window.WwDbGrid1, "Or_InvNum", s("10"));
+        EXPECT_EQ(line.field(s("Or_InvNo")).asInt(), 1) << messagesShown().toStdString();
+        if (previous > 0)
+            typeCell(window.WwDbGrid1, "Or_Height", QString::number(previous));
+        typeCell(window.WwDbGrid1, "Or_Width", QString::number(current));
+    }
+
+    void typeCredit(TPetrSaleBilF &window, double account, double quantity, double price)
+    {
+        if (!dm->BlAcNext.isEditing())
+            dm->BlAcNext.append();
+        typeCell(window.wwDBGrid2, "Be_Next", QString::number(account, 'f', 0));
+        typeCell(window.wwDBGrid2, "InVNum", s("10"));
+        typeCell(window.wwDBGrid2, "Be_Amnt2", QString::number(quantity));
+        typeCell(window.wwDBGrid2, "Be_Amnt22", QString::number(price));
+    }
+};
+
+TEST_F(TPetrSaleBilFTest, IsRegisteredForTheMenuRow)
+{
+    EXPECT_TRUE(Admin::MenuWindows::contains(s("TPetrSaleBilF")));
+}
+
+// A clerk bills a shift: pump 1 read from 1000 to 1500 at 2.00, a customer took 100 on credit
+// at 1.90. The bill is saved with its entry, the window walks fuel bills only, and the next
+// shift starts from the reading the first one ended at.
+TEST_F(TPetrSaleBilFTest, AClerkBillsAShiftWithACreditCustomer)
+{
+    addDocument(1, 900, QDate(2026, 2, 1), Customer);   // a bill of the general window
+    withWindow([this](TPetrSaleBilF &window) {
+        EXPECT_EQ(window.windowTitle(), s("تسجيل مبيعات محروقات"));
+        EXPECT_TRUE(dm->PetrSaleBilFOpen);
+        EXPECT_TRUE(dm->fbills.isEmpty());   // no fuel bill yet
+        window.BNew->click();
+        EXPECT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Cash);
+        EXPECT_EQ(dm->fbills.field(s("Bl_Class")).asInt(), 1);
+        typeLine(window, 1000, 1500);
+        EXPECT_EQ(dm->fborder.field(s("Or_qnt")).asFloat(), 500);
+        EXPECT_EQ(dm->fborder.field(s("Or_total")).asFloat(), 1000);
+        window.WwDbGrid1Exit();
+        typeCredit(window, Customer, 100, 1.9);
+        window.DBMemo1->setFocus();
+        EXPECT_EQ(dm->fbills.field(s("Bl_expnc1")).asFloat(), 190);
+        EXPECT_EQ(dm->fbills.field(s("Bl_redam")).asFloat(), 10);
+        EXPECT_EQ(dm->fbills.field(s("Bl_CashAm")).asFloat(), 800);
+        EXPECT_EQ(count("Fbills"), 1);   // nothing of it in the file before the save
+        window.resize(1280, 800);
+        QApplication::processEvents();
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        EXPECT_LE(window.minimumSizeHint().height(), 800);
+        screenshot(window, "fuel_shift.png");
+        window.Bsave->click();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_EQ(dm->fbills.recordCount(), 1);
+        EXPECT_EQ(dm->fbills.filter(), Documents::FuelSaleFilter());
+
+        // The next shift: the pump's previous reading is where the last one ended.
+        // Its print: the pump's line and the payable, on a bill that stays unprinted.
+        Platform::Report report = Documents::FuelSaleReport();
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        const Platform::PreparedReport pages = report.prepare();
+        EXPECT_EQ(pages.pageCount(), 1);
+        EXPECT_FALSE(report.printed);
+        if (const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS"); !folder.isEmpty())
+            Platform::ReportExporter::toImages(pages, folder + s("/fuel_bill.png"), "PNG", 80);
+        const qint64 firstBill = dm->fbills.field(s("Bl_SerNo")).asLongLong();
+        EXPECT_TRUE(window.BNew->isEnabled());
+        window.BNew->click();
+        EXPECT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_NE(dm->fbills.field(s("Bl_SerNo")).asLongLong(), firstBill);
+        EXPECT_EQ(dm->fbills.filter(), Documents::FuelSaleFilter());
+        typeLine(window, 0, 1800);
+        EXPECT_EQ(dm->fborder.field(s("Or_Height")).asFloat(), 1500);
+        EXPECT_EQ(dm->fborder.field(s("Or_qnt")).asFloat(), 300);
+        window.Bsave->click();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_EQ(dm->fbills.recordCount(), 2);   // the general bill is not walked
+    });
+    EXPECT_FALSE(dm->PetrSaleBilFOpen);
+    const qint64 first = value("SELECT min(Bl_SerNo) FROM Fbills WHERE Bl_Class = 1").toLongLong();
+    expectLines(first, {{Cash, 1, 800}, {Customer, 1, 190}, {ItemSales, 2, 1000},
+                        {Discount, 1, 10}});
+    expectBooksAgree();
+}
+
+// Closing a new bill without a payable drops it with the message; Esc while editing outside
+// the grids keeps the window open.
+TEST_F(TPetrSaleBilFTest, ClosingDropsAnIncompleteNewBill)
+{
+    withWindow([this](TPetrSaleBilF &window) {
+        window.BNew->click();
+        window.DbeName->setFocus();
+        QTest::keyClick(window.DbeName, Qt::Key_Escape);
+        EXPECT_TRUE(window.isVisible());
+        window.close();
+    });
+    EXPECT_TRUE(m_messages.shownTexts().contains(s("مبلغ الفاتورة صفر لا يمكن تسجيلها")
+                                                 + QLatin1Char('\n') + s("سيتم إلغائها")))
+        << messagesShown().toStdString();
+    EXPECT_EQ(count("Fbills"), 0);
+}
