@@ -35,6 +35,7 @@ constexpr Topic Topics[] = {
     // Bills, dispatches and customs declarations.
     {"Tbillform", "610"},
     {"TBayanF", "610"},
+    {"TPetrSaleBilF", "610"},
     {"TIrsFrm", "710"},
     // Windows without a help context number of their own.
     {"Tpasswf", "login"},
