@@ -97,7 +97,7 @@ QLabel *VoucherFrame::copyOriginalLabel(QWidget *parent)
 }
 
 void VoucherFrame::addButtons(bool edit, bool print, ButtonText del, ButtonText restore,
-                              ButtonText erase)
+                              ButtonText erase, const std::function<void()> &beforeClose)
 {
     BNew = addButton("BNew", "جديد F6");
     if (edit)
@@ -114,6 +114,8 @@ void VoucherFrame::addButtons(bool edit, bool print, ButtonText del, ButtonText 
     BLast = addButton("BLast", "الأخير");
     if (print)
         BPrint = addButton("BPrint", "طباعة F10");
+    if (beforeClose)
+        beforeClose();
     BClose = addButton("BClose", "خروج Esc");
 }
 

@@ -106,9 +106,10 @@ protected:
     };
     // The row's buttons with the captions every voucher window gives them: New F6, Save F8,
     // the four moves, Close Esc, and Edit F7 and Print F10 when asked; BDel (always) and
-    // BCancel and BErase (when given a caption) with the window's own texts.
+    // BCancel and BErase (when given a caption) with the window's own texts. `beforeClose`
+    // makes the window's buttons that come before Close in the focus order.
     void addButtons(bool edit, bool print, ButtonText del, ButtonText restore = {},
-                    ButtonText erase = {});
+                    ButtonText erase = {}, const std::function<void()> &beforeClose = {});
     // Lays the row out under `layout`: the frame's buttons in their order, `extra` after Print,
     // then Close.
     void layoutButtons(QVBoxLayout *layout, const QList<QPushButton *> &extra);
