@@ -2,13 +2,10 @@
 
 #include "entryaccounts.h"
 
-#include "core/docnumbering.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formlockrules.h"
-#include "core/formsetup.h"
 #include "core/searchwindows.h"
-#include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -23,7 +20,6 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,23 +50,18 @@ const QStringList &windowTables()
 } // namespace
 
 TAcBankKaedF::TAcBankKaedF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::VoucherFrame("AcBankKaedF", "القيود المتعددة", windowTables(),
+                               DataModule1->fbills, parent)
     , m_entry(*DataModule1)
     , m_lines(*DataModule1)
 {
-    setObjectName(s("AcBankKaedF"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("القيود المتعددة"));
+    keepInstance(AcBankKaedF);
     buildControls();
     connectHandlers();
-    Core::MyOnFormCreate(this);
+    finishCreation();
 }
 
-TAcBankKaedF::~TAcBankKaedF()
-{
-    if (AcBankKaedF == this)
-        AcBankKaedF = nullptr;
-}
+TAcBankKaedF::~TAcBankKaedF() = default;
 
 void TAcBankKaedF::showDocument(QWidget *owner, qint64 serial, int tag)
 {
@@ -92,12 +83,7 @@ void TAcBankKaedF::buildControls()
 
     auto *headerBox = new QGroupBox(s("الحساب الثابت"), this);
     auto *header = new QGridLayout(headerBox);
-    DBEdit1 = boundEdit(headerBox, "DBEdit1", document, s("Bl_num"));
-    DBEdit1->setMaxLength(10);
-    Core::setNumberInput(DBEdit1, Core::NumberInput::Decimal);
-    wwDBDateTimePicker1 = new Platform::DataDatePicker(headerBox);
-    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDataField(&document, s("Bl_date"));
+    buildNumberAndDate(headerBox, "Bl_num", "Bl_date", Core::NumberInput::Decimal);
     auto *time = boundEdit(headerBox, "DBEdit2", document, s("Bl_Time"));
     time->setReadOnly(true);
     DBEdit3 = boundEdit(headerBox, "DBEdit3", document, s("Bl_acno"));
@@ -204,52 +190,17 @@ void TAcBankKaedF::buildControls()
     totals->addWidget(Button1);
     layout->addLayout(totals);
 
-    BNew = addButton("BNew", "جديد F6");
-    BEdit = addButton("BEdit", "تعديل F7");
-    Bsave = addButton("Bsave", "حفظ F8");
-    BDel = addButton("BDel", "حذف Del", "حذف ");
-    bfirst = addButton("bfirst", "الأول");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير");
-    BPrint = addButton("BPrint", "طباعة F10");
-    BShowKaed = addButton("BShowKaed", "القيود F3", "عرض القيود");
-    BClose = addButton("BClose", "خروج Esc");
-    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, bfirst, BPrior, BNext, BLast, BPrint,
-                                   BShowKaed, BClose}));
+    addButtons(true, true, {"حذف Del", "حذف "}, {}, {}, [this] {
+        BShowKaed = addButton("BShowKaed", "القيود F3", "عرض القيود");
+    });
+    layoutButtons(layout, {BShowKaed});
     resize(960, 560);
 }
 
 void TAcBankKaedF::connectHandlers()
 {
-    auto run = [this](void (TAcBankKaedF::*handler)()) {
-        return [this, handler] {
-            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(BNew, &QPushButton::clicked, this, run(&TAcBankKaedF::BNewClick));
-    connect(BEdit, &QPushButton::clicked, this, run(&TAcBankKaedF::BEditClick));
-    connect(Bsave, &QPushButton::clicked, this, run(&TAcBankKaedF::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TAcBankKaedF::BDelClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&TAcBankKaedF::BPrintClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TAcBankKaedF::Button1Click));
-    connect(BShowKaed, &QPushButton::clicked, this, [this] {
-        Platform::runReportingErrors([this] {
-            Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
-        });
-    });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    const struct { QPushButton *button; const char *action; } moves[] = {
-        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
-    for (const auto &move : moves) {
-        const char *action = move.action;
-        connect(move.button, &QPushButton::clicked, this, [this, action] {
-            Platform::runReportingErrors([this, action] {
-                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
-                showLineCount();
-            });
-        });
-    }
+    onClick(Button1, &TAcBankKaedF::Button1Click);
+    onClickAction(BShowKaed, "BShowKaed");
 
     wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
         Accounting::LineExit exit;
@@ -301,15 +252,14 @@ bool TAcBankKaedF::eventFilter(QObject *watched, QEvent *event)
         });
         return true;
     } else if (watched == DBEdit1 && type == QEvent::FocusOut && isEditing()) {
-        Platform::runReportingErrors([this] { DBEdit1Exit(); });
+        runReporting([this] { numberLeft(); });
     } else if (watched == DBEdit3 && type == QEvent::FocusOut && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit3Exit(); });
     } else if (watched == DBEdit3 && type == QEvent::MouseButtonDblClick && isEditing()) {
-        Platform::runReportingErrors([this] { pickCommonAccount(); });
+        runReporting([] { pickAccountInto("Bl_acno"); });
         return true;
     } else if (watched == wwDBDateTimePicker1 && type == QEvent::FocusOut && isEditing()) {
-        Platform::runReportingErrors(
-            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+        runReporting([this] { dateLeft(); });
     }
     return Platform::FormWindow::eventFilter(watched, event);
 }
@@ -327,20 +277,10 @@ void TAcBankKaedF::formButtonsUpdated(const QString &)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TAcBankKaedF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    AcBankKaedF = this;
-    Platform::runReportingErrors([this] { FormShow(); });
-}
-
 void TAcBankKaedF::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
-    Core::OpenTablesByName(dm, windowTables() + QStringList{s("TCurType")});
+    openTables({s("TCurType")});
     // The lines' amounts are shown as amounts while the window is open; other windows keep
     // other things in these columns (the fuel-station bill a quantity).
     const QString local = TDataModule1::amountFormat(dm.LocalDecimals);
@@ -350,69 +290,46 @@ void TAcBankKaedF::FormShow()
         field.setDisplayFormat(local);
     }
     m_entry.open();
-    const QVariant name = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Desc"));
-    setWindowTitle(name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
-    std::optional<TDataModule1::FormColors> colors;
-    if (dm.RefreshCountersOptions(&colors) && colors)
-        Core::SetFormColors(this, colors->color1, colors->color2);
+    setTypeCaption("");
+    applyFormColors();
     Button1->setEnabled(false);
     Core::FormButtonAction(dm.fbills, *this, s("Show"));
-    if (tag() == 2 || tag() == 3) {
-        if (dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo))
-            Core::FormButtonAction(dm.fbills, *this, s("Show"));
-        else
-            Platform::messages().showMessage(QString::number(dm.OpenBillSerNo));
-    }
+    if (tag() == 2 || tag() == 3)
+        showFound(dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo),
+                  QString::number(dm.OpenBillSerNo));
     showLineCount();
 }
 
-void TAcBankKaedF::closeEvent(QCloseEvent *event)
+void TAcBankKaedF::closeDocument()
 {
-    if (m_closing || !m_shown) {
-        Platform::FormWindow::closeEvent(event);
-        return;
-    }
     TDataModule1 &dm = *DataModule1;
-    const bool ok = Platform::runReportingErrors([&] {
-        // A new document never stored is dropped; otherwise its lines are stored as they are
-        // typed, and their entries follow them before closing.
-        if (dm.fbills.state() == Platform::DatasetState::Insert)
-            dm.fbills.cancel();
-        else if (isEditing() && dm.fbills.isActive() && !dm.fbills.isEmpty())
-            BsaveClick();
-        m_entry.close();
-        const char *const amounts[] = {"Be_Amnt1", "Be_Amnt2", "Be_Amnt11", "Be_Amnt22"};
-        for (int i = 0; i < m_lineFormats.size(); ++i)
-            dm.BlAcNext.field(s(amounts[i])).setDisplayFormat(m_lineFormats.at(i));
-        Core::CloseTablesByName(dm, windowTables(), false);
-        dm.BlAcNextEditing = false;
-        dm.BrowseMode = true;
-        dm.NewRecordMode = false;
-    });
-    if (!ok) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    if (AcBankKaedF == this)
-        AcBankKaedF = nullptr;
-    Platform::FormWindow::closeEvent(event);
+    // A new document never stored is dropped; otherwise its lines are stored as they are
+    // typed, and their entries follow them before closing.
+    if (dm.fbills.state() == Platform::DatasetState::Insert)
+        dm.fbills.cancel();
+    else if (isEditing() && dm.fbills.isActive() && !dm.fbills.isEmpty())
+        BsaveClick();
+    m_entry.close();
+    const char *const amounts[] = {"Be_Amnt1", "Be_Amnt2", "Be_Amnt11", "Be_Amnt22"};
+    for (int i = 0; i < m_lineFormats.size(); ++i)
+        dm.BlAcNext.field(s(amounts[i])).setDisplayFormat(m_lineFormats.at(i));
+}
+
+void TAcBankKaedF::tablesClosed()
+{
+    DataModule1->BlAcNextEditing = false;
 }
 
 // ---------------------------------------------------------------- the document
 
 void TAcBankKaedF::BNewClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
-        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+    if (!accountsExist())
         return;
-    }
-    dm.DocType = Accounting::MultipleEntry::DocumentType;
-    dm.RefreshCountersOptions();
+    takeType(Accounting::MultipleEntry::DocumentType);
     m_lines.resetColumns();
     applyColumns();
-    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BNew"));
     m_entry.fillNewDocument();
     DBEdit4->setReadOnly(true);
     showLineCount();
@@ -421,10 +338,7 @@ void TAcBankKaedF::BNewClick()
 
 void TAcBankKaedF::BEditClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    dm.DocType = Accounting::MultipleEntry::DocumentType;
-    dm.RefreshCountersOptions();
-    Core::SetFormEditMode(*this, false, s("BEdit"));
+    startEdit(Accounting::MultipleEntry::DocumentType);
     DBEdit4->setReadOnly(true);
 }
 
@@ -440,7 +354,7 @@ void TAcBankKaedF::BsaveClick()
 void TAcBankKaedF::BDelClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
+    if (confirmErase()) {
         dm.RefreshCountersOptions();
         m_entry.deleteDocument();
     }
@@ -454,28 +368,10 @@ void TAcBankKaedF::Button1Click()
     Platform::Dataset &line = DataModule1->BlAcNext;
     if (!isEditing() || (line.isEmpty() && !line.isEditing()))
         return;
-    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+    if (!confirmErase())
         return;
     m_entry.deleteLine();
     showLineCount();
-}
-
-void TAcBankKaedF::DBEdit1Exit()
-{
-    if (!DBEdit1->commit())
-        return;
-    if (Core::CheckDocNumber(DBEdit1->text()) == Core::DocNumberCheck::Refused) {
-        DBEdit1->setFocus();
-        return;
-    }
-    Platform::Dataset &document = DataModule1->fbills;
-    if (document.isEditing())
-        document.post();
-}
-
-void TAcBankKaedF::pickCommonAccount()
-{
-    Core::PickAccountIntoBill(s("Bl_acno"));
 }
 
 void TAcBankKaedF::DBEdit3Exit()
@@ -485,7 +381,7 @@ void TAcBankKaedF::DBEdit3Exit()
         return;
     Platform::Dataset &document = DataModule1->fbills;
     if (document.field(s("Bl_acno")).asFloat() == 0)
-        pickCommonAccount();
+        pickAccountInto("Bl_acno");
     const Check check = m_entry.takeCommonAccount();
     const char *error = check == Check::Empty ? "يجب تسجيل رقم الحساب"
         : check == Check::Unknown             ? "رقم الحساب غير مسجل"
@@ -569,9 +465,9 @@ void TAcBankKaedF::showLineCount()
     Label16->setText(QString::number(lines));
 }
 
-bool TAcBankKaedF::isEditing() const
+void TAcBankKaedF::documentMoved()
 {
-    return DataModule1 && !DataModule1->BrowseMode;
+    showLineCount();
 }
 
 // ---------------------------------------------------------------- printing
@@ -582,6 +478,6 @@ void TAcBankKaedF::BPrintClick()
     if (!FrmPreview || !Dm1F)
         return;
     Platform::Report report = m_entry.printReport();
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+    printReport(report, false);
     dm.PrintDirect = false;
 }
