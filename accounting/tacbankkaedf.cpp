@@ -1,7 +1,5 @@
 #include "tacbankkaedf.h"
 
-#include "entryaccounts.h"
-
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formlockrules.h"
@@ -163,19 +161,7 @@ void TAcBankKaedF::buildControls()
     credit->setDataField(&document, s("Bl_pay2"));
     Label16 = new QLabel(this);
     Label16->setObjectName(s("Label16"));
-    GroupBox3 = new QGroupBox(s("رصيد الحساب"), this);
-    GroupBox3->setObjectName(s("GroupBox3"));
-    auto *balanceGrid = new QGridLayout(GroupBox3);
-    Label11 = new QLabel(GroupBox3);
-    Label12 = new QLabel(GroupBox3);
-    Label13 = new QLabel(GroupBox3);
-    // One line, so that showing the box does not take the height of the lines grid.
-    balanceGrid->setContentsMargins(6, 0, 6, 2);
-    balanceGrid->addWidget(new QLabel(s("عملة محلية"), GroupBox3), 0, 0);
-    balanceGrid->addWidget(Label12, 0, 1);
-    balanceGrid->addWidget(Label11, 0, 2);
-    balanceGrid->addWidget(Label13, 0, 3);
-    GroupBox3->setVisible(false);
+    GroupBox3 = buildBalanceBox("GroupBox3");
     Button1 = addButton("Button1", "حذف قيد");
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
@@ -443,19 +429,7 @@ void TAcBankKaedF::applyColumns()
 
 void TAcBankKaedF::showAccountBalance()
 {
-    Platform::Dataset &line = DataModule1->BlAcNext;
-    const double account = line.isActive() && (!line.isEmpty() || line.isEditing())
-        ? line.field(s("Be_Next")).asFloat() : 0;
-    const std::optional<Accounting::AccountBalance> balance =
-        account != 0 ? Accounting::accountBalance(*DataModule1, account) : std::nullopt;
-    GroupBox3->setVisible(balance.has_value());
-    if (!balance)
-        return;
-    const int decimals = DataModule1->LocalDecimals;
-    Label12->setText(QString::number(balance->local, 'f', decimals));
-    Label11->setText(balance->currency);
-    Label13->setText(balance->foreign ? QString::number(*balance->foreign, 'f', decimals)
-                                      : QString());
+    showLineAccountBalance(DataModule1->BlAcNext, "Be_Next");
 }
 
 void TAcBankKaedF::showLineCount()

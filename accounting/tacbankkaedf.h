@@ -44,10 +44,7 @@ public:
     Platform::DataEdit *DBEdit4 = nullptr;          // its name
     Platform::DataGrid *wwDBGrid1 = nullptr;
     QLabel *Label16 = nullptr;                      // number of lines
-    QGroupBox *GroupBox3 = nullptr;                 // the line account's balance
-    QLabel *Label11 = nullptr;
-    QLabel *Label12 = nullptr;
-    QLabel *Label13 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;                 // the line account's balance, Label11 to 13
     QPushButton *Button1 = nullptr;                 // delete a line with its entry
     QPushButton *BShowKaed = nullptr;
 

@@ -1,7 +1,5 @@
 #include "tackaedf.h"
 
-#include "entryaccounts.h"
-
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
@@ -210,24 +208,7 @@ void TAcKaedF::buildControls()
     Label7->setObjectName(s("Label7"));
     Label7->setStyleSheet(s("color: red; font-weight: bold;"));
     Label7->setVisible(false);
-    GroupBox2 = new QGroupBox(s("رصيد الحساب"), this);
-    GroupBox2->setObjectName(s("GroupBox2"));
-    auto *balanceGrid = new QGridLayout(GroupBox2);
-    auto *Label10 = new QLabel(s("عملة محلية"), GroupBox2);
-    Label10->setObjectName(s("Label10"));
-    Label11 = new QLabel(GroupBox2);
-    Label11->setObjectName(s("Label11"));
-    Label12 = new QLabel(GroupBox2);
-    Label12->setObjectName(s("Label12"));
-    Label13 = new QLabel(GroupBox2);
-    Label13->setObjectName(s("Label13"));
-    // One line, so that showing the box does not take the height of the lines grid.
-    balanceGrid->setContentsMargins(6, 0, 6, 2);
-    balanceGrid->addWidget(Label10, 0, 0);
-    balanceGrid->addWidget(Label12, 0, 1);
-    balanceGrid->addWidget(Label11, 0, 2);
-    balanceGrid->addWidget(Label13, 0, 3);
-    GroupBox2->setVisible(false);
+    GroupBox2 = buildBalanceBox("GroupBox2");
     Button1 = addButton("Button1", "حذف طرف من القيد");
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
@@ -673,19 +654,7 @@ void TAcKaedF::showTotals()
 
 void TAcKaedF::showAccountBalance()
 {
-    Platform::Dataset &rows = m_lines.rows();
-    const double account = rows.isActive() && (!rows.isEmpty() || rows.isEditing())
-        ? rows.field(s("AcNum")).asFloat() : 0;
-    const std::optional<Accounting::AccountBalance> balance =
-        account != 0 ? Accounting::accountBalance(*DataModule1, account) : std::nullopt;
-    GroupBox2->setVisible(balance.has_value());
-    if (!balance)
-        return;
-    const int decimals = DataModule1->LocalDecimals;
-    Label12->setText(QString::number(balance->local, 'f', decimals));
-    Label11->setText(balance->currency);
-    Label13->setText(balance->foreign ? QString::number(*balance->foreign, 'f', decimals)
-                                      : QString());
+    showLineAccountBalance(m_lines.rows(), "AcNum");
 }
 
 void TAcKaedF::updateSave()

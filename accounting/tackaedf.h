@@ -73,10 +73,7 @@ public:
     QLineEdit *Edit2 = nullptr;                    // total credit
     QLabel *Label4 = nullptr;                      // number of lines
     QLabel *Label7 = nullptr;                      // "القيد غير متوازن"
-    QGroupBox *GroupBox2 = nullptr;                // the account's balance
-    QLabel *Label11 = nullptr;
-    QLabel *Label12 = nullptr;
-    QLabel *Label13 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;                // the account's balance, Label11 to 13
     QPushButton *Button1 = nullptr;                // delete a line
 
 protected:

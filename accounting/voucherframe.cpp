@@ -1,5 +1,7 @@
 #include "voucherframe.h"
 
+#include "entryaccounts.h"
+
 #include "admin/menuwindows.h"
 #include "core/docnumbering.h"
 #include "core/formbuttonengine.h"
@@ -20,6 +22,8 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -94,6 +98,45 @@ QLabel *VoucherFrame::copyOriginalLabel(QWidget *parent)
     label->setObjectName(s("LCopyOriginal"));
     label->setStyleSheet(s("color: red; font-weight: bold;"));
     return label;
+}
+
+QGroupBox *VoucherFrame::buildBalanceBox(const char *name)
+{
+    m_balanceBox = new QGroupBox(s("رصيد الحساب"), this);
+    m_balanceBox->setObjectName(QString::fromLatin1(name));
+    auto *grid = new QGridLayout(m_balanceBox);
+    auto *caption = new QLabel(s("عملة محلية"), m_balanceBox);
+    caption->setObjectName(s("Label10"));
+    Label11 = new QLabel(m_balanceBox);
+    Label11->setObjectName(s("Label11"));
+    Label12 = new QLabel(m_balanceBox);
+    Label12->setObjectName(s("Label12"));
+    Label13 = new QLabel(m_balanceBox);
+    Label13->setObjectName(s("Label13"));
+    // One line, so that showing the box does not take the height of the lines grid.
+    grid->setContentsMargins(6, 0, 6, 2);
+    grid->addWidget(caption, 0, 0);
+    grid->addWidget(Label12, 0, 1);
+    grid->addWidget(Label11, 0, 2);
+    grid->addWidget(Label13, 0, 3);
+    m_balanceBox->setVisible(false);
+    return m_balanceBox;
+}
+
+void VoucherFrame::showLineAccountBalance(Platform::Dataset &lines, const char *field)
+{
+    const double account = lines.isActive() && (!lines.isEmpty() || lines.isEditing())
+        ? lines.field(s(field)).asFloat() : 0;
+    const std::optional<AccountBalance> balance =
+        account != 0 ? accountBalance(*DataModule1, account) : std::nullopt;
+    m_balanceBox->setVisible(balance.has_value());
+    if (!balance)
+        return;
+    const int decimals = DataModule1->LocalDecimals;
+    Label12->setText(QString::number(balance->local, 'f', decimals));
+    Label11->setText(balance->currency);
+    Label13->setText(balance->foreign ? QString::number(*balance->foreign, 'f', decimals)
+                                      : QString());
 }
 
 void VoucherFrame::addButtons(bool edit, bool print, ButtonText del, ButtonText restore,

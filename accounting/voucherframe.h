@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -64,6 +65,12 @@ public:
     Platform::DataEdit *DBEdit1 = nullptr;
     Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
 
+    // The balance box of the entry windows' line account (buildBalanceBox): its currency, its
+    // balance in local currency and in the account's currency.
+    QLabel *Label11 = nullptr;
+    QLabel *Label12 = nullptr;
+    QLabel *Label13 = nullptr;
+
 protected:
     // `name` is the window's name the button engine knows, `caption` its first title, `tables`
     // what showing opens and closing closes, `document` the dataset whose row is the document.
@@ -97,6 +104,11 @@ protected:
                             Core::NumberInput input, std::optional<int> maxLength = 10);
     // The red mark of an original or a copy.
     static QLabel *copyOriginalLabel(QWidget *parent);
+    // The hidden box "رصيد الحساب" named `name`, on one line, with Label11 to Label13.
+    QGroupBox *buildBalanceBox(const char *name);
+    // Shows in the balance box the balance of the account in `field` of the current line of
+    // `lines`; hides it when the line has no account.
+    void showLineAccountBalance(Platform::Dataset &lines, const char *field);
 
     // A caption and hint of a button of the row ({} for none).
     struct ButtonText
@@ -228,6 +240,7 @@ private:
 
     QStringList m_tables;
     Platform::Dataset &m_document;
+    QGroupBox *m_balanceBox = nullptr;
     std::function<void(bool)> m_holdInstance;
     bool m_shown = false;
     bool m_closing = false;
