@@ -188,34 +188,13 @@ void TAcBankKaedF::connectHandlers()
     onClick(Button1, &TAcBankKaedF::Button1Click);
     onClickAction(BShowKaed, "BShowKaed");
 
-    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Accounting::LineExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return Platform::ColumnExit{exit.allowed, exit.message, exit.focusField};
-    });
+    setLineRule(wwDBGrid1, [this](const QString &fieldName) { return leaveColumn(fieldName); });
     connect(&DataModule1->BlAcNext, &Platform::Dataset::currentRowChanged, this, [this] {
         if (isEditing())
             Platform::runReportingErrors([this] { lineEntered(); });
     });
-    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!isEditing()
-            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("Be_Next"), Qt::CaseInsensitive))
-            return;
-        Platform::runReportingErrors([] {
-            if (!Core::SearchWindows::pickAccount())
-                return;
-            Platform::Dataset &line = DataModule1->BlAcNext;
-            if (!line.isEditing())
-                line.edit();
-            line.field(s("Be_Next")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
-        });
-    });
-    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            DataModule1->BlAcNext.append();
-            wwDBGrid1->setCurrentField(s("Be_Next"));
-        });
-    });
+    pickAccountOnDoubleClick(wwDBGrid1, DataModule1->BlAcNext, "Be_Next");
+    appendPastLastRow(wwDBGrid1, DataModule1->BlAcNext, "Be_Next");
     // Entering the grid from another control; not the focus coming back from a cell editor
     // or a message box, which would put the cursor back on the first column.
     connect(wwDBGrid1, &Platform::DataGrid::entered, this,

@@ -248,35 +248,15 @@ void TAcKaedF::connectHandlers()
 {
     onClick(Button1, &TAcKaedF::Button1Click);
 
-    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Accounting::LineExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return Platform::ColumnExit{exit.allowed, exit.message, exit.focusField};
-    });
+    setLineRule(wwDBGrid1, [this](const QString &fieldName) { return leaveColumn(fieldName); });
     connect(&m_lines.rows(), &Platform::Dataset::currentRowChanged, this, [this] {
         if (isEditing())
             Platform::runReportingErrors([this] { showAccountBalance(); });
     });
-    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!isEditing()
-            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("AcNum"), Qt::CaseInsensitive))
-            return;
-        Platform::runReportingErrors([this] {
-            if (!Core::SearchWindows::pickAccount())
-                return;
-            Platform::Dataset &row = m_lines.rows();
-            if (!row.isEditing())
-                row.edit();
-            row.field(s("AcNum")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
-        });
-    });
-    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            m_lines.rows().append();
-            wwDBGrid1->setCurrentField(s("AcNum"));
-            m_rules.resetColumns();
-            applyColumns();
-        });
+    pickAccountOnDoubleClick(wwDBGrid1, m_lines.rows(), "AcNum");
+    appendPastLastRow(wwDBGrid1, m_lines.rows(), "AcNum", [this] {
+        m_rules.resetColumns();
+        applyColumns();
     });
     connect(wwDBGrid1, &Platform::DataGrid::entered, this, [this] {
         if (isEditing())

@@ -170,11 +170,7 @@ void TKistSandF::connectHandlers()
             document.field(s("Bl_IncVat")).setValue(index);
         });
     });
-    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Platform::ColumnExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return exit;
-    });
+    setColumnRule(wwDBGrid1, [this](const QString &fieldName) { return leaveColumn(fieldName); });
     connect(wwDBGrid1, &Platform::DataGrid::entered, this,
             [this] { Platform::runReportingErrors([this] { gridEntered(); }); });
 }

@@ -340,33 +340,11 @@ void TSndfrm::connectHandlers()
     onClick(BPrintAcKaed, &TSndfrm::BPrintAcKaedClick);
     onClickAction(BShowKaed, "BShowKaed");
 
-    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Platform::ColumnExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return exit;
-    });
+    setColumnRule(wwDBGrid1, [this](const QString &fieldName) { return leaveColumn(fieldName); });
     connect(wwDBGrid1, &Platform::DataGrid::entered, this,
             [this] { Platform::runReportingErrors([this] { gridEntered(); }); });
-    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            DataModule1->Checks.append();
-            wwDBGrid1->setCurrentField(s("Ch_Num"));
-        });
-    });
-    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!isEditing()
-            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("Ch_Bank"), Qt::CaseInsensitive))
-            return;
-        Platform::runReportingErrors([] {
-            DataModule1->AcSearchClassif = 5;
-            if (!Core::SearchWindows::pickAccount())
-                return;
-            Platform::Dataset &line = DataModule1->Checks;
-            if (!line.isEditing())
-                line.edit();
-            line.field(s("Ch_Bank")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
-        });
-    });
+    appendPastLastRow(wwDBGrid1, DataModule1->Checks, "Ch_Num");
+    pickAccountOnDoubleClick(wwDBGrid1, DataModule1->Checks, "Ch_Bank", 5);
 }
 
 // The window sees every event of its controls through the application filter FormWindow

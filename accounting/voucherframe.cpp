@@ -379,6 +379,63 @@ void VoucherFrame::pickAccountInto(const char *field, std::optional<int> classif
     Core::PickAccountIntoBill(s(field));
 }
 
+// ---------------------------------------------------------------- line grids
+
+void VoucherFrame::setColumnRule(Platform::DataGrid *grid,
+                                 std::function<Platform::ColumnExit(const QString &)> rule)
+{
+    grid->setColumnExitRule([rule = std::move(rule)](const QString &fieldName) {
+        Platform::ColumnExit exit;
+        Platform::runReportingErrors([&] { exit = rule(fieldName); });
+        return exit;
+    });
+}
+
+void VoucherFrame::setLineRule(Platform::DataGrid *grid,
+                               std::function<LineExit(const QString &)> rule)
+{
+    grid->setColumnExitRule([rule = std::move(rule)](const QString &fieldName) {
+        LineExit exit;
+        Platform::runReportingErrors([&] { exit = rule(fieldName); });
+        return Platform::ColumnExit{exit.allowed, exit.message, exit.focusField};
+    });
+}
+
+void VoucherFrame::pickAccountOnDoubleClick(Platform::DataGrid *grid, Platform::Dataset &lines,
+                                            const char *field,
+                                            std::optional<int> classification)
+{
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this, grid, &lines, field, classification](const QModelIndex &index) {
+                if (!isEditing()
+                    || grid->fieldOfColumn(index.column()).compare(s(field), Qt::CaseInsensitive))
+                    return;
+                runReporting([&lines, field, classification] {
+                    if (classification)
+                        DataModule1->AcSearchClassif = *classification;
+                    if (!Core::SearchWindows::pickAccount())
+                        return;
+                    if (!lines.isEditing())
+                        lines.edit();
+                    lines.field(s(field)).setValue(
+                        DataModule1->facmast.field(s("MS_NUM")).value());
+                });
+            });
+}
+
+void VoucherFrame::appendPastLastRow(Platform::DataGrid *grid, Platform::Dataset &lines,
+                                     const char *field, const std::function<void()> &added)
+{
+    connect(grid, &Platform::DataGrid::pastLastRow, this, [grid, &lines, field, added] {
+        runReporting([grid, &lines, field, added] {
+            lines.append();
+            grid->setCurrentField(s(field));
+            if (added)
+                added();
+        });
+    });
+}
+
 // ---------------------------------------------------------------- cheque lines
 
 bool VoucherFrame::deleteChequeLine()

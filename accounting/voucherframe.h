@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lineexit.h"
+
 #include "core/formengineclient.h"
 #include "core/formhelpers.h"
 
@@ -18,6 +20,7 @@ class QVBoxLayout;
 namespace Platform {
 class DataDatePicker;
 class DataEdit;
+class DataGrid;
 class Dataset;
 class Report;
 struct ColumnExit;
@@ -197,6 +200,22 @@ protected:
     bool ledgerKey(QEvent *event);
     // The account search into the document's `field`, under `classification` when given.
     static void pickAccountInto(const char *field, std::optional<int> classification = {});
+
+    // ------------------------------------------------------------ line grids
+
+    // `rule` decides on leaving a column of `grid` (its errors shown, the column then left).
+    static void setColumnRule(Platform::DataGrid *grid,
+                              std::function<Platform::ColumnExit(const QString &)> rule);
+    static void setLineRule(Platform::DataGrid *grid,
+                            std::function<LineExit(const QString &)> rule);
+    // While editing, a double click on `field`'s column of `grid` picks an account (under
+    // `classification` when given) into that field of the current line of `lines`.
+    void pickAccountOnDoubleClick(Platform::DataGrid *grid, Platform::Dataset &lines,
+                                  const char *field, std::optional<int> classification = {});
+    // Moving down past the last row of `grid` adds a line to `lines` with the cursor on
+    // `field`; `added` runs after.
+    void appendPastLastRow(Platform::DataGrid *grid, Platform::Dataset &lines, const char *field,
+                           const std::function<void()> &added = {});
 
     // ------------------------------------------------------------ cheque lines
 
