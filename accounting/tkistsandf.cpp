@@ -305,16 +305,9 @@ void TKistSandF::Button1Click()
 
 void TKistSandF::accountLeft()
 {
-    if (!DBEAcNum->commit())
+    if (!accountTaken(DBEAcNum, m_document.type() == 68 ? 3 : 2))
         return;
     Platform::Dataset &document = DataModule1->fbills;
-    if (document.field(s("Bl_acno")).asFloat() == 0) {
-        pickAccountInto("Bl_acno", m_document.type() == 68 ? 3 : 2);
-        if (document.field(s("Bl_acno")).asFloat() == 0) {
-            DBEAcNum->setFocus();
-            return;
-        }
-    }
     if (DataModule1->NewRecordMode)
         m_document.takeAccountBalance();
     if (document.isEditing())
@@ -324,19 +317,9 @@ void TKistSandF::accountLeft()
 
 void TKistSandF::gridEntered()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (!isEditing())
+    if (!isEditing() || !headerReadyForLines(DBEAcNum, DBEBlCurPrc))
         return;
-    Platform::Dataset &document = dm.fbills;
-    if (document.field(s("Bl_acno")).asFloat() == 0 && DBEAcNum->isEnabled()) {
-        DBEAcNum->setFocus();
-        return;
-    }
-    if (document.field(s("Bl_cur")).asInt() > 1 && document.field(s("Bl_CurPrice")).asFloat() <= 0) {
-        Platform::messages().showMessage(s("يجب أدخال سعر العملة"));
-        DBEBlCurPrc->setFocus();
-        return;
-    }
+    Platform::Dataset &document = DataModule1->fbills;
     Button1->setEnabled(true);
     if (document.isEditing())
         document.post();

@@ -656,19 +656,12 @@ void TSndfrm::Button1Click()
 
 void TSndfrm::accountLeft()
 {
-    if (!DBEAcNum->commit())
+    std::optional<int> classification;
+    if (!Accounting::VoucherDocument::isBillOfExchangeType(m_voucher.type()))
+        classification = m_voucher.type() == 58 ? 3 : 2;
+    if (!accountTaken(DBEAcNum, classification))
         return;
     Platform::Dataset &document = DataModule1->fbills;
-    if (document.field(s("Bl_acno")).asFloat() == 0) {
-        std::optional<int> classification;
-        if (!Accounting::VoucherDocument::isBillOfExchangeType(m_voucher.type()))
-            classification = m_voucher.type() == 58 ? 3 : 2;
-        pickAccountInto("Bl_acno", classification);
-        if (document.field(s("Bl_acno")).asFloat() == 0) {
-            DBEAcNum->setFocus();
-            return;
-        }
-    }
     showBalance();
     if (document.isEditing())
         document.post();
@@ -752,18 +745,9 @@ void TSndfrm::cashBoxLeft()
 void TSndfrm::gridEntered()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!isEditing())
+    if (!isEditing() || !headerReadyForLines(DBEAcNum, DBEBlCurPrc))
         return;
     Platform::Dataset &document = dm.fbills;
-    if (document.field(s("Bl_acno")).asFloat() == 0 && DBEAcNum->isEnabled()) {
-        DBEAcNum->setFocus();
-        return;
-    }
-    if (foreignVoucher() && document.field(s("Bl_CurPrice")).asFloat() <= 0) {
-        Platform::messages().showMessage(s("يجب أدخال سعر العملة"));
-        DBEBlCurPrc->setFocus();
-        return;
-    }
     if (foreignAccount() && document.field(s("Bl_AcCurPr")).asFloat() <= 0) {
         Platform::messages().showMessage(s("يجب أدخال سعر العملة"));
         DBEAcCurPrc->setFocus();

@@ -379,6 +379,37 @@ void VoucherFrame::pickAccountInto(const char *field, std::optional<int> classif
     Core::PickAccountIntoBill(s(field));
 }
 
+bool VoucherFrame::accountTaken(Platform::DataEdit *edit, std::optional<int> classification)
+{
+    if (!edit->commit())
+        return false;
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.field(s("Bl_acno")).asFloat() == 0) {
+        pickAccountInto("Bl_acno", classification);
+        if (document.field(s("Bl_acno")).asFloat() == 0) {
+            edit->setFocus();
+            return false;
+        }
+    }
+    return true;
+}
+
+bool VoucherFrame::headerReadyForLines(Platform::DataEdit *account, Platform::DataEdit *rate)
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.field(s("Bl_acno")).asFloat() == 0 && account->isEnabled()) {
+        account->setFocus();
+        return false;
+    }
+    if (document.field(s("Bl_cur")).asInt() > 1
+        && document.field(s("Bl_CurPrice")).asFloat() <= 0) {
+        Platform::messages().showMessage(s("يجب أدخال سعر العملة"));
+        rate->setFocus();
+        return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------- line grids
 
 void VoucherFrame::setColumnRule(Platform::DataGrid *grid,

@@ -200,6 +200,14 @@ protected:
     bool ledgerKey(QEvent *event);
     // The account search into the document's `field`, under `classification` when given.
     static void pickAccountInto(const char *field, std::optional<int> classification = {});
+    // Leaving the box `edit` of the document's account (Bl_acno): the account search (under
+    // `classification` when given) when it is empty; false, the focus back in the box, when
+    // there is still none (or the box refused what was typed).
+    static bool accountTaken(Platform::DataEdit *edit, std::optional<int> classification);
+    // Before the lines are typed: false, with the focus on `account`, while the document has no
+    // account (and the box is enabled), or with the message and the focus on `rate` while a
+    // document in another currency has no rate.
+    static bool headerReadyForLines(Platform::DataEdit *account, Platform::DataEdit *rate);
 
     // ------------------------------------------------------------ line grids
 
