@@ -103,30 +103,13 @@ void TAcBankKaedF::buildControls()
     created->setDataField(&document, s("CrDate"));
     auto *changed = new Platform::DataLabel(headerBox);
     changed->setDataField(&document, s("UpdDate"));
-    auto label = [headerBox](const char *text) { return new QLabel(s(text), headerBox); };
-    header->addWidget(label("رقم المستند"), 0, 0);
-    header->addWidget(DBEdit1, 0, 1);
-    header->addWidget(label("التاريخ "), 0, 2);
-    header->addWidget(wwDBDateTimePicker1, 0, 3);
-    header->addWidget(label("الوقت"), 0, 4);
-    header->addWidget(time, 0, 5);
-    header->addWidget(serial, 0, 6);
-    header->addWidget(label("رقم الحساب"), 1, 0);
-    header->addWidget(DBEdit3, 1, 1);
-    header->addWidget(DBEdit4, 1, 2, 1, 3);
-    header->addWidget(label("عملة الحساب"), 1, 5);
-    header->addWidget(currency, 1, 6);
-    header->addWidget(label("الرصيد ع.م"), 2, 0);
-    header->addWidget(balance, 2, 1);
-    header->addWidget(label("الرصيد ع.أ"), 2, 2);
-    header->addWidget(balance2, 2, 3);
+    layOutRow(header, 0, {"رقم المستند", DBEdit1, "التاريخ ", wwDBDateTimePicker1, "الوقت", time,
+                          serial});
+    layOutRow(header, 1, {"رقم الحساب", DBEdit3, {DBEdit4, 3}, "عملة الحساب", currency});
     // Who made the document and when, and when it was last changed, each with its caption,
     // beside the balances (a line of their own would take the height of the lines grid).
-    header->addWidget(label("إنشاء"), 2, 4);
-    header->addWidget(user, 2, 5);
-    header->addWidget(created, 2, 6);
-    header->addWidget(label("تعديل"), 2, 7);
-    header->addWidget(changed, 2, 8);
+    layOutRow(header, 2, {"الرصيد ع.م", balance, "الرصيد ع.أ", balance2, "إنشاء", user, created,
+                          "تعديل", changed});
     layout->addWidget(headerBox);
 
     auto *linesBox = new QGroupBox(s("أطراف مدينة أو دائنة"), this);

@@ -143,22 +143,9 @@ void TAcKaedF::buildControls()
     auto *changedAt = new Platform::DataLabel(headerBox);
     changedAt->setDataField(&header, s("UpdDate"));
 
-    headerGrid->addWidget(caption("رقم القيد", headerBox), 0, 0);
-    headerGrid->addWidget(DBEdit1, 0, 1);
-    headerGrid->addWidget(caption("التاريخ", headerBox), 0, 2);
-    headerGrid->addWidget(wwDBDateTimePicker1, 0, 3);
-    headerGrid->addWidget(caption("الوقت", headerBox), 0, 4);
-    headerGrid->addWidget(DBEdit2, 0, 5);
-    headerGrid->addWidget(caption("رقم المستند", headerBox), 0, 6);
-    headerGrid->addWidget(DBEdit3, 0, 7);
-    headerGrid->addWidget(DBTextSerNo, 0, 8);
-    headerGrid->addWidget(LCopyOriginal, 0, 9);
-    headerGrid->addWidget(caption("إنشاء", headerBox), 1, 0);
-    headerGrid->addWidget(created, 1, 1);
-    headerGrid->addWidget(createdAt, 1, 2, 1, 2);
-    headerGrid->addWidget(caption("تعديل", headerBox), 1, 4);
-    headerGrid->addWidget(changed, 1, 5);
-    headerGrid->addWidget(changedAt, 1, 6, 1, 2);
+    layOutRow(headerGrid, 0, {"رقم القيد", DBEdit1, "التاريخ", wwDBDateTimePicker1, "الوقت",
+                              DBEdit2, "رقم المستند", DBEdit3, DBTextSerNo, LCopyOriginal});
+    layOutRow(headerGrid, 1, {"إنشاء", created, {createdAt, 2}, "تعديل", changed, {changedAt, 2}});
     layout->addWidget(headerBox);
 
     wwDBGrid1 = new Platform::DataGrid(this);

@@ -69,7 +69,6 @@ void TChk2BankF::buildControls()
     auto *header = new QGroupBox(this);
     header->setObjectName(s("GroupBox1"));
     auto *grid = new QGridLayout(header);
-    auto label = [header](const char *text) { return new QLabel(s(text), header); };
     buildNumberAndDate(header, "Bl_num", "Bl_date", Core::NumberInput::Whole);
     DBEAcNum = boundEdit(header, "DBEAcNum", document, "Bl_acno");
     DBeAcnext = boundEdit(header, "DBeAcnext", document, "Bl_AcNext");
@@ -79,20 +78,10 @@ void TChk2BankF::buildControls()
     auto *bankName = boundLabel(header, document, "BlAcNextDesc", "DBText2");
     DBEdit2 = boundLabel(header, document, "Bl_InvNo", "DBEdit2");
     DbeTotal = boundLabel(header, document, "Bl_pay2", "DbeTotal");
-    grid->addWidget(label("رقم السند"), 0, 0);
-    grid->addWidget(DBEdit1, 0, 1);
-    grid->addWidget(label("التاريخ"), 0, 2);
-    grid->addWidget(wwDBDateTimePicker1, 0, 3);
-    grid->addWidget(label("ح/الحافظة"), 1, 0);
-    grid->addWidget(DBEAcNum, 1, 1);
-    grid->addWidget(portfolioName, 1, 2, 1, 2);
-    grid->addWidget(label("ح/تحصيل البنك"), 2, 0);
-    grid->addWidget(DBeAcnext, 2, 1);
-    grid->addWidget(bankName, 2, 2, 1, 2);
-    grid->addWidget(label("العدد"), 3, 0);
-    grid->addWidget(DBEdit2, 3, 1);
-    grid->addWidget(label("مجموع المبالغ"), 3, 2);
-    grid->addWidget(DbeTotal, 3, 3);
+    layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1});
+    layOutRow(grid, 1, {"ح/الحافظة", DBEAcNum, {portfolioName, 2}});
+    layOutRow(grid, 2, {"ح/تحصيل البنك", DBeAcnext, {bankName, 2}});
+    layOutRow(grid, 3, {"العدد", DBEdit2, "مجموع المبالغ", DbeTotal});
     layout->addWidget(header);
 
     wwDBGrid1 = new Platform::DataGrid(this);

@@ -68,7 +68,6 @@ void TKistSandF::buildControls()
     auto *header = new QGroupBox(this);
     header->setObjectName(s("GroupBox3"));
     auto *grid = new QGridLayout(header);
-    auto label = [header](const char *text) { return new QLabel(s(text), header); };
     buildNumberAndDate(header, "Bl_num", "Bl_date", Core::NumberInput::Whole);
     DBEAcNum = boundEdit(header, "DBEAcNum", document, "Bl_acno");
     Core::setNumberInput(DBEAcNum, Core::NumberInput::Whole);
@@ -90,26 +89,11 @@ void TKistSandF::buildControls()
                         s("أقساط كل 10 أيام"), s("أقساط أخرى")});
     LCopyOriginal = copyOriginalLabel(header);
 
-    grid->addWidget(label("رقم السند"), 0, 0);
-    grid->addWidget(DBEdit1, 0, 1);
-    grid->addWidget(label("التاريخ"), 0, 2);
-    grid->addWidget(wwDBDateTimePicker1, 0, 3);
-    grid->addWidget(LCopyOriginal, 0, 4, 1, 2);
-    grid->addWidget(label("رقم الحساب"), 1, 0);
-    grid->addWidget(DBEAcNum, 1, 1);
-    grid->addWidget(DbeName, 1, 2, 1, 4);
-    grid->addWidget(label("العملة"), 2, 0);
-    grid->addWidget(DBLBoxCurn, 2, 1);
-    grid->addWidget(label("سعر العملة"), 2, 2);
-    grid->addWidget(DBEBlCurPrc, 2, 3);
-    grid->addWidget(label("مبلغ التقسيط"), 3, 0);
-    grid->addWidget(label("عملة محلية"), 3, 1);
-    grid->addWidget(DBEdit2, 3, 2);
-    grid->addWidget(label("عملة أجنبية"), 3, 3);
-    grid->addWidget(DBEdit3, 3, 4);
-    grid->addWidget(label("عدد الأقساط"), 4, 0);
-    grid->addWidget(DBEdit4, 4, 1);
-    grid->addWidget(CBIncVat, 4, 2, 1, 2);
+    layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1, {LCopyOriginal, 2}});
+    layOutRow(grid, 1, {"رقم الحساب", DBEAcNum, {DbeName, 4}});
+    layOutRow(grid, 2, {"العملة", DBLBoxCurn, "سعر العملة", DBEBlCurPrc});
+    layOutRow(grid, 3, {"مبلغ التقسيط", "عملة محلية", DBEdit2, "عملة أجنبية", DBEdit3});
+    layOutRow(grid, 4, {"عدد الأقساط", DBEdit4, {CBIncVat, 2}});
     layout->addWidget(header);
 
     wwDBGrid1 = new Platform::DataGrid(this);

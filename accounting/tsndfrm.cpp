@@ -95,7 +95,6 @@ QWidget *TSndfrm::buildHeader()
     auto *box = new QGroupBox(this);
     box->setObjectName(s("GroupBox3"));
     auto *grid = new QGridLayout(box);
-    auto label = [box](const char *text) { return new QLabel(s(text), box); };
     buildNumberAndDate(box, "Bl_num", "Bl_date", Core::NumberInput::Whole);
     auto *time = boundEdit(box, "wwDBDateTimePicker2", document, s("Bl_Time"));
     time->setReadOnly(true);
@@ -119,29 +118,11 @@ QWidget *TSndfrm::buildHeader()
     entry->setObjectName(s("DBText2"));
 
     // Three rows: the voucher, its account, the currencies.
-    grid->addWidget(label("رقم السند"), 0, 0);
-    grid->addWidget(DBEdit1, 0, 1);
-    grid->addWidget(label("التاريخ"), 0, 2);
-    grid->addWidget(wwDBDateTimePicker1, 0, 3);
-    grid->addWidget(label("الوقت"), 0, 4);
-    grid->addWidget(time, 0, 5);
-    grid->addWidget(label("رقم القيد"), 0, 6);
-    grid->addWidget(entry, 0, 7);
-    grid->addWidget(LCopyOriginal, 0, 8);
-    grid->addWidget(label("رقم الحساب"), 1, 0);
-    grid->addWidget(DBEAcNum, 1, 1);
-    grid->addWidget(DbeName, 1, 2, 1, 3);
-    grid->addWidget(label("العنوان"), 1, 5);
-    grid->addWidget(DbeAdrs, 1, 6, 1, 3);
-    grid->addWidget(label("العملة"), 2, 0);
-    grid->addWidget(DBLBoxCurn, 2, 1);
-    grid->addWidget(label("سعر العملة"), 2, 2);
-    grid->addWidget(DBEBlCurPrc, 2, 3);
-    grid->addWidget(label("عملة الحساب"), 2, 4);
-    grid->addWidget(accountCurrency, 2, 5);
-    grid->addWidget(DBEAcCurPrc, 2, 6);
-    grid->addWidget(label("رقم المشتغل"), 2, 7);
-    grid->addWidget(DbeTaxno, 2, 8);
+    layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1, "الوقت", time,
+                        "رقم القيد", entry, LCopyOriginal});
+    layOutRow(grid, 1, {"رقم الحساب", DBEAcNum, {DbeName, 3}, "العنوان", {DbeAdrs, 3}});
+    layOutRow(grid, 2, {"العملة", DBLBoxCurn, "سعر العملة", DBEBlCurPrc, "عملة الحساب",
+                        accountCurrency, DBEAcCurPrc, "رقم المشتغل", DbeTaxno});
 
     // The project and the sales representative, each shown only under its company option.
     ProjectPanel = new QWidget(box);

@@ -92,6 +92,17 @@ void VoucherFrame::buildNumberAndDate(QWidget *parent, const char *numberField,
     wwDBDateTimePicker1->setDataField(&m_document, s(dateField));
 }
 
+void VoucherFrame::layOutRow(QGridLayout *grid, int row, std::initializer_list<HeaderCell> cells)
+{
+    int column = 0;
+    for (const HeaderCell &cell : cells) {
+        QWidget *widget = cell.widget ? cell.widget
+                                      : new QLabel(s(cell.caption), grid->parentWidget());
+        grid->addWidget(widget, row, column, 1, cell.span);
+        column += cell.span;
+    }
+}
+
 QLabel *VoucherFrame::copyOriginalLabel(QWidget *parent)
 {
     auto *label = new QLabel(parent);

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -105,6 +106,19 @@ protected:
     // and wwDBDateTimePicker1 on `dateField`, on `parent`; the window lays them out.
     void buildNumberAndDate(QWidget *parent, const char *numberField, const char *dateField,
                             Core::NumberInput input, std::optional<int> maxLength = 10);
+    // A cell of a header row: a caption (a label made on the grid's widget) or a control
+    // spanning `span` columns.
+    struct HeaderCell
+    {
+        HeaderCell(const char *caption) : caption(caption) {}
+        HeaderCell(QWidget *widget, int span = 1) : widget(widget), span(span) {}
+
+        const char *caption = nullptr;
+        QWidget *widget = nullptr;
+        int span = 1;
+    };
+    // Lays `cells` out on `row` of `grid`, one after the other from the first column.
+    static void layOutRow(QGridLayout *grid, int row, std::initializer_list<HeaderCell> cells);
     // The red mark of an original or a copy.
     static QLabel *copyOriginalLabel(QWidget *parent);
     // The hidden box "رصيد الحساب" named `name`, on one line, with Label11 to Label13.
