@@ -1,14 +1,9 @@
 #include "tacbankkaedf.h"
 
-#include "entryaccounts.h"
-
-#include "core/docnumbering.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formlockrules.h"
-#include "core/formsetup.h"
 #include "core/searchwindows.h"
-#include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -23,7 +18,6 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -54,23 +48,18 @@ const QStringList &windowTables()
 } // namespace
 
 TAcBankKaedF::TAcBankKaedF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::VoucherFrame("AcBankKaedF", "القيود المتعددة", windowTables(),
+                               DataModule1->fbills, parent)
     , m_entry(*DataModule1)
     , m_lines(*DataModule1)
 {
-    setObjectName(s("AcBankKaedF"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("القيود المتعددة"));
+    keepInstance(AcBankKaedF);
     buildControls();
     connectHandlers();
-    Core::MyOnFormCreate(this);
+    finishCreation();
 }
 
-TAcBankKaedF::~TAcBankKaedF()
-{
-    if (AcBankKaedF == this)
-        AcBankKaedF = nullptr;
-}
+TAcBankKaedF::~TAcBankKaedF() = default;
 
 void TAcBankKaedF::showDocument(QWidget *owner, qint64 serial, int tag)
 {
@@ -92,12 +81,7 @@ void TAcBankKaedF::buildControls()
 
     auto *headerBox = new QGroupBox(s("الحساب الثابت"), this);
     auto *header = new QGridLayout(headerBox);
-    DBEdit1 = boundEdit(headerBox, "DBEdit1", document, s("Bl_num"));
-    DBEdit1->setMaxLength(10);
-    Core::setNumberInput(DBEdit1, Core::NumberInput::Decimal);
-    wwDBDateTimePicker1 = new Platform::DataDatePicker(headerBox);
-    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDataField(&document, s("Bl_date"));
+    buildNumberAndDate(headerBox, "Bl_num", "Bl_date", Core::NumberInput::Decimal);
     auto *time = boundEdit(headerBox, "DBEdit2", document, s("Bl_Time"));
     time->setReadOnly(true);
     DBEdit3 = boundEdit(headerBox, "DBEdit3", document, s("Bl_acno"));
@@ -119,30 +103,13 @@ void TAcBankKaedF::buildControls()
     created->setDataField(&document, s("CrDate"));
     auto *changed = new Platform::DataLabel(headerBox);
     changed->setDataField(&document, s("UpdDate"));
-    auto label = [headerBox](const char *text) { return new QLabel(s(text), headerBox); };
-    header->addWidget(label("رقم المستند"), 0, 0);
-    header->addWidget(DBEdit1, 0, 1);
-    header->addWidget(label("التاريخ "), 0, 2);
-    header->addWidget(wwDBDateTimePicker1, 0, 3);
-    header->addWidget(label("الوقت"), 0, 4);
-    header->addWidget(time, 0, 5);
-    header->addWidget(serial, 0, 6);
-    header->addWidget(label("رقم الحساب"), 1, 0);
-    header->addWidget(DBEdit3, 1, 1);
-    header->addWidget(DBEdit4, 1, 2, 1, 3);
-    header->addWidget(label("عملة الحساب"), 1, 5);
-    header->addWidget(currency, 1, 6);
-    header->addWidget(label("الرصيد ع.م"), 2, 0);
-    header->addWidget(balance, 2, 1);
-    header->addWidget(label("الرصيد ع.أ"), 2, 2);
-    header->addWidget(balance2, 2, 3);
+    layOutRow(header, 0, {"رقم المستند", DBEdit1, "التاريخ ", wwDBDateTimePicker1, "الوقت", time,
+                          serial});
+    layOutRow(header, 1, {"رقم الحساب", DBEdit3, {DBEdit4, 3}, "عملة الحساب", currency});
     // Who made the document and when, and when it was last changed, each with its caption,
     // beside the balances (a line of their own would take the height of the lines grid).
-    header->addWidget(label("إنشاء"), 2, 4);
-    header->addWidget(user, 2, 5);
-    header->addWidget(created, 2, 6);
-    header->addWidget(label("تعديل"), 2, 7);
-    header->addWidget(changed, 2, 8);
+    layOutRow(header, 2, {"الرصيد ع.م", balance, "الرصيد ع.أ", balance2, "إنشاء", user, created,
+                          "تعديل", changed});
     layout->addWidget(headerBox);
 
     auto *linesBox = new QGroupBox(s("أطراف مدينة أو دائنة"), this);
@@ -177,19 +144,7 @@ void TAcBankKaedF::buildControls()
     credit->setDataField(&document, s("Bl_pay2"));
     Label16 = new QLabel(this);
     Label16->setObjectName(s("Label16"));
-    GroupBox3 = new QGroupBox(s("رصيد الحساب"), this);
-    GroupBox3->setObjectName(s("GroupBox3"));
-    auto *balanceGrid = new QGridLayout(GroupBox3);
-    Label11 = new QLabel(GroupBox3);
-    Label12 = new QLabel(GroupBox3);
-    Label13 = new QLabel(GroupBox3);
-    // One line, so that showing the box does not take the height of the lines grid.
-    balanceGrid->setContentsMargins(6, 0, 6, 2);
-    balanceGrid->addWidget(new QLabel(s("عملة محلية"), GroupBox3), 0, 0);
-    balanceGrid->addWidget(Label12, 0, 1);
-    balanceGrid->addWidget(Label11, 0, 2);
-    balanceGrid->addWidget(Label13, 0, 3);
-    GroupBox3->setVisible(false);
+    GroupBox3 = buildBalanceBox("GroupBox3");
     Button1 = addButton("Button1", "حذف قيد");
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
@@ -204,81 +159,25 @@ void TAcBankKaedF::buildControls()
     totals->addWidget(Button1);
     layout->addLayout(totals);
 
-    BNew = addButton("BNew", "جديد F6");
-    BEdit = addButton("BEdit", "تعديل F7");
-    Bsave = addButton("Bsave", "حفظ F8");
-    BDel = addButton("BDel", "حذف Del", "حذف ");
-    bfirst = addButton("bfirst", "الأول");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير");
-    BPrint = addButton("BPrint", "طباعة F10");
-    BShowKaed = addButton("BShowKaed", "القيود F3", "عرض القيود");
-    BClose = addButton("BClose", "خروج Esc");
-    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, bfirst, BPrior, BNext, BLast, BPrint,
-                                   BShowKaed, BClose}));
+    addButtons(true, true, {"حذف Del", "حذف "}, {}, {}, [this] {
+        BShowKaed = addButton("BShowKaed", "القيود F3", "عرض القيود");
+    });
+    layoutButtons(layout, {BShowKaed});
     resize(960, 560);
 }
 
 void TAcBankKaedF::connectHandlers()
 {
-    auto run = [this](void (TAcBankKaedF::*handler)()) {
-        return [this, handler] {
-            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(BNew, &QPushButton::clicked, this, run(&TAcBankKaedF::BNewClick));
-    connect(BEdit, &QPushButton::clicked, this, run(&TAcBankKaedF::BEditClick));
-    connect(Bsave, &QPushButton::clicked, this, run(&TAcBankKaedF::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TAcBankKaedF::BDelClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&TAcBankKaedF::BPrintClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TAcBankKaedF::Button1Click));
-    connect(BShowKaed, &QPushButton::clicked, this, [this] {
-        Platform::runReportingErrors([this] {
-            Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
-        });
-    });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    const struct { QPushButton *button; const char *action; } moves[] = {
-        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
-    for (const auto &move : moves) {
-        const char *action = move.action;
-        connect(move.button, &QPushButton::clicked, this, [this, action] {
-            Platform::runReportingErrors([this, action] {
-                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
-                showLineCount();
-            });
-        });
-    }
+    onClick(Button1, &TAcBankKaedF::Button1Click);
+    onClickAction(BShowKaed, "BShowKaed");
 
-    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Accounting::LineExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return Platform::ColumnExit{exit.allowed, exit.message, exit.focusField};
-    });
+    setLineRule(wwDBGrid1, [this](const QString &fieldName) { return leaveColumn(fieldName); });
     connect(&DataModule1->BlAcNext, &Platform::Dataset::currentRowChanged, this, [this] {
         if (isEditing())
             Platform::runReportingErrors([this] { lineEntered(); });
     });
-    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!isEditing()
-            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("Be_Next"), Qt::CaseInsensitive))
-            return;
-        Platform::runReportingErrors([] {
-            if (!Core::SearchWindows::pickAccount())
-                return;
-            Platform::Dataset &line = DataModule1->BlAcNext;
-            if (!line.isEditing())
-                line.edit();
-            line.field(s("Be_Next")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
-        });
-    });
-    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            DataModule1->BlAcNext.append();
-            wwDBGrid1->setCurrentField(s("Be_Next"));
-        });
-    });
+    pickAccountOnDoubleClick(wwDBGrid1, DataModule1->BlAcNext, "Be_Next");
+    appendPastLastRow(wwDBGrid1, DataModule1->BlAcNext, "Be_Next");
     // Entering the grid from another control; not the focus coming back from a cell editor
     // or a message box, which would put the cursor back on the first column.
     connect(wwDBGrid1, &Platform::DataGrid::entered, this,
@@ -301,15 +200,14 @@ bool TAcBankKaedF::eventFilter(QObject *watched, QEvent *event)
         });
         return true;
     } else if (watched == DBEdit1 && type == QEvent::FocusOut && isEditing()) {
-        Platform::runReportingErrors([this] { DBEdit1Exit(); });
+        runReporting([this] { numberLeft(); });
     } else if (watched == DBEdit3 && type == QEvent::FocusOut && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit3Exit(); });
     } else if (watched == DBEdit3 && type == QEvent::MouseButtonDblClick && isEditing()) {
-        Platform::runReportingErrors([this] { pickCommonAccount(); });
+        runReporting([] { pickAccountInto("Bl_acno"); });
         return true;
     } else if (watched == wwDBDateTimePicker1 && type == QEvent::FocusOut && isEditing()) {
-        Platform::runReportingErrors(
-            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+        runReporting([this] { dateLeft(); });
     }
     return Platform::FormWindow::eventFilter(watched, event);
 }
@@ -327,20 +225,10 @@ void TAcBankKaedF::formButtonsUpdated(const QString &)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TAcBankKaedF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    AcBankKaedF = this;
-    Platform::runReportingErrors([this] { FormShow(); });
-}
-
 void TAcBankKaedF::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
-    Core::OpenTablesByName(dm, windowTables() + QStringList{s("TCurType")});
+    openTables({s("TCurType")});
     // The lines' amounts are shown as amounts while the window is open; other windows keep
     // other things in these columns (the fuel-station bill a quantity).
     const QString local = TDataModule1::amountFormat(dm.LocalDecimals);
@@ -350,69 +238,46 @@ void TAcBankKaedF::FormShow()
         field.setDisplayFormat(local);
     }
     m_entry.open();
-    const QVariant name = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Desc"));
-    setWindowTitle(name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
-    std::optional<TDataModule1::FormColors> colors;
-    if (dm.RefreshCountersOptions(&colors) && colors)
-        Core::SetFormColors(this, colors->color1, colors->color2);
+    setTypeCaption("");
+    applyFormColors();
     Button1->setEnabled(false);
     Core::FormButtonAction(dm.fbills, *this, s("Show"));
-    if (tag() == 2 || tag() == 3) {
-        if (dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo))
-            Core::FormButtonAction(dm.fbills, *this, s("Show"));
-        else
-            Platform::messages().showMessage(QString::number(dm.OpenBillSerNo));
-    }
+    if (tag() == 2 || tag() == 3)
+        showFound(dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo),
+                  QString::number(dm.OpenBillSerNo));
     showLineCount();
 }
 
-void TAcBankKaedF::closeEvent(QCloseEvent *event)
+void TAcBankKaedF::closeDocument()
 {
-    if (m_closing || !m_shown) {
-        Platform::FormWindow::closeEvent(event);
-        return;
-    }
     TDataModule1 &dm = *DataModule1;
-    const bool ok = Platform::runReportingErrors([&] {
-        // A new document never stored is dropped; otherwise its lines are stored as they are
-        // typed, and their entries follow them before closing.
-        if (dm.fbills.state() == Platform::DatasetState::Insert)
-            dm.fbills.cancel();
-        else if (isEditing() && dm.fbills.isActive() && !dm.fbills.isEmpty())
-            BsaveClick();
-        m_entry.close();
-        const char *const amounts[] = {"Be_Amnt1", "Be_Amnt2", "Be_Amnt11", "Be_Amnt22"};
-        for (int i = 0; i < m_lineFormats.size(); ++i)
-            dm.BlAcNext.field(s(amounts[i])).setDisplayFormat(m_lineFormats.at(i));
-        Core::CloseTablesByName(dm, windowTables(), false);
-        dm.BlAcNextEditing = false;
-        dm.BrowseMode = true;
-        dm.NewRecordMode = false;
-    });
-    if (!ok) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    if (AcBankKaedF == this)
-        AcBankKaedF = nullptr;
-    Platform::FormWindow::closeEvent(event);
+    // A new document never stored is dropped; otherwise its lines are stored as they are
+    // typed, and their entries follow them before closing.
+    if (dm.fbills.state() == Platform::DatasetState::Insert)
+        dm.fbills.cancel();
+    else if (isEditing() && dm.fbills.isActive() && !dm.fbills.isEmpty())
+        BsaveClick();
+    m_entry.close();
+    const char *const amounts[] = {"Be_Amnt1", "Be_Amnt2", "Be_Amnt11", "Be_Amnt22"};
+    for (int i = 0; i < m_lineFormats.size(); ++i)
+        dm.BlAcNext.field(s(amounts[i])).setDisplayFormat(m_lineFormats.at(i));
+}
+
+void TAcBankKaedF::tablesClosed()
+{
+    DataModule1->BlAcNextEditing = false;
 }
 
 // ---------------------------------------------------------------- the document
 
 void TAcBankKaedF::BNewClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
-        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+    if (!accountsExist())
         return;
-    }
-    dm.DocType = Accounting::MultipleEntry::DocumentType;
-    dm.RefreshCountersOptions();
+    takeType(Accounting::MultipleEntry::DocumentType);
     m_lines.resetColumns();
     applyColumns();
-    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
+    Core::FormButtonAction(DataModule1->fbills, *this, s("BNew"));
     m_entry.fillNewDocument();
     DBEdit4->setReadOnly(true);
     showLineCount();
@@ -421,10 +286,7 @@ void TAcBankKaedF::BNewClick()
 
 void TAcBankKaedF::BEditClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    dm.DocType = Accounting::MultipleEntry::DocumentType;
-    dm.RefreshCountersOptions();
-    Core::SetFormEditMode(*this, false, s("BEdit"));
+    startEdit(Accounting::MultipleEntry::DocumentType);
     DBEdit4->setReadOnly(true);
 }
 
@@ -440,7 +302,7 @@ void TAcBankKaedF::BsaveClick()
 void TAcBankKaedF::BDelClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
+    if (confirmErase()) {
         dm.RefreshCountersOptions();
         m_entry.deleteDocument();
     }
@@ -454,28 +316,10 @@ void TAcBankKaedF::Button1Click()
     Platform::Dataset &line = DataModule1->BlAcNext;
     if (!isEditing() || (line.isEmpty() && !line.isEditing()))
         return;
-    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+    if (!confirmErase())
         return;
     m_entry.deleteLine();
     showLineCount();
-}
-
-void TAcBankKaedF::DBEdit1Exit()
-{
-    if (!DBEdit1->commit())
-        return;
-    if (Core::CheckDocNumber(DBEdit1->text()) == Core::DocNumberCheck::Refused) {
-        DBEdit1->setFocus();
-        return;
-    }
-    Platform::Dataset &document = DataModule1->fbills;
-    if (document.isEditing())
-        document.post();
-}
-
-void TAcBankKaedF::pickCommonAccount()
-{
-    Core::PickAccountIntoBill(s("Bl_acno"));
 }
 
 void TAcBankKaedF::DBEdit3Exit()
@@ -485,7 +329,7 @@ void TAcBankKaedF::DBEdit3Exit()
         return;
     Platform::Dataset &document = DataModule1->fbills;
     if (document.field(s("Bl_acno")).asFloat() == 0)
-        pickCommonAccount();
+        pickAccountInto("Bl_acno");
     const Check check = m_entry.takeCommonAccount();
     const char *error = check == Check::Empty ? "يجب تسجيل رقم الحساب"
         : check == Check::Unknown             ? "رقم الحساب غير مسجل"
@@ -547,19 +391,7 @@ void TAcBankKaedF::applyColumns()
 
 void TAcBankKaedF::showAccountBalance()
 {
-    Platform::Dataset &line = DataModule1->BlAcNext;
-    const double account = line.isActive() && (!line.isEmpty() || line.isEditing())
-        ? line.field(s("Be_Next")).asFloat() : 0;
-    const std::optional<Accounting::AccountBalance> balance =
-        account != 0 ? Accounting::accountBalance(*DataModule1, account) : std::nullopt;
-    GroupBox3->setVisible(balance.has_value());
-    if (!balance)
-        return;
-    const int decimals = DataModule1->LocalDecimals;
-    Label12->setText(QString::number(balance->local, 'f', decimals));
-    Label11->setText(balance->currency);
-    Label13->setText(balance->foreign ? QString::number(*balance->foreign, 'f', decimals)
-                                      : QString());
+    showLineAccountBalance(DataModule1->BlAcNext, "Be_Next");
 }
 
 void TAcBankKaedF::showLineCount()
@@ -569,9 +401,9 @@ void TAcBankKaedF::showLineCount()
     Label16->setText(QString::number(lines));
 }
 
-bool TAcBankKaedF::isEditing() const
+void TAcBankKaedF::documentMoved()
 {
-    return DataModule1 && !DataModule1->BrowseMode;
+    showLineCount();
 }
 
 // ---------------------------------------------------------------- printing
@@ -582,6 +414,6 @@ void TAcBankKaedF::BPrintClick()
     if (!FrmPreview || !Dm1F)
         return;
     Platform::Report report = m_entry.printReport();
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+    printReport(report, false);
     dm.PrintDirect = false;
 }

@@ -2,10 +2,7 @@
 
 #include "multipleentry.h"
 #include "multipleentrylines.h"
-
-#include "core/formengineclient.h"
-
-#include "platform/widgets/formwindow.h"
+#include "voucherframe.h"
 
 #include <QStringList>
 
@@ -14,7 +11,6 @@ class QLabel;
 class QPushButton;
 
 namespace Platform {
-class DataDatePicker;
 class DataEdit;
 class DataGrid;
 class DataLabel;
@@ -30,8 +26,9 @@ class DataLabel;
 //
 // Tag: 0 from the menu (the last document of the type is shown), 2 from the entry index and 3
 // from the journal report (the document DataModule1.OpenBillSerNo). One window at a time
-// (AcBankKaedF); it frees itself when closed.
-class TAcBankKaedF : public Platform::FormWindow, public Core::FormEngineClient
+// (AcBankKaedF); it frees itself when closed. The number, date, buttons, showing and closing
+// are the voucher frame's.
+class TAcBankKaedF : public Accounting::VoucherFrame
 {
     Q_OBJECT
 
@@ -42,62 +39,44 @@ public:
     // Opens the window on document `serial` with `tag` (2 or 3) and waits until it is closed.
     static void showDocument(QWidget *owner, qint64 serial, int tag);
 
-    // Controls, named as the window's components.
-    Platform::DataEdit *DBEdit1 = nullptr;          // document number
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    // Controls, named as the window's components, beside the frame's.
     Platform::DataEdit *DBEdit3 = nullptr;          // common account
     Platform::DataEdit *DBEdit4 = nullptr;          // its name
     Platform::DataGrid *wwDBGrid1 = nullptr;
     QLabel *Label16 = nullptr;                      // number of lines
-    QGroupBox *GroupBox3 = nullptr;                 // the line account's balance
-    QLabel *Label11 = nullptr;
-    QLabel *Label12 = nullptr;
-    QLabel *Label13 = nullptr;
+    QGroupBox *GroupBox3 = nullptr;                 // the line account's balance, Label11 to 13
     QPushButton *Button1 = nullptr;                 // delete a line with its entry
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BPrint = nullptr;
     QPushButton *BShowKaed = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
+    void FormShow() override;
+    void closeDocument() override;
+    void tablesClosed() override;
+    void BNewClick() override;
+    void BEditClick() override;
+    void BsaveClick() override;
+    // Delete: the document and its entries, after the confirmation.
+    void BDelClick() override;
+    void BPrintClick() override;
+    void documentMoved() override;
 
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
-    void BNewClick();
-    void BEditClick();
-    void BsaveClick();
-    void BDelClick();
-    void BPrintClick();
     void Button1Click();
-    void DBEdit1Exit();
     void DBEdit3Exit();
-    void pickCommonAccount();
     void gridEntered();
     void lineEntered();
     Accounting::LineExit leaveColumn(const QString &fieldName);
     void applyColumns();
     void showAccountBalance();
     void showLineCount();
-    bool isEditing() const;
 
     Accounting::MultipleEntry m_entry;
     Accounting::MultipleEntryLines m_lines;
     QStringList m_lineFormats;   // the lines' display formats before the window showed
-    bool m_shown = false;
-    bool m_closing = false;
 };
 
 // The open multiple entries window; nullptr when there is none.

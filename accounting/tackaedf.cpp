@@ -1,13 +1,9 @@
 #include "tackaedf.h"
 
-#include "entryaccounts.h"
-
-#include "core/docnumbering.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/searchwindows.h"
-#include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -24,7 +20,6 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QApplication>
-#include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -72,26 +67,21 @@ bool hasRows(Platform::Dataset &dataset)
 } // namespace
 
 TAcKaedF::TAcKaedF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::VoucherFrame("AcKaedF", "القيود المحاسبية اليدوية", windowTables(),
+                               DataModule1->AcDaly, parent)
     , m_lines(*DataModule1)
     , m_rules(m_lines, *DataModule1)
     , m_entry(*DataModule1)
 {
-    setObjectName(s("AcKaedF"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("القيود المحاسبية اليدوية"));
+    keepInstance(AcKaedF);
     // The grid needs the scratch table's columns from the start.
     m_lines.create();
     buildControls();
     connectHandlers();
-    Core::MyOnFormCreate(this);
+    finishCreation();
 }
 
-TAcKaedF::~TAcKaedF()
-{
-    if (AcKaedF == this)
-        AcKaedF = nullptr;
-}
+TAcKaedF::~TAcKaedF() = default;
 
 void TAcKaedF::showEntry(QWidget *owner, qint64 serial, int tag)
 {
@@ -124,13 +114,7 @@ void TAcKaedF::buildControls()
 
     auto *headerBox = new QGroupBox(this);
     auto *headerGrid = new QGridLayout(headerBox);
-    DBEdit1 = new Platform::DataEdit(headerBox);
-    DBEdit1->setObjectName(s("DBEdit1"));
-    DBEdit1->setDataField(&header, s("Dl_rcrd"));
-    Core::setNumberInput(DBEdit1, Core::NumberInput::Whole);
-    wwDBDateTimePicker1 = new Platform::DataDatePicker(headerBox);
-    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDataField(&header, s("Dl_Date"));
+    buildNumberAndDate(headerBox, "Dl_rcrd", "Dl_Date", Core::NumberInput::Whole, std::nullopt);
     DBEdit2 = new Platform::DataEdit(headerBox);
     DBEdit2->setObjectName(s("DBEdit2"));
     DBEdit2->setDataField(&header, s("Dl_Time"));
@@ -159,22 +143,9 @@ void TAcKaedF::buildControls()
     auto *changedAt = new Platform::DataLabel(headerBox);
     changedAt->setDataField(&header, s("UpdDate"));
 
-    headerGrid->addWidget(caption("رقم القيد", headerBox), 0, 0);
-    headerGrid->addWidget(DBEdit1, 0, 1);
-    headerGrid->addWidget(caption("التاريخ", headerBox), 0, 2);
-    headerGrid->addWidget(wwDBDateTimePicker1, 0, 3);
-    headerGrid->addWidget(caption("الوقت", headerBox), 0, 4);
-    headerGrid->addWidget(DBEdit2, 0, 5);
-    headerGrid->addWidget(caption("رقم المستند", headerBox), 0, 6);
-    headerGrid->addWidget(DBEdit3, 0, 7);
-    headerGrid->addWidget(DBTextSerNo, 0, 8);
-    headerGrid->addWidget(LCopyOriginal, 0, 9);
-    headerGrid->addWidget(caption("إنشاء", headerBox), 1, 0);
-    headerGrid->addWidget(created, 1, 1);
-    headerGrid->addWidget(createdAt, 1, 2, 1, 2);
-    headerGrid->addWidget(caption("تعديل", headerBox), 1, 4);
-    headerGrid->addWidget(changed, 1, 5);
-    headerGrid->addWidget(changedAt, 1, 6, 1, 2);
+    layOutRow(headerGrid, 0, {"رقم القيد", DBEdit1, "التاريخ", wwDBDateTimePicker1, "الوقت",
+                              DBEdit2, "رقم المستند", DBEdit3, DBTextSerNo, LCopyOriginal});
+    layOutRow(headerGrid, 1, {"إنشاء", created, {createdAt, 2}, "تعديل", changed, {changedAt, 2}});
     layout->addWidget(headerBox);
 
     wwDBGrid1 = new Platform::DataGrid(this);
@@ -224,24 +195,7 @@ void TAcKaedF::buildControls()
     Label7->setObjectName(s("Label7"));
     Label7->setStyleSheet(s("color: red; font-weight: bold;"));
     Label7->setVisible(false);
-    GroupBox2 = new QGroupBox(s("رصيد الحساب"), this);
-    GroupBox2->setObjectName(s("GroupBox2"));
-    auto *balanceGrid = new QGridLayout(GroupBox2);
-    auto *Label10 = new QLabel(s("عملة محلية"), GroupBox2);
-    Label10->setObjectName(s("Label10"));
-    Label11 = new QLabel(GroupBox2);
-    Label11->setObjectName(s("Label11"));
-    Label12 = new QLabel(GroupBox2);
-    Label12->setObjectName(s("Label12"));
-    Label13 = new QLabel(GroupBox2);
-    Label13->setObjectName(s("Label13"));
-    // One line, so that showing the box does not take the height of the lines grid.
-    balanceGrid->setContentsMargins(6, 0, 6, 2);
-    balanceGrid->addWidget(Label10, 0, 0);
-    balanceGrid->addWidget(Label12, 0, 1);
-    balanceGrid->addWidget(Label11, 0, 2);
-    balanceGrid->addWidget(Label13, 0, 3);
-    GroupBox2->setVisible(false);
+    GroupBox2 = buildBalanceBox("GroupBox2");
     Button1 = addButton("Button1", "حذف طرف من القيد");
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
@@ -258,11 +212,11 @@ void TAcKaedF::buildControls()
 
     BNew = addButton("BNew", "جديد F6");
     BEdit = addButton("BEdit", "تعديل F7");
-    BSave = addButton("BSave", "حفظ F8");
+    Bsave = addButton("BSave", "حفظ F8");
     BDel = addButton("BDel", "إلغاء Del", "إلغاء القيد");
     BCancel = addButton("BCancel", "إستعادة", "إستعادة سجل ملغي");
     BErase = addButton("BErase", "حذف نهائي", "حذف نهائي");
-    BFirst = addButton("BFirst", "الأول Home");
+    bfirst = addButton("BFirst", "الأول Home");
     BPrior = addButton("BPrior", "السابق PgUp");
     BNext = addButton("BNext", "التالي PgDn");
     BLast = addButton("BLast", "الأخير End");
@@ -279,58 +233,17 @@ void TAcKaedF::buildControls()
 
 void TAcKaedF::connectHandlers()
 {
-    auto run = [this](void (TAcKaedF::*handler)()) {
-        return [this, handler] {
-            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(BNew, &QPushButton::clicked, this, run(&TAcKaedF::BnewClick));
-    connect(BEdit, &QPushButton::clicked, this, run(&TAcKaedF::BEditClick));
-    connect(BSave, &QPushButton::clicked, this, run(&TAcKaedF::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TAcKaedF::BDelClick));
-    connect(BCancel, &QPushButton::clicked, this, run(&TAcKaedF::BCancelClick));
-    connect(BErase, &QPushButton::clicked, this, run(&TAcKaedF::BEraseClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&TAcKaedF::BPrintClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TAcKaedF::Button1Click));
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    const struct { QPushButton *button; const char *action; } moves[] = {
-        {BFirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
-    for (const auto &move : moves) {
-        const char *action = move.action;
-        connect(move.button, &QPushButton::clicked, this, [this, action] {
-            Platform::runReportingErrors([this, action] { navigate(action); });
-        });
-    }
+    onClick(Button1, &TAcKaedF::Button1Click);
 
-    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Accounting::LineExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return Platform::ColumnExit{exit.allowed, exit.message, exit.focusField};
-    });
+    setLineRule(wwDBGrid1, [this](const QString &fieldName) { return leaveColumn(fieldName); });
     connect(&m_lines.rows(), &Platform::Dataset::currentRowChanged, this, [this] {
         if (isEditing())
             Platform::runReportingErrors([this] { showAccountBalance(); });
     });
-    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!isEditing()
-            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("AcNum"), Qt::CaseInsensitive))
-            return;
-        Platform::runReportingErrors([this] {
-            if (!Core::SearchWindows::pickAccount())
-                return;
-            Platform::Dataset &row = m_lines.rows();
-            if (!row.isEditing())
-                row.edit();
-            row.field(s("AcNum")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
-        });
-    });
-    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            m_lines.rows().append();
-            wwDBGrid1->setCurrentField(s("AcNum"));
-            m_rules.resetColumns();
-            applyColumns();
-        });
+    pickAccountOnDoubleClick(wwDBGrid1, m_lines.rows(), "AcNum");
+    appendPastLastRow(wwDBGrid1, m_lines.rows(), "AcNum", [this] {
+        m_rules.resetColumns();
+        applyColumns();
     });
     connect(wwDBGrid1, &Platform::DataGrid::entered, this, [this] {
         if (isEditing())
@@ -364,8 +277,7 @@ bool TAcKaedF::eventFilter(QObject *watched, QEvent *event)
     } else if (event->type() == QEvent::KeyPress && refusedSaveExplained(watched, event)) {
         return true;
     } else if (watched == wwDBDateTimePicker1 && focusOut && isEditing()) {
-        Platform::runReportingErrors(
-            [this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+        runReporting([this] { dateLeft(); });
     }
     return Platform::FormWindow::eventFilter(watched, event);
 }
@@ -433,21 +345,11 @@ bool TAcKaedF::escapeHandled(QObject *watched, QEvent *event)
 void TAcKaedF::prepare()
 {
     TDataModule1 &dm = *DataModule1;
-    Core::OpenTablesByName(dm, windowTables() + QStringList{s("TCurType")});
+    openTables({s("TCurType")});
     if (const auto colors = m_entry.loadOptions())
         Core::SetFormColors(this, colors->color1, colors->color2);
     if (tag() == 2 || tag() == 3)
         dm.AcDaly.locate(s("Dl_SerNo"), dm.OpenKaedSerNo);
-}
-
-void TAcKaedF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    AcKaedF = this;
-    Platform::runReportingErrors([this] { FormShow(); });
 }
 
 void TAcKaedF::FormShow()
@@ -461,54 +363,40 @@ void TAcKaedF::FormShow()
     TempBuild();
 }
 
-void TAcKaedF::closeEvent(QCloseEvent *event)
+void TAcKaedF::closeDocument()
 {
-    if (m_closing || !m_shown) {
-        Platform::FormWindow::closeEvent(event);
+    Platform::Dataset &header = DataModule1->AcDaly;
+    const bool adding = header.state() == Platform::DatasetState::Insert;
+    if (isEditing() && adding && m_lines.linesToSave() == 0) {
+        // A new entry without lines was never stored: nothing to save or to say.
+        m_lines.rows().cancel();
+        header.cancel();
         return;
     }
-    TDataModule1 &dm = *DataModule1;
-    Platform::Dataset &header = dm.AcDaly;
-    const bool ok = Platform::runReportingErrors([&] {
-        const bool adding = header.state() == Platform::DatasetState::Insert;
-        if (isEditing() && adding && m_lines.linesToSave() == 0) {
-            // A new entry without lines was never stored: nothing to save or to say.
+    if (hasRows(header) && m_lines.totals().rows < 2)
+        Platform::messages().showMessage(s("بيانات القيد غير كاملة"));
+    if (isEditing() && !adding && m_lines.linesToSave() == 0) {
+        // A stored entry whose lines were all removed stays as it is stored.
+        m_lines.rows().cancel();
+        header.cancel();
+    } else if (isEditing()) {
+        if (m_lines.linesToSave() > 0 && m_lines.balanced()) {
+            BsaveClick();
+            Platform::messages().showMessage(s("تم حفظ القيد"));
+        } else {
             m_lines.rows().cancel();
             header.cancel();
-        } else {
-            if (hasRows(header) && m_lines.totals().rows < 2)
-                Platform::messages().showMessage(s("بيانات القيد غير كاملة"));
-            if (isEditing() && !adding && m_lines.linesToSave() == 0) {
-                // A stored entry whose lines were all removed stays as it is stored.
-                m_lines.rows().cancel();
-                header.cancel();
-            } else if (isEditing()) {
-                if (m_lines.linesToSave() > 0 && m_lines.balanced()) {
-                    BsaveClick();
-                    Platform::messages().showMessage(s("تم حفظ القيد"));
-                } else {
-                    m_lines.rows().cancel();
-                    header.cancel();
-                    Platform::messages().showMessage(
-                        s("مجموع المدين لا يساوي مجموع الدائن") + QLatin1Char('\n')
-                        + (adding ? s("تم إلغاء القيد") : s("لم يتم حفظ القيد")));
-                }
-            }
+            Platform::messages().showMessage(
+                s("مجموع المدين لا يساوي مجموع الدائن") + QLatin1Char('\n')
+                + (adding ? s("تم إلغاء القيد") : s("لم يتم حفظ القيد")));
         }
-        Core::CloseTablesByName(dm, windowTables(), false);
-        dm.BrowseMode = true;
-        dm.NewRecordMode = false;
-    });
-    if (!ok) {
-        event->ignore();
-        return;
     }
-    m_closing = true;
+}
+
+void TAcKaedF::closed()
+{
     m_lines.rows().close();
-    dm.DocType = m_openerType;
-    if (AcKaedF == this)
-        AcKaedF = nullptr;
-    Platform::FormWindow::closeEvent(event);
+    DataModule1->DocType = m_openerType;
 }
 
 // ---------------------------------------------------------------- the entry
@@ -534,7 +422,7 @@ void TAcKaedF::TempBuild()
     Button1->setEnabled(false);
 }
 
-void TAcKaedF::BnewClick()
+void TAcKaedF::BNewClick()
 {
     TDataModule1 &dm = *DataModule1;
     m_lines.clear();
@@ -576,7 +464,7 @@ void TAcKaedF::BDelClick()
 {
     if (!documentEntryMayChange(s(documentEntryWarning)))
         return;
-    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
+    if (!confirmCancel())
         return;
     m_entry.setCancelled(true);
     Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
@@ -587,7 +475,7 @@ void TAcKaedF::BCancelClick()
 {
     if (!documentEntryMayChange(s("القيد تم بناء على مستند.. نوصي بشدة بعدم إستعادة السجل من هنا")))
         return;
-    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
+    if (!confirmRestore())
         return;
     m_entry.setCancelled(false);
     Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
@@ -598,16 +486,15 @@ void TAcKaedF::BEraseClick()
 {
     if (!documentEntryMayChange(s(documentEntryWarning)))
         return;
-    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف النهائي")))
+    if (!confirmErase("تأكيد الحذف النهائي"))
         return;
     m_entry.erase();
     Core::FormButtonAction(DataModule1->AcDaly, *this, s("Show"));
     TempBuild();
 }
 
-void TAcKaedF::navigate(const char *action)
+void TAcKaedF::documentMoved()
 {
-    Core::FormButtonAction(DataModule1->AcDaly, *this, QString::fromLatin1(action));
     TempBuild();
 }
 
@@ -734,30 +621,13 @@ void TAcKaedF::showTotals()
 
 void TAcKaedF::showAccountBalance()
 {
-    Platform::Dataset &rows = m_lines.rows();
-    const double account = rows.isActive() && (!rows.isEmpty() || rows.isEditing())
-        ? rows.field(s("AcNum")).asFloat() : 0;
-    const std::optional<Accounting::AccountBalance> balance =
-        account != 0 ? Accounting::accountBalance(*DataModule1, account) : std::nullopt;
-    GroupBox2->setVisible(balance.has_value());
-    if (!balance)
-        return;
-    const int decimals = DataModule1->LocalDecimals;
-    Label12->setText(QString::number(balance->local, 'f', decimals));
-    Label11->setText(balance->currency);
-    Label13->setText(balance->foreign ? QString::number(*balance->foreign, 'f', decimals)
-                                      : QString());
+    showLineAccountBalance(m_lines.rows(), "AcNum");
 }
 
 void TAcKaedF::updateSave()
 {
     if (isEditing())
         BSave->setEnabled(m_lines.linesToSave() > 0 && m_lines.balanced());
-}
-
-bool TAcKaedF::isEditing() const
-{
-    return DataModule1 && !DataModule1->BrowseMode;
 }
 
 // ---------------------------------------------------------------- printing
@@ -779,7 +649,7 @@ void TAcKaedF::print(bool direct)
     report.setVariable(s("crbal"), Edit2->text());
     report.setDataset(s("AcDaly"), &dm.AcDaly);
     report.setDataset(s("KaedTmp"), &m_lines.rows());
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, direct);
+    printReport(report, direct);
 }
 
 void TAcKaedF::PrintAcKaedList(Platform::Dataset &list)

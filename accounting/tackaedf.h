@@ -3,8 +3,7 @@
 #include "kaedlinerules.h"
 #include "kaedtemp.h"
 #include "manualentry.h"
-
-#include "platform/widgets/formwindow.h"
+#include "voucherframe.h"
 
 #include <QtGlobal>
 
@@ -14,7 +13,6 @@ class QLineEdit;
 class QPushButton;
 
 namespace Platform {
-class DataDatePicker;
 class DataEdit;
 class DataGrid;
 class DataLabel;
@@ -36,10 +34,11 @@ class Dataset;
 // Tag: 0 from the menu (after showing and after each change the last entry is shown), 2 from
 // the entry index (the entry DataModule1.OpenKaedSerNo, the navigation walking the index), 3
 // from the account card, the statement and the journal report (the entry
-// DataModule1.OpenKaedSerNo). One window at a time (AcKaedF); it frees itself when closed.
+// DataModule1.OpenKaedSerNo). One window at a time (AcKaedF); it frees itself when closed. The
+// buttons and moving, showing and closing are the voucher frame's, on DataModule1.AcDaly.
 //
 //     TAcKaedF::showEntry(owner, serial, 3);
-class TAcKaedF : public Platform::FormWindow
+class TAcKaedF : public Accounting::VoucherFrame
 {
     Q_OBJECT
 
@@ -60,9 +59,10 @@ public:
 
     Accounting::KaedTemp &lines() { return m_lines; }
 
-    // Controls, named as the window's components.
-    Platform::DataEdit *DBEdit1 = nullptr;         // entry number Dl_rcrd
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    // Controls, named as the window's components, beside the frame's (DBEdit1 is the entry
+    // number Dl_rcrd); the frame's Bsave and bfirst are this window's BSave and BFirst.
+    QPushButton *&BSave = Bsave;
+    QPushButton *&BFirst = bfirst;
     Platform::DataEdit *DBEdit2 = nullptr;         // time
     Platform::DataEdit *DBEdit3 = nullptr;         // document number Dl_Bill
     Platform::DataEdit *DBEdit4 = nullptr;         // entry text
@@ -73,43 +73,28 @@ public:
     QLineEdit *Edit2 = nullptr;                    // total credit
     QLabel *Label4 = nullptr;                      // number of lines
     QLabel *Label7 = nullptr;                      // "القيد غير متوازن"
-    QGroupBox *GroupBox2 = nullptr;                // the account's balance
-    QLabel *Label11 = nullptr;
-    QLabel *Label12 = nullptr;
-    QLabel *Label13 = nullptr;
+    QGroupBox *GroupBox2 = nullptr;                // the account's balance, Label11 to 13
     QPushButton *Button1 = nullptr;                // delete a line
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *BSave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *BCancel = nullptr;
-    QPushButton *BErase = nullptr;
-    QPushButton *BFirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BPrint = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void FormShow() override;
+    void closeDocument() override;
+    void closed() override;
+    void BNewClick() override;
+    void BEditClick() override;
+    void BsaveClick() override;
+    void BDelClick() override;
+    void BCancelClick() override;
+    void BEraseClick() override;
+    void BPrintClick() override;
+    void documentMoved() override;
 
 private:
     void buildControls();
     void connectHandlers();
     // The part of showing that needs no screen: tables, scratch table, options, the entry.
     void prepare();
-    void FormShow();
-    void BnewClick();
-    void BEditClick();
-    void BsaveClick();
-    void BDelClick();
-    void BCancelClick();
-    void BEraseClick();
-    void BPrintClick();
-    void navigate(const char *action);
     void Button1Click();
     void gridEntered();
     void DBEdit1Exit();
@@ -129,14 +114,11 @@ private:
     void showTotals();
     void showAccountBalance();
     void updateSave();
-    bool isEditing() const;
     void print(bool direct);
 
     Accounting::KaedTemp m_lines;
     Accounting::KaedLineRules m_rules;
     Accounting::ManualEntry m_entry;
-    bool m_shown = false;
-    bool m_closing = false;
     int m_openerType = 0;   // DataModule1->DocType as the window's opener left it
 };
 

@@ -1,12 +1,8 @@
 #include "tchk2bankf.h"
 
-#include "core/docnumbering.h"
 #include "core/documentedits.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
-#include "core/formsetup.h"
-#include "core/searchwindows.h"
-#include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 
 #include "platform/currentrow.h"
@@ -20,7 +16,6 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
 
-#include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QKeyEvent>
@@ -50,23 +45,18 @@ const QStringList &windowTables()
 } // namespace
 
 TChk2BankF::TChk2BankF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::VoucherFrame("Chk2BankF", "إيداع شيكات التحصيل في حساب تحصيل البنك",
+                               windowTables(), DataModule1->fbills, parent)
     , m_deposit(*DataModule1)
     , m_candidates(std::make_unique<Platform::Dataset>(&DataModule1->connection()))
 {
-    setObjectName(s("Chk2BankF"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("إيداع شيكات التحصيل في حساب تحصيل البنك"));
+    keepInstance(Chk2BankF);
     buildControls();
     connectHandlers();
-    Core::MyOnFormCreate(this);
+    finishCreation();
 }
 
-TChk2BankF::~TChk2BankF()
-{
-    if (Chk2BankF == this)
-        Chk2BankF = nullptr;
-}
+TChk2BankF::~TChk2BankF() = default;
 
 void TChk2BankF::buildControls()
 {
@@ -79,13 +69,7 @@ void TChk2BankF::buildControls()
     auto *header = new QGroupBox(this);
     header->setObjectName(s("GroupBox1"));
     auto *grid = new QGridLayout(header);
-    auto label = [header](const char *text) { return new QLabel(s(text), header); };
-    DBEdit1 = boundEdit(header, "DBEdit1", document, "Bl_num");
-    DBEdit1->setMaxLength(10);
-    Core::setNumberInput(DBEdit1, Core::NumberInput::Whole);
-    wwDBDateTimePicker1 = new Platform::DataDatePicker(header);
-    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDataField(&document, s("Bl_date"));
+    buildNumberAndDate(header, "Bl_num", "Bl_date", Core::NumberInput::Whole);
     DBEAcNum = boundEdit(header, "DBEAcNum", document, "Bl_acno");
     DBeAcnext = boundEdit(header, "DBeAcnext", document, "Bl_AcNext");
     Core::setNumberInput(DBEAcNum, Core::NumberInput::Whole);
@@ -94,20 +78,10 @@ void TChk2BankF::buildControls()
     auto *bankName = boundLabel(header, document, "BlAcNextDesc", "DBText2");
     DBEdit2 = boundLabel(header, document, "Bl_InvNo", "DBEdit2");
     DbeTotal = boundLabel(header, document, "Bl_pay2", "DbeTotal");
-    grid->addWidget(label("رقم السند"), 0, 0);
-    grid->addWidget(DBEdit1, 0, 1);
-    grid->addWidget(label("التاريخ"), 0, 2);
-    grid->addWidget(wwDBDateTimePicker1, 0, 3);
-    grid->addWidget(label("ح/الحافظة"), 1, 0);
-    grid->addWidget(DBEAcNum, 1, 1);
-    grid->addWidget(portfolioName, 1, 2, 1, 2);
-    grid->addWidget(label("ح/تحصيل البنك"), 2, 0);
-    grid->addWidget(DBeAcnext, 2, 1);
-    grid->addWidget(bankName, 2, 2, 1, 2);
-    grid->addWidget(label("العدد"), 3, 0);
-    grid->addWidget(DBEdit2, 3, 1);
-    grid->addWidget(label("مجموع المبالغ"), 3, 2);
-    grid->addWidget(DbeTotal, 3, 3);
+    layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1});
+    layOutRow(grid, 1, {"ح/الحافظة", DBEAcNum, {portfolioName, 2}});
+    layOutRow(grid, 2, {"ح/تحصيل البنك", DBeAcnext, {bankName, 2}});
+    layOutRow(grid, 3, {"العدد", DBEdit2, "مجموع المبالغ", DbeTotal});
     layout->addWidget(header);
 
     wwDBGrid1 = new Platform::DataGrid(this);
@@ -132,30 +106,13 @@ void TChk2BankF::buildControls()
     layout->addWidget(new QLabel(s("الشيكات المودعة"), this));
     layout->addWidget(wwDBGrid2, 1);
 
-    BNew = addButton("BNew", "جديد F6");
-    Bsave = addButton("Bsave", "حفظ F8");
-    BDel = addButton("BDel", "حذف Del", "حذف الإيداع");
-    bfirst = addButton("bfirst", "الأول");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير");
-    BClose = addButton("BClose", "خروج Esc");
-    layout->addLayout(buttonLines({BNew, Bsave, BDel, bfirst, BPrior, BNext, BLast, BClose}));
+    addButtons(false, false, {"حذف Del", "حذف الإيداع"});
+    layoutButtons(layout, {});
     resize(960, 640);
 }
 
 void TChk2BankF::connectHandlers()
 {
-    auto run = [this](void (TChk2BankF::*handler)()) {
-        return [this, handler] {
-            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(BNew, &QPushButton::clicked, this, run(&TChk2BankF::BNewClick));
-    connect(Bsave, &QPushButton::clicked, this, run(&TChk2BankF::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TChk2BankF::BDelClick));
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    Core::ConnectNavigationButtons(*this, DataModule1->fbills);
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Platform::runReportingErrors([this] { toggleCurrent(); }); });
     connect(wwDBGrid1, &Platform::DataGrid::entered, this,
@@ -179,22 +136,13 @@ bool TChk2BankF::eventFilter(QObject *watched, QEvent *event)
     }
     if (isEditing() && !isFocusGoingToAbandon() && event->type() == QEvent::FocusOut) {
         if (watched == DBEdit1)
-            Platform::runReportingErrors([this] {
-                if (!DBEdit1->commit())
-                    return;
-                if (Core::CheckDocNumber(DBEdit1->text()) == Core::DocNumberCheck::Refused)
-                    DBEdit1->setFocus();
-                else if (DataModule1->fbills.isEditing())
-                    DataModule1->fbills.post();
-            });
+            runReporting([this] { numberLeft(); });
         else if (watched == DBEAcNum)
             Platform::runReportingErrors([this] {
                 if (!DBEAcNum->commit())
                     return;
-                if (DataModule1->fbills.field(s("Bl_acno")).asFloat() == 0) {
-                    DataModule1->AcSearchClassif = 5;
-                    Core::PickAccountIntoBill(s("Bl_acno"));
-                }
+                if (DataModule1->fbills.field(s("Bl_acno")).asFloat() == 0)
+                    pickAccountInto("Bl_acno", 5);
                 if (DataModule1->fbills.isEditing())
                     DataModule1->fbills.post();
             });
@@ -203,11 +151,8 @@ bool TChk2BankF::eventFilter(QObject *watched, QEvent *event)
     }
     if (isEditing() && event->type() == QEvent::MouseButtonDblClick
         && (watched == DBEAcNum || watched == DBeAcnext)) {
-        const QString field = watched == DBEAcNum ? s("Bl_acno") : s("Bl_AcNext");
-        Platform::runReportingErrors([field] {
-            DataModule1->AcSearchClassif = 5;
-            Core::PickAccountIntoBill(field);
-        });
+        const char *field = watched == DBEAcNum ? "Bl_acno" : "Bl_AcNext";
+        runReporting([field] { pickAccountInto(field, 5); });
         return true;
     }
     return Platform::FormWindow::eventFilter(watched, event);
@@ -215,33 +160,18 @@ bool TChk2BankF::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TChk2BankF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Chk2BankF = this;
-    Platform::runReportingErrors([this] { FormShow(); });
-}
-
 void TChk2BankF::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
-    Core::OpenTablesByName(dm, windowTables());
+    openTables();
     if (!m_deposit.open())
         return;
-    std::optional<TDataModule1::FormColors> colors;
-    if (dm.RefreshCountersOptions(&colors) && colors)
-        Core::SetFormColors(this, colors->color1, colors->color2);
+    applyFormColors();
     Core::FormButtonAction(dm.fbills, *this, s("Show"));
-    if (tag() == 2) {
-        if (dm.fbills.locate(s("Bl_type;Bl_num"),
-                             {Accounting::ChequeDeposit::DocumentType, dm.OpenRecNo}))
-            Core::FormButtonAction(dm.fbills, *this, s("Show"));
-        else
-            Platform::messages().showMessage(s("Error ") + QString::number(dm.OpenRecNo));
-    }
+    if (tag() == 2)
+        showFound(dm.fbills.locate(s("Bl_type;Bl_num"),
+                                   {Accounting::ChequeDeposit::DocumentType, dm.OpenRecNo}),
+                  s("Error ") + QString::number(dm.OpenRecNo));
     m_candidates->setSql(m_deposit.candidatesSql());
     wwDBGrid1->setDataset(m_candidates.get());
     showCandidates();
@@ -260,36 +190,18 @@ void TChk2BankF::FormShow()
     }
 }
 
-void TChk2BankF::closeEvent(QCloseEvent *event)
+void TChk2BankF::closeDocument()
 {
-    if (m_closing || !m_shown) {
-        Platform::FormWindow::closeEvent(event);
-        return;
+    DBEAcNum->setReadOnly(true);
+    // A deposit being typed never reached the file: without saved cheques it is given up with
+    // what was ticked.
+    if (!DataModule1->BrowseMode || Core::HasDocumentEdits()) {
+        if (!m_deposit.hasCheques())
+            Platform::messages().showMessage(s("لا توجد شيكات مسجلة"));
+        Core::DropDocumentEdits();
     }
-    TDataModule1 &dm = *DataModule1;
-    const bool ok = Platform::runReportingErrors([&] {
-        DBEAcNum->setReadOnly(true);
-        // A deposit being typed never reached the file: without saved cheques it is given up
-        // with what was ticked.
-        if (!dm.BrowseMode || Core::HasDocumentEdits()) {
-            if (!m_deposit.hasCheques())
-                Platform::messages().showMessage(s("لا توجد شيكات مسجلة"));
-            Core::DropDocumentEdits();
-        }
-        m_candidates->close();
-        m_deposit.close();
-        Core::CloseTablesByName(dm, windowTables(), false);
-        dm.BrowseMode = true;
-        dm.NewRecordMode = false;
-    });
-    if (!ok) {
-        event->ignore();
-        return;
-    }
-    m_closing = true;
-    if (Chk2BankF == this)
-        Chk2BankF = nullptr;
-    Platform::FormWindow::closeEvent(event);
+    m_candidates->close();
+    m_deposit.close();
 }
 
 // ---------------------------------------------------------------- the deposit
@@ -320,14 +232,8 @@ void TChk2BankF::toggleCurrent()
 
 void TChk2BankF::BNewClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
-        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+    if (!startNewDocument(Accounting::ChequeDeposit::DocumentType))
         return;
-    }
-    dm.DocType = Accounting::ChequeDeposit::DocumentType;
-    dm.RefreshCountersOptions();
-    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
     m_deposit.fillNewDocument();
     showCandidates();
     DBEdit1->setFocus();
@@ -344,21 +250,21 @@ void TChk2BankF::BsaveClick()
 
 void TChk2BankF::BDelClick()
 {
-    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
-        return;
+    if (eraseConfirmed())
+        showCandidates();
+}
+
+void TChk2BankF::eraseDocument()
+{
     m_deposit.erase();
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BDel"));
-    showCandidates();
 }
 
 void TChk2BankF::bankLeft()
 {
     if (!DBeAcnext->commit())
         return;
-    if (DataModule1->fbills.field(s("Bl_AcNext")).asFloat() == 0) {
-        DataModule1->AcSearchClassif = 5;
-        Core::PickAccountIntoBill(s("Bl_AcNext"));
-    }
+    if (DataModule1->fbills.field(s("Bl_AcNext")).asFloat() == 0)
+        pickAccountInto("Bl_AcNext", 5);
     using Check = Accounting::ChequeDeposit::AccountCheck;
     const Check check = m_deposit.takeBankAccount();
     if (check == Check::Unknown) {
@@ -367,9 +273,4 @@ void TChk2BankF::bankLeft()
     } else if (check == Check::Taken) {
         showCandidates();
     }
-}
-
-bool TChk2BankF::isEditing() const
-{
-    return DataModule1 && !DataModule1->BrowseMode;
 }

@@ -1,10 +1,7 @@
 #pragma once
 
 #include "chequedeposit.h"
-
-#include "core/formengineclient.h"
-
-#include "platform/widgets/formwindow.h"
+#include "voucherframe.h"
 
 #include <memory>
 
@@ -12,7 +9,6 @@ class QPushButton;
 
 namespace Platform {
 class Dataset;
-class DataDatePicker;
 class DataEdit;
 class DataGrid;
 class DataLabel;
@@ -25,8 +21,9 @@ class DataLabel;
 // (Accounting::ChequeDeposit). Erasing the deposit gives its cheques back.
 //
 // Tag: 0 from the menu (the last deposit), 2 from the bills list (the deposit numbered
-// DataModule1.OpenRecNo). One window at a time (Chk2BankF).
-class TChk2BankF : public Platform::FormWindow, public Core::FormEngineClient
+// DataModule1.OpenRecNo). One window at a time (Chk2BankF). The number, date, buttons,
+// showing and closing are the voucher frame's.
+class TChk2BankF : public Accounting::VoucherFrame
 {
     Q_OBJECT
 
@@ -41,43 +38,31 @@ public:
     // Ticks or unticks the current candidate.
     void toggleCurrent();
 
-    // Controls, named as the window's components.
-    Platform::DataEdit *DBEdit1 = nullptr;           // number
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    // Controls, named as the window's components, beside the frame's.
     Platform::DataEdit *DBEAcNum = nullptr;          // portfolio
     Platform::DataEdit *DBeAcnext = nullptr;         // bank collection account
     Platform::DataLabel *DBEdit2 = nullptr;          // count
     Platform::DataLabel *DbeTotal = nullptr;
     Platform::DataGrid *wwDBGrid1 = nullptr;         // candidates
     Platform::DataGrid *wwDBGrid2 = nullptr;         // the deposit's copies
-    QPushButton *BNew = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void FormShow() override;
+    void closeDocument() override;
+    void BNewClick() override;
+    void BsaveClick() override;
+    // Delete: the deposit erased after its confirmation, its cheques given back.
+    void BDelClick() override;
+    void eraseDocument() override;
 
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
-    void BNewClick();
-    void BsaveClick();
-    void BDelClick();
     void bankLeft();
-    bool isEditing() const;
 
     Accounting::ChequeDeposit m_deposit;
     std::unique_ptr<Platform::Dataset> m_candidates;
-    bool m_shown = false;
-    bool m_closing = false;
 };
 
 // The open deposit window; nullptr when there is none.

@@ -1,17 +1,13 @@
 #pragma once
 
 #include "instalmentdocument.h"
-
-#include "core/formengineclient.h"
-
-#include "platform/widgets/formwindow.h"
+#include "voucherframe.h"
 
 class QComboBox;
 class QLabel;
 class QPushButton;
 
 namespace Platform {
-class DataDatePicker;
 class DataEdit;
 class DataGrid;
 class DataLookupComboBox;
@@ -27,8 +23,9 @@ struct ColumnExit;
 // register. A document with a paid instalment cannot be edited, cancelled or erased.
 //
 // Tag: 0 from the menu (the last document of the type), 2 from the register and the lists (the
-// document DataModule1.OpenBillSerNo). One window at a time (KistSandF).
-class TKistSandF : public Platform::FormWindow, public Core::FormEngineClient
+// document DataModule1.OpenBillSerNo). One window at a time (KistSandF). The number, date,
+// buttons, showing and closing are the voucher frame's.
+class TKistSandF : public Accounting::VoucherFrame
 {
     Q_OBJECT
 
@@ -38,9 +35,7 @@ public:
 
     Accounting::InstalmentDocument &document() { return m_document; }
 
-    // Controls, named as the window's components.
-    Platform::DataEdit *DBEdit1 = nullptr;           // number
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
+    // Controls, named as the window's components, beside the frame's.
     Platform::DataEdit *DBEAcNum = nullptr;
     Platform::DataEdit *DbeName = nullptr;
     Platform::DataLookupComboBox *DBLBoxCurn = nullptr;
@@ -52,46 +47,29 @@ public:
     QLabel *LCopyOriginal = nullptr;
     Platform::DataGrid *wwDBGrid1 = nullptr;
     Platform::DataMemo *DBMemo1 = nullptr;
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *BCancel = nullptr;
-    QPushButton *BErase = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BPrint = nullptr;
-    QPushButton *BClose = nullptr;
     QPushButton *Button1 = nullptr;                  // delete an instalment
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
+    void FormShow() override;
+    void closeDocument() override;
+    void BNewClick() override;
+    void BEditClick() override;
+    void BsaveClick() override;
+    void BPrintClick() override;
+    void markCancelled(bool cancelled) override;
+    void eraseDocument() override;
 
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
-    void BNewClick();
-    void BEditClick();
-    void BsaveClick();
-    void BDelClick();
-    void BCancelClick();
-    void BEraseClick();
-    void BPrintClick();
     void Button1Click();
     void accountLeft();
     void gridEntered();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
-    bool isEditing() const;
 
     Accounting::InstalmentDocument m_document;
-    bool m_shown = false;
-    bool m_closing = false;
 };
 
 // The open instalment window; nullptr when there is none.

@@ -66,22 +66,16 @@ const QStringList &windowTables()
 } // namespace
 
 TSndfrm::TSndfrm(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::VoucherFrame("Sndfrm", "السندات ", windowTables(), DataModule1->fbills, parent)
     , m_voucher(*DataModule1)
 {
-    setObjectName(s("Sndfrm"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("السندات "));
+    keepInstance(Sndfrm);
     buildControls();
     connectHandlers();
-    Core::MyOnFormCreate(this);
+    finishCreation();
 }
 
-TSndfrm::~TSndfrm()
-{
-    if (Sndfrm == this)
-        Sndfrm = nullptr;
-}
+TSndfrm::~TSndfrm() = default;
 
 void TSndfrm::showDocument(QWidget *owner, qint64 serial, int type, int tag)
 {
@@ -101,13 +95,7 @@ QWidget *TSndfrm::buildHeader()
     auto *box = new QGroupBox(this);
     box->setObjectName(s("GroupBox3"));
     auto *grid = new QGridLayout(box);
-    auto label = [box](const char *text) { return new QLabel(s(text), box); };
-    DBEdit1 = boundEdit(box, "DBEdit1", document, s("Bl_num"));
-    DBEdit1->setMaxLength(10);
-    Core::setNumberInput(DBEdit1, Core::NumberInput::Whole);
-    wwDBDateTimePicker1 = new Platform::DataDatePicker(box);
-    wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker1->setDataField(&document, s("Bl_date"));
+    buildNumberAndDate(box, "Bl_num", "Bl_date", Core::NumberInput::Whole);
     auto *time = boundEdit(box, "wwDBDateTimePicker2", document, s("Bl_Time"));
     time->setReadOnly(true);
     DBEAcNum = boundEdit(box, "DBEAcNum", document, s("Bl_acno"));
@@ -125,36 +113,16 @@ QWidget *TSndfrm::buildHeader()
     accountCurrency->setObjectName(s("DBText5"));
     DBEAcCurPrc = boundEdit(box, "DBEAcCurPrc", document, s("Bl_AcCurPr"));
     Core::setNumberInput(DBEAcCurPrc, Core::NumberInput::Decimal);
-    LCopyOriginal = new QLabel(box);
-    LCopyOriginal->setObjectName(s("LCopyOriginal"));
-    LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
+    LCopyOriginal = copyOriginalLabel(box);
     auto *entry = boundLabel(box, document, s("Bl_rcrd"));
     entry->setObjectName(s("DBText2"));
 
     // Three rows: the voucher, its account, the currencies.
-    grid->addWidget(label("رقم السند"), 0, 0);
-    grid->addWidget(DBEdit1, 0, 1);
-    grid->addWidget(label("التاريخ"), 0, 2);
-    grid->addWidget(wwDBDateTimePicker1, 0, 3);
-    grid->addWidget(label("الوقت"), 0, 4);
-    grid->addWidget(time, 0, 5);
-    grid->addWidget(label("رقم القيد"), 0, 6);
-    grid->addWidget(entry, 0, 7);
-    grid->addWidget(LCopyOriginal, 0, 8);
-    grid->addWidget(label("رقم الحساب"), 1, 0);
-    grid->addWidget(DBEAcNum, 1, 1);
-    grid->addWidget(DbeName, 1, 2, 1, 3);
-    grid->addWidget(label("العنوان"), 1, 5);
-    grid->addWidget(DbeAdrs, 1, 6, 1, 3);
-    grid->addWidget(label("العملة"), 2, 0);
-    grid->addWidget(DBLBoxCurn, 2, 1);
-    grid->addWidget(label("سعر العملة"), 2, 2);
-    grid->addWidget(DBEBlCurPrc, 2, 3);
-    grid->addWidget(label("عملة الحساب"), 2, 4);
-    grid->addWidget(accountCurrency, 2, 5);
-    grid->addWidget(DBEAcCurPrc, 2, 6);
-    grid->addWidget(label("رقم المشتغل"), 2, 7);
-    grid->addWidget(DbeTaxno, 2, 8);
+    layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1, "الوقت", time,
+                        "رقم القيد", entry, LCopyOriginal});
+    layOutRow(grid, 1, {"رقم الحساب", DBEAcNum, {DbeName, 3}, "العنوان", {DbeAdrs, 3}});
+    layOutRow(grid, 2, {"العملة", DBLBoxCurn, "سعر العملة", DBEBlCurPrc, "عملة الحساب",
+                        accountCurrency, DBEAcCurPrc, "رقم المشتغل", DbeTaxno});
 
     // The project and the sales representative, each shown only under its company option.
     ProjectPanel = new QWidget(box);
@@ -331,103 +299,41 @@ void TSndfrm::buildControls()
     lower->addWidget(Panel1);
     layout->addLayout(lower);
 
-    BNew = addButton("BNew", "جديد F6");
-    BEdit = addButton("BEdit", "تعديل F7");
-    Bsave = addButton("Bsave", "حفظ F8");
-    BDel = addButton("BDel", "إلغاء Del", "إلغاء السند");
-    BCancel = addButton("BCancel", "إستعادة", "إستعادة السند الملغي");
-    BErase = addButton("BErase", "حذف", "حذف السند نهائيا");
-    bfirst = addButton("bfirst", "الأول");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير");
-    BPrint = addButton("BPrint", "طباعة F10");
-    BShowKaed = addButton("BShowKaed", "القيد", "عرض القيد");
-    BPrintAcKaed = addButton("BPrintAcKaed", "طباعة مع القيد", "طباعة السند مع القيد");
-    BClose = addButton("BClose", "خروج Esc");
+    addButtons(true, true, {"إلغاء Del", "إلغاء السند"}, {"إستعادة", "إستعادة السند الملغي"},
+               {"حذف", "حذف السند نهائيا"}, [this] {
+                   BShowKaed = addButton("BShowKaed", "القيد", "عرض القيد");
+                   BPrintAcKaed =
+                       addButton("BPrintAcKaed", "طباعة مع القيد", "طباعة السند مع القيد");
+               });
     Button1 = addButton("Button1", "حذف شيك");
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
     BitBtn1 = addButton("BitBtn1", "طباعة كمبيالات");
     BitBtn1->setVisible(false);
-    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BCancel, BErase, bfirst, BPrior,
-                                   BNext, BLast, BPrint, BPrintAcKaed, BShowKaed, Button1, BitBtn1,
-                                   BClose}));
+    layoutButtons(layout, {BPrintAcKaed, BShowKaed, Button1, BitBtn1});
     resize(1000, 640);
 }
 
 void TSndfrm::connectHandlers()
 {
-    auto run = [this](void (TSndfrm::*handler)()) {
-        return [this, handler] {
-            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(BNew, &QPushButton::clicked, this, run(&TSndfrm::BNewClick));
-    connect(BEdit, &QPushButton::clicked, this, run(&TSndfrm::BEditClick));
-    connect(Bsave, &QPushButton::clicked, this, run(&TSndfrm::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TSndfrm::BDelClick));
-    connect(BCancel, &QPushButton::clicked, this, run(&TSndfrm::BCancelClick));
-    connect(BErase, &QPushButton::clicked, this, run(&TSndfrm::BEraseClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&TSndfrm::BPrintClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TSndfrm::Button1Click));
-    connect(BitBtn1, &QPushButton::clicked, this, run(&TSndfrm::BitBtn1Click));
-    connect(BPrintAcKaed, &QPushButton::clicked, this, run(&TSndfrm::BPrintAcKaedClick));
-    connect(BShowKaed, &QPushButton::clicked, this, [this] {
-        Platform::runReportingErrors([this] {
-            Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
-        });
-    });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    Core::ConnectNavigationButtons(*this, DataModule1->fbills);
+    onClick(Button1, &TSndfrm::Button1Click);
+    onClick(BitBtn1, &TSndfrm::BitBtn1Click);
+    onClick(BPrintAcKaed, &TSndfrm::BPrintAcKaedClick);
+    onClickAction(BShowKaed, "BShowKaed");
 
-    wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
-        Platform::ColumnExit exit;
-        Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
-        return exit;
-    });
+    setColumnRule(wwDBGrid1, [this](const QString &fieldName) { return leaveColumn(fieldName); });
     connect(wwDBGrid1, &Platform::DataGrid::entered, this,
             [this] { Platform::runReportingErrors([this] { gridEntered(); }); });
-    connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            DataModule1->Checks.append();
-            wwDBGrid1->setCurrentField(s("Ch_Num"));
-        });
-    });
-    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (!isEditing()
-            || wwDBGrid1->fieldOfColumn(index.column()).compare(s("Ch_Bank"), Qt::CaseInsensitive))
-            return;
-        Platform::runReportingErrors([] {
-            DataModule1->AcSearchClassif = 5;
-            if (!Core::SearchWindows::pickAccount())
-                return;
-            Platform::Dataset &line = DataModule1->Checks;
-            if (!line.isEditing())
-                line.edit();
-            line.field(s("Ch_Bank")).setValue(DataModule1->facmast.field(s("MS_NUM")).value());
-        });
-    });
+    appendPastLastRow(wwDBGrid1, DataModule1->Checks, "Ch_Num");
+    pickAccountOnDoubleClick(wwDBGrid1, DataModule1->Checks, "Ch_Bank", 5);
 }
 
 // The window sees every event of its controls through the application filter FormWindow
 // installs.
 bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent *>(event)->key() == Qt::Key_F2
-        && static_cast<QKeyEvent *>(event)->modifiers() == Qt::NoModifier) {
-        // F2: the statement of the document's account, without opening documents from it.
-        Platform::runReportingErrors([this] {
-            QVariantMap handed;
-            Platform::Dataset &document = DataModule1->fbills;
-            const double account = document.isActive() && !document.isEmpty()
-                ? document.field(QStringLiteral("Bl_acno")).asFloat() : 0;
-            if (account > 0)
-                handed.insert(QStringLiteral("Account"), account);
-            Admin::openRegisteredWindow(QStringLiteral("TRAcLedger"), this, 5, QString(), handed);
-        });
+    if (ledgerKey(event))
         return true;
-    }
     const QEvent::Type type = event->type();
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);
@@ -466,7 +372,7 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
         if (watched == DBEdit1)
             handle([this] { numberLeft(); });
         else if (watched == wwDBDateTimePicker1)
-            handle([this] { Core::CheckDocDate(wwDBDateTimePicker1->dateValue()); });
+            handle([this] { dateLeft(); });
         else if (watched == DBEAcNum)
             handle([this] { accountLeft(); });
         else if (watched == DBEdit12)
@@ -495,15 +401,15 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
             });
     } else if (type == QEvent::MouseButtonDblClick) {
         if (watched == DBEAcNum) {
-            handle([this] { pickInto("Bl_acno", m_voucher.type() == 58 ? 3 : 2); });
+            handle([this] { pickAccountInto("Bl_acno", m_voucher.type() == 58 ? 3 : 2); });
             return true;
         }
         if (watched == DBeAcnext) {
-            handle([this] { pickInto("Bl_AcNext", 1); });
+            handle([this] { pickAccountInto("Bl_AcNext", 1); });
             return true;
         }
         if (watched == DBEdit21) {
-            handle([this] { pickInto("Bl_SaleMan", 6); });
+            handle([this] { pickAccountInto("Bl_SaleMan", 6); });
             return true;
         }
     }
@@ -523,42 +429,25 @@ void TSndfrm::formButtonsUpdated(const QString &)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TSndfrm::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Sndfrm = this;
-    Platform::runReportingErrors([this] { FormShow(); });
-}
-
 void TSndfrm::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
     Panel1->setVisible(false);
-    Core::OpenTablesByName(dm, windowTables());
+    openTables();
     if (!dm.WBANK.isActive())
         dm.WBANK.open();
     if (!m_voucher.open(dm.DocType))
         return;
-    std::optional<TDataModule1::FormColors> colors;
-    if (dm.RefreshCountersOptions(&colors) && colors)
-        Core::SetFormColors(this, colors->color1, colors->color2);
+    applyFormColors();
     Label17->setText(Core::LocalCurrencyName());
     applyType();
     if (const std::optional<QString> notice = m_voucher.fixedAccountNotice())
         Platform::messages().showMessage(*notice);
-    const QVariant name = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Desc"));
-    setWindowTitle(s("تسجيل : ") + name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
+    setTypeCaption("تسجيل : ");
     Core::FormButtonAction(dm.fbills, *this, s("Show"));
-    if (tag() == 2 || tag() == 3 || tag() == 4) {
-        if (dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo))
-            Core::FormButtonAction(dm.fbills, *this, s("Show"));
-        else
-            Platform::messages().showMessage(s(" خطأ : لم أجد السجل")
-                                             + QString::number(dm.OpenBillSerNo));
-    }
+    if (tag() == 2 || tag() == 3 || tag() == 4)
+        showFound(dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo),
+                  s(" خطأ : لم أجد السجل") + QString::number(dm.OpenBillSerNo));
     if (tag() == 9) {
         // Written for a bill: the bill window hands over its account and amount.
         GroupBox1->setVisible(true);
@@ -573,7 +462,7 @@ void TSndfrm::FormShow()
             serials.append(serial.toLongLong());
         if (FrmPreview && Dm1F)
             m_voucher.printList(serials, [](Platform::Report &report) {
-                FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
+                printReport(report, true);
             });
         dm.PrintDirect = false;
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
@@ -620,58 +509,34 @@ void TSndfrm::applyType()
     wwDBGrid1->setColumnTitle(s("chbnk1dsk"), s(bankName));
 }
 
-void TSndfrm::closeEvent(QCloseEvent *event)
+void TSndfrm::closeDocument()
 {
-    if (m_closing || !m_shown) {
-        Platform::FormWindow::closeEvent(event);
-        return;
-    }
-    TDataModule1 &dm = *DataModule1;
-    const bool ok = Platform::runReportingErrors([&] {
-        DBEAcNum->setReadOnly(true);
-        if (isEditing())
-            m_voucher.sumTotals();
-        const Accounting::VoucherDocument::ClosingStep step = m_voucher.closingStep();
-        if (!step.message.isEmpty())
-            Platform::messages().showMessage(step.message);
-        if (step.action == Accounting::VoucherDocument::Closing::Save) {
-            try {
-                BsaveClick();
-            } catch (const Platform::RuleError &error) {
-                // What cannot be saved is given up; the stored voucher stays as it was.
-                Platform::messages().showMessage(error.userMessage());
-                Core::DropDocumentEdits();
-            }
-        } else if (step.action == Accounting::VoucherDocument::Closing::Drop) {
+    DBEAcNum->setReadOnly(true);
+    if (isEditing())
+        m_voucher.sumTotals();
+    const Accounting::VoucherDocument::ClosingStep step = m_voucher.closingStep();
+    if (!step.message.isEmpty())
+        Platform::messages().showMessage(step.message);
+    if (step.action == Accounting::VoucherDocument::Closing::Save) {
+        try {
+            BsaveClick();
+        } catch (const Platform::RuleError &error) {
+            // What cannot be saved is given up; the stored voucher stays as it was.
+            Platform::messages().showMessage(error.userMessage());
             Core::DropDocumentEdits();
         }
-        m_voucher.close();
-        Core::CloseTablesByName(dm, windowTables(), false);
-        dm.BrowseMode = true;
-        dm.NewRecordMode = false;
-    });
-    if (!ok) {
-        event->ignore();
-        return;
+    } else if (step.action == Accounting::VoucherDocument::Closing::Drop) {
+        Core::DropDocumentEdits();
     }
-    m_closing = true;
-    if (Sndfrm == this)
-        Sndfrm = nullptr;
-    Platform::FormWindow::closeEvent(event);
+    m_voucher.close();
 }
 
 // ---------------------------------------------------------------- the voucher
 
 void TSndfrm::BNewClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (!dm.connection().scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid()) {
-        Platform::messages().showMessage(s("لا توجد حسابات مفتوحة"));
+    if (!startNewDocument(m_voucher.type()))
         return;
-    }
-    dm.DocType = m_voucher.type();
-    dm.RefreshCountersOptions();
-    Core::FormButtonAction(dm.fbills, *this, s("BNew"));
     m_voucher.fillNewDocument();
     Panel1->setVisible(true);
     Label25->clear();
@@ -681,9 +546,7 @@ void TSndfrm::BNewClick()
 
 void TSndfrm::BEditClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    dm.DocType = m_voucher.type();
-    dm.RefreshCountersOptions();
+    takeType(m_voucher.type());
     if (m_voucher.hasChequeOperations()) {
         Platform::messages().showMessage(
             s("لا يمكن تعديل السند قبل إلغاء عمليات الصرف والارجاع التي تمت على الشيكات"));
@@ -713,123 +576,73 @@ void TSndfrm::BsaveClick()
         BNew->setFocus();
 }
 
-void TSndfrm::BDelClick()
+void TSndfrm::markCancelled(bool cancelled)
 {
-    if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
-        return;
-    m_voucher.cancel(true);
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
+    m_voucher.cancel(cancelled);
 }
 
-void TSndfrm::BCancelClick()
+void TSndfrm::typingAbandoned()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (isEditing()) {
-        // Giving up what was typed: the stored voucher is shown again.
-        Core::FormButtonAction(dm.fbills, *this, s("BCancel"));
-        Panel1->setVisible(false);
-        return;
-    }
-    if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
-        return;
-    m_voucher.cancel(false);
-    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+    Panel1->setVisible(false);
 }
 
-void TSndfrm::BEraseClick()
+void TSndfrm::eraseDocument()
 {
-    if (!Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
-        return;
     m_voucher.erase();
-    Core::FormButtonAction(DataModule1->fbills, *this, s("BDel"));
 }
 
 void TSndfrm::BPrintClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || !Platform::hasCurrentRow(dm.fbills))
+    if (!mayPrint(true))
         return;
-    dm.RefreshCountersOptions();
+    DataModule1->RefreshCountersOptions();
     Platform::Report report = m_voucher.printReport();
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint() || dm.PrintDirect);
-    dm.PrintDirect = false;
-    Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
+    printDocument(report);
 }
 
 void TSndfrm::BPrintAcKaedClick()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || !Platform::hasCurrentRow(dm.fbills) || isEditing())
+    if (!mayPrint(false))
         return;
     dm.RefreshCountersOptions();
     if (!m_entryLines)
         m_entryLines = std::make_unique<Accounting::KaedTemp>(dm);
     Platform::Report report = m_voucher.printWithEntryReport(*m_entryLines);
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+    printReport(report, false);
     Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
 }
 
 void TSndfrm::BitBtn1Click()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!FrmPreview || !Dm1F || !Platform::hasCurrentRow(dm.fbills) || isEditing())
+    if (!mayPrint(false))
         return;
     // One preview per bill of exchange, from the first line to the last.
     Platform::Dataset &lines = dm.Checks;
     for (lines.first(); !lines.eof(); lines.next()) {
         Platform::Report report = m_voucher.billOfExchangeReport();
-        FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+        printReport(report, false);
     }
     Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
 }
 
 void TSndfrm::Button1Click()
 {
-    Platform::Dataset &line = DataModule1->Checks;
-    if (!isEditing() || !Platform::hasCurrentRow(line))
-        return;
-    if (line.state() == Platform::DatasetState::Insert)
-        line.cancel();
-    else
-        line.deleteRecord();
-    m_voucher.sumTotals();
+    if (deleteChequeLine())
+        m_voucher.sumTotals();
 }
 
 // ---------------------------------------------------------------- header fields
 
-void TSndfrm::numberLeft()
-{
-    if (!DBEdit1->commit())
-        return;
-    if (Core::CheckDocNumber(DBEdit1->text()) == Core::DocNumberCheck::Refused) {
-        DBEdit1->setFocus();
-        return;
-    }
-    Platform::Dataset &document = DataModule1->fbills;
-    if (document.isEditing())
-        document.post();
-}
-
-void TSndfrm::pickInto(const char *field, int classification)
-{
-    DataModule1->AcSearchClassif = classification;
-    Core::PickAccountIntoBill(s(field));
-}
-
 void TSndfrm::accountLeft()
 {
-    if (!DBEAcNum->commit())
+    std::optional<int> classification;
+    if (!Accounting::VoucherDocument::isBillOfExchangeType(m_voucher.type()))
+        classification = m_voucher.type() == 58 ? 3 : 2;
+    if (!accountTaken(DBEAcNum, classification))
         return;
     Platform::Dataset &document = DataModule1->fbills;
-    if (document.field(s("Bl_acno")).asFloat() == 0) {
-        if (!Accounting::VoucherDocument::isBillOfExchangeType(m_voucher.type()))
-            DataModule1->AcSearchClassif = m_voucher.type() == 58 ? 3 : 2;
-        Core::PickAccountIntoBill(s("Bl_acno"));
-        if (document.field(s("Bl_acno")).asFloat() == 0) {
-            DBEAcNum->setFocus();
-            return;
-        }
-    }
     showBalance();
     if (document.isEditing())
         document.post();
@@ -894,7 +707,7 @@ void TSndfrm::cashBoxLeft()
     if (document.field(s("Bl_vatam")).asFloat() == 0 && document.field(s("Bl_AcNext")).isNull())
         return;
     if (document.field(s("Bl_AcNext")).asFloat() == 0)
-        pickInto("Bl_AcNext", 1);
+        pickAccountInto("Bl_AcNext", 1);
     using Check = Accounting::VoucherDocument::CashBoxCheck;
     const Check check = m_voucher.takeCashBox();
     if (check == Check::Empty) {
@@ -913,18 +726,9 @@ void TSndfrm::cashBoxLeft()
 void TSndfrm::gridEntered()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!isEditing())
+    if (!isEditing() || !headerReadyForLines(DBEAcNum, DBEBlCurPrc))
         return;
     Platform::Dataset &document = dm.fbills;
-    if (document.field(s("Bl_acno")).asFloat() == 0 && DBEAcNum->isEnabled()) {
-        DBEAcNum->setFocus();
-        return;
-    }
-    if (foreignVoucher() && document.field(s("Bl_CurPrice")).asFloat() <= 0) {
-        Platform::messages().showMessage(s("يجب أدخال سعر العملة"));
-        DBEBlCurPrc->setFocus();
-        return;
-    }
     if (foreignAccount() && document.field(s("Bl_AcCurPr")).asFloat() <= 0) {
         Platform::messages().showMessage(s("يجب أدخال سعر العملة"));
         DBEAcCurPrc->setFocus();
@@ -947,19 +751,11 @@ Platform::ColumnExit TSndfrm::leaveColumn(const QString &fieldName)
     Platform::Dataset &line = DataModule1->Checks;
     if (!isEditing() || wwDBGrid1->isReadOnly() || !Platform::hasCurrentRow(line))
         return Platform::ColumnExit::allow();
+    if (const std::optional<Platform::ColumnExit> refused = chequeColumnLeft(fieldName))
+        return *refused;
     auto same = [&fieldName](const char *name) {
         return fieldName.compare(s(name), Qt::CaseInsensitive) == 0;
     };
-    if (same("Ch_Num")) {
-        const double number = line.field(s("Ch_Num")).asFloat();
-        if (number <= 0 || number != std::floor(number))
-            return Platform::ColumnExit::refuse(s("يجب ادخال رقم الشيك"), s("Ch_Num"));
-    }
-    if (line.field(s("Ch_Num")).asFloat() > 0 && line.field(s("Ch_EsDate")).isNull()) {
-        if (!line.isEditing())
-            line.edit();
-        line.field(s("Ch_EsDate")).setValue(QDate::currentDate());
-    }
     if (same("Ch_Amnt1"))
         m_voucher.fillChequeAmount(true);
     if (same("Ch_Amnt2"))
@@ -985,9 +781,4 @@ Platform::ColumnExit TSndfrm::leaveColumn(const QString &fieldName)
             return Platform::ColumnExit::refuse(s("رقم الحساب غير مسجل"), s("Ch_Bank"));
     }
     return Platform::ColumnExit::allow();
-}
-
-bool TSndfrm::isEditing() const
-{
-    return DataModule1 && !DataModule1->BrowseMode;
 }

@@ -1,11 +1,9 @@
 #pragma once
 
 #include "voucherdocument.h"
+#include "voucherframe.h"
 
-#include "core/formengineclient.h"
 #include "core/tacntkaed.h"
-
-#include "platform/widgets/formwindow.h"
 
 #include <memory>
 
@@ -19,7 +17,6 @@ class KaedTemp;
 }
 
 namespace Platform {
-class DataDatePicker;
 class DataEdit;
 class DataGrid;
 class DataLabel;
@@ -40,8 +37,9 @@ struct ColumnExit;
 // window property "PrintSerials", a list of voucher serials: each is printed directly, then the
 // window closes), 9 from the bill window (its window properties "BillAccount" and
 // "BillPayable" show in GroupBox1; the window stays on the current voucher and the user adds one
-// with New). One window at a time (Sndfrm); it frees itself when closed.
-class TSndfrm : public Platform::FormWindow, public Core::FormEngineClient
+// with New). One window at a time (Sndfrm); it frees itself when closed. The number, date,
+// buttons, showing and closing are the voucher frame's.
+class TSndfrm : public Accounting::VoucherFrame
 {
     Q_OBJECT
 
@@ -54,12 +52,10 @@ public:
 
     Accounting::VoucherDocument &voucher() { return m_voucher; }
 
-    // Controls, named as the window's components.
+    // Controls, named as the window's components, beside the frame's.
     QGroupBox *GroupBox1 = nullptr;                  // the bill's data (Tag 9), hidden
     QLineEdit *Edit2 = nullptr;                      // the bill's account
     QLineEdit *Edit3 = nullptr;                      // the bill's total
-    Platform::DataEdit *DBEdit1 = nullptr;           // number
-    Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;
     Platform::DataEdit *DBEAcNum = nullptr;          // account
     Platform::DataEdit *DbeName = nullptr;
     Platform::DataEdit *DbeAdrs = nullptr;
@@ -85,28 +81,23 @@ public:
     QLabel *LCopyOriginal = nullptr;
     Platform::DataGrid *wwDBGrid1 = nullptr;
     Platform::DataMemo *DBMemo1 = nullptr;
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *BCancel = nullptr;
-    QPushButton *BErase = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BPrint = nullptr;
     QPushButton *BShowKaed = nullptr;
     QPushButton *BPrintAcKaed = nullptr;             // print with the entry
-    QPushButton *BClose = nullptr;
     QPushButton *Button1 = nullptr;                  // delete a cheque line
     QPushButton *BitBtn1 = nullptr;                  // print bills of exchange
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
+    void FormShow() override;
+    void closeDocument() override;
+    void BNewClick() override;
+    void BEditClick() override;
+    void BsaveClick() override;
+    void BPrintClick() override;
+    void markCancelled(bool cancelled) override;
+    void eraseDocument() override;
+    void typingAbandoned() override;
 
 private:
     void buildControls();
@@ -114,27 +105,16 @@ private:
     QWidget *buildCashPart();
     QWidget *buildTotals();
     void connectHandlers();
-    void FormShow();
     void applyType();
-    void BNewClick();
-    void BEditClick();
-    void BsaveClick();
-    void BDelClick();
-    void BCancelClick();
-    void BEraseClick();
-    void BPrintClick();
     void BitBtn1Click();
     void BPrintAcKaedClick();
     void Button1Click();
-    void numberLeft();
     void accountLeft();
     void cashLeft(bool local);
     void cashBoxLeft();
     void gridEntered();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
-    void pickInto(const char *field, int classification);
     void showBalance();
-    bool isEditing() const;
     bool foreignVoucher() const;
     bool foreignAccount() const;
 
@@ -143,8 +123,6 @@ private:
     std::unique_ptr<Accounting::KaedTemp> m_entryLines;   // the entry printed with the voucher
     double m_cashBefore = 0;
     double m_discountBefore = 0;
-    bool m_shown = false;
-    bool m_closing = false;
 };
 
 // The open voucher window; nullptr when there is none.
