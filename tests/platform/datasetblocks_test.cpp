@@ -203,6 +203,51 @@ TEST_F(DatasetBlocksTest, OpenedAgainOnFewOrManyRowsItGivesThePlainQueryRows)
     EXPECT_DOUBLE_EQ(lines.field(s("Twice")).asFloat(), lines.field(s("Amount")).asFloat() * 2);
 }
 
+// A view that reads a few columns of a table is read, once it has read them, in blocks of those
+// columns alone: the calculated fields still see the columns they read, a column the view shows
+// later is read from then on, and the current row, a walk and a locate keep every column. Few
+// rows (read with their keys at open) and many rows alike.
+TEST_F(DatasetBlocksTest, AViewReadingSomeColumnsShowsThePlainQueryValues)
+{
+    for (const char *where : {"Account = 3 AND SerNo < 300", "Account = 3"}) {
+        SCOPED_TRACE(where);
+        lines.close();
+        lines.setFilter(s(where));
+        lines.setIndexFieldNames(s("Name"));
+        const QStringList expected = plain(s(where), s("Name, SerNo"));
+        auto part = [&expected](int row, int part) {
+            return expected[row].section(QLatin1Char('|'), part, part);
+        };
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            lines.close();
+            lines.open();
+            ASSERT_EQ(lines.recordCount(), expected.size());
+            const int name = lines.field(s("Name")).index();
+            const int twice = lines.field(s("Twice")).index();
+            const int date = lines.field(s("LDate")).index();
+            for (int row = lines.recordCount() - 1; row >= 0; --row) {
+                EXPECT_EQ(lines.valueAt(row, name).toString(), part(row, 2));
+                EXPECT_EQ(lines.valueAt(row, twice).toDouble(), part(row, 1).toDouble() * 2);
+                if (round >= 2)   // shown from the third open on
+                    EXPECT_EQ(lines.valueAt(row, date).toDate().toString(Qt::ISODate),
+                              part(row, 3));
+            }
+            EXPECT_EQ(current(), expected[0]);
+            if (round == 1) {
+                ASSERT_TRUE(lines.locate(s("SerNo"), part(expected.size() / 2, 0).toLongLong()));
+                EXPECT_EQ(current(), expected[expected.size() / 2]);
+            }
+            if (round == 3) {
+                QStringList walked;
+                for (lines.first(); !lines.eof(); lines.next())
+                    walked.append(current());
+                EXPECT_EQ(walked, expected);
+            }
+        }
+    }
+}
+
 // A lookup field shows what lookup() gives, however the looked-up rows are kept: after the
 // looked-up rows change (by SQL, by the looked-up dataset, by its parameters) it shows them as
 // they now stand; keys of text compare as SQLite compares them.
