@@ -704,9 +704,12 @@ bool Dataset::pageQuery(const Params &bound, qint64 longerThan)
     QStringList tieBreak;
     for (int i = 1; i <= m_dataFieldCount; ++i)
         tieBreak.append(QString::number(i));
-    const QString pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
-        + (order.isEmpty() ? QString()
-                           : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
+    m_pageBase = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")");
+    m_pageTerms = uniqueOrder();
+    const QString pageSql = m_pageBase
+        + (!m_pageTerms.empty() ? pageOrder(false)
+           : order.isEmpty()    ? QString()
+                                : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
         + QStringLiteral(" LIMIT :__rows OFFSET :__start");
     qint64 rows = -1;
     try {
@@ -845,38 +848,217 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
     m_block.state[slot] = SlotRaw;
 }
 
+// The order of a sorted query that was told the fields that tell its rows apart: its sort
+// fields, then those of them not among the sort fields. Empty otherwise (or when one of them is
+// not a column of the result).
+std::vector<Dataset::PageTerm> Dataset::uniqueOrder()
+{
+    std::vector<PageTerm> terms;
+    const QStringList unique = splitNames(m_uniqueKeyFields);
+    const QStringList sort = splitNames(m_indexFieldNames);
+    if (unique.isEmpty() || sort.isEmpty())
+        return {};
+    auto add = [&terms, this](const QString &name, bool descending) {
+        const Field *field = findField(name.trimmed());
+        if (!field || field->kind() != FieldKind::Data)
+            return false;
+        for (const PageTerm &term : terms)
+            if (term.column == field->index())
+                return true;
+        terms.push_back({field->index(), descending});
+        return true;
+    };
+    for (const QString &part : sort) {
+        const QStringList words = part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool descending = words.size() == 2
+            && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        if (words.isEmpty() || !add(words[0], descending))
+            return {};
+    }
+    for (const QString &name : unique)
+        if (!add(name, false))
+            return {};
+    return terms;
+}
+
+// " ORDER BY" the unique order, or its exact reverse (SQLite puts NULLs first going up and last
+// going down, so the reverse order is the same rows backwards).
+QString Dataset::pageOrder(bool reversed) const
+{
+    QStringList terms;
+    for (const PageTerm &term : m_pageTerms)
+        terms.append(quoteName(m_fields[size_t(term.column)]->name())
+                     + (term.descending != reversed ? QStringLiteral(" DESC") : QString()));
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+// The condition of the rows that come after the row whose order columns hold `boundary` in the
+// unique order (reversed: before it). A NULL sorts before every value going up: the rows after
+// a NULL are those not NULL; going down the NULLs come last. One row-value comparison when
+// every column goes up and no boundary value is NULL (SQLite then walks an index from there).
+QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const
+{
+    auto isNull = [](const QVariant &value) { return !value.isValid() || value.isNull(); };
+    auto name = [this](size_t i) -> QString {
+        return quoteName(m_fields[size_t(m_pageTerms[i].column)]->name());
+    };
+    auto value = [&bound, &boundary](size_t i) -> QString {
+        const QString parameter = QStringLiteral("__k") + QString::number(i);
+        bound.set(parameter, boundary[qsizetype(i)]);
+        return QLatin1Char(':') + parameter;
+    };
+    const size_t count = m_pageTerms.size();
+    bool plain = true;
+    for (size_t i = 0; i < count; ++i)
+        plain = plain && m_pageTerms[i].descending == reversed && !isNull(boundary[qsizetype(i)]);
+    if (plain) {
+        QStringList names;
+        QStringList values;
+        for (size_t i = 0; i < count; ++i) {
+            names.append(name(i));
+            values.append(value(i));
+        }
+        if (count == 1)
+            return names[0] + QStringLiteral(" > ") + values[0];
+        return QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") > (")
+            + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    QStringList alternatives;
+    QString same;   // the columns before are equal to the boundary's
+    for (size_t i = 0; i < count; ++i) {
+        const bool up = m_pageTerms[i].descending == reversed;
+        const bool null = isNull(boundary[qsizetype(i)]);
+        QString later;
+        if (up)
+            later = null ? QString(name(i) + QStringLiteral(" IS NOT NULL"))
+                         : QString(name(i) + QStringLiteral(" > ") + value(i));
+        else if (!null)
+            later = QLatin1Char('(') + name(i) + QStringLiteral(" < ") + value(i) + QStringLiteral(" OR ")
+                + name(i) + QStringLiteral(" IS NULL)");
+        if (!later.isEmpty())
+            alternatives.append(same.isEmpty() ? later : same + QStringLiteral(" AND ") + later);
+        const QString equal = null ? QString(name(i) + QStringLiteral(" IS NULL"))
+                                   : QString(name(i) + QStringLiteral(" = ") + value(i));
+        same = same.isEmpty() ? equal : same + QStringLiteral(" AND ") + equal;
+    }
+    return alternatives.isEmpty()
+        ? QStringLiteral("0")
+        : QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 // Row `index` of a query's result: from memory for a short result, else from the page that
-// holds it, read when needed (a page right after the last one read is twice as long).
+// holds it, read when needed.
 Dataset::RowValues Dataset::queryRow(qint64 index)
 {
     if (!m_paged)
         return m_queryRows[size_t(index)];
-    for (const QueryPage &page : m_pages)
-        if (index >= page.start && index < page.start + qint64(page.rows.size()))
-            return page.rows[size_t(index - page.start)];
-    const bool walking = index == m_lastPageEnd;
-    m_pageRows = walking ? std::min(m_pageRows * 2, QueryLongestPage) : QueryPageRows;
-    // A view may go either way from where it is: the page starts a little before.
-    const qint64 start = walking ? index : std::max<qint64>(0, index - QueryPageRows / 4);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const QueryPage &page : m_pages)
+            if (index >= page.start && index < page.start + qint64(page.rows.size()))
+                return page.rows[size_t(index - page.start)];
+        if (attempt == 0)
+            readPage(index);
+    }
+    return RowValues(int(m_fields.size()));   // rows gone since the count
+}
+
+// Reads the page around row `index`: right after (before) a page held when the rows are walked,
+// twice as long as the page read last; else a page starting a little before it (a view may go
+// either way from there). A query in a unique order reads it from the nearest place it knows:
+// after the last row (before the first row) of a page held, found by that row's values, or
+// from either end of the result, skipping the fewest rows; otherwise by its place from the
+// start.
+void Dataset::readPage(qint64 index)
+{
+    const qint64 count = qint64(m_keys.size());
+    const QueryPage *after = nullptr;
+    const QueryPage *before = nullptr;
+    for (const QueryPage &page : m_pages) {
+        if (page.start + qint64(page.rows.size()) == index)
+            after = &page;
+        if (page.start == index + 1)
+            before = &page;
+    }
+    const bool walking = after || before;
+    m_pageRows = walking ? std::min(std::max(m_pageRows, QueryPageRows / 2) * 2, QueryLongestPage)
+                         : QueryPageRows;
+    qint64 start = after    ? index
+                   : before ? std::max<qint64>(0, index + 1 - m_pageRows)
+                            : std::max<qint64>(0, index - QueryPageRows / 4);
+    const qint64 rows = std::max<qint64>(1, std::min<qint64>(m_pageRows, count - start));
+
+    // How to get there: 0 from the start, 1 back from the end, 2 after a page, 3 before one.
+    int how = 0;
+    qint64 skip = start;
+    const QueryPage *anchor = nullptr;
+    if (!m_pageTerms.empty()) {
+        auto consider = [&](int way, qint64 skipped, const QueryPage *page) {
+            if (skipped >= 0 && skipped < skip) {
+                how = way;
+                skip = skipped;
+                anchor = page;
+            }
+        };
+        consider(1, count - start - rows, nullptr);
+        for (const QueryPage &page : m_pages) {
+            const qint64 end = page.start + qint64(page.rows.size());
+            if (!page.lastKey.isEmpty())
+                consider(2, start - end, &page);
+            if (!page.firstKey.isEmpty())
+                consider(3, page.start - (start + rows), &page);
+        }
+    }
+    const bool reversed = how == 1 || how == 3;
     Params bound = m_pageParams;
-    bound.set(QStringLiteral("__rows"), m_pageRows);
-    bound.set(QStringLiteral("__start"), start);
-    Statement statement(*m_connection, m_pageSql);
+    QString sql;
+    if (how == 0) {
+        sql = m_pageSql;
+    } else {
+        sql = m_pageBase;
+        if (anchor)
+            sql += QStringLiteral(" WHERE ")
+                + keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey, reversed, bound);
+        sql += pageOrder(reversed) + QStringLiteral(" LIMIT :__rows OFFSET :__start");
+    }
+    bound.set(QStringLiteral("__rows"), rows);
+    bound.set(QStringLiteral("__start"), skip);
+    Statement statement(*m_connection, sql);
     statement.bind(bound);
     QueryPage page;
-    page.start = start;
-    page.rows.reserve(size_t(m_pageRows));
+    page.rows.reserve(size_t(rows));
+    sqlite3_stmt *raw = statement.handle();
     const int columns = std::min(statement.columnCount(), m_dataFieldCount);
+    auto orderValues = [this, raw]() {
+        QVariantList values;
+        for (const PageTerm &term : m_pageTerms)
+            values.append(SqlValue::column(raw, term.column));
+        return values;
+    };
     while (statement.next()) {
+        const qint64 n = qint64(page.rows.size());
+        if (!m_pageTerms.empty() && (n == 0 || n == rows - 1)) {
+            // The first and the last row of the page, as stored: the pages beside it start there.
+            const QVariantList values = orderValues();
+            if (n == 0)
+                (reversed ? page.lastKey : page.firstKey) = values;
+            if (n == rows - 1)
+                (reversed ? page.firstKey : page.lastKey) = values;
+        }
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
-            row[i] = fromColumn(statement.handle(), i, m_fields[i]->type());
+            row[i] = fromColumn(raw, i, m_fields[i]->type());
         computeDerived(row);
         page.rows.push_back(std::move(row));
     }
-    m_lastPageEnd = start + qint64(page.rows.size());
-    if (index >= m_lastPageEnd)   // rows gone since the count
-        return RowValues(int(m_fields.size()));
+    if (reversed) {
+        std::reverse(page.rows.begin(), page.rows.end());
+        page.start = start + rows - qint64(page.rows.size());
+    } else {
+        page.start = start;
+    }
+    m_lastPageEnd = page.start + qint64(page.rows.size());
+    if (page.rows.empty())
+        return;   // rows gone since the count
     // A few pages are kept, and no more rows than two of the longest pages.
     size_t kept = page.rows.size();
     for (const QueryPage &held : m_pages)
@@ -887,7 +1069,6 @@ Dataset::RowValues Dataset::queryRow(qint64 index)
         m_pages.erase(m_pages.begin());
     }
     m_pages.push_back(std::move(page));
-    return m_pages.back().rows[size_t(index - start)];
 }
 
 Dataset::RowValues Dataset::fetchRow(qint64 key)

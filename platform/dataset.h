@@ -310,6 +310,10 @@ private:
     void storeRow(sqlite3_stmt *statement, size_t slot);
     void noteViewColumn(int fieldIndex);
     void readPage(qint64 index);
+    struct PageTerm;
+    std::vector<PageTerm> uniqueOrder();
+    QString pageOrder(bool reversed) const;
+    QString keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const;
     void loadCurrent();
     void moveTo(int position, bool fireScroll = true);
     int positionOfKey(qint64 key);
