@@ -5,7 +5,8 @@
 // locating one, the work of a data-entry window over a sorted list. Walking 20,000 rows from
 // first to last, every column read, is measured beside the same rows read with SQLite alone, and
 // so is a query over every row opened and its first screen read (unsorted and sorted by an
-// indexed column; heldMB is the heap the open query holds).
+// indexed column; heldMB is the heap the open query holds), and a jump near the end of that
+// sorted query, paged by place and by the sort key.
 // Run: build/bench/dataset_bench (DAFATIR_BENCH_ROWS changes the row count).
 
 #include "platform/connection.h"
@@ -307,8 +308,69 @@ void BM_OpenQueryFirstScreen_Direct(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// The same query sorted by Num (descending), opened, its first screen read, then a jump near its
+// end (rows count - 100 to count - 70) read as a grid reads it. Arg(0) pages by place (the page
+// is found by skipping the rows before it), Arg(1) is told that Num tells the rows apart, so the
+// page is read from the nearer end.
+void BM_DeepJump_Dataset(benchmark::State &state)
+{
+    Connection connection(QStringLiteral("bench"));
+    connection.open(fixture().path);
+    Dataset items(&connection);
+    items.setSql(QStringLiteral("SELECT * FROM Items"));
+    items.setPageLongResults(true);   // as a grid's model sets it
+    items.setIndexFieldNames(QStringLiteral("Num DESC"));
+    if (state.range(0))
+        items.setUniqueKeyFields(QStringLiteral("Num"));
+    for (auto _ : state) {
+        items.open();
+        const int fields = items.fieldCount();
+        const int rows = items.recordCount();
+        for (const int from : {0, rows - 100})
+            for (int row = from; row < from + ScreenRows; ++row)
+                for (int i = 0; i < fields; ++i)
+                    benchmark::DoNotOptimize(items.valueAt(row, i));
+        items.close();
+    }
+}
+
+// The same through SQLite alone: the count, the first screen, and the screen near the end,
+// Arg(0) by skipping the rows before it, Arg(1) read backwards from the end.
+void BM_DeepJump_Direct(benchmark::State &state)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(fixture().path.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    sqlite3_stmt *count = nullptr;
+    sqlite3_stmt *first = nullptr;
+    sqlite3_stmt *deep = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM Items", -1, &count, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM Items ORDER BY Num DESC LIMIT 30", -1, &first, nullptr);
+    sqlite3_prepare_v2(db, state.range(0) ? "SELECT * FROM Items ORDER BY Num LIMIT 30 OFFSET 70"
+                                          : "SELECT * FROM Items ORDER BY Num DESC LIMIT 30 OFFSET ?1",
+                       -1, &deep, nullptr);
+    for (auto _ : state) {
+        sqlite3_step(count);
+        const qint64 rows = sqlite3_column_int64(count, 0);
+        sqlite3_reset(count);
+        if (!state.range(0))
+            sqlite3_bind_int64(deep, 1, rows - 100);
+        for (sqlite3_stmt *select : {first, deep}) {
+            while (sqlite3_step(select) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(select); ++i)
+                    benchmark::DoNotOptimize(sqlite3_column_value(select, i));
+            sqlite3_reset(select);
+        }
+    }
+    sqlite3_finalize(count);
+    sqlite3_finalize(first);
+    sqlite3_finalize(deep);
+    sqlite3_close(db);
+}
+
 } // namespace
 
+BENCHMARK(BM_DeepJump_Dataset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeepJump_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenQueryFirstScreen_Dataset)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenQueryFirstScreen_Direct)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Walk20000_Dataset)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <optional>
 
@@ -52,24 +53,27 @@ QStringList splitNames(const QString &names)
 
 // fromStorage(SqlValue::column(statement, column), type) without the value in between, for the
 // rows read by the thousand.
+// The value is taken once (sqlite3_column_value) and read without the connection's lock: the
+// statement is stepped and read by one thread at a time.
 QVariant fromColumn(sqlite3_stmt *statement, int column, FieldType type)
 {
-    switch (sqlite3_column_type(statement, column)) {
+    sqlite3_value *stored = sqlite3_column_value(statement, column);
+    switch (sqlite3_value_type(stored)) {
     case SQLITE_NULL:
         return type == FieldType::Boolean ? QVariant(false) : QVariant();
     case SQLITE_INTEGER: {
-        const qlonglong value = sqlite3_column_int64(statement, column);
+        const qlonglong value = sqlite3_value_int64(stored);
         if (type == FieldType::Boolean)
             return QVariant(value != 0);
         return type == FieldType::Float ? QVariant(double(value)) : QVariant(value);
     }
     case SQLITE_FLOAT:
         if (type != FieldType::Boolean)
-            return QVariant(sqlite3_column_double(statement, column));
+            return QVariant(sqlite3_value_double(stored));
         break;
     case SQLITE_TEXT: {
-        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, column));
-        const int size = sqlite3_column_bytes(statement, column);
+        const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(stored));
+        const int size = sqlite3_value_bytes(stored);
         if (type == FieldType::DateTime)
             return SqlValue::dateFromUtf8(text, size);
         if (type != FieldType::Boolean)
@@ -80,6 +84,34 @@ QVariant fromColumn(sqlite3_stmt *statement, int column, FieldType type)
         break;
     }
     return fromStorage(SqlValue::column(statement, column), type);
+}
+
+// The same for a value kept as SQLite gave it: `number` holds an integer, a double's bits or
+// the offset of a text or blob of `size` bytes in `text`.
+QVariant fromKept(qint64 number, int sqlType, int size, const char *text, FieldType type)
+{
+    switch (sqlType) {
+    case SQLITE_INTEGER:
+        if (type == FieldType::Boolean)
+            return QVariant(number != 0);
+        return type == FieldType::Float ? QVariant(double(number)) : QVariant(qlonglong(number));
+    case SQLITE_FLOAT: {
+        double value = 0;
+        std::memcpy(&value, &number, sizeof value);
+        return type == FieldType::Boolean ? fromStorage(QVariant(value), type) : QVariant(value);
+    }
+    case SQLITE_TEXT: {
+        const char *start = text + number;
+        if (type == FieldType::DateTime)
+            return SqlValue::dateFromUtf8(start, size);
+        QString value = QString::fromUtf8(start, size);
+        return type == FieldType::Boolean ? fromStorage(QVariant(value), type) : QVariant(value);
+    }
+    case SQLITE_BLOB:
+        return fromStorage(QVariant(QByteArray(text + number, size)), type);
+    default:
+        return type == FieldType::Boolean ? QVariant(false) : QVariant();
+    }
 }
 
 // Orders two values as SQLite would: nulls first, numbers before text, text by code points.
@@ -312,6 +344,8 @@ void Dataset::defineTableFields()
     }
     rebuildFields(*this, m_fields, specs, m_dataFieldCount);
     indexFields();
+    m_viewColumns.assign(size_t(m_dataFieldCount), 0);
+    m_viewColumnCount = 0;
     m_fieldsSchema = m_connection->schemaGeneration();
     m_fieldsSql.clear();
     m_fieldsDefined = true;
@@ -444,6 +478,14 @@ QVariant Dataset::readValue(const Field &field) const
         requireActive();
     if (field.m_index < 0 || field.m_index >= m_active->size())
         return {};
+    if (m_inCalc && field.m_index < m_dataFieldCount) {
+        // What calculated fields read: views' blocks read it too.
+        const size_t index = size_t(field.m_index);
+        if (m_calcColumns && (index >= m_calcColumns->size() || !(*m_calcColumns)[index]))
+            m_calcMissed = true;
+        if (index < m_viewColumns.size() && !(m_viewColumns[index] & 2))
+            const_cast<Dataset *>(this)->m_viewColumns[index] |= 2;
+    }
     return m_active->at(field.m_index);
 }
 
@@ -662,9 +704,12 @@ bool Dataset::pageQuery(const Params &bound, qint64 longerThan)
     QStringList tieBreak;
     for (int i = 1; i <= m_dataFieldCount; ++i)
         tieBreak.append(QString::number(i));
-    const QString pageSql = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")")
-        + (order.isEmpty() ? QString()
-                           : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
+    m_pageBase = QStringLiteral("SELECT * FROM (") + text + QStringLiteral(")");
+    m_pageTerms = uniqueOrder();
+    const QString pageSql = m_pageBase
+        + (!m_pageTerms.empty() ? pageOrder(false)
+           : order.isEmpty()    ? QString()
+                                : order + QStringLiteral(", ") + tieBreak.join(QStringLiteral(", ")))
         + QStringLiteral(" LIMIT :__rows OFFSET :__start");
     qint64 rows = -1;
     try {
@@ -697,60 +742,323 @@ bool Dataset::pageQuery(const Params &bound, qint64 longerThan)
 // statement; false when the result is longer (the rows read are kept as a block).
 bool Dataset::readSmallResult(const QString &from, const Params &bound)
 {
-    Statement statement(*m_connection, QStringLiteral("SELECT rowid, *") + from
-                                           + QStringLiteral(" LIMIT ")
+    // A table a view shows reads the columns views read (the rows then serve views alone).
+    m_block.clear();
+    const QString &select = useBlockColumns(blockColumns(true));
+    m_block.cells.reserve(size_t(SmallResultRows + 1) * m_block.columns.size());
+    m_block.text.reserve(qsizetype(16 * SmallResultRows * m_block.columns.size()));
+    Statement statement(*m_connection, select + from + QStringLiteral(" LIMIT ")
                                            + QString::number(SmallResultRows + 1));
     statement.bind(bound);
     sqlite3_stmt *raw = statement.handle();
-    const int columns = std::min(statement.columnCount() - 1, m_dataFieldCount);
     m_blockStamp = m_connection->changeStamp();
     m_block.first = 0;
     while (statement.next()) {
         if (m_block.keys.size() == size_t(SmallResultRows))
             return false;
-        RowValues row(int(m_fields.size()));
-        for (int i = 0; i < columns; ++i)
-            row[i] = fromColumn(raw, i + 1, m_fields[i]->type());
         m_block.keys.push_back(sqlite3_column_int64(raw, 0));
-        m_block.rows.push_back(std::move(row));
-        m_block.derived.push_back(false);
+        m_block.rows.emplace_back();
+        m_block.state.push_back(SlotEmpty);
+        storeRow(raw, m_block.keys.size() - 1);
     }
     m_keys = m_block.keys;
     return true;
 }
 
+// Makes `columns` the block's columns; returns "SELECT rowid, <the columns>".
+const QString &Dataset::useBlockColumns(std::vector<int> columns)
+{
+    if (columns != m_selectColumns || m_selectList.isEmpty()) {
+        m_selectList = QStringLiteral("SELECT rowid");
+        for (const int column : columns)
+            m_selectList += QStringLiteral(", ") + quoteName(m_fields[size_t(column)]->name());
+        m_selectColumns = columns;
+    }
+    m_block.partial = int(columns.size()) < m_dataFieldCount;
+    m_block.has.assign(size_t(m_dataFieldCount), 0);
+    for (const int column : columns)
+        m_block.has[size_t(column)] = 1;
+    m_block.columns = std::move(columns);
+    return m_selectList;
+}
+
+// The data fields a block reads: every one, or for a view once views have read some, those
+// views and calculated fields read and the key fields of the lookup fields.
+std::vector<int> Dataset::blockColumns(bool forView) const
+{
+    std::vector<int> columns;
+    columns.reserve(size_t(m_dataFieldCount));
+    if (!forView || m_viewColumnCount == 0 || int(m_viewColumns.size()) != m_dataFieldCount) {
+        for (int i = 0; i < m_dataFieldCount; ++i)
+            columns.push_back(i);
+        return columns;
+    }
+    std::vector<char> wanted(m_viewColumns);
+    for (int i = m_dataFieldCount; i < int(m_fields.size()); ++i) {
+        const Field &f = *m_fields[size_t(i)];
+        if (f.kind() != FieldKind::Lookup)
+            continue;
+        for (const QString &name : splitNames(f.keyFields)) {
+            const int index = m_fieldIndex.value(name.toLower(), -1);
+            if (index >= 0 && index < m_dataFieldCount)
+                wanted[size_t(index)] = 1;
+        }
+    }
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        if (wanted[size_t(i)])
+            columns.push_back(i);
+    return columns;
+}
+
+// Keeps the values of the statement's current row (rowid, then the block's columns) in `slot`
+// as SQLite gives them.
+void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
+{
+    const size_t columns = m_block.columns.size();
+    if (m_block.cells.size() < (slot + 1) * columns)
+        m_block.cells.resize((slot + 1) * columns);
+    RawCell *cell = m_block.cells.data() + slot * columns;
+    for (int column = 1; column <= int(columns); ++column, ++cell) {
+        // Taken once and read without the connection's lock (one thread steps the statement).
+        sqlite3_value *stored = sqlite3_column_value(statement, column);
+        cell->type = sqlite3_value_type(stored);
+        switch (cell->type) {
+        case SQLITE_INTEGER:
+            cell->number = sqlite3_value_int64(stored);
+            break;
+        case SQLITE_FLOAT: {
+            const double value = sqlite3_value_double(stored);
+            std::memcpy(&cell->number, &value, sizeof value);
+            break;
+        }
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const char *data = cell->type == SQLITE_TEXT
+                ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
+                : static_cast<const char *>(sqlite3_value_blob(stored));
+            cell->size = sqlite3_value_bytes(stored);
+            cell->number = m_block.text.size();
+            m_block.text.append(data, cell->size);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    m_block.state[slot] = SlotRaw;
+}
+
+// The order of a sorted query that was told the fields that tell its rows apart: its sort
+// fields, then those of them not among the sort fields. Empty otherwise (or when one of them is
+// not a column of the result).
+std::vector<Dataset::PageTerm> Dataset::uniqueOrder()
+{
+    std::vector<PageTerm> terms;
+    const QStringList unique = splitNames(m_uniqueKeyFields);
+    const QStringList sort = splitNames(m_indexFieldNames);
+    if (unique.isEmpty() || sort.isEmpty())
+        return {};
+    auto add = [&terms, this](const QString &name, bool descending) {
+        const Field *field = findField(name.trimmed());
+        if (!field || field->kind() != FieldKind::Data)
+            return false;
+        for (const PageTerm &term : terms)
+            if (term.column == field->index())
+                return true;
+        terms.push_back({field->index(), descending});
+        return true;
+    };
+    for (const QString &part : sort) {
+        const QStringList words = part.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+        const bool descending = words.size() == 2
+            && words[1].compare(QLatin1String("DESC"), Qt::CaseInsensitive) == 0;
+        if (words.isEmpty() || !add(words[0], descending))
+            return {};
+    }
+    for (const QString &name : unique)
+        if (!add(name, false))
+            return {};
+    return terms;
+}
+
+// " ORDER BY" the unique order, or its exact reverse (SQLite puts NULLs first going up and last
+// going down, so the reverse order is the same rows backwards).
+QString Dataset::pageOrder(bool reversed) const
+{
+    QStringList terms;
+    for (const PageTerm &term : m_pageTerms)
+        terms.append(quoteName(m_fields[size_t(term.column)]->name())
+                     + (term.descending != reversed ? QStringLiteral(" DESC") : QString()));
+    return QStringLiteral(" ORDER BY ") + terms.join(QStringLiteral(", "));
+}
+
+// The condition of the rows that come after the row whose order columns hold `boundary` in the
+// unique order (reversed: before it). A NULL sorts before every value going up: the rows after
+// a NULL are those not NULL; going down the NULLs come last. One row-value comparison when
+// every column goes up and no boundary value is NULL (SQLite then walks an index from there).
+QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const
+{
+    auto isNull = [](const QVariant &value) { return !value.isValid() || value.isNull(); };
+    auto name = [this](size_t i) -> QString {
+        return quoteName(m_fields[size_t(m_pageTerms[i].column)]->name());
+    };
+    auto value = [&bound, &boundary](size_t i) -> QString {
+        const QString parameter = QStringLiteral("__k") + QString::number(i);
+        bound.set(parameter, boundary[qsizetype(i)]);
+        return QLatin1Char(':') + parameter;
+    };
+    const size_t count = m_pageTerms.size();
+    bool plain = true;
+    for (size_t i = 0; i < count; ++i)
+        plain = plain && m_pageTerms[i].descending == reversed && !isNull(boundary[qsizetype(i)]);
+    if (plain) {
+        QStringList names;
+        QStringList values;
+        for (size_t i = 0; i < count; ++i) {
+            names.append(name(i));
+            values.append(value(i));
+        }
+        if (count == 1)
+            return names[0] + QStringLiteral(" > ") + values[0];
+        return QLatin1Char('(') + names.join(QStringLiteral(", ")) + QStringLiteral(") > (")
+            + values.join(QStringLiteral(", ")) + QLatin1Char(')');
+    }
+    QStringList alternatives;
+    QString same;   // the columns before are equal to the boundary's
+    for (size_t i = 0; i < count; ++i) {
+        const bool up = m_pageTerms[i].descending == reversed;
+        const bool null = isNull(boundary[qsizetype(i)]);
+        QString later;
+        if (up)
+            later = null ? QString(name(i) + QStringLiteral(" IS NOT NULL"))
+                         : QString(name(i) + QStringLiteral(" > ") + value(i));
+        else if (!null)
+            later = QLatin1Char('(') + name(i) + QStringLiteral(" < ") + value(i) + QStringLiteral(" OR ")
+                + name(i) + QStringLiteral(" IS NULL)");
+        if (!later.isEmpty())
+            alternatives.append(same.isEmpty() ? later : same + QStringLiteral(" AND ") + later);
+        const QString equal = null ? QString(name(i) + QStringLiteral(" IS NULL"))
+                                   : QString(name(i) + QStringLiteral(" = ") + value(i));
+        same = same.isEmpty() ? equal : same + QStringLiteral(" AND ") + equal;
+    }
+    return alternatives.isEmpty()
+        ? QStringLiteral("0")
+        : QLatin1Char('(') + alternatives.join(QStringLiteral(" OR ")) + QLatin1Char(')');
+}
+
 // Row `index` of a query's result: from memory for a short result, else from the page that
-// holds it, read when needed (a page right after the last one read is twice as long).
+// holds it, read when needed.
 Dataset::RowValues Dataset::queryRow(qint64 index)
 {
     if (!m_paged)
         return m_queryRows[size_t(index)];
-    for (const QueryPage &page : m_pages)
-        if (index >= page.start && index < page.start + qint64(page.rows.size()))
-            return page.rows[size_t(index - page.start)];
-    const bool walking = index == m_lastPageEnd;
-    m_pageRows = walking ? std::min(m_pageRows * 2, QueryLongestPage) : QueryPageRows;
-    // A view may go either way from where it is: the page starts a little before.
-    const qint64 start = walking ? index : std::max<qint64>(0, index - QueryPageRows / 4);
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        for (const QueryPage &page : m_pages)
+            if (index >= page.start && index < page.start + qint64(page.rows.size()))
+                return page.rows[size_t(index - page.start)];
+        if (attempt == 0)
+            readPage(index);
+    }
+    return RowValues(int(m_fields.size()));   // rows gone since the count
+}
+
+// Reads the page around row `index`: right after (before) a page held when the rows are walked,
+// twice as long as the page read last; else a page starting a little before it (a view may go
+// either way from there). A query in a unique order reads it from the nearest place it knows:
+// after the last row (before the first row) of a page held, found by that row's values, or
+// from either end of the result, skipping the fewest rows; otherwise by its place from the
+// start.
+void Dataset::readPage(qint64 index)
+{
+    const qint64 count = qint64(m_keys.size());
+    const QueryPage *after = nullptr;
+    const QueryPage *before = nullptr;
+    for (const QueryPage &page : m_pages) {
+        if (page.start + qint64(page.rows.size()) == index)
+            after = &page;
+        if (page.start == index + 1)
+            before = &page;
+    }
+    const bool walking = after || before;
+    m_pageRows = walking ? std::min(std::max(m_pageRows, QueryPageRows / 2) * 2, QueryLongestPage)
+                         : QueryPageRows;
+    qint64 start = after    ? index
+                   : before ? std::max<qint64>(0, index + 1 - m_pageRows)
+                            : std::max<qint64>(0, index - QueryPageRows / 4);
+    const qint64 rows = std::max<qint64>(1, std::min<qint64>(m_pageRows, count - start));
+
+    // How to get there: 0 from the start, 1 back from the end, 2 after a page, 3 before one.
+    int how = 0;
+    qint64 skip = start;
+    const QueryPage *anchor = nullptr;
+    if (!m_pageTerms.empty()) {
+        auto consider = [&](int way, qint64 skipped, const QueryPage *page) {
+            if (skipped >= 0 && skipped < skip) {
+                how = way;
+                skip = skipped;
+                anchor = page;
+            }
+        };
+        consider(1, count - start - rows, nullptr);
+        for (const QueryPage &page : m_pages) {
+            const qint64 end = page.start + qint64(page.rows.size());
+            if (!page.lastKey.isEmpty())
+                consider(2, start - end, &page);
+            if (!page.firstKey.isEmpty())
+                consider(3, page.start - (start + rows), &page);
+        }
+    }
+    const bool reversed = how == 1 || how == 3;
     Params bound = m_pageParams;
-    bound.set(QStringLiteral("__rows"), m_pageRows);
-    bound.set(QStringLiteral("__start"), start);
-    Statement statement(*m_connection, m_pageSql);
+    QString sql;
+    if (how == 0) {
+        sql = m_pageSql;
+    } else {
+        sql = m_pageBase;
+        if (anchor)
+            sql += QStringLiteral(" WHERE ")
+                + keysetCondition(how == 2 ? anchor->lastKey : anchor->firstKey, reversed, bound);
+        sql += pageOrder(reversed) + QStringLiteral(" LIMIT :__rows OFFSET :__start");
+    }
+    bound.set(QStringLiteral("__rows"), rows);
+    bound.set(QStringLiteral("__start"), skip);
+    Statement statement(*m_connection, sql);
     statement.bind(bound);
     QueryPage page;
-    page.start = start;
-    page.rows.reserve(size_t(m_pageRows));
+    page.rows.reserve(size_t(rows));
+    sqlite3_stmt *raw = statement.handle();
     const int columns = std::min(statement.columnCount(), m_dataFieldCount);
+    auto orderValues = [this, raw]() {
+        QVariantList values;
+        for (const PageTerm &term : m_pageTerms)
+            values.append(SqlValue::column(raw, term.column));
+        return values;
+    };
     while (statement.next()) {
+        const qint64 n = qint64(page.rows.size());
+        if (!m_pageTerms.empty() && (n == 0 || n == rows - 1)) {
+            // The first and the last row of the page, as stored: the pages beside it start there.
+            const QVariantList values = orderValues();
+            if (n == 0)
+                (reversed ? page.lastKey : page.firstKey) = values;
+            if (n == rows - 1)
+                (reversed ? page.firstKey : page.lastKey) = values;
+        }
         RowValues row(int(m_fields.size()));
         for (int i = 0; i < columns; ++i)
-            row[i] = fromColumn(statement.handle(), i, m_fields[i]->type());
+            row[i] = fromColumn(raw, i, m_fields[i]->type());
         computeDerived(row);
         page.rows.push_back(std::move(row));
     }
-    m_lastPageEnd = start + qint64(page.rows.size());
-    if (index >= m_lastPageEnd)   // rows gone since the count
-        return RowValues(int(m_fields.size()));
+    if (reversed) {
+        std::reverse(page.rows.begin(), page.rows.end());
+        page.start = start + rows - qint64(page.rows.size());
+    } else {
+        page.start = start;
+    }
+    m_lastPageEnd = page.start + qint64(page.rows.size());
+    if (page.rows.empty())
+        return;   // rows gone since the count
     // A few pages are kept, and no more rows than two of the longest pages.
     size_t kept = page.rows.size();
     for (const QueryPage &held : m_pages)
@@ -761,7 +1069,6 @@ Dataset::RowValues Dataset::queryRow(qint64 index)
         m_pages.erase(m_pages.begin());
     }
     m_pages.push_back(std::move(page));
-    return m_pages.back().rows[size_t(index - start)];
 }
 
 Dataset::RowValues Dataset::fetchRow(qint64 key)
@@ -930,29 +1237,113 @@ std::optional<Dataset::RowValues> Dataset::blockRow(int position, qint64 key)
     for (const int at : {slot, slot - 1, slot + 1}) {
         if (at < 0 || at >= int(m_block.keys.size()) || m_block.keys[size_t(at)] != key)
             continue;
-        if (m_block.rows[size_t(at)].isEmpty())
+        if (!blockSlotReady(at, false))
             return std::nullopt;
-        if (m_block.derived[size_t(at)])
-            return m_block.rows[size_t(at)];
-        // Taken out while its fields are computed: a lookup into this very dataset may read
-        // another block meanwhile. Put back when the block is still the one it came from.
-        RowValues row = std::move(m_block.rows[size_t(at)]);
-        m_block.rows[size_t(at)] = RowValues();
-        computeDerived(row);
-        if (at < int(m_block.keys.size()) && m_block.keys[size_t(at)] == key
-            && m_block.rows[size_t(at)].isEmpty()) {
-            m_block.rows[size_t(at)] = row;
-            m_block.derived[size_t(at)] = true;
-        }
-        return row;
+        return m_block.rows[size_t(at)];
     }
     return std::nullopt;
+}
+
+// Makes the row of block slot `slot` ready to be read: its values converted and its lookup and
+// calculated fields computed (once). False when the slot holds no row, when it holds only some
+// columns and `partialAllowed` is false, or when its calculated fields read a column the block
+// did not read (the block is then dropped; the column is read from then on).
+bool Dataset::blockSlotReady(int slot, bool partialAllowed)
+{
+    const size_t at = size_t(slot);
+    if (m_block.state[at] == SlotEmpty || (m_block.partial && !partialAllowed))
+        return false;
+    if (m_block.state[at] == SlotDerived)
+        return true;
+    if (m_block.state[at] == SlotRaw) {
+        RowValues row(int(m_fields.size()));
+        const size_t columns = m_block.columns.size();
+        const RawCell *cell = m_block.cells.data() + at * columns;
+        const char *text = m_block.text.constData();
+        for (size_t i = 0; i < columns; ++i, ++cell) {
+            const int index = m_block.columns[i];
+            row[index] = fromKept(cell->number, cell->type, cell->size, text,
+                                  m_fields[size_t(index)]->type());
+        }
+        m_block.rows[at] = std::move(row);
+        m_block.state[at] = SlotConverted;
+    }
+    // Taken out while its fields are computed: a lookup into this very dataset may read
+    // another block meanwhile. Put back when the block is still the one it came from.
+    const qint64 key = m_block.keys[at];
+    const bool partial = m_block.partial;
+    RowValues row = std::move(m_block.rows[at]);
+    m_block.rows[at] = RowValues();
+    m_block.state[at] = SlotEmpty;
+    // (The block keeps its storage when read again meanwhile: a lookup into this dataset.)
+    m_calcColumns = partial ? &m_block.has : nullptr;
+    m_calcMissed = false;
+    try {
+        computeDerived(row);
+    } catch (...) {
+        m_calcColumns = nullptr;
+        throw;
+    }
+    m_calcColumns = nullptr;
+    if (partial && m_calcMissed) {
+        m_block.clear();
+        return false;
+    }
+    if (at < m_block.keys.size() && m_block.keys[at] == key && m_block.state[at] == SlotEmpty) {
+        m_block.rows[at] = std::move(row);
+        m_block.state[at] = SlotDerived;
+        return true;
+    }
+    return false;
+}
+
+// The row at `position` of a table for a view, from a block read for views (only the columns
+// views read, once known), or nullptr when it is not to be had that way (a held or new row,
+// a row gone since): the caller reads it as a routine would.
+const Dataset::RowValues *Dataset::viewRow(int position, int fieldIndex)
+{
+    const qint64 key = m_keys[size_t(position)];
+    if (key == 0 || isProvisionalKey(key) || (!m_held.isEmpty() && heldRow(key)))
+        return nullptr;
+    if (!m_block.isEmpty() && m_connection->changeStamp() != m_blockStamp)
+        m_block.clear();
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        const int slot = position - m_block.first;
+        int found = -1;
+        if (slot >= 0 && slot < int(m_block.keys.size()) && m_block.keys[size_t(slot)] == key) {
+            found = slot;
+        } else {
+            for (const int at : {slot - 1, slot + 1})
+                if (at >= 0 && at < int(m_block.keys.size()) && m_block.keys[size_t(at)] == key)
+                    found = at;
+        }
+        if (found >= 0) {
+            if (m_block.state[size_t(found)] == SlotDerived
+                && (!m_block.partial || fieldIndex >= m_dataFieldCount
+                    || m_block.has[size_t(fieldIndex)]))
+                return &m_block.rows[size_t(found)];
+            const bool has = !m_block.partial || fieldIndex >= m_dataFieldCount
+                || m_block.has[size_t(fieldIndex)];
+            if (has) {
+                if (m_block.state[size_t(found)] == SlotEmpty)
+                    return nullptr;
+                if (blockSlotReady(found, true))
+                    return &m_block.rows[size_t(found)];
+                if (!m_block.isEmpty())
+                    return nullptr;   // taken by a read meanwhile
+            }
+        } else if (attempt > 0 && !m_block.isEmpty()) {
+            return nullptr;
+        }
+        readBlock(position, ViewBlockRows, 1, true);
+    }
+    return nullptr;
 }
 
 // Reads the stored rows of up to `count` positions from `position` on (backwards when
 // `direction` is negative) in one statement, so in one read transaction, in place of the rows
 // read ahead before. They are kept by position.
-void Dataset::readBlock(int position, int count, int direction)
+void Dataset::readBlock(int position, int count, int direction, bool forView)
 {
     int slotCount = BlockSlots[std::size(BlockSlots) - 1];
     for (const int size : BlockSlots) {
@@ -980,7 +1371,9 @@ void Dataset::readBlock(int position, int count, int direction)
     // Keys close together (a table in key order) are read as one range of the table, else
     // one by one by key.
     const bool range = highest - lowest < 2 * qint64(slotCount);
-    QString sql = QStringLiteral("SELECT rowid, * FROM ") + quoteName(m_tableName);
+    m_block.clear();
+    QString sql = useBlockColumns(blockColumns(forView)) + QStringLiteral(" FROM ")
+        + quoteName(m_tableName);
     if (range) {
         sql += QStringLiteral(" WHERE rowid BETWEEN ?1 AND ?2");
     } else {
@@ -1002,23 +1395,19 @@ void Dataset::readBlock(int position, int count, int direction)
                 sqlite3_bind_null(raw, i + 1);
         }
     }
-    m_block.clear();
     m_block.first = low;
     m_block.keys.assign(m_keys.begin() + low, m_keys.begin() + high + 1);
     m_block.rows.resize(m_block.keys.size());
-    m_block.derived.assign(m_block.keys.size(), false);
+    m_block.state.assign(m_block.keys.size(), SlotEmpty);
+    m_block.cells.resize(m_block.keys.size() * m_block.columns.size());
+    m_block.text.reserve(qsizetype(16 * m_block.cells.size()));
     m_blockStamp = m_connection->changeStamp();
-    const int columns = std::min(statement.columnCount() - 1, m_dataFieldCount);
-    const int width = int(m_fields.size());
     while (statement.next()) {
         const qint64 key = sqlite3_column_int64(raw, 0);
         const auto it = std::lower_bound(wanted.begin(), wanted.end(), std::pair<qint64, int>(key, -1));
         if (it == wanted.end() || it->first != key)
             continue;   // a row of the range the dataset does not show
-        RowValues row(width);
-        for (int i = 0; i < columns; ++i)
-            row[i] = fromColumn(raw, i + 1, m_fields[i]->type());
-        m_block.rows[size_t(it->second)] = std::move(row);
+        storeRow(raw, size_t(it->second));
     }
 }
 
@@ -1026,6 +1415,8 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
 {
     if (!isActive())
         return {};
+    if (!isQuery())
+        noteViewColumn(fieldIndex);
     if (row == m_position)
         return fieldIndex < m_buffer.size() ? m_buffer[fieldIndex] : QVariant();
     if (!isQuery() && row >= 0 && row < int(m_keys.size())) {
@@ -1033,9 +1424,25 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
         const auto it = m_rowCache.constFind(m_keys[size_t(row)]);
         if (it != m_rowCache.cend())
             return fieldIndex < it->size() ? it->at(fieldIndex) : QVariant();
+        if (const RowValues *values = viewRow(row, fieldIndex))
+            return fieldIndex < values->size() ? values->at(fieldIndex) : QVariant();
     }
     const RowValues values = rowAtPosition(row, ViewBlockRows);
     return fieldIndex < values.size() ? values[fieldIndex] : QVariant();
+}
+
+// A data field a view reads: a table's blocks for views read it from now on.
+void Dataset::noteViewColumn(int fieldIndex)
+{
+    if (fieldIndex < 0 || fieldIndex >= m_dataFieldCount)
+        return;
+    if (int(m_viewColumns.size()) != m_dataFieldCount)
+        m_viewColumns.assign(size_t(m_dataFieldCount), 0);
+    char &mark = m_viewColumns[size_t(fieldIndex)];
+    if (!(mark & 1)) {
+        mark |= 1;
+        ++m_viewColumnCount;
+    }
 }
 
 void Dataset::loadCurrent()
@@ -1522,8 +1929,13 @@ struct Dataset::LookupCache
     int readCount = -1;
     quint64 paramsRevision = 0;
     Connection::ChangeStamp stamp;
+    // The connection's stamp when `stamp` was last found current: while it stays the same,
+    // nothing was written at all.
+    Connection::ChangeStamp connectionStamp;
     bool whole = false;
     QHash<QString, QVariant> values;
+    // The answers for one whole-number key, taken from `values` or lookup() once.
+    QHash<qint64, QVariant> integers;
 };
 
 // lookup() for the lookup fields of other datasets, answered from what this dataset's rows
@@ -1552,11 +1964,16 @@ QVariant Dataset::cachedLookup(const QString &keyFields, const QVariantList &val
         return lookup(keyFields, values, resultField);   // refused there
     // A table's rows change only by writes to it (a query's held rows by none, but their
     // lookup and calculated fields may follow any write).
-    const Connection::ChangeStamp stamp = isQuery() ? m_connection->changeStamp()
+    const Connection::ChangeStamp connectionStamp = m_connection->changeStamp();
+    const bool unwritten = cache->connectionStamp == connectionStamp && !isQuery();
+    const Connection::ChangeStamp stamp = unwritten ? cache->stamp
+        : isQuery()                                 ? connectionStamp
                                                     : tableChangeStamp(*m_connection, m_tableName);
+    cache->connectionStamp = connectionStamp;
     if (cache->readCount != m_readCount || cache->paramsRevision != m_params.revision()
         || !(cache->stamp == stamp)) {
         cache->values.clear();
+        cache->integers.clear();
         cache->whole = false;
         cache->keyIndexes.clear();
         cache->keyTypes.clear();
@@ -1570,6 +1987,27 @@ QVariant Dataset::cachedLookup(const QString &keyFields, const QVariantList &val
         cache->stamp = stamp;
         fillLookupCache(*cache, cache->names, splitNames(resultField));
     }
+    // One whole-number key (a code): answered without making the key's text.
+    const bool integral = values.size() == 1
+        && (values[0].typeId() == QMetaType::LongLong || values[0].typeId() == QMetaType::Int)
+        && (cache->keyTypes[0] == FieldType::Integer || cache->keyTypes[0] == FieldType::Float);
+    if (integral) {
+        const qint64 number = values[0].toLongLong();
+        if (const auto it = cache->integers.constFind(number); it != cache->integers.cend())
+            return it.value();
+        if (cache->integers.size() >= LookupCacheLimit)
+            cache->integers.clear();
+        const QVariant found = cachedLookupByText(cache, keyFields, values, resultField);
+        cache->integers.insert(number, found);
+        return found;
+    }
+    return cachedLookupByText(cache, keyFields, values, resultField);
+}
+
+// cachedLookup by the text made of the key values.
+QVariant Dataset::cachedLookupByText(LookupCache *cache, const QString &keyFields,
+                                     const QVariantList &values, const QString &resultField)
+{
     QString key;
     bool numbers = true;
     for (int i = 0; i < values.size(); ++i) {

@@ -115,6 +115,14 @@ public:
     // query is counted first only when it was long the last time it opened.
     void setCountSql(const QString &sql) { m_countSql = sql; }
     const QString &countSql() const { return m_countSql; }
+    // For such a query, the fields (";"-separated) that tell its rows apart: no two rows hold
+    // the same values in all of them. A sorted query given them orders its rows by its sort
+    // fields and then these, and reads the page after (or before) a page it holds from the
+    // last (first) row's values of those columns instead of counting rows from the start; a
+    // jump reads from the nearer end. Without them (or without a sort order) pages are read by
+    // their place in the result. NULLs are allowed in every one of them.
+    void setUniqueKeyFields(const QString &fields) { m_uniqueKeyFields = fields; }
+    const QString &uniqueKeyFields() const { return m_uniqueKeyFields; }
 
     // Sort order as field names separated by ";" ("bl_type;bl_date;bl_num"), each optionally
     // followed by " DESC". Names that are not fields of the dataset are refused. Applied at
@@ -285,14 +293,27 @@ private:
     QVariant cachedLookup(const QString &keyFields, const QVariantList &values,
                           const QString &resultField);
     struct LookupCache;
+    QVariant cachedLookupByText(LookupCache *cache, const QString &keyFields,
+                                const QVariantList &values, const QString &resultField);
+    const QString &useBlockColumns(std::vector<int> columns);
     void fillLookupCache(LookupCache &cache, const QStringList &names,
                          const QStringList &results);
     RowValues rowAtPosition(int position, int ahead = 1);
     RowValues tableRow(int position, int ahead, int direction);
-    void readBlock(int position, int count, int direction);
+    void readBlock(int position, int count, int direction, bool forView = false);
     bool readSmallResult(const QString &from, const Params &bound);
     bool pageQuery(const Params &bound, qint64 longerThan);
     std::optional<RowValues> blockRow(int position, qint64 key);
+    const RowValues *viewRow(int position, int fieldIndex);
+    bool blockSlotReady(int slot, bool partialAllowed);
+    std::vector<int> blockColumns(bool forView) const;
+    void storeRow(sqlite3_stmt *statement, size_t slot);
+    void noteViewColumn(int fieldIndex);
+    void readPage(qint64 index);
+    struct PageTerm;
+    std::vector<PageTerm> uniqueOrder();
+    QString pageOrder(bool reversed) const;
+    QString keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const;
     void loadCurrent();
     void moveTo(int position, bool fireScroll = true);
     int positionOfKey(qint64 key);
@@ -391,12 +412,24 @@ private:
     {
         qint64 start = 0;
         std::vector<RowValues> rows;
+        // Keyset paging: the stored values of the order columns of the first and last row.
+        QVariantList firstKey;
+        QVariantList lastKey;
+    };
+    // The order of a query paged by key: result columns, each ascending or descending.
+    struct PageTerm
+    {
+        int column = 0;
+        bool descending = false;
     };
     bool m_pageLongResults = false;
     QString m_countSql;
     bool m_paged = false;
     bool m_lastOpenPaged = false;            // kept when closed: count first next time
     QString m_pageSql;
+    QString m_uniqueKeyFields;
+    QString m_pageBase;                      // SELECT * FROM (the query)
+    std::vector<PageTerm> m_pageTerms;       // non-empty: the order is unique (keyset paging)
     Params m_pageParams;
     std::vector<QueryPage> m_pages;
     qint64 m_lastPageEnd = -1;
@@ -415,14 +448,34 @@ private:
     // routine walks the rows or a view shows them; trusted while the connection's change
     // stamp stays what it was when they were read. A walk reads more rows at a time the
     // longer it goes on (m_walk counts the moves to a neighbouring row in a row).
+    // The values are kept as SQLite gave them (numbers, or text in one buffer) and turned into
+    // field values when the row is first used. A block read for a view may hold only the
+    // columns views read (partial): such rows serve valueAt alone.
+    struct RawCell
+    {
+        qint64 number = 0;                  // integer, double's bits, or offset into text
+        int type = 0;                       // SQLite's type of the value
+        int size = 0;                       // bytes of a text or blob
+    };
+    enum SlotState : quint8 { SlotEmpty, SlotRaw, SlotConverted, SlotDerived };
     struct Block
     {
         int first = 0;                      // position of rows[0]
         std::vector<qint64> keys;           // the key each position had when read
-        std::vector<RowValues> rows;        // empty: not read (new, held or gone)
-        std::vector<bool> derived;          // lookup and calculated fields computed
+        std::vector<RowValues> rows;        // filled when the slot is converted
+        std::vector<quint8> state;          // SlotState (SlotEmpty: not read, new, held, gone)
+        std::vector<int> columns;           // the data fields read, in cell order
+        std::vector<char> has;              // by data field: read (when partial)
+        std::vector<RawCell> cells;         // per slot, one cell per column read
+        QByteArray text;                    // texts and blobs of the cells
+        bool partial = false;               // not every data field read
         bool isEmpty() const { return keys.empty(); }
-        void clear() { keys.clear(); rows.clear(); derived.clear(); }
+        void clear()
+        {
+            keys.clear(); rows.clear(); state.clear(); cells.clear(); text.clear();
+            has.clear();
+            partial = false;
+        }
     };
     Block m_block;
     Connection::ChangeStamp m_blockStamp;
@@ -430,6 +483,16 @@ private:
     int m_lastLoaded = -2;
     int m_walk = 0;
     int m_blockMisses = 0;                   // blocks dropped by a write before being used
+    // Data fields views read (valueAt) and calculated fields read, by field index: a view's
+    // block reads only these once known. m_calcColumns is set while a partial row computes its
+    // calculated fields; a field read outside it is noted in m_calcMissed.
+    std::vector<char> m_viewColumns;
+    int m_viewColumnCount = 0;
+    const std::vector<char> *m_calcColumns = nullptr;
+    // The column list of the last block statement: the fields and their quoted names.
+    std::vector<int> m_selectColumns;
+    QString m_selectList;
+    mutable bool m_calcMissed = false;
 
     int m_position = -1;
     bool m_bof = true;

@@ -8,6 +8,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstring>
 
 using namespace Platform;
@@ -203,6 +204,51 @@ TEST_F(DatasetBlocksTest, OpenedAgainOnFewOrManyRowsItGivesThePlainQueryRows)
     EXPECT_DOUBLE_EQ(lines.field(s("Twice")).asFloat(), lines.field(s("Amount")).asFloat() * 2);
 }
 
+// A view that reads a few columns of a table is read, once it has read them, in blocks of those
+// columns alone: the calculated fields still see the columns they read, a column the view shows
+// later is read from then on, and the current row, a walk and a locate keep every column. Few
+// rows (read with their keys at open) and many rows alike.
+TEST_F(DatasetBlocksTest, AViewReadingSomeColumnsShowsThePlainQueryValues)
+{
+    for (const char *where : {"Account = 3 AND SerNo < 300", "Account = 3"}) {
+        SCOPED_TRACE(where);
+        lines.close();
+        lines.setFilter(s(where));
+        lines.setIndexFieldNames(s("Name"));
+        const QStringList expected = plain(s(where), s("Name, SerNo"));
+        auto part = [&expected](int row, int part) {
+            return expected[row].section(QLatin1Char('|'), part, part);
+        };
+        for (int round = 0; round < 4; ++round) {
+            SCOPED_TRACE(round);
+            lines.close();
+            lines.open();
+            ASSERT_EQ(lines.recordCount(), expected.size());
+            const int name = lines.field(s("Name")).index();
+            const int twice = lines.field(s("Twice")).index();
+            const int date = lines.field(s("LDate")).index();
+            for (int row = lines.recordCount() - 1; row >= 0; --row) {
+                EXPECT_EQ(lines.valueAt(row, name).toString(), part(row, 2));
+                EXPECT_EQ(lines.valueAt(row, twice).toDouble(), part(row, 1).toDouble() * 2);
+                if (round >= 2)   // shown from the third open on
+                    EXPECT_EQ(lines.valueAt(row, date).toDate().toString(Qt::ISODate),
+                              part(row, 3));
+            }
+            EXPECT_EQ(current(), expected[0]);
+            if (round == 1) {
+                ASSERT_TRUE(lines.locate(s("SerNo"), part(expected.size() / 2, 0).toLongLong()));
+                EXPECT_EQ(current(), expected[expected.size() / 2]);
+            }
+            if (round == 3) {
+                QStringList walked;
+                for (lines.first(); !lines.eof(); lines.next())
+                    walked.append(current());
+                EXPECT_EQ(walked, expected);
+            }
+        }
+    }
+}
+
 // A lookup field shows what lookup() gives, however the looked-up rows are kept: after the
 // looked-up rows change (by SQL, by the looked-up dataset, by its parameters) it shows them as
 // they now stand; keys of text compare as SQLite compares them.
@@ -377,6 +423,107 @@ TEST_F(LongQueryTest, SortedAndWalkedInPagesItGivesTheRowsOfOnePlainQuery)
         ++firstN7;
     EXPECT_EQ(query.lookup(s("Name"), {s("n7")}, s("Amount")).toDouble(),
               expected[firstN7].section(QLatin1Char('|'), 1, 1).toDouble());
+}
+
+// A long query told the fields that tell its rows apart reads the pages beside a page it holds
+// from that page's first or last row (no rows skipped), and jumps from the nearer end. Sorted
+// on columns with ties and NULLs, either way, it gives the rows of one plain query, walked
+// forward and backward, jumped about, set to a row and located.
+TEST_F(LongQueryTest, InAUniqueOrderPagesFollowFromTheRowsBesideThem)
+{
+    const QString sql = s("SELECT SerNo, Account, Amount, Name, Note FROM Q WHERE Account <> :skip");
+    query.setSql(sql);
+    const struct
+    {
+        const char *sort;
+        const char *unique;
+        const char *order;
+    } cases[] = {
+        {"Amount", "SerNo", "Amount, SerNo"},
+        {"Note", "SerNo", "Note, SerNo"},
+        {"Name DESC;Amount", "SerNo", "Name DESC, Amount, SerNo"},
+        {"Note;Account DESC", "SerNo", "Note, Account DESC, SerNo"},
+        {"Account DESC", "Note;SerNo", "Account DESC, Note, SerNo"},
+        {"Note DESC;SerNo DESC", "SerNo", "Note DESC, SerNo DESC"},
+    };
+    // The page statements run, with their values: a walk skips no rows.
+    QStringList pageReads;
+    sqlite3_trace_v2(
+        m_connection->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            if (text && std::strstr(text, "OFFSET"))
+                static_cast<QStringList *>(context)->append(QString::fromUtf8(text));
+            sqlite3_free(text);
+            return 0;
+        },
+        &pageReads);
+    auto skipsNothing = [&pageReads]() {
+        for (const QString &read : std::as_const(pageReads))
+            if (!read.endsWith(s("OFFSET 0")))
+                return false;
+        return !pageReads.isEmpty();
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sort);
+        query.close();
+        query.setIndexFieldNames(s(c.sort));
+        query.setUniqueKeyFields(s(c.unique));
+        query.open();
+        QStringList expected;
+        Statement statement(*m_connection, s("SELECT * FROM (%1) ORDER BY %2")
+                                               .arg(QString(sql).replace(s(":skip"), s("5")),
+                                                    s(c.order)));
+        while (statement.next())
+            expected.append(line({statement.value(0), statement.value(1),
+                                  statement.value(2).toDouble(), statement.value(3),
+                                  statement.value(4)}));
+        ASSERT_GT(expected.size(), 8000);
+        ASSERT_EQ(query.recordCount(), expected.size());
+        auto current = [this]() {
+            return line({query.field(s("SerNo")).value(), query.field(s("Account")).value(),
+                         query.field(s("Amount")).asFloat(), query.field(s("Name")).value(),
+                         query.field(s("Note")).value()});
+        };
+
+        pageReads.clear();
+        QStringList forward;
+        for (query.first(); !query.eof(); query.next())
+            forward.append(current());
+        EXPECT_EQ(forward, expected);
+        EXPECT_TRUE(skipsNothing()) << pageReads.join(QLatin1Char('\n')).toStdString();
+
+        pageReads.clear();
+        QStringList backward;
+        for (query.last(); !query.bof(); query.prior())
+            backward.prepend(current());
+        EXPECT_EQ(backward, expected);
+        EXPECT_TRUE(skipsNothing()) << pageReads.join(QLatin1Char('\n')).toStdString();
+
+        // A view jumping about, then scrolling up and down from there.
+        const int serNo = query.field(s("SerNo")).index();
+        auto serNoOf = [&expected](int row) {
+            return expected[row].section(QLatin1Char('|'), 0, 0).toLongLong();
+        };
+        for (const int row : {7000, 12, 4100, int(expected.size()) - 3, 8000, 0, 2047, 2048,
+                              int(expected.size()) / 2}) {
+            SCOPED_TRACE(row);
+            for (int step = -700; step <= 700; step += 100) {
+                const int at = std::clamp(row + step, 0, int(expected.size()) - 1);
+                EXPECT_EQ(query.valueAt(at, serNo).toLongLong(), serNoOf(at));
+            }
+        }
+        query.setRecNo(6000);
+        EXPECT_EQ(current(), expected[5999]);
+        ASSERT_TRUE(query.locate(s("Name;Note"), {s("n7"), s("abc")}));
+        int first = 0;
+        while (!(expected[first].section(QLatin1Char('|'), 3, 3) == s("n7")
+                 && expected[first].section(QLatin1Char('|'), 4, 4) == s("abc")))
+            ++first;
+        EXPECT_EQ(query.recNo(), first + 1);
+        EXPECT_EQ(current(), expected[first]);
+    }
+    sqlite3_trace_v2(m_connection->handle(), 0, nullptr, nullptr);
 }
 
 // A query given a text that counts it is counted before any row is read and, when long, read a
