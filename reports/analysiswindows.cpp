@@ -145,10 +145,8 @@ TSalesPurchF::TSalesPurchF(QWidget *parent)
                                       "wwDBDateTimePicker1", "wwDBDateTimePicker2"},
                                      {"من تاريخ", "إلى تاريخ", true,
                                       Reports::PeriodBox::Lock::ReadOnly});
-    RadioButton1 = m_periodBox.all;
-    RadioButton2 = m_periodBox.pick;
-    wwDBDateTimePicker1 = m_periodBox.from;
-    wwDBDateTimePicker2 = m_periodBox.to;
+    m_periodBox.handTo(nullptr, &RadioButton1, &RadioButton2,
+                       &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     m_controls->addWidget(m_periodBox.box);
     CheckBox1 = named(new QCheckBox(s("دوران الرسم "), this), "CheckBox1");
     ScrollBar1 = named(new QScrollBar(Qt::Horizontal, this), "ScrollBar1");

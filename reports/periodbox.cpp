@@ -65,6 +65,22 @@ PeriodBox::PeriodBox(QWidget *parent, const QString &title, const Names &names,
     grid->addWidget(to, 1, 1);
 }
 
+void PeriodBox::handTo(QGroupBox **groupBox, QRadioButton **allButton, QRadioButton **pickButton,
+                       Platform::DataDatePicker **fromPicker,
+                       Platform::DataDatePicker **toPicker) const
+{
+    if (groupBox)
+        *groupBox = box;
+    if (allButton)
+        *allButton = all;
+    if (pickButton)
+        *pickButton = pick;
+    if (fromPicker)
+        *fromPicker = from;
+    if (toPicker)
+        *toPicker = to;
+}
+
 void PeriodBox::lockPickers(bool locked) const
 {
     for (Platform::DataDatePicker *picker : {from, to}) {
@@ -103,9 +119,9 @@ std::pair<QDate, QDate> optionsFiscalYear()
     const QDate today = QDate::currentDate();
     std::pair<QDate, QDate> year{QDate(today.year(), 1, 1), QDate(today.year(), 12, 31)};
     if (Dm1F && Dm1F->TGroupOptions.isActive()) {
-        const QDate start =
-            Dm1F->TGroupOptions.field(QStringLiteral("beg_econ_year")).value().toDate();
-        const QDate end = Dm1F->TGroupOptions.field(QStringLiteral("end_econ_year")).value().toDate();
+        Platform::Dataset &options = Dm1F->TGroupOptions;
+        const QDate start = options.field(QStringLiteral("beg_econ_year")).value().toDate();
+        const QDate end = options.field(QStringLiteral("end_econ_year")).value().toDate();
         if (start.isValid())
             year.first = start;
         if (end.isValid())

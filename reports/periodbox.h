@@ -22,7 +22,8 @@ namespace Reports {
 //
 //     m_period = Reports::PeriodBox(this, s("الفترة"), {"GroupBox2", "RadioButton1",
 //         "RadioButton2", "wwDBDateTimePicker1", "wwDBDateTimePicker2"}, {});
-//     RadioButton1 = m_period.all; ...
+//     m_period.handTo(nullptr, &RadioButton1, &RadioButton2, &wwDBDateTimePicker1,
+//                     &wwDBDateTimePicker2);
 class PeriodBox
 {
 public:
@@ -55,6 +56,9 @@ public:
     PeriodBox() = default;
     PeriodBox(QWidget *parent, const QString &title, const Names &names, const Options &options);
 
+    // Writes the controls into the window's members (a null place is skipped).
+    void handTo(QGroupBox **groupBox, QRadioButton **allButton, QRadioButton **pickButton,
+                Platform::DataDatePicker **fromPicker, Platform::DataDatePicker **toPicker) const;
     // Locks both pickers (or frees them) the way the options say.
     void lockPickers(bool locked) const;
     // Shows `first` and `last` in the pickers (a null date empties a picker).

@@ -11,9 +11,13 @@
 
 namespace Reports {
 
-ReportWindow::ReportWindow(QWidget *parent)
+ReportWindow::ReportWindow(QWidget *parent, const char *name, const char *title)
     : Platform::FormWindow(parent)
 {
+    if (name)
+        setObjectName(QString::fromLatin1(name));
+    if (title)
+        setWindowTitle(QString::fromUtf8(title));
 }
 
 ReportWindow::~ReportWindow() = default;

@@ -21,7 +21,9 @@ class ReportWindow : public Platform::FormWindow
     Q_OBJECT
 
 public:
-    explicit ReportWindow(QWidget *parent = nullptr);
+    // `name` is the window's name (objectName) and `title` its Arabic caption; null leaves them.
+    explicit ReportWindow(QWidget *parent = nullptr, const char *name = nullptr,
+                          const char *title = nullptr);
     ~ReportWindow() override;
 
     // A read-only line edit named `name` that takes no focus: a figure the report shows.

@@ -39,11 +39,9 @@ using Platform::named;
 } // namespace
 
 TAcBegBalF::TAcBegBalF(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "AcBegBalF", "تقرير الارصدة الافتتاحية")
     , m_report(*DataModule1, s("BegBal"))
 {
-    setObjectName(s("AcBegBalF"));
-    setWindowTitle(s("تقرير الارصدة الافتتاحية"));
     buildControls();
     Core::MyOnFormCreate(this);
 }

@@ -79,11 +79,9 @@ const char *const DatasetNames[] = {"FrDBJarid", "FrDBTrade", "FrDBProfLose", "F
 } // namespace
 
 TAcFinalF::TAcFinalF(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "AcFinalF", "جرد المخزون")
     , m_engine(*DataModule1, *DmAc)
 {
-    setObjectName(s("AcFinalF"));
-    setWindowTitle(s("جرد المخزون"));
     buildControls();
     Core::MyOnFormCreate(this);
 }

@@ -53,11 +53,9 @@ const char *const FinalColumns[] = {"DbtBal", "CrdBal"};
 } // namespace
 
 TAcFinBalF::TAcFinBalF(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "AcFinBalF", "أرصدة الحسابات")
     , m_report(*DataModule1)
 {
-    setObjectName(s("AcFinBalF"));
-    setWindowTitle(s("أرصدة الحسابات"));
     buildControls();
     Core::MyOnFormCreate(this);
 }

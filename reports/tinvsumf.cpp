@@ -71,11 +71,9 @@ const char *const NoAccountMessage = "رقم الحساب غير مسجل نقر
 } // namespace
 
 TInvSumF::TInvSumF(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "InvSumF", "مجموع صادر ووارد كميات واصناف")
     , m_summaries(*DataModule1)
 {
-    setObjectName(s("InvSumF"));
-    setWindowTitle(s("مجموع صادر ووارد كميات واصناف"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -94,11 +92,8 @@ QWidget *TInvSumF::buildFilterPanel()
                                   {"GroupBoxPeriod", "RadioButton1", "RadioButton2",
                                    "wwDBDateTimePicker1", "wwDBDateTimePicker2"},
                                   {"من", "إلى", false, Reports::PeriodBox::Lock::ReadOnly});
-    GroupBoxPeriod = m_period.box;
-    RadioButton1 = m_period.all;
-    RadioButton2 = m_period.pick;
-    wwDBDateTimePicker1 = m_period.from;
-    wwDBDateTimePicker2 = m_period.to;
+    m_period.handTo(&GroupBoxPeriod, &RadioButton1, &RadioButton2,
+                    &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     for (Platform::DataDatePicker *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
         picker->setMinimumWidth(130);
     panel->addWidget(GroupBoxPeriod);

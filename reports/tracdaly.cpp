@@ -42,11 +42,9 @@ using Platform::named;
 using Reports::JournalReport;
 
 TRAcDaly::TRAcDaly(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "RAcDaly", "تقرير اليومية")
     , m_journal(*DataModule1)
 {
-    setObjectName(s("RAcDaly"));
-    setWindowTitle(s("تقرير اليومية"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -63,11 +61,7 @@ void TRAcDaly::buildControls()
                                   {"GroupBox1", "RbDateAll", "RbDateSp", "wwDBDateTimePicker1",
                                    "wwDBDateTimePicker2"},
                                   {"من", "إلى"});
-    GroupBox1 = m_period.box;
-    RbDateAll = m_period.all;
-    RbDateSp = m_period.pick;
-    wwDBDateTimePicker1 = m_period.from;
-    wwDBDateTimePicker2 = m_period.to;
+    m_period.handTo(&GroupBox1, &RbDateAll, &RbDateSp, &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     top->addWidget(GroupBox1);
 
     GboxType = named(new QGroupBox(s("أنواع المستندات"), this), "GboxType");

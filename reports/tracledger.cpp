@@ -56,12 +56,10 @@ const char *const PrintEntries[] = {
 using Reports::AccountStatement;
 
 TRAcLedger::TRAcLedger(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "RAcLedger", "كشف الحساب/الاستاذ")
     , m_statement(*DataModule1)
     , m_groupTotals(*DataModule1)
 {
-    setObjectName(s("RAcLedger"));
-    setWindowTitle(s("كشف الحساب/الاستاذ"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -120,11 +118,8 @@ void TRAcLedger::buildControls()
                                   {"GroupBox2", "RadioButton1", "RadioButton2",
                                    "wwDBDateTimePicker1", "wwDBDateTimePicker2"},
                                   {"من تاريخ", "إلى تاريخ"});
-    GroupBox2 = m_period.box;
-    RadioButton1 = m_period.all;
-    RadioButton2 = m_period.pick;
-    wwDBDateTimePicker1 = m_period.from;
-    wwDBDateTimePicker2 = m_period.to;
+    m_period.handTo(&GroupBox2, &RadioButton1, &RadioButton2,
+                    &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     top->addWidget(GroupBox2, 1);
 
     auto *currency = new QGroupBox(s("العملة"), this);

@@ -75,11 +75,9 @@ void showColumns(Platform::DataGrid *grid, Platform::Dataset *rows,
 } // namespace
 
 TSalesDbtsAnF::TSalesDbtsAnF(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "SalesDbtsAnF", "توزيع المبيعات على العملاء")
     , m_distribution(*DataModule1)
 {
-    setObjectName(s("SalesDbtsAnF"));
-    setWindowTitle(s("توزيع المبيعات على العملاء"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -124,10 +122,8 @@ void TSalesDbtsAnF::buildControls()
                                   {"GroupBox2", "RadioButton1", "RadioButton2",
                                    "wwDBDateTimePicker1", "wwDBDateTimePicker2"},
                                   {.displayFormat = "dd/MM/yyyy"});
-    RadioButton1 = m_period.all;
-    RadioButton2 = m_period.pick;
-    wwDBDateTimePicker1 = m_period.from;
-    wwDBDateTimePicker2 = m_period.to;
+    m_period.handTo(nullptr, &RadioButton1, &RadioButton2,
+                    &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     m_period.lockPickers(true);
     top->addWidget(m_period.box);
 

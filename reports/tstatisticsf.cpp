@@ -148,11 +148,9 @@ QString documentWindow(int type)
 } // namespace
 
 TStatisticsF::TStatisticsF(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "StatisticsF", "إحصائيات")
     , m_statistics(*DataModule1)
 {
-    setObjectName(s("StatisticsF"));
-    setWindowTitle(s("إحصائيات"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -208,11 +206,7 @@ void TStatisticsF::buildControls()
                                    "wwDBDateTimePicker2"},
                                   {.lock = Reports::PeriodBox::Lock::ReadOnly,
                                    .displayFormat = "dd/MM/yyyy"});
-    GbDate = m_period.box;
-    RbDateAll = m_period.all;
-    RbDateSp = m_period.pick;
-    wwDBDateTimePicker1 = m_period.from;
-    wwDBDateTimePicker2 = m_period.to;
+    m_period.handTo(&GbDate, &RbDateAll, &RbDateSp, &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     filters->addWidget(GbDate);
 
     GbCase = named(new QGroupBox(s("حالة الشيك"), GroupBox8), "GroupBox3");

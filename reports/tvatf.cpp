@@ -62,11 +62,9 @@ const int ReceiptsPage = 8;
 using Reports::VatReturn;
 
 TVatF::TVatF(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "VatF", "ضريبة القيمة المضافة")
     , m_vat(*DataModule1)
 {
-    setObjectName(s("VatF"));
-    setWindowTitle(s("ضريبة القيمة المضافة"));
     buildControls();
     Core::MyOnFormCreate(this);
 }

@@ -110,11 +110,8 @@ TVatKaedF::TVatKaedF(const char *name, const char *caption, QWidget *parent)
     m_period = Reports::PeriodBox(this, s("الفترة"),
                                   {.from = "wwDBDateTimePicker2", .to = "wwDBDateTimePicker3"},
                                   {});
-    PeriodGroup = m_period.box;
-    RadioButton1 = m_period.all;
-    RadioButton2 = m_period.pick;
-    wwDBDateTimePicker2 = m_period.from;
-    wwDBDateTimePicker3 = m_period.to;
+    m_period.handTo(&PeriodGroup, &RadioButton1, &RadioButton2,
+                    &wwDBDateTimePicker2, &wwDBDateTimePicker3);
     m_period.lockPickers(true);
     bottom->addWidget(PeriodGroup);
     layout->addLayout(bottom);

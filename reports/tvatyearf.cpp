@@ -35,11 +35,9 @@ QLineEdit *readOnlyBox(QWidget *parent, const char *name)
 } // namespace
 
 TVatYearF::TVatYearF(QWidget *parent)
-    : Reports::ReportWindow(parent)
+    : Reports::ReportWindow(parent, "VatYearF", "تقرير ضريبة القيمة المضافة السنوي")
     , m_report(*DataModule1)
 {
-    setObjectName(s("VatYearF"));
-    setWindowTitle(s("تقرير ضريبة القيمة المضافة السنوي"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
