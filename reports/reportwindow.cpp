@@ -31,6 +31,14 @@ QLineEdit *ReportWindow::readOnlyBox(QWidget *parent, const QString &name)
     return box;
 }
 
+QLineEdit *ReportWindow::amountBox(QWidget *parent, const QString &name)
+{
+    QLineEdit *box = readOnlyBox(parent, name);
+    box->setLayoutDirection(Qt::LeftToRight);
+    box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return box;
+}
+
 void ReportWindow::sortByTitles(Platform::DataGrid *grid)
 {
     grid->setSortHandler([](Platform::DataGrid &sorted, const QString &field) {

@@ -28,6 +28,9 @@ public:
 
     // A read-only line edit named `name` that takes no focus: a figure the report shows.
     static QLineEdit *readOnlyBox(QWidget *parent, const QString &name);
+    // The same for an amount: its text reads left to right (a minus sign stays in front),
+    // against the box's right edge as the other boxes of the window.
+    static QLineEdit *amountBox(QWidget *parent, const QString &name);
     // A click on a title of `grid` sorts its dataset through the accounting data module's one
     // sort state and shows that title's arrow; without the module it sorts by that field alone.
     static void sortByTitles(Platform::DataGrid *grid);

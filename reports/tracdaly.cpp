@@ -113,8 +113,8 @@ void TRAcDaly::buildControls()
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
     Edit1 = readOnlyBox(this, s("Edit1"));
-    DBESDbt = readOnlyBox(this, s("DBESDbt"));
-    DBESCrd = readOnlyBox(this, s("DBESCrd"));
+    DBESDbt = amountBox(this, s("DBESDbt"));
+    DBESCrd = amountBox(this, s("DBESCrd"));
     Edit1->setMaximumWidth(80);
     bottom->addWidget(new QLabel(s("عدد القيود"), this));
     bottom->addWidget(Edit1);
