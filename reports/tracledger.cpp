@@ -457,9 +457,8 @@ void TRAcLedger::BldTempLed()
     m_builtKind = chosen.kind;
     Edit5->setText(result.accountName);
     m_accountCurrency = result.accountCurrency;
-    if (!chosen.period && result.firstDate.isValid()) {
+    if (!chosen.period && result.firstDate.isValid())
         m_period.setDates(result.firstDate, result.lastDate);
-    }
     const bool plain = chosen.kind == AccountStatement::Kind::Statement;
     wwDBGrid4->setVisible(plain);
     wwDBGrid2->setVisible(!plain);
@@ -508,6 +507,12 @@ void TRAcLedger::buildLedgerColumns(bool foreign)
     wwDBGrid2->setDataset(&m_statement.ledger());
     const TDataModule1 &dm = *DataModule1;
     const bool sizes = dm.WorkType < 5 && dm.SnfUseSize;
+    // Poultry trade: the goods rows carry the document's summed weights in three of the size
+    // columns, shown under weight titles beside the net quantity.
+    const bool poultry = dm.WorkType == 7;
+    const struct { const char *field; const char *title; int width; } poultryColumns[] = {
+        {"OrLenght", "مجموع الفارغ", 80}, {"OrWidth", "الوزن الكلي", 80},
+        {"OrHeight", "وزن الفارغ", 75}, {"Qnt", "الكمية/الصافي", 85}};
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"Debit", "مدين", 90}, {"Credit", "دائن", 90}, {"Balance", "الرصيد", 100},
         {"Notes", "البيان", 220}, {"Bill", "رقم المستند", 75}, {"DayName", "اليوم", 65},
@@ -520,13 +525,21 @@ void TRAcLedger::buildLedgerColumns(bool foreign)
         const QString field = s(column.field);
         if (field == s("CurPrice") && !foreign)
             continue;
-        if (!sizes && (field == s("OrLenght") || field == s("OrWidth") || field == s("OrHeight")
-                       || field == s("OrCntr")))
+        const bool weight = poultry && field != s("OrCntr");
+        if (!sizes && !weight
+            && (field == s("OrLenght") || field == s("OrWidth") || field == s("OrHeight")
+                || field == s("OrCntr")))
             continue;
         fields.append(field);
     }
     wwDBGrid2->setColumns(fields);
     for (const auto &column : columns) {
+        wwDBGrid2->setColumnTitle(s(column.field), s(column.title));
+        wwDBGrid2->setColumnWidth(s(column.field), column.width);
+    }
+    if (!poultry)
+        return;
+    for (const auto &column : poultryColumns) {
         wwDBGrid2->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid2->setColumnWidth(s(column.field), column.width);
     }
