@@ -23,6 +23,7 @@
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
@@ -207,6 +208,17 @@ void TIrsFrm::buildControls()
     }
     strip->addWidget(new QLabel(s("عدد الأصناف"), this));
     strip->addWidget(Label270);
+    const struct { Platform::DataLabel *&label; const char *name; const char *field; } sums[] = {
+        {DBText10, "DBText10", "SOrdQnt"}, {DBText12, "DBText12", "SOrdcntr"},
+        {DBText13, "DBText13", "SOrdWidth"}, {DBText14, "DBText14", "SOrdHeight"}};
+    for (const auto &sum : sums) {
+        sum.label = Platform::boundLabel(this, DataModule1->QSumOrdQnt, s(sum.field), s(sum.name));
+        sum.label->setMinimumWidth(70);
+        sum.label->setFrameShape(QFrame::StyledPanel);
+        sum.label->hide();
+        strip->addSpacing(8);
+        strip->addWidget(sum.label);
+    }
     strip->addStretch(1);
     strip->addWidget(Button1);
     layout->addLayout(strip);

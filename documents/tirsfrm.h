@@ -51,6 +51,13 @@ public:
     Platform::DataLookupComboBox *DBLookupComboBox2 = nullptr;   // Bl_InvNo2, the lines' store
     Platform::DataLookupComboBox *DBLookupComboBox1 = nullptr;   // Bl_InvNo, the other store
     Platform::DataEdit *DbeTotal = nullptr;
+    // The line sums of DataModule1->QSumOrdQnt, shown by the form button engine while browsing
+    // (quantity with SumOrdQnt; count with it or in work type 7; width and height times count
+    // in work type 7).
+    Platform::DataLabel *DBText10 = nullptr;          // SOrdQnt
+    Platform::DataLabel *DBText12 = nullptr;          // SOrdcntr
+    Platform::DataLabel *DBText13 = nullptr;          // SOrdWidth
+    Platform::DataLabel *DBText14 = nullptr;          // SOrdHeight
     QGroupBox *GBTimeCar = nullptr;
     Platform::DataEdit *DBEdit5 = nullptr;            // vehicle
     Platform::DataEdit *DBEdit6 = nullptr;            // driver
