@@ -383,3 +383,58 @@ TEST_F(TIrsFrmTest, BrowsingShowsTheLineSumsTheCompanyAsksFor)
         EXPECT_TRUE(checked);
     }
 }
+
+// An outgoing dispatch offers the expiry-date picker for the line's item when a typed expiry
+// date is not one the item holds (after its message) and on a double click in the expiry
+// column; the browsing state is kept across the picker.
+TEST_F(TIrsFrmTest, AWrongOrDoubleClickedExpiryDateOffersThePicker)
+{
+    dm->ExpDate = true;
+    db().execute(s("INSERT INTO INVExpDate (INV_NUM, ExpDate, LBalQnt) VALUES (10, :d, 5)"),
+                 {{s("d"), QDate(2027, 1, 31)}});
+    struct Opened
+    {
+        double item;
+        bool browseMode;
+    };
+    QList<Opened> opened;
+    Admin::MenuWindow picker;
+    picker.instance = [&](QWidget *, bool) -> QWidget * {
+        opened.append({dm->LineItemNo, dm->BrowseMode});
+        dm->BrowseMode = !dm->BrowseMode;   // the picker's own browsing, put back by the caller
+        return nullptr;
+    };
+    Admin::MenuWindows::add(s("TExpDateF"), picker);
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        typeDispatch(window);
+        ASSERT_EQ(dm->CountersFlag, 2);
+        const bool browseMode = dm->BrowseMode;
+        Platform::Dataset &line = dm->fborder;
+        const struct
+        {
+            QDate date;
+            bool offered;
+        } cases[] = {{QDate(2027, 2, 1), true}, {QDate(2027, 1, 31), false}};
+        for (const auto &entry : cases) {
+            SCOPED_TRACE(entry.date.toString(Qt::ISODate).toStdString());
+            opened.clear();
+            line.edit();
+            line.field(s("Or_ExpDate")).setValue(entry.date);
+            const Platform::ColumnExit exit = window.WwDbGrid1->columnExitRule()(s("Or_ExpDate"));
+            EXPECT_EQ(exit.allowed, !entry.offered);
+            ASSERT_EQ(opened.size(), entry.offered ? 1 : 0);
+            if (entry.offered) {
+                EXPECT_DOUBLE_EQ(opened.first().item, 10);
+                EXPECT_TRUE(m_messages.shownTexts().contains(s("تاريخ الصلاحية غير صحيح")));
+            }
+            EXPECT_EQ(dm->BrowseMode, browseMode);
+        }
+        opened.clear();
+        const int column = window.WwDbGrid1->columnOfField(s("Or_ExpDate"));
+        ASSERT_GE(column, 0);
+        emit window.WwDbGrid1->doubleClicked(window.WwDbGrid1->model()->index(0, column));
+        EXPECT_EQ(opened.size(), 1);
+        line.cancel();
+    });
+    Admin::MenuWindows::remove(s("TExpDateF"));
+}
