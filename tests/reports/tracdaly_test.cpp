@@ -59,6 +59,15 @@ protected:
         bool operator==(const Opened &) const = default;
     };
 
+    // `report` prepared with the company's header and footer options.
+    Platform::PreparedReport prepared(Platform::Report &report)
+    {
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        return report.prepare();
+    }
+
     qint64 billEntry = 0;
     QList<Opened> opened;
 };
@@ -190,17 +199,14 @@ TEST_F(JournalWindowTest, PrintedEntriesAreNotSplitAcrossPages)
         SCOPED_TRACE(layout);
         std::optional<Platform::Report> report = window.reportOf(s(layout));
         ASSERT_TRUE(report);
-        if (!dm1f->TGroupOptions.isActive())
-            dm1f->TGroupOptions.open();
-        TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
-        const Platform::PreparedReport prepared = report->prepare();
-        ASSERT_GT(prepared.pageCount(), 2);
-        for (int page = 0; page + 1 < prepared.pageCount(); ++page) {
+        const Platform::PreparedReport pages = prepared(*report);
+        ASSERT_GT(pages.pageCount(), 2);
+        for (int page = 0; page + 1 < pages.pageCount(); ++page) {
             SCOPED_TRACE(page);
             // The lowest row of entries on the page is an entry's header row (its number shown).
             double lowest = -1;
             bool headerShown = false;
-            for (const Platform::ReportItem &item : prepared.page(page).items) {
+            for (const Platform::ReportItem &item : pages.page(page).items) {
                 if (item.name != s("C2") && item.name != s("C1"))
                     continue;
                 if (item.rect.top() > lowest + 0.01) {
@@ -231,12 +237,9 @@ TEST_F(JournalWindowTest, NegativeTotalsKeepTheirMinusSignInFront)
     }
     std::optional<Platform::Report> report = window.reportOf(s("DalyPrint"));
     ASSERT_TRUE(report);
-    if (!dm1f->TGroupOptions.isActive())
-        dm1f->TGroupOptions.open();
-    TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
-    const Platform::PreparedReport prepared = report->prepare();
+    const Platform::ReportPage page = prepared(*report).page(0);
     int totals = 0;
-    for (const Platform::ReportItem &item : prepared.page(0).items) {
+    for (const Platform::ReportItem &item : page.items) {
         if (item.name != s("TD") && item.name != s("TC"))
             continue;
         ++totals;
