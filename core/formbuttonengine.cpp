@@ -245,6 +245,8 @@ void showDocumentLabels(const FormWindow &window)
     if (auto *lines = controlAs<QLabel>(window, "Label270"))
         lines->setText(QString::number(dm.fborder.isActive() ? dm.fborder.recordCount() : 0));
     if ((windowIs(window, {"billform", "IrsFrm"}) && dm.SumOrdQnt) || dm.WorkType == 7) {
+        if (windowIs(window, {"billform", "IrsFrm"}))
+            dm.OpenQSumOrdQnt();
         show(window, "DBText10", dm.SumOrdQnt);
         show(window, "DBText12", dm.WorkType == 7 || dm.SumOrdQnt);
         show(window, "DBText13", dm.WorkType == 7);

@@ -142,6 +142,29 @@ std::optional<QString> DocumentListWindow::listTitle()
     return title.toString();
 }
 
+void DocumentListWindow::showCounter(bool billColumns)
+{
+    TDataModule1 &dm = *DataModule1;
+    if (dm.ScreenWidth == 800)
+        setWindowState(windowState() | Qt::WindowMaximized);
+    Platform::Statement counter(dm.connection(),
+                                s("SELECT DescList, ListPer, ShowProject, ShowSalesMan, ShowSerNo "
+                                  "FROM Counters WHERE Counter_No = :t"));
+    counter.bind({{s("t"), dm.DocType}});
+    if (counter.next()) {
+        setWindowTitle(s("تقرير ") + counter.value(0).toString() + s(" [ ") + dm.CurGroupName
+                       + s(" ]"));
+        dm.ListPeriodMode = counter.value(1).toInt();
+        dm.ShowProject = counter.value(2).toBool();
+        if (billColumns) {
+            dm.ShowSalesMan = counter.value(3).toBool();
+            dm.ShowSerNo = counter.value(4).toBool();
+        }
+    }
+    dm.RelocateList = false;
+    BLock->setVisible(dm.IsAdmin);
+}
+
 void DocumentListWindow::setPeriodVariables(Platform::Report &report)
 {
     report.setVariable(s("opdate"), RbDateSp->isChecked());

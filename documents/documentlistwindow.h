@@ -75,6 +75,12 @@ protected:
     // The list's title of the type's counter; a type without one is a technical error (the
     // window closes).
     std::optional<QString> listTitle();
+    // The first part of a list's FormShow: maximises the window on a screen 800 wide, reads the
+    // counter of DataModule1->DocType into the title "تقرير <DescList> [ <company> ]" and the data
+    // module's ListPeriodMode and ShowProject (with `billColumns` ShowSalesMan and ShowSerNo
+    // too; a type without counter keeps them), clears RelocateList and shows "Lock" to an
+    // administrator only.
+    void showCounter(bool billColumns);
     // The period's variables of a printed list.
     void setPeriodVariables(Platform::Report &report);
     // Lock or unlock the current row, then `sumsChanged`.

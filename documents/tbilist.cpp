@@ -368,23 +368,8 @@ void Tbilist::FormShow()
 {
     bilist = this;
     TDataModule1 &dm = *DataModule1;
-    if (dm.ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    Platform::Statement counter(dm.connection(),
-                                s("SELECT DescList, ListPer, ShowSalesMan, ShowProject, ShowSerNo "
-                                  "FROM Counters WHERE Counter_No = :t"));
-    counter.bind({{s("t"), dm.DocType}});
-    if (counter.next()) {
-        setWindowTitle(s("تقرير ") + counter.value(0).toString() + s(" [ ") + dm.CurGroupName
-                       + s(" ]"));
-        dm.ListPeriodMode = counter.value(1).toInt();
-        dm.ShowSalesMan = counter.value(2).toBool();
-        dm.ShowProject = counter.value(3).toBool();
-        dm.ShowSerNo = counter.value(4).toBool();
-    }
-    dm.RelocateList = false;
+    showCounter(true);
     m_cashAccount = Core::FixedAccount(1);
-    BLock->setVisible(dm.IsAdmin);
     BSerNo->setVisible(dm.ShowSerNo);
     fillBoxes();
     if (!m_prepared || tag() != 2) {

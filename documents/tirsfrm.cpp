@@ -23,6 +23,7 @@
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
@@ -207,6 +208,17 @@ void TIrsFrm::buildControls()
     }
     strip->addWidget(new QLabel(s("عدد الأصناف"), this));
     strip->addWidget(Label270);
+    const struct { Platform::DataLabel *&label; const char *name; const char *field; } sums[] = {
+        {DBText10, "DBText10", "SOrdQnt"}, {DBText12, "DBText12", "SOrdcntr"},
+        {DBText13, "DBText13", "SOrdWidth"}, {DBText14, "DBText14", "SOrdHeight"}};
+    for (const auto &sum : sums) {
+        sum.label = Platform::boundLabel(this, DataModule1->QSumOrdQnt, s(sum.field), s(sum.name));
+        sum.label->setMinimumWidth(70);
+        sum.label->setFrameShape(QFrame::StyledPanel);
+        sum.label->hide();
+        strip->addSpacing(8);
+        strip->addWidget(sum.label);
+    }
     strip->addStretch(1);
     strip->addWidget(Button1);
     layout->addLayout(strip);
@@ -308,6 +320,23 @@ void TIrsFrm::buildControls()
 
 void TIrsFrm::connectHandlers()
 {
+    // An expiry date the item does not hold is refused with its message and then offered
+    // in the picker; a double click in the expiry column offers it too.
+    const Platform::DataGrid::ColumnExitRule lineRule = WwDbGrid1->columnExitRule();
+    WwDbGrid1->setColumnExitRule([this, lineRule](const QString &fieldName) {
+        const Platform::ColumnExit exit = lineRule ? lineRule(fieldName)
+                                                   : Platform::ColumnExit::allow();
+        const QString expiry = s("Or_ExpDate");
+        if (!exit.allowed && fieldName.compare(expiry, Qt::CaseInsensitive) == 0
+            && exit.focusField.compare(expiry, Qt::CaseInsensitive) == 0)
+            Platform::runReportingErrors([this] { pickExpiryDate(); });
+        return exit;
+    });
+    connect(WwDbGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (isEditing() && WwDbGrid1->fieldOfColumn(index.column())
+                               .compare(s("Or_ExpDate"), Qt::CaseInsensitive) == 0)
+            Platform::runReportingErrors([this] { pickExpiryDate(); });
+    });
     auto run = [this](void (TIrsFrm::*handler)()) {
         return [this, handler] {
             Platform::runReportingErrors([this, handler] { (this->*handler)(); });
@@ -590,6 +619,18 @@ void TIrsFrm::Button2Click()
 {
     const int posted = Documents::PostQuotationPrices();
     Q_UNUSED(posted);
+}
+
+void TIrsFrm::pickExpiryDate()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (dm.CountersFlag != 2 || !dm.fborder.isActive()
+        || (dm.fborder.isEmpty() && !dm.fborder.isEditing()))
+        return;
+    dm.LineItemNo = dm.fborder.field(s("Or_InvNum")).asFloat();
+    const bool browseMode = dm.BrowseMode;
+    Admin::openRegisteredWindow(s("TExpDateF"), this, 0);
+    dm.BrowseMode = browseMode;
 }
 
 void TIrsFrm::DbeAcNumDblClick()

@@ -51,6 +51,13 @@ public:
     Platform::DataLookupComboBox *DBLookupComboBox2 = nullptr;   // Bl_InvNo2, the lines' store
     Platform::DataLookupComboBox *DBLookupComboBox1 = nullptr;   // Bl_InvNo, the other store
     Platform::DataEdit *DbeTotal = nullptr;
+    // The line sums of DataModule1->QSumOrdQnt, shown by the form button engine while browsing
+    // (quantity with SumOrdQnt; count with it or in work type 7; width and height times count
+    // in work type 7).
+    Platform::DataLabel *DBText10 = nullptr;          // SOrdQnt
+    Platform::DataLabel *DBText12 = nullptr;          // SOrdcntr
+    Platform::DataLabel *DBText13 = nullptr;          // SOrdWidth
+    Platform::DataLabel *DBText14 = nullptr;          // SOrdHeight
     QGroupBox *GBTimeCar = nullptr;
     Platform::DataEdit *DBEdit5 = nullptr;            // vehicle
     Platform::DataEdit *DBEdit6 = nullptr;            // driver
@@ -88,6 +95,9 @@ private:
     void DbeAcNumExit();
     void DbeAcNumDblClick();
     void carPicked();
+    // Outgoing dispatches (DataModule1->CountersFlag 2): the expiry-date picker for the current
+    // line's item, DataModule1->BrowseMode kept; nothing when no picker is registered.
+    void pickExpiryDate();
     qint64 conversionSource() const;
 };
 

@@ -271,20 +271,7 @@ void TIrsListf::FormShow()
 {
     IrsListf = this;
     TDataModule1 &dm = *DataModule1;
-    if (dm.ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    Platform::Statement counter(dm.connection(),
-                                s("SELECT DescList, ListPer, ShowProject FROM Counters "
-                                  "WHERE Counter_No = :t"));
-    counter.bind({{s("t"), dm.DocType}});
-    if (counter.next()) {
-        setWindowTitle(s("تقرير ") + counter.value(0).toString() + s(" [ ") + dm.CurGroupName
-                       + s(" ]"));
-        dm.ListPeriodMode = counter.value(1).toInt();
-        dm.ShowProject = counter.value(2).toBool();
-    }
-    dm.RelocateList = false;
-    BLock->setVisible(dm.IsAdmin);
+    showCounter(false);
     m_filling = true;
     ComboBox1->clear();
     ComboBox1->addItem(s("كل الصالات"));

@@ -10,6 +10,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/readonlylook.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -34,12 +35,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template <class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using Platform::named;
 
 void setEditable(QWidget *widget, bool editable)
 {
@@ -55,7 +51,7 @@ void setEditable(QWidget *widget, bool editable)
 // ---------------------------------------------------------------- frame
 
 AnalysisWindow::AnalysisWindow(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent)
     , m_rows(&DataModule1->connection())
 {
     auto *layout = new QVBoxLayout(this);
@@ -89,26 +85,16 @@ AnalysisWindow::~AnalysisWindow()
     m_rows.close();
 }
 
-void AnalysisWindow::run(const std::function<void()> &handler)
+void AnalysisWindow::FormShow()
 {
-    Platform::runReportingErrors(handler);
-}
-
-void AnalysisWindow::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (DataModule1->ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    run([this] { load(); });
+    maximiseOnSmallScreen();
+    load();
 }
 
 void AnalysisWindow::closeEvent(QCloseEvent *event)
 {
     m_rows.close();
-    Platform::FormWindow::closeEvent(event);
+    Reports::ReportWindow::closeEvent(event);
 }
 
 void AnalysisWindow::showRows(const QList<std::pair<QString, QString>> &columns,
@@ -154,20 +140,14 @@ TSalesPurchF::TSalesPurchF(QWidget *parent)
     setObjectName(s("SalesPurchF"));
     setWindowTitle(s("تحليل المبيعات والمشتريات"));
     m_rows.setObjectName(s("QSalesPurch"));
-    auto *period = named(new QGroupBox(s("الفترة"), this), "GroupBox1");
-    auto *periodLayout = new QHBoxLayout(period);
-    RadioButton1 = named(new QRadioButton(s("الكل"), period), "RadioButton1");
-    RadioButton2 = named(new QRadioButton(s("تحديد"), period), "RadioButton2");
-    RadioButton1->setChecked(true);
-    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(period), "wwDBDateTimePicker1");
-    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(period), "wwDBDateTimePicker2");
-    periodLayout->addWidget(RadioButton1);
-    periodLayout->addWidget(RadioButton2);
-    periodLayout->addWidget(new QLabel(s("من تاريخ"), period));
-    periodLayout->addWidget(wwDBDateTimePicker1);
-    periodLayout->addWidget(new QLabel(s("إلى تاريخ"), period));
-    periodLayout->addWidget(wwDBDateTimePicker2);
-    m_controls->addWidget(period);
+    m_periodBox = Reports::PeriodBox(this, s("الفترة"),
+                                     {"GroupBox1", "RadioButton1", "RadioButton2",
+                                      "wwDBDateTimePicker1", "wwDBDateTimePicker2"},
+                                     {"من تاريخ", "إلى تاريخ", true,
+                                      Reports::PeriodBox::Lock::ReadOnly});
+    m_periodBox.handTo(nullptr, &RadioButton1, &RadioButton2,
+                       &wwDBDateTimePicker1, &wwDBDateTimePicker2);
+    m_controls->addWidget(m_periodBox.box);
     CheckBox1 = named(new QCheckBox(s("دوران الرسم "), this), "CheckBox1");
     ScrollBar1 = named(new QScrollBar(Qt::Horizontal, this), "ScrollBar1");
     ScrollBar1->setRange(1, 200);
@@ -195,8 +175,7 @@ TSalesPurchF::TSalesPurchF(QWidget *parent)
     });
     connect(RadioButton1, &QRadioButton::clicked, this, [this] { run([this] { applyAll(); }); });
     connect(RadioButton2, &QRadioButton::clicked, this, [this] {
-        for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
-            setEditable(picker, true);
+        m_periodBox.lockPickers(false);
         wwDBDateTimePicker1->setFocus();
     });
     connect(wwDBDateTimePicker1, &QDateEdit::editingFinished, this, [this] {
@@ -214,18 +193,14 @@ TSalesPurchF::TSalesPurchF(QWidget *parent)
 
 void TSalesPurchF::load()
 {
-    wwDBDateTimePicker1->setDateValue(QDate::currentDate());
-    wwDBDateTimePicker2->setDateValue(QDate::currentDate());
+    m_periodBox.setDates(QDate::currentDate(), QDate::currentDate());
     applyAll();
 }
 
 void TSalesPurchF::applyAll()
 {
     RadioButton1->setChecked(true);
-    for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-        picker->setReadOnly(true);
-        Platform::applyReadOnlyLook(picker, true);
-    }
+    m_periodBox.lockPickers(true);
     m_period = false;
     DataModule1->DateFilter = 9;
     DoSql();
@@ -251,9 +226,7 @@ void TSalesPurchF::rotate()
 Platform::Report TSalesPurchF::printReport()
 {
     Platform::Report report = reportWithChart(s("SalesPurcPrint"), s("QSalesPurch"));
-    report.setVariable(s("opdate"), RadioButton2->isChecked());
-    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
-    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    m_periodBox.setReportVariables(report, RadioButton2->isChecked());
     return report;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "periodbox.h"
+#include "reportwindow.h"
+
 #include "platform/dataset.h"
-#include "platform/widgets/formwindow.h"
 
 class QBoxLayout;
 class QCheckBox;
@@ -23,7 +25,7 @@ class Report;
 
 // The frame of the four analysis windows: their controls on top, one query as a grid beside its
 // flat chart, "طباعة " printing the window's layout with the chart handed over in memory.
-class AnalysisWindow : public Platform::FormWindow
+class AnalysisWindow : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -42,21 +44,20 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Maximises on a small screen and loads the window.
+    void FormShow() override;
     // Runs once at show, after the window is laid out.
     virtual void load() = 0;
     // Shows the rows with `columns` (field, title) and draws `chart` titled `title`.
     void showRows(const QList<std::pair<QString, QString>> &columns,
                   Platform::ChartModel chart, const QString &title);
     Platform::Report reportWithChart(const QString &name, const QString &dataset);
-    void run(const std::function<void()> &handler);
 
     QBoxLayout *m_controls = nullptr;
     Platform::Dataset m_rows;
 
 private:
-    bool m_shown = false;
 };
 
 // "تحليل المبيعات والمشتريات": sales, purchases, their returns and expenses of a period as a
@@ -85,6 +86,7 @@ protected:
 private:
     void applyAll();
     bool m_period = false;
+    Reports::PeriodBox m_periodBox;
 };
 
 // "توزيع المقبوضات والمدفوعات شهري 1": one document type's monthly totals as bars.

@@ -130,11 +130,16 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
     const QString table = Platform::quoteName(m_table);
     const QString entries = s("FROM AcDaly d WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + where;
     // Each entry's lines (debit lines first), then its header row, entries in the chosen order.
+    // The first row of an entry carries the entry's number of rows (EntryRows, 0 on the others):
+    // the printed journal starts a new page before an entry that would not fit.
     const QString sql =
         s("INSERT INTO ") + table
-        + s(" (Debit, Credit, Bill, MDate, Rcrd, Btype, Notes, TrNotes, BlSerNo, DlSerNo, Head) "
+        + s(" (Debit, Credit, Bill, MDate, Rcrd, Btype, Notes, TrNotes, BlSerNo, DlSerNo, Head, "
+            "EntryRows) "
             "SELECT Debit, Credit, Bill, MDate, Rcrd, Btype, Notes, TrNotes, BlSerNo, DlSerNo, "
-            "Head FROM ("
+            "Head, CASE WHEN row_number() OVER (PARTITION BY k1, k2, k3, k4 "
+            "ORDER BY Head, k5, k6) = 1 THEN count(*) OVER (PARTITION BY k1, k2, k3, k4) "
+            "ELSE 0 END FROM ("
             "SELECT ") + order + s(", d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, "
             "t.Tr_SerNo AS k6, "
             "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END AS Debit, "
@@ -158,7 +163,7 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
                         + s(" (Debit DOUBLE, Credit DOUBLE, Bill DOUBLE, MDate DATETIME, "
                             "DayName TEXT(8), Rcrd DOUBLE, Btype DOUBLE, Notes TEXT(50), "
                             "TrNotes TEXT(50), BlSerNo DOUBLE, DlSerNo DOUBLE, Head INTEGER, "
-                            "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
+                            "EntryRows INTEGER, SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
         company.execute(sql, params);
         transaction.commit();
     }

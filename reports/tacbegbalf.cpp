@@ -15,7 +15,6 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
-#include "platform/widgets/reporterrors.h"
 
 #include <QCheckBox>
 #include <QEvent>
@@ -40,11 +39,9 @@ using Platform::named;
 } // namespace
 
 TAcBegBalF::TAcBegBalF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "AcBegBalF", "تقرير الارصدة الافتتاحية")
     , m_report(*DataModule1, s("BegBal"))
 {
-    setObjectName(s("AcBegBalF"));
-    setWindowTitle(s("تقرير الارصدة الافتتاحية"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -157,15 +154,7 @@ void TAcBegBalF::buildControls()
             Admin::openRegisteredWindow(s("TAcmastForm"), this, 2);
         });
     });
-    wwDBGrid1->setSortHandler([](Platform::DataGrid &grid, const QString &field) {
-        if (!DmAc) {
-            Platform::DataGrid::sortByField(grid, field);
-            return;
-        }
-        DmAc->WwDbgridSort(*grid.dataset(), field);
-        if (const auto order = DmAc->WwDbgridTitImg(field))
-            grid.setSortIndicator(field, *order);
-    });
+    sortByTitles(wwDBGrid1);
     wwDBGrid1->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
         if (cell.value(s("MS_PRICE")).toInt() == 1) {
             style.foreground = Qt::red;
@@ -176,19 +165,9 @@ void TAcBegBalF::buildControls()
     resize(1000, 680);
 }
 
-void TAcBegBalF::run(const std::function<void()> &handler)
+void TAcBegBalF::FormShow()
 {
-    Platform::runReportingErrors(handler);
-}
-
-void TAcBegBalF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (DataModule1->ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    maximiseOnSmallScreen();
     if (DmAc) {
         DmAc->BalMode = 9;
         DmAc->GroupParentMode = 1;
@@ -207,7 +186,7 @@ bool TAcBegBalF::eventFilter(QObject *watched, QEvent *event)
     if (watched == EdGroup && event->type() == QEvent::FocusOut && !EdGroup->isReadOnly()
         && !isFocusGoingToAbandon())
         run([this] { groupLeft(); });
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }
 
 void TAcBegBalF::groupLeft()

@@ -1,8 +1,7 @@
 #pragma once
 
+#include "reportwindow.h"
 #include "trialbalance.h"
-
-#include "platform/widgets/formwindow.h"
 
 class QCheckBox;
 class QLineEdit;
@@ -17,7 +16,7 @@ class DataGrid;
 // of the top-level accounts or of the accounts directly under a group (whose sub-trees they
 // then carry), split into debit and credit, with their sums and balance; printed through the
 // layout AcBegBalPrint and exported. Built by Reports::TrialBalance::runOpenings.
-class TAcBegBalF : public Platform::FormWindow
+class TAcBegBalF : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -50,15 +49,13 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     void groupLeft();
     void refreshTotals();
-    void run(const std::function<void()> &handler);
 
     Reports::TrialBalance m_report;
-    bool m_shown = false;
 };

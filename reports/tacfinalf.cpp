@@ -1,5 +1,6 @@
 #include "tacfinalf.h"
 
+#include "periodbox.h"
 #include "reportwindows.h"
 
 #include "accounting/tdmac.h"
@@ -7,13 +8,13 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
 #include "core/texportf.h"
 #include "platform/connection.h"
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCheckBox>
@@ -33,6 +34,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <tuple>
+
 using Reports::FinalAccounts;
 
 namespace {
@@ -42,23 +45,17 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template <class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using Platform::named;
 
 QString amountText(double amount)
 {
     return Platform::formatNumber(amount, s("###,###,##0.00"));
 }
 
-QLineEdit *readOnlyBox(QWidget *parent, const char *name)
+// A read-only figure box with its text centred.
+QLineEdit *centredBox(QWidget *parent, const char *name)
 {
-    auto *box = named(new QLineEdit(parent), name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
+    QLineEdit *box = Reports::ReportWindow::readOnlyBox(parent, QString::fromLatin1(name));
     box->setAlignment(Qt::AlignCenter);
     return box;
 }
@@ -82,11 +79,9 @@ const char *const DatasetNames[] = {"FrDBJarid", "FrDBTrade", "FrDBProfLose", "F
 } // namespace
 
 TAcFinalF::TAcFinalF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "AcFinalF", "جرد المخزون")
     , m_engine(*DataModule1, *DmAc)
 {
-    setObjectName(s("AcFinalF"));
-    setWindowTitle(s("جرد المخزون"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -246,7 +241,7 @@ void TAcFinalF::buildControls()
     bottom->addWidget(currency, 1);
     auto *rows = new QGroupBox(s("العدد"), this);
     auto *rowsLayout = new QHBoxLayout(rows);
-    EdCount = readOnlyBox(rows, "EdCount");
+    EdCount = centredBox(rows, "EdCount");
     EdCount->setMaximumWidth(80);
     rowsLayout->addWidget(EdCount);
     bottom->addWidget(rows);
@@ -370,7 +365,7 @@ QWidget *TAcFinalF::makeCountPage()
     bottom->addWidget(new QLabel(s("ح/بضاعة اول المدة"), page), 0, 4);
     bottom->addWidget(EdOpeningStock, 0, 5);
     bottom->addWidget(new QLabel(s("مجموع الجرد"), page), 0, 6);
-    EdCountTotal = readOnlyBox(page, "EdCountTotal");
+    EdCountTotal = centredBox(page, "EdCountTotal");
     bottom->addWidget(EdCountTotal, 0, 7);
     BClosingStock = addButton("BClosingStock", "نقل الرصيد لبضاعة آخر المدة",
                               "نقل الرصيد إلى ح/بضاعة آخر المدة ");
@@ -429,11 +424,11 @@ QWidget *TAcFinalF::makeResultPage(int pageIndex)
     field = named(new QLineEdit(page), pageIndex == 1 ? "EdTrading" : "EdProfitLoss");
     label = named(new QLabel(page), pageIndex == 1 ? "LbTrading" : "LbProfitLoss");
     label->setMinimumWidth(260);
-    EdDebitTotal[side] = readOnlyBox(page, "EdDebitTotal");
-    EdCreditTotal[side] = readOnlyBox(page, "EdCreditTotal");
+    EdDebitTotal[side] = centredBox(page, "EdDebitTotal");
+    EdCreditTotal[side] = centredBox(page, "EdCreditTotal");
     LbResult[side] = named(new QLabel(page), "LbResult");
-    EdProfit[side] = readOnlyBox(page, "EdProfit");
-    EdLoss[side] = readOnlyBox(page, "EdLoss");
+    EdProfit[side] = centredBox(page, "EdProfit");
+    EdLoss[side] = centredBox(page, "EdLoss");
     bottom->addWidget(new QLabel(pageIndex == 1 ? s("ح/المتاجرة") : s("ح/الأرباح والخسائر"),
                                  page), 0, 0);
     bottom->addWidget(field, 0, 1);
@@ -502,7 +497,7 @@ QWidget *TAcFinalF::makeDepreciationPage()
     const char *const titles[] = {"مجموع الإهلاك", "مجموع الأرصدة الإفتتاحية",
                                   "مجموع أرصدة نهاية الفترة"};
     for (int i = 0; i < 3; ++i) {
-        EdDeprTotals[i] = readOnlyBox(page, "EdDeprTotal");
+        EdDeprTotals[i] = centredBox(page, "EdDeprTotal");
         bottom->addWidget(new QLabel(s(titles[i]), page), 1, 2 * i);
         bottom->addWidget(EdDeprTotals[i], 1, 2 * i + 1);
     }
@@ -533,7 +528,7 @@ QWidget *TAcFinalF::makeAccumulatedPage()
     const char *const titles[] = {"التكلفة التاريخية", "إهلاك الفترة", "مجمع الإهلاك",
                                   "القيمة الدفترية"};
     for (int i = 0; i < 4; ++i) {
-        EdAccumTotals[i] = readOnlyBox(page, "EdAccumTotal");
+        EdAccumTotals[i] = centredBox(page, "EdAccumTotal");
         bottom->addWidget(new QLabel(s(titles[i]), page), 1, 2 * i);
         bottom->addWidget(EdAccumTotals[i], 1, 2 * i + 1);
     }
@@ -542,35 +537,11 @@ QWidget *TAcFinalF::makeAccumulatedPage()
     return page;
 }
 
-void TAcFinalF::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
-}
-
-void TAcFinalF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    run([this] { prepare(); });
-}
-
-void TAcFinalF::prepare()
+void TAcFinalF::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
-    if (dm.ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    m_yearStart = QDate(QDate::currentDate().year(), 1, 1);
-    m_yearEnd = QDate(QDate::currentDate().year(), 12, 31);
-    if (Dm1F && Dm1F->TGroupOptions.isActive()) {
-        const QDate start = Dm1F->TGroupOptions.field(s("beg_econ_year")).value().toDate();
-        const QDate end = Dm1F->TGroupOptions.field(s("end_econ_year")).value().toDate();
-        if (start.isValid())
-            m_yearStart = start;
-        if (end.isValid())
-            m_yearEnd = end;
-    }
+    maximiseOnSmallScreen();
+    std::tie(m_yearStart, m_yearEnd) = Reports::optionsFiscalYear();
     DtUpTo->setDateValue(m_yearEnd);
     DtFrom->setDateValue(m_yearStart);
     DtTo->setDateValue(m_yearEnd);
@@ -614,13 +585,8 @@ void TAcFinalF::prepare()
                 if (!m_building)
                     run([this] { showAssetLines(); });
             });
-    for (int page : {0, 1}) {
-        Grids[page]->setSortHandler([](Platform::DataGrid &grid, const QString &field) {
-            DmAc->WwDbgridSort(*grid.dataset(), field);
-            if (const auto order = DmAc->WwDbgridTitImg(field))
-                grid.setSortIndicator(field, *order);
-        });
-    }
+    for (int page : {0, 1})
+        sortByTitles(Grids[page]);
 
     if (tag() <= 1)
         PageControl1->tabBar()->hide();
@@ -643,7 +609,7 @@ void TAcFinalF::showPage(int page)
 
 void TAcFinalF::pageChanged()
 {
-    if (!m_shown)
+    if (!isShown())
         return;
     const int page = currentPage();
     BSave->setVisible(page == FinalAccounts::Accumulated);
@@ -690,7 +656,7 @@ FinalAccounts::Options TAcFinalF::options() const
 
 void TAcFinalF::buildCurrentPage()
 {
-    if (!m_shown || m_building)
+    if (!isShown() || m_building)
         return;
     const FinalAccounts::Options chosen = options();
     if (const auto refused = FinalAccounts::refusal(chosen)) {
@@ -955,7 +921,7 @@ bool TAcFinalF::eventFilter(QObject *watched, QEvent *event)
         else
             run([this] { buildCurrentPage(); });
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }
 
 void TAcFinalF::localCurrency()

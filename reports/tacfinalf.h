@@ -1,9 +1,9 @@
 #pragma once
 
 #include "finalaccounts.h"
+#include "reportwindow.h"
 
 #include "platform/report/report.h"
-#include "platform/widgets/formwindow.h"
 
 #include <optional>
 
@@ -31,7 +31,7 @@ class DataGrid;
 // click searches, leaving it names the account and makes it the fixed account). The print
 // button previews the page's layout, "تصدير" exports its rows, a double click opens the account
 // or item card.
-class TAcFinalF : public Platform::FormWindow
+class TAcFinalF : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -130,7 +130,7 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -147,7 +147,6 @@ private:
     QWidget *makeSheetPage();
     QWidget *makeDepreciationPage();
     QWidget *makeAccumulatedPage();
-    void prepare();
     void pageChanged();
     void showFixedAccounts();
     void fixedFieldLeft(const FixedField &field);
@@ -156,12 +155,10 @@ private:
     void showAssetLines();
     void openCard();
     void localCurrency();
-    void run(const std::function<void()> &handler);
 
     Reports::FinalAccounts m_engine;
     Reports::FinalAccounts::Result m_result;
     std::vector<FixedField> m_fixed;
     QDate m_yearStart, m_yearEnd;
-    bool m_shown = false;
     bool m_building = false;
 };

@@ -1,5 +1,6 @@
 #include "tacfinbalf.h"
 
+#include "periodbox.h"
 #include "reportwindows.h"
 
 #include "accounting/tdmac.h"
@@ -8,7 +9,6 @@
 #include "core/formsetup.h"
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
 #include "core/texportf.h"
 #include "platform/connection.h"
 #include "platform/displayformat.h"
@@ -53,11 +53,9 @@ const char *const FinalColumns[] = {"DbtBal", "CrdBal"};
 } // namespace
 
 TAcFinBalF::TAcFinBalF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "AcFinBalF", "أرصدة الحسابات")
     , m_report(*DataModule1)
 {
-    setObjectName(s("AcFinBalF"));
-    setWindowTitle(s("أرصدة الحسابات"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -270,15 +268,7 @@ void TAcFinBalF::buildControls()
         });
     });
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, [this] { run([this] { openCard(); }); });
-    wwDBGrid1->setSortHandler([](Platform::DataGrid &grid, const QString &field) {
-        if (!DmAc) {
-            Platform::DataGrid::sortByField(grid, field);
-            return;
-        }
-        DmAc->WwDbgridSort(*grid.dataset(), field);
-        if (const auto order = DmAc->WwDbgridTitImg(field))
-            grid.setSortIndicator(field, *order);
-    });
+    sortByTitles(wwDBGrid1);
     wwDBGrid1->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
         if (cell.value(s("MS_PRICE")).toInt() == 1) {
             style.foreground = Qt::red;
@@ -292,54 +282,34 @@ void TAcFinBalF::buildControls()
     resize(1180, 700);
 }
 
-void TAcFinBalF::run(const std::function<void()> &handler)
+void TAcFinBalF::FormShow()
 {
-    Platform::runReportingErrors(handler);
-}
-
-void TAcFinBalF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    run([this] {
-        TDataModule1 &dm = *DataModule1;
-        CbKinds->setCurrentIndex(0);
-        CbColumns->setCurrentIndex(0);
-        if (DmAc) {
-            DmAc->SortOrderSql = s(" order by ms_num ");
-            DmAc->BalMode = 9;
-            DmAc->GroupParentMode = 1;
-        }
-        CbCurrency->clear();
-        Platform::Statement currencies(dm.connection(),
-                                       s("SELECT Cur_Code, Cur_Desc FROM CurTypes ORDER BY Cur_Code"));
-        while (currencies.next())
-            CbCurrency->addItem(currencies.value(1).toString(), currencies.value(0));
-        CbCurrency->setEnabled(false);
-        EdRate->setEnabled(false);
-        EdGroup->setReadOnly(true);
-        EdRangeFrom->setReadOnly(true);
-        EdRangeTo->setReadOnly(true);
-        const QDate today = QDate::currentDate();
-        QDate yearStart(today.year(), 1, 1), yearEnd(today.year(), 12, 31);
-        if (Dm1F && Dm1F->TGroupOptions.isActive()) {
-            const QVariant start = Dm1F->TGroupOptions.field(s("beg_econ_year")).value();
-            const QVariant end = Dm1F->TGroupOptions.field(s("end_econ_year")).value();
-            if (start.toDate().isValid())
-                yearStart = start.toDate();
-            if (end.toDate().isValid())
-                yearEnd = end.toDate();
-        }
-        DtUpTo->setDateValue(yearEnd);
-        DtFrom->setDateValue(yearStart);
-        DtTo->setDateValue(yearEnd);
-        for (QWidget *date : {static_cast<QWidget *>(DtUpTo), static_cast<QWidget *>(DtFrom),
-                              static_cast<QWidget *>(DtTo)})
-            date->setEnabled(false);
-        prepareForTag();
-    });
+    TDataModule1 &dm = *DataModule1;
+    CbKinds->setCurrentIndex(0);
+    CbColumns->setCurrentIndex(0);
+    if (DmAc) {
+        DmAc->SortOrderSql = s(" order by ms_num ");
+        DmAc->BalMode = 9;
+        DmAc->GroupParentMode = 1;
+    }
+    CbCurrency->clear();
+    Platform::Statement currencies(dm.connection(),
+                                   s("SELECT Cur_Code, Cur_Desc FROM CurTypes ORDER BY Cur_Code"));
+    while (currencies.next())
+        CbCurrency->addItem(currencies.value(1).toString(), currencies.value(0));
+    CbCurrency->setEnabled(false);
+    EdRate->setEnabled(false);
+    EdGroup->setReadOnly(true);
+    EdRangeFrom->setReadOnly(true);
+    EdRangeTo->setReadOnly(true);
+    const auto [yearStart, yearEnd] = Reports::optionsFiscalYear();
+    DtUpTo->setDateValue(yearEnd);
+    DtFrom->setDateValue(yearStart);
+    DtTo->setDateValue(yearEnd);
+    for (QWidget *date : {static_cast<QWidget *>(DtUpTo), static_cast<QWidget *>(DtFrom),
+                          static_cast<QWidget *>(DtTo)})
+        date->setEnabled(false);
+    prepareForTag();
 }
 
 void TAcFinBalF::prepareForTag()
@@ -375,7 +345,7 @@ bool TAcFinBalF::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && watched == EdGroup && !EdGroup->isReadOnly()
         && !isFocusGoingToAbandon())
         run([this] { groupLeft(); });
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }
 
 void TAcFinBalF::groupLeft()

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "reportwindow.h"
 #include "trialbalance.h"
 
 #include "platform/report/report.h"
-#include "platform/widgets/formwindow.h"
 
 #include <optional>
 
@@ -28,7 +28,7 @@ class DataGrid;
 // position (by parent or by project), 4 appropriations only. "F10 " previews the layout of the
 // kind and column set (F10 prints it at once), "تصدير" exports the list, a double click opens
 // the account card.
-class TAcFinBalF : public Platform::FormWindow
+class TAcFinBalF : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -93,7 +93,7 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -103,8 +103,6 @@ private:
     void kindsChosen();
     void refreshTotals();
     void openCard();
-    void run(const std::function<void()> &handler);
 
     Reports::TrialBalance m_report;
-    bool m_shown = false;
 };

@@ -71,11 +71,9 @@ const char *const NoAccountMessage = "رقم الحساب غير مسجل نقر
 } // namespace
 
 TInvSumF::TInvSumF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "InvSumF", "مجموع صادر ووارد كميات واصناف")
     , m_summaries(*DataModule1)
 {
-    setObjectName(s("InvSumF"));
-    setWindowTitle(s("مجموع صادر ووارد كميات واصناف"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -90,23 +88,14 @@ QWidget *TInvSumF::buildFilterPanel()
     auto *panel = new QHBoxLayout(Panel1);
     panel->setContentsMargins(0, 0, 0, 0);
 
-    GroupBoxPeriod = named(new QGroupBox(s(" الفترة "), Panel1), "GroupBoxPeriod");
-    auto *period = new QGridLayout(GroupBoxPeriod);
-    RadioButton1 = named(new QRadioButton(s("الكل"), GroupBoxPeriod), "RadioButton1");
-    RadioButton2 = named(new QRadioButton(s("تحديد"), GroupBoxPeriod), "RadioButton2");
-    RadioButton1->setChecked(true);
-    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(GroupBoxPeriod),
-                                "wwDBDateTimePicker1");
-    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(GroupBoxPeriod),
-                                "wwDBDateTimePicker2");
+    m_period = Reports::PeriodBox(Panel1, s(" الفترة "),
+                                  {"GroupBoxPeriod", "RadioButton1", "RadioButton2",
+                                   "wwDBDateTimePicker1", "wwDBDateTimePicker2"},
+                                  {"من", "إلى", false, Reports::PeriodBox::Lock::ReadOnly});
+    m_period.handTo(&GroupBoxPeriod, &RadioButton1, &RadioButton2,
+                    &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     for (Platform::DataDatePicker *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
         picker->setMinimumWidth(130);
-    period->addWidget(RadioButton1, 0, 0);
-    period->addWidget(RadioButton2, 0, 1);
-    period->addWidget(new QLabel(s("من"), GroupBoxPeriod), 1, 0);
-    period->addWidget(wwDBDateTimePicker1, 1, 1);
-    period->addWidget(new QLabel(s("إلى"), GroupBoxPeriod), 2, 0);
-    period->addWidget(wwDBDateTimePicker2, 2, 1);
     panel->addWidget(GroupBoxPeriod);
 
     GroupBoxAccount = named(new QGroupBox(s("الحساب"), Panel1), "GroupBoxAccount");
@@ -499,7 +488,7 @@ void TInvSumF::buildControls()
                                                              wwDBDateTimePicker1,
                                                              wwDBDateTimePicker2})
         watched->installEventFilter(this);
-    setPeriodEditable(false);
+    m_period.lockPickers(true);
     resize(1180, 700);
 }
 
@@ -628,45 +617,25 @@ void TInvSumF::showRows()
         grid->setFocus();
 }
 
-void TInvSumF::showEvent(QShowEvent *event)
+void TInvSumF::FormShow()
 {
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (DataModule1->ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    run([this] {
-        fillLists();
-        wwDBDateTimePicker1->setDateValue(QDate());
-        wwDBDateTimePicker2->setDateValue(QDate());
-        setPeriodEditable(false);
-        prepareForTag();
-        DoSql();
-    });
-}
-
-void TInvSumF::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
+    maximiseOnSmallScreen();
+    fillLists();
+    m_period.setDates(QDate(), QDate());
+    m_period.lockPickers(true);
+    prepareForTag();
+    DoSql();
 }
 
 // ---- filters
-
-void TInvSumF::setPeriodEditable(bool editable)
-{
-    for (Platform::DataDatePicker *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
-        picker->setReadOnly(!editable);
-}
 
 void TInvSumF::periodAllClick()
 {
     RadioButton1->setChecked(true);
     m_filter.from.reset();
     m_filter.to.reset();
-    wwDBDateTimePicker1->setDateValue(QDate());
-    wwDBDateTimePicker2->setDateValue(QDate());
-    setPeriodEditable(false);
+    m_period.setDates(QDate(), QDate());
+    m_period.lockPickers(true);
     DoSql();
 }
 
@@ -674,9 +643,8 @@ void TInvSumF::periodPickClick()
 {
     RadioButton2->setChecked(true);
     const QDate today = QDate::currentDate();
-    wwDBDateTimePicker1->setDateValue(QDate(today.year(), today.month(), 1));
-    wwDBDateTimePicker2->setDateValue(today);
-    setPeriodEditable(true);
+    m_period.setDates(QDate(today.year(), today.month(), 1), today);
+    m_period.lockPickers(false);
     wwDBDateTimePicker1->setFocus();
 }
 
@@ -813,7 +781,7 @@ bool TInvSumF::eventFilter(QObject *watched, QEvent *event)
             return true;
         }
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }
 
 // ---- running
@@ -988,12 +956,10 @@ std::optional<Platform::Report> TInvSumF::makeReport()
     Platform::Report report = Platform::Report::fromTemplate(layout);
     report.setDataset(s(datasets[t]), grid->dataset());
     const bool period = RadioButton2->isChecked();
-    report.setVariable(s("opdate"), period);
+    m_period.setReportVariables(report, period);
     report.setVariable(s("acnum"), Edit3->text().trimmed());
     report.setVariable(s("acname"), Edit4->text());
     report.setVariable(s("ledop"), RadioButton6->isChecked() ? 1 : 0);
-    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
-    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
     QString kind = CboxAcdaly->currentText();
     QString title = windowTitle();
     if (t >= 3 && t <= 6)

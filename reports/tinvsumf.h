@@ -1,9 +1,10 @@
 #pragma once
 
 #include "inventorysummaries.h"
+#include "periodbox.h"
+#include "reportwindow.h"
 
 #include "platform/report/report.h"
-#include "platform/widgets/formwindow.h"
 
 #include <optional>
 
@@ -29,7 +30,7 @@ class DataGrid;
 // (period, account, items, document kind, side, direction, project) feeds the report of the
 // Tag; the upper page shows its grid, the lower page its totals and the print and export
 // buttons. The window only reads the books (Reports::InventorySummaries builds the rows).
-class TInvSumF : public Platform::FormWindow
+class TInvSumF : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -127,7 +128,7 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -136,16 +137,14 @@ private:
     void buildPages();
     void prepareForTag();
     void fillLists();
-    void run(const std::function<void()> &handler);
     void itemRange();
     void showTotals();
     void showRows();
-    void setPeriodEditable(bool editable);
     bool lookUpAccount(QLineEdit *number, QLineEdit *name);
 
     Reports::InventorySummaries m_summaries;
     Reports::SummaryFilter m_filter;
-    bool m_shown = false;
+    Reports::PeriodBox m_period;
     bool m_filling = false;
     // Totals of the last run of each family.
     Reports::InventorySummaries::InOutTotals m_inOut;

@@ -2,15 +2,13 @@
 
 #include "reportwindows.h"
 
-#include "accounting/tdmac.h"
 #include "admin/menuwindows.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
-#include "core/tscicalcform.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
-#include "platform/widgets/reporterrors.h"
+#include "platform/widgets/named.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -24,7 +22,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace {
@@ -34,21 +31,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template <class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
-
-QLineEdit *readOnlyBox(QWidget *parent, const char *name)
-{
-    auto *box = named(new QLineEdit(parent), name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
 QString amountText(double amount, int decimals)
 {
     return QLocale(QLocale::English).toString(amount, 'f', decimals);
@@ -56,14 +38,13 @@ QString amountText(double amount, int decimals)
 
 } // namespace
 
+using Platform::named;
 using Reports::JournalReport;
 
 TRAcDaly::TRAcDaly(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "RAcDaly", "تقرير اليومية")
     , m_journal(*DataModule1)
 {
-    setObjectName(s("RAcDaly"));
-    setWindowTitle(s("تقرير اليومية"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -76,18 +57,11 @@ void TRAcDaly::buildControls()
     auto *top = new QHBoxLayout;
     top->addStretch(1);
 
-    GroupBox1 = named(new QGroupBox(s("تاريخ اليومية"), this), "GroupBox1");
-    auto *dates = new QGridLayout(GroupBox1);
-    RbDateAll = named(new QRadioButton(s("الكل"), GroupBox1), "RbDateAll");
-    RbDateSp = named(new QRadioButton(s("تحديد"), GroupBox1), "RbDateSp");
-    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(GroupBox1), "wwDBDateTimePicker1");
-    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(GroupBox1), "wwDBDateTimePicker2");
-    dates->addWidget(RbDateAll, 0, 0);
-    dates->addWidget(RbDateSp, 0, 1);
-    dates->addWidget(new QLabel(s("من"), GroupBox1), 1, 0);
-    dates->addWidget(wwDBDateTimePicker1, 1, 1);
-    dates->addWidget(new QLabel(s("إلى"), GroupBox1), 2, 0);
-    dates->addWidget(wwDBDateTimePicker2, 2, 1);
+    m_period = Reports::PeriodBox(this, s("تاريخ اليومية"),
+                                  {"GroupBox1", "RbDateAll", "RbDateSp", "wwDBDateTimePicker1",
+                                   "wwDBDateTimePicker2"},
+                                  {"من", "إلى"});
+    m_period.handTo(&GroupBox1, &RbDateAll, &RbDateSp, &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     top->addWidget(GroupBox1);
 
     GboxType = named(new QGroupBox(s("أنواع المستندات"), this), "GboxType");
@@ -138,9 +112,9 @@ void TRAcDaly::buildControls()
 
     auto *bottom = new QHBoxLayout;
     bottom->addStretch(1);
-    Edit1 = readOnlyBox(this, "Edit1");
-    DBESDbt = readOnlyBox(this, "DBESDbt");
-    DBESCrd = readOnlyBox(this, "DBESCrd");
+    Edit1 = readOnlyBox(this, s("Edit1"));
+    DBESDbt = amountBox(this, s("DBESDbt"));
+    DBESCrd = amountBox(this, s("DBESCrd"));
     Edit1->setMaximumWidth(80);
     bottom->addWidget(new QLabel(s("عدد القيود"), this));
     bottom->addWidget(Edit1);
@@ -167,28 +141,24 @@ void TRAcDaly::buildControls()
     wwDBDateTimePicker2->installEventFilter(this);
 
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(Button1, &QPushButton::clicked, this, [this] { safely([this] { run(); }); });
+    connect(Button1, &QPushButton::clicked, this, [this] { run([this] { run(); }); });
     connect(BtnPrint, &QPushButton::clicked, this, [this] {
-        safely([this] { print(s("DalyPrint"), isDirectPrint()); });
+        run([this] { print(s("DalyPrint"), isDirectPrint()); });
     });
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { safely([this] { print(s("DalyDetPrint"), false); }); });
+            [this] { run([this] { print(s("DalyDetPrint"), false); }); });
     connect(RbDateSp, &QRadioButton::clicked, this, [this] {
-        safely([this] {
-            wwDBDateTimePicker1->setEnabled(true);
-            wwDBDateTimePicker2->setEnabled(true);
+        run([this] {
+            m_period.lockPickers(false);
             const auto [first, last] = m_journal.entryDates();
-            if (first.isValid()) {
-                wwDBDateTimePicker1->setDateValue(first);
-                wwDBDateTimePicker2->setDateValue(last);
-            }
+            if (first.isValid())
+                m_period.setDates(first, last);
             DataModule1->DateFilter = 0;
             wwDBDateTimePicker1->setFocus();
         });
     });
     connect(RbDateAll, &QRadioButton::clicked, this, [this] {
-        wwDBDateTimePicker1->setEnabled(false);
-        wwDBDateTimePicker2->setEnabled(false);
+        m_period.lockPickers(true);
         DataModule1->DateFilter = 9;
     });
     connect(RbTypeSp, &QRadioButton::clicked, this, [this] {
@@ -212,7 +182,7 @@ void TRAcDaly::buildControls()
             m_type = CboxAcdaly->itemData(index).toInt();
     });
     connect(RbRcrdSp, &QRadioButton::clicked, this, [this] {
-        safely([this] {
+        run([this] {
             EdRcrd1->setEnabled(true);
             EdRcrd2->setEnabled(true);
             const auto [lowest, highest] = m_journal.entryNumbers();
@@ -229,33 +199,12 @@ void TRAcDaly::buildControls()
         m_entryNumbers = false;
     });
     connect(DBGrid2, &QAbstractItemView::doubleClicked, this,
-            [this] { safely([this] { openSource(); }); });
+            [this] { run([this] { openSource(); }); });
     connect(DBGrid2, &Platform::DataGrid::entered, this,
-            [this] { safely([this] { openSource(); }); });
-    DBGrid2->setSortHandler([](Platform::DataGrid &grid, const QString &field) {
-        if (!DmAc || !grid.dataset())
-            return;
-        DmAc->WwDbgridSort(*grid.dataset(), field);
-        if (const auto order = DmAc->WwDbgridTitImg(field))
-            grid.setSortIndicator(field, *order);
-    });
-    auto *calculator = new QShortcut(QKeySequence(Qt::Key_F4), this);
-    connect(calculator, &QShortcut::activated, this, [] { ShowSciCalc(); });
+            [this] { run([this] { openSource(); }); });
+    sortByTitles(DBGrid2);
+    addCalculatorKey();
     resize(1180, 720);
-}
-
-void TRAcDaly::safely(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
-}
-
-void TRAcDaly::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    safely([this] { FormShow(); });
 }
 
 void TRAcDaly::FormShow()
@@ -282,8 +231,7 @@ void TRAcDaly::FormShow()
     if (tag() != 6) {
         const QDate latest = m_journal.entryDates().second;
         const QDate shown = latest.isValid() ? latest : QDate::currentDate();
-        wwDBDateTimePicker1->setDateValue(shown);
-        wwDBDateTimePicker2->setDateValue(shown);
+        m_period.setDates(shown, shown);
         return;
     }
     for (QWidget *hidden : {static_cast<QWidget *>(GroupBox1), static_cast<QWidget *>(GboxType),
@@ -293,14 +241,11 @@ void TRAcDaly::FormShow()
     const qint64 cheque = property("ChequeSerNo").toLongLong();
     if (cheque > 0) {
         const auto [first, last] = m_journal.chequeEntryDates(cheque);
-        if (first.isValid()) {
-            wwDBDateTimePicker1->setDateValue(first);
-            wwDBDateTimePicker2->setDateValue(last);
-        }
+        if (first.isValid())
+            m_period.setDates(first, last);
     } else {
         const QDate date = m_journal.documentDate(document);
-        wwDBDateTimePicker1->setDateValue(date);
-        wwDBDateTimePicker2->setDateValue(date);
+        m_period.setDates(date, date);
     }
     run();
 }
@@ -385,9 +330,7 @@ std::optional<Platform::Report> TRAcDaly::reportOf(const QString &layout)
         return std::nullopt;
     Platform::Report report = Platform::Report::fromTemplate(layout);
     report.setDataset(s("TAcDaly"), &m_journal.rows());
-    report.setVariable(s("opdate"), tag() != 6 && RbDateSp->isChecked());
-    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
-    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    m_period.setReportVariables(report, tag() != 6 && RbDateSp->isChecked());
     report.setVariable(s("Dbt"), DBESDbt->text());
     report.setVariable(s("Crd"), DBESCrd->text());
     report.setVariable(s("type"), CboxAcdaly->currentText());
@@ -416,5 +359,5 @@ bool TRAcDaly::eventFilter(QObject *watched, QEvent *event)
             DataModule1->DateFilter = 0;
         }
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }

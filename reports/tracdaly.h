@@ -1,9 +1,10 @@
 #pragma once
 
 #include "journalreport.h"
+#include "periodbox.h"
+#include "reportwindow.h"
 
 #include "platform/report/report.h"
-#include "platform/widgets/formwindow.h"
 
 #include <optional>
 
@@ -26,7 +27,7 @@ class DataGrid;
 // filter groups and "موافق" are hidden, the date boxes show the document's date (the cheque's
 // first and last entry date) and the report is built at once. "موافق" builds the report of the
 // filters chosen; F10 prints it (the key at once), "يومية تفصيلي" previews the detailed journal.
-class TRAcDaly : public Platform::FormWindow
+class TRAcDaly : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -38,6 +39,7 @@ public:
     Reports::JournalReport::Filter filter() const;
     // "موافق": builds the report (the document's or cheque's entries under Tag 6).
     void run();
+    using Reports::ReportWindow::run;
     // Opens the source of the current row (Tag 0 after a run only).
     void openSource();
     // The report of `layout` ("DalyPrint" or "DalyDetPrint") with its variables, not yet
@@ -77,20 +79,18 @@ public:
     QProgressBar *ProgressBar1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
-    void FormShow();
     void print(const QString &layout, bool direct);
     void showResult(const Reports::JournalReport::Result &result);
-    void safely(const std::function<void()> &handler);
 
     Reports::JournalReport m_journal;
+    Reports::PeriodBox m_period;
     std::optional<int> m_type;            // type switch 0 with its code
     bool m_documentNumbers = false;       // document-number switch 0
     bool m_entryNumbers = false;          // entry-number switch 0
     bool m_built = false;
-    bool m_shown = false;
 };

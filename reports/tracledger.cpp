@@ -38,14 +38,6 @@ QString s(const char *text)
 
 using Platform::named;
 
-QLineEdit *readOnlyBox(QWidget *parent, const char *name)
-{
-    auto *box = named(new QLineEdit(parent), name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
 // "%10.2n" and its 3 and 4 decimal forms: thousands separators, the local decimals.
 QString balanceText(double amount, int decimals)
 {
@@ -64,12 +56,10 @@ const char *const PrintEntries[] = {
 using Reports::AccountStatement;
 
 TRAcLedger::TRAcLedger(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "RAcLedger", "كشف الحساب/الاستاذ")
     , m_statement(*DataModule1)
     , m_groupTotals(*DataModule1)
 {
-    setObjectName(s("RAcLedger"));
-    setWindowTitle(s("كشف الحساب/الاستاذ"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -85,8 +75,8 @@ void TRAcLedger::buildControls()
     auto *accountGrid = new QGridLayout(GbAccount);
     Edit1 = named(new QLineEdit(GbAccount), "Edit1");
     Core::setNumberInput(Edit1, Core::NumberInput::Whole);
-    Edit5 = readOnlyBox(GbAccount, "Edit5");
-    Edit2 = readOnlyBox(GbAccount, "Edit2");
+    Edit5 = readOnlyBox(GbAccount, s("Edit5"));
+    Edit2 = readOnlyBox(GbAccount, s("Edit2"));
     Button3 = named(new QPushButton(s("كشف ح/ من رقم إلى رقم"), GbAccount), "Button3");
     accountGrid->addWidget(new QLabel(s("الرقم"), GbAccount), 0, 0);
     accountGrid->addWidget(Edit1, 0, 1);
@@ -101,8 +91,8 @@ void TRAcLedger::buildControls()
     auto *rangeGrid = new QGridLayout(GbRange);
     Edit9 = named(new QLineEdit(GbRange), "Edit9");
     Edit10 = named(new QLineEdit(GbRange), "Edit10");
-    Edit11 = readOnlyBox(GbRange, "Edit11");
-    Edit12 = readOnlyBox(GbRange, "Edit12");
+    Edit11 = readOnlyBox(GbRange, s("Edit11"));
+    Edit12 = readOnlyBox(GbRange, s("Edit12"));
     for (QLineEdit *box : {Edit9, Edit10})
         Core::setNumberInput(box, Core::NumberInput::Whole);
     CheckBox2 = named(new QCheckBox(s("على الطابعة مباشرة"), GbRange), "CheckBox2");
@@ -124,19 +114,12 @@ void TRAcLedger::buildControls()
     GbRange->hide();
     top->addWidget(GbRange, 2);
 
-    GroupBox2 = named(new QGroupBox(s(" الفترة "), this), "GroupBox2");
-    auto *periodGrid = new QGridLayout(GroupBox2);
-    RadioButton1 = named(new QRadioButton(s("الكل"), GroupBox2), "RadioButton1");
-    RadioButton2 = named(new QRadioButton(s("تحديد"), GroupBox2), "RadioButton2");
-    RadioButton1->setChecked(true);
-    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(GroupBox2), "wwDBDateTimePicker1");
-    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(GroupBox2), "wwDBDateTimePicker2");
-    periodGrid->addWidget(RadioButton1, 0, 0);
-    periodGrid->addWidget(RadioButton2, 0, 1);
-    periodGrid->addWidget(new QLabel(s("من تاريخ"), GroupBox2), 1, 0);
-    periodGrid->addWidget(wwDBDateTimePicker1, 1, 1);
-    periodGrid->addWidget(new QLabel(s("إلى تاريخ"), GroupBox2), 2, 0);
-    periodGrid->addWidget(wwDBDateTimePicker2, 2, 1);
+    m_period = Reports::PeriodBox(this, s(" الفترة "),
+                                  {"GroupBox2", "RadioButton1", "RadioButton2",
+                                   "wwDBDateTimePicker1", "wwDBDateTimePicker2"},
+                                  {"من تاريخ", "إلى تاريخ"});
+    m_period.handTo(&GroupBox2, &RadioButton1, &RadioButton2,
+                    &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     top->addWidget(GroupBox2, 1);
 
     auto *currency = new QGroupBox(s("العملة"), this);
@@ -163,11 +146,11 @@ void TRAcLedger::buildControls()
 
     auto *figures = new QGroupBox(s("الرصيد"), this);
     auto *figuresGrid = new QGridLayout(figures);
-    Edit3 = readOnlyBox(figures, "Edit3");
-    Edit4 = readOnlyBox(figures, "Edit4");
-    Edit6 = readOnlyBox(figures, "Edit6");
-    Edit7 = readOnlyBox(figures, "Edit7");
-    Edit8 = readOnlyBox(figures, "Edit8");
+    Edit3 = readOnlyBox(figures, s("Edit3"));
+    Edit4 = readOnlyBox(figures, s("Edit4"));
+    Edit6 = readOnlyBox(figures, s("Edit6"));
+    Edit7 = readOnlyBox(figures, s("Edit7"));
+    Edit8 = readOnlyBox(figures, s("Edit8"));
     const struct { const char *title; QLineEdit *box; } figureBoxes[] = {
         {"السابق", Edit3}, {"النهائي", Edit4}, {"م. مدين", Edit6}, {"م. دائن", Edit7},
         {"ع. قيود", Edit8}};
@@ -197,9 +180,9 @@ void TRAcLedger::buildControls()
     wwDBGrid5->setReadOnly(true);
     paneLayout->addWidget(wwDBGrid5, 1);
     auto *paneTotals = new QHBoxLayout;
-    EdSDbtBal = readOnlyBox(GroupPane, "EdSDbtBal");
-    EdSCrdBal = readOnlyBox(GroupPane, "EdSCrdBal");
-    EdCntr = readOnlyBox(GroupPane, "EdCntr");
+    EdSDbtBal = readOnlyBox(GroupPane, s("EdSDbtBal"));
+    EdSCrdBal = readOnlyBox(GroupPane, s("EdSCrdBal"));
+    EdCntr = readOnlyBox(GroupPane, s("EdCntr"));
     CheckBox1 = named(new QCheckBox(s("إستبعاد الحسابات التي رصيدها صفر"), GroupPane), "CheckBox1");
     paneTotals->addWidget(new QLabel(s("رصيد مدين"), GroupPane));
     paneTotals->addWidget(EdSDbtBal);
@@ -241,11 +224,11 @@ void TRAcLedger::buildControls()
     ProgressBar1 = named(new QProgressBar(this), "ProgressBar1");
     ProgressBar1->hide();
     GroupBox6 = named(new QGroupBox(s("مجموع مبالغ الشيكات"), this), "GroupBox6");
-    EdCheques = readOnlyBox(GroupBox6, "EdCheques");
+    EdCheques = readOnlyBox(GroupBox6, s("EdCheques"));
     (new QHBoxLayout(GroupBox6))->addWidget(EdCheques);
     GroupBox6->hide();
     GroupBox7 = named(new QGroupBox(s("مجموع مبالغ الإرساليات"), this), "GroupBox7");
-    EdDispatches = readOnlyBox(GroupBox7, "EdDispatches");
+    EdDispatches = readOnlyBox(GroupBox7, s("EdDispatches"));
     (new QHBoxLayout(GroupBox7))->addWidget(EdDispatches);
     GroupBox7->hide();
     bottom->addWidget(BClose);
@@ -283,13 +266,11 @@ void TRAcLedger::buildControls()
                                  RbKashef, RbLedger, RbKashef2, RbLedger2})
         connect(button, &QRadioButton::clicked, this, [this] { run([this] { BldTempLed(); }); });
     connect(RadioButton1, &QRadioButton::clicked, this, [this] {
-        wwDBDateTimePicker1->setEnabled(false);
-        wwDBDateTimePicker2->setEnabled(false);
+        m_period.lockPickers(true);
         run([this] { BldTempLed(); });
     });
     connect(RadioButton2, &QRadioButton::clicked, this, [this] {
-        wwDBDateTimePicker1->setEnabled(true);
-        wwDBDateTimePicker2->setEnabled(true);
+        m_period.lockPickers(false);
         wwDBDateTimePicker1->setFocus();
     });
     for (Platform::DataDatePicker *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
@@ -339,11 +320,6 @@ void TRAcLedger::buildControls()
     resize(1220, 740);
 }
 
-void TRAcLedger::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
-}
-
 QString TRAcLedger::currencyName(bool local) const
 {
     Platform::Connection &company = DataModule1->connection();
@@ -354,35 +330,27 @@ QString TRAcLedger::currencyName(bool local) const
                           {{s("c"), m_accountCurrency}}).toString();
 }
 
-void TRAcLedger::showEvent(QShowEvent *event)
+void TRAcLedger::FormShow()
 {
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    run([this] {
-        TDataModule1 &dm = *DataModule1;
-        const QDate today = QDate::currentDate();
-        wwDBDateTimePicker1->setDateValue(today);
-        wwDBDateTimePicker2->setDateValue(today);
-        wwDBDateTimePicker1->setEnabled(false);
-        wwDBDateTimePicker2->setEnabled(false);
-        dm.PrintDirect = false;
-        m_focusGrid = true;
-        const QString company = dm.CurGroupName;
-        if (tag() == 3) {
-            setWindowTitle(s("كشف حساب مجموعة [ ") + company + s(" ]"));
-            GroupBox5->hide();
-        } else {
-            setWindowTitle(s("كشف الحساب/الاستاذ [ ") + company + s(" ]"));
-        }
-        for (QRadioButton *button : {RbForCur, RbJustLocCur, RbJustForCur})
-            button->setEnabled(false);
-        const QVariant handed = property("Account");
-        if (handed.isValid() && handed.toDouble() > 0)
-            Edit1->setText(QString::number(qint64(handed.toDouble())));
-        Edit1->setFocus();
-    });
+    TDataModule1 &dm = *DataModule1;
+    const QDate today = QDate::currentDate();
+    m_period.setDates(today, today);
+    m_period.lockPickers(true);
+    dm.PrintDirect = false;
+    m_focusGrid = true;
+    const QString company = dm.CurGroupName;
+    if (tag() == 3) {
+        setWindowTitle(s("كشف حساب مجموعة [ ") + company + s(" ]"));
+        GroupBox5->hide();
+    } else {
+        setWindowTitle(s("كشف الحساب/الاستاذ [ ") + company + s(" ]"));
+    }
+    for (QRadioButton *button : {RbForCur, RbJustLocCur, RbJustForCur})
+        button->setEnabled(false);
+    const QVariant handed = property("Account");
+    if (handed.isValid() && handed.toDouble() > 0)
+        Edit1->setText(QString::number(qint64(handed.toDouble())));
+    Edit1->setFocus();
 }
 
 bool TRAcLedger::eventFilter(QObject *watched, QEvent *event)
@@ -409,7 +377,7 @@ bool TRAcLedger::eventFilter(QObject *watched, QEvent *event)
                 run([this] { rangeFieldLeft(Edit10, Edit12, true); });
         }
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }
 
 void TRAcLedger::accountLeft()
@@ -489,10 +457,8 @@ void TRAcLedger::BldTempLed()
     m_builtKind = chosen.kind;
     Edit5->setText(result.accountName);
     m_accountCurrency = result.accountCurrency;
-    if (!chosen.period && result.firstDate.isValid()) {
-        wwDBDateTimePicker1->setDateValue(result.firstDate);
-        wwDBDateTimePicker2->setDateValue(result.lastDate);
-    }
+    if (!chosen.period && result.firstDate.isValid())
+        m_period.setDates(result.firstDate, result.lastDate);
     const bool plain = chosen.kind == AccountStatement::Kind::Statement;
     wwDBGrid4->setVisible(plain);
     wwDBGrid2->setVisible(!plain);
@@ -541,6 +507,12 @@ void TRAcLedger::buildLedgerColumns(bool foreign)
     wwDBGrid2->setDataset(&m_statement.ledger());
     const TDataModule1 &dm = *DataModule1;
     const bool sizes = dm.WorkType < 5 && dm.SnfUseSize;
+    // Poultry trade: the goods rows carry the document's summed weights in three of the size
+    // columns, shown under weight titles beside the net quantity.
+    const bool poultry = dm.WorkType == 7;
+    const struct { const char *field; const char *title; int width; } poultryColumns[] = {
+        {"OrLenght", "مجموع الفارغ", 80}, {"OrWidth", "الوزن الكلي", 80},
+        {"OrHeight", "وزن الفارغ", 75}, {"Qnt", "الكمية/الصافي", 85}};
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"Debit", "مدين", 90}, {"Credit", "دائن", 90}, {"Balance", "الرصيد", 100},
         {"Notes", "البيان", 220}, {"Bill", "رقم المستند", 75}, {"DayName", "اليوم", 65},
@@ -553,13 +525,21 @@ void TRAcLedger::buildLedgerColumns(bool foreign)
         const QString field = s(column.field);
         if (field == s("CurPrice") && !foreign)
             continue;
-        if (!sizes && (field == s("OrLenght") || field == s("OrWidth") || field == s("OrHeight")
-                       || field == s("OrCntr")))
+        const bool weight = poultry && field != s("OrCntr");
+        if (!sizes && !weight
+            && (field == s("OrLenght") || field == s("OrWidth") || field == s("OrHeight")
+                || field == s("OrCntr")))
             continue;
         fields.append(field);
     }
     wwDBGrid2->setColumns(fields);
     for (const auto &column : columns) {
+        wwDBGrid2->setColumnTitle(s(column.field), s(column.title));
+        wwDBGrid2->setColumnWidth(s(column.field), column.width);
+    }
+    if (!poultry)
+        return;
+    for (const auto &column : poultryColumns) {
         wwDBGrid2->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid2->setColumnWidth(s(column.field), column.width);
     }
@@ -831,9 +811,7 @@ void TRAcLedger::setPrintVariables(Platform::Report &report, int desc) const
     report.setVariable(s("acbalance"), Edit3->text().trimmed());
     report.setVariable(s("acendbalance"), Edit4->text().trimmed());
     report.setVariable(s("curtyp"), Edit2->text());
-    report.setVariable(s("opdate"), RadioButton2->isChecked());
-    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
-    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    m_period.setReportVariables(report, RadioButton2->isChecked());
     const bool goods = RbKashef2->isChecked() || RbLedger2->isChecked();
     report.setVariable(s("LedOps"), goods ? 3 : 0);
     QString title = s("كشف حساب");

@@ -2,9 +2,10 @@
 
 #include "accountstatement.h"
 #include "grouptotals.h"
+#include "periodbox.h"
+#include "reportwindow.h"
 
 #include "platform/report/report.h"
-#include "platform/widgets/formwindow.h"
 
 #include <optional>
 
@@ -32,7 +33,7 @@ class DataGrid;
 // a report type or a date builds the statement at once. "F10" opens the print menu (the key
 // F10 prints at once), "كشف ح/ من رقم إلى رقم" runs the statements of a range of accounts,
 // "تصدير" exports the statement.
-class TRAcLedger : public Platform::FormWindow
+class TRAcLedger : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -127,7 +128,7 @@ public:
     QMenu *PrintMenu = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -144,15 +145,14 @@ private:
     void setPrintVariables(Platform::Report &report, int desc) const;
     void printClick();
     QString currencyName(bool local) const;
-    void run(const std::function<void()> &handler);
 
     Reports::AccountStatement m_statement;
     Reports::GroupTotals m_groupTotals;
     Reports::AccountStatement::Result m_result;
+    Reports::PeriodBox m_period;
     Reports::AccountStatement::Kind m_builtKind = Reports::AccountStatement::Kind::Statement;
     int m_accountCurrency = 1;
     bool m_focusGrid = true;
-    bool m_shown = false;
     QList<double> m_range;
     int m_rangeIndex = -1;
 };

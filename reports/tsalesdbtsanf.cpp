@@ -15,6 +15,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/readonlylook.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -28,6 +29,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
@@ -38,12 +40,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template <class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using Platform::named;
 
 QLineEdit *resultBox(QWidget *parent, const char *name)
 {
@@ -78,21 +75,14 @@ void showColumns(Platform::DataGrid *grid, Platform::Dataset *rows,
 } // namespace
 
 TSalesDbtsAnF::TSalesDbtsAnF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "SalesDbtsAnF", "توزيع المبيعات على العملاء")
     , m_distribution(*DataModule1)
 {
-    setObjectName(s("SalesDbtsAnF"));
-    setWindowTitle(s("توزيع المبيعات على العملاء"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
 
 TSalesDbtsAnF::~TSalesDbtsAnF() = default;
-
-void TSalesDbtsAnF::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
-}
 
 void TSalesDbtsAnF::buildControls()
 {
@@ -128,22 +118,14 @@ void TSalesDbtsAnF::buildControls()
     itemsGrid->addWidget(Edit8, 1, 2);
     top->addWidget(items);
 
-    auto *period = named(new QGroupBox(s("الفترة"), this), "GroupBox2");
-    auto *periodGrid = new QGridLayout(period);
-    RadioButton1 = named(new QRadioButton(s("الكل"), period), "RadioButton1");
-    RadioButton2 = named(new QRadioButton(s("تحديد"), period), "RadioButton2");
-    RadioButton1->setChecked(true);
-    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(period), "wwDBDateTimePicker1");
-    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(period), "wwDBDateTimePicker2");
-    for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-        picker->setDisplayFormat(s("dd/MM/yyyy"));
-        picker->setEnabled(false);
-    }
-    periodGrid->addWidget(RadioButton1, 0, 0);
-    periodGrid->addWidget(RadioButton2, 0, 1);
-    periodGrid->addWidget(wwDBDateTimePicker1, 1, 0);
-    periodGrid->addWidget(wwDBDateTimePicker2, 1, 1);
-    top->addWidget(period);
+    m_period = Reports::PeriodBox(this, s("الفترة"),
+                                  {"GroupBox2", "RadioButton1", "RadioButton2",
+                                   "wwDBDateTimePicker1", "wwDBDateTimePicker2"},
+                                  {.displayFormat = "dd/MM/yyyy"});
+    m_period.handTo(nullptr, &RadioButton1, &RadioButton2,
+                    &wwDBDateTimePicker1, &wwDBDateTimePicker2);
+    m_period.lockPickers(true);
+    top->addWidget(m_period.box);
 
     auto *quantity = named(new QGroupBox(s("الكمية"), this), "GroupBox4");
     auto *quantityLayout = new QVBoxLayout(quantity);
@@ -240,10 +222,9 @@ void TSalesDbtsAnF::buildControls()
         }
     });
     connect(RadioButton1, &QRadioButton::toggled, this, [this](bool all) {
-        for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-            picker->setEnabled(!all);
-            picker->setDateValue(all ? QDate() : QDate::currentDate());
-        }
+        m_period.lockPickers(all);
+        const QDate shown = all ? QDate() : QDate::currentDate();
+        m_period.setDates(shown, shown);
     });
     connect(Edit3, &QLineEdit::editingFinished, this, [this] {
         if (!isFocusGoingToAbandon())
@@ -262,31 +243,25 @@ void TSalesDbtsAnF::buildControls()
     resize(1200, 740);
 }
 
-void TSalesDbtsAnF::showEvent(QShowEvent *event)
+void TSalesDbtsAnF::FormShow()
 {
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    if (DataModule1->ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    run([this] {
-        DataModule1->facmast.open();
-        DataModule1->finmast.open();
-        ComboBox1->setCurrentIndex(0);
-        RadioButton1->setChecked(true);
-        if (tag() == 2 && m_distribution.reportItems().isEmpty())
-            Platform::messages().showMessage(
-                s("يجب تسجيل أرقام الأصناف للتقرير في ملف ثوابت الأصناف من خصائص المجموعة"));
-    });
-    Edit3->setFocus();
+    // The customer box takes the focus even when the lists fail to open.
+    const auto focusCustomers = qScopeGuard([this] { Edit3->setFocus(); });
+    maximiseOnSmallScreen();
+    DataModule1->facmast.open();
+    DataModule1->finmast.open();
+    ComboBox1->setCurrentIndex(0);
+    RadioButton1->setChecked(true);
+    if (tag() == 2 && m_distribution.reportItems().isEmpty())
+        Platform::messages().showMessage(
+            s("يجب تسجيل أرقام الأصناف للتقرير في ملف ثوابت الأصناف من خصائص المجموعة"));
 }
 
 void TSalesDbtsAnF::closeEvent(QCloseEvent *event)
 {
     DataModule1->facmast.close();
     DataModule1->finmast.close();
-    Platform::FormWindow::closeEvent(event);
+    Reports::ReportWindow::closeEvent(event);
 }
 
 bool TSalesDbtsAnF::eventFilter(QObject *watched, QEvent *event)
@@ -301,7 +276,7 @@ bool TSalesDbtsAnF::eventFilter(QObject *watched, QEvent *event)
         run([this, watched] { watched == Edit3 ? groupLeft() : itemLeft(); });
         return true;
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }
 
 void TSalesDbtsAnF::groupLeft()

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "periodbox.h"
+#include "reportwindow.h"
 #include "salesdistribution.h"
-
-#include "platform/widgets/formwindow.h"
 
 class QCheckBox;
 class QComboBox;
@@ -22,7 +22,7 @@ class Report;
 // the customers of a group, with the controls the menu entry showed or hid; "موافق" runs it,
 // the two store buttons write the shares or the net quantities into the chart of accounts,
 // F10 prints and "تصدير" exports the rows.
-class TSalesDbtsAnF : public Platform::FormWindow
+class TSalesDbtsAnF : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -75,15 +75,14 @@ public:
     QPushButton *Button2 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     void showGrid();
-    void run(const std::function<void()> &handler);
 
     Reports::SalesDistribution m_distribution;
-    bool m_shown = false;
+    Reports::PeriodBox m_period;
 };

@@ -16,6 +16,7 @@
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/named.h"
 #include "platform/widgets/readonlylook.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -46,12 +47,7 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-template <class Widget>
-Widget *named(Widget *widget, const char *name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
+using Platform::named;
 
 // The outer page of each Tag.
 int pageOf(int tag)
@@ -152,21 +148,14 @@ QString documentWindow(int type)
 } // namespace
 
 TStatisticsF::TStatisticsF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "StatisticsF", "إحصائيات")
     , m_statistics(*DataModule1)
 {
-    setObjectName(s("StatisticsF"));
-    setWindowTitle(s("إحصائيات"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
 
 TStatisticsF::~TStatisticsF() = default;
-
-void TStatisticsF::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
-}
 
 QString TStatisticsF::caption() const
 {
@@ -212,19 +201,12 @@ void TStatisticsF::buildControls()
     itemGrid->addWidget(Edit4, 0, 1);
     filters->addWidget(GbItem);
 
-    GbDate = named(new QGroupBox(s("التاريخ"), GroupBox8), "GroupBox2");
-    auto *dateGrid = new QGridLayout(GbDate);
-    RbDateAll = named(new QRadioButton(s("الكل"), GbDate), "RbDateAll");
-    RbDateSp = named(new QRadioButton(s("تحديد"), GbDate), "RbDateSp");
-    RbDateAll->setChecked(true);
-    wwDBDateTimePicker1 = named(new Platform::DataDatePicker(GbDate), "wwDBDateTimePicker1");
-    wwDBDateTimePicker2 = named(new Platform::DataDatePicker(GbDate), "wwDBDateTimePicker2");
-    for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2})
-        picker->setDisplayFormat(s("dd/MM/yyyy"));
-    dateGrid->addWidget(RbDateAll, 0, 0);
-    dateGrid->addWidget(RbDateSp, 0, 1);
-    dateGrid->addWidget(wwDBDateTimePicker1, 1, 0);
-    dateGrid->addWidget(wwDBDateTimePicker2, 1, 1);
+    m_period = Reports::PeriodBox(GroupBox8, s("التاريخ"),
+                                  {"GroupBox2", "RbDateAll", "RbDateSp", "wwDBDateTimePicker1",
+                                   "wwDBDateTimePicker2"},
+                                  {.lock = Reports::PeriodBox::Lock::ReadOnly,
+                                   .displayFormat = "dd/MM/yyyy"});
+    m_period.handTo(&GbDate, &RbDateAll, &RbDateSp, &wwDBDateTimePicker1, &wwDBDateTimePicker2);
     filters->addWidget(GbDate);
 
     GbCase = named(new QGroupBox(s("حالة الشيك"), GroupBox8), "GroupBox3");
@@ -327,12 +309,8 @@ void TStatisticsF::buildControls()
     });
     connect(RbDateAll, &QRadioButton::clicked, this, [this] { run([this] { setDatesAll(); }); });
     connect(RbDateSp, &QRadioButton::clicked, this, [this] {
-        for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-            picker->setReadOnly(false);
-            Platform::applyReadOnlyLook(picker, false);
-        }
-        wwDBDateTimePicker1->setDateValue(DataModule1->FiscalBegin);
-        wwDBDateTimePicker2->setDateValue(DataModule1->FiscalEnd);
+        m_period.lockPickers(false);
+        m_period.setDates(DataModule1->FiscalBegin, DataModule1->FiscalEnd);
         wwDBDateTimePicker1->setFocus();
     });
     connect(wwDBDateTimePicker1, &QDateEdit::editingFinished, this, [this] {
@@ -348,7 +326,7 @@ void TStatisticsF::buildControls()
                 setDatesAll();
                 return;
             }
-            m_period = true;
+            m_periodChosen = true;
             DoSql();
         });
     });
@@ -375,7 +353,7 @@ void TStatisticsF::buildControls()
             run([this] { DoSql(); });
     });
     connect(SpinEdit1, &QSpinBox::valueChanged, this, [this] {
-        if (m_shown && !Edit1->text().trimmed().isEmpty())
+        if (isFormShown() && !Edit1->text().trimmed().isEmpty())
             run([this] { DoSql(); });
     });
     connect(CbChartBy, &QComboBox::activated, this, [this] { run([this] { drawCharts(); }); });
@@ -567,19 +545,12 @@ QWidget *TStatisticsF::buildPages()
     return Pages;
 }
 
-void TStatisticsF::showEvent(QShowEvent *event)
+void TStatisticsF::FormShow()
 {
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    if (DataModule1->ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
-    run([this] {
-        DataModule1->facmast.open();
-        DataModule1->finmast.open();
-        prepareTag();
-    });
-    m_shown = true;
+    maximiseOnSmallScreen();
+    DataModule1->facmast.open();
+    DataModule1->finmast.open();
+    prepareTag();
 }
 
 void TStatisticsF::closeEvent(QCloseEvent *event)
@@ -588,14 +559,14 @@ void TStatisticsF::closeEvent(QCloseEvent *event)
     Timer2->stop();
     DataModule1->facmast.close();
     DataModule1->finmast.close();
-    Platform::FormWindow::closeEvent(event);
+    Reports::ReportWindow::closeEvent(event);
 }
 
 void TStatisticsF::prepareTag()
 {
     const int tag = this->tag();
     m_group.reset();
-    m_period = false;
+    m_periodChosen = false;
     m_state.reset();
     Pages->setCurrentIndex(pageOf(tag));
     // Only the Tag's page sizes the window.
@@ -619,10 +590,7 @@ void TStatisticsF::prepareTag()
     CbLegend = legendBoxes.value(chartName);
     CbDepthEffect = depthBoxes.value(chartName);
     CbTurn = turnBoxes.value(chartName);
-    for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-        picker->setReadOnly(true);
-        Platform::applyReadOnlyLook(picker, true);
-    }
+    m_period.lockPickers(true);
     Edit1->setReadOnly(true);
     Platform::applyReadOnlyLook(Edit1, true);
     for (auto it = totalBoxes.cbegin(); it != totalBoxes.cend(); ++it) {
@@ -659,7 +627,7 @@ Reports::DocumentStatistics::Filter TStatisticsF::filter() const
     Reports::DocumentStatistics::Filter filter;
     filter.docType = DataModule1->DocType;
     filter.group = m_group;
-    if (m_period)
+    if (m_periodChosen)
         filter.period = std::pair{wwDBDateTimePicker1->dateValue(),
                                   wwDBDateTimePicker2->dateValue()};
     filter.chequeState = m_state;
@@ -841,11 +809,8 @@ void TStatisticsF::setAccountsAll()
 void TStatisticsF::setDatesAll()
 {
     RbDateAll->setChecked(true);
-    for (auto *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
-        picker->setReadOnly(true);
-        Platform::applyReadOnlyLook(picker, true);
-    }
-    m_period = false;
+    m_period.lockPickers(true);
+    m_periodChosen = false;
     DoSql();
 }
 
@@ -920,7 +885,7 @@ bool TStatisticsF::eventFilter(QObject *watched, QEvent *event)
                     return true;
                 }
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }
 
 void TStatisticsF::openRow(Platform::DataGrid *grid)
@@ -967,9 +932,7 @@ Platform::Report TStatisticsF::printReport(const QString &item)
     report.setDataset(cheques ? s("QChecksAcSt") : s("QBillsAcSt"), &m_statistics.summary());
     report.setDataset(cheques ? s("QDChecksAcSt") : s("QDBillsAcSt"), &m_statistics.details());
     report.setVariable(s("title"), caption());
-    report.setVariable(s("opdate"), m_period);
-    report.setVariable(s("bgdate"), wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
-    report.setVariable(s("endate"), wwDBDateTimePicker2->dateValue().toString(s("dd/MM/yyyy")));
+    m_period.setReportVariables(report, m_periodChosen);
     for (auto it = m_statistics.totals().cbegin(); it != m_statistics.totals().cend(); ++it)
         report.setVariable(s("T") + it.key(), it.value());
     if (Platform::ChartView *pie = pieChart())

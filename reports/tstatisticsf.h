@@ -1,8 +1,8 @@
 #pragma once
 
+#include "periodbox.h"
+#include "reportwindow.h"
 #include "statistics.h"
-
-#include "platform/widgets/formwindow.h"
 
 #include <QHash>
 
@@ -30,7 +30,7 @@ class Report;
 // the caption. Every filter change runs the statistic again. The pies of the document, cheque
 // and item pages deepen and flatten (depth 3 to 100 %, 5 a second) and turn (5° a second) while
 // "مؤثرات الأبعاد" and "دوران الرسم" are on; "ثلاثي الأبعاد" off draws them flat.
-class TStatisticsF : public Platform::FormWindow
+class TStatisticsF : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -104,7 +104,7 @@ public:
     QTimer *Timer2 = nullptr;                 // rotation
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -118,13 +118,12 @@ private:
     void pickInto(QLineEdit *box, bool item);
     void setAccountsAll();
     void setDatesAll();
-    void run(const std::function<void()> &handler);
     QString caption() const;
 
     Reports::DocumentStatistics m_statistics;
     std::optional<double> m_group;
-    bool m_period = false;
+    bool m_periodChosen = false;
+    Reports::PeriodBox m_period;
     std::optional<int> m_state;
     int m_step = -5;
-    bool m_shown = false;
 };

@@ -2,17 +2,14 @@
 
 #include "reportwindows.h"
 
-#include "accounting/tdmac.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
-#include "core/tscicalcform.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 #include "platform/widgets/datagrid.h"
-#include "platform/widgets/reporterrors.h"
 
 #include <QEvent>
 #include <QGridLayout>
@@ -22,7 +19,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -38,14 +34,6 @@ Widget *named(Widget *widget, const QString &name)
 {
     widget->setObjectName(name);
     return widget;
-}
-
-QLineEdit *readOnlyBox(QWidget *parent, const QString &name)
-{
-    auto *box = named(new QLineEdit(parent), name);
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
 }
 
 QString whole(double amount)
@@ -74,11 +62,9 @@ const int ReceiptsPage = 8;
 using Reports::VatReturn;
 
 TVatF::TVatF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "VatF", "ضريبة القيمة المضافة")
     , m_vat(*DataModule1)
 {
-    setObjectName(s("VatF"));
-    setWindowTitle(s("ضريبة القيمة المضافة"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -179,25 +165,18 @@ void TVatF::buildControls()
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(PageControl1, &QTabWidget::currentChanged, this, [this](int index) {
         if (!m_changingPage)
-            safely([this, index] { showPage(index); });
+            run([this, index] { showPage(index); });
     });
     connect(PrintListButton, &QPushButton::clicked, this,
-            [this] { safely([this] { print(PageControl1->currentIndex()); }); });
-    connect(BtnPrint, &QPushButton::clicked, this, [this] { safely([this] { print(TotalsPage); }); });
+            [this] { run([this] { print(PageControl1->currentIndex()); }); });
+    connect(BtnPrint, &QPushButton::clicked, this, [this] { run([this] { print(TotalsPage); }); });
     for (Platform::DataGrid *grid : {SaleDbGrid, ZeroDbGrid})
         connect(grid, &QAbstractItemView::doubleClicked, this, [this, grid] {
-            safely([this, grid] { toggleCurrent(grid == SaleDbGrid); });
+            run([this, grid] { toggleCurrent(grid == SaleDbGrid); });
         });
     // A click on a title of the taxed list sorts it (the program's one sort state).
-    SaleDbGrid->setSortHandler([](Platform::DataGrid &grid, const QString &field) {
-        if (!DmAc || !grid.dataset())
-            return;
-        DmAc->WwDbgridSort(*grid.dataset(), field);
-        if (const auto order = DmAc->WwDbgridTitImg(field))
-            grid.setSortIndicator(field, *order);
-    });
-    auto *calculator = new QShortcut(QKeySequence(Qt::Key_F4), this);
-    connect(calculator, &QShortcut::activated, this, [] { ShowSciCalc(); });
+    sortByTitles(SaleDbGrid);
+    addCalculatorKey();
     resize(1180, 740);
 }
 
@@ -265,29 +244,18 @@ QWidget *TVatF::buildReceiptsPage()
     return page;
 }
 
-void TVatF::safely(const std::function<void()> &handler)
+void TVatF::FormShow()
 {
-    Platform::runReportingErrors(handler);
-}
-
-void TVatF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    safely([this] {
-        if (const auto latest = m_vat.latestMonth()) {
-            Edit1->setText(QString::number(latest->second));
-            Edit2->setText(QString::number(latest->first));
-        }
-        setWindowTitle(s("ضريبة القيمة المضافة [ ") + DataModule1->CurGroupName + s(" ]"));
-        m_changingPage = true;
-        PageControl1->setCurrentIndex(0);
-        m_changingPage = false;
-        PageControl1->setEnabled(false);
-        Edit1->setFocus();
-    });
+    if (const auto latest = m_vat.latestMonth()) {
+        Edit1->setText(QString::number(latest->second));
+        Edit2->setText(QString::number(latest->first));
+    }
+    setWindowTitle(s("ضريبة القيمة المضافة [ ") + DataModule1->CurGroupName + s(" ]"));
+    m_changingPage = true;
+    PageControl1->setCurrentIndex(0);
+    m_changingPage = false;
+    PageControl1->setEnabled(false);
+    Edit1->setFocus();
 }
 
 bool TVatF::monthLeft()
@@ -524,17 +492,17 @@ bool TVatF::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()) {
         if (watched == Edit1)
-            safely([this] { monthLeft(); });
+            run([this] { monthLeft(); });
         else if (watched == Edit2)
-            safely([this] { yearLeft(); });
+            run([this] { yearLeft(); });
         else if (watched == Edit37)
-            safely([this] { receiptsLeft(); });
+            run([this] { receiptsLeft(); });
     }
     if (event->type() == QEvent::KeyPress
         && (watched == SaleDbGrid || watched == ZeroDbGrid)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {
-        safely([this, watched] { toggleCurrent(watched == SaleDbGrid); });
+        run([this, watched] { toggleCurrent(watched == SaleDbGrid); });
         return true;
     }
-    return Platform::FormWindow::eventFilter(watched, event);
+    return Reports::ReportWindow::eventFilter(watched, event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "reportwindow.h"
 #include "vatreturn.h"
 
 #include "platform/report/report.h"
-#include "platform/widgets/formwindow.h"
 
 #include <array>
 #include <optional>
@@ -24,7 +24,7 @@ class DataGrid;
 // receipts calculation. On a purchase page a double click or Space on a document declares it in
 // the month or withdraws it. Each document page prints its lists (VatSaleList, VatPurList), the
 // totals page the return (VatToTPrint).
-class TVatF : public Platform::FormWindow
+class TVatF : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -80,7 +80,7 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -90,7 +90,6 @@ private:
     void listKind();
     void refreshTotals();
     void print(int page);
-    void safely(const std::function<void()> &handler);
 
     Reports::VatReturn m_vat;
     QList<QWidget *> m_pages;
@@ -98,6 +97,5 @@ private:
     int m_month = 0;
     int m_kind = 1;
     double m_payments = 0;
-    bool m_shown = false;
     bool m_changingPage = false;
 };

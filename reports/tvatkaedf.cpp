@@ -107,23 +107,13 @@ TVatKaedF::TVatKaedF(const char *name, const char *caption, QWidget *parent)
         }
         bottom->addWidget(box);
     }
-    auto *period = new QGroupBox(s("الفترة"), this);
-    PeriodGroup = period;
-    auto *periodGrid = new QGridLayout(period);
-    RadioButton1 = new QRadioButton(s("الكل"), period);
-    RadioButton2 = new QRadioButton(s("تحديد"), period);
-    RadioButton1->setChecked(true);
-    wwDBDateTimePicker2 = new Platform::DataDatePicker(period);
-    wwDBDateTimePicker3 = new Platform::DataDatePicker(period);
-    wwDBDateTimePicker2->setObjectName(s("wwDBDateTimePicker2"));
-    wwDBDateTimePicker3->setObjectName(s("wwDBDateTimePicker3"));
-    wwDBDateTimePicker2->setEnabled(false);
-    wwDBDateTimePicker3->setEnabled(false);
-    periodGrid->addWidget(RadioButton1, 0, 0);
-    periodGrid->addWidget(RadioButton2, 0, 1);
-    periodGrid->addWidget(wwDBDateTimePicker2, 1, 0);
-    periodGrid->addWidget(wwDBDateTimePicker3, 1, 1);
-    bottom->addWidget(period);
+    m_period = Reports::PeriodBox(this, s("الفترة"),
+                                  {.from = "wwDBDateTimePicker2", .to = "wwDBDateTimePicker3"},
+                                  {});
+    m_period.handTo(&PeriodGroup, &RadioButton1, &RadioButton2,
+                    &wwDBDateTimePicker2, &wwDBDateTimePicker3);
+    m_period.lockPickers(true);
+    bottom->addWidget(PeriodGroup);
     layout->addLayout(bottom);
 
     buildButtons(layout);
@@ -142,13 +132,9 @@ TVatKaedF::TVatKaedF(const char *name, const char *caption, QWidget *parent)
             DataModule1->fbills.field(s("Bl_IncVat")).setValue(index);
         });
     });
-    connect(RadioButton1, &QRadioButton::clicked, this, [this] {
-        wwDBDateTimePicker2->setEnabled(false);
-        wwDBDateTimePicker3->setEnabled(false);
-    });
+    connect(RadioButton1, &QRadioButton::clicked, this, [this] { m_period.lockPickers(true); });
     connect(RadioButton2, &QRadioButton::clicked, this, [this] {
-        wwDBDateTimePicker2->setEnabled(true);
-        wwDBDateTimePicker3->setEnabled(true);
+        m_period.lockPickers(false);
         wwDBDateTimePicker2->setFocus();
     });
     connect(wwDBDateTimePicker3, &QDateEdit::editingFinished, this,

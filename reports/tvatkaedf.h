@@ -1,5 +1,6 @@
 #pragma once
 
+#include "periodbox.h"
 #include "vatentry.h"
 
 #include "documents/documentwindow.h"
@@ -77,5 +78,6 @@ private:
     void amountLeft(Platform::DataEdit *edit);
 
     Reports::VatEntryList m_list;
+    Reports::PeriodBox m_period;
     bool m_following = false;     // the list moves with the document
 };

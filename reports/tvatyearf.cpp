@@ -6,7 +6,6 @@
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
 #include "platform/widgets/datagrid.h"
-#include "platform/widgets/reporterrors.h"
 
 #include <QEvent>
 #include <QGroupBox>
@@ -36,11 +35,9 @@ QLineEdit *readOnlyBox(QWidget *parent, const char *name)
 } // namespace
 
 TVatYearF::TVatYearF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Reports::ReportWindow(parent, "VatYearF", "تقرير ضريبة القيمة المضافة السنوي")
     , m_report(*DataModule1)
 {
-    setObjectName(s("VatYearF"));
-    setWindowTitle(s("تقرير ضريبة القيمة المضافة السنوي"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -94,13 +91,13 @@ void TVatYearF::buildControls()
 
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(Button1, &QPushButton::clicked, this, [this] {
-        Platform::runReportingErrors([this] {
+        run([this] {
             Platform::Report printed = report();
             Reports::showOrPrint(printed, false);
         });
     });
     connect(&m_report.months(), &Platform::Dataset::currentRowChanged, this, [this] {
-        Platform::runReportingErrors([this] {
+        run([this] {
             Platform::Dataset &months = m_report.months();
             if (months.isActive() && !months.isEmpty())
                 m_report.openKinds(months.field(s("Vat_year")).asInt(),
@@ -151,18 +148,12 @@ void TVatYearF::reopen(std::optional<int> year)
     }
 }
 
-void TVatYearF::showEvent(QShowEvent *event)
+void TVatYearF::FormShow()
 {
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Platform::runReportingErrors([this] {
-        const QDate end = DataModule1->FiscalEnd;
-        Edit1->setText(end.isValid() ? QString::number(end.year()) : QString());
-        reopen(std::nullopt);
-        Edit1->setFocus();
-    });
+    const QDate end = DataModule1->FiscalEnd;
+    Edit1->setText(end.isValid() ? QString::number(end.year()) : QString());
+    reopen(std::nullopt);
+    Edit1->setFocus();
 }
 
 void TVatYearF::yearLeft()
@@ -186,6 +177,6 @@ bool TVatYearF::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == Edit1 && event->type() == QEvent::FocusOut && isVisible()
         && !isFocusGoingToAbandon())
-        Platform::runReportingErrors([this] { yearLeft(); });
-    return Platform::FormWindow::eventFilter(watched, event);
+        run([this] { yearLeft(); });
+    return Reports::ReportWindow::eventFilter(watched, event);
 }

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "reportwindow.h"
 #include "vatyearreport.h"
 
 #include "platform/report/report.h"
-#include "platform/widgets/formwindow.h"
 
 #include <optional>
 
@@ -18,7 +18,7 @@ class DataGrid;
 // year box (the fiscal year's when shown, while every stored month of every year is listed until
 // the box is left), the months with their sums, the kinds of the current month, and the print of
 // the year's list (VaTYearPrint).
-class TVatYearF : public Platform::FormWindow
+class TVatYearF : public Reports::ReportWindow
 {
     Q_OBJECT
 
@@ -43,7 +43,7 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -51,5 +51,4 @@ private:
     void reopen(std::optional<int> year);
 
     Reports::VatYearReport m_report;
-    bool m_shown = false;
 };

@@ -415,14 +415,20 @@ void ReportBuilder::finishPage()
 
 void ReportBuilder::placeBand(ReportBand &band, Flow &flow, bool canBreak)
 {
-    ReportBand *previousBand = m_band;
-    m_band = &band;
     struct Restore
     {
         ReportBand *&band;
-        ReportBand *previous;
-        ~Restore() { band = previous; }
-    } restore{m_band, previousBand};
+        Flow *&flow;
+        ReportBand *previousBand;
+        Flow *previousFlow;
+        ~Restore()
+        {
+            band = previousBand;
+            flow = previousFlow;
+        }
+    } restore{m_band, m_flow, m_band, m_flow};
+    m_band = &band;
+    m_flow = &flow;
 
     if (band.compiledScript)
         band.compiledScript->execute(*this);
@@ -703,6 +709,10 @@ std::optional<QVariant> ReportBuilder::value(const QStringList &parts)
             return QString(PreparedReport::totalPagesMark());
         if (name == QLatin1String("line#") || name == QLatin1String("line"))
             return double(m_line);
+        // The room left on the page below what is placed, before the band being placed.
+        if (name == QLatin1String("freespace"))
+            return m_flow && m_flow->paged ? std::max(0.0, m_flow->bottom - m_flow->y)
+                                           : std::numeric_limits<double>::max();
         if (m_band && !m_band->dataset.isEmpty())
             if (Dataset *dataset = m_report.dataset(m_band->dataset))
                 if (dataset->isActive() && dataset->findField(parts.first()))
@@ -748,6 +758,12 @@ std::optional<QVariant> ReportBuilder::value(const QStringList &parts)
 
 std::optional<QVariant> ReportBuilder::call(const QString &name, const QVariantList &arguments)
 {
+    // "newpage" in a band's script: the band starts a new page unless its page is still empty.
+    if (arguments.isEmpty() && name.compare(QLatin1String("newpage"), Qt::CaseInsensitive) == 0) {
+        if (m_flow && m_flow->paged && m_flow->y > m_flow->top + 0.01)
+            m_newPagePending = true;
+        return QVariant();
+    }
     if (const Report::Function *function = m_report.function(name))
         return (*function)(arguments);
     return std::nullopt;

@@ -114,6 +114,7 @@ private:
     int m_sectionPage = 0;
     int m_line = 0;
     ReportBand *m_band = nullptr;
+    Flow *m_flow = nullptr;       // where the band being placed goes (FreeSpace, newpage)
     bool m_inData = false;
     bool m_newPagePending = false;
 

@@ -25,7 +25,7 @@ struct ReportExpressionNode
 
 struct ReportStatement
 {
-    enum class Kind { Assign, If, Block };
+    enum class Kind { Assign, If, Block, Call };
     Kind kind = Kind::Block;
     QStringList target;
     std::shared_ptr<const ReportExpression> expression;
@@ -457,10 +457,15 @@ private:
             ++m_index;
         if (peek().type != Token::Type::Name)
             fail(QStringLiteral("statement expected"));
-        result->kind = ReportStatement::Kind::Assign;
         result->target = dottedName();
         if (bracketed)
             expectSymbol("]");
+        // A name alone is a procedure of the report ("newpage").
+        if (!bracketed && result->target.size() == 1 && !isSymbol(peek(), ":=")) {
+            result->kind = ReportStatement::Kind::Call;
+            return result;
+        }
+        result->kind = ReportStatement::Kind::Assign;
         expectSymbol(":=");
         result->expression = scriptExpression();
         return result;
@@ -759,6 +764,11 @@ void executeStatement(const ReportStatement &statement, ReportContext &context)
     case ReportStatement::Kind::Block:
         for (const auto &inner : statement.body)
             executeStatement(*inner, context);
+        break;
+    case ReportStatement::Kind::Call:
+        if (!context.call(statement.target.first(), {}))
+            throw ReportError(QString(QStringLiteral("unknown procedure ")
+                                      + statement.target.first()));
         break;
     }
 }

@@ -110,7 +110,9 @@ struct ReportStatement;
 // The script of a template, statements in this form:
 //   if [fbills.Bl_type] = 57 then Sign3.Visible := False
 //   if LocFrctn = 4 then PayFig.Format := '##########0.0000' else PayFig.Format := '#0.00'
-//   begin ... end groups statements; ";" between statements is optional.
+//   if FreeSpace <= (23 * [NoOfRow]) then newpage
+//   begin ... end groups statements; ";" between statements is optional. A name alone is a
+//   procedure the context runs through call() without arguments.
 class ReportScript
 {
 public:

@@ -60,7 +60,8 @@ namespace Platform {
 // Expressions inside [ ] and in scripts: see reportexpression.h. Names are looked up as a
 // variable, then a field of a dataset ("fbills.Bl_num", or a bare field name of the band's
 // dataset), then an object's property ("Amount.Visible"); Page#, TotalPages, Line#, Date and
-// Time are always there.
+// Time are always there, and in a band's script FreeSpace, the room left on the page above the
+// band; the band's script may say "newpage" to start the band on a new page.
 class TemplateParser
 {
 public:

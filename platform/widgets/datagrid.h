@@ -106,6 +106,8 @@ public:
     void setCellStyler(CellStyler styler);
     const CellStyler &cellStyler() const { return m_styler; }
     void setColumnExitRule(ColumnExitRule rule);
+    // The rule set last (empty when none), for a window that runs more after its base's rule.
+    const ColumnExitRule &columnExitRule() const { return m_exitRule; }
     // What a title click does; an empty handler (the default): nothing, the rows keep their order.
     void setSortHandler(SortHandler handler);
     // A plain sort handler: sorts the dataset by that data field (setIndexFieldNames), ascending

@@ -16,6 +16,7 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -337,4 +338,103 @@ TEST_F(TIrsFrmTest, LeavingTheAccountOffersTheOpenOrders)
     EXPECT_TRUE(stored(dispatch, "Bl_note").toString().contains(s("طلبية 5")));
     EXPECT_EQ(value("SELECT Or_Flag FROM Fborder WHERE Or_BlSerNo = :s", {{s("s"), dispatch}})
                   .toInt(), 2);
+}
+
+// While browsing, the strip below the lines shows the line sums: the quantity with the option
+// SumOrdQnt, the count with it or in poultry trade (work type 7), the width and the height
+// times the count in poultry trade; without either nothing.
+TEST_F(TIrsFrmTest, BrowsingShowsTheLineSumsTheCompanyAsksFor)
+{
+    const qint64 saved = addWithLine(20, 1, QDate(2026, 3, 1));
+    db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_desc, Or_qnt, Or_prc, Or_prc2, "
+                   "Or_total, Or_total2, Or_InvNo, Or_Cntr, Or_Width, Or_Height) "
+                   "VALUES (:d, 10, 'صنف', 3, 15, 15, 45, 45, 1, 2, 10, 1.5)"),
+                 {{s("d"), saved}});
+    const struct
+    {
+        bool sumOrdQnt;
+        int workType;
+        bool shown[4];   // quantity, count, width, height
+    } cases[] = {
+        {true, 0, {true, true, false, false}},
+        {false, 7, {false, true, true, true}},
+        {true, 7, {true, true, true, true}},
+        {false, 0, {false, false, false, false}},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(testing::Message() << entry.sumOrdQnt << " " << entry.workType);
+        dm->SumOrdQnt = entry.sumOrdQnt;
+        dm->WorkType = entry.workType;
+        dm->OpenBillSerNo = saved;
+        bool checked = false;
+        withWindow<TIrsFrm>("TIrsFrm", 2, [&](TIrsFrm &window) {
+            checked = true;
+            EXPECT_EQ(current(), saved);
+            const Platform::DataLabel *sums[] = {window.DBText10, window.DBText12,
+                                                 window.DBText13, window.DBText14};
+            const double expected[] = {5, 2, 10, 3};
+            for (int i = 0; i < 4; ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(sums[i]->isVisibleTo(&window), entry.shown[i]);
+                if (entry.shown[i])
+                    EXPECT_DOUBLE_EQ(sums[i]->text().toDouble(), expected[i]);
+            }
+        });
+        EXPECT_TRUE(checked);
+    }
+}
+
+// An outgoing dispatch offers the expiry-date picker for the line's item when a typed expiry
+// date is not one the item holds (after its message) and on a double click in the expiry
+// column; the browsing state is kept across the picker.
+TEST_F(TIrsFrmTest, AWrongOrDoubleClickedExpiryDateOffersThePicker)
+{
+    dm->ExpDate = true;
+    db().execute(s("INSERT INTO INVExpDate (INV_NUM, ExpDate, LBalQnt) VALUES (10, :d, 5)"),
+                 {{s("d"), QDate(2027, 1, 31)}});
+    struct Opened
+    {
+        double item;
+        bool browseMode;
+    };
+    QList<Opened> opened;
+    Admin::MenuWindow picker;
+    picker.instance = [&](QWidget *, bool) -> QWidget * {
+        opened.append({dm->LineItemNo, dm->BrowseMode});
+        dm->BrowseMode = !dm->BrowseMode;   // the picker's own browsing, put back by the caller
+        return nullptr;
+    };
+    Admin::MenuWindows::add(s("TExpDateF"), picker);
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        typeDispatch(window);
+        ASSERT_EQ(dm->CountersFlag, 2);
+        const bool browseMode = dm->BrowseMode;
+        Platform::Dataset &line = dm->fborder;
+        const struct
+        {
+            QDate date;
+            bool offered;
+        } cases[] = {{QDate(2027, 2, 1), true}, {QDate(2027, 1, 31), false}};
+        for (const auto &entry : cases) {
+            SCOPED_TRACE(entry.date.toString(Qt::ISODate).toStdString());
+            opened.clear();
+            line.edit();
+            line.field(s("Or_ExpDate")).setValue(entry.date);
+            const Platform::ColumnExit exit = window.WwDbGrid1->columnExitRule()(s("Or_ExpDate"));
+            EXPECT_EQ(exit.allowed, !entry.offered);
+            ASSERT_EQ(opened.size(), entry.offered ? 1 : 0);
+            if (entry.offered) {
+                EXPECT_DOUBLE_EQ(opened.first().item, 10);
+                EXPECT_TRUE(m_messages.shownTexts().contains(s("تاريخ الصلاحية غير صحيح")));
+            }
+            EXPECT_EQ(dm->BrowseMode, browseMode);
+        }
+        opened.clear();
+        const int column = window.WwDbGrid1->columnOfField(s("Or_ExpDate"));
+        ASSERT_GE(column, 0);
+        emit window.WwDbGrid1->doubleClicked(window.WwDbGrid1->model()->index(0, column));
+        EXPECT_EQ(opened.size(), 1);
+        line.cancel();
+    });
+    Admin::MenuWindows::remove(s("TExpDateF"));
 }

@@ -16,6 +16,7 @@
 #include "platform/widgets/datagrid.h"
 #include "tests/support/windowtesting.h"
 
+#include <QAbstractItemModel>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -328,6 +329,46 @@ TEST_F(ReportWindowsTest, RangeOfAccountsPrintsEachStatement)
                                       << outputFolders.join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(text.contains(s("كشف حساب"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("70.00"))) << text.toStdString();   // 4101: 100 - 30 on credit
+}
+
+// In poultry trade (work type 7) the goods statement shows the summed weights in three of the
+// size columns and the net quantity, under their weight titles; other trades keep the plain
+// titles and show no size columns without sizes.
+TEST_F(ReportWindowsTest, PoultryTradeRetitlesTheGoodsColumns)
+{
+    const struct
+    {
+        int workType;
+        std::vector<std::pair<const char *, const char *>> titles;   // field, title; null: hidden
+    } cases[] = {
+        {7, {{"OrLenght", "مجموع الفارغ"}, {"OrWidth", "الوزن الكلي"}, {"OrHeight", "وزن الفارغ"},
+             {"OrCntr", nullptr}, {"Qnt", "الكمية/الصافي"}}},
+        {0, {{"OrLenght", nullptr}, {"OrWidth", nullptr}, {"OrHeight", nullptr},
+             {"OrCntr", nullptr}, {"Qnt", "الكمية"}}},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.workType);
+        dm->WorkType = entry.workType;
+        dm->SnfUseSize = false;
+        TRAcLedger window;
+        window.setProperty("Account", 2101.0);
+        window.show();
+        window.accountLeft();
+        window.RbKashef2->click();
+        QAbstractItemModel *model = window.wwDBGrid2->model();
+        ASSERT_TRUE(model);
+        for (const auto &[field, title] : entry.titles) {
+            SCOPED_TRACE(field);
+            const int column = window.wwDBGrid2->columnOfField(s(field));
+            if (!title) {
+                EXPECT_EQ(column, -1);
+                continue;
+            }
+            ASSERT_GE(column, 0);
+            EXPECT_EQ(model->headerData(column, Qt::Horizontal).toString(), s(title));
+        }
+        window.close();
+    }
 }
 
 // Pictures of the windows and a printed page for a person to look at: written only when

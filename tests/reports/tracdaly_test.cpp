@@ -59,6 +59,15 @@ protected:
         bool operator==(const Opened &) const = default;
     };
 
+    // `report` prepared with the company's header and footer options.
+    Platform::PreparedReport prepared(Platform::Report &report)
+    {
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        return report.prepare();
+    }
+
     qint64 billEntry = 0;
     QList<Opened> opened;
 };
@@ -167,4 +176,76 @@ TEST_F(JournalWindowTest, ChequeEntriesTakeTheirFirstAndLastDates)
     });
     Admin::openRegisteredWindow(s("TRAcDaly"), nullptr, 6, QString(), {{s("ChequeSerNo"), 31}});
     EXPECT_TRUE(checked);
+}
+
+// The printed journal starts a new page before an entry that would not fit in the room left, so
+// that no page ends inside an entry; each entry's first row carries its number of rows.
+TEST_F(JournalWindowTest, PrintedEntriesAreNotSplitAcrossPages)
+{
+    for (int i = 0; i < 45; ++i)
+        entry(QDate(2026, 6, 1).addDays(i % 20), {{1101, 1, 10}, {4101, 2, 10}});
+    TRAcDaly window;
+    window.show();
+    window.RbDateAll->click();
+    window.Button1->click();
+    Platform::Dataset &rows = window.journal().rows();
+    rows.first();
+    QList<int> firstRows;
+    for (int row = 0; row < 6; ++row, rows.next())
+        firstRows.append(rows.field(s("EntryRows")).asInt());
+    EXPECT_EQ(firstRows, (QList<int>{3, 0, 0, 3, 0, 0}));
+
+    for (const char *layout : {"DalyPrint", "DalyDetPrint"}) {
+        SCOPED_TRACE(layout);
+        std::optional<Platform::Report> report = window.reportOf(s(layout));
+        ASSERT_TRUE(report);
+        const Platform::PreparedReport pages = prepared(*report);
+        ASSERT_GT(pages.pageCount(), 2);
+        for (int page = 0; page + 1 < pages.pageCount(); ++page) {
+            SCOPED_TRACE(page);
+            // The lowest row of entries on the page is an entry's header row (its number shown).
+            double lowest = -1;
+            bool headerShown = false;
+            for (const Platform::ReportItem &item : pages.page(page).items) {
+                if (item.name != s("C2") && item.name != s("C1"))
+                    continue;
+                if (item.rect.top() > lowest + 0.01) {
+                    lowest = item.rect.top();
+                    headerShown = false;
+                }
+                if (item.name == s("C2") && std::abs(item.rect.top() - lowest) < 0.01)
+                    headerShown = !item.plainText().trimmed().isEmpty();
+            }
+            EXPECT_TRUE(headerShown);
+        }
+    }
+}
+
+// A negative total reads with its minus sign in front, in the window and in print.
+TEST_F(JournalWindowTest, NegativeTotalsKeepTheirMinusSignInFront)
+{
+    db().execute(s("DELETE FROM AcTran"));
+    db().execute(s("DELETE FROM AcDaly"));
+    entry(QDate(2026, 5, 1), {{1101, 1, -12.5}, {4101, 2, -12.5}});
+    TRAcDaly window;
+    window.show();
+    window.RbDateAll->click();
+    window.Button1->click();
+    for (QLineEdit *box : {window.DBESDbt, window.DBESCrd}) {
+        EXPECT_EQ(box->text(), s("-12.50"));
+        EXPECT_EQ(box->layoutDirection(), Qt::LeftToRight);
+    }
+    std::optional<Platform::Report> report = window.reportOf(s("DalyPrint"));
+    ASSERT_TRUE(report);
+    const Platform::ReportPage page = prepared(*report).page(0);
+    int totals = 0;
+    for (const Platform::ReportItem &item : page.items) {
+        if (item.name != s("TD") && item.name != s("TC"))
+            continue;
+        ++totals;
+        EXPECT_EQ(item.plainText(), s("-12.50"));
+        EXPECT_EQ(item.direction, Qt::LeftToRight);
+    }
+    EXPECT_EQ(totals, 2);
+    TestSupport::screenshot(window, "tracdaly-negative.png");
 }

@@ -157,6 +157,38 @@ TEST_F(ReportTest, ScriptsDecideVisibilityAndFormat)
               QStringLiteral("أول  1234.50\nثان\nثالث  -5.25\nتوقيع المستلم\n"));
 }
 
+// A band's script sees the room left on the page (FreeSpace) and may start the band on a new
+// page ("newpage"), which an empty page ignores.
+TEST_F(ReportTest, ScriptsStartANewPageWhenTheRoomLeftIsShort)
+{
+    addLines(30);   // rows 4 to 33 of group 3; row 34 of group 4 comes 44 units above the end
+    exec(QStringLiteral("INSERT INTO Lines (Grp, Name, Amount) VALUES (4, 'آخر', 1)"));
+    m_lines.requery();
+    const struct
+    {
+        const char *script;
+        int pages;
+        const char *firstOfSecondPage;
+    } cases[] = {
+        {"if ([Lines.Grp] = 4) and (FreeSpace <= 200) then newpage", 2, "آخر"},
+        {"if ([Lines.Grp] = 4) and (FreeSpace <= 40) then newpage", 1, nullptr},
+        {"if [Lines.Grp] = 1 then newpage;", 2, "ثان"},
+    };
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.script);
+        Report report = smallReport();
+        ReportBand *rows = report.layout().findBand(QStringLiteral("Rows"));
+        ASSERT_TRUE(rows);
+        rows->scriptText = QString::fromUtf8(entry.script);
+        report.layout().compile();
+        const PreparedReport prepared = report.prepare();
+        ASSERT_EQ(prepared.pageCount(), entry.pages);
+        if (entry.firstOfSecondPage)
+            EXPECT_EQ(prepared.rows(1).at(1).at(1).trimmed(),
+                      QString::fromUtf8(entry.firstOfSecondPage));
+    }
+}
+
 TEST_F(ReportTest, DetailBandsFollowTheirMaster)
 {
     exec(QStringLiteral("CREATE TABLE Heads (Id INTEGER PRIMARY KEY, Num INTEGER);"
