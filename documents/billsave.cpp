@@ -67,9 +67,11 @@ void stampBill()
     const double rate = foreign ? billNumber("Bl_CurPrice") : 1;
     setColumn(bill, "Bl_flag", 0);
     // A restaurant bill (class 3) saved again by the maintenance tools stays one: its minimum
-    // charge and its payment kind (cash or card) are its own.
-    const bool restaurant = bill.field(text("Bl_Class")).asInt() == 3;
-    if (!restaurant)
+    // charge and its payment kind (cash or card) are its own. A point-of-sale bill (class 4)
+    // stays one too, so its own window keeps opening it.
+    const int billClass = bill.field(text("Bl_Class")).asInt();
+    const bool restaurant = billClass == 3;
+    if (!restaurant && billClass != 4)
         setColumn(bill, "Bl_Class", 0);
     const bool cashBill = dm.BillCashAccount > 0 && billNumber("Bl_acno") == dm.BillCashAccount;
     if (!restaurant || cashBill)

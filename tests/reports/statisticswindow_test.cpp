@@ -256,18 +256,9 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
         items.setFocus();
         QTest::keyClick(&items, Qt::Key_F10);
         FrmPreview = nullptr;
-        ASSERT_TRUE(TestSupport::printedText(stamp, before).contains(stamp)) << "nothing printed";
-        QString printed;
-        for (const auto &[file, written] : TestSupport::pdfFiles().asKeyValueRange()) {
-            if (before.contains(file) && before.value(file) == written)
-                continue;
-            QProcess text;
-            text.start(QStandardPaths::findExecutable(s("pdftotext")), {file, s("-")});
-            text.waitForFinished(30000);
-            if (QString::fromUtf8(text.readAllStandardOutput()).contains(stamp))
-                printed = file;
-        }
-        ASSERT_FALSE(printed.isEmpty());
+        const QString printed =
+            TestSupport::printedFile(stamp, before, TestSupport::pdfFolders());
+        ASSERT_FALSE(printed.isEmpty()) << "nothing printed";
         EXPECT_EQ(pictures(printed), 1) << printed.toStdString();
         EXPECT_FALSE(QFileInfo::exists(s("temp.bmp")));
     }

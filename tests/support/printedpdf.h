@@ -36,12 +36,25 @@ inline QHash<QString, QDateTime> pdfFiles(const QStringList &folders = pdfFolder
     return files;
 }
 
-// The text of a PDF cups-pdf wrote into one of `folders` after `before` was taken that holds
-// `stamp`, tatweel taken out; empty when none came within the time.
-inline QString printedText(const QString &stamp, const QHash<QString, QDateTime> &before,
+// The text of a PDF as pdftotext reads it, compatibility forms folded (a Latin "fi" may come
+// back as one ligature) and tatweel taken out, so a stamp is found whatever letters it has.
+inline QString pdfText(const QString &file)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("pdftotext")),
+                  {file, QStringLiteral("-")});
+    process.waitForFinished(30000);
+    QString text = QString::fromUtf8(process.readAllStandardOutput())
+                       .normalized(QString::NormalizationForm_KC);
+    text.remove(QChar(0x0640));
+    return text;
+}
+
+// The file of a PDF cups-pdf wrote into one of `folders` after `before` was taken whose text
+// (pdfText) holds `stamp`; empty when none came within the time.
+inline QString printedFile(const QString &stamp, const QHash<QString, QDateTime> &before,
                            const QStringList &folders)
 {
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     QElapsedTimer timer;
     timer.start();
     while (timer.elapsed() < 120000) {
@@ -51,19 +64,21 @@ inline QString printedText(const QString &stamp, const QHash<QString, QDateTime>
                 const auto seen = before.constFind(file.filePath());
                 if (seen != before.constEnd() && *seen == file.lastModified())
                     continue;
-                QProcess process;
-                process.start(pdftotext, {file.filePath(), QStringLiteral("-")});
-                process.waitForFinished(30000);
-                QString text = QString::fromUtf8(process.readAllStandardOutput())
-                                   .normalized(QString::NormalizationForm_KC);
-                text.remove(QChar(0x0640));
-                if (text.contains(stamp))
-                    return text;
+                if (pdfText(file.filePath()).contains(stamp))
+                    return file.filePath();
             }
         }
         QThread::msleep(250);
     }
     return {};
+}
+
+// The text (pdfText) of the PDF printedFile finds; empty when none came within the time.
+inline QString printedText(const QString &stamp, const QHash<QString, QDateTime> &before,
+                           const QStringList &folders)
+{
+    const QString file = printedFile(stamp, before, folders);
+    return file.isEmpty() ? QString() : pdfText(file);
 }
 
 // The same in the folders of the default cups-pdf queue.
