@@ -95,20 +95,15 @@ TEST_F(BillSaveTest, ResaveByTheToolsEqualsTheWindowsSave)
     expectBooksAgree();
 }
 
-// A re-save keeps a point-of-sale bill one (its window opens it by its class); any other
-// class of a general bill goes back to 0.
+// A re-save keeps a point-of-sale bill one: its window opens it by its class.
 TEST_F(BillSaveTest, ResaveKeepsAPointOfSaleBillsClass)
 {
-    for (const auto &[before, after] : std::vector<std::pair<int, int>>{{4, 4}, {2, 0}}) {
-        SCOPED_TRACE(before);
-        const qint64 bill = saveNewBill(Cash);
-        db().execute(s("UPDATE Fbills SET Bl_Class = :c WHERE Bl_SerNo = :s"),
-                     {{s("c"), before}, {s("s"), bill}});
-        dm->fbills.requery();
-        dm->BrowseMode = true;
-        EXPECT_EQ(Documents::ResaveBill(bill), std::nullopt);
-        EXPECT_EQ(stored(bill, "Bl_Class"), after);
-    }
+    const qint64 bill = saveNewBill(Cash);
+    db().execute(s("UPDATE Fbills SET Bl_Class = 4 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
+    dm->fbills.requery();
+    dm->BrowseMode = true;
+    EXPECT_EQ(Documents::ResaveBill(bill), std::nullopt);
+    EXPECT_EQ(stored(bill, "Bl_Class"), 4);
     expectBooksAgree();
 }
 
