@@ -30,16 +30,6 @@ double billNumber(const char *column)
     return module().fbills.field(text(column)).asFloat();
 }
 
-void setColumn(Platform::Dataset &dataset, const char *column, const QVariant &value)
-{
-    Platform::Field &field = dataset.field(text(column));
-    if (!field.isNull() && field.value() == value)
-        return;
-    if (!dataset.isEditing())
-        dataset.edit();
-    field.setValue(value);
-}
-
 // The local amounts of the extra account lines of an asset sale: Be_Amnt2 := Be_Amnt1 at the
 // bill's rate.
 void fillExtraLineAmounts(double rate)

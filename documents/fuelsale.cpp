@@ -38,16 +38,6 @@ bool isWholeNumber(const QVariant &value)
     return ok && number != 0 && number == std::floor(number);
 }
 
-void setColumn(Platform::Dataset &dataset, const char *column, const QVariant &value)
-{
-    Platform::Field &field = dataset.field(text(column));
-    if (!field.isNull() && field.value() == value)
-        return;
-    if (!dataset.isEditing())
-        dataset.edit();
-    field.setValue(value);
-}
-
 int billDecimals()
 {
     return currencyDecimals(module().fbills.field(text("Bl_cur")).asInt());

@@ -47,13 +47,7 @@ double header(const char *column)
 
 void setHeader(const char *column, const QVariant &value)
 {
-    Platform::Dataset &bills = document();
-    Platform::Field &field = bills.field(text(column));
-    if (!field.isNull() && field.value() == value)
-        return;
-    if (!bills.isEditing())
-        bills.edit();
-    field.setValue(value);
+    setColumn(document(), column, value);
 }
 
 Platform::Dataset &openLines()

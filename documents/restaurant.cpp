@@ -42,13 +42,7 @@ double header(const char *column)
 
 void setHeader(const char *column, const QVariant &value)
 {
-    Platform::Dataset &bills = bill();
-    Platform::Field &field = bills.field(text(column));
-    if (!field.isNull() && field.value() == value)
-        return;
-    if (!bills.isEditing())
-        bills.edit();
-    field.setValue(value);
+    setColumn(bill(), column, value);
 }
 
 // The open restaurant orders of table :t in hall :h: type 20, class 3, not consumed, not
