@@ -1,4 +1,5 @@
 #include "incometax.h"
+#include "salaryvalues.h"
 
 #include "personnel/tdm_workers.h"
 #include "platform/connection.h"
@@ -113,20 +114,24 @@ double monthlyIncomeTax(const TaxSettings &settings, const TaxPayer &payer,
 
 double CalcTax(TDM_WORKERS &workers)
 {
-    Platform::Dataset &employee = workers.TWORKER;
-    if (!employee.isActive())
-        employee.open();
+    if (!workers.TWORKER.isActive())
+        workers.TWORKER.open();
+    return CalcTax(workers, DatasetSalaryValues(workers));
+}
+
+double CalcTax(TDM_WORKERS &workers, const SalaryRowValues &employee)
+{
     TaxPayer payer;
-    payer.savingsPercent = employee.field(s("w_edikhar")).asFloat();
-    payer.wives = employee.field(s("w_wifes")).asFloat();
-    payer.children = employee.field(s("W_CHLD")).asInt();
-    payer.universityChildren = employee.field(s("w_univ_kids")).asInt();
-    payer.relatives = employee.field(s("w_relatives")).asInt();
-    payer.rents = employee.field(s("w_rent_house")).asBool();
-    payer.rentPaid = employee.field(s("w_rent_pay")).asFloat();
-    payer.buysHouse = employee.field(s("w_buy_house")).asBool();
-    payer.houseMonthsUsed = employee.field(s("w_pay_months")).asInt();
-    payer.housePaid = employee.field(s("w_house_pay")).asFloat();
+    payer.savingsPercent = employee.employeeFloat("w_edikhar");
+    payer.wives = employee.employeeFloat("w_wifes");
+    payer.children = employee.employeeInt("W_CHLD");
+    payer.universityChildren = employee.employeeInt("w_univ_kids");
+    payer.relatives = employee.employeeInt("w_relatives");
+    payer.rents = employee.employeeBool("w_rent_house");
+    payer.rentPaid = employee.employeeFloat("w_rent_pay");
+    payer.buysHouse = employee.employeeBool("w_buy_house");
+    payer.houseMonthsUsed = employee.employeeInt("w_pay_months");
+    payer.housePaid = employee.employeeFloat("w_house_pay");
     const TaxSettings settings = TaxSettings::read(workers.connection());
     return Platform::roundTo(monthlyIncomeTax(settings, payer, workers.TaxableAmount), 2);
 }

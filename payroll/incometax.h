@@ -13,6 +13,8 @@ class Connection;
 
 namespace Payroll {
 
+class SalaryRowValues;
+
 // One income-tax bracket of WTAX: the annual upper bound in the income-tax currency and the
 // rate in percent.
 struct TaxBracket
@@ -91,6 +93,8 @@ double monthlyIncomeTax(const TaxSettings &settings, const TaxPayer &payer,
 // The tax of the employee TWORKER is on for DM_WORKERS.TaxableAmount, rounded to 2 decimals.
 // Reads the settings from the company file.
 double CalcTax(TDM_WORKERS &workers);
+// The same for the employee of a salary row held elsewhere (salaryvalues.h).
+double CalcTax(TDM_WORKERS &workers, const SalaryRowValues &employee);
 
 // The tax of a person given by its arguments, not rounded (the tax table's calculation). Reads
 // the settings from the company file of DM_WORKERS.

@@ -3,6 +3,7 @@
 #include "incometax.h"
 #include "loans.h"
 #include "salaryrow.h"
+#include "salaryvalues.h"
 
 #include "core/datasettransaction.h"
 #include "personnel/personnelrights.h"
@@ -56,37 +57,36 @@ bool hasRow(TDM_WORKERS &workers, qint64 number, int year, int month, qint64 exc
         .isValid();
 }
 
-// The employee file's values that a new row copies (TWORKER on the employee).
-void copyEmployee(TDM_WORKERS &workers, const SalaryPeriod &period, double rate)
+// The employee file's values that a new row copies.
+void copyEmployee(SalaryRowValues &row, const SalaryPeriod &period, double rate)
 {
-    Platform::Dataset &row = workers.TWRATB;
-    Platform::Dataset &employee = workers.TWORKER;
-    auto from = [&employee](const char *name) { return employee.field(s(name)).value(); };
-    row.field(s("WR_NUM")).setValue(from("W_NUM"));
-    row.field(s("WR_YEAR")).setValue(period.year);
-    row.field(s("WR_MON")).setValue(period.month);
-    row.field(s("WR_Class")).setValue(period.rowClass);
+    row.setValue("WR_NUM", row.employeeValue("W_NUM"));
+    row.setValue("WR_YEAR", period.year);
+    row.setValue("WR_MON", period.month);
+    row.setValue("WR_Class", period.rowClass);
     if (period.rowClass == 1) {
-        row.field(s("WR_BgDate")).setValue(period.from);
-        row.field(s("WR_UpDate")).setValue(period.to);
+        row.setValue("WR_BgDate", period.from);
+        row.setValue("WR_UpDate", period.to);
     }
-    row.field(s("wr_CurPrice")).setValue(rate);
-    row.field(s("Wr_NAME")).setValue(from("W_NAME"));
-    row.field(s("WR_RATBTYP")).setValue(from("W_RATBTP"));
-    row.field(s("wr_curcode")).setValue(employee.field(s("w_curcode")).isNull()
-                                            ? QVariant(1)
-                                            : from("w_curcode"));
-    row.field(s("WR_IncTax")).setValue(employee.field(s("W_INTAX")).asBool());
-    row.field(s("WR_RATBDAY")).setValue(employee.field(s("W_RATBDY")).asFloat());
-    row.field(s("WR_RATBDAY2")).setValue(employee.field(s("W_RATBDY2")).asFloat());
+    row.setValue("wr_CurPrice", rate);
+    row.setValue("Wr_NAME", row.employeeValue("W_NAME"));
+    row.setValue("WR_RATBTYP", row.employeeValue("W_RATBTP"));
+    row.setValue("wr_curcode",
+                 row.employeeNull("w_curcode") ? QVariant(1) : row.employeeValue("w_curcode"));
+    row.setValue("WR_IncTax", row.employeeBool("W_INTAX"));
+    row.setValue("WR_RATBDAY", row.employeeFloat("W_RATBDY"));
+    row.setValue("WR_RATBDAY2", row.employeeFloat("W_RATBDY2"));
+}
+
+bool paidInSecondCurrency(const SalaryRowValues &row)
+{
+    return !row.employeeNull("w_curcode") && row.employeeInt("w_curcode") != 1;
 }
 
 // The daily wages of a monthly employee: his salary over the month's work days.
-void monthlyDailyWage(TDM_WORKERS &workers)
+void monthlyDailyWage(TDM_WORKERS &workers, SalaryRowValues &row)
 {
-    Platform::Dataset &row = workers.TWRATB;
-    Platform::Dataset &employee = workers.TWORKER;
-    if (employee.field(s("W_RATBTP")).asInt() != 1)
+    if (row.employeeInt("W_RATBTP") != 1)
         return;
     const int divisor =
         workers.MonthWorkDays >= 1 ? workers.MonthWorkDays : workers.PeriodMonthDays;
@@ -94,44 +94,70 @@ void monthlyDailyWage(TDM_WORKERS &workers)
         return;
     // The salary is in the employee's currency: a second-currency employee's daily wage is in
     // that currency, its local value at the row's rate.
-    const double daily = Platform::roundTo(employee.field(s("w_salary")).asFloat() / divisor, 2);
-    const bool second = !employee.field(s("w_curcode")).isNull()
-        && employee.field(s("w_curcode")).asInt() != 1;
-    const double rate = row.field(s("wr_CurPrice")).asFloat();
-    row.field(s("WR_RATBDAY")).setValue(second ? Platform::roundTo(daily * rate, 2) : daily);
-    row.field(s("WR_RATBDAY2"))
-        .setValue(second ? daily : (rate > 0 ? Platform::roundTo(daily / rate, 2) : 0.0));
+    const double daily = Platform::roundTo(row.employeeFloat("w_salary") / divisor, 2);
+    const bool second = paidInSecondCurrency(row);
+    const double rate = row.asFloat("wr_CurPrice");
+    row.setValue("WR_RATBDAY", second ? Platform::roundTo(daily * rate, 2) : daily);
+    row.setValue("WR_RATBDAY2",
+                 second ? daily : (rate > 0 ? Platform::roundTo(daily / rate, 2) : 0.0));
 }
 
 // The basic amount of a row whose basic is still 0 (all employees): by salary type from the
 // employee file and WR_DAYS, paid leave at the daily wage for non-monthly types.
-void fallbackBasicAmount(TDM_WORKERS &workers)
+void fallbackBasicAmount(SalaryRowValues &row)
 {
-    Platform::Dataset &row = workers.TWRATB;
-    Platform::Dataset &employee = workers.TWORKER;
-    if (row.field(s("WR_BASAM")).asFloat() != 0 || row.field(s("WR_BASAM2")).asFloat() != 0)
+    if (row.asFloat("WR_BASAM") != 0 || row.asFloat("WR_BASAM2") != 0)
         return;
-    const int days = row.field(s("WR_DAYS")).asInt();
-    const int type = employee.field(s("W_RATBTP")).asInt();
+    const int days = row.asInt("WR_DAYS");
+    const int type = row.employeeInt("W_RATBTP");
     double amount = 0;
     if (type == 1)
-        amount = employee.field(s("w_salary")).asFloat();
+        amount = row.employeeFloat("w_salary");
     else if (type == 2)
-        amount = employee.field(s("W_RATBDY")).asFloat() * days;
+        amount = row.employeeFloat("W_RATBDY") * days;
     else if (type == 3)
-        amount = employee.field(s("W_RATBMN")).asFloat() * days;
-    const int paidLeave = row.field(s("WR_HPDAYS")).asInt();
+        amount = row.employeeFloat("W_RATBMN") * days;
+    const int paidLeave = row.asInt("WR_HPDAYS");
     if (type != 1 && paidLeave > 0)
-        amount += paidLeave * employee.field(s("W_RATBDY")).asFloat();
-    const double rate = row.field(s("wr_CurPrice")).asFloat();
-    const bool second = !employee.field(s("w_curcode")).isNull()
-        && employee.field(s("w_curcode")).asInt() != 1;
-    if (second) {
-        row.field(s("WR_BASAM")).setValue(Platform::roundTo(amount * rate, 2));
-        row.field(s("WR_BASAM2")).setValue(amount);
+        amount += paidLeave * row.employeeFloat("W_RATBDY");
+    const double rate = row.asFloat("wr_CurPrice");
+    if (paidInSecondCurrency(row)) {
+        row.setValue("WR_BASAM", Platform::roundTo(amount * rate, 2));
+        row.setValue("WR_BASAM2", amount);
     } else {
-        row.field(s("WR_BASAM")).setValue(amount);
+        row.setValue("WR_BASAM", amount);
     }
+}
+
+// calculateSalaryRow on a row held anywhere, the period already the data module's.
+double calculateValues(TDM_WORKERS &workers, SalaryRowValues &row, Calculation calculation)
+{
+    for (const char *name : ComputedAmounts)
+        row.setValue(name, 0);
+    row.setValue("WR_QardNo", QVariant());
+    row.setValue("WR_JAZAM", row.employeeFloat("W_KhasmTabt"));
+
+    // The all-employees run takes the basic amount before the days are known (its fall-back
+    // completes it); the one-employee window after them.
+    if (calculation == Calculation::AllEmployees)
+        CalcWRatbBasAmount(workers, row);
+    CalcHPDays(workers, row);
+    applyPenalty(workers, row, calculation);
+    applyReward(workers, row, calculation);
+    const double loanBalance = applyLoanInstalment(workers, row, calculation);
+    applyEmployeeAccount(workers, row, calculation);
+    const AttendanceSums sums = attendanceSums(workers, row);
+    applyAttendanceSums(workers, row, sums);
+    applySalaryDays(workers, row, sums);
+    applyHireDate(workers, row, calculation);
+    applyHealthInsurance(workers, row);
+    applyAllowances(workers, row, sums);
+    if (calculation == Calculation::OneEmployee)
+        CalcWRatbBasAmount(workers, row);
+    else
+        fallbackBasicAmount(row);
+    WratbTotals(workers, row);
+    return loanBalance;
 }
 
 void saveRow(TDM_WORKERS &workers)
@@ -143,65 +169,6 @@ void saveRow(TDM_WORKERS &workers)
         throw Platform::RuleError(s("تكرار .. الرقم مسجل"));
     row.post();
 }
-
-// For a run over many employees: the salary rows' fields that are not stored (currency name,
-// account balance, the salary type as text) are left empty while the run lasts, their lists
-// closed and the type not worked out at every value the run sets; the employee file is put on
-// each employee in turn (under its own filter when that shows him, else alone). All come back
-// as they were, and the salary rows are read again to show them.
-class RunLookups
-{
-public:
-    explicit RunLookups(TDM_WORKERS &workers)
-        : m_workers(workers)
-        , m_filter(workers.TWORKER.filter())
-        , m_currencies(workers.TCurType.isActive())
-        , m_chart(workers.TFacmast.isActive())
-        , m_calculated(std::exchange(workers.TWRATB.onCalcFields, {}))
-    {
-        workers.TCurType.close();
-        workers.TFacmast.close();
-    }
-    ~RunLookups()
-    {
-        m_workers.TWRATB.onCalcFields = m_calculated;
-        try {
-            m_workers.TWORKER.params().set(s("RunEmployee"), QVariant());
-            m_workers.TWORKER.setFilter(m_filter);
-            if (m_currencies)
-                m_workers.TCurType.open();
-            if (m_chart)
-                m_workers.TFacmast.open();
-            if (m_workers.TWRATB.isActive() && !m_workers.TWRATB.isEditing())
-                m_workers.TWRATB.requery();
-        } catch (const Platform::AppError &) {
-        }
-    }
-    RunLookups(const RunLookups &) = delete;
-    RunLookups &operator=(const RunLookups &) = delete;
-
-    // Puts the employee file on `number`.
-    bool employee(qint64 number)
-    {
-        Platform::Dataset &employees = m_workers.TWORKER;
-        const QString only = s("W_NUM = :RunEmployee");
-        if (employees.filter() != only && locateEmployee(m_workers, number))
-            return true;
-        employees.setParam(s("RunEmployee"), number);
-        if (employees.filter() != only)
-            employees.setFilter(only);
-        else
-            employees.requery();
-        return employees.locate(s("W_NUM"), number);
-    }
-
-private:
-    TDM_WORKERS &m_workers;
-    QString m_filter;
-    bool m_currencies;
-    bool m_chart;
-    Platform::Dataset::Event m_calculated;
-};
 
 } // namespace
 
@@ -293,9 +260,10 @@ RowStart startSalaryRow(TDM_WORKERS &workers, qint64 number, const SalaryPeriod 
     if (row.isEditing())
         row.cancel();
     row.append();
-    copyEmployee(workers, period, rate);
-    monthlyDailyWage(workers);
-    row.field(s("WR_JAZAM")).setValue(workers.TWORKER.field(s("W_KhasmTabt")).asFloat());
+    DatasetSalaryValues values(workers);
+    copyEmployee(values, period, rate);
+    monthlyDailyWage(workers, values);
+    values.setValue("WR_JAZAM", values.employeeFloat("W_KhasmTabt"));
     return RowStart::Started;
 }
 
@@ -318,32 +286,8 @@ double calculateSalaryRow(TDM_WORKERS &workers, Calculation calculation,
     if (!locateEmployee(workers, row.field(s("WR_NUM")).asLongLong()))
         throw Platform::RuleError(s("رقم الموظف غير مسجل"));
 
-    for (const char *name : ComputedAmounts)
-        row.field(s(name)).setValue(0);
-    row.field(s("WR_QardNo")).setValue(QVariant());
-    row.field(s("WR_JAZAM")).setValue(workers.TWORKER.field(s("W_KhasmTabt")).asFloat());
-
-    // The all-employees run takes the basic amount before the days are known (its fall-back
-    // completes it); the one-employee window after them.
-    if (calculation == Calculation::AllEmployees)
-        CalcWRatbBasAmount(workers);
-    CalcHPDays(workers);
-    applyPenalty(workers, calculation);
-    applyReward(workers, calculation);
-    const double loanBalance = applyLoanInstalment(workers, calculation);
-    applyEmployeeAccount(workers, calculation);
-    const AttendanceSums sums = attendanceSums(workers);
-    applyAttendanceSums(workers, sums);
-    applySalaryDays(workers, sums);
-    applyHireDate(workers, calculation);
-    applyHealthInsurance(workers);
-    applyAllowances(workers, sums);
-    if (calculation == Calculation::OneEmployee)
-        CalcWRatbBasAmount(workers);
-    else
-        fallbackBasicAmount(workers);
-    WratbTotals(workers);
-    return loanBalance;
+    DatasetSalaryValues values(workers);
+    return calculateValues(workers, values, calculation);
 }
 
 void totalsKeepingTax(TDM_WORKERS &workers)
@@ -415,23 +359,7 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     Platform::Connection &db = workers.connection();
     SalaryRun run;
 
-    // The employees of the run and those who already have a row, read once.
-    struct Candidate
-    {
-        qint64 number;
-        QString name;
-        int type;
-    };
-    std::vector<Candidate> candidates;
-    {
-        Platform::Statement list(db, s("SELECT W_NUM, W_NAME, W_RATBTP FROM WORKER "
-                                       "WHERE W_Flag = 1 AND (W_WRKPL = :p OR :p = 0) "
-                                       "AND (W_RATBTP = :t OR :t = 0) ORDER BY W_NUM"));
-        list.bind({{s("p"), project}, {s("t"), salaryType}});
-        while (list.next())
-            candidates.push_back({list.value(0).toLongLong(), list.value(1).toString(),
-                                  list.value(2).toInt()});
-    }
+    // Those who already have a row of the year and WR_MON.
     QSet<qint64> withRow;
     {
         Platform::Statement rows(db, s("SELECT WR_NUM FROM WRATB WHERE WR_YEAR = :y "
@@ -440,19 +368,18 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
         while (rows.next())
             withRow.insert(rows.value(0).toLongLong());
     }
+    const QString employees = s("FROM WORKER WHERE W_Flag = 1 AND (W_WRKPL = :p OR :p = 0) "
+                                "AND (W_RATBTP = :t OR :t = 0)");
+    const Platform::Params choice{{s("p"), project}, {s("t"), salaryType}};
+    const int total = db.scalar(s("SELECT COUNT(*) ") + employees, choice).toInt();
 
     LoanMessages quiet(false);
-    const SalaryRightChecked rightChecked;   // checked above
     const HeldTaxSettings taxSettings(db);
-    Platform::Dataset &row = workers.TWRATB;
-    if (!row.isActive())
-        row.open();
-    if (!workers.TWORKER.isActive())
-        workers.TWORKER.open();
-    if (row.isEditing())
-        row.cancel();
-    RunLookups lookups(workers);
-    Core::DatasetTransaction tx(db, {&row, &workers.WQard});
+    Platform::Dataset &rows = workers.TWRATB;
+    if (rows.isEditing())
+        rows.cancel();
+    Core::DatasetTransaction tx(db, {&rows, &workers.WQard});
+    setSalaryPeriod(workers, period);
     // Every employee's sources read once; a file without the indexes they are read through is
     // read employee by employee.
     std::optional<PeriodSources> sources;
@@ -461,37 +388,50 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     } catch (const Platform::DatabaseError &) {
         sources.reset();
     }
+    // Each new row as plain values, with the rules TWRATB applies (twins, totals, the post's
+    // user), written by one kept insert; the loans the rows deduct from re-balanced at the end.
+    PlainSalaryValues row(db);
+    QList<qint64> loans;
+    Platform::Statement list(db, s("SELECT ") + PlainSalaryValues::employeeColumns() + s(" ")
+                                     + employees + s(" ORDER BY W_NUM"));
+    list.bind(choice);
     int done = 0;
-    for (const Candidate &candidate : candidates) {
-        if (withRow.contains(candidate.number) || (period.rowClass == 1 && candidate.type == 1)) {
+    while (list.next()) {
+        row.setEmployee(list, 0);
+        const qint64 number = row.employeeLongLong("W_NUM");
+        if (withRow.contains(number)
+            || (period.rowClass == 1 && row.employeeInt("W_RATBTP") == 1)) {
             ++run.skipped;
         } else {
             try {
-                Core::DatasetTransaction one(db, {&row, &workers.WQard});
-                setSalaryPeriod(workers, period);
-                lookups.employee(candidate.number);
-                row.append();
-                copyEmployee(workers, period, rate);
-                row.field(s("WR_JAZAM"))
-                    .setValue(workers.TWORKER.field(s("W_KhasmTabt")).asFloat());
-                calculateSalaryRow(workers, Calculation::AllEmployees, period);
-                row.post();
-                one.commit();
+                copyEmployee(row, period, rate);
+                row.setValue("WR_JAZAM", row.employeeFloat("W_KhasmTabt"));
+                calculateValues(workers, row, Calculation::AllEmployees);
+                stampSalaryRow(workers, row);
+                const qint64 loan = row.asLongLong("WR_QardNo");
+                row.insert();
+                if (loan > 0 && !loans.contains(loan))
+                    loans.append(loan);
                 ++run.made;
             } catch (const Platform::AppError &error) {
-                if (row.isEditing())
-                    row.cancel();
+                row.reset();
                 const QString why =
                     error.userMessage().isEmpty() ? error.detail() : error.userMessage();
-                run.refused.append(QString::number(candidate.number) + QLatin1Char(' ')
-                                   + candidate.name + s(" : ") + why);
+                run.refused.append(QString::number(number) + QLatin1Char(' ')
+                                   + row.employeeValue("W_NAME").toString() + s(" : ") + why);
             }
         }
         ++done;
         if (progress)
-            progress(done, int(candidates.size()));
+            progress(done, total);
     }
+    for (qint64 loan : loans)
+        rebalanceLoan(db, loan);
     tx.commit();
+    if (workers.WQard.isActive() && !workers.WQard.isEditing())
+        workers.WQard.requery();
+    if (rows.isActive())
+        rows.requery();
     return run;
 }
 

@@ -1,5 +1,7 @@
 #include "salarycomponents.h"
 
+#include "salaryvalues.h"
+
 #include "personnel/tdm_workers.h"
 #include "platform/connection.h"
 #include "platform/rounding.h"
@@ -27,23 +29,19 @@ double round2(double amount)
 struct Row
 {
     TDM_WORKERS &workers;
+    SalaryRowValues &values;
 
-    Platform::Dataset &salary() const { return workers.TWRATB; }
-    Platform::Dataset &employee() const { return workers.TWORKER; }
-    double value(const char *name) const { return salary().field(s(name)).asFloat(); }
-    int whole(const char *name) const { return salary().field(s(name)).asInt(); }
-    void set(const char *name, const QVariant &amount) const
-    {
-        salary().field(s(name)).setValue(amount);
-    }
-    double worker(const char *name) const { return employee().field(s(name)).asFloat(); }
-    qint64 number() const { return salary().field(s("WR_NUM")).asLongLong(); }
+    double value(const char *name) const { return values.asFloat(name); }
+    int whole(const char *name) const { return values.asInt(name); }
+    void set(const char *name, const QVariant &amount) const { values.setValue(name, amount); }
+    double worker(const char *name) const { return values.employeeFloat(name); }
+    int workerWhole(const char *name) const { return values.employeeInt(name); }
+    qint64 number() const { return values.asLongLong("WR_NUM"); }
     double rate() const { return value("wr_CurPrice"); }
     // Paid in the income-tax currency rather than in local currency.
     bool secondCurrency() const
     {
-        return !employee().field(s("w_curcode")).isNull()
-            && employee().field(s("w_curcode")).asInt() != 1;
+        return !values.employeeNull("w_curcode") && values.employeeInt("w_curcode") != 1;
     }
     // A salary-currency amount into a local column and its twin: local as is for a local
     // employee (the twin follows), else the twin as is and the local amount × rate.
@@ -289,13 +287,11 @@ PeriodSources::~PeriodSources()
         activeSources = m_outer;
 }
 
-void CalcWRatbBasAmount(TDM_WORKERS &workers)
+void CalcWRatbBasAmount(TDM_WORKERS &workers, SalaryRowValues &values)
 {
-    const Row row{workers};
-    if (!row.salary().isEditing())
-        row.salary().edit();
+    const Row row{workers, values};
     const int days = row.whole("WR_DAYS");
-    const int type = row.employee().field(s("W_RATBTP")).asInt();
+    const int type = row.workerWhole("W_RATBTP");
     double amount = 0;
     switch (type) {
     case 1:
@@ -322,26 +318,27 @@ void CalcWRatbBasAmount(TDM_WORKERS &workers)
     row.setSalaryAmount("WR_BASAM", "WR_BASAM2", amount);
 }
 
-void CalcHPDays(TDM_WORKERS &workers)
+void CalcHPDays(TDM_WORKERS &workers, SalaryRowValues &values)
 {
-    const Row row{workers};
+    const Row row{workers, values};
     row.set("WR_HWDAYS", employeeAttendance(row).allDayOvertime);
     row.set("WR_HPDAYS", leaveDays(row, 1));
 }
 
 int Holdays_Count(TDM_WORKERS &workers)
 {
-    return leaveDays(Row{workers}, 2);
+    DatasetSalaryValues values(workers);
+    return leaveDays(Row{workers, values}, 2);
 }
 
-AttendanceSums attendanceSums(TDM_WORKERS &workers)
+AttendanceSums attendanceSums(TDM_WORKERS &workers, SalaryRowValues &values)
 {
-    return employeeAttendance(Row{workers}).sums;
+    return employeeAttendance(Row{workers, values}).sums;
 }
 
-void applyAttendanceSums(TDM_WORKERS &workers, const AttendanceSums &sums)
+void applyAttendanceSums(TDM_WORKERS &workers, SalaryRowValues &values, const AttendanceSums &sums)
 {
-    const Row row{workers};
+    const Row row{workers, values};
     const int type = row.whole("WR_RATBTYP");
     if (type != 1 && type != 2)
         return;
@@ -353,12 +350,12 @@ void applyAttendanceSums(TDM_WORKERS &workers, const AttendanceSums &sums)
     row.set("WR_ABSHR", sums.absenceHours);
 }
 
-void applySalaryDays(TDM_WORKERS &workers, const AttendanceSums &sums)
+void applySalaryDays(TDM_WORKERS &workers, SalaryRowValues &values, const AttendanceSums &sums)
 {
-    const Row row{workers};
+    const Row row{workers, values};
     const int type = row.whole("WR_RATBTYP");
     const bool monthlyRow = row.whole("WR_Class") == 0;
-    const int unpaid = monthlyRow && type != 2 ? Holdays_Count(workers) : 0;
+    const int unpaid = monthlyRow && type != 2 ? leaveDays(row, 2) : 0;
     if (monthlyRow && (type == 1 || type == 3))
         row.set("WR_DAYS", workers.PeriodMonthDays - unpaid);
     else
@@ -367,12 +364,12 @@ void applySalaryDays(TDM_WORKERS &workers, const AttendanceSums &sums)
         row.set("wr_holdaycount", unpaid);
 }
 
-void applyAllowances(TDM_WORKERS &workers, const AttendanceSums &sums)
+void applyAllowances(TDM_WORKERS &workers, SalaryRowValues &values, const AttendanceSums &sums)
 {
-    const Row row{workers};
+    const Row row{workers, values};
     const double days = row.whole("WR_DAYS");
     const double monthDays = workers.PeriodMonthDays > 0 ? workers.PeriodMonthDays : 30;
-    auto kind = [&row](const char *name) { return row.employee().field(s(name)).asInt(); };
+    auto kind = [&row](const char *name) { return row.workerWhole(name); };
     double total = row.secondCurrency() ? sums.allowances2 : sums.allowances;
     const double house = row.worker("w_bad_house");
     total += kind("w_bad_house_type") == 1 ? house : days * house;
@@ -393,17 +390,17 @@ void applyAllowances(TDM_WORKERS &workers, const AttendanceSums &sums)
         row.setSalaryAmount("wr_others", "wr_others2", days * others / monthDays);
 }
 
-void applyHealthInsurance(TDM_WORKERS &workers)
+void applyHealthInsurance(TDM_WORKERS &workers, SalaryRowValues &values)
 {
-    const Row row{workers};
+    const Row row{workers, values};
     row.set("wr_healthpay", round2(row.worker("w_healthpay")));
-    if (!row.employee().field(s("w_healthpay2")).isNull())
+    if (!row.values.employeeNull("w_healthpay2"))
         row.set("wr_healthpay2", round2(row.worker("w_healthpay2")));
 }
 
-void applyEmployeeAccount(TDM_WORKERS &workers, Calculation calculation)
+void applyEmployeeAccount(TDM_WORKERS &workers, SalaryRowValues &values, Calculation calculation)
 {
-    const Row row{workers};
+    const Row row{workers, values};
     const PeriodSources::Figures *sources = sourcesFor(workers);
     const QVariant balance = sources
         ? sources->accounts.value(double(row.number()), {QVariant(), QVariant(), QVariant()})
@@ -431,10 +428,10 @@ void applyEmployeeAccount(TDM_WORKERS &workers, Calculation calculation)
         row.set("WR_SALAM", row.value("WR_SALAM") + advances);
 }
 
-double applyLoanInstalment(TDM_WORKERS &workers, Calculation calculation)
+double applyLoanInstalment(TDM_WORKERS &workers, SalaryRowValues &values, Calculation calculation)
 {
-    const Row row{workers};
-    const qint64 account = row.employee().field(s("W_SOLAC")).asLongLong();
+    const Row row{workers, values};
+    const qint64 account = row.values.employeeLongLong("W_SOLAC");
     const PeriodSources::Figures *sources = sourcesFor(workers);
     if (account < 1) {
         LoanRow loan;
@@ -492,11 +489,11 @@ double applyLoanInstalment(TDM_WORKERS &workers, Calculation calculation)
     return foreign;
 }
 
-int applyHireDate(TDM_WORKERS &workers, Calculation calculation)
+int applyHireDate(TDM_WORKERS &workers, SalaryRowValues &values, Calculation calculation)
 {
-    const Row row{workers};
-    const QDate hired = row.employee().field(s("W_BGWRK")).asDate();
-    if (row.employee().field(s("W_RATBTP")).asInt() != 1 || !hired.isValid()
+    const Row row{workers, values};
+    const QDate hired = row.values.employeeDate("W_BGWRK");
+    if (row.workerWhole("W_RATBTP") != 1 || !hired.isValid()
         || hired <= workers.RatbFromDate)
         return 0;
     const int days = int(workers.RatbFromDate.daysTo(hired));
@@ -536,9 +533,9 @@ FirstRow firstOfMonth(const Row &row, QHash<qint64, FirstRow> PeriodSources::Fig
 
 } // namespace
 
-void applyPenalty(TDM_WORKERS &workers, Calculation calculation)
+void applyPenalty(TDM_WORKERS &workers, SalaryRowValues &values, Calculation calculation)
 {
-    const Row row{workers};
+    const Row row{workers, values};
     const FirstRow penalty = firstOfMonth(
         row, &PeriodSources::Figures::penalties,
         "SELECT type, detail, detail2 FROM punsh WHERE num = :n AND pyear = :y AND pmonth = :m "
@@ -561,9 +558,9 @@ void applyPenalty(TDM_WORKERS &workers, Calculation calculation)
     }
 }
 
-void applyReward(TDM_WORKERS &workers, Calculation calculation)
+void applyReward(TDM_WORKERS &workers, SalaryRowValues &values, Calculation calculation)
 {
-    const Row row{workers};
+    const Row row{workers, values};
     const FirstRow reward = firstOfMonth(
         row, &PeriodSources::Figures::rewards,
         "SELECT aMNT, AMNT2 FROM MKAFAT WHERE num = :n AND pyear = :y AND pmonth = :m "
@@ -578,6 +575,82 @@ void applyReward(TDM_WORKERS &workers, Calculation calculation)
         row.set("WR_MAKAM2", calculation == Calculation::OneEmployee
                                  ? round2(amount / row.rate())
                                  : amount / row.rate());
+}
+
+// ---------------------------------------------------------------- on the TWRATB row
+
+void CalcWRatbBasAmount(TDM_WORKERS &workers)
+{
+    if (!workers.TWRATB.isEditing())
+        workers.TWRATB.edit();
+    DatasetSalaryValues values(workers);
+    CalcWRatbBasAmount(workers, values);
+}
+
+void CalcHPDays(TDM_WORKERS &workers)
+{
+    DatasetSalaryValues values(workers);
+    CalcHPDays(workers, values);
+}
+
+AttendanceSums attendanceSums(TDM_WORKERS &workers)
+{
+    DatasetSalaryValues values(workers);
+    return attendanceSums(workers, values);
+}
+
+void applyAttendanceSums(TDM_WORKERS &workers, const AttendanceSums &sums)
+{
+    DatasetSalaryValues values(workers);
+    applyAttendanceSums(workers, values, sums);
+}
+
+void applySalaryDays(TDM_WORKERS &workers, const AttendanceSums &sums)
+{
+    DatasetSalaryValues values(workers);
+    applySalaryDays(workers, values, sums);
+}
+
+void applyAllowances(TDM_WORKERS &workers, const AttendanceSums &sums)
+{
+    DatasetSalaryValues values(workers);
+    applyAllowances(workers, values, sums);
+}
+
+void applyHealthInsurance(TDM_WORKERS &workers)
+{
+    DatasetSalaryValues values(workers);
+    applyHealthInsurance(workers, values);
+}
+
+void applyEmployeeAccount(TDM_WORKERS &workers, Calculation calculation)
+{
+    DatasetSalaryValues values(workers);
+    applyEmployeeAccount(workers, values, calculation);
+}
+
+double applyLoanInstalment(TDM_WORKERS &workers, Calculation calculation)
+{
+    DatasetSalaryValues values(workers);
+    return applyLoanInstalment(workers, values, calculation);
+}
+
+int applyHireDate(TDM_WORKERS &workers, Calculation calculation)
+{
+    DatasetSalaryValues values(workers);
+    return applyHireDate(workers, values, calculation);
+}
+
+void applyPenalty(TDM_WORKERS &workers, Calculation calculation)
+{
+    DatasetSalaryValues values(workers);
+    applyPenalty(workers, values, calculation);
+}
+
+void applyReward(TDM_WORKERS &workers, Calculation calculation)
+{
+    DatasetSalaryValues values(workers);
+    applyReward(workers, values, calculation);
 }
 
 } // namespace Payroll

@@ -9,6 +9,8 @@ class TDM_WORKERS;
 
 namespace Payroll {
 
+class SalaryRowValues;
+
 // The components of a salary row, computed on the current TWRATB row for the employee TWORKER
 // is on and the period DM_WORKERS->RatbFromDate..RatbToDate (both days included; PeriodMonthDays
 // the days of the first day's month), set by the calculation before any component. Setting a
@@ -111,5 +113,20 @@ void applyPenalty(TDM_WORKERS &workers, Calculation calculation);
 // The reward of the row's month (the first MKAFAT row): WR_MAKAM = its amount, WR_MAKAM2 = its
 // second amount when given, else amount / rate (rounded to 2 decimals for one employee).
 void applyReward(TDM_WORKERS &workers, Calculation calculation);
+
+// The same on a salary row and employee held elsewhere (salaryvalues.h: the dataset's row, or
+// plain values for a run), with the period and sources of the data module as above.
+void CalcWRatbBasAmount(TDM_WORKERS &workers, SalaryRowValues &row);
+void CalcHPDays(TDM_WORKERS &workers, SalaryRowValues &row);
+AttendanceSums attendanceSums(TDM_WORKERS &workers, SalaryRowValues &row);
+void applyAttendanceSums(TDM_WORKERS &workers, SalaryRowValues &row, const AttendanceSums &sums);
+void applySalaryDays(TDM_WORKERS &workers, SalaryRowValues &row, const AttendanceSums &sums);
+void applyAllowances(TDM_WORKERS &workers, SalaryRowValues &row, const AttendanceSums &sums);
+void applyHealthInsurance(TDM_WORKERS &workers, SalaryRowValues &row);
+void applyEmployeeAccount(TDM_WORKERS &workers, SalaryRowValues &row, Calculation calculation);
+double applyLoanInstalment(TDM_WORKERS &workers, SalaryRowValues &row, Calculation calculation);
+int applyHireDate(TDM_WORKERS &workers, SalaryRowValues &row, Calculation calculation);
+void applyPenalty(TDM_WORKERS &workers, SalaryRowValues &row, Calculation calculation);
+void applyReward(TDM_WORKERS &workers, SalaryRowValues &row, Calculation calculation);
 
 } // namespace Payroll

@@ -2,6 +2,7 @@
 
 #include "incometax.h"
 #include "loans.h"
+#include "salaryvalues.h"
 
 #include "core/currencyrates.h"
 #include "core/tdm1f.h"
@@ -23,44 +24,24 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// Local amounts whose second-currency twin (the same name ending in 2) follows them.
-const char *const TwinnedAmounts[] = {"WR_BASAM", "WR_OVTAM", "WR_LATAM", "WR_BADAM",
-                                      "WR_MAKAM", "wr_others", "WR_GARAM", "WR_SALAM",
-                                      "WR_ABSAM", "wr_healthpay", "WR_UnPHolAm"};
-
-// The twin of a local amount at the row's rate: 0 for 0, else local / rate to 2 decimals. A
-// rate that is not above 0 gives no twin (the row cannot be totalled without one).
-void setTwin(Platform::Dataset &row, const QString &local, const QString &twin)
-{
-    static const QString rateColumn = s("wr_CurPrice");
-    const double amount = row.field(local).asFloat();
-    const double rate = row.field(rateColumn).asFloat();
-    if (amount == 0)
-        row.field(twin).setValue(0.0);
-    else if (rate > 0)
-        row.field(twin).setValue(Platform::roundTo(amount / rate, 2));
-}
-
+// The twin rules (salaryvalues.h) as the fields' change events.
 void bindTwins(Platform::Dataset &rows)
 {
-    for (const char *name : TwinnedAmounts) {
-        const QString local = s(name);
-        const QString twin = local + QLatin1Char('2');
-        if (Platform::Field *field = rows.findField(local))
-            field->onChange = [local, twin](Platform::Field &f) {
-                setTwin(f.dataset(), local, twin);
-            };
+    for (const SalaryTwinRule *rule = salaryTwinRules(); rule->column; ++rule) {
+        Platform::Field *field = rows.findField(s(rule->column));
+        if (!field)
+            continue;
+        field->onChange = [rule, from = s(rule->from), twin = s(rule->twin)](Platform::Field &f) {
+            static const QString rateColumn = s("wr_CurPrice");
+            Platform::Dataset &row = f.dataset();
+            const double rate = row.field(rateColumn).asFloat();
+            if (rule->onlyWithRate && rate == 0)
+                return;
+            if (const std::optional<double> amount =
+                    salaryTwinAmount(row.field(from).asFloat(), rate))
+                row.field(twin).setValue(*amount);
+        };
     }
-    // A penalty keeps its second-currency amount while the row has no rate.
-    if (Platform::Field *field = rows.findField(s("WR_JAZAM")))
-        field->onChange = [](Platform::Field &f) {
-            if (f.dataset().field(s("wr_CurPrice")).asFloat() != 0)
-                setTwin(f.dataset(), s("WR_JAZAM"), s("WR_JAZAM2"));
-        };
-    if (Platform::Field *field = rows.findField(s("wr_healthpay2")))
-        field->onChange = [](Platform::Field &f) {
-            setTwin(f.dataset(), s("WR_OVTAM"), s("WR_OVTAM2"));
-        };
 }
 
 QString currencyName(Platform::Connection &connection, int currency)
@@ -69,11 +50,11 @@ QString currencyName(Platform::Connection &connection, int currency)
                              {{s("c"), currency}}).toString();
 }
 
-double sum(Platform::Dataset &row, std::initializer_list<const char *> names, bool twins)
+double sum(const SalaryRowValues &row, std::initializer_list<const char *> names)
 {
     double total = 0;
     for (const char *name : names)
-        total += row.field(twins ? s(name) + QLatin1Char('2') : s(name)).asFloat();
+        total += row.asFloat(name);
     return total;
 }
 
@@ -126,12 +107,8 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
     auto storedLoan = std::make_shared<qint64>(0);
     rows.beforePost = [&workers, storedLoan](Platform::Dataset &d) {
         requireSalaryRight(workers);
-        for (const char *name : {"WR_BgDate", "WR_UpDate"}) {
-            Platform::Field &day = d.field(s(name));
-            if (!day.isNull())
-                day.setValue(day.asDate());
-        }
-        d.field(s("USER_NO")).setValue(workers.dm1f().CurUserCode.toInt());
+        DatasetSalaryValues values(workers);
+        stampSalaryRow(workers, values);
         *storedLoan = d.state() == Platform::DatasetState::Insert
             ? 0
             : workers.connection()
@@ -156,6 +133,14 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
         if (workers.DeletedRowLoanNo > 0)
             WQardRebal(workers, workers.DeletedRowLoanNo);
     };
+}
+
+void stampSalaryRow(TDM_WORKERS &workers, SalaryRowValues &row)
+{
+    for (const char *name : {"WR_BgDate", "WR_UpDate"})
+        if (!row.isNull(name))
+            row.setValue(name, row.asDate(name));
+    row.setValue("USER_NO", workers.dm1f().CurUserCode.toInt());
 }
 
 bool locateEmployee(TDM_WORKERS &workers, qint64 number)
@@ -184,64 +169,90 @@ double salaryRowRate(TDM_WORKERS &workers, const QDate &lastDay)
     return Core::GetCurrencyRate(TaxSettings::read(workers.connection()).currency, lastDay);
 }
 
+namespace {
+
+// Refuses a row without a rate of the income-tax currency or in a currency that is neither
+// local nor that one.
+void checkTotalsPossible(TDM_WORKERS &workers, const SalaryRowValues &row)
+{
+    if (row.asFloat("wr_CurPrice") <= 0)
+        throw Platform::RuleError(s("خطأ : لا يوجد سعر لعملة ضريبة الدخل في هذا الراتب، "
+                                    "لا يمكن احتسابه"));
+    Platform::Connection &connection = workers.connection();
+    const int currency = row.isNull("wr_curcode") ? 1 : row.asInt("wr_curcode");
+    if (currency != 1 && currency != TaxSettings::read(connection).currency)
+        throw Platform::RuleError(
+            s("خطأ : لا يمكن احتساب راتب الموظف ") + row.asString("Wr_NAME") + s(" (")
+            + row.asString("WR_NUM") + s(") لأن عملة راتبه ") + currencyName(connection, currency)
+            + s(" ليست العملة المحلية ولا عملة ضريبة الدخل"));
+}
+
+void rowTotals(TDM_WORKERS &workers, SalaryRowValues &row);
+
+} // namespace
+
 void WratbTotals(TDM_WORKERS &workers)
 {
     Platform::Dataset &row = workers.TWRATB;
-    Platform::Connection &connection = workers.connection();
-    auto value = [&row](const char *name) { return row.field(s(name)).asFloat(); };
-    auto set = [&row](const char *name, double amount) { row.field(s(name)).setValue(amount); };
-
-    const double rate = value("wr_CurPrice");
-    if (rate <= 0)
-        throw Platform::RuleError(s("خطأ : لا يوجد سعر لعملة ضريبة الدخل في هذا الراتب، "
-                                    "لا يمكن احتسابه"));
-    const TaxSettings settings = TaxSettings::read(connection);
-    const int currency = row.field(s("wr_curcode")).isNull() ? 1
-                                                              : row.field(s("wr_curcode")).asInt();
-    if (currency != 1 && currency != settings.currency)
-        throw Platform::RuleError(
-            s("خطأ : لا يمكن احتساب راتب الموظف ") + row.field(s("Wr_NAME")).asString()
-            + s(" (") + row.field(s("WR_NUM")).asString() + s(") لأن عملة راتبه ")
-            + currencyName(connection, currency)
-            + s(" ليست العملة المحلية ولا عملة ضريبة الدخل"));
-
+    DatasetSalaryValues values(workers);
+    checkTotalsPossible(workers, values);
     if (!row.isEditing())
         row.edit();
     locateEmployee(workers, row.field(s("WR_NUM")).asLongLong());
+    rowTotals(workers, values);
+}
+
+void WratbTotals(TDM_WORKERS &workers, SalaryRowValues &row)
+{
+    checkTotalsPossible(workers, row);
+    rowTotals(workers, row);
+}
+
+namespace {
+
+void rowTotals(TDM_WORKERS &workers, SalaryRowValues &row)
+{
+    const double rate = row.asFloat("wr_CurPrice");
+    auto value = [&row](const char *name) { return row.asFloat(name); };
+    auto set = [&row](const char *name, double amount) { row.setValue(name, amount); };
 
     // The daily wage and the unpaid-leave deduction of monthly-paid rows come first, so that
     // the taxable amount already deducts the leave of this run.
-    if (row.field(s("WR_RATBTYP")).asInt() == 1) {
-        const int divisor = dailyWageDivisor(
-            workers.MonthWorkDays, row.field(s("WR_Class")).asInt(),
-            row.field(s("WR_MON")).asInt(), row.field(s("WR_YEAR")).asInt(),
-            row.field(s("WR_BgDate")).asDate());
+    if (row.asInt("WR_RATBTYP") == 1) {
+        const int divisor = dailyWageDivisor(workers.MonthWorkDays, row.asInt("WR_Class"),
+                                             row.asInt("WR_MON"), row.asInt("WR_YEAR"),
+                                             row.asDate("WR_BgDate"));
         const double dailyWage = Platform::roundTo(value("WR_BASAM") / divisor, 2);
         set("WR_RATBDAY", dailyWage);
-        const double unpaid =
-            Platform::roundTo(row.field(s("wr_holdaycount")).asInt() * dailyWage, 2);
+        const double unpaid = Platform::roundTo(row.asInt("wr_holdaycount") * dailyWage, 2);
         set("WR_UnPHolAm", unpaid);
         set("WR_UnPHolAm2", unpaid > 0 ? Platform::roundTo(unpaid / rate, 2) : 0.0);
     }
 
-    if (workers.TWORKER.field(s("W_INTAX")).asBool()) {
+    if (row.employeeBool("W_INTAX")) {
         workers.TaxableAmount = value("WR_BASAM2") + value("WR_BADAM2") + value("WR_MAKAM2")
             + value("WR_OVTAM2") + value("wr_others2")
             - (value("WR_UnPHolAm2") + value("WR_JAZAM2") + value("WR_ABSAM2")
                + value("wr_healthpay2"));
-        const double tax = CalcTax(workers);
+        const double tax = CalcTax(workers, row);
         set("WR_TAXAM2", tax);
-        row.field(s("WR_TAXAM")).setValue(Platform::roundTo(rate * tax, 2));
+        set("WR_TAXAM", Platform::roundTo(rate * tax, 2));
     } else {
         set("WR_TAXAM", 0);
         set("WR_TAXAM2", 0);
     }
 
     for (bool twins : {false, true}) {
-        const double additions = sum(row, {"WR_BASAM", "WR_BADAM", "WR_MAKAM", "WR_LATAM",
-                                           "WR_OVTAM", "wr_others"}, twins);
-        const double deductions = sum(row, {"WR_JAZAM", "WR_SALAM", "WR_GARAM", "WR_TAXAM",
-                                            "WR_ABSAM", "wr_healthpay", "WR_UnPHolAm"}, twins);
+        const double additions = twins
+            ? sum(row, {"WR_BASAM2", "WR_BADAM2", "WR_MAKAM2", "WR_LATAM2", "WR_OVTAM2",
+                        "wr_others2"})
+            : sum(row, {"WR_BASAM", "WR_BADAM", "WR_MAKAM", "WR_LATAM", "WR_OVTAM",
+                        "wr_others"});
+        const double deductions = twins
+            ? sum(row, {"WR_JAZAM2", "WR_SALAM2", "WR_GARAM2", "WR_TAXAM2", "WR_ABSAM2",
+                        "wr_healthpay2", "WR_UnPHolAm2"})
+            : sum(row, {"WR_JAZAM", "WR_SALAM", "WR_GARAM", "WR_TAXAM", "WR_ABSAM",
+                        "wr_healthpay", "WR_UnPHolAm"});
         const double net = Platform::roundTo(additions - deductions, twins ? 2 : 0);
         set(twins ? "WR_ADDTOT2" : "WR_ADDTOT", additions);
         set(twins ? "WR_MINTOT2" : "WR_MINTOT", deductions);
@@ -249,5 +260,7 @@ void WratbTotals(TDM_WORKERS &workers)
         set(twins ? "WR_TASAM2" : "WR_TASAM", net);
     }
 }
+
+} // namespace
 
 } // namespace Payroll

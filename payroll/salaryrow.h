@@ -6,6 +6,8 @@ class TDM_WORKERS;
 
 namespace Payroll {
 
+class SalaryRowValues;
+
 // The rules of the salary dataset TWRATB, whichever window edits a salary row: every local
 // amount keeps its second-currency twin (local / wr_CurPrice, 2 decimals; 0 for 0), a post or
 // delete needs the salary right (Employees.Rates, the right of the salary menu), a post
@@ -31,6 +33,10 @@ public:
 private:
     bool m_before;
 };
+
+// What saving a salary row writes besides its amounts (the post of TWRATB, and a run writing
+// rows as plain values): the user, and the weekly period's days without a time.
+void stampSalaryRow(TDM_WORKERS &workers, SalaryRowValues &row);
 
 // Puts TWORKER (opened when closed) on employee `number` (W_NUM is unique): a browsed row of
 // that employee stays as it is, else the employee is located. False when the file lacks him.
@@ -58,5 +64,7 @@ double salaryRowRate(TDM_WORKERS &workers, const QDate &lastDay);
 // 0, or when the employee is paid in a currency that is neither local nor the income-tax
 // currency (the message names him and his currency). TWORKER is left on the row's employee.
 void WratbTotals(TDM_WORKERS &workers);
+// The same on a row held elsewhere (salaryvalues.h), its employee's values with it.
+void WratbTotals(TDM_WORKERS &workers, SalaryRowValues &row);
 
 } // namespace Payroll

@@ -39,40 +39,29 @@ int DatasetRow::indexOf(const QString &column) const
     return index;
 }
 
-const QVariant &DatasetRow::value(const QString &column) const
+bool DatasetRow::isNullAt(int index) const
 {
-    return m_values[indexOf(column)];
-}
-
-bool DatasetRow::isNull(const QString &column) const
-{
-    const QVariant &v = value(column);
+    const QVariant &v = m_values[index];
     return !v.isValid() || v.isNull();
 }
 
-void DatasetRow::setValue(const QString &column, const QVariant &value)
+void DatasetRow::setValueAt(int index, const QVariant &value)
 {
-    const int index = indexOf(column);
     const ColumnInfo &info = m_columns[index];
     m_values[index] = writtenValue(value, info.type, info.width, m_table, info.name);
 }
 
-qlonglong DatasetRow::asLongLong(const QString &column) const
+qlonglong DatasetRow::asLongLongAt(int index) const
 {
-    const QVariant &v = value(column);
+    const QVariant &v = m_values[index];
     if (v.typeId() == QMetaType::Double)
         return qlonglong(std::llround(v.toDouble()));
     return v.toLongLong();
 }
 
-double DatasetRow::asFloat(const QString &column) const
+bool DatasetRow::asBoolAt(int index) const
 {
-    return value(column).toDouble();
-}
-
-bool DatasetRow::asBool(const QString &column) const
-{
-    const QVariant &v = value(column);
+    const QVariant &v = m_values[index];
     if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString();
         return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
@@ -81,17 +70,17 @@ bool DatasetRow::asBool(const QString &column) const
     return v.toBool();
 }
 
-QDate DatasetRow::asDate(const QString &column) const
+QDate DatasetRow::asDateAt(int index) const
 {
-    const QVariant &v = value(column);
+    const QVariant &v = m_values[index];
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return v.toDate();
 }
 
-QTime DatasetRow::asTime(const QString &column) const
+QTime DatasetRow::asTimeAt(int index) const
 {
-    const QVariant &v = value(column);
+    const QVariant &v = m_values[index];
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().time();
     if (v.typeId() == QMetaType::QDate)

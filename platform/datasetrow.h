@@ -41,18 +41,34 @@ public:
 
     // The column's value (converted as a field of its type holds it); an unknown name throws
     // DatabaseError, as Dataset::field does.
-    const QVariant &value(const QString &column) const;
-    bool isNull(const QString &column) const;
+    const QVariant &value(const QString &column) const { return valueAt(indexOf(column)); }
+    bool isNull(const QString &column) const { return isNullAt(indexOf(column)); }
     // Writes the value as Field::setValue does (conversion, width check: RuleError).
-    void setValue(const QString &column, const QVariant &value);
+    void setValue(const QString &column, const QVariant &value)
+    {
+        setValueAt(indexOf(column), value);
+    }
     void clear(const QString &column) { setValue(column, QVariant()); }
 
     // The reads of a Field on the column's value.
-    qlonglong asLongLong(const QString &column) const;
-    double asFloat(const QString &column) const;
-    bool asBool(const QString &column) const;
-    QDate asDate(const QString &column) const;
-    QTime asTime(const QString &column) const;
+    qlonglong asLongLong(const QString &column) const { return asLongLongAt(indexOf(column)); }
+    double asFloat(const QString &column) const { return asFloatAt(indexOf(column)); }
+    bool asBool(const QString &column) const { return asBoolAt(indexOf(column)); }
+    QDate asDate(const QString &column) const { return asDateAt(indexOf(column)); }
+    QTime asTime(const QString &column) const { return asTimeAt(indexOf(column)); }
+
+    // The same by the column's position in the table (columnIndex), for a routine that finds
+    // its columns once and reads and writes them row after row.
+    const QVariant &valueAt(int index) const { return m_values[index]; }
+    bool isNullAt(int index) const;
+    void setValueAt(int index, const QVariant &value);
+    qlonglong asLongLongAt(int index) const;
+    double asFloatAt(int index) const { return m_values[index].toDouble(); }
+    bool asBoolAt(int index) const;
+    QDate asDateAt(int index) const;
+    QTime asTimeAt(int index) const;
+    int columnCount() const { return int(m_columns.size()); }
+    const QString &columnName(int index) const { return m_columns[index].name; }
 
     // Inserts the row (its columns that are not null) and starts a new row from the defaults.
     // Returns the new row's key (rowid). Throws DatabaseError; the values are then kept.

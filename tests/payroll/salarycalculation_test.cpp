@@ -76,6 +76,23 @@ protected:
         Payroll::saveSalaryRow(*workers, false);
     }
 
+    // Every row of `sql` as "column=type:value ..." (WR_SERNO left out: keys differ).
+    QStringList storedRows(const char *sql)
+    {
+        QStringList all;
+        Platform::Statement statement(db(), s(sql));
+        while (statement.next()) {
+            QStringList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                if (statement.columnName(i) != s("WR_SERNO"))
+                    row.append(statement.columnName(i) + QLatin1Char('=')
+                               + QString::fromLatin1(statement.value(i).typeName())
+                               + QLatin1Char(':') + statement.value(i).toString());
+            all.append(row.join(QLatin1Char(' ')));
+        }
+        return all;
+    }
+
     std::map<qint64, Figures> stored()
     {
         std::map<qint64, Figures> rows;
@@ -285,20 +302,7 @@ TEST_F(SalaryCalculation, TheMonthReadOnceGivesTheRowsReadEmployeeByEmployee)
                    "(1, 'موظف', 1, 150.5, 0), (3, 'موظف', 1, -40, 0), (91301, 'قروض', 1, 600, 0)"));
     db().execute(s("UPDATE WORKER SET W_SOLAC = 91301, W_SOLKST = 250 WHERE W_NUM = 7"));
 
-    auto rows = [this] {
-        QStringList all;
-        Platform::Statement statement(db(), s("SELECT * FROM WRATB ORDER BY WR_NUM"));
-        while (statement.next()) {
-            QStringList row;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                if (statement.columnName(i) != s("WR_SERNO"))
-                    row.append(statement.columnName(i) + QLatin1Char('=')
-                               + QString::fromLatin1(statement.value(i).typeName())
-                               + QLatin1Char(':') + statement.value(i).toString());
-            all.append(row.join(QLatin1Char(' ')));
-        }
-        return all;
-    };
+    auto rows = [this] { return storedRows("SELECT * FROM WRATB ORDER BY WR_NUM"); };
     auto run = [this] {
         const Payroll::SalaryRun made =
             Payroll::calculateAllSalaries(*workers, SalaryPeriod::ofMonth(2024, 4), 0, 0, 3.5);
@@ -319,4 +323,75 @@ TEST_F(SalaryCalculation, TheMonthReadOnceGivesTheRowsReadEmployeeByEmployee)
     ASSERT_EQ(byEmployee.size(), once.size());
     for (int i = 0; i < once.size(); ++i)
         EXPECT_EQ(byEmployee[i].toStdString(), once[i].toStdString());
+}
+
+// The run computes its rows as plain values and writes them with one kept insert; every column
+// of every row, and the loans it deducts from, are what calculating and saving each employee
+// through the salary window's routines gives (with the run's variant of the calculation and
+// the daily wages the run copies from the employee file): local and dollar, monthly, daily
+// and hourly, hired mid-month, paid and unpaid leave, loans (an employee's and a loan
+// account), advances, an account balance either way, penalties, rewards, allowances, health
+// insurance and income tax.
+TEST_F(SalaryCalculation, TheRunWritesTheRowsTheSalaryWindowSaves)
+{
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_OVTMHR, WD_ABSHR, WD_OTAM, WD_OTAM2, "
+                   "WD_ABSAM, WD_ABSAM2, WD_Badlat, WD_Badlat2, WD_AllDayOvTm, WD_TOTAM, "
+                   "WD_TOTAM2) VALUES "
+                   "(1, '2024-04-02', '01:30:00', '00:00:00', 18.75, 5.36, 0, 0, 2.5, 0.71, 0, 0, 0), "
+                   "(1, '2024-04-03', '00:20:00', '00:45:00', 4.17, 1.19, 9.38, 2.68, 0, 0, 1, 0, 0), "
+                   "(2, '2024-04-04', '02:10:00', '00:00:00', 7.1, 2.03, 0, 0, 1.1, 0.31, 0, 0, 0)"));
+    db().execute(s("INSERT INTO WSOLAF (Ws_NUM, Ws_Date, Ws_Amnt) VALUES "
+                   "(2, '2024-04-05', 60.1), (4, '2024-04-20', 0.2), (6, '2024-04-30', 75)"));
+    db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail, detail2) VALUES "
+                   "(3, 2024, 4, 'خصم', '25', NULL), (2, 2024, 4, 'خصم', '35', '10'), "
+                   "(5, 2024, 4, 'إنذار', '40', NULL)"));
+    db().execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, aMNT, AMNT2) VALUES "
+                   "(1, 2024, 4, 120, NULL), (2, 2024, 4, 70, 20)"));
+    db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) VALUES "
+                   "(7, 6, '2024-01-01', 1000, 300, 0, 1000), (3, 2, '2023-01-01', 80, 100, 0, 80), "
+                   "(9, 4, '2024-01-01', 500, 50, 0, 500)"));
+    db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR, MS_LBAL, MS_LBAL2) VALUES "
+                   "(1, 'موظف', 1, 150.5, 0), (3, 'موظف', 1, -40.25, 0), "
+                   "(91301, 'قروض', 1, 600, 0)"));
+    db().execute(s("UPDATE WORKER SET W_SOLAC = 91301, W_SOLKST = 250 WHERE W_NUM = 7"));
+    db().execute(s("UPDATE WORKER SET W_INTAX = 1, w_wifes = 1, W_CHLD = 2 WHERE W_NUM IN (1, 2, 7)"));
+    db().execute(s("UPDATE WORKER SET W_KhasmTabt = 15 WHERE W_NUM IN (2, 3)"));
+    db().execute(s("UPDATE WORKER SET w_bad_house = 100, w_bad_house_type = 1, w_bad_food = 5, "
+                   "w_bad_food_type = 2, w_bad_trans = 60, w_bad_trans_type = 1, "
+                   "w_bad_others = 3, w_bad_others_type = 2, w_healthpay = 20.255, "
+                   "w_healthpay2 = 5.7 WHERE W_NUM IN (1, 2, 4)"));
+    db().execute(s("UPDATE WORKER SET W_RATBDY2 = 12.5 WHERE W_NUM = 3"));
+    const char *const loans = "SELECT QNum, PayedAm, StillAm, LPayDate FROM WQard ORDER BY QNum";
+    auto clear = [this] {
+        db().execute(s("DELETE FROM WRATB"));
+        db().execute(s("UPDATE WQard SET PayedAm = 0, StillAm = QAmnt, LPayDate = NULL"));
+        workers->TWRATB.requery();
+    };
+    const SalaryPeriod april = SalaryPeriod::ofMonth(2024, 4);
+
+    for (qint64 n = 1; n <= 7; ++n) {
+        ASSERT_EQ(Payroll::startSalaryRow(*workers, n, april), Payroll::RowStart::Started);
+        Platform::Dataset &row = workers->TWRATB;
+        row.field(s("WR_RATBDAY")).setValue(workers->TWORKER.field(s("W_RATBDY")).asFloat());
+        row.field(s("WR_RATBDAY2")).setValue(workers->TWORKER.field(s("W_RATBDY2")).asFloat());
+        Payroll::calculateSalaryRow(*workers, Payroll::Calculation::AllEmployees, april);
+        Payroll::saveSalaryRow(*workers, false);
+    }
+    const QStringList oneByOne = storedRows("SELECT * FROM WRATB ORDER BY WR_NUM");
+    const QStringList loansOneByOne = storedRows(loans);
+    ASSERT_EQ(oneByOne.size(), 7);
+    EXPECT_EQ(number(s("SELECT PayedAm FROM WQard WHERE QNum = 7")), 300);
+    EXPECT_EQ(number(s("SELECT COUNT(*) FROM WRATB WHERE WR_TAXAM > 0")), 3);
+
+    clear();
+    const Payroll::SalaryRun run = Payroll::calculateAllSalaries(*workers, april, 0, 0, 3.5);
+    EXPECT_EQ(run.made, 7);
+    EXPECT_TRUE(run.refused.isEmpty()) << run.refused.join(s("\n")).toStdString();
+    const QStringList together = storedRows("SELECT * FROM WRATB ORDER BY WR_NUM");
+    ASSERT_EQ(together.size(), oneByOne.size());
+    for (int i = 0; i < together.size(); ++i)
+        EXPECT_EQ(together[i].toStdString(), oneByOne[i].toStdString());
+    EXPECT_EQ(storedRows(loans), loansOneByOne);
+    // The salary rows' dataset shows what the run wrote.
+    EXPECT_EQ(workers->TWRATB.recordCount(), 7);
 }

@@ -1,0 +1,300 @@
+#include "salaryvalues.h"
+
+#include "personnel/tdm_workers.h"
+#include "platform/connection.h"
+#include "platform/datasetrow.h"
+#include "platform/errors.h"
+#include "platform/rounding.h"
+
+#include <QHash>
+
+#include <iterator>
+#include <vector>
+
+namespace Payroll {
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+const SalaryTwinRule TwinRules[] = {
+    {"WR_BASAM", "WR_BASAM", "WR_BASAM2", false},
+    {"WR_OVTAM", "WR_OVTAM", "WR_OVTAM2", false},
+    {"WR_LATAM", "WR_LATAM", "WR_LATAM2", false},
+    {"WR_BADAM", "WR_BADAM", "WR_BADAM2", false},
+    {"WR_MAKAM", "WR_MAKAM", "WR_MAKAM2", false},
+    {"wr_others", "wr_others", "wr_others2", false},
+    {"WR_GARAM", "WR_GARAM", "WR_GARAM2", false},
+    {"WR_SALAM", "WR_SALAM", "WR_SALAM2", false},
+    {"WR_ABSAM", "WR_ABSAM", "WR_ABSAM2", false},
+    {"wr_healthpay", "wr_healthpay", "wr_healthpay2", false},
+    {"WR_UnPHolAm", "WR_UnPHolAm", "WR_UnPHolAm2", false},
+    {"WR_JAZAM", "WR_JAZAM", "WR_JAZAM2", true},
+    {"wr_healthpay2", "WR_OVTAM", "WR_OVTAM2", false},
+    {nullptr, nullptr, nullptr, false},
+};
+
+const char *const EmployeeColumns[] = {
+    "W_NUM", "W_NAME", "W_RATBTP", "w_curcode", "W_INTAX", "W_RATBDY", "W_RATBDY2", "W_RATBMN",
+    "W_KhasmTabt", "w_salary", "W_BGWRK", "W_SOLAC", "W_SOLKST", "W_SOLKST2", "w_healthpay",
+    "w_healthpay2", "w_bad_house", "w_bad_house_type", "w_bad_food", "w_bad_food_type",
+    "w_bad_trans", "w_bad_trans_type", "w_bad_others", "w_bad_others_type", "w_edikhar",
+    "w_wifes", "W_CHLD", "w_univ_kids", "w_relatives", "w_rent_house", "w_rent_pay",
+    "w_buy_house", "w_pay_months", "w_house_pay"};
+
+// The position of a column of `row` by the text naming it: looked up by name the first time a
+// text in memory names it, then by where the text is (a literal stays where it is).
+class ColumnPlaces
+{
+public:
+    explicit ColumnPlaces(const Platform::DatasetRow &row) : m_row(row) {}
+
+    int operator()(const char *column) const
+    {
+        Slot &slot = m_slots[(reinterpret_cast<quintptr>(column) >> 2) % std::size(m_slots)];
+        if (slot.text != column) {
+            slot.index = m_row.columnIndex(s(column));
+            slot.text = column;
+        }
+        return slot.index;
+    }
+
+private:
+    struct Slot
+    {
+        const char *text = nullptr;
+        int index = 0;
+    };
+    const Platform::DatasetRow &m_row;
+    mutable Slot m_slots[251];
+};
+
+} // namespace
+
+const SalaryTwinRule *salaryTwinRules()
+{
+    return TwinRules;
+}
+
+const SalaryTwinRule *salaryTwinRule(const QString &column)
+{
+    for (const SalaryTwinRule *rule = TwinRules; rule->column; ++rule)
+        if (column.compare(QLatin1String(rule->column), Qt::CaseInsensitive) == 0)
+            return rule;
+    return nullptr;
+}
+
+std::optional<double> salaryTwinAmount(double amount, double rate)
+{
+    if (amount == 0)
+        return 0.0;
+    if (rate > 0)
+        return Platform::roundTo(amount / rate, 2);
+    return std::nullopt;
+}
+
+// ---------------------------------------------------------------- the dataset's row
+
+double DatasetSalaryValues::asFloat(const char *column) const
+{
+    return m_workers.TWRATB.field(s(column)).asFloat();
+}
+
+qint64 DatasetSalaryValues::asLongLong(const char *column) const
+{
+    return m_workers.TWRATB.field(s(column)).asLongLong();
+}
+
+bool DatasetSalaryValues::isNull(const char *column) const
+{
+    return m_workers.TWRATB.field(s(column)).isNull();
+}
+
+QDate DatasetSalaryValues::asDate(const char *column) const
+{
+    return m_workers.TWRATB.field(s(column)).asDate();
+}
+
+QString DatasetSalaryValues::asString(const char *column) const
+{
+    return m_workers.TWRATB.field(s(column)).asString();
+}
+
+void DatasetSalaryValues::setValue(const char *column, const QVariant &value)
+{
+    m_workers.TWRATB.field(s(column)).setValue(value);
+}
+
+QVariant DatasetSalaryValues::employeeValue(const char *column) const
+{
+    return m_workers.TWORKER.field(s(column)).value();
+}
+
+double DatasetSalaryValues::employeeFloat(const char *column) const
+{
+    return m_workers.TWORKER.field(s(column)).asFloat();
+}
+
+qint64 DatasetSalaryValues::employeeLongLong(const char *column) const
+{
+    return m_workers.TWORKER.field(s(column)).asLongLong();
+}
+
+bool DatasetSalaryValues::employeeBool(const char *column) const
+{
+    return m_workers.TWORKER.field(s(column)).asBool();
+}
+
+bool DatasetSalaryValues::employeeNull(const char *column) const
+{
+    return m_workers.TWORKER.field(s(column)).isNull();
+}
+
+QDate DatasetSalaryValues::employeeDate(const char *column) const
+{
+    return m_workers.TWORKER.field(s(column)).asDate();
+}
+
+// ---------------------------------------------------------------- plain values
+
+struct PlainSalaryValues::Data
+{
+    Data(Platform::Connection &connection)
+        : row(connection, s("WRATB"))
+        , employee(connection, s("WORKER"))
+        , rowPlaces(row)
+        , employeePlaces(employee)
+    {
+        rate = row.columnIndex(s("wr_CurPrice"));
+        rules.assign(std::size_t(row.columnCount()), Rule());
+        for (const SalaryTwinRule *r = TwinRules; r->column; ++r)
+            rules[std::size_t(row.columnIndex(s(r->column)))] =
+                {row.columnIndex(s(r->from)), row.columnIndex(s(r->twin)), r->onlyWithRate};
+        for (const char *name : EmployeeColumns)
+            employeeColumns.append(employee.columnIndex(s(name)));
+    }
+
+    struct Rule
+    {
+        int from = -1;
+        int twin = -1;
+        bool onlyWithRate = false;
+    };
+
+    Platform::DatasetRow row;
+    Platform::DatasetRow employee;
+    ColumnPlaces rowPlaces;
+    ColumnPlaces employeePlaces;
+    int rate = -1;
+    std::vector<Rule> rules;   // by column of the row
+    QVector<int> employeeColumns;
+};
+
+PlainSalaryValues::PlainSalaryValues(Platform::Connection &connection)
+    : d(std::make_unique<Data>(connection))
+{
+}
+
+PlainSalaryValues::~PlainSalaryValues() = default;
+
+QString PlainSalaryValues::employeeColumns()
+{
+    QStringList names;
+    for (const char *name : EmployeeColumns)
+        names.append(s(name));
+    return names.join(s(", "));
+}
+
+void PlainSalaryValues::setEmployee(const Platform::Statement &statement, int firstColumn)
+{
+    d->employee.assignStored(statement, firstColumn, 0, d->employeeColumns);
+}
+
+qint64 PlainSalaryValues::insert()
+{
+    return d->row.insert();
+}
+
+void PlainSalaryValues::reset()
+{
+    d->row.reset();
+}
+
+double PlainSalaryValues::asFloat(const char *column) const
+{
+    return d->row.asFloatAt(d->rowPlaces(column));
+}
+
+qint64 PlainSalaryValues::asLongLong(const char *column) const
+{
+    return d->row.asLongLongAt(d->rowPlaces(column));
+}
+
+bool PlainSalaryValues::isNull(const char *column) const
+{
+    return d->row.isNullAt(d->rowPlaces(column));
+}
+
+QDate PlainSalaryValues::asDate(const char *column) const
+{
+    return d->row.asDateAt(d->rowPlaces(column));
+}
+
+QString PlainSalaryValues::asString(const char *column) const
+{
+    const QVariant &value = d->row.valueAt(d->rowPlaces(column));
+    return value.isNull() ? QString() : value.toString();
+}
+
+void PlainSalaryValues::setValue(const char *column, const QVariant &value)
+{
+    setAt(d->rowPlaces(column), value);
+}
+
+void PlainSalaryValues::setAt(int index, const QVariant &value)
+{
+    d->row.setValueAt(index, value);
+    const Data::Rule &rule = d->rules[std::size_t(index)];
+    if (rule.twin < 0)
+        return;
+    const double rate = d->row.asFloatAt(d->rate);
+    if (rule.onlyWithRate && rate == 0)
+        return;
+    if (const std::optional<double> twin = salaryTwinAmount(d->row.asFloatAt(rule.from), rate))
+        setAt(rule.twin, *twin);
+}
+
+QVariant PlainSalaryValues::employeeValue(const char *column) const
+{
+    return d->employee.valueAt(d->employeePlaces(column));
+}
+
+double PlainSalaryValues::employeeFloat(const char *column) const
+{
+    return d->employee.asFloatAt(d->employeePlaces(column));
+}
+
+qint64 PlainSalaryValues::employeeLongLong(const char *column) const
+{
+    return d->employee.asLongLongAt(d->employeePlaces(column));
+}
+
+bool PlainSalaryValues::employeeBool(const char *column) const
+{
+    return d->employee.asBoolAt(d->employeePlaces(column));
+}
+
+bool PlainSalaryValues::employeeNull(const char *column) const
+{
+    return d->employee.isNullAt(d->employeePlaces(column));
+}
+
+QDate PlainSalaryValues::employeeDate(const char *column) const
+{
+    return d->employee.asDateAt(d->employeePlaces(column));
+}
+
+} // namespace Payroll
