@@ -72,9 +72,10 @@ struct Attendance
     QVariant total2;
 };
 
-// The hours of a day's overtime or absence, stored as a time of day: hours + minutes / 60.
-#define DAWAM_HOURS(column) \
-    "COALESCE(Sum(CAST(substr(" column ", 1, 2) AS REAL) + CAST(substr(" column ", 4, 2) AS REAL) / 60), 0)"
+// The hours of the days' overtime or absence, stored as times of day ("hh:mm:ss"): the sum of
+// their hours (a text counts as the number it starts with) and the sum of their minutes,
+// whole numbers both; the hours are the first + the second / 60.
+#define DAWAM_HOURS(column) "Total(" column "), Total(substr(" column ", 4, 2))"
 
 const char *const AttendanceFigures =
     "Count(WD_NUM), " DAWAM_HOURS("WD_OVTMHR") ", " DAWAM_HOURS("WD_ABSHR") ", "
@@ -87,17 +88,19 @@ Attendance readAttendance(const Platform::Statement &statement, int column)
 {
     Attendance a;
     a.sums.days = statement.value(column).toInt();
-    a.sums.overtimeHours = statement.value(column + 1).toDouble();
-    a.sums.absenceHours = statement.value(column + 2).toDouble();
-    a.sums.overtime = statement.value(column + 3).toDouble();
-    a.sums.overtime2 = statement.value(column + 4).toDouble();
-    a.sums.absence = statement.value(column + 5).toDouble();
-    a.sums.absence2 = statement.value(column + 6).toDouble();
-    a.sums.allowances = statement.value(column + 7).toDouble();
-    a.sums.allowances2 = statement.value(column + 8).toDouble();
-    a.allDayOvertime = statement.value(column + 9).toInt();
-    a.total = statement.value(column + 10);
-    a.total2 = statement.value(column + 11);
+    a.sums.overtimeHours =
+        statement.value(column + 1).toDouble() + statement.value(column + 2).toDouble() / 60;
+    a.sums.absenceHours =
+        statement.value(column + 3).toDouble() + statement.value(column + 4).toDouble() / 60;
+    a.sums.overtime = statement.value(column + 5).toDouble();
+    a.sums.overtime2 = statement.value(column + 6).toDouble();
+    a.sums.absence = statement.value(column + 7).toDouble();
+    a.sums.absence2 = statement.value(column + 8).toDouble();
+    a.sums.allowances = statement.value(column + 9).toDouble();
+    a.sums.allowances2 = statement.value(column + 10).toDouble();
+    a.allDayOvertime = statement.value(column + 11).toInt();
+    a.total = statement.value(column + 12);
+    a.total2 = statement.value(column + 13);
     return a;
 }
 
@@ -416,14 +419,18 @@ void applyEmployeeAccount(TDM_WORKERS &workers, SalaryRowValues &values, Calcula
         else
             row.set("WR_LATAM", amount(-balance.toDouble()));
     }
-    Platform::Params period = row.period();
-    period.set(s("next"), workers.RatbToDate.addDays(1));
-    const double advances = sources
-        ? sources->advances.value(row.number(), 0.0)
-        : row.db()
-              .scalar(s("SELECT COALESCE(Sum(Ws_Amnt), 0) FROM WSOLAF WHERE Ws_NUM = :n "
-                        "AND Ws_Date >= :from AND Ws_Date < :next"), period)
-              .toDouble();
+    double advances = 0;
+    if (sources) {
+        advances = sources->advances.value(row.number(), 0.0);
+    } else {
+        Platform::Params period = row.period();
+        period.set(s("next"), workers.RatbToDate.addDays(1));
+        advances = row.db()
+                       .scalar(s("SELECT COALESCE(Sum(Ws_Amnt), 0) FROM WSOLAF WHERE Ws_NUM = :n "
+                                 "AND Ws_Date >= :from AND Ws_Date < :next"),
+                               period)
+                       .toDouble();
+    }
     if (advances > 0)
         row.set("WR_SALAM", row.value("WR_SALAM") + advances);
 }

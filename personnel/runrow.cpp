@@ -6,51 +6,9 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 
-#include <bit>
 #include <iterator>
-#include <type_traits>
 
 namespace Personnel {
-
-namespace {
-
-// Whether two values set are the same value of the same type, for the kinds a run sets
-// (numbers, booleans, dates, times); any other kind counts as another value and is converted.
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    const int type = a.typeId();
-    if (type != b.typeId())
-        return false;
-    if (type == QMetaType::UnknownType)
-        return true;
-    const bool aNull = a.isNull();
-    const bool bNull = b.isNull();
-    if (aNull || bNull)
-        return aNull && bNull;
-    auto same = [&a, &b](auto *kind) {
-        using T = std::remove_pointer_t<decltype(kind)>;
-        return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());
-    };
-    switch (type) {
-    case QMetaType::Int:
-        return same(static_cast<int *>(nullptr));
-    case QMetaType::LongLong:
-        return same(static_cast<qlonglong *>(nullptr));
-    case QMetaType::Bool:
-        return same(static_cast<bool *>(nullptr));
-    case QMetaType::Double:   // bit for bit: a -0 is not a 0
-        return std::bit_cast<quint64>(*static_cast<const double *>(a.constData()))
-            == std::bit_cast<quint64>(*static_cast<const double *>(b.constData()));
-    case QMetaType::QDate:
-        return same(static_cast<QDate *>(nullptr));
-    case QMetaType::QTime:
-        return same(static_cast<QTime *>(nullptr));
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 RunRow::RunRow(Platform::Connection &connection, const QString &table)
     : m_connection(connection)
@@ -108,7 +66,7 @@ bool RunRow::isNull(const QString &column) const
 void RunRow::setValue(const QString &column, const QVariant &value)
 {
     Column &c = m_columns[indexOf(column)];
-    if (!(c.converted && sameValue(c.raw, value))) {
+    if (!(c.converted && Platform::DatasetRow::sameValue(c.raw, value))) {
         c.converted = false;
         m_converted.setValue(c.name, value);   // may refuse: the column keeps its old value
         c.raw = value;

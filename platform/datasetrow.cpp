@@ -6,7 +6,9 @@
 
 #include <sqlite3.h>
 
+#include <bit>
 #include <cmath>
+#include <type_traits>
 
 namespace Platform {
 
@@ -27,6 +29,40 @@ DatasetRow::DatasetRow(Connection &connection, const QString &table)
 }
 
 DatasetRow::~DatasetRow() = default;
+
+bool DatasetRow::sameValue(const QVariant &a, const QVariant &b)
+{
+    const int type = a.typeId();
+    if (type != b.typeId())
+        return false;
+    if (type == QMetaType::UnknownType)
+        return true;
+    const bool aNull = a.isNull();
+    const bool bNull = b.isNull();
+    if (aNull || bNull)
+        return aNull && bNull;
+    auto same = [&a, &b](auto *kind) {
+        using T = std::remove_pointer_t<decltype(kind)>;
+        return *static_cast<const T *>(a.constData()) == *static_cast<const T *>(b.constData());
+    };
+    switch (type) {
+    case QMetaType::Int:
+        return same(static_cast<int *>(nullptr));
+    case QMetaType::LongLong:
+        return same(static_cast<qlonglong *>(nullptr));
+    case QMetaType::Bool:
+        return same(static_cast<bool *>(nullptr));
+    case QMetaType::Double:
+        return std::bit_cast<quint64>(*static_cast<const double *>(a.constData()))
+            == std::bit_cast<quint64>(*static_cast<const double *>(b.constData()));
+    case QMetaType::QDate:
+        return same(static_cast<QDate *>(nullptr));
+    case QMetaType::QTime:
+        return same(static_cast<QTime *>(nullptr));
+    default:
+        return a == b;
+    }
+}
 
 int DatasetRow::indexOf(const QString &column) const
 {
@@ -117,7 +153,7 @@ qint64 DatasetRow::insert()
         ++parameter;
         const QVariant &value = m_values[i];
         const QVariant &bound = m_bound[i];
-        if (bound.isValid() && bound.typeId() == value.typeId() && bound == value)
+        if (bound.isValid() && sameValue(bound, value))
             continue;
         m_statement->bindAt(parameter, value);
         m_bound[i] = value;

@@ -68,6 +68,11 @@ public:
     QDate asDateAt(int index) const;
     QTime asTimeAt(int index) const;
     int columnCount() const { return int(m_columns.size()); }
+
+    // Whether two values are the same value of the same type: numbers, booleans, dates and
+    // times compared as held (a double bit for bit, so -0 is not 0), other kinds as QVariant
+    // compares them. What insert() binds again, and what a run need not convert again.
+    static bool sameValue(const QVariant &a, const QVariant &b);
     const QString &columnName(int index) const { return m_columns[index].name; }
 
     // Inserts the row (its columns that are not null) and starts a new row from the defaults.
