@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -367,31 +368,45 @@ TEST_F(SalaryCalculation, TheRunWritesTheRowsTheSalaryWindowSaves)
         db().execute(s("UPDATE WQard SET PayedAm = 0, StillAm = QAmnt, LPayDate = NULL"));
         workers->TWRATB.requery();
     };
-    const SalaryPeriod april = SalaryPeriod::ofMonth(2024, 4);
+    // The month, and a week (whose run leaves the monthly employees out).
+    const struct
+    {
+        SalaryPeriod period;
+        std::vector<qint64> employees;
+    } periods[] = {{SalaryPeriod::ofMonth(2024, 4), {1, 2, 3, 4, 5, 6, 7}},
+                   {SalaryPeriod::ofWeek(QDate(2024, 4, 1)), {3, 4, 5}}};
+    for (const auto &[period, employees] : periods) {
+        SCOPED_TRACE(period.rowClass == 0 ? "month" : "week");
+        clear();
+        for (qint64 n : employees) {
+            ASSERT_EQ(Payroll::startSalaryRow(*workers, n, period), Payroll::RowStart::Started);
+            Platform::Dataset &row = workers->TWRATB;
+            row.field(s("WR_RATBDAY")).setValue(workers->TWORKER.field(s("W_RATBDY")).asFloat());
+            row.field(s("WR_RATBDAY2"))
+                .setValue(workers->TWORKER.field(s("W_RATBDY2")).asFloat());
+            Payroll::calculateSalaryRow(*workers, Payroll::Calculation::AllEmployees, period);
+            Payroll::saveSalaryRow(*workers, false);
+        }
+        const QStringList oneByOne = storedRows("SELECT * FROM WRATB ORDER BY WR_NUM");
+        const QStringList loansOneByOne = storedRows(loans);
+        ASSERT_EQ(oneByOne.size(), int(employees.size()));
+        if (period.rowClass == 0) {
+            EXPECT_EQ(number(s("SELECT PayedAm FROM WQard WHERE QNum = 7")), 300);
+            EXPECT_EQ(number(s("SELECT COUNT(*) FROM WRATB WHERE WR_TAXAM > 0")), 3);
+        }
+        EXPECT_EQ(number(s("SELECT PayedAm FROM WQard WHERE QNum = 9")), 50);
 
-    for (qint64 n = 1; n <= 7; ++n) {
-        ASSERT_EQ(Payroll::startSalaryRow(*workers, n, april), Payroll::RowStart::Started);
-        Platform::Dataset &row = workers->TWRATB;
-        row.field(s("WR_RATBDAY")).setValue(workers->TWORKER.field(s("W_RATBDY")).asFloat());
-        row.field(s("WR_RATBDAY2")).setValue(workers->TWORKER.field(s("W_RATBDY2")).asFloat());
-        Payroll::calculateSalaryRow(*workers, Payroll::Calculation::AllEmployees, april);
-        Payroll::saveSalaryRow(*workers, false);
+        clear();
+        const Payroll::SalaryRun run = Payroll::calculateAllSalaries(*workers, period, 0, 0, 3.5);
+        EXPECT_EQ(run.made, int(employees.size()));
+        EXPECT_EQ(run.skipped, 7 - int(employees.size()));
+        EXPECT_TRUE(run.refused.isEmpty()) << run.refused.join(s("\n")).toStdString();
+        const QStringList together = storedRows("SELECT * FROM WRATB ORDER BY WR_NUM");
+        ASSERT_EQ(together.size(), oneByOne.size());
+        for (int i = 0; i < together.size(); ++i)
+            EXPECT_EQ(together[i].toStdString(), oneByOne[i].toStdString());
+        EXPECT_EQ(storedRows(loans), loansOneByOne);
+        // The salary rows' dataset shows what the run wrote.
+        EXPECT_EQ(workers->TWRATB.recordCount(), int(employees.size()));
     }
-    const QStringList oneByOne = storedRows("SELECT * FROM WRATB ORDER BY WR_NUM");
-    const QStringList loansOneByOne = storedRows(loans);
-    ASSERT_EQ(oneByOne.size(), 7);
-    EXPECT_EQ(number(s("SELECT PayedAm FROM WQard WHERE QNum = 7")), 300);
-    EXPECT_EQ(number(s("SELECT COUNT(*) FROM WRATB WHERE WR_TAXAM > 0")), 3);
-
-    clear();
-    const Payroll::SalaryRun run = Payroll::calculateAllSalaries(*workers, april, 0, 0, 3.5);
-    EXPECT_EQ(run.made, 7);
-    EXPECT_TRUE(run.refused.isEmpty()) << run.refused.join(s("\n")).toStdString();
-    const QStringList together = storedRows("SELECT * FROM WRATB ORDER BY WR_NUM");
-    ASSERT_EQ(together.size(), oneByOne.size());
-    for (int i = 0; i < together.size(); ++i)
-        EXPECT_EQ(together[i].toStdString(), oneByOne[i].toStdString());
-    EXPECT_EQ(storedRows(loans), loansOneByOne);
-    // The salary rows' dataset shows what the run wrote.
-    EXPECT_EQ(workers->TWRATB.recordCount(), 7);
 }
