@@ -74,8 +74,11 @@ struct Attendance
 
 // The hours of the days' overtime or absence, stored as times of day ("hh:mm:ss"): the sum of
 // their hours (a text counts as the number it starts with) and the sum of their minutes,
-// whole numbers both; the hours are the first + the second / 60.
-#define DAWAM_HOURS(column) "Total(" column "), Total(substr(" column ", 4, 2))"
+// whole numbers both; the hours are the first + the second / 60. Days of no time (most) are
+// not taken apart.
+#define DAWAM_HOURS(column) \
+    "Total(CASE WHEN " column " <> '00:00:00' THEN " column " END), " \
+    "Total(CASE WHEN " column " <> '00:00:00' THEN substr(" column ", 4, 2) END)"
 
 const char *const AttendanceFigures =
     "Count(WD_NUM), " DAWAM_HOURS("WD_OVTMHR") ", " DAWAM_HOURS("WD_ABSHR") ", "
