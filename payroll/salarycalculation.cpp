@@ -16,8 +16,6 @@
 #include <QSet>
 
 #include <optional>
-#include <utility>
-#include <vector>
 
 namespace Payroll {
 
@@ -373,7 +371,6 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     const Platform::Params choice{{s("p"), project}, {s("t"), salaryType}};
     const int total = db.scalar(s("SELECT COUNT(*) ") + employees, choice).toInt();
 
-    LoanMessages quiet(false);
     const HeldTaxSettings taxSettings(db);
     Platform::Dataset &rows = workers.TWRATB;
     if (rows.isEditing())

@@ -85,7 +85,9 @@ struct SalaryRun
 // all) and salary type `salaryType` (0: all), in employee order, in one transaction: employees
 // with a row of the year and WR_MON (any class) are skipped, a weekly run skips monthly
 // employees; each new row is calculated as calculateSalaryRow (AllEmployees) with the
-// fall-back basic amount of daily, hourly and piece employees and saved. The rate of the
+// fall-back basic amount of daily, hourly and piece employees and saved as the salary rows'
+// post saves it, as plain values (salaryvalues.h) written by one kept insert; the loans the
+// rows deduct from are re-balanced once at the end. The rate of the
 // income-tax currency is `rate` (the caller asked it first). An employee whose row a rule
 // refuses is listed with the reason and the others still get theirs. `progress` is told after
 // each employee. Needs the salary right; no message is shown.
