@@ -140,14 +140,7 @@ void BM_DoSQL(benchmark::State &state)
 
 sqlite3_stmt *prepared(sqlite3 *db, const Documents::BillList::Built &built)
 {
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray sql = built.sql.toUtf8();
-    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
-        Platform::SqlValue::bind(statement, i, built.params.value(name.mid(1)));
-    }
-    return statement;
+    return Bench::prepareBare(db, built.sql.toUtf8(), built.params);
 }
 
 void BM_BareQueries(benchmark::State &state)

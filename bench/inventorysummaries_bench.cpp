@@ -241,12 +241,7 @@ void BM_Bare(benchmark::State &state)
     sqlite3 *db = company().dm->connection().handle();
     int rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr);
-        for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
-            Platform::SqlValue::bind(statement, i, params.value(name.mid(1)));
-        }
+        sqlite3_stmt *statement = Bench::prepareBare(db, text, params);
         const int columns = sqlite3_column_count(statement);
         rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {

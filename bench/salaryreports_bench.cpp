@@ -11,10 +11,10 @@
 #include "bench/support/benchsettings.h"
 #include "bench/support/employees.h"
 #include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/sqlvalue.h"
 
 #include <QCoreApplication>
 
@@ -92,12 +92,7 @@ Company &company()
 // column; returns the rows.
 int bare(sqlite3 *db, const QString &sql, const Platform::Params &params)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i)).mid(1);
-        Platform::SqlValue::bind(statement, i, params.value(name));
-    }
+    sqlite3_stmt *statement = Bench::prepareBare(db, sql.toUtf8(), params);
     int rows = 0;
     const int columns = sqlite3_column_count(statement);
     while (sqlite3_step(statement) == SQLITE_ROW) {

@@ -184,13 +184,7 @@ void BM_BareList(benchmark::State &state)
     sqlite3 *db = company().db->handle();
     int rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt *statement = nullptr;
-        const QByteArray sql = built.sql.toUtf8();
-        sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
-        for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
-            Platform::SqlValue::bind(statement, i, built.params.value(name.mid(1)));
-        }
+        sqlite3_stmt *statement = Bench::prepareBare(db, built.sql.toUtf8(), built.params);
         const int columns = sqlite3_column_count(statement);
         int opening = -1;
         int balance = -1;
@@ -286,13 +280,7 @@ int stepAll(const QString &sql, const Platform::Params &params, double *sum = nu
             int sumColumn = -1)
 {
     sqlite3 *db = company().db->handle();
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr);
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
-        Platform::SqlValue::bind(statement, i, params.value(name.mid(1)));
-    }
+    sqlite3_stmt *statement = Bench::prepareBare(db, sql.toUtf8(), params);
     const int columns = sqlite3_column_count(statement);
     int rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {

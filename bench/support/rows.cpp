@@ -1,5 +1,7 @@
 #include "rows.h"
 
+#include "platform/sqlvalue.h"
+
 #include <sqlite3.h>
 
 namespace Bench {
@@ -27,6 +29,17 @@ void addAccounts(Platform::Connection &db, double first, int count, const char *
     const QString pattern = QString::fromUtf8(name);
     for (int index = 0; index < count; ++index)
         account.add({first + index, pattern.arg(index)});
+}
+
+sqlite3_stmt *prepareBare(sqlite3 *db, const QByteArray &sql, const Platform::Params &params)
+{
+    sqlite3_stmt *statement = nullptr;
+    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
+    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
+        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
+        Platform::SqlValue::bind(statement, i, params.value(name.mid(1)));
+    }
+    return statement;
 }
 
 } // namespace Bench

@@ -1,10 +1,15 @@
 #pragma once
 
 #include "platform/connection.h"
+#include "platform/params.h"
 
+#include <QByteArray>
 #include <QVariant>
 
 #include <initializer_list>
+
+struct sqlite3;
+struct sqlite3_stmt;
 
 namespace Bench {
 
@@ -27,5 +32,10 @@ private:
 // with a leading comma, add constant columns.
 void addAccounts(Platform::Connection &db, double first, int count, const char *name,
                  const QString &columns = QString(), const QString &values = QString());
+
+// The statement `sql` (UTF-8) prepared on `db` through SQLite alone, its named parameters
+// bound from `params` (names without the colon), for the bare side of a measurement. The
+// caller finalizes it.
+sqlite3_stmt *prepareBare(sqlite3 *db, const QByteArray &sql, const Platform::Params &params);
 
 } // namespace Bench
