@@ -48,7 +48,8 @@ void addDepartments(Platform::Connection &db, int count, int firstAccount)
 {
     for (int place = 1; place <= count; ++place) {
         db.execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (:c, :d, :a)"),
-                   {{s("c"), place}, {s("d"), departmentName(place)}, {s("a"), firstAccount + place}});
+                   {{s("c"), place}, {s("d"), departmentName(place)},
+                    {s("a"), firstAccount + place}});
         db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'رواتب', 1)"),
                    {{s("a"), firstAccount + place}});
     }
