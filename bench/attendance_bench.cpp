@@ -10,16 +10,14 @@
 
 #include "personnel/tdm_workers.h"
 
-#include "core/companyopening.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/employees.h"
+#include "bench/support/generatedcompany.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/paths.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -35,8 +33,7 @@ QString s(const char *text)
 
 int employees()
 {
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_EMPLOYEES");
-    return fromEnvironment > 0 ? fromEnvironment : 500;
+    return Bench::employees(500);
 }
 
 constexpr int FirstScreen = 20;
@@ -46,34 +43,12 @@ const char *const GridColumns[] = {
     "WD_OTCAL", "WD_OTAM", "WD_ABSHR", "WD_ABSCAL", "WD_ABSAM", "WD_BASAM", "WD_Badlat",
     "WD_TOTAM", "WORKPL"};
 
-struct Company
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    QString root;
-    QString path;
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TDM_WORKERS> workers;
-
     Company()
     {
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        path = Core::CompanyOpening::companyFilePath(root, s("1"));
         generate();
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        workers = std::make_unique<TDM_WORKERS>(*dm1f);
-        DM_WORKERS = workers.get();
-        workers->DataModuleCreate();
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        openWithPersonnel();
         // What the grid window opens with it.
         for (Platform::Dataset *dataset : {&workers->TWORKER, &workers->TWPROJ, &workers->Twhol_type})
             dataset->open();
@@ -84,14 +59,11 @@ struct Company
         Platform::Connection db(s("generate"));
         db.open(path);
         Platform::TransactionGuard transaction(db);
-        for (int place = 1; place <= 10; ++place)
-            db.execute(s("INSERT INTO WPROJ (code, desc11) VALUES (:c, :d)"),
-                       {{s("c"), place}, {s("d"), QString(s("قسم ") + QString::number(place))}});
-        const QString employee = s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, "
-                                           "W_RATBTP, w_curcode, w_salary, W_RATBDY, W_HRDAY, "
-                                           "W_HRDAY2, w_bg_hr, w_up_hr, W_WRKPL) VALUES (:n, :name, "
-                                           "1, '2020-01-01', 1, 1, 3100, 100, '08:00:00', 8, "
-                                           "'08:00:00', '16:00:00', :p)");
+        Bench::addDepartments(db, 10);
+        Bench::Employees employee(db, s(", W_RATBTP, w_curcode, w_salary, W_RATBDY, W_HRDAY, "
+                                        "W_HRDAY2, w_bg_hr, w_up_hr, W_WRKPL"),
+                                  s(", 1, 1, 3100, 100, '08:00:00', 8, '08:00:00', '16:00:00', "
+                                    ":p"));
         const QString day = s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, "
                                       "WD_RESTHR, WD_DWMHR, WD_HrMinPerDay, WD_OVTMHR, WD_ABSHR, "
                                       "WD_OTCAL, WD_ABSCAL, WD_RATBDY, WD_BASAM, WD_OTAM, WD_ABSAM, "
@@ -101,9 +73,7 @@ struct Company
                                       ":p, 0)");
         for (int number = 1; number <= employees(); ++number) {
             const int place = number % 10 + 1;
-            db.execute(employee, {{s("n"), number},
-                                  {s("name"), QString(s("موظف ") + QString::number(number))},
-                                  {s("p"), place}});
+            employee.add(number, {{s("p"), place}});
             for (int date = 1; date <= 31; ++date) {
                 db.execute(day, {{s("n"), number}, {s("d"), QDate(2024, 1, date)}, {s("p"), place}});
             }
@@ -185,11 +155,5 @@ BENCHMARK(BM_BareMonths)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
-        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -19,18 +19,16 @@
 
 #include "documents/billlist.h"
 
-#include "core/companyopening.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/paths.h"
 #include "platform/sqlvalue.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -44,39 +42,18 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-int scale()
-{
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_SCALE");
-    return fromEnvironment > 0 ? fromEnvironment : 1;
-}
-
 constexpr int ScreenRows = 30;
 constexpr double FirstAccount = 100000000000.0;   // twelve-digit account numbers
 
-struct Company
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    QString root;
-    int documents = 200000 / scale();
+    int documents = 200000 / Bench::scale();
     int accounts = 2000;
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
 
     Company()
     {
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        generate(Core::CompanyOpening::companyFilePath(root, s("1")));
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        generate(path);
+        open();
         dm->DocType = 1;
         dm->connection().executeScript(s("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)"));
         // Both sides start from a file read once.
@@ -96,23 +73,14 @@ struct Company
         for (int p = 1; p <= 5; ++p)
             db.execute(s("INSERT INTO Projects (Num, Name) VALUES (:n, :d)"),
                        {{s("n"), p}, {s("d"), QStringLiteral("مشروع %1").arg(p)}});
-        {
-            Platform::Statement account(db, s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW, "
-                                              "MS_CUR) VALUES (?1, ?2, 0, 1)"));
-            for (int a = 0; a < accounts; ++a) {
-                account.bindAt(1, FirstAccount + a);
-                account.bindAt(2, QStringLiteral("زبون %1").arg(a));
-                account.execute();
-                sqlite3_reset(account.handle());
-            }
-        }
-        Platform::Statement bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, "
-                                       "Bl_acno, Bl_name, Bl_cur, Bl_CurPrice, Bl_ntotal, "
-                                       "Bl_vatpc, Bl_vatam, Bl_pay, Bl_ntotal2, Bl_vatam2, "
-                                       "Bl_pay2, Bl_rcrd, Bl_HPay, Bl_Project, Bl_user, Bl_note, "
-                                       "Deleted, Locked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
-                                       "?9, 16, ?10, ?11, ?12, ?13, ?14, ?1, ?15, ?16, '1', "
-                                       "'ملاحظة', ?17, 0)"));
+        Bench::addAccounts(db, FirstAccount, accounts, "زبون %1");
+        Bench::Rows bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, "
+                               "Bl_acno, Bl_name, Bl_cur, Bl_CurPrice, Bl_ntotal, "
+                               "Bl_vatpc, Bl_vatam, Bl_pay, Bl_ntotal2, Bl_vatam2, "
+                               "Bl_pay2, Bl_rcrd, Bl_HPay, Bl_Project, Bl_user, Bl_note, "
+                               "Deleted, Locked) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                               "?9, 16, ?10, ?11, ?12, ?13, ?14, ?1, ?15, ?16, '1', "
+                               "'ملاحظة', ?17, 0)"));
         const int types[] = {1, 1, 1, 2, 3, 3, 57, 58, 20};
         const QDate first(2026, 1, 1);
         for (int d = 1; d <= documents; ++d) {
@@ -121,25 +89,11 @@ struct Company
             const int currency = d % 7 == 0 ? 2 : (d % 11 == 0 ? 3 : 1);
             const double rate = currency == 1 ? 1 : 3.5;
             const double net = 10 + random.bounded(5000);
-            bill.bindAt(1, d);
-            bill.bindAt(2, type);
-            bill.bindAt(3, double(d / 9 + 1));
-            bill.bindAt(4, Platform::SqlValue::dateText(first.addDays(d % 365)));
-            bill.bindAt(5, FirstAccount + account);
-            bill.bindAt(6, QStringLiteral("زبون %1").arg(account));
-            bill.bindAt(7, currency);
-            bill.bindAt(8, rate);
-            bill.bindAt(9, net);
-            bill.bindAt(10, net * 0.16);
-            bill.bindAt(11, net * 1.16);
-            bill.bindAt(12, net * rate);
-            bill.bindAt(13, net * rate * 0.16);
-            bill.bindAt(14, net * rate * 1.16);
-            bill.bindAt(15, d % 4 == 0 ? 1 : 0);
-            bill.bindAt(16, 1 + d % 5);
-            bill.bindAt(17, d % 30 == 0);
-            bill.execute();
-            sqlite3_reset(bill.handle());
+            bill.add({d, type, double(d / 9 + 1),
+                      Platform::SqlValue::dateText(first.addDays(d % 365)), FirstAccount + account,
+                      QStringLiteral("زبون %1").arg(account), currency, rate, net, net * 0.16,
+                      net * 1.16, net * rate, net * rate * 0.16, net * rate * 1.16,
+                      d % 4 == 0 ? 1 : 0, 1 + d % 5, d % 30 == 0});
         }
         tx.commit();
     }
@@ -186,14 +140,7 @@ void BM_DoSQL(benchmark::State &state)
 
 sqlite3_stmt *prepared(sqlite3 *db, const Documents::BillList::Built &built)
 {
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray sql = built.sql.toUtf8();
-    sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
-        Platform::SqlValue::bind(statement, i, built.params.value(name.mid(1)));
-    }
-    return statement;
+    return Bench::prepareBare(db, built.sql.toUtf8(), built.params);
 }
 
 void BM_BareQueries(benchmark::State &state)
@@ -245,11 +192,5 @@ BENCHMARK(BM_BareQueries)
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
-        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

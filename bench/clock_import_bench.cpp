@@ -14,16 +14,14 @@
 #include "personnel/tdm_workers.h"
 #include "personnel/textpunchreader.h"
 
-#include "core/companyopening.h"
-#include "core/tdatamodule1.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/employees.h"
+#include "bench/support/generatedcompany.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
-#include "platform/paths.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTextStream>
 
 #include <benchmark/benchmark.h>
@@ -38,20 +36,14 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-int setting(const char *name, int fallback)
-{
-    const int fromEnvironment = qEnvironmentVariableIntValue(name);
-    return fromEnvironment > 0 ? fromEnvironment : fallback;
-}
-
 int employees()
 {
-    return setting("DAFATIR_BENCH_EMPLOYEES", 500);
+    return Bench::employees(500);
 }
 
 int days()
 {
-    return setting("DAFATIR_BENCH_DAYS", 100);
+    return Bench::setting("DAFATIR_BENCH_DAYS", 100);
 }
 
 const QDate FirstDay(2024, 1, 1);
@@ -73,36 +65,15 @@ QString clockTime(int minutes)
         + QString::number(minutes % 60).rightJustified(2, QLatin1Char('0'));
 }
 
-struct Company
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    QString root;
-    QString path;
     QString punches;
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TDM_WORKERS> workers;
 
     Company()
     {
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        path = Core::CompanyOpening::companyFilePath(root, s("1"));
         generate();
         writePunches();
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        workers = std::make_unique<TDM_WORKERS>(*dm1f);
-        DM_WORKERS = workers.get();
-        workers->DataModuleCreate();
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        openWithPersonnel();
     }
 
     void generate()
@@ -110,14 +81,11 @@ struct Company
         Platform::Connection db(s("generate"));
         db.open(path);
         Platform::TransactionGuard transaction(db);
-        const QString employee = s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, "
-                                   "W_RATBTP, w_curcode, w_salary, W_RATBDY, W_HRDAY, W_HRDAY2, "
-                                   "w_bg_hr, w_up_hr, W_OvTimeCalc) VALUES (:n, :name, 1, "
-                                   "'2020-01-01', 2, 1, 0, 80, '08:00:00', 8, '08:00:00', "
-                                   "'16:00:00', 1.5)");
+        Bench::Employees employee(db, s(", W_RATBTP, w_curcode, w_salary, W_RATBDY, W_HRDAY, "
+                                        "W_HRDAY2, w_bg_hr, w_up_hr, W_OvTimeCalc"),
+                                  s(", 2, 1, 0, 80, '08:00:00', 8, '08:00:00', '16:00:00', 1.5"));
         for (int number = 1; number <= employees(); ++number)
-            db.execute(employee, {{s("n"), number},
-                                  {s("name"), QString(s("موظف ") + QString::number(number))}});
+            employee.add(number);
         transaction.commit();
     }
 
@@ -238,11 +206,5 @@ BENCHMARK(BM_BareInserts)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetit
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
-        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

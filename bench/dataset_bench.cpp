@@ -9,6 +9,8 @@
 // sorted query, paged by place and by the sort key.
 // Run: build/bench/dataset_bench (DAFATIR_BENCH_ROWS changes the row count).
 
+#include "bench/support/benchsettings.h"
+#include "bench/support/rows.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 
@@ -30,8 +32,7 @@ namespace {
 
 int rowCount()
 {
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_ROWS");
-    return fromEnvironment > 0 ? fromEnvironment : 1000000;
+    return Bench::setting("DAFATIR_BENCH_ROWS", 1000000);
 }
 
 // One generated file shared by every benchmark of the run.
@@ -51,17 +52,12 @@ struct Fixture
             "Name TEXT(50) COLLATE NOCASE, Qnt REAL, Price REAL, Deleted BOOLEAN NOT NULL DEFAULT 0, "
             "CrDate DATETIME, Note TEXT);"));
         TransactionGuard tx(connection);
-        Statement insert(connection, QStringLiteral(
+        Bench::Rows insert(connection, QStringLiteral(
             "INSERT INTO Items (Num, Name, Qnt, Price, CrDate, Note) "
             "VALUES (?1, ?2, ?3, ?4, '2026-01-01', 'generated row')"));
-        for (int i = 1; i <= rows; ++i) {
-            insert.bindAt(1, double(100000 + i));
-            insert.bindAt(2, QStringLiteral("صنف رقم %1").arg(i));
-            insert.bindAt(3, double(i % 97));
-            insert.bindAt(4, double(i % 1000) / 4.0);
-            insert.execute();
-            sqlite3_reset(insert.handle());
-        }
+        for (int i = 1; i <= rows; ++i)
+            insert.add({double(100000 + i), QStringLiteral("صنف رقم %1").arg(i), double(i % 97),
+                        double(i % 1000) / 4.0});
         tx.commit();
     }
 };

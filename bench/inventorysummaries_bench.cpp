@@ -16,17 +16,15 @@
 
 #include "reports/inventorysummaries.h"
 
-#include "core/companyopening.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
 #include "platform/connection.h"
-#include "platform/paths.h"
 #include "platform/sqlvalue.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -40,40 +38,19 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-int scale()
-{
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_SCALE");
-    return fromEnvironment > 0 ? fromEnvironment : 1;
-}
-
 constexpr double FirstAccount = 100000;
 constexpr int LinesPerDocument = 10;
 
-struct Company
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    QString root;
-    int documents = 100000 / scale();
-    int accounts = 10000 / scale();
-    int items = 10000 / scale();
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
+    int documents = 100000 / Bench::scale();
+    int accounts = 10000 / Bench::scale();
+    int items = 10000 / Bench::scale();
 
     Company()
     {
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        generate(Core::CompanyOpening::companyFilePath(root, s("1")));
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        generate(path);
+        open();
         dm->connection().executeScript(s("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)"));
     }
 
@@ -83,43 +60,31 @@ struct Company
         db.open(path);
         QRandomGenerator random(20261213);
         Platform::TransactionGuard tx(db);
-        const auto run = [](Platform::Statement &statement) {
-            statement.execute();
-            sqlite3_reset(statement.handle());
-        };
         {
             // Ten groups of customers under 2 and ten of suppliers under 3.
-            Platform::Statement account(db, s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW, "
-                                              "MS_CUR, MS_LBAL, MS_BBAL) VALUES (?1, ?2, ?3, 1, "
-                                              "?4, 0)"));
-            for (int a = 0; a < accounts; ++a) {
-                account.bindAt(1, FirstAccount + a);
-                account.bindAt(2, QStringLiteral("حساب %1").arg(a));
-                account.bindAt(3, double(a % 10));
-                account.bindAt(4, double(int(random.bounded(20000)) - 5000));
-                run(account);
-            }
-            Platform::Statement item(db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_BBAL) "
-                                           "VALUES (?1, ?2, 'قطعة', ?3)"));
-            for (int i = 1; i <= items; ++i) {
-                item.bindAt(1, double(i));
-                item.bindAt(2, QStringLiteral("صنف %1").arg(i));
-                item.bindAt(3, double(random.bounded(50)));
-                run(item);
-            }
+            Bench::Rows account(db, s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW, "
+                                      "MS_CUR, MS_LBAL, MS_BBAL) VALUES (?1, ?2, ?3, 1, "
+                                      "?4, 0)"));
+            for (int a = 0; a < accounts; ++a)
+                account.add({FirstAccount + a, QStringLiteral("حساب %1").arg(a), double(a % 10),
+                             double(int(random.bounded(20000)) - 5000)});
+            Bench::Rows item(db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_BBAL) "
+                                   "VALUES (?1, ?2, 'قطعة', ?3)"));
+            for (int i = 1; i <= items; ++i)
+                item.add({double(i), QStringLiteral("صنف %1").arg(i), double(random.bounded(50))});
         }
-        Platform::Statement bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, "
-                                       "Bl_acno, Bl_cur, Bl_CurPrice, Bl_pay, Bl_pay2, Bl_offer, "
-                                       "Bl_EstDate, Bl_Time, Deleted) VALUES (?1, ?2, ?3, ?4, "
-                                       "?5, 1, 1, ?6, ?6, ?7, ?8, '10:00:00', ?9)"));
-        Platform::Statement line(db, s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, "
-                                       "Or_qnt2, Or_prc11, Or_Cntr, Or_Flag, Or_InvNo) VALUES "
-                                       "(?1, ?2, ?3, ?4, ?5, 0, ?6, 1)"));
-        Platform::Statement entry(db, s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, "
-                                        "Dl_BlSerNo, Dl_BType, Deleted) VALUES (?1, ?2, ?1, ?1, "
-                                        "?3, ?4)"));
-        Platform::Statement entryLine(db, s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, "
-                                            "Tr_Amnt1, Tr_Amnt2) VALUES (?1, ?2, ?3, ?4, ?4)"));
+        Bench::Rows bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, "
+                               "Bl_acno, Bl_cur, Bl_CurPrice, Bl_pay, Bl_pay2, Bl_offer, "
+                               "Bl_EstDate, Bl_Time, Deleted) VALUES (?1, ?2, ?3, ?4, "
+                               "?5, 1, 1, ?6, ?6, ?7, ?8, '10:00:00', ?9)"));
+        Bench::Rows line(db, s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, "
+                               "Or_qnt2, Or_prc11, Or_Cntr, Or_Flag, Or_InvNo) VALUES "
+                               "(?1, ?2, ?3, ?4, ?5, 0, ?6, 1)"));
+        Bench::Rows entry(db, s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, "
+                                "Dl_BlSerNo, Dl_BType, Deleted) VALUES (?1, ?2, ?1, ?1, "
+                                "?3, ?4)"));
+        Bench::Rows entryLine(db, s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, "
+                                    "Tr_Amnt1, Tr_Amnt2) VALUES (?1, ?2, ?3, ?4, ?4)"));
         const int types[] = {1, 1, 1, 1, 3, 3, 2, 57, 58, 20};
         const QDate first(2026, 1, 1);
         for (int d = 1; d <= documents; ++d) {
@@ -129,48 +94,24 @@ struct Company
             const QString date = Platform::SqlValue::dateText(first.addDays(d % 365));
             const bool cancelled = d % 30 == 0;
             const double pay = 10 + random.bounded(5000);
-            bill.bindAt(1, d);
-            bill.bindAt(2, type);
-            bill.bindAt(3, double(d));
-            bill.bindAt(4, date);
-            bill.bindAt(5, number);
-            bill.bindAt(6, pay);
-            bill.bindAt(7, pay * 0.1);
-            bill.bindAt(8, type == 1 ? QVariant(Platform::SqlValue::dateText(
-                                           first.addDays(d % 365 + 30)))
-                                     : QVariant());
-            bill.bindAt(9, cancelled);
-            run(bill);
+            const QVariant due = type == 1
+                ? QVariant(Platform::SqlValue::dateText(first.addDays(d % 365 + 30)))
+                : QVariant();
+            bill.add({d, type, double(d), date, number, pay, pay * 0.1, due, cancelled});
             const bool voucher = type == 57 || type == 58;
             if (!voucher) {
                 const int flag = type == 1 || type == 20 ? 2 : 1;
-                for (int l = 0; l < LinesPerDocument; ++l) {
-                    line.bindAt(1, d);
-                    line.bindAt(2, double(1 + (account * 7 + int(random.bounded(20)) * 13)
-                                                  % items));
-                    line.bindAt(3, double(1 + random.bounded(20)));
-                    line.bindAt(4, double(l == 0 ? 1 : 0));
-                    line.bindAt(5, double(1 + random.bounded(100)));
-                    line.bindAt(6, flag);
-                    run(line);
-                }
+                for (int l = 0; l < LinesPerDocument; ++l)
+                    line.add({d, double(1 + (account * 7 + int(random.bounded(20)) * 13) % items),
+                              double(1 + random.bounded(20)), double(l == 0 ? 1 : 0),
+                              double(1 + random.bounded(100)), flag});
             }
             if (type == 20)
                 continue;
-            entry.bindAt(1, d);
-            entry.bindAt(2, date);
-            entry.bindAt(3, type);
-            entry.bindAt(4, cancelled);
-            run(entry);
+            entry.add({d, date, type, cancelled});
             const bool customerCredit = type == 2 || type == 57 || type == 3;
-            entryLine.bindAt(1, d);
-            entryLine.bindAt(2, number);
-            entryLine.bindAt(3, customerCredit ? 2 : 1);
-            entryLine.bindAt(4, pay);
-            run(entryLine);
-            entryLine.bindAt(2, 1.0);
-            entryLine.bindAt(3, customerCredit ? 1 : 2);
-            run(entryLine);
+            entryLine.add({d, number, customerCredit ? 2 : 1, pay});
+            entryLine.add({d, 1.0, customerCredit ? 1 : 2, pay});
         }
         tx.commit();
     }
@@ -300,12 +241,7 @@ void BM_Bare(benchmark::State &state)
     sqlite3 *db = company().dm->connection().handle();
     int rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr);
-        for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
-            Platform::SqlValue::bind(statement, i, params.value(name.mid(1)));
-        }
+        sqlite3_stmt *statement = Bench::prepareBare(db, text, params);
         const int columns = sqlite3_column_count(statement);
         rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -336,11 +272,5 @@ BENCHMARK(BM_Bare)->Apply(arguments)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
-        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -55,7 +55,9 @@
 #include "accounting/accountslist.h"
 #include "admin/autobackup.h"
 #include "admin/renumbering.h"
-#include "core/companyopening.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/reportoptions.h"
 #include "core/journalwriter.h"
 #include "core/balances.h"
@@ -95,42 +97,21 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-int scale()
-{
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_SCALE");
-    return fromEnvironment > 0 ? fromEnvironment : 1;
-}
-
 constexpr double FirstAccount = 100001;
 constexpr double BigAccount = FirstAccount;   // on every other entry
 constexpr int LinesPerEntry = 5;
 
 // The generated company, opened by the data modules as the program opens it.
-struct Company
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    QString root;
-    int accounts = 10000 / scale();
-    int entries = 200000 / scale();
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
+    int accounts = 10000 / Bench::scale();
+    int entries = 200000 / Bench::scale();
     QRandomGenerator random{20260101};
 
     Company()
     {
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        generate(Core::CompanyOpening::companyFilePath(root, s("1")));
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        generate(path);
+        open();
         // What a document window holds open.
         dm->fbills.setFilter(s("Bl_type = 1"));
         for (Platform::Dataset *dataset : {&dm->fbills, &dm->AcDaly, &dm->facmast, &dm->Counters})
@@ -150,26 +131,19 @@ struct Company
         Platform::Connection db(s("generate"));
         db.open(path);
         Platform::TransactionGuard tx(db);
-        {
-            Platform::Statement account(db, s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW, MS_CUR, "
-                                              "MS_BBAL, MS_BBAL2) VALUES (?1, ?2, 0, 1, 0, 0)"));
-            for (int i = 0; i < accounts; ++i) {
-                account.bindAt(1, FirstAccount + i);
-                account.bindAt(2, QStringLiteral("حساب %1").arg(i));
-                account.execute();
-                sqlite3_reset(account.handle());
-            }
-        }
-        Platform::Statement bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, "
-                                       "Bl_cur, Bl_rcrd, Bl_ntotal2, Bl_vatam2, Bl_pay2, Bl_Month, "
-                                       "Bl_Year) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?1, ?6, ?7, ?6 + ?7, "
-                                       "?8, ?9)"));
+        Bench::addAccounts(db, FirstAccount, accounts, "حساب %1", s(", MS_BBAL, MS_BBAL2"),
+                           s(", 0, 0"));
+        Bench::Rows bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, "
+                               "Bl_cur, Bl_rcrd, Bl_ntotal2, Bl_vatam2, Bl_pay2, Bl_Month, "
+                               "Bl_Year) VALUES (?1, ?2, ?3, ?4, ?5, 1, ?1, ?6, ?7, ?6 + ?7, "
+                               "?8, ?9)"));
         // Mostly sales and purchase bills; every type of the VAT return now and then.
         const int types[] = {1, 3, 1, 3, 1, 2, 4, 50, 51, 52, 53, 54, 11, 13, 130, 1, 3, 1, 3, 1};
-        Platform::Statement entry(db, s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, "
-                                        "Dl_BlSerNo, Deleted) VALUES (?1, ?2, ?1, ?3, ?4, ?1, ?5)"));
-        Platform::Statement line(db, s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, "
-                                       "Tr_Amnt2, Tr_Cur) VALUES (?1, ?2, ?3, ?4, 0, 1)"));
+        Bench::Rows entry(db, s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, Dl_BType, "
+                                "Dl_Bill, Dl_BlSerNo, Deleted) VALUES (?1, ?2, ?1, ?3, ?4, ?1, "
+                                "?5)"));
+        Bench::Rows line(db, s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, "
+                               "Tr_Amnt2, Tr_Cur) VALUES (?1, ?2, ?3, ?4, 0, 1)"));
         const QDate first(2026, 1, 1);
         for (int i = 1; i <= entries; ++i) {
             const int type = types[i % 20];
@@ -178,32 +152,15 @@ struct Company
             const double net = double(1 + random.bounded(100000)) / 100;
             const bool purchase = QList<int>{3, 4, 50, 53, 54, 13, 130}.contains(type);
             const bool declared = purchase && i % 4 != 0;
-            bill.bindAt(1, i);
-            bill.bindAt(2, type);
-            bill.bindAt(3, double(i));
-            bill.bindAt(4, date);
-            bill.bindAt(5, randomAccount());
-            bill.bindAt(6, net);
-            bill.bindAt(7, i % 10 == 0 ? 0.0 : std::round(net * 16) / 100);
-            bill.bindAt(8, declared ? QVariant(day.month()) : QVariant(0));
-            bill.bindAt(9, declared ? QVariant(day.year()) : QVariant(0));
-            bill.execute();
-            sqlite3_reset(bill.handle());
-            entry.bindAt(1, i);
-            entry.bindAt(2, date);
-            entry.bindAt(3, type);
-            entry.bindAt(4, double(i));
-            entry.bindAt(5, i % 100 == 0);   // one entry in a hundred is cancelled
-            entry.execute();
-            sqlite3_reset(entry.handle());
-            for (int n = 0; n < LinesPerEntry; ++n) {
-                line.bindAt(1, i);
-                line.bindAt(2, (n == 0 && i % 2 == 0) ? BigAccount : randomAccount());
-                line.bindAt(3, n == 0 ? 1 : 2);
-                line.bindAt(4, double(1 + random.bounded(100000)) / 100);
-                line.execute();
-                sqlite3_reset(line.handle());
-            }
+            bill.add({i, type, double(i), date, randomAccount(), net,
+                      i % 10 == 0 ? 0.0 : std::round(net * 16) / 100,
+                      declared ? QVariant(day.month()) : QVariant(0),
+                      declared ? QVariant(day.year()) : QVariant(0)});
+            // One entry in a hundred is cancelled.
+            entry.add({i, date, type, double(i), i % 100 == 0});
+            for (int n = 0; n < LinesPerEntry; ++n)
+                line.add({i, (n == 0 && i % 2 == 0) ? BigAccount : randomAccount(), n == 0 ? 1 : 2,
+                          double(1 + random.bounded(100000)) / 100});
         }
         tx.commit();
     }
@@ -777,7 +734,7 @@ void BM_BareJournalYear(benchmark::State &state)
 struct FinalAccountsCompany
 {
     std::unique_ptr<TDmAc> dmAc;
-    int items = 5000 / scale();
+    int items = 5000 / Bench::scale();
 
     FinalAccountsCompany()
     {
@@ -817,19 +774,14 @@ struct FinalAccountsCompany
                          "MS_BLNG = :a WHERE MS_NUM = :n"),
                        {{s("i"), instalment}, {s("a"), accumulated}, {s("n"), asset}});
         }
-        Platform::Statement item(db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, "
-                                       "M_BBAL, M_LBAL, M_lprpr, M_slpr3) VALUES (?1, ?2, 'حبة', "
-                                       "?3, 100, ?4, ?5, ?6)"));
-        for (int i = 1; i <= items; ++i) {
-            item.bindAt(1, double(i));
-            item.bindAt(2, QStringLiteral("صنف %1").arg(i));
-            item.bindAt(3, i % 4);
-            item.bindAt(4, double(c.random.bounded(500)) - 50);
-            item.bindAt(5, double(1 + c.random.bounded(10000)) / 100);
-            item.bindAt(6, double(c.random.bounded(10000)) / 100);
-            item.execute();
-            sqlite3_reset(item.handle());
-        }
+        Bench::Rows item(db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, M_BBAL, "
+                               "M_LBAL, M_lprpr, M_slpr3) VALUES (?1, ?2, 'حبة', ?3, 100, ?4, ?5, "
+                               "?6)"));
+        for (int i = 1; i <= items; ++i)
+            item.add({double(i), QStringLiteral("صنف %1").arg(i), i % 4,
+                      double(c.random.bounded(500)) - 50,
+                      double(1 + c.random.bounded(10000)) / 100,
+                      double(c.random.bounded(10000)) / 100});
         db.execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc2, Or_prc11, "
                      "Or_total, Or_InvNo, Or_Flag) "
                      "SELECT b.Bl_SerNo, 1 + (b.Bl_SerNo * 7 + n.k * 13) % :items, 1 + n.k, "

@@ -11,15 +11,13 @@
 #include "personnel/leaverules.h"
 #include "personnel/tdm_workers.h"
 
-#include "core/companyopening.h"
-#include "core/tdatamodule1.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/employees.h"
+#include "bench/support/generatedcompany.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
-#include "platform/paths.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -35,41 +33,18 @@ QString s(const char *text)
 
 int employees()
 {
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_EMPLOYEES");
-    return fromEnvironment > 0 ? fromEnvironment : 500;
+    return Bench::employees(500);
 }
 
 constexpr int Types = 8;
 constexpr int LeavesPerEmployee = 40;
 
-struct Company
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    QString root;
-    QString path;
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TDM_WORKERS> workers;
-
     Company()
     {
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        path = Core::CompanyOpening::companyFilePath(root, s("1"));
         generate();
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        workers = std::make_unique<TDM_WORKERS>(*dm1f);
-        DM_WORKERS = workers.get();
-        workers->DataModuleCreate();
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        openWithPersonnel();
     }
 
     void generate()
@@ -80,10 +55,9 @@ struct Company
         for (int type = 1; type <= Types; ++type)
             db.execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) VALUES (:t, :d, 1)"),
                        {{s("t"), type}, {s("d"), QString(s("نوع ") + QString::number(type))}});
+        Bench::Employees employee(db, QString(), QString());
         for (int number = 1; number <= employees(); ++number) {
-            db.execute(s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK) "
-                         "VALUES (:n, :name, 1, '2020-01-01')"),
-                       {{s("n"), number}, {s("name"), QString(s("موظف ") + QString::number(number))}});
+            employee.add(number);
             QDate first(2023, 1, 1);
             for (int leave = 0; leave < LeavesPerEmployee; ++leave) {
                 const int days = leave % 3 + 1;
@@ -140,11 +114,5 @@ BENCHMARK(BM_BareGroupedUpdate)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
-        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -18,17 +18,16 @@
 #include "payroll/salaryentries.h"
 #include "personnel/tdm_workers.h"
 
-#include "core/companyopening.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/employees.h"
+#include "bench/support/generatedcompany.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/messageservice.h"
-#include "platform/paths.h"
 
 #include <QCoreApplication>
 #include <QDate>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -45,48 +44,16 @@ QString s(const char *text)
 
 int employees()
 {
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_EMPLOYEES");
-    return fromEnvironment > 0 ? fromEnvironment : 2000;
+    return Bench::employees(2000);
 }
 
-class SilentMessages : public Platform::MessageService
+struct Company : Bench::GeneratedCompany
 {
-public:
-    void showMessage(const QString &) override {}
-    Answer ask(const Message &message) override { return message.defaultAnswer; }
-};
-
-struct Company
-{
-    QTemporaryDir folder;
-    QString root;
-    QString path;
-    SilentMessages messages;
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TDM_WORKERS> workers;
-
     Company()
+        : Bench::GeneratedCompany(Messages::Silent)
     {
-        Platform::setMessageService(&messages);
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        path = Core::CompanyOpening::companyFilePath(root, s("1"));
         generate();
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        workers = std::make_unique<TDM_WORKERS>(*dm1f);
-        DM_WORKERS = workers.get();
-        workers->DataModuleCreate();
-        Payroll::bindPayrollRules(*workers);
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        openWithPersonnel([this] { Payroll::bindPayrollRules(*workers); });
         for (Platform::Dataset *dataset : {&workers->TWORKER, &workers->TWRATB, &workers->WQard})
             dataset->open();
         workers->MonthWorkDays = 30;
@@ -113,18 +80,11 @@ struct Company
              std::initializer_list<std::pair<int, int>>{{92201, 1}, {91301, 1}, {91101, 1}})
             db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'حساب', :c)"),
                        {{s("a"), account}, {s("c"), currency}});
-        for (int place = 1; place <= 10; ++place) {
-            db.execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (:c, :d, :a)"),
-                       {{s("c"), place}, {s("d"), QString(s("قسم ") + QString::number(place))},
-                        {s("a"), 95100 + place}});
-            db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'رواتب', 1)"),
-                       {{s("a"), 95100 + place}});
-        }
-        const QString employee =
-            s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, W_RATBTP, w_curcode, "
-              "w_salary, W_RATBDY, W_HRDAY, W_HRDAY2, W_WRKPL, W_INTAX, W_SOLAC, W_KhasmTabt) "
-              "VALUES (:n, :name, 1, '2020-01-01', :t, :c, :salary, :daily, '08:00:00', 8, :p, "
-              ":tax, '91301', 10)");
+        Bench::addDepartments(db, 10, 95100);
+        Bench::Employees employee(db, s(", W_RATBTP, w_curcode, w_salary, W_RATBDY, W_HRDAY, "
+                                        "W_HRDAY2, W_WRKPL, W_INTAX, W_SOLAC, W_KhasmTabt"),
+                                  s(", :t, :c, :salary, :daily, '08:00:00', 8, :p, :tax, '91301', "
+                                    "10"));
         const QString day = s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, "
                               "WD_OVTMHR, WD_ABSHR, WD_RATBDY, WD_BASAM, WD_OTAM, WD_OTAM2, "
                               "WD_ABSAM, WD_ABSAM2, WD_Badlat, WD_TOTAM, WD_TOTAM2, WD_WRKPL) "
@@ -134,9 +94,7 @@ struct Company
             const int place = number % 10 + 1;
             const bool dollars = number % 5 == 0;
             const int type = number % 4 == 0 ? 2 : 1;
-            db.execute(employee, {{s("n"), number},
-                                  {s("name"), QString(s("موظف ") + QString::number(number))},
-                                  {s("t"), type}, {s("c"), dollars ? 2 : 1},
+            employee.add(number, {{s("t"), type}, {s("c"), dollars ? 2 : 1},
                                   {s("salary"), dollars ? 1000 : 3100}, {s("daily"), 100},
                                   {s("p"), place}, {s("tax"), number % 10 == 0 ? 1 : 0}});
             db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'موظف', 1)"),

@@ -18,16 +18,15 @@
 #include "personnel/reportactions.h"
 #include "personnel/tdm_workers.h"
 
-#include "core/companyopening.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/employees.h"
+#include "bench/support/generatedcompany.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/paths.h"
 
-#include <QCoreApplication>
 #include <QDate>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -49,8 +48,7 @@ QString s(const char *text)
 
 int employees()
 {
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_EMPLOYEES");
-    return fromEnvironment > 0 ? fromEnvironment : 2000;
+    return Bench::employees(2000);
 }
 
 constexpr int DaysPerEmployee = 250;
@@ -58,34 +56,12 @@ constexpr int LeavesPerEmployee = 10;
 constexpr int ScreenRows = 20;
 constexpr int AbsenceEmployees = 100;
 
-struct Company
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    QString root;
-    QString path;
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TDM_WORKERS> workers;
-
     Company()
     {
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        path = Core::CompanyOpening::companyFilePath(root, s("1"));
         generate();
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        workers = std::make_unique<TDM_WORKERS>(*dm1f);
-        DM_WORKERS = workers.get();
-        workers->DataModuleCreate();
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        openWithPersonnel();
     }
 
     void generate()
@@ -95,9 +71,7 @@ struct Company
         Platform::TransactionGuard transaction(db);
         db.execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type, wht_Code) "
                      "VALUES (1, 'غياب', 1, 'غ'), (2, 'سنوية', 1, 'س')"));
-        for (int place = 1; place <= 20; ++place)
-            db.execute(s("INSERT INTO WPROJ (code, desc11) VALUES (:c, :d)"),
-                       {{s("c"), place}, {s("d"), QString(s("قسم ") + QString::number(place))}});
+        Bench::addDepartments(db, 20);
         if (db.scalar(s("SELECT COUNT(*) FROM ratbconst")).toInt() == 0)
             db.execute(s("INSERT INTO ratbconst (WeekEnd1) VALUES (NULL)"));
         db.execute(s("UPDATE ratbconst SET WeekEnd1 = 6, WeekEnd2 = 7, BLateMinutes = 5"));
@@ -105,12 +79,10 @@ struct Company
                               "WD_OVTMHR, WD_ABSHR, WD_HrMinPerDay, WD_WRKPL, WD_BASAM, WD_OTAM, "
                               "WD_ABSAM, WD_TOTAM) VALUES (:n, :d, :b, '16:00:00', :w, '00:00:00', "
                               ":a, '08:00:00', :p, 100, 0, :am, :t)");
+        Bench::Employees employee(db, s(", W_WRKPL, W_RATBTP, w_curcode, w_bg_hr, w_up_hr, W_JOB"),
+                                  s(", :p, 1, 1, '08:00:00', '16:00:00', 1"));
         for (int number = 1; number <= employees(); ++number) {
-            db.execute(s("INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_BGWRK, W_WRKPL, W_RATBTP, "
-                         "w_curcode, w_bg_hr, w_up_hr, W_JOB) VALUES (:n, :name, 1, '2020-01-01', "
-                         ":p, 1, 1, '08:00:00', '16:00:00', 1)"),
-                       {{s("n"), number}, {s("name"), QString(s("موظف ") + QString::number(number))},
-                        {s("p"), number % 20 + 1}});
+            employee.add(number, {{s("p"), number % 20 + 1}});
             QDate date(2024, 1, 1);
             int written = 0;
             while (written < DaysPerEmployee) {
@@ -458,11 +430,5 @@ BENCHMARK(BM_BareAbsenceMonth)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
-        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -16,21 +16,21 @@
 
 #include "documents/pointofsale.h"
 
-#include "core/companyopening.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/docnumbering.h"
 #include "core/documentedits.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/paths.h"
 #include "platform/sqlvalue.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -45,12 +45,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-int scale()
-{
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_SCALE");
-    return fromEnvironment > 0 ? fromEnvironment : 1;
-}
-
 constexpr int Items = 50000;
 constexpr int ScanCount = 200;
 constexpr double Cash = 1101, Retail = 4301, Sales = 4101, Vat = 2201;
@@ -60,31 +54,15 @@ QString barcode(int item)
     return QStringLiteral("628%1").arg(item, 10, 10, QLatin1Char('0'));
 }
 
-struct Company
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    QString root;
-    int bills = 20000 / scale();
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
+    int bills = 20000 / Bench::scale();
     QStringList codes;   // the 200 codes of a sale, spread over the items
 
     Company()
     {
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        generate(Core::CompanyOpening::companyFilePath(root, s("1")));
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        dm->IsAdmin = true;
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        generate(path);
+        open([this] { dm->IsAdmin = true; });
         dm->DocType = 1;
         dm->DocSide = 1;
         dm->connection().executeScript(s("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -110,29 +88,22 @@ struct Company
         }
         db.execute(s("UPDATE Counters SET VatPc = 16 WHERE Counter_No IN (1, 2, 3, 4)"));
         {
-            Platform::Statement item(db, s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, "
-                                           "M_LBAL, M_orgn, M_slpr1, M_lprpr) "
-                                           "VALUES (?1, ?2, 0, 1000, 1000, ?3, ?4, ?5)"));
+            Bench::Rows item(db, s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, M_LBAL, "
+                                   "M_orgn, M_slpr1, M_lprpr) "
+                                   "VALUES (?1, ?2, 0, 1000, 1000, ?3, ?4, ?5)"));
             for (int i = 1; i <= Items; ++i) {
                 const double price = 1 + random.bounded(500);
-                item.bindAt(1, i);
-                item.bindAt(2, QStringLiteral("صنف %1").arg(i));
-                item.bindAt(3, barcode(i));
-                item.bindAt(4, price * 1.16);
-                item.bindAt(5, price * 0.7);
-                item.execute();
-                sqlite3_reset(item.handle());
+                item.add({i, QStringLiteral("صنف %1").arg(i), barcode(i), price * 1.16,
+                          price * 0.7});
             }
         }
-        Platform::Statement bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, "
-                                       "Bl_acno, Bl_cur, Bl_CurPrice, Bl_total, Bl_ntotal, "
-                                       "Bl_vatpc, Bl_vatam, Bl_pay, Bl_IncVat, Bl_Class, Deleted) "
-                                       "VALUES (?1, 1, ?1, ?2, ?3, 1, 1, ?4, ?4, 16, ?5, ?6, 1, 4, "
-                                       "0)"));
-        Platform::Statement line(db, s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_OrigNo, "
-                                       "Or_desc, Or_qnt, Or_prc, Or_prc2, Or_total, Or_total2, "
-                                       "Or_Flag, Or_InvNo) VALUES (?1, ?2, ?3, 'صنف', ?4, ?5, ?5, "
-                                       "?6, ?6, 2, 1)"));
+        Bench::Rows bill(db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, "
+                               "Bl_cur, Bl_CurPrice, Bl_total, Bl_ntotal, Bl_vatpc, Bl_vatam, "
+                               "Bl_pay, Bl_IncVat, Bl_Class, Deleted) "
+                               "VALUES (?1, 1, ?1, ?2, ?3, 1, 1, ?4, ?4, 16, ?5, ?6, 1, 4, 0)"));
+        Bench::Rows line(db, s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_OrigNo, Or_desc, "
+                               "Or_qnt, Or_prc, Or_prc2, Or_total, Or_total2, Or_Flag, Or_InvNo) "
+                               "VALUES (?1, ?2, ?3, 'صنف', ?4, ?5, ?5, ?6, ?6, 2, 1)"));
         const QDate first(2026, 1, 1);
         for (int b = 1; b <= bills; ++b) {
             double total = 0;
@@ -140,24 +111,11 @@ struct Company
                 const int item = 1 + int(random.bounded(Items));
                 const double quantity = 1 + random.bounded(3);
                 const double price = 10;
-                line.bindAt(1, b);
-                line.bindAt(2, item);
-                line.bindAt(3, barcode(item));
-                line.bindAt(4, quantity);
-                line.bindAt(5, price);
-                line.bindAt(6, quantity * price);
-                line.execute();
-                sqlite3_reset(line.handle());
+                line.add({b, item, barcode(item), quantity, price, quantity * price});
                 total += quantity * price;
             }
-            bill.bindAt(1, b);
-            bill.bindAt(2, Platform::SqlValue::dateText(first.addDays(b % 365)));
-            bill.bindAt(3, Retail);
-            bill.bindAt(4, total);
-            bill.bindAt(5, total * 0.16);
-            bill.bindAt(6, total * 1.16);
-            bill.execute();
-            sqlite3_reset(bill.handle());
+            bill.add({b, Platform::SqlValue::dateText(first.addDays(b % 365)), Retail, total,
+                      total * 0.16, total * 1.16});
         }
         db.execute(s("UPDATE Counters SET LNo = :n WHERE Counter_No = 1"), {{s("n"), bills}});
         db.execute(s("UPDATE Finmast SET M_LBAL = M_BBAL - (SELECT total(Or_qnt) FROM Fborder "

@@ -11,6 +11,7 @@
 //                        writes 200,000 entries to PDF (4,445 pages)
 // DAFATIR_BENCH_JOURNAL_ROWS changes the 72,000, DAFATIR_BENCH_PEAK_ROWS the 200,000.
 
+#include "bench/support/benchsettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/report/report.h"
@@ -39,8 +40,7 @@ namespace {
 
 int rowCount()
 {
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_ROWS");
-    return fromEnvironment > 0 ? fromEnvironment : 20000;
+    return Bench::setting("DAFATIR_BENCH_ROWS", 20000);
 }
 
 // An accounts table of generated rows with Arabic names, shared by every benchmark.
@@ -118,14 +118,12 @@ BENCHMARK(DrawOnePage)->Unit(benchmark::kMillisecond);
 
 int journalRows()
 {
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_JOURNAL_ROWS");
-    return fromEnvironment > 0 ? fromEnvironment : 72000;
+    return Bench::setting("DAFATIR_BENCH_JOURNAL_ROWS", 72000);
 }
 
 int peakRows()
 {
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_PEAK_ROWS");
-    return fromEnvironment > 0 ? fromEnvironment : 200000;
+    return Bench::setting("DAFATIR_BENCH_PEAK_ROWS", 200000);
 }
 
 // A journal entry index as the entries window fills it: one row per entry, dated over a year,

@@ -8,17 +8,15 @@
 #include "payroll/salaryreports.h"
 #include "personnel/tdm_workers.h"
 
-#include "core/companyopening.h"
-#include "core/tdatamodule1.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/employees.h"
+#include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
-#include "platform/messageservice.h"
-#include "platform/paths.h"
-#include "platform/sqlvalue.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -34,48 +32,16 @@ QString s(const char *text)
 
 int employees()
 {
-    const int wanted = qEnvironmentVariableIntValue("DAFATIR_BENCH_EMPLOYEES");
-    return wanted > 0 ? wanted : 2000;
+    return Bench::employees(2000);
 }
 
-class SilentMessages : public Platform::MessageService
+struct Company : Bench::GeneratedCompany
 {
-public:
-    void showMessage(const QString &) override {}
-    Answer ask(const Message &message) override { return message.defaultAnswer; }
-};
-
-struct Company
-{
-    QTemporaryDir folder;
-    QString root;
-    QString path;
-    SilentMessages messages;
-    std::unique_ptr<TDm1F> dm1f;
-    std::unique_ptr<TDataModule1> dm;
-    std::unique_ptr<TDM_WORKERS> workers;
-
     Company()
+        : Bench::GeneratedCompany(Messages::Silent)
     {
-        Platform::setMessageService(&messages);
-        root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
-        path = Core::CompanyOpening::companyFilePath(root, s("1"));
         generate();
-        dm1f = std::make_unique<TDm1F>();
-        Dm1F = dm1f.get();
-        dm1f->DataModuleCreate();
-        dm1f->CurUserCode = s("1");
-        dm = std::make_unique<TDataModule1>(*dm1f);
-        DataModule1 = dm.get();
-        dm->DataModuleCreate();
-        dm->CurUserCode = s("1");
-        workers = std::make_unique<TDM_WORKERS>(*dm1f);
-        DM_WORKERS = workers.get();
-        workers->DataModuleCreate();
-        Payroll::bindPayrollRules(*workers);
-        Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("شركة القياس"), root);
+        openWithPersonnel([this] { Payroll::bindPayrollRules(*workers); });
     }
 
     void generate()
@@ -86,9 +52,7 @@ struct Company
         db.execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc) VALUES (2, 'دولار')"));
         db.execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) VALUES "
                      "(1, 'سنوية', 1), (2, 'بدون راتب', 2)"));
-        for (int place = 1; place <= 10; ++place)
-            db.execute(s("INSERT INTO WPROJ (code, desc11) VALUES (:c, :d)"),
-                       {{s("c"), place}, {s("d"), QString(s("قسم ") + QString::number(place))}});
+        Bench::addDepartments(db, 10);
         const Platform::Params count = {{s("e"), employees()}};
         db.execute(s("WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < :e) "
                      "INSERT INTO WORKER (W_NUM, W_NAME, W_FLAG, W_RATBTP, w_curcode, W_WRKPL, "
@@ -128,12 +92,7 @@ Company &company()
 // column; returns the rows.
 int bare(sqlite3 *db, const QString &sql, const Platform::Params &params)
 {
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i)).mid(1);
-        Platform::SqlValue::bind(statement, i, params.value(name));
-    }
+    sqlite3_stmt *statement = Bench::prepareBare(db, sql.toUtf8(), params);
     int rows = 0;
     const int columns = sqlite3_column_count(statement);
     while (sqlite3_step(statement) == SQLITE_ROW) {

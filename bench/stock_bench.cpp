@@ -29,17 +29,16 @@
 #include "stock/itemmovements.h"
 #include "stock/stockmovementlist.h"
 
-#include "core/companyopening.h"
+#include "bench/support/benchsettings.h"
+#include "bench/support/generatedcompany.h"
+#include "bench/support/rows.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/field.h"
-#include "platform/paths.h"
 #include "platform/sqlvalue.h"
 
-#include <QCoreApplication>
 #include <QDate>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -54,31 +53,22 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-int scale()
-{
-    const int fromEnvironment = qEnvironmentVariableIntValue("DAFATIR_BENCH_SCALE");
-    return fromEnvironment > 0 ? fromEnvironment : 1;
-}
-
 constexpr int LinesPerDocument = 10;
 constexpr int ScreenRows = 30;
 
-struct Company
+// The generated company, read through a connection of its own (no data modules).
+struct Company : Bench::GeneratedCompany
 {
-    QTemporaryDir folder;
-    int items = 50000 / scale();
-    int lines = 2000000 / scale();
-    int heavyLines = 100000 / scale();
+    int items = 50000 / Bench::scale();
+    int lines = 2000000 / Bench::scale();
+    int heavyLines = 100000 / Bench::scale();
     double heavyItem = 0;
     std::unique_ptr<Platform::Connection> db;
 
     Company()
     {
-        const QString root = folder.filePath(s("DafatirDB"));
-        Platform::Paths::setDataRoot(root);
-        Core::prepareFirstRun(root);
         db = std::make_unique<Platform::Connection>(s("stock bench"));
-        db->open(Core::CompanyOpening::companyFilePath(root, s("1")));
+        db->open(path);
         generate();
         addHeavyItem();
         db->executeScript(s("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)"));
@@ -97,57 +87,36 @@ struct Company
         db->execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'الفرع'), "
                       "(3, 'المعرض')"));
         {
-            Platform::Statement item(*db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, "
-                                            "M_FLW, M_BBAL, M_LBAL, M_min, M_max, M_slpr1, "
-                                            "M_orgn) VALUES (?1, ?2, 'حبة', ?3, ?4, ?5, 0, 5, "
-                                            "500, ?6, ?7)"));
-            Platform::Statement store(*db, s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, "
-                                             "INV_LBAL) VALUES (?1, ?2, ?3, 0)"));
+            Bench::Rows item(*db, s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, M_FLW, "
+                                    "M_BBAL, M_LBAL, M_min, M_max, M_slpr1, M_orgn) VALUES (?1, "
+                                    "?2, 'حبة', ?3, ?4, ?5, 0, 5, 500, ?6, ?7)"));
+            Bench::Rows store(*db, s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, INV_LBAL) "
+                                     "VALUES (?1, ?2, ?3, 0)"));
             for (int i = 1; i <= items; ++i) {
                 const bool group = i % 50 == 1;
-                item.bindAt(1, double(i));
-                item.bindAt(2, QStringLiteral("صنف رقم %1").arg(i));
-                item.bindAt(3, i % 4);
-                item.bindAt(4, group ? 0.0 : double(i - (i - 1) % 50));
-                item.bindAt(5, double(random.bounded(30)));
-                item.bindAt(6, 1.5 + i % 97);
-                item.bindAt(7, QStringLiteral("ORG-%1").arg(i));
-                item.execute();
-                sqlite3_reset(item.handle());
-                for (int number = 1; number <= 3; ++number) {
-                    store.bindAt(1, number);
-                    store.bindAt(2, double(i));
-                    store.bindAt(3, double(random.bounded(10)));
-                    store.execute();
-                    sqlite3_reset(store.handle());
-                }
+                item.add({double(i), QStringLiteral("صنف رقم %1").arg(i), i % 4,
+                          group ? 0.0 : double(i - (i - 1) % 50), double(random.bounded(30)),
+                          1.5 + i % 97, QStringLiteral("ORG-%1").arg(i)});
+                for (int number = 1; number <= 3; ++number)
+                    store.add({number, double(i), double(random.bounded(10))});
             }
         }
-        Platform::Statement bill(*db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, "
-                                        "Bl_acno, Deleted) VALUES (?1, ?2, ?1, ?3, 0, ?4)"));
-        Platform::Statement line(*db, s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, "
-                                        "Or_qnt, Or_qnt2, Or_InvNo, Or_prc11) "
-                                        "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 2)"));
+        Bench::Rows bill(*db, s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, "
+                                "Deleted) VALUES (?1, ?2, ?1, ?3, 0, ?4)"));
+        Bench::Rows line(*db, s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt, "
+                                "Or_qnt2, Or_InvNo, Or_prc11) "
+                                "VALUES (?1, ?2, ?3, ?4, ?5, ?6, 2)"));
         const QDate first(2026, 1, 1);
         const int documents = lines / LinesPerDocument;
         for (int d = 1; d <= documents; ++d) {
             const bool incoming = d % 3 == 0;
-            bill.bindAt(1, d);
-            bill.bindAt(2, incoming ? 3 : 1);
-            bill.bindAt(3, Platform::SqlValue::dateText(first.addDays(d % 365)));
-            bill.bindAt(4, d % 40 == 0);
-            bill.execute();
-            sqlite3_reset(bill.handle());
-            for (int l = 0; l < LinesPerDocument; ++l) {
-                line.bindAt(1, d);
-                line.bindAt(2, double(1 + random.bounded(items)));
-                line.bindAt(3, incoming ? 1 : 2);
-                line.bindAt(4, double(1 + random.bounded(incoming ? 12 : 5)));
-                line.bindAt(5, random.bounded(8) == 0 ? QVariant(1.0) : QVariant());
-                line.bindAt(6, 1 + random.bounded(3));
-                line.execute();
-                sqlite3_reset(line.handle());
-            }
+            bill.add({d, incoming ? 3 : 1, Platform::SqlValue::dateText(first.addDays(d % 365)),
+                      d % 40 == 0});
+            for (int l = 0; l < LinesPerDocument; ++l)
+                line.add({d, double(1 + random.bounded(items)), incoming ? 1 : 2,
+                          double(1 + random.bounded(incoming ? 12 : 5)),
+                          random.bounded(8) == 0 ? QVariant(1.0) : QVariant(),
+                          1 + random.bounded(3)});
         }
         tx.commit();
     }
@@ -215,13 +184,7 @@ void BM_BareList(benchmark::State &state)
     sqlite3 *db = company().db->handle();
     int rows = 0;
     for (auto _ : state) {
-        sqlite3_stmt *statement = nullptr;
-        const QByteArray sql = built.sql.toUtf8();
-        sqlite3_prepare_v2(db, sql.constData(), -1, &statement, nullptr);
-        for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-            const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
-            Platform::SqlValue::bind(statement, i, built.params.value(name.mid(1)));
-        }
+        sqlite3_stmt *statement = Bench::prepareBare(db, built.sql.toUtf8(), built.params);
         const int columns = sqlite3_column_count(statement);
         int opening = -1;
         int balance = -1;
@@ -317,13 +280,7 @@ int stepAll(const QString &sql, const Platform::Params &params, double *sum = nu
             int sumColumn = -1)
 {
     sqlite3 *db = company().db->handle();
-    sqlite3_stmt *statement = nullptr;
-    const QByteArray text = sql.toUtf8();
-    sqlite3_prepare_v2(db, text.constData(), -1, &statement, nullptr);
-    for (int i = 1; i <= sqlite3_bind_parameter_count(statement); ++i) {
-        const QString name = QString::fromUtf8(sqlite3_bind_parameter_name(statement, i));
-        Platform::SqlValue::bind(statement, i, params.value(name.mid(1)));
-    }
+    sqlite3_stmt *statement = Bench::prepareBare(db, sql.toUtf8(), params);
     const int columns = sqlite3_column_count(statement);
     int rows = 0;
     while (sqlite3_step(statement) == SQLITE_ROW) {
@@ -438,11 +395,5 @@ BENCHMARK(BM_MovementStatements)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("DAFATIR_SHARE"))
-        qputenv("DAFATIR_SHARE", DAFATIR_SHARE_DIR);
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return Bench::runBenchmarks(argc, argv);
 }

@@ -21,6 +21,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -73,8 +74,11 @@ Platform::DataLabel *DocumentFrame::boundLabel(QWidget *parent, const char *fiel
 
 // ---------------------------------------------------------------- controls
 
-void DocumentFrame::buildHeaderFields(QWidget *header)
+QGridLayout *DocumentFrame::buildHeaderFields(QWidget *header)
 {
+    auto *grid = new QGridLayout(header);
+    grid->setContentsMargins(6, 4, 6, 4);
+    grid->setVerticalSpacing(2);
     Dbedit1 = boundEdit(header, "Dbedit1", "Bl_num");
     Dbedit1->setMaxLength(10);
     Core::setNumberInput(Dbedit1, Core::NumberInput::Decimal);
@@ -92,6 +96,7 @@ void DocumentFrame::buildHeaderFields(QWidget *header)
     LCopyOriginal = new QLabel(header);
     LCopyOriginal->setObjectName(s("LCopyOriginal"));
     LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
+    return grid;
 }
 
 void DocumentFrame::buildButtons(QVBoxLayout *layout, const QList<QPushButton *> &beforeMoves,
@@ -234,6 +239,17 @@ void DocumentFrame::readPreviousType(bool report)
 void DocumentFrame::markCancelled(bool cancelled)
 {
     DataModule1->BillMarkDeleted(cancelled);
+}
+
+void DocumentFrame::showCallersDocument(int lastTag)
+{
+    TDataModule1 &dm = *DataModule1;
+    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    if (tag() < 2 || tag() > lastTag)
+        return;
+    dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo);
+    Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
+    BClose->setFocus();
 }
 
 void DocumentFrame::BDelClick()

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
@@ -69,8 +70,8 @@ protected:
     static Platform::DataLabel *boundLabel(QWidget *parent, const char *field);
 
     // The header's number, date, currency, rate, account and name on `header`, with their
-    // number inputs; the window lays them out.
-    void buildHeaderFields(QWidget *header);
+    // number inputs, and the header's grid; the window lays them out on the grid.
+    QGridLayout *buildHeaderFields(QWidget *header);
     // The standard buttons under `layout`, `beforeMoves` after Print and `beforeClose` before
     // Close, in lines of `width` pixels; cancel, restore, moving and close are connected.
     void buildButtons(QVBoxLayout *layout, const QList<QPushButton *> &beforeMoves,
@@ -101,6 +102,9 @@ protected:
     void readPreviousType(bool report);
     // The day's rate of a foreign currency when none is typed (after the currency's exit).
     void fillCurrencyRate();
+    // The button engine's "Show"; then, from a list or report (Tags 2 to `lastTag`), the
+    // document DataModule1.OpenBillSerNo shown with the focus on Close.
+    void showCallersDocument(int lastTag);
     void BDelClick();
     void BCancelClick();
     // Erase (the bill's erase by default), after its confirmation.

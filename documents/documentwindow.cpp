@@ -61,12 +61,9 @@ void DocumentWindow::buildHeader(QVBoxLayout *layout, const char *numberCaption,
     TDataModule1 &dm = *DataModule1;
     GroupBox2 = new QGroupBox(this);
     GroupBox2->setObjectName(s("GroupBox2"));
-    auto *grid = new QGridLayout(GroupBox2);
+    QGridLayout *grid = buildHeaderFields(GroupBox2);
     m_headerGrid = grid;
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(2);
     auto label = [this](const char *text) { return new QLabel(s(text), GroupBox2); };
-    buildHeaderFields(GroupBox2);
     auto *time = boundEdit(GroupBox2, "wwDBDateTimePicker2", "Bl_Time", true);
     DBLCurrency->setMaximumWidth(50);
     auto *currency = boundLabel(GroupBox2, "BlCurDesc");
@@ -233,12 +230,7 @@ void DocumentWindow::FormShow()
             widget->setVisible(dm.ShowProject);
     LoadBillAccounts();
     documentShown();
-    Core::FormButtonAction(dm.fbills, *this, s("Show"));
-    if (tag() >= 2 && tag() <= 5) {
-        dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo);
-        Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
-        BClose->setFocus();
-    }
+    showCallersDocument(5);
 }
 
 void DocumentWindow::commitTyping()

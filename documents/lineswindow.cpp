@@ -45,13 +45,7 @@ QString s(const char *text)
 }
 
 // The earlier-lines grid's columns, with their titles and widths in characters.
-struct MovementColumn
-{
-    const char *field;
-    const char *title;
-    int width;
-};
-const MovementColumn MovementColumns[] = {
+const LineColumn MovementColumns[] = {
     {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 9}, {"Or_qnt", "الكمية", 6},
     {"Or_qnt2", "بونص", 5},        {"Or_prc", "سعر الوحدة", 7}, {"Or_descnt", "%خصم", 4},
     {"Or_prc2", "سعر/خصم", 7}};
@@ -71,6 +65,15 @@ LinesWindow::LinesWindow(const char *name, const char *caption, const QStringLis
 }
 
 LinesWindow::~LinesWindow() = default;
+
+QStringList LinesWindow::linesTables(std::initializer_list<const char *> more)
+{
+    QStringList tables{s("fbills"),     s("facmast"), s("finmast"), s("fborder"), s("counters"),
+                       s("TCurPrices"), s("accnts"),  s("acdaly"),  s("actran")};
+    for (const char *table : more)
+        tables << s(table);
+    return tables;
+}
 
 // ---------------------------------------------------------------- parts of the layout
 
@@ -102,15 +105,8 @@ void LinesWindow::buildPricesParts(QTabWidget *pages)
     AcSanfGr->setObjectName(s("AcSanfGr"));
     AcSanfGr->setDataset(&DataModule1->QSanfBills);
     AcSanfGr->setReadOnly(true);
-    QStringList fields;
-    for (const MovementColumn &column : MovementColumns)
-        fields << s(column.field);
-    AcSanfGr->setColumns(fields);
     AcSanfGr->horizontalHeader()->setMinimumSectionSize(30);
-    for (const MovementColumn &column : MovementColumns) {
-        AcSanfGr->setColumnTitle(s(column.field), s(column.title));
-        AcSanfGr->setColumnWidth(s(column.field), characterWidth(*this, column.width));
-    }
+    setGridColumns(AcSanfGr, MovementColumns);
     AcSanfGr->setVisible(false);
     Panel4 = new QFrame(TabSheet3);
     Panel4->setObjectName(s("Panel4"));
@@ -142,18 +138,24 @@ Platform::DataGrid *LinesWindow::buildSerialGrid(QWidget *parent, const char *na
     return grid;
 }
 
-void LinesWindow::applyLineColumns(std::span<const LineColumn> columns,
-                                   std::initializer_list<ShownColumn> shown,
-                                   std::initializer_list<const char *> readOnly)
+void LinesWindow::setGridColumns(Platform::DataGrid *grid,
+                                 std::span<const LineColumn> columns) const
 {
     QStringList fields;
     for (const LineColumn &column : columns)
         fields << s(column.field);
-    WwDbGrid1->setColumns(fields);
+    grid->setColumns(fields);
     for (const LineColumn &column : columns) {
-        WwDbGrid1->setColumnTitle(s(column.field), s(column.title));
-        WwDbGrid1->setColumnWidth(s(column.field), characterWidth(*this, column.width));
+        grid->setColumnTitle(s(column.field), s(column.title));
+        grid->setColumnWidth(s(column.field), characterWidth(*this, column.width));
     }
+}
+
+void LinesWindow::applyLineColumns(std::span<const LineColumn> columns,
+                                   std::initializer_list<ShownColumn> shown,
+                                   std::initializer_list<const char *> readOnly)
+{
+    setGridColumns(WwDbGrid1, columns);
     for (const ShownColumn &column : shown)
         WwDbGrid1->setColumnVisible(s(column.field), column.shown);
     for (const char *field : readOnly)

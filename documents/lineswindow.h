@@ -71,6 +71,9 @@ protected:
     // `dispatchRules` gives the lines the dispatch rules.
     LinesWindow(const char *name, const char *caption, const QStringList &tables,
                 bool dispatchRules, QWidget *parent);
+    // The tables every lines window opens (the document and its lines, the accounts and items,
+    // the counters, rates and journal), then `more`.
+    static QStringList linesTables(std::initializer_list<const char *> more);
 
     // Parts of the layout: the lines grid with the line count and the delete-line button; the
     // earlier-lines grid and the five figure labels on `TabSheet3` (a page of `pages`, shown
@@ -79,6 +82,8 @@ protected:
     void buildLinesGrid(QVBoxLayout *layout);
     void buildPricesParts(QTabWidget *pages);
     Platform::DataGrid *buildSerialGrid(QWidget *parent, const char *name);
+    // The columns of `grid` in the order of `columns`, with their titles and widths.
+    void setGridColumns(Platform::DataGrid *grid, std::span<const LineColumn> columns) const;
     // The lines grid's columns: titles and widths from `columns`, then shown or hidden,
     // read-only and numeric as the document's options say.
     void applyLineColumns(std::span<const LineColumn> columns,

@@ -22,6 +22,7 @@
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "core/printers.h"
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -49,6 +50,7 @@
 #include <QScopedValueRollback>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 Tbillform *billform = nullptr;
@@ -58,16 +60,6 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
-}
-
-const QStringList &windowTables()
-{
-    static const QStringList tables{
-        s("fbills"),   s("facmast"),    s("finmast"),  s("fborder"),   s("counters"),
-        s("TCurPrices"), s("accnts"),   s("acdaly"),   s("actran"),    s("BlAcNext"),
-        s("GrpOptions"), s("Inventory"), s("InvMast"), s("INVExpDate"), s("Nadel"),
-        s("FBordSNo")};
-    return tables;
 }
 
 // The grid's columns in their order, with their titles and widths in characters.
@@ -85,7 +77,10 @@ const Documents::LineColumn Columns[] = {
 } // namespace
 
 Tbillform::Tbillform(QWidget *parent)
-    : Documents::LinesWindow("billform", "الفواتير", windowTables(), false, parent)
+    : Documents::LinesWindow("billform", "الفواتير",
+                             linesTables({"BlAcNext", "GrpOptions", "Inventory", "InvMast",
+                                          "INVExpDate", "Nadel", "FBordSNo"}),
+                             false, parent)
 {
     buildControls();
     connectHandlers();
@@ -109,11 +104,8 @@ void Tbillform::buildControls()
 
     auto *header = new QGroupBox(this);
     header->setObjectName(s("GroupBox2"));
-    auto *grid = new QGridLayout(header);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(2);
+    QGridLayout *grid = buildHeaderFields(header);
     auto label = [header](const char *text) { return new QLabel(s(text), header); };
-    buildHeaderFields(header);
     auto *time = boundEdit(header, "wwDBDateTimePicker2", "Bl_Time", true);
     auto *currencyName = boundLabel(header, "BlCurDesc");
     auto *address = boundEdit(header, "DbeAdrs", "Bl_adrs");
@@ -478,6 +470,8 @@ void Tbillform::formButtonsUpdated(const QString &)
     if (dm.BrowseMode)
         Label20->clear();
     showLineCount();
+    for (QPushButton *button : std::as_const(m_leftOut))
+        button->setVisible(false);
 }
 
 // ---------------------------------------------------------------- showing and closing
@@ -845,4 +839,107 @@ void Tbillform::showAccountBalance()
 bool Tbillform::isRestaurantBill() const
 {
     return DataModule1->DocType == 1 && DataModule1->WorkType == 3;
+}
+
+// ---------------------------------------------------------------- windows made from this one
+
+Tbillform::SidePanelRow Tbillform::placeDocumentOnRight()
+{
+    auto *document = new QWidget(this);
+    auto *documentLayout = static_cast<QVBoxLayout *>(layout());
+    document->setLayout(documentLayout);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(4, 4, 4, 4);
+    row->addWidget(document, 1);
+    return {document, row};
+}
+
+void Tbillform::leaveOut(std::initializer_list<QPushButton *> buttons)
+{
+    for (QPushButton *button : buttons) {
+        button->disconnect(this);
+        button->setVisible(false);
+        m_leftOut.append(button);
+    }
+}
+
+void Tbillform::hideUnusedPages()
+{
+    for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
+                          static_cast<QWidget *>(wwDBGrid2)})
+        PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+}
+
+QString Tbillform::ownCaption(const QString &fallback) const
+{
+    const QString caption = windowTitle();
+    return caption.isEmpty() || caption == s("الفواتير") ? fallback : caption;
+}
+
+void Tbillform::readSaleSettings()
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.DefaultPrinterName = Core::Printers::defaultPrinterName();
+    const double retail = Core::FixedAccount(18);
+    if (retail > 0)
+        dm.RetailSalesAccount = retail;
+}
+
+bool Tbillform::showPrintingList(QShowEvent *event, const std::function<void()> &printList)
+{
+    const bool printing = tag() == 7;
+    if (printing)
+        setTag(0);
+    Documents::LinesWindow::showEvent(event);
+    if (billform == this)
+        billform = nullptr;
+    if (!printing)
+        return false;
+    setTag(7);
+    Platform::runReportingErrors(printList);
+    QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    return true;
+}
+
+void Tbillform::eraseConfirmed(const std::function<void()> &erase, const QString &action)
+{
+    TDataModule1 &dm = *DataModule1;
+    if (dm.fbills.isActive() && !dm.fbills.isEmpty())
+        dm.DocType = dm.fbills.field(s("Bl_type")).asInt();
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+        Platform::runReportingErrors(erase);
+    Core::FormButtonAction(dm.fbills, *this, action);
+}
+
+QTableWidget *Tbillform::buildItemsGrid(QWidget *parent, const char *name,
+                                        const QStringList &titles)
+{
+    auto *grid = new QTableWidget(parent);
+    grid->setObjectName(QString::fromLatin1(name));
+    grid->setColumnCount(int(titles.size()));
+    grid->setHorizontalHeaderLabels(titles);
+    grid->verticalHeader()->setVisible(false);
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    return grid;
+}
+
+void Tbillform::setItemRow(QTableWidget *grid, int row, double number, const QStringList &texts)
+{
+    auto *numberItem = new QTableWidgetItem(QString::number(number, 'f', 0));
+    numberItem->setData(Qt::UserRole, number);
+    grid->setItem(row, 0, numberItem);
+    for (int column = 0; column < texts.size(); ++column)
+        grid->setItem(row, column + 1, new QTableWidgetItem(texts.at(column)));
+}
+
+std::optional<double> Tbillform::currentItemNumber(const QTableWidget *grid)
+{
+    if (grid->currentRow() < 0)
+        return std::nullopt;
+    const QTableWidgetItem *number = grid->item(grid->currentRow(), 0);
+    if (!number)
+        return std::nullopt;
+    return number->data(Qt::UserRole).toDouble();
 }

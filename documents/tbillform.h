@@ -2,11 +2,19 @@
 
 #include "documents/lineswindow.h"
 
+#include <QList>
+
+#include <functional>
+#include <initializer_list>
+#include <optional>
+
 class QFrame;
 class QGroupBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QTabWidget;
+class QTableWidget;
 
 namespace Platform {
 class DataComboBox;
@@ -98,6 +106,41 @@ protected:
     // Whether a document the caller named (Tags 2 to 5) that is not there is reported.
     virtual bool reportsMissingDocument() const { return true; }
 
+    // What the windows made from this one (the point of sale, the restaurant) share.
+    // The bill window's document moved into `document`, the right part of `row`; the window
+    // puts its own panel on the row's left.
+    struct SidePanelRow
+    {
+        QWidget *document;
+        QHBoxLayout *row;
+    };
+    SidePanelRow placeDocumentOnRight();
+    // Buttons the window does not have: disconnected from this window and hidden, now and
+    // whenever the buttons are updated.
+    void leaveOut(std::initializer_list<QPushButton *> buttons);
+    // The salesman's, cash payment and serial-number pages hidden.
+    void hideUnusedPages();
+    // The caption the window was opened with, or `fallback` when it has none of its own.
+    QString ownCaption(const QString &fallback) const;
+    // The workstation's printer and the retail-sales account (fixed account 18, when one is
+    // set) read into the data module.
+    static void readSaleSettings();
+    // The bill window's showing, without its own print-all (Tag 7) and not as the open bill
+    // window (billform). Under Tag 7 `printList` then runs (its errors reported) and the
+    // window closes; returns whether it did.
+    bool showPrintingList(QShowEvent *event, const std::function<void()> &printList);
+    // Erase: the type read from the document, `erase` run after its confirmation (its errors
+    // reported), then the button engine's `action`.
+    void eraseConfirmed(const std::function<void()> &erase, const QString &action);
+    // A grid of items to pick from (the first column the item's number): read-only, one row
+    // selected at a time, no row headers.
+    static QTableWidget *buildItemsGrid(QWidget *parent, const char *name,
+                                        const QStringList &titles);
+    // Row `row` of an items grid: the item's number, then `texts` in the next columns.
+    static void setItemRow(QTableWidget *grid, int row, double number, const QStringList &texts);
+    // The number of the item on the current row of an items grid; nothing without one.
+    static std::optional<double> currentItemNumber(const QTableWidget *grid);
+
 private:
     void buildControls();
     void connectHandlers();
@@ -116,6 +159,8 @@ private:
     void showAccountBalance();
     bool isRestaurantBill() const;
     void applyColumns();
+
+    QList<QPushButton *> m_leftOut;   // the buttons a window made from this one does not have
 };
 
 // The open bill window; nullptr when there is none.

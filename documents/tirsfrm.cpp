@@ -55,15 +55,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-const QStringList &windowTables()
-{
-    static const QStringList tables{s("fbills"),     s("facmast"),  s("finmast"), s("fborder"),
-                                    s("counters"),   s("TCurPrices"), s("accnts"), s("acdaly"),
-                                    s("actran"),     s("Inventory"), s("InvMast"), s("INVExpDate"),
-                                    s("FBordSNo")};
-    return tables;
-}
-
 // The grid's columns in their order, with their titles and widths in characters.
 const Documents::LineColumn Columns[] = {
     {"Or_InvNum", "رقم الصنف ", 10},  {"Or_desc", "إسم الصنف ", 35},   {"Or_unit", "الوحدة", 10},
@@ -78,7 +69,9 @@ const Documents::LineColumn Columns[] = {
 } // namespace
 
 TIrsFrm::TIrsFrm(QWidget *parent)
-    : Documents::LinesWindow("IrsFrm", "الارســاليات", windowTables(), true, parent)
+    : Documents::LinesWindow("IrsFrm", "الارســاليات",
+                             linesTables({"Inventory", "InvMast", "INVExpDate", "FBordSNo"}), true,
+                             parent)
 {
     buildControls();
     connectHandlers();
@@ -102,11 +95,8 @@ void TIrsFrm::buildControls()
 
     auto *header = new QGroupBox(this);
     header->setObjectName(s("GroupBox2"));
-    auto *grid = new QGridLayout(header);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(2);
+    QGridLayout *grid = buildHeaderFields(header);
     auto label = [header](const char *text) { return new QLabel(s(text), header); };
-    buildHeaderFields(header);
     Dbedit1->setStyleSheet(s("color: red; font-weight: bold;"));
     auto *time = boundEdit(header, "wwDBDateTimePicker2", "Bl_Time", true);
     auto *currencyName = boundLabel(header, "BlCurDesc");
@@ -472,12 +462,7 @@ void TIrsFrm::FormShow()
     applyColumns();
     PageControl1->setCurrentWidget(TabSheet1);
     Button1->setEnabled(false);
-    Core::FormButtonAction(dm.fbills, *this, s("Show"));
-    if (tag() >= 2 && tag() <= 4) {
-        dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo);
-        Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
-        BClose->setFocus();
-    }
+    showCallersDocument(4);
     if (tag() == 9) {
         // A new order or dispatch made from the quotation or order the caller named.
         BnewClick();

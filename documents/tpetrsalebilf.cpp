@@ -45,15 +45,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-const QStringList &windowTables()
-{
-    static const QStringList tables{s("fbills"),   s("facmast"),    s("finmast"), s("fborder"),
-                                    s("counters"), s("TCurPrices"), s("accnts"),  s("acdaly"),
-                                    s("actran"),   s("BlAcNext"),   s("GrpOptions"),
-                                    s("Inventory"), s("InvMast"),   s("INVExpDate")};
-    return tables;
-}
-
 // The fuel lines' columns in their order, with their titles and widths in characters.
 const Documents::LineColumn Columns[] = {
     {"Or_InvNum", "رقم الصنف", 10}, {"Or_desc", "اسم الصنف", 30},  {"Or_InvNo", "رقم المخزن", 10},
@@ -68,11 +59,6 @@ const Documents::LineColumn CreditColumns[] = {
     {"Be_Amnt1", "المبلغ ", 11},  {"Be_note", "البيان", 30},
 };
 
-int characterWidth(const QWidget &widget, int characters)
-{
-    return QFontMetrics(widget.font()).horizontalAdvance(QLatin1Char('0')) * characters + 12;
-}
-
 bool is(const QString &field, const char *name)
 {
     return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
@@ -81,8 +67,10 @@ bool is(const QString &field, const char *name)
 } // namespace
 
 TPetrSaleBilF::TPetrSaleBilF(QWidget *parent)
-    : Documents::LinesWindow("PetrSaleBilF", "تسجيل مبيعات محروقات", windowTables(), false,
-                             parent)
+    : Documents::LinesWindow("PetrSaleBilF", "تسجيل مبيعات محروقات",
+                             linesTables({"BlAcNext", "GrpOptions", "Inventory", "InvMast",
+                                          "INVExpDate"}),
+                             false, parent)
     , m_fuelLines(*DataModule1)
     , m_credits(*DataModule1)
 {
@@ -108,11 +96,8 @@ void TPetrSaleBilF::buildControls()
 
     auto *header = new QGroupBox(this);
     header->setObjectName(s("GroupBox1"));
-    auto *grid = new QGridLayout(header);
-    grid->setContentsMargins(6, 4, 6, 4);
-    grid->setVerticalSpacing(2);
+    QGridLayout *grid = buildHeaderFields(header);
     auto label = [header](const char *text) { return new QLabel(s(text), header); };
-    buildHeaderFields(header);
     Dbedit1->setStyleSheet(s("color: red; font-weight: bold;"));
     DbeAdrs = boundEdit(header, "DbeAdrs", "Bl_adrs");
     DBEdit4 = boundLabel(header, "BlAcCurDesc");
@@ -238,14 +223,7 @@ void TPetrSaleBilF::buildCredits(QWidget *parent)
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
     wwDBGrid2->setDataset(&dm.BlAcNext);
     wwDBGrid2->horizontalHeader()->setMinimumSectionSize(30);
-    QStringList fields;
-    for (const Documents::LineColumn &column : CreditColumns)
-        fields << s(column.field);
-    wwDBGrid2->setColumns(fields);
-    for (const Documents::LineColumn &column : CreditColumns) {
-        wwDBGrid2->setColumnTitle(s(column.field), s(column.title));
-        wwDBGrid2->setColumnWidth(s(column.field), characterWidth(*this, column.width));
-    }
+    setGridColumns(wwDBGrid2, CreditColumns);
     wwDBGrid2->setColumnReadOnly(s("AcDesc"));
     wwDBGrid2->setColumnReadOnly(s("InvDesc"));
     for (const char *whole : {"Be_Next", "InVNum"})
@@ -410,12 +388,7 @@ void TPetrSaleBilF::FormShow()
     applyColumns();
     Button1->setEnabled(false);
     Button2->setEnabled(false);
-    Core::FormButtonAction(dm.fbills, *this, s("Show"));
-    if (tag() >= 2 && tag() <= 4) {
-        dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo);
-        Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
-        BClose->setFocus();
-    }
+    showCallersDocument(4);
     CBIncVat->setCurrentIndex(dm.fbills.isEmpty() ? 0
                                                   : dm.fbills.field(s("Bl_IncVat")).asInt() == 1);
     showLineCount();

@@ -7,8 +7,6 @@
 #include "admin/menuwindows.h"
 
 #include "core/documentedits.h"
-#include "core/fixedaccounts.h"
-#include "core/printers.h"
 #include "core/formbuttonengine.h"
 #include "core/formsetup.h"
 #include "core/formhelpers.h"
@@ -85,12 +83,8 @@ void TRestSaleBilF::buildRestaurant()
     Platform::Dataset &bill = dm.fbills;
 
     // The bill window's document goes to the right; the map and the menu to the left.
-    auto *document = new QWidget(this);
-    auto *documentLayout = static_cast<QVBoxLayout *>(layout());
-    document->setLayout(documentLayout);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    outer->addWidget(document, 1);
+    const SidePanelRow outer = placeDocumentOnRight();
+    QWidget *document = outer.document;
 
     // Hall, table, waiter, guests, payment kind and the consuming bill, above the document.
     auto *restaurant = new QGroupBox(document);
@@ -174,7 +168,7 @@ void TRestSaleBilF::buildRestaurant()
     Label600->setStyleSheet(s("color: red; font-weight: bold;"));
     row->addWidget(Label600);
     row->addStretch(1);
-    documentLayout->insertWidget(0, restaurant);
+    static_cast<QVBoxLayout *>(document->layout())->insertWidget(0, restaurant);
 
     // The map of the halls.
     auto *left = new QWidget(this);
@@ -234,15 +228,8 @@ void TRestSaleBilF::buildRestaurant()
     GroupTabs->setObjectName(s("PageControl1Groups"));
     GroupTabs->setExpanding(false);
     menuLayout->addWidget(GroupTabs);
-    ItemsGrid = new QTableWidget(menu);
-    ItemsGrid->setObjectName(s("ItemsGrid"));
-    ItemsGrid->setColumnCount(2);
-    ItemsGrid->setHorizontalHeaderLabels({s("رقم الصنف"), s("اسم الصنف")});
+    ItemsGrid = buildItemsGrid(menu, "ItemsGrid", {s("رقم الصنف"), s("اسم الصنف")});
     ItemsGrid->horizontalHeader()->setStretchLastSection(true);
-    ItemsGrid->verticalHeader()->setVisible(false);
-    ItemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ItemsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ItemsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     menuLayout->addWidget(ItemsGrid, 1);
     LowerLeft->addWidget(menu);
 
@@ -284,18 +271,14 @@ void TRestSaleBilF::buildRestaurant()
     LowerLeft->addWidget(panel);
     leftLayout->addWidget(LowerLeft, 1);
     left->setFixedWidth(MapColumns * 28 + 24);
-    outer->addWidget(left);
+    outer.row->addWidget(left);
 
     for (QWidget *field : {static_cast<QWidget *>(HallBox), static_cast<QWidget *>(TableBox)})
         field->installEventFilter(this);
 
     // What the restaurant does not have of the bill window: cancel and restore (Delete does
     // nothing), the find (F9), the voucher button, the salesman, cash and serial-number pages.
-    for (QPushButton *button : {BDel, BCancel, BFind, BSand}) {
-        button->disconnect(this);
-        button->setVisible(false);
-    }
-    BShowKaed->setVisible(false);
+    leaveOut({BDel, BCancel, BFind, BSand, BShowKaed});
 
     auto run = [this](auto handler) {
         return [this, handler](auto... arguments) {
@@ -354,44 +337,28 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
     m_restaurantShown = true;
     RestSaleBilF = this;
     TDataModule1 &dm = *DataModule1;
-    m_caption = windowTitle();
-    if (m_caption.isEmpty() || m_caption == s("الفواتير"))
-        m_caption = dm.DocType == 20 ? s("تسجيل طلبية مطعم") : s("تسجيل مبيعات مطعم");
+    m_caption = ownCaption(dm.DocType == 20 ? s("تسجيل طلبية مطعم") : s("تسجيل مبيعات مطعم"));
     Platform::runReportingErrors([&dm] {
         Core::OpenTablesByName(dm, {s("Hales"), s("HalesTables"), s("Nadel"), s("Kitchens"),
                                     s("TableCase"), s("TablePeriod"), s("CreditCard")});
-        dm.DefaultPrinterName = Core::Printers::defaultPrinterName();
         dm.RetailSalesAccount = 0;
-        const double retail = Core::FixedAccount(18);
-        if (retail > 0)
-            dm.RetailSalesAccount = retail;
+        readSaleSettings();
     });
     // Tag 7 (print the list) prints the restaurant's way: bills on their layouts, orders as
-    // kitchen tickets; the bill window's own print-all is kept out of it.
-    const bool printList = tag() == 7;
-    if (printList)
-        setTag(0);
-    Tbillform::showEvent(event);
-    if (billform == this)
-        billform = nullptr;
-    if (printList) {
-        setTag(7);
-        Platform::runReportingErrors([this] {
-            TDataModule1 &dm = *DataModule1;
-            const bool orders = isOrder();
-            Documents::printListedBills(
-                orders ? Core::FormList::Dispatches : Core::FormList::Bills, [&dm, orders] {
-                    if (orders) {
-                        Documents::PrintKitchenTickets(
-                            dm.fbills.field(s("Bl_SerNo")).asLongLong());
-                        return;
-                    }
-                    Platform::Report report = Documents::RestaurantBillReport();
-                    FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
-                });
-        });
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
-    }
+    // kitchen tickets.
+    showPrintingList(event, [this] {
+        TDataModule1 &dm = *DataModule1;
+        const bool orders = isOrder();
+        Documents::printListedBills(
+            orders ? Core::FormList::Dispatches : Core::FormList::Bills, [&dm, orders] {
+                if (orders) {
+                    Documents::PrintKitchenTickets(dm.fbills.field(s("Bl_SerNo")).asLongLong());
+                    return;
+                }
+                Platform::Report report = Documents::RestaurantBillReport();
+                FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
+            });
+    });
     setWindowTitle(m_caption);
     resize(1270, 760);
     // The number's caption names an order for orders.
@@ -416,11 +383,10 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         PageControl1->setVisible(!isOrder());
         PageControl1->setCurrentWidget(GroupBox5);
         // The pages the restaurant does not use take no room.
+        hideUnusedPages();
         for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
-                              static_cast<QWidget *>(wwDBGrid2)}) {
-            PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+                              static_cast<QWidget *>(wwDBGrid2)})
             page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-        }
         PageControl2->setCurrentWidget(TabSheet7);
         // The notes page gives room to the restaurant's totals beside it.
         if (auto *notes = qobject_cast<QGridLayout *>(TabSheet7->layout()))
@@ -563,22 +529,18 @@ void TRestSaleBilF::GroupTabsChange()
     const QList<Documents::MenuItem> items =
         Documents::MenuGroupItems(GroupTabs->tabData(GroupTabs->currentIndex()).toDouble());
     ItemsGrid->setRowCount(int(items.size()));
-    for (int row = 0; row < items.size(); ++row) {
-        auto *number = new QTableWidgetItem(QString::number(items.at(row).number, 'f', 0));
-        number->setData(Qt::UserRole, items.at(row).number);
-        ItemsGrid->setItem(row, 0, number);
-        ItemsGrid->setItem(row, 1, new QTableWidgetItem(items.at(row).name));
-    }
+    for (int row = 0; row < items.size(); ++row)
+        setItemRow(ItemsGrid, row, items.at(row).number, {items.at(row).name});
 }
 
 void TRestSaleBilF::ItemsGridDblClick()
 {
-    if (!isEditingDocument() || ItemsGrid->currentRow() < 0)
+    if (!isEditingDocument())
         return;
-    const QTableWidgetItem *number = ItemsGrid->item(ItemsGrid->currentRow(), 0);
+    const std::optional<double> number = currentItemNumber(ItemsGrid);
     if (!number)
         return;
-    Documents::AddMenuItem(number->data(Qt::UserRole).toDouble());
+    Documents::AddMenuItem(*number);
     Label270->setText(QString::number(DataModule1->fborder.recordCount()));
     WwDbGrid1->setFocus();
 }
@@ -696,12 +658,7 @@ void TRestSaleBilF::BsaveClick()
 
 void TRestSaleBilF::BEraseClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (dm.fbills.isActive() && !dm.fbills.isEmpty())
-        dm.DocType = dm.fbills.field(s("Bl_type")).asInt();
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
-        Platform::runReportingErrors([] { Documents::EraseRestaurantDocument(); });
-    Core::FormButtonAction(dm.fbills, *this, s("BDel"));
+    eraseConfirmed([] { Documents::EraseRestaurantDocument(); }, s("BDel"));
     PageControl2Change();
 }
 
@@ -770,11 +727,7 @@ void TRestSaleBilF::formButtonsUpdated(const QString &action)
         Bsave->setEnabled(true);
     for (QWidget *amount : {static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit9)})
         amount->setEnabled(!editing || dm.IsAdmin);
-    for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
-                          static_cast<QWidget *>(wwDBGrid2)})
-        PageControl2->setTabVisible(PageControl2->indexOf(page), false);
-    for (QPushButton *button : {BDel, BCancel, BFind, BSand, BShowKaed})
-        button->setVisible(false);
+    hideUnusedPages();
     showHallOfDocument();
 }
 

@@ -5,10 +5,8 @@
 #include "documents/tbilist.h"
 
 #include "core/documentedits.h"
-#include "core/fixedaccounts.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
-#include "core/printers.h"
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
@@ -86,12 +84,7 @@ TSaleBilF::~TSaleBilF()
 void TSaleBilF::buildPointOfSale()
 {
     // The bill window's document goes to the right; the item groups to the left.
-    auto *document = new QWidget(this);
-    auto *documentLayout = static_cast<QVBoxLayout *>(layout());
-    document->setLayout(documentLayout);
-    auto *outer = new QHBoxLayout(this);
-    outer->setContentsMargins(4, 4, 4, 4);
-    outer->addWidget(document, 1);
+    QHBoxLayout *outer = placeDocumentOnRight().row;
 
     auto *left = new QWidget(this);
     left->setObjectName(s("PanelGroups"));
@@ -109,20 +102,13 @@ void TSaleBilF::buildPointOfSale()
     GroupBox4->setObjectName(s("GroupBox4"));
     auto *itemsLayout = new QVBoxLayout(GroupBox4);
     itemsLayout->setContentsMargins(4, 4, 4, 4);
-    ItemsGrid = new QTableWidget(GroupBox4);
-    ItemsGrid->setObjectName(s("wwDBGrid2Items"));
-    ItemsGrid->setColumnCount(4);
-    ItemsGrid->setHorizontalHeaderLabels({s("رقم الصنف"), s("اسم الصنف"), s("الرصيد"),
-                                          s("السعر")});
+    ItemsGrid = buildItemsGrid(GroupBox4, "wwDBGrid2Items",
+                               {s("رقم الصنف"), s("اسم الصنف"), s("الرصيد"), s("السعر")});
     ItemsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ItemsGrid->horizontalHeader()->setMinimumSectionSize(30);
     ItemsGrid->setColumnWidth(0, 68);
     ItemsGrid->setColumnWidth(2, 44);
     ItemsGrid->setColumnWidth(3, 54);
-    ItemsGrid->verticalHeader()->setVisible(false);
-    ItemsGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    ItemsGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    ItemsGrid->setSelectionMode(QAbstractItemView::SingleSelection);
     ItemsGrid->installEventFilter(this);
     itemsLayout->addWidget(ItemsGrid, 1);
     leftLayout->addWidget(GroupBox4, 1);
@@ -178,10 +164,7 @@ void TSaleBilF::buildPointOfSale()
     for (QLabel *label : GroupBox5->findChildren<QLabel *>())
         if (label->text() == s("الخدمة %") || label->text() == s("مبلغ الخدمة"))
             label->setVisible(false);
-    for (QPushButton *button : {BCancel, BErase, BFind, BSand, BShowKaed}) {
-        button->disconnect(this);
-        button->setVisible(false);
-    }
+    leaveOut({BCancel, BErase, BFind, BSand, BShowKaed});
     BDel->disconnect(this);
     BDel->setText(s("Del"));
     BDel->setToolTip(s("حذف "));
@@ -225,42 +208,23 @@ void TSaleBilF::showEvent(QShowEvent *event)
     }
     m_saleShown = true;
     SaleBilF = this;
-    TDataModule1 &dm = *DataModule1;
-    m_caption = windowTitle();
-    if (m_caption.isEmpty() || m_caption == s("الفواتير"))
-        m_caption = s("تسجيل نقطة مبيعات");
-    Platform::runReportingErrors([&dm] {
-        dm.DefaultPrinterName = Core::Printers::defaultPrinterName();
-        const double retail = Core::FixedAccount(18);
-        if (retail > 0)
-            dm.RetailSalesAccount = retail;
-    });
+    m_caption = ownCaption(s("تسجيل نقطة مبيعات"));
+    Platform::runReportingErrors(readSaleSettings);
     // Tag 7 (print the list): every listed bill on the point of sale's layouts, directly.
-    const bool printList = tag() == 7;
-    if (printList)
-        setTag(0);
-    Tbillform::showEvent(event);
-    if (billform == this)
-        billform = nullptr;
-    setWindowTitle(m_caption);
-    if (printList) {
-        setTag(7);
-        Platform::runReportingErrors([this] {
-            Documents::printListedBills(Core::FormList::Bills, [this] {
-                Platform::Report report = Documents::PointOfSaleReport();
-                Documents::PrintPointOfSaleReceipt(
-                    report, Platform::Devices::WorkstationDevices::read().receiptPrinter);
-            });
+    const bool printedList = showPrintingList(event, [] {
+        Documents::printListedBills(Core::FormList::Bills, [] {
+            Platform::Report report = Documents::PointOfSaleReport();
+            Documents::PrintPointOfSaleReceipt(
+                report, Platform::Devices::WorkstationDevices::read().receiptPrinter);
         });
-        QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+    });
+    setWindowTitle(m_caption);
+    if (printedList)
         return;
-    }
     Platform::runReportingErrors([this] {
         applyPointOfSaleColumns();
         // The notes page is the one shown; the salesman's, cash and serial pages are not used.
-        for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
-                              static_cast<QWidget *>(wwDBGrid2)})
-            PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+        hideUnusedPages();
         PageControl2->setCurrentWidget(TabSheet7);
         PageControl1->setCurrentWidget(GroupBox5);
         auto *profit = findChild<QWidget *>(s("DBText11"));
@@ -365,24 +329,21 @@ void TSaleBilF::showGroupItems()
     ItemsGrid->setRowCount(int(items.size()));
     for (int row = 0; row < items.size(); ++row) {
         const Documents::PointOfSaleGroupItem &item = items.at(row);
-        auto *number = new QTableWidgetItem(QString::number(item.number, 'f', 0));
-        number->setData(Qt::UserRole, item.number);
-        ItemsGrid->setItem(row, 0, number);
-        ItemsGrid->setItem(row, 1, new QTableWidgetItem(item.name));
-        ItemsGrid->setItem(row, 2, new QTableWidgetItem(QString::number(item.balance)));
-        ItemsGrid->setItem(row, 3, new QTableWidgetItem(QString::number(item.salePrice, 'f', 2)));
+        setItemRow(ItemsGrid, row, item.number,
+                   {item.name, QString::number(item.balance),
+                    QString::number(item.salePrice, 'f', 2)});
     }
 }
 
 void TSaleBilF::wwDBGrid2DblClick()
 {
-    if (!linesEditable() || ItemsGrid->currentRow() < 0)
+    if (!linesEditable())
         return;
-    const QTableWidgetItem *number = ItemsGrid->item(ItemsGrid->currentRow(), 0);
+    const std::optional<double> number = currentItemNumber(ItemsGrid);
     if (!number)
         return;
     const std::optional<Documents::PointOfSaleItem> item =
-        Documents::PointOfSaleItemByNumber(number->data(Qt::UserRole).toDouble());
+        Documents::PointOfSaleItemByNumber(*number);
     if (!item)
         return;
     WwDbGrid1->commitEditor();
@@ -647,12 +608,7 @@ void TSaleBilF::BsaveClick()
 
 void TSaleBilF::BDelClick()
 {
-    TDataModule1 &dm = *DataModule1;
-    if (dm.fbills.isActive() && !dm.fbills.isEmpty())
-        dm.DocType = dm.fbills.field(s("Bl_type")).asInt();
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
-        Platform::runReportingErrors([] { Documents::ErasePointOfSale(); });
-    Core::FormButtonAction(dm.fbills, *this, s("Show"));
+    eraseConfirmed([] { Documents::ErasePointOfSale(); }, s("Show"));
     showLineCount();
 }
 
@@ -680,11 +636,7 @@ void TSaleBilF::formButtonsUpdated(const QString &action)
     updateLineButtons();
     const bool editable = linesEditable();
     ItemsGrid->setEnabled(true);
-    for (QPushButton *button : {BCancel, BErase, BFind, BSand, BShowKaed})
-        button->setVisible(false);
-    for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
-                          static_cast<QWidget *>(wwDBGrid2)})
-        PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+    hideUnusedPages();
     // The discount boxes: open to administrators only while a stored bill is edited.
     const bool editingStored = editable && !DataModule1->NewRecordMode;
     for (QWidget *amount : {static_cast<QWidget *>(DBEdit8), static_cast<QWidget *>(DBEdit9)})

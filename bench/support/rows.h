@@ -1,0 +1,41 @@
+#pragma once
+
+#include "platform/connection.h"
+#include "platform/params.h"
+
+#include <QByteArray>
+#include <QVariant>
+
+#include <initializer_list>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace Bench {
+
+// Rows a benchmark writes into its generated company through one prepared statement: add()
+// binds its values to ?1, ?2, … in order, runs the statement and makes it ready for the next
+// row. Throws DatabaseError as Platform::Statement does.
+class Rows
+{
+public:
+    Rows(Platform::Connection &db, const QString &sql);
+
+    void add(std::initializer_list<QVariant> values);
+
+private:
+    Platform::Statement m_statement;
+};
+
+// `count` accounts in the local currency at the top of the chart (MS_FLW 0), numbered from
+// `first` and named `name` with %1 the account's index from 0. `columns` and `values`, each
+// with a leading comma, add constant columns.
+void addAccounts(Platform::Connection &db, double first, int count, const char *name,
+                 const QString &columns = QString(), const QString &values = QString());
+
+// The statement `sql` (UTF-8) prepared on `db` through SQLite alone, its named parameters
+// bound from `params` (names without the colon), for the bare side of a measurement. The
+// caller finalizes it.
+sqlite3_stmt *prepareBare(sqlite3 *db, const QByteArray &sql, const Platform::Params &params);
+
+} // namespace Bench
