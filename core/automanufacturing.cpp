@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace Core {
 
 using namespace Rules;
@@ -139,9 +141,9 @@ void MakeAutoManufacturing()
                    {{text("op"), operation}, {text("s"), sale}, {text("l"), line.serial}});
     }
     items.unite(itemsOfOperations(sale));
-    for (double item : items)
-        if (locateRow(dm.finmast, "M_NUM", item))
-            RecalcItemBalance();
+    std::vector<double> list(items.cbegin(), items.cend());
+    std::sort(list.begin(), list.end());
+    RebalanceListedItems(list);
     if (dm.fborder.isActive() && !dm.fborder.isEditing())
         dm.fborder.requery();
     tx.commit();
