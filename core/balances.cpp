@@ -84,11 +84,20 @@ struct InOut
     double out = 0;
 };
 
+// A line of a document with the values its item keeps from it: the document's date, type and
+// number, the line's prices and landed cost.
+struct LastLine
+{
+    QVariant date, type, number, price, price2, landedCost;
+};
+
 // What an item's lines, of documents not cancelled, add up to: in and out quantities (the
 // bonus included), values (local and second currency) and counts; quantities and values of its
 // sales and purchase bills (empty without a line to count), for services; in and out
-// quantities by store and by expiry date (as storeOrDate names them). The lines are added in
-// their order (line serial), so that a list of items adds up what each item alone does.
+// quantities by store and by expiry date (as storeOrDate names them); its last purchase line
+// (latest date, highest number, latest line) and last sale line (latest date, highest number,
+// highest prices). The lines are added in one order (date, number, line), so that a list of
+// items adds up to what each item alone does.
 struct ItemMoves
 {
     double in = 0, out = 0;
@@ -96,6 +105,7 @@ struct ItemMoves
     double countIn = 0, countOut = 0;
     QVariant sold, soldValue, soldValue2, bought, boughtValue, boughtValue2;
     QHash<QString, InOut> byStore, byDate;
+    std::optional<LastLine> purchase, sale;
 };
 
 QString storeOrDate(const QVariant &key)
@@ -111,18 +121,41 @@ void addTo(QVariant &sum, const QVariant &value)
         sum = sum.toDouble() + value.toDouble();
 }
 
-// The moves of the items bound from `at` on, by item: one statement over their lines.
+// SQLite's order of two column values: empty first, then numbers, then texts.
+int compareStored(const QVariant &a, const QVariant &b)
+{
+    auto rank = [](const QVariant &v) {
+        if (isNull(v))
+            return 0;
+        return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray ? 2 : 1;
+    };
+    const int ra = rank(a);
+    const int rb = rank(b);
+    if (ra != rb || ra == 0)
+        return ra - rb;
+    if (ra == 1) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.toString().compare(b.toString());
+}
+
+// The moves of the items bound from `at` on, by item: one statement over their lines, in the
+// order of their documents' dates and numbers.
 QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<double> &items,
                                    size_t at, size_t width)
 {
     QHash<double, ItemMoves> result;
     Platform::Statement lines(db, text("SELECT o.Or_InvNum, o.Or_Flag, o.Or_qnt, o.Or_qnt2, "
                                        "o.Or_prc11, o.Or_prc22, o.Or_Cntr, o.Or_InvNo, "
-                                       "o.Or_ExpDate, b.Bl_type")
+                                       "o.Or_ExpDate, b.Bl_type, b.Bl_date, b.Bl_num, o.Or_qnt3")
                                       + linesOfItems(boundList(width))
-                                      + text(" ORDER BY o.Or_InvNum, o.Or_SerNo"));
+                                      + text(" ORDER BY o.Or_InvNum, b.Bl_date, b.Bl_num, "
+                                             "o.Or_SerNo"));
     bindItems(lines, items, at, width);
-    enum { Item, Flag, Quantity, Bonus, Price, Price2, Count, Store, Expiry, Type };
+    enum { Item, Flag, Quantity, Bonus, Price, Price2, Count, Store, Expiry, Type, Date, Number,
+           LandedCost };
     while (lines.next()) {
         ItemMoves &moves = result[lines.value(Item).toDouble()];
         const QVariant quantity = lines.value(Quantity);
@@ -154,12 +187,29 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
                 }
             }
         }
-        const int type = lines.value(Type).toInt();
+        const QVariant typeValue = lines.value(Type);
+        const int type = typeValue.toInt();
         if (type == 1 || type == 3) {
             const bool sale = type == 1;
             addTo(sale ? moves.sold : moves.bought, moved);
             addTo(sale ? moves.soldValue : moves.boughtValue, value);
             addTo(sale ? moves.soldValue2 : moves.boughtValue2, value2);
+        }
+        if (type == 1 || type == 3 || type == 13 || type == 130) {
+            const LastLine line{lines.value(Date), typeValue, lines.value(Number),
+                                lines.value(Price), lines.value(Price2), lines.value(LandedCost)};
+            if (type != 1) {
+                moves.purchase = line;   // the lines come in order: the last one is the latest
+            } else {
+                // Of the sales of the latest date and number, the highest prices.
+                const std::optional<LastLine> &last = moves.sale;
+                const bool later = !last || compareStored(line.date, last->date) != 0
+                    || compareStored(line.number, last->number) != 0;
+                const int price = last ? compareStored(line.price, last->price) : 0;
+                if (later || price > 0
+                    || (price == 0 && compareStored(line.price2, last->price2) > 0))
+                    moves.sale = line;
+            }
         }
     }
     return result;
@@ -182,108 +232,49 @@ int moveStrayLines(Platform::Connection &db, const std::vector<double> &items, s
     return move.execute();
 }
 
-// What RecalcItemBalance finds for an item besides its store and expiry rows, as columns of one
-// statement (itemFiguresSql), read by name.
-enum ItemFigure {
-    PurchaseKey, PurchaseDate, PurchaseType, PurchaseNumber, PurchasePrice, PurchasePrice2,
-    LandedCost, SaleKey, SaleDate, SaleNumber, SalePrice, SalePrice2, StoresOpening, ItemKey,
-    ItemFigureCount
-};
-const char *const ItemFigureNames[ItemFigureCount] = {
-    "PurchaseKey", "PurchaseDate", "PurchaseType", "PurchaseNum", "PurchasePrice",
-    "PurchasePrice2", "LandedCost", "SaleKey", "SaleDate", "SaleNum", "SalePrice", "SalePrice2",
-    "StoresOpening", "ItemKey"};
-
-// The figures of each item `item` (an expression over `from`, whose columns `columns` come
-// first) besides its moves: the last purchase line (latest date, highest number, latest line)
-// and the last sale line (latest date, highest number, highest prices) of documents not
-// cancelled, each with its document; the opening of the item's store rows.
-QString itemFiguresSql(const QString &columns, const QString &from, const QString &item)
+// The opening quantity of an item from its store rows (an SQL expression over `item`).
+QString storesOpeningSql(const QString &item)
 {
-    auto lastLine = [&item](const char *types, const char *order) -> QString {
-        return text("(SELECT o.Or_SerNo FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
-                    "WHERE o.Or_InvNum = ") + item + text(" AND b.Deleted = 0 AND ")
-            + text(types) + text(" ORDER BY ") + text(order) + text(" LIMIT 1)");
-    };
-    return text("SELECT ") + columns
-        + text(", P.Or_SerNo AS PurchaseKey, PB.Bl_date AS PurchaseDate, "
-               "PB.Bl_type AS PurchaseType, PB.Bl_num AS PurchaseNum, "
-               "P.Or_prc11 AS PurchasePrice, P.Or_prc22 AS PurchasePrice2, "
-               "P.Or_qnt3 AS LandedCost, S.Or_SerNo AS SaleKey, SB.Bl_date AS SaleDate, "
-               "SB.Bl_num AS SaleNum, S.Or_prc11 AS SalePrice, S.Or_prc22 AS SalePrice2, "
-               "(SELECT total(INV_BBAL) FROM INVMAST WHERE INV_NUM = ") + item
-        + text(") AS StoresOpening FROM ") + from + text(" LEFT JOIN Fborder P ON P.Or_SerNo = ")
-        + lastLine("b.Bl_type IN (3, 13, 130)", "b.Bl_date DESC, b.Bl_num DESC, o.Or_SerNo DESC")
-        + text(" LEFT JOIN Fbills PB ON PB.Bl_SerNo = P.Or_BlSerNo "
-               "LEFT JOIN Fborder S ON S.Or_SerNo = ")
-        + lastLine("b.Bl_type = 1",
-                   "b.Bl_date DESC, b.Bl_num DESC, o.Or_prc11 DESC, o.Or_prc22 DESC")
-        + text(" LEFT JOIN Fbills SB ON SB.Bl_SerNo = S.Or_BlSerNo");
+    return text("(SELECT total(INV_BBAL) FROM INVMAST WHERE INV_NUM = ") + item + text(")");
 }
-
-// The positions of the figures among a statement's columns (the last of a name; -1: none).
-class ItemFigureColumns
-{
-public:
-    explicit ItemFigureColumns(const Platform::Statement &statement)
-    {
-        for (int f = 0; f < ItemFigureCount; ++f) {
-            m_at[f] = -1;
-            for (int i = statement.columnCount() - 1; i >= 0 && m_at[f] < 0; --i)
-                if (statement.columnName(i).compare(text(ItemFigureNames[f]), Qt::CaseInsensitive)
-                    == 0)
-                    m_at[f] = i;
-        }
-    }
-    QVariant value(const Platform::Statement &statement, ItemFigure figure) const
-    {
-        return m_at[figure] < 0 ? QVariant() : statement.value(m_at[figure]);
-    }
-
-private:
-    int m_at[ItemFigureCount];
-};
 
 using ColumnValues = QList<QPair<const char *, QVariant>>;
 
-// What RecalcItemBalance sets on an item from its moves and figures (the current row of
-// `statement`), in order, as (column, value), each written only where it differs: with
-// sub-stores the opening (and final) quantity from the store rows; the in and out quantities,
-// values and counts; the last purchase (its price is the cost; a customs declaration gives its
-// landed cost) and the last sale; a service's totals from its sales and purchase bills.
-ColumnValues itemFigures(const ItemMoves &moves, const Platform::Statement &statement,
-                         const ItemFigureColumns &columns, bool subStores, bool service)
+// What RecalcItemBalance sets on an item from its moves, in order, as (column, value), each
+// written only where it differs: with sub-stores the opening (and final) quantity from the
+// store rows (`storesOpening`); the in and out quantities, values and counts; the last purchase
+// (its price is the cost; a customs declaration gives its landed cost) and the last sale; a
+// service's totals from its sales and purchase bills.
+ColumnValues itemFigures(const ItemMoves &moves, std::optional<double> storesOpening,
+                         bool service)
 {
-    auto at = [&](ItemFigure figure) { return columns.value(statement, figure); };
     ColumnValues figures;
-    if (subStores) {
-        const double opening = at(StoresOpening).toDouble();
-        figures += {{"M_BBAL", opening}, {"M_LBAL", opening}};
-    }
+    if (storesOpening)
+        figures += {{"M_BBAL", *storesOpening}, {"M_LBAL", *storesOpening}};
     figures += {{"M_wtot", moves.in},         {"M_stot", moves.out},
                 {"M_putot", moves.valueIn},   {"M_Putot2", moves.valueIn2},
                 {"M_satot", moves.valueOut},  {"M_Satot2", moves.valueOut2},
                 {"M_INCNTR", moves.countIn},  {"M_OUTCNTR", moves.countOut}};
-    if (!isNull(at(PurchaseKey))) {
-        figures += {"M_lprdt", storedValue(at(PurchaseDate))};
-        if (at(PurchaseType).toInt() == 130) {
-            if (!isNull(at(LandedCost)))
-                figures += {"M_lprpr", at(LandedCost)};
-        } else if (!isNull(at(PurchasePrice))) {
-            figures += {"M_lprpr", at(PurchasePrice)};
-            if (!isNull(at(PurchasePrice2)))
-                figures += {"M_Lprpr2", at(PurchasePrice2)};
+    if (const std::optional<LastLine> &purchase = moves.purchase) {
+        figures += {"M_lprdt", storedValue(purchase->date)};
+        if (purchase->type.toInt() == 130) {
+            if (!isNull(purchase->landedCost))
+                figures += {"M_lprpr", purchase->landedCost};
+        } else if (!isNull(purchase->price)) {
+            figures += {"M_lprpr", purchase->price};
+            if (!isNull(purchase->price2))
+                figures += {"M_Lprpr2", purchase->price2};
         }
-        if (!isNull(at(PurchaseNumber)))
-            figures += {"M_PBILL", at(PurchaseNumber)};
+        if (!isNull(purchase->number))
+            figures += {"M_PBILL", purchase->number};
     } else {
         figures += {"M_lprdt", QVariant()};
     }
-    const bool sold = !isNull(at(SaleKey));
-    figures += {{"M_ldate", sold ? storedValue(at(SaleDate)) : QVariant()},
-                {"M_SBILL", sold ? at(SaleNumber) : QVariant()},
-                {"M_SALPRS", sold ? at(SalePrice) : QVariant()},
-                {"M_Salpr2", sold ? at(SalePrice2) : QVariant()}};
+    const std::optional<LastLine> &sale = moves.sale;
+    figures += {{"M_ldate", sale ? storedValue(sale->date) : QVariant()},
+                {"M_SBILL", sale ? sale->number : QVariant()},
+                {"M_SALPRS", sale ? sale->price : QVariant()},
+                {"M_Salpr2", sale ? sale->price2 : QVariant()}};
     if (service)
         // Services move no stock: their totals come from sales and purchase bills.
         figures += {{"M_stot", moves.sold},       {"M_satot", moves.soldValue},
@@ -1027,18 +1018,14 @@ void RecalcItemBalance()
     if (dm.UseSubStores)
         rebalanceStores(dm, moves.byStore);
     rebalanceExpiryDates(dm, moves.byDate);
-    {
-        Platform::Statement figures(db, itemFiguresSql(text("I.Item"),
-                                                       text("(SELECT ?1 AS Item) AS I"),
-                                                       text("I.Item")));
-        bindItems(figures, item, 0, 1);
-        figures.next();
-        const ItemFigureColumns columns(figures);
-        for (const auto &[name, value] :
-             itemFigures(moves, figures, columns, dm.UseSubStores,
-                         items.field(text("M_type")).asInt() == 1))
-            setIfDifferent(items.field(text(name)), value);
-    }
+    std::optional<double> storesOpening;
+    if (dm.UseSubStores)
+        storesOpening = db.scalar(text("SELECT ") + storesOpeningSql(text(":item")),
+                                  {{text("item"), item[0]}})
+                            .toDouble();
+    for (const auto &[name, value] :
+         itemFigures(moves, storesOpening, items.field(text("M_type")).asInt() == 1))
+        setIfDifferent(items.field(text(name)), value);
     dm.finmastCalcFields(items);
     if (items.isModified())
         items.post();
@@ -1116,10 +1103,11 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
         readColumns.append(row.columnIndex(text(name)));
         readNames.append(text("Finmast.") + Platform::quoteName(text(name)));
     }
-    const QString figuresSql = itemFiguresSql(readNames.join(text(", "))
-                                                  + text(", Finmast.rowid AS ItemKey"),
-                                              text("Finmast"), text("Finmast.M_NUM"))
-        + text(" WHERE Finmast.M_NUM IN (") + list + text(")");
+    // The item's columns, its key and the opening of its store rows.
+    const QString itemsSql = text("SELECT ") + readNames.join(text(", "))
+        + text(", Finmast.rowid, ") + storesOpeningSql(text("Finmast.M_NUM"))
+        + text(" FROM Finmast WHERE Finmast.M_NUM IN (") + list + text(")");
+    const int keyColumn = int(readNames.size());
     const QString type = text("M_type");
     const QString number = text("M_NUM");
     bool linesMoved = false;
@@ -1130,15 +1118,16 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
         if (dm.UseSubStores)
             rebalanceListedStores(db, together, at, Chunk, moves);
         rebalanceListedExpiryDates(db, together, at, Chunk, moves);
-        Platform::Statement rows(db, figuresSql);
+        Platform::Statement rows(db, itemsSql);
         bindItems(rows, together, at, Chunk);
-        const ItemFigureColumns columns(rows);
         while (rows.next()) {
-            row.assignStored(rows, 0, columns.value(rows, ItemKey).toLongLong(), readColumns);
+            row.assignStored(rows, 0, rows.value(keyColumn).toLongLong(), readColumns);
+            std::optional<double> storesOpening;
+            if (dm.UseSubStores)
+                storesOpening = rows.value(keyColumn + 1).toDouble();
             bool modified = false;
-            for (const auto &[name, value] :
-                 itemFigures(moves.value(row.asFloat(number)), rows, columns, dm.UseSubStores,
-                             row.asLongLong(type) == 1))
+            for (const auto &[name, value] : itemFigures(moves.value(row.asFloat(number)),
+                                                         storesOpening, row.asLongLong(type) == 1))
                 modified = setIfDifferent(row, text(name), types.value(text(name)), value)
                     || modified;
             modified = itemCalcFields(row, types) || modified;

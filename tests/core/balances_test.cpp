@@ -407,10 +407,13 @@ protected:
         const QVariant stores[] = {QVariant(), 1, 2, 3, 7};
         for (int b = 1; b <= 900; ++b) {
             const int type = types[random.bounded(10)];
-            const QDate day = QDate(2026, 1, 1).addDays(random.bounded(365));
+            // A third of the documents on a few dates and numbers, with lines of a few items:
+            // many lines of an item share their document's date and number.
+            const bool crowded = b % 3 == 0;
+            const QDate day = QDate(2026, 1, 1).addDays(random.bounded(crowded ? 4 : 365));
             db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Deleted) "
                            "VALUES (:t, :n, :d, :x)"),
-                         {{s("t"), type}, {s("n"), random.bounded(40)},
+                         {{s("t"), type}, {s("n"), random.bounded(crowded ? 2 : 40)},
                           {s("d"), b % 11 == 0 ? day.toString(Qt::ISODate) + s(" 10:15:00")
                                                : day.toString(Qt::ISODate)},
                           {s("x"), b % 8 == 0}});
@@ -426,7 +429,7 @@ protected:
                       "Or_prc11, Or_prc22, Or_qnt3, Or_Cntr, Or_InvNo, Or_ExpDate) "
                       "VALUES (:s, :i, :f, :q, :q2, :p, :p2, :q3, :c, :st, :e)"),
                     {{s("s"), serial},
-                     {s("i"), 1000.0 + random.bounded(Items)},
+                     {s("i"), 1000.0 + random.bounded(crowded ? 30 : Items)},
                      {s("f"), l == 4 ? 0 : flag},
                      {s("q"), maybe(15, random.bounded(1000) / 100.0)},
                      {s("q2"), maybe(2, random.bounded(30) / 10.0)},
@@ -515,6 +518,35 @@ TEST_F(GroupedItemBalancesTest, AListOfItemsTogetherWritesWhatEachItemsRebalance
         ASSERT_EQ(got.size(), expected.size());
         for (size_t row = 0; row < got.size(); ++row)
             EXPECT_EQ(got[row], expected[row]);
+        // The last sale and purchase as their documents' order gives them.
+        for (double item : listed) {
+            SCOPED_TRACE(item);
+            const Platform::Params of{{s("i"), item}};
+            Platform::Statement sale(db(), s("SELECT b.Bl_num, o.Or_prc11, o.Or_prc22, "
+                                             "f.M_SBILL, f.M_SALPRS, f.M_Salpr2 "
+                                             "FROM Finmast f, Fborder o "
+                                             "JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+                                             "WHERE f.M_NUM = :i AND o.Or_InvNum = :i "
+                                             "AND b.Deleted = 0 AND b.Bl_type = 1 "
+                                             "ORDER BY b.Bl_date DESC, b.Bl_num DESC, "
+                                             "o.Or_prc11 DESC, o.Or_prc22 DESC LIMIT 1"));
+            sale.bind(of);
+            if (sale.next()) {
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_EQ(sale.value(column).toString(), sale.value(column + 3).toString());
+            }
+            Platform::Statement purchase(db(), s("SELECT b.Bl_num, f.M_PBILL FROM Finmast f, "
+                                                 "Fborder o JOIN Fbills b ON b.Bl_SerNo = "
+                                                 "o.Or_BlSerNo WHERE f.M_NUM = :i "
+                                                 "AND o.Or_InvNum = :i AND b.Deleted = 0 "
+                                                 "AND b.Bl_type IN (3, 13, 130) "
+                                                 "ORDER BY b.Bl_date DESC, b.Bl_num DESC, "
+                                                 "o.Or_SerNo DESC LIMIT 1"));
+            purchase.bind(of);
+            if (purchase.next()) {
+                EXPECT_EQ(purchase.value(0).toString(), purchase.value(1).toString());
+            }
+        }
         // Nothing left to write (with sub-stores, an item given its stores by this re-balance
         // has its lines moved to them by the next one, as RecalcItemBalance does).
         if (!c.subStores) {
