@@ -885,25 +885,56 @@ QHash<QString, Platform::FieldType> columnTypes(Platform::Connection &db, const 
     return types;
 }
 
+// The columns of a table written as rows of values, by the literal naming each: its name as a
+// text (made once) and its type.
+class WrittenColumns
+{
+public:
+    WrittenColumns(Platform::Connection &db, const QString &table)
+        : m_types(columnTypes(db, table))
+    {
+    }
+    const QString &name(const char *column) { return find(column).first; }
+    // setIfDifferent on the column of `row`.
+    bool set(Platform::DatasetRow &row, const char *column, const QVariant &value)
+    {
+        const auto &[name, type] = find(column);
+        return setIfDifferent(row, name, type, value);
+    }
+
+private:
+    const std::pair<QString, Platform::FieldType> &find(const char *column)
+    {
+        auto it = m_columns.constFind(column);
+        if (it == m_columns.cend()) {
+            const QString name = text(column);
+            it = m_columns.insert(column, {name, m_types.value(name)});
+        }
+        return *it;
+    }
+
+    QHash<QString, Platform::FieldType> m_types;
+    QHash<const char *, std::pair<QString, Platform::FieldType>> m_columns;
+};
+
 // TDataModule1::finmastCalcFields on an item row of values; true when it changed a column.
-bool itemCalcFields(Platform::DatasetRow &row, const QHash<QString, Platform::FieldType> &types)
+bool itemCalcFields(Platform::DatasetRow &row, WrittenColumns &columns)
 {
     bool changed = false;
-    for (const auto &[name, value] :
-         itemCalculatedColumns([&row](const char *name) { return row.asFloat(text(name)); }))
-        changed = setIfDifferent(row, text(name), types.value(text(name)), value) || changed;
+    for (const auto &[name, value] : itemCalculatedColumns(
+             [&](const char *column) { return row.asFloat(columns.name(column)); }))
+        changed = columns.set(row, name, value) || changed;
     return changed;
 }
 
 // TDataModule1::finmastBeforePost on an item row of values being edited.
-void itemPostRules(Platform::DatasetRow &row, const QHash<QString, Platform::FieldType> &types,
-                   const QString &user)
+void itemPostRules(Platform::DatasetRow &row, WrittenColumns &columns, const QString &user)
 {
     for (const char *name : ItemColumnsZeroWhenEmpty)
-        if (isEmptyValue(row.value(text(name))))
-            row.setValue(text(name), 0);
-    row.setValue(text("M_USER"), user);
-    itemCalcFields(row, types);
+        if (isEmptyValue(row.value(columns.name(name))))
+            row.setValue(columns.name(name), 0);
+    row.setValue(columns.name("M_USER"), user);
+    itemCalcFields(row, columns);
 }
 
 // The store rows of the listed items (bound from `at` on) as RecalcItemBalance walks them, as
@@ -1096,7 +1127,7 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
             .push_back(item);
 
     Platform::DatasetRow row(db, text("Finmast"));
-    const QHash<QString, Platform::FieldType> types = columnTypes(db, text("Finmast"));
+    WrittenColumns columns(db, text("Finmast"));
     QVector<int> readColumns;
     QStringList readNames;
     for (const char *name : ItemColumnsRead) {
@@ -1128,12 +1159,11 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
             bool modified = false;
             for (const auto &[name, value] : itemFigures(moves.value(row.asFloat(number)),
                                                          storesOpening, row.asLongLong(type) == 1))
-                modified = setIfDifferent(row, text(name), types.value(text(name)), value)
-                    || modified;
-            modified = itemCalcFields(row, types) || modified;
+                modified = columns.set(row, name, value) || modified;
+            modified = itemCalcFields(row, columns) || modified;
             if (!modified)
                 continue;
-            itemPostRules(row, types, dm.CurUserCode);
+            itemPostRules(row, columns, dm.CurUserCode);
             row.update();
         }
     }
