@@ -16,11 +16,11 @@ namespace {
 
 constexpr int ManufacturingType = 200;
 
-// The manufacturing operations (type 200) of a sale are found by their type. They are few among
-// the documents, though the file's statistics, taken while it held none or many of one type,
-// may say otherwise; "likelihood(Bl_type = 200, 0.001)" tells the planner so, which keeps every
-// sale's save from walking all the documents or all the lines.
-
+// The items of the manufacturing operations (type 200) of `sale`. Operations are few among the
+// documents, though the file's statistics (taken while it held none, or mostly one type) may say
+// otherwise: this query and the others here tell the planner so with
+// "likelihood(Bl_type = 200, 0.001)", which keeps every sale's save from walking all the
+// documents or all the lines.
 QSet<double> itemsOfOperations(qint64 sale)
 {
     QSet<double> items;

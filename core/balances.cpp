@@ -937,41 +937,54 @@ void itemPostRules(Platform::DatasetRow &row, WrittenColumns &columns, const QSt
     itemCalcFields(row, columns);
 }
 
+// Walks the rows of `table` (INVMAST, INVExpDate) of the items bound from `at` on as rows of
+// values: visit(row, types) with the table's column types. Nothing is read for items without
+// rows there.
+template <typename Visit>
+void walkItemRows(Platform::Connection &db, const char *table, const std::vector<double> &items,
+                  size_t at, size_t width, const Visit &visit)
+{
+    Platform::Statement rows(db, text("SELECT rowid, * FROM ") + text(table)
+                                     + text(" WHERE INV_NUM IN (") + boundList(width) + text(")"));
+    bindItems(rows, items, at, width);
+    std::optional<Platform::DatasetRow> row;
+    QHash<QString, Platform::FieldType> types;
+    while (rows.next()) {
+        if (!row) {
+            row.emplace(db, text(table));
+            types = columnTypes(db, text(table));
+        }
+        row->assignStored(rows, 1, rows.value(0).toLongLong());
+        visit(*row, types);
+    }
+}
+
 // The store rows of the listed items (bound from `at` on) as RecalcItemBalance walks them, as
 // rows of values: an empty opening becomes 0 (INVMAST's post rule) and the balance is the
 // opening plus the lines in, less the lines out, of that store.
 void rebalanceListedStores(Platform::Connection &db, const std::vector<double> &items, size_t at,
                            size_t width, const QHash<double, ItemMoves> &moves)
 {
-    Platform::Statement rows(db, text("SELECT rowid, * FROM INVMAST WHERE INV_NUM IN (")
-                                     + boundList(width) + text(")"));
-    bindItems(rows, items, at, width);
-    std::optional<Platform::DatasetRow> store;
-    QHash<QString, Platform::FieldType> types;
     const QString opening = text("INV_BBAL");
     const QString balance = text("INV_LBAL");
-    while (rows.next()) {
-        if (!store) {
-            store.emplace(db, text("INVMAST"));
-            types = columnTypes(db, text("INVMAST"));
-        }
-        store->assignStored(rows, 1, rows.value(0).toLongLong());
-        const InOut sums = moves.value(store->asFloat(text("INV_NUM")))
-                               .byStore.value(QString::number(store->asLongLong(text("INV_NO"))));
+    walkItemRows(db, "INVMAST", items, at, width,
+                 [&](Platform::DatasetRow &store, const QHash<QString, Platform::FieldType> &types) {
+        const InOut sums = moves.value(store.asFloat(text("INV_NUM")))
+                               .byStore.value(QString::number(store.asLongLong(text("INV_NO"))));
         bool modified = false;
-        if (store->isNull(opening)) {
-            store->setValue(opening, 0);
+        if (store.isNull(opening)) {
+            store.setValue(opening, 0);
             modified = true;
         }
-        modified = setIfDifferent(*store, balance, types.value(balance),
-                                  store->asFloat(opening) + sums.in - sums.out)
+        modified = setIfDifferent(store, balance, types.value(balance),
+                                  store.asFloat(opening) + sums.in - sums.out)
             || modified;
         if (!modified)
-            continue;
-        if (isEmptyValue(store->value(opening)))
-            store->setValue(opening, 0);
-        store->update();
-    }
+            return;
+        if (isEmptyValue(store.value(opening)))
+            store.setValue(opening, 0);
+        store.update();
+    });
 }
 
 // The expiry rows of the listed items (bound from `at` on) as RecalcItemBalance walks them, as
@@ -979,27 +992,18 @@ void rebalanceListedStores(Platform::Connection &db, const std::vector<double> &
 void rebalanceListedExpiryDates(Platform::Connection &db, const std::vector<double> &items,
                                 size_t at, size_t width, const QHash<double, ItemMoves> &moves)
 {
-    Platform::Statement rows(db, text("SELECT rowid, * FROM INVExpDate WHERE INV_NUM IN (")
-                                     + boundList(width) + text(")"));
-    bindItems(rows, items, at, width);
-    std::optional<Platform::DatasetRow> date;
-    QHash<QString, Platform::FieldType> types;
-    while (rows.next()) {
-        if (!date) {
-            date.emplace(db, text("INVExpDate"));
-            types = columnTypes(db, text("INVExpDate"));
-        }
-        date->assignStored(rows, 1, rows.value(0).toLongLong());
-        const InOut sums = moves.value(date->asFloat(text("INV_NUM")))
-                               .byDate.value(Platform::SqlValue::dateText(date->asDate(text("ExpDate"))));
+    walkItemRows(db, "INVExpDate", items, at, width,
+                 [&](Platform::DatasetRow &date, const QHash<QString, Platform::FieldType> &types) {
+        const InOut sums = moves.value(date.asFloat(text("INV_NUM")))
+                               .byDate.value(Platform::SqlValue::dateText(date.asDate(text("ExpDate"))));
         bool changed = false;
         for (const auto &[name, value] :
              {std::pair{"WardQnt", sums.in}, std::pair{"SadrQnt", sums.out},
-              std::pair{"LBalQnt", date->asFloat(text("BBalQnt")) + sums.in - sums.out}})
-            changed = setIfDifferent(*date, text(name), types.value(text(name)), value) || changed;
+              std::pair{"LBalQnt", date.asFloat(text("BBalQnt")) + sums.in - sums.out}})
+            changed = setIfDifferent(date, text(name), types.value(text(name)), value) || changed;
         if (changed)
-            date->update();
-    }
+            date.update();
+    });
 }
 
 } // namespace

@@ -34,6 +34,22 @@ protected:
         RecalcAccountBalance();
     }
 
+    // Every row of `table` in key order, each column with its name, type and value.
+    std::vector<std::string> table(const char *name)
+    {
+        std::vector<std::string> rows;
+        Platform::Statement statement(db(), s("SELECT rowid, * FROM ") + s(name) + s(" ORDER BY rowid"));
+        while (statement.next()) {
+            QStringList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row.append(statement.columnName(i) + QLatin1Char('=')
+                           + QString::number(statement.value(i).typeId()) + QLatin1Char(':')
+                           + statement.value(i).toString());
+            rows.push_back(s(name).toStdString() + ": " + row.join(QLatin1Char(' ')).toStdString());
+        }
+        return rows;
+    }
+
     QVariant column(const char *table, const char *column, const char *where)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
@@ -319,19 +335,7 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     db().execute(s("UPDATE Facmast SET MS_TYPE = 11, MS_DBBAL = 3 WHERE MS_NUM % 4 = 2"));
     db().execute(s("UPDATE Facmast SET MS_LDATE = NULL, MS_LRCRD = NULL, MS_USER = 'x' "
                    "WHERE MS_NUM % 5 = 0"));
-    auto wholeChart = [this] {
-        QStringList rows;
-        Platform::Statement statement(db(), s("SELECT rowid, * FROM Facmast ORDER BY rowid"));
-        while (statement.next()) {
-            QStringList row;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                row.append(statement.columnName(i) + QLatin1Char('=')
-                           + QString::number(statement.value(i).typeId()) + QLatin1Char(':')
-                           + statement.value(i).toString());
-            rows.append(row.join(QLatin1Char(' ')));
-        }
-        return rows;
-    };
+    auto wholeChart = [this] { return table("Facmast"); };
     std::vector<double> listed;
     for (int i = 0; i < Accounts; i += 2)
         listed.push_back(5000 + i);
@@ -339,9 +343,9 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     for (int repeat = 0; repeat < 30; ++repeat)
         listed.push_back(5000 + repeat % Accounts);
     listed.push_back(99999);
-    const QStringList before = wholeChart();
+    const std::vector<std::string> before = wholeChart();
 
-    QStringList expected;
+    std::vector<std::string> expected;
     {
         Platform::TransactionGuard rolledBack(db());
         dm->facmast.open();
@@ -442,21 +446,6 @@ protected:
             }
         }
         tx.commit();
-    }
-
-    std::vector<std::string> table(const char *name)
-    {
-        std::vector<std::string> rows;
-        Platform::Statement statement(db(), s("SELECT rowid, * FROM ") + s(name) + s(" ORDER BY rowid"));
-        while (statement.next()) {
-            QStringList row;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                row.append(statement.columnName(i) + QLatin1Char('=')
-                           + QString::number(statement.value(i).typeId()) + QLatin1Char(':')
-                           + statement.value(i).toString());
-            rows.push_back(s(name).toStdString() + ": " + row.join(QLatin1Char(' ')).toStdString());
-        }
-        return rows;
     }
 
     // Every row of the tables a re-balance writes.
