@@ -6,6 +6,8 @@
 
 #include <QSet>
 
+#include <algorithm>
+
 namespace Core {
 
 using namespace Rules;
@@ -14,13 +16,18 @@ namespace {
 
 constexpr int ManufacturingType = 200;
 
+// The items of the manufacturing operations (type 200) of `sale`. Operations are few among the
+// documents, though the file's statistics (taken while it held none, or mostly one type) may say
+// otherwise: this query and the others here tell the planner so with
+// "likelihood(Bl_type = 200, 0.001)", which keeps every sale's save from walking all the
+// documents or all the lines.
 QSet<double> itemsOfOperations(qint64 sale)
 {
     QSet<double> items;
     Platform::Statement statement(
         module().connection(),
         text("SELECT DISTINCT o.Or_InvNum FROM Fborder o INNER JOIN Fbills b "
-             "ON b.Bl_SerNo = o.Or_BlSerNo WHERE b.Bl_type = 200 "
+             "ON b.Bl_SerNo = o.Or_BlSerNo WHERE likelihood(b.Bl_type = 200, 0.001) "
              "AND b.Bl_expnc4 = :s AND o.Or_InvNum > 0"));
     statement.bind({{text("s"), sale}});
     while (statement.next())
@@ -71,7 +78,8 @@ void MakeAutoManufacturing()
 
     QSet<double> items = itemsOfOperations(sale);
     const Platform::Params saleParam{{text("s"), sale}};
-    const QString stale = text("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 200 AND Bl_expnc4 = :s "
+    const QString stale = text("SELECT Bl_SerNo FROM Fbills WHERE likelihood(Bl_type = 200, 0.001) "
+                               "AND Bl_expnc4 = :s "
                                "AND ifnull(Bl_dlvry, 0) NOT IN "
                                "(SELECT Or_SerNo FROM Fborder WHERE Or_BlSerNo = :s)");
     db.execute(text("DELETE FROM Fborder WHERE Or_BlSerNo IN (") + stale + QLatin1Char(')'),
@@ -106,7 +114,8 @@ void MakeAutoManufacturing()
             while (statement.next())
                 materials.push_back({statement.value(0).toDouble(), statement.value(1).toDouble()});
         }
-        const QVariant existing = db.scalar(text("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 200 "
+        const QVariant existing = db.scalar(text("SELECT Bl_SerNo FROM Fbills "
+                                                 "WHERE likelihood(Bl_type = 200, 0.001) "
                                                  "AND Bl_expnc4 = :s AND Bl_dlvry = :l"),
                                             {{text("s"), sale}, {text("l"), line.serial}});
         qint64 operation = existing.toLongLong();
@@ -117,7 +126,8 @@ void MakeAutoManufacturing()
         if (existing.isValid() && !existing.isNull()) {
             db.execute(text("UPDATE Fbills SET Bl_date = :d, Bl_MNum = :m, Bl_Year = :y, "
                             "Bl_total = :q, Bl_InvNo = :st, Bl_CurPrice = 1 "
-                            "WHERE Bl_expnc4 = :s AND Bl_dlvry = :l AND Bl_type = 200"), header);
+                            "WHERE Bl_expnc4 = :s AND Bl_dlvry = :l "
+                            "AND likelihood(Bl_type = 200, 0.001)"), header);
             db.execute(text("DELETE FROM Fborder WHERE Or_BlSerNo = :op"),
                        {{text("op"), operation}});
         } else {
@@ -139,9 +149,9 @@ void MakeAutoManufacturing()
                    {{text("op"), operation}, {text("s"), sale}, {text("l"), line.serial}});
     }
     items.unite(itemsOfOperations(sale));
-    for (double item : items)
-        if (locateRow(dm.finmast, "M_NUM", item))
-            RecalcItemBalance();
+    std::vector<double> list(items.cbegin(), items.cend());
+    std::sort(list.begin(), list.end());
+    RebalanceListedItems(list);
     if (dm.fborder.isActive() && !dm.fborder.isEditing())
         dm.fborder.requery();
     tx.commit();

@@ -51,14 +51,31 @@ bool lastBill(int type, double account, QVariant *date, QVariant *number)
 
 // Line quantities count the bonus; an empty quantity counts 0.
 const char *const LineQuantity = "(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))";
-const char *const LinesOfItem = " FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
-                                "WHERE o.Or_InvNum = :item AND b.Deleted = 0";
 
-QString inOutSums()
+// The items' figures are read by one statement per part of a list of items: "?1, ..., ?width".
+QString boundList(size_t width)
 {
-    return QStringLiteral("total(CASE WHEN o.Or_Flag = 1 THEN %1 END), "
-                          "total(CASE WHEN o.Or_Flag = 2 THEN %1 END)")
-        .arg(QLatin1String(LineQuantity));
+    QString list;
+    for (size_t i = 0; i < width; ++i)
+        list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
+    return list;
+}
+
+// Binds the items from `at` on to the `width` parameters of a bound list, the last item repeated
+// where fewer are left, so that every part of a list reads through one prepared statement.
+void bindItems(Platform::Statement &statement, const std::vector<double> &items, size_t at,
+               size_t width)
+{
+    const size_t count = std::min(width, items.size() - at);
+    for (size_t i = 0; i < width; ++i)
+        statement.bindAt(int(i) + 1, items[at + std::min(i, count - 1)]);
+}
+
+// The lines, of documents not cancelled, of the items of a bound list.
+QString linesOfItems(const QString &list)
+{
+    return text(" FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo WHERE o.Or_InvNum IN (")
+        + list + text(") AND b.Deleted = 0");
 }
 
 struct InOut
@@ -67,49 +84,209 @@ struct InOut
     double out = 0;
 };
 
-// In and out quantities of the item's lines grouped by `column` (store or expiry date).
-QHash<QString, InOut> quantitiesBy(const char *column, double item)
+// A line of a document with the values its item keeps from it: the document's date, type and
+// number, the line's prices and landed cost.
+struct LastLine
 {
-    QHash<QString, InOut> result;
-    Platform::Statement statement(
-        module().connection(),
-        QStringLiteral("SELECT %1, ").arg(QLatin1String(column)) + inOutSums()
-            + QLatin1String(LinesOfItem) + QStringLiteral(" GROUP BY %1").arg(QLatin1String(column)));
-    statement.bind({{text("item"), item}});
-    while (statement.next()) {
-        const QVariant key = statement.value(0);
-        if (isNull(key))
-            continue;
-        const QString name = key.typeId() == QMetaType::QString
-            ? Platform::SqlValue::dateText(toDate(key)) : QString::number(key.toLongLong());
-        InOut &sums = result[name];
-        sums.in += statement.value(1).toDouble();
-        sums.out += statement.value(2).toDouble();
+    QVariant date, type, number, price, price2, landedCost;
+};
+
+// What an item's lines, of documents not cancelled, add up to: in and out quantities (the
+// bonus included), values (local and second currency) and counts; quantities and values of its
+// sales and purchase bills (empty without a line to count), for services; in and out
+// quantities by store and by expiry date (as storeOrDate names them); its last purchase line
+// (latest date, highest number, latest line) and last sale line (latest date, highest number,
+// highest prices). The lines are added in one order (date, number, line), so that a list of
+// items adds up to what each item alone does.
+struct ItemMoves
+{
+    double in = 0, out = 0;
+    double valueIn = 0, valueIn2 = 0, valueOut = 0, valueOut2 = 0;
+    double countIn = 0, countOut = 0;
+    QVariant sold, soldValue, soldValue2, bought, boughtValue, boughtValue2;
+    QHash<QString, InOut> byStore, byDate;
+    std::optional<LastLine> purchase, sale;
+};
+
+QString storeOrDate(const QVariant &key)
+{
+    return key.typeId() == QMetaType::QString ? Platform::SqlValue::dateText(toDate(key))
+                                              : QString::number(key.toLongLong());
+}
+
+// Adds `value` to a sum that stays empty until a value is added (SQL's sum).
+void addTo(QVariant &sum, const QVariant &value)
+{
+    if (!isNull(value))
+        sum = sum.toDouble() + value.toDouble();
+}
+
+// SQLite's order of two column values: empty first, then numbers, then texts.
+int compareStored(const QVariant &a, const QVariant &b)
+{
+    auto rank = [](const QVariant &v) {
+        if (isNull(v))
+            return 0;
+        return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray ? 2 : 1;
+    };
+    const int ra = rank(a);
+    const int rb = rank(b);
+    if (ra != rb || ra == 0)
+        return ra - rb;
+    if (ra == 1) {
+        const double x = a.toDouble();
+        const double y = b.toDouble();
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    return a.toString().compare(b.toString());
+}
+
+// The moves of the items bound from `at` on, by item: one statement over their lines, in the
+// order of their documents' dates and numbers.
+QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<double> &items,
+                                   size_t at, size_t width)
+{
+    QHash<double, ItemMoves> result;
+    Platform::Statement lines(db, text("SELECT o.Or_InvNum, o.Or_Flag, o.Or_qnt, o.Or_qnt2, "
+                                       "o.Or_prc11, o.Or_prc22, o.Or_Cntr, o.Or_InvNo, "
+                                       "o.Or_ExpDate, b.Bl_type, b.Bl_date, b.Bl_num, o.Or_qnt3")
+                                      + linesOfItems(boundList(width))
+                                      + text(" ORDER BY o.Or_InvNum, b.Bl_date, b.Bl_num, "
+                                             "o.Or_SerNo"));
+    bindItems(lines, items, at, width);
+    enum { Item, Flag, Quantity, Bonus, Price, Price2, Count, Store, Expiry, Type, Date, Number,
+           LandedCost };
+    while (lines.next()) {
+        ItemMoves &moves = result[lines.value(Item).toDouble()];
+        const QVariant quantity = lines.value(Quantity);
+        const double moved = quantity.toDouble() + lines.value(Bonus).toDouble();
+        auto times = [&](int price) {
+            const QVariant value = lines.value(price);
+            return isNull(value) || isNull(quantity) ? QVariant()
+                                                     : QVariant(value.toDouble() * quantity.toDouble());
+        };
+        const QVariant value = times(Price);
+        const QVariant value2 = times(Price2);
+        const QVariant count = lines.value(Count);
+        const int flag = lines.value(Flag).toInt();
+        if (flag == 1 || flag == 2) {
+            const bool in = flag == 1;
+            (in ? moves.in : moves.out) += moved;
+            if (!isNull(value))
+                (in ? moves.valueIn : moves.valueOut) += value.toDouble();
+            if (!isNull(value2))
+                (in ? moves.valueIn2 : moves.valueOut2) += value2.toDouble();
+            if (!isNull(count))
+                (in ? moves.countIn : moves.countOut) += count.toDouble();
+            for (const auto &[column, sums] : {std::pair{int(Store), &moves.byStore},
+                                               std::pair{int(Expiry), &moves.byDate}}) {
+                const QVariant key = lines.value(column);
+                if (!isNull(key)) {
+                    InOut &inOut = (*sums)[storeOrDate(key)];
+                    (in ? inOut.in : inOut.out) += moved;
+                }
+            }
+        }
+        const QVariant typeValue = lines.value(Type);
+        const int type = typeValue.toInt();
+        if (type == 1 || type == 3) {
+            const bool sale = type == 1;
+            addTo(sale ? moves.sold : moves.bought, moved);
+            addTo(sale ? moves.soldValue : moves.boughtValue, value);
+            addTo(sale ? moves.soldValue2 : moves.boughtValue2, value2);
+        }
+        if (type == 1 || type == 3 || type == 13 || type == 130) {
+            const LastLine line{lines.value(Date), typeValue, lines.value(Number),
+                                lines.value(Price), lines.value(Price2), lines.value(LandedCost)};
+            if (type != 1) {
+                moves.purchase = line;   // the lines come in order: the last one is the latest
+            } else {
+                // Of the sales of the latest date and number, the highest prices.
+                const std::optional<LastLine> &last = moves.sale;
+                const bool later = !last || compareStored(line.date, last->date) != 0
+                    || compareStored(line.number, last->number) != 0;
+                const int price = last ? compareStored(line.price, last->price) : 0;
+                if (later || price > 0
+                    || (price == 0 && compareStored(line.price2, last->price2) > 0))
+                    moves.sale = line;
+            }
+        }
     }
     return result;
 }
 
-// Returns true when stray lines were moved to the item's first store.
-bool rebalanceStores(TDataModule1 &dm, double item)
+// Moves the lines of the items bound from `at` on that are on no store of their item to the
+// item's first store (lowest store number); an item without stores keeps its lines as they are.
+// Returns the number of lines moved.
+int moveStrayLines(Platform::Connection &db, const std::vector<double> &items, size_t at,
+                   size_t width)
 {
-    Platform::Connection &db = dm.connection();
-    Platform::Field &opening = dm.finmast.field(text("M_BBAL"));
-    const double openingQuantity = db.scalar(text("SELECT total(INV_BBAL) FROM INVMAST "
-                                                  "WHERE INV_NUM = :item"),
-                                             {{text("item"), item}}).toDouble();
-    setIfDifferent(opening, openingQuantity);
-    setIfDifferent(dm.finmast.field(text("M_LBAL")), openingQuantity);
+    Platform::Statement move(
+        db, text("UPDATE Fborder SET Or_InvNo = (SELECT min(INV_NO) FROM INVMAST "
+                 "WHERE INV_NUM = Fborder.Or_InvNum) WHERE Or_InvNum IN (")
+                + boundList(width)
+                + text(") AND EXISTS (SELECT 1 FROM INVMAST WHERE INV_NUM = Fborder.Or_InvNum) "
+                       "AND (Or_InvNo IS NULL OR Or_InvNo NOT IN "
+                       "(SELECT INV_NO FROM INVMAST WHERE INV_NUM = Fborder.Or_InvNum))"));
+    bindItems(move, items, at, width);
+    return move.execute();
+}
 
-    const QVariant firstStore = db.scalar(text("SELECT min(INV_NO) FROM INVMAST WHERE INV_NUM = :item"),
-                                          {{text("item"), item}});
-    int moved = 0;
-    if (!isNull(firstStore))
-        moved = db.execute(text("UPDATE Fborder SET Or_InvNo = :store WHERE Or_InvNum = :item "
-                                "AND (Or_InvNo IS NULL OR Or_InvNo NOT IN "
-                                "(SELECT INV_NO FROM INVMAST WHERE INV_NUM = :item))"),
-                           {{text("store"), firstStore}, {text("item"), item}});
+// The opening quantity of an item from its store rows (an SQL expression over `item`).
+QString storesOpeningSql(const QString &item)
+{
+    return text("(SELECT total(INV_BBAL) FROM INVMAST WHERE INV_NUM = ") + item + text(")");
+}
 
-    const QHash<QString, InOut> byStore = quantitiesBy("o.Or_InvNo", item);
+using ColumnValues = QList<QPair<const char *, QVariant>>;
+
+// What RecalcItemBalance sets on an item from its moves, in order, as (column, value), each
+// written only where it differs: with sub-stores the opening (and final) quantity from the
+// store rows (`storesOpening`); the in and out quantities, values and counts; the last purchase
+// (its price is the cost; a customs declaration gives its landed cost) and the last sale; a
+// service's totals from its sales and purchase bills.
+ColumnValues itemFigures(const ItemMoves &moves, std::optional<double> storesOpening,
+                         bool service)
+{
+    ColumnValues figures;
+    if (storesOpening)
+        figures += {{"M_BBAL", *storesOpening}, {"M_LBAL", *storesOpening}};
+    figures += {{"M_wtot", moves.in},         {"M_stot", moves.out},
+                {"M_putot", moves.valueIn},   {"M_Putot2", moves.valueIn2},
+                {"M_satot", moves.valueOut},  {"M_Satot2", moves.valueOut2},
+                {"M_INCNTR", moves.countIn},  {"M_OUTCNTR", moves.countOut}};
+    if (const std::optional<LastLine> &purchase = moves.purchase) {
+        figures += {"M_lprdt", storedValue(purchase->date)};
+        if (purchase->type.toInt() == 130) {
+            if (!isNull(purchase->landedCost))
+                figures += {"M_lprpr", purchase->landedCost};
+        } else if (!isNull(purchase->price)) {
+            figures += {"M_lprpr", purchase->price};
+            if (!isNull(purchase->price2))
+                figures += {"M_Lprpr2", purchase->price2};
+        }
+        if (!isNull(purchase->number))
+            figures += {"M_PBILL", purchase->number};
+    } else {
+        figures += {"M_lprdt", QVariant()};
+    }
+    const std::optional<LastLine> &sale = moves.sale;
+    figures += {{"M_ldate", sale ? storedValue(sale->date) : QVariant()},
+                {"M_SBILL", sale ? sale->number : QVariant()},
+                {"M_SALPRS", sale ? sale->price : QVariant()},
+                {"M_Salpr2", sale ? sale->price2 : QVariant()}};
+    if (service)
+        // Services move no stock: their totals come from sales and purchase bills.
+        figures += {{"M_stot", moves.sold},       {"M_satot", moves.soldValue},
+                    {"M_Satot2", moves.soldValue2}, {"M_wtot", moves.bought},
+                    {"M_putot", moves.boughtValue}, {"M_Putot2", moves.boughtValue2}};
+    return figures;
+}
+
+// The store rows of the current finmast row (dm.INVMAST): each row's balance from its opening
+// (an empty one becomes 0) and the item's lines on that store, `byStore`.
+void rebalanceStores(TDataModule1 &dm, const QHash<QString, InOut> &byStore)
+{
     Platform::Dataset &stores = dm.INVMAST;
     ensureOpen(stores);
     for (stores.first(); !stores.eof(); stores.next()) {
@@ -125,12 +302,12 @@ bool rebalanceStores(TDataModule1 &dm, double item)
         else
             stores.cancel();
     }
-    return moved > 0;
 }
 
-void rebalanceExpiryDates(TDataModule1 &dm, double item)
+// The expiry rows of the current finmast row (dm.INVExpDate): in, out and balance from the
+// item's lines of that date, `byDate`.
+void rebalanceExpiryDates(TDataModule1 &dm, const QHash<QString, InOut> &byDate)
 {
-    const QHash<QString, InOut> byDate = quantitiesBy("o.Or_ExpDate", item);
     Platform::Dataset &dates = dm.INVExpDate;
     ensureOpen(dates);
     for (dates.first(); !dates.eof(); dates.next()) {
@@ -691,6 +868,144 @@ namespace {
 // The items whose re-balance waits for the outermost DeferredItemRebalance, while one exists.
 std::optional<QSet<double>> deferredItems;
 
+// The columns of an item the figures and the post rules read or write.
+const char *const ItemColumnsRead[] = {
+    "M_NUM", "M_type", "M_BBAL", "M_LBAL", "M_wtot", "M_stot", "M_putot", "M_Putot2", "M_satot",
+    "M_Satot2", "M_INCNTR", "M_OUTCNTR", "M_lprdt", "M_lprpr", "M_Lprpr2", "M_PBILL", "M_ldate",
+    "M_SBILL", "M_SALPRS", "M_Salpr2", "M_BCNTR", "M_LCNTR", "M_USER", "M_DefPurPrice",
+    "M_DefPurPrice2", "M_slpr1", "M_slpr2", "M_slpr3", "M_slpr4", "M_slpr11", "M_slpr22",
+    "M_slpr33", "M_slpr44", "SMNesbah1", "SMNesbah2", "SMNesbah3", "SMNesbah4", "SMNesbah5"};
+
+// A table's column types by name.
+QHash<QString, Platform::FieldType> columnTypes(Platform::Connection &db, const QString &table)
+{
+    QHash<QString, Platform::FieldType> types;
+    for (const Platform::ColumnInfo &column : db.columns(table))
+        types.insert(column.name, column.type);
+    return types;
+}
+
+// The columns of a table written as rows of values, by the literal naming each: its name as a
+// text (made once) and its type.
+class WrittenColumns
+{
+public:
+    WrittenColumns(Platform::Connection &db, const QString &table)
+        : m_types(columnTypes(db, table))
+    {
+    }
+    const QString &name(const char *column) { return find(column).first; }
+    // setIfDifferent on the column of `row`.
+    bool set(Platform::DatasetRow &row, const char *column, const QVariant &value)
+    {
+        const auto &[name, type] = find(column);
+        return setIfDifferent(row, name, type, value);
+    }
+
+private:
+    const std::pair<QString, Platform::FieldType> &find(const char *column)
+    {
+        auto it = m_columns.constFind(column);
+        if (it == m_columns.cend()) {
+            const QString name = text(column);
+            it = m_columns.insert(column, {name, m_types.value(name)});
+        }
+        return *it;
+    }
+
+    QHash<QString, Platform::FieldType> m_types;
+    QHash<const char *, std::pair<QString, Platform::FieldType>> m_columns;
+};
+
+// TDataModule1::finmastCalcFields on an item row of values; true when it changed a column.
+bool itemCalcFields(Platform::DatasetRow &row, WrittenColumns &columns)
+{
+    bool changed = false;
+    for (const auto &[name, value] : itemCalculatedColumns(
+             [&](const char *column) { return row.asFloat(columns.name(column)); }))
+        changed = columns.set(row, name, value) || changed;
+    return changed;
+}
+
+// TDataModule1::finmastBeforePost on an item row of values being edited.
+void itemPostRules(Platform::DatasetRow &row, WrittenColumns &columns, const QString &user)
+{
+    for (const char *name : ItemColumnsZeroWhenEmpty)
+        if (isEmptyValue(row.value(columns.name(name))))
+            row.setValue(columns.name(name), 0);
+    row.setValue(columns.name("M_USER"), user);
+    itemCalcFields(row, columns);
+}
+
+// Walks the rows of `table` (INVMAST, INVExpDate) of the items bound from `at` on as rows of
+// values: visit(row, types) with the table's column types. Nothing is read for items without
+// rows there.
+template <typename Visit>
+void walkItemRows(Platform::Connection &db, const char *table, const std::vector<double> &items,
+                  size_t at, size_t width, const Visit &visit)
+{
+    Platform::Statement rows(db, text("SELECT rowid, * FROM ") + text(table)
+                                     + text(" WHERE INV_NUM IN (") + boundList(width) + text(")"));
+    bindItems(rows, items, at, width);
+    std::optional<Platform::DatasetRow> row;
+    QHash<QString, Platform::FieldType> types;
+    while (rows.next()) {
+        if (!row) {
+            row.emplace(db, text(table));
+            types = columnTypes(db, text(table));
+        }
+        row->assignStored(rows, 1, rows.value(0).toLongLong());
+        visit(*row, types);
+    }
+}
+
+// The store rows of the listed items (bound from `at` on) as RecalcItemBalance walks them, as
+// rows of values: an empty opening becomes 0 (INVMAST's post rule) and the balance is the
+// opening plus the lines in, less the lines out, of that store.
+void rebalanceListedStores(Platform::Connection &db, const std::vector<double> &items, size_t at,
+                           size_t width, const QHash<double, ItemMoves> &moves)
+{
+    const QString opening = text("INV_BBAL");
+    const QString balance = text("INV_LBAL");
+    walkItemRows(db, "INVMAST", items, at, width,
+                 [&](Platform::DatasetRow &store, const QHash<QString, Platform::FieldType> &types) {
+        const InOut sums = moves.value(store.asFloat(text("INV_NUM")))
+                               .byStore.value(QString::number(store.asLongLong(text("INV_NO"))));
+        bool modified = false;
+        if (store.isNull(opening)) {
+            store.setValue(opening, 0);
+            modified = true;
+        }
+        modified = setIfDifferent(store, balance, types.value(balance),
+                                  store.asFloat(opening) + sums.in - sums.out)
+            || modified;
+        if (!modified)
+            return;
+        if (isEmptyValue(store.value(opening)))
+            store.setValue(opening, 0);
+        store.update();
+    });
+}
+
+// The expiry rows of the listed items (bound from `at` on) as RecalcItemBalance walks them, as
+// rows of values: in, out and balance from the item's lines of that date.
+void rebalanceListedExpiryDates(Platform::Connection &db, const std::vector<double> &items,
+                                size_t at, size_t width, const QHash<double, ItemMoves> &moves)
+{
+    walkItemRows(db, "INVExpDate", items, at, width,
+                 [&](Platform::DatasetRow &date, const QHash<QString, Platform::FieldType> &types) {
+        const InOut sums = moves.value(date.asFloat(text("INV_NUM")))
+                               .byDate.value(Platform::SqlValue::dateText(date.asDate(text("ExpDate"))));
+        bool changed = false;
+        for (const auto &[name, value] :
+             {std::pair{"WardQnt", sums.in}, std::pair{"SadrQnt", sums.out},
+              std::pair{"LBalQnt", date.asFloat(text("BBalQnt")) + sums.in - sums.out}})
+            changed = setIfDifferent(date, text(name), types.value(text(name)), value) || changed;
+        if (changed)
+            date.update();
+    });
+}
+
 } // namespace
 
 DeferredItemRebalance::DeferredItemRebalance()
@@ -712,9 +1027,9 @@ void DeferredItemRebalance::finish()
         return;
     const QSet<double> items = std::move(*deferredItems);
     deferredItems.reset();
-    for (double item : items)
-        if (locateRow(module().finmast, "M_NUM", item))
-            RecalcItemBalance();
+    std::vector<double> list(items.begin(), items.end());
+    std::sort(list.begin(), list.end());
+    RebalanceListedItems(list);
 }
 
 void RecalcItemBalance()
@@ -729,95 +1044,23 @@ void RecalcItemBalance()
     }
     Platform::Connection &db = dm.connection();
     DatasetTransaction tx(db, {&items, &dm.INVMAST, &dm.INVExpDate});
-    const double item = items.field(text("M_NUM")).asFloat();
-    const Platform::Params itemParam{{text("item"), item}};
+    const std::vector<double> item{items.field(text("M_NUM")).asFloat()};
     const bool wasEditing = items.isEditing();
     items.edit();
-    auto set = [&items](const char *name, const QVariant &value) {
+
+    const bool linesMoved = dm.UseSubStores && moveStrayLines(db, item, 0, 1) > 0;
+    const ItemMoves moves = itemMoves(db, item, 0, 1).value(item[0]);
+    if (dm.UseSubStores)
+        rebalanceStores(dm, moves.byStore);
+    rebalanceExpiryDates(dm, moves.byDate);
+    std::optional<double> storesOpening;
+    if (dm.UseSubStores)
+        storesOpening = db.scalar(text("SELECT ") + storesOpeningSql(text(":item")),
+                                  {{text("item"), item[0]}})
+                            .toDouble();
+    for (const auto &[name, value] :
+         itemFigures(moves, storesOpening, items.field(text("M_type")).asInt() == 1))
         setIfDifferent(items.field(text(name)), value);
-    };
-
-    const bool linesMoved = dm.UseSubStores && rebalanceStores(dm, item);
-    rebalanceExpiryDates(dm, item);
-
-    {
-        Platform::Statement sums(
-            db, QStringLiteral("SELECT ") + inOutSums()
-                    + QStringLiteral(", total(CASE WHEN o.Or_Flag = 1 THEN o.Or_prc11 * o.Or_qnt END), "
-                                     "total(CASE WHEN o.Or_Flag = 1 THEN o.Or_prc22 * o.Or_qnt END), "
-                                     "total(CASE WHEN o.Or_Flag = 2 THEN o.Or_prc11 * o.Or_qnt END), "
-                                     "total(CASE WHEN o.Or_Flag = 2 THEN o.Or_prc22 * o.Or_qnt END), "
-                                     "total(CASE WHEN o.Or_Flag = 1 THEN o.Or_Cntr END), "
-                                     "total(CASE WHEN o.Or_Flag = 2 THEN o.Or_Cntr END)")
-                    + QLatin1String(LinesOfItem));
-        sums.bind(itemParam);
-        sums.next();
-        set("M_wtot", sums.value(0).toDouble());
-        set("M_stot", sums.value(1).toDouble());
-        set("M_putot", sums.value(2).toDouble());
-        set("M_Putot2", sums.value(3).toDouble());
-        set("M_satot", sums.value(4).toDouble());
-        set("M_Satot2", sums.value(5).toDouble());
-        set("M_INCNTR", sums.value(6).toDouble());
-        set("M_OUTCNTR", sums.value(7).toDouble());
-    }
-    {
-        // The last purchase: latest date, then highest document number, then latest line.
-        Platform::Statement purchase(
-            db, text("SELECT b.Bl_date, b.Bl_type, b.Bl_num, o.Or_prc11, o.Or_prc22, o.Or_qnt3")
-                    + QLatin1String(LinesOfItem)
-                    + text(" AND b.Bl_type IN (3, 13, 130) "
-                           "ORDER BY b.Bl_date DESC, b.Bl_num DESC, o.Or_SerNo DESC LIMIT 1"));
-        purchase.bind(itemParam);
-        if (purchase.next()) {
-            set("M_lprdt", storedValue(purchase.value(0)));
-            if (purchase.value(1).toInt() == 130) {
-                if (!isNull(purchase.value(5)))
-                    set("M_lprpr", purchase.value(5));
-            } else if (!isNull(purchase.value(3))) {
-                set("M_lprpr", purchase.value(3));
-                if (!isNull(purchase.value(4)))
-                    set("M_Lprpr2", purchase.value(4));
-            }
-            if (!isNull(purchase.value(2)))
-                set("M_PBILL", purchase.value(2));
-        } else {
-            set("M_lprdt", QVariant());
-        }
-    }
-    {
-        // The last sale: latest date, then highest number, then highest prices.
-        Platform::Statement sale(
-            db, text("SELECT b.Bl_date, b.Bl_num, o.Or_prc11, o.Or_prc22") + QLatin1String(LinesOfItem)
-                    + text(" AND b.Bl_type = 1 ORDER BY b.Bl_date DESC, b.Bl_num DESC, "
-                           "o.Or_prc11 DESC, o.Or_prc22 DESC LIMIT 1"));
-        sale.bind(itemParam);
-        const bool found = sale.next();
-        set("M_ldate", found ? storedValue(sale.value(0)) : QVariant());
-        set("M_SBILL", found ? sale.value(1) : QVariant());
-        set("M_SALPRS", found ? sale.value(2) : QVariant());
-        set("M_Salpr2", found ? sale.value(3) : QVariant());
-    }
-    if (items.field(text("M_type")).asInt() == 1) {
-        // Services move no stock: their totals come from sales and purchase bills.
-        Platform::Statement bills(
-            db, QStringLiteral("SELECT sum(CASE WHEN b.Bl_type = 1 THEN %1 END), "
-                               "sum(CASE WHEN b.Bl_type = 1 THEN o.Or_qnt * o.Or_prc11 END), "
-                               "sum(CASE WHEN b.Bl_type = 1 THEN o.Or_qnt * o.Or_prc22 END), "
-                               "sum(CASE WHEN b.Bl_type = 3 THEN %1 END), "
-                               "sum(CASE WHEN b.Bl_type = 3 THEN o.Or_qnt * o.Or_prc11 END), "
-                               "sum(CASE WHEN b.Bl_type = 3 THEN o.Or_qnt * o.Or_prc22 END)")
-                    .arg(QLatin1String(LineQuantity))
-                    + QLatin1String(LinesOfItem) + text(" AND b.Bl_type IN (1, 3)"));
-        bills.bind(itemParam);
-        bills.next();
-        set("M_stot", bills.value(0));
-        set("M_satot", bills.value(1));
-        set("M_Satot2", bills.value(2));
-        set("M_wtot", bills.value(3));
-        set("M_putot", bills.value(4));
-        set("M_Putot2", bills.value(5));
-    }
     dm.finmastCalcFields(items);
     if (items.isModified())
         items.post();
@@ -826,6 +1069,115 @@ void RecalcItemBalance()
     tx.commit();
     if (linesMoved && dm.fborder.isActive() && !dm.fborder.isEditing())
         dm.fborder.requery();
+}
+
+std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &finmast = dm.finmast;
+    // Each item once, in the order given.
+    std::vector<double> items;
+    QSet<double> seen;
+    for (double item : listed)
+        if (!seen.contains(item)) {
+            seen.insert(item);
+            items.push_back(item);
+        }
+    if (deferredItems) {
+        for (double item : items)
+            deferredItems->insert(item);
+        return {};
+    }
+    std::vector<double> missing;
+    if (items.empty())
+        return missing;
+    Platform::Connection &db = dm.connection();
+    DatasetTransaction tx(db, {&finmast, &dm.INVMAST, &dm.INVExpDate});
+    if (finmast.isEditing()) {
+        // An item card being edited: each item through finmast, as it always was.
+        for (double item : items)
+            if (locateRow(finmast, "M_NUM", item))
+                RecalcItemBalance();
+            else
+                missing.push_back(item);
+        tx.commit();
+        return missing;
+    }
+    // A few hundred bound items a statement, always as many (the last one repeated), so that
+    // the connection prepares each statement once.
+    constexpr size_t Chunk = 500;
+    const QString list = boundList(Chunk);
+    // The items of the chart; with sub-stores an item without a store row takes finmast's way:
+    // posting it gives it its stores.
+    std::vector<double> together;
+    std::vector<double> oneByOne;
+    QSet<double> found;
+    QSet<double> storeless;
+    {
+        const QString sql = text("SELECT M_NUM, EXISTS (SELECT 1 FROM INVMAST WHERE INV_NUM = M_NUM) "
+                                 "FROM Finmast WHERE M_NUM IN (") + list + text(")");
+        for (size_t at = 0; at < items.size(); at += Chunk) {
+            Platform::Statement rows(db, sql);
+            bindItems(rows, items, at, Chunk);
+            while (rows.next()) {
+                found.insert(rows.value(0).toDouble());
+                if (dm.UseSubStores && !rows.value(1).toBool())
+                    storeless.insert(rows.value(0).toDouble());
+            }
+        }
+    }
+    for (double item : items)
+        (!found.contains(item) ? missing : storeless.contains(item) ? oneByOne : together)
+            .push_back(item);
+
+    Platform::DatasetRow row(db, text("Finmast"));
+    WrittenColumns columns(db, text("Finmast"));
+    QVector<int> readColumns;
+    QStringList readNames;
+    for (const char *name : ItemColumnsRead) {
+        readColumns.append(row.columnIndex(text(name)));
+        readNames.append(text("Finmast.") + Platform::quoteName(text(name)));
+    }
+    // The item's columns, its key and the opening of its store rows.
+    const QString itemsSql = text("SELECT ") + readNames.join(text(", "))
+        + text(", Finmast.rowid, ") + storesOpeningSql(text("Finmast.M_NUM"))
+        + text(" FROM Finmast WHERE Finmast.M_NUM IN (") + list + text(")");
+    const int keyColumn = int(readNames.size());
+    const QString type = text("M_type");
+    const QString number = text("M_NUM");
+    bool linesMoved = false;
+    for (size_t at = 0; at < together.size(); at += Chunk) {
+        if (dm.UseSubStores)
+            linesMoved = moveStrayLines(db, together, at, Chunk) > 0 || linesMoved;
+        const QHash<double, ItemMoves> moves = itemMoves(db, together, at, Chunk);
+        if (dm.UseSubStores)
+            rebalanceListedStores(db, together, at, Chunk, moves);
+        rebalanceListedExpiryDates(db, together, at, Chunk, moves);
+        Platform::Statement rows(db, itemsSql);
+        bindItems(rows, together, at, Chunk);
+        while (rows.next()) {
+            row.assignStored(rows, 0, rows.value(keyColumn).toLongLong(), readColumns);
+            std::optional<double> storesOpening;
+            if (dm.UseSubStores)
+                storesOpening = rows.value(keyColumn + 1).toDouble();
+            bool modified = false;
+            for (const auto &[name, value] : itemFigures(moves.value(row.asFloat(number)),
+                                                         storesOpening, row.asLongLong(type) == 1))
+                modified = columns.set(row, name, value) || modified;
+            modified = itemCalcFields(row, columns) || modified;
+            if (!modified)
+                continue;
+            itemPostRules(row, columns, dm.CurUserCode);
+            row.update();
+        }
+    }
+    for (double item : oneByOne)
+        if (locateRow(finmast, "M_NUM", item))
+            RecalcItemBalance();
+    tx.commit();
+    if (linesMoved && dm.fborder.isActive() && !dm.fborder.isEditing())
+        dm.fborder.requery();
+    return missing;
 }
 
 void OpenBillItems()
@@ -840,17 +1192,16 @@ void OpenBillItems()
 
 void RecalcBillItemsBalances()
 {
-    TDataModule1 &dm = module();
-    Platform::Dataset &query = dm.QBillItems;
+    Platform::Dataset &query = module().QBillItems;
     if (!query.isActive() || query.isEmpty())
         return;
-    DatasetTransaction tx(dm.connection(), {&dm.finmast, &dm.INVMAST, &dm.INVExpDate});
+    std::vector<double> items;
     for (query.first(); !query.eof(); query.next()) {
         const QVariant item = query.field(text("InvNum")).value();
-        if (!isEmptyValue(item) && locateRow(dm.finmast, "M_NUM", item.toDouble()))
-            RecalcItemBalance();
+        if (!isEmptyValue(item))
+            items.push_back(item.toDouble());
     }
-    tx.commit();
+    RebalanceListedItems(items);
 }
 
 } // namespace Core

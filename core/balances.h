@@ -107,9 +107,20 @@ int RebalanceItemsOf(Platform::Connection &db);
 // service items take their totals from sales and purchase bills. Posts what changed.
 void RecalcItemBalance();
 
+// RecalcItemBalance for each of `items` together, without moving finmast, inside one
+// transaction: their figures come from a few grouped statements per few hundred items, and each
+// item, store row and expiry row whose figures change is written as finmast (INVMAST,
+// INVExpDate) posts it (the post rules applied to the row's values: empty prices, counts and
+// opening 0, the user, the final quantity and count), the changed columns only. Stray lines are
+// moved to the item's first store as RecalcItemBalance moves them. An item goes through finmast
+// and RecalcItemBalance itself while finmast is being edited, or when, with sub-stores, it has no
+// store row yet (its post gives it its stores). Returns the items finmast lacks, each once in the
+// order given. While a DeferredItemRebalance exists, only notes the items and returns nothing.
+std::vector<double> RebalanceListedItems(const std::vector<double> &items);
+
 // Inside one transaction that saves many documents: while a DeferredItemRebalance exists,
-// RecalcItemBalance only notes the item of the current finmast row, and finish() re-balances
-// each noted item once. Destroyed without finish(), it re-balances nothing (the transaction is
+// RecalcItemBalance and RebalanceListedItems only note their items, and finish() re-balances
+// the noted items together, each once. Destroyed without finish(), it re-balances nothing (the transaction is
 // being rolled back). An inner one leaves the work to the outermost.
 class DeferredItemRebalance
 {
@@ -127,9 +138,9 @@ private:
 // Opens DataModule1->QBillItems on the items of the current fbills document.
 void OpenBillItems();
 
-// Runs RecalcItemBalance for every item of the open QBillItems (not opened here: a window
-// opens it when editing starts, so the items a document had before an edit are re-balanced
-// too). Nothing when it has no rows.
+// Re-balances every item of the open QBillItems together (RebalanceListedItems; QBillItems is
+// not opened here: a window opens it when editing starts, so the items a document had before an
+// edit are re-balanced too). Nothing when it has no rows.
 void RecalcBillItemsBalances();
 
 } // namespace Core

@@ -6,17 +6,36 @@
 
 #include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/rounding.h"
 
 #include <QString>
 #include <QVariant>
 
 #include <array>
+#include <utility>
 
 namespace Core::Rules {
 
 // The sections of the final accounts an account may belong to (facmast MS_TYPE); any other
 // section is cleared when the account is saved.
-constexpr std::array FinalAccountSections{1, 2, 3, 11, 12, 21, 22};
+inline constexpr std::array FinalAccountSections{1, 2, 3, 11, 12, 21, 22};
+
+// The item columns (finmast) an item's save turns from empty to 0.
+inline constexpr std::array ItemColumnsZeroWhenEmpty{
+    "M_DefPurPrice", "M_DefPurPrice2", "M_BBAL", "M_type", "M_lprpr", "M_slpr1", "M_slpr2",
+    "M_slpr3", "M_slpr4", "M_slpr11", "M_slpr22", "M_slpr33", "M_slpr44", "SMNesbah1",
+    "SMNesbah2", "SMNesbah3", "SMNesbah4", "SMNesbah5", "M_BCNTR", "M_LCNTR", "M_INCNTR",
+    "M_OUTCNTR"};
+
+// The item columns (finmast) computed from its others, as (column, value): the final quantity and
+// the final count, each to 3 decimals. `value(name)` gives a column's number.
+template <typename Value>
+std::array<std::pair<const char *, double>, 2> itemCalculatedColumns(const Value &value)
+{
+    return {{{"M_LBAL", Platform::roundTo(value("M_BBAL") + value("M_wtot") - value("M_stot"), 3)},
+             {"M_LCNTR",
+              Platform::roundTo(value("M_BCNTR") + value("M_INCNTR") - value("M_OUTCNTR"), 3)}}};
+}
 
 inline QString text(const char *utf8)
 {

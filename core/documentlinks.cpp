@@ -13,6 +13,8 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
+
 namespace Core {
 
 using namespace Rules;
@@ -76,9 +78,9 @@ void rebalanceAccounts(const QSet<double> &accounts)
 
 void rebalanceItems(const QSet<double> &items)
 {
-    for (double item : items)
-        if (locateRow(module().finmast, "M_NUM", item))
-            RecalcItemBalance();
+    std::vector<double> list(items.cbegin(), items.cend());
+    std::sort(list.begin(), list.end());
+    RebalanceListedItems(list);
 }
 
 void refresh(Platform::Dataset &dataset)

@@ -18,6 +18,7 @@
 #include <QSet>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Core {
@@ -1014,9 +1015,9 @@ int saveDocumentInTransaction(TAcntKaed &kaed, int type, bool voucher, bool expe
     OpenBillItems();
     QSet<double> itemsGone = itemsBefore;
     itemsGone.subtract(itemsHeldFor(serial));
-    for (double item : std::as_const(itemsGone))
-        if (locateRow(dm.finmast, "M_NUM", item))
-            RecalcItemBalance();
+    std::vector<double> gone(itemsGone.cbegin(), itemsGone.cend());
+    std::sort(gone.begin(), gone.end());
+    RebalanceListedItems(gone);
     RecalcBillItemsBalances();
     if (isNew)
         SaveDocCounter(type);

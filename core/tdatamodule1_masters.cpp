@@ -185,6 +185,8 @@ void TDataModule1::finmastNewRecord(Platform::Dataset &dataset)
     dataset.field(text("M_FLW")).setValue(CardNum);
 }
 
+// Core::RebalanceListedItems applies these rules (and finmastCalcFields) to the rows it writes
+// without finmast.
 void TDataModule1::finmastBeforePost(Platform::Dataset &dataset)
 {
     // A new item left without a name is dropped, unless document lines already use its number.
@@ -193,11 +195,7 @@ void TDataModule1::finmastBeforePost(Platform::Dataset &dataset)
         && !m_connection.scalar(text("SELECT 1 FROM Fborder WHERE Or_InvNum = :p0 LIMIT 1"),
                                 {{text("p0"), dataset.field(text("M_NUM")).value()}}).isValid())
         discardRow(dataset);
-    for (const char *name : {"M_DefPurPrice", "M_DefPurPrice2", "M_BBAL", "M_type", "M_lprpr",
-                             "M_slpr1", "M_slpr2", "M_slpr3", "M_slpr4", "M_slpr11", "M_slpr22",
-                             "M_slpr33", "M_slpr44", "SMNesbah1", "SMNesbah2", "SMNesbah3",
-                             "SMNesbah4", "SMNesbah5", "M_BCNTR", "M_LCNTR", "M_INCNTR",
-                             "M_OUTCNTR"})
+    for (const char *name : ItemColumnsZeroWhenEmpty)
         zeroIfEmpty(dataset, name);
     dataset.field(text("M_USER")).setValue(CurUserCode);
     finmastCalcFields(dataset);
@@ -239,11 +237,9 @@ void TDataModule1::finmastBeforeDelete(Platform::Dataset &dataset)
 
 void TDataModule1::finmastCalcFields(Platform::Dataset &dataset)
 {
-    auto value = [&dataset](const char *name) { return dataset.field(text(name)).asFloat(); };
-    setIfDifferent(dataset.field(text("M_LBAL")),
-                   Platform::roundTo(value("M_BBAL") + value("M_wtot") - value("M_stot"), 3));
-    setIfDifferent(dataset.field(text("M_LCNTR")),
-                   Platform::roundTo(value("M_BCNTR") + value("M_INCNTR") - value("M_OUTCNTR"), 3));
+    for (const auto &[name, value] : itemCalculatedColumns(
+             [&dataset](const char *name) { return dataset.field(text(name)).asFloat(); }))
+        setIfDifferent(dataset.field(text(name)), value);
 }
 
 void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)

@@ -34,6 +34,22 @@ protected:
         RecalcAccountBalance();
     }
 
+    // Every row of `table` in key order, each column with its name, type and value.
+    std::vector<std::string> table(const char *name)
+    {
+        std::vector<std::string> rows;
+        Platform::Statement statement(db(), s("SELECT rowid, * FROM ") + s(name) + s(" ORDER BY rowid"));
+        while (statement.next()) {
+            QStringList row;
+            for (int i = 0; i < statement.columnCount(); ++i)
+                row.append(statement.columnName(i) + QLatin1Char('=')
+                           + QString::number(statement.value(i).typeId()) + QLatin1Char(':')
+                           + statement.value(i).toString());
+            rows.push_back(s(name).toStdString() + ": " + row.join(QLatin1Char(' ')).toStdString());
+        }
+        return rows;
+    }
+
     QVariant column(const char *table, const char *column, const char *where)
     {
         return db().scalar(QStringLiteral("SELECT %1 FROM %2 WHERE %3")
@@ -319,19 +335,7 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     db().execute(s("UPDATE Facmast SET MS_TYPE = 11, MS_DBBAL = 3 WHERE MS_NUM % 4 = 2"));
     db().execute(s("UPDATE Facmast SET MS_LDATE = NULL, MS_LRCRD = NULL, MS_USER = 'x' "
                    "WHERE MS_NUM % 5 = 0"));
-    auto wholeChart = [this] {
-        QStringList rows;
-        Platform::Statement statement(db(), s("SELECT rowid, * FROM Facmast ORDER BY rowid"));
-        while (statement.next()) {
-            QStringList row;
-            for (int i = 0; i < statement.columnCount(); ++i)
-                row.append(statement.columnName(i) + QLatin1Char('=')
-                           + QString::number(statement.value(i).typeId()) + QLatin1Char(':')
-                           + statement.value(i).toString());
-            rows.append(row.join(QLatin1Char(' ')));
-        }
-        return rows;
-    };
+    auto wholeChart = [this] { return table("Facmast"); };
     std::vector<double> listed;
     for (int i = 0; i < Accounts; i += 2)
         listed.push_back(5000 + i);
@@ -339,9 +343,9 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     for (int repeat = 0; repeat < 30; ++repeat)
         listed.push_back(5000 + repeat % Accounts);
     listed.push_back(99999);
-    const QStringList before = wholeChart();
+    const std::vector<std::string> before = wholeChart();
 
-    QStringList expected;
+    std::vector<std::string> expected;
     {
         Platform::TransactionGuard rolledBack(db());
         dm->facmast.open();
@@ -361,4 +365,182 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     EXPECT_EQ(RebalanceListedAccounts(many), std::vector<double>{99999.0});
     together.commit();
     EXPECT_EQ(wholeChart(), expected);
+}
+
+// A generated stock: goods and services, items with and without store rows (empty openings
+// among them), expiry rows, and documents of many types over a year (some cancelled, some with
+// ties of date and number, lines on no store or on a store the item lacks, fractional
+// quantities, empty prices). A list of items re-balanced together must leave every table
+// exactly as each item's own re-balance leaves it.
+class GroupedItemBalancesTest : public BalancesTest
+{
+protected:
+    static constexpr int Items = 620;
+
+    void SetUp() override
+    {
+        BalancesTest::SetUp();
+        QRandomGenerator random(20261213);
+        Platform::TransactionGuard tx(db());
+        db().executeScript(s("INSERT OR IGNORE INTO INVENTORY (INVN_NO, INVN_DESC) VALUES "
+                             "(1, 'رئيسي'), (2, 'فرع'), (3, 'فرع آخر')"));
+        for (int i = 0; i < Items; ++i) {
+            const double item = 1000 + i;
+            db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, M_BCNTR, M_slpr1, "
+                           "M_USER, M_LBAL, M_lprpr, M_SBILL) "
+                           "VALUES (:n, 'صنف', :t, :b, :c, :p, 'x', 12345, :l, 77)"),
+                         {{s("n"), item},
+                          {s("t"), i % 9 == 4 ? QVariant(1) : i % 13 == 0 ? QVariant() : QVariant(0)},
+                          {s("b"), i % 5 == 0 ? QVariant() : QVariant(i * 0.5)},
+                          {s("c"), i % 4 == 0 ? QVariant() : QVariant(2)},
+                          {s("p"), i % 6 == 0 ? QVariant() : QVariant(10.5)},
+                          {s("l"), i % 8 == 0 ? QVariant() : QVariant(3.25)}});
+            if (i % 3 != 0)
+                db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL) VALUES (1, :n, :b)"),
+                             {{s("n"), item}, {s("b"), i % 2 ? QVariant(i * 0.25) : QVariant()}});
+            if (i % 3 == 1)
+                db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, INV_LBAL) "
+                               "VALUES (2, :n, NULL, 9)"), {{s("n"), item}});
+            if (i % 4 == 1)
+                db().execute(s("INSERT INTO INVExpDate (INV_NUM, ExpDate, BBalQnt, LBalQnt) VALUES "
+                               "(:n, '2027-01-01', 1.5, 4), (:n, '2027-06-30', NULL, NULL)"),
+                             {{s("n"), item}});
+        }
+        const int types[] = {1, 1, 1, 3, 3, 13, 130, 2, 4, 30};
+        const char *const expiry[] = {nullptr, "2027-01-01", "2027-06-30", "2028-01-01"};
+        const QVariant stores[] = {QVariant(), 1, 2, 3, 7};
+        for (int b = 1; b <= 900; ++b) {
+            const int type = types[random.bounded(10)];
+            // A third of the documents on a few dates and numbers, with lines of a few items:
+            // many lines of an item share their document's date and number.
+            const bool crowded = b % 3 == 0;
+            const QDate day = QDate(2026, 1, 1).addDays(random.bounded(crowded ? 4 : 365));
+            db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Deleted) "
+                           "VALUES (:t, :n, :d, :x)"),
+                         {{s("t"), type}, {s("n"), random.bounded(crowded ? 2 : 40)},
+                          {s("d"), b % 11 == 0 ? day.toString(Qt::ISODate) + s(" 10:15:00")
+                                               : day.toString(Qt::ISODate)},
+                          {s("x"), b % 8 == 0}});
+            const qint64 serial = db().lastInsertId();
+            const int flag = type == 1 || type == 4 ? 2 : type == 30 ? 1 + b % 2 : 1;
+            for (int l = random.bounded(1, 6); l > 0; --l) {
+                const char *date = expiry[random.bounded(4)];
+                auto maybe = [&random](int oneIn, const QVariant &value) {
+                    return random.bounded(oneIn) == 0 ? QVariant() : value;
+                };
+                db().execute(
+                    s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt, Or_qnt2, "
+                      "Or_prc11, Or_prc22, Or_qnt3, Or_Cntr, Or_InvNo, Or_ExpDate) "
+                      "VALUES (:s, :i, :f, :q, :q2, :p, :p2, :q3, :c, :st, :e)"),
+                    {{s("s"), serial},
+                     {s("i"), 1000.0 + random.bounded(crowded ? 30 : Items)},
+                     {s("f"), l == 4 ? 0 : flag},
+                     {s("q"), maybe(15, random.bounded(1000) / 100.0)},
+                     {s("q2"), maybe(2, random.bounded(30) / 10.0)},
+                     {s("p"), maybe(10, random.bounded(100000) / 100.0)},
+                     {s("p2"), maybe(3, random.bounded(5000) / 100.0)},
+                     {s("q3"), maybe(3, random.bounded(9000) / 100.0)},
+                     {s("c"), maybe(2, random.bounded(5))},
+                     {s("st"), stores[random.bounded(5)]},
+                     {s("e"), date ? QVariant(s(date)) : QVariant()}});
+            }
+        }
+        tx.commit();
+    }
+
+    // Every row of the tables a re-balance writes.
+    std::vector<std::string> stock()
+    {
+        std::vector<std::string> rows;
+        for (const char *name : {"Finmast", "INVMAST", "INVExpDate", "Fborder"}) {
+            const std::vector<std::string> more = table(name);
+            rows.insert(rows.end(), more.begin(), more.end());
+        }
+        return rows;
+    }
+};
+
+TEST_F(GroupedItemBalancesTest, AListOfItemsTogetherWritesWhatEachItemsRebalanceWrites)
+{
+    std::vector<double> listed;
+    for (int i = 0; i < Items; ++i)
+        if (i % 7 != 3)
+            listed.push_back(1000 + i);
+    ASSERT_GT(listed.size(), 500u);   // more than one statement's worth
+    // Listed again, and numbers the chart lacks.
+    for (int repeat = 0; repeat < 40; ++repeat)
+        listed.push_back(1000 + (repeat * 37) % Items);
+    listed.insert(listed.begin() + 100, 99999);
+    listed.push_back(1000.5);
+    listed.push_back(99999);
+
+    const struct { const char *name; bool subStores; } cases[] = {
+        {"one store", false},
+        {"sub-stores", true},   // items without a store row are given the main store
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->UseSubStores = c.subStores;
+        dm->MainInvNum = c.subStores ? 1 : 0;
+        dm->finmast.close();
+        const std::vector<std::string> before = stock();
+        std::vector<std::string> expected;
+        {
+            Platform::TransactionGuard rolledBack(db());
+            // Each item once, as a document's items are.
+            dm->finmast.open();
+            QSet<double> done;
+            for (double item : listed)
+                if (!done.contains(item) && dm->finmast.locate(s("M_NUM"), item)) {
+                    done.insert(item);
+                    RecalcItemBalance();
+                }
+            expected = stock();
+        }
+        dm->finmast.close();
+        ASSERT_EQ(stock(), before);
+        ASSERT_NE(expected, before);
+
+        Platform::TransactionGuard together(db());
+        EXPECT_EQ(RebalanceListedItems(listed), (std::vector<double>{99999.0, 1000.5}));
+        const std::vector<std::string> got = stock();
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t row = 0; row < got.size(); ++row)
+            EXPECT_EQ(got[row], expected[row]);
+        // The last sale and purchase as their documents' order gives them.
+        for (double item : listed) {
+            SCOPED_TRACE(item);
+            const Platform::Params of{{s("i"), item}};
+            Platform::Statement sale(db(), s("SELECT b.Bl_num, o.Or_prc11, o.Or_prc22, "
+                                             "f.M_SBILL, f.M_SALPRS, f.M_Salpr2 "
+                                             "FROM Finmast f, Fborder o "
+                                             "JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+                                             "WHERE f.M_NUM = :i AND o.Or_InvNum = :i "
+                                             "AND b.Deleted = 0 AND b.Bl_type = 1 "
+                                             "ORDER BY b.Bl_date DESC, b.Bl_num DESC, "
+                                             "o.Or_prc11 DESC, o.Or_prc22 DESC LIMIT 1"));
+            sale.bind(of);
+            if (sale.next()) {
+                for (int column = 0; column < 3; ++column)
+                    EXPECT_EQ(sale.value(column).toString(), sale.value(column + 3).toString());
+            }
+            Platform::Statement purchase(db(), s("SELECT b.Bl_num, f.M_PBILL FROM Finmast f, "
+                                                 "Fborder o JOIN Fbills b ON b.Bl_SerNo = "
+                                                 "o.Or_BlSerNo WHERE f.M_NUM = :i "
+                                                 "AND o.Or_InvNum = :i AND b.Deleted = 0 "
+                                                 "AND b.Bl_type IN (3, 13, 130) "
+                                                 "ORDER BY b.Bl_date DESC, b.Bl_num DESC, "
+                                                 "o.Or_SerNo DESC LIMIT 1"));
+            purchase.bind(of);
+            if (purchase.next()) {
+                EXPECT_EQ(purchase.value(0).toString(), purchase.value(1).toString());
+            }
+        }
+        // Nothing left to write (with sub-stores, an item given its stores by this re-balance
+        // has its lines moved to them by the next one, as RecalcItemBalance does).
+        if (!c.subStores) {
+            RebalanceListedItems(listed);
+            EXPECT_TRUE(stock() == got);
+        }
+    }
 }
