@@ -179,8 +179,13 @@ struct Dataset::OpenPlan
     // The block's cell of each data field (-1: not read), and which data fields the lookup
     // and calculated fields read (by data field; built when first needed for a block).
     std::vector<int> cellOf;
+    std::vector<int> cellColumns;           // the block columns cellOf was made for
     std::vector<char> derivedReads;
     bool derivedReadsKnown = false;
+    // What derivedReads was found from: the columns views and calculated fields read and
+    // the number of fields.
+    std::vector<char> derivedFrom;
+    size_t derivedFields = 0;
     static bool derive(Dataset &dataset, size_t slot);
     // Rows of SlotRawDerived slots of blocks no longer used, kept to be filled again (their
     // data values set are those `spareReads` names; every other data value is null).
@@ -205,7 +210,7 @@ struct Dataset::OpenPlan
         qsizetype size = 0;
         int index = -1;
     };
-    NameHit names[16];
+    NameHit names[64];
     // The FROM clause of a table's open without master (table, condition and order), kept
     // while what it was made of stays the same.
     QString fromTable;
@@ -607,8 +612,11 @@ QVariant Dataset::readValue(const Field &field) const
         const size_t index = size_t(field.m_index);
         if (m_calcColumns && (index >= m_calcColumns->size() || !(*m_calcColumns)[index]))
             m_calcMissed = true;
-        if (index < m_viewColumns.size() && !(m_viewColumns[index] & 2))
+        if (index < m_viewColumns.size() && !(m_viewColumns[index] & 2)) {
             const_cast<Dataset *>(this)->m_viewColumns[index] |= 2;
+            if (m_openPlan)
+                m_openPlan->derivedReadsKnown = false;   // found again with it
+        }
     }
     return m_active->at(field.m_index);
 }
@@ -935,10 +943,14 @@ const QString &Dataset::useBlockColumns(std::vector<int> columns)
         m_block.has[size_t(column)] = 1;
     if (!m_openPlan)
         m_openPlan = std::make_unique<OpenPlan>();
-    m_openPlan->cellOf.assign(size_t(m_dataFieldCount), -1);
-    for (size_t i = 0; i < columns.size(); ++i)
-        m_openPlan->cellOf[size_t(columns[i])] = int(i);
-    m_openPlan->derivedReadsKnown = false;
+    if (m_openPlan->cellOf.size() != size_t(m_dataFieldCount)
+        || m_openPlan->cellColumns != columns) {
+        m_openPlan->cellOf.assign(size_t(m_dataFieldCount), -1);
+        for (size_t i = 0; i < columns.size(); ++i)
+            m_openPlan->cellOf[size_t(columns[i])] = int(i);
+        m_openPlan->cellColumns = columns;
+        m_openPlan->derivedReadsKnown = false;
+    }
     m_block.columns = std::move(columns);
     return m_selectList;
 }
@@ -990,7 +1002,13 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
     const size_t columns = m_block.columns.size();
     if (m_block.cells.size() < (slot + 1) * columns)
         m_block.cells.resize((slot + 1) * columns);
-    RawCell *cell = m_block.cells.data() + slot * columns;
+    RawCell *first = m_block.cells.data() + slot * columns;
+    RawCell *cell = first;
+    // The texts are copied after the row's values are taken, into the buffer grown once.
+    constexpr int Kept = 64;
+    const char *texts[Kept];
+    qsizetype textBytes = 0;
+    bool allKept = true;
     for (int column = 1; column <= int(columns); ++column, ++cell) {
         // Taken once and read without the connection's lock (one thread steps the statement).
         sqlite3_value *stored = sqlite3_column_value(statement, column);
@@ -1010,24 +1028,48 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
                 ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
                 : static_cast<const char *>(sqlite3_value_blob(stored));
             cell->size = sqlite3_value_bytes(stored);
-            const qsizetype at = m_block.text.size();
-            cell->number = at;
-            if (cell->size > 0) {
-                if (m_block.text.capacity() < at + cell->size)
-                    m_block.text.reserve(2 * (at + cell->size));
-                m_block.text.resize(at + cell->size);
-                char *to = m_block.text.data() + at;
-                if (cell->size <= 16) {   // dates and times: no call for a few bytes
-                    for (int k = 0; k < cell->size; ++k)
-                        to[k] = data[k];
-                } else {
-                    std::memcpy(to, data, size_t(cell->size));
-                }
+            if (column <= Kept) {
+                texts[column - 1] = data;
+                textBytes += cell->size;
+            } else {
+                allKept = false;
             }
             break;
         }
         default:
             break;
+        }
+    }
+    qsizetype at = m_block.text.size();
+    if (m_block.text.capacity() < at + textBytes)
+        m_block.text.reserve(2 * (at + textBytes));
+    m_block.text.resize(at + textBytes);
+    char *buffer = m_block.text.data();
+    cell = first;
+    for (int column = 1; column <= int(columns) && column <= Kept; ++column, ++cell) {
+        if (cell->type != SQLITE_TEXT && cell->type != SQLITE_BLOB)
+            continue;
+        cell->number = at;
+        const char *data = texts[column - 1];
+        char *to = buffer + at;
+        if (cell->size <= 16) {   // dates and times: no call for a few bytes
+            for (int k = 0; k < cell->size; ++k)
+                to[k] = data[k];
+        } else if (cell->size > 0) {
+            std::memcpy(to, data, size_t(cell->size));
+        }
+        at += cell->size;
+    }
+    if (!allKept) {   // more columns than kept pointers: the rest one by one
+        for (int column = Kept + 1; column <= int(columns); ++column, ++cell) {
+            if (cell->type != SQLITE_TEXT && cell->type != SQLITE_BLOB)
+                continue;
+            sqlite3_value *stored = sqlite3_column_value(statement, column);
+            const char *data = cell->type == SQLITE_TEXT
+                ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
+                : static_cast<const char *>(sqlite3_value_blob(stored));
+            cell->number = m_block.text.size();
+            m_block.text.append(data, cell->size);
         }
     }
     m_block.state[slot] = SlotRaw;
@@ -1510,9 +1552,16 @@ bool Dataset::OpenPlan::derive(Dataset &d, size_t slot)
     OpenPlan &plan = *d.m_openPlan;
     Block &block = d.m_block;
     const int dataFields = d.m_dataFieldCount;
+    // (A column newly read by a calculated field makes it unknown again: readValue.)
+    if (plan.derivedReadsKnown
+        && (plan.derivedFields != d.m_fields.size()
+            || plan.derivedFrom.size() != d.m_viewColumns.size()))
+        plan.derivedReadsKnown = false;
     if (!plan.derivedReadsKnown) {
         if (int(d.m_viewColumns.size()) != dataFields || int(plan.cellOf.size()) != dataFields)
             return false;
+        plan.derivedFrom = d.m_viewColumns;
+        plan.derivedFields = d.m_fields.size();
         plan.derivedReads.assign(size_t(dataFields), 0);
         for (int i = dataFields; i < int(d.m_fields.size()); ++i) {
             const Field &f = *d.m_fields[size_t(i)];
@@ -2379,9 +2428,15 @@ QVariant Dataset::cachedLookup(const QString &keyFields, const QVariantList &val
     if (!m_held.isEmpty() || m_paged || m_masterLink)
         return lookup(keyFields, values, resultField);
     LookupCache *cache = nullptr;
-    for (const auto &kept : m_lookupCaches)
-        if (kept->keyFields == keyFields && kept->resultField == resultField)
+    for (const auto &kept : m_lookupCaches) {
+        // (The same texts as last time, mostly: the lookup field's own.)
+        const bool sameKeys = kept->keyFields.constData() == keyFields.constData()
+            ? kept->keyFields.size() == keyFields.size() : kept->keyFields == keyFields;
+        const bool sameResult = kept->resultField.constData() == resultField.constData()
+            ? kept->resultField.size() == resultField.size() : kept->resultField == resultField;
+        if (sameKeys && sameResult)
             cache = kept.get();
+    }
     if (!cache) {
         m_lookupCaches.push_back(std::make_unique<LookupCache>());
         cache = m_lookupCaches.back().get();

@@ -4,6 +4,7 @@
 
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/errors.h"
 #include "tests/support/testdatabase.h"
 
 #include <sqlite3.h>
@@ -247,6 +248,46 @@ TEST_F(DatasetBlocksTest, AViewReadingSomeColumnsShowsThePlainQueryValues)
             }
         }
     }
+}
+
+// A table opened on few rows that a view shows reads its current row when it is first used;
+// until then views show it from the rows the open read. When the row changed meanwhile, the
+// values the open read of the shown columns are what a write of them is compared with: another
+// user's change is never overwritten unseen. A row nobody changed reads and edits as stored.
+TEST_F(DatasetBlocksTest, TheCurrentRowOfAnOpenIsComparedWithWhatTheOpenRead)
+{
+    Connection other(s("other"));
+    other.open(m_connection->path());
+    lines.setFilter(s("SerNo <= :last"));
+    lines.setParam(s("last"), 20);
+    const int name = lines.field(s("Name")).index();
+    auto reopen = [&] {
+        lines.close();
+        lines.open();
+        for (int row = 0; row < lines.recordCount(); ++row)
+            EXPECT_EQ(lines.valueAt(row, name).toString(), s("سطر %1").arg(row + 1));
+    };
+    reopen();
+    reopen();   // the views' columns are known: the open reads those alone
+
+    reopen();
+    other.execute(s("UPDATE Lines SET Name = 'other' WHERE SerNo = 1"));
+    lines.edit();
+    EXPECT_EQ(lines.field(s("Name")).asString(), s("سطر 1"));
+    lines.field(s("Name")).setValue(s("mine"));
+    EXPECT_THROW(lines.post(), StaleRowError);
+    lines.cancel();
+    EXPECT_EQ(other.scalar(s("SELECT Name FROM Lines WHERE SerNo = 1")).toString(), s("other"));
+
+    other.execute(s("UPDATE Lines SET Name = 'سطر 1' WHERE SerNo = 1"));
+    reopen();
+    EXPECT_EQ(current(), plain(s("SerNo = 1"), s("SerNo")).value(0));
+    lines.edit();
+    lines.field(s("Name")).setValue(s("mine"));
+    lines.post();
+    EXPECT_EQ(m_connection->scalar(s("SELECT Name FROM Lines WHERE SerNo = 1")).toString(),
+              s("mine"));
+    EXPECT_EQ(lines.valueAt(0, name).toString(), s("mine"));
 }
 
 // A lookup field shows what lookup() gives, however the looked-up rows are kept: after the
