@@ -172,6 +172,9 @@ struct Dataset::RowSnapshot
 // reads them) while its row holds its lookup and calculated fields, computed from the columns
 // they read alone (Dataset::SlotState goes on from here).
 constexpr quint8 SlotRawDerived = 4;
+// A slot of a row whose values were not kept when the block was read (past the rows views
+// showed last time): read in a block for views when a view first shows it.
+constexpr quint8 SlotUnread = 5;
 
 // What an open builds and may use again at the next open of the same rows.
 struct Dataset::OpenPlan
@@ -229,6 +232,10 @@ struct Dataset::OpenPlan
     std::vector<int> viewBlockColumns;
     // The parameter names of smallSql, by parameter number (empty: positional).
     std::vector<QString> smallNames;
+    // Rows (from the first) views read since the rows were last read, and how many rows of a
+    // small result keep their values when it is read (a screen; 0: every row).
+    int viewedRows = 0;
+    int keptRows = 0;
     // The key values of a lookup field (computeDerived), while not in use by an outer one.
     QVariantList lookupValues;
     bool lookupValuesBusy = false;
@@ -734,6 +741,9 @@ void Dataset::readKeys()
     const QString from = kept ? plan.from
                               : QStringLiteral(" FROM ") + quoteName(m_tableName)
                                     + whereClause(bound) + orderClause();
+    // A small result keeps the values of the rows views showed last time and a few more.
+    plan.keptRows = plan.viewedRows > 0 ? plan.viewedRows + 2 : 0;
+    plan.viewedRows = 0;
     if (keep && !kept) {
         plan.fromTable = m_tableName;
         plan.fromFilter = m_filter;
@@ -921,6 +931,10 @@ bool Dataset::readSmallResult(const QString &from, const Params &bound)
             return false;
         m_block.keys.push_back(sqlite3_column_int64(raw, 0));
         m_block.rows.emplace_back();
+        if (plan.keptRows > 0 && m_block.keys.size() > size_t(plan.keptRows)) {
+            m_block.state.push_back(SlotUnread);
+            continue;
+        }
         m_block.state.push_back(SlotEmpty);
         storeRow(raw, m_block.keys.size() - 1);
     }
@@ -1052,10 +1066,18 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
         cell->number = at;
         const char *data = texts[column - 1];
         char *to = buffer + at;
-        if (cell->size <= 16) {   // dates and times: no call for a few bytes
+        if (cell->size >= 8 && cell->size <= 16) {
+            // Dates and times: two overlapping words, no call for a few bytes.
+            quint64 head = 0;
+            quint64 tail = 0;
+            std::memcpy(&head, data, 8);
+            std::memcpy(&tail, data + cell->size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + cell->size - 8, &tail, 8);
+        } else if (cell->size < 8) {
             for (int k = 0; k < cell->size; ++k)
                 to[k] = data[k];
-        } else if (cell->size > 0) {
+        } else {
             std::memcpy(to, data, size_t(cell->size));
         }
         at += cell->size;
@@ -1497,7 +1519,8 @@ std::optional<Dataset::RowValues> Dataset::blockRow(int position, qint64 key)
 bool Dataset::blockSlotReady(int slot, bool partialAllowed)
 {
     const size_t at = size_t(slot);
-    if (m_block.state[at] == SlotEmpty || (m_block.partial && !partialAllowed))
+    if (m_block.state[at] == SlotEmpty || m_block.state[at] == SlotUnread
+        || (m_block.partial && !partialAllowed))
         return false;
     if (m_block.state[at] == SlotDerived)
         return true;
@@ -1581,7 +1604,7 @@ bool Dataset::OpenPlan::derive(Dataset &d, size_t slot)
         }
         plan.derivedReadsKnown = true;
     }
-    const std::vector<char> reads = plan.derivedReads;
+    const std::vector<char> &reads = plan.derivedReads;
     const qint64 key = block.keys[slot];
     // A row of an earlier block that set the same data values is filled again: its lookup
     // fields are all set anew, its calculated fields cleared and set when there is a
@@ -1688,6 +1711,11 @@ const Dataset::RowValues *Dataset::viewRow(int position, int fieldIndex)
             const bool has = !m_block.partial || fieldIndex >= m_dataFieldCount
                 || m_block.has[size_t(fieldIndex)];
             if (has) {
+                if (m_block.state[size_t(found)] == SlotUnread) {
+                    // Not kept at open: the rows around it are read for views.
+                    readBlock(std::max(0, position - ViewBlockRows / 2), ViewBlockRows, 1, true);
+                    continue;
+                }
                 if (m_block.state[size_t(found)] == SlotEmpty)
                     return nullptr;
                 if (blockSlotReady(found, true))
@@ -1783,6 +1811,9 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
              && size_t(fieldIndex) < m_viewColumns.size()
              && (m_viewColumns[size_t(fieldIndex)] & 1)))
         noteViewColumn(fieldIndex);
+    // How far down views read: the next read of a small result keeps that many rows' values.
+    if (m_openPlan && row >= m_openPlan->viewedRows && row < int(m_keys.size()))
+        m_openPlan->viewedRows = row + 1;
     if (row == m_position && !m_currentPending)
         return fieldIndex < m_buffer.size() ? m_buffer[fieldIndex] : QVariant();
     if (!isQuery() && row >= 0 && row < int(m_keys.size())) {

@@ -290,6 +290,48 @@ TEST_F(DatasetBlocksTest, TheCurrentRowOfAnOpenIsComparedWithWhatTheOpenRead)
     EXPECT_EQ(lines.valueAt(0, name).toString(), s("mine"));
 }
 
+// A small result a view showed only the top of keeps, when read again, the values of about
+// as many rows; the rows below are read when a view first shows them. Read in any order, with
+// their calculated fields, and walked, they are the rows of one plain query.
+TEST_F(DatasetBlocksTest, RowsBelowWhatAViewShowedAreReadWhenShown)
+{
+    lines.setFilter(s("SerNo <= 40"));
+    lines.setIndexFieldNames(s("Name"));
+    const QStringList expected = plain(s("SerNo <= 40"), s("Name, SerNo"));
+    ASSERT_EQ(expected.size(), 40);
+    const int name = lines.field(s("Name")).index();
+    const int twice = lines.field(s("Twice")).index();
+    auto check = [&](int row) {
+        EXPECT_EQ(lines.valueAt(row, name).toString(), expected[row].section(QLatin1Char('|'), 2, 2));
+        EXPECT_EQ(lines.valueAt(row, twice).toDouble(),
+                  expected[row].section(QLatin1Char('|'), 1, 1).toDouble() * 2);
+    };
+    struct Shown
+    {
+        int top;                   // rows shown from the top after the open
+        std::vector<int> then;     // rows shown next, in this order
+    };
+    const Shown cases[] = {
+        {40, {}}, {5, {}}, {3, {39, 0, 20, 6, 7, 8, 2, 38}}, {1, {}}, {12, {30, 11, 12, 13}},
+        {0, {25, 1}}, {40, {}},
+    };
+    for (const Shown &c : cases) {
+        SCOPED_TRACE(c.top);
+        lines.close();
+        lines.open();
+        ASSERT_EQ(lines.recordCount(), 40);
+        for (int row = 0; row < c.top; ++row)
+            check(row);
+        for (const int row : c.then)
+            check(row);
+    }
+    EXPECT_EQ(current(), expected[0]);
+    QStringList walked;
+    for (lines.first(); !lines.eof(); lines.next())
+        walked.append(current());
+    EXPECT_EQ(walked, expected);
+}
+
 // A lookup field shows what lookup() gives, however the looked-up rows are kept: after the
 // looked-up rows change (by SQL, by the looked-up dataset, by its parameters) it shows them as
 // they now stand; keys of text compare as SQLite compares them.
