@@ -168,6 +168,128 @@ struct Dataset::RowSnapshot
     std::optional<RowValues> cached;
 };
 
+// A block slot whose data values are still as SQLite gave them (read one by one when a view
+// reads them) while its row holds its lookup and calculated fields, computed from the columns
+// they read alone (Dataset::SlotState goes on from here).
+constexpr quint8 SlotRawDerived = 4;
+// A slot of a row whose values were not kept when the block was read (past the rows views
+// showed last time): read in a block for views when a view first shows it.
+constexpr quint8 SlotUnread = 5;
+
+// What an open builds and may use again at the next open of the same rows.
+struct Dataset::OpenPlan
+{
+    // The block's cell of each data field (-1: not read), and which data fields the lookup
+    // and calculated fields read (by data field; built when first needed for a block).
+    std::vector<int> cellOf;
+    std::vector<int> cellColumns;           // the block columns cellOf was made for
+    std::vector<char> derivedReads;
+    bool derivedReadsKnown = false;
+    // What derivedReads was found from: the columns views and calculated fields read and
+    // the number of fields.
+    std::vector<char> derivedFrom;
+    size_t derivedFields = 0;
+    static bool derive(Dataset &dataset, size_t slot);
+    // Rows of SlotRawDerived slots of blocks no longer used, kept to be filled again (their
+    // data values set are those `spareReads` names; every other data value is null).
+    std::vector<RowValues> spareRows;
+    std::vector<char> spareReads;
+    static void recycle(Dataset &dataset);
+
+    // The current row left unread at open (deferCurrent): its key, its values as the open read
+    // them (the view block's columns, as SQLite gave them) and how the file stood then.
+    bool currentSaved = false;
+    qint64 currentKey = 0;
+    std::vector<int> currentColumns;
+    std::vector<RawCell> currentCells;
+    QByteArray currentText;
+    Connection::ChangeStamp currentStamp;
+    unsigned currentVersion = 0;
+    // Fields found by the very text of their name (rules name them by literals): the text's
+    // characters, its length and the field's index, by a hash of where the characters are.
+    struct NameHit
+    {
+        const QChar *name = nullptr;
+        qsizetype size = 0;
+        int index = -1;
+    };
+    NameHit names[64];
+    // The FROM clause of a table's open without master (table, condition and order), kept
+    // while what it was made of stays the same.
+    QString fromTable;
+    QString fromFilter;
+    QString fromIndex;
+    quint64 fromSchema = 0;
+    QString from;
+    // The statement of the last small result: the select list and FROM clause it was made of.
+    QString smallSelect;
+    QString smallFrom;
+    QString smallSql;
+    // The columns the last view block read (blockColumns) and what they were found from.
+    std::vector<char> viewColumnsFrom;
+    size_t fieldsFrom = 0;
+    quint64 schemaFrom = 0;
+    std::vector<int> viewBlockColumns;
+    // The parameter names of smallSql, by parameter number (empty: positional).
+    std::vector<QString> smallNames;
+    // Rows (from the first) views read since the rows were last read, and how many rows of a
+    // small result keep their values when it is read (a screen; 0: every row).
+    int viewedRows = 0;
+    int keptRows = 0;
+    // The key values of a lookup field (computeDerived), while not in use by an outer one.
+    QVariantList lookupValues;
+    bool lookupValuesBusy = false;
+};
+
+namespace {
+
+// SQLite's data version of the main file of `connection`: changes with every change of the
+// file, by this connection or any other, as its next read finds it.
+unsigned dataVersion(Connection &connection)
+{
+    unsigned version = 0;
+    sqlite3_file_control(connection.handle(), "main", SQLITE_FCNTL_DATA_VERSION, &version);
+    return version;
+}
+
+
+// statement.bind(bound) for a statement run at every open: the parameter names are taken
+// from SQLite once (kept in `names`) and texts (dates among them) are bound as UTF-8.
+void bindNamed(Statement &statement, std::vector<QString> &names, const Params &bound)
+{
+    sqlite3_stmt *raw = statement.handle();
+    const int count = sqlite3_bind_parameter_count(raw);
+    if (names.size() != size_t(count)) {
+        names.assign(size_t(count), QString());
+        for (int i = 1; i <= count; ++i)
+            if (const char *name = sqlite3_bind_parameter_name(raw, i))
+                names[size_t(i - 1)] = QString::fromUtf8(name + 1);
+    }
+    for (int i = 1; i <= count; ++i) {
+        const QString &name = names[size_t(i - 1)];
+        if (name.isEmpty())
+            continue;
+        if (!bound.contains(name)) {
+            statement.bind(bound);   // refuses it
+            return;
+        }
+        const QVariant value = bound.value(name);
+        const QVariant stored = SqlValue::toStorage(value);
+        int result = SQLITE_OK;
+        if (stored.typeId() == QMetaType::QString) {
+            const QByteArray text = stored.toString().toUtf8();
+            result = sqlite3_bind_text(raw, i, text.constData(), int(text.size()),
+                                       SQLITE_TRANSIENT);
+        } else {
+            result = SqlValue::bind(raw, i, value);
+        }
+        if (result != SQLITE_OK)
+            statement.bindAt(i, value);   // reports it
+    }
+}
+
+} // namespace
+
 struct Dataset::MasterLink
 {
     QStringList masterFields;
@@ -417,9 +539,21 @@ Field *Dataset::findField(const QString &name)
 {
     if (!m_fieldsDefined && m_connection && m_connection->isOpen())
         ensureFields();
+    // A name given by the same text as before (a literal of a rule): found by where its
+    // characters are, checked against the field's name.
+    OpenPlan::NameHit *hit = nullptr;
+    if (m_openPlan) {
+        hit = &m_openPlan->names[(quintptr(name.constData()) >> 4) % std::size(m_openPlan->names)];
+        if (hit->name == name.constData() && hit->size == name.size()
+            && size_t(hit->index) < m_fields.size() && m_fields[size_t(hit->index)]->name() == name)
+            return m_fields[size_t(hit->index)].get();
+    }
     // Rules name their fields as they are defined: found without folding the case first.
-    if (const auto exact = m_fieldExact.constFind(name); exact != m_fieldExact.cend())
+    if (const auto exact = m_fieldExact.constFind(name); exact != m_fieldExact.cend()) {
+        if (hit)
+            *hit = {name.constData(), name.size(), exact.value()};
         return m_fields[size_t(exact.value())].get();
+    }
     int index = m_fieldIndex.value(name.toLower(), -1);
     if (index < 0)
         index = m_fieldIndex.value(name.trimmed().toLower(), -1);
@@ -476,6 +610,8 @@ QVariant Dataset::readValue(const Field &field) const
 {
     if (!m_inCalc)
         requireActive();
+    if (m_currentPending && m_active == &m_buffer)
+        ensureCurrent();
     if (field.m_index < 0 || field.m_index >= m_active->size())
         return {};
     if (m_inCalc && field.m_index < m_dataFieldCount) {
@@ -483,8 +619,11 @@ QVariant Dataset::readValue(const Field &field) const
         const size_t index = size_t(field.m_index);
         if (m_calcColumns && (index >= m_calcColumns->size() || !(*m_calcColumns)[index]))
             m_calcMissed = true;
-        if (index < m_viewColumns.size() && !(m_viewColumns[index] & 2))
+        if (index < m_viewColumns.size() && !(m_viewColumns[index] & 2)) {
             const_cast<Dataset *>(this)->m_viewColumns[index] |= 2;
+            if (m_openPlan)
+                m_openPlan->derivedReadsKnown = false;   // found again with it
+        }
     }
     return m_active->at(field.m_index);
 }
@@ -494,12 +633,19 @@ void Dataset::writeValue(Field &field, const QVariant &value)
     // Calculated fields are computed while rows are read, also while a query is being opened.
     if (!m_inCalc)
         requireActive();
+    if (m_currentPending && m_active == &m_buffer)
+        ensureCurrent();
     if (m_inCalc) {
         if (field.kind() == FieldKind::Data)
             throw DatabaseError(QString(), QStringLiteral("data field %1 set while calculating")
                                                .arg(field.name()));
         auto *row = const_cast<RowValues *>(m_active);
-        (*row)[field.m_index] = Field::convert(value, field.type());
+        // A text set to a text field (a weekday's name) is kept as it is, as convert keeps it.
+        if (field.type() == FieldType::Text && value.typeId() == QMetaType::QString
+            && !value.isNull())
+            (*row)[field.m_index] = value;
+        else
+            (*row)[field.m_index] = Field::convert(value, field.type());
         return;
     }
     requireEditing(field);
@@ -584,10 +730,30 @@ QString Dataset::orderClause() const
 void Dataset::readKeys()
 {
     Params bound = m_params;
-    const QString from = QStringLiteral(" FROM ") + quoteName(m_tableName) + whereClause(bound)
-        + orderClause();
+    if (!m_openPlan)
+        m_openPlan = std::make_unique<OpenPlan>();
+    OpenPlan &plan = *m_openPlan;
+    // Without a master the clause depends on the table, its condition and its order alone.
+    const bool keep = !m_masterLink;
+    const bool kept = keep && !plan.from.isEmpty() && plan.fromTable == m_tableName
+        && plan.fromFilter == m_filter && plan.fromIndex == m_indexFieldNames
+        && plan.fromSchema == m_connection->schemaGeneration();
+    const QString from = kept ? plan.from
+                              : QStringLiteral(" FROM ") + quoteName(m_tableName)
+                                    + whereClause(bound) + orderClause();
+    // A small result keeps the values of the rows views showed last time and a few more.
+    plan.keptRows = plan.viewedRows > 0 ? plan.viewedRows + 2 : 0;
+    plan.viewedRows = 0;
+    if (keep && !kept) {
+        plan.fromTable = m_tableName;
+        plan.fromFilter = m_filter;
+        plan.fromIndex = m_indexFieldNames;
+        plan.fromSchema = m_connection->schemaGeneration();
+        plan.from = from;
+    }
     m_keys.clear();
     m_rowCache.clear();
+    OpenPlan::recycle(*this);
     m_block.clear();
     // A dataset that found few rows when it last opened reads them with their keys at once.
     if (!(m_smallReads > 0 && readSmallResult(from, bound))) {
@@ -747,10 +913,17 @@ bool Dataset::readSmallResult(const QString &from, const Params &bound)
     const QString &select = useBlockColumns(blockColumns(true));
     m_block.cells.reserve(size_t(SmallResultRows + 1) * m_block.columns.size());
     m_block.text.reserve(qsizetype(16 * SmallResultRows * m_block.columns.size()));
-    Statement statement(*m_connection, select + from + QStringLiteral(" LIMIT ")
-                                           + QString::number(SmallResultRows + 1));
-    statement.bind(bound);
+    OpenPlan &plan = *m_openPlan;
+    if (plan.smallSql.isEmpty() || plan.smallSelect != select || plan.smallFrom != from) {
+        plan.smallSelect = select;
+        plan.smallFrom = from;
+        plan.smallSql = select + from + QStringLiteral(" LIMIT ")
+            + QString::number(SmallResultRows + 1);
+        plan.smallNames.clear();
+    }
+    Statement statement(*m_connection, plan.smallSql);
     sqlite3_stmt *raw = statement.handle();
+    bindNamed(statement, plan.smallNames, bound);
     m_blockStamp = m_connection->changeStamp();
     m_block.first = 0;
     while (statement.next()) {
@@ -758,6 +931,10 @@ bool Dataset::readSmallResult(const QString &from, const Params &bound)
             return false;
         m_block.keys.push_back(sqlite3_column_int64(raw, 0));
         m_block.rows.emplace_back();
+        if (plan.keptRows > 0 && m_block.keys.size() > size_t(plan.keptRows)) {
+            m_block.state.push_back(SlotUnread);
+            continue;
+        }
         m_block.state.push_back(SlotEmpty);
         storeRow(raw, m_block.keys.size() - 1);
     }
@@ -778,6 +955,16 @@ const QString &Dataset::useBlockColumns(std::vector<int> columns)
     m_block.has.assign(size_t(m_dataFieldCount), 0);
     for (const int column : columns)
         m_block.has[size_t(column)] = 1;
+    if (!m_openPlan)
+        m_openPlan = std::make_unique<OpenPlan>();
+    if (m_openPlan->cellOf.size() != size_t(m_dataFieldCount)
+        || m_openPlan->cellColumns != columns) {
+        m_openPlan->cellOf.assign(size_t(m_dataFieldCount), -1);
+        for (size_t i = 0; i < columns.size(); ++i)
+            m_openPlan->cellOf[size_t(columns[i])] = int(i);
+        m_openPlan->cellColumns = columns;
+        m_openPlan->derivedReadsKnown = false;
+    }
     m_block.columns = std::move(columns);
     return m_selectList;
 }
@@ -793,6 +980,12 @@ std::vector<int> Dataset::blockColumns(bool forView) const
             columns.push_back(i);
         return columns;
     }
+    // The same as last time while the columns views read and the fields are the same.
+    OpenPlan *plan = m_openPlan.get();
+    if (plan && !plan->viewBlockColumns.empty() && plan->viewColumnsFrom == m_viewColumns
+        && plan->fieldsFrom == m_fields.size()
+        && plan->schemaFrom == m_connection->schemaGeneration())
+        return plan->viewBlockColumns;
     std::vector<char> wanted(m_viewColumns);
     for (int i = m_dataFieldCount; i < int(m_fields.size()); ++i) {
         const Field &f = *m_fields[size_t(i)];
@@ -807,6 +1000,12 @@ std::vector<int> Dataset::blockColumns(bool forView) const
     for (int i = 0; i < m_dataFieldCount; ++i)
         if (wanted[size_t(i)])
             columns.push_back(i);
+    if (plan) {
+        plan->viewColumnsFrom = m_viewColumns;
+        plan->fieldsFrom = m_fields.size();
+        plan->schemaFrom = m_connection->schemaGeneration();
+        plan->viewBlockColumns = columns;
+    }
     return columns;
 }
 
@@ -817,7 +1016,13 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
     const size_t columns = m_block.columns.size();
     if (m_block.cells.size() < (slot + 1) * columns)
         m_block.cells.resize((slot + 1) * columns);
-    RawCell *cell = m_block.cells.data() + slot * columns;
+    RawCell *first = m_block.cells.data() + slot * columns;
+    RawCell *cell = first;
+    // The texts are copied after the row's values are taken, into the buffer grown once.
+    constexpr int Kept = 64;
+    const char *texts[Kept];
+    qsizetype textBytes = 0;
+    bool allKept = true;
     for (int column = 1; column <= int(columns); ++column, ++cell) {
         // Taken once and read without the connection's lock (one thread steps the statement).
         sqlite3_value *stored = sqlite3_column_value(statement, column);
@@ -837,12 +1042,56 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
                 ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
                 : static_cast<const char *>(sqlite3_value_blob(stored));
             cell->size = sqlite3_value_bytes(stored);
-            cell->number = m_block.text.size();
-            m_block.text.append(data, cell->size);
+            if (column <= Kept) {
+                texts[column - 1] = data;
+                textBytes += cell->size;
+            } else {
+                allKept = false;
+            }
             break;
         }
         default:
             break;
+        }
+    }
+    qsizetype at = m_block.text.size();
+    if (m_block.text.capacity() < at + textBytes)
+        m_block.text.reserve(2 * (at + textBytes));
+    m_block.text.resize(at + textBytes);
+    char *buffer = m_block.text.data();
+    cell = first;
+    for (int column = 1; column <= int(columns) && column <= Kept; ++column, ++cell) {
+        if (cell->type != SQLITE_TEXT && cell->type != SQLITE_BLOB)
+            continue;
+        cell->number = at;
+        const char *data = texts[column - 1];
+        char *to = buffer + at;
+        if (cell->size >= 8 && cell->size <= 16) {
+            // Dates and times: two overlapping words, no call for a few bytes.
+            quint64 head = 0;
+            quint64 tail = 0;
+            std::memcpy(&head, data, 8);
+            std::memcpy(&tail, data + cell->size - 8, 8);
+            std::memcpy(to, &head, 8);
+            std::memcpy(to + cell->size - 8, &tail, 8);
+        } else if (cell->size < 8) {
+            for (int k = 0; k < cell->size; ++k)
+                to[k] = data[k];
+        } else {
+            std::memcpy(to, data, size_t(cell->size));
+        }
+        at += cell->size;
+    }
+    if (!allKept) {   // more columns than kept pointers: the rest one by one
+        for (int column = Kept + 1; column <= int(columns); ++column, ++cell) {
+            if (cell->type != SQLITE_TEXT && cell->type != SQLITE_BLOB)
+                continue;
+            sqlite3_value *stored = sqlite3_column_value(statement, column);
+            const char *data = cell->type == SQLITE_TEXT
+                ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
+                : static_cast<const char *>(sqlite3_value_blob(stored));
+            cell->number = m_block.text.size();
+            m_block.text.append(data, cell->size);
         }
     }
     m_block.state[slot] = SlotRaw;
@@ -1150,17 +1399,34 @@ void Dataset::computeDerived(RowValues &row, const QStringList &changedFields)
             if (!touched)
                 continue;
         }
-        QVariantList values;
-        values.reserve(keys.indexes.size());
+        // The key values go into a list kept for it (no allocation per row), unless a lookup
+        // reached from here is using it.
+        QVariantList local;
+        OpenPlan *plan = m_openPlan.get();
+        const bool kept = plan && !plan->lookupValuesBusy;
+        QVariantList &values = kept ? plan->lookupValues : local;
+        values.resize(keys.indexes.size());
         bool anyNull = false;
-        for (const int index : std::as_const(keys.indexes)) {
-            const QVariant v = index >= 0 ? row[index] : QVariant();
-            anyNull = anyNull || !v.isValid() || v.isNull();
-            values.append(v);
+        for (qsizetype k = 0; k < keys.indexes.size(); ++k) {
+            const int index = keys.indexes[k];
+            values[k] = index >= 0 ? row[index] : QVariant();
+            anyNull = anyNull || !values[k].isValid() || values[k].isNull();
         }
-        row[i] = (anyNull || !f.lookupDataset || !f.lookupDataset->isActive())
-            ? QVariant()
-            : f.lookupDataset->cachedLookup(f.lookupKeyFields, values, f.lookupResultField);
+        if (anyNull || !f.lookupDataset || !f.lookupDataset->isActive()) {
+            row[i] = QVariant();
+            continue;
+        }
+        if (kept)
+            plan->lookupValuesBusy = true;
+        try {
+            row[i] = f.lookupDataset->cachedLookup(f.lookupKeyFields, values, f.lookupResultField);
+        } catch (...) {
+            if (kept)
+                plan->lookupValuesBusy = false;
+            throw;
+        }
+        if (kept)
+            plan->lookupValuesBusy = false;
     }
     if (hasCalculated && onCalcFields) {
         const RowValues *previous = m_active;
@@ -1184,8 +1450,10 @@ void Dataset::computeDerived(RowValues &row, const QStringList &changedFields)
 
 Dataset::RowValues Dataset::rowAtPosition(int position, int ahead)
 {
-    if (position == m_position)
+    if (position == m_position) {
+        ensureCurrent();
         return m_buffer;
+    }
     if (position < 0 || position >= int(m_keys.size()))
         return RowValues(int(m_fields.size()));
     if (isQuery())
@@ -1251,11 +1519,12 @@ std::optional<Dataset::RowValues> Dataset::blockRow(int position, qint64 key)
 bool Dataset::blockSlotReady(int slot, bool partialAllowed)
 {
     const size_t at = size_t(slot);
-    if (m_block.state[at] == SlotEmpty || (m_block.partial && !partialAllowed))
+    if (m_block.state[at] == SlotEmpty || m_block.state[at] == SlotUnread
+        || (m_block.partial && !partialAllowed))
         return false;
     if (m_block.state[at] == SlotDerived)
         return true;
-    if (m_block.state[at] == SlotRaw) {
+    if (m_block.state[at] == SlotRaw || m_block.state[at] == SlotRawDerived) {
         RowValues row(int(m_fields.size()));
         const size_t columns = m_block.columns.size();
         const RawCell *cell = m_block.cells.data() + at * columns;
@@ -1297,6 +1566,123 @@ bool Dataset::blockSlotReady(int slot, bool partialAllowed)
     return false;
 }
 
+// Computes the lookup and calculated fields of the raw block slot `slot` from the columns they
+// read alone (converted for it), leaving its data values raw: the slot becomes SlotRawDerived.
+// False, with the slot as it was, when those columns are not known yet or are not all in the
+// block, or when a calculated field read another one (the caller converts the row whole).
+bool Dataset::OpenPlan::derive(Dataset &d, size_t slot)
+{
+    OpenPlan &plan = *d.m_openPlan;
+    Block &block = d.m_block;
+    const int dataFields = d.m_dataFieldCount;
+    // (A column newly read by a calculated field makes it unknown again: readValue.)
+    if (plan.derivedReadsKnown
+        && (plan.derivedFields != d.m_fields.size()
+            || plan.derivedFrom.size() != d.m_viewColumns.size()))
+        plan.derivedReadsKnown = false;
+    if (!plan.derivedReadsKnown) {
+        if (int(d.m_viewColumns.size()) != dataFields || int(plan.cellOf.size()) != dataFields)
+            return false;
+        plan.derivedFrom = d.m_viewColumns;
+        plan.derivedFields = d.m_fields.size();
+        plan.derivedReads.assign(size_t(dataFields), 0);
+        for (int i = dataFields; i < int(d.m_fields.size()); ++i) {
+            const Field &f = *d.m_fields[size_t(i)];
+            if (f.kind() != FieldKind::Lookup)
+                continue;
+            for (const QString &name : splitNames(f.keyFields)) {
+                const int index = d.m_fieldIndex.value(name.toLower(), -1);
+                if (index >= 0 && index < dataFields)
+                    plan.derivedReads[size_t(index)] = 1;
+            }
+        }
+        for (int i = 0; i < dataFields; ++i) {
+            if (d.m_viewColumns[size_t(i)] & 2)
+                plan.derivedReads[size_t(i)] = 1;
+            if (plan.derivedReads[size_t(i)] && plan.cellOf[size_t(i)] < 0)
+                return false;   // not read by the block
+        }
+        plan.derivedReadsKnown = true;
+    }
+    const std::vector<char> &reads = plan.derivedReads;
+    const qint64 key = block.keys[slot];
+    // A row of an earlier block that set the same data values is filled again: its lookup
+    // fields are all set anew, its calculated fields cleared and set when there is a
+    // calculation (else they stayed null).
+    RowValues row;
+    if (!plan.spareRows.empty() && plan.spareReads == reads
+        && plan.spareRows.back().size() == qsizetype(d.m_fields.size())) {
+        row = std::move(plan.spareRows.back());
+        plan.spareRows.pop_back();
+        if (!d.onCalcFields)
+            for (int i = dataFields; i < int(d.m_fields.size()); ++i)
+                if (d.m_fields[size_t(i)]->kind() == FieldKind::Calculated)
+                    row[i] = QVariant();
+    } else {
+        row = RowValues(int(d.m_fields.size()));
+    }
+    const RawCell *cells = block.cells.data() + slot * block.columns.size();
+    const char *text = block.text.constData();
+    for (int i = 0; i < dataFields; ++i) {
+        if (!reads[size_t(i)])
+            continue;
+        const RawCell &cell = cells[plan.cellOf[size_t(i)]];
+        row[i] = fromKept(cell.number, cell.type, cell.size, text, d.m_fields[size_t(i)]->type());
+    }
+    // Out of the block while computed, as in blockSlotReady.
+    block.state[slot] = SlotEmpty;
+    d.m_calcColumns = &reads;
+    d.m_calcMissed = false;
+    try {
+        d.computeDerived(row);
+    } catch (...) {
+        d.m_calcColumns = nullptr;
+        throw;
+    }
+    d.m_calcColumns = nullptr;
+    const bool same = slot < block.keys.size() && block.keys[slot] == key
+        && block.state[slot] == SlotEmpty;
+    if (d.m_calcMissed) {
+        if (d.m_openPlan)
+            d.m_openPlan->derivedReadsKnown = false;
+        if (same)
+            block.state[slot] = SlotRaw;
+        return false;
+    }
+    if (!same)
+        return false;
+    block.rows[slot] = std::move(row);
+    block.state[slot] = SlotRawDerived;
+    return true;
+}
+
+// Keeps the rows of the block's SlotRawDerived slots for the next block (before it is
+// cleared), when no one else holds them.
+void Dataset::OpenPlan::recycle(Dataset &d)
+{
+    if (!d.m_openPlan)
+        return;
+    OpenPlan &plan = *d.m_openPlan;
+    Block &block = d.m_block;
+    if (plan.spareReads != plan.derivedReads || !plan.derivedReadsKnown) {
+        plan.spareRows.clear();
+        if (!plan.derivedReadsKnown)
+            return;
+        plan.spareReads = plan.derivedReads;
+    }
+    const qsizetype width = qsizetype(d.m_fields.size());
+    for (size_t slot = 0; slot < block.state.size() && slot < block.rows.size(); ++slot) {
+        if (block.state[slot] != SlotRawDerived || plan.spareRows.size() >= size_t(ViewBlockRows))
+            continue;
+        RowValues &row = block.rows[slot];
+        if (row.size() == width && row.isDetached()) {
+            plan.spareRows.push_back(std::move(row));
+            row = RowValues();
+            block.state[slot] = SlotEmpty;
+        }
+    }
+}
+
 // The row at `position` of a table for a view, from a block read for views (only the columns
 // views read, once known), or nullptr when it is not to be had that way (a held or new row,
 // a row gone since): the caller reads it as a routine would.
@@ -1325,6 +1711,11 @@ const Dataset::RowValues *Dataset::viewRow(int position, int fieldIndex)
             const bool has = !m_block.partial || fieldIndex >= m_dataFieldCount
                 || m_block.has[size_t(fieldIndex)];
             if (has) {
+                if (m_block.state[size_t(found)] == SlotUnread) {
+                    // Not kept at open: the rows around it are read for views.
+                    readBlock(std::max(0, position - ViewBlockRows / 2), ViewBlockRows, 1, true);
+                    continue;
+                }
                 if (m_block.state[size_t(found)] == SlotEmpty)
                     return nullptr;
                 if (blockSlotReady(found, true))
@@ -1415,11 +1806,46 @@ QVariant Dataset::valueAt(int row, int fieldIndex)
 {
     if (!isActive())
         return {};
-    if (!isQuery())
+    if (!isQuery()
+        && !(m_viewColumns.size() == size_t(m_dataFieldCount)
+             && size_t(fieldIndex) < m_viewColumns.size()
+             && (m_viewColumns[size_t(fieldIndex)] & 1)))
         noteViewColumn(fieldIndex);
-    if (row == m_position)
+    // How far down views read: the next read of a small result keeps that many rows' values.
+    if (m_openPlan && row >= m_openPlan->viewedRows && row < int(m_keys.size()))
+        m_openPlan->viewedRows = row + 1;
+    if (row == m_position && !m_currentPending)
         return fieldIndex < m_buffer.size() ? m_buffer[fieldIndex] : QVariant();
     if (!isQuery() && row >= 0 && row < int(m_keys.size())) {
+        // A row of the block read for views, ready and still current: what viewRow would give.
+        const size_t slot = size_t(row - m_block.first);
+        if (fieldIndex >= 0 && row >= m_block.first && slot < m_block.keys.size()
+            && m_block.keys[slot] == m_keys[size_t(row)] && m_rowCache.isEmpty()
+            && m_held.isEmpty()
+            && (!m_block.partial || fieldIndex >= m_dataFieldCount
+                || m_block.has[size_t(fieldIndex)])
+            && m_connection->changeStamp() == m_blockStamp) {
+            const quint8 state = m_block.state[slot];
+            if (state == SlotDerived) {
+                const RowValues &values = m_block.rows[slot];
+                return fieldIndex < values.size() ? values[fieldIndex] : QVariant();
+            }
+            // A data value not converted yet: converted now, as the row would convert it.
+            if ((state == SlotRaw || state == SlotRawDerived) && fieldIndex < m_dataFieldCount
+                && m_openPlan && size_t(fieldIndex) < m_openPlan->cellOf.size()
+                && m_openPlan->cellOf[size_t(fieldIndex)] >= 0) {
+                const RawCell &cell = m_block.cells[slot * m_block.columns.size()
+                                                    + size_t(m_openPlan->cellOf[size_t(fieldIndex)])];
+                return fromKept(cell.number, cell.type, cell.size, m_block.text.constData(),
+                                m_fields[size_t(fieldIndex)]->type());
+            }
+            if (fieldIndex >= m_dataFieldCount
+                && (state == SlotRawDerived
+                    || (state == SlotRaw && OpenPlan::derive(*this, slot)))) {
+                const RowValues &values = m_block.rows[slot];
+                return fieldIndex < values.size() ? values[fieldIndex] : QVariant();
+            }
+        }
         // A row shown before: its value without copying the row.
         const auto it = m_rowCache.constFind(m_keys[size_t(row)]);
         if (it != m_rowCache.cend())
@@ -1447,6 +1873,9 @@ void Dataset::noteViewColumn(int fieldIndex)
 
 void Dataset::loadCurrent()
 {
+    m_currentPending = false;
+    if (m_openPlan)
+        m_openPlan->currentSaved = false;
     if (m_position < 0 || m_position >= int(m_keys.size())) {
         m_position = m_keys.empty() ? -1 : std::clamp(m_position, 0, int(m_keys.size()) - 1);
         if (m_position < 0) {
@@ -1466,6 +1895,84 @@ void Dataset::loadCurrent()
     const qint64 key = m_keys[size_t(m_position)];
     auto it = m_rowCache.constFind(key);
     m_buffer = it != m_rowCache.cend() ? it.value() : tableRow(m_position, ahead, step);
+}
+
+// The current row of a table just opened, to be read when first used (see m_currentPending)
+// when the block the open read holds it (views show it from there); any other row is read at
+// once. The values the open read of it are kept.
+void Dataset::deferCurrent()
+{
+    const qint64 key = isQuery() || m_position < 0 || m_position >= int(m_keys.size())
+        ? 0 : m_keys[size_t(m_position)];
+    const size_t slot = size_t(m_position - m_block.first);
+    const bool inBlock = key != 0 && !isProvisionalKey(key)
+        && (m_held.isEmpty() || !heldRow(key)) && m_position >= m_block.first
+        && slot < m_block.keys.size() && m_block.keys[slot] == key
+        && m_block.state[slot] == SlotRaw && m_connection->changeStamp() == m_blockStamp;
+    if (!inBlock) {
+        loadCurrent();
+        return;
+    }
+    if (!m_openPlan)
+        m_openPlan = std::make_unique<OpenPlan>();
+    OpenPlan &plan = *m_openPlan;
+    const size_t columns = m_block.columns.size();
+    plan.currentKey = key;
+    plan.currentColumns = m_block.columns;
+    plan.currentCells.assign(m_block.cells.begin() + qsizetype(slot * columns),
+                             m_block.cells.begin() + qsizetype((slot + 1) * columns));
+    plan.currentText.clear();
+    for (RawCell &cell : plan.currentCells) {
+        if (cell.type != SQLITE_TEXT && cell.type != SQLITE_BLOB)
+            continue;
+        const qint64 at = plan.currentText.size();
+        plan.currentText.append(m_block.text.constData() + cell.number, cell.size);
+        cell.number = at;
+    }
+    plan.currentStamp = m_blockStamp;
+    plan.currentVersion = dataVersion(*m_connection);
+    plan.currentSaved = true;
+    // What loadCurrent would note: not a step to a neighbouring row.
+    m_walk = std::min(m_walk, 0);
+    m_lastLoaded = m_position;
+    m_buffer.clear();
+    m_currentPending = true;
+}
+
+// Reads the current row deferred by deferCurrent, as loadCurrent would have read it. When the
+// file changed since the open, the columns the open read keep the values read then (those the
+// views showed), so that a write of them is compared with what was shown.
+void Dataset::ensureCurrent() const
+{
+    if (!m_currentPending)
+        return;
+    auto *self = const_cast<Dataset *>(this);
+    const qint64 key = m_keys[size_t(m_position)];
+    self->m_currentPending = false;   // (a field read while it is read finds no row)
+    try {
+        const auto it = m_rowCache.constFind(key);
+        RowValues row = it != m_rowCache.cend() ? it.value() : self->tableRow(m_position, 1, 1);
+        OpenPlan *plan = m_openPlan.get();
+        if (plan && plan->currentSaved && plan->currentKey == key
+            && (!(m_connection->changeStamp() == plan->currentStamp)
+                || dataVersion(*m_connection) != plan->currentVersion)) {
+            row.resize(int(m_fields.size()));
+            const char *text = plan->currentText.constData();
+            const RawCell *cell = plan->currentCells.data();
+            for (const int index : plan->currentColumns) {
+                row[index] = fromKept(cell->number, cell->type, cell->size, text,
+                                      m_fields[size_t(index)]->type());
+                ++cell;
+            }
+            self->computeDerived(row);
+        }
+        if (plan)
+            plan->currentSaved = false;
+        self->m_buffer = std::move(row);
+    } catch (...) {
+        self->m_currentPending = true;
+        throw;
+    }
 }
 
 qint64 Dataset::currentKey() const
@@ -1572,7 +2079,7 @@ void Dataset::open()
     m_modified = false;
     m_active = &m_buffer;
     setState(DatasetState::Browse);
-    loadCurrent();
+    deferCurrent();
     if (!m_disableCount) {
         emit rowsReset();
         emit currentRowChanged(m_position);
@@ -1595,9 +2102,11 @@ void Dataset::close()
     m_pages.clear();
     m_paged = false;
     m_rowCache.clear();
+    OpenPlan::recycle(*this);
     m_block.clear();
     invalidatePositions();
     m_buffer.clear();
+    m_currentPending = false;
     m_original.clear();
     m_position = -1;
     m_bof = m_eof = true;
@@ -1950,9 +2459,15 @@ QVariant Dataset::cachedLookup(const QString &keyFields, const QVariantList &val
     if (!m_held.isEmpty() || m_paged || m_masterLink)
         return lookup(keyFields, values, resultField);
     LookupCache *cache = nullptr;
-    for (const auto &kept : m_lookupCaches)
-        if (kept->keyFields == keyFields && kept->resultField == resultField)
+    for (const auto &kept : m_lookupCaches) {
+        // (The same texts as last time, mostly: the lookup field's own.)
+        const bool sameKeys = kept->keyFields.constData() == keyFields.constData()
+            ? kept->keyFields.size() == keyFields.size() : kept->keyFields == keyFields;
+        const bool sameResult = kept->resultField.constData() == resultField.constData()
+            ? kept->resultField.size() == resultField.size() : kept->resultField == resultField;
+        if (sameKeys && sameResult)
             cache = kept.get();
+    }
     if (!cache) {
         m_lookupCaches.push_back(std::make_unique<LookupCache>());
         cache = m_lookupCaches.back().get();
@@ -2161,6 +2676,7 @@ void Dataset::beginInsert(bool appendAtEnd)
                             QStringLiteral("query datasets are read-only"));
     fire(beforeInsert);
     fire(beforeScroll);
+    ensureCurrent();
     m_original = m_buffer;
     const int previous = m_position;
     const int position = appendAtEnd || m_position < 0 ? int(m_keys.size()) : m_position;
@@ -2201,6 +2717,7 @@ void Dataset::edit()
         throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
                             QStringLiteral("query datasets are read-only"));
     fire(beforeEdit);
+    ensureCurrent();
     if (m_connection->transactionDepth() > 0)
         refetchForRoutine();
     m_original = m_buffer;
@@ -2292,6 +2809,7 @@ void Dataset::writeRow()
 
 Dataset::RowSnapshot Dataset::snapshot() const
 {
+    ensureCurrent();
     RowSnapshot before;
     before.state = m_state;
     before.position = m_position;
@@ -2353,6 +2871,7 @@ void Dataset::restoreAfterFailedWrite(const RowSnapshot &before, bool rowRemoved
     m_keysAscending = before.keysAscending;
     m_position = before.position;
     m_buffer = before.buffer;
+    m_currentPending = false;
     m_original = before.original;
     m_modified = before.modified;
     m_bof = m_eof = false;
@@ -2475,6 +2994,7 @@ void Dataset::deleteRecord()
     if (m_keys.empty())
         throw DatabaseError(QStringLiteral("لا توجد سجلات"),
                             QStringLiteral("cannot delete from an empty dataset"));
+    ensureCurrent();
     if (isQuery())
         throw DatabaseError(QStringLiteral("لا يمكن تعديل نتيجة الاستعلام"),
                             QStringLiteral("query datasets are read-only"));
@@ -2888,6 +3408,8 @@ int Dataset::heldAwareFind(const QStringList &names, const QVariantList &values,
         const int position = positionOfKey(it.key());
         if (position < 0 || (found >= 0 && position >= found))
             continue;
+        if (position == m_position)
+            ensureCurrent();
         const RowValues row = position == m_position ? m_buffer : it->values;
         bool match = true;
         for (int i = 0; i < names.size() && match; ++i) {
@@ -3154,7 +3676,9 @@ void Dataset::transactionCommitted()
         return;
     const qint64 key = currentKey();
     m_rowCache.clear();
-    if (isEditing() || key == 0 || heldRow(key) || isProvisionalKey(key))
+    if (m_currentPending && m_openPlan)
+        m_openPlan->currentSaved = false;   // read as stored now when first used
+    if (isEditing() || key == 0 || heldRow(key) || isProvisionalKey(key) || m_currentPending)
         return;
     try {
         bool found = false;

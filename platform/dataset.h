@@ -315,6 +315,8 @@ private:
     QString pageOrder(bool reversed) const;
     QString keysetCondition(const QVariantList &boundary, bool reversed, Params &bound) const;
     void loadCurrent();
+    void deferCurrent();
+    void ensureCurrent() const;
     void moveTo(int position, bool fireScroll = true);
     int positionOfKey(qint64 key);
     void invalidatePositions();
@@ -493,11 +495,17 @@ private:
     std::vector<int> m_selectColumns;
     QString m_selectList;
     mutable bool m_calcMissed = false;
+    // What an open builds and may use again at the next open of the same rows (dataset.cpp).
+    struct OpenPlan;
+    std::unique_ptr<OpenPlan> m_openPlan;
 
     int m_position = -1;
     bool m_bof = true;
     bool m_eof = true;
     RowValues m_buffer;                      // the current row, edited in place
+    // The current row of a table just opened is read when first used (a field read, an edit,
+    // a move): views read it from their block meanwhile. While set, m_buffer is empty.
+    bool m_currentPending = false;
     RowValues m_original;                    // the row as it was before edit
     const RowValues *m_active = &m_buffer;   // the row fields read from
     bool m_modified = false;

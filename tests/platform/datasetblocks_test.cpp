@@ -4,6 +4,7 @@
 
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/errors.h"
 #include "tests/support/testdatabase.h"
 
 #include <sqlite3.h>
@@ -247,6 +248,88 @@ TEST_F(DatasetBlocksTest, AViewReadingSomeColumnsShowsThePlainQueryValues)
             }
         }
     }
+}
+
+// A table opened on few rows that a view shows reads its current row when it is first used;
+// until then views show it from the rows the open read. When the row changed meanwhile, the
+// values the open read of the shown columns are what a write of them is compared with: another
+// user's change is never overwritten unseen. A row nobody changed reads and edits as stored.
+TEST_F(DatasetBlocksTest, TheCurrentRowOfAnOpenIsComparedWithWhatTheOpenRead)
+{
+    Connection other(s("other"));
+    other.open(m_connection->path());
+    lines.setFilter(s("SerNo <= :last"));
+    lines.setParam(s("last"), 20);
+    const int name = lines.field(s("Name")).index();
+    auto reopen = [&] {
+        lines.close();
+        lines.open();
+        for (int row = 0; row < lines.recordCount(); ++row)
+            EXPECT_EQ(lines.valueAt(row, name).toString(), s("سطر %1").arg(row + 1));
+    };
+    reopen();
+    reopen();   // the views' columns are known: the open reads those alone
+
+    reopen();
+    other.execute(s("UPDATE Lines SET Name = 'other' WHERE SerNo = 1"));
+    lines.edit();
+    EXPECT_EQ(lines.field(s("Name")).asString(), s("سطر 1"));
+    lines.field(s("Name")).setValue(s("mine"));
+    EXPECT_THROW(lines.post(), StaleRowError);
+    lines.cancel();
+    EXPECT_EQ(other.scalar(s("SELECT Name FROM Lines WHERE SerNo = 1")).toString(), s("other"));
+
+    other.execute(s("UPDATE Lines SET Name = 'سطر 1' WHERE SerNo = 1"));
+    reopen();
+    EXPECT_EQ(current(), plain(s("SerNo = 1"), s("SerNo")).value(0));
+    lines.edit();
+    lines.field(s("Name")).setValue(s("mine"));
+    lines.post();
+    EXPECT_EQ(m_connection->scalar(s("SELECT Name FROM Lines WHERE SerNo = 1")).toString(),
+              s("mine"));
+    EXPECT_EQ(lines.valueAt(0, name).toString(), s("mine"));
+}
+
+// A small result a view showed only the top of keeps, when read again, the values of about
+// as many rows; the rows below are read when a view first shows them. Read in any order, with
+// their calculated fields, and walked, they are the rows of one plain query.
+TEST_F(DatasetBlocksTest, RowsBelowWhatAViewShowedAreReadWhenShown)
+{
+    lines.setFilter(s("SerNo <= 40"));
+    lines.setIndexFieldNames(s("Name"));
+    const QStringList expected = plain(s("SerNo <= 40"), s("Name, SerNo"));
+    ASSERT_EQ(expected.size(), 40);
+    const int name = lines.field(s("Name")).index();
+    const int twice = lines.field(s("Twice")).index();
+    auto check = [&](int row) {
+        EXPECT_EQ(lines.valueAt(row, name).toString(), expected[row].section(QLatin1Char('|'), 2, 2));
+        EXPECT_EQ(lines.valueAt(row, twice).toDouble(),
+                  expected[row].section(QLatin1Char('|'), 1, 1).toDouble() * 2);
+    };
+    struct Shown
+    {
+        int top;                   // rows shown from the top after the open
+        std::vector<int> then;     // rows shown next, in this order
+    };
+    const Shown cases[] = {
+        {40, {}}, {5, {}}, {3, {39, 0, 20, 6, 7, 8, 2, 38}}, {1, {}}, {12, {30, 11, 12, 13}},
+        {0, {25, 1}}, {40, {}},
+    };
+    for (const Shown &c : cases) {
+        SCOPED_TRACE(c.top);
+        lines.close();
+        lines.open();
+        ASSERT_EQ(lines.recordCount(), 40);
+        for (int row = 0; row < c.top; ++row)
+            check(row);
+        for (const int row : c.then)
+            check(row);
+    }
+    EXPECT_EQ(current(), expected[0]);
+    QStringList walked;
+    for (lines.first(); !lines.eof(); lines.next())
+        walked.append(current());
+    EXPECT_EQ(walked, expected);
 }
 
 // A lookup field shows what lookup() gives, however the looked-up rows are kept: after the
