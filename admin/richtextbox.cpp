@@ -54,7 +54,10 @@ bool RichTextBox::writeHtml(const QString &html)
     }
     const QVariant value = Platform::RichText::isBlank(html) ? QVariant()
                                                               : QVariant(html.toUtf8());
-    return writeUserValue(value);
+    if (!writeUserValue(value))
+        return false;
+    emit written();
+    return true;
 }
 
 bool RichTextBox::editText()

@@ -26,6 +26,10 @@ public:
     // Opens the editor on the field's text; returns whether a new text was written.
     bool editText();
 
+signals:
+    // A new text was written into the field (by the editor or writeHtml).
+    void written();
+
 protected:
     void showField(const Platform::Field *field) override;
     void applyReadOnly(bool) override {}

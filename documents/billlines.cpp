@@ -97,7 +97,7 @@ BillLineExit BillLines::leave(const QString &field)
         return exit;
     }
 
-    if (m_dispatch && is(field, "Or_ExpDate") && m_dm.CountersFlag == 2
+    if (is(field, "Or_ExpDate") && m_dm.CountersFlag == 2
         && !line.field(text("Or_ExpDate")).isNull()) {
         const QVariant known = m_dm.connection().scalar(
             text("SELECT 1 FROM INVExpDate WHERE INV_NUM = :i AND ExpDate >= :d "

@@ -20,8 +20,10 @@ struct BillLineExit
 // item must exist and takes its sale price, the quantity is required (and warned about when
 // an outgoing line takes more than the item's balance), the net price and total follow the
 // quantity, a price the user may not change snaps back, a price typed with VAT is kept net of
-// it, a sale below the last purchase price is warned about, and an item whose price follows
-// the total takes it. Warnings go through the message service; refusals are returned.
+// it, a sale below the last purchase price is warned about, an item whose price follows the
+// total takes it, and on a type whose lines go out (CountersFlag 2) a typed expiry date must be
+// one the item holds ("تاريخ الصلاحية غير صحيح"). Warnings go through the message service;
+// refusals are returned.
 //
 //     BillLines lines(*DataModule1);
 //     lines.cellEntered();                         // on entering a cell or changing rows

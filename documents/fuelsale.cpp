@@ -387,12 +387,16 @@ BillCloseResult CloseFuelSale(Core::TAcntKaed &kaed)
         SaveFuelSale);
 }
 
-Platform::Report FuelSaleReport()
+FuelSalePrint FuelSaleReport()
 {
-    Platform::Report report =
-        billReport(nullptr, BillLayout{text("BillPrintPetrol"), true, false});
-    report.printed = nullptr;
-    return report;
+    TDataModule1 &dm = module();
+    FuelSalePrint print{billReport(nullptr, BillLayout{text("BillPrintPetrol"), true, false})};
+    print.report.printed = nullptr;
+    const QVariant counter =
+        dm.connection().scalar(text("SELECT 1 FROM Counters WHERE Counter_No = :t"),
+                               {{text("t"), dm.fbills.field(text("Bl_type")).asInt()}});
+    print.titlesFound = counter.isValid();
+    return print;
 }
 
 QString FuelSaleFilter()

@@ -119,9 +119,18 @@ BillCloseResult CloseFuelSale(Core::TAcntKaed &kaed);
 // bl_class = 1"): the window walks them, after New too.
 QString FuelSaleFilter();
 
+// The print of the current fuel-station bill: the report and whether the bill type's Counters
+// row gave its titles.
+struct FuelSalePrint
+{
+    Platform::Report report;
+    bool titlesFound = true;
+};
+
 // The print of the current fuel-station bill in its layout BillPrintPetrol, with the bill's
 // variables (billReport: amount in words, titles, original or copy, currency, cash or credit,
-// decimals). Printing leaves the printed mark as it is.
-Platform::Report FuelSaleReport();
+// decimals). Printing leaves the printed mark as it is. Without the type's Counters row the
+// report still prints, with empty titles, and titlesFound is false: the window reports it.
+FuelSalePrint FuelSaleReport();
 
 } // namespace Documents

@@ -3,6 +3,7 @@
 #include "documents/billshowing.h"
 #include "documents/billsave.h"
 
+#include "admin/menuwindows.h"
 #include "core/currencyrates.h"
 #include "core/docnumbering.h"
 #include "core/documentedits.h"
@@ -170,11 +171,24 @@ void LinesWindow::applyLineColumns(std::span<const LineColumn> columns,
 
 void LinesWindow::connectLines()
 {
-    WwDbGrid1->setColumnExitRule([this](const QString &fieldName) {
+    // An expiry date the item does not hold is refused with its message and then offered in
+    // the picker; a double click in the expiry column offers it too.
+    const QString expiry = s("Or_ExpDate");
+    WwDbGrid1->setColumnExitRule([this, expiry](const QString &fieldName) {
         Platform::ColumnExit exit;
         Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
+        if (!exit.allowed && fieldName.compare(expiry, Qt::CaseInsensitive) == 0
+            && exit.focusField.compare(expiry, Qt::CaseInsensitive) == 0)
+            Platform::runReportingErrors([this] { pickExpiryDate(); });
         return exit;
     });
+    connect(WwDbGrid1, &QAbstractItemView::doubleClicked, this,
+            [this, expiry](const QModelIndex &index) {
+                if (isEditing()
+                    && WwDbGrid1->fieldOfColumn(index.column())
+                               .compare(expiry, Qt::CaseInsensitive) == 0)
+                    Platform::runReportingErrors([this] { pickExpiryDate(); });
+            });
     connect(&DataModule1->fborder, &Platform::Dataset::currentRowChanged, this, [this] {
         if (isEditing())
             Platform::runReportingErrors([this] {
@@ -202,6 +216,18 @@ void LinesWindow::connectLines()
             showItemPrices();
         });
     });
+}
+
+void LinesWindow::pickExpiryDate()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (dm.CountersFlag != 2 || !dm.fborder.isActive()
+        || (dm.fborder.isEmpty() && !dm.fborder.isEditing()))
+        return;
+    dm.LineItemNo = dm.fborder.field(s("Or_InvNum")).asFloat();
+    const bool browseMode = dm.BrowseMode;
+    Admin::openRegisteredWindow(s("TExpDateF"), this, 0);
+    dm.BrowseMode = browseMode;
 }
 
 // ---------------------------------------------------------------- field rules

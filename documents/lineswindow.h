@@ -39,9 +39,9 @@ struct ShownColumn
 // The frame the bill and dispatch windows share: a document with its lines in
 // DataModule1.fborder. Beside the document frame it keeps the lines with their count and the
 // delete-line button, the item's earlier prices and figures, the notes, and what they do alike:
-// the lines' rules (Documents::BillLines), the rates' exits, print and save around the window's
-// own routine. A window builds its own layout from these parts and gives its totals, save and
-// closing rules.
+// the lines' rules (Documents::BillLines), the expiry-date picker on the lines, the rates'
+// exits, print and save around the window's own routine. A window builds its own layout from
+// these parts and gives its totals, save and closing rules.
 class LinesWindow : public DocumentFrame
 {
     Q_OBJECT
@@ -126,6 +126,9 @@ protected:
 private:
     void connectLines();
     void Button1Click();
+    // Types whose lines go out (DataModule1->CountersFlag 2): the expiry-date picker for the
+    // current line's item, DataModule1->BrowseMode kept; nothing when no picker is registered.
+    void pickExpiryDate();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
 };
 

@@ -310,23 +310,6 @@ void TIrsFrm::buildControls()
 
 void TIrsFrm::connectHandlers()
 {
-    // An expiry date the item does not hold is refused with its message and then offered
-    // in the picker; a double click in the expiry column offers it too.
-    const Platform::DataGrid::ColumnExitRule lineRule = WwDbGrid1->columnExitRule();
-    WwDbGrid1->setColumnExitRule([this, lineRule](const QString &fieldName) {
-        const Platform::ColumnExit exit = lineRule ? lineRule(fieldName)
-                                                   : Platform::ColumnExit::allow();
-        const QString expiry = s("Or_ExpDate");
-        if (!exit.allowed && fieldName.compare(expiry, Qt::CaseInsensitive) == 0
-            && exit.focusField.compare(expiry, Qt::CaseInsensitive) == 0)
-            Platform::runReportingErrors([this] { pickExpiryDate(); });
-        return exit;
-    });
-    connect(WwDbGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
-        if (isEditing() && WwDbGrid1->fieldOfColumn(index.column())
-                               .compare(s("Or_ExpDate"), Qt::CaseInsensitive) == 0)
-            Platform::runReportingErrors([this] { pickExpiryDate(); });
-    });
     auto run = [this](void (TIrsFrm::*handler)()) {
         return [this, handler] {
             Platform::runReportingErrors([this, handler] { (this->*handler)(); });
@@ -604,18 +587,6 @@ void TIrsFrm::Button2Click()
 {
     const int posted = Documents::PostQuotationPrices();
     Q_UNUSED(posted);
-}
-
-void TIrsFrm::pickExpiryDate()
-{
-    TDataModule1 &dm = *DataModule1;
-    if (dm.CountersFlag != 2 || !dm.fborder.isActive()
-        || (dm.fborder.isEmpty() && !dm.fborder.isEditing()))
-        return;
-    dm.LineItemNo = dm.fborder.field(s("Or_InvNum")).asFloat();
-    const bool browseMode = dm.BrowseMode;
-    Admin::openRegisteredWindow(s("TExpDateF"), this, 0);
-    dm.BrowseMode = browseMode;
 }
 
 void TIrsFrm::DbeAcNumDblClick()

@@ -95,9 +95,6 @@ private:
     void DbeAcNumExit();
     void DbeAcNumDblClick();
     void carPicked();
-    // Outgoing dispatches (DataModule1->CountersFlag 2): the expiry-date picker for the current
-    // line's item, DataModule1->BrowseMode kept; nothing when no picker is registered.
-    void pickExpiryDate();
     qint64 conversionSource() const;
 };
 

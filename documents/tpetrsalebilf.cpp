@@ -279,9 +279,7 @@ void TPetrSaleBilF::connectHandlers()
     connect(BDel, &QPushButton::clicked, this, [this] {
         Platform::runReportingErrors([this] { BEraseClick(); });
     });
-    connect(BPrint, &QPushButton::clicked, this, [this] {
-        Platform::runReportingErrors([this] { printWith([] { return Documents::FuelSaleReport(); }); });
-    });
+    connect(BPrint, &QPushButton::clicked, this, run(&TPetrSaleBilF::BPrintClick));
     connect(Button2, &QPushButton::clicked, this, run(&TPetrSaleBilF::Button2Click));
     connect(CBIncVat, &QComboBox::activated, this, [this](int index) {
         Platform::runReportingErrors([this, index] {
@@ -340,6 +338,21 @@ void TPetrSaleBilF::connectHandlers()
     connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this, [this] {
         Platform::runReportingErrors([this] { searchLine(wwDBGrid2); });
     });
+}
+
+void TPetrSaleBilF::BPrintClick()
+{
+    bool titlesFound = true;
+    printWith([&titlesFound] {
+        Documents::FuelSalePrint print = Documents::FuelSaleReport();
+        titlesFound = print.titlesFound;
+        if (!titlesFound)
+            Platform::messages().critical(s("لم أستطيع قراءة عداد الفاتورة"), s("خطأ فني 1001"));
+        return print.report;
+    });
+    // The bill printed without its titles; the window cannot go on without its type's row.
+    if (!titlesFound)
+        close();
 }
 
 void TPetrSaleBilF::applyColumns()

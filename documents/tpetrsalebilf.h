@@ -37,6 +37,10 @@ public:
 
     // The save button's handler (F8).
     void BsaveClick();
+    // The print button's handler (F10 prints without preview): the bill in BillPrintPetrol.
+    // Without the type's Counters row it says so ("خطأ فني 1001"), prints with empty titles
+    // and closes the window.
+    void BPrintClick();
 
     // Controls, named as the window's components (the shared ones are Documents::LinesWindow's).
     Platform::DataEdit *DbeAdrs = nullptr;

@@ -2,6 +2,7 @@
 
 #include "identitycards.h"
 
+#include "admin/richtextbox.h"
 #include "core/formsetup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -48,6 +49,7 @@ Tw_karneah::Tw_karneah(QWidget *parent)
     setObjectName(s("w_karneah"));
     setWindowTitle(s("بطاقة العمل"));
     auto *layout = new QVBoxLayout(this);
+    layout->addLayout(buildHeaders());
     auto *card = new QGroupBox(this);
     auto *row = new QHBoxLayout(card);
     auto *fields = new QFormLayout;
@@ -103,11 +105,44 @@ Tw_karneah::Tw_karneah(QWidget *parent)
             [this] { Platform::runReportingErrors([this] { preview(true); }); });
     connect(buttons[6], &QPushButton::clicked, this, &QWidget::close);
     Q_UNUSED(list);
-    resize(640, 300);
+    resize(640, 440);
     Core::MyOnFormCreate(this);
 }
 
 Tw_karneah::~Tw_karneah() = default;
+
+QLayout *Tw_karneah::buildHeaders()
+{
+    auto *row = new QHBoxLayout;
+    const struct { const char *name; const char *field; const char *caption; bool latin; }
+        headers[] = {{"Rich2", "kar_ahead", "الترويسة العربية", false},
+                     {"Rich1", "kar_ehead", "الترويسة الإنجليزية", true}};
+    for (const auto &header : headers) {
+        auto *frame = new QGroupBox(s(header.caption), this);
+        auto *inside = new QVBoxLayout(frame);
+        auto *box = new Admin::RichTextBox(frame);
+        box->setObjectName(s(header.name));
+        box->setToolTip(s("لتعديل وتنسيق الترويسة: نقر مزدوج داخل مربع الكتابة"));
+        box->setFixedHeight(64);
+        frame->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        if (header.latin)
+            box->setLayoutDirection(Qt::LeftToRight);
+        if (Dm1F)
+            box->setDataField(&Dm1F->TGroupOptions, s(header.field));
+        // A header changed in the editor is stored at once: the next card prints it.
+        connect(box, &Admin::RichTextBox::written, this, [] {
+            Platform::runReportingErrors([] {
+                Platform::Dataset &options = Dm1F->TGroupOptions;
+                if (options.isEditing())
+                    options.post();
+            });
+        });
+        inside->addWidget(box);
+        row->addWidget(frame, 1);
+        (header.latin ? Rich1 : Rich2) = box;
+    }
+    return row;
+}
 
 void Tw_karneah::showEvent(QShowEvent *event)
 {
@@ -116,6 +151,8 @@ void Tw_karneah::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     Platform::runReportingErrors([this] {
+        if (Dm1F && !Dm1F->TGroupOptions.isActive())
+            Dm1F->TGroupOptions.open();
         m_cards->open();
         LoadPicture();
     });

@@ -27,6 +27,20 @@ bool showsNumbers(const Field &field)
         || field.type() == FieldType::DateTime;
 }
 
+// A cell's text that is a number or a date whatever its column's type (an untyped column of a
+// query or scratch table): digits with signs and separators, no letter of either direction.
+bool readsAsNumber(const QString &text)
+{
+    bool digit = false;
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        if (direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL)
+            return false;
+        digit = digit || direction == QChar::DirEN || direction == QChar::DirAN;
+    }
+    return digit;
+}
+
 } // namespace
 
 DataGridDelegate::DataGridDelegate(DataGrid *grid)
@@ -142,7 +156,7 @@ void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option,
         option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
         option->text.clear();
     }
-    if (showsNumbers(*field)) {
+    if (showsNumbers(*field) || readsAsNumber(option->text)) {
         // Numbers and dates read left to right (a minus sign stays in front) where the
         // column's alignment puts them.
         option->displayAlignment = QStyle::visualAlignment(option->direction,

@@ -7,11 +7,12 @@ namespace Platform {
 
 class DataGrid;
 
-// Paints and edits the cells of a DataGrid: the colour callback's colours and font, check boxes
-// centred in boolean columns (toggled by a click on the current cell or Space, no editor),
-// a drop-down of the lookup rows in lookup columns, and a line edit (with the column's input
-// filter) for everything else, holding the plain value. Enter in an editor writes it and moves
-// to the next editable cell.
+// Paints and edits the cells of a DataGrid: numbers and dates read left to right (a minus sign
+// in front) in the right-to-left grid, in typed columns and in untyped ones whose text is a
+// number alike; the colour callback's colours and font, check boxes centred in boolean columns
+// (toggled by a click on the current cell or Space, no editor), a drop-down of the lookup rows
+// in lookup columns, and a line edit (with the column's input filter) for everything else,
+// holding the plain value. Enter in an editor writes it and moves to the next editable cell.
 class DataGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

@@ -164,6 +164,34 @@ TEST_F(BillLinesTest, NoQuantityComesFromATotalAtANetPriceOfZero)
 }
 
 // The dispatch window's rules of the same grid, on a sales dispatch being typed.
+// On a type whose lines go out a typed expiry date must be one the item holds; lines coming in
+// take any date (it becomes the item's on saving).
+TEST_F(BillLinesTest, AnOutgoingLinesExpiryDateMustBeOneTheItemHolds)
+{
+    db().execute(s("INSERT INTO INVExpDate (INV_NUM, ExpDate) VALUES (10, :d)"),
+                 {{s("d"), QDate(2027, 1, 31)}});
+    typeLine(1, 5);
+    const struct
+    {
+        int countersFlag;
+        QDate date;
+        bool allowed;
+    } cases[] = {{2, QDate(2027, 2, 1), false},
+                 {2, QDate(2027, 1, 31), true},
+                 {1, QDate(2027, 2, 1), true}};
+    for (const auto &entry : cases) {
+        SCOPED_TRACE(entry.countersFlag);
+        SCOPED_TRACE(entry.date.toString(Qt::ISODate).toStdString());
+        m_messages.clear();
+        dm->CountersFlag = entry.countersFlag;
+        dm->fborder.field(s("Or_ExpDate")).setValue(entry.date);
+        const Documents::BillLineExit exit = m_lines->leave(s("Or_ExpDate"));
+        EXPECT_EQ(exit.allowed, entry.allowed);
+        EXPECT_EQ(exit.focusField, entry.allowed ? QString() : s("Or_ExpDate"));
+        EXPECT_EQ(messagesShown(), entry.allowed ? QString() : s("تاريخ الصلاحية غير صحيح"));
+    }
+}
+
 class DispatchLinesTest : public BillLinesTest
 {
 protected:

@@ -493,3 +493,63 @@ TEST_F(TbillformTest, TheProjectShowsByTheTypesOption)
         EXPECT_EQ(dm->fbills.field(s("Bl_Project")).asInt(), 7);
     });
 }
+
+// On a sales bill an expiry date the line's item does not hold is refused with its message and
+// the expiry-date picker offered for the item; a double click in the expiry column offers it
+// too. The browsing state is kept across the picker; a date the item holds passes.
+TEST_F(TbillformTest, AWrongOrDoubleClickedExpiryDateOffersThePicker)
+{
+    showCounterOption(1, "ExpDate");
+    db().execute(s("INSERT INTO INVExpDate (INV_NUM, ExpDate, LBalQnt) VALUES (10, :d, 5)"),
+                 {{s("d"), QDate(2027, 1, 31)}});
+    QList<double> opened;   // the item each opening of the picker was for
+    Admin::MenuWindow picker;
+    picker.instance = [&](QWidget *, bool) -> QWidget * {
+        opened.append(dm->LineItemNo);
+        dm->BrowseMode = !dm->BrowseMode;   // the picker's own browsing, put back by the window
+        return nullptr;
+    };
+    Admin::MenuWindows::add(s("TExpDateF"), picker);
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        ASSERT_EQ(dm->CountersFlag, 2);
+        Platform::DataGrid *grid = window.WwDbGrid1;
+        const int column = grid->columnOfField(s("Or_ExpDate"));
+        ASSERT_GE(column, 0);
+        EXPECT_FALSE(grid->isColumnHidden(column));
+        const bool browseMode = dm->BrowseMode;
+        Platform::Dataset &line = dm->fborder;
+        const struct
+        {
+            QDate date;
+            bool offered;
+        } cases[] = {{QDate(2027, 2, 1), true}, {QDate(2027, 1, 31), false}};
+        for (const auto &entry : cases) {
+            SCOPED_TRACE(entry.date.toString(Qt::ISODate).toStdString());
+            opened.clear();
+            m_messages.clear();
+            line.edit();
+            line.field(s("Or_ExpDate")).setValue(entry.date);
+            const Platform::ColumnExit exit = grid->columnExitRule()(s("Or_ExpDate"));
+            EXPECT_EQ(exit.allowed, !entry.offered);
+            ASSERT_EQ(opened.size(), entry.offered ? 1 : 0);
+            EXPECT_EQ(messagesShown(), entry.offered ? s("تاريخ الصلاحية غير صحيح") : QString());
+            if (entry.offered)
+                EXPECT_DOUBLE_EQ(opened.first(), 10);
+            EXPECT_EQ(dm->BrowseMode, browseMode);
+        }
+        line.post();
+        opened.clear();
+        // The user clicks the current line's expiry cell, then double-clicks it.
+        const QRect cell =
+            grid->visualRect(grid->model()->index(grid->currentIndex().row(), column));
+        ASSERT_TRUE(cell.isValid());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        EXPECT_TRUE(opened.isEmpty());
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        ASSERT_EQ(opened.size(), 1);
+        EXPECT_DOUBLE_EQ(opened.first(), 10);
+        EXPECT_EQ(dm->BrowseMode, browseMode);
+    });
+    Admin::MenuWindows::remove(s("TExpDateF"));
+}

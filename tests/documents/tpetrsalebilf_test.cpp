@@ -5,6 +5,7 @@
 
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/dataedit.h"
@@ -136,7 +137,9 @@ TEST_F(TPetrSaleBilFTest, AClerkBillsAShiftWithACreditCustomer)
 
         // The next shift: the pump's previous reading is where the last one ended.
         // Its print: the pump's line and the payable, on a bill that stays unprinted.
-        Platform::Report report = Documents::FuelSaleReport();
+        Documents::FuelSalePrint print = Documents::FuelSaleReport();
+        EXPECT_TRUE(print.titlesFound);
+        Platform::Report &report = print.report;
         report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
         const Platform::PreparedReport pages = report.prepare();
         EXPECT_EQ(pages.pageCount(), 1);
@@ -178,4 +181,38 @@ TEST_F(TPetrSaleBilFTest, ClosingDropsAnIncompleteNewBill)
                                                  + QLatin1Char('\n') + s("سيتم إلغائها")))
         << messagesShown().toStdString();
     EXPECT_EQ(count("Fbills"), 0);
+}
+
+// A bill type whose Counters row is gone: Print says so in the stop box before the preview,
+// the bill still prints (without titles), and the window closes once printing is done.
+TEST_F(TPetrSaleBilFTest, PrintingWithoutTheTypesCounterRowSaysSoAndCloses)
+{
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    bool previewed = false;
+    withWindow([&](TPetrSaleBilF &window) {
+        window.BNew->click();
+        typeLine(window, 1000, 1100);
+        window.Bsave->click();
+        ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        db().execute(s("DELETE FROM Counters WHERE Counter_No = 1"));
+        m_messages.clear();
+        QPointer<QTimer> watch = whenModal<TFrmPreview>([&](TFrmPreview &shown) {
+            // The box came first; the print goes on.
+            ASSERT_EQ(m_messages.shown().size(), 1);
+            previewed = shown.preparedReport() && shown.preparedReport()->pageCount() == 1;
+            shown.reject();
+        });
+        window.BPrint->click();
+        delete watch;
+        EXPECT_FALSE(window.isVisible());
+    });
+    FrmPreview = nullptr;
+    EXPECT_TRUE(previewed);
+    ASSERT_EQ(m_messages.shown().size(), 1) << messagesShown().toStdString();
+    const Platform::MessageService::Message &box = m_messages.shown().first();
+    EXPECT_EQ(box.title, s("خطأ فني 1001"));
+    EXPECT_EQ(box.text, s("لم أستطيع قراءة عداد الفاتورة"));
+    EXPECT_EQ(box.icon, Platform::MessageService::Icon::Stop);
+    EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_Class = 1").toInt(), 0);
 }

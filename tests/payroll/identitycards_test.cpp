@@ -3,14 +3,19 @@
 #include "payroll/identitycards.h"
 #include "payroll/payrollwindows.h"
 #include "payroll/tw_karneah.h"
+#include "tests/support/windowtesting.h"
 
+#include "admin/richtextbox.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/paths.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
+#include "platform/report/richtext.h"
 
 #include <QApplication>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QImage>
 #include <QLabel>
@@ -19,6 +24,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 // Employees 1 (a red photograph), 2 (a blue one) and 3 (none), under a data root of their own.
 class IdentityCardsTest : public PayrollTest
@@ -126,4 +132,45 @@ TEST_F(IdentityCardsTest, OneCardAndAllWithTheirOwnPhotographs)
         GTEST_SKIP() << "no pdfimages";
     EXPECT_EQ(onePicture, 1);
     EXPECT_EQ(allPictures, 2);
+}
+
+// The card headers are edited in the window: a double click opens the editor, and what it
+// accepts is stored in the company's options at once, so the next card prints it.
+TEST_F(IdentityCardsTest, TheCardHeadersAreEditedInTheWindowAndStoredAtOnce)
+{
+    workers->TWORKER.open();
+    auto *window = new Tw_karneah;
+    window->show();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->Rich1 && window->Rich2);
+    EXPECT_EQ(window->Rich1->layoutDirection(), Qt::LeftToRight);
+    const struct
+    {
+        Admin::RichTextBox *box;
+        const char *field;
+        const char *text;
+    } headers[] = {{window->Rich2, "kar_ahead", "شركة النور للتجارة العامة"},
+                   {window->Rich1, "kar_ehead", "Al-Nour General Trading"}};
+    for (const auto &header : headers) {
+        SCOPED_TRACE(header.field);
+        QPointer<QTimer> watch = TestSupport::whenModal<QDialog>([&](QDialog &editor) {
+            auto *text = editor.findChild<QTextEdit *>(s("RichEdit1"));
+            ASSERT_TRUE(text);
+            text->setHtml(s("<p align=\"center\"><b>") + s(header.text) + s("</b></p>"));
+            editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        });
+        QTest::mouseDClick(header.box->viewport(), Qt::LeftButton, {},
+                           header.box->viewport()->rect().center());
+        delete watch;
+        EXPECT_FALSE(dm1f->TGroupOptions.isEditing());
+        EXPECT_EQ(Platform::RichText::toPlainText(
+                      db().scalar(s("SELECT ") + s(header.field) + s(" FROM GroupOptions"))),
+                  s(header.text));
+    }
+    Platform::Report card = window->cardReport(false);
+    TFrmPreview::set_report_optn(card, dm1f->TGroupOptions);
+    const QString printed = card.prepare().text();
+    for (const auto &header : headers)
+        EXPECT_TRUE(printed.contains(s(header.text))) << printed.toStdString();
+    TestSupport::screenshot(*window, "tw_karneah.png");
 }

@@ -221,7 +221,8 @@ TEST_F(JournalWindowTest, PrintedEntriesAreNotSplitAcrossPages)
     }
 }
 
-// A negative total reads with its minus sign in front, in the window and in print.
+// A negative amount and total read with the minus sign in front, in the window and in print
+// (both layouts: the entries' lines and the totals).
 TEST_F(JournalWindowTest, NegativeTotalsKeepTheirMinusSignInFront)
 {
     db().execute(s("DELETE FROM AcTran"));
@@ -235,17 +236,20 @@ TEST_F(JournalWindowTest, NegativeTotalsKeepTheirMinusSignInFront)
         EXPECT_EQ(box->text(), s("-12.50"));
         EXPECT_EQ(box->layoutDirection(), Qt::LeftToRight);
     }
-    std::optional<Platform::Report> report = window.reportOf(s("DalyPrint"));
-    ASSERT_TRUE(report);
-    const Platform::ReportPage page = prepared(*report).page(0);
-    int totals = 0;
-    for (const Platform::ReportItem &item : page.items) {
-        if (item.name != s("TD") && item.name != s("TC"))
-            continue;
-        ++totals;
-        EXPECT_EQ(item.plainText(), s("-12.50"));
-        EXPECT_EQ(item.direction, Qt::LeftToRight);
+    for (const char *layout : {"DalyPrint", "DalyDetPrint"}) {
+        SCOPED_TRACE(layout);
+        std::optional<Platform::Report> report = window.reportOf(s(layout));
+        ASSERT_TRUE(report);
+        const Platform::ReportPage page = prepared(*report).page(0);
+        int negatives = 0;
+        for (const Platform::ReportItem &item : page.items) {
+            if (!item.plainText().contains(s("12.50")))
+                continue;
+            ++negatives;
+            EXPECT_EQ(item.plainText(), s("-12.50")) << item.name.toStdString();
+            EXPECT_EQ(item.direction, Qt::LeftToRight) << item.name.toStdString();
+        }
+        EXPECT_EQ(negatives, 4);   // the debit and credit lines and their totals
     }
-    EXPECT_EQ(totals, 2);
     TestSupport::screenshot(window, "tracdaly-negative.png");
 }

@@ -296,3 +296,57 @@ TEST_F(DataGridTest, AskedColumnWidthsHoldAndUnsizedColumnsFitTheirTitles)
     other.setColumns({s("Num"), s("Name")});
     EXPECT_EQ(other.horizontalHeader()->sectionSize(other.columnOfField(s("Num"))), 40);
 }
+
+// Whether the leftmost ink of `cell` (a cell's picture, dark text on a light ground) is a minus
+// sign: in its first columns ink only around the middle height of the text, not at its top or
+// bottom as a digit has.
+static bool startsWithMinus(const QImage &cell)
+{
+    const auto dark = [&](int x, int y) { return qGray(cell.pixel(x, y)) < 140; };
+    int first = -1;
+    int top = cell.height();
+    int bottom = -1;
+    for (int x = 2; x < cell.width() - 2; ++x)
+        for (int y = 2; y < cell.height() - 2; ++y)
+            if (dark(x, y)) {
+                first = first < 0 ? x : first;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (first < 0)
+        return false;
+    const int quarter = (bottom - top) / 4;
+    for (int x = first; x <= first + 1; ++x)
+        for (int y = 2; y < cell.height() - 2; ++y)
+            if (dark(x, y) && (y < top + quarter || y > bottom - quarter))
+                return false;
+    return true;
+}
+
+// In the right-to-left grid a negative number reads left to right with its minus sign in front,
+// whether its column is typed (a table's REAL) or not (a query's expressions, as the report
+// windows' scratch tables and sums have).
+TEST_F(DataGridTest, ANegativeNumberKeepsItsMinusSignInFront)
+{
+    exec(s("UPDATE Cards SET Amount = -12.5 WHERE Num = 1"));
+    Dataset shown(m_connection.get());
+    shown.setSql(s("SELECT Num, Amount, printf('%.2f', Amount) AS Printed, Amount * 1 AS Computed, "
+                   "Name FROM Cards ORDER BY Num"));
+    shown.open();
+    EXPECT_NE(shown.field(s("Computed")).type(), FieldType::Float);
+    grid->setDataset(&shown);
+    grid->setColumns({s("Num"), s("Amount"), s("Printed"), s("Computed"), s("Name")});
+    for (const char *field : {"Amount", "Printed", "Computed"})
+        grid->setColumnWidth(s(field), 120);
+    grid->setCurrentIndex(cell(2, "Num"));
+    QApplication::processEvents();
+    const QImage shot = grid->viewport()->grab().toImage();
+    const qreal ratio = shot.devicePixelRatio();
+    for (const char *field : {"Amount", "Printed", "Computed"}) {
+        SCOPED_TRACE(field);
+        EXPECT_TRUE(cell(0, field).data().toString().startsWith(QLatin1Char('-')));
+        const QRect rect = grid->visualRect(cell(0, field));
+        const QImage picture = shot.copy(QRect(rect.topLeft() * ratio, rect.size() * ratio));
+        EXPECT_TRUE(startsWithMinus(picture));
+    }
+}
