@@ -10,8 +10,6 @@
 #include "core/formsetup.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
-#include "core/tfrmpreview.h"
 
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
@@ -20,7 +18,6 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
-#include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -56,12 +53,11 @@ QString amountText(double amount)
 } // namespace
 
 TAcKaedListF::TAcKaedListF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::ListFrame(parent, "AcKaedListF", "فهرس القيود المحاسبية")
     , m_index(*DataModule1)
 {
-    setObjectName(s("AcKaedListF"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("فهرس القيود المحاسبية"));
+    keepInstance(AcKaedListF);
     // The grid needs the scratch table's columns from the start.
     m_index.create();
     buildControls();
@@ -69,11 +65,7 @@ TAcKaedListF::TAcKaedListF(QWidget *parent)
     Core::MyOnFormCreate(this);
 }
 
-TAcKaedListF::~TAcKaedListF()
-{
-    if (AcKaedListF == this)
-        AcKaedListF = nullptr;
-}
+TAcKaedListF::~TAcKaedListF() = default;
 
 // ---------------------------------------------------------------- controls
 
@@ -174,9 +166,8 @@ void TAcKaedListF::buildControls()
         box->setMinimumWidth(60);
     Edit11->setEnabled(false);
 
-    wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
+    wwDBGrid1 = addListGrid(layout);
     wwDBGrid1->setDataset(&m_index.rows());
-    wwDBGrid1->setReadOnly(true);
     wwDBGrid1->verticalHeader()->setDefaultSectionSize(
         wwDBGrid1->verticalHeader()->defaultSectionSize() * 13 / 10);
     const struct { const char *field; const char *title; } columns[] = {
@@ -209,38 +200,21 @@ void TAcKaedListF::buildControls()
             style.font.setPointSize(9);
         }
     });
-    layout->addWidget(wwDBGrid1, 1);
 
-    auto *lower = new QHBoxLayout;
-    Edit1 = named(new QLineEdit(this), "Edit1");
-    DBESDbt = named(new QLineEdit(this), "DBESDbt");
-    DBESCrd = named(new QLineEdit(this), "DBESCrd");
-    for (QLineEdit *sum : {Edit1, DBESDbt, DBESCrd}) {
-        sum->setReadOnly(true);
-        sum->setFocusPolicy(Qt::NoFocus);
+    Edit1 = readOnlyBox(this, s("Edit1"));
+    DBESDbt = readOnlyBox(this, s("DBESDbt"));
+    DBESCrd = readOnlyBox(this, s("DBESCrd"));
+    for (QLineEdit *sum : {Edit1, DBESDbt, DBESCrd})
         sum->setMinimumWidth(60);
-    }
     BPrintList = addButton("BPrintList", "طباعة", "طباعة فهرس القيود المحاسبية");
     BitBtn1 = addButton("BitBtn1", "طباعة قيود القائمة",
                          "طباعة كل القيود المحاسبية المحددة");
     BLock = addButton("BLock", "Lock", "إقفال وعدم السماح بالإلغاء أو التعديل");
-    BClose = addButton("BClose", "Esc");
-    lower->addWidget(new QLabel(s("عدد القيود"), this));
-    lower->addWidget(Edit1);
-    lower->addWidget(new QLabel(s("مجموع مدين"), this));
-    lower->addWidget(DBESDbt);
-    lower->addWidget(new QLabel(s("مجموع دائن"), this));
-    lower->addWidget(DBESCrd);
-    lower->addStretch(1);
-    for (QPushButton *button : {BPrintList, BitBtn1, BLock, BClose})
-        lower->addWidget(button);
-    layout->addLayout(lower);
+    BClose = addCloseButton("Esc");
+    addTotalsRow(layout,
+                 {{"عدد القيود", Edit1}, {"مجموع مدين", DBESDbt}, {"مجموع دائن", DBESCrd}},
+                 {BPrintList, BitBtn1, BLock, BClose});
     resize(1000, 600);
-}
-
-void TAcKaedListF::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
 }
 
 void TAcKaedListF::connectHandlers()
@@ -272,18 +246,11 @@ void TAcKaedListF::connectHandlers()
     connect(BPrintList, &QPushButton::clicked, this,
             [this] { run([this] { BPrintListClick(); }); });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { run([this] { BitBtn1Click(); }); });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { run([this] { openRow(false); }); });
     connect(&m_index.rows(), &Platform::Dataset::currentRowChanged, this, [this] { rowChanged(); });
     connect(&m_index.rows(), &Platform::Dataset::rowsReset, this, [this] { rowChanged(); });
-    wwDBGrid1->setSortHandler([](Platform::DataGrid &grid, const QString &fieldName) {
-        if (!DmAc)
-            return Platform::DataGrid::sortByField(grid, fieldName);
-        DmAc->WwDbgridSort(*grid.dataset(), fieldName);
-        if (const std::optional<Qt::SortOrder> order = DmAc->WwDbgridTitImg(fieldName))
-            grid.setSortIndicator(fieldName, *order);
-    });
+    sortByTitles(wwDBGrid1);
 }
 
 // The window sees every event of its controls through the application filter FormWindow
@@ -306,21 +273,10 @@ bool TAcKaedListF::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TAcKaedListF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    AcKaedListF = this;
-    run([this] { FormShow(); });
-}
-
 void TAcKaedListF::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
-    if (dm.ScreenWidth == 800)
-        setWindowState(windowState() | Qt::WindowMaximized);
+    maximiseOnSmallScreen();
     // The shared sort state starts from this list's own order; the list itself keeps its order
     // in its dataset, so that no clause of another list ever reaches its refresh.
     if (DmAc)
@@ -376,9 +332,7 @@ void TAcKaedListF::closeEvent(QCloseEvent *event)
     if (Core::FormLists::list(Core::FormList::Entries) == &m_index.rows())
         Core::FormLists::setList(Core::FormList::Entries, nullptr);
     m_index.rows().close();
-    if (AcKaedListF == this)
-        AcKaedListF = nullptr;
-    Platform::FormWindow::closeEvent(event);
+    Accounting::ListFrame::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- the list
@@ -633,11 +587,11 @@ void TAcKaedListF::BLockClick()
 
 void TAcKaedListF::BPrintListClick()
 {
-    if (!FrmPreview || !Dm1F)
+    if (!mayPrint())
         return;
     Platform::Report report = Platform::Report::fromTemplate(s("AcKaedList"));
     report.setDataset(s("AcKaedListTmp"), &m_index.rows());
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+    previewOrPrint(report, false);
 }
 
 void TAcKaedListF::BitBtn1Click()

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "entryindex.h"
-
-#include "platform/widgets/formwindow.h"
+#include "listframe.h"
 
 class QComboBox;
 class QLabel;
@@ -27,7 +26,7 @@ class DataGrid;
 // المتعددة"). It opens on the entries of the latest entry date; with an empty journal it says
 // "لا توجد قيود مسجلة" and closes. One window at a time (AcKaedListF); it frees itself when
 // closed.
-class TAcKaedListF : public Platform::FormWindow
+class TAcKaedListF : public Accounting::ListFrame
 {
     Q_OBJECT
 
@@ -68,14 +67,13 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
     void fillTypes();
     // Shows the count and sums of the list as it stands.
     void showList();
@@ -93,12 +91,9 @@ private:
     void BPrintListClick();
     void BitBtn1Click();
     void rowChanged();
-    // Runs a handler, showing what it throws.
-    void run(const std::function<void()> &handler);
 
     Accounting::EntryIndex m_index;
     bool m_typed = false;
-    bool m_shown = false;
 };
 
 // The open journal entry index; nullptr when there is none.

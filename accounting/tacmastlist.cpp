@@ -12,9 +12,7 @@
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
 #include "core/texportf.h"
-#include "core/tfrmpreview.h"
 
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -24,7 +22,6 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
-#include "platform/widgets/reporterrors.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -100,22 +97,17 @@ const ReportChoice Reports[] = {
 } // namespace
 
 TAcmastlist::TAcmastlist(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::ListFrame(parent, "Acmastlist", "قائمة الحسابات")
     , m_list(*DataModule1)
 {
-    setObjectName(s("Acmastlist"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s("قائمة الحسابات"));
+    keepInstance(Acmastlist);
     buildControls();
     connectHandlers();
     Core::MyOnFormCreate(this);
 }
 
-TAcmastlist::~TAcmastlist()
-{
-    if (Acmastlist == this)
-        Acmastlist = nullptr;
-}
+TAcmastlist::~TAcmastlist() = default;
 
 // ---------------------------------------------------------------- controls
 
@@ -217,9 +209,8 @@ void TAcmastlist::buildControls()
     DtFrom->setEnabled(false);
     DtTo->setEnabled(false);
 
-    wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
+    wwDBGrid1 = addListGrid(layout);
     wwDBGrid1->setDataset(&DataModule1->QAcMastL);
-    wwDBGrid1->setReadOnly(true);
     const struct { const char *field; const char *title; } columns[] = {
         {"MS_NUM", "رقم الحساب"},        {"MS_DESC", "اسم الحساب"},
         {"MS_BBAL", "رصيد بدء ع.م"},     {"MS_LBAL", "رصيد نهائي ع.م"},
@@ -264,7 +255,6 @@ void TAcmastlist::buildControls()
             style.font.setBold(true);
         }
     });
-    layout->addWidget(wwDBGrid1, 1);
 
     auto *sums = m_totals = new QHBoxLayout;
     EdCount = named(new QLineEdit(this), "EdCount");
@@ -294,7 +284,7 @@ void TAcmastlist::buildControls()
     BRebal = addButton("BRebal", "ترصيد ", "إعادة إحتساب أرصدة الحسابات");
     BExport = addButton("BExport", "تصدير", "تصدير البيانات إلى إكسل");
     BSms = addButton("BSms", "رسائل قصيرة", "إرسال رسائل قصيرة");
-    BClose = addButton("BClose", "Esc");
+    BClose = addCloseButton("Esc");
     buttons->addStretch(1);
     for (QPushButton *button : {BPrint, BNew, BRebal, BExport, BSms, BClose})
         buttons->addWidget(button);
@@ -317,11 +307,6 @@ void TAcmastlist::buildControls()
     m_sms = new TSmsPage(*this);
     m_sms->setVisible(false);
     resize(1260, 720);
-}
-
-void TAcmastlist::run(const std::function<void()> &handler)
-{
-    Platform::runReportingErrors(handler);
 }
 
 void TAcmastlist::connectHandlers()
@@ -367,7 +352,6 @@ void TAcmastlist::connectHandlers()
     connect(BRebal, &QPushButton::clicked, this, [this] { run([this] { Rebalance(); }); });
     connect(BExport, &QPushButton::clicked, this, [this] { run([this] { exportList(); }); });
     connect(BSms, &QPushButton::clicked, this, [this] { run([this] { m_sms->open(); }); });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { run([this] { openCard(false); }); });
     wwDBGrid1->setSortHandler([this](Platform::DataGrid &grid, const QString &fieldName) {
@@ -439,16 +423,6 @@ void TAcmastlist::resizeEvent(QResizeEvent *event)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TAcmastlist::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    Acmastlist = this;
-    run([this] { FormShow(); });
-}
-
 void TAcmastlist::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
@@ -517,9 +491,7 @@ void TAcmastlist::closeEvent(QCloseEvent *event)
     if (Core::FormLists::list(Core::FormList::Accounts) == &dm.QAcMastL)
         Core::FormLists::setList(Core::FormList::Accounts, nullptr);
     dm.QAcMastL.close();
-    if (Acmastlist == this)
-        Acmastlist = nullptr;
-    Platform::FormWindow::closeEvent(event);
+    Accounting::ListFrame::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- the list
@@ -880,7 +852,7 @@ QVariantMap TAcmastlist::reportVariables() const
 
 void TAcmastlist::printReport(const QString &name)
 {
-    if (!FrmPreview || !Dm1F)
+    if (!mayPrint())
         return;
     Platform::Report report = Platform::Report::fromTemplate(name);
     report.setDataset(s("FrDbQAcMastL"), &DataModule1->QAcMastL);
@@ -888,5 +860,5 @@ void TAcmastlist::printReport(const QString &name)
     for (auto it = variables.begin(); it != variables.end(); ++it)
         report.setVariable(it.key(), it.value());
     report.setVariable(s("RepTitle"), windowTitle());
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
+    previewOrPrint(report, false);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "accountslist.h"
-
-#include "platform/widgets/formwindow.h"
+#include "listframe.h"
 
 class QComboBox;
 class QHBoxLayout;
@@ -32,7 +31,7 @@ class TSmsPage;
 // Tag: 0 the general list, 16 the account index, 21 main accounts, 22 group accounts (these
 // two keep the classification preset of the main data module). One window at a time
 // (Acmastlist); it frees itself when closed.
-class TAcmastlist : public Platform::FormWindow
+class TAcmastlist : public Accounting::ListFrame
 {
     Q_OBJECT
 
@@ -94,7 +93,7 @@ public:
     QMenu *ReportMenu = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -102,7 +101,6 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
-    void FormShow();
     void fillLists();
     void scopeChosen(int item);
     void scopeNumberLeft();
@@ -121,13 +119,11 @@ private:
     void showStatement();
     // The report variables of the scope and currency (FlwOp, FlwNum, FlwDesc, CurOp, FlwLabel).
     QVariantMap reportVariables() const;
-    void run(const std::function<void()> &handler);
 
     Accounting::AccountsList m_list;
     TSmsPage *m_sms = nullptr;
     QHBoxLayout *m_totals = nullptr;
     bool m_typed = false;
-    bool m_shown = false;
     bool m_filling = false;
 };
 

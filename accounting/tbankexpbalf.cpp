@@ -5,8 +5,6 @@
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
-#include "core/tfrmpreview.h"
 
 #include "platform/connection.h"
 #include "platform/displayformat.h"
@@ -15,7 +13,6 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
-#include "platform/widgets/reporterrors.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -45,11 +42,9 @@ QString amountText(double amount)
 } // namespace
 
 TBankExpBalF::TBankExpBalF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::ListFrame(parent, "BankExpBalF", "رصيد البنك المتوقع")
     , m_forecast(*DataModule1)
 {
-    setObjectName(s("BankExpBalF"));
-    setWindowTitle(s("رصيد البنك المتوقع"));
     buildControls();
     Core::MyOnFormCreate(this);
 }
@@ -65,9 +60,7 @@ void TBankExpBalF::buildControls()
     auto *currencyGrid = new QGridLayout(currency);
     CbCurrency = named(new QComboBox(currency), "CbCurrency");
     LbCurCode = named(new QLabel(s("1"), currency), "LbCurCode");
-    EdStart = named(new QLineEdit(currency), "EdStart");
-    EdStart->setReadOnly(true);
-    EdStart->setFocusPolicy(Qt::NoFocus);
+    EdStart = readOnlyBox(currency, s("EdStart"));
     currencyGrid->addWidget(CbCurrency, 0, 0);
     currencyGrid->addWidget(LbCurCode, 0, 1);
     currencyGrid->addWidget(new QLabel(s("مجموع الأرصدة"), currency), 1, 0, 1, 2);
@@ -111,60 +104,34 @@ void TBankExpBalF::buildControls()
         Core::setNumberInput(box, Core::NumberInput::Whole);
     layout->addLayout(inputs);
 
-    wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
-    wwDBGrid1->setReadOnly(true);
-    layout->addWidget(wwDBGrid1, 1);
+    wwDBGrid1 = addListGrid(layout);
 
-    auto *lower = new QHBoxLayout;
-    EdReceived = named(new QLineEdit(this), "EdReceived");
-    EdPaid = named(new QLineEdit(this), "EdPaid");
-    for (QLineEdit *box : {EdReceived, EdPaid}) {
-        box->setReadOnly(true);
-        box->setFocusPolicy(Qt::NoFocus);
-    }
+    EdReceived = readOnlyBox(this, s("EdReceived"));
+    EdPaid = readOnlyBox(this, s("EdPaid"));
     BPrint = addButton("BPrint", "F10");
-    BClose = addButton("BClose", "Esc");
-    lower->addWidget(new QLabel(s("مجموع الوارد"), this));
-    lower->addWidget(EdReceived);
-    lower->addWidget(new QLabel(s("مجموع الصادر"), this));
-    lower->addWidget(EdPaid);
-    lower->addStretch(1);
-    lower->addWidget(BPrint);
-    lower->addWidget(BClose);
-    layout->addLayout(lower);
+    BClose = addCloseButton("Esc");
+    addTotalsRow(layout, {{"مجموع الوارد", EdReceived}, {"مجموع الصادر", EdPaid}},
+                 {BPrint, BClose});
 
     connect(BOk, &QPushButton::clicked, this, [this] { run([this] { BOkClick(); }); });
     connect(BPrint, &QPushButton::clicked, this, [this] { run([this] { printReport(false); }); });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(CbCurrency, &QComboBox::activated, this, [this] { run([this] { currencyChosen(); }); });
     resize(1000, 600);
 }
 
-void TBankExpBalF::run(const std::function<void()> &handler)
+void TBankExpBalF::FormShow()
 {
-    Platform::runReportingErrors(handler);
-}
-
-void TBankExpBalF::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    m_shown = true;
-    run([this] {
-        TDataModule1 &dm = *DataModule1;
-        if (dm.ScreenWidth == 800)
-            setWindowState(windowState() | Qt::WindowMaximized);
-        Core::OpenTablesByName(dm, {s("facmast"), s("Checks"), s("TCurType")});
-        ListCurrent->clear();
-        CbCurrency->clear();
-        Platform::Statement currencies(dm.connection(),
-                                       s("SELECT Cur_Code, Cur_Desc FROM CurTypes ORDER BY Cur_Code"));
-        while (currencies.next())
-            CbCurrency->addItem(currencies.value(1).toString(), currencies.value(0));
-        CbCurrency->setCurrentIndex(0);
-        currencyChosen();
-    });
+    TDataModule1 &dm = *DataModule1;
+    maximiseOnSmallScreen();
+    Core::OpenTablesByName(dm, {s("facmast"), s("Checks"), s("TCurType")});
+    ListCurrent->clear();
+    CbCurrency->clear();
+    Platform::Statement currencies(dm.connection(),
+                                   s("SELECT Cur_Code, Cur_Desc FROM CurTypes ORDER BY Cur_Code"));
+    while (currencies.next())
+        CbCurrency->addItem(currencies.value(1).toString(), currencies.value(0));
+    CbCurrency->setCurrentIndex(0);
+    currencyChosen();
 }
 
 void TBankExpBalF::currencyChosen()
@@ -294,7 +261,7 @@ void TBankExpBalF::BOkClick()
 
 void TBankExpBalF::printReport(bool direct)
 {
-    if (!FrmPreview || !Dm1F || !m_forecast.rows().isActive())
+    if (!mayPrint() || !m_forecast.rows().isActive())
         return;
     Platform::Report report = Platform::Report::fromTemplate(s("BankExptPrint"));
     report.setDataset(s("BankExpBal"), &m_forecast.rows());
@@ -304,5 +271,5 @@ void TBankExpBalF::printReport(bool direct)
     report.setVariable(s("Stot"), EdPaid->text().trimmed());
     report.setVariable(s("bgdate"), DtFrom->dateValue().toString(s("dd/MM/yyyy")));
     report.setVariable(s("endate"), DtTo->dateValue().toString(s("dd/MM/yyyy")));
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, direct);
+    previewOrPrint(report, direct);
 }

@@ -1,8 +1,7 @@
 #pragma once
 
 #include "bankforecast.h"
-
-#include "platform/widgets/formwindow.h"
+#include "listframe.h"
 
 class QComboBox;
 class QGroupBox;
@@ -22,7 +21,7 @@ class DataGrid;
 // expected after each (Accounting::BankForecast), the totals received and paid under the grid.
 // The print button previews the report BankExptPrint, F10 prints it at once. Account numbers are
 // typed and taken with Tab (a double click opens the account search).
-class TBankExpBalF : public Platform::FormWindow
+class TBankExpBalF : public Accounting::ListFrame
 {
     Q_OBJECT
 
@@ -62,7 +61,7 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -70,8 +69,6 @@ private:
     void currencyChosen();
     // The account of `number`, with its currency test; false (after saying why) when refused.
     bool acceptAccount(qint64 number, bool checkCurrency, QString *name);
-    void run(const std::function<void()> &handler);
 
     Accounting::BankForecast m_forecast;
-    bool m_shown = false;
 };

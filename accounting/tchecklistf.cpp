@@ -8,9 +8,7 @@
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
-#include "core/tdm1f.h"
 #include "core/texportf.h"
-#include "core/tfrmpreview.h"
 
 #include "admin/menuwindows.h"
 
@@ -84,22 +82,18 @@ QString amountText(double amount)
 } // namespace
 
 TCheckListf::TCheckListf(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Accounting::ListFrame(parent, "CheckListf")
     , m_register(*DataModule1)
     , m_list(std::make_unique<Platform::Dataset>(&DataModule1->connection()))
 {
-    setObjectName(s("CheckListf"));
     setAttribute(Qt::WA_DeleteOnClose);
+    keepInstance(CheckListf);
     buildControls();
     connectHandlers();
     Core::MyOnFormCreate(this);
 }
 
-TCheckListf::~TCheckListf()
-{
-    if (CheckListf == this)
-        CheckListf = nullptr;
-}
+TCheckListf::~TCheckListf() = default;
 
 int TCheckListf::type() const
 {
@@ -217,13 +211,9 @@ void TCheckListf::buildControls()
     PageControl1->addWidget(buildOperationPage());
     layout->addWidget(PageControl1);
 
-    wwDBGrid1 = new Platform::DataGrid(this);
-    wwDBGrid1->setObjectName(s("wwDBGrid1"));
-    wwDBGrid1->setReadOnly(true);
+    wwDBGrid1 = addListGrid(layout);
     wwDBGrid1->setMinimumHeight(180);
-    layout->addWidget(wwDBGrid1, 1);
 
-    auto *totals = new QHBoxLayout;
     Edit10 = lineEdit(this, "Edit10", true);
     DBEdit1 = lineEdit(this, "DBEdit1", true);
     GroupBox12 = new QWidget(this);
@@ -234,13 +224,8 @@ void TCheckListf::buildControls()
     foreign->addWidget(new QLabel(s("مجموع المبالغ ع.أ"), GroupBox12));
     foreign->addWidget(DBEdit2);
     GroupBox12->setVisible(false);
-    totals->addWidget(new QLabel(s("العدد"), this));
-    totals->addWidget(Edit10);
-    totals->addWidget(new QLabel(s("مجموع المبالغ ع.م"), this));
-    totals->addWidget(DBEdit1);
-    totals->addWidget(GroupBox12);
-    totals->addStretch(1);
-    layout->addLayout(totals);
+    addTotalsRow(layout,
+                 {{"العدد", Edit10}, {"مجموع المبالغ ع.م", DBEdit1}, {nullptr, GroupBox12}});
 
     BSarf = addButton("BSarf", "صرف");
     BBack = addButton("BBack", "ارجاع");
@@ -250,7 +235,7 @@ void TCheckListf::buildControls()
     Button2 = addButton("Button2", "مراجعة القيود");
     BPrint = addButton("BPrint", "طباعة F10");
     SpeedButton1 = addButton("SpeedButton1", "إكسل", "تصدير البيانات إلى إكسل");
-    BClose = addButton("BClose", "خروج Esc");
+    BClose = addCloseButton("خروج Esc");
     for (QPushButton *button : {BSarf, BBack, BTjeer, BTasded, Button1})
         button->setEnabled(false);
     layout->addLayout(buttonLines({BSarf, BBack, BTjeer, BTasded, Button1, Button2, BPrint,
@@ -261,7 +246,7 @@ void TCheckListf::buildControls()
 void TCheckListf::connectHandlers()
 {
     auto rerun = [this] {
-        if (!m_reading && m_shown)
+        if (!m_reading && isFormShown())
             Platform::runReportingErrors([this] { runQuery(currentSerial()); });
     };
     for (QComboBox *combo : {CbCase, CBSelCur, ComboBox1, ComboBox2, ComboBox3})
@@ -304,7 +289,6 @@ void TCheckListf::connectHandlers()
     });
     connect(SpeedButton1, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { exportList(); }); });
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
     connect(m_list.get(), &Platform::Dataset::currentRowChanged, this, [this] { updateButtons(); });
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
             [this] { Platform::runReportingErrors([this] { openVoucher(); }); });
@@ -386,16 +370,6 @@ bool TCheckListf::eventFilter(QObject *watched, QEvent *event)
 
 // ---------------------------------------------------------------- showing and closing
 
-void TCheckListf::showEvent(QShowEvent *event)
-{
-    Platform::FormWindow::showEvent(event);
-    if (m_shown)
-        return;
-    CheckListf = this;
-    Platform::runReportingErrors([this] { FormShow(); });
-    m_shown = true;
-}
-
 void TCheckListf::FormShow()
 {
     TDataModule1 &dm = *DataModule1;
@@ -469,14 +443,12 @@ void TCheckListf::applyType()
 
 void TCheckListf::closeEvent(QCloseEvent *event)
 {
-    if (m_shown)
-        Platform::runReportingErrors([this] {
+    if (isFormShown())
+        run([this] {
             m_list->close();
             Core::CloseTablesByName(*DataModule1, windowTables(), false);
         });
-    if (CheckListf == this)
-        CheckListf = nullptr;
-    Platform::FormWindow::closeEvent(event);
+    Accounting::ListFrame::closeEvent(event);
 }
 
 // ---------------------------------------------------------------- the list
@@ -660,7 +632,7 @@ void TCheckListf::cancelOperations()
 
 void TCheckListf::BPrintClick()
 {
-    if (!FrmPreview || !Dm1F)
+    if (!mayPrint())
         return;
     const int index = CBSelCur->currentIndex();
     int currency = 0;
@@ -675,7 +647,7 @@ void TCheckListf::BPrintClick()
     }
     const qint64 serial = currentSerial();
     Platform::Report report = m_register.printReport(*m_list, windowTitle(), currency, name);
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint());
+    previewOrPrint(report, isDirectPrint());
     if (serial > 0)
         m_list->locate(s("Ch_SerNo"), serial);
 }

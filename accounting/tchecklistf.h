@@ -1,8 +1,7 @@
 #pragma once
 
 #include "chequeregister.h"
-
-#include "platform/widgets/formwindow.h"
+#include "listframe.h"
 
 #include <memory>
 
@@ -29,7 +28,7 @@ class DataGrid;
 // entries of the line's operations in the journal report (TRAcDaly, Tag 6). The operation buttons
 // follow the line's state and the user's rights for the type. The list prints (BPrint, F10
 // direct) on the template ChkListPrint with its page and overall sums, and exports to Excel.
-class TCheckListf : public Platform::FormWindow
+class TCheckListf : public Accounting::ListFrame
 {
     Q_OBJECT
 
@@ -87,7 +86,7 @@ public:
     QPushButton *BClose = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void FormShow() override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -96,7 +95,6 @@ private:
     QWidget *buildOperationPage();
     void buildControls();
     void connectHandlers();
-    void FormShow();
     void applyType();
     void readFilters();
     void updateButtons();
@@ -115,7 +113,6 @@ private:
     std::unique_ptr<Platform::Dataset> m_list;
     int m_operation = 0;
     QString m_typingColumn;   // the name or note column the user typed a filter on
-    bool m_shown = false;
     bool m_reading = false;
 };
 

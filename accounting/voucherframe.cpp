@@ -55,8 +55,7 @@ VoucherFrame::VoucherFrame(const char *name, const char *caption, const QStringL
 
 VoucherFrame::~VoucherFrame()
 {
-    if (m_holdInstance)
-        m_holdInstance(false);
+    m_instance.hold(false);
 }
 
 void VoucherFrame::finishCreation()
@@ -341,8 +340,7 @@ void VoucherFrame::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    if (m_holdInstance)
-        m_holdInstance(true);
+    m_instance.hold(true);
     runReporting([this] { FormShow(); });
 }
 
@@ -551,8 +549,7 @@ void VoucherFrame::closeEvent(QCloseEvent *event)
     }
     m_closing = true;
     closed();
-    if (m_holdInstance)
-        m_holdInstance(false);
+    m_instance.hold(false);
     Platform::FormWindow::closeEvent(event);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "lineexit.h"
+#include "windowinstance.h"
 
 #include "core/formengineclient.h"
 #include "core/formhelpers.h"
@@ -85,13 +86,7 @@ protected:
     template <class Window>
     void keepInstance(Window *&instance)
     {
-        Window *self = static_cast<Window *>(this);
-        m_holdInstance = [&instance, self](bool held) {
-            if (held)
-                instance = self;
-            else if (instance == self)
-                instance = nullptr;
-        };
+        m_instance.keep(instance, static_cast<Window *>(this));
     }
 
     // Connects the window's buttons (after its controls are built) and sets the form up.
@@ -282,7 +277,7 @@ private:
     QStringList m_tables;
     Platform::Dataset &m_document;
     QGroupBox *m_balanceBox = nullptr;
-    std::function<void(bool)> m_holdInstance;
+    WindowInstance m_instance;
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -158,6 +158,12 @@ struct FinalAccounts::Context
         return result;
     }
 
+    // The result (debit less credit) of the trading or the profit and loss page, once known.
+    std::optional<double> &accountsResult(Page page)
+    {
+        return page == Trading ? tradingResult : netResult;
+    }
+
     // The roles whose account is listed on a page in the place of its own section.
     double tradingAccount() const
     {
@@ -488,40 +494,51 @@ FinalAccounts::Result FinalAccounts::buildCount(Context &context)
 
 void FinalAccounts::writeCount(const std::vector<CountRow> &rows)
 {
+    std::vector<QVariantList> lines;
+    lines.reserve(rows.size());
+    for (const CountRow &row : rows)
+        lines.push_back({row.number, row.name, row.unit, row.opening, row.final,
+                         row.lastPurchase, row.countPrice, row.salePrice, row.typeName,
+                         row.makingCharge, row.lastIncoming, row.inQuantity, row.inAmount,
+                         row.minPrice, row.maxPrice, row.outQuantity, row.quantity, row.price,
+                         row.total});
+    writeTable(Count,
+               "Num3 REAL, Name TEXT(50), Unit TEXT(15), BBAL REAL, LBAL REAL, "
+               "LPurPrice REAL, JrdPrice REAL, M_slpr1 REAL, TName TEXT(50), "
+               "Msnaeah REAL, LPurBlPrc REAL, WQnt REAL, WTot REAL, MinPrice REAL, "
+               "MaxPrice REAL, SQnt REAL, SnfBal DOUBLE, JPrice DOUBLE, "
+               "SnfTot DOUBLE, SerNo INTEGER PRIMARY KEY AUTOINCREMENT",
+               "Num3, Name, Unit, BBAL, LBAL, LPurPrice, JrdPrice, M_slpr1, "
+               "TName, Msnaeah, LPurBlPrc, WQnt, WTot, MinPrice, MaxPrice, SQnt, "
+               "SnfBal, JPrice, SnfTot",
+               lines);
+}
+
+void FinalAccounts::writeTable(Page page, const char *columns, const char *insertColumns,
+                               const std::vector<QVariantList> &lines)
+{
     Platform::Connection &company = m_dataModule.connection();
-    const QString table = Platform::quoteName(tableName(Count));
-    Platform::Dataset &dataset = *m_rows[Count];
-    dataset.close();
+    const QString table = Platform::quoteName(tableName(page));
+    m_rows[page]->close();
     {
         Platform::TransactionGuard transaction(company);
-        company.execute(s("CREATE TEMP TABLE IF NOT EXISTS ") + table
-                        + s(" (Num3 REAL, Name TEXT(50), Unit TEXT(15), BBAL REAL, LBAL REAL, "
-                            "LPurPrice REAL, JrdPrice REAL, M_slpr1 REAL, TName TEXT(50), "
-                            "Msnaeah REAL, LPurBlPrc REAL, WQnt REAL, WTot REAL, MinPrice REAL, "
-                            "MaxPrice REAL, SQnt REAL, SnfBal DOUBLE, JPrice DOUBLE, "
-                            "SnfTot DOUBLE, SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
+        company.execute(s("CREATE TEMP TABLE IF NOT EXISTS ") + table + s(" (") + s(columns)
+                        + s(")"));
         company.execute(s("DELETE FROM ") + table);
-        const QString insertSql = s("INSERT INTO ") + table
-                         + s(" (Num3, Name, Unit, BBAL, LBAL, LPurPrice, JrdPrice, M_slpr1, "
-                             "TName, Msnaeah, LPurBlPrc, WQnt, WTot, MinPrice, MaxPrice, SQnt, "
-                             "SnfBal, JPrice, SnfTot) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                             "?, ?, ?, ?, ?, ?, ?, ?)");
-        for (const CountRow &row : rows) {
+        const QString names = s(insertColumns);
+        const QStringList marks(names.count(QLatin1Char(',')) + 1, s("?"));
+        const QString insertSql = s("INSERT INTO ") + table + s(" (") + names + s(") VALUES (")
+            + marks.join(s(", ")) + s(")");
+        for (const QVariantList &values : lines) {
             Platform::Statement insert(company, insertSql);
-            const QVariant values[] = {row.number, row.name, row.unit, row.opening, row.final,
-                                       row.lastPurchase, row.countPrice, row.salePrice,
-                                       row.typeName, row.makingCharge, row.lastIncoming,
-                                       row.inQuantity, row.inAmount, row.minPrice,
-                                       row.maxPrice, row.outQuantity, row.quantity, row.price,
-                                       row.total};
-            for (int i = 0; i < int(std::size(values)); ++i)
+            for (int i = 0; i < int(values.size()); ++i)
                 insert.bindAt(i + 1, values[i]);
             insert.execute();
         }
         transaction.commit();
     }
     company.schemaChanged();
-    openRows(Count);
+    openRows(page);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -590,10 +607,11 @@ std::vector<FinalAccounts::AccountRow> FinalAccounts::accountRows(Page page, Con
         if (account.kind == 2) {
             balance = context.shown(context.depreciation(account.number, 2).amount);
         } else if (special) {
-            balance = tradingResult(context);
+            balance = accountsResult(Trading, context);
             row.name = balance < 0 ? s("مجمل ربح") : s("مجمل خسارة");
         } else if (page == ProfitLoss && instalments > 0 && account.number == instalments) {
-            balance = depreciationTotal(context);
+            balance = pageFigure(context.depreciationTotal, &FinalAccounts::depreciationRows,
+                                 context);
         } else if (closing > 0 && account.number == closing) {
             balance = -storedCountTotal(context);
         } else {
@@ -631,46 +649,48 @@ std::vector<FinalAccounts::AccountRow> FinalAccounts::accountRows(Page page, Con
     return rows;
 }
 
-double FinalAccounts::tradingResult(Context &context)
+double FinalAccounts::accountsResult(Page page, Context &context)
 {
-    if (!context.tradingResult) {
+    std::optional<double> &known = context.accountsResult(page);
+    if (!known) {
         Result result;
-        accountRows(Trading, context, result);
-        context.tradingResult = result.debit - result.credit;
+        accountRows(page, context, result);
+        known = result.debit - result.credit;
     }
-    return *context.tradingResult;
+    return *known;
 }
 
-double FinalAccounts::netResult(Context &context)
+double FinalAccounts::pageFigure(std::optional<double> &figure, PageRows rows,
+                                 Context &context)
 {
-    if (!context.netResult) {
+    if (!figure) {
         Result result;
-        accountRows(ProfitLoss, context, result);
-        context.netResult = result.debit - result.credit;
+        (this->*rows)(context, result);
     }
-    return *context.netResult;
+    return *figure;
 }
 
 FinalAccounts::Result FinalAccounts::buildAccountsPage(Page page, Context &context)
 {
     Result result;
     const std::vector<AccountRow> rows = accountRows(page, context, result);
-    const double net = result.debit - result.credit;
-    if (page == Trading) {
-        context.tradingResult = net;
-        const double trading = context.role(TradingRole);
-        if (!(trading > 0))
-            result.note = s("رقم ح/المتاجرة غير مسجل");
-        else if (!context.hasAccount(trading))
-            result.note = s("خطأ قراءة ح/ المتاجرة من ملف الحسابات");
-    } else {
-        context.netResult = net;
-        const double profitLoss = context.role(ProfitLossRole);
-        if (!(profitLoss > 0))
-            result.note = s("ح/ارباح وخسائر/الإيرادات والمصروفات غير مسجل");
-        else if (!context.hasAccount(profitLoss))
-            result.note = s("خطأ قراءة : ح/ارباح وخسائر/الإيرادات والمصروفات غير مسجل");
-    }
+    context.accountsResult(page) = result.debit - result.credit;
+    // The fixed account the page's result goes to: unset, or not in the chart.
+    struct ResultAccount
+    {
+        int role;
+        const char *unset, *unread;
+    };
+    const ResultAccount account = page == Trading
+        ? ResultAccount{TradingRole, "رقم ح/المتاجرة غير مسجل",
+                        "خطأ قراءة ح/ المتاجرة من ملف الحسابات"}
+        : ResultAccount{ProfitLossRole, "ح/ارباح وخسائر/الإيرادات والمصروفات غير مسجل",
+                        "خطأ قراءة : ح/ارباح وخسائر/الإيرادات والمصروفات غير مسجل"};
+    const double number = context.role(account.role);
+    if (!(number > 0))
+        result.note = s(account.unset);
+    else if (!context.hasAccount(number))
+        result.note = s(account.unread);
     writeAccounts(page, context.chart, rows);
     return result;
 }
@@ -710,15 +730,6 @@ std::vector<FinalAccounts::AccountRow> FinalAccounts::depreciationRows(Context &
     context.depreciationTotal = Platform::roundTo(total, context.decimals());
     result.rows = int(rows.size());
     return rows;
-}
-
-double FinalAccounts::depreciationTotal(Context &context)
-{
-    if (!context.depreciationTotal) {
-        Result result;
-        depreciationRows(context, result);
-    }
-    return *context.depreciationTotal;
 }
 
 FinalAccounts::Result FinalAccounts::buildDepreciation(Context &context)
@@ -773,15 +784,6 @@ std::vector<FinalAccounts::AccountRow> FinalAccounts::accumulatedRows(Context &c
     return rows;
 }
 
-double FinalAccounts::accumulatedAmount(Context &context)
-{
-    if (!context.accumulatedAmount) {
-        Result result;
-        accumulatedRows(context, result);
-    }
-    return *context.accumulatedAmount;
-}
-
 FinalAccounts::Result FinalAccounts::buildAccumulated(Context &context)
 {
     Result result;
@@ -795,42 +797,28 @@ FinalAccounts::Result FinalAccounts::buildAccumulated(Context &context)
 void FinalAccounts::writeAccounts(Page page, const std::vector<ChartAccount> &chart,
                                   const std::vector<AccountRow> &rows)
 {
-    Platform::Connection &company = m_dataModule.connection();
-    const QString table = Platform::quoteName(tableName(page));
-    Platform::Dataset &dataset = *m_rows[page];
-    dataset.close();
-    {
-        Platform::TransactionGuard transaction(company);
-        company.execute(s("CREATE TEMP TABLE IF NOT EXISTS ") + table
-                        + s(" (MS_NUM REAL, MS_DESC TEXT(60), MS_FLW REAL, MS_BLNG REAL, "
-                            "MS_Bbal REAL, MS_Lbal REAL, MS_DBBAL REAL, MS_CRBAL REAL, "
-                            "MS_PRICE INTEGER, MS_DBAMNT REAL, MS_DBAMNT2 REAL, DbtTot DOUBLE, "
-                            "CrdTot DOUBLE, DbtBal DOUBLE, CrdBal DOUBLE, BDbBal DOUBLE, "
-                            "BCrBal DOUBLE, PCent DOUBLE, FarikAm DOUBLE, InTotal INTEGER, "
-                            "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
-        company.execute(s("DELETE FROM ") + table);
-        const QString insertSql = s("INSERT INTO ") + table
-                         + s(" (MS_NUM, MS_DESC, MS_FLW, MS_BLNG, MS_Bbal, MS_Lbal, MS_DBBAL, "
-                             "MS_CRBAL, MS_PRICE, MS_DBAMNT, MS_DBAMNT2, DbtTot, CrdTot, DbtBal, "
-                             "CrdBal, InTotal) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, "
-                             "?, ?)");
-        for (const AccountRow &row : rows) {
-            Platform::Statement insert(company, insertSql);
-            const ChartAccount &account = chart[size_t(row.index)];
-            const QVariant values[] = {account.number, row.name, account.parent, account.linked,
-                                       account.opening, account.final,
-                                       isNull(row.rate) ? account.debit : row.rate,
-                                       account.credit, account.kind, account.appropriation,
-                                       account.appropriation2, row.debitTotal, row.creditTotal,
-                                       row.debitBalance, row.creditBalance, row.counted ? 1 : 0};
-            for (int i = 0; i < int(std::size(values)); ++i)
-                insert.bindAt(i + 1, values[i]);
-            insert.execute();
-        }
-        transaction.commit();
+    std::vector<QVariantList> lines;
+    lines.reserve(rows.size());
+    for (const AccountRow &row : rows) {
+        const ChartAccount &account = chart[size_t(row.index)];
+        lines.push_back({account.number, row.name, account.parent, account.linked,
+                         account.opening, account.final,
+                         isNull(row.rate) ? account.debit : row.rate, account.credit,
+                         account.kind, account.appropriation, account.appropriation2,
+                         row.debitTotal, row.creditTotal, row.debitBalance, row.creditBalance,
+                         row.counted ? 1 : 0});
     }
-    company.schemaChanged();
-    openRows(page);
+    writeTable(page,
+               "MS_NUM REAL, MS_DESC TEXT(60), MS_FLW REAL, MS_BLNG REAL, "
+               "MS_Bbal REAL, MS_Lbal REAL, MS_DBBAL REAL, MS_CRBAL REAL, "
+               "MS_PRICE INTEGER, MS_DBAMNT REAL, MS_DBAMNT2 REAL, DbtTot DOUBLE, "
+               "CrdTot DOUBLE, DbtBal DOUBLE, CrdBal DOUBLE, BDbBal DOUBLE, "
+               "BCrBal DOUBLE, PCent DOUBLE, FarikAm DOUBLE, InTotal INTEGER, "
+               "SerNo INTEGER PRIMARY KEY AUTOINCREMENT",
+               "MS_NUM, MS_DESC, MS_FLW, MS_BLNG, MS_Bbal, MS_Lbal, MS_DBBAL, "
+               "MS_CRBAL, MS_PRICE, MS_DBAMNT, MS_DBAMNT2, DbtTot, CrdTot, DbtBal, "
+               "CrdBal, InTotal",
+               lines);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -857,9 +845,10 @@ FinalAccounts::Result FinalAccounts::buildSheet(Context &context)
         if (stock > 0 && account.number == stock)
             row.balance = storedCountTotal(context);
         else if (accumulated > 0 && account.number == accumulated)
-            row.balance = -accumulatedAmount(context);
+            row.balance = -pageFigure(context.accumulatedAmount, &FinalAccounts::accumulatedRows,
+                                      context);
         else if (profitLoss > 0 && account.number == profitLoss)
-            row.balance = netResult(context);
+            row.balance = accountsResult(ProfitLoss, context);
         else
             row.balance = context.shown(context.rolledUp(i).final);
         row.balance = Platform::roundTo(row.balance, context.decimals());
@@ -924,33 +913,17 @@ FinalAccounts::Result FinalAccounts::buildSheet(Context &context)
         lines.push_back({totalAssets, totalLiabilities});
     }
 
-    Platform::Connection &company = m_dataModule.connection();
-    const QString table = Platform::quoteName(tableName(BalanceSheet));
-    Platform::Dataset &dataset = *m_rows[BalanceSheet];
-    dataset.close();
-    {
-        Platform::TransactionGuard transaction(company);
-        company.execute(s("CREATE TEMP TABLE IF NOT EXISTS ") + table
-                        + s(" (MsNum REAL, name1 TEXT(50), DbBal REAL, Flag1 INTEGER, "
-                            "MsNum2 REAL, name2 TEXT(50), CrBal REAL, Flag2 INTEGER, "
-                            "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
-        company.execute(s("DELETE FROM ") + table);
-        const QString insertSql = s("INSERT INTO ") + table
-                                       + s(" (MsNum, name1, DbBal, Flag1, MsNum2, name2, CrBal, "
-                                           "Flag2) VALUES (?, ?, ?, ?, ?, ?, ?, ?)");
-        for (const Line &line : lines) {
-            Platform::Statement insert(company, insertSql);
-            const QVariant values[] = {line.left.number, line.left.name, line.left.amount,
-                                       line.left.kind, line.right.number, line.right.name,
-                                       line.right.amount, line.right.kind};
-            for (int i = 0; i < int(std::size(values)); ++i)
-                insert.bindAt(i + 1, values[i]);
-            insert.execute();
-        }
-        transaction.commit();
-    }
-    company.schemaChanged();
-    openRows(BalanceSheet);
+    std::vector<QVariantList> values;
+    values.reserve(lines.size());
+    for (const Line &line : lines)
+        values.push_back({line.left.number, line.left.name, line.left.amount, line.left.kind,
+                          line.right.number, line.right.name, line.right.amount,
+                          line.right.kind});
+    writeTable(BalanceSheet,
+               "MsNum REAL, name1 TEXT(50), DbBal REAL, Flag1 INTEGER, "
+               "MsNum2 REAL, name2 TEXT(50), CrBal REAL, Flag2 INTEGER, "
+               "SerNo INTEGER PRIMARY KEY AUTOINCREMENT",
+               "MsNum, name1, DbBal, Flag1, MsNum2, name2, CrBal, Flag2", values);
     result.rows = int(lines.size());
     return result;
 }

@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -150,12 +151,13 @@ private:
     std::vector<CountRow> countRows(Context &context, const CountOptions &count);
     double storedCountTotal(Context &context);
     std::vector<AccountRow> accountRows(Page page, Context &context, Result &result);
-    double tradingResult(Context &context);
-    double netResult(Context &context);
+    // The result of the trading or the profit and loss page, worked out once per build.
+    double accountsResult(Page page, Context &context);
     std::vector<AccountRow> depreciationRows(Context &context, Result &result);
-    double depreciationTotal(Context &context);
     std::vector<AccountRow> accumulatedRows(Context &context, Result &result);
-    double accumulatedAmount(Context &context);
+    // A figure the listing `rows` of another page keeps in `figure`: listed once per build.
+    using PageRows = std::vector<AccountRow> (FinalAccounts::*)(Context &, Result &);
+    double pageFigure(std::optional<double> &figure, PageRows rows, Context &context);
     Result buildCount(Context &context);
     Result buildAccountsPage(Page page, Context &context);
     Result buildSheet(Context &context);
@@ -164,6 +166,10 @@ private:
     void writeAccounts(Page page, const std::vector<ChartAccount> &chart,
                        const std::vector<AccountRow> &rows);
     void writeCount(const std::vector<CountRow> &rows);
+    // Fills the scratch table of `page` (made with `columns` when missing) with `lines`, the
+    // values of `insertColumns` in their order, in one transaction; then opens rows(page).
+    void writeTable(Page page, const char *columns, const char *insertColumns,
+                    const std::vector<QVariantList> &lines);
     void store(Context &context, Page page);
     void openRows(Page page);
 

@@ -83,7 +83,7 @@ TInvtranKdF::TInvtranKdF(QWidget *parent)
 }
 
 TInvtranKdF::TInvtranKdF(Kind kind, QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Stock::RecordFrame(parent)
     , m_kind(kind)
     , m_lines(*DataModule1, kind == Kind::MaterialIssue ? Stock::StockLines::Kind::MaterialIssue
                                                          : Stock::StockLines::Kind::StockDocument)
@@ -201,60 +201,32 @@ void TInvtranKdF::buildControls()
     }
     layout->addLayout(below);
 
-    BNew = addButton("BNew", "F6", "جديد");
-    BEdit = addButton("BEdit", "F7", "تعديل ");
-    Bsave = addButton("Bsave", "F8", "حفظ ");
-    BDel = addButton("BDel", "Del", "حذف ");
-    BPrint = addButton("BPrint", "F10", "طباعة ");
-    BFind = addButton("BFind", "F9", "بحث ");
-    BCancel = addButton("BCancel", "إلغاء", "تجاهل ");
-    bfirst = addButton("bfirst", "الاول ");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير ");
-    BClose = addButton("BClose", "Esc", "خروج ");
-    QList<QPushButton *> buttons{BNew, BEdit, Bsave, BDel, BPrint, BFind, BCancel};
+    addButtons();
+    QList<QPushButton *> entryButtons;
     if (isIssue()) {
         BShowKaed = addButton("BShowKaed", "F3", "عرض القيود");
         BPrintAcKaed = addButton("BPrintAcKaed", "F12", "عرض القيود");
-        buttons << BShowKaed << BPrintAcKaed;
+        entryButtons << BShowKaed << BPrintAcKaed;
     }
-    buttons << bfirst << BPrior << BNext << BLast << BClose;
-    layout->addLayout(buttonLines(buttons, 1100));
+    layOutButtons(layout, entryButtons, 1100);
     resize(1180, 680);
 }
 
 void TInvtranKdF::connectHandlers()
 {
-    auto run = [this](void (TInvtranKdF::*handler)()) {
-        return [this, handler] {
-            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(BNew, &QPushButton::clicked, this, run(&TInvtranKdF::BNewClick));
-    connect(BEdit, &QPushButton::clicked, this, run(&TInvtranKdF::BEditClick));
-    connect(Bsave, &QPushButton::clicked, this, run(&TInvtranKdF::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TInvtranKdF::BDelClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&TInvtranKdF::BPrintClick));
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
+    onClick(BNew, &TInvtranKdF::BNewClick);
+    onClick(BEdit, &TInvtranKdF::BEditClick);
+    onClick(Bsave, &TInvtranKdF::BsaveClick);
+    onClick(BDel, &TInvtranKdF::BDelClick);
+    onClick(BPrint, &TInvtranKdF::BPrintClick);
+    connectButtons(DataModule1->fbills);
     if (BShowKaed) {
         connect(BShowKaed, &QPushButton::clicked, this, [this] {
             Platform::runReportingErrors([this] {
                 Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
             });
         });
-        connect(BPrintAcKaed, &QPushButton::clicked, this,
-                run(&TInvtranKdF::BPrintAcKaedClick));
-    }
-    const struct { QPushButton *button; const char *action; } moves[] = {
-        {bfirst, "BFirst"}, {BPrior, "BPrior"}, {BNext, "BNext"}, {BLast, "BLast"}};
-    for (const auto &move : moves) {
-        const char *action = move.action;
-        connect(move.button, &QPushButton::clicked, this, [this, action] {
-            Platform::runReportingErrors([this, action] {
-                Core::FormButtonAction(DataModule1->fbills, *this, QString::fromLatin1(action));
-            });
-        });
+        onClick(BPrintAcKaed, &TInvtranKdF::BPrintAcKaedClick);
     }
     wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
         Platform::ColumnExit exit;

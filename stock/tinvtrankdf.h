@@ -1,11 +1,10 @@
 #pragma once
 
+#include "stock/recordframe.h"
 #include "stock/stocklines.h"
 
-#include "core/formengineclient.h"
 #include "core/tacntkaed.h"
 #include "platform/dataset.h"
-#include "platform/widgets/formwindow.h"
 
 class QLabel;
 class QPushButton;
@@ -28,7 +27,7 @@ struct ColumnExit;
 //
 // Tag: 0 from the menu (the last document of the type); 2 to 4 from the movement card, lists
 // and reports: the document DataModule1.OpenBillSerNo, the focus on the close button.
-class TInvtranKdF : public Platform::FormWindow, public Core::FormEngineClient
+class TInvtranKdF : public Stock::RecordFrame
 {
     Q_OBJECT
 
@@ -44,20 +43,8 @@ public:
     Platform::DataEdit *DbeAcNum = nullptr;                 // account (stock documents)
     Platform::DataGrid *wwDBGrid1 = nullptr;
     Platform::DataMemo *DBMemo1 = nullptr;
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *BPrint = nullptr;
-    QPushButton *BFind = nullptr;
-    QPushButton *BCancel = nullptr;
     QPushButton *BShowKaed = nullptr;
     QPushButton *BPrintAcKaed = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
     enum class Kind { StockDocument, MaterialIssue };

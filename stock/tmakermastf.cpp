@@ -57,7 +57,7 @@ const Column ComponentColumns[] = {
 } // namespace
 
 TMakerMastF::TMakerMastF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Stock::RecordFrame(parent)
 {
     setObjectName(s("MakerMastF"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -149,32 +149,14 @@ void TMakerMastF::buildControls()
     totals->addWidget(DBEdit5);
     layout->addLayout(totals);
 
-    BNew = addButton("BNew", "F6", "جديد");
-    BEdit = addButton("BEdit", "F7", "تعديل ");
-    Bsave = addButton("Bsave", "F8", "حفظ ");
-    BDel = addButton("BDel", "Del", "حذف ");
-    BPrint = addButton("BPrint", "F10", "طباعة ");
-    BFind = addButton("BFind", "F9", "بحث ");
-    BCancel = addButton("BCancel", "إلغاء", "تجاهل ");
-    bfirst = addButton("bfirst", "الاول ");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير ");
-    BClose = addButton("BClose", "Esc", "خروج ");
-    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BPrint, BFind, BCancel, bfirst,
-                                   BPrior, BNext, BLast, BClose},
-                                  1000));
+    addButtons();
+    layOutButtons(layout, {}, 1000);
     resize(1040, 620);
 }
 
 void TMakerMastF::connectHandlers()
 {
-    auto run = [this](void (TMakerMastF::*handler)()) {
-        return [this, handler] {
-            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(BNew, &QPushButton::clicked, this, run(&TMakerMastF::BNewClick));
+    onClick(BNew, &TMakerMastF::BNewClick);
     connect(BEdit, &QPushButton::clicked, this, [this] {
         Platform::runReportingErrors([this] {
             Core::SetFormEditMode(*this, false, s("BEdit"));
@@ -184,20 +166,20 @@ void TMakerMastF::connectHandlers()
             wwDBGrid1->setFocus();
         });
     });
-    connect(Bsave, &QPushButton::clicked, this, run(&TMakerMastF::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TMakerMastF::BDelClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&TMakerMastF::BPrintClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TMakerMastF::Button1Click));
-    connect(Button2, &QPushButton::clicked, this, run(&TMakerMastF::Button2Click));
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    Core::ConnectNavigationButtons(*this, DataModule1->MakerMast);
+    onClick(Bsave, &TMakerMastF::BsaveClick);
+    onClick(BDel, &TMakerMastF::BDelClick);
+    onClick(BPrint, &TMakerMastF::BPrintClick);
+    onClick(Button1, &TMakerMastF::Button1Click);
+    onClick(Button2, &TMakerMastF::Button2Click);
+    connectButtons(DataModule1->MakerMast);
     wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
         Platform::ColumnExit exit;
         Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
         return exit;
     });
-    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this, run(&TMakerMastF::gridDoubleClick));
-    connect(wwDBGrid1, &Platform::DataGrid::entered, this, run(&TMakerMastF::gridEnter));
+    connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
+            reporting(&TMakerMastF::gridDoubleClick));
+    connect(wwDBGrid1, &Platform::DataGrid::entered, this, reporting(&TMakerMastF::gridEnter));
     connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
         Platform::runReportingErrors([this] {
             if (!isEditing())

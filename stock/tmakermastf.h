@@ -1,7 +1,6 @@
 #pragma once
 
-#include "core/formengineclient.h"
-#include "platform/widgets/formwindow.h"
+#include "stock/recordframe.h"
 
 class QPushButton;
 
@@ -20,7 +19,7 @@ struct ColumnExit;
 //
 // Tag: 0 from the menu (the last formula), 2 from the formula list (the formula it stands on;
 // MakerMast and MakerDetail are left open for the list).
-class TMakerMastF : public Platform::FormWindow, public Core::FormEngineClient
+class TMakerMastF : public Stock::RecordFrame
 {
     Q_OBJECT
 
@@ -41,18 +40,6 @@ public:
     Platform::DataEdit *DBEdit5 = nullptr;      // total cost
     QPushButton *Button1 = nullptr;             // delete the current component
     QPushButton *Button2 = nullptr;             // the cost as the item's stock-count price
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *BPrint = nullptr;
-    QPushButton *BCancel = nullptr;
-    QPushButton *BFind = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

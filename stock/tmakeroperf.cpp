@@ -57,7 +57,7 @@ const QStringList &windowTables()
 } // namespace
 
 TMakerOperF::TMakerOperF(QWidget *parent)
-    : Platform::FormWindow(parent)
+    : Stock::RecordFrame(parent)
 {
     setObjectName(s("MakerOperF"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -246,47 +246,28 @@ void TMakerOperF::buildControls()
     below->addStretch(1);
     layout->addLayout(below);
 
-    BNew = addButton("BNew", "F6", "جديد");
-    BEdit = addButton("BEdit", "F7", "تعديل ");
-    Bsave = addButton("Bsave", "F8", "حفظ ");
-    BDel = addButton("BDel", "Del", "حذف ");
-    BPrint = addButton("BPrint", "F10", "طباعة ");
-    BFind = addButton("BFind", "F9", "بحث ");
-    BCancel = addButton("BCancel", "إلغاء", "تجاهل ");
-    bfirst = addButton("bfirst", "الاول ");
-    BPrior = addButton("BPrior", "السابق");
-    BNext = addButton("BNext", "التالي");
-    BLast = addButton("BLast", "الأخير ");
-    BClose = addButton("BClose", "Esc", "خروج ");
-    layout->addLayout(buttonLines({BNew, BEdit, Bsave, BDel, BPrint, BFind, BCancel, bfirst,
-                                   BPrior, BNext, BLast, BClose},
-                                  1000));
+    addButtons();
+    layOutButtons(layout, {}, 1000);
     resize(1180, 700);
 }
 
 void TMakerOperF::connectHandlers()
 {
-    auto run = [this](void (TMakerOperF::*handler)()) {
-        return [this, handler] {
-            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
-        };
-    };
-    connect(BNew, &QPushButton::clicked, this, run(&TMakerOperF::BNewClick));
-    connect(BEdit, &QPushButton::clicked, this, run(&TMakerOperF::BEditClick));
-    connect(Bsave, &QPushButton::clicked, this, run(&TMakerOperF::BsaveClick));
-    connect(BDel, &QPushButton::clicked, this, run(&TMakerOperF::BDelClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&TMakerOperF::BPrintClick));
-    connect(Button1, &QPushButton::clicked, this, run(&TMakerOperF::Button1Click));
-    connect(BClose, &QPushButton::clicked, this, &QWidget::close);
-    Core::ConnectNavigationButtons(*this, DataModule1->fbills);
+    onClick(BNew, &TMakerOperF::BNewClick);
+    onClick(BEdit, &TMakerOperF::BEditClick);
+    onClick(Bsave, &TMakerOperF::BsaveClick);
+    onClick(BDel, &TMakerOperF::BDelClick);
+    onClick(BPrint, &TMakerOperF::BPrintClick);
+    onClick(Button1, &TMakerOperF::Button1Click);
+    connectButtons(DataModule1->fbills);
     wwDBGrid1->setColumnExitRule([this](const QString &fieldName) {
         Platform::ColumnExit exit;
         Platform::runReportingErrors([&] { exit = leaveColumn(fieldName); });
         return exit;
     });
     connect(wwDBGrid1, &QAbstractItemView::doubleClicked, this,
-            run(&TMakerOperF::gridDoubleClick));
-    connect(wwDBGrid1, &Platform::DataGrid::entered, this, run(&TMakerOperF::gridEnter));
+            reporting(&TMakerOperF::gridDoubleClick));
+    connect(wwDBGrid1, &Platform::DataGrid::entered, this, reporting(&TMakerOperF::gridEnter));
     connect(wwDBGrid1, &Platform::DataGrid::pastLastRow, this, [this] {
         Platform::runReportingErrors([this] {
             if (!isEditing())

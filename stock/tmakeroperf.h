@@ -1,11 +1,10 @@
 #pragma once
 
 #include "stock/manufacturing.h"
+#include "stock/recordframe.h"
 
-#include "core/formengineclient.h"
 #include "core/tacntkaed.h"
 #include "platform/dataset.h"
-#include "platform/widgets/formwindow.h"
 
 #include <QHash>
 
@@ -33,7 +32,7 @@ struct ColumnExit;
 //
 // Tag: 0 from the menu (the last operation of the type); 2 to 4 from the lists, the movement
 // card and the reports: the operation DataModule1.OpenBillSerNo, the focus on the close button.
-class TMakerOperF : public Platform::FormWindow, public Core::FormEngineClient
+class TMakerOperF : public Stock::RecordFrame
 {
     Q_OBJECT
 
@@ -69,18 +68,6 @@ public:
     Platform::DataGrid *wwDBGrid1 = nullptr;
     Platform::DataMemo *DBMemo1 = nullptr;
     QPushButton *Button1 = nullptr;                           // delete the current line
-    QPushButton *BNew = nullptr;
-    QPushButton *BEdit = nullptr;
-    QPushButton *Bsave = nullptr;
-    QPushButton *BDel = nullptr;
-    QPushButton *BPrint = nullptr;
-    QPushButton *BFind = nullptr;
-    QPushButton *BCancel = nullptr;
-    QPushButton *bfirst = nullptr;
-    QPushButton *BPrior = nullptr;
-    QPushButton *BNext = nullptr;
-    QPushButton *BLast = nullptr;
-    QPushButton *BClose = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;
