@@ -155,7 +155,9 @@ TEST_F(TRestSaleBilFTest, AnOrderTakenAtATableIsBilledAndPrinted)
     FrmPreview = &preview;
     const bool printer = !Platform::ReportPrinter::defaultPrinterName().isEmpty()
         && !QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty();
-    const QString stamp = TestSupport::printStamp(QStringLiteral("Guest"));
+    // A short stamp: the guest's name box of the bill layout holds about a dozen Latin letters, and
+    // a longer name of wide letters comes back from the printed page cut.
+    const QString stamp = TestSupport::printStamp(QStringLiteral("G"));
     withWindow(1, [&](TRestSaleBilF &window) {
         window.BNew->click();
         clickTable(window, 3, 2);
