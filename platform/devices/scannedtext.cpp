@@ -1,5 +1,7 @@
 #include "scannedtext.h"
 
+#include "platform/typeddigits.h"
+
 namespace Platform::Devices {
 
 namespace {
@@ -17,18 +19,17 @@ constexpr ArabicKey ArabicKeys[] = {
     {u'م', 'L'}, {u'ئ', 'Z'}, {u'ء', 'X'}, {u'ؤ', 'C'}, {u'ر', 'V'}, {u'ى', 'N'},
     {u'ة', 'M'}, {u'\uFEFB', 'B'}, {u'ط', '\''}, {u'ك', ';'}, {u'ج', '['}, {u'د', ']'},
     {u'ظ', '/'}, {u'ذ', '`'}, {u'و', ','}, {u'ز', '.'}, {u'،', ','}, {u'؛', ';'},
-    {u'؟', '?'}, {u'٫', '.'}, {u'٬', ','},
+    {u'؟', '?'}, {u'٬', ','},
 };
 
 } // namespace
 
 QChar scannedCharacter(QChar character)
 {
+    const QChar latin = latinDigit(character);
+    if (latin != character)
+        return latin;
     const char16_t code = character.unicode();
-    if (code >= 0x0660 && code <= 0x0669)
-        return QChar(u'0' + (code - 0x0660));
-    if (code >= 0x06F0 && code <= 0x06F9)
-        return QChar(u'0' + (code - 0x06F0));
     for (const ArabicKey &key : ArabicKeys)
         if (key.arabic == code)
             return QLatin1Char(key.latin);
