@@ -161,7 +161,10 @@ void GroupOptionsEditor::close()
             company.execute(s("UPDATE GroupOptions SET SmsUserPW = :password"),
                             {{s("password"), sealed.isEmpty() ? QVariant() : QVariant(sealed)}});
         }
-        for (Platform::Dataset *table : {&counters(), &fixedAccounts})
+        // Every grid's row being edited: the document types, the fixed accounts, each
+        // per-currency table (one row per currency, so its row never changes to post it) and
+        // the fixed items.
+        for (Platform::Dataset *table : editedTables())
             if (table->isEditing())
                 table->post();
         tx.commit();
@@ -174,6 +177,15 @@ void GroupOptionsEditor::close()
     m_password.clear();
     m_passwordChanged = false;
     m_open = false;
+}
+
+std::vector<Platform::Dataset *> GroupOptionsEditor::editedTables()
+{
+    std::vector<Platform::Dataset *> tables{&counters(), &fixedAccounts};
+    for (Platform::Dataset &table : perCurrency)
+        tables.push_back(&table);
+    tables.push_back(&fixedItems);
+    return tables;
 }
 
 bool GroupOptionsEditor::checkDecimals()
