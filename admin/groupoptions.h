@@ -20,8 +20,8 @@ namespace Admin {
 // company connection as it is: closing never disconnects the company, and the rest of the
 // program keeps the options it copied when the company was opened until the next opening.
 //
-// The SMS gateway's password is kept sealed with the installation's key
-// (Core::InstallationSecret), never in clear; smsPassword() gives it back to the window.
+// The SMS gateway's password is kept sealed (Core::SmsAccount), never in clear; smsPassword()
+// gives it back to the window.
 class GroupOptionsEditor
 {
 public:
