@@ -7,6 +7,7 @@
 #include "tdatamodule1.h"
 
 #include "platform/dataset.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 
 #include <QDateEdit>
@@ -30,19 +31,6 @@ Widget *findByName(const QWidget &window, const QString &name)
     return nullptr;
 }
 
-QChar filtered(NumberInput kind, QChar typed, const QString &text, int position)
-{
-    switch (kind) {
-    case NumberInput::Whole:
-        return DigitKeyFilter(typed);
-    case NumberInput::Decimal:
-        return DecimalKeyFilter(typed, text);
-    case NumberInput::SignedDecimal:
-        return SignedDecimalKeyFilter(typed, text, position);
-    }
-    return {};
-}
-
 void setDate(QWidget &window, const char *name, const QDate &date)
 {
     QDateEdit *picker = findByName<QDateEdit>(window, QLatin1String(name));
@@ -63,7 +51,7 @@ void writeNumber(QWidget &window, const QString &editName, Platform::Dataset &ta
 std::optional<double> accountNumber(const QString &text)
 {
     bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
+    const double number = Platform::typedNumber(text, &ok);
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
@@ -92,23 +80,21 @@ QLineEdit *numberEdit(QWidget *parent, const char *name, NumberInput kind, bool 
 
 void setNumberInput(QLineEdit *edit, NumberInput kind)
 {
-    if (!edit)
-        return;
-    Platform::InputFilterHook::install(edit, [edit, kind](QChar typed, const QString &) {
-        QString text = edit->text();
-        int position = edit->cursorPosition();
-        if (edit->hasSelectedText()) {
-            position = edit->selectionStart();
-            text.remove(position, edit->selectedText().size());
-        }
-        return filtered(kind, typed, text, position);
-    });
+    Platform::InputFilterHook::install(edit, numberInputFilter(kind));
 }
 
 Platform::InputFilter numberInputFilter(NumberInput kind)
 {
-    return [kind](QChar typed, const QString &text) {
-        return filtered(kind, typed, text, int(text.size()));
+    return [kind](QChar typed, const QString &text, int position) {
+        switch (kind) {
+        case NumberInput::Whole:
+            return DigitKeyFilter(typed);
+        case NumberInput::Decimal:
+            return DecimalKeyFilter(typed, text);
+        case NumberInput::SignedDecimal:
+            return SignedDecimalKeyFilter(typed, text, position);
+        }
+        return QChar();
     };
 }
 

@@ -11,6 +11,7 @@
 #include "personnel/tdm_workers.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -142,8 +143,8 @@ void Tftax_table::BitBtn1Click()
 {
     bool firstOk = false;
     bool lastOk = false;
-    const double first = edtf->text().toDouble(&firstOk);
-    const double last = edte->text().toDouble(&lastOk);
+    const double first = Platform::typedNumber(edtf->text(), &firstOk);
+    const double last = Platform::typedNumber(edte->text(), &lastOk);
     if (!firstOk || first == 0) {
         edtf->setFocus();
         return;
@@ -181,12 +182,12 @@ void Tftax_table::BitBtn3Click()
 bool Tftax_table::salaryLeft(QLineEdit *box)
 {
     bool ok = false;
-    const double value = box->text().toDouble(&ok);
+    const double value = Platform::typedNumber(box->text(), &ok);
     if (!ok || value == 0) {
         box->setFocus();
         return false;
     }
-    if (box == edte && value < edtf->text().toDouble()) {
+    if (box == edte && value < Platform::typedNumber(edtf->text())) {
         Platform::messages().showMessage(s("يجب أن يكون  المبلغ أكبر من مبلغ البداية"));
         box->setFocus();
         return false;

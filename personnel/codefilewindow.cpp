@@ -10,6 +10,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -228,7 +229,7 @@ bool CodeFileWindow::numberLeft()
         return false;
     }
     const Personnel::CodeFileRules rules(m_design.kind, DM_WORKERS->connection());
-    if (rules.numberTaken(typed.toLongLong())) {
+    if (rules.numberTaken(Platform::typedWholeNumber(typed))) {
         Platform::messages().showMessage(text("تكرار .. الرقم مسجل"));
         DbEdit1->setFocus();
         return false;

@@ -10,6 +10,7 @@
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 #include "platform/sqlvalue.h"
+#include "platform/typednumber.h"
 
 namespace Personnel {
 
@@ -34,7 +35,7 @@ bool byMonth(RecordRules::Kind kind)
 std::optional<double> amountOf(const QString &text)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = Platform::typedNumber(text, &ok);
     if (!ok)
         return std::nullopt;
     return value;

@@ -15,6 +15,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -331,7 +332,7 @@ bool Twdawam::numberLeft()
             return false;
         typed = QString::number(DM_WORKERS->PickedWorkerNo);
     }
-    const qint64 number = typed.toLongLong();
+    const qint64 number = Platform::typedWholeNumber(typed);
     if (typedDate.isValid())
         day.field(name("WD_DATE")).setValue(typedDate);
     if (day.field(name("WD_NUM")).asLongLong() != number)

@@ -9,6 +9,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QEvent>
@@ -261,7 +262,7 @@ void TVatF::FormShow()
 bool TVatF::monthLeft()
 {
     bool ok = false;
-    const int month = Edit1->text().trimmed().toInt(&ok);
+    const int month = Platform::typedInt(Edit1->text(), &ok);
     if (!ok || month < 1 || month > 12) {
         Platform::messages().showMessage(s("أدخل رقم الشهر 1..12"));
         Edit1->clear();
@@ -275,14 +276,14 @@ bool TVatF::monthLeft()
 bool TVatF::yearLeft()
 {
     bool ok = false;
-    const int year = Edit2->text().trimmed().toInt(&ok);
+    const int year = Platform::typedInt(Edit2->text(), &ok);
     if (!ok || year < 1970 || year > 2500) {
         Platform::messages().showMessage(s("أدخل رقم السنة 1970 .. 2500"));
         Edit2->clear();
         Edit2->setFocus();
         return false;
     }
-    const int month = Edit1->text().trimmed().toInt(&ok);
+    const int month = Platform::typedInt(Edit1->text(), &ok);
     if (!ok || month < 1 || month > 12)
         return monthLeft();
     // Leaving the box again on the month shown (for one of the lists) computes nothing.
@@ -421,7 +422,7 @@ void TVatF::receiptsLeft()
     if (Edit37->text().trimmed().isEmpty() || Edit36->text().trimmed().isEmpty())
         return;
     const std::optional<VatReturn::Receipts> result = VatReturn::receipts(
-        m_payments, Edit37->text().toInt(), Edit36->text().toInt());
+        m_payments, Platform::typedInt(Edit37->text()), Platform::typedInt(Edit36->text()));
     if (!result) {
         Platform::messages().showMessage(
             s("مجموع نسبة المصاريف الإدارية ونسبة الأرباح يجب أن يكون أقل من 100"));
