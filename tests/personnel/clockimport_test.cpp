@@ -58,6 +58,16 @@ private:
     QStringList m_lines;
 };
 
+// Writes `content` as the file `name` of `dir`; returns its path.
+QString writeFile(const QTemporaryDir &dir, const char *name, const QByteArray &content)
+{
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+    return path;
+}
+
 QString u(const char *text)
 {
     return QString::fromUtf8(text);
@@ -119,11 +129,7 @@ TEST(ClockTexts, TextExportColumnsByPosition)
     };
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
-        const QString path = dir.filePath(u(file.name));
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(file.content);
-        out.close();
+        const QString path = writeFile(dir, file.name, file.content);
         std::vector<ClockPunch> punches;
         TextPunchReader reader(path);
         ASSERT_TRUE(reader.read([&](const ClockPunch &punch) { punches.push_back(punch); }))
@@ -174,11 +180,7 @@ TEST(ClockTexts, UnreadableSourcesSayWhy)
     };
     for (const auto &other : others) {
         SCOPED_TRACE(other.name);
-        const QString path = dir.filePath(u(other.name));
-        QFile file(path);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(other.content);
-        file.close();
+        const QString path = writeFile(dir, other.name, other.content);
         int handed = 0;
         TextPunchReader reader(path);
         EXPECT_FALSE(reader.read([&handed](const ClockPunch &) { ++handed; }));
