@@ -67,7 +67,7 @@ bool StartUp::run()
     created("Tpasswf");
 
     try {
-        prepareFirstRun(Platform::Paths::dataRoot());
+        prepareFirstRun(Platform::Paths::dataRoot(), FirstCompany::ReadyChart);
         m_dm1f = std::make_unique<TDm1F>();
         Dm1F = m_dm1f.get();
         created("TDm1F");
