@@ -10,6 +10,7 @@
 #include "platform/widgets/datadatepicker.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -110,6 +111,14 @@ Platform::InputFilter numberInputFilter(NumberInput kind)
     return [kind](QChar typed, const QString &text) {
         return filtered(kind, typed, text, int(text.size()));
     };
+}
+
+bool IsEscapeInList(const QObject *list, const QObject *watched, const QEvent *event)
+{
+    if (watched != list || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier);
 }
 
 void SetDatePickers(QWidget &window, const QDate &end, const QDate &start)
