@@ -20,7 +20,7 @@ class UserSession;
 // The program's start: creates the login window, the data modules and the report preview in
 // their fixed order, shows the splash for five seconds (or until Esc) while the event loop
 // runs, creates the second, hidden login window and the launcher, and shows the first login
-// window. The caller then runs the application's event loop. Everything it created is freed,
+// window in the splash's place (keys typed for the splash never reach it). The caller then runs the application's event loop. Everything it created is freed,
 // in the reverse order, when it is destroyed.
 //
 // The data modules and windows of other parts of the program (personnel, accounting, the
