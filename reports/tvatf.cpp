@@ -511,6 +511,12 @@ bool TVatF::eventFilter(QObject *watched, QEvent *event)
                 run([this] { receiptsLeft(); });
         }
     }
+    // The lists are only read: Esc in them closes the window, as from every other control.
+    if (Core::IsEscapeInList(SaleDbGrid, watched, event)
+        || Core::IsEscapeInList(ZeroDbGrid, watched, event)) {
+        close();
+        return true;
+    }
     if (event->type() == QEvent::KeyPress
         && (watched == SaleDbGrid || watched == ZeroDbGrid)
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {

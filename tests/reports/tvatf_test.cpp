@@ -157,9 +157,12 @@ TEST_F(VatWindowTest, TheMonthIsComputedWhicheverKeyLeavesTheYear)
         EXPECT_EQ(value("SELECT count(*) FROM VatDetail WHERE Vat_year = 2026").toInt(), 7);
         EXPECT_EQ(window.currentKind(), 1);
         EXPECT_EQ(window.SumVat->text(), s("160.00"));
-        // The sales list takes the focus, not the close button the key was heading for.
+        // The sales list takes the focus, not the close button the key was heading for; Esc
+        // there closes the window.
         EXPECT_EQ(QApplication::focusWidget(), window.SaleDbGrid);
         EXPECT_TRUE(window.isVisible());
+        QTest::keyClick(window.SaleDbGrid, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
     }
 }
 
