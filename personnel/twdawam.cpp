@@ -473,7 +473,8 @@ bool Twdawam::eventFilter(QObject *watched, QEvent *event)
             // After the box has written what was typed.
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
         } else if (left && widget == pdate1) {
-            QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { dateLeft(); }); });
+            QTimer::singleShot(0, this,
+                               [this] { Platform::runReportingErrors([this] { dateLeft(); }); });
         } else if (left && widget && m_recomputing.contains(widget)) {
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { recompute(); }); });
         }

@@ -24,10 +24,11 @@ class Dataset;
 // number runs the checks of Personnel::AttendanceEntry::checkEmployee (unknown, before the hire
 // date, stopped, a leave day, a second day on the date), again when the date is changed after
 // them, and, for an employee paid in a foreign currency, asks for the day's price when none is
-// stored (the rate prompt; no price given leaves the day unsaved); leaving a time, the break, a factor or the allowance shows what the
-// attendance-day rule computes; Save writes the day and, for a day without work (00:00 to
-// 00:00), its one-day leave of the chosen type in one transaction. Keys: F6 new, F7 edit,
-// F8 save, Delete, F10 print without preview, Home/End/Page Up/Page Down, Esc closes.
+// stored (the rate prompt; no price given leaves the day unsaved); leaving a time, the break,
+// a factor or the allowance shows what the attendance-day rule computes; Save writes the day
+// and, for a day without work (00:00 to 00:00), its one-day leave of the chosen type in one
+// transaction. Keys: F6 new, F7 edit, F8 save, Delete, F10 print without preview,
+// Home/End/Page Up/Page Down, Esc closes.
 //
 // The personnel main window opens it with Tag 0; with Tag 2 it opens on the day whose WD_SerNo
 // is DM_WORKERS->OpenWorkerNo.
