@@ -115,8 +115,11 @@ std::optional<QString> foreignDatabase(const QString &file, const QString &refer
                 names.insert(name.toLower());
             return names;
         };
+        // A file made before a column was added lacks it (the database upgrade adds it); a
+        // column the program never had is someone else's.
         for (const QString &table : ours.tables())
-            if (theirs.hasTable(table) && columnsOf(theirs, table) != columnsOf(ours, table))
+            if (theirs.hasTable(table)
+                && !columnsOf(ours, table).contains(columnsOf(theirs, table)))
                 return notOurs + QLatin1Char('\n') + QString::fromUtf8("أعمدة الجدول ") + table
                     + QString::fromUtf8(" ليست أعمدة البرنامج");
         // Triggers and views run with the program's rights on every later write or read:

@@ -34,9 +34,10 @@ Result copyFile(const QString &source, const QString &target);
 // Why the database `file` is not one of this program's, compared with the reference database
 // `reference` (the empty company database, or the users database): nothing when it is one,
 // else the reason in Arabic. It must be a database holding `requiredTables`; every table it
-// shares with the reference must have exactly the reference's columns (tables the reference
-// lacks are left alone, tables it lacks are made when the company is opened); and it may carry
-// no trigger or view that the reference does not carry word for word.
+// shares with the reference may have only columns the reference has (a file made by an earlier
+// version lacks the later columns and tables: the database upgrade adds them; tables the
+// reference lacks are left alone); and it may carry no trigger or view that the reference does
+// not carry word for word.
 std::optional<QString> foreignDatabase(const QString &file, const QString &reference,
                                        const QStringList &requiredTables);
 

@@ -207,6 +207,9 @@ TEST_F(DataCopyTest, RestoringTakesOnlyTheProgramsDatabasesIntoAFreeName)
         {"a column of its own",
          companyCopy("11.mdb", "ALTER TABLE Fbills ADD COLUMN Hidden TEXT;"),
          notOurs + s("\nأعمدة الجدول Fbills ليست أعمدة البرنامج")},
+        // An earlier version's file lacks the later columns: the database upgrade adds them.
+        {"a copy made before a column was added",
+         companyCopy("12.mdb", "ALTER TABLE Fbills DROP COLUMN Bl_expnc3;"), QString()},
         {"not a database", QDir(disk).filePath(s("10.mdb")), s("الملف ليس قاعدة بيانات")},
     };
     for (const auto &c : cases) {
