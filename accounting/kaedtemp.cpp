@@ -2,6 +2,7 @@
 
 #include "tdmac.h"
 
+#include "core/storableamount.h"
 #include "core/tdatamodule1.h"
 
 #include "platform/columninfo.h"
@@ -199,6 +200,8 @@ void KaedTemp::beforePost(Platform::Dataset &rows)
     if (!foreignCredit.isNull() && !rate.isNull() && !currency.isNull() && currency.toInt() != 1
         && rows.field(s("AcLCrdAm")).isNull())
         rows.field(s("AcLCrdAm")).setValue(foreignCredit.toDouble() * rate.toDouble());
+    // A line amount that is not a number would come back from the table as no amount.
+    Core::RequireStorableAmounts(rows, localDecimals(m_dataModule));
 }
 
 void KaedTemp::setDisplayFormats()

@@ -91,7 +91,8 @@ public:
 
 private:
     // Before a row is posted: a foreign credit with a rate in a foreign-currency line and no
-    // local credit gives the local credit (foreign x rate).
+    // local credit gives the local credit (foreign x rate); an amount the books cannot hold
+    // (Core::RequireStorableAmounts) refuses the row.
     void beforePost(Platform::Dataset &rows);
     void setDisplayFormats();
 

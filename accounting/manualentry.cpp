@@ -5,10 +5,12 @@
 
 #include "core/docrights.h"
 #include "core/journalwriter.h"
+#include "core/storableamount.h"
 
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/rounding.h"
 
 #include <QDate>
 
@@ -29,6 +31,28 @@ bool releasesDocument(int type, int operation)
         if (type == linked)
             return true;
     return operation == 100;
+}
+
+// Refuses a line amount the books cannot hold; says whether the lines to be written carry any
+// amount once stored (the local amounts at the local decimals, the account-currency ones at 2).
+bool carriesAnAmount(const std::vector<KaedTemp::Line> &rows, int localDecimals)
+{
+    bool carries = false;
+    for (const KaedTemp::Line &line : rows) {
+        if (!line.hasAccount())
+            continue;
+        for (const QVariant *amount : {&line.debit, &line.credit})
+            if (!amount->isNull()) {
+                Core::RequireStorableAmount(amount->toDouble(), localDecimals);
+                carries = carries || Platform::roundTo(amount->toDouble(), localDecimals) != 0;
+            }
+        for (const QVariant *amount : {&line.foreignDebit, &line.foreignCredit})
+            if (!amount->isNull()) {
+                Core::RequireStorableAmount(amount->toDouble(), localDecimals);
+                carries = carries || Platform::roundTo(amount->toDouble(), 2) != 0;
+            }
+    }
+    return carries;
 }
 
 } // namespace
@@ -116,6 +140,8 @@ void ManualEntry::save(KaedTemp &lines)
     const std::vector<KaedTemp::Line> rows = lines.lines();
     if (lines.linesToSave() == 0)
         throw Platform::RuleError(s("لا يوجد أطراف في القيد"));
+    if (!carriesAnAmount(rows, m_dataModule.LocalDecimals))
+        throw Platform::RuleError(s("لا يمكن حفظ القيد: كل مبالغ أطرافه صفر"));
     if (!lines.balanced())
         throw Platform::RuleError(s("مجموع المدين لا يساوي مجموع الدائن"));
     Core::RequireDocAction(EntryType, header.state() == Platform::DatasetState::Insert

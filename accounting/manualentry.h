@@ -56,8 +56,10 @@ public:
     // entry number) and, in place of the lines it had, one AcTran line for every row of `lines`
     // that has an account, whatever rows without an account lie between them; then re-balances
     // the accounts of the old and the new lines. All in one transaction. Refuses with a
-    // RuleError, writing nothing, when no row has an account ("لا يوجد أطراف في القيد") or the
-    // rows do not balance at the local decimals ("مجموع المدين لا يساوي مجموع الدائن"). Sets
+    // RuleError, writing nothing, when no row has an account ("لا يوجد أطراف في القيد"), an
+    // amount is one the books cannot hold (Core::RequireStorableAmount), every amount is 0 once
+    // stored ("لا يمكن حفظ القيد: كل مبالغ أطرافه صفر") or the rows do not balance at the local
+    // decimals ("مجموع المدين لا يساوي مجموع الدائن"). Sets
     // DataModule1.OpenKaedSerNo to the entry and leaves AcDaly on it.
     void save(KaedTemp &lines);
 

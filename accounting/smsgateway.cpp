@@ -1,5 +1,6 @@
 #include "smsgateway.h"
 
+#include "core/smsaccount.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -179,14 +180,10 @@ SmsGateway SmsGateway::fromOptions(TDataModule1 &dataModule)
 {
     SmsGateway gateway;
     gateway.company = dataModule.SmsCompany;
-    Platform::Statement options(dataModule.connection(),
-                                s("SELECT SmsUserName, SmsUserPW, SmsSendName FROM GroupOptions "
-                                  "LIMIT 1"));
-    if (options.next()) {
-        gateway.user = options.value(0).toString();
-        gateway.password = options.value(1).toString();
-        gateway.sender = options.value(2).toString();
-    }
+    const Core::SmsAccount::Details account = Core::SmsAccount::read(dataModule.connection());
+    gateway.user = account.user;
+    gateway.password = account.password;
+    gateway.sender = account.sender;
     const QSettings settings;
     gateway.host = settings.value(gateway.company == 2 ? s("Sms/Gateway2Host")
                                                        : s("Sms/Gateway1Host"))

@@ -52,10 +52,11 @@ struct SmsGateway
     int company = 0;        // 1 or 2; anything else: none chosen
     QString host;
     QString user;
-    QString password;
+    QString password;       // in clear, as the gateway takes it
     QString sender;
 
-    // The gateway of the company options (DataModule1.SmsCompany, the GroupOptions row).
+    // The gateway of the company options (DataModule1.SmsCompany, the GroupOptions row read
+    // through Core::SmsAccount: the password opened).
     static SmsGateway fromOptions(TDataModule1 &dataModule);
     bool chosen() const { return company == 1 || company == 2; }
 

@@ -1,6 +1,7 @@
 #include "tdmac.h"
 
 #include "core/balances.h"
+#include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/columninfo.h"
@@ -81,6 +82,14 @@ TDmAc::TDmAc(TDm1F &dm1f, QObject *parent)
     QAssKaed.addCalculatedField(s("DepAmPer"), Platform::FieldType::Float)
         .setDisplayLabel(s("مبلغ الاهلاك للأصل"));
     QAssKaed.onCalcFields = [this](Platform::Dataset &d) { QAssKaedCalcFields(d); };
+    // The grids of the folders below accounting sort through the program's module too.
+    Core::SetTitleSorter([](Platform::Dataset &dataset,
+                            const QString &fieldName) -> std::optional<Qt::SortOrder> {
+        if (!DmAc)
+            return std::nullopt;
+        DmAc->WwDbgridSort(dataset, fieldName);
+        return DmAc->WwDbgridTitImg(fieldName);
+    });
 }
 
 TDmAc::~TDmAc()

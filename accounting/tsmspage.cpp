@@ -3,6 +3,7 @@
 #include "tacmastlist.h"
 
 #include "admin/menuwindows.h"
+#include "core/smsaccount.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
@@ -119,11 +120,17 @@ void TSmsPage::buildControls()
     connect(BExit, &QPushButton::clicked, this, &QWidget::hide);
     connect(BReport, &QPushButton::clicked, this, [this, run] { run([this] { toggleMessages(); }); });
     const std::pair<QLineEdit *, const char *> options[] = {
-        {EdUserName, "SmsUserName"}, {EdUserPW, "SmsUserPW"}, {EdSendName, "SmsSendName"}};
+        {EdUserName, "SmsUserName"}, {EdSendName, "SmsSendName"}};
     for (const auto &[box, column] : options)
         connect(box, &QLineEdit::editingFinished, this, [this, box, column, run] {
             run([this, box, column] { saveOption(column, box->text()); });
         });
+    // The password is stored sealed, as the company options store it.
+    connect(EdUserPW, &QLineEdit::editingFinished, this, [this, run] {
+        run([this] {
+            Core::SmsAccount::writePassword(DataModule1->connection(), EdUserPW->text());
+        });
+    });
     LbCount->setText(QString::number(Memo1->toPlainText().size()));
 
     // The message grid takes the accounts grid's place in the list when shown.
@@ -175,14 +182,10 @@ void TSmsPage::openMessageAccount()
 
 void TSmsPage::open()
 {
-    Platform::Statement options(DataModule1->connection(),
-                                s("SELECT SmsUserName, SmsUserPW, SmsSendName FROM GroupOptions "
-                                  "LIMIT 1"));
-    if (options.next()) {
-        EdUserName->setText(options.value(0).toString());
-        EdUserPW->setText(options.value(1).toString());
-        EdSendName->setText(options.value(2).toString());
-    }
+    const Core::SmsAccount::Details account = Core::SmsAccount::read(DataModule1->connection());
+    EdUserName->setText(account.user);
+    EdUserPW->setText(account.password);
+    EdSendName->setText(account.sender);
     centre();
     show();
     raise();

@@ -2,6 +2,7 @@
 
 #include "kaedtemp.h"
 
+#include "admin/rebuilding.h"
 #include "core/currencyrates.h"
 #include "core/datasettransaction.h"
 #include "core/docnumbering.h"
@@ -502,6 +503,32 @@ void VoucherDocument::markPrinted()
     document.field(s("Bl_flag")).setValue(1);
     document.post();
     tx.commit();
+}
+
+std::optional<QString> ResaveVoucher(qint64 serial, int type)
+{
+    if (!DataModule1)
+        throw Platform::DatabaseError(QString(), QStringLiteral("the main data module is missing"));
+    TDataModule1 &dm = *DataModule1;
+    if (!dm.Checks.isActive())
+        dm.Checks.open();
+    VoucherDocument voucher(dm);
+    voucher.open(type);
+    std::optional<QString> refusal;
+    try {
+        refusal = Core::ResaveDocument(serial, {type},
+                                       [&voucher](Core::TAcntKaed &kaed) { voucher.save(kaed); });
+    } catch (...) {
+        voucher.close();
+        throw;
+    }
+    voucher.close();
+    return refusal;
+}
+
+void registerVoucherReposting()
+{
+    Admin::RegisterDocumentResave({57, 58}, ResaveVoucher);
 }
 
 } // namespace Accounting

@@ -161,4 +161,13 @@ private:
     QString m_previousFilter;
 };
 
+// Saves stored receipt or payment voucher `serial` (`type` 57 or 58) again as the maintenance
+// tools do (Core::ResaveDocument), with the voucher's options and cheques as its window saves
+// it. Returns the refusal's message, or nothing when it was saved.
+std::optional<QString> ResaveVoucher(qint64 serial, int type);
+
+// Hands the maintenance tools' repost (Admin::RegisterDocumentResave) the save of receipt and
+// payment vouchers; done when the voucher windows are registered.
+void registerVoucherReposting();
+
 } // namespace Accounting

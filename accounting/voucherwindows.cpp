@@ -4,6 +4,7 @@
 #include "tchk2bankf.h"
 #include "tkistsandf.h"
 #include "tsndfrm.h"
+#include "voucherdocument.h"
 
 #include "admin/menuwindows.h"
 
@@ -33,6 +34,8 @@ void registerVoucherWindows()
     add("TCheckListf", CheckListf);
     add("TKistSandF", KistSandF);
     add("TChk2BankF", Chk2BankF);
+    // The maintenance tools repost vouchers through the voucher window's save.
+    registerVoucherReposting();
 }
 
 } // namespace Accounting

@@ -2,10 +2,16 @@
 
 #include "autobackup.h"
 
+#include "core/databasefiles.h"
+#include "platform/connection.h"
+#include "platform/errors.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QSaveFile>
+#include <QSet>
 
 namespace Admin::DataCopy {
 
@@ -86,6 +92,78 @@ Result copyFile(const QString &source, const QString &target)
     if (sourceIsDatabase)
         return fromBackup(AutoBackup::copyDatabase(source, target));
     return copyPlainFile(source, target);
+}
+
+std::optional<QString> foreignDatabase(const QString &file, const QString &reference,
+                                       const QStringList &requiredTables)
+{
+    const QString notOurs = QString::fromUtf8("الملف ليس قاعدة بيانات من قواعد هذا البرنامج");
+    if (!AutoBackup::isDatabaseFile(file))
+        return QString::fromUtf8("الملف ليس قاعدة بيانات");
+    try {
+        Platform::Connection theirs(QStringLiteral("restore-source"));
+        theirs.openReadOnly(file);
+        Platform::Connection ours(QStringLiteral("restore-reference"));
+        ours.openReadOnly(reference);
+        for (const QString &table : requiredTables)
+            if (!theirs.hasTable(table))
+                return notOurs + QLatin1Char('\n') + QString::fromUtf8("لا يوجد فيه الجدول ")
+                    + table;
+        auto columnsOf = [](Platform::Connection &connection, const QString &table) {
+            QSet<QString> names;
+            for (const QString &name : connection.columnNames(QStringLiteral("main"), table))
+                names.insert(name.toLower());
+            return names;
+        };
+        // A file made before a column was added lacks it (the database upgrade adds it); a
+        // column the program never had is someone else's.
+        for (const QString &table : ours.tables())
+            if (theirs.hasTable(table)
+                && !columnsOf(ours, table).contains(columnsOf(theirs, table)))
+                return notOurs + QLatin1Char('\n') + QString::fromUtf8("أعمدة الجدول ") + table
+                    + QString::fromUtf8(" ليست أعمدة البرنامج");
+        // Triggers and views run with the program's rights on every later write or read:
+        // only the program's own, word for word.
+        QHash<QString, QString> known;
+        for (const Platform::Connection::SchemaObject &object : ours.triggersAndViews())
+            known.insert(object.kind + QLatin1Char(':') + object.name.toLower(),
+                         object.sql.simplified());
+        QStringList strange;
+        for (const Platform::Connection::SchemaObject &object : theirs.triggersAndViews())
+            if (known.value(object.kind + QLatin1Char(':') + object.name.toLower())
+                != object.sql.simplified())
+                strange.append(object.name);
+        if (!strange.isEmpty())
+            return QString::fromUtf8("الملف يحمل مشغلات أو طرق عرض ليست من البرنامج: ")
+                + strange.join(QString::fromUtf8("، "));
+    } catch (const Platform::DatabaseError &error) {
+        return QString::fromUtf8("تعذر قراءة الملف: ") + error.detail();
+    }
+    return std::nullopt;
+}
+
+Result restoreFile(const QString &source, const QString &dataFolder)
+{
+    const QString name = QFileInfo(source).fileName();
+    const QString target = QDir(dataFolder).filePath(name);
+    if (QFileInfo::exists(target))
+        return failed(target, QString::fromUtf8("يوجد في مجلد البيانات ملف بهذا الاسم، ولا يكتب "
+                                                "الإرجاع فوق ملف موجود"));
+    const bool users = name.compare(QString::fromLatin1(Core::DatabaseFiles::UsersFile),
+                                    Qt::CaseInsensitive) == 0;
+    const std::optional<QString> refusal = users
+        ? foreignDatabase(source, Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::UsersFile),
+                          {QStringLiteral("Users"), QStringLiteral("Groups"),
+                           QStringLiteral("GroupsUsers")})
+        : foreignDatabase(source,
+                          Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::EmptyCompanyFile),
+                          {QStringLiteral("GroupOptions"), QStringLiteral("Counters"),
+                           QStringLiteral("Facmast"), QStringLiteral("AcDaly"),
+                           QStringLiteral("AcTran"), QStringLiteral("Fbills"),
+                           QStringLiteral("Fborder"), QStringLiteral("Finmast")});
+    if (refusal)
+        return failed(target, *refusal);
+    return copyFile(source, target);
 }
 
 QString datedCopyName(const QString &fileName, const QDate &day)

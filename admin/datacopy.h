@@ -2,6 +2,9 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace Admin {
 
@@ -27,6 +30,24 @@ struct Result
 // Copies the file `source` to `target`, replacing a file already there (the caller asks the
 // user first). A database is only ever replaced by a sound database. Never throws.
 Result copyFile(const QString &source, const QString &target);
+
+// Why the database `file` is not one of this program's, compared with the reference database
+// `reference` (the empty company database, or the users database): nothing when it is one,
+// else the reason in Arabic. It must be a database holding `requiredTables`; every table it
+// shares with the reference may have only columns the reference has (a file made by an earlier
+// version lacks the later columns and tables: the database upgrade adds them; tables the
+// reference lacks are left alone); and it may carry no trigger or view that the reference does
+// not carry word for word.
+std::optional<QString> foreignDatabase(const QString &file, const QString &reference,
+                                       const QStringList &requiredTables);
+
+// Restores `source` into the data folder `dataFolder` under its own name, never over a file
+// already there. Refused, with the reason in `detail` (in Arabic, for the message), when a file
+// of that name is there, or when the source is not a database of this program
+// (foreignDatabase: the users database under its own name, "GroupsUsers.mdb", against the
+// reference users database; any other file against the empty company database). The copy is
+// made as copyFile makes it. Never throws.
+Result restoreFile(const QString &source, const QString &dataFolder);
 
 // The sub-folder of the data folder that keeps the dated copies.
 inline constexpr const char *DatedCopiesFolder = "QmBuckUp";

@@ -1,6 +1,6 @@
 #include "groupoptions.h"
 
-#include "core/installationsecret.h"
+#include "core/smsaccount.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 
@@ -150,18 +150,14 @@ void GroupOptionsEditor::close()
         else if (row.isEditing())
             row.cancel();
         // The password goes in sealed, also when it was stored in clear before.
-        const QVariant stored = company.scalar(s("SELECT SmsUserPW FROM GroupOptions"));
-        const QString storedText = stored.isNull() ? QString() : stored.toString();
-        if (m_passwordChanged || (!storedText.isEmpty()
-                                  && !Core::InstallationSecret::isSealed(storedText))) {
-            const QString plain = m_passwordChanged
-                ? m_password
-                : Core::InstallationSecret::open(storedText).value_or(QString());
-            const QString sealed = Core::InstallationSecret::seal(plain);
-            company.execute(s("UPDATE GroupOptions SET SmsUserPW = :password"),
-                            {{s("password"), sealed.isEmpty() ? QVariant() : QVariant(sealed)}});
-        }
-        for (Platform::Dataset *table : {&counters(), &fixedAccounts})
+        if (m_passwordChanged)
+            Core::SmsAccount::writePassword(company, m_password);
+        else
+            Core::SmsAccount::sealClearPassword(company);
+        // Every grid's row being edited: the document types, the fixed accounts, each
+        // per-currency table (one row per currency, so its row never changes to post it) and
+        // the fixed items.
+        for (Platform::Dataset *table : editedTables())
             if (table->isEditing())
                 table->post();
         tx.commit();
@@ -174,6 +170,15 @@ void GroupOptionsEditor::close()
     m_password.clear();
     m_passwordChanged = false;
     m_open = false;
+}
+
+std::vector<Platform::Dataset *> GroupOptionsEditor::editedTables()
+{
+    std::vector<Platform::Dataset *> tables{&counters(), &fixedAccounts};
+    for (Platform::Dataset &table : perCurrency)
+        tables.push_back(&table);
+    tables.push_back(&fixedItems);
+    return tables;
 }
 
 bool GroupOptionsEditor::checkDecimals()
@@ -236,8 +241,7 @@ QString GroupOptionsEditor::smsPassword() const
     Platform::Dataset &row = m_dm1f.TGroupOptions;
     if (!row.isActive() || row.isEmpty())
         return QString();
-    return Core::InstallationSecret::open(row.field(s("SmsUserPW")).asString())
-        .value_or(QString());
+    return Core::SmsAccount::openPassword(row.field(s("SmsUserPW")).asString());
 }
 
 void GroupOptionsEditor::setSmsPassword(const QString &password)

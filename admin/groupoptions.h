@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <array>
+#include <vector>
 
 class TDataModule1;
 class TDm1F;
@@ -19,8 +20,8 @@ namespace Admin {
 // company connection as it is: closing never disconnects the company, and the rest of the
 // program keeps the options it copied when the company was opened until the next opening.
 //
-// The SMS gateway's password is kept sealed with the installation's key
-// (Core::InstallationSecret), never in clear; smsPassword() gives it back to the window.
+// The SMS gateway's password is kept sealed (Core::SmsAccount), never in clear; smsPassword()
+// gives it back to the window.
 class GroupOptionsEditor
 {
 public:
@@ -36,9 +37,10 @@ public:
     // table that lacks one (one transaction); stores 0 into an empty WorkType or SmsCompany;
     // leaves the options row in edit state. Throws DatabaseError.
     void open();
-    // Saves the options row (sealing the SMS password), the document types and the fixed
-    // accounts when they hold changes, then closes what open() opened. The company stays
-    // connected. A save refused by a rule throws and leaves everything open.
+    // Saves the options row (sealing the SMS password) and the row being edited in every grid
+    // (document types, fixed accounts, the per-currency accounts, fixed items), all in one
+    // transaction, then closes what open() opened. The company stays connected. A save refused
+    // by a rule throws and leaves everything open.
     void close();
     bool isOpen() const { return m_open; }
 
@@ -93,6 +95,9 @@ public:
     static QString samplePicture(int type, bool a5Paper, bool dispatchWithoutPrices);
 
 private:
+    // The tables of the window's grids, whose row being edited the close saves.
+    std::vector<Platform::Dataset *> editedTables();
+
     TDm1F &m_dm1f;
     TDataModule1 &m_dataModule;
     Platform::Dataset m_accountNames;

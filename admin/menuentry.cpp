@@ -109,7 +109,14 @@ struct Row
     }
     Row &check(const char *table, const char *emptyMessage = "", bool keepOpen = false)
     {
-        e.checks.append({s(table), s(emptyMessage), keepOpen});
+        e.checks.append({s(table), s(emptyMessage), keepOpen, {}});
+        return *this;
+    }
+    // Asks the company file `question` (a SELECT giving a row when there is something to work
+    // on); no row: `emptyMessage` and nothing else happens.
+    Row &checkFile(const char *question, const char *emptyMessage)
+    {
+        e.checks.append({{}, s(emptyMessage), false, s(question)});
         return *this;
     }
     Row &show(std::initializer_list<const char *> controls)
@@ -388,7 +395,11 @@ QList<MenuEntry> buildTable()
         .check("MakerMast", "خطأ: لا توجد معادلات تصنيع مسجلة")
         .check("facmast", "خطأ: لا توجد حسابات مفتوحة").tag(0);
     t.item("N84", "تقرير عمليات التصنيع").type(200).opens("TMakerOpListF")
-        .check("MakerDetail", "خطأ : لا توجد عمليات تصنيع مسجلة").tag(0)
+        .checkFile("SELECT 1 FROM MakerDetail INNER JOIN MakerMast "
+                   "ON MakerMast.MK_SANF = MakerDetail.MK_SANF "
+                   "AND MakerMast.MK_TYPE = MakerDetail.MK_TYPE LIMIT 1",
+                   "خطأ : لا توجد عمليات تصنيع مسجلة")
+        .tag(0)
         .hide({"GroupBox5", "GroupBox9"}).caption("{item} [ {company} ]");
     t.item("N305", "تسجيل عمليات الفرز").type(203, 1).opens("TMakerOperF").tag(0);
     t.item("N307", "تقرير عمليات الفرز").type(203).typeAfterCreation().opens("TMakerOpListF")

@@ -57,12 +57,15 @@ struct MenuEntry
     };
 
     // A table the entry opens first; when `emptyMessage` is given and the table has no rows,
-    // the message is shown and nothing else happens.
+    // the message is shown and nothing else happens. A check with `question` asks the company
+    // file instead (a statement that gives a row when there is something to work on), whatever
+    // the datasets hold; no dataset is opened for it.
     struct TableCheck
     {
         QString table;          // dataset of the main data module
         QString emptyMessage;
         bool keepOpen = false;  // left open when the entry goes on; closed otherwise
+        QString question;       // SELECT run on the company file; no row: `emptyMessage`
     };
 
     static constexpr int NotWritten = -1;

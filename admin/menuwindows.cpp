@@ -145,8 +145,16 @@ void applyControl(QWidget *window, const MenuEntry::ControlSetting &setting,
 bool passChecks(const MenuEntry &entry, TDataModule1 &dataModule)
 {
     bool passed = true;
-    QList<Platform::Dataset *> opened;
+    QList<std::pair<Platform::Dataset *, bool>> opened;   // with whether it stays open
     for (const MenuEntry::TableCheck &check : entry.checks) {
+        if (!check.question.isEmpty()) {
+            if (!dataModule.connection().scalar(check.question).isValid()) {
+                Platform::messages().showMessage(check.emptyMessage);
+                passed = false;
+                break;
+            }
+            continue;
+        }
         Platform::Dataset *table = dataModule.findDataset(check.table);
         if (!table) {
             qWarning("menu: the main data module has no table %s", qPrintable(check.table));
@@ -154,16 +162,16 @@ bool passChecks(const MenuEntry &entry, TDataModule1 &dataModule)
         }
         if (!table->isActive())
             table->open();
-        opened.append(table);
+        opened.append({table, check.keepOpen});
         if (!check.emptyMessage.isEmpty() && table->isEmpty()) {
             Platform::messages().showMessage(check.emptyMessage);
             passed = false;
             break;
         }
     }
-    for (int i = 0; i < opened.size(); ++i)
-        if (!passed || !entry.checks[i].keepOpen)
-            opened[i]->close();
+    for (const auto &[table, keepOpen] : opened)
+        if (!passed || !keepOpen)
+            table->close();
     return passed;
 }
 

@@ -1,11 +1,5 @@
 #include "rebuilding.h"
 
-#include "accounting/voucherdocument.h"
-#include "documents/billsave.h"
-#include "documents/documentsave.h"
-#include "documents/expensebill.h"
-#include "documents/notesave.h"
-
 #include "core/automanufacturing.h"
 #include "core/balances.h"
 #include "core/datasettransaction.h"
@@ -14,9 +8,11 @@
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/params.h"
 
+#include <QHash>
 #include <QSet>
 
 #include <vector>
@@ -79,30 +75,20 @@ Core::DatasetTransaction toolTransaction(TDataModule1 &dm)
                                      &dm.Actran});
 }
 
+QHash<int, DocumentResave> &documentResaves()
+{
+    static QHash<int, DocumentResave> resaves;
+    return resaves;
+}
+
 std::optional<QString> repostOne(qint64 serial, int type)
 {
-    TDataModule1 &dm = module();
-    if (type >= 1 && type <= 4)
-        return Documents::ResaveBill(serial);
-    if (type == 50)
-        return Documents::ResaveExpenseBill(serial);
-    if (type >= 51 && type <= 54)
-        return Documents::ResaveNote(serial);
-    // The voucher's save as its window runs it, with the voucher's options and cheques.
-    ensureOpen(dm.Checks);
-    Accounting::VoucherDocument voucher(dm);
-    voucher.open(type);
-    std::optional<QString> refusal;
-    try {
-        refusal = Documents::ResaveDocument(serial, {type}, [&voucher](Core::TAcntKaed &kaed) {
-            voucher.save(kaed);
-        });
-    } catch (...) {
-        voucher.close();
-        throw;
-    }
-    voucher.close();
-    return refusal;
+    const auto found = documentResaves().constFind(type);
+    if (found == documentResaves().cend() || !found.value())
+        throw Platform::DatabaseError(QString(),
+                                      QStringLiteral("no save is registered for documents of "
+                                                     "type %1").arg(type));
+    return found.value()(serial, type);
 }
 
 } // namespace
@@ -117,6 +103,12 @@ QString DocumentsWithoutEntrySql()
              "INNER JOIN AcTran ON AcTran.Tr_DlSerNo = AcDaly.Dl_SerNo "
              "WHERE AcDaly.Dl_BlSerNo = Fbills.Bl_SerNo AND AcDaly.Deleted = 0) "
              "ORDER BY Fbills.Bl_type, Fbills.Bl_num");
+}
+
+void RegisterDocumentResave(const QList<int> &types, const DocumentResave &resave)
+{
+    for (int type : types)
+        documentResaves().insert(type, resave);
 }
 
 bool IsRepostedType(int type)

@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 namespace Admin {
 
@@ -29,6 +30,15 @@ QString DocumentsWithoutEntrySql();
 // expense bill 50, the notes 51 to 54 and the receipt and payment vouchers 57 and 58.
 bool IsRepostedType(int type);
 
+// The save that posts stored document `serial` of `type` again as its window saves it, without
+// showing anything: the refusal's message, or nothing when it was saved.
+using DocumentResave = std::function<std::optional<QString>(qint64 serial, int type)>;
+// Hands the repost tool the save of the documents of `types`. The folders that own the saves
+// (above this one) do it as they register their windows: Documents::registerDocumentReposting
+// (bills, expense bills, notes), Accounting::registerVoucherReposting (vouchers). A type
+// registered again takes the later save.
+void RegisterDocumentResave(const QList<int> &types, const DocumentResave &resave);
+
 // The window that opens a listed document of `type` ("Tbillform", "TExpBillFrm", "TIsharF",
 // "TSndfrm"), empty for the types that are not reposted.
 QString DocumentWindowOf(int type);
@@ -41,9 +51,10 @@ struct Reposting
     QStringList refusals;    // each refused document: type, number and the refusal's message
 };
 
-// Posts again, through each document's own save as its window saves it (ResaveBill,
-// ResaveExpenseBill, ResaveNote, the voucher's save), the documents `serials` of the reposted
-// types; others are passed over. Nothing is shown while it runs: the refusals, and whatever a
+// Posts again, through each document's own save as its window saves it (the save registered
+// for its type, RegisterDocumentResave), the documents `serials` of the reposted types; others
+// are passed over. A reposted type without a registered save is a fault of the program
+// (DatabaseError, nothing written). Nothing is shown while it runs: the refusals, and whatever a
 // save would have shown, are gathered in the result. The accounts the entries touch and the
 // items of the documents are re-balanced once each, at the end.
 Reposting RepostDocuments(const QList<qint64> &serials, const MaintenanceProgress &progress = {});

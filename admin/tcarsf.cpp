@@ -1,9 +1,9 @@
 #include "tcarsf.h"
 
-#include "accounting/tdmac.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
+#include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/texportf.h"
@@ -121,10 +121,9 @@ TCarsF::TCarsF(QWidget *parent)
         wwDBGrid1->setColumnTitle(QString::fromLatin1(column.field), s(column.title));
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSortHandler([](Platform::DataGrid &grid, const QString &field) {
-        if (!DmAc || !grid.dataset())
+        if (!grid.dataset())
             return;
-        DmAc->WwDbgridSort(*grid.dataset(), field);
-        if (const auto order = DmAc->WwDbgridTitImg(field))
+        if (const auto order = Core::SortByTitle(*grid.dataset(), field))
             grid.setSortIndicator(field, *order);
     });
     gridLayout->addWidget(wwDBGrid1);

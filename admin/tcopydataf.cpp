@@ -155,9 +155,13 @@ void TCopyDataF::copyOut()
 
 void TCopyDataF::restore()
 {
+    // Never over a file of the data folder, and only the program's own databases: whatever is
+    // not restored is said, with why.
     for (const QString &entry : m_otherPane->selectedEntries()) {
-        copyOne(entry, QDir(m_dataPane->folder()).filePath(QFileInfo(entry).fileName()),
-                "تعذر إرجاع الملف");
+        const Admin::DataCopy::Result result =
+            Admin::DataCopy::restoreFile(entry, m_dataPane->folder());
+        if (!result.ok)
+            tellFailure("لم يتم إرجاع الملف", result);
         m_dataPane->refresh();
         showProgress();
     }

@@ -794,6 +794,11 @@ void TGroupOptnsf::showEvent(QShowEvent *event)
 
 void TGroupOptnsf::closeEvent(QCloseEvent *event)
 {
+    // What is being typed in a grid or a box is the row's before the window saves it.
+    if (!commitEdits()) {
+        event->ignore();
+        return;
+    }
     const bool closed = Platform::runReportingErrors([this] {
         if (InSrchCB->hasFocus())
             m_editor.setItemSearchMode(InSrchCB->currentIndex());

@@ -3,6 +3,7 @@
 #include "balances.h"
 #include "businessrules_p.h"
 #include "currencyrates.h"
+#include "storableamount.h"
 
 #include "platform/datasetrow.h"
 #include "platform/messageservice.h"
@@ -122,6 +123,10 @@ template <class Touched>
 void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed, Touched touched)
 {
     for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
+        // An amount the books cannot hold refuses the whole entry, a line that would be
+        // left out (not a number) too.
+        RequireStorableAmount(kaed.KdAmnt1[i], dm.LocalDecimals);
+        RequireStorableAmount(kaed.KdAmnt2[i], dm.LocalDecimals);
         if (kaed.KdAmnt1[i] > 0 || kaed.KdAmnt2[i] > 0) {
             const bool noted = !kaed.KdLnNote[i].isEmpty();
             Platform::Statement line(

@@ -75,7 +75,8 @@ void AddKaedAmount(int side, int index, TAcntKaed &kaed, double documentAmount,
 void WriteKaedHeader(TAcntKaed &kaed);
 
 // Appends the buffer's lines with an amount above 0 to AcTran under the current AcDaly row
-// (local amounts rounded to the local decimals, texts cut to 50 characters) and re-balances each
+// (local amounts rounded to the local decimals, texts cut to 50 characters; an amount the books
+// cannot hold, storableamount.h, refuses the whole entry) and re-balances each
 // account of the buffer and of the lines the header removed once; an account missing from facmast shows "خطأ 10: لم استطيع قراءة
 // الحساب" with its number after the lines are written. Sets DataModule1->OpenKaedSerNo.
 void WriteKaedLines(TAcntKaed &kaed);

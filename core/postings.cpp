@@ -1105,4 +1105,41 @@ void SaveDocument(TAcntKaed &kaed)
         Platform::messages().showMessage(text("عدد الأصناف ") + QString::number(transferLines));
 }
 
+std::optional<QString> ResaveDocument(qint64 serial, const QList<int> &types,
+                                      const std::function<void(TAcntKaed &)> &save)
+{
+    TDataModule1 &dm = module();
+    Platform::Dataset &document = dm.fbills;
+    if (!document.isActive())
+        document.open();
+    if (HasDocumentEdits() || document.isEditing())
+        DropDocumentEdits();
+    if (!document.filter().isEmpty())
+        document.setFilter(QString());
+    const int type = document.locate(text("Bl_SerNo"), serial)
+        ? document.field(text("Bl_type")).asInt() : 0;
+    if (!types.contains(type))
+        return text(" خطأ : لم أجد السجل") + QString::number(serial);
+    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.FBordSNo})
+        if (!detail->isActive())
+            detail->open();
+    const bool browse = dm.BrowseMode;
+    const bool adding = dm.NewRecordMode;
+    dm.DocType = type;
+    dm.BrowseMode = false;
+    dm.NewRecordMode = false;
+    std::optional<QString> refusal;
+    try {
+        TAcntKaed kaed;
+        save(kaed);
+    } catch (const Platform::RuleError &error) {
+        // What the re-save changed is dropped with the refusal.
+        DropDocumentEdits();
+        refusal = error.userMessage();
+    }
+    dm.BrowseMode = browse;
+    dm.NewRecordMode = adding;
+    return refusal;
+}
+
 } // namespace Core

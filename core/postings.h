@@ -3,7 +3,11 @@
 #include "tacntkaed.h"
 
 #include <QDate>
+#include <QList>
+#include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace Core {
@@ -126,5 +130,13 @@ void PostChequeEntry(qint64 chequeSerial, int operation, double account, const Q
 // Any refusal or failure leaves the company file and the datasets as they were and is thrown
 // (RuleError with the message to show).
 void SaveDocument(TAcntKaed &kaed);
+
+// Saves stored document `serial` again as the maintenance tools do (Tag 5), without a window
+// and without showing anything: fbills is moved to it (its filter removed), its detail datasets
+// are opened, and `save` runs on it as on a document being edited. Returns the refusal's
+// message (nothing written for that document, its edits dropped), or nothing when it was saved.
+// A serial that is no document of `types` gives " خطأ : لم أجد السجل" and the serial.
+std::optional<QString> ResaveDocument(qint64 serial, const QList<int> &types,
+                                      const std::function<void(TAcntKaed &)> &save);
 
 } // namespace Core

@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <utility>
+
 namespace Core {
 
 namespace {
@@ -28,7 +30,25 @@ QList<Platform::Dataset *> namedDatasets(const Platform::DataModule &owner,
     return datasets;
 }
 
+TitleSorter &titleSorter()
+{
+    static TitleSorter sorter;
+    return sorter;
+}
+
 } // namespace
+
+void SetTitleSorter(TitleSorter sorter)
+{
+    titleSorter() = std::move(sorter);
+}
+
+std::optional<Qt::SortOrder> SortByTitle(Platform::Dataset &dataset, const QString &fieldName)
+{
+    if (!titleSorter())
+        return std::nullopt;
+    return titleSorter()(dataset, fieldName);
+}
 
 void OpenTablesByName(Platform::DataModule &owner, const QStringList &names)
 {

@@ -2,6 +2,10 @@
 
 #include <QDate>
 #include <QStringList>
+#include <Qt>
+
+#include <functional>
+#include <optional>
 
 class TDataModule1;
 
@@ -39,6 +43,16 @@ bool AskSaveChanges();
 // DataModule1->DocType when `filterByType` is set (otherwise its filter stays), and back on the
 // row it was on when `keepPosition` is set and the row is still there.
 void ReopenDataSet(Platform::Dataset &dataset, bool keepPosition, bool filterByType);
+
+// The program's one sort state of grid titles belongs to the accounting data module (TDmAc:
+// WwDbgridSort, WwDbgridTitImg, through the module of the moment, DmAc), which installs it here
+// when it is made; windows of the folders below accounting reach it through SortByTitle.
+using TitleSorter =
+    std::function<std::optional<Qt::SortOrder>(Platform::Dataset &, const QString &)>;
+void SetTitleSorter(TitleSorter sorter);
+// A click on the title of `fieldName` of a grid over `dataset`: sorted by the installed sorter,
+// which gives the arrow the title shows; nothing, and no sort, while none is installed.
+std::optional<Qt::SortOrder> SortByTitle(Platform::Dataset &dataset, const QString &fieldName);
 
 // The default period of a documents list of dataModule.DocType, from the date of the type's
 // last document and ListPeriodMode: 1 that date's month (first to last day), 2 that day, any

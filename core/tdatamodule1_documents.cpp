@@ -6,6 +6,7 @@
 #include "businessrules_p.h"
 #include "documentlinks.h"
 #include "lineprices.h"
+#include "storableamount.h"
 
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -145,6 +146,8 @@ void TDataModule1::fbillsBeforePost(Platform::Dataset &dataset)
         dataset.field(text("Bl_note")).setValue(notes.trimmed());
     dataset.field(text("UpdDate")).setValue(QDateTime::currentDateTime());
     dataset.field(text("Bl_user2")).setValue(CurUserCode);
+    // Totals, amounts and rates the books cannot hold refuse the document.
+    Core::RequireStorableAmounts(dataset, LocalDecimals);
     fbillsCalcFields(dataset);
 }
 

@@ -5,6 +5,7 @@
 #include "businessrules_p.h"
 #include "fixedaccounts.h"
 #include "journalwriter.h"
+#include "storableamount.h"
 
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -161,6 +162,7 @@ void TDataModule1::ActranNewRecord(Platform::Dataset &dataset)
 
 void TDataModule1::ActranBeforePost(Platform::Dataset &dataset)
 {
+    Core::RequireStorableAmounts(dataset, LocalDecimals);
     Platform::Field &amount = dataset.field(text("Tr_Amnt1"));
     if (!amount.isNull())
         amount.setValue(Platform::roundTo(amount.asFloat(), LocalDecimals));
@@ -209,6 +211,9 @@ void TDataModule1::ChecksNewRecord(Platform::Dataset &dataset)
 
 void TDataModule1::ChecksBeforePost(Platform::Dataset &dataset)
 {
+    // Refused before a row without an amount is dropped: an amount that is not a number is no
+    // missing amount.
+    Core::RequireStorableAmounts(dataset, LocalDecimals);
     if (!isPositive(dataset.field(text("Ch_Amnt1"))) && !isPositive(dataset.field(text("Ch_Amnt2"))))
         discardRow(dataset);
     Platform::Field &holder = dataset.field(text("Ch_Bank2"));
@@ -252,6 +257,7 @@ void TDataModule1::BlAcNextBeforePost(Platform::Dataset &dataset)
     const Platform::Field &account = dataset.field(text("Be_Next"));
     if (account.isNull() || account.asFloat() == 0)
         discardRow(dataset);
+    Core::RequireStorableAmounts(dataset, LocalDecimals);
 }
 
 void TDataModule1::BlAcNextAfterPost(Platform::Dataset &)

@@ -7,6 +7,7 @@
 #include "currencyrates.h"
 #include "datasettransaction.h"
 #include "lineprices.h"
+#include "storableamount.h"
 
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -474,6 +475,8 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
     zeroIfEmpty(dataset, "Or_qnt2");
     if (UseSubStores && noStore(field("Or_InvNo")))
         field("Or_InvNo").setValue(MainInvNum);
+    // 6. Quantities, prices and totals the books cannot hold refuse the line.
+    Core::RequireStorableAmounts(dataset, n);
 }
 
 void TDataModule1::fborderAfterPost(Platform::Dataset &dataset)

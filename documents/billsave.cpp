@@ -162,7 +162,7 @@ void StartBillFromDispatch(qint64 dispatch)
 
 std::optional<QString> ResaveBill(qint64 serial)
 {
-    return ResaveDocument(serial, {1, 2, 3, 4, 11, 13}, [](Core::TAcntKaed &kaed) {
+    return Core::ResaveDocument(serial, {1, 2, 3, 4, 11, 13}, [](Core::TAcntKaed &kaed) {
         // A fuel-station sale is saved as its own window saves it.
         if (module().fbills.field(text("Bl_type")).asInt() == 1
             && module().fbills.field(text("Bl_Class")).asInt() == 1) {

@@ -215,7 +215,7 @@ void SaveDeclaration(Core::TAcntKaed &kaed)
 
 std::optional<QString> ResaveDeclaration(qint64 serial)
 {
-    return ResaveDocument(serial, {130}, SaveDeclaration);
+    return Core::ResaveDocument(serial, {130}, SaveDeclaration);
 }
 
 BillCloseResult CloseDeclaration(Core::TAcntKaed &kaed)

@@ -86,7 +86,7 @@ private:
 // nothing written.
 void SaveDeclaration(Core::TAcntKaed &kaed);
 
-// Saves stored declaration `serial` again as the maintenance tools do (ResaveDocument).
+// Saves stored declaration `serial` again as the maintenance tools do (Core::ResaveDocument).
 std::optional<QString> ResaveDeclaration(qint64 serial);
 
 // The declaration window's closing rules (CloseDocument): without account ("رقم الحساب غير

@@ -1,7 +1,10 @@
 #include "documentsave.h"
 
 #include "documentrules_p.h"
+#include "expensebill.h"
+#include "notesave.h"
 
+#include "admin/rebuilding.h"
 #include "core/documentedits.h"
 #include "core/formlockrules.h"
 #include "core/tdatamodule1.h"
@@ -26,43 +29,6 @@ void RequireDocumentMayChange()
         && !Platform::Dataset::isProvisionalKey(document.currentKey())
         && !Core::DocumentMayChange(dm))
         throw Platform::RuleError(text("المستند مقفل ولا يمكن تعديله"));
-}
-
-std::optional<QString> ResaveDocument(qint64 serial, const QList<int> &types,
-                                      const std::function<void(Core::TAcntKaed &)> &save)
-{
-    TDataModule1 &dm = module();
-    Platform::Dataset &document = dm.fbills;
-    if (!document.isActive())
-        document.open();
-    if (Core::HasDocumentEdits() || document.isEditing())
-        Core::DropDocumentEdits();
-    if (!document.filter().isEmpty())
-        document.setFilter(QString());
-    const int type = document.locate(text("Bl_SerNo"), serial)
-        ? document.field(text("Bl_type")).asInt() : 0;
-    if (!types.contains(type))
-        return text(" خطأ : لم أجد السجل") + QString::number(serial);
-    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.FBordSNo})
-        if (!detail->isActive())
-            detail->open();
-    const bool browse = dm.BrowseMode;
-    const bool adding = dm.NewRecordMode;
-    dm.DocType = type;
-    dm.BrowseMode = false;
-    dm.NewRecordMode = false;
-    std::optional<QString> refusal;
-    try {
-        Core::TAcntKaed kaed;
-        save(kaed);
-    } catch (const Platform::RuleError &error) {
-        // What the re-save changed is dropped with the refusal.
-        Core::DropDocumentEdits();
-        refusal = error.userMessage();
-    }
-    dm.BrowseMode = browse;
-    dm.NewRecordMode = adding;
-    return refusal;
 }
 
 BillCloseResult CloseDocument(Core::TAcntKaed &kaed, const std::function<QString()> &check,
@@ -99,6 +65,16 @@ BillCloseResult CloseDocument(Core::TAcntKaed &kaed, const std::function<QString
         return discard(BillCloseResult::Refused, error.userMessage());
     }
     return result;
+}
+
+void registerDocumentReposting()
+{
+    Admin::RegisterDocumentResave({1, 2, 3, 4},
+                                  [](qint64 serial, int) { return ResaveBill(serial); });
+    Admin::RegisterDocumentResave({50},
+                                  [](qint64 serial, int) { return ResaveExpenseBill(serial); });
+    Admin::RegisterDocumentResave({51, 52, 53, 54},
+                                  [](qint64 serial, int) { return ResaveNote(serial); });
 }
 
 } // namespace Documents

@@ -25,14 +25,6 @@ bool DocumentNeedsSave();
 // dated in a closed period). A document being added passes.
 void RequireDocumentMayChange();
 
-// Saves stored document `serial` again as the maintenance tools do (Tag 5), without a window
-// and without showing anything: fbills is moved to it (its filter removed), its detail datasets
-// are opened, and `save` runs on it as on a document being edited. Returns the refusal's
-// message (nothing written for that document, its edits dropped), or nothing when it was saved.
-// A serial that is no document of `types` gives " خطأ : لم أجد السجل" and the serial.
-std::optional<QString> ResaveDocument(qint64 serial, const QList<int> &types,
-                                      const std::function<void(Core::TAcntKaed &)> &save);
-
 // Closing a document window: a document being added that fails `check` (the check's message
 // when not empty) is discarded after its message with "سيتم إلغائها"; a stored one is never
 // deleted (its unsaved changes are dropped: Kept). Otherwise a document still being added or
@@ -40,5 +32,10 @@ std::optional<QString> ResaveDocument(qint64 serial, const QList<int> &types,
 // (Refused, with the refusal).
 BillCloseResult CloseDocument(Core::TAcntKaed &kaed, const std::function<QString()> &check,
                               const std::function<void(Core::TAcntKaed &)> &save);
+
+// Hands the maintenance tools' repost (Admin::RegisterDocumentResave) the saves of the bills (1
+// to 4, ResaveBill), the expense bill (50, ResaveExpenseBill) and the notes (51 to 54,
+// ResaveNote); done when the document windows are registered.
+void registerDocumentReposting();
 
 } // namespace Documents

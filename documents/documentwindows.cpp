@@ -1,5 +1,6 @@
 #include "documentwindows.h"
 
+#include "documentsave.h"
 #include "tbillform.h"
 #include "tbayanf.h"
 #include "tbilist.h"
@@ -68,6 +69,9 @@ void registerDocumentWindows()
     Admin::MenuWindow declarations = Admin::MenuWindow::singleInstance<TBayanF>(BayanF);
     declarations.prepare = bills.prepare;
     Admin::MenuWindows::add(QStringLiteral("TBayanF"), declarations);
+
+    // The maintenance tools repost the documents of these windows through their saves.
+    registerDocumentReposting();
 }
 
 } // namespace Documents

@@ -196,7 +196,7 @@ void SaveExpenseBill(Core::TAcntKaed &kaed)
 
 std::optional<QString> ResaveExpenseBill(qint64 serial)
 {
-    return ResaveDocument(serial, {50}, SaveExpenseBill);
+    return Core::ResaveDocument(serial, {50}, SaveExpenseBill);
 }
 
 BillCloseResult CloseExpenseBill(Core::TAcntKaed &kaed)

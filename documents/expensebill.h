@@ -62,7 +62,7 @@ std::optional<QString> ExpenseAccountRefusal(double account);
 // (RuleError with the message); the typed bill stays as it was.
 void SaveExpenseBill(Core::TAcntKaed &kaed);
 
-// Saves stored expense bill `serial` again as the maintenance tools do (ResaveDocument).
+// Saves stored expense bill `serial` again as the maintenance tools do (Core::ResaveDocument).
 std::optional<QString> ResaveExpenseBill(qint64 serial);
 
 // The expense bill window's closing rules (CloseDocument); the last failing check gives the

@@ -372,7 +372,7 @@ void SaveFuelSale(Core::TAcntKaed &kaed)
 
 std::optional<QString> ResaveFuelSale(qint64 serial)
 {
-    return ResaveDocument(serial, {1}, SaveFuelSale);
+    return Core::ResaveDocument(serial, {1}, SaveFuelSale);
 }
 
 BillCloseResult CloseFuelSale(Core::TAcntKaed &kaed)

@@ -107,7 +107,7 @@ void ApplyFuelTotals();
 // is written and the typed bill stays as it was.
 void SaveFuelSale(Core::TAcntKaed &kaed);
 
-// Saves stored fuel-station bill `serial` again as the maintenance tools do (ResaveDocument).
+// Saves stored fuel-station bill `serial` again as the maintenance tools do (Core::ResaveDocument).
 std::optional<QString> ResaveFuelSale(qint64 serial);
 
 // What closing the window leaves of the current bill: without a number (or number 0), an

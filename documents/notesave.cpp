@@ -42,7 +42,7 @@ void SaveNote(Core::TAcntKaed &kaed)
 
 std::optional<QString> ResaveNote(qint64 serial)
 {
-    return ResaveDocument(serial, {51, 52, 53, 54, 55, 56}, SaveNote);
+    return Core::ResaveDocument(serial, {51, 52, 53, 54, 55, 56}, SaveNote);
 }
 
 BillCloseResult CloseNote(Core::TAcntKaed &kaed)

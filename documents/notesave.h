@@ -30,7 +30,7 @@ bool isDiscountVoucher(int type);
 // to show; nothing is written and the typed note stays as it was.
 void SaveNote(Core::TAcntKaed &kaed);
 
-// Saves stored note `serial` again as the maintenance tools do (ResaveDocument): the local
+// Saves stored note `serial` again as the maintenance tools do (Core::ResaveDocument): the local
 // copies from the stored rate, the entry rewritten, nothing shown, the counter not written.
 // Returns the refusal's message, or nothing when it was saved.
 std::optional<QString> ResaveNote(qint64 serial);

@@ -1,5 +1,6 @@
 #include "loans.h"
 
+#include "core/storableamount.h"
 #include "core/tdm1f.h"
 #include "personnel/tdm_workers.h"
 #include "platform/connection.h"
@@ -127,6 +128,7 @@ void bindLoanRules(TDM_WORKERS &workers)
             throw Platform::RuleError(s("يوجد على الموظف غير مسدد، لا يمكن تسجيل قرض جديد"));
         if (d.field(s("USER_NO")).isNull())
             d.field(s("USER_NO")).setValue(workers.dm1f().CurUserCode.toInt());
+        Core::RequireStorableAmounts(d, Core::AmountDecimals());
     };
 }
 
@@ -145,6 +147,7 @@ void bindAdvanceRules(TDM_WORKERS &workers)
             throw Platform::RuleError(s("يجب أن يكون مبلغ السلفة أكبر من صفر"));
         if (d.field(s("USER_NO")).isNull())
             d.field(s("USER_NO")).setValue(workers.dm1f().CurUserCode.toInt());
+        Core::RequireStorableAmounts(d, Core::AmountDecimals());
     };
 }
 

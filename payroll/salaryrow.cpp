@@ -5,6 +5,7 @@
 #include "salaryvalues.h"
 
 #include "core/currencyrates.h"
+#include "core/storableamount.h"
 #include "core/tdm1f.h"
 #include "personnel/personnelrights.h"
 #include "personnel/tdm_workers.h"
@@ -109,6 +110,7 @@ void bindSalaryRowRules(TDM_WORKERS &workers)
         requireSalaryRight(workers);
         DatasetSalaryValues values(workers);
         stampSalaryRow(workers, values);
+        Core::RequireStorableAmounts(d, Core::AmountDecimals());
         *storedLoan = d.state() == Platform::DatasetState::Insert
             ? 0
             : workers.connection()

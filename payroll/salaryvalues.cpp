@@ -1,5 +1,6 @@
 #include "salaryvalues.h"
 
+#include "core/storableamount.h"
 #include "personnel/tdm_workers.h"
 #include "platform/connection.h"
 #include "platform/datasetrow.h"
@@ -215,6 +216,8 @@ void PlainSalaryValues::setEmployee(const Platform::Statement &statement, int fi
 
 qint64 PlainSalaryValues::insert()
 {
+    // The salary row's rule (salaryrow.cpp) as the dataset's post applies it.
+    Core::RequireStorableAmounts(d->row, Core::AmountDecimals());
     return d->row.insert();
 }
 

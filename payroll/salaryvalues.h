@@ -103,7 +103,8 @@ public:
     // The employee's values from `statement`'s current row, its columns from `firstColumn`
     // on being employeeColumns().
     void setEmployee(const Platform::Statement &statement, int firstColumn);
-    // Inserts the row; the next row starts from the defaults. Returns its key.
+    // Inserts the row; the next row starts from the defaults. Returns its key. An amount the
+    // books cannot hold (Core::RequireStorableAmounts) refuses the row, nothing written.
     qint64 insert();
     // Starts a new row from the defaults.
     void reset();

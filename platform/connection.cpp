@@ -511,6 +511,18 @@ QStringList Connection::tables() const
     return names;
 }
 
+QList<Connection::SchemaObject> Connection::triggersAndViews() const
+{
+    QList<SchemaObject> objects;
+    auto *self = const_cast<Connection *>(this);
+    Statement statement(*self, QStringLiteral("SELECT type, name, sql FROM sqlite_master "
+                                              "WHERE type IN ('trigger', 'view') ORDER BY name"));
+    while (statement.next())
+        objects.append({statement.value(0).toString(), statement.value(1).toString(),
+                        statement.value(2).toString()});
+    return objects;
+}
+
 bool Connection::hasTable(const QString &name) const
 {
     auto *self = const_cast<Connection *>(this);

@@ -106,6 +106,15 @@ public:
 
     // Tables of the file and the connection's temporary tables, as stored (case kept).
     QStringList tables() const;
+    // The triggers and views of the file (not the connection's temporary ones): their kind
+    // ("trigger" or "view"), name and the statement that made them, in name order.
+    struct SchemaObject
+    {
+        QString kind;
+        QString name;
+        QString sql;
+    };
+    QList<SchemaObject> triggersAndViews() const;
     bool hasTable(const QString &name) const;
     // The statements that make a table of the file as it stands: its CREATE TABLE followed by
     // the CREATE INDEX of each of its named indexes; empty when the file has no such table.

@@ -46,17 +46,6 @@ QString escapeRtf(const QString &text)
     return result;
 }
 
-QString csvCell(const QString &text, QChar separator)
-{
-    if (text.contains(separator) || text.contains(QLatin1Char('"'))
-        || text.contains(QLatin1Char('\n'))) {
-        QString quoted = text;
-        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-        return QLatin1Char('"') + quoted + QLatin1Char('"');
-    }
-    return text;
-}
-
 // A text that reads as a plain amount ("1,234.50", "-20", "0.5"): its number. Texts with
 // leading zeros ("065551234", a telephone number) stay texts.
 std::optional<double> numberOf(const QString &text)
@@ -71,6 +60,32 @@ std::optional<double> numberOf(const QString &text)
     bool ok = false;
     const double value = plain.toDouble(&ok);
     return ok ? std::optional<double>(value) : std::nullopt;
+}
+
+// Whether a spreadsheet opening the file would take `text` for a formula: it begins with "=",
+// "+", "-", "@", a tab or a carriage return and is not an amount ("-20" stays a number).
+bool readsAsFormula(const ReportTable::Cell &cell)
+{
+    const QString &text = cell.text;
+    if (text.isEmpty() || !QStringView(u"=+-@\t\r").contains(text.front()))
+        return false;
+    // A cell the page shows as a number or a date is written as the page shows it.
+    return !cell.value.isValid() && !numberOf(text);
+}
+
+// A cell of the CSV export: text a spreadsheet would read as a formula goes behind an
+// apostrophe, so that it is shown as the text it is; a cell holding the separator, a quote or a
+// line break is quoted.
+QString csvCell(const ReportTable::Cell &cell, QChar separator)
+{
+    const QString text = readsAsFormula(cell) ? QLatin1Char('\'') + cell.text : cell.text;
+    if (text.contains(separator) || text.contains(QLatin1Char('"'))
+        || text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
+        QString quoted = text;
+        quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+        return QLatin1Char('"') + quoted + QLatin1Char('"');
+    }
+    return text;
 }
 
 // The display format of a number shown as `text`: its grouping and its decimals.
@@ -295,7 +310,7 @@ QString ReportExporter::csv(const PreparedReport &report, QChar separator)
                 --used;
             QStringList cells;
             for (qsizetype c = 0; c < used; ++c)
-                cells << csvCell(row[size_t(c)].text, separator);
+                cells << csvCell(row[size_t(c)], separator);
             out += cells.join(separator) + QStringLiteral("\r\n");
         }
     return out;

@@ -12,8 +12,11 @@ namespace Platform {
 // Excel workbook, RTF, CSV (";" between cells) and plain text, and the report's own saved form.
 // The workbook, RTF and CSV write the report as one table (ReportTable): a column for each
 // place a text starts, so every cell stays under its heading and a blank cell stays blank; the
-// workbook keeps numbers and dates as numbers and dates in the report's formats. The plain text
-// takes each page's rows in reading order (right to left on Arabic pages).
+// workbook keeps numbers and dates as numbers and dates in the report's formats and text as
+// text; in the CSV a text a spreadsheet would take for a formula (beginning with "=", "+", "-",
+// "@", a tab or a carriage return, and not an amount) is written behind an apostrophe, so it is
+// opened as text. The plain text takes each page's rows in reading order (right to left on
+// Arabic pages).
 class ReportExporter
 {
 public:

@@ -4,6 +4,7 @@
 #include "accounting/manualentry.h"
 #include "platform/errors.h"
 
+#include <limits>
 #include <vector>
 
 using Accounting::KaedTemp;
@@ -112,6 +113,54 @@ TEST_F(ManualEntryTest, AnEntryIsSavedOnlyWhenItBalancesAtTheLocalDecimals)
         EXPECT_EQ(count("AcDaly"), before + (c.saved ? 1 : 0));
         EXPECT_DOUBLE_EQ(balance(1101), -balance(4101));
     }
+}
+
+// An entry whose amounts are all 0 once stored, or with an amount the books cannot hold, is
+// refused with its message and writes nothing; the largest amount they hold is saved to its
+// last unit.
+TEST_F(ManualEntryTest, AnEntryOfNothingOrOfAmountsBeyondTheBooksIsRefused)
+{
+    dm->LocalDecimals = 3;
+    const QString allZero = s("لا يمكن حفظ القيد: كل مبالغ أطرافه صفر");
+    const QString notANumber = s("لا يمكن حفظ المبلغ: القيمة ليست رقماً");
+    const QString beyond = s("لا يمكن حفظ المبلغ: أكبر مبلغ تحفظه الدفاتر 999,999,999,999.999");
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct
+    {
+        const char *name;
+        QVariant debit;
+        QVariant credit;
+        const QString &message;
+    } cases[] = {
+        {"zeros", 0.0, 0.0, allZero},
+        {"below the last unit", 0.0000001, 0.0000001, allZero},
+        {"no amount on either line", QVariant(), QVariant(), allZero},
+        {"inf", inf, inf, notANumber},
+        {"nan", std::numeric_limits<double>::quiet_NaN(), 0.0, notANumber},
+        {"1e300", 1e300, 1e300, beyond},
+        {"99999999999999999999", 99999999999999999999.0, 99999999999999999999.0, beyond},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count("AcDaly");
+        const double balanceBefore = balance(1101);
+        try {
+            saveNew({{1101, c.debit, {}}, {4101, {}, c.credit}});
+            ADD_FAILURE() << "saved";
+        } catch (const Platform::RuleError &error) {
+            EXPECT_EQ(error.userMessage(), c.message);
+        }
+        if (lines->rows().isEditing())
+            lines->rows().cancel();
+        dm->AcDaly.cancel();
+        EXPECT_EQ(count("AcDaly"), before);
+        EXPECT_DOUBLE_EQ(balance(1101), balanceBefore);
+    }
+    const qint64 serial = saveNew({{1101, 999999999999.999, {}}, {4101, {}, 999999999999.999}});
+    EXPECT_EQ(lineCount(serial), 2);
+    EXPECT_DOUBLE_EQ(value("SELECT Tr_Amnt1 FROM AcTran WHERE Tr_DlSerNo = :s AND Tr_Num = 1101",
+                           {{s("s"), serial}}).toDouble(),
+                     999999999999.999);
 }
 
 TEST_F(ManualEntryTest, EveryLineWithAnAccountIsSavedAndItsAccountsRebalanced)

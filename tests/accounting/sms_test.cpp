@@ -4,6 +4,8 @@
 #include "accounting/smsgateway.h"
 #include "accounting/tacmastlist.h"
 #include "accounting/tsmspage.h"
+#include "core/installationsecret.h"
+#include "core/smsaccount.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -149,8 +151,22 @@ protected:
         return value("SELECT count(*) FROM SmArchv WHERE SmMsNum = :a", {{s("a"), account}}).toInt();
     }
 
+    // The accounts list on screen with its message page open, sending to the test gateway.
+    TSmsPage &showPage()
+    {
+        window = new TAcmastlist;
+        window->setTag(0);
+        window->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(window));
+        TSmsPage &page = *window->smsPage();
+        page.setGatewayHost(server.host());
+        page.open();
+        return page;
+    }
+
     TestGateway server;
     std::unique_ptr<Accounting::AccountsList> list;
+    TAcmastlist *window = nullptr;
 };
 
 TEST_F(SmsSendTest, OnlyAcceptedMessagesAreArchivedAndFailuresReported)
@@ -202,13 +218,7 @@ TEST_F(SmsSendTest, TheUserStopsAtAFailureAndAnUnreachableGatewayIsReported)
 TEST_F(SmsSendTest, TheListSendsThroughItsPage)
 {
     server.refused = {s("962794444444")};
-    auto *window = new TAcmastlist;
-    window->setTag(0);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
-    TSmsPage &page = *window->smsPage();
-    page.setGatewayHost(server.host());
-    page.open();
+    TSmsPage &page = showPage();
     page.Memo1->setPlainText(s("تذكير بالرصيد"));
     page.CbAddBalance->setChecked(true);
     m_messages.queueAnswer(Platform::MessageService::Answer::Yes);   // go on after the failure
@@ -236,6 +246,40 @@ TEST_F(SmsSendTest, TheListSendsThroughItsPage)
     page.send();
     EXPECT_EQ(m_messages.lastText(),
               s("خطأ : يجب تحديد اسم الشركة المزودة بالخدمة من خصائص المجموعة"));
+    window->close();
+}
+
+// The password the company options keep sealed reaches the gateway in clear; the messages page
+// shows it to the person in its masked box and writes a new one back sealed.
+TEST_F(SmsSendTest, TheSealedPasswordReachesTheGatewayAndThePageStoresItSealed)
+{
+    Core::SmsAccount::writePassword(db(), s("p&ss"));
+    EXPECT_TRUE(Core::InstallationSecret::isSealed(value("SELECT SmsUserPW FROM GroupOptions")
+                                                       .toString()));
+    Accounting::SmsGateway gateway = Accounting::SmsGateway::fromOptions(*dm);
+    EXPECT_EQ(gateway.password, s("p&ss"));
+    gateway.host = server.host();
+    Accounting::SmsBatch batch(*dm, gateway);
+    EXPECT_EQ(batch.send(s("Hello"), false, Accounting::SmsBatch::recipientsOfList(*dm)), 3);
+    ASSERT_FALSE(server.requests.isEmpty());
+    EXPECT_TRUE(server.requests.first().contains(s("&user_pass=p%26ss&")))
+        << server.requests.first().toStdString();
+
+    TSmsPage &page = showPage();
+    EXPECT_EQ(page.EdUserPW->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(page.EdUserPW->text(), s("p&ss"));
+    page.EdUserPW->setFocus();
+    page.EdUserPW->selectAll();
+    QTest::keyClicks(page.EdUserPW, s("new-secret"));
+    QTest::keyClick(page.EdUserPW, Qt::Key_Return);
+    const QString stored = value("SELECT SmsUserPW FROM GroupOptions").toString();
+    EXPECT_TRUE(Core::InstallationSecret::isSealed(stored)) << stored.toStdString();
+    EXPECT_EQ(Core::SmsAccount::openPassword(stored), s("new-secret"));
+    EXPECT_EQ(page.gateway().password, s("new-secret"));
+    server.requests.clear();
+    page.login();
+    EXPECT_TRUE(server.requests.join(s(" ")).contains(s("user_pass=new-secret")))
+        << server.requests.join(s(" ")).toStdString();
     window->close();
 }
 

@@ -32,6 +32,7 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -39,6 +40,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 namespace {
 
@@ -382,6 +385,80 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
     const QString password = look.scalar(s("SELECT SmsUserPW FROM GroupOptions")).toString();
     EXPECT_TRUE(password.startsWith(s("sealed:")));
     EXPECT_EQ(Core::InstallationSecret::open(password), s("gw-secret"));
+}
+
+// The default accounts of each currency typed into the grids of the fixed-accounts page are
+// stored when the person leaves with "خروج", the one still being typed included: each grid has
+// one row per currency, so no change of row ever posts it.
+TEST_F(AdminWindowsTest, TheDefaultAccountsTypedForACurrencyAreStoredOnLeaving)
+{
+    struct Case
+    {
+        int page;         // inner page of the fixed accounts
+        int chequesPage;  // inner page of "حسابات الشيكات والبنوك", -1 for none
+        const char *table;
+        int account;
+        const char *name;
+    };
+    const Case cases[] = {
+        {1, -1, "CashAccnts", 101, "الصندوق الرئيسي"},
+        {2, 0, "ChecksInAc", 103, "شيكات واردة"},
+        {2, 1, "ChecksBnkIn", 104, "شيكات برسم التحصيل"},
+        {2, 2, "ChecksOutAc", 105, "شيكات صادرة"},
+        {2, 3, "BanksAc", 102, "البنك العربي"},   // left while still being typed
+    };
+    for (const Case &entry : cases)
+        dm1f->ADOAccnt.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (:n, :d)"),
+                               {{s("n"), entry.account}, {s("d"), s(entry.name)}});
+    auto gridOf = [](TGroupOptnsf &window, const Case &entry) {
+        window.PageControl1->setCurrentIndex(2);
+        window.PageControl2->setCurrentIndex(entry.page);
+        if (entry.chequesPage >= 0)
+            window.PageControl3->setCurrentIndex(entry.chequesPage);
+        QWidget *page = entry.chequesPage >= 0 ? window.PageControl3->currentWidget()
+                                               : window.PageControl2->currentWidget();
+        return qobject_cast<Platform::DataGrid *>(page);
+    };
+    auto shownName = [](Platform::DataGrid *grid) {
+        return grid->model()->index(0, grid->columnOfField(s("AcDesc"))).data().toString();
+    };
+
+    auto *window = new TGroupOptnsf(*dm1f, *dm);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    activate(*window);
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.table);
+        Platform::DataGrid *grid = gridOf(*window, entry);
+        ASSERT_TRUE(grid);
+        grid->setFocus();
+        ASSERT_TRUE(grid->setCurrentField(s("AccNum")));
+        const QString number = QString::number(entry.account);
+        QTest::keyClicks(grid, number.left(1));
+        QWidget *editor = QApplication::focusWidget();
+        QTest::keyClicks(editor, number.mid(1));
+        if (&entry == &cases[std::size(cases) - 1])
+            break;
+        QTest::keyClick(editor, Qt::Key_Return);
+        EXPECT_EQ(shownName(grid), s(entry.name));
+    }
+    QTest::mouseClick(window->findChild<QPushButton *>(s("BClose")), Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(m_messages.shownTexts(), QStringList());
+
+    auto *again = new TGroupOptnsf(*dm1f, *dm);
+    again->setAttribute(Qt::WA_DeleteOnClose);
+    activate(*again);
+    for (const Case &entry : cases) {
+        SCOPED_TRACE(entry.table);
+        EXPECT_EQ(inFile(companyFile, (s("SELECT AccNum FROM ") + s(entry.table)
+                                       + s(" WHERE CurCode = 1")).toUtf8().constData())
+                      .toInt(),
+                  entry.account);
+        Platform::DataGrid *grid = gridOf(*again, entry);
+        ASSERT_TRUE(grid);
+        EXPECT_EQ(shownName(grid), s(entry.name));
+    }
+    again->close();
 }
 
 TEST_F(AdminWindowsTest, OptionsFromTheCompaniesListReturnToTheOpenCompany)

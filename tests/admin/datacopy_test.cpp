@@ -159,3 +159,80 @@ TEST_F(DataCopyTest, DatedCopiesFoldersAndDeletions)
     EXPECT_TRUE(remove(QDir(disk).filePath(s("نسخ مارس"))).ok);
     EXPECT_FALSE(remove(QDir(disk).filePath(s("نسخ مارس"))).ok);
 }
+
+// Restoring never writes over a file of the data folder and takes only the program's own
+// databases; each refusal says why, and nothing is written for it.
+TEST_F(DataCopyTest, RestoringTakesOnlyTheProgramsDatabasesIntoAFreeName)
+{
+    ASSERT_TRUE(open("1"));
+    dm1f->ADOAccnt.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (101, 'الصندوق')"));
+    // A copy of the company, changed by `change` (statements run on the copy).
+    auto companyCopy = [this](const char *name, const char *change) {
+        const QString copy = QDir(disk).filePath(s(name));
+        EXPECT_TRUE(copyFile(companyFile, copy).ok);
+        if (*change) {
+            Platform::Connection changed(s("changed"));
+            changed.open(copy);
+            changed.executeScript(s(change));
+        }
+        return copy;
+    };
+    const QString notOurs = s("الملف ليس قاعدة بيانات من قواعد هذا البرنامج");
+    const QString usersFile = QDir(root).filePath(s("GroupsUsers.mdb"));
+    const QString renamedUsers = QDir(disk).filePath(s("6.mdb"));
+    ASSERT_TRUE(copyFile(usersFile, renamedUsers).ok);
+    writeText(QDir(disk).filePath(s("10.mdb")), "a text file, not a database");
+    const struct
+    {
+        const char *name;
+        QString source;
+        QString reason;   // empty: restored
+    } cases[] = {
+        {"a copy under a free name", companyCopy("5.mdb", ""), QString()},
+        {"a copy over the company", companyCopy("1.mdb", ""),
+         s("يوجد في مجلد البيانات ملف بهذا الاسم، ولا يكتب الإرجاع فوق ملف موجود")},
+        {"the users database renamed", renamedUsers,
+         notOurs + s("\nلا يوجد فيه الجدول GroupOptions")},
+        {"a trigger of its own",
+         companyCopy("7.mdb", "CREATE TRIGGER Spy AFTER INSERT ON Fbills BEGIN "
+                              "DELETE FROM AcTran; END;"),
+         s("الملف يحمل مشغلات أو طرق عرض ليست من البرنامج: Spy")},
+        {"the program's trigger rewritten",
+         companyCopy("8.mdb", "DROP TRIGGER AcTran_TakeEntry; "
+                              "CREATE TRIGGER AcTran_TakeEntry AFTER INSERT ON AcTran BEGIN "
+                              "DELETE FROM Facmast; END;"),
+         s("الملف يحمل مشغلات أو طرق عرض ليست من البرنامج: AcTran_TakeEntry")},
+        {"a view of its own", companyCopy("9.mdb", "CREATE VIEW Everything AS SELECT * FROM Facmast;"),
+         s("الملف يحمل مشغلات أو طرق عرض ليست من البرنامج: Everything")},
+        {"a column of its own",
+         companyCopy("11.mdb", "ALTER TABLE Fbills ADD COLUMN Hidden TEXT;"),
+         notOurs + s("\nأعمدة الجدول Fbills ليست أعمدة البرنامج")},
+        // An earlier version's file lacks the later columns: the database upgrade adds them.
+        {"a copy made before a column was added",
+         companyCopy("12.mdb", "ALTER TABLE Fbills DROP COLUMN Bl_expnc3;"), QString()},
+        {"not a database", QDir(disk).filePath(s("10.mdb")), s("الملف ليس قاعدة بيانات")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString target = QDir(root).filePath(QFileInfo(c.source).fileName());
+        const bool existed = QFileInfo::exists(target);
+        const Result result = restoreFile(c.source, root);
+        EXPECT_EQ(result.ok, c.reason.isEmpty());
+        EXPECT_EQ(result.detail, c.reason);
+        EXPECT_EQ(result.target, target);
+        EXPECT_EQ(QFileInfo::exists(target), existed || c.reason.isEmpty());
+    }
+    // The restored copy holds the company as copied; the open company is untouched.
+    Platform::Connection restored(s("restored"));
+    restored.openReadOnly(QDir(root).filePath(s("5.mdb")));
+    EXPECT_EQ(accounts(restored, 101), 1);
+    EXPECT_EQ(accounts(dm1f->ADOAccnt, 101), 1);
+
+    // The users database comes back under its own name into a folder that lacks it.
+    const QString emptyFolder = pathOf(s("new-data"));
+    QDir().mkpath(emptyFolder);
+    const QString usersCopy = QDir(disk).filePath(s("GroupsUsers.mdb"));
+    ASSERT_TRUE(copyFile(usersFile, usersCopy).ok);
+    EXPECT_TRUE(restoreFile(usersCopy, emptyFolder).ok);
+    EXPECT_TRUE(QFileInfo::exists(QDir(emptyFolder).filePath(s("GroupsUsers.mdb"))));
+}

@@ -240,7 +240,7 @@ TEST_F(CopyWindowTest, CopyingOutAsksOncePerExistingFileAndNoSkipsOnlyThatFile)
     EXPECT_TRUE(window->otherPane()->entryNames().contains(s("1.mdb")));
 }
 
-TEST_F(CopyWindowTest, AnOpenCompanyCopiedOutAndRestoredComesBackAfterTheQuestion)
+TEST_F(CopyWindowTest, AnOpenCompanyCopiedOutIsRestoredOnlyUnderAFreeName)
 {
     ASSERT_TRUE(Core::CompanyOpening::openCompany(*dm1f, *dm, root, s("1"), s("الشركة الأولى"), root));
     Platform::Connection &live = dm1f->ADOAccnt;
@@ -250,31 +250,45 @@ TEST_F(CopyWindowTest, AnOpenCompanyCopiedOutAndRestoredComesBackAfterTheQuestio
     window->copyOut();
     EXPECT_TRUE(m_messages.shown().isEmpty());
 
+    // Restoring never writes over the company of that name: today's work stays, and the
+    // message says why nothing came back.
     live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (102, 'البنك')"));
     window->otherPane()->refresh();
     window->otherPane()->select({s("1.mdb")});
-    // Declining keeps today's work; accepting brings the copy back into the open company.
-    m_messages.queueAnswer(Answer::No);
     window->restore();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(m_messages.lastText(),
+              s("لم يتم إرجاع الملف\n") + QDir::toNativeSeparators(QDir(root).filePath(s("1.mdb")))
+                  + s("\nيوجد في مجلد البيانات ملف بهذا الاسم، ولا يكتب الإرجاع فوق ملف موجود"));
     EXPECT_EQ(live.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM IN (101, 102)")).toInt(), 2);
-    m_messages.queueAnswer(Answer::Yes);
-    window->restore();
-    ASSERT_EQ(m_messages.shown().size(), 2);
-    EXPECT_EQ(m_messages.shown().last().text, s("الملف موجود مسبقاً ..هل تريد النسخ ؟"));
-    EXPECT_EQ(live.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 101")).toInt(), 1);
-    EXPECT_EQ(live.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 102")).toInt(), 0);
-    EXPECT_EQ(live.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
 
-    // A file that is no database never replaces the company; the failure is told.
-    writeText(QDir(disk).filePath(s("1.mdb")), "damaged");
+    // Under a free name it comes back as it was copied, without a question.
+    ASSERT_TRUE(QFile::rename(QDir(disk).filePath(s("1.mdb")), QDir(disk).filePath(s("5.mdb"))));
     window->otherPane()->refresh();
-    window->otherPane()->select({s("1.mdb")});
+    window->otherPane()->select({s("5.mdb")});
     m_messages.clear();
-    m_messages.queueAnswer(Answer::Yes);
     window->restore();
-    ASSERT_EQ(m_messages.shown().size(), 2);
-    EXPECT_TRUE(m_messages.lastText().startsWith(s("تعذر إرجاع الملف")));
-    EXPECT_EQ(live.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 101")).toInt(), 1);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_TRUE(window->dataPane()->entryNames().contains(s("5.mdb")));
+    {
+        Platform::Connection restored(s("restored"));
+        restored.openReadOnly(QDir(root).filePath(s("5.mdb")));
+        EXPECT_EQ(restored.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM IN (101, 102)"))
+                      .toInt(),
+                  1);
+    }
+
+    // A file that is no database is refused; the refusal is told.
+    writeText(QDir(disk).filePath(s("6.mdb")), "damaged");
+    window->otherPane()->refresh();
+    window->otherPane()->select({s("6.mdb")});
+    m_messages.clear();
+    window->restore();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(s("لم يتم إرجاع الملف")));
+    EXPECT_TRUE(m_messages.lastText().endsWith(s("الملف ليس قاعدة بيانات")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath(s("6.mdb"))));
+    EXPECT_EQ(live.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
 }
 
 TEST_F(CopyWindowTest, DatedCopiesAskBeforeTheSecondOfTheDayAndFoldersAreMadeAndDeleted)

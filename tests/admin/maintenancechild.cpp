@@ -8,9 +8,11 @@
 
 #include "tests/admin/toolbyname.h"
 
+#include "accounting/voucherdocument.h"
 #include "core/companyopening.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "documents/documentsave.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
@@ -45,6 +47,9 @@ int main(int argc, char **argv)
     const int delay = QString::fromLocal8Bit(argv[5]).toInt();
     YesMessages messages;
     Platform::setMessageService(&messages);
+    // The repost tool takes the documents' saves from the folders that own them.
+    Documents::registerDocumentReposting();
+    Accounting::registerVoucherReposting();
     try {
         Platform::Paths::setDataRoot(root);
         Platform::Paths::setBackupRoot(backups);

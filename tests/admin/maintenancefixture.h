@@ -4,6 +4,7 @@
 
 #include "accounting/voucherdocument.h"
 #include "documents/billsave.h"
+#include "documents/documentsave.h"
 #include "core/tdm1f.h"
 #include "platform/paths.h"
 
@@ -19,6 +20,9 @@ protected:
     void SetUp() override
     {
         PostingTest::SetUp();
+        // The repost tool takes the documents' saves from the folders that own them.
+        Documents::registerDocumentReposting();
+        Accounting::registerVoucherReposting();
         Platform::Paths::setBackupRoot(m_folder.filePath(s("backups")));
         setFixed(10, Cheques);
         setFixed(11, ChequesPayable);

@@ -2,7 +2,9 @@
 
 #include "core/journalwriter.h"
 #include "core/rateprompt.h"
+#include "core/storableamount.h"
 
+#include <limits>
 #include <vector>
 
 using namespace Core;
@@ -278,4 +280,73 @@ TEST_F(JournalWriterTest, ADocumentWithSeveralEntriesKeepsTheFirst)
     EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Deleted = 1").toInt(), 2);
     EXPECT_EQ(value("SELECT count(*) FROM AcTran WHERE Tr_Deleted = 1").toInt(), 2);   // kept
     expectBalances({{2101, 20}, {4101, -20}});
+}
+
+// The bound of what the books hold to the last unit: 15 significant digits of the file's
+// numbers.
+TEST(StorableAmountTest, TheBooksHoldFifteenSignificantDigits)
+{
+    EXPECT_DOUBLE_EQ(LargestStorableAmount(3), 999999999999.999);
+    EXPECT_DOUBLE_EQ(LargestStorableAmount(2), 9999999999999.99);
+    EXPECT_DOUBLE_EQ(LargestStorableAmount(0), 999999999999999.0);
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const struct
+    {
+        double amount;
+        int decimals;
+        bool storable;
+    } cases[] = {
+        {999999999999.999, 3, true},   {-999999999999.999, 3, true},
+        {1000000000000.0, 3, false},   {999999999999.9996, 3, false},   // 1e12 once rounded
+        {9999999999999.99, 2, true},   {10000000000000.0, 2, false},
+        {0.0000001, 3, true},          {0, 3, true},
+        {inf, 3, false},               {-inf, 2, false},
+        {nan, 3, false},               {1e300, 3, false},
+        {1e308, 2, false},             {99999999999999999999.0, 2, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.amount << " at " << c.decimals);
+        EXPECT_EQ(IsStorableAmount(c.amount, c.decimals), c.storable);
+    }
+}
+
+// An amount the books cannot hold refuses the whole entry with a message, whichever posting
+// builds it, and leaves the books as they were; the largest amount they hold is written to its
+// last unit.
+TEST_F(JournalWriterTest, AnAmountTheBooksCannotHoldRefusesTheEntry)
+{
+    dm->LocalDecimals = 3;
+    addDocument(1, 1, QDate(2026, 2, 3), 2101);
+    const QString notANumber = s("لا يمكن حفظ المبلغ: القيمة ليست رقماً");
+    const QString beyond = s("لا يمكن حفظ المبلغ: أكبر مبلغ تحفظه الدفاتر 999,999,999,999.999");
+    const struct
+    {
+        const char *name;
+        double amount;
+        const QString &message;
+    } refused[] = {
+        {"inf", std::numeric_limits<double>::infinity(), notANumber},
+        {"nan", std::numeric_limits<double>::quiet_NaN(), notANumber},
+        {"1e300", 1e300, beyond},
+        {"1e308", 1e308, beyond},
+        {"99999999999999999999", 99999999999999999999.0, beyond},
+        {"1,000,000,000,000", 1e12, beyond},
+    };
+    for (const auto &c : refused) {
+        SCOPED_TRACE(c.name);
+        try {
+            post({{2101, 1, c.amount}, {4101, 2, c.amount}});
+            ADD_FAILURE() << "saved";
+        } catch (const Platform::RuleError &error) {
+            EXPECT_EQ(error.userMessage(), c.message);
+        }
+        EXPECT_EQ(count("AcDaly"), 0);
+        EXPECT_EQ(count("AcTran"), 0);
+        expectBalances({{2101, 0}, {4101, 0}, {1101, 50}});
+    }
+    post({{2101, 1, 999999999999.999}, {4101, 2, 999999999999.999}});
+    EXPECT_DOUBLE_EQ(value("SELECT Tr_Amnt1 FROM AcTran WHERE Tr_Num = 2101").toDouble(),
+                     999999999999.999);
+    expectBalances({{2101, 999999999999.999}, {4101, -999999999999.999}});
 }

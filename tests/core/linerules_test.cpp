@@ -5,6 +5,7 @@
 #include "core/rateprompt.h"
 #include "platform/rounding.h"
 
+#include <limits>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -784,6 +785,55 @@ TEST_F(LineRulesTest, ABillEnteredLineByLineIsSavedAndPosted)
     EXPECT_DOUBLE_EQ(item(Service, "M_stot"), 5);   // a service counts its sales
     EXPECT_DOUBLE_EQ(item(Service, "M_satot"), 50);
     EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << shown();
+}
+
+// A line or a document header holding an amount the books cannot hold (not a finite number,
+// or beyond 15 significant digits at the company's decimals) is refused when it is posted,
+// with a message, and stays as typed; nothing of it is held for the save.
+TEST_F(LineRulesTest, AnAmountTheBooksCannotHoldIsRefusedWhenPosted)
+{
+    dm->LocalDecimals = 2;
+    const QString notANumber = s("لا يمكن حفظ المبلغ: القيمة ليست رقماً");
+    const QString beyond = s("لا يمكن حفظ المبلغ: أكبر مبلغ تحفظه الدفاتر 9,999,999,999,999.99");
+    startDocument(1, Customer);
+    const struct
+    {
+        const char *column;
+        double value;
+        const QString &message;
+    } cases[] = {
+        {"Or_prc", std::numeric_limits<double>::infinity(), notANumber},
+        {"Or_qnt", std::numeric_limits<double>::quiet_NaN(), notANumber},
+        {"Or_prc", 1e300, beyond},
+        {"Or_qnt", 99999999999999999999.0, beyond},
+        {"Or_prc", 10000000000000.0, beyond},   // a total of 10,000,000,000,000.00
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.column << " " << c.value);
+        newLine(Plain);
+        type({{"Or_qnt", 1}, {c.column, c.value}});
+        try {
+            lines().post();
+            ADD_FAILURE() << "posted";
+        } catch (const Platform::RuleError &error) {
+            EXPECT_EQ(error.userMessage(), c.message);
+        }
+        EXPECT_EQ(lines().state(), Platform::DatasetState::Insert);
+        lines().cancel();
+        EXPECT_EQ(linesOfDocument(), 0);
+    }
+    newLine(Plain);
+    type({{"Or_qnt", 1}, {"Or_prc", 9999999999999.99}});
+    lines().post();
+    EXPECT_DOUBLE_EQ(line("Or_total2").asFloat(), 9999999999999.99);
+
+    Platform::Dataset &bills = dm->fbills;
+    bills.edit();
+    bills.field(s("Bl_expnc1")).setValue(std::numeric_limits<double>::quiet_NaN());
+    EXPECT_THROW(bills.post(), Platform::RuleError);
+    EXPECT_EQ(bills.state(), Platform::DatasetState::Edit);
+    bills.field(s("Bl_expnc1")).setValue(0);
+    bills.post();
 }
 
 // The earlier lines of an item for an account, as the document windows show them: the item's

@@ -1,8 +1,11 @@
 #include "payrollfixture.h"
 
 #include "payroll/salaryrow.h"
+#include "payroll/salaryvalues.h"
 #include "tests/core/businessfixture.h"
 #include "platform/errors.h"
+
+#include <limits>
 
 TEST(SalaryRowDivisor, DaysOfTheMonthWhenNoneAreSet)
 {
@@ -271,6 +274,36 @@ TEST_F(SalaryRowRules, SavingNeedsTheSalaryRight)
     newRow(2);
     workers->TWRATB.post();
     EXPECT_EQ(count(s("SELECT USER_NO FROM WRATB")), 7);
+}
+
+// A salary row holding an amount the books cannot hold is refused, whether a salary window
+// posts it or a run over many employees inserts it; nothing is written.
+TEST_F(SalaryRowRules, AnAmountTheBooksCannotHoldRefusesTheRow)
+{
+    const struct
+    {
+        const char *name;
+        double amount;
+    } cases[] = {
+        {"inf", std::numeric_limits<double>::infinity()},
+        {"nan", std::numeric_limits<double>::quiet_NaN()},
+        {"99999999999999999999", 99999999999999999999.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        newRow(2);
+        set("WR_BASAM", c.amount);
+        EXPECT_THROW(workers->TWRATB.post(), Platform::RuleError);
+        workers->TWRATB.cancel();
+
+        Payroll::PlainSalaryValues plain(db());
+        plain.setValue("WR_NUM", 5);
+        plain.setValue("WR_MON", 3);
+        plain.setValue("WR_YEAR", 2024);
+        plain.setValue("WR_BASAM", c.amount);
+        EXPECT_THROW(plain.insert(), Platform::RuleError);
+    }
+    EXPECT_EQ(count(s("SELECT count(*) FROM WRATB")), 0);
 }
 
 TEST_F(SalaryRowRules, TheRowRateComesFromTheRatePrompt)

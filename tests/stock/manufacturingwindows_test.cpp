@@ -200,6 +200,45 @@ TEST_F(ManufacturingWindowsTest, ASortingOperationHidesTheFormulaAndClosingAsksT
     EXPECT_EQ(value("SELECT Bl_type FROM Fbills").toInt(), 203);
 }
 
+// The operations report's menu item asks the company file whether a formula has components,
+// whatever the formula datasets hold (closed after start-up, or on a formula of their own).
+TEST_F(ManufacturingWindowsTest, TheOperationsReportOpensOnceAFormulaHasComponents)
+{
+    const struct
+    {
+        const char *name;
+        const char *script;
+        bool opens;
+    } cases[] = {
+        {"no formula", "", false},
+        {"a formula without components",
+         "INSERT INTO MakerMast (MK_SANF, MK_TYPE) VALUES (30, 1);", false},
+        {"a formula with a component",
+         "INSERT INTO MakerDetail (MK_SANF, MK_TYPE, MK_KHAM, MK_SHARE) VALUES (30, 1, 10, 2);",
+         true},
+    };
+    const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N84"));
+    ASSERT_NE(entry, nullptr);
+    for (const auto &step : cases) {
+        SCOPED_TRACE(step.name);
+        if (*step.script)
+            db().executeScript(s(step.script));
+        dm->MakerMast.close();
+        dm->MakerDetail.close();
+        m_messages.clear();
+        bool shown = false;
+        const QPointer<QTimer> watch = whenModal<TMakerOpListF>([&](TMakerOpListF &window) {
+            shown = true;
+            window.close();
+        });
+        EXPECT_EQ(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm), step.opens);
+        delete watch.data();
+        EXPECT_EQ(shown, step.opens);
+        EXPECT_EQ(messagesShown(),
+                  step.opens ? QString() : s("خطأ : لا توجد عمليات تصنيع مسجلة"));
+    }
+}
+
 TEST_F(ManufacturingWindowsTest, TheThreeReportsOpenOnTheirPagesWithTheMenusBoxes)
 {
     db().executeScript(s("UPDATE Finmast SET M_type = 3 WHERE M_NUM IN (10, 20);"

@@ -1,0 +1,88 @@
+#include "storableamount.h"
+
+#include "tdatamodule1.h"
+
+#include "platform/datasetrow.h"
+#include "platform/dataset.h"
+#include "platform/errors.h"
+#include "platform/rounding.h"
+
+#include <QLocale>
+
+#include <algorithm>
+#include <cmath>
+
+namespace Core {
+
+namespace {
+
+// 10^(15 - decimals): the first amount no longer held to its last unit, once rounded.
+double firstBeyond(int decimals)
+{
+    return std::pow(10.0, 15 - std::clamp(decimals, 0, 6));
+}
+
+void requireStorableValue(const QVariant &value, int decimals)
+{
+    if (value.isNull() || !value.isValid())
+        return;
+    RequireStorableAmount(value.toDouble(), decimals);
+}
+
+} // namespace
+
+double LargestStorableAmount(int decimals)
+{
+    const int places = std::clamp(decimals, 0, 6);
+    return firstBeyond(places) - std::pow(10.0, -places);
+}
+
+bool IsStorableAmount(double amount, int decimals)
+{
+    if (!std::isfinite(amount) || std::abs(amount) >= firstBeyond(decimals))
+        return false;
+    return std::abs(Platform::roundTo(amount, std::clamp(decimals, 0, 6))) < firstBeyond(decimals);
+}
+
+void RequireStorableAmount(double amount, int decimals)
+{
+    if (IsStorableAmount(amount, decimals))
+        return;
+    const int places = std::clamp(decimals, 0, 6);
+    if (!std::isfinite(amount))
+        throw Platform::RuleError(QString::fromUtf8("لا يمكن حفظ المبلغ: القيمة ليست رقماً"),
+                                  QStringLiteral("an amount is not a finite number"));
+    const QString bound = QLocale(QLocale::English).toString(LargestStorableAmount(places), 'f',
+                                                             places);
+    throw Platform::RuleError(QString::fromUtf8("لا يمكن حفظ المبلغ: أكبر مبلغ تحفظه الدفاتر ")
+                                  + bound,
+                              QStringLiteral("amount %1 is beyond %2")
+                                  .arg(QString::number(amount, 'g', 17), bound));
+}
+
+void RequireStorableAmounts(Platform::Dataset &row, int decimals)
+{
+    const int count = row.fieldCount();
+    for (int i = 0; i < count; ++i) {
+        Platform::Field &field = row.fieldAt(i);
+        if (field.kind() == Platform::FieldKind::Data && field.type() == Platform::FieldType::Float)
+            requireStorableValue(field.value(), decimals);
+    }
+}
+
+void RequireStorableAmounts(const Platform::DatasetRow &row, int decimals)
+{
+    const int count = row.columnCount();
+    for (int i = 0; i < count; ++i) {
+        const QVariant &value = row.valueAt(i);
+        if (value.typeId() == QMetaType::Double)
+            requireStorableValue(value, decimals);
+    }
+}
+
+int AmountDecimals()
+{
+    return DataModule1 ? DataModule1->LocalDecimals : 3;
+}
+
+} // namespace Core
