@@ -7,6 +7,7 @@
 
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typeddigits.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
@@ -46,8 +47,10 @@ UserSession::Result UserSession::logIn(const QString &userCode, const QString &p
     Platform::Dataset &users = m_dm1f->TUsers;
     if (!users.isActive())
         users.open();
-    const bool found = users.locate(s("Code"), userCode)
-        && users.field(s("Code")).asString() == userCode
+    // User numbers are stored with Latin digits, as the users file reads them.
+    const QString code = Platform::latinDigits(userCode);
+    const bool found = users.locate(s("Code"), code)
+        && users.field(s("Code")).asString() == code
         && PasswordHash::verify(users.field(s("PassW")).asString(), password);
     if (!found) {
         ++m_failures;

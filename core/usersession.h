@@ -40,12 +40,13 @@ public:
     void setDataModules(TDm1F *dm1f, TDataModule1 *dataModule);
 
     // Checks a user number and password against the Users table (the password against its
-    // stored hash). Either text empty: Incomplete, nothing counted. Accepted: the user's code
-    // and name go into the users module and his code into the main module, his rights are
-    // recorded, TUsers is left on his row and loggedIn is emitted. Refused: the failure count
-    // rises, "تأكد من رقم المستخدم و كلمة المرور" is shown, and at the third failure the
-    // program is told to end once the message has been dealt with. Throws DatabaseError when
-    // the users table cannot be read.
+    // stored hash). Digits count the same whether typed Latin, Arabic-Indic or Persian, in the
+    // number and in the password (PasswordHash). Either text empty: Incomplete, nothing
+    // counted. Accepted: the user's code and name go into the users module and his code into
+    // the main module, his rights are recorded, TUsers is left on his row and loggedIn is
+    // emitted. Refused: the failure count rises, "تأكد من رقم المستخدم و كلمة المرور" is shown,
+    // and at the third failure the program is told to end once the message has been dealt
+    // with. Throws DatabaseError when the users table cannot be read.
     Result logIn(const QString &userCode, const QString &password);
 
     // Forgets the user and his rights and closes the company: the company connection goes

@@ -193,7 +193,17 @@ void DocumentFrame::fillCurrencyRate()
     TDataModule1 &dm = *DataModule1;
     Platform::Dataset &document = dm.fbills;
     const int currency = document.field(s("Bl_cur")).asInt();
-    if (currency <= 1 || document.field(s("Bl_CurPrice")).asFloat() > 0)
+    Platform::Field &documentRate = document.field(s("Bl_CurPrice"));
+    if (currency <= 1) {
+        // The local currency's rate is 1: a rate kept from a foreign currency goes.
+        if (!documentRate.isNull() && documentRate.asFloat() != 1) {
+            if (!document.isEditing())
+                document.edit();
+            documentRate.setValue(1);
+        }
+        return;
+    }
+    if (documentRate.asFloat() > 0)
         return;
     // The rate of that currency for exactly the document's date, when there is one.
     const QVariant rate = dm.connection().scalar(
@@ -203,7 +213,7 @@ void DocumentFrame::fillCurrencyRate()
     if (rate.isValid() && !rate.isNull()) {
         if (!document.isEditing())
             document.edit();
-        document.field(s("Bl_CurPrice")).setValue(rate);
+        documentRate.setValue(rate);
     }
 }
 

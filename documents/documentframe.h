@@ -100,7 +100,8 @@ protected:
     // The previous document type of the type's counter (DataModule1.PrevDocType); `report`
     // names a type without one.
     void readPreviousType(bool report);
-    // The day's rate of a foreign currency when none is typed (after the currency's exit).
+    // After the currency's exit: the day's rate of a foreign currency when none is typed; the
+    // local currency's rate back to 1 when another was left in it.
     void fillCurrencyRate();
     // The button engine's "Show"; then, from a list or report (Tags 2 to `lastTag`), the
     // document DataModule1.OpenBillSerNo shown with the focus on Close.

@@ -154,6 +154,8 @@ private:
     void DBEdit3Exit();
     void GroupBox3Enter();
     void focusMoved(QWidget *from, QWidget *to);
+    // Entering the bill's rate or the account currency's rate while editing.
+    void rateEntered(QWidget *rate);
     void PageControl2Change();
     void DBEdit21DblClick();
     void showAccountBalance();

@@ -909,6 +909,12 @@ void TInMstform::BnewClick()
     Core::FormButtonAction(items(), *this, QStringLiteral("BNew"));
     applyEditRights();
     image1->clear();
+    // A new item has no lines: its pages show none of the previous item's figures.
+    if (items().state() == Platform::DatasetState::Insert) {
+        queries.close();
+        for (Platform::DataLabel *label : std::as_const(m_queryLabels))
+            label->refresh();
+    }
 }
 
 void TInMstform::BEditClick()

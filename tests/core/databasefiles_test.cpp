@@ -275,3 +275,41 @@ TEST(PasswordHashTest, TheFirstAdministratorLogsInWithAnExactPassword)
                                         {{QStringLiteral("c"), QStringLiteral("1")}}).toString();
     EXPECT_TRUE(Core::PasswordHash::verify(stored, QString::fromLatin1(Core::DatabaseFiles::FirstAdminPassword)));
 }
+
+// The password box shows bullets and the Arabic keyboard types Arabic-Indic digits: a password
+// opens whichever kind of digits it is typed in, whether its hash is new or kept from when
+// passwords were hashed as typed.
+TEST(PasswordHashTest, DigitsOpenWhicheverKindTheyAreTypedIn)
+{
+    // "١٢٣٤" hashed as typed, as users' passwords were stored before.
+    const QString keptArabic = QStringLiteral(
+        "$argon2id$v=19$m=65536,t=2,p=1$iVQHIfuMrj4HxR8HBeuqow$"
+        "N4G+vXuPaSQ2RbTDSI+aZHmv3QPtJTVCxgHKYtWEoso");
+    const struct { const char *name; QString hash; } hashes[] = {
+        {"set with Latin digits", Core::PasswordHash::make(QStringLiteral("1234"))},
+        {"set with Arabic-Indic digits",
+         Core::PasswordHash::make(QString::fromUtf8("\u0661\u0662\u0663\u0664"))},
+        {"kept from before, Arabic-Indic", keptArabic},
+    };
+    const struct { const char *typed; bool accepted; } typings[] = {
+        {"1234", true},
+        {"\u0661\u0662\u0663\u0664", true},           // Arabic-Indic
+        {"\u06F1\u06F2\u06F3\u06F4", true},           // Persian
+        {"12\u0663\u0664", true},                     // kinds mixed
+        {"1243", false},
+        {"\u0661\u0662\u0664\u0663", false},
+        {"1234 ", false},
+        {"\u0661\u0662\u0663", false},
+    };
+    for (const auto &stored : hashes) {
+        for (const auto &typing : typings) {
+            SCOPED_TRACE(std::string(stored.name) + " / typed " + typing.typed);
+            EXPECT_EQ(Core::PasswordHash::verify(stored.hash, QString::fromUtf8(typing.typed)),
+                      typing.accepted);
+        }
+    }
+    // Letters keep their case and are not folded with the digits.
+    const QString mixed = Core::PasswordHash::make(QString::fromUtf8("Abc\u0661\u0662"));
+    EXPECT_TRUE(Core::PasswordHash::verify(mixed, QStringLiteral("Abc12")));
+    EXPECT_FALSE(Core::PasswordHash::verify(mixed, QStringLiteral("abc12")));
+}

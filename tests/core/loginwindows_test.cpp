@@ -3,6 +3,7 @@
 #include "help/helptopics.h"
 #include "platform/documentviewer.h"
 #include "tests/core/startupfixture.h"
+#include "tests/support/windowtesting.h"
 
 #include <QAction>
 #include <QApplication>
@@ -99,6 +100,21 @@ TEST_F(LoginWindowsTest, BothWindowsCountTheSameFailures)
     EXPECT_EQ(quits, 1);
     EXPECT_EQ(m_messages.shownTexts(),
               QStringList(3, s("تأكد من رقم المستخدم و كلمة المرور")));
+}
+
+// The Arabic keyboard's number row types Arabic-Indic digits, into the user number and into the
+// password alike.
+TEST_F(LoginWindowsTest, ArabicIndicDigitsTypedInBothBoxesLogIn)
+{
+    TestSupport::typeText(first->Edit1, s("١"));
+    QTest::keyClick(first->Edit1, Qt::Key_Return);
+    TestSupport::typeText(first->Edit2, s("١٢٣٤"));
+    QTest::keyClick(first->Edit2, Qt::Key_Return);
+    QTest::keyClick(first->Button1, Qt::Key_Return);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_FALSE(first->isVisible());
+    EXPECT_TRUE(launcher->isVisible());
+    EXPECT_EQ(Dm1F->CurUserCode, s("1"));
 }
 
 TEST_F(LoginWindowsTest, AfterLogOutOnlyLogInAndExitAreUsable)

@@ -63,6 +63,29 @@ TEST_F(UserSessionTest, ASuccessDoesNotResetTheCount)
     EXPECT_EQ(quits, 1);
 }
 
+// On the Arabic keyboard the number row types Arabic-Indic digits; the user number is a number
+// and the password's digits count whichever kind they were typed in.
+TEST_F(UserSessionTest, DigitsOfEveryKindLogIn)
+{
+    addUser(s("12"), s("محاسب"), s("٧٨٩"), false, true, false);
+    const struct { const char *user; const char *password; const char *code; } logins[] = {
+        {"1", "1234", "1"},
+        {"١", "١٢٣٤", "1"},     // Arabic-Indic, as the Arabic layout types them
+        {"۱", "1234", "1"},     // a Persian user number
+        {"1", "١٢٣٤", "1"},
+        {"١٢", "789", "12"},    // set with Arabic-Indic digits, typed with Latin ones
+        {"12", "٧٨٩", "12"},
+    };
+    for (const auto &login : logins) {
+        SCOPED_TRACE(std::string(login.user) + " / " + login.password);
+        ASSERT_EQ(session.logIn(s(login.user), s(login.password)), Result::Accepted);
+        EXPECT_EQ(dm1f->CurUserCode, s(login.code));
+        session.logOut();
+    }
+    EXPECT_EQ(session.logIn(s("١"), s("١٢٣٥")), Result::Refused);
+    EXPECT_EQ(session.failures(), 1);
+}
+
 TEST_F(UserSessionTest, RightsAreThoseOfTheUserWhoLoggedIn)
 {
     addUser(s("2"), s("محاسب"), s("abc"), false, true, false);

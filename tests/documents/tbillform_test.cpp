@@ -266,6 +266,40 @@ TEST_F(TbillformTest, AForeignCurrencyTakesTheDaysRateOrAsksForOne)
     });
 }
 
+// The local currency's rate is 1: Enter from the currency reaches a rate box that takes no
+// typing, and a foreign currency's rate left behind goes back to 1 when the local one is chosen.
+TEST_F(TbillformTest, TheLocalCurrencysRateStaysOne)
+{
+    addCurrency(2, "دولار");
+    withWindow(0, [&](Tbillform &window) {
+        startBill(window);
+        addRate(2, dm->fbills.field(s("Bl_date")).asDate(), 3.75);
+        const struct { const char *currency; bool typable; double rate; } choices[] = {
+            {"1", false, 1},
+            {"2", true, 7},
+            {"1", false, 1},
+        };
+        for (const auto &choice : choices) {
+            SCOPED_TRACE(std::string("currency ") + choice.currency);
+            window.DBLCurrency->setFocus();
+            window.DBLCurrency->selectAll();
+            TestSupport::typeText(window.DBLCurrency, s(choice.currency));
+            QTest::keyClick(window.DBLCurrency, Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), window.DbeCurPrice);
+            EXPECT_EQ(window.DbeCurPrice->isReadOnly(), !choice.typable);
+            window.DbeCurPrice->selectAll();
+            TestSupport::typeText(window.DbeCurPrice, s("7"));
+            QTest::keyClick(window.DbeCurPrice, Qt::Key_Return);
+            const Platform::Field &rate = dm->fbills.field(s("Bl_CurPrice"));
+            EXPECT_TRUE(rate.isNull() || rate.asFloat() == choice.rate) << rate.asFloat();
+        }
+        // The account's rate box: the customer's currency and the bill's are local.
+        window.DBEdit5->setFocus();
+        EXPECT_TRUE(window.DBEdit5->isReadOnly());
+        EXPECT_EQ(messagesShown(), QString());
+    });
+}
+
 // The menu's bill rows open the bill window on their type.
 TEST_F(TbillformTest, TheMenuRowsOpenTheWindowOnTheirType)
 {

@@ -10,6 +10,7 @@
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/datalabel.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/singleinstance.h"
 #include "stock/barcodeview.h"
@@ -289,6 +290,36 @@ TEST_F(StockWindowsTest, AMovementLineOpensItsDocumentThroughTheRegistry)
     EXPECT_TRUE(DocumentStandIn::openings().isEmpty());
     EXPECT_EQ(m_messages.lastText(),
               s("خطأ : لا يمكن الدخول إلى الفواتير / الإرساليات أثناء العمل فيها"));
+}
+
+// A new item was never bought or sold: F6 empties the price analysis and the movements the
+// card showed for the item before it, and giving the new item up shows them again.
+TEST_F(StockWindowsTest, ANewItemShowsNoneOfThePreviousItemsFigures)
+{
+    addAccount(1201, "زبون نقدي");
+    addLine(addBill(1, 17, QDate(2026, 2, 3), 1201), 601, 2, 4, 5);
+    dm->CardNum = 601;
+    TInMstform &card = showCard(5);
+    const struct { const char *label; const char *shown; } figures[] = {
+        {"LMinSal", "5.000"}, {"LAvrSal", "5.000"}, {"LMaxSal", "5.000"},
+        {"TabSaderSQnt", "4.000"}, {"TabSaderCntr", "1"},
+    };
+    auto expectFigures = [&](bool shown) {
+        for (const auto &figure : figures) {
+            SCOPED_TRACE(figure.label);
+            const auto *label = card.findChild<Platform::DataLabel *>(s(figure.label));
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->text(), shown ? s(figure.shown) : QString());
+        }
+        EXPECT_EQ(card.GridSader->model()->rowCount(), shown ? 1 : 0);
+    };
+    expectFigures(true);
+    press(Qt::Key_F6);
+    ASSERT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+    expectFigures(false);
+    dm->finmast.cancel();   // the new item given up: the card is back on the item before it
+    ASSERT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 601);
+    expectFigures(true);
 }
 
 TEST_F(StockWindowsTest, TheCardShowsTheOriginalNumberAsABarcode)
