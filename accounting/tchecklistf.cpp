@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -67,10 +68,9 @@ QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items)
 
 QDateEdit *dateEdit(QWidget *parent, const char *name)
 {
-    auto *date = new QDateEdit(QDate::currentDate(), parent);
+    auto *date = new Platform::DataDatePicker(parent);
     date->setObjectName(QString::fromLatin1(name));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(s("yyyy/MM/dd"));
+    date->setDate(QDate::currentDate());
     return date;
 }
 

@@ -17,6 +17,7 @@
 #include "platform/displayformat.h"
 #include "platform/field.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -273,8 +274,8 @@ QWidget *TInMastL::buildFilters()
     DatesAll = new QRadioButton(s("الكل"), datesBox);
     DatesChosen = new QRadioButton(s("تحديد"), datesBox);
     DatesAll->setChecked(true);
-    FromDate = new QDateEdit(datesBox);
-    ToDate = new QDateEdit(datesBox);
+    FromDate = new Platform::DataDatePicker(datesBox);
+    ToDate = new Platform::DataDatePicker(datesBox);
     for (QDateEdit *date : {FromDate, ToDate}) {
         date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         date->setCalendarPopup(true);
