@@ -2,7 +2,6 @@
 
 #include "platform/messageservice.h"
 
-#include <QApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -140,9 +139,12 @@ void TypedDateTimeEdit<Edit>::keyPressEvent(QKeyEvent *event)
     const QString text = event->text();
     const bool typing = !text.isEmpty() && text.at(0).isPrint()
         && !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+    // Handed to the line itself, as the edit does, not sent: a key the line does not take goes
+    // on to the window from the box, not back to the box.
+    QObject *lineObject = line;
     if (!typing) {
         // Editing keys, the clipboard, and keys for the window (which the line ignores).
-        QCoreApplication::sendEvent(line, event);
+        lineObject->event(event);
         return;
     }
     QString taken;
@@ -153,7 +155,7 @@ void TypedDateTimeEdit<Edit>::keyPressEvent(QKeyEvent *event)
     if (taken.isEmpty())
         return;   // not a character of a date or a time: the box does not take it
     QKeyEvent typed(QEvent::KeyPress, 0, event->modifiers(), taken, event->isAutoRepeat());
-    QCoreApplication::sendEvent(line, &typed);
+    lineObject->event(&typed);
 }
 
 template<class Edit>
@@ -172,7 +174,7 @@ void TypedDateTimeEdit<Edit>::focusOutEvent(QFocusEvent *event)
 {
     if (leavesForAMoment(event)) {
         // The edit would put its value's text back over the typing.
-        QCoreApplication::sendEvent(this->lineEdit(), event);
+        static_cast<QObject *>(this->lineEdit())->event(event);
         this->QWidget::focusOutEvent(event);
         return;
     }

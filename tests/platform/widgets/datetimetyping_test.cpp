@@ -4,6 +4,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatimeedit.h"
+#include "tests/support/windowtesting.h"
 
 #include <QCalendarWidget>
 #include <QHBoxLayout>
@@ -20,17 +21,10 @@ using namespace WidgetTests;
 
 namespace {
 
-// Types `text` into whichever widget has the focus, key by key, as a person does.
+// Types `text` key by key into the widget that has the focus, as a person does.
 void typeKeys(const QString &text)
 {
-    for (const QChar c : text) {
-        QWidget *focused = QApplication::focusWidget();
-        ASSERT_NE(focused, nullptr);
-        if (c.unicode() < 128)
-            QTest::keyClick(focused, char(c.unicode()));
-        else
-            type(focused, QString(c));
-    }
+    TestSupport::typeText(QApplication::focusWidget(), text);
 }
 
 void pressOnFocus(Qt::Key key)
@@ -228,6 +222,36 @@ TEST_F(DateTimeTypingTest, ATimeIsTypedAsHoursAndMinutes)
             EXPECT_TRUE(ends->hasFocus());
             EXPECT_EQ(shifts.field(s("Ends")).asTime(), QTime(17, 0));
         }
+    }
+}
+
+// Keys for the window (F-keys, a key without text) pass through the boxes to the window once;
+// what is typed so far stays in the box.
+TEST_F(DateTimeTypingTest, KeysTheBoxesDoNotTakeReachTheWindow)
+{
+    struct KeyRecorder : QObject
+    {
+        QList<int> keys;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::KeyPress)
+                keys.append(static_cast<QKeyEvent *>(event)->key());
+            return false;
+        }
+    } recorder;
+    window.installEventFilter(&recorder);
+    showActive(window);
+    const std::pair<QWidget *, const char *> boxes[] = {{day, "13/12"}, {ends, "18:"}};
+    for (const auto &[box, typed] : boxes) {
+        recorder.keys.clear();
+        box->setFocus(Qt::TabFocusReason);
+        typeKeys(s(typed));
+        QTest::keyClick(box, Qt::Key_F8);
+        QTest::sendKeyEvent(QTest::Click, box, Qt::Key_unknown, QString(), Qt::NoModifier);
+        EXPECT_EQ(recorder.keys, (QList<int>{Qt::Key_F8, Qt::Key_unknown}));
+        EXPECT_EQ(textOf(box)->text(), s(typed));
+        auto *edit = qobject_cast<QDateTimeEdit *>(box);
+        edit->setDateTime(edit->dateTime());   // its value shown again, to leave it as it was
     }
 }
 
