@@ -4,11 +4,9 @@
 
 #include <QCalendarWidget>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
 #include <QVBoxLayout>
 
 TWeekCal *WeekCal = nullptr;
@@ -34,11 +32,6 @@ TWeekCal::TWeekCal(QWidget *parent)
     m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
     // Arabic names whatever the system's language, the week from Saturday, Friday the rest day.
     Platform::applyCalendarLook(m_calendar);
-    // The day grid's smallest cells follow the font and would make the window very wide.
-    if (auto *days = m_calendar->findChild<QTableView *>()) {
-        days->horizontalHeader()->setMinimumSectionSize(30);
-        days->verticalHeader()->setMinimumSectionSize(20);
-    }
     m_calendar->setMinimumSize(440, 270);
     m_calendar->setSelectedDate(QDate::currentDate());
     layout->addWidget(m_calendar);

@@ -1,6 +1,8 @@
 #include "calendarlook.h"
 
 #include <QCalendarWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTextCharFormat>
 
 namespace Platform {
@@ -25,6 +27,11 @@ void applyCalendarLook(QCalendarWidget *calendar)
     restDay.setForeground(QColor(Qt::red));
     restDay.setFontWeight(QFont::Bold);
     calendar->setWeekdayTextFormat(Qt::Friday, restDay);
+    // The day grid's smallest cells follow the font and would make the calendar very wide.
+    if (auto *days = calendar->findChild<QTableView *>()) {
+        days->horizontalHeader()->setMinimumSectionSize(30);
+        days->verticalHeader()->setMinimumSectionSize(20);
+    }
 }
 
 } // namespace Platform

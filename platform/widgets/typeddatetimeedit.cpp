@@ -94,8 +94,23 @@ template<class Edit>
 bool TypedDateTimeEdit<Edit>::event(QEvent *event)
 {
     const bool result = Edit::event(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    switch (event->type()) {
+    case QEvent::LayoutDirectionChange:
         alignText();
+        break;
+    case QEvent::Polish:
+    case QEvent::FontChange:
+    case QEvent::StyleChange: {
+        // Never narrower than its widest value, even where the window set a smaller least
+        // width for all its fields.
+        const int least = this->sizeHint().width();
+        if (this->minimumWidth() < least)
+            this->setMinimumWidth(least);
+        break;
+    }
+    default:
+        break;
+    }
     return result;
 }
 

@@ -34,7 +34,8 @@ public:
     // Whether the box shows the person's typing rather than its value.
     bool hasTypedText() const;
 
-    // Wide enough for the widest value, never less.
+    // Wide enough for the widest value, never less (also where a window sets a smaller least
+    // width).
     QSize minimumSizeHint() const override;
 
 protected:

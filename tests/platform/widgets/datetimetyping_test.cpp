@@ -362,7 +362,8 @@ TEST_F(DateTimeTypingTest, TheCalendarStaysOnTheScreen)
     popup->close();
 }
 
-// However narrow its window, the date box shows its whole date beside its arrow.
+// However narrow its window, the date box shows its whole date beside its arrow, also where the
+// window gives all its fields a smaller least width (as the employee file does).
 TEST_F(DateTimeTypingTest, TheDateBoxIsWideEnoughForItsDate)
 {
     QWidget narrow;
@@ -370,6 +371,7 @@ TEST_F(DateTimeTypingTest, TheDateBoxIsWideEnoughForItsDate)
     auto *layout = new QHBoxLayout(&narrow);
     layout->addWidget(new QLabel(s("تاريخ التعيين")));
     auto *box = new DataDatePicker;
+    box->setMinimumWidth(70);
     layout->addWidget(box, 1);
     layout->addWidget(new QLabel(s("الحالة على رأس العمل")), 3);
     box->setDateValue(QDate(2026, 12, 28));
