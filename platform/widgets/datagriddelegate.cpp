@@ -49,13 +49,13 @@ bool readsAsNumber(const QString &text)
 InputFilter dateTimeCellKeys(const Field &field, const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime)
-        return [](QChar typed, const QString &) { return latinDigit(typed); };
+        return [](QChar typed, const QString &, int) { return latinDigit(typed); };
     const QString format = field.displayFormat();
     const bool showsTimes = format.contains(QLatin1Char('h'), Qt::CaseInsensitive)
         && !format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
     if (showsTimes || value.typeId() == QMetaType::QTime)
-        return [](QChar typed, const QString &) { return timeKey(typed); };
-    return [](QChar typed, const QString &) { return dateKey(typed); };
+        return [](QChar typed, const QString &, int) { return timeKey(typed); };
+    return [](QChar typed, const QString &, int) { return dateKey(typed); };
 }
 
 } // namespace
@@ -99,10 +99,12 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (showsNumbers(*field))
         edit->setAlignment(QStyle::visualAlignment(m_grid->layoutDirection(),
                                                    Qt::AlignLeft | Qt::AlignVCenter));
-    if (InputFilter filter = m_grid->columnInputFilter(field->name()))
-        InputFilterHook::install(edit, std::move(filter));
-    else if (field->type() == FieldType::DateTime)
-        InputFilterHook::install(edit, dateTimeCellKeys(*field, index.data(Qt::EditRole)));
+    InputFilter filter = m_grid->columnInputFilter(field->name());
+    if (!filter && field->type() == FieldType::DateTime)
+        filter = dateTimeCellKeys(*field, index.data(Qt::EditRole));
+    if (!filter)
+        filter = fieldNumberFilter(field->type());
+    InputFilterHook::install(edit, std::move(filter));
     if (field->type() == FieldType::DateTime)
         edit->setLayoutDirection(Qt::LeftToRight);   // typed as read, day or hour first
     // Typing puts the dataset in edit state at once, as in the data controls.
