@@ -153,7 +153,7 @@ TWWORKERS::TWWORKERS(QWidget *parent)
     for (const auto &button : captions)
         buttons->addWidget(addButton(button.name, button.caption));
     connectButtons();
-    resize(1180, 700);
+    resize(1240, 700);   // every caption of the header on one line beside its box
     Core::MyOnFormCreate(this);
 }
 

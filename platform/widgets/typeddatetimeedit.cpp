@@ -119,8 +119,14 @@ bool TypedDateTimeEdit<Edit>::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == this) {
         if (event->type() == QEvent::FocusOut
-            && !leavesForAMoment(static_cast<QFocusEvent *>(event)) && !takeTypedText())
-            return true;
+            && !leavesForAMoment(static_cast<QFocusEvent *>(event))) {
+            // The box has the focus back already: the window read the typing as the focus left
+            // (a field's exit) and refused it; it is not read, nor refused, a second time.
+            if (this->hasFocus())
+                return true;
+            if (!takeTypedText())
+                return true;
+        }
         if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))
             && !takeTypedText())
             return true;

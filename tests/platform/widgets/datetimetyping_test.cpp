@@ -7,12 +7,14 @@
 #include "tests/support/windowtesting.h"
 
 #include <QCalendarWidget>
+#include <QDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTableView>
 #include <QTextCharFormat>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -153,6 +155,59 @@ TEST_F(DateTimeTypingTest, AnImpossibleDateIsRefusedAndTheBoxKeepsTheFocusAndThe
     pressOnFocus(Qt::Key_Tab);
     EXPECT_EQ(shifts.field(s("Day")).asDate(), QDate(2026, 2, 28));
     EXPECT_TRUE(ends->hasFocus());
+}
+
+// The program's messages are modal boxes that take the focus from the window and give it back,
+// and a data-entry window commits each field it sees the focus leave (watching the whole
+// application, it sees that before the box does): a refused date is said once, whether Tab or
+// Enter left the box, and the box has the focus back with its text.
+TEST_F(DateTimeTypingTest, AnImpossibleDateIsSaidOnceWhenTheMessageTakesTheFocus)
+{
+    struct FieldExits : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::FocusOut) {
+                const auto reason = static_cast<QFocusEvent *>(event)->reason();
+                auto *bound = dynamic_cast<DataControl *>(watched);
+                if (bound && reason != Qt::ActiveWindowFocusReason
+                    && reason != Qt::PopupFocusReason)
+                    bound->commit();
+            }
+            return false;
+        }
+    } exits;
+    qApp->installEventFilter(&exits);
+    struct FocusTakingMessages : ScriptedMessageService
+    {
+        void showMessage(const QString &text) override
+        {
+            ScriptedMessageService::showMessage(text);
+            if (shown().size() > 5)
+                return;   // a message shown again and again: stop opening boxes
+            QWidget *window = QApplication::activeWindow();
+            QDialog box(window);
+            QTimer::singleShot(10, &box, &QDialog::accept);
+            box.exec();
+            if (window)   // the window manager gives the focus back
+                QApplication::setActiveWindow(window);
+        }
+    } modal;
+    MessageServiceScope scope(&modal);
+    showActive(window);
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        startOver();
+        modal.clear();
+        QTest::keyClick(before, Qt::Key_Tab);
+        typeKeys(s("31/02/2026"));
+        pressOnFocus(leave);
+        QTest::qWait(50);
+        EXPECT_EQ(modal.shown().size(), 1);
+        EXPECT_TRUE(day->hasFocus());
+        EXPECT_EQ(textOf(day)->text(), s("31/02/2026"));
+        EXPECT_EQ(shifts.field(s("Day")).asDate(), QDate(2026, 1, 5));
+    }
 }
 
 // Keys arriving faster than the program handles them: the whole date and the Tab after it are
