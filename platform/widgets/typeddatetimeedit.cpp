@@ -5,6 +5,7 @@
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace Platform {
 
@@ -37,7 +38,10 @@ TypedDateTimeEdit<Edit>::TypedDateTimeEdit(QWidget *parent)
     line->setValidator(nullptr);
     QObject::connect(line, &QLineEdit::cursorPositionChanged, this,
                      [this] { this->updateMicroFocus(); });
-    QObject::connect(line, &QLineEdit::textEdited, this, [this] { textTyped(); });
+    QObject::connect(line, &QLineEdit::textEdited, this, [this] {
+        m_justRefused = false;   // a new text, to be read anew
+        textTyped();
+    });
     // A date or a time is a run of digits read left to right in every window.
     line->setLayoutDirection(Qt::LeftToRight);
     alignText();
@@ -67,6 +71,10 @@ bool TypedDateTimeEdit<Edit>::takeTypedText()
         return true;
     }
     messages().showMessage(refusalOf(typed));
+    // Until what sent the box this call is done with it (a focus leaving is seen by the window
+    // and then by the box).
+    m_justRefused = true;
+    QTimer::singleShot(0, this, [this] { m_justRefused = false; });
     if (this->isVisible()) {
         this->setFocus(Qt::OtherFocusReason);
         this->lineEdit()->selectAll();
@@ -120,11 +128,9 @@ bool TypedDateTimeEdit<Edit>::eventFilter(QObject *watched, QEvent *event)
     if (watched == this) {
         if (event->type() == QEvent::FocusOut
             && !leavesForAMoment(static_cast<QFocusEvent *>(event))) {
-            // The box has the focus back already: the window read the typing as the focus left
-            // (a field's exit) and refused it; it is not read, nor refused, a second time.
-            if (this->hasFocus())
-                return true;
-            if (!takeTypedText())
+            // The typing was refused a moment ago, as the window read it when the focus left (a
+            // field's exit): the box keeps the focus without a second message.
+            if (m_justRefused || !takeTypedText())
                 return true;
         }
         if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))

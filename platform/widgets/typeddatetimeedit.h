@@ -68,6 +68,9 @@ protected:
 private:
     void showValue(const QDateTime &value);
     void alignText();
+
+    // The typed text has just been refused (until the events being handled are done).
+    bool m_justRefused = false;
 };
 
 extern template class TypedDateTimeEdit<QDateEdit>;

@@ -189,8 +189,9 @@ TEST_F(DateTimeTypingTest, AnImpossibleDateIsSaidOnceWhenTheMessageTakesTheFocus
             QDialog box(window);
             QTimer::singleShot(10, &box, &QDialog::accept);
             box.exec();
-            if (window)   // the window manager gives the focus back
-                QApplication::setActiveWindow(window);
+            // The window manager gives the focus back to the window, a moment later.
+            if (window)
+                QTimer::singleShot(0, window, [window] { QApplication::setActiveWindow(window); });
         }
     } modal;
     MessageServiceScope scope(&modal);
