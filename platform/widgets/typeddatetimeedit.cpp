@@ -74,6 +74,7 @@ bool TypedDateTimeEdit<Edit>::takeTypedText()
     // Until what sent the box this call is done with it (a focus leaving is seen by the window
     // and then by the box).
     m_justRefused = true;
+    m_refusedText = typed;
     QTimer::singleShot(0, this, [this] { m_justRefused = false; });
     if (this->isVisible()) {
         this->setFocus(Qt::OtherFocusReason);
@@ -130,7 +131,7 @@ bool TypedDateTimeEdit<Edit>::eventFilter(QObject *watched, QEvent *event)
             && !leavesForAMoment(static_cast<QFocusEvent *>(event))) {
             // The typing was refused a moment ago, as the window read it when the focus left (a
             // field's exit): the box keeps the focus without a second message.
-            if (m_justRefused || !takeTypedText())
+            if ((m_justRefused && this->lineEdit()->text() == m_refusedText) || !takeTypedText())
                 return true;
         }
         if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))

@@ -69,8 +69,10 @@ private:
     void showValue(const QDateTime &value);
     void alignText();
 
-    // The typed text has just been refused (until the events being handled are done).
+    // The typed text has just been refused (until the events being handled are done), and that
+    // text.
     bool m_justRefused = false;
+    QString m_refusedText;
 };
 
 extern template class TypedDateTimeEdit<QDateEdit>;
