@@ -17,6 +17,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -68,10 +69,9 @@ QComboBox *comboBox(QWidget *parent, const char *name, const QStringList &items)
 
 QDateEdit *dateEdit(QWidget *parent, const char *name)
 {
-    auto *date = new QDateEdit(QDate::currentDate(), parent);
+    auto *date = new Platform::DataDatePicker(parent);
     date->setObjectName(QString::fromLatin1(name));
-    date->setCalendarPopup(true);
-    date->setDisplayFormat(s("yyyy/MM/dd"));
+    date->setDate(QDate::currentDate());
     return date;
 }
 

@@ -1,6 +1,6 @@
 #include "tfrmmsg.h"
 
-#include "platform/scheduler/readingformat.h"
+#include "platform/widgets/datadatepicker.h"
 
 #include <QDateEdit>
 #include <QGridLayout>
@@ -18,10 +18,8 @@ QString s(const char *text)
 
 QDateEdit *dateBox(QWidget *parent, const char *name)
 {
-    auto *box = new QDateEdit(parent);
+    auto *box = new Platform::DataDatePicker(parent);
     box->setObjectName(QString::fromLatin1(name));
-    box->setCalendarPopup(true);
-    Platform::setReadingFormat(box, QStringLiteral("dd/MM/yyyy"));
     return box;
 }
 

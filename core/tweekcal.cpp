@@ -1,13 +1,12 @@
 #include "tweekcal.h"
 
+#include "platform/widgets/calendarlook.h"
+
 #include <QCalendarWidget>
 #include <QGridLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPushButton>
-#include <QTableView>
-#include <QTextCharFormat>
 #include <QVBoxLayout>
 
 TWeekCal *WeekCal = nullptr;
@@ -31,24 +30,9 @@ TWeekCal::TWeekCal(QWidget *parent)
 
     m_calendar = new QCalendarWidget(this);
     m_calendar->setObjectName(QStringLiteral("MonthCalendar1"));
-    // Month and day names in Arabic, whatever the system's language (before the first day of
-    // the week, which a change of locale resets).
-    m_calendar->setLocale(calendarLocale());
-    m_calendar->setFirstDayOfWeek(Qt::Saturday);
-    m_calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    m_calendar->setGridVisible(true);
-    // The day grid's smallest cells follow the font and would make the window very wide.
-    if (auto *days = m_calendar->findChild<QTableView *>()) {
-        days->horizontalHeader()->setMinimumSectionSize(30);
-        days->verticalHeader()->setMinimumSectionSize(20);
-    }
+    // Arabic names whatever the system's language, the week from Saturday, Friday the rest day.
+    Platform::applyCalendarLook(m_calendar);
     m_calendar->setMinimumSize(440, 270);
-    // Friday is the weekend day marked in red; Saturday and Sunday are working days.
-    const QTextCharFormat weekend = m_calendar->weekdayTextFormat(Qt::Sunday);
-    const QTextCharFormat workday = m_calendar->weekdayTextFormat(Qt::Monday);
-    m_calendar->setWeekdayTextFormat(Qt::Saturday, workday);
-    m_calendar->setWeekdayTextFormat(Qt::Sunday, workday);
-    m_calendar->setWeekdayTextFormat(Qt::Friday, weekend);
     m_calendar->setSelectedDate(QDate::currentDate());
     layout->addWidget(m_calendar);
 
@@ -136,8 +120,7 @@ void TWeekCal::showToday()
 
 QLocale TWeekCal::calendarLocale()
 {
-    // Arabic names of the Gregorian months, with the digits the program writes everywhere.
-    return QLocale(QLocale::Arabic, QLocale::UnitedArabEmirates);
+    return Platform::calendarLocale();
 }
 
 QString TWeekCal::longDateText(const QDate &date)

@@ -18,6 +18,7 @@
 #include "platform/messageservice.h"
 #include "platform/sqlvalue.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
 #include "platform/widgets/reporterrors.h"
@@ -245,9 +246,9 @@ void TWNewReportF::buildFilterPanel()
     RadioButton5->setObjectName(name("RadioButton5"));
     RadioButton6 = new QRadioButton(text("تحديد من"), dateBox);
     RadioButton6->setObjectName(name("RadioButton6"));
-    wwDBDateTimePicker1 = new QDateEdit(dateBox);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(dateBox);
     wwDBDateTimePicker1->setObjectName(name("wwDBDateTimePicker1"));
-    wwDBDateTimePicker2 = new QDateEdit(dateBox);
+    wwDBDateTimePicker2 = new Platform::DataDatePicker(dateBox);
     wwDBDateTimePicker2->setObjectName(name("wwDBDateTimePicker2"));
     RadioButton7 = new QRadioButton(text("الشهر الأخير"), dateBox);
     RadioButton7->setObjectName(name("RadioButton7"));

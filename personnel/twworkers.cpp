@@ -297,6 +297,10 @@ QWidget *TWWORKERS::buildHeader()
     }
     checksLayout->addStretch();
     grid.addWide(checks);
+    // The header's captions stay on one line beside their boxes: the window is as wide as they
+    // need, the date box's whole date included, and the pages below keep their height.
+    for (auto *label : fieldsBox->findChildren<QLabel *>(Qt::FindDirectChildrenOnly))
+        label->setWordWrap(false);
 
     // The picture, beside the fields.
     auto *pictureBox = new QWidget(header);

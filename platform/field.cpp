@@ -3,6 +3,7 @@
 #include "dataset.h"
 #include "displayformat.h"
 #include "errors.h"
+#include "typeddates.h"
 #include "typednumber.h"
 
 #include <cmath>
@@ -135,6 +136,32 @@ QByteArray Field::asBytes() const
     return value().toByteArray();
 }
 
+namespace {
+
+// A date, a date and a time, or a time of day (told by its ":") as typed or shown: day first as
+// the boxes and cells show them, or in the stored forms. Throws a RuleError saying how to type
+// it when the text is none of them.
+QVariant typedDateOrTime(const QString &text)
+{
+    if (const std::optional<QDate> date = readTypedDate(text))
+        return QVariant(*date);
+    const qsizetype space = text.lastIndexOf(QLatin1Char(' '));
+    if (space > 0) {
+        const std::optional<QDate> date = readTypedDate(text.left(space));
+        const std::optional<QTime> time = readTypedTime(text.mid(space + 1));
+        if (date && time && date->isValid() && time->isValid())
+            return QVariant(QDateTime(*date, *time));
+    }
+    if (!text.contains(QLatin1Char(':')))
+        throw RuleError(typedDateRefusal(text));
+    const std::optional<QTime> time = readTypedTime(text);
+    if (!time)
+        throw RuleError(typedTimeRefusal(text));
+    return QVariant(*time);
+}
+
+} // namespace
+
 QVariant Field::convert(const QVariant &value, FieldType type)
 {
     if (!value.isValid() || value.isNull())
@@ -178,18 +205,8 @@ QVariant Field::convert(const QVariant &value, FieldType type)
     case FieldType::DateTime:
         if (emptyText)
             return {};
-        if (value.typeId() == QMetaType::QString) {
-            const QString text = value.toString().trimmed();
-            for (const char *format : {"dd/MM/yyyy", "d/M/yyyy", "yyyy-MM-dd"}) {
-                const QDate date = QDate::fromString(text, QLatin1String(format));
-                if (date.isValid())
-                    return QVariant(date);
-            }
-            const QDateTime dateTime = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-            if (dateTime.isValid())
-                return QVariant(dateTime);
-            throw RuleError(QStringLiteral("تاريخ غير صحيح: ") + text);
-        }
+        if (value.typeId() == QMetaType::QString)
+            return typedDateOrTime(value.toString().trimmed());
         return value;
     case FieldType::Blob:
     case FieldType::Variant:

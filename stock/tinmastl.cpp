@@ -18,6 +18,7 @@
 #include "platform/field.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -274,8 +275,8 @@ QWidget *TInMastL::buildFilters()
     DatesAll = new QRadioButton(s("الكل"), datesBox);
     DatesChosen = new QRadioButton(s("تحديد"), datesBox);
     DatesAll->setChecked(true);
-    FromDate = new QDateEdit(datesBox);
-    ToDate = new QDateEdit(datesBox);
+    FromDate = new Platform::DataDatePicker(datesBox);
+    ToDate = new Platform::DataDatePicker(datesBox);
     for (QDateEdit *date : {FromDate, ToDate}) {
         date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         date->setCalendarPopup(true);

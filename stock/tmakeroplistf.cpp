@@ -12,6 +12,7 @@
 #include "platform/currentrow.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
 #include "platform/widgets/reporterrors.h"
@@ -132,9 +133,9 @@ void TMakerOpListF::buildControls()
     auto *period = new QGridLayout(GroupBox3);
     RbDateAll = radio(GroupBox3, "RbDateAll", "الكل");
     RbDateSp = radio(GroupBox3, "RbDateSp", "تحديد");
-    wwDBDateTimePicker1 = new QDateEdit(GroupBox3);
+    wwDBDateTimePicker1 = new Platform::DataDatePicker(GroupBox3);
     wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
-    wwDBDateTimePicker2 = new QDateEdit(GroupBox3);
+    wwDBDateTimePicker2 = new Platform::DataDatePicker(GroupBox3);
     wwDBDateTimePicker2->setObjectName(s("wwDBDateTimePicker2"));
     for (QDateEdit *picker : {wwDBDateTimePicker1, wwDBDateTimePicker2}) {
         picker->setCalendarPopup(true);

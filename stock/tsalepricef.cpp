@@ -231,8 +231,8 @@ QWidget *TSalePriceF::buildDiscountPage()
     PeriodAll = new QRadioButton(s("الكل"), periodBox);
     PeriodChosen = new QRadioButton(s("تحديد"), periodBox);
     PeriodAll->setChecked(true);
-    FromDate = new QDateEdit(periodBox);
-    ToDate = new QDateEdit(periodBox);
+    FromDate = new Platform::DataDatePicker(periodBox);
+    ToDate = new Platform::DataDatePicker(periodBox);
     for (QDateEdit *date : {FromDate, ToDate}) {
         date->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
         date->setCalendarPopup(true);

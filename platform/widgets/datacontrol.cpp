@@ -80,6 +80,8 @@ void DataControl::updateReadOnly()
 
 bool DataControl::commit()
 {
+    if (!takeTyping())
+        return false;
     if (!m_pending)
         return true;
     return writeUserValue(userValue());

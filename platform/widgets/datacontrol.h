@@ -57,8 +57,9 @@ public:
     void updateReadOnly();
 
     // Writes what the user changed and has not been written yet. Returns false when the field
-    // refused it (the message has been shown and the control shows the field's value again);
-    // true when written or when there was nothing to write.
+    // refused it (the message has been shown and the control shows the field's value again) or
+    // the control could not read what was typed (see takeTyping); true when written or when
+    // there was nothing to write.
     bool commit();
     // Shows the field's value again, dropping what the user changed and did not write.
     void refresh();
@@ -82,6 +83,10 @@ protected:
     // Whether the control is also used without a dataset (date pickers), and is then
     // read-only only when set so.
     virtual bool worksUnbound() const { return false; }
+    // Reads what the user typed into the control's value, for controls that read their text
+    // only when the user is done (date and time boxes); commit() does so first. Returns false
+    // when the text cannot be read: the control has said why and keeps it to be corrected.
+    virtual bool takeTyping() { return true; }
 
     // For the subclasses: the user has started changing the value. Puts the dataset in edit
     // state when needed; returns false when that was refused (message shown, control reverted)

@@ -2,6 +2,7 @@
 
 #include "datagrid.h"
 #include "datagridmodel.h"
+#include "datetimekeys.h"
 #include "gridcell.h"
 #include "inputfilter.h"
 #include "lookupkey.h"
@@ -9,6 +10,7 @@
 
 #include "platform/dataset.h"
 #include "platform/field.h"
+#include "platform/typeddigits.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -39,6 +41,21 @@ bool readsAsNumber(const QString &text)
         digit = digit || direction == QChar::DirEN || direction == QChar::DirAN;
     }
     return digit;
+}
+
+// The keys a date or time cell takes: a time's when the column shows times (its display format
+// has hours and no day) or the cell holds one, a date's when it holds a date or nothing (see
+// datetimekeys.h); in a cell holding a date and a time, digits of any script as Latin ones.
+InputFilter dateTimeCellKeys(const Field &field, const QVariant &value)
+{
+    if (value.typeId() == QMetaType::QDateTime)
+        return [](QChar typed, const QString &, int) { return latinDigit(typed); };
+    const QString format = field.displayFormat();
+    const bool showsTimes = format.contains(QLatin1Char('h'), Qt::CaseInsensitive)
+        && !format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
+    if (showsTimes || value.typeId() == QMetaType::QTime)
+        return [](QChar typed, const QString &, int) { return timeKey(typed); };
+    return [](QChar typed, const QString &, int) { return dateKey(typed); };
 }
 
 } // namespace
@@ -83,9 +100,13 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
         edit->setAlignment(QStyle::visualAlignment(m_grid->layoutDirection(),
                                                    Qt::AlignLeft | Qt::AlignVCenter));
     InputFilter filter = m_grid->columnInputFilter(field->name());
+    if (!filter && field->type() == FieldType::DateTime)
+        filter = dateTimeCellKeys(*field, index.data(Qt::EditRole));
     if (!filter)
         filter = fieldNumberFilter(field->type());
     InputFilterHook::install(edit, std::move(filter));
+    if (field->type() == FieldType::DateTime)
+        edit->setLayoutDirection(Qt::LeftToRight);   // typed as read, day or hour first
     // Typing puts the dataset in edit state at once, as in the data controls.
     auto *self = const_cast<DataGridDelegate *>(this);   // createEditor is const in Qt
     connect(edit, &QLineEdit::textEdited, self, [self, edit] {

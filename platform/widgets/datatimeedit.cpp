@@ -1,36 +1,56 @@
 #include "datatimeedit.h"
 
-#include "platform/field.h"
+#include "datetimekeys.h"
 
-#include <QEvent>
+#include "platform/field.h"
+#include "platform/typeddates.h"
 
 namespace Platform {
 
 DataTimeEdit::DataTimeEdit(QWidget *parent)
-    : QTimeEdit(parent)
+    : TypedDateTimeEdit<QTimeEdit>(parent)
     , DataControl(this)
 {
-    applyDisplayFormat();
+    setDisplayFormat(QStringLiteral("HH:mm"));
+    setTime(QTime(0, 0));
     connect(this, &QTimeEdit::timeChanged, this, &DataTimeEdit::onTimeChanged);
     connect(this, &QTimeEdit::editingFinished, this, [this] { commit(); });
     updateReadOnly();
 }
 
-bool DataTimeEdit::event(QEvent *event)
+QString DataTimeEdit::textOf(const QDateTime &value) const
 {
-    const bool result = QTimeEdit::event(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
-        applyDisplayFormat();
-    return result;
+    return value.time().toString(QStringLiteral("HH:mm"));
 }
 
-void DataTimeEdit::applyDisplayFormat()
+std::optional<QDateTime> DataTimeEdit::valueOf(const QString &text) const
 {
-    // Right to left, the box lays the format's sections out in reverse order; a time is read
-    // left to right, so it is given reversed to come out as hh:mm.
-    setDisplayFormat(isRightToLeft() ? QStringLiteral("mm:HH") : QStringLiteral("HH:mm"));
-    setAlignment(isRightToLeft() ? Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter
-                                 : Qt::AlignLeft | Qt::AlignVCenter);
+    // The box holds hours and minutes: a time with seconds is not one it can show.
+    const std::optional<QTime> typed = readTypedTime(text);
+    if (!typed || (typed->isValid() && typed->second() != 0))
+        return std::nullopt;
+    return QDateTime(date(), typed->isValid() ? *typed : QTime(0, 0));
+}
+
+QString DataTimeEdit::refusalOf(const QString &text) const
+{
+    return typedTimeRefusal(text);
+}
+
+QChar DataTimeEdit::keyOf(QChar typed) const
+{
+    return timeKey(typed);
+}
+
+QDateTime DataTimeEdit::steppedBy(int steps) const
+{
+    return QDateTime(date(), time().addSecs(60 * steps));
+}
+
+void DataTimeEdit::textTyped()
+{
+    if (!isShowingField() && dataset() && userStartsEditing())
+        setPendingChange(true);
 }
 
 void DataTimeEdit::showField(const Field *field)

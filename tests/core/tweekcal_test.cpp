@@ -3,6 +3,7 @@
 #include <QCalendarWidget>
 #include <QLocale>
 #include <QPushButton>
+#include <QTextCharFormat>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -87,6 +88,23 @@ TEST(WeekCalTest, NamesAreArabicAndTheHeadingFollowsTheCalendarsArrows)
     calendar->showPreviousYear();
     EXPECT_EQ(window.selectedDate(), QDate(2023, 4, 30));
     EXPECT_EQ(window.dateText(), TWeekCal::longDateText(QDate(2023, 4, 30)));
+}
+
+// The week runs from Saturday, and Friday is the rest day in bold red, as the attendance grids
+// and the date boxes' calendars mark it; Saturday and Sunday look like any working day.
+TEST(WeekCalTest, TheWeekStartsOnSaturdayAndFridayIsTheRestDay)
+{
+    TWeekCal window;
+    auto *calendar = window.findChild<QCalendarWidget *>();
+    ASSERT_NE(calendar, nullptr);
+    EXPECT_EQ(calendar->firstDayOfWeek(), Qt::Saturday);
+    const QTextCharFormat friday = calendar->weekdayTextFormat(Qt::Friday);
+    EXPECT_EQ(friday.foreground().color(), QColor(Qt::red));
+    EXPECT_EQ(friday.fontWeight(), QFont::Bold);
+    for (const Qt::DayOfWeek workday : {Qt::Saturday, Qt::Sunday})
+        EXPECT_EQ(calendar->weekdayTextFormat(workday), calendar->weekdayTextFormat(Qt::Monday))
+            << workday;
+    EXPECT_TRUE(calendar->isRightToLeft());
 }
 
 TEST(WeekCalTest, ExitClosesTheModalWindow)

@@ -355,3 +355,53 @@ TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)
         EXPECT_TRUE(pages.find(s(shown)).has_value()) << shown;
     saveReport(pages, "frWDawamMonth.png");
 }
+
+// The end times of the month grid typed by keys, in Latin and Arabic-Indic digits: each is
+// stored, and the row rule measures the overtime against the schedule (08:00 to 16:00).
+TEST_F(AttendanceWindows, MonthGridTakesTypedEndTimes)
+{
+    TWdawam_mon &window = show<TWdawam_mon>();
+    window.Edit1->setText(s("5"));
+    ASSERT_TRUE(window.numberLeft());
+    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
+    window.firstDayLeft();
+    ASSERT_TRUE(window.fill());
+    Platform::Dataset &month = workers->Qwdawam_mon;
+    m_messages.clear();
+
+    struct Case
+    {
+        int row;
+        const char *typed;
+        const char *end;
+        const char *overtime;
+    };
+    const Case cases[] = {
+        {1, "18:00", "18:00:00", "02:00:00"},
+        {2, "١٧:٣٠", "17:30:00", "01:30:00"},
+        {3, "17.15", "17:15:00", "01:15:00"},
+    };
+    Platform::DataGrid &grid = *window.DBGrid1;
+    grid.setFocus();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed);
+        month.setRecNo(c.row + 1);
+        grid.setCurrentIndex(grid.model()->index(c.row, grid.columnOfField(s("WD_UPTMH"))));
+        grid.edit(grid.currentIndex());
+        auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        TestSupport::typeText(editor, s(c.typed));
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down);   // to the next day: saved
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        const QString day = QDate(2024, 4, c.row + 1).toString(Qt::ISODate);
+        EXPECT_EQ(db().scalar(s("SELECT WD_UPTMH FROM WDAWAM WHERE WD_DATE = :d"), {{s("d"), day}})
+                      .toString().right(8),
+                  s(c.end));
+        EXPECT_EQ(db().scalar(s("SELECT WD_OVTMHR FROM WDAWAM WHERE WD_DATE = :d"), {{s("d"), day}})
+                      .toString().right(8),
+                  s(c.overtime));
+    }
+}
+
