@@ -254,23 +254,6 @@ void LinesWindow::documentChanged()
     showLineCount();
 }
 
-bool LinesWindow::rateExit(Platform::DataEdit *edit, int currency, const char *rateField,
-                           const QString &mark)
-{
-    if (!edit->commit() || currency <= 1)
-        return true;
-    Platform::Dataset &document = DataModule1->fbills;
-    const double rate = document.field(s(rateField)).asFloat();
-    if (rate <= 0) {
-        Platform::messages().showMessage(s("يجب أدخال سعر العملة") + mark + QLatin1Char('\n')
-                                         + Core::CurrencyName(currency));
-        edit->setFocus();
-        return false;
-    }
-    Core::StoreCurrencyRate(currency, rate, document.field(s("Bl_date")).asDate());
-    return true;
-}
-
 // ---------------------------------------------------------------- the lines
 
 void LinesWindow::WwDbGrid1Exit()
@@ -382,29 +365,6 @@ void LinesWindow::printWith(const std::function<Platform::Report()> &report)
     FrmPreview->printReport(*made, Dm1F->TGroupOptions, dm.PrintDirect);
     dm.PrintDirect = false;
     Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
-}
-
-bool LinesWindow::saveWith(const std::function<void()> &save)
-{
-    TDataModule1 &dm = *DataModule1;
-    WwDbGrid1->commitEditor();
-    Button1->setEnabled(false);
-    try {
-        save();
-    } catch (const Platform::StaleRowError &) {
-        // The document is shown again as the other user saved it.
-        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
-        showLineCount();
-        throw;
-    }
-    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
-    showLineCount();
-    if (tag() == 9) {
-        // The source is consumed: the window has done what it was opened for.
-        close();
-        return true;
-    }
-    return false;
 }
 
 } // namespace Documents
