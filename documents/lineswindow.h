@@ -123,6 +123,9 @@ private:
     // current line's item, DataModule1->BrowseMode kept; nothing when no picker is registered.
     void pickExpiryDate();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
+    // Where the cursor goes once the item of a line is left (the fourth shown column when the
+    // type skips the name and the unit).
+    Platform::ColumnExit itemLeft() const;
 };
 
 } // namespace Documents

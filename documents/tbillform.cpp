@@ -318,6 +318,8 @@ void Tbillform::buildControls()
 
     BSand = addButton("BSand", "تسجيل سند");
     buildDocumentButtons(layout, {BSand}, 1200);
+    // Leaving the name by the keyboard (Enter, Tab) goes to the lines.
+    setTabOrder(DbeName, WwDbGrid1);
     resize(1240, 720);
 }
 
