@@ -690,3 +690,19 @@ TEST_F(TbillformTest, AfterTheItemSearchTheKeysGoOnInTheLines)
     });
     Core::SearchWindows::setItemSearch({});
 }
+
+// A bill being added has no serial yet: the notes page shows none until the save numbers it.
+TEST_F(TbillformTest, ANewBillShowsItsSerialOnlyOnceSaved)
+{
+    withWindow(0, [&](Tbillform &window) {
+        Platform::DataLabel *serial = nullptr;
+        for (Platform::DataLabel *label : window.TabSheet7->findChildren<Platform::DataLabel *>())
+            if (label->fieldName().compare(s("Bl_SerNo"), Qt::CaseInsensitive) == 0)
+                serial = label;
+        ASSERT_TRUE(serial);
+        typeBill(window);
+        EXPECT_TRUE(serial->text().isEmpty()) << serial->text().toStdString();
+        window.Bsave->click();
+        EXPECT_EQ(serial->text(), QString::number(current()));
+    });
+}
