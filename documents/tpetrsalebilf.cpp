@@ -222,6 +222,7 @@ void TPetrSaleBilF::buildCredits(QWidget *parent)
     wwDBGrid2 = new Platform::DataGrid(GroupBox3);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
     wwDBGrid2->setDataset(&dm.BlAcNext);
+    wwDBGrid2->setEntryField(s("Be_Next"));
     wwDBGrid2->horizontalHeader()->setMinimumSectionSize(30);
     setGridColumns(wwDBGrid2, CreditColumns);
     wwDBGrid2->setColumnReadOnly(s("AcDesc"));
@@ -438,7 +439,7 @@ void TPetrSaleBilF::formButtonsUpdated(const QString &)
 
 // ---------------------------------------------------------------- header fields
 
-bool TPetrSaleBilF::fieldLeft(QObject *watched)
+bool TPetrSaleBilF::headerFieldLeft(QObject *watched)
 {
     TDataModule1 &dm = *DataModule1;
     Platform::Dataset &bill = dm.fbills;
@@ -463,7 +464,7 @@ bool TPetrSaleBilF::fieldLeft(QObject *watched)
     return true;
 }
 
-bool TPetrSaleBilF::fieldDoubleClicked(QObject *watched)
+bool TPetrSaleBilF::headerFieldDoubleClicked(QObject *watched)
 {
     if (watched != DbeAcNum)
         return false;
