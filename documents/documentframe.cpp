@@ -2,13 +2,16 @@
 
 #include "documents/billsave.h"
 #include "documents/billshowing.h"
+#include "documents/tbilist.h"
 
+#include "core/currencyrates.h"
 #include "core/docnumbering.h"
 #include "core/documentedits.h"
 #include "core/documentlinks.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
+#include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
@@ -18,10 +21,12 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datalabel.h"
+#include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -99,6 +104,67 @@ QGridLayout *DocumentFrame::buildHeaderFields(QWidget *header)
     return grid;
 }
 
+QGridLayout *DocumentFrame::buildHeader(QVBoxLayout *layout, const HeaderNames &names)
+{
+    TDataModule1 &dm = *DataModule1;
+    GroupBox2 = new QGroupBox(this);
+    GroupBox2->setObjectName(s("GroupBox2"));
+    QGridLayout *grid = buildHeaderFields(GroupBox2);
+    auto label = [this](const char *text) { return new QLabel(s(text), GroupBox2); };
+    auto *time = boundEdit(GroupBox2, "wwDBDateTimePicker2", "Bl_Time", true);
+    auto *currency = boundLabel(GroupBox2, "BlCurDesc");
+    currency->setMinimumWidth(90);
+    DbeAcNum->setToolTip(s("انقر مرتين للبحث"));
+    auto *address = boundEdit(GroupBox2, "DbeAdrs", "Bl_adrs");
+    auto *taxNumber = boundEdit(GroupBox2, "DbeTaxno", "Bl_taxno");
+    auto *accountCurrency = boundLabel(GroupBox2, "BlAcCurDesc");
+    accountCurrency->setObjectName(QString::fromLatin1(names.accountCurrency));
+    accountCurrency->setMinimumWidth(90);
+    AccountRate = boundEdit(GroupBox2, names.accountRate, "Bl_AcCurPr");
+    Core::setNumberInput(AccountRate, Core::NumberInput::Decimal);
+
+    grid->addWidget(label(names.numberCaption), 0, 0);
+    grid->addWidget(Dbedit1, 0, 1);
+    grid->addWidget(label("التاريخ "), 0, 2);
+    grid->addWidget(wwDBDateTimePicker1, 0, 3);
+    grid->addWidget(label("الوقت"), 0, 4);
+    grid->addWidget(time, 0, 5);
+    grid->addWidget(label("العملة"), 0, 6);
+    grid->addWidget(DBLCurrency, 0, 7);
+    grid->addWidget(currency, 0, 8);
+    grid->addWidget(label("سعر العملة"), 0, 9);
+    grid->addWidget(DbeCurPrice, 0, 10);
+    grid->addWidget(label("رقم الحساب"), 1, 0);
+    grid->addWidget(DbeAcNum, 1, 1);
+    grid->addWidget(label("الاسم"), 1, 2);
+    grid->addWidget(DbeName, 1, 3, 1, 3);
+    grid->addWidget(label("عملة الحساب"), 1, 6);
+    grid->addWidget(accountCurrency, 1, 7, 1, 2);
+    grid->addWidget(label("سعر العملة"), 1, 9);
+    grid->addWidget(AccountRate, 1, 10);
+    grid->addWidget(label("العنوان "), 2, 0);
+    grid->addWidget(address, 2, 1, 1, 3);
+    grid->addWidget(label("رقم المشتغل"), 2, 4);
+    grid->addWidget(taxNumber, 2, 5);
+    auto *projectLabel = label("المشروع");
+    projectLabel->setObjectName(s("LProject"));
+    auto *project = boundEdit(GroupBox2, "DBEdit14", "Bl_Project");
+    Core::setNumberInput(project, Core::NumberInput::Whole);
+    auto *projectName = new Platform::DataLookupComboBox(GroupBox2);
+    projectName->setObjectName(QString::fromLatin1(names.projectName));
+    projectName->setLookup(&dm.Projects, s("Num"), s("Name"));
+    projectName->setDataField(&dm.fbills, s("Bl_Project"));
+    const int projectColumn = names.projectRow == 2 ? 6 : 0;
+    grid->addWidget(projectLabel, names.projectRow, projectColumn);
+    grid->addWidget(project, names.projectRow, projectColumn + 1);
+    grid->addWidget(projectName, names.projectRow, projectColumn + 2, 1,
+                    names.projectRow == 2 ? 3 : 2);
+    m_projectFields = {projectLabel, project, projectName};
+    grid->addWidget(LCopyOriginal, 0, 11, 3, 1);
+    layout->addWidget(GroupBox2);
+    return grid;
+}
+
 void DocumentFrame::buildButtons(QVBoxLayout *layout, const QList<QPushButton *> &beforeMoves,
                                  const QList<QPushButton *> &beforeClose, int width)
 {
@@ -140,6 +206,29 @@ void DocumentFrame::buildButtons(QVBoxLayout *layout, const QList<QPushButton *>
     }
 }
 
+void DocumentFrame::buildDocumentButtons(QVBoxLayout *layout,
+                                         const QList<QPushButton *> &beforeClose, int width)
+{
+    BShowKaed = addButton("BShowKaed", "F3", "عرض القيود");
+    buildButtons(layout, {BShowKaed}, beforeClose, width);
+    auto run = [this](void (DocumentFrame::*handler)()) {
+        return [this, handler] {
+            Platform::runReportingErrors([this, handler] { (this->*handler)(); });
+        };
+    };
+    connect(BNew, &QPushButton::clicked, this, run(&DocumentFrame::BnewClick));
+    connect(BEdit, &QPushButton::clicked, this, run(&DocumentFrame::BEditClick));
+    connect(Bsave, &QPushButton::clicked, this, run(&DocumentFrame::BsaveClick));
+    connect(BErase, &QPushButton::clicked, this, run(&DocumentFrame::BEraseClick));
+    connect(BPrint, &QPushButton::clicked, this, run(&DocumentFrame::BPrintClick));
+    connect(BFind, &QPushButton::clicked, this, run(&DocumentFrame::BFindClick));
+    connect(BShowKaed, &QPushButton::clicked, this, [this] {
+        Platform::runReportingErrors([this] {
+            Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
+        });
+    });
+}
+
 // ---------------------------------------------------------------- field rules
 
 bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
@@ -173,6 +262,78 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+bool DocumentFrame::headerFieldLeft(QObject *watched)
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    if (watched == DbeAcNum)
+        DbeAcNumExit();
+    else if (watched == DbeCurPrice)
+        rateExit(DbeCurPrice, document.field(s("Bl_cur")).asInt(), "Bl_CurPrice", QString());
+    else if (AccountRate && watched == AccountRate)
+        rateExit(AccountRate, document.field(Core::accountCurrencyColumn()).asInt(),
+                 "Bl_AcCurPr", s("*"));
+    else
+        return false;
+    return true;
+}
+
+bool DocumentFrame::headerFieldDoubleClicked(QObject *watched)
+{
+    if (watched != DbeAcNum)
+        return false;
+    DataModule1->AcSearchClassif = accountClassification();
+    Core::PickAccountIntoBill(s("Bl_acno"));
+    return true;
+}
+
+int DocumentFrame::accountClassification() const
+{
+    return DataModule1->AcSearchClassif;
+}
+
+void DocumentFrame::DbeAcNumExit()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!DbeAcNum->commit())
+        return;
+    Platform::Dataset &document = dm.fbills;
+    if (document.field(s("Bl_acno")).asFloat() == 0) {
+        dm.AcSearchClassif = accountClassification();
+        Core::PickAccountIntoBill(s("Bl_acno"));
+        if (!dm.SearchPicked && document.field(s("Bl_acno")).asFloat() == 0) {
+            DbeAcNum->setFocus();
+            return;
+        }
+    }
+    accountEntered();
+}
+
+void DocumentFrame::accountEntered()
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    if (document.isEditing())
+        document.post();
+    LoadBillAccounts();
+    Bsave->setEnabled(true);
+}
+
+bool DocumentFrame::rateExit(Platform::DataEdit *edit, int currency, const char *rateField,
+                             const QString &mark)
+{
+    if (!edit->commit() || currency <= 1)
+        return true;
+    Platform::Dataset &document = DataModule1->fbills;
+    const double rate = document.field(s(rateField)).asFloat();
+    if (rate <= 0) {
+        Platform::messages().showMessage(s("يجب أدخال سعر العملة") + mark + QLatin1Char('\n')
+                                         + Core::CurrencyName(currency));
+        edit->setFocus();
+        return false;
+    }
+    Core::StoreCurrencyRate(currency, rate, document.field(s("Bl_date")).asDate());
+    return true;
 }
 
 void DocumentFrame::Dbedit1Exit()
@@ -227,6 +388,64 @@ bool DocumentFrame::startNewDocument()
     return true;
 }
 
+QWidget *DocumentFrame::fieldAfterNumber() const
+{
+    return DbeAcNum;
+}
+
+void DocumentFrame::BnewClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    if (!startNewDocument())
+        return;
+    readPreviousType(false);
+    Core::SetNewDocNumber(dm.DocType);
+    Dbedit1->setReadOnly(!dm.CanRenumber);
+    documentStarted();
+    if (dm.CanRenumber)
+        Dbedit1->setFocus();
+    else
+        fieldAfterNumber()->setFocus();
+}
+
+void DocumentFrame::BEditClick()
+{
+    TDataModule1 &dm = *DataModule1;
+    editStarted();
+    Core::SetFormEditMode(*this, false, s("BEdit"));
+    dm.RefreshCountersOptions();
+    readPreviousType(false);
+    Dbedit1->setReadOnly(false);
+    DbeAcNum->setFocus();
+}
+
+void DocumentFrame::BFindClick()
+{
+    findDocuments(this);
+}
+
+bool DocumentFrame::saveWith(const std::function<void()> &save)
+{
+    TDataModule1 &dm = *DataModule1;
+    commitTyping();
+    try {
+        save();
+    } catch (const Platform::StaleRowError &) {
+        // The document is shown again as the other user saved it.
+        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+        documentChanged();
+        throw;
+    }
+    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
+    documentChanged();
+    if (tag() == 9) {
+        // The source is consumed: the window has done what it was opened for.
+        close();
+        return true;
+    }
+    return false;
+}
+
 void DocumentFrame::readPreviousType(bool report)
 {
     TDataModule1 &dm = *DataModule1;
@@ -241,13 +460,33 @@ void DocumentFrame::markCancelled(bool cancelled)
     DataModule1->BillMarkDeleted(cancelled);
 }
 
+void DocumentFrame::showDocumentType(std::initializer_list<Platform::Dataset *> names)
+{
+    TDataModule1 &dm = *DataModule1;
+    dm.fbills.setFilter(s("bl_type=") + QString::number(dm.DocType));
+    std::optional<TDataModule1::FormColors> colors;
+    if (dm.RefreshCountersOptions(&colors) && colors)
+        Core::SetFormColors(this, colors->color1, colors->color2);
+    const QVariant name = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Desc"));
+    if (!name.isValid())
+        Platform::messages().showMessage(s("خطأ قراءة العداد ") + QString::number(dm.DocType));
+    setWindowTitle(s("تسجيل : ") + name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
+    for (Platform::Dataset *shown : names)
+        shown->isActive() ? shown->requery() : shown->open();
+    for (QWidget *project : std::as_const(m_projectFields))
+        project->setVisible(dm.ShowProject);
+    LoadBillAccounts();
+}
+
 void DocumentFrame::showCallersDocument(int lastTag)
 {
     TDataModule1 &dm = *DataModule1;
     Core::FormButtonAction(dm.fbills, *this, s("Show"));
     if (tag() < 2 || tag() > lastTag)
         return;
-    dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo);
+    if (!dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo) && reportsMissingDocument())
+        Platform::messages().showMessage(s(" خطأ : لم أجد السجل")
+                                         + QString::number(dm.OpenBillSerNo));
     Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
     BClose->setFocus();
 }

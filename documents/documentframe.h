@@ -6,12 +6,17 @@
 
 #include <QStringList>
 
+#include <functional>
+#include <initializer_list>
+
 class QGridLayout;
+class QGroupBox;
 class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
 namespace Platform {
+class Dataset;
 class DataDatePicker;
 class DataEdit;
 class DataLabel;
@@ -20,12 +25,15 @@ class DataLabel;
 namespace Documents {
 
 // What every document window of DataModule1.fbills has: the header's number, date, currency
-// and rate, account and name; the buttons (new, edit, save, cancel, restore, erase, find,
-// print, moving, close); the number's, date's and currency's exits, cancel, restore and erase
-// after their confirmation, moving through the button engine, the start of a new document, and
-// showing and closing (the type's filter and tables, the closing rules of an unsaved document).
-// The document is held until Save (core/documentedits.h). Documents::LinesWindow (documents with
-// lines) and Documents::DocumentWindow (notes, expense bills, declarations) build on it.
+// and rate, account and name (and, laid out by buildHeader, time, address, taxpayer number,
+// account currency and rate, project); the buttons (new, edit, save, cancel, restore, erase,
+// find, print, show entry, moving, close) and what they do through the form button engine; the
+// header's exits (number, date, currency, account, rates) and the account's double-click; cancel,
+// restore and erase after their confirmation, the start of a new document and of its edit, and
+// showing and closing (the type's filter, options, caption and tables, the document a caller
+// named, the closing rules of an unsaved document). The document is held until Save
+// (core/documentedits.h). Documents::LinesWindow (documents with lines: the bill, dispatch and
+// fuel windows) and Documents::DocumentWindow (notes, expense bills, declarations) build on it.
 class DocumentFrame : public Platform::FormWindow, public Core::FormEngineClient
 {
     Q_OBJECT
@@ -54,8 +62,26 @@ public:
     QPushButton *BNext = nullptr;
     QPushButton *BLast = nullptr;
     QPushButton *BClose = nullptr;
+    // Laid out by buildHeader and buildDocumentButtons.
+    QGroupBox *GroupBox2 = nullptr;                   // the header box
+    Platform::DataEdit *AccountRate = nullptr;       // Bl_AcCurPr (named per window)
+    QPushButton *BShowKaed = nullptr;
+
+    // The save button's handler (F8, and the maintenance tools under Tag 5). A refusal is
+    // thrown (the caller shows it).
+    virtual void BsaveClick() = 0;
 
 protected:
+    // The names a window gives the header's parts that buildHeader makes.
+    struct HeaderNames
+    {
+        const char *numberCaption;     // the caption beside the number
+        const char *accountRate;       // the account-currency rate's component name
+        const char *accountCurrency;   // the account currency label's component name
+        const char *projectName;       // the project's name list
+        int projectRow;                // 2: beside the taxpayer number; 3: a row of its own
+    };
+
     // `name` is the window's name the button engine knows, `tables` what showing opens and
     // closing closes.
     DocumentFrame(const char *name, const char *caption, const QStringList &tables,
@@ -72,13 +98,23 @@ protected:
     // The header's number, date, currency, rate, account and name on `header`, with their
     // number inputs, and the header's grid; the window lays them out on the grid.
     QGridLayout *buildHeaderFields(QWidget *header);
+    // The header box GroupBox2 into `layout`: number, date, time, currency with its name and
+    // rate; account, name, account currency and its rate AccountRate; address and taxpayer
+    // number; the project (shown by the type's option). Returns the box's grid for the window's
+    // own fields.
+    QGridLayout *buildHeader(QVBoxLayout *layout, const HeaderNames &names);
     // The standard buttons under `layout`, `beforeMoves` after Print and `beforeClose` before
     // Close, in lines of `width` pixels; cancel, restore, moving and close are connected.
     void buildButtons(QVBoxLayout *layout, const QList<QPushButton *> &beforeMoves,
                       const QList<QPushButton *> &beforeClose, int width);
+    // The standard buttons with Show entry (BShowKaed) after Print, every one connected to its
+    // handler below.
+    void buildDocumentButtons(QVBoxLayout *layout, const QList<QPushButton *> &beforeClose,
+                              int width);
 
     // What a window gives.
     virtual void FormShow() = 0;
+    virtual void BPrintClick() = 0;
     // Commits what is being typed (before closing).
     virtual void commitTyping() = 0;
     // The closing rules of a document left unsaved; the message to show (or empty).
@@ -89,10 +125,36 @@ protected:
     virtual void documentChanged() {}
     // A header field the frame leaves to the window, left or double-clicked while editing
     // (true if handled); then a field of the window's own.
-    virtual bool headerFieldLeft(QObject *) { return false; }
-    virtual bool headerFieldDoubleClicked(QObject *) { return false; }
+    virtual bool headerFieldLeft(QObject *watched);
+    virtual bool headerFieldDoubleClicked(QObject *watched);
     virtual bool fieldLeft(QObject *) { return false; }
     virtual bool fieldDoubleClicked(QObject *) { return false; }
+    // The account search's classification for the document's account (the one set by default).
+    virtual int accountClassification() const;
+    // After the account was left with an account in it: the account's data read (by default
+    // the document posted first) and Save enabled.
+    virtual void accountEntered();
+    // Where New puts the focus when the number may not be changed (the account by default).
+    virtual QWidget *fieldAfterNumber() const;
+    // Whether a document a caller named (Tags 2 to 5) that is not there is reported.
+    virtual bool reportsMissingDocument() const { return false; }
+    // Steps of the window's own after New (the number given) and at the start of Edit.
+    virtual void documentStarted() {}
+    virtual void editStarted() {}
+
+    // The handlers of New, Edit and Find; the header's exits of the account and the rates and
+    // the account's double-click (headerFieldLeft and headerFieldDoubleClicked by default).
+    virtual void BnewClick();
+    virtual void BEditClick();
+    virtual void BFindClick();
+    void DbeAcNumExit();
+    // A rate's exit: a foreign currency needs a rate (message with `mark`, back to the field),
+    // which is then kept for the day. False when refused.
+    bool rateExit(Platform::DataEdit *edit, int currency, const char *rateField,
+                  const QString &mark);
+    // Save: what is typed committed, `save` run, the engine's "BSave" (also when another user's
+    // change refused it). True when the window closed (a document made from a source, Tag 9).
+    bool saveWith(const std::function<void()> &save);
 
     bool isEditing() const;
     // New: the common start (no accounts: a message, false), the type set.
@@ -100,6 +162,10 @@ protected:
     // The previous document type of the type's counter (DataModule1.PrevDocType); `report`
     // names a type without one.
     void readPreviousType(bool report);
+    // Showing the type: the document table filtered on it, its options and colours, the
+    // caption, the currency and project names read afresh with `names`, the project fields by
+    // the type's option, the document's accounts.
+    void showDocumentType(std::initializer_list<Platform::Dataset *> names);
     // The day's rate of a foreign currency when none is typed (after the currency's exit).
     void fillCurrencyRate();
     // The button engine's "Show"; then, from a list or report (Tags 2 to `lastTag`), the
@@ -121,6 +187,7 @@ protected:
 private:
     void Dbedit1Exit();
 
+    QList<QWidget *> m_projectFields;   // the project's caption, number and name
     bool m_shown = false;
     bool m_closing = false;
 };

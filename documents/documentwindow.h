@@ -4,28 +4,16 @@
 #include "documents/documentframe.h"
 
 class QGridLayout;
-class QGroupBox;
-class QLabel;
-class QPushButton;
 class QVBoxLayout;
-
-namespace Platform {
-class DataDatePicker;
-class DataEdit;
-class DataLabel;
-class DataLookupComboBox;
-} // namespace Platform
 
 namespace Documents {
 
-// The frame the notes, expense bill and customs declaration windows share: on the document
-// frame, the document's header laid out (number, date, time, currency and rate, account with its
-// name, address, taxpayer number, account currency and rate, project), the buttons and what they
-// do through the form button engine (new, edit, save, cancel, restore, erase, find, print, show
-// entry, moving), the header's field rules (number, date, account, currency, rates), the
-// showing (type filter, caption, Tag 2 to 4 locating DataModule1.OpenBillSerNo) and the
-// closing. A window adds its own controls and gives its save, closing rules and print; the
-// document is the current row of DataModule1.fbills, held until Save (core/documentedits.h).
+// The frame the notes, expense bill and customs declaration windows share: the document frame
+// with its header laid out (number, date, time, currency and rate, account with its name,
+// address, taxpayer number, account currency and rate, project) and its buttons, F3 showing the
+// document's entry. A window adds its own controls and gives its save, closing rules and
+// print; the document is the current row of DataModule1.fbills, held until Save
+// (core/documentedits.h).
 class DocumentWindow : public DocumentFrame
 {
     Q_OBJECT
@@ -33,14 +21,9 @@ class DocumentWindow : public DocumentFrame
 public:
     ~DocumentWindow() override;
 
-    // The save button's handler (F8, and the maintenance tools under Tag 5): the window's save,
-    // then the button engine's "BSave". A refusal is thrown (the caller shows it).
-    void BsaveClick();
-
-    // Header controls beside the frame's, named as the windows' components.
-    Platform::DataEdit *AccountRate = nullptr;       // Bl_AcCurPr (named per window)
-    QGroupBox *GroupBox2 = nullptr;                   // the header box
-    QPushButton *BShowKaed = nullptr;
+    // The window's save, then the button engine's "BSave"; a refusal is thrown (the caller
+    // shows it).
+    void BsaveClick() override;
 
 protected:
     // `name` is the window's name the button engine knows, `tables` what showing opens.
@@ -60,12 +43,9 @@ protected:
     virtual void saveDocument(Core::TAcntKaed &kaed) = 0;
     virtual BillCloseResult closeDocument(Core::TAcntKaed &kaed) = 0;
     virtual void printDocument() = 0;
-    // The account search's classification for the document's account.
-    virtual int accountClassification() const = 0;
-    // Steps of the window's own after showing, New and Edit.
+    int accountClassification() const override = 0;
+    // Steps of the window's own after showing.
     virtual void documentShown() {}
-    virtual void documentStarted() {}
-    virtual void editStarted() {}
     // After every button action of the engine.
     virtual void buttonsUpdated() {}
 
@@ -76,21 +56,13 @@ protected:
     bool checkRates(const QString &mark);
 
     void FormShow() override;
+    void BPrintClick() override;
     void commitTyping() override;
     QString closingMessage() override;
-    bool headerFieldLeft(QObject *watched) override;
-    bool headerFieldDoubleClicked(QObject *watched) override;
     void keyPressEvent(QKeyEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
 
 private:
-    void BnewClick();
-    void BEditClick();
-    void BPrintClick();
-    void DbeAcNumExit();
-    void rateExit(Platform::DataEdit *edit, bool account);
-    void connectHandlers();
-
     QGridLayout *m_headerGrid = nullptr;
 };
 

@@ -83,6 +83,7 @@ void LinesWindow::buildLinesGrid(QVBoxLayout *layout)
     WwDbGrid1 = new Platform::DataGrid(this);
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
     WwDbGrid1->setDataset(&DataModule1->fborder);
+    WwDbGrid1->setEntryField(s("Or_InvNum"));
     // The columns take their designed widths, narrow ones included.
     WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
     layout->addWidget(WwDbGrid1, 1);
@@ -254,23 +255,6 @@ void LinesWindow::documentChanged()
     showLineCount();
 }
 
-bool LinesWindow::rateExit(Platform::DataEdit *edit, int currency, const char *rateField,
-                           const QString &mark)
-{
-    if (!edit->commit() || currency <= 1)
-        return true;
-    Platform::Dataset &document = DataModule1->fbills;
-    const double rate = document.field(s(rateField)).asFloat();
-    if (rate <= 0) {
-        Platform::messages().showMessage(s("يجب أدخال سعر العملة") + mark + QLatin1Char('\n')
-                                         + Core::CurrencyName(currency));
-        edit->setFocus();
-        return false;
-    }
-    Core::StoreCurrencyRate(currency, rate, document.field(s("Bl_date")).asDate());
-    return true;
-}
-
 // ---------------------------------------------------------------- the lines
 
 void LinesWindow::WwDbGrid1Exit()
@@ -308,21 +292,39 @@ Platform::ColumnExit LinesWindow::leaveColumn(const QString &fieldName)
             line.edit();
         line.field(s("Or_InvNum")).setValue(DataModule1->finmast.field(s("M_NUM")).value());
         const BillLineExit picked = m_lines.leave(s("Or_InvNum"));
-        if (picked.allowed) {
-            showAccountPrices();
-            showItemPrices();
-        }
-        return {picked.allowed, QString(), picked.focusField};
+        if (!picked.allowed)
+            return Platform::ColumnExit::refuse(QString(), picked.focusField);
+        showAccountPrices();
+        showItemPrices();
+        return itemLeft();
     }
+    const bool item = fieldName.compare(s("Or_InvNum"), Qt::CaseInsensitive) == 0;
     if (exit.allowed) {
-        if (fieldName.compare(s("Or_InvNum"), Qt::CaseInsensitive) == 0)
+        if (item)
             showAccountPrices();
         showItemPrices();
     }
     if (exit.totals)
         applyTotals();
     showLineCount();
+    if (exit.allowed && item)
+        return itemLeft();
     return {exit.allowed, QString(), exit.focusField};
+}
+
+Platform::ColumnExit LinesWindow::itemLeft() const
+{
+    if (!DataModule1->SkipNameUnit)
+        return Platform::ColumnExit::allow();
+    // The type skips the name and the unit: the cursor goes on to the fourth shown column.
+    const QHeaderView *titles = WwDbGrid1->horizontalHeader();
+    int shown = 0;
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int column = titles->logicalIndex(visual);
+        if (!WwDbGrid1->isColumnHidden(column) && ++shown == 4)
+            return Platform::ColumnExit::refuse(QString(), WwDbGrid1->fieldOfColumn(column));
+    }
+    return Platform::ColumnExit::allow();
 }
 
 std::optional<Platform::ColumnExit> LinesWindow::windowColumnExit(const QString &)
@@ -382,29 +384,6 @@ void LinesWindow::printWith(const std::function<Platform::Report()> &report)
     FrmPreview->printReport(*made, Dm1F->TGroupOptions, dm.PrintDirect);
     dm.PrintDirect = false;
     Core::FormButtonAction(dm.fbills, *this, s("BPrint"));
-}
-
-bool LinesWindow::saveWith(const std::function<void()> &save)
-{
-    TDataModule1 &dm = *DataModule1;
-    WwDbGrid1->commitEditor();
-    Button1->setEnabled(false);
-    try {
-        save();
-    } catch (const Platform::StaleRowError &) {
-        // The document is shown again as the other user saved it.
-        Core::FormButtonAction(dm.fbills, *this, s("BSave"));
-        showLineCount();
-        throw;
-    }
-    Core::FormButtonAction(dm.fbills, *this, s("BSave"));
-    showLineCount();
-    if (tag() == 9) {
-        // The source is consumed: the window has done what it was opened for.
-        close();
-        return true;
-    }
-    return false;
 }
 
 } // namespace Documents

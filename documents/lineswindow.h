@@ -39,8 +39,8 @@ struct ShownColumn
 // The frame the bill and dispatch windows share: a document with its lines in
 // DataModule1.fborder. Beside the document frame it keeps the lines with their count and the
 // delete-line button, the item's earlier prices and figures, the notes, and what they do alike:
-// the lines' rules (Documents::BillLines), the expiry-date picker on the lines, the rates'
-// exits, print and save around the window's own routine. A window builds its own layout from
+// the lines' rules (Documents::BillLines), the expiry-date picker on the lines, print around
+// the window's own report. A window builds its own layout from
 // these parts and gives its totals, save and closing rules.
 class LinesWindow : public DocumentFrame
 {
@@ -105,15 +105,8 @@ protected:
     void showLineCount();
     void showAccountPrices();
     void showItemPrices();
-    // A rate's exit: a foreign currency needs a rate (message with `mark`, back to the field),
-    // which is then kept for the day. False when refused.
-    bool rateExit(Platform::DataEdit *edit, int currency, const char *rateField,
-                  const QString &mark);
     // Print: `report` made and shown (or sent to the printer with Shift).
     void printWith(const std::function<Platform::Report()> &report);
-    // Save: the lines committed, `save` run, the engine's "BSave" (also when another user's
-    // change refused it). True when the window closed (a document made from a source).
-    bool saveWith(const std::function<void()> &save);
 
     void commitTyping() override;
     void documentChanged() override;
@@ -130,6 +123,9 @@ private:
     // current line's item, DataModule1->BrowseMode kept; nothing when no picker is registered.
     void pickExpiryDate();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
+    // Where the cursor goes once the item of a line is left (the fourth shown column when the
+    // type skips the name and the unit).
+    Platform::ColumnExit itemLeft() const;
 };
 
 } // namespace Documents

@@ -102,67 +102,20 @@ void Tbillform::buildControls()
     auto *layout = new QVBoxLayout(this);
     layout->setSpacing(4);
 
-    auto *header = new QGroupBox(this);
-    header->setObjectName(s("GroupBox2"));
-    QGridLayout *grid = buildHeaderFields(header);
-    auto label = [header](const char *text) { return new QLabel(s(text), header); };
-    auto *time = boundEdit(header, "wwDBDateTimePicker2", "Bl_Time", true);
-    auto *currencyName = boundLabel(header, "BlCurDesc");
-    auto *address = boundEdit(header, "DbeAdrs", "Bl_adrs");
-    auto *taxNumber = boundEdit(header, "DbeTaxno", "Bl_taxno");
-    auto *accountCurrency = boundLabel(header, "BlAcCurDesc");
-    for (QLabel *name : {static_cast<QLabel *>(currencyName), static_cast<QLabel *>(accountCurrency)})
-        name->setMinimumWidth(90);
-    DBEdit5 = boundEdit(header, "DBEdit5", "Bl_AcCurPr");
-    auto *due = new Platform::DataDatePicker(header);
+    QGridLayout *grid =
+        buildHeader(layout, {"رقم الفاتورة", "DBEdit5", "DBEdit4", "DBLookupComboBox1", 3});
+    DBEdit5 = AccountRate;
+    auto *due = new Platform::DataDatePicker(GroupBox2);
     due->setObjectName(s("wwDBDateTimePicker3"));
     due->setDataField(&bill, s("Bl_EstDate"));
-    CBIncVat = new Platform::DataComboBox(header);
+    CBIncVat = new Platform::DataComboBox(GroupBox2);
     CBIncVat->setObjectName(s("CBIncVat"));
     CBIncVat->setItems({s("الاسعار لا تشمل ض.ق.م"), s("الاسـعار  تشـمل ض.ق.م")});
     CBIncVat->setValueMode(Platform::DataComboBox::ValueMode::Index);
     CBIncVat->setDataField(&bill, s("Bl_IncVat"));
-
-    grid->addWidget(label("رقم الفاتورة"), 0, 0);
-    grid->addWidget(Dbedit1, 0, 1);
-    grid->addWidget(label("التاريخ "), 0, 2);
-    grid->addWidget(wwDBDateTimePicker1, 0, 3);
-    grid->addWidget(label("الوقت"), 0, 4);
-    grid->addWidget(time, 0, 5);
-    grid->addWidget(label("العملة"), 0, 6);
-    grid->addWidget(DBLCurrency, 0, 7);
-    grid->addWidget(currencyName, 0, 8);
-    grid->addWidget(label("سعر العملة"), 0, 9);
-    grid->addWidget(DbeCurPrice, 0, 10);
-    grid->addWidget(label("رقم الحساب"), 1, 0);
-    grid->addWidget(DbeAcNum, 1, 1);
-    grid->addWidget(label("الاسم"), 1, 2);
-    grid->addWidget(DbeName, 1, 3, 1, 3);
-    grid->addWidget(label("عملة الحساب"), 1, 6);
-    grid->addWidget(accountCurrency, 1, 7, 1, 2);
-    grid->addWidget(label("سعر العملة"), 1, 9);
-    grid->addWidget(DBEdit5, 1, 10);
-    grid->addWidget(label("العنوان "), 2, 0);
-    grid->addWidget(address, 2, 1, 1, 3);
-    grid->addWidget(label("رقم المشتغل"), 2, 4);
-    grid->addWidget(taxNumber, 2, 5);
-    grid->addWidget(label("تاريخ إستحقاق"), 2, 6);
+    grid->addWidget(new QLabel(s("تاريخ إستحقاق"), GroupBox2), 2, 6);
     grid->addWidget(due, 2, 7, 1, 2);
     grid->addWidget(CBIncVat, 2, 9, 1, 2);
-    // The project, shown by the type's option.
-    auto *projectLabel = label("المشروع");
-    projectLabel->setObjectName(s("LProject"));
-    auto *project = boundEdit(header, "DBEdit14", "Bl_Project");
-    Core::setNumberInput(project, Core::NumberInput::Whole);
-    auto *projectName = new Platform::DataLookupComboBox(header);
-    projectName->setObjectName(s("DBLookupComboBox1"));
-    projectName->setLookup(&dm.Projects, s("Num"), s("Name"));
-    projectName->setDataField(&bill, s("Bl_Project"));
-    grid->addWidget(projectLabel, 3, 0);
-    grid->addWidget(project, 3, 1);
-    grid->addWidget(projectName, 3, 2, 1, 2);
-    grid->addWidget(LCopyOriginal, 0, 11, 3, 1);
-    layout->addWidget(header);
 
     buildLinesGrid(layout);
 
@@ -363,9 +316,10 @@ void Tbillform::buildControls()
     bottom->addWidget(PageControl1);
     layout->addLayout(bottom);
 
-    BShowKaed = addButton("BShowKaed", "F3", "عرض القيود");
     BSand = addButton("BSand", "تسجيل سند");
-    buildButtons(layout, {BShowKaed}, {BSand}, 1200);
+    buildDocumentButtons(layout, {BSand}, 1200);
+    // Leaving the name by the keyboard (Enter, Tab) goes to the lines.
+    setTabOrder(DbeName, WwDbGrid1);
     resize(1240, 720);
 }
 
@@ -376,20 +330,7 @@ void Tbillform::connectHandlers()
             Platform::runReportingErrors([this, handler] { (this->*handler)(); });
         };
     };
-    connect(BNew, &QPushButton::clicked, this, run(&Tbillform::BnewClick));
-    connect(BEdit, &QPushButton::clicked, this, run(&Tbillform::BEditClick));
-    connect(Bsave, &QPushButton::clicked, this, run(&Tbillform::BsaveClick));
-    connect(BErase, &QPushButton::clicked, this, run(&Tbillform::BEraseClick));
-    connect(BFind, &QPushButton::clicked, this, [this] {
-        Platform::runReportingErrors([this] { Documents::findDocuments(this); });
-    });
     connect(BSand, &QPushButton::clicked, this, run(&Tbillform::BSandClick));
-    connect(BPrint, &QPushButton::clicked, this, run(&Tbillform::BPrintClick));
-    connect(BShowKaed, &QPushButton::clicked, this, [this] {
-        Platform::runReportingErrors([this] {
-            Core::FormButtonAction(DataModule1->fbills, *this, s("BShowKaed"));
-        });
-    });
     connect(PageControl2, &QTabWidget::currentChanged, this, [this] {
         Platform::runReportingErrors([this] { PageControl2Change(); });
     });
@@ -413,19 +354,10 @@ bool Tbillform::headerComplete()
 
 bool Tbillform::fieldLeft(QObject *watched)
 {
-    if (watched == DbeAcNum) {
-        DbeAcNumExit();
-    } else if (watched == DbePayam) {
+    if (watched == DbePayam) {
         DbePayamExit();
     } else if (watched == DBEdit13) {
         DBEdit13Exit();
-    } else if (watched == DbeCurPrice) {
-        rateExit(DbeCurPrice, DataModule1->fbills.field(s("Bl_cur")).asInt(), "Bl_CurPrice",
-                 QString());
-    } else if (watched == DBEdit5) {
-        Platform::Dataset &bill = DataModule1->fbills;
-        rateExit(DBEdit5, bill.field(Core::accountCurrencyColumn()).asInt(), "Bl_AcCurPr",
-                 s("*"));
     } else if (watched == DbeRpc || watched == DbeRedAm || watched == DbeVpc
                || watched == DbeServicePc || watched == DBEdit8 || watched == DBEdit9
                || watched == DBEdit11 || watched == DBEdit6) {
@@ -438,14 +370,19 @@ bool Tbillform::fieldLeft(QObject *watched)
     return true;
 }
 
+int Tbillform::accountClassification() const
+{
+    const int type = DataModule1->DocType;
+    return (type == 3 || type == 4 || type == 13) ? 3 : 2;
+}
+
+QWidget *Tbillform::fieldAfterNumber() const
+{
+    return wwDBDateTimePicker1;
+}
+
 bool Tbillform::fieldDoubleClicked(QObject *watched)
 {
-    if (watched == DbeAcNum) {
-        const int type = DataModule1->DocType;
-        DataModule1->AcSearchClassif = (type == 3 || type == 4 || type == 13) ? 3 : 2;
-        Core::PickAccountIntoBill(s("Bl_acno"));
-        return true;
-    }
     if (watched == DBEdit21 || watched == DBEdit16) {
         DBEdit21DblClick();
         return true;
@@ -480,17 +417,8 @@ void Tbillform::FormShow()
 {
     billform = this;
     TDataModule1 &dm = *DataModule1;
-    dm.fbills.setFilter(s("bl_type=") + QString::number(dm.DocType));
-    std::optional<TDataModule1::FormColors> colors;
-    if (dm.RefreshCountersOptions(&colors) && colors)
-        Core::SetFormColors(this, colors->color1, colors->color2);
-    const QVariant name = dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("Desc"));
-    if (!name.isValid())
-        Platform::messages().showMessage(s("خطأ قراءة العداد ") + QString::number(dm.DocType));
-    setWindowTitle(s("تسجيل : ") + name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
-    // The tables of the names shown beside codes, read afresh.
-    for (Platform::Dataset *names : {&dm.TCurType, &dm.SMNesbah, &dm.Projects, &dm.Nadel})
-        names->isActive() ? names->requery() : names->open();
+    // The names shown beside codes read afresh.
+    showDocumentType({&dm.TCurType, &dm.SMNesbah, &dm.Projects, &dm.Nadel});
     // Totals page: the restaurant one for sales bills under work type 3; the ordinary page
     // shows the service of a company that charges a service percent.
     PageControl1->setCurrentWidget(isRestaurantBill() ? GroupBox5 : GroupBox3);
@@ -504,8 +432,6 @@ void Tbillform::FormShow()
                                 dm.DocType == 1 && dm.ShowSalesMan);
     PageControl2->setTabVisible(PageControl2->indexOf(GBCashPay), dm.BilPayAmnt);
     PageControl2->setTabVisible(PageControl2->indexOf(wwDBGrid2), dm.ShowSerNo);
-    for (const char *name : {"LProject", "DBEdit14", "DBLookupComboBox1"})
-        findChild<QWidget *>(s(name))->setVisible(dm.ShowProject);
     AcSanfGr->setColumnVisible(s("Or_qnt2"), dm.ShowBonus);
     const bool purchasePrices = dm.IsAdmin || dm.PurchaseAllRight;
     for (QWidget *widget : {static_cast<QWidget *>(Label24), static_cast<QWidget *>(Label38),
@@ -513,18 +439,10 @@ void Tbillform::FormShow()
         widget->setVisible(purchasePrices);
     if (const std::optional<QString> notice = Documents::BillFixedAccountNotice(dm.DocType))
         Platform::messages().showMessage(*notice);
-    Documents::LoadBillAccounts();
     applyColumns();
     PageControl2->setCurrentWidget(TabSheet7);
     Button1->setEnabled(false);
-    Core::FormButtonAction(dm.fbills, *this, s("Show"));
-    if (tag() >= 2 && tag() <= 5) {
-        if (!dm.fbills.locate(s("Bl_SerNo"), dm.OpenBillSerNo) && reportsMissingDocument())
-            Platform::messages().showMessage(s(" خطأ : لم أجد السجل")
-                                             + QString::number(dm.OpenBillSerNo));
-        Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
-        BClose->setFocus();
-    }
+    showCallersDocument(5);
     if (tag() == 9) {
         // A bill made from the dispatch the caller named.
         BnewClick();
@@ -582,22 +500,13 @@ void Tbillform::applyTotals()
     Documents::ApplyBillTotals();
 }
 
-void Tbillform::markCancelled(bool cancelled)
-{
-    DataModule1->BillMarkDeleted(cancelled);
-}
-
 // ---------------------------------------------------------------- the bill
 
-void Tbillform::BnewClick()
+void Tbillform::documentStarted()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!startNewDocument())
-        return;
     PageControl2->setCurrentWidget(TabSheet3);
     Platform::Dataset &bill = dm.fbills;
-    readPreviousType(false);
-    Core::SetNewDocNumber(dm.DocType);
     if (dm.DocType == 1) {
         const QVariant memo = dm.connection().scalar(s("SELECT SalesMemo FROM GroupOptions"));
         if (!memo.toString().isEmpty())
@@ -608,24 +517,13 @@ void Tbillform::BnewClick()
     const bool includesVat =
         dm.Counters.lookup(s("Counter_No"), {dm.DocType}, s("IncVat")).toBool();
     bill.field(s("Bl_IncVat")).setValue(includesVat ? 1 : 0);
-    Dbedit1->setReadOnly(!dm.CanRenumber);
     showLineCount();
-    if (dm.CanRenumber)
-        Dbedit1->setFocus();
-    else
-        wwDBDateTimePicker1->setFocus();
 }
 
-void Tbillform::BEditClick()
+void Tbillform::editStarted()
 {
-    TDataModule1 &dm = *DataModule1;
     PageControl2->setCurrentWidget(TabSheet3);
     Core::OpenBillItems();
-    Core::SetFormEditMode(*this, false, s("BEdit"));
-    dm.RefreshCountersOptions();
-    readPreviousType(false);
-    Dbedit1->setReadOnly(false);
-    DbeAcNum->setFocus();
 }
 
 void Tbillform::BsaveClick()
@@ -668,21 +566,10 @@ void Tbillform::BSandClick()
     Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
 }
 
-void Tbillform::DbeAcNumExit()
+void Tbillform::accountEntered()
 {
     TDataModule1 &dm = *DataModule1;
-    if (!DbeAcNum->commit())
-        return;
     Platform::Dataset &bill = dm.fbills;
-    if (bill.field(s("Bl_acno")).asFloat() == 0) {
-        const int type = dm.DocType;
-        dm.AcSearchClassif = (type == 3 || type == 4 || type == 13) ? 3 : 2;
-        Core::PickAccountIntoBill(s("Bl_acno"));
-        if (!dm.SearchPicked && bill.field(s("Bl_acno")).asFloat() == 0) {
-            DbeAcNum->setFocus();
-            return;
-        }
-    }
     Documents::LoadBillAccounts();
     // Credit limit: a warning only, the bill goes on.
     Platform::Statement account(dm.connection(), s("SELECT MS_DBAMNT, MS_LBAL FROM Facmast "

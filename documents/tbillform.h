@@ -48,10 +48,10 @@ public:
 
     // The save button's handler: totals, then the save. A window made from this one (the
     // restaurant's) gives its own save, New, erase and print.
-    virtual void BsaveClick();
+    void BsaveClick() override;
 
     // Controls, named as the window's components (the shared ones are Documents::LinesWindow's).
-    Platform::DataEdit *DBEdit5 = nullptr;           // account-currency rate
+    Platform::DataEdit *DBEdit5 = nullptr;           // account-currency rate (AccountRate)
     Platform::DataComboBox *CBIncVat = nullptr;
     QTabWidget *PageControl2 = nullptr;
     QLabel *Label20 = nullptr;                        // account balance
@@ -88,7 +88,6 @@ public:
     Platform::DataEdit *DBEdit6 = nullptr;           // VAT percent
     Platform::DataEdit *DBEdit7 = nullptr;           // VAT
     Platform::DataEdit *DBEdit3 = nullptr;           // payable
-    QPushButton *BShowKaed = nullptr;
     QPushButton *BSand = nullptr;
 
 protected:
@@ -100,11 +99,13 @@ protected:
     bool headerComplete() override;
     bool fieldLeft(QObject *watched) override;
     bool fieldDoubleClicked(QObject *watched) override;
-    void markCancelled(bool cancelled) override;
-    virtual void BnewClick();
-    virtual void BPrintClick();
-    // Whether a document the caller named (Tags 2 to 5) that is not there is reported.
-    virtual bool reportsMissingDocument() const { return true; }
+    int accountClassification() const override;
+    void accountEntered() override;
+    QWidget *fieldAfterNumber() const override;
+    void documentStarted() override;
+    void editStarted() override;
+    void BPrintClick() override;
+    bool reportsMissingDocument() const override { return true; }
 
     // What the windows made from this one (the point of sale, the restaurant) share.
     // The bill window's document moved into `document`, the right part of `row`; the window
@@ -144,9 +145,7 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
-    void BEditClick();
     void BSandClick();
-    void DbeAcNumExit();
     void DbePayamExit();
     void DBEdit13Exit();
     void showProfit();

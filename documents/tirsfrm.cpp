@@ -320,10 +320,7 @@ void TIrsFrm::connectHandlers()
     connect(Bsave, &QPushButton::clicked, this, run(&TIrsFrm::BsaveClick));
     connect(BErase, &QPushButton::clicked, this, run(&TIrsFrm::BEraseClick));
     connect(BFind, &QPushButton::clicked, this, run(&TIrsFrm::BFindClick));
-    connect(BPrint, &QPushButton::clicked, this, [this] {
-        Platform::runReportingErrors(
-            [this] { printWith([] { return Documents::dispatchReport(); }); });
-    });
+    connect(BPrint, &QPushButton::clicked, this, run(&TIrsFrm::BPrintClick));
     connect(Button2, &QPushButton::clicked, this, run(&TIrsFrm::Button2Click));
     connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this, [this] {
         Platform::runReportingErrors([this] { carPicked(); });
@@ -373,7 +370,12 @@ bool TIrsFrm::showsItemFigures() const
     return !Documents::IsTransferType(DataModule1->DocType) || !DataModule1->UseSubStores;
 }
 
-bool TIrsFrm::fieldLeft(QObject *watched)
+void TIrsFrm::BPrintClick()
+{
+    printWith([] { return Documents::dispatchReport(); });
+}
+
+bool TIrsFrm::headerFieldLeft(QObject *watched)
 {
     if (watched == DbeAcNum)
         DbeAcNumExit();
@@ -385,7 +387,7 @@ bool TIrsFrm::fieldLeft(QObject *watched)
     return true;
 }
 
-bool TIrsFrm::fieldDoubleClicked(QObject *watched)
+bool TIrsFrm::headerFieldDoubleClicked(QObject *watched)
 {
     if (watched != DbeAcNum)
         return false;

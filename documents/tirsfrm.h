@@ -39,7 +39,7 @@ public:
     ~TIrsFrm() override;
 
     // The save button's handler.
-    void BsaveClick();
+    void BsaveClick() override;
 
     // Controls, named as the window's components (the shared ones are Documents::LinesWindow's).
     Platform::DataEdit *DbeAdrs = nullptr;
@@ -79,18 +79,19 @@ protected:
     bool headerComplete() override;
     bool linesOpen() override;
     bool showsItemFigures() const override;
-    bool fieldLeft(QObject *watched) override;
-    bool fieldDoubleClicked(QObject *watched) override;
+    bool headerFieldLeft(QObject *watched) override;
+    bool headerFieldDoubleClicked(QObject *watched) override;
+    void BPrintClick() override;
     void markCancelled(bool cancelled) override;
 
 private:
     void buildControls();
     void connectHandlers();
     void applyColumns();
-    void BnewClick();
-    void BEditClick();
+    void BnewClick() override;
+    void BEditClick() override;
     void BEraseClick() override;
-    void BFindClick();
+    void BFindClick() override;
     void Button2Click();
     void DbeAcNumExit();
     void DbeAcNumDblClick();

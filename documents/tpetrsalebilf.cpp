@@ -438,7 +438,7 @@ void TPetrSaleBilF::formButtonsUpdated(const QString &)
 
 // ---------------------------------------------------------------- header fields
 
-bool TPetrSaleBilF::fieldLeft(QObject *watched)
+bool TPetrSaleBilF::headerFieldLeft(QObject *watched)
 {
     TDataModule1 &dm = *DataModule1;
     Platform::Dataset &bill = dm.fbills;
@@ -463,7 +463,7 @@ bool TPetrSaleBilF::fieldLeft(QObject *watched)
     return true;
 }
 
-bool TPetrSaleBilF::fieldDoubleClicked(QObject *watched)
+bool TPetrSaleBilF::headerFieldDoubleClicked(QObject *watched)
 {
     if (watched != DbeAcNum)
         return false;

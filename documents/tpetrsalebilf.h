@@ -36,11 +36,11 @@ public:
     ~TPetrSaleBilF() override;
 
     // The save button's handler (F8).
-    void BsaveClick();
+    void BsaveClick() override;
     // The print button's handler (F10 prints without preview): the bill in BillPrintPetrol.
     // Without the type's Counters row it says so ("خطأ فني 1001"), prints with empty titles
     // and closes the window.
-    void BPrintClick();
+    void BPrintClick() override;
 
     // Controls, named as the window's components (the shared ones are Documents::LinesWindow's).
     Platform::DataEdit *DbeAdrs = nullptr;
@@ -68,16 +68,16 @@ protected:
     void FormShow() override;
     bool headerComplete() override;
     bool showsItemFigures() const override { return false; }
-    bool fieldLeft(QObject *watched) override;
-    bool fieldDoubleClicked(QObject *watched) override;
+    bool headerFieldLeft(QObject *watched) override;
+    bool headerFieldDoubleClicked(QObject *watched) override;
 
 private:
     void buildControls();
     void buildCredits(QWidget *parent);
     void connectHandlers();
     void applyColumns();
-    void BnewClick();
-    void BEditClick();
+    void BnewClick() override;
+    void BEditClick() override;
     void DbeAcNumExit();
     void Button2Click();
     void linesEscape();

@@ -189,6 +189,8 @@ void TSaleBilF::buildPointOfSale()
         m_itemAdded = false;
         QTimer::singleShot(0, this, [this] { WwDbGrid1->setCurrentField(s("Or_qnt")); });
     });
+    // A line is started by its barcode.
+    WwDbGrid1->setEntryField(s("Or_OrigNo"));
     // A keyboard scanner types into the barcode column.
     m_keyboardScanner = new Platform::Devices::KeyboardScanner(
         WwDbGrid1,
@@ -400,19 +402,16 @@ void TSaleBilF::waitForNextScan()
 {
     showLineCount();
     Bsave->setEnabled(true);
-    QTimer::singleShot(0, this, [this] {
-        Platform::runReportingErrors([this] {
-            if (!linesEditable())
-                return;
-            Platform::Dataset &lines = DataModule1->fborder;
-            if (!lines.isEditing())
-                lines.append();
-            WwDbGrid1->setFocus();
-            if (!WwDbGrid1->setCurrentField(s("Or_OrigNo")))
-                WwDbGrid1->setCurrentField(s("Or_desc"));
-            m_keyboardScanner->refresh();
-        });
-    });
+    if (!linesEditable())
+        return;
+    // At once: the next code may already be on its way, and it is the next line's.
+    Platform::Dataset &lines = DataModule1->fborder;
+    if (!lines.isEditing())
+        lines.append();
+    WwDbGrid1->setFocus();
+    if (!WwDbGrid1->setCurrentField(s("Or_OrigNo")))
+        WwDbGrid1->setCurrentField(s("Or_desc"));
+    m_keyboardScanner->refresh();
 }
 
 std::optional<Platform::ColumnExit> TSaleBilF::windowColumnExit(const QString &fieldName)

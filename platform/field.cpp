@@ -228,6 +228,11 @@ QString Field::displayTextOf(const QVariant &value, FieldType type, const QStrin
     case QMetaType::Double:
     case QMetaType::LongLong:
     case QMetaType::Int:
+        // A row's key until its save numbers it (and the keys linking its details to it) is
+        // no number to show.
+        if (type == FieldType::Integer && value.typeId() != QMetaType::Double
+            && Dataset::isProvisionalKey(value.toLongLong()))
+            return {};
         if (!format.isEmpty())
             return formatNumber(value.toDouble(), format);
         if (value.typeId() == QMetaType::Double)
@@ -236,7 +241,6 @@ QString Field::displayTextOf(const QVariant &value, FieldType type, const QStrin
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     default:
-        Q_UNUSED(type);
         return value.toString();
     }
 }

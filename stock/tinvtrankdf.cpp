@@ -169,6 +169,7 @@ void TInvtranKdF::buildControls()
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm.fborder);
+    wwDBGrid1->setEntryField(s("Or_InvNum"));
     layout->addWidget(wwDBGrid1, 1);
 
     auto *below = new QHBoxLayout;

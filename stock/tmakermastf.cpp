@@ -116,6 +116,7 @@ void TMakerMastF::buildControls()
     wwDBGrid1 = new Platform::DataGrid(materials);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm.MakerDetail);
+    wwDBGrid1->setEntryField(s("MK_KHAM"));
     QStringList fields;
     for (const Column &column : ComponentColumns)
         fields << s(column.field);

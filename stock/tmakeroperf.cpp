@@ -215,6 +215,7 @@ void TMakerOperF::buildControls()
     wwDBGrid1 = new Platform::DataGrid(materials);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm.fborder);
+    wwDBGrid1->setEntryField(s("Or_InvNum"));
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"Or_InvNum", "رقم الصنف", 100}, {"Or_desc", "اسم الصنف", 300}, {"Or_unit", "الوحدة", 90},
         {"Or_qnt", "الكمية", 110},       {"Or_InvNo", "رقم المخزن", 90}, {"InvDesc", "اسم المخزن", 180}};

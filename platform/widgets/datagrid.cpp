@@ -214,6 +214,39 @@ bool DataGrid::setCurrentField(const QString &fieldName)
     return true;
 }
 
+void DataGrid::setEntryField(const QString &fieldName)
+{
+    m_entryField = fieldName;
+}
+
+QModelIndex DataGrid::entryCell(int row, const QModelIndex &cell) const
+{
+    if (m_entryField.isEmpty() || !m_model || row < 0 || row >= m_model->rowCount())
+        return cell;
+    int column = columnOfField(m_entryField);
+    if (column < 0 || isColumnHidden(column)) {
+        const QHeaderView *titles = horizontalHeader();
+        column = -1;
+        for (int visual = 0; visual < titles->count() && column < 0; ++visual)
+            if (!isColumnHidden(titles->logicalIndex(visual)))
+                column = titles->logicalIndex(visual);
+    }
+    return column < 0 ? cell : m_model->index(row, column);
+}
+
+bool DataGrid::needsEntry(int row) const
+{
+    if (m_entryField.isEmpty() || !m_dataset || !m_dataset->isActive() || row < 0
+        || row >= m_dataset->recordCount() || isReadOnly())
+        return false;
+    const Field *field = m_dataset->findField(m_entryField);
+    if (!field)
+        return false;
+    const QVariant value = m_dataset->valueAt(row, field->index());
+    return value.isNull() || value.toString().trimmed().isEmpty()
+        || (field->type() != FieldType::Text && value.toDouble() == 0);
+}
+
 void DataGrid::moveToNextEditableCell()
 {
     const QModelIndex from = currentIndex();
@@ -389,9 +422,10 @@ QModelIndex DataGrid::approveMove(const QModelIndex &from, const QModelIndex &to
     if (!moveDatasetTo(to.row()))
         return from;
     // Leaving a new row the user did not touch drops it, and the rows below move up: the cell
-    // to go to is the one on the dataset's row now.
+    // to go to is the one on the dataset's row now. A row without its entry is started there.
     const int row = m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : to.row();
-    return row == to.row() || row < 0 ? to : m_model->index(row, to.column());
+    const QModelIndex target = row == to.row() || row < 0 ? to : m_model->index(row, to.column());
+    return needsEntry(target.row()) ? entryCell(target.row(), target) : target;
 }
 
 bool DataGrid::moveDatasetTo(int row)
@@ -428,7 +462,9 @@ void DataGrid::followDataset()
         while (column < m_model->columnCount() - 1 && isColumnHidden(column))
             ++column;
     }
-    const QModelIndex target = m_model->index(row, column);
+    QModelIndex target = m_model->index(row, column);
+    if (needsEntry(row))
+        target = entryCell(row, target);
     if (target == currentIndex())
         return;
     m_following = true;
@@ -507,9 +543,23 @@ void DataGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (!m_closingEditor && reason != Qt::ActiveWindowFocusReason
-        && reason != Qt::PopupFocusReason)
-        emit entered();
+    if (m_closingEditor || reason == Qt::ActiveWindowFocusReason
+        || reason == Qt::PopupFocusReason)
+        return;
+    emit entered();
+    // Brought in by the keyboard, the cursor starts the row at its entry; a click goes on to
+    // the cell clicked.
+    if (reason != Qt::MouseFocusReason && !isReadOnly() && hasFocus() && m_model
+        && state() != QAbstractItemView::EditingState) {
+        const int row = currentIndex().isValid() ? currentIndex().row()
+            : m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : -1;
+        const QModelIndex start = entryCell(row, currentIndex());
+        if (start.isValid() && start != currentIndex()) {
+            m_following = true;
+            selectionModel()->setCurrentIndex(start, QItemSelectionModel::ClearAndSelect);
+            m_following = false;
+        }
+    }
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)

@@ -50,6 +50,12 @@ struct ColumnExit
 // handler the window installed (the shared sort rule, or sortByField); a grid without one keeps
 // its rows in their order.
 //
+// A grid of lines may name its entry field (the item number of a document's lines): while the
+// grid can be edited, the user bringing the focus into the grid from another control by the
+// keyboard (Tab, Enter, or a window's own move) puts the cursor on that field's column of the
+// current row, and every move to a row whose entry field is empty (or 0) lands on that column,
+// whichever column the cursor was in before: what is typed next is the row's item.
+//
 // The grid is read-only (no editing, tooltip-background colour) when set so, when the window
 // says so (browsing), or over a query; single columns may also be read-only.
 class DataGrid : public QTableView
@@ -89,6 +95,10 @@ public:
     QString currentFieldName() const;
     // Puts the cursor on the column of `fieldName` in the current row; false when not shown.
     bool setCurrentField(const QString &fieldName);
+    // The entry field of the rows (see the class comment); an empty name (the default): none.
+    // Its column, or the first shown column while it is hidden, is the entry column.
+    void setEntryField(const QString &fieldName);
+    const QString &entryField() const { return m_entryField; }
     // What Enter does: moves to the next editable cell (see the class comment).
     void moveToNextEditableCell();
     // Writes what is typed in the open cell editor and closes it; false when the dataset
@@ -147,6 +157,10 @@ private:
     // the refusal names otherwise (an invalid index when it keeps the cursor on `from`).
     QModelIndex leaveColumn(const QModelIndex &from);
     bool moveDatasetTo(int row);
+    // The entry column's cell of `row`; `cell` itself when the grid has no entry field.
+    QModelIndex entryCell(int row, const QModelIndex &cell) const;
+    // Whether the row has no value in its entry field (a row to start by its item).
+    bool needsEntry(int row) const;
     void followDataset();
     void applyColumnSettings();
     void applyReadOnly();
@@ -172,6 +186,7 @@ private:
     ColumnExitRule m_exitRule;
     SortHandler m_sortHandler;
     QString m_sortField;
+    QString m_entryField;
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
 
     bool m_readOnly = false;

@@ -62,6 +62,32 @@ bool isEditableMultiLine(const QWidget *widget)
     return false;
 }
 
+// Seen first of the application's filters: a control this window also filters directly (its
+// eventFilter installed on the control) would see each of its events twice, once through the
+// application and once through the control, and run its exit rules twice. Its events reach the
+// window once, through the application.
+class FilterOnce : public QObject
+{
+public:
+    explicit FilterOnce(QObject *window)
+        : QObject(window)
+        , m_window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *) override
+    {
+        // The application's own filters are the ones the window is seen through.
+        if (watched != m_window && watched != QCoreApplication::instance())
+            watched->removeEventFilter(m_window);
+        return false;
+    }
+
+private:
+    QObject *m_window;
+};
+
 } // namespace
 
 FormWindow::FormWindow(QWidget *parent)
@@ -73,6 +99,7 @@ FormWindow::FormWindow(QWidget *parent)
     // Seen before the focused control, as a key preview: the window's keys must win over the
     // controls' own use of them.
     qApp->installEventFilter(this);
+    qApp->installEventFilter(new FilterOnce(this));
 }
 
 FormWindow::~FormWindow()
@@ -173,15 +200,55 @@ void FormWindow::setDataControlsReadOnly(bool readOnly)
 
 bool FormWindow::isFocusGoingToAbandon() const
 {
+    // Another window (or a popup) taking the focus has already become the active one when the
+    // field hears it lost the focus; a window being closed is no longer visible.
+    if (!isVisible() || QApplication::activeWindow() != this || QApplication::activePopupWidget())
+        return true;
     // The application's focus widget is already the new one when the old one hears it left.
     const QWidget *next = QApplication::focusWidget();
     return next && (next == findButton(QStringLiteral("BCancel"))
                     || next == findButton(QStringLiteral("BClose")));
 }
 
+void FormWindow::windowShownOrHidden(QWidget *window, bool shown)
+{
+    if (window == this || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+        return;
+    if (shown) {
+        if (QApplication::activeWindow() != this || !isVisible())
+            return;
+        m_openedOver = window;
+        QWidget *focus = QApplication::focusWidget();
+        if (focus && focus->window() != this)
+            focus = nullptr;
+        m_focusBeforeOpen = focus;
+        // A cell's editor closed meanwhile leaves the focus to its grid.
+        m_gridBeforeOpen = nullptr;
+        for (QWidget *widget = focus; widget && widget != this; widget = widget->parentWidget())
+            if (auto *grid = qobject_cast<QAbstractItemView *>(widget))
+                m_gridBeforeOpen = grid;
+        return;
+    }
+    if (window != m_openedOver)
+        return;
+    m_openedOver = nullptr;
+    if (!isVisible())
+        return;
+    // Without a window manager nothing else would give this window the keyboard again.
+    QWidget *focus = m_focusBeforeOpen && m_focusBeforeOpen->isVisible()
+        ? m_focusBeforeOpen.data() : m_gridBeforeOpen.data();
+    if (focus && focus->isVisible() && focus->isEnabled())
+        focus->setFocus(Qt::ActiveWindowFocusReason);
+    activateWindow();
+}
+
 bool FormWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
+    const QEvent::Type type = event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->isWindow())
+        windowShownOrHidden(static_cast<QWidget *>(watched), type == QEvent::Show);
+    if (type != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     if (widget->window() != this)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 
 class QAbstractButton;
 class QLayout;
@@ -22,7 +23,11 @@ namespace Platform {
 //   Esc closes the window and Enter moves to the next control (a button takes Enter itself, a
 //   multi-line box starts a new line).
 // While a grid has the focus, Esc, Enter, Home, End, Page Up, Page Down and Delete are the
-// grid's. While an editable text box (line edit, date box, multi-line box) has the focus,
+// grid's.
+//
+// A window (a search, a picker, a message) opened over this one while it is the active window
+// hands the focus back when it closes: this window is activated again with the control that had
+// the focus, so that the keys typed next reach it without a click. While an editable text box (line edit, date box, multi-line box) has the focus,
 // Home, End and Delete are the box's, and Page Up and Page Down too for a multi-line box; a
 // read-only box (browsing) leaves them to the window.
 class FormWindow : public QDialog
@@ -52,9 +57,11 @@ public:
     bool commitEdits();
     // Sets the window's read-only state of every data control and grid of the window.
     void setDataControlsReadOnly(bool readOnly);
-    // True while the focus is going to the window's Cancel (BCancel) or Exit (BClose) button:
-    // a field's exit checks do not run then, so that a record being typed can always be
-    // abandoned. For the focus-out handlers of the fields.
+    // True while a field loses the focus otherwise than by the person leaving it for another
+    // control of this window: the focus going to the window's Cancel (BCancel) or Exit (BClose)
+    // button, so that a record being typed can always be abandoned; another window or a popup
+    // opening over this one, or this window being closed or deactivated. A field's exit checks
+    // do not run then. For the focus-out handlers of the fields.
     bool isFocusGoingToAbandon() const;
 
     // Lays `buttons` out in centred lines of about equal length, each no wider than `width`
@@ -75,7 +82,13 @@ protected:
 private:
     bool handleKey(QKeyEvent *event, QWidget *focus);
     bool ownsKey(int key, QWidget *focus) const;
+    // A window shown or hidden: one opened over this active window is remembered with the
+    // control that had the focus, which gets it back when that window closes.
+    void windowShownOrHidden(QWidget *window, bool shown);
 
+    QPointer<QWidget> m_openedOver;       // the window opened over this one
+    QPointer<QWidget> m_focusBeforeOpen;  // this window's control that had the focus then
+    QPointer<QWidget> m_gridBeforeOpen;   // the grid holding it, if any
     int m_tag = 0;
     bool m_directPrint = false;
 };

@@ -14,14 +14,19 @@
 #include "platform/widgets/datalookupcombobox.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QTabWidget>
 
+using TestSupport::queueKey;
+using TestSupport::queueKeys;
 using TestSupport::screenshot;
+using TestSupport::settle;
 using TestSupport::whenModal;
 
 // The bill window driven as a user drives it, offscreen.
@@ -85,6 +90,16 @@ protected:
         window.DbeAcNum->setFocus();
         TestSupport::typeText(window.DbeAcNum, QString::number(Customer));
         window.DbeName->setFocus();
+    }
+
+    // The customer's number as typed.
+    static QString customerKeys() { return QString::number(Customer, 'f', 0); }
+
+    // Whether the keyboard is in the lines grid (in a cell's editor or on the grid).
+    static bool typingInLines(Tbillform &window)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        return focus == window.WwDbGrid1 || window.WwDbGrid1->isAncestorOf(focus);
     }
 
     void showCounterOption(int type, const char *option)
@@ -552,4 +567,142 @@ TEST_F(TbillformTest, AWrongOrDoubleClickedExpiryDateOffersThePicker)
         EXPECT_EQ(dm->BrowseMode, browseMode);
     });
     Admin::MenuWindows::remove(s("TExpDateF"));
+}
+
+// A barcode scanned into a new bill (its digits and Enter at a scanner's speed, after the account
+// and two Enters) lands in the item of the bill's line, on the window's first bill and on every
+// one after it, whatever column the last bill was left in; the header stays as it was typed and
+// F8 saves.
+TEST_F(TbillformTest, AScannedItemLandsInItsLineOnEveryBillOfTheWindow)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    withWindow(0, [&](Tbillform &window) {
+        for (int bill = 1; bill <= 3; ++bill) {
+            SCOPED_TRACE(bill);
+            window.BNew->click();
+            const QString number = dm->fbills.field(s("Bl_num")).asString();
+            window.DbeAcNum->setFocus();
+            queueKeys(customerKeys() + s("\r\r10\r"));
+            settle();
+            EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+            EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+            ASSERT_EQ(dm->fborder.recordCount(), 1);
+            EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
+            EXPECT_TRUE(typingInLines(window));
+            queueKey(Qt::Key_F8);
+            settle();
+            EXPECT_EQ(count("Fbills"), bill);
+            EXPECT_TRUE(dm->BrowseMode);
+        }
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 10").toInt(), 3);
+}
+
+// The first line typed fast: the item and Enter, the quantity and Enter, then the price, which
+// lands in the price cell; the unit is passed with Enter unless the type skips the name and
+// the unit.
+TEST_F(TbillformTest, EnterTakesTheFirstLineFromTheItemToTheQuantityAndThePrice)
+{
+    const struct
+    {
+        int skipNameUnit;
+        const char *keys;
+    } cases[] = {{0, "10\r\r3\r18\r"}, {1, "10\r3\r18\r"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.keys);
+        db().execute(s("UPDATE Counters SET SkipNameUnit = :k WHERE Counter_No = 1"),
+                     {{s("k"), c.skipNameUnit}});
+        withWindow(0, [&](Tbillform &window) {
+            window.BNew->click();
+            const QString number = dm->fbills.field(s("Bl_num")).asString();
+            window.DbeAcNum->setFocus();
+            queueKeys(customerKeys() + s("\r\r") + s(c.keys));
+            settle();
+            EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+            EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+            Platform::Dataset &line = dm->fborder;
+            ASSERT_EQ(line.recordCount(), 1);
+            EXPECT_EQ(line.field(s("Or_InvNum")).asFloat(), 10);
+            EXPECT_EQ(line.field(s("Or_qnt")).asFloat(), 3);
+            EXPECT_EQ(line.field(s("Or_prc")).asFloat(), 18);
+            EXPECT_EQ(line.field(s("Or_total")).asFloat(), 54);
+            EXPECT_TRUE(typingInLines(window));
+            EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_descnt"));
+        });
+    }
+}
+
+// Leaving the name by Enter or Tab goes to the lines, on the item of the line.
+TEST_F(TbillformTest, LeavingTheNameByTheKeyboardGoesToTheLines)
+{
+    for (const char *key : {"\r", "\t"}) {
+        SCOPED_TRACE(key[0] == '\r' ? "Enter" : "Tab");
+        withWindow(0, [&](Tbillform &window) {
+            startBill(window);
+            window.DbeName->setFocus();
+            queueKeys(s(key));
+            settle();
+            EXPECT_TRUE(window.WwDbGrid1->hasFocus());
+            EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+        });
+    }
+}
+
+// Enter on a line without its item opens the item search, which takes the keys typed into it;
+// once it closes the bill window has the keyboard again in its lines, so that F8 saves without a
+// click.
+TEST_F(TbillformTest, AfterTheItemSearchTheKeysGoOnInTheLines)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    int searches = 0;
+    Core::SearchWindows::setItemSearch([this, &searches] {
+        ++searches;
+        QDialog search;
+        auto *number = new QLineEdit(&search);
+        QObject::connect(number, &QLineEdit::returnPressed, &search, &QDialog::accept);
+        // The person types the item's number once the search has the keyboard.
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &search, [&search, &watch] {
+            if (QGuiApplication::focusWindow() != search.windowHandle())
+                return;
+            watch.stop();
+            queueKeys(s("10\r"));
+        });
+        watch.start(5);
+        if (search.exec() == QDialog::Accepted
+            && dm->finmast.locate(s("M_NUM"), number->text().toDouble()))
+            dm->SearchPicked = true;
+    });
+    withWindow(0, [&](Tbillform &window) {
+        startBill(window);
+        window.DbeName->setFocus();
+        queueKeys(s("\r\r"));
+        settle();
+        EXPECT_EQ(searches, 1);
+        ASSERT_EQ(dm->fborder.recordCount(), 1);
+        EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_TRUE(typingInLines(window));
+        queueKey(Qt::Key_F8);
+        settle();
+        EXPECT_EQ(count("Fbills"), 1);
+    });
+    Core::SearchWindows::setItemSearch({});
+}
+
+// A bill being added has no serial yet: the notes page shows none until the save numbers it.
+TEST_F(TbillformTest, ANewBillShowsItsSerialOnlyOnceSaved)
+{
+    withWindow(0, [&](Tbillform &window) {
+        Platform::DataLabel *serial = nullptr;
+        for (Platform::DataLabel *label : window.TabSheet7->findChildren<Platform::DataLabel *>())
+            if (label->fieldName().compare(s("Bl_SerNo"), Qt::CaseInsensitive) == 0)
+                serial = label;
+        ASSERT_TRUE(serial);
+        typeBill(window);
+        EXPECT_TRUE(serial->text().isEmpty()) << serial->text().toStdString();
+        window.Bsave->click();
+        EXPECT_EQ(serial->text(), QString::number(current()));
+    });
 }

@@ -245,3 +245,28 @@ TEST_F(TSaleBilFTest, AMissingDocumentIsNotReported)
     delete watch;
     EXPECT_FALSE(messagesShown().contains(s("لم أجد السجل"))) << messagesShown().toStdString();
 }
+
+// Two codes a keyboard scanner types straight after each other (digits and Enter each, queued
+// before the window handles the first) make a line each, the header as it was.
+TEST_F(TSaleBilFTest, TwoCodesScannedBackToBackMakeTwoLines)
+{
+    withWindow(1, [this](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        ASSERT_TRUE(window.WwDbGrid1->hasFocus());
+        const QString number = dm->fbills.field(s("Bl_num")).asString();
+        const double account = dm->fbills.field(s("Bl_acno")).asFloat();
+        TestSupport::queueKeys(s("6281000000017\r6281000000024\r"));
+        TestSupport::settle();
+        QList<double> items;
+        const int item = dm->fborder.field(s("Or_InvNum")).index();
+        for (int row = 0; row < dm->fborder.recordCount(); ++row)
+            if (const double number = dm->fborder.valueAt(row, item).toDouble(); number > 0)
+                items << number;
+        EXPECT_EQ(items, (QList<double>{30, 31}));
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 116 + 11.6);
+        EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), account);
+        EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
+    });
+}

@@ -3,6 +3,7 @@
 
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
+#include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "platform/widgets/datagrid.h"
 #include "stock/stockwindows.h"
@@ -12,6 +13,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -236,4 +238,75 @@ TEST_F(StockMovementWindowsTest, TheCardsOfARangeAndTheListsRefusals)
         EXPECT_EQ(m_messages.lastText(), s("رقم الصنف غير مسجل نقر مزدوج للبحث"));
         EXPECT_FALSE(list.filter().item.has_value());
     });
+}
+
+// A barcode scanned into the lines of a stock document (its digits and Enter at a scanner's
+// speed) lands in the item of the document's line, on the window's first document and on the
+// next one; the number typed stays as it was.
+TEST_F(StockMovementWindowsTest, AScannedItemLandsInItsLineOnEveryDocument)
+{
+    openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (int document = 1; document <= 2; ++document) {
+            SCOPED_TRACE(document);
+            window.BNew->click();
+            const QString number = dm->fbills.field(s("Bl_num")).asString();
+            window.wwDBGrid1->setFocus(Qt::TabFocusReason);
+            TestSupport::queueKeys(s("10\r"));
+            TestSupport::settle();
+            EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+            ASSERT_EQ(dm->fborder.recordCount(), 1);
+            EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == window.wwDBGrid1 || window.wwDBGrid1->isAncestorOf(focus));
+            window.BsaveClick();
+            EXPECT_TRUE(dm->BrowseMode) << m_messages.shownTexts().join(u'|').toStdString();
+        }
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 10").toInt(), 2);
+}
+
+// The item box of the movement card runs its exit (the item search, while it is empty) when the
+// person leaves it, once; not when the card is closed or another window opens over it.
+TEST_F(StockMovementWindowsTest, TheCardsItemBoxSearchesOnlyWhenThePersonLeavesIt)
+{
+    int searches = 0;
+    Core::SearchWindows::setItemSearch([&searches] { ++searches; });
+    const struct
+    {
+        const char *how;
+        std::function<void(TInvTran &)> act;
+        int searches;
+    } cases[] = {
+        {"closed", [](TInvTran &card) { card.close(); }, 0},
+        {"a window over it",
+         [](TInvTran &card) {
+             QDialog over(&card);
+             over.show();
+             QApplication::setActiveWindow(&over);
+             EXPECT_TRUE(QTest::qWaitForWindowActive(&over));
+             over.close();
+             TestSupport::settle();
+         },
+         0},
+        {"left by Tab",
+         [](TInvTran &) {
+             TestSupport::queueKeys(s("\t"));
+             TestSupport::settle();
+         },
+         1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        searches = 0;
+        openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
+            QApplication::setActiveWindow(&card);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+            card.Edit1->setFocus();
+            c.act(card);
+        });
+        EXPECT_EQ(searches, c.searches);
+    }
+    Core::SearchWindows::setItemSearch({});
 }

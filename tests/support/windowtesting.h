@@ -5,11 +5,13 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QMetaObject>
 #include <QPointer>
 #include <QString>
 #include <QTest>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include <functional>
 
@@ -44,6 +46,55 @@ inline void typeText(QWidget *widget, const QString &text)
         else
             QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
     }
+}
+
+// Queues a key press and release that, when its turn comes, goes to whatever window has the
+// keyboard then, through the window system's delivery (a window a modal one blocks gets none).
+inline void queueKeyStroke(Qt::Key key, const QString &text)
+{
+    QMetaObject::invokeMethod(
+        qApp,
+        [key, text] {
+            QWindow *window = QGuiApplication::focusWindow();
+            if (!window && QApplication::activeWindow())
+                window = QApplication::activeWindow()->windowHandle();
+            if (!window)
+                return;
+            QTest::sendKeyEvent(QTest::Press, window, key, text, Qt::NoModifier);
+            QTest::sendKeyEvent(QTest::Release, window, key, text, Qt::NoModifier);
+        },
+        Qt::QueuedConnection);
+}
+
+// Queues `keys` as a barcode scanner or a fast typist sends them, all of them before the event
+// loop runs (queueKeyStroke): a window opened by an earlier key takes the keys after it.
+// Characters are typed as they are; '\r' is Enter and '\t' Tab. Run the event loop (settle)
+// afterwards.
+inline void queueKeys(const QString &keys)
+{
+    for (const QChar c : keys) {
+        if (c == QLatin1Char('\r'))
+            queueKeyStroke(Qt::Key_Return, QStringLiteral("\r"));
+        else if (c == QLatin1Char('\t'))
+            queueKeyStroke(Qt::Key_Tab, QStringLiteral("\t"));
+        else if (c.unicode() < 128)
+            queueKeyStroke(Qt::Key(c.toUpper().unicode()), QString(c));
+        else
+            queueKeyStroke(Qt::Key_unknown, QString(c));
+    }
+}
+
+// Queues one key without text (an F-key, Esc, ...) after those queued before it.
+inline void queueKey(Qt::Key key)
+{
+    queueKeyStroke(key, QString());
+}
+
+// Runs the event loop until what is queued has been delivered and handled.
+inline void settle()
+{
+    for (int i = 0; i < 20; ++i)
+        QApplication::processEvents();
 }
 
 // Saves a picture of `widget` when DAFATIR_SCREENSHOTS names a folder.

@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
+#include <functional>
+
 using namespace Platform;
 using namespace WidgetTests;
 
@@ -348,5 +350,52 @@ TEST_F(DataGridTest, ANegativeNumberKeepsItsMinusSignInFront)
         const QRect rect = grid->visualRect(cell(0, field));
         const QImage picture = shot.copy(QRect(rect.topLeft() * ratio, rect.size() * ratio));
         EXPECT_TRUE(startsWithMinus(picture));
+    }
+}
+
+// With an entry field the cursor starts a row at it: when the keyboard brings the focus into an
+// editable grid and on every move to a row whose entry is empty; a click goes to the cell
+// clicked, a row with its entry keeps the column, a read-only grid keeps its cursor.
+TEST_F(DataGridTest, AnEntryFieldStartsTheRowsThatHaveNone)
+{
+    auto *other = new QLineEdit(&window);
+    window.layout()->addWidget(other);
+    grid->setEntryField(s("Num"));
+    struct Case
+    {
+        const char *name;
+        bool readOnly;
+        std::function<void()> act;
+        int row;
+        const char *field;
+    };
+    const Case cases[] = {
+        {"Tab into the grid", false, [this] { grid->setFocus(Qt::TabFocusReason); }, 1, "Num"},
+        {"a click into the grid", false,
+         [this] {
+             QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                               grid->visualRect(cell(0, "Amount")).center());
+         },
+         0, "Amount"},
+        {"down to a row with its entry", false,
+         [this] {
+             focus(grid);
+             grid->setCurrentIndex(cell(1, "Amount"));
+             QTest::keyClick(grid, Qt::Key_Down);
+         },
+         2, "Amount"},
+        {"a new row", false, [this] { cards.append(); }, 3, "Num"},
+        {"Tab into a read-only grid", true, [this] { grid->setFocus(Qt::TabFocusReason); }, 1,
+         "Amount"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        cards.cancel();
+        grid->setReadOnly(c.readOnly);
+        grid->setCurrentIndex(cell(1, "Amount"));
+        focus(other);
+        c.act();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->currentIndex(), cell(c.row, c.field));
     }
 }

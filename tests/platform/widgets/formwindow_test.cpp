@@ -6,10 +6,14 @@
 #include "platform/widgets/formwindow.h"
 #include "platform/widgets/singleinstance.h"
 
+#include <QDialog>
 #include <QHBoxLayout>
+#include <QTimer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QVBoxLayout>
+
+#include <functional>
 
 using namespace Platform;
 using namespace WidgetTests;
@@ -52,6 +56,28 @@ public:
     QStringList clicked;
     bool directPrint = false;
     QString nameAtSave;
+};
+
+// The entry window with an exit rule on the number, counted each time it runs; the window also
+// filters the number directly, as windows do beside the application's filter.
+class ExitCountingWindow : public EntryWindow
+{
+public:
+    explicit ExitCountingWindow(Dataset *cards)
+        : EntryWindow(cards)
+    {
+        number->installEventFilter(this);
+    }
+
+    int exits = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == number && event->type() == QEvent::FocusOut && !isFocusGoingToAbandon())
+            ++exits;
+        return EntryWindow::eventFilter(watched, event);
+    }
 };
 
 class SampleWindow : public FormWindow
@@ -155,6 +181,53 @@ TEST_F(FormWindowTest, EnterMovesToTheNextFieldAndEscCloses)
     QTest::keyClick(window.name, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(finished.size(), 1);
+}
+
+// A field's exit rule runs once when the person leaves the field for another control; not when
+// another window takes the keyboard or the window is closed.
+TEST_F(FormWindowTest, AFieldIsLeftOnlyWhenThePersonMovesOn)
+{
+    const struct
+    {
+        const char *how;
+        std::function<void(ExitCountingWindow &)> leave;
+        int exits;
+    } cases[] = {
+        {"Enter", [](ExitCountingWindow &w) { QTest::keyClick(w.number, Qt::Key_Return); }, 1},
+        {"another window",
+         [](ExitCountingWindow &) {
+             QWidget other;
+             showActive(other);
+         },
+         0},
+        {"closed", [](ExitCountingWindow &w) { w.close(); }, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ExitCountingWindow counting(&cards);
+        showActive(counting);
+        focus(counting.number);
+        c.leave(counting);
+        QApplication::processEvents();
+        EXPECT_EQ(counting.exits, c.exits);
+    }
+}
+
+// A window opened over an active one (a search, a message) hands the keyboard back when it
+// closes: the window is active again with the control that had the focus.
+TEST_F(FormWindowTest, AWindowOpenedOverItHandsTheKeyboardBack)
+{
+    focus(window.name);
+    QDialog over;
+    QTimer::singleShot(0, &over, [&over] {
+        QApplication::setActiveWindow(&over);
+        over.accept();
+    });
+    over.exec();
+    for (int i = 0; i < 10 && QApplication::activeWindow() != &window; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_TRUE(window.name->hasFocus());
 }
 
 TEST(SingleInstanceTest, OpensOnceAndStartsAfreshAfterClosing)
