@@ -11,6 +11,7 @@
 #include "platform/widgets/datadatepicker.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -96,6 +97,14 @@ Platform::InputFilter numberInputFilter(NumberInput kind)
         }
         return QChar();
     };
+}
+
+bool IsEscapeInList(const QObject *list, const QObject *watched, const QEvent *event)
+{
+    if (watched != list || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier);
 }
 
 void SetDatePickers(QWidget &window, const QDate &end, const QDate &start)

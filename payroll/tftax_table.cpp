@@ -26,6 +26,9 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 QString s(const char *text)
@@ -153,14 +156,26 @@ void Tftax_table::BitBtn1Click()
         edte->setFocus();
         return;
     }
-    ProgressBar1->setRange(int(first), int(last));
-    ProgressBar1->setValue(int(first));
+    // The bar runs from the first salary to the last and moves on by the step as each line is
+    // written; salaries past its whole-number range are shown in ten-thousandths of the range.
+    const bool bySalary = last <= std::numeric_limits<int>::max();
+    auto position = [bySalary, first, last](double salary) {
+        const double reached = std::min(salary, last);
+        if (bySalary)
+            return int(reached);
+        return last > first ? int((reached - first) / (last - first) * 10000) : 0;
+    };
+    const int step = SpinEdit1->value();
+    ProgressBar1->setRange(position(first), position(last));
+    ProgressBar1->setValue(position(first));
     Platform::Dataset &table = DM_WORKERS->tax_calc;
     table.checkBrowseMode();
-    Payroll::generateTaxTable(DM_WORKERS->connection(), first, last, SpinEdit1->value());
+    Payroll::generateTaxTable(DM_WORKERS->connection(), first, last, step,
+                              [this, &position, step](double salary) {
+                                  ProgressBar1->setValue(position(salary + step));
+                              });
     table.requery();
     table.first();
-    ProgressBar1->setValue(int(last));
 }
 
 Platform::Report Tftax_table::taxTableReport()

@@ -241,6 +241,11 @@ bool CodeFileWindow::numberLeft()
 bool CodeFileWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The window watches the application's events (FormWindow); the fields' exits run here.
+    // The list is only browsed: Esc in it closes the window, as everywhere else.
+    if (Core::IsEscapeInList(DBGrid1, watched, event)) {
+        close();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;

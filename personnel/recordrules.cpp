@@ -273,8 +273,6 @@ void RecordRules::checkPost(Platform::Dataset &d, Kind kind) const
     }
     const bool adding = d.state() == Platform::DatasetState::Insert;
     const qint64 own = adding ? 0 : d.currentKey();
-    if (duplicate(kind, number, QDate(), own, year, month))
-        throw Platform::RuleError(duplicateMessage());
     const bool feeds = feedsSalary(kind, punishmentKindOf(d, kind));
     if (feeds && salaryMonth(number, year, month) == SalaryMonth::Posted)
         throw Platform::RuleError(postedMessage());

@@ -361,10 +361,11 @@ bool PersonnelRecordWindow::yearLeft()
         run("BCancel");
         return false;
     }
-    if (reportDuplicate(QDate(), year, month))
-        return false;
+    // A second record of the month is reported, not refused: its amount inputs are still set
+    // by the employee's currency so that it can be typed and saved.
+    const bool duplicate = reportDuplicate(QDate(), year, month);
     setAmountInputs();
-    return true;
+    return !duplicate;
 }
 
 bool PersonnelRecordWindow::timeBackLeft()

@@ -12,7 +12,9 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -491,13 +493,30 @@ void TVatF::print(int page)
 
 bool TVatF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()) {
-        if (watched == Edit1)
-            run([this] { monthLeft(); });
-        else if (watched == Edit2)
-            run([this] { yearLeft(); });
-        else if (watched == Edit37)
-            run([this] { receiptsLeft(); });
+    if (event->type() == QEvent::FocusOut && isVisible()) {
+        // Tab and Enter leave a box even toward the close button, which is the next control
+        // after the year while the pages wait for one; a click on it abandons the window.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        if (byKey || !isFocusGoingToAbandon()) {
+            if (watched == Edit1)
+                run([this] { monthLeft(); });
+            else if (watched == Edit2)
+                run([this, byKey] {
+                    // The month computed, the sales list is the next control, not the close
+                    // button the key was heading for.
+                    if (yearLeft() && byKey && QApplication::focusWidget() == BClose)
+                        SaleDbGrid->setFocus(Qt::TabFocusReason);
+                });
+            else if (watched == Edit37)
+                run([this] { receiptsLeft(); });
+        }
+    }
+    // The lists are only read: Esc in them closes the window, as from every other control.
+    if (Core::IsEscapeInList(SaleDbGrid, watched, event)
+        || Core::IsEscapeInList(ZeroDbGrid, watched, event)) {
+        close();
+        return true;
     }
     if (event->type() == QEvent::KeyPress
         && (watched == SaleDbGrid || watched == ZeroDbGrid)
