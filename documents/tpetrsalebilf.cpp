@@ -222,6 +222,7 @@ void TPetrSaleBilF::buildCredits(QWidget *parent)
     wwDBGrid2 = new Platform::DataGrid(GroupBox3);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
     wwDBGrid2->setDataset(&dm.BlAcNext);
+    wwDBGrid2->setEntryField(s("Be_Next"));
     wwDBGrid2->horizontalHeader()->setMinimumSectionSize(30);
     setGridColumns(wwDBGrid2, CreditColumns);
     wwDBGrid2->setColumnReadOnly(s("AcDesc"));

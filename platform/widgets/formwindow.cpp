@@ -202,7 +202,8 @@ bool FormWindow::isFocusGoingToAbandon() const
 {
     // Another window (or a popup) taking the focus has already become the active one when the
     // field hears it lost the focus; a window being closed is no longer visible.
-    if (!isVisible() || QApplication::activeWindow() != this || QApplication::activePopupWidget())
+    if (!isVisible() || QApplication::activeWindow() != window()
+        || QApplication::activePopupWidget())
         return true;
     // The application's focus widget is already the new one when the old one hears it left.
     const QWidget *next = QApplication::focusWidget();
@@ -210,29 +211,32 @@ bool FormWindow::isFocusGoingToAbandon() const
                     || next == findButton(QStringLiteral("BClose")));
 }
 
-void FormWindow::windowShownOrHidden(QWidget *window, bool shown)
+void FormWindow::windowShownOrHidden(QWidget *other, bool shown)
 {
-    if (window == this || window->windowType() == Qt::Popup || window->windowType() == Qt::ToolTip)
+    if (other == this || other->windowType() == Qt::Popup || other->windowType() == Qt::ToolTip)
         return;
     if (shown) {
-        if (QApplication::activeWindow() != this || !isVisible())
+        if (QApplication::activeWindow() != window() || !isVisible())
             return;
-        m_openedOver = window;
+        m_openedOver = other;
         QWidget *focus = QApplication::focusWidget();
-        if (focus && focus->window() != this)
+        if (focus && focus->window() != window())
             focus = nullptr;
         m_focusBeforeOpen = focus;
         // A cell's editor closed meanwhile leaves the focus to its grid.
         m_gridBeforeOpen = nullptr;
-        for (QWidget *widget = focus; widget && widget != this; widget = widget->parentWidget())
+        for (QWidget *widget = focus; widget && widget != window(); widget = widget->parentWidget())
             if (auto *grid = qobject_cast<QAbstractItemView *>(widget))
                 m_gridBeforeOpen = grid;
         return;
     }
-    if (window != m_openedOver)
+    if (other != m_openedOver)
         return;
     m_openedOver = nullptr;
-    if (!isVisible())
+    // Only the keyboard of the window closing comes back here, not one the person gave to
+    // a third window meanwhile.
+    QWidget *active = QApplication::activeWindow();
+    if (!isVisible() || (active && active != other && active != window()))
         return;
     // Without a window manager nothing else would give this window the keyboard again.
     QWidget *focus = m_focusBeforeOpen && m_focusBeforeOpen->isVisible()
