@@ -19,6 +19,7 @@
 #include "platform/messageservice.h"
 #include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
@@ -27,9 +28,11 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 namespace Documents {
@@ -78,6 +81,22 @@ Platform::DataLabel *DocumentFrame::boundLabel(QWidget *parent, const char *fiel
 }
 
 // ---------------------------------------------------------------- controls
+
+void DocumentFrame::keepRowsInSight(Platform::DataGrid *grid)
+{
+    auto leastHeight = [grid] {
+        int height = 2 * grid->frameWidth()
+            + LeastGridRows * grid->verticalHeader()->defaultSectionSize();
+        if (!grid->horizontalHeader()->isHidden())
+            height += grid->horizontalHeader()->sizeHint().height();
+        if (grid->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+            height += grid->horizontalScrollBar()->sizeHint().height();
+        grid->setMinimumHeight(height);
+    };
+    leastHeight();
+    // Titles of two lines come with the columns the document's type shows.
+    connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, grid, leastHeight);
+}
 
 QGridLayout *DocumentFrame::buildHeaderFields(QWidget *header)
 {

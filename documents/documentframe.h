@@ -18,6 +18,7 @@ class QVBoxLayout;
 namespace Platform {
 class Dataset;
 class DataDatePicker;
+class DataGrid;
 class DataEdit;
 class DataLabel;
 } // namespace Platform
@@ -111,6 +112,13 @@ protected:
     // handler below.
     void buildDocumentButtons(QVBoxLayout *layout, const QList<QPushButton *> &beforeClose,
                               int width);
+
+    // The rows a document's main grid keeps in sight.
+    static constexpr int LeastGridRows = 8;
+    // `grid` (the window's main grid) keeps LeastGridRows rows in sight however the window is
+    // laid out: its least height holds them with its titles, which may take two lines, and its
+    // scroll bar.
+    static void keepRowsInSight(Platform::DataGrid *grid);
 
     // What a window gives.
     virtual void FormShow() = 0;

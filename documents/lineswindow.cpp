@@ -86,6 +86,7 @@ void LinesWindow::buildLinesGrid(QVBoxLayout *layout)
     WwDbGrid1->setEntryField(s("Or_InvNum"));
     // The columns take their designed widths, narrow ones included.
     WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
+    keepRowsInSight(WwDbGrid1);
     layout->addWidget(WwDbGrid1, 1);
     Label270 = new QLabel(this);
     Label270->setObjectName(s("Label270"));
@@ -168,6 +169,18 @@ void LinesWindow::applyLineColumns(std::span<const LineColumn> columns,
         WwDbGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
     AcSanfGr->setColumnVisible(s("Or_qnt2"), DataModule1->ShowBonus);
+}
+
+void LinesWindow::titleWorkTypeColumns(bool gold)
+{
+    const int workType = DataModule1->WorkType;
+    if (workType == 7) {
+        WwDbGrid1->setColumnTitle(s("Or_Width"), s("الوزن الكلي"));
+        WwDbGrid1->setColumnTitle(s("Or_Height"), s("وزن الفارغ"));
+    } else if (workType == 5 && gold) {
+        WwDbGrid1->setColumnTitle(s("Or_Height"), s("عيار الذهب"));
+        WwDbGrid1->setColumnTitle(s("Or_qnt"), s("الوزن"));
+    }
 }
 
 void LinesWindow::connectLines()

@@ -253,7 +253,9 @@ void Tbillform::buildControls()
                          std::initializer_list<std::pair<const char *, QWidget *>> fields) {
         int place = 0;
         for (const auto &[caption, field] : fields) {
-            grid->addWidget(new QLabel(s(caption), box), place % rows, place / rows * 2);
+            auto *label = new QLabel(s(caption), box);
+            label->setBuddy(field);
+            grid->addWidget(label, place % rows, place / rows * 2);
             grid->addWidget(field, place % rows, place / rows * 2 + 1);
             ++place;
         }
@@ -481,6 +483,7 @@ void Tbillform::applyColumns()
                          {"Or_SmPCent", dm.DocType == 1 && dm.ShowSalesMan},
                      },
                      {"Or_desc", "InvDesc", "Or_SmAmnt", "Or_SmPCent"});
+    titleWorkTypeColumns(true);
 }
 
 void Tbillform::closeEvent(QCloseEvent *event)
@@ -755,6 +758,19 @@ void Tbillform::hideUnusedPages()
     for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
                           static_cast<QWidget *>(wwDBGrid2)})
         PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+}
+
+void Tbillform::captionSalePage(const char *payable)
+{
+    const std::pair<QWidget *, const char *> captions[] = {
+        {DBEdit2, "المبـــلـــغ الاجـــــمـالــــي"},
+        {DBEdit10, "المبـــلـــغ بعـــد الــخــصــم"},
+        {DBEdit6, " ض.م %"},
+        {DBEdit3, payable}};
+    for (QLabel *label : GroupBox5->findChildren<QLabel *>())
+        for (const auto &[field, caption] : captions)
+            if (label->buddy() == field)
+                label->setText(s(caption));
 }
 
 QString Tbillform::ownCaption(const QString &fallback) const

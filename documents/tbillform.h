@@ -121,6 +121,9 @@ protected:
     void leaveOut(std::initializer_list<QPushButton *> buttons);
     // The salesman's, cash payment and serial-number pages hidden.
     void hideUnusedPages();
+    // The restaurant page's captions of the gross and net amounts and of the VAT percent as
+    // the point of sale and the restaurant give them, and `payable` beside the payable.
+    void captionSalePage(const char *payable);
     // The caption the window was opened with, or `fallback` when it has none of its own.
     QString ownCaption(const QString &fallback) const;
     // The workstation's printer and the retail-sales account (fixed account 18, when one is

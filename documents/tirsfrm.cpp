@@ -481,10 +481,7 @@ void TIrsFrm::applyColumns()
                          {"Or_ExpDate", dm.ExpDate},
                      },
                      {"Or_desc", "InvDesc"});
-    if (dm.WorkType == 7) {
-        WwDbGrid1->setColumnTitle(s("Or_Width"), s("الوزن الكلي"));
-        WwDbGrid1->setColumnTitle(s("Or_Height"), s("وزن الفارغ"));
-    }
+    titleWorkTypeColumns(false);
     if (Platform::Field *quantity = dm.fborder.findField(s("Or_qnt")))
         quantity->setDisplayFormat(s("#####0.000"));
 }

@@ -67,6 +67,7 @@ TRestSaleBilF::TRestSaleBilF(QWidget *parent)
 {
     setObjectName(s("RestSaleBilF"));
     buildRestaurant();
+    captionSalePage("مبـلغ الفــاتـــورة للـدفـــع");
 }
 
 TRestSaleBilF::~TRestSaleBilF()
@@ -89,8 +90,11 @@ void TRestSaleBilF::buildRestaurant()
     // Hall, table, waiter, guests, payment kind and the consuming bill, above the document.
     auto *restaurant = new QGroupBox(document);
     restaurant->setObjectName(s("GroupBoxRestaurant"));
-    auto *row = new QHBoxLayout(restaurant);
-    row->setContentsMargins(6, 2, 6, 2);
+    auto *rows = new QVBoxLayout(restaurant);
+    rows->setContentsMargins(6, 2, 6, 2);
+    rows->setSpacing(2);
+    auto *row = new QHBoxLayout;
+    rows->addLayout(row);
     row->addWidget(new QLabel(s("اسم الصالة"), restaurant));
     HallBox = new Platform::DataLookupComboBox(restaurant);
     HallBox->setObjectName(s("HallBox"));
@@ -125,10 +129,14 @@ void TRestSaleBilF::buildRestaurant()
     waiter->addWidget(waiterName);
     row->addWidget(WaiterBox);
 
+    // The minimum charge per guest, on a line of its own under the hall and table.
     GroupBox7 = new QWidget(restaurant);
     GroupBox7->setObjectName(s("GroupBox7"));
     auto *guests = new QHBoxLayout(GroupBox7);
     guests->setContentsMargins(0, 0, 0, 0);
+    auto *minimumCaption = new QLabel(s("للحد الأدنى"), GroupBox7);
+    minimumCaption->setStyleSheet(s("font-weight: bold;"));
+    guests->addWidget(minimumCaption);
     auto guestBox = [&](const char *caption, const char *name, const char *field) {
         guests->addWidget(new QLabel(s(caption), GroupBox7));
         auto *edit = new Platform::DataEdit(GroupBox7);
@@ -140,10 +148,17 @@ void TRestSaleBilF::buildRestaurant()
     };
     guestBox("عدد الكبار", "DBEdit20", "Bl_AdultNo");
     guestBox("عدد الصغار", "DBEdit18", "Bl_ChildNo");
-    auto *minimum = new QLabel(GroupBox7);
-    minimum->setObjectName(s("LMinimum"));
-    guests->addWidget(minimum);
-    row->addWidget(GroupBox7);
+    auto minimumBox = [&](const char *caption, const char *name) {
+        guests->addWidget(new QLabel(s(caption), GroupBox7));
+        auto *value = new QLabel(GroupBox7);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setStyleSheet(s("color: navy; font-weight: bold;"));
+        guests->addWidget(value);
+    };
+    minimumBox("حد أدنى للكبار", "LMinimumAdult");
+    minimumBox("حد أدنى للصغار", "LMinimumChild");
+    guests->addStretch(1);
+    rows->addWidget(GroupBox7);
 
     PayBox = new QWidget(restaurant);
     PayBox->setObjectName(s("PayBox"));
@@ -161,6 +176,21 @@ void TRestSaleBilF::buildRestaurant()
     payAccount->setReadOnly(true);
     payAccount->setToolTip(s("ح/التسديد"));
     pay->addWidget(payAccount);
+    // The card's type and number are kept in the box, hidden.
+    auto *cardType = new Platform::DataLookupComboBox(PayBox);
+    cardType->setObjectName(s("CCName"));
+    cardType->setLookup(&dm.CreditCard, s("Num"), s("Name"));
+    cardType->setDataField(&bill, s("Bl_CrCard"));
+    auto *cardNumber = new Platform::DataEdit(PayBox);
+    cardNumber->setObjectName(s("DBEditCCNum"));
+    cardNumber->setDataField(&bill, s("Bl_CCNum"));
+    for (QWidget *card : {static_cast<QWidget *>(new QLabel(s("نوع البطاقة"), PayBox)),
+                          static_cast<QWidget *>(cardType),
+                          static_cast<QWidget *>(new QLabel(s("رقمها"), PayBox)),
+                          static_cast<QWidget *>(cardNumber)}) {
+        card->setVisible(false);
+        pay->addWidget(card);
+    }
     row->addWidget(PayBox);
 
     Label600 = new QLabel(restaurant);
@@ -394,9 +424,10 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
                 notes->setColumnMinimumWidth(column, 60);
         for (QLabel *fact : TabSheet7->findChildren<QLabel *>())
             fact->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *minimum = findChild<QLabel *>(s("LMinimum"));
-        minimum->setText(s("حد أدنى للكبار ") + QString::number(DataModule1->MinChargeAdult)
-                         + s("  للصغار ") + QString::number(DataModule1->MinChargeChild));
+        findChild<QLabel *>(s("LMinimumAdult"))
+            ->setText(QString::number(DataModule1->MinChargeAdult));
+        findChild<QLabel *>(s("LMinimumChild"))
+            ->setText(QString::number(DataModule1->MinChargeChild));
         // The menu's item groups, then the halls.
         for (const Documents::MenuItem &group : Documents::MenuGroups()) {
             const int tab = GroupTabs->addTab(group.name);

@@ -165,6 +165,7 @@ void TSaleBilF::buildPointOfSale()
         if (label->text() == s("الخدمة %") || label->text() == s("مبلغ الخدمة"))
             label->setVisible(false);
     leaveOut({BCancel, BErase, BFind, BSand, BShowKaed});
+    captionSalePage("للــــــــــدفــــــــــع");
     BDel->disconnect(this);
     BDel->setText(s("Del"));
     BDel->setToolTip(s("حذف "));
