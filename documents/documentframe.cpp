@@ -32,6 +32,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScreen>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -553,6 +554,16 @@ void DocumentFrame::showEvent(QShowEvent *event)
             Core::OpenTablesByName(dm, m_tables);
         FormShow();
     });
+    // The type's controls shown, the window takes no more than its screen's room (its title
+    // bar and borders left), and no less than its layout needs.
+    if (QScreen *screen = this->screen(); screen && !isMaximized()) {
+        if (layout())
+            layout()->activate();
+        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+        const QSize fitting = size().boundedTo(room).expandedTo(minimumSizeHint());
+        if (fitting != size())
+            resize(fitting);
+    }
 }
 
 void DocumentFrame::closeEvent(QCloseEvent *event)

@@ -13,6 +13,7 @@ class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
 
@@ -76,7 +77,7 @@ public:
     Platform::DataEdit *DbeServicePc = nullptr;      // service percent (company option)
     Platform::DataEdit *DbeServiceAm = nullptr;
     // Totals pages: the ordinary one, or the restaurant one for sales bills under work type 3.
-    QTabWidget *PageControl1 = nullptr;
+    QStackedWidget *PageControl1 = nullptr;
     QGroupBox *GroupBox3 = nullptr;
     QGroupBox *GroupBox5 = nullptr;
     Platform::DataEdit *DBEdit2 = nullptr;           // gross
@@ -106,6 +107,9 @@ protected:
     void editStarted() override;
     void BPrintClick() override;
     bool reportsMissingDocument() const override { return true; }
+
+    // The row of the line count and the delete-line button, in the row of the pages' tabs.
+    QHBoxLayout *LineStrip = nullptr;
 
     // What the windows made from this one (the point of sale, the restaurant) share.
     // The bill window's document moved into `document`, the right part of `row`; the window
