@@ -567,11 +567,12 @@ bool TSalePriceF::eventFilter(QObject *watched, QEvent *event)
         && prices().state() == Platform::DatasetState::Insert && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
-            if (watched == DBEdit1 && commitEdits())
+            // The box left writes what it holds first: the focus is already elsewhere.
+            if (watched == DBEdit1 && DBEdit1->commit())
                 accountLeft();
-            else if (watched == DBEdit2 && commitEdits())
+            else if (watched == DBEdit2 && DBEdit2->commit())
                 itemLeft();
-            else if (watched == SDatePicker && commitEdits())
+            else if (watched == SDatePicker && SDatePicker->commit())
                 dateLeft();
         }
     }

@@ -551,9 +551,26 @@ void DataGrid::focusInEvent(QFocusEvent *event)
     // the cell clicked.
     if (reason != Qt::MouseFocusReason && !isReadOnly() && hasFocus() && m_model
         && state() != QAbstractItemView::EditingState) {
-        const int row = currentIndex().isValid() ? currentIndex().row()
+        int row = currentIndex().isValid() ? currentIndex().row()
             : m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : -1;
-        const QModelIndex start = entryCell(row, currentIndex());
+        // A row the window hides (a document's own top line) is never typed into: the cursor
+        // goes on to the next shown row, or past the last one (the window adds a row there).
+        if (row >= 0 && row < m_model->rowCount() && isRowHidden(row)) {
+            int next = row + 1;
+            while (next < m_model->rowCount() && isRowHidden(next))
+                ++next;
+            if (next < m_model->rowCount())
+                moveDatasetTo(next);
+            else
+                emit pastLastRow();
+            row = m_dataset && m_dataset->isActive() ? m_dataset->currentRow() : next;
+            if (row < 0 || row >= m_model->rowCount() || isRowHidden(row))
+                return;
+        }
+        const QModelIndex here = currentIndex();
+        const QModelIndex start = entryCell(
+            row, !here.isValid() || here.row() == row ? here
+                                                      : m_model->index(row, here.column()));
         if (start.isValid() && start != currentIndex()) {
             m_following = true;
             selectionModel()->setCurrentIndex(start, QItemSelectionModel::ClearAndSelect);

@@ -707,3 +707,58 @@ TEST_F(TbillformTest, ANewBillShowsItsSerialOnlyOnceSaved)
         EXPECT_EQ(serial->text(), QString::number(current()));
     });
 }
+
+// A clerk typing fast enters a twenty-line sale by the keyboard alone: the account and two
+// Enters, then each line's item, Enter, Enter past the unit, the quantity (one of each), the price, and Enter
+// on to the next line; F8 saves. The first line is typed key by key, to learn how many Enters
+// lead from its price to the next line; the other nineteen are all queued at once. Every item
+// lands on its line with its quantity and price, and the header is exactly as typed.
+TEST_F(TbillformTest, ATwentyLineSaleTypedFastKeepsEveryLine)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM IN (10, 20)"));
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        const QString number = dm->fbills.field(s("Bl_num")).asString();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r1\r11\r"));
+        settle();
+        ASSERT_EQ(dm->fborder.recordCount(), 1) << messagesShown().toStdString();
+        int enters = 0;
+        for (; enters < 12 && dm->fborder.recordCount() < 2; ++enters) {
+            queueKeys(s("\r"));
+            settle();
+        }
+        ASSERT_EQ(dm->fborder.recordCount(), 2) << "no Enter leads to the next line";
+        ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+        const QString toNextLine(enters, u'\r');
+        for (int line = 2; line <= 20; ++line)
+            queueKeys(s(line % 2 ? "10\r\r1\r" : "20\r\r1\r") + QString::number(10 + line)
+                      + s("\r") + toNextLine);
+        settle();
+        Platform::Dataset &lines = dm->fborder;
+        const int item = lines.field(s("Or_InvNum")).index();
+        const int quantity = lines.field(s("Or_qnt")).index();
+        const int price = lines.field(s("Or_prc")).index();
+        int typed = 0;
+        for (int row = 0; row < lines.recordCount(); ++row) {
+            if (lines.valueAt(row, item).toDouble() == 0)
+                continue; // the new line waiting for the next item
+            ++typed;
+            SCOPED_TRACE(typed);
+            EXPECT_EQ(lines.valueAt(row, item).toDouble(), typed % 2 ? 10 : 20);
+            EXPECT_EQ(lines.valueAt(row, quantity).toDouble(), 1);
+            EXPECT_EQ(lines.valueAt(row, price).toDouble(), 10 + typed);
+        }
+        EXPECT_EQ(typed, 20);
+        EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+        EXPECT_TRUE(typingInLines(window));
+        queueKey(Qt::Key_F8);
+        settle();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+    });
+    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_EQ(count("Fborder"), 20);
+    // 11 + 12 + ... + 30
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_total FROM Fbills").toDouble(), 410);
+}

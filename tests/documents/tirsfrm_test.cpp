@@ -438,3 +438,42 @@ TEST_F(TIrsFrmTest, AWrongOrDoubleClickedExpiryDateOffersThePicker)
     });
     Admin::MenuWindows::remove(s("TExpDateF"));
 }
+
+// An item's code scanned into the lines of a new dispatch (its digits and Enter at a scanner's
+// speed) lands in the item of the line, on the window's first dispatch and on the next one; the
+// number and the account stay as they were typed.
+TEST_F(TIrsFrmTest, AScannedItemLandsInItsLineOnEveryDispatch)
+{
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        for (int dispatch = 1; dispatch <= 2; ++dispatch) {
+            SCOPED_TRACE(dispatch);
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            TestSupport::typeText(window.DbeAcNum, QString::number(Customer));
+            window.DbeName->setFocus();
+            const QString number = dm->fbills.field(s("Bl_num")).asString();
+            window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+            TestSupport::queueKeys(s("10\r"));
+            TestSupport::settle();
+            ASSERT_EQ(dm->fborder.recordCount(), 1) << messagesShown().toStdString();
+            EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
+            EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+            EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == window.WwDbGrid1 || window.WwDbGrid1->isAncestorOf(focus));
+            // The rest of the line, so that the dispatch saves and the next one starts.
+            Platform::Dataset &line = dm->fborder;
+            if (!line.isEditing())
+                line.edit();
+            line.field(s("Or_qnt")).setValue(1);
+            line.field(s("Or_prc")).setValue(12.5);
+            line.field(s("Or_prc2")).setValue(12.5);
+            line.field(s("Or_total")).setValue(12.5);
+            line.post();
+            window.WwDbGrid1Exit();
+            window.Bsave->click();
+            EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        }
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 10").toInt(), 2);
+}

@@ -216,3 +216,39 @@ TEST_F(TPetrSaleBilFTest, PrintingWithoutTheTypesCounterRowSaysSoAndCloses)
     EXPECT_EQ(box.icon, Platform::MessageService::Icon::Stop);
     EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_Class = 1").toInt(), 0);
 }
+
+// What a clerk types fast into the two grids of a new bill (a fuel's item number, a credit
+// customer's account, each with Enter, all queued before the window handles the first key)
+// lands in the first cell of a line of that grid, and the header stays as it was.
+TEST_F(TPetrSaleBilFTest, KeysTypedFastIntoAGridStartItsLine)
+{
+    const struct
+    {
+        const char *grid;
+        Platform::Dataset *lines;
+        const char *field;
+        double typed;
+    } cases[] = {{"WwDbGrid1", &dm->fborder, "Or_InvNum", 10},
+                 {"wwDBGrid2", &dm->BlAcNext, "Be_Next", Customer}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        withWindow([&](TPetrSaleBilF &window) {
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            window.BNew->click();
+            ASSERT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+            const QString number = dm->fbills.field(s("Bl_num")).asString();
+            const double account = dm->fbills.field(s("Bl_acno")).asFloat();
+            auto *grid = window.findChild<Platform::DataGrid *>(s(c.grid));
+            ASSERT_NE(grid, nullptr);
+            grid->setFocus(Qt::TabFocusReason);
+            TestSupport::queueKeys(QString::number(c.typed, 'f', 0) + s("\r"));
+            TestSupport::settle();
+            ASSERT_EQ(c.lines->recordCount(), 1) << messagesShown().toStdString();
+            EXPECT_EQ(c.lines->field(s(c.field)).asFloat(), c.typed);
+            EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+            EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), account);
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
+        });
+    }
+}

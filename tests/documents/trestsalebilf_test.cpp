@@ -402,3 +402,30 @@ TEST_F(TRestSaleBilFTest, AMissingDocumentIsNotReported)
     delete watch;
     EXPECT_FALSE(messagesShown().contains(s("لم أجد السجل"))) << messagesShown().toStdString();
 }
+
+// A dish's number scanned into the lines of a new order or bill at a table (its digits and Enter
+// at a scanner's speed) lands in the item of the line; the table and the number stay as they
+// were.
+TEST_F(TRestSaleBilFTest, AScannedDishLandsInItsLine)
+{
+    for (const int type : {20, 1}) {
+        SCOPED_TRACE(type);
+        withWindow(type, [this](TRestSaleBilF &window) {
+            window.BNew->click();
+            clickTable(window, 3, 2);
+            ASSERT_TRUE(dm->fborder.isEmpty());
+            const QString number = dm->fbills.field(s("Bl_num")).asString();
+            window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+            TestSupport::queueKeys(s("7\r"));
+            TestSupport::settle();
+            ASSERT_EQ(dm->fborder.recordCount(), 1) << messagesShown().toStdString();
+            EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 7);
+            EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+            EXPECT_EQ(dm->fbills.field(s("Bl_HaleNo")).asInt(), 3);
+            EXPECT_EQ(dm->fbills.field(s("Bl_TableeNo")).asInt(), 2);
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == window.WwDbGrid1 || window.WwDbGrid1->isAncestorOf(focus));
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}

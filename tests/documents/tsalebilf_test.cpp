@@ -270,3 +270,33 @@ TEST_F(TSaleBilFTest, TwoCodesScannedBackToBackMakeTwoLines)
         EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
     });
 }
+
+// A cashier's sale of twenty items scanned one straight after another, then F8: twenty lines in
+// the order scanned, the total of all twenty, saved as one bill.
+TEST_F(TSaleBilFTest, TwentyScansMakeATwentyLineSale)
+{
+    withWindow(1, [this](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        ASSERT_TRUE(window.WwDbGrid1->hasFocus());
+        QList<double> scanned;
+        for (int i = 0; i < 20; ++i) {
+            const bool milk = i % 3 == 0;
+            TestSupport::queueKeys(milk ? s("6281000000017\r") : s("6281000000024\r"));
+            scanned << (milk ? 30 : 31);
+        }
+        TestSupport::settle();
+        QList<double> items;
+        const int item = dm->fborder.field(s("Or_InvNum")).index();
+        for (int row = 0; row < dm->fborder.recordCount(); ++row)
+            if (const double number = dm->fborder.valueAt(row, item).toDouble(); number > 0)
+                items << number;
+        EXPECT_EQ(items, scanned);
+        EXPECT_NEAR(dm->fbills.field(s("Bl_pay")).asFloat(), 7 * 116 + 13 * 11.6, 1e-6);
+        TestSupport::queueKey(Qt::Key_F8);
+        TestSupport::settle();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+    });
+    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_EQ(count("Fborder"), 20);
+}

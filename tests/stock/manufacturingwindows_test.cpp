@@ -8,6 +8,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "stock/manufacturing.h"
+#include "stock/recordframe.h"
 #include "stock/stockwindows.h"
 #include "stock/tmakermastf.h"
 #include "stock/tmakermlistf.h"
@@ -264,4 +265,66 @@ TEST_F(ManufacturingWindowsTest, TheThreeReportsOpenOnTheirPagesWithTheMenusBoxe
         EXPECT_DOUBLE_EQ(window.QKhamRep.field(s("SQnt")).asFloat(), 8);
         screenshot(window, "raw-materials-report.png");
     });
+}
+
+// An item's code scanned into the lines of a formula or of a sorting operation (its digits and
+// Enter at a scanner's speed, once the header is typed and the keyboard has brought the focus
+// into the lines) makes a line of its own with that item; the header stays as it was typed and
+// the keyboard stays in the lines.
+TEST_F(ManufacturingWindowsTest, AScannedItemLandsInALineOfItsOwn)
+{
+    const struct
+    {
+        const char *entry;
+        std::function<void()> typeHeader;
+        Platform::Dataset *lines;
+        const char *itemField;
+        const char *headerField; // the header's item, which must not change
+        int linesBefore;         // made by the header
+    } cases[] = {
+        {"N45",
+         [] {
+             // The product and the formula's number, each left by Enter.
+             TestSupport::queueKeys(s("30\r1\r"));
+             TestSupport::settle();
+         },
+         &dm->MakerDetail, "MK_KHAM", "MK_SANF", 0},
+        {"N305",
+         [this] {
+             dm->fbills.field(s("Bl_MNum")).setValue(10);
+             dm->fbills.field(s("Bl_total")).setValue(6);
+             Stock::MakeOperation203();
+         },
+         &dm->fborder, "Or_InvNum", "Bl_MNum", 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        m_messages.clear();
+        openEntry<Stock::RecordFrame>(c.entry, [&](Stock::RecordFrame &window) {
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            window.BNew->click();
+            c.typeHeader();
+            Platform::Dataset &header = c.lines == &dm->MakerDetail ? dm->MakerMast : dm->fbills;
+            const double product = header.field(s(c.headerField)).asFloat();
+            auto *grid = window.findChild<Platform::DataGrid *>(s("wwDBGrid1"));
+            ASSERT_NE(grid, nullptr);
+            grid->setFocus(Qt::TabFocusReason);
+            TestSupport::queueKeys(s("20\r"));
+            TestSupport::settle();
+            EXPECT_EQ(header.field(s(c.headerField)).asFloat(), product);
+            QList<double> items;
+            const int item = c.lines->field(s(c.itemField)).index();
+            for (int row = 0; row < c.lines->recordCount(); ++row)
+                items << c.lines->valueAt(row, item).toDouble();
+            QList<double> expected(c.linesBefore, product);
+            expected << 20;
+            EXPECT_EQ(items, expected);
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
+            EXPECT_TRUE(m_messages.shown().isEmpty())
+                << m_messages.shownTexts().join(u'|').toStdString();
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
 }

@@ -240,35 +240,55 @@ TEST_F(StockMovementWindowsTest, TheCardsOfARangeAndTheListsRefusals)
     });
 }
 
-// A barcode scanned into the lines of a stock document (its digits and Enter at a scanner's
-// speed) lands in the item of the document's line, on the window's first document and on the
-// next one; the number typed stays as it was.
+// A barcode scanned into the lines of a stock document or a material issue (its digits and Enter
+// at a scanner's speed) lands in the item of the document's line, on the window's first document
+// and on the next one; the number typed stays as it was.
 TEST_F(StockMovementWindowsTest, AScannedItemLandsInItsLineOnEveryDocument)
 {
-    openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        for (int document = 1; document <= 2; ++document) {
-            SCOPED_TRACE(document);
-            window.BNew->click();
-            const QString number = dm->fbills.field(s("Bl_num")).asString();
-            window.wwDBGrid1->setFocus(Qt::TabFocusReason);
-            TestSupport::queueKeys(s("10\r"));
-            TestSupport::settle();
-            EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
-            ASSERT_EQ(dm->fborder.recordCount(), 1);
-            EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
-            QWidget *focus = QApplication::focusWidget();
-            EXPECT_TRUE(focus == window.wwDBGrid1 || window.wwDBGrid1->isAncestorOf(focus));
-            window.BsaveClick();
-            EXPECT_TRUE(dm->BrowseMode) << m_messages.shownTexts().join(u'|').toStdString();
-        }
-    });
-    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 10").toInt(), 2);
+    const struct
+    {
+        const char *window;
+        int type;
+        double account; // the line's account, which a material issue asks for
+    } cases[] = {{"TInvtranKdF", 41, 0}, {"TSarfItemsF", 59, 5801}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        openFromMenu<TInvtranKdF>(c.window, c.type, 0, [&](TInvtranKdF &window) {
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            for (int document = 1; document <= 2; ++document) {
+                SCOPED_TRACE(document);
+                window.BNew->click();
+                const QString number = dm->fbills.field(s("Bl_num")).asString();
+                window.wwDBGrid1->setFocus(Qt::TabFocusReason);
+                TestSupport::queueKeys(s("10\r"));
+                TestSupport::settle();
+                EXPECT_EQ(dm->fbills.field(s("Bl_num")).asString(), number);
+                ASSERT_EQ(dm->fborder.recordCount(), 1);
+                EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
+                QWidget *focus = QApplication::focusWidget();
+                EXPECT_TRUE(focus == window.wwDBGrid1 || window.wwDBGrid1->isAncestorOf(focus));
+                if (c.account > 0) {
+                    Platform::Dataset &line = dm->fborder;
+                    if (!line.isEditing())
+                        line.edit();
+                    line.field(s("Or_offer")).setValue(c.account);
+                }
+                window.BsaveClick();
+                EXPECT_TRUE(dm->BrowseMode) << m_messages.shownTexts().join(u'|').toStdString();
+            }
+        });
+        EXPECT_EQ(value("SELECT count(*) FROM Fborder JOIN Fbills ON Or_BlSerNo = Bl_SerNo "
+                        "WHERE Or_InvNum = 10 AND Bl_type = :t",
+                        {{s("t"), c.type}})
+                      .toInt(),
+                  2);
+    }
 }
 
 // The item box of the movement card runs its exit (the item search, while it is empty) when the
-// person leaves it, once; not when the card is closed or another window opens over it.
+// person leaves it, once; not when the card is closed or deactivated or another window opens
+// over it.
 TEST_F(StockMovementWindowsTest, TheCardsItemBoxSearchesOnlyWhenThePersonLeavesIt)
 {
     int searches = 0;
@@ -280,6 +300,12 @@ TEST_F(StockMovementWindowsTest, TheCardsItemBoxSearchesOnlyWhenThePersonLeavesI
         int searches;
     } cases[] = {
         {"closed", [](TInvTran &card) { card.close(); }, 0},
+        {"deactivated, the person gone to another program",
+         [](TInvTran &) {
+             QApplication::setActiveWindow(nullptr);
+             TestSupport::settle();
+         },
+         0},
         {"a window over it",
          [](TInvTran &card) {
              QDialog over(&card);

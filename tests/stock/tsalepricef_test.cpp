@@ -2,6 +2,7 @@
 
 #include "tests/support/windowtesting.h"
 
+#include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "stock/tsalepricef.h"
 
@@ -63,5 +64,30 @@ TEST_F(SalePriceWindowTest, DiscountPageSumsTheDiscountsOwed)
     TestSupport::screenshot(window, "quantity-discounts.png");
     window.SalesDispatches->setChecked(true);
     EXPECT_EQ(window.discountSummary().recordCount(), 0);
+    window.close();
+}
+
+// A new price typed fast (the account, Enter past its name, the item's code and Enter, all queued
+// before the window handles the first key, as a scanner sends a code) keeps every digit in its
+// box: the account's exit reads the account typed, and the item's exit dates the price.
+TEST_F(SalePriceWindowTest, AnAccountAndAnItemTypedFastKeepTheirDigits)
+{
+    TSalePriceF window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.BNewClick();
+    ASSERT_TRUE(window.DBEdit1->hasFocus());
+    TestSupport::queueKeys(s("2101\r\r10\r"));
+    TestSupport::settle();
+    Platform::Dataset &prices = dm->SalePrice;
+    EXPECT_EQ(prices.field(s("AcNum")).asFloat(), 2101);
+    EXPECT_EQ(prices.field(s("InNum")).asFloat(), 10);
+    EXPECT_EQ(prices.field(s("SDate")).asDate(), QDate::currentDate());
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.shownTexts().join(u'|').toStdString();
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_FALSE(window.DBEdit1->hasFocus());
+    EXPECT_FALSE(window.DBEdit2->hasFocus());
     window.close();
 }

@@ -184,7 +184,7 @@ TEST_F(FormWindowTest, EnterMovesToTheNextFieldAndEscCloses)
 }
 
 // A field's exit rule runs once when the person leaves the field for another control; not when
-// another window takes the keyboard or the window is closed.
+// another window takes the keyboard, the window is deactivated or closed.
 TEST_F(FormWindowTest, AFieldIsLeftOnlyWhenThePersonMovesOn)
 {
     const struct
@@ -201,6 +201,7 @@ TEST_F(FormWindowTest, AFieldIsLeftOnlyWhenThePersonMovesOn)
          },
          0},
         {"closed", [](ExitCountingWindow &w) { w.close(); }, 0},
+        {"deactivated", [](ExitCountingWindow &) { QApplication::setActiveWindow(nullptr); }, 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.how);
