@@ -554,16 +554,20 @@ void DocumentFrame::showEvent(QShowEvent *event)
             Core::OpenTablesByName(dm, m_tables);
         FormShow();
     });
-    // The type's controls shown, the window takes no more than its screen's room (its title
-    // bar and borders left), and no less than its layout needs.
-    if (QScreen *screen = this->screen(); screen && !isMaximized()) {
+    // Once the window and the windows made from it have shown the type's controls, it takes no
+    // more than its screen's room (its title bar and borders left), and no less than its
+    // layout needs.
+    QMetaObject::invokeMethod(this, [this] {
+        QScreen *screen = this->screen();
+        if (!screen || isMaximized())
+            return;
         if (layout())
             layout()->activate();
         const QSize room = screen->availableGeometry().size() - QSize(16, 40);
         const QSize fitting = size().boundedTo(room).expandedTo(minimumSizeHint());
         if (fitting != size())
             resize(fitting);
-    }
+    }, Qt::QueuedConnection);
 }
 
 void DocumentFrame::closeEvent(QCloseEvent *event)

@@ -54,6 +54,8 @@
 #include <QStackedWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Tbillform *billform = nullptr;
 
 namespace {
@@ -241,7 +243,7 @@ void Tbillform::buildControls()
     }
     notesGrid->setColumnStretch(0, 3);
     for (int column : {2, 4, 6})
-        notesGrid->setColumnMinimumWidth(column, 100);
+        notesGrid->setColumnMinimumWidth(column, 70);
     wwDBGrid2 = buildSerialGrid(PageControl2, "wwDBGrid2");
     PageControl2->addTab(TabSheet3, s("حركة الصنف السابقة"));
     PageControl2->addTab(TabSheet4, s("مندوب المبيعات"));
@@ -255,14 +257,14 @@ void Tbillform::buildControls()
     PageControl1->setObjectName(s("PageControl1"));
     auto amountRows = [](QGroupBox *box, QGridLayout *grid, int rows,
                          std::initializer_list<std::pair<const char *, QWidget *>> fields) {
-        int place = 0;
+        QList<QLabel *> labels;
         for (const auto &[caption, field] : fields) {
             auto *label = new QLabel(s(caption), box);
             label->setBuddy(field);
-            grid->addWidget(label, place % rows, place / rows * 2);
-            grid->addWidget(field, place % rows, place / rows * 2 + 1);
-            ++place;
+            labels.append(label);
         }
+        arrangeAmounts(grid, labels, rows);
+        return labels;
     };
     GroupBox3 = new QGroupBox(PageControl1);
     GroupBox3->setObjectName(s("GroupBox3"));
@@ -307,7 +309,7 @@ void Tbillform::buildControls()
     DBEdit6 = boundEdit(GroupBox5, "DBEdit6", "Bl_vatpc");
     DBEdit7 = boundEdit(GroupBox5, "DBEdit7", "Bl_vatam", true);
     DBEdit3 = boundEdit(GroupBox5, "DBEdit3", "Bl_pay", true);
-    amountRows(GroupBox5, restaurantGrid, 3,
+    m_salePageLabels = amountRows(GroupBox5, restaurantGrid, 3,
                {{"المبلغ الاجمالي", DBEdit2}, {"خصم %", DBEdit8}, {"مبلغ الخصم ", DBEdit9},
                 {"المبلغ بعد الخصم    ", DBEdit10}, {"الخدمة %", DBEdit11},
                 {"مبلغ الخدمة", DBEdit12}, {"قيمة ض.م %", DBEdit6}, {"مبلغ الضريبة", DBEdit7},
@@ -773,8 +775,29 @@ void Tbillform::hideUnusedPages()
         PageControl2->setTabVisible(PageControl2->indexOf(page), false);
 }
 
-void Tbillform::captionSalePage(const char *payable)
+void Tbillform::arrangeAmounts(QGridLayout *grid, const QList<QLabel *> &labels, int rows)
 {
+    int place = 0;
+    for (QLabel *label : labels) {
+        grid->removeWidget(label);
+        grid->removeWidget(label->buddy());
+        if (label->testAttribute(Qt::WA_WState_ExplicitShowHide) && label->isHidden())
+            continue;
+        grid->addWidget(label, place % rows, place / rows * 2);
+        grid->addWidget(label->buddy(), place % rows, place / rows * 2 + 1);
+        ++place;
+    }
+}
+
+void Tbillform::arrangeSalePage(const char *payable, int rows)
+{
+    // The gross, net and payable amounts, whose captions are long, share the first column.
+    QList<QLabel *> labels = m_salePageLabels;
+    std::stable_partition(labels.begin(), labels.end(), [this](QLabel *label) {
+        return label->buddy() == DBEdit2 || label->buddy() == DBEdit10
+            || label->buddy() == DBEdit3;
+    });
+    arrangeAmounts(static_cast<QGridLayout *>(GroupBox5->layout()), labels, rows);
     const std::pair<QWidget *, const char *> captions[] = {
         {DBEdit2, "المبـــلـــغ الاجـــــمـالــــي"},
         {DBEdit10, "المبـــلـــغ بعـــد الــخــصــم"},

@@ -9,6 +9,7 @@
 #include <optional>
 
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
@@ -125,9 +126,11 @@ protected:
     void leaveOut(std::initializer_list<QPushButton *> buttons);
     // The salesman's, cash payment and serial-number pages hidden.
     void hideUnusedPages();
-    // The restaurant page's captions of the gross and net amounts and of the VAT percent as
-    // the point of sale and the restaurant give them, and `payable` beside the payable.
-    void captionSalePage(const char *payable);
+    // The restaurant page as the point of sale and the restaurant show it: the captions of the
+    // gross and net amounts and of the VAT percent as they give them, `payable` beside the
+    // payable, and its shown amounts in lines of `rows` (the window beside its own panel is
+    // narrower).
+    void arrangeSalePage(const char *payable, int rows);
     // The caption the window was opened with, or `fallback` when it has none of its own.
     QString ownCaption(const QString &fallback) const;
     // The workstation's printer and the retail-sales account (fixed account 18, when one is
@@ -166,7 +169,12 @@ private:
     bool isRestaurantBill() const;
     void applyColumns();
 
-    QList<QPushButton *> m_leftOut;   // the buttons a window made from this one does not have
+    // The amounts in lines of `rows`, each beside its caption (the label whose buddy it is),
+    // those hidden left out.
+    static void arrangeAmounts(QGridLayout *grid, const QList<QLabel *> &labels, int rows);
+
+    QList<QPushButton *> m_leftOut;
+    QList<QLabel *> m_salePageLabels;   // the restaurant page's captions, in their order   // the buttons a window made from this one does not have
 };
 
 // The open bill window; nullptr when there is none.

@@ -123,6 +123,8 @@ void TSaleBilF::buildPointOfSale()
     LScanner = new QLabel(this);
     LScanner->setObjectName(s("LScanner"));
     LScanner->setStyleSheet(s("color: maroon;"));
+    // A long note is cut, never widening the window.
+    LScanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     LineStrip->insertWidget(LineStrip->indexOf(Button1), LScanner, 1);
     LineStrip->addWidget(BitBtn2);
     LineStrip->addWidget(BitBtn3);
@@ -158,7 +160,7 @@ void TSaleBilF::buildPointOfSale()
         if (label->text() == s("الخدمة %") || label->text() == s("مبلغ الخدمة"))
             label->setVisible(false);
     leaveOut({BCancel, BErase, BFind, BSand, BShowKaed});
-    captionSalePage("للــــــــــدفــــــــــع");
+    arrangeSalePage("للــــــــــدفــــــــــع", 4);
     BDel->disconnect(this);
     BDel->setText(s("Del"));
     BDel->setToolTip(s("حذف "));
