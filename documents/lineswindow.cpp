@@ -86,7 +86,6 @@ void LinesWindow::buildLinesGrid(QVBoxLayout *layout)
     WwDbGrid1->setEntryField(s("Or_InvNum"));
     // The columns take their designed widths, narrow ones included.
     WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);
-    keepRowsInSight(WwDbGrid1);
     layout->addWidget(WwDbGrid1, 1);
     Label270 = new QLabel(this);
     Label270->setObjectName(s("Label270"));

@@ -110,7 +110,6 @@ TBayanF::TBayanF(QWidget *parent)
     for (const char *amount : {"Or_qnt", "Or_prc", "Or_descnt"})
         WwDbGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
-    keepRowsInSight(WwDbGrid1);
     layout->addWidget(WwDbGrid1, 1);
 
     auto *strip = new QHBoxLayout;

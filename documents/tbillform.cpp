@@ -121,6 +121,7 @@ void Tbillform::buildControls()
     grid->addWidget(CBIncVat, 2, 9, 1, 2);
 
     buildLinesGrid(layout);
+    keepRowsInSight(WwDbGrid1);
 
     auto *bottom = new QHBoxLayout;
     PageControl2 = new QTabWidget(this);

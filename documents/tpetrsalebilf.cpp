@@ -167,6 +167,7 @@ void TPetrSaleBilF::buildControls()
     Button1->setParent(panel);
     strip->addWidget(Label270);
     strip->addWidget(Button1);
+    WwDbGrid1->setMinimumHeight(150);
 
     auto *bottom = new QHBoxLayout;
     buildCredits(this);
