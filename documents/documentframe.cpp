@@ -554,20 +554,31 @@ void DocumentFrame::showEvent(QShowEvent *event)
             Core::OpenTablesByName(dm, m_tables);
         FormShow();
     });
-    // Once the window and the windows made from it have shown the type's controls, it takes no
-    // more than its screen's room (its title bar and borders left), and no less than its
-    // layout needs.
-    QMetaObject::invokeMethod(this, [this] {
-        QScreen *screen = this->screen();
-        if (!screen || isMaximized())
-            return;
-        if (layout())
-            layout()->activate();
-        const QSize room = screen->availableGeometry().size() - QSize(16, 40);
-        const QSize fitting = size().boundedTo(room).expandedTo(minimumSizeHint());
-        if (fitting != size())
-            resize(fitting);
-    }, Qt::QueuedConnection);
+    // Once the window and the windows made from it have shown the type's controls.
+    QMetaObject::invokeMethod(this, &DocumentFrame::fitScreen, Qt::QueuedConnection);
+}
+
+void DocumentFrame::fitScreen()
+{
+    QScreen *screen = this->screen();
+    if (!screen || isMaximized())
+        return;
+    if (layout())
+        layout()->activate();
+    const QSize room = screen->availableGeometry().size() - QSize(16, 40);
+    const QSize fitting = size().boundedTo(room).expandedTo(minimumSizeHint());
+    if (fitting != size())
+        resize(fitting);
+}
+
+bool DocumentFrame::event(QEvent *event)
+{
+    const bool handled = Platform::FormWindow::event(event);
+    // Controls that needed more room for a while (a type's pages before the unused ones are
+    // hidden) leave the window no larger than its screen.
+    if (event->type() == QEvent::LayoutRequest && m_shown && isVisible())
+        fitScreen();
+    return handled;
 }
 
 void DocumentFrame::closeEvent(QCloseEvent *event)

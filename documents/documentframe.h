@@ -184,6 +184,7 @@ protected:
     // Erase (the bill's erase by default), after its confirmation.
     virtual void BEraseClick();
 
+    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -194,6 +195,9 @@ protected:
 
 private:
     void Dbedit1Exit();
+    // The window no larger than its screen's room (its title bar and borders left), and no
+    // smaller than its layout needs.
+    void fitScreen();
 
     QList<QWidget *> m_projectFields;   // the project's caption, number and name
     bool m_shown = false;
