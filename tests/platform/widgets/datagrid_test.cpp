@@ -355,7 +355,8 @@ TEST_F(DataGridTest, ANegativeNumberKeepsItsMinusSignInFront)
 
 // With an entry field the cursor starts a row at it: when the keyboard brings the focus into an
 // editable grid and on every move to a row whose entry is empty; a click goes to the cell
-// clicked, a row with its entry keeps the column, a read-only grid keeps its cursor.
+// clicked, a row with its entry keeps the column, a read-only grid keeps its cursor; a row the
+// grid hides is passed for the next one.
 TEST_F(DataGridTest, AnEntryFieldStartsTheRowsThatHaveNone)
 {
     auto *other = new QLineEdit(&window);
@@ -387,10 +388,17 @@ TEST_F(DataGridTest, AnEntryFieldStartsTheRowsThatHaveNone)
         {"a new row", false, [this] { cards.append(); }, 3, "Num"},
         {"Tab into a read-only grid", true, [this] { grid->setFocus(Qt::TabFocusReason); }, 1,
          "Amount"},
+        {"Tab into the grid on a row it hides", false,
+         [this] {
+             grid->setRowHidden(1, true);
+             grid->setFocus(Qt::TabFocusReason);
+         },
+         2, "Num"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         cards.cancel();
+        grid->setRowHidden(1, false);
         grid->setReadOnly(c.readOnly);
         grid->setCurrentIndex(cell(1, "Amount"));
         focus(other);
