@@ -170,6 +170,18 @@ void LinesWindow::applyLineColumns(std::span<const LineColumn> columns,
     AcSanfGr->setColumnVisible(s("Or_qnt2"), DataModule1->ShowBonus);
 }
 
+void LinesWindow::titleWorkTypeColumns(bool gold)
+{
+    const int workType = DataModule1->WorkType;
+    if (workType == 7) {
+        WwDbGrid1->setColumnTitle(s("Or_Width"), s("الوزن الكلي"));
+        WwDbGrid1->setColumnTitle(s("Or_Height"), s("وزن الفارغ"));
+    } else if (workType == 5 && gold) {
+        WwDbGrid1->setColumnTitle(s("Or_Height"), s("عيار الذهب"));
+        WwDbGrid1->setColumnTitle(s("Or_qnt"), s("الوزن"));
+    }
+}
+
 void LinesWindow::connectLines()
 {
     // An expiry date the item does not hold is refused with its message and then offered in

@@ -89,6 +89,10 @@ protected:
     void applyLineColumns(std::span<const LineColumn> columns,
                           std::initializer_list<ShownColumn> shown,
                           std::initializer_list<const char *> readOnly);
+    // The lines grid's titles of the work type: under poultry (7) the width and height hold the
+    // gross and the empty weight; under gold (5), when `gold` (the bill window), the height is
+    // the gold's carat and the quantity its weight.
+    void titleWorkTypeColumns(bool gold);
 
     // What a window gives.
     virtual void applyTotals() = 0;

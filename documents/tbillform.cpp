@@ -51,7 +51,10 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 Tbillform *billform = nullptr;
 
@@ -118,17 +121,22 @@ void Tbillform::buildControls()
     grid->addWidget(CBIncVat, 2, 9, 1, 2);
 
     buildLinesGrid(layout);
-
-    auto *strip = new QHBoxLayout;
-    strip->addWidget(new QLabel(s("عدد الأصناف"), this));
-    strip->addWidget(Label270);
-    strip->addStretch(1);
-    strip->addWidget(Button1);
-    layout->addLayout(strip);
+    keepRowsInSight(WwDbGrid1);
 
     auto *bottom = new QHBoxLayout;
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(s("PageControl2"));
+    // The line count and the delete-line button stand in the row of the pages' tabs, under
+    // the lines: the lines keep the height.
+    auto *strip = new QWidget(PageControl2);
+    strip->setObjectName(s("LineStrip"));
+    LineStrip = new QHBoxLayout(strip);
+    LineStrip->setContentsMargins(4, 0, 4, 0);
+    LineStrip->addWidget(new QLabel(s("عدد الأصناف"), strip));
+    LineStrip->addWidget(Label270);
+    LineStrip->addStretch(1);
+    LineStrip->addWidget(Button1);
+    PageControl2->setCornerWidget(strip, Qt::TopRightCorner);
     // Previous movement of the item for the account, with the item's figures.
     buildPricesParts(PageControl2);
     auto *movement = new QHBoxLayout(TabSheet3);
@@ -142,24 +150,24 @@ void Tbillform::buildControls()
         figure->setAlignment(Qt::AlignCenter);
     auto *purchaseCaption = new QLabel(s("سعر شراء"), Panel4);
     purchaseCaption->setObjectName(s("LPurchasePrice"));
-    panelGrid->addWidget(new QLabel(s("عملة محلية"), Panel4), 0, 1, Qt::AlignCenter);
-    panelGrid->addWidget(new QLabel(s("عملة أجنبية"), Panel4), 0, 2, Qt::AlignCenter);
-    panelGrid->addWidget(purchaseCaption, 1, 0);
+    // The prices across, in local and in foreign currency down; the store's balance and the
+    // account's beside them: three lines.
+    panelGrid->addWidget(purchaseCaption, 0, 1, Qt::AlignCenter);
+    panelGrid->addWidget(new QLabel(s("سعر بيع"), Panel4), 0, 2, Qt::AlignCenter);
+    panelGrid->addWidget(new QLabel(s("رصيد المخزن"), Panel4), 0, 3, Qt::AlignCenter);
+    panelGrid->addWidget(new QLabel(s("عملة محلية"), Panel4), 1, 0);
     panelGrid->addWidget(Label24, 1, 1);
-    panelGrid->addWidget(Label38, 1, 2);
-    panelGrid->addWidget(new QLabel(s("سعر بيع"), Panel4), 2, 0);
-    panelGrid->addWidget(Label25, 2, 1);
+    panelGrid->addWidget(Label25, 1, 2);
+    panelGrid->addWidget(Label22, 1, 3);
+    panelGrid->addWidget(new QLabel(s("عملة أجنبية"), Panel4), 2, 0);
+    panelGrid->addWidget(Label38, 2, 1);
     panelGrid->addWidget(Label37, 2, 2);
-    panelGrid->addWidget(new QLabel(s("رصيد المخزن"), Panel4), 3, 0);
-    panelGrid->addWidget(Label22, 3, 1);
-    figures->addWidget(Panel4);
-    auto *balance = new QHBoxLayout;
-    Label20 = new QLabel(TabSheet3);
+    Label20 = new QLabel(Panel4);
     Label20->setObjectName(s("Label20"));
     Label20->setStyleSheet(s("color: maroon; font-weight: bold;"));
-    balance->addWidget(new QLabel(s("رصيد الحساب"), TabSheet3));
-    balance->addWidget(Label20, 1);
-    figures->addLayout(balance);
+    panelGrid->addWidget(new QLabel(s("رصيد الحساب"), Panel4), 0, 4, Qt::AlignCenter);
+    panelGrid->addWidget(Label20, 1, 4, Qt::AlignCenter);
+    figures->addWidget(Panel4);
     figures->addStretch(1);
     movement->addLayout(figures);
     // Salesman, or under work type 3 the waiter.
@@ -189,14 +197,15 @@ void Tbillform::buildControls()
     salesmanGrid->addWidget(new QLabel(s("الاسم"), TabSheet4), 0, 2);
     salesmanGrid->addWidget(DBText7, 0, 3);
     salesmanGrid->addWidget(DBLookupComboBox5, 0, 3);
-    salesmanGrid->addWidget(new QLabel(s("الفئة"), TabSheet4), 1, 0);
-    salesmanGrid->addWidget(commissionClass, 1, 1, 1, 3);
-    salesmanGrid->addWidget(new QLabel(s("المبلغ"), TabSheet4), 2, 0);
-    salesmanGrid->addWidget(commission, 2, 1);
-    salesmanGrid->addWidget(new QLabel(s("نسبة المندوب من الفاتورة %"), TabSheet4), 2, 2);
-    salesmanGrid->addWidget(billPercent, 2, 3);
+    salesmanGrid->addWidget(new QLabel(s("الفئة"), TabSheet4), 0, 4);
+    salesmanGrid->addWidget(commissionClass, 0, 5);
+    salesmanGrid->addWidget(new QLabel(s("المبلغ"), TabSheet4), 1, 0);
+    salesmanGrid->addWidget(commission, 1, 1);
+    salesmanGrid->addWidget(new QLabel(s("نسبة المندوب من الفاتورة %"), TabSheet4), 1, 2);
+    salesmanGrid->addWidget(billPercent, 1, 3);
     salesmanGrid->setColumnStretch(3, 1);
-    salesmanGrid->setRowStretch(3, 1);
+    salesmanGrid->setColumnStretch(5, 1);
+    salesmanGrid->setRowStretch(2, 1);
     DBEdit16->setVisible(false);
     DBLookupComboBox5->setVisible(false);
     // Cash payment.
@@ -223,19 +232,19 @@ void Tbillform::buildControls()
     DBMemo1 = new Platform::DataMemo(TabSheet7);
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&bill, s("Bl_note"));
-    notesGrid->addWidget(DBMemo1, 0, 0, 3, 1);
+    notesGrid->addWidget(DBMemo1, 0, 0, 2, 1);
     const struct { const char *caption; const char *field; } facts[] = {
         {"المستخدم", "Bl_user"}, {"ر.م.القيد", "Bl_rcrd"}, {"إنشاء", "CrDate"},
         {"تعديل", "UpdDate"}, {"ر.م.مستند", "Bl_SerNo"}};
     int row = 0;
     for (const auto &fact : facts) {
-        notesGrid->addWidget(new QLabel(s(fact.caption), TabSheet7), row % 3, 1 + row / 3 * 2);
-        notesGrid->addWidget(boundLabel(TabSheet7, fact.field), row % 3, 2 + row / 3 * 2);
+        notesGrid->addWidget(new QLabel(s(fact.caption), TabSheet7), row % 2, 1 + row / 2 * 2);
+        notesGrid->addWidget(boundLabel(TabSheet7, fact.field), row % 2, 2 + row / 2 * 2);
         ++row;
     }
     notesGrid->setColumnStretch(0, 3);
-    for (int column : {2, 4})
-        notesGrid->setColumnMinimumWidth(column, 150);
+    for (int column : {2, 4, 6})
+        notesGrid->setColumnMinimumWidth(column, 70);
     wwDBGrid2 = buildSerialGrid(PageControl2, "wwDBGrid2");
     PageControl2->addTab(TabSheet3, s("حركة الصنف السابقة"));
     PageControl2->addTab(TabSheet4, s("مندوب المبيعات"));
@@ -244,19 +253,19 @@ void Tbillform::buildControls()
     PageControl2->addTab(wwDBGrid2, s("رقم المنتج"));
     bottom->addWidget(PageControl2, 1);
 
-    // Totals: the ordinary page and the restaurant page, one shown (no tabs).
-    PageControl1 = new QTabWidget(this);
+    // Totals: the ordinary page and the restaurant page, one shown (no tabs), in three lines.
+    PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(s("PageControl1"));
-    PageControl1->tabBar()->hide();
-    PageControl1->setDocumentMode(true);
     auto amountRows = [](QGroupBox *box, QGridLayout *grid, int rows,
                          std::initializer_list<std::pair<const char *, QWidget *>> fields) {
-        int place = 0;
+        QList<QLabel *> labels;
         for (const auto &[caption, field] : fields) {
-            grid->addWidget(new QLabel(s(caption), box), place % rows, place / rows * 2);
-            grid->addWidget(field, place % rows, place / rows * 2 + 1);
-            ++place;
+            auto *label = new QLabel(s(caption), box);
+            label->setBuddy(field);
+            labels.append(label);
         }
+        arrangeAmounts(grid, labels, rows);
+        return labels;
     };
     GroupBox3 = new QGroupBox(PageControl1);
     GroupBox3->setObjectName(s("GroupBox3"));
@@ -273,20 +282,20 @@ void Tbillform::buildControls()
     DbeServiceAm = boundEdit(GroupBox3, "DbeServiceAm", "Bl_expnc2", true);
     auto *profit = boundLabel(GroupBox3, "Bl_offer");
     profit->setObjectName(s("DBText11"));
-    amountRows(GroupBox3, totalsGrid, 4,
+    amountRows(GroupBox3, totalsGrid, 3,
                {{"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
                 {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
                 {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam}});
-    totalsGrid->addWidget(profit, 3, 3);
+    totalsGrid->addWidget(profit, 1, 5);
     // Service on the ordinary page, for companies that charge a service percent.
     auto *serviceLabel = new QLabel(s("الخدمة %"), GroupBox3);
     serviceLabel->setObjectName(s("LService"));
     auto *serviceAmountLabel = new QLabel(s("مبلغ الخدمة"), GroupBox3);
     serviceAmountLabel->setObjectName(s("LServiceAmount"));
-    totalsGrid->addWidget(serviceLabel, 0, 4);
-    totalsGrid->addWidget(DbeServicePc, 0, 5);
-    totalsGrid->addWidget(serviceAmountLabel, 1, 4);
-    totalsGrid->addWidget(DbeServiceAm, 1, 5);
+    totalsGrid->addWidget(serviceLabel, 0, 6);
+    totalsGrid->addWidget(DbeServicePc, 0, 7);
+    totalsGrid->addWidget(serviceAmountLabel, 1, 6);
+    totalsGrid->addWidget(DbeServiceAm, 1, 7);
     // The restaurant page.
     GroupBox5 = new QGroupBox(PageControl1);
     GroupBox5->setObjectName(s("GroupBox5"));
@@ -301,7 +310,7 @@ void Tbillform::buildControls()
     DBEdit6 = boundEdit(GroupBox5, "DBEdit6", "Bl_vatpc");
     DBEdit7 = boundEdit(GroupBox5, "DBEdit7", "Bl_vatam", true);
     DBEdit3 = boundEdit(GroupBox5, "DBEdit3", "Bl_pay", true);
-    amountRows(GroupBox5, restaurantGrid, 5,
+    m_salePageLabels = amountRows(GroupBox5, restaurantGrid, 3,
                {{"المبلغ الاجمالي", DBEdit2}, {"خصم %", DBEdit8}, {"مبلغ الخصم ", DBEdit9},
                 {"المبلغ بعد الخصم    ", DBEdit10}, {"الخدمة %", DBEdit11},
                 {"مبلغ الخدمة", DBEdit12}, {"قيمة ض.م %", DBEdit6}, {"مبلغ الضريبة", DBEdit7},
@@ -311,8 +320,17 @@ void Tbillform::buildControls()
         Core::setNumberInput(amount, Core::NumberInput::Decimal);
     for (auto *amount : PageControl1->findChildren<Platform::DataEdit *>())
         amount->setMaximumWidth(95);
-    PageControl1->addTab(GroupBox3, s("فاتورة عادية"));
-    PageControl1->addTab(GroupBox5, s("فاتورة مطعم"));
+    PageControl1->addWidget(GroupBox3);
+    PageControl1->addWidget(GroupBox5);
+    // The page not shown takes no room.
+    connect(PageControl1, &QStackedWidget::currentChanged, this, [this] {
+        for (QWidget *page : {static_cast<QWidget *>(GroupBox3), static_cast<QWidget *>(GroupBox5)})
+            page->setSizePolicy(page == PageControl1->currentWidget() ? QSizePolicy::Preferred
+                                                                      : QSizePolicy::Ignored,
+                                page == PageControl1->currentWidget() ? QSizePolicy::Preferred
+                                                                      : QSizePolicy::Ignored);
+    });
+    GroupBox5->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
     bottom->addWidget(PageControl1);
     layout->addLayout(bottom);
 
@@ -481,6 +499,7 @@ void Tbillform::applyColumns()
                          {"Or_SmPCent", dm.DocType == 1 && dm.ShowSalesMan},
                      },
                      {"Or_desc", "InvDesc", "Or_SmAmnt", "Or_SmPCent"});
+    titleWorkTypeColumns(true);
 }
 
 void Tbillform::closeEvent(QCloseEvent *event)
@@ -772,6 +791,40 @@ void Tbillform::hideUnusedPages()
     for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
                           static_cast<QWidget *>(wwDBGrid2)})
         PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+}
+
+void Tbillform::arrangeAmounts(QGridLayout *grid, const QList<QLabel *> &labels, int rows)
+{
+    int place = 0;
+    for (QLabel *label : labels) {
+        grid->removeWidget(label);
+        grid->removeWidget(label->buddy());
+        if (label->testAttribute(Qt::WA_WState_ExplicitShowHide) && label->isHidden())
+            continue;
+        grid->addWidget(label, place % rows, place / rows * 2);
+        grid->addWidget(label->buddy(), place % rows, place / rows * 2 + 1);
+        ++place;
+    }
+}
+
+void Tbillform::arrangeSalePage(const char *payable, int rows)
+{
+    // The gross, net and payable amounts, whose captions are long, share the first column.
+    QList<QLabel *> labels = m_salePageLabels;
+    std::stable_partition(labels.begin(), labels.end(), [this](QLabel *label) {
+        return label->buddy() == DBEdit2 || label->buddy() == DBEdit10
+            || label->buddy() == DBEdit3;
+    });
+    arrangeAmounts(static_cast<QGridLayout *>(GroupBox5->layout()), labels, rows);
+    const std::pair<QWidget *, const char *> captions[] = {
+        {DBEdit2, "المبـــلـــغ الاجـــــمـالــــي"},
+        {DBEdit10, "المبـــلـــغ بعـــد الــخــصــم"},
+        {DBEdit6, " ض.م %"},
+        {DBEdit3, payable}};
+    for (QLabel *label : GroupBox5->findChildren<QLabel *>())
+        for (const auto &[field, caption] : captions)
+            if (label->buddy() == field)
+                label->setText(s(caption));
 }
 
 QString Tbillform::ownCaption(const QString &fallback) const

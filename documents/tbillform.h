@@ -9,10 +9,12 @@
 #include <optional>
 
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
 class QLabel;
 class QPushButton;
+class QStackedWidget;
 class QTabWidget;
 class QTableWidget;
 
@@ -76,7 +78,7 @@ public:
     Platform::DataEdit *DbeServicePc = nullptr;      // service percent (company option)
     Platform::DataEdit *DbeServiceAm = nullptr;
     // Totals pages: the ordinary one, or the restaurant one for sales bills under work type 3.
-    QTabWidget *PageControl1 = nullptr;
+    QStackedWidget *PageControl1 = nullptr;
     QGroupBox *GroupBox3 = nullptr;
     QGroupBox *GroupBox5 = nullptr;
     Platform::DataEdit *DBEdit2 = nullptr;           // gross
@@ -107,6 +109,9 @@ protected:
     void BPrintClick() override;
     bool reportsMissingDocument() const override { return true; }
 
+    // The row of the line count and the delete-line button, in the row of the pages' tabs.
+    QHBoxLayout *LineStrip = nullptr;
+
     // What the windows made from this one (the point of sale, the restaurant) share.
     // The bill window's document moved into `document`, the right part of `row`; the window
     // puts its own panel on the row's left.
@@ -121,6 +126,11 @@ protected:
     void leaveOut(std::initializer_list<QPushButton *> buttons);
     // The salesman's, cash payment and serial-number pages hidden.
     void hideUnusedPages();
+    // The restaurant page as the point of sale and the restaurant show it: the captions of the
+    // gross and net amounts and of the VAT percent as they give them, `payable` beside the
+    // payable, and its shown amounts in lines of `rows` (the window beside its own panel is
+    // narrower).
+    void arrangeSalePage(const char *payable, int rows);
     // The caption the window was opened with, or `fallback` when it has none of its own.
     QString ownCaption(const QString &fallback) const;
     // The workstation's printer and the retail-sales account (fixed account 18, when one is
@@ -161,7 +171,12 @@ private:
     bool isRestaurantBill() const;
     void applyColumns();
 
-    QList<QPushButton *> m_leftOut;   // the buttons a window made from this one does not have
+    // The amounts in lines of `rows`, each beside its caption (the label whose buddy it is),
+    // those hidden left out.
+    static void arrangeAmounts(QGridLayout *grid, const QList<QLabel *> &labels, int rows);
+
+    QList<QPushButton *> m_leftOut;
+    QList<QLabel *> m_salePageLabels;   // the restaurant page's captions, in their order   // the buttons a window made from this one does not have
 };
 
 // The open bill window; nullptr when there is none.

@@ -79,10 +79,12 @@ TExpBillFrm::TExpBillFrm(QWidget *parent)
     const std::pair<const char *, Platform::DataEdit *> rows[] = {
         {"المبلغ قبل الضريبة ", DBEdit2}, {"نسبة الضريبة %", DBEdit5},
         {"مبلغ الضريبة", DBEdit3}, {"الاجمالي ", DBEdit4}};
-    int row = 0;
+    // Two lines each, the boxes leave the height to the lines.
+    int place = 0;
     for (const auto &[caption, edit] : rows) {
-        amounts->addWidget(new QLabel(s(caption), GroupBox1), row, 0);
-        amounts->addWidget(edit, row++, 1);
+        amounts->addWidget(new QLabel(s(caption), GroupBox1), place % 2, place / 2 * 2);
+        amounts->addWidget(edit, place % 2, place / 2 * 2 + 1);
+        ++place;
         Core::setNumberInput(edit, Core::NumberInput::Decimal);
     }
     middle->addWidget(GroupBox1);
@@ -100,11 +102,11 @@ TExpBillFrm::TExpBillFrm(QWidget *parent)
     cash->addWidget(DBEdit13, 0, 1);
     auto *cashName = boundLabel(GBCashPay, "CashAcDesc");
     cashName->setMinimumWidth(150);
-    cash->addWidget(cashName, 1, 0, 1, 2);
-    cash->addWidget(new QLabel(s("المبلغ"), GBCashPay), 2, 0);
-    cash->addWidget(DBEdit15, 2, 1);
-    cash->addWidget(new QLabel(s("ر.م السند"), GBCashPay), 3, 0);
-    cash->addWidget(boundLabel(GBCashPay, "BL_bill"), 3, 1);
+    cash->addWidget(cashName, 0, 2, 1, 2);
+    cash->addWidget(new QLabel(s("المبلغ"), GBCashPay), 1, 0);
+    cash->addWidget(DBEdit15, 1, 1);
+    cash->addWidget(new QLabel(s("ر.م السند"), GBCashPay), 1, 2);
+    cash->addWidget(boundLabel(GBCashPay, "BL_bill"), 1, 3);
     middle->addWidget(GBCashPay);
 
     GroupBox4 = new QGroupBox(s("رصيد الحساب"), this);
@@ -122,10 +124,10 @@ TExpBillFrm::TExpBillFrm(QWidget *parent)
     LSum = figure();
     balance->addWidget(new QLabel(s("عملة محلية"), GroupBox4), 0, 0);
     balance->addWidget(LBalance, 0, 1);
-    balance->addWidget(LCurrency, 1, 0);
-    balance->addWidget(LBalance2, 1, 1);
-    balance->addWidget(new QLabel(s("مجموع المصاريف"), GroupBox4), 2, 0);
-    balance->addWidget(LSum, 2, 1);
+    balance->addWidget(LCurrency, 0, 2);
+    balance->addWidget(LBalance2, 0, 3);
+    balance->addWidget(new QLabel(s("مجموع المصاريف"), GroupBox4), 1, 0);
+    balance->addWidget(LSum, 1, 1);
     middle->addWidget(GroupBox4);
 
     auto *notes = new QGroupBox(s("ملاحظات"), this);
@@ -157,6 +159,7 @@ TExpBillFrm::TExpBillFrm(QWidget *parent)
     for (const char *amount : {"Be_Amnt1", "InVQnt"})
         wwDBGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
+    keepRowsInSight(wwDBGrid1);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *strip = new QHBoxLayout;

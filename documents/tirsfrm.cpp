@@ -181,6 +181,7 @@ void TIrsFrm::buildControls()
     layout->addWidget(GroupBox1);
 
     buildLinesGrid(layout);
+    keepRowsInSight(WwDbGrid1);
 
     auto *strip = new QHBoxLayout;
     DbeTotal = boundEdit(this, "DbeTotal", "Bl_total", true);
@@ -234,15 +235,16 @@ void TIrsFrm::buildControls()
     DBMemo1 = new Platform::DataMemo(TabSheet1);
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&bill, s("Bl_note"));
-    notes->addWidget(DBMemo1, 0, 0, 4, 1);
+    notes->addWidget(DBMemo1, 0, 0, 2, 1);
     const struct { const char *caption; const char *field; } facts[] = {
         {"المستخدم", "Bl_user"}, {"إرسالية مقابلة", "Bl_dlvry"}, {"إنشاء", "CrDate"},
         {"تعديل", "UpdDate"}};
-    int row = 0;
+    // Two lines of facts: the page stays low, the lines keep the height.
+    int place = 0;
     for (const auto &fact : facts) {
-        notes->addWidget(new QLabel(s(fact.caption), TabSheet1), row, 1);
-        notes->addWidget(boundLabel(TabSheet1, fact.field), row, 2);
-        ++row;
+        notes->addWidget(new QLabel(s(fact.caption), TabSheet1), place % 2, 1 + place / 2 * 2);
+        notes->addWidget(boundLabel(TabSheet1, fact.field), place % 2, 2 + place / 2 * 2);
+        ++place;
     }
     Panel6 = new QFrame(TabSheet1);
     Panel6->setObjectName(s("Panel6"));
@@ -251,9 +253,10 @@ void TIrsFrm::buildControls()
     Button2 = new QPushButton(s("ترحيل الأسعار الواردة لملف اسعار البيع"), Panel6);
     Button2->setObjectName(s("Button2"));
     panel6->addWidget(Button2);
-    notes->addWidget(Panel6, 4, 0, 1, 3);
+    notes->addWidget(Panel6, 2, 0, 1, 5);
     notes->setColumnStretch(0, 3);
-    notes->setColumnMinimumWidth(2, 140);
+    for (int column : {2, 4})
+        notes->setColumnMinimumWidth(column, 100);
     // Vehicles of the users database.
     TabSheet2 = new QWidget(PageControl1);
     TabSheet2->setObjectName(s("TabSheet2"));
@@ -481,10 +484,7 @@ void TIrsFrm::applyColumns()
                          {"Or_ExpDate", dm.ExpDate},
                      },
                      {"Or_desc", "InvDesc"});
-    if (dm.WorkType == 7) {
-        WwDbGrid1->setColumnTitle(s("Or_Width"), s("الوزن الكلي"));
-        WwDbGrid1->setColumnTitle(s("Or_Height"), s("وزن الفارغ"));
-    }
+    titleWorkTypeColumns(false);
     if (Platform::Field *quantity = dm.fborder.findField(s("Or_qnt")))
         quantity->setDisplayFormat(s("#####0.000"));
 }

@@ -67,6 +67,7 @@ TRestSaleBilF::TRestSaleBilF(QWidget *parent)
 {
     setObjectName(s("RestSaleBilF"));
     buildRestaurant();
+    arrangeSalePage("مبـلغ الفــاتـــورة للـدفـــع", 3);
 }
 
 TRestSaleBilF::~TRestSaleBilF()
@@ -86,25 +87,27 @@ void TRestSaleBilF::buildRestaurant()
     const SidePanelRow outer = placeDocumentOnRight();
     QWidget *document = outer.document;
 
-    // Hall, table, waiter, guests, payment kind and the consuming bill, above the document.
+    // Hall, table, waiter, guests, payment kind and the consuming bill, above the map: the
+    // document keeps its height for the lines.
     auto *restaurant = new QGroupBox(document);
     restaurant->setObjectName(s("GroupBoxRestaurant"));
-    auto *row = new QHBoxLayout(restaurant);
-    row->setContentsMargins(6, 2, 6, 2);
-    row->addWidget(new QLabel(s("اسم الصالة"), restaurant));
+    auto *rows = new QGridLayout(restaurant);
+    rows->setContentsMargins(6, 2, 6, 2);
+    rows->setVerticalSpacing(2);
+    rows->addWidget(new QLabel(s("اسم الصالة"), restaurant), 0, 0);
     HallBox = new Platform::DataLookupComboBox(restaurant);
     HallBox->setObjectName(s("HallBox"));
     HallBox->setLookup(&dm.Hales, s("Num"), s("Name"));
     HallBox->setDataField(&bill, s("Bl_HaleNo"));
     HallBox->setMinimumWidth(110);
-    row->addWidget(HallBox);
-    row->addWidget(new QLabel(s("رقم الطاولة"), restaurant));
+    rows->addWidget(HallBox, 0, 1);
+    rows->addWidget(new QLabel(s("رقم الطاولة"), restaurant), 1, 0);
     TableBox = new Platform::DataEdit(restaurant);
     TableBox->setObjectName(s("TableBox"));
     TableBox->setDataField(&bill, s("Bl_TableeNo"));
     TableBox->setMaximumWidth(60);
     Core::setNumberInput(TableBox, Core::NumberInput::Whole);
-    row->addWidget(TableBox);
+    rows->addWidget(TableBox, 1, 1, Qt::AlignLeading);
 
     WaiterBox = new QWidget(restaurant);
     WaiterBox->setObjectName(s("GroupBox8"));
@@ -123,27 +126,41 @@ void TRestSaleBilF::buildRestaurant()
     waiterName->setMinimumWidth(100);
     waiter->addWidget(waiterNumber);
     waiter->addWidget(waiterName);
-    row->addWidget(WaiterBox);
+    rows->addWidget(WaiterBox, 2, 0, 1, 2);
 
+    // The minimum charge per guest, on a line of its own under the hall and table.
     GroupBox7 = new QWidget(restaurant);
     GroupBox7->setObjectName(s("GroupBox7"));
-    auto *guests = new QHBoxLayout(GroupBox7);
+    auto *guests = new QGridLayout(GroupBox7);
     guests->setContentsMargins(0, 0, 0, 0);
+    guests->setVerticalSpacing(2);
+    auto *minimumCaption = new QLabel(s("للحد الأدنى"), GroupBox7);
+    minimumCaption->setStyleSheet(s("font-weight: bold;"));
+    guests->addWidget(minimumCaption, 0, 0, 1, 4);
+    int guestPlace = 0;
     auto guestBox = [&](const char *caption, const char *name, const char *field) {
-        guests->addWidget(new QLabel(s(caption), GroupBox7));
+        guests->addWidget(new QLabel(s(caption), GroupBox7), 1, guestPlace);
         auto *edit = new Platform::DataEdit(GroupBox7);
         edit->setObjectName(QString::fromLatin1(name));
         edit->setDataField(&bill, s(field));
         edit->setMaximumWidth(40);
         Core::setNumberInput(edit, Core::NumberInput::Whole);
-        guests->addWidget(edit);
+        guests->addWidget(edit, 1, guestPlace + 1);
+        guestPlace += 2;
     };
     guestBox("عدد الكبار", "DBEdit20", "Bl_AdultNo");
     guestBox("عدد الصغار", "DBEdit18", "Bl_ChildNo");
-    auto *minimum = new QLabel(GroupBox7);
-    minimum->setObjectName(s("LMinimum"));
-    guests->addWidget(minimum);
-    row->addWidget(GroupBox7);
+    auto minimumBox = [&](const char *caption, const char *name) {
+        guests->addWidget(new QLabel(s(caption), GroupBox7), 2, guestPlace % 4);
+        auto *value = new QLabel(GroupBox7);
+        value->setObjectName(QString::fromLatin1(name));
+        value->setStyleSheet(s("color: navy; font-weight: bold;"));
+        guests->addWidget(value, 2, guestPlace % 4 + 1);
+        guestPlace += 2;
+    };
+    minimumBox("حد أدنى للكبار", "LMinimumAdult");
+    minimumBox("حد أدنى للصغار", "LMinimumChild");
+    rows->addWidget(GroupBox7, 3, 0, 1, 2);
 
     PayBox = new QWidget(restaurant);
     PayBox->setObjectName(s("PayBox"));
@@ -161,14 +178,28 @@ void TRestSaleBilF::buildRestaurant()
     payAccount->setReadOnly(true);
     payAccount->setToolTip(s("ح/التسديد"));
     pay->addWidget(payAccount);
-    row->addWidget(PayBox);
+    // The card's type and number are kept in the box, hidden.
+    auto *cardType = new Platform::DataLookupComboBox(PayBox);
+    cardType->setObjectName(s("CCName"));
+    cardType->setLookup(&dm.CreditCard, s("Num"), s("Name"));
+    cardType->setDataField(&bill, s("Bl_CrCard"));
+    auto *cardNumber = new Platform::DataEdit(PayBox);
+    cardNumber->setObjectName(s("DBEditCCNum"));
+    cardNumber->setDataField(&bill, s("Bl_CCNum"));
+    for (QWidget *card : {static_cast<QWidget *>(new QLabel(s("نوع البطاقة"), PayBox)),
+                          static_cast<QWidget *>(cardType),
+                          static_cast<QWidget *>(new QLabel(s("رقمها"), PayBox)),
+                          static_cast<QWidget *>(cardNumber)}) {
+        card->setVisible(false);
+        pay->addWidget(card);
+    }
+    rows->addWidget(PayBox, 4, 0, 1, 2);
 
     Label600 = new QLabel(restaurant);
     Label600->setObjectName(s("Label600"));
     Label600->setStyleSheet(s("color: red; font-weight: bold;"));
-    row->addWidget(Label600);
-    row->addStretch(1);
-    static_cast<QVBoxLayout *>(document->layout())->insertWidget(0, restaurant);
+    rows->addWidget(Label600, 5, 0, 1, 2);
+    rows->setColumnStretch(1, 1);
 
     // The map of the halls.
     auto *left = new QWidget(this);
@@ -217,6 +248,8 @@ void TRestSaleBilF::buildRestaurant()
     Button2->setFocusPolicy(Qt::NoFocus);
     legend->addWidget(Button2, 0, 2, 2, 1);
     mapLayout->addLayout(legend);
+    restaurant->setParent(left);
+    leftLayout->addWidget(restaurant);
     leftLayout->addWidget(map);
 
     // Below the map: the menu's item groups, or the tables panel.
@@ -390,13 +423,14 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         PageControl2->setCurrentWidget(TabSheet7);
         // The notes page gives room to the restaurant's totals beside it.
         if (auto *notes = qobject_cast<QGridLayout *>(TabSheet7->layout()))
-            for (int column : {2, 4})
+            for (int column : {2, 4, 6})
                 notes->setColumnMinimumWidth(column, 60);
         for (QLabel *fact : TabSheet7->findChildren<QLabel *>())
             fact->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-        auto *minimum = findChild<QLabel *>(s("LMinimum"));
-        minimum->setText(s("حد أدنى للكبار ") + QString::number(DataModule1->MinChargeAdult)
-                         + s("  للصغار ") + QString::number(DataModule1->MinChargeChild));
+        findChild<QLabel *>(s("LMinimumAdult"))
+            ->setText(QString::number(DataModule1->MinChargeAdult));
+        findChild<QLabel *>(s("LMinimumChild"))
+            ->setText(QString::number(DataModule1->MinChargeChild));
         // The menu's item groups, then the halls.
         for (const Documents::MenuItem &group : Documents::MenuGroups()) {
             const int tab = GroupTabs->addTab(group.name);

@@ -39,6 +39,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 TSaleBilF *SaleBilF = nullptr;
@@ -122,17 +123,11 @@ void TSaleBilF::buildPointOfSale()
     LScanner = new QLabel(this);
     LScanner->setObjectName(s("LScanner"));
     LScanner->setStyleSheet(s("color: maroon;"));
-    if (QLayout *strip = Button1->parentWidget()->layout()) {
-        for (int i = 0; i < strip->count(); ++i) {
-            auto *row = qobject_cast<QHBoxLayout *>(strip->itemAt(i)->layout());
-            if (row && row->indexOf(Button1) >= 0) {
-                row->insertWidget(row->indexOf(Button1), LScanner, 1);
-                row->addWidget(BitBtn2);
-                row->addWidget(BitBtn3);
-                break;
-            }
-        }
-    }
+    // A long note is cut, never widening the window.
+    LScanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    LineStrip->insertWidget(LineStrip->indexOf(Button1), LScanner, 1);
+    LineStrip->addWidget(BitBtn2);
+    LineStrip->addWidget(BitBtn3);
     for (QPushButton *button : {BitBtn2, BitBtn3}) {
         button->setFocusPolicy(Qt::TabFocus);
         button->setEnabled(false);
@@ -165,6 +160,7 @@ void TSaleBilF::buildPointOfSale()
         if (label->text() == s("الخدمة %") || label->text() == s("مبلغ الخدمة"))
             label->setVisible(false);
     leaveOut({BCancel, BErase, BFind, BSand, BShowKaed});
+    arrangeSalePage("للــــــــــدفــــــــــع", 4);
     BDel->disconnect(this);
     BDel->setText(s("Del"));
     BDel->setToolTip(s("حذف "));

@@ -1,0 +1,308 @@
+#include "documents/documentwindows.h"
+#include "documents/tbillform.h"
+#include "restaurantfixture.h"
+#include "tests/support/windowtesting.h"
+
+#include "admin/menuwindows.h"
+#include "core/tdm1f.h"
+#include "platform/keyboard.h"
+#include "platform/widgets/datagrid.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QScrollArea>
+#include <QTabWidget>
+
+#include <algorithm>
+
+using TestSupport::screenshot;
+using TestSupport::settle;
+using TestSupport::whenModal;
+
+namespace {
+
+// The screen every window must be usable on, less the window manager's title bar and panel.
+constexpr int ScreenWidth = 1280;
+constexpr int RoomHeight = 800 - 40;
+// The rows of its lines a document window shows at least.
+constexpr int LeastRows = 8;
+
+// Whether `widget` lies in a page reached by scrolling or by a tab: it need not be in sight.
+bool inScrolledOrTabbedPage(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != window;
+         parent = parent->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(parent)
+            || qobject_cast<const QTabWidget *>(parent))
+            return true;
+    return false;
+}
+
+// The visible buttons of `window` lying (partly) outside it.
+QStringList buttonsOutOfSight(QWidget &window)
+{
+    QStringList outside;
+    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
+        if (button->window() != &window || !button->isVisibleTo(&window)
+            || inScrolledOrTabbedPage(button, &window))
+            continue;
+        if (!window.rect().contains(QRect(button->mapTo(&window, QPoint()), button->size())))
+            outside << button->objectName() + QLatin1Char(' ') + button->text();
+    }
+    return outside;
+}
+
+// The whole rows `grid` shows at its present size.
+int visibleRows(const QAbstractItemView &grid)
+{
+    int row = grid.fontMetrics().height() + 6;
+    if (const auto *table = qobject_cast<const QTableView *>(&grid))
+        row = std::max(table->verticalHeader()->defaultSectionSize(),
+                       table->model() && table->model()->rowCount() > 0 ? table->rowHeight(0)
+                                                                         : 0);
+    return grid.viewport()->height() / row;
+}
+
+// A document window as the menu opens it: class, menu caption, document type, work type, the
+// object name of its main grid (none: no grid).
+struct ScreenCase
+{
+    const char *name;
+    const char *windowClass;
+    const char *caption;
+    int type;
+    int workType;
+    const char *grid;
+};
+
+} // namespace
+
+// The document entry windows on a 1280 x 800 screen, each opened from the menu as shown.
+class DocumentScreensTest : public RestaurantTest
+{
+protected:
+    void SetUp() override
+    {
+        RestaurantTest::SetUp();
+        Documents::registerDocumentWindows();
+        Platform::setKeyboard(&keyboard);
+        db().execute(s("INSERT OR REPLACE INTO INVENTORY (INVN_NO, INVN_DESC) "
+                       "VALUES (1, 'مضخة البنزين 1')"));
+        db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM) VALUES (1, 10)"));
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+    }
+
+    void TearDown() override
+    {
+        Platform::setKeyboard(nullptr);
+        RestaurantTest::TearDown();
+    }
+
+    // Opens the window of `c` from the menu and runs `act` on it once it shows.
+    void withWindow(const ScreenCase &c, const std::function<void(QWidget &)> &act)
+    {
+        dm->DocType = c.type;
+        dm->DocSide = 1;
+        dm->WorkType = c.workType;
+        dm->BrowseMode = true;
+        dm->NewRecordMode = false;
+        QPointer<QTimer> watch = whenModal<QWidget>([act](QWidget &window) {
+            QApplication::setActiveWindow(&window);
+            act(window);
+            if (window.isVisible())
+                window.close();
+        });
+        Admin::openRegisteredWindow(s(c.windowClass), nullptr, 0, s(c.caption));
+        delete watch;
+    }
+
+    Platform::RecordingKeyboard keyboard;
+};
+
+// Each window, as shown: its least size fits the screen, it opens no larger than the screen, and
+// at its least size its buttons are in sight and its lines grid shows eight rows. The fuel and
+// customs windows are held to fitting only: their lines still share the height with the credit
+// sales and the customs amounts.
+TEST_F(DocumentScreensTest, EveryDocumentWindowFitsTheScreenWithRoomForItsLines)
+{
+    const ScreenCase cases[] = {
+        {"bill", "Tbillform", "فاتورة مبيعات", 1, 0, "WwDbGrid1"},
+        {"bill_stock", "Tbillform", "فاتورة مبيعات", 1, 4, "WwDbGrid1"},
+        {"bill_gold", "Tbillform", "فاتورة مبيعات", 1, 5, "WwDbGrid1"},
+        {"bill_weights", "Tbillform", "فاتورة مبيعات", 1, 7, "WwDbGrid1"},
+        {"purchase", "Tbillform", "فاتورة مشتريات", 3, 0, "WwDbGrid1"},
+        {"pos", "TSaleBilF", "تسجيل نقطة مبيعات", 1, 0, "WwDbGrid1"},
+        {"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"},
+        {"restaurant_order", "TRestSaleBilF", "تسجيل طلبية مطعم", 20, 3, "WwDbGrid1"},
+        {"fuel", "TPetrSaleBilF", "تسجيل مبيعات محروقات", 1, 1, nullptr},
+        {"dispatch", "TIrsFrm", "سند إرسالية", 20, 0, "WwDbGrid1"},
+        {"customs", "TBayanF", "بيان جمركي", 130, 0, nullptr},
+        {"expenses", "TExpBillFrm", "فاتورة مصاريف", 50, 0, "wwDBGrid1"},
+        {"note", "TIsharF", "إشعار مدين", 51, 0, nullptr},
+    };
+    for (const ScreenCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        withWindow(c, [&](QWidget &window) {
+            shown = true;
+            settle();
+            const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+            EXPECT_LE(least.width(), ScreenWidth) << least.width() << "x" << least.height();
+            EXPECT_LE(least.height(), RoomHeight) << least.width() << "x" << least.height();
+            EXPECT_LE(window.width(), ScreenWidth) << window.width();
+            EXPECT_LE(window.height(), RoomHeight) << window.height();
+            window.resize(least);
+            settle();
+            EXPECT_EQ(buttonsOutOfSight(window).join(s(", ")).toStdString(), "");
+            if (c.grid) {
+                QAbstractItemView *grid = nullptr;
+                for (auto *view : window.findChildren<QAbstractItemView *>(s(c.grid)))
+                    if (view->window() == &window && view->isVisibleTo(&window))
+                        grid = view;
+                ASSERT_NE(grid, nullptr) << c.grid;
+                EXPECT_GE(visibleRows(*grid), LeastRows)
+                    << grid->viewport()->height() << " px at " << least.width() << "x"
+                    << least.height();
+            }
+            screenshot(window, (std::string("screen_") + c.name + ".png").c_str());
+        });
+        EXPECT_TRUE(shown);
+    }
+}
+
+namespace {
+
+// The title the lines grid of `window` shows over the column of `field`.
+QString columnTitle(QWidget &window, const char *field)
+{
+    auto *grid = window.findChild<Platform::DataGrid *>(QStringLiteral("WwDbGrid1"));
+    const int column = grid ? grid->columnOfField(QString::fromLatin1(field)) : -1;
+    return column < 0 ? QString()
+                      : grid->model()->headerData(column, Qt::Horizontal).toString();
+}
+
+// The caption beside `field` (the label whose buddy it is) in `window`.
+QString captionOf(QWidget &window, const char *field)
+{
+    auto *edit = window.findChild<QWidget *>(QString::fromLatin1(field));
+    for (QLabel *label : window.findChildren<QLabel *>())
+        if (edit && label->buddy() == edit)
+            return label->text();
+    return QString();
+}
+
+// The texts of the visible labels of `box` in `window`.
+QStringList labelTexts(QWidget &window, const char *box)
+{
+    QStringList texts;
+    if (auto *parent = window.findChild<QWidget *>(QString::fromLatin1(box)))
+        for (QLabel *label : parent->findChildren<QLabel *>())
+            texts << label->text();
+    return texts;
+}
+
+} // namespace
+
+// The bill's lines are titled for the work type: gold weighs by carat and weight, poultry by
+// gross and empty weight; other work types keep the usual titles.
+TEST_F(DocumentScreensTest, TheBillsLinesAreTitledForTheWorkType)
+{
+    const struct
+    {
+        int workType;
+        const char *height, *width, *quantity;
+    } cases[] = {
+        {0, "إرتفاع", "عرض", "الكمية "},
+        {4, "إرتفاع", "عرض", "الكمية "},
+        {5, "عيار الذهب", "عرض", "الوزن"},
+        {7, "وزن الفارغ", "الوزن الكلي", "الكمية "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.workType);
+        const ScreenCase bill{"bill", "Tbillform", "فاتورة مبيعات", 1, c.workType, nullptr};
+        withWindow(bill, [&](QWidget &window) {
+            EXPECT_EQ(columnTitle(window, "Or_Height"), s(c.height));
+            EXPECT_EQ(columnTitle(window, "Or_Width"), s(c.width));
+            EXPECT_EQ(columnTitle(window, "Or_qnt"), s(c.quantity));
+        });
+    }
+    // The dispatch window titles poultry's weights, and has no gold.
+    for (const auto &[workType, height] : {std::pair{5, "إرتفاع"}, std::pair{7, "وزن الفارغ"}}) {
+        SCOPED_TRACE(workType);
+        const ScreenCase dispatch{"dispatch", "TIrsFrm", "سند إرسالية", 20, workType, nullptr};
+        withWindow(dispatch, [&](QWidget &window) {
+            EXPECT_EQ(columnTitle(window, "Or_Height"), s(height));
+        });
+    }
+}
+
+// The totals of the point of sale and of the restaurant carry their own captions; the bill
+// window's restaurant page keeps the bill's.
+TEST_F(DocumentScreensTest, TheSaleTotalsCarryTheirWindowsCaptions)
+{
+    const struct
+    {
+        ScreenCase window;
+        const char *total, *net, *vat, *payable;
+    } cases[] = {
+        {{"pos", "TSaleBilF", "تسجيل نقطة مبيعات", 1, 0, nullptr}, "المبـــلـــغ الاجـــــمـالــــي",
+         "المبـــلـــغ بعـــد الــخــصــم", " ض.م %", "للــــــــــدفــــــــــع"},
+        {{"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, nullptr},
+         "المبـــلـــغ الاجـــــمـالــــي", "المبـــلـــغ بعـــد الــخــصــم", " ض.م %",
+         "مبـلغ الفــاتـــورة للـدفـــع"},
+        {{"bill", "Tbillform", "فاتورة مبيعات", 1, 3, nullptr}, "المبلغ الاجمالي",
+         "المبلغ بعد الخصم    ", "قيمة ض.م %", "مــبـلــغ الــفــاتـــورة للــــدفـــع "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window.name);
+        withWindow(c.window, [&](QWidget &window) {
+            EXPECT_EQ(captionOf(window, "DBEdit2"), s(c.total));
+            EXPECT_EQ(captionOf(window, "DBEdit10"), s(c.net));
+            EXPECT_EQ(captionOf(window, "DBEdit6"), s(c.vat));
+            EXPECT_EQ(captionOf(window, "DBEdit3"), s(c.payable));
+            EXPECT_EQ(captionOf(window, "DBEdit8"), s("خصم %"));
+            EXPECT_EQ(captionOf(window, "DBEdit7"), s("مبلغ الضريبة"));
+        });
+    }
+}
+
+// With a minimum charge the restaurant bill shows its box with the guests and the minimum per
+// adult and per child, each under its caption; an order, which is not charged, does not. The
+// card's type and number are in the payment box, hidden.
+TEST_F(DocumentScreensTest, TheRestaurantShowsItsMinimumChargePerGuest)
+{
+    dm->MinCharge = true;
+    dm->MinChargeAdult = 12.5;
+    dm->MinChargeChild = 6;
+    const ScreenCase bill{"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, nullptr};
+    withWindow(bill, [&](QWidget &window) {
+        settle();
+        auto *box = window.findChild<QWidget *>(s("GroupBox7"));
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisible());
+        const QStringList texts = labelTexts(window, "GroupBox7");
+        for (const char *caption : {"للحد الأدنى", "عدد الكبار", "عدد الصغار", "حد أدنى للكبار",
+                                    "حد أدنى للصغار"})
+            EXPECT_TRUE(texts.contains(s(caption))) << caption;
+        EXPECT_EQ(window.findChild<QLabel *>(s("LMinimumAdult"))->text(), s("12.5"));
+        EXPECT_EQ(window.findChild<QLabel *>(s("LMinimumChild"))->text(), s("6"));
+        const QStringList payment = labelTexts(window, "PayBox");
+        EXPECT_TRUE(payment.contains(s("نوع البطاقة")));
+        EXPECT_TRUE(payment.contains(s("رقمها")));
+        EXPECT_FALSE(window.findChild<QWidget *>(s("CCName"))->isVisible());
+        EXPECT_FALSE(window.findChild<QWidget *>(s("DBEditCCNum"))->isVisible());
+        window.resize(window.minimumSizeHint());
+        settle();
+        EXPECT_EQ(buttonsOutOfSight(window).join(s(", ")).toStdString(), "");
+        screenshot(window, "screen_restaurant_minimum.png");
+    });
+    const ScreenCase order{"order", "TRestSaleBilF", "تسجيل طلبية مطعم", 20, 3, nullptr};
+    withWindow(order, [&](QWidget &window) {
+        settle();
+        EXPECT_FALSE(window.findChild<QWidget *>(s("GroupBox7"))->isVisible());
+    });
+}
