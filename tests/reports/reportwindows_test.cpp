@@ -11,6 +11,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
+#include "platform/report/reportpainter.h"
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -21,6 +22,7 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QGlyphRun>
 #include <QGroupBox>
 #include <QThread>
 #include <QUrl>
@@ -32,6 +34,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
+
+#include <algorithm>
+#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -208,6 +214,60 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
     window.BOkClick();
     ASSERT_EQ(m_messages.shown().size(), 1);
     EXPECT_EQ(window.report().rows().recordCount(), 2);
+}
+
+// The printed trial balance reads like its grid: every figure the grid shows is printed in the
+// same text (a decimal point, thousands grouped) and drawn in the letters of the screen's face,
+// whose point cannot pass for a comma; the period and the print date read day first.
+TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
+{
+    entry(QDate(2026, 3, 4), {{2101, 1, 12345.5}, {4101, 2, 12345.5}});
+    TAcFinBalF window;
+    window.setTag(1);
+    window.show();
+    QTest::qWait(20);
+    window.RbPeriod->setChecked(true);
+    window.DtFrom->setDateValue(QDate(2026, 1, 1));
+    window.DtTo->setDateValue(QDate(2026, 12, 31));
+    window.BOkClick();
+    QStringList figures;
+    const QAbstractItemModel *grid = window.wwDBGrid1->model();
+    for (int row = 0; row < grid->rowCount(); ++row)
+        for (const char *field : {"BDbBal", "BCrBal", "DbtTot", "CrdTot", "DbtBal", "CrdBal"}) {
+            const int column = window.wwDBGrid1->columnOfField(s(field));
+            const QString shown = grid->index(row, column).data().toString();
+            if (!shown.isEmpty())
+                figures << shown;
+        }
+    ASSERT_TRUE(figures.contains(s("12,915.50"))) << figures.join(s(" ")).toStdString();
+
+    window.setWindowTitle(s("ميزان المراجعة"));
+    std::optional<Platform::Report> report = window.makeReport();
+    ASSERT_TRUE(report.has_value());
+    const Platform::ReportPage page = prepared(*report).page(0);
+    QStringList printed;
+    for (const Platform::ReportItem &item : page.items)
+        printed << item.plainText();
+    const QString face = QApplication::font().family();
+    for (const QString &figure : std::as_const(figures)) {
+        SCOPED_TRACE(figure.toStdString());
+        EXPECT_TRUE(printed.contains(figure)) << printed.join(s(" | ")).toStdString();
+        for (const Platform::ReportItem &item : page.items) {
+            if (item.plainText() != figure)
+                continue;
+            QPointF origin;
+            const std::unique_ptr<QTextLayout> layout = Platform::ReportPainter::textLayout(item, origin);
+            for (const QGlyphRun &run : layout->glyphRuns())
+                if (run.boundingRect().width() > 0)
+                    EXPECT_EQ(run.rawFont().familyName(), face);
+        }
+    }
+    EXPECT_TRUE(printed.contains(s("من 01/01/2026 إلى 31/12/2026")))
+        << printed.join(s(" | ")).toStdString();
+    const QString today = QDate::currentDate().toString(s("dd/MM/yyyy"));
+    EXPECT_TRUE(std::any_of(printed.cbegin(), printed.cend(),
+                            [&today](const QString &text) { return text.startsWith(today); }))
+        << printed.join(s(" | ")).toStdString();
 }
 
 TEST_F(ReportWindowsTest, OpeningBalancesAndTheMenuRows)
