@@ -20,6 +20,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -189,6 +190,7 @@ void Tbilist::buildControls()
             style.font.setPointSize(9);
         }
     });
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
@@ -272,6 +274,8 @@ void Tbilist::buildControls()
         Core::setNumberInput(number, Core::NumberInput::Decimal);
     for (QLineEdit *box : {EdAcNum, Edit7, EdFrom, EdTo, Edit2, Edit3, Edit4})
         box->setMinimumWidth(70);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1240, 740);
 }
 

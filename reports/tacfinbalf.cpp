@@ -15,6 +15,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/sqlvalue.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -172,6 +173,7 @@ void TAcFinBalF::buildControls()
 
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
     wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     GbTotals = named(new QGroupBox(s("المجموع"), this), "GbTotals");
@@ -279,6 +281,8 @@ void TAcFinBalF::buildControls()
     EdGroup->installEventFilter(this);
     EdRangeFrom->installEventFilter(this);
     EdRangeTo->installEventFilter(this);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 700);
 }
 

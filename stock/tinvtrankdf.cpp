@@ -169,6 +169,7 @@ void TInvtranKdF::buildControls()
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm.fborder);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *below = new QHBoxLayout;

@@ -16,6 +16,7 @@
 #include "platform/currentrow.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -234,7 +235,7 @@ void TMakerOperF::buildControls()
                                     Core::numberInputFilter(Core::NumberInput::Whole));
     wwDBGrid1->setColumnInputFilter(s("Or_qnt"),
                                     Core::numberInputFilter(Core::NumberInput::Decimal));
-    wwDBGrid1->setMinimumHeight(170);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     materialsLayout->addWidget(wwDBGrid1);
     layout->addWidget(materials, 1);
 
@@ -248,6 +249,8 @@ void TMakerOperF::buildControls()
 
     addButtons();
     layOutButtons(layout, {}, 1000);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 700);
 }
 
