@@ -136,11 +136,8 @@ Twratbcalc::Twratbcalc(QWidget *parent)
     weekEndCaption->setObjectName(name("WeekEndCaption"));
     headGrid->addWidget(weekEndCaption, 0, 10);
     headGrid->addWidget(wwDBDateTimePicker2, 0, 11);
-    connect(wwDBDateTimePicker1, &QDateEdit::dateChanged, this, [this] {
-        const QDate first = wwDBDateTimePicker1->dateValue();
-        wwDBDateTimePicker2->setDateValue(first.isValid() ? first.addDays(6) : QDate());
-    });
-    wwDBDateTimePicker2->setDateValue(wwDBDateTimePicker1->dateValue().addDays(6));
+    connect(wwDBDateTimePicker1, &QDateEdit::dateChanged, this, [this] { showWeekEnd(); });
+    showWeekEnd();
     layout->addWidget(head);
 
     // What the row was calculated from.
@@ -204,11 +201,14 @@ Twratbcalc::Twratbcalc(QWidget *parent)
 
     // The amounts, in local currency and in the second currency.
     auto *money = new QHBoxLayout;
-    auto amountBox = [this, &row](const char *title, const auto &lines) {
+    // The second currency's captions follow the row (rowShown); they start with the longest
+    // ones, so that the panels keep room for them.
+    const QString secondCurrency = text("دولار أمريكي");
+    auto amountBox = [this, &row, &secondCurrency](const char *title, const auto &lines) {
         auto *box = new QGroupBox(text(title), this);
         auto *grid = new QGridLayout(box);
         grid->addWidget(new QLabel(text("شيكل"), box), 0, 1, Qt::AlignCenter);
-        auto *second = new QLabel(box);
+        auto *second = new QLabel(secondCurrency, box);
         second->setObjectName(name("SecondCaption"));
         grid->addWidget(second, 0, 2, Qt::AlignCenter);
         int line = 1;
@@ -235,7 +235,7 @@ Twratbcalc::Twratbcalc(QWidget *parent)
     auto *totals = new QGroupBox(text("المجاميع"), this);
     auto *totalsGrid = new QGridLayout(totals);
     totalsGrid->addWidget(new QLabel(text("شيكل"), totals), 0, 1, Qt::AlignCenter);
-    auto *totalsSecond = new QLabel(totals);
+    auto *totalsSecond = new QLabel(secondCurrency, totals);
     totalsSecond->setObjectName(name("SecondCaption"));
     totalsGrid->addWidget(totalsSecond, 0, 2, Qt::AlignCenter);
     int line = 1;
@@ -253,7 +253,7 @@ Twratbcalc::Twratbcalc(QWidget *parent)
         }
         if (name(amount.field) == name("WR_PAYAM")) {
             // The net pay in the second currency has its own caption.
-            m_payCaption2 = new QLabel(totals);
+            m_payCaption2 = new QLabel(text("بالدولار أمريكي"), totals);
             m_payCaption2->setObjectName(name("PayCaption2"));
             totalsGrid->addWidget(m_payCaption2, line, 3);
         }
@@ -380,6 +380,10 @@ void Twratbcalc::showEvent(QShowEvent *event)
         week->setVisible(weekly);
     findChild<QLabel *>(name("MonthCaption"))->setText(weekly ? text("الإسبوع") : text("الشهر"));
     Platform::runReportingErrors([this] {
+        // The currency names the row's salary currency is read from (left open: other
+        // windows read them too).
+        if (!DM_WORKERS->TCurType.isActive())
+            DM_WORKERS->TCurType.open();
         Core::OpenTablesByName(*DM_WORKERS, windowTables());
         if (!DM_WORKERS->TFacmast.isActive())
             DM_WORKERS->TFacmast.open();
@@ -415,6 +419,12 @@ bool Twratbcalc::openFromProperties()
     return true;
 }
 
+void Twratbcalc::showWeekEnd()
+{
+    const QDate first = wwDBDateTimePicker1->dateValue();
+    wwDBDateTimePicker2->setDateValue(first.isValid() ? first.addDays(6) : QDate());
+}
+
 void Twratbcalc::rowShown()
 {
     Platform::Dataset &row = rows();
@@ -425,6 +435,7 @@ void Twratbcalc::rowShown()
         DBEdit40->setText(has ? row.field(name("WR_YEAR")).asString() : QString());
         if (has && rowClass() == 1 && row.field(name("WR_BgDate")).asDate().isValid())
             wwDBDateTimePicker1->setDateValue(row.field(name("WR_BgDate")).asDate());
+        showWeekEnd();
     }
     WName->setText(has ? row.field(name("Wr_NAME")).asString() : QString());
     if (has && !m_adding) {

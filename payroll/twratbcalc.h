@@ -76,6 +76,8 @@ protected:
 private:
     void run(const char *action);
     void rowShown();
+    // The week's last day beside its first (a week is seven days).
+    void showWeekEnd();
     void setAdding(bool adding);
     void applyReadOnlyRules();
     void calculate();

@@ -241,10 +241,11 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
     Twratbcalc &window = showWindow<Twratbcalc>(0);
     Platform::Dataset &rows = workers->TWRATB;
     ASSERT_TRUE(rows.locate(s("WR_NUM"), 5));
-    QApplication::processEvents();
+    // The captions the row sets are laid out on the next turn of the event loop.
+    QTest::qWait(20);
     screenshot(window, "twratbcalc_values.png");
 
-    // The box right of a caption (right to left) is its value's.
+    // A caption's value is the box next to it in reading order: on its left, right to left.
     const auto valueBeside = [&window](const char *caption) -> QWidget * {
         QLabel *label = nullptr;
         for (QLabel *candidate : window.findChildren<QLabel *>())
@@ -257,7 +258,7 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
         int gap = 1 << 20;
         for (QWidget *other : window.findChildren<QWidget *>()) {
             if (other == label || !other->isVisible() || other->window() != &window
-                || !qobject_cast<QLabel *>(other) && !qobject_cast<QLineEdit *>(other))
+                || (!qobject_cast<QLabel *>(other) && !qobject_cast<QLineEdit *>(other)))
                 continue;
             const QRect box(other->mapTo(&window, QPoint()), other->size());
             if (box.right() >= place.left() || box.bottom() < place.top()
@@ -314,7 +315,8 @@ TEST_F(SalaryWindows, AWeeklyRowShowsItsWeeksFirstAndLastDay)
 {
     Twratbcalc &window = showWindow<Twratbcalc>(1);
     ASSERT_TRUE(window.wwDBDateTimePicker2->isVisible());
-    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 6));
+    // As the person picks it.
+    window.wwDBDateTimePicker1->setDate(QDate(2024, 4, 6));
     EXPECT_EQ(window.wwDBDateTimePicker2->dateValue(), QDate(2024, 4, 12));
     EXPECT_TRUE(window.findChild<QLabel *>(s("WeekEndCaption"))->isVisible());
     EXPECT_EQ(window.findChild<QLabel *>(s("WeekEndCaption"))->text(), s("إلى تاريخ "));
