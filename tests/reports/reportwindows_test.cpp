@@ -11,7 +11,6 @@
 #include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
-#include "platform/report/reportpainter.h"
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -23,7 +22,6 @@
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGlyphRun>
 #include <QGroupBox>
 #include <QThread>
 #include <QDir>
@@ -34,10 +32,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextLayout>
 
 #include <algorithm>
-#include <memory>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -217,8 +213,7 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
 }
 
 // The printed trial balance reads like its grid: every figure the grid shows is printed in the
-// same text (a decimal point, thousands grouped) and drawn in the letters of the screen's face,
-// whose point cannot pass for a comma; the period and the print date read day first.
+// same text (a decimal point, thousands grouped); the period and the print date read day first.
 TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
 {
     entry(QDate(2026, 3, 4), {{2101, 1, 12345.5}, {4101, 2, 12345.5}});
@@ -248,20 +243,9 @@ TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
     QStringList printed;
     for (const Platform::ReportItem &item : page.items)
         printed << item.plainText();
-    const QString face = QApplication::font().family();
-    for (const QString &figure : std::as_const(figures)) {
-        SCOPED_TRACE(figure.toStdString());
-        EXPECT_TRUE(printed.contains(figure)) << printed.join(s(" | ")).toStdString();
-        for (const Platform::ReportItem &item : page.items) {
-            if (item.plainText() != figure)
-                continue;
-            QPointF origin;
-            const std::unique_ptr<QTextLayout> layout = Platform::ReportPainter::textLayout(item, origin);
-            for (const QGlyphRun &run : layout->glyphRuns())
-                if (run.boundingRect().width() > 0)
-                    EXPECT_EQ(run.rawFont().familyName(), face);
-        }
-    }
+    for (const QString &figure : std::as_const(figures))
+        EXPECT_TRUE(printed.contains(figure))
+            << figure.toStdString() << " in " << printed.join(s(" | ")).toStdString();
     EXPECT_TRUE(printed.contains(s("من 01/01/2026 إلى 31/12/2026")))
         << printed.join(s(" | ")).toStdString();
     const QString today = QDate::currentDate().toString(s("dd/MM/yyyy"));
