@@ -235,7 +235,9 @@ void TMakerOperF::buildControls()
                                     Core::numberInputFilter(Core::NumberInput::Whole));
     wwDBGrid1->setColumnInputFilter(s("Or_qnt"),
                                     Core::numberInputFilter(Core::NumberInput::Decimal));
-    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    // The materials take the spare height; the window, with its product panel, stays within
+    // 800 pixels as its lines are filled in.
+    wwDBGrid1->setMinimumHeight(170);
     materialsLayout->addWidget(wwDBGrid1);
     layout->addWidget(materials, 1);
 
