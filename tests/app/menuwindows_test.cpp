@@ -46,10 +46,12 @@ void closeLater(QWidget *window)
     });
 }
 
-// Windows whose largest grid is not a list of rows: the calendar's month.
+// Windows whose largest grid is not held to a list's rows: the calendar's month, and the
+// manufacturing operation, whose materials share the height with the foam panel (six rows; eight
+// would take the window past the screen while that panel shows).
 const QSet<QString> &notLists()
 {
-    static const QSet<QString> classes{QStringLiteral("TWeekCal")};
+    static const QSet<QString> classes{QStringLiteral("TWeekCal"), QStringLiteral("TMakerOperF")};
     return classes;
 }
 
