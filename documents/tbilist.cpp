@@ -191,7 +191,9 @@ void Tbilist::buildControls()
             style.font.setPointSize(9);
         }
     });
-    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    // Seven rows at the least: with the notices of bills without entries under it the window
+    // still fits 800 pixels; without them the list takes their height too.
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows - 1);
     layout->addWidget(wwDBGrid1, 1);
 
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
@@ -214,7 +216,8 @@ void Tbilist::buildControls()
     (new QVBoxLayout(GroupBox13))->addWidget(wwDBGrid3);
     for (Platform::DataGrid *grid : {wwDBGrid2, wwDBGrid3}) {
         grid->setReadOnly(true);
-        grid->setMaximumHeight(110);
+        // A notice under the list: its titles and a row, scrolling; the list keeps its rows.
+        grid->setMaximumHeight(40);
     }
     GroupBox8->setVisible(false);
     GroupBox13->setVisible(false);
