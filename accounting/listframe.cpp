@@ -96,6 +96,7 @@ Platform::DataGrid *ListFrame::addListGrid(QVBoxLayout *layout)
 {
     auto *grid = Platform::named(new Platform::DataGrid(this), "wwDBGrid1");
     grid->setReadOnly(true);
+    grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(grid, 1);
     return grid;
 }

@@ -79,7 +79,8 @@ protected:
     // Maximises the window on a screen 800 pixels wide.
     void maximiseOnSmallScreen();
 
-    // The list's grid, named wwDBGrid1 and read only, added to `layout` to take its free height.
+    // The list's grid, named wwDBGrid1 and read only, added to `layout` to take its free height;
+    // it keeps a list's rows in sight (DataGrid::LeastListRows).
     Platform::DataGrid *addListGrid(QVBoxLayout *layout);
     // A box of the totals row with its caption before it (none: the box alone).
     struct Captioned

@@ -134,6 +134,7 @@ void TAcBankKaedF::buildControls()
     for (const char *amount : {"Be_Amnt1", "Be_Amnt2", "Be_CurPrice", "Be_Amnt11", "Be_Amnt22"})
         wwDBGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     linesLayout->addWidget(wwDBGrid1);
     layout->addWidget(linesBox, 1);
 

@@ -103,6 +103,7 @@ Taccsearch::Taccsearch(QWidget *parent)
     DBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
         styleCell(cell, style);
     });
+    DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(DBGrid1, 1);
 
     BitBtn1 = addButton("BitBtn1", "موافق");

@@ -172,6 +172,7 @@ void TAcKaedF::buildControls()
             || cell.fieldName.compare(s("CurDesc"), Qt::CaseInsensitive) == 0)
             style.background = Platform::readOnlyColor();
     });
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *entryText = new QHBoxLayout;

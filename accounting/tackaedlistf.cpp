@@ -15,6 +15,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -214,6 +215,8 @@ void TAcKaedListF::buildControls()
     addTotalsRow(layout,
                  {{"عدد القيود", Edit1}, {"مجموع مدين", DBESDbt}, {"مجموع دائن", DBESCrd}},
                  {BPrintList, BitBtn1, BLock, BClose});
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1000, 600);
 }
 

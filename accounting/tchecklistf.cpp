@@ -213,7 +213,6 @@ void TCheckListf::buildControls()
     layout->addWidget(PageControl1);
 
     wwDBGrid1 = addListGrid(layout);
-    wwDBGrid1->setMinimumHeight(180);
 
     Edit10 = lineEdit(this, "Edit10", true);
     DBEdit1 = lineEdit(this, "DBEdit1", true);

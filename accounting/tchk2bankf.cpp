@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -89,6 +90,7 @@ void TChk2BankF::buildControls()
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     layout->addWidget(new QLabel(s("الشيكات في الحافظة"), this));
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     wwDBGrid2 = new Platform::DataGrid(this);
@@ -108,6 +110,8 @@ void TChk2BankF::buildControls()
 
     addButtons(false, false, {"حذف Del", "حذف الإيداع"});
     layoutButtons(layout, {});
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(960, 640);
 }
 

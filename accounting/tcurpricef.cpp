@@ -127,6 +127,7 @@ TCurpricef::TCurpricef(QWidget *parent)
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     const struct { const char *name; const char *caption; } captions[] = {

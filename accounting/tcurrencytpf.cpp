@@ -85,6 +85,7 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
     DBGrid1->setColumnTitle(QStringLiteral("Cur_Frctn"), text("عدد الكسور"));
     DBGrid1->setColumnTitle(QStringLiteral("Cur_FrDesc"), text("اسم الكسر"));
     DBGrid1->setReadOnly(true);
+    DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(DBGrid1, 1);
 
     const struct { const char *name; const char *caption; } captions[] = {

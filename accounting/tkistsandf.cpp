@@ -10,6 +10,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -111,6 +112,7 @@ void TKistSandF::buildControls()
     }
     wwDBGrid1->setColumnInputFilter(s("Ch_Num"),
                                     Core::numberInputFilter(Core::NumberInput::Whole));
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *lower = new QHBoxLayout;
@@ -138,6 +140,8 @@ void TKistSandF::buildControls()
     Button1->setEnabled(false);
     Button1->setFocusPolicy(Qt::NoFocus);
     layoutButtons(layout, {Button1});
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(900, 600);
 }
 

@@ -22,6 +22,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -278,7 +279,7 @@ void TSndfrm::buildControls()
     for (const char *amount : {"Ch_Amnt1", "Ch_Amnt2"})
         wwDBGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
-    wwDBGrid1->setMinimumHeight(150);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *lower = new QHBoxLayout;
@@ -311,6 +312,8 @@ void TSndfrm::buildControls()
     BitBtn1 = addButton("BitBtn1", "طباعة كمبيالات");
     BitBtn1->setVisible(false);
     layoutButtons(layout, {BPrintAcKaed, BShowKaed, Button1, BitBtn1});
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1000, 640);
 }
 

@@ -2,6 +2,9 @@
 
 #include "datacopy.h"
 
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/windowroom.h"
+
 #include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
@@ -85,6 +88,7 @@ FolderPane::FolderPane(const QString &title, const QString &root, const QString 
     m_list->header()->setSectionResizeMode(1, QHeaderView::ResizeToContents);
     m_list->header()->setSectionResizeMode(2, QHeaderView::ResizeToContents);
     m_list->header()->setStretchLastSection(false);
+    Platform::keepRowsInSight(m_list, Platform::DataGrid::LeastListRows);
     splitter->setStretchFactor(0, 1);
     splitter->setStretchFactor(1, 2);
     layout->addWidget(splitter, 1);

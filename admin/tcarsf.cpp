@@ -11,6 +11,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -126,6 +127,7 @@ TCarsF::TCarsF(QWidget *parent)
         if (const auto order = Core::SortByTitle(*grid.dataset(), field))
             grid.setSortIndicator(field, *order);
     });
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     gridLayout->addWidget(wwDBGrid1);
     layout->addWidget(gridBox, 1);
 
@@ -180,6 +182,8 @@ TCarsF::TCarsF(QWidget *parent)
                      "InsurUpDt AS \"التأمين\", DrLicUpDt AS \"رخ السائق\", "
                      "DriverName AS \"اسم السائق\" FROM Cars ORDER BY SerNo"));
 
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(980, 620);
     Core::MyOnFormCreate(this);
 }

@@ -109,6 +109,7 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     }
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     layout->addLayout(addButtonRow());

@@ -10,6 +10,7 @@
 #include "platform/paths.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -101,11 +102,9 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
     BStart->setObjectName(QStringLiteral("BStart"));
     BClose = new QPushButton(s("إغلاق"), progress);
     BClose->setObjectName(QStringLiteral("BClose"));
-    auto *startRow = new QHBoxLayout;
-    startRow->addStretch();
-    startRow->addWidget(BStart);
-    startRow->addWidget(BClose);
-    progressLayout->addLayout(startRow, 4, 0, 1, 2);
+    // The buttons beside the bars: the list below keeps its rows in sight.
+    progressLayout->addWidget(BStart, 0, 2);
+    progressLayout->addWidget(BClose, 1, 2);
     layout->addWidget(progress);
 
     auto *list = new QGroupBox(s("قائمة المجموعات : نقر مزدوج أو المسافة للإختيار وإلغاء الإختيار"),
@@ -130,6 +129,7 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
     });
     wwDBGrid1->installEventFilter(this);
     wwDBGrid1->viewport()->installEventFilter(this);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     listLayout->addWidget(wwDBGrid1);
     layout->addWidget(list, 1);
 
@@ -155,6 +155,7 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
     panel->addWidget(BSelectAll, 1, 2);
     panel->addWidget(BClearAll, 1, 3);
     layout->addLayout(panel);
+    Platform::compactLayouts(this);
 
     connect(BStart, &QPushButton::clicked, this, &TUpgradDbF::BStartClick);
     connect(BClose, &QPushButton::clicked, this, &QWidget::close);

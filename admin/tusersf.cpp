@@ -75,6 +75,7 @@ TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
     wwDBGrid1->setColumnWidth(s("Name"), 220);
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     // The company assignment of the current user.

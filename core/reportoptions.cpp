@@ -59,8 +59,16 @@ void set_report_optn(Platform::Report &report, Platform::Dataset &groupOptions)
                       Platform::ReportDatasetMode::CurrentRow);
     Platform::ReportTemplate &layout = report.layout();
 
-    if (Platform::ReportBand *band = layout.findBand(QStringLiteral("pageheader1")))
+    if (Platform::ReportBand *band = layout.findBand(QStringLiteral("pageheader1"))) {
         band->height = groupOptions.field(QStringLiteral("SaleVatPc")).asInt() * 30;
+        // The rule under the header's space belongs to that space: where the company leaves
+        // less space than designed, a rule below it would run through the first lines of the
+        // page (the document's captions), so it is not printed.
+        for (Platform::ReportObject &object : band->objects)
+            if (object.type == Platform::ReportObjectType::Line
+                && object.rect.top() >= band->height)
+                object.visible = false;
+    }
 
     const bool footer = groupOptions.field(QStringLiteral("BillSubVatTot")).asBool();
     for (const char *name : {"ebot", "abot", "bot_shape"})

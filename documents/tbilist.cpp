@@ -21,6 +21,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -190,6 +191,9 @@ void Tbilist::buildControls()
             style.font.setPointSize(9);
         }
     });
+    // Seven rows at the least: with the notices of bills without entries under it the window
+    // still fits 800 pixels; without them the list takes their height too.
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows - 1);
     layout->addWidget(wwDBGrid1, 1);
 
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
@@ -212,7 +216,8 @@ void Tbilist::buildControls()
     (new QVBoxLayout(GroupBox13))->addWidget(wwDBGrid3);
     for (Platform::DataGrid *grid : {wwDBGrid2, wwDBGrid3}) {
         grid->setReadOnly(true);
-        grid->setMaximumHeight(110);
+        // A notice under the list: its titles and a row, scrolling; the list keeps its rows.
+        grid->setMaximumHeight(40);
     }
     GroupBox8->setVisible(false);
     GroupBox13->setVisible(false);
@@ -273,6 +278,8 @@ void Tbilist::buildControls()
         Core::setNumberInput(number, Core::NumberInput::Decimal);
     for (QLineEdit *box : {EdAcNum, Edit7, EdFrom, EdTo, Edit2, Edit3, Edit4})
         box->setMinimumWidth(70);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1240, 740);
 }
 

@@ -161,6 +161,7 @@ void TIrsListf::buildControls()
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
     wwDBGrid1->setDataset(&m_list.rows());
     wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     GroupBox13 = new QGroupBox(s("إرساليات ليس لها قيود"), this);

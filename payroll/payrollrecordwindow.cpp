@@ -16,6 +16,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/scrollingpage.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -50,9 +51,19 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
     setObjectName(name(design.objectName));
     setWindowTitle(text(design.caption));
     auto *layout = new QVBoxLayout(this);
-    auto *fields = new QGroupBox(this);
+    // The controls' panel: the window itself, or a scrolling one for many controls.
+    QWidget *scrolling = design.fieldsHeight > 0 ? new QWidget(this) : nullptr;
+    QWidget *content = scrolling ? Platform::scrollingContent(scrolling) : this;
+    auto *fields = new QGroupBox(content);
     auto *grid = new QGridLayout(fields);
-    layout->addWidget(fields);
+    if (scrolling) {
+        auto *contentLayout = new QVBoxLayout(content);
+        contentLayout->setContentsMargins(0, 0, 0, 0);
+        contentLayout->addWidget(fields);
+        layout->addWidget(scrolling);
+    } else {
+        layout->addWidget(fields);
+    }
     int placed = 0;
     for (const Column &column : std::as_const(m_design.fields)) {
         QWidget *control = nullptr;
@@ -61,8 +72,12 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
             picker->setDataField(&table(), name(column.field));
             control = picker;
         } else if (column.input == Input::Shown) {
+            // A value shown in a box of its own, as the boxes typed into, so that it stands
+            // beside its caption.
             auto *label = new Platform::DataLabel(fields);
             label->setDataField(&table(), name(column.field));
+            label->setFrameShape(QFrame::StyledPanel);
+            label->setMinimumWidth(90);
             control = label;
         } else {
             auto *edit = new Platform::DataEdit(fields);
@@ -83,6 +98,9 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
         ++placed;
     }
 
+    if (scrolling)
+        scrolling->setMinimumHeight(std::min(fields->sizeHint().height() + 2, design.fieldsHeight));
+
     DBGrid1 = new Platform::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataset(&table());
@@ -101,6 +119,7 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
     DBGrid1->setSortHandler([](Platform::DataGrid &list, const QString &field) {
         DM_WORKERS->WwDbgridSort(*list.dataset(), field);
     });
+    DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(DBGrid1, 1);
 
     QList<QPushButton *> buttons;

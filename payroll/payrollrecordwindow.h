@@ -45,6 +45,9 @@ public:
         QList<Column> listColumns;  // the list's columns
         QStringList tables;         // the personnel datasets opened and closed with the window
         int fieldsPerLine = 2;      // controls side by side above the list
+        // When the controls need more height than this, they scroll in a panel of this height
+        // (0: never), so that the list keeps its rows in sight.
+        int fieldsHeight = 0;
     };
 
     PayrollRecordWindow(const Design &design, QWidget *parent = nullptr);

@@ -85,6 +85,7 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
     wwDBGrid17 = new Platform::DataGrid(this);
     wwDBGrid17->setObjectName(s("wwDBGrid17"));
     wwDBGrid17->setReadOnly(true);
+    wwDBGrid17->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid17, 1);
 
     GroupBox4 = new QGroupBox(this);
@@ -494,6 +495,7 @@ ProjectSalaryPage::ProjectSalaryPage(QWidget *parent)
     wwDBGrid18 = new Platform::DataGrid(this);
     wwDBGrid18->setObjectName(s("wwDBGrid18"));
     wwDBGrid18->setReadOnly(true);
+    wwDBGrid18->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid18, 1);
 
     auto *totals = new QHBoxLayout;

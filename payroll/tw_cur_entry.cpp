@@ -80,6 +80,7 @@ Tw_cur_entry::Tw_cur_entry(QWidget *parent)
     DBGrid1->setColumnTitle(QStringLiteral("Cur_Price"), s("السعر"));
     DBGrid1->setColumnWidth(QStringLiteral("CurDesc"), 220);
     DBGrid1->setReadOnly(true);
+    DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(DBGrid1, 1);
 
     QList<QPushButton *> buttons;

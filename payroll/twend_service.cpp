@@ -83,7 +83,9 @@ PayrollRecordWindow::Design settlementDesign()
          {"WA_MKA", "أيام المكافأة", Input::Amount, 85},
          {"total", "صافي المستحق", Input::Amount, 110}},
         {QStringLiteral("TWORKER"), QStringLiteral("TWLAWRD"), QStringLiteral("TWTAX2")}};
-    design.fieldsPerLine = 3;
+    // Four to a line in a scrolling panel: the list under them keeps its rows in sight.
+    design.fieldsPerLine = 4;
+    design.fieldsHeight = 280;
     return design;
 }
 
@@ -118,7 +120,7 @@ Twend_service::Twend_service(QWidget *parent)
     connect(findButton(s("BNew")), &QAbstractButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { newSettlement(); }); });
     connect(&table(), &Platform::Dataset::currentRowChanged, this, [this] { rowShown(); });
-    resize(1180, 760);
+    resize(1240, 760);
 }
 
 QWidget *Twend_service::editFocus() const

@@ -15,6 +15,7 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,6 +94,7 @@ Twfratb_dupl::Twfratb_dupl(QWidget *parent)
     wwDBGrid2->setColumnWidth(1, 90);
     wwDBGrid2->verticalHeader()->setVisible(false);
     wwDBGrid2->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Platform::keepRowsInSight(wwDBGrid2, Platform::DataGrid::LeastListRows);
     lists->addWidget(wwDBGrid2, 1);
     layout->addLayout(lists, 1);
 

@@ -120,11 +120,13 @@ Twratb_change::Twratb_change(QWidget *parent)
     auto *monthsLayout = new QVBoxLayout(monthsBox);
     QEmpRatbGrid = new Platform::DataGrid(monthsBox);
     QEmpRatbGrid->horizontalHeader()->setMinimumSectionSize(24);
+    QEmpRatbGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     monthsLayout->addWidget(QEmpRatbGrid);
     auto *daysBox = new QGroupBox(text("الدوام الغير محتسب له راتب"), this);
     auto *daysLayout = new QVBoxLayout(daysBox);
     QUnCalcDawamGrid = new Platform::DataGrid(daysBox);
     QUnCalcDawamGrid->horizontalHeader()->setMinimumSectionSize(24);
+    QUnCalcDawamGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     daysLayout->addWidget(QUnCalcDawamGrid);
     lists->addWidget(monthsBox, 2);
     lists->addWidget(daysBox, 3);

@@ -114,6 +114,7 @@ TWRatbAllCalcF::TWRatbAllCalcF(QWidget *parent)
     wwDBGrid19 = new Platform::DataGrid(this);
     wwDBGrid19->setObjectName(name("wwDBGrid19"));
     wwDBGrid19->horizontalHeader()->setMinimumSectionSize(24);
+    wwDBGrid19->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid19, 1);
 
     QPushButton *startButton = addButton("Button1", "إبدأ إحتساب الراتب");

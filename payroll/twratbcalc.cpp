@@ -22,6 +22,8 @@
 #include "platform/report/report.h"
 #include "platform/rounding.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
+#include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
@@ -125,6 +127,17 @@ Twratbcalc::Twratbcalc(QWidget *parent)
     headGrid->addWidget(DBEdit40, 0, 7);
     headGrid->addWidget(weekCaption, 0, 8);
     headGrid->addWidget(wwDBDateTimePicker1, 0, 9);
+    // A week's last day follows its first: seven days.
+    wwDBDateTimePicker2 = new Platform::DataDatePicker(head);
+    wwDBDateTimePicker2->setObjectName(name("wwDBDateTimePicker2"));
+    wwDBDateTimePicker2->setReadOnly(true);
+    wwDBDateTimePicker2->setFocusPolicy(Qt::NoFocus);
+    auto *weekEndCaption = new QLabel(text("إلى تاريخ "), head);
+    weekEndCaption->setObjectName(name("WeekEndCaption"));
+    headGrid->addWidget(weekEndCaption, 0, 10);
+    headGrid->addWidget(wwDBDateTimePicker2, 0, 11);
+    connect(wwDBDateTimePicker1, &QDateEdit::dateChanged, this, [this] { showWeekEnd(); });
+    showWeekEnd();
     layout->addWidget(head);
 
     // What the row was calculated from.
@@ -139,7 +152,18 @@ Twratbcalc::Twratbcalc(QWidget *parent)
         {"EmpAcBal", "رصيد حساب الموظف", false},    {"WR_RCRD1", "قيد الاستحقاق", false},
         {"WR_RCRD2", "قيد التسديد", false},
     };
+    // Each value in a box of its own beside its caption, five to a line.
     int at = 0;
+    const auto place = [facts, factsGrid, &at](const char *caption, QWidget *control) {
+        factsGrid->addWidget(new QLabel(text(caption), facts), at / 5, (at % 5) * 2);
+        factsGrid->addWidget(control, at / 5, (at % 5) * 2 + 1);
+        ++at;
+    };
+    const auto valueBox = [](QLabel *label) {
+        label->setFrameShape(QFrame::StyledPanel);
+        label->setMinimumWidth(80);
+        return label;
+    };
     for (const auto &item : shown) {
         QWidget *control = nullptr;
         if (item.editable) {
@@ -151,38 +175,42 @@ Twratbcalc::Twratbcalc(QWidget *parent)
         } else {
             auto *label = new Platform::DataLabel(facts);
             label->setDataField(&row, name(item.field));
-            control = label;
+            control = valueBox(label);
         }
         control->setObjectName(name(item.field) == name("WR_DAYS") ? name("DBEdit4")
                                                                    : name(item.field));
-        factsGrid->addWidget(new QLabel(text(item.caption), facts), at / 5, (at % 5) * 2);
-        factsGrid->addWidget(control, at / 5, (at % 5) * 2 + 1);
-        ++at;
+        place(item.caption, control);
+        if (name(item.field) == name("WR_RATBDAY")) {
+            // The employee's working hours a day, from his file.
+            m_hoursPerDay = valueBox(new QLabel(facts));
+            m_hoursPerDay->setObjectName(name("W_HRDAY"));
+            place("ساعات العمل اليومية", m_hoursPerDay);
+        }
     }
     Edit1 = new QLineEdit(facts);
     Edit1->setObjectName(name("Edit1"));
     Edit1->setEnabled(false);
-    factsGrid->addWidget(new QLabel(text("رصيد القرض"), facts), at / 5, (at % 5) * 2);
-    factsGrid->addWidget(Edit1, at / 5, (at % 5) * 2 + 1);
-    ++at;
-    auto *taxFlag = new Platform::DataLabel(facts);
+    place("رصيد القرض", Edit1);
+    // The tax flag is read only; it reads red for a taxed employee.
+    auto *taxFlag = new Platform::DataCheckBox(text("خاضع للضريبة"), facts);
     taxFlag->setObjectName(name("WR_IncTax"));
     taxFlag->setDataField(&row, name("WR_IncTax"));
-    factsGrid->addWidget(new QLabel(text("خاضع للضريبة"), facts), at / 5, (at % 5) * 2);
-    factsGrid->addWidget(taxFlag, at / 5, (at % 5) * 2 + 1);
+    taxFlag->setReadOnly(true);
+    factsGrid->addWidget(taxFlag, at / 5, (at % 5) * 2, 1, 2);
     layout->addWidget(facts);
 
     // The amounts, in local currency and in the second currency.
     auto *money = new QHBoxLayout;
-    auto amountBox = [this, &row](const char *title, const auto &lines) {
+    // The second currency's captions follow the row (rowShown); they start with the longest
+    // ones, so that the panels keep room for them.
+    const QString secondCurrency = text("دولار أمريكي");
+    auto amountBox = [this, &row, &secondCurrency](const char *title, const auto &lines) {
         auto *box = new QGroupBox(text(title), this);
         auto *grid = new QGridLayout(box);
         grid->addWidget(new QLabel(text("شيكل"), box), 0, 1, Qt::AlignCenter);
-        auto *second = new QLabel(box);
+        auto *second = new QLabel(secondCurrency, box);
         second->setObjectName(name("SecondCaption"));
         grid->addWidget(second, 0, 2, Qt::AlignCenter);
-        if (!m_secondCaption)
-            m_secondCaption = second;
         int line = 1;
         for (const AmountLine &amount : lines) {
             grid->addWidget(new QLabel(text(amount.caption), box), line, 0);
@@ -206,7 +234,11 @@ Twratbcalc::Twratbcalc(QWidget *parent)
     money->addWidget(amountBox("الخصومات", Deductions));
     auto *totals = new QGroupBox(text("المجاميع"), this);
     auto *totalsGrid = new QGridLayout(totals);
-    int line = 0;
+    totalsGrid->addWidget(new QLabel(text("شيكل"), totals), 0, 1, Qt::AlignCenter);
+    auto *totalsSecond = new QLabel(secondCurrency, totals);
+    totalsSecond->setObjectName(name("SecondCaption"));
+    totalsGrid->addWidget(totalsSecond, 0, 2, Qt::AlignCenter);
+    int line = 1;
     for (const AmountLine &amount : Totals) {
         totalsGrid->addWidget(new QLabel(text(amount.caption), totals), line, 0);
         for (int column = 1; column <= 2; ++column) {
@@ -215,7 +247,15 @@ Twratbcalc::Twratbcalc(QWidget *parent)
             auto *label = new Platform::DataLabel(totals);
             label->setObjectName(field);
             label->setDataField(&row, field);
+            label->setFrameShape(QFrame::StyledPanel);
+            label->setMinimumWidth(90);
             totalsGrid->addWidget(label, line, column);
+        }
+        if (name(amount.field) == name("WR_PAYAM")) {
+            // The net pay in the second currency has its own caption.
+            m_payCaption2 = new QLabel(text("بالدولار أمريكي"), totals);
+            m_payCaption2->setObjectName(name("PayCaption2"));
+            totalsGrid->addWidget(m_payCaption2, line, 3);
         }
         ++line;
     }
@@ -301,6 +341,8 @@ Twratbcalc::Twratbcalc(QWidget *parent)
         if (m_adding && DBEdit1->text().trimmed().isEmpty() && TWorkrSrchF::pick(2, this))
             DBEdit1->setText(QString::number(DM_WORKERS->PickedWorkerNo));
     });
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 640);
     Core::MyOnFormCreate(this);
     DM_WORKERS->TaxableAmount = 0;
@@ -331,10 +373,17 @@ void Twratbcalc::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     const bool weekly = rowClass() == 1;
-    findChild<QLabel *>(name("WeekCaption"))->setVisible(weekly);
-    wwDBDateTimePicker1->setVisible(weekly);
+    const QList<QWidget *> weekControls{findChild<QLabel *>(name("WeekCaption")),
+                                        findChild<QLabel *>(name("WeekEndCaption")),
+                                        wwDBDateTimePicker1, wwDBDateTimePicker2};
+    for (QWidget *week : weekControls)
+        week->setVisible(weekly);
     findChild<QLabel *>(name("MonthCaption"))->setText(weekly ? text("الإسبوع") : text("الشهر"));
     Platform::runReportingErrors([this] {
+        // The currency names the row's salary currency is read from (left open: other
+        // windows read them too).
+        if (!DM_WORKERS->TCurType.isActive())
+            DM_WORKERS->TCurType.open();
         Core::OpenTablesByName(*DM_WORKERS, windowTables());
         if (!DM_WORKERS->TFacmast.isActive())
             DM_WORKERS->TFacmast.open();
@@ -343,14 +392,6 @@ void Twratbcalc::showEvent(QShowEvent *event)
                 ? 0
                 : DM_WORKERS->Tratbconst.field(name("dayofmonth")).asInt();
         rows().setFilter(name("WR_CLASS = ") + QString::number(rowClass()));
-        const Payroll::TaxSettings settings = Payroll::TaxSettings::read(DM_WORKERS->connection());
-        const QString second =
-            DM_WORKERS->connection()
-                .scalar(name("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = :c"),
-                        {{name("c"), settings.currency}})
-                .toString();
-        for (QLabel *caption : findChildren<QLabel *>(name("SecondCaption")))
-            caption->setText(second);
         run("Show");
         if (!openFromProperties() && tag() == 2)
             rows().locate(name("WR_YEAR;WR_MON;WR_NUM"),
@@ -378,6 +419,12 @@ bool Twratbcalc::openFromProperties()
     return true;
 }
 
+void Twratbcalc::showWeekEnd()
+{
+    const QDate first = wwDBDateTimePicker1->dateValue();
+    wwDBDateTimePicker2->setDateValue(first.isValid() ? first.addDays(6) : QDate());
+}
+
 void Twratbcalc::rowShown()
 {
     Platform::Dataset &row = rows();
@@ -388,6 +435,7 @@ void Twratbcalc::rowShown()
         DBEdit40->setText(has ? row.field(name("WR_YEAR")).asString() : QString());
         if (has && rowClass() == 1 && row.field(name("WR_BgDate")).asDate().isValid())
             wwDBDateTimePicker1->setDateValue(row.field(name("WR_BgDate")).asDate());
+        showWeekEnd();
     }
     WName->setText(has ? row.field(name("Wr_NAME")).asString() : QString());
     if (has && !m_adding) {
@@ -399,6 +447,20 @@ void Twratbcalc::rowShown()
     const bool taxed = has && row.field(name("WR_IncTax")).asBool();
     if (QWidget *flag = findChild<QWidget *>(name("WR_IncTax")))
         flag->setStyleSheet(taxed ? name("color: red") : name("color: black"));
+    // The second currency's captions follow the row: a row paid in local currency reads the
+    // dollar, any other its own currency.
+    const bool local = !has || row.field(name("wr_curcode")).asInt() == 1;
+    const QString currency = local ? text("دولار أمريكي") : row.field(name("wr_curancy")).asString();
+    for (QLabel *caption : findChildren<QLabel *>(name("SecondCaption")))
+        caption->setText(currency);
+    m_payCaption2->setText(local ? text("بالدولار أمريكي") : text("بالـ") + currency);
+    const QVariant hours = has ? DM_WORKERS->TWORKER.lookup(name("W_NUM"),
+                                                             {row.field(name("WR_NUM")).asLongLong()},
+                                                             name("W_HRDAY"))
+                               : QVariant();
+    m_hoursPerDay->setText(hours.isValid() && !hours.isNull()
+                               ? hours.toString().left(5)
+                               : QString());
     const bool free = has && row.field(name("WR_RCRD1")).asLongLong() <= 0
         && row.field(name("WR_RCRD2")).asLongLong() <= 0;
     if (QAbstractButton *recalc = findButton(name("BRecalc")))

@@ -61,6 +61,7 @@ public:
     QLineEdit *DBEdit41 = nullptr;   // month (week number of a weekly row)
     QLineEdit *DBEdit40 = nullptr;   // year
     Platform::DataDatePicker *wwDBDateTimePicker1 = nullptr;   // a week's first day
+    Platform::DataDatePicker *wwDBDateTimePicker2 = nullptr;   // its last day (shown)
     QLabel *WName = nullptr;
     Platform::DataGrid *DBGrid1 = nullptr;   // attendance sums of the row's period
     Platform::DataGrid *DBGrid2 = nullptr;   // days with an absence amount
@@ -75,6 +76,8 @@ protected:
 private:
     void run(const char *action);
     void rowShown();
+    // The week's last day beside its first (a week is seven days).
+    void showWeekEnd();
     void setAdding(bool adding);
     void applyReadOnlyRules();
     void calculate();
@@ -86,7 +89,8 @@ private:
     QList<QWidget *> m_dayFields;
     QWidget *m_taxLocal = nullptr;
     QWidget *m_taxSecond = nullptr;
-    QLabel *m_secondCaption = nullptr;
+    QLabel *m_payCaption2 = nullptr;   // the second currency's caption of the net pay
+    QLabel *m_hoursPerDay = nullptr;   // the employee's working hours a day
     std::unique_ptr<Payroll::SalaryRowLists> m_lists;   // the lists under the row
     std::unique_ptr<Payroll::SalarySlip> m_slip;   // the payslip's own reading of the row
     bool m_adding = false;

@@ -79,6 +79,7 @@ CodeFileWindow::CodeFileWindow(const Design &design, QWidget *parent)
         if (column.width > 0)
             DBGrid1->setColumnWidth(name(column.field), column.width);
     DBGrid1->setReadOnly(true);
+    DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(DBGrid1, 1);
 
     auto *buttons = new QHBoxLayout;

@@ -165,6 +165,7 @@ QWidget *TImportWDawamF::sourcePage(Kind kind, Platform::DataGrid *&grid, QLineE
     grid->setSortHandler([](Platform::DataGrid &list, const QString &field) {
         DM_WORKERS->WwDbgridSort(*list.dataset(), field);
     });
+    grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(grid, 1);
     auto *row = new QHBoxLayout;
     row->addWidget(new QLabel(text("عدد السجلات"), page));

@@ -143,6 +143,7 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
             style.foreground = QColor(Qt::red);
         }
     });
+    DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(DBGrid1, 1);
 
     QPushButton *fillButton = addButton("BitBtn1", "موافق");

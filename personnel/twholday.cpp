@@ -128,6 +128,7 @@ Twholday::Twholday(QWidget *parent)
     balanceGrid = new Platform::DataGrid(balances);
     balanceGrid->setObjectName(name("DBGrid1"));
     balanceGrid->setDataset(&DM_WORKERS->Tworker_holday);
+    balanceGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     const struct { const char *field; const char *title; } balanceColumns[] = {
         {"wt_wnum", "رقم الموظف"}, {"wt_num", "رقم النوع"}, {"holtype", "نوع الإجازة"},
         {"wt_count", "أيام الإجازة"}, {"wt_rem", "المستنفذ"}, {"baqee", "المتبقي"}};
@@ -224,6 +225,7 @@ Twholday::Twholday(QWidget *parent)
         listGrid->setColumnWidth(name(column.field), column.width);
     }
     listGrid->setReadOnly(true);
+    listGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     allLayout->addWidget(listGrid, 1);
     QPushButton *prepare =
         addButton("BitBtn1", "إجازة جديدة للجميع",

@@ -110,6 +110,7 @@ TWHoldTypeF::TWHoldTypeF(QWidget *parent)
         wwDBGrid1->setColumnWidth(name(column.field), column.width);
     }
     wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     QList<QPushButton *> buttons;

@@ -19,6 +19,7 @@
 #include "platform/sqlvalue.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
 #include "platform/widgets/reporterrors.h"
@@ -164,6 +165,8 @@ TWNewReportF::TWNewReportF(QWidget *parent) : Platform::FormWindow(parent)
     wwDBGrid20 = new Platform::DataGrid(this);
     wwDBGrid20->setObjectName(name("wwDBGrid20"));
     wwDBGrid20->hide();
+    // Compact panels leave the lists their rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1240, 740);
     Core::MyOnFormCreate(this);
 }
@@ -306,13 +309,14 @@ void TWNewReportF::buildFilterPanel()
     ComboBox7 = combo("ComboBox7", {});
     ComboBox1 = combo("ComboBox1", {});
 
-    grid->addWidget(employeeBox, 0, 0, 1, 2);
-    grid->addWidget(dateBox, 0, 2, 1, 3);
+    // Six lists to a line: the panel takes three lines and leaves the lists their rows.
+    grid->addWidget(employeeBox, 0, 0, 1, 3);
+    grid->addWidget(dateBox, 0, 3, 1, 3);
     const QList<QComboBox *> lists{ComboBox9, ComboBox2, ComboBox10, ComboBox3, ComboBox11,
                                    ComboBox5, ComboBox12, ComboBox13, ComboBox8, ComboBox6,
                                    ComboBox7, ComboBox1};
     for (int i = 0; i < lists.size(); ++i)
-        grid->addWidget(lists[i], 1 + i / 5, i % 5);
+        grid->addWidget(lists[i], 1 + i / 6, i % 6);
 }
 
 void TWNewReportF::RadioButton1Click()
@@ -515,6 +519,7 @@ void TWNewReportF::FormShow()
     DM_WORKERS->RecordHolInDawam = recordInAttendance.toBool();
     fillLists();
     buildPage();
+    Platform::compactLayouts(this);
     // The income-tax variants of the salary pages open on taxable employees' monthly rows.
     if (variant("BitBtn18") == 4 || variant("BitBtn18") == 5) {
         ComboBox10->setCurrentIndex(1);
@@ -638,6 +643,8 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
     auto *box = new QGroupBox(caption ? text(caption) : QString(), page);
     auto *boxLayout = new QVBoxLayout(box);
     boxLayout->setContentsMargins(2, 2, 2, 2);
+    // The first list of a page is its main one: it keeps a list's rows in sight.
+    const bool pageMain = page->findChildren<Platform::DataGrid *>().isEmpty();
     Platform::DataGrid *g = name(gridName) == name("wwDBGrid20") ? wwDBGrid20
                                                                  : new Platform::DataGrid(box);
     g->setParent(box);
@@ -652,6 +659,8 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
         g->setColumnReadOnly(name(field));
     }
     g->setReadOnly(true);
+    if (pageMain)
+        g->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     static const QStringList unsorted{name("wwDBGrid10"), name("wwDBGrid11"), name("wwDBGrid13"),
                                       name("wwDBGrid14"), name("wwDBGrid15"), name("wwDBGrid36")};
     if (!unsorted.contains(name(gridName))) {
@@ -670,6 +679,20 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
     return g;
 }
 
+void TWNewReportF::placeBeside(Platform::DataGrid *main, Platform::DataGrid *beside)
+{
+    QWidget *mainBox = main->parentWidget();
+    QWidget *besideBox = beside->parentWidget();
+    QWidget *page = mainBox->parentWidget();
+    auto *pair = new QWidget(page);
+    delete page->layout()->replaceWidget(mainBox, pair);
+    page->layout()->removeWidget(besideBox);
+    auto *row = new QHBoxLayout(pair);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(mainBox, 3);
+    row->addWidget(besideBox, 2);
+}
+
 QPushButton *TWNewReportF::addPageButton(const char *buttonName, const char *caption,
                                          const std::function<void()> &action)
 {
@@ -686,12 +709,15 @@ void TWNewReportF::addTotal(const char *caption, const char *datasetName, const 
                             const char *format)
 {
     QWidget *page = PageControl2->currentWidget();
-    m_totalsRow->addWidget(new QLabel(text(caption), page));
+    auto *label = new QLabel(text(caption), page);
     auto *box = new QLineEdit(page);
     box->setReadOnly(true);
     box->setObjectName(name("Total_") + name(field));
     box->setMaximumWidth(130);
-    m_totalsRow->addWidget(box);
+    // Laid out once the page has all its totals (layTotalsOut).
+    const int at = m_totalsGrid->count();
+    m_totalsGrid->addWidget(label, 0, at);
+    m_totalsGrid->addWidget(box, 0, at + 1);
     m_totals.append({box, name(datasetName), name(field), format ? name(format) : QString()});
 }
 
@@ -744,11 +770,13 @@ void TWNewReportF::buildPage()
     auto *buttonsLayout = new QVBoxLayout(buttons);
     buttonsLayout->setContentsMargins(2, 2, 2, 2);
     m_totalsRow = new QHBoxLayout;
+    m_totalsGrid = new QGridLayout;
     m_buttonRow = new QHBoxLayout;
     buttonsLayout->addLayout(m_totalsRow);
     buttonsLayout->addLayout(m_buttonRow);
     m_buttonRow->addStretch();
     m_totalsRow->addStretch();
+    m_totalsRow->addLayout(m_totalsGrid);
 
     using Columns = QList<std::pair<const char *, const char *>>;
     const char *const amounts = "###,###,##0.00";
@@ -803,8 +831,8 @@ void TWNewReportF::buildPage()
     case 2: {
         Columns top{{"WD_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}};
         top.append(sums);
-        addGrid(results, "wwDBGrid2", "QDwmSum", top);
-        addGrid(results, "wwDBGrid3", "QWDawam", days);
+        Platform::DataGrid *employees = addGrid(results, "wwDBGrid2", "QDwmSum", top);
+        placeBeside(employees, addGrid(results, "wwDBGrid3", "QWDawam", days));
         run("Button2");
         printButton("BitBtn1");
         addPageButton("Button22", "تصدير", [this] { exportList(); });
@@ -816,8 +844,8 @@ void TWNewReportF::buildPage()
     case 3: {
         Columns top{{"code", "الرقم"}, {"desc11", "القسم"}};
         top.append(sums);
-        addGrid(results, "wwDBGrid4", "QPrjDwmSum", top);
-        addGrid(results, "wwDBGrid5", "QWDawam", days);
+        Platform::DataGrid *places = addGrid(results, "wwDBGrid4", "QPrjDwmSum", top);
+        placeBeside(places, addGrid(results, "wwDBGrid5", "QWDawam", days));
         run("Button3");
         printButton("BitBtn3");
         addPageButton("Button24", "تصدير", [this] { exportList(); });
@@ -833,9 +861,11 @@ void TWNewReportF::buildPage()
         addPageButton("BDel", "حذف إجازات الفترة المحددة", [this] { deleteListedLeave(); });
         addTotal("مجموع الأيام", "QSHolDetail", "SDays");
         break;
-    case 5:
-        addGrid(results, "wwDBGrid8", "QWHolTot", byEmployee, "مجموع إجازات الموظفين");
-        addGrid(results, "wwDBGrid9", "QProjTot", byType, "توزيع أنواع الإجازة للموظف");
+    case 5: {
+        Platform::DataGrid *employees =
+            addGrid(results, "wwDBGrid8", "QWHolTot", byEmployee, "مجموع إجازات الموظفين");
+        placeBeside(employees, addGrid(results, "wwDBGrid9", "QProjTot", byType,
+                                       "توزيع أنواع الإجازة للموظف"));
         addGrid(results, "wwDBGrid7", "QHolDetail", leaves);
         run("Button5");
         printButton("BitBtn8");
@@ -844,9 +874,12 @@ void TWNewReportF::buildPage()
         connect(&dataset(name("QWHolTot")), &Platform::Dataset::currentRowChanged, this,
                 [this] { refill(name("QWHolTot")); });
         break;
-    case 6:
-        addGrid(results, "wwDBGrid11", "QProjTot", byType, "توزيع أنواع الإجازات");
-        addGrid(results, "wwDBGrid10", "QGhasib", byEmployee, "توزيع نوع الإجازة على الموظفين");
+    }
+    case 6: {
+        Platform::DataGrid *types =
+            addGrid(results, "wwDBGrid11", "QProjTot", byType, "توزيع أنواع الإجازات");
+        placeBeside(types, addGrid(results, "wwDBGrid10", "QGhasib", byEmployee,
+                                   "توزيع نوع الإجازة على الموظفين"));
         addGrid(results, "wwDBGrid12", "QHolDetail", leaves);
         run("Button6");
         printButton("BitBtn9");
@@ -855,10 +888,13 @@ void TWNewReportF::buildPage()
         connect(&dataset(name("QProjTot")), &Platform::Dataset::currentRowChanged, this,
                 [this] { refill(name("QProjTot")); });
         break;
-    case 7:
-        addGrid(results, "wwDBGrid13", "QHProjStatic",
-                {{"code", "الرقم"}, {"desc11", "مكان العمل"}, {"WhDays", "الأيام"}});
-        addGrid(results, "wwDBGrid14", "QProjTot", byType, "توزيع أنواع الإجازات");
+    }
+    case 7: {
+        Platform::DataGrid *places = addGrid(results, "wwDBGrid13", "QHProjStatic",
+                                             {{"code", "الرقم"}, {"desc11", "مكان العمل"},
+                                              {"WhDays", "الأيام"}});
+        placeBeside(places, addGrid(results, "wwDBGrid14", "QProjTot", byType,
+                                    "توزيع أنواع الإجازات"));
         addGrid(results, "wwDBGrid15", "QWHolTot", byEmployee, "توزيع الإجازة على الموظفين");
         run("Button7");
         printButton("BitBtn11");
@@ -867,6 +903,7 @@ void TWNewReportF::buildPage()
         connect(&dataset(name("QHProjStatic")), &Platform::Dataset::currentRowChanged, this,
                 [this] { refill(name("QHProjStatic")); });
         break;
+    }
     case 8: {
         Platform::DataGrid *g = addGrid(
             results, "wwDBGrid16", "QFtDawam",
@@ -913,7 +950,31 @@ void TWNewReportF::buildPage()
     QPushButton *exit = addPageButton("BClose", "Esc", [this] { close(); });
     exit->setAutoDefault(false);
     m_buttonRow->addStretch();
+    layTotalsOut();
     m_totalsRow->addStretch();
+}
+
+void TWNewReportF::layTotalsOut()
+{
+    // Up to six totals share a line; more go four to a line, so that the eight of the
+    // attendance detail stay within the screen's width.
+    QList<QWidget *> widgets;
+    while (QLayoutItem *item = m_totalsGrid->takeAt(0)) {
+        widgets.append(item->widget());
+        delete item;
+    }
+    const int totals = int(widgets.size()) / 2;
+    if (totals <= 2) {
+        // One or two totals stand at the head of the buttons' line.
+        for (qsizetype i = widgets.size() - 1; i >= 0; --i)
+            m_buttonRow->insertWidget(0, widgets.at(i));
+        return;
+    }
+    const int perLine = totals <= 6 ? totals : 4;
+    for (int i = 0; i < totals; ++i) {
+        m_totalsGrid->addWidget(widgets.at(2 * i), i / perLine, (i % perLine) * 2);
+        m_totalsGrid->addWidget(widgets.at(2 * i + 1), i / perLine, (i % perLine) * 2 + 1);
+    }
 }
 
 // ---------------------------------------------------------------- running

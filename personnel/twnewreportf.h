@@ -16,6 +16,7 @@
 class QComboBox;
 class QDateEdit;
 class QGroupBox;
+class QGridLayout;
 class QHBoxLayout;
 class QLabel;
 class QLineEdit;
@@ -118,6 +119,9 @@ public:
     Platform::DataGrid *addGrid(QWidget *page, const char *name, const char *dataset,
                                 const QList<std::pair<const char *, const char *>> &columns,
                                 const char *caption = nullptr);
+    // Puts the group box of `beside` next to that of `main` (a page's first grid keeps its
+    // rows in sight, the grid of the chosen row's details stands at its left).
+    static void placeBeside(Platform::DataGrid *main, Platform::DataGrid *beside);
     QPushButton *addPageButton(const char *name, const char *caption,
                                const std::function<void()> &action);
     void addTotal(const char *caption, const char *dataset, const char *field,
@@ -175,6 +179,8 @@ private:
     void runOther();
     // The legend of the time keys under the totals (Tags 8 and 20).
     void addLegend();
+    // Lays the page's totals out in lines once they are all added.
+    void layTotalsOut();
     void showTotals();
     void readFilters();
     void listChanged();
@@ -192,6 +198,7 @@ private:
     QList<Total> m_totals;
     QHBoxLayout *m_buttonRow = nullptr;
     QHBoxLayout *m_totalsRow = nullptr;
+    QGridLayout *m_totalsGrid = nullptr;   // the totals (layTotalsOut)
     QObject *m_bitBtn24 = nullptr;
     QObject *m_bitBtn18 = nullptr;
     QHash<QString, int> m_listKeys;   // "list/text" -> the first row's key

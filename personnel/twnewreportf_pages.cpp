@@ -127,13 +127,15 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
     switch (t) {
     case 11: {
         const int v = variant("BitBtn24");
-        addGrid(results, "wwDBGrid19", "QWorkers", employeeColumns(v));
+        Platform::DataGrid *employees =
+            addGrid(results, "wwDBGrid19", "QWorkers", employeeColumns(v));
         if (v == 5) {
-            addGrid(results, "wwDBGrid20", "QWrkHoldays",
-                    {{"wht_desc", "الإجازة"}, {"whtName", "مدفوعة/غير مدفوعة"},
-                     {"wt_count", "مسموح"}, {"DoneDays", "مستنفذ"}, {"BalDays2", "المتبقي"}});
+            placeBeside(employees,
+                        addGrid(results, "wwDBGrid20", "QWrkHoldays",
+                                {{"wht_desc", "الإجازة"}, {"whtName", "مدفوعة/غير مدفوعة"},
+                                 {"wt_count", "مسموح"}, {"DoneDays", "مستنفذ"},
+                                 {"BalDays2", "المتبقي"}}));
             wwDBGrid20->show();
-            grid(name("wwDBGrid19"))->setMaximumHeight(211 * 2);
             connect(&dataset(name("QWorkers")), &Platform::Dataset::currentRowChanged, this,
                     [this] { refill(name("QWorkers")); });
         }

@@ -1,5 +1,7 @@
 #include "arabiclook.h"
 
+#include "arabicface.h"
+
 #include <QApplication>
 #include <QFont>
 #include <QFontDatabase>
@@ -74,20 +76,16 @@ QString applyArabicLook(QApplication &application)
     // Qt's own dialogs (files, printing, input), in Arabic, rather than the desktop's.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     loadQtArabicTranslations(application);
-    const QStringList families = QFontDatabase::families(QFontDatabase::Arabic);
-    for (const QString &wanted : {QStringLiteral("Noto Sans Arabic"),
-                                  QStringLiteral("Noto Naskh Arabic"), QStringLiteral("Amiri")}) {
-        if (families.contains(wanted)) {
-            QFont font(wanted);
-            font.setPointSize(11);
-            application.setFont(font);
-            // A main menu of a dozen Arabic captions fits an 800-pixel window.
-            font.setPointSize(10);
-            application.setFont(font, "QMenuBar");
-            return wanted;
-        }
-    }
-    return {};
+    const QString face = arabicFace(QFontDatabase::families(QFontDatabase::Arabic));
+    if (face.isEmpty())
+        return {};
+    QFont font(face);
+    font.setPointSize(11);
+    application.setFont(font);
+    // A main menu of a dozen Arabic captions fits an 800-pixel window.
+    font.setPointSize(10);
+    application.setFont(font, "QMenuBar");
+    return face;
 }
 
 } // namespace Platform

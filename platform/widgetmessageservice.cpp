@@ -4,8 +4,12 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QIcon>
+#include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSpacerItem>
 
 #include <algorithm>
@@ -39,6 +43,48 @@ void fitToCaptions(QMessageBox &box)
                       grid->rowCount(), 0, 1, grid->columnCount());
 }
 
+// A text taller than the screen (a long report of a run) would push the buttons below the
+// screen's edge: such a text scrolls in a box as tall as the screen allows, the buttons under it.
+void scrollTallText(QMessageBox &box)
+{
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    QScreen *screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+    if (!label || !grid || !screen)
+        return;
+    // Room for the title bar, the box's margins and its row of buttons.
+    constexpr int reserved = 170;
+    const int room = screen->availableGeometry().height() - reserved;
+    const QFontMetrics metrics = label->fontMetrics();
+    const int width =
+        std::min(screen->availableGeometry().width() * 2 / 3,
+                 metrics.boundingRect(QRect(), Qt::AlignRight, label->text()).width() + 8);
+    const int textHeight = metrics
+                               .boundingRect(QRect(0, 0, std::max(width, 1), 0),
+                                             Qt::TextWordWrap | Qt::AlignRight, label->text())
+                               .height();
+    if (textHeight <= room)
+        return;
+    const int index = grid->indexOf(label);
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    grid->getItemPosition(index, &row, &column, &rowSpan, &columnSpan);
+    grid->removeWidget(label);
+    auto *scroll = new QScrollArea(&box);
+    scroll->setObjectName(QStringLiteral("MessageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    label->setWordWrap(true);
+    label->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    scroll->setWidget(label);
+    scroll->setMinimumWidth(width + scroll->verticalScrollBar()->sizeHint().width());
+    scroll->setFixedHeight(room);
+    grid->addWidget(scroll, row, column, rowSpan, columnSpan);
+}
+
 } // namespace
 
 void WidgetMessageService::showMessage(const QString &text)
@@ -51,6 +97,7 @@ void WidgetMessageService::showMessage(const QString &text)
     box.setStandardButtons(QMessageBox::Ok);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("موافق"));
     fitToCaptions(box);
+    scrollTallText(box);
     box.exec();
 }
 
@@ -98,6 +145,7 @@ MessageService::Answer WidgetMessageService::ask(const Message &message)
             box.setDefaultButton(choice.button);
     }
     fitToCaptions(box);
+    scrollTallText(box);
     const int result = box.exec();
     for (const Choice &choice : choices)
         if (result == choice.button)

@@ -105,6 +105,7 @@ void TAcBegBalF::buildControls()
 
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
     wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *totals = new QGroupBox(s("المجموع"), this);

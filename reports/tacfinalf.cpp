@@ -13,6 +13,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -255,8 +256,7 @@ void TAcFinalF::buildControls()
     for (QGroupBox *group : {currency, rows})
         group->layout()->setContentsMargins(4, 2, 4, 2);
     for (Platform::DataGrid *grid : Grids)
-        grid->setMinimumHeight(120);
-    GrAssetLines->setMinimumHeight(90);
+        grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
 
     connect(PageControl1, &QTabWidget::currentChanged, this,
             [this] { run([this] { pageChanged(); }); });
@@ -346,6 +346,8 @@ void TAcFinalF::buildControls()
             EdRate->clear();
         }
     });
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1240, 760);
 }
 
@@ -488,7 +490,11 @@ QWidget *TAcFinalF::makeDepreciationPage()
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     Grids[4] = named(new Platform::DataGrid(page), "GrDeprctn");
-    layout->addWidget(Grids[4], 3);
+    // The lines of the chosen asset beside the assets, so that the page is no taller than the
+    // others.
+    auto *grids = new QHBoxLayout;
+    grids->addWidget(Grids[4], 3);
+    layout->addLayout(grids, 1);
     auto *bottom = new QGridLayout;
     EdInstalments = named(new QLineEdit(page), "EdInstalments");
     LbInstalments = named(new QLabel(page), "LbInstalments");
@@ -506,7 +512,7 @@ QWidget *TAcFinalF::makeDepreciationPage()
     layout->addLayout(bottom);
     GrAssetLines = named(new Platform::DataGrid(page), "GrAssetLines");
     GrAssetLines->setReadOnly(true);
-    layout->addWidget(GrAssetLines, 1);
+    grids->addWidget(GrAssetLines, 2);
     m_fixed.push_back({EdInstalments, LbInstalments, 16});
     return page;
 }

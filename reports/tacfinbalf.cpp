@@ -16,6 +16,7 @@
 #include "platform/report/report.h"
 #include "platform/sqlvalue.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -173,6 +174,7 @@ void TAcFinBalF::buildControls()
 
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
     wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     GbTotals = named(new QGroupBox(s("المجموع"), this), "GbTotals");
@@ -280,6 +282,8 @@ void TAcFinBalF::buildControls()
     EdGroup->installEventFilter(this);
     EdRangeFrom->installEventFilter(this);
     EdRangeTo->installEventFilter(this);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 700);
 }
 

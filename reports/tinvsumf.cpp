@@ -14,6 +14,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -161,6 +162,7 @@ Platform::DataGrid *makeGrid(QWidget *parent, const char *name, Platform::Datase
 {
     auto *grid = named(new Platform::DataGrid(parent), name);
     grid->setReadOnly(true);
+    grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     // The grid takes its rows and columns once the report has run (bindGrid).
     QStringList fields, titles;
     QList<int> widths;
@@ -490,6 +492,8 @@ void TInvSumF::buildControls()
                                                              wwDBDateTimePicker2})
         watched->installEventFilter(this);
     m_period.lockPickers(true);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 700);
 }
 

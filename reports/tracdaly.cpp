@@ -109,6 +109,7 @@ void TRAcDaly::buildControls()
 
     DBGrid2 = named(new Platform::DataGrid(this), "DBGrid2");
     DBGrid2->setReadOnly(true);
+    DBGrid2->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(DBGrid2, 1);
 
     auto *bottom = new QHBoxLayout;

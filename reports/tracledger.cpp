@@ -198,9 +198,11 @@ void TRAcLedger::buildControls()
 
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
     wwDBGrid4->setReadOnly(true);
+    wwDBGrid4->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid4, 3);
     wwDBGrid2 = named(new Platform::DataGrid(this), "wwDBGrid2");
     wwDBGrid2->setReadOnly(true);
+    wwDBGrid2->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     wwDBGrid2->hide();
     layout->addWidget(wwDBGrid2, 3);
 

@@ -167,6 +167,7 @@ void TSalesDbtsAnF::buildControls()
                               std::pair{&wwDBGrid3, "wwDBGrid3"}, std::pair{&wwDBGrid4, "wwDBGrid4"}}) {
         *grid = named(new Platform::DataGrid(Grids), name);
         (*grid)->setReadOnly(true);
+        (*grid)->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         (*grid)->setSortHandler([](Platform::DataGrid &shown, const QString &field) {
             if (!DmAc) {
                 Platform::DataGrid::sortByField(shown, field);

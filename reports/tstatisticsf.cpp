@@ -15,6 +15,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -391,6 +392,8 @@ void TStatisticsF::buildControls()
         grids.value(s(name))->installEventFilter(this);
     Platform::applyReadOnlyLook(Edit2, true);
     Platform::applyReadOnlyLook(Edit4, true);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 740);
 }
 
@@ -492,7 +495,7 @@ QWidget *TStatisticsF::buildPages()
         auto *report = new QWidget(tabs);
         auto *column = new QVBoxLayout(report);
         auto *split = new QSplitter(Qt::Vertical, report);
-        addGrid(split, "wwDBGrid1");
+        addGrid(split, "wwDBGrid1")->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         addGrid(split, "wwDBGrid2");
         column->addWidget(split, 1);
         addTotals(report, column, {"Cntr", "NTotal", "VatAm", "PayAm", "Total", "CashAm",
@@ -509,7 +512,7 @@ QWidget *TStatisticsF::buildPages()
         auto *report = new QWidget(tabs);
         auto *column = new QVBoxLayout(report);
         auto *split = new QSplitter(Qt::Vertical, report);
-        addGrid(split, "wwDBGrid3");
+        addGrid(split, "wwDBGrid3")->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         addGrid(split, "wwDBGrid5");
         column->addWidget(split, 1);
         addTotals(report, column, {"Cntr", "Amnt"}, "chk");
@@ -525,6 +528,7 @@ QWidget *TStatisticsF::buildPages()
     {
         auto *tabs = named(new QTabWidget, "PageControl4");
         tabs->addTab(addGrid(tabs, "wwDBGrid4"), s("إحصائية صنف شهرية"));
+        grids.value(s("wwDBGrid4"))->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         addChart(tabs, "DBChart5", "رسم بياني دائري");
         addChart(tabs, "DBChart6", "رسم بياني عمودي");
         Pages->addWidget(tabs);
@@ -533,6 +537,7 @@ QWidget *TStatisticsF::buildPages()
     {
         auto *tabs = named(new QTabWidget, "PageControl5");
         tabs->addTab(addGrid(tabs, "wwDBGrid6"), s("إحصائية الحسابات"));
+        grids.value(s("wwDBGrid6"))->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         addChart(tabs, "DBChart7", "رسم بياني عمودي");
         Pages->addWidget(tabs);
     }
@@ -540,6 +545,7 @@ QWidget *TStatisticsF::buildPages()
     {
         auto *tabs = named(new QTabWidget, "PageControl6");
         tabs->addTab(addGrid(tabs, "wwDBGrid7"), s("إحصائية حساب شهرية"));
+        grids.value(s("wwDBGrid7"))->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         addChart(tabs, "DBChart8", "رسم بياني عمودي");
         Pages->addWidget(tabs);
     }

@@ -10,6 +10,7 @@
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QApplication>
@@ -115,6 +116,7 @@ void TVatF::buildControls()
     pane->setContentsMargins(0, 0, 0, 0);
     TaxedGroup = new QGroupBox(s("فواتير  خاضعة للضريبة"), DocsPane);
     SaleDbGrid = named(new Platform::DataGrid(TaxedGroup), s("SaleDbGrid"));
+    SaleDbGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     (new QVBoxLayout(TaxedGroup))->addWidget(SaleDbGrid);
     pane->addWidget(TaxedGroup, 3);
     ZeroGroup = new QGroupBox(s("فواتير معفاة من ض.ق.م"), DocsPane);
@@ -180,6 +182,8 @@ void TVatF::buildControls()
     // A click on a title of the taxed list sorts it (the program's one sort state).
     sortByTitles(SaleDbGrid);
     addCalculatorKey();
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 740);
 }
 

@@ -5,6 +5,7 @@
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -89,6 +90,7 @@ TVatKaedF::TVatKaedF(const char *name, const char *caption, QWidget *parent)
     WwDbGrid1 = new Platform::DataGrid(this);
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
     WwDbGrid1->setReadOnly(true);
+    WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(WwDbGrid1, 1);
 
     auto *bottom = new QHBoxLayout;
@@ -143,6 +145,8 @@ TVatKaedF::TVatKaedF(const char *name, const char *caption, QWidget *parent)
         if (!m_following)
             Platform::runReportingErrors([this] { showListRow(); });
     });
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1100, 640);
 }
 

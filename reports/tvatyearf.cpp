@@ -66,6 +66,7 @@ void TVatYearF::buildControls()
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
     WwDbGrid1->setReadOnly(true);
     WwDbGrid1->setDataset(&m_report.months());
+    WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(WwDbGrid1, 3);
     wwDBGrid2 = new Platform::DataGrid(this);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));

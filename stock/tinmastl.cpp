@@ -19,6 +19,7 @@
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -139,12 +140,14 @@ TInMastL::TInMastL(QWidget *parent)
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     buildGrid(wwDBGrid1, true);
     wwDBGrid1->setDataset(&QInMastL);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     generalLayout->addWidget(wwDBGrid1);
     PageControl1->addTab(general, s("مراجعة الاصناف العام"));
 
     auto *mains = new QWidget(PageControl1);
     mains->setObjectName(QStringLiteral("TabSheet2"));
-    auto *mainsLayout = new QVBoxLayout(mains);
+    // The main items and the members of the chosen one side by side, each with its count.
+    auto *mainsLayout = new QHBoxLayout(mains);
     wwDBGrid2 = new Platform::DataGrid(mains);
     wwDBGrid2->setObjectName(QStringLiteral("wwDBGrid2"));
     buildGrid(wwDBGrid2, false);
@@ -155,10 +158,14 @@ TInMastL::TInMastL(QWidget *parent)
     buildGrid(wwDBGrid3, false);
     wwDBGrid3->setDataset(&QInMastL2);
     MemberCountLabel = new QLabel(mains);
-    mainsLayout->addWidget(wwDBGrid2, 1);
-    mainsLayout->addWidget(MainCountLabel);
-    mainsLayout->addWidget(wwDBGrid3, 1);
-    mainsLayout->addWidget(MemberCountLabel);
+    wwDBGrid2->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    for (const auto &[list, count] : {std::pair{wwDBGrid2, MainCountLabel},
+                                      std::pair{wwDBGrid3, MemberCountLabel}}) {
+        auto *column = new QVBoxLayout;
+        column->addWidget(list, 1);
+        column->addWidget(count);
+        mainsLayout->addLayout(column, 1);
+    }
     PageControl1->addTab(mains, s("مراجعة الاصناف الرئيسية"));
     layout->addWidget(PageControl1, 1);
 
@@ -232,6 +239,8 @@ TInMastL::TInMastL(QWidget *parent)
     connect(&QInMastL, &Platform::Dataset::currentRowChanged, this, [this] { showPicture(); });
     connect(&QInMastL1, &Platform::Dataset::currentRowChanged, this, [this] { showMembers(); });
 
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 740);
     Core::MyOnFormCreate(this);
 }

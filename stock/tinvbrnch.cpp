@@ -166,6 +166,7 @@ void TINVBRNCH::buildStoresPage()
                        {"INVN_ADRS", "العنوان "}, {"INVN_TEL", "التلفون"},
                        {"INVN_AMEN", "أمين المخزن"}});
     StoresGrid->setReadOnly(true);
+    StoresGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     indexLayout->addWidget(StoresGrid);
     layout->addWidget(index, 0, 1);
 
@@ -234,6 +235,7 @@ void TINVBRNCH::buildHallsPage()
                        {"Notes", "ملاحظات"}});
     TablesGrid->setColumnInputFilter(field("TNum"),
                                      Core::numberInputFilter(Core::NumberInput::Whole));
+    TablesGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     tablesLayout->addWidget(TablesGrid, 1);
     BCancelBookings = addButton("BCancelBookings", "إلغاء حجوزات الأيام السابقة", nullptr, tables);
     tablesLayout->addWidget(BCancelBookings);
@@ -264,6 +266,7 @@ void TINVBRNCH::buildKitchensPage()
     KitchensGrid = grid(TabKitchens, "KitchensGrid", &module.Kitchens,
                         {{"Num", "الرقم"}, {"Name", "الاسم"}, {"PrinterName", "الطابعة"}});
     KitchensGrid->setColumnReadOnly(field("Num"));
+    KitchensGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(KitchensGrid, 1);
 }
 
@@ -294,6 +297,7 @@ void TINVBRNCH::buildGeographyPage()
         groupLayout->addLayout(form);
         levelGrid = grid(group, gridName, table, {{numberField, "الرقم"}, {"Name", "الاسم"}});
         levelGrid->setReadOnly(true);
+        levelGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         groupLayout->addWidget(levelGrid, 1);
         layout->addWidget(group, 1);
         return group;
@@ -338,6 +342,7 @@ void TINVBRNCH::buildGeneralPage()
     form->addRow(text("الاسم"), m_generalName);
     groupLayout->addLayout(form);
     GeneralGrid = grid(GeneralGroup, "GeneralGrid", nullptr, {});
+    GeneralGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     groupLayout->addWidget(GeneralGrid, 1);
     layout->addStretch();
     layout->addWidget(GeneralGroup, 3);

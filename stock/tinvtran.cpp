@@ -198,6 +198,7 @@ void TInvTran::buildControls()
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSortHandler(&Platform::DataGrid::sortByField);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *bottom = new QHBoxLayout;

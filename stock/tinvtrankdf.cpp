@@ -170,6 +170,7 @@ void TInvtranKdF::buildControls()
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm.fborder);
     wwDBGrid1->setEntryField(s("Or_InvNum"));
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *below = new QHBoxLayout;

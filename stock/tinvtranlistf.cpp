@@ -155,6 +155,7 @@ void TInvTranListF::buildControls()
     wwDBGrid3->setObjectName(s("wwDBGrid3"));
     wwDBGrid3->setReadOnly(true);
     wwDBGrid3->setSortHandler(&Platform::DataGrid::sortByField);
+    wwDBGrid3->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid3, 1);
 
     auto *bottom = new QHBoxLayout;

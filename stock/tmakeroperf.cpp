@@ -16,6 +16,7 @@
 #include "platform/currentrow.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -235,6 +236,8 @@ void TMakerOperF::buildControls()
                                     Core::numberInputFilter(Core::NumberInput::Whole));
     wwDBGrid1->setColumnInputFilter(s("Or_qnt"),
                                     Core::numberInputFilter(Core::NumberInput::Decimal));
+    // The materials take the spare height; the window, with its product panel, stays within
+    // 800 pixels as its lines are filled in.
     wwDBGrid1->setMinimumHeight(170);
     materialsLayout->addWidget(wwDBGrid1);
     layout->addWidget(materials, 1);
@@ -249,6 +252,8 @@ void TMakerOperF::buildControls()
 
     addButtons();
     layOutButtons(layout, {}, 1000);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1180, 700);
 }
 

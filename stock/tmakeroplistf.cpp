@@ -205,6 +205,7 @@ void TMakerOpListF::buildControls()
     wwDBGrid2 = new Platform::DataGrid(operations);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
     wwDBGrid2->setDataset(&QMakOpDetail);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     grids->addWidget(wwDBGrid1, 3);
     grids->addWidget(wwDBGrid2, 2);
     operationsLayout->addLayout(grids, 1);
@@ -225,6 +226,7 @@ void TMakerOpListF::buildControls()
     wwDBGrid3 = new Platform::DataGrid(sales);
     wwDBGrid3->setObjectName(s("wwDBGrid3"));
     wwDBGrid3->setDataset(&QSalesMaker);
+    wwDBGrid3->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     salesLayout->addWidget(wwDBGrid3, 1);
     auto *salesRow = new QHBoxLayout;
     Edit3 = count(sales, "Edit3", "عدد الأصناف", salesRow);
@@ -251,6 +253,7 @@ void TMakerOpListF::buildControls()
     wwDBGrid4 = new Platform::DataGrid(materials);
     wwDBGrid4->setObjectName(s("wwDBGrid4"));
     wwDBGrid4->setDataset(&QKhamRep);
+    wwDBGrid4->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     materialsLayout->addWidget(wwDBGrid4, 1);
     auto *materialsRow = new QHBoxLayout;
     Edit7 = count(materials, "Edit7", "عدد الأصناف", materialsRow);

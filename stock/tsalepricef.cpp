@@ -10,6 +10,7 @@
 #include "platform/field.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -87,6 +88,8 @@ TSalePriceF::TSalePriceF(QWidget *parent)
     PageControl1->addTab(buildPricePage(), s("اسعار بيع الأصناف للعملاء"));
     PageControl1->addTab(buildDiscountPage(), s("تقرير خصميات مستحقة للعملاء"));
     layout->addWidget(PageControl1);
+    // Compact panels leave the list its rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1000, 660);
     Core::MyOnFormCreate(this);
 }
@@ -138,9 +141,10 @@ QWidget *TSalePriceF::buildPricePage()
     };
     // Two pairs of caption and field a line, leaving the price rows below their height.
     int index = 0;
+    // Four to a line: the list of the account's items below keeps its rows in sight.
     for (const auto &entry : rows) {
-        itemLayout->addWidget(new QLabel(s(entry.caption), itemBox), index / 2, (index % 2) * 2);
-        itemLayout->addWidget(entry.control, index / 2, (index % 2) * 2 + 1);
+        itemLayout->addWidget(new QLabel(s(entry.caption), itemBox), index / 4, (index % 4) * 2);
+        itemLayout->addWidget(entry.control, index / 4, (index % 4) * 2 + 1);
         ++index;
     }
     fields->addWidget(itemBox);
@@ -162,6 +166,7 @@ QWidget *TSalePriceF::buildPricePage()
                            {"SDate", "ت.السعر"}, {"SPrice", "سعر البيع"},
                            {"RAmnt", "خصم سعر البيع"}, {"AirLosePc", "% نسبة التطاير"},
                            {"MS_DESC", "اسم الحساب"}});
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     rowsLayout->addWidget(wwDBGrid1);
     layout->addWidget(rowsBox, 1);
 
@@ -282,8 +287,13 @@ QWidget *TSalePriceF::buildDiscountPage()
     }
     wwDBGrid4->setColumnWidth(QStringLiteral("M_name"), 200);
     wwDBGrid4->setColumnWidth(QStringLiteral("Or_InvNum"), 90);
-    layout->addWidget(wwDBGrid3, 1);
-    layout->addWidget(wwDBGrid4, 1);
+    // The accounts' totals and the details side by side, each keeping a list's rows in sight.
+    wwDBGrid3->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    wwDBGrid4->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    auto *grids = new QHBoxLayout;
+    grids->addWidget(wwDBGrid3, 2);
+    grids->addWidget(wwDBGrid4, 3);
+    layout->addLayout(grids, 1);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();

@@ -1,5 +1,7 @@
 #include "reportpainter.h"
 
+#include "platform/arabicface.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QHash>
@@ -160,10 +162,11 @@ QString ReportPainter::defaultFamily()
 {
     static const QString family = [] {
         const QStringList families = QFontDatabase::families();
-        for (const char *name : {"Noto Naskh Arabic", "Noto Sans Arabic", "Amiri", "DejaVu Sans"})
-            if (families.contains(QLatin1String(name)))
-                return QString::fromLatin1(name);
-        return QString();
+        const QString face = arabicFace(families);
+        if (!face.isEmpty())
+            return face;
+        return families.contains(QLatin1String("DejaVu Sans")) ? QStringLiteral("DejaVu Sans")
+                                                                : QString();
     }();
     return family;
 }

@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 
 namespace Platform {
 
@@ -68,6 +69,31 @@ DataGrid::DataGrid(QWidget *parent)
 }
 
 DataGrid::~DataGrid() = default;
+
+void DataGrid::setLeastVisibleRows(int rows)
+{
+    if (m_leastRows == 0 && rows > 0)
+        // Titles of two lines come with the columns: the least height follows them.
+        connect(horizontalHeader(), &QHeaderView::geometriesChanged, this,
+                &QWidget::updateGeometry);
+    m_leastRows = std::max(0, rows);
+    updateGeometry();
+}
+
+QSize DataGrid::minimumSizeHint() const
+{
+    QSize least = QTableView::minimumSizeHint();
+    if (m_leastRows <= 0)
+        return least;
+    int height = 2 * frameWidth() + m_leastRows * verticalHeader()->defaultSectionSize();
+    if (!horizontalHeader()->isHidden())
+        height += std::max(horizontalHeader()->sizeHint().height(),
+                           horizontalHeader()->minimumHeight());
+    if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+        height += horizontalScrollBar()->sizeHint().height();
+    least.setHeight(std::max(least.height(), height));
+    return least;
+}
 
 void DataGrid::setDataset(Dataset *dataset)
 {

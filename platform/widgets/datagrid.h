@@ -91,6 +91,15 @@ public:
     void setColumnInputFilter(const QString &fieldName, InputFilter filter);
     InputFilter columnInputFilter(const QString &fieldName) const;
 
+    // --- room
+    // The rows the grid keeps in sight however its window is laid out: its least height holds
+    // them with its titles and scroll bar (the main grid of a list, report or document window
+    // keeps LeastListRows). 0, the default, leaves the least height to the view.
+    static constexpr int LeastListRows = 8;
+    void setLeastVisibleRows(int rows);
+    int leastVisibleRows() const { return m_leastRows; }
+    QSize minimumSizeHint() const override;
+
     // --- the cursor
     QString currentFieldName() const;
     // Puts the cursor on the column of `fieldName` in the current row; false when not shown.
@@ -196,6 +205,7 @@ private:
     bool m_applyingSettings = false;
     bool m_closingEditor = false;
     int m_lastColumn = 0;
+    int m_leastRows = 0;
 };
 
 } // namespace Platform

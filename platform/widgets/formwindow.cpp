@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
 
@@ -244,6 +245,48 @@ void FormWindow::windowShownOrHidden(QWidget *other, bool shown)
     if (focus && focus->isVisible() && focus->isEnabled())
         focus->setFocus(Qt::ActiveWindowFocusReason);
     activateWindow();
+}
+
+bool FormWindow::event(QEvent *event)
+{
+    const bool handled = QDialog::event(event);
+    // After the window's own show handlers (they may fill it and resize it), before it is
+    // mapped; and after its layout has grown it for new contents.
+    if (event->type() == QEvent::Show
+        || (event->type() == QEvent::LayoutRequest && isVisible()))
+        keepOnScreen();
+    return handled;
+}
+
+void FormWindow::keepOnScreen()
+{
+    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+        return;
+    QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    // The window manager's frame: its borders once known (the usual ones before the window is
+    // mapped), and at least the usual title bar and lower border.
+    const QRect inner = geometry();
+    const QRect outer = frameGeometry();
+    const bool known = outer != inner;
+    const QMargins frame(known ? inner.left() - outer.left() : 8,
+                         std::max(inner.top() - outer.top(), 32),
+                         known ? outer.right() - inner.right() : 8,
+                         std::max(outer.bottom() - inner.bottom(), 8));
+    const QSize room(area.width() - frame.left() - frame.right(),
+                     area.height() - frame.top() - frame.bottom());
+    if (width() > room.width() || height() > room.height())
+        resize(size().boundedTo(room).expandedTo(minimumSize()));
+    const QSize whole = size().grownBy(frame);
+    // Too wide even so: the right-hand side, where a right-to-left window starts, stays.
+    const int x = std::max(std::min(pos().x(), area.right() + 1 - whole.width()),
+                           whole.width() > area.width() ? area.right() + 1 - whole.width()
+                                                        : area.left());
+    const int y = std::max(std::min(pos().y(), area.bottom() + 1 - whole.height()), area.top());
+    if (QPoint(x, y) != pos())
+        move(x, y);
 }
 
 bool FormWindow::eventFilter(QObject *watched, QEvent *event)

@@ -30,6 +30,10 @@ namespace Platform {
 // the focus, so that the keys typed next reach it without a click. While an editable text box (line edit, date box, multi-line box) has the focus,
 // Home, End and Delete are the box's, and Page Up and Page Down too for a multi-line box; a
 // read-only box (browsing) leaves them to the window.
+//
+// Whatever size and place its code gave it, the window comes up whole on its screen: when it is
+// shown, and when its controls come to need more room, it is made no larger than the screen
+// (never below its least size) and moved inside it, its right-hand side kept in sight first.
 class FormWindow : public QDialog
 {
     Q_OBJECT
@@ -76,10 +80,14 @@ protected:
     QPushButton *addButton(const char *name, const char *caption, const char *hint = nullptr,
                            QWidget *parent = nullptr);
 
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // Shrinks the window to its screen's free area (not below its least size) and moves it
+    // inside; a maximised window is left as it is.
+    void keepOnScreen();
     bool handleKey(QKeyEvent *event, QWidget *focus);
     bool ownsKey(int key, QWidget *focus) const;
     // A window shown or hidden: one opened over this active window is remembered with the

@@ -293,7 +293,9 @@ TEST_F(SmsSendTest, ThePageLeavesTheTotalsRowInSight)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     TSmsPage &page = *window->smsPage();
     page.open();
-    const QSize sizes[] = {{1280, 760}, {1260, 720}, {1260, 600}};
+    // The widest a window's frame leaves on the screen, narrower, and near the least height
+    // the list's eight rows leave the window.
+    const QSize sizes[] = {{1270, 760}, {1260, 720}, {1260, 660}};
     for (const QSize &size : sizes) {
         window->resize(size);
         QTest::qWait(20);

@@ -25,71 +25,38 @@
 #include "core/tweekcal.h"
 #include "core/usersession.h"
 #include "platform/widgets/formwindow.h"
+#include "tests/support/windowfit.h"
+#include "tests/support/windowtesting.h"
 
-#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
-#include <QAbstractScrollArea>
-#include <QTabWidget>
 #include <QTest>
 
 #include <functional>
 #include <memory>
 
-namespace {
-
-// The screen the program must be usable on, and what the window manager takes of its height
-// (the title bar; a panel of the desktop).
-constexpr int screenWidth = 1280;
-constexpr int screenHeight = 800;
-constexpr int titleBarAllowance = 40;
-
-// Whether `widget` sits in a page the user reaches by scrolling or by choosing a tab (or in a
-// grid): such a control need not be in sight at once.
-bool isInScrolledOrTabbedPage(const QWidget *widget, const QWidget *window)
-{
-    for (const QWidget *parent = widget->parentWidget(); parent && parent != window;
-         parent = parent->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea *>(parent)
-            || qobject_cast<const QTabWidget *>(parent))
-            return true;
-    return false;
-}
-
-// The visible buttons of the window lying (partly) outside it: out of the user's reach.
-QStringList buttonsOutOfSight(QWidget &window)
-{
-    QStringList outside;
-    const auto buttons = window.findChildren<QAbstractButton *>();
-    for (QAbstractButton *button : buttons) {
-        if (button->window() != &window || !button->isVisibleTo(&window)
-            || isInScrolledOrTabbedPage(button, &window))
-            continue;
-        const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
-        if (!window.rect().contains(place))
-            outside.append(QString::fromLatin1(button->metaObject()->className())
-                           + QLatin1Char(' ') + button->objectName() + QLatin1Char(' ')
-                           + button->text());
-    }
-    return outside;
-}
-
-} // namespace
-
 // Every window is usable on a 1280 x 800 screen: data-entry windows come up at the size every
 // new window gets on a wide screen (a client area of 784 x 540) with their buttons in sight,
-// their pages scrolling where they hold more; the others are no larger than the screen.
+// their pages scrolling where they hold more; the others are no larger than the screen. A list
+// or a document with lines grows for its grid to show eight rows.
 class WindowFitTest : public JournalTest
 {
 protected:
     void SetUp() override
     {
         JournalTest::SetUp();
-        dm->ScreenWidth = screenWidth;
+        dm->ScreenWidth = TestSupport::ScreenWidth;
         dm->AlwaysMaxScrn = false;
         // The account card shows its widest face: a sales representative has a picture and a
         // page of his own.
         db().execute(s("UPDATE Facmast SET Ms_Classif = 6 WHERE MS_NUM = 4101"));
+        // The entry index opens on the latest day with entries (without any it says so and
+        // closes).
+        db().executeScript(s(
+            "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_note1, Dl_Cur) "
+            "VALUES (1, 1, '2026-03-01', 250, 1, 'إيجار', 1);"
+            "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1) VALUES "
+            "(1, 1101, 1, 100), (1, 4101, 2, 100);"));
     }
 
     struct Case
@@ -97,6 +64,7 @@ protected:
         const char *name;
         std::function<QWidget *()> create;
         bool sizedAsEveryWindow;   // by MyOnFormCreate: 784 x 540
+        const char *mainGrid = nullptr;   // a list's grid, which shows eight rows at least
     };
 
     void check(const Case &c)
@@ -104,24 +72,13 @@ protected:
         SCOPED_TRACE(c.name);
         std::unique_ptr<QWidget> window(c.create());
         window->setAttribute(Qt::WA_DeleteOnClose, false);
-        window->show();
-        QApplication::processEvents();
-        const QSize size = window->size();
-        const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
-        EXPECT_LE(least.width(), screenWidth) << least.width() << "x" << least.height();
-        EXPECT_LE(least.height(), screenHeight - titleBarAllowance)
-            << least.width() << "x" << least.height();
+        TestSupport::showWindow(*window);
         if (c.sizedAsEveryWindow) {
-            EXPECT_EQ(size.width(), 784);
-            EXPECT_EQ(size.height(), 540);
+            EXPECT_EQ(window->width(), 784);
+            EXPECT_EQ(window->height(), 540);
         }
-        EXPECT_LE(size.width(), screenWidth);
-        EXPECT_LE(size.height(), screenHeight - titleBarAllowance);
-        EXPECT_EQ(buttonsOutOfSight(*window).join(QStringLiteral(", ")).toStdString(), "");
-        const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
-        if (!folder.isEmpty())
-            window->grab().save(QDir(folder).filePath(QString::fromLatin1(c.name)
-                                                      + QStringLiteral(".png")));
+        TestSupport::expectWindowFits(*window, c.mainGrid);
+        TestSupport::screenshot(*window, (std::string(c.name) + ".png").c_str());
         window->hide();
     }
 };
@@ -131,19 +88,19 @@ TEST_F(WindowFitTest, EveryWindowFitsTheScreenWithItsButtonsInSight)
     Core::UserSession session;
     const Case cases[] = {
         {"TAcmastForm", [] { return new TAcmastForm; }, true},
-        {"Taccsearch", [] { return new Taccsearch; }, true},
-        {"TCurrencyTpF", [] { return new TCurrencyTpF; }, true},
-        {"TCurpricef", [] { return new TCurpricef; }, true},
+        {"Taccsearch", [] { return new Taccsearch; }, false, "DBGrid1"},
+        {"TCurrencyTpF", [] { return new TCurrencyTpF; }, false, "DBGrid1"},
+        {"TCurpricef", [] { return new TCurpricef; }, false, "wwDBGrid1"},
         {"TGetCurPricef", [] { return new TGetCurPricef; }, false},
-        {"TAcKaedF", [] { return new TAcKaedF; }, true},
-        {"TAcBankKaedF", [] { return new TAcBankKaedF; }, true},
-        {"TAcKaedListF", [] { return new TAcKaedListF; }, true},
-        {"TAcmastlist", [] { return new TAcmastlist; }, false},
-        {"TBankExpBalF", [] { return new TBankExpBalF; }, false},
-        {"TSndfrm", [this] { dm->DocType = 57; return new TSndfrm; }, false},
-        {"TKistSandF", [this] { dm->DocType = 67; return new TKistSandF; }, false},
-        {"TCheckListf", [this] { dm->DocType = 57; return new TCheckListf; }, false},
-        {"TChk2BankF", [this] { dm->DocType = 111; return new TChk2BankF; }, false},
+        {"TAcKaedF", [] { return new TAcKaedF; }, false, "wwDBGrid1"},
+        {"TAcBankKaedF", [] { return new TAcBankKaedF; }, false, "wwDBGrid1"},
+        {"TAcKaedListF", [] { return new TAcKaedListF; }, false, "wwDBGrid1"},
+        {"TAcmastlist", [] { return new TAcmastlist; }, false, "wwDBGrid1"},
+        {"TBankExpBalF", [] { return new TBankExpBalF; }, false, "wwDBGrid1"},
+        {"TSndfrm", [this] { dm->DocType = 57; return new TSndfrm; }, false, "wwDBGrid1"},
+        {"TKistSandF", [this] { dm->DocType = 67; return new TKistSandF; }, false, "wwDBGrid1"},
+        {"TCheckListf", [this] { dm->DocType = 57; return new TCheckListf; }, false, "wwDBGrid1"},
+        {"TChk2BankF", [this] { dm->DocType = 111; return new TChk2BankF; }, false, "wwDBGrid1"},
         {"TMenuForm", [] { return new TMenuForm; }, true},
         {"TTanbehatF", [] { return new TTanbehatF; }, false},
         {"TExportF", [] { return new TExportF; }, false},

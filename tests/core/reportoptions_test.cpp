@@ -20,6 +20,7 @@ band pageheader1 type=pageheader height=10
   picture logo left=300 top=0 width=100 height=60 source="[GroupOptions.Logo]" bandalign=center frame=all
   rich ahead left=300 top=0 width=200 height=60 source="[GroupOptions.Ahead]" bandalign=center
   rich ehead left=300 top=0 width=200 height=60 source="[GroupOptions.Ehead]" bandalign=center
+  line HeaderRule left=0 top=88 width=718 height=0
 band Body type=title height=20
   text T left=0 top=0 width=100 height=20 text="body"
 band Foot type=pagefooter height=40
@@ -140,6 +141,28 @@ TEST_F(ReportOptionsTest, HeaderHeightFooterAndPrintedTexts)
     Core::set_report_optn(withFooter, m_options);
     EXPECT_EQ(withFooter.layout().findBand(QStringLiteral("pageheader1"))->height, 120);
     EXPECT_EQ(withFooter.prepare().text(), QStringLiteral("body\nعنوان الشركة\n"));
+}
+
+// The header's rule is printed only inside the space the company leaves for the header: with
+// less space it would cross the first lines of the page.
+TEST_F(ReportOptionsTest, TheHeaderRuleStaysInsideTheHeaderSpace)
+{
+    setOptions(false, true, false, true);
+    const struct
+    {
+        int space;   // SaleVatPc
+        bool ruled;
+    } cases[] = {{0, false}, {2, false}, {3, true}, {4, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.space);
+        m_options.edit();
+        m_options.field(QStringLiteral("SaleVatPc")).setValue(c.space);
+        m_options.post();
+        Platform::Report report = headerReport();
+        Core::set_report_optn(report, m_options);
+        EXPECT_EQ(report.layout().findObject(QStringLiteral("HeaderRule"))->visible, c.ruled);
+        EXPECT_TRUE(report.layout().findObject(QStringLiteral("ahead"))->visible);
+    }
 }
 
 } // namespace

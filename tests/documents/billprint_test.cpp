@@ -2,9 +2,13 @@
 #include "tests/core/postingfixture.h"
 #include "tests/support/printedpdf.h"
 
+#include "core/tfrmpreview.h"
+#include "platform/displayformat.h"
 #include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
 
+#include <QDir>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -99,6 +103,69 @@ TEST_F(BillReportTest, PreparesEveryLayoutAndMarksOnlyAPrintedBill)
     report.printed();
     EXPECT_EQ(value("SELECT Bl_flag FROM Fbills WHERE Bl_SerNo = :s", {{s("s"), bill}}).toInt(), 1);
     EXPECT_EQ(Documents::billReport().variable(s("orgarb")).toString(), s("صـورة"));
+}
+
+// Every bill layout, with the company's header and footer, reads like the bill window: the date
+// day first as the window's date box shows it, the amounts with a decimal point and thousands
+// grouped as the window's boxes, and no rule drawn through a caption or a value.
+TEST_F(BillReportTest, EveryLayoutReadsLikeTheWindowWithNoRuleThroughItsText)
+{
+    const qint64 bill = saveBill(1);
+    db().execute(s("UPDATE Fbills SET Bl_adrs = 'شارع الجامعة', Bl_total = 12345.5, "
+                   "Bl_pay = 14320.78, Bl_date = '2026-12-05' WHERE Bl_SerNo = :s"),
+                 {{s("s"), bill}});
+    db().execute(s("UPDATE GroupOptions SET BillsHeader = 1, RepAllPageHd = 1, PrintBilTail = 1"));
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), bill));
+    dm->fborder.open();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    dm1f->TGroupOptions.requery();
+    // As the window's boxes show them.
+    const QString date = QDate(2026, 12, 5).toString(s("dd/MM/yyyy"));
+    const QString total = Platform::formatNumber(12345.5, s("###,###,##0.00"));
+    ASSERT_EQ(total, s("12,345.50"));
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    for (const char *name : {"BillPrint", "BillPrintB", "BillPrintOrgn", "BillPrintDisc",
+                             "BillPrintDiscB", "BillPrintDiscOrgn", "BillPrintA5", "BillPrintA5B",
+                             "BillPrintA5D", "BillPrintA5BD", "BillPrintRudan",
+                             "BillPrintA5Rudan", "BillPrintChknA4"}) {
+        SCOPED_TRACE(name);
+        Platform::Report report = Platform::Report::fromTemplate(s(name));
+        report.setDataset(s("fbills"), &dm->fbills);
+        report.setDataset(s("Fborder"), &dm->fborder);
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        const Platform::PreparedReport prepared = report.prepare();
+        const Platform::ReportPage page = prepared.page(0);
+        QStringList texts;
+        for (const Platform::ReportItem &item : page.items)
+            texts << item.plainText();
+        EXPECT_TRUE(texts.contains(date)) << texts.join(s(" | ")).toStdString();
+        EXPECT_TRUE(texts.contains(total)) << texts.join(s(" | ")).toStdString();
+        for (const Platform::ReportItem &line : page.items) {
+            if (line.kind != Platform::ReportItemKind::Line)
+                continue;
+            for (const Platform::ReportItem &item : page.items) {
+                if (item.kind != Platform::ReportItemKind::Text || item.plainText().isEmpty())
+                    continue;
+                // A rule passes through a text when it crosses its box between its edges.
+                const QRectF box = item.rect.adjusted(0, 1, 0, -1);
+                const QLineF rule(line.rect.topLeft(), line.rect.bottomRight());
+                const bool crosses = rule.y1() == rule.y2()
+                    ? rule.y1() > box.top() && rule.y1() < box.bottom()
+                        && std::max(rule.x1(), rule.x2()) > box.left()
+                        && std::min(rule.x1(), rule.x2()) < box.right()
+                    : false;
+                EXPECT_FALSE(crosses) << line.name.toStdString() << " through "
+                                      << item.name.toStdString() << " "
+                                      << item.plainText().toStdString();
+            }
+        }
+        if (!folder.isEmpty())
+            Platform::ReportExporter::toImages(prepared,
+                                               QDir(folder).filePath(s(name) + s(".png")), "PNG");
+    }
 }
 
 // Printing a list goes by serial: two bills of one number are each printed once.

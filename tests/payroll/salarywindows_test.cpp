@@ -27,10 +27,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -224,6 +226,100 @@ TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
     ASSERT_TRUE(printed.contains(mark))
         << TestSupport::pdfFolders().join(QLatin1Char(' ')).toStdString();
     EXPECT_TRUE(printed.contains(s("صافي الراتب"))) << printed.toStdString();
+}
+
+// The one-employee window shows each value in its box beside its own caption: the tax flag as a
+// read-only box ticked for a taxed employee (never "True" or "False"), the employee's hours a
+// day, the week's last day of a weekly row; the second currency's captions follow the row, the
+// dollar for an employee paid in local currency and his own currency for the other.
+TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
+{
+    db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
+                   "WR_IncTax, WR_RATBDAY, WR_RCRD1, WR_PAYAM) VALUES "
+                   "(5, 'سالم عبد الله', 2024, 4, 0, 1, 1, 100, 17, 3000), "
+                   "(6, 'هاني يوسف', 2024, 4, 0, 2, 0, 33.33, 0, 3500)"));
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    Platform::Dataset &rows = workers->TWRATB;
+    ASSERT_TRUE(rows.locate(s("WR_NUM"), 5));
+    // The captions the row sets are laid out on the next turn of the event loop.
+    QTest::qWait(20);
+    screenshot(window, "twratbcalc_values.png");
+
+    // A caption's value is the box next to it in reading order: on its left, right to left.
+    const auto valueBeside = [&window](const char *caption) -> QWidget * {
+        QLabel *label = nullptr;
+        for (QLabel *candidate : window.findChildren<QLabel *>())
+            if (candidate->text() == s(caption) && candidate->isVisible())
+                label = candidate;
+        if (!label)
+            return nullptr;
+        const QRect place(label->mapTo(&window, QPoint()), label->size());
+        QWidget *nearest = nullptr;
+        int gap = 1 << 20;
+        for (QWidget *other : window.findChildren<QWidget *>()) {
+            if (other == label || !other->isVisible() || other->window() != &window
+                || (!qobject_cast<QLabel *>(other) && !qobject_cast<QLineEdit *>(other)))
+                continue;
+            const QRect box(other->mapTo(&window, QPoint()), other->size());
+            if (box.right() >= place.left() || box.bottom() < place.top()
+                || box.top() > place.bottom())
+                continue;
+            if (place.left() - box.right() < gap) {
+                gap = place.left() - box.right();
+                nearest = other;
+            }
+        }
+        return nearest;
+    };
+    const struct { const char *caption; const char *value; } pairs[] = {
+        {"الأجر اليومي", "WR_RATBDAY"},      {"ساعات العمل اليومية", "W_HRDAY"},
+        {"قيد الاستحقاق", "WR_RCRD1"},      {"قيد التسديد", "WR_RCRD2"},
+        {"رصيد القرض", "Edit1"},            {"رصيد حساب الموظف", "EmpAcBal"},
+        {"المبلغ للدفع بالشيكل", "WR_PAYAM"},
+    };
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair.caption);
+        QWidget *value = valueBeside(pair.caption);
+        ASSERT_NE(value, nullptr);
+        EXPECT_EQ(value->objectName(), s(pair.value));
+    }
+    EXPECT_EQ(window.findChild<QLabel *>(s("WR_RATBDAY"))->text(), s("100"));
+    EXPECT_EQ(window.findChild<QLabel *>(s("W_HRDAY"))->text(), s("08:00"));
+    auto *taxed = window.findChild<QCheckBox *>(s("WR_IncTax"));
+    ASSERT_NE(taxed, nullptr);
+    EXPECT_EQ(taxed->text(), s("خاضع للضريبة"));
+    EXPECT_TRUE(taxed->isChecked());
+    taxed->click();
+    EXPECT_TRUE(taxed->isChecked());
+    for (QLabel *label : window.findChildren<QLabel *>())
+        EXPECT_TRUE(label->text() != s("True") && label->text() != s("False"))
+            << label->objectName().toStdString();
+
+    const struct { qint64 worker; const char *second; const char *pay; } currencies[] = {
+        {5, "دولار أمريكي", "بالدولار أمريكي"},
+        {6, "دولار", "بالـدولار"},
+    };
+    for (const auto &row : currencies) {
+        SCOPED_TRACE(row.worker);
+        ASSERT_TRUE(rows.locate(s("WR_NUM"), row.worker));
+        QApplication::processEvents();
+        for (QLabel *caption : window.findChildren<QLabel *>(s("SecondCaption")))
+            EXPECT_EQ(caption->text(), s(row.second));
+        EXPECT_EQ(window.findChild<QLabel *>(s("PayCaption2"))->text(), s(row.pay));
+    }
+    EXPECT_FALSE(window.findChild<QCheckBox *>(s("WR_IncTax"))->isChecked());
+    EXPECT_FALSE(window.wwDBDateTimePicker2->isVisible());
+}
+
+TEST_F(SalaryWindows, AWeeklyRowShowsItsWeeksFirstAndLastDay)
+{
+    Twratbcalc &window = showWindow<Twratbcalc>(1);
+    ASSERT_TRUE(window.wwDBDateTimePicker2->isVisible());
+    // As the person picks it.
+    window.wwDBDateTimePicker1->setDate(QDate(2024, 4, 6));
+    EXPECT_EQ(window.wwDBDateTimePicker2->dateValue(), QDate(2024, 4, 12));
+    EXPECT_TRUE(window.findChild<QLabel *>(s("WeekEndCaption"))->isVisible());
+    EXPECT_EQ(window.findChild<QLabel *>(s("WeekEndCaption"))->text(), s("إلى تاريخ "));
 }
 
 TEST_F(SalaryWindows, ClosingSavesAndCancelDrops)

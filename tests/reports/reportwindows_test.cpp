@@ -33,6 +33,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -208,6 +210,48 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
     window.BOkClick();
     ASSERT_EQ(m_messages.shown().size(), 1);
     EXPECT_EQ(window.report().rows().recordCount(), 2);
+}
+
+// The printed trial balance reads like its grid: every figure the grid shows is printed in the
+// same text (a decimal point, thousands grouped); the period and the print date read day first.
+TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
+{
+    entry(QDate(2026, 3, 4), {{2101, 1, 12345.5}, {4101, 2, 12345.5}});
+    TAcFinBalF window;
+    window.setTag(1);
+    window.show();
+    QTest::qWait(20);
+    window.RbPeriod->setChecked(true);
+    window.DtFrom->setDateValue(QDate(2026, 1, 1));
+    window.DtTo->setDateValue(QDate(2026, 12, 31));
+    window.BOkClick();
+    QStringList figures;
+    const QAbstractItemModel *grid = window.wwDBGrid1->model();
+    for (int row = 0; row < grid->rowCount(); ++row)
+        for (const char *field : {"BDbBal", "BCrBal", "DbtTot", "CrdTot", "DbtBal", "CrdBal"}) {
+            const int column = window.wwDBGrid1->columnOfField(s(field));
+            const QString shown = grid->index(row, column).data().toString();
+            if (!shown.isEmpty())
+                figures << shown;
+        }
+    ASSERT_TRUE(figures.contains(s("12,915.50"))) << figures.join(s(" ")).toStdString();
+
+    window.setWindowTitle(s("ميزان المراجعة"));
+    std::optional<Platform::Report> report = window.makeReport();
+    ASSERT_TRUE(report.has_value());
+    const Platform::ReportPage page = prepared(*report).page(0);
+    QStringList printed;
+    for (const Platform::ReportItem &item : page.items)
+        printed << item.plainText();
+    for (const QString &figure : std::as_const(figures))
+        EXPECT_TRUE(printed.contains(figure))
+            << figure.toStdString() << " in " << printed.join(s(" | ")).toStdString();
+    EXPECT_TRUE(printed.contains(s("من 01/01/2026 إلى 31/12/2026")))
+        << printed.join(s(" | ")).toStdString();
+    const QString today = QDate::currentDate().toString(s("dd/MM/yyyy"));
+    EXPECT_TRUE(std::any_of(printed.cbegin(), printed.cend(),
+                            [&today](const QString &text) { return text.startsWith(today); }))
+        << printed.join(s(" | ")).toStdString();
 }
 
 TEST_F(ReportWindowsTest, OpeningBalancesAndTheMenuRows)

@@ -407,3 +407,35 @@ TEST_F(DataGridTest, AnEntryFieldStartsTheRowsThatHaveNone)
         EXPECT_EQ(grid->currentIndex(), cell(c.row, c.field));
     }
 }
+
+// A grid told to keep rows in sight holds them however its window is laid out: beside controls
+// that want the height, in a window made as small as it goes, with two-line titles and a
+// horizontal scroll bar; a grid told nothing may be squeezed to a sliver.
+TEST_F(DataGridTest, KeepsTheRowsItIsToldToKeepInSight)
+{
+    for (const int rows : {0, DataGrid::LeastListRows, 3}) {
+        SCOPED_TRACE(rows);
+        QWidget squeezed;
+        auto *layout = new QVBoxLayout(&squeezed);
+        auto *panel = new QWidget(&squeezed);
+        panel->setMinimumHeight(300);
+        layout->addWidget(panel, 5);
+        auto *list = new DataGrid(&squeezed);
+        list->setDataset(&cards);
+        list->setColumnTitle(s("Name"), s("اسم~البطاقة"));
+        list->setColumnWidth(s("Name"), 900);   // wider than the window: a scroll bar
+        list->setLeastVisibleRows(rows);
+        layout->addWidget(list, 1);
+        squeezed.resize(400, 10);
+        squeezed.show();
+        QApplication::processEvents();
+        squeezed.resize(squeezed.minimumSizeHint());
+        QApplication::processEvents();
+        const int inSight = list->viewport()->height() / list->verticalHeader()->defaultSectionSize();
+        EXPECT_EQ(list->leastVisibleRows(), rows);
+        if (rows > 0)
+            EXPECT_GE(inSight, rows);
+        else
+            EXPECT_LT(inSight, DataGrid::LeastListRows);
+    }
+}

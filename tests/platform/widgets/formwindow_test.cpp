@@ -7,9 +7,11 @@
 #include "platform/widgets/singleinstance.h"
 
 #include <QDialog>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QTimer>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
@@ -249,4 +251,69 @@ TEST(SingleInstanceTest, OpensOnceAndStartsAfreshAfterClosing)
     EXPECT_EQ(SingleInstance<SampleWindow>::instance(), second);
     delete second;
     EXPECT_EQ(SingleInstance<SampleWindow>::instance(), nullptr);
+}
+
+// However its code sized and placed it, a window comes up whole on the 1280 x 800 screen: moved
+// inside, shrunk to the screen when larger (never below its least size), and moved back when
+// its controls grow it after it showed.
+TEST(FormWindowPlacement, AWindowComesUpWholeOnTheScreen)
+{
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(screen, QRect(0, 0, 1280, 800));
+    struct Case
+    {
+        const char *name;
+        QPoint place;
+        QSize size;
+        QSize least;
+        bool staysPut;
+    };
+    const Case cases[] = {
+        {"placed for a narrower window", {240, 111}, {1180, 760}, {}, false},
+        {"above and left of the screen", {-50, -20}, {600, 400}, {}, false},
+        {"past the lower edge", {100, 700}, {600, 400}, {}, false},
+        {"larger than the screen", {0, 0}, {1466, 900}, {}, false},
+        {"least size wider than the screen", {300, 0}, {1500, 600}, {1400, 500}, false},
+        {"already on the screen", {100, 100}, {600, 400}, {}, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleWindow window;
+        if (c.least.isValid())
+            window.setMinimumSize(c.least);
+        window.resize(c.size);
+        window.move(c.place);
+        window.show();
+        QApplication::processEvents();
+        const QRect frame = window.frameGeometry();
+        EXPECT_GE(window.width(), window.minimumWidth());
+        EXPECT_GE(window.height(), window.minimumHeight());
+        if (c.least.width() > screen.width()) {
+            // The right-hand side, where a right-to-left window starts, stays in sight (the
+            // offscreen platform may nudge a window by its 2-pixel frame).
+            EXPECT_NEAR(frame.right(), screen.right(), 2);
+            continue;
+        }
+        EXPECT_TRUE(screen.contains(frame)) << frame.x() << "," << frame.y() << " "
+                                            << frame.width() << "x" << frame.height();
+        if (c.staysPut) {
+            EXPECT_EQ(window.pos(), c.place);
+            EXPECT_EQ(window.size(), c.size);
+        }
+    }
+
+    // Controls that need more room once the window shows: it grows and stays on the screen.
+    SampleWindow window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *content = new QWidget(&window);
+    layout->addWidget(content);
+    window.resize(400, 300);
+    window.move(800, 400);
+    window.show();
+    QApplication::processEvents();
+    content->setMinimumSize(700, 600);
+    QApplication::processEvents();
+    EXPECT_GE(window.width(), 700);
+    EXPECT_TRUE(screen.contains(window.frameGeometry()))
+        << window.frameGeometry().x() << "," << window.frameGeometry().y();
 }

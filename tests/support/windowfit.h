@@ -1,0 +1,164 @@
+#pragma once
+
+// The checks of a window on the screen the program must be usable on (1280 x 800): shown, its
+// least size (what its layout needs, not a size its code gave it) fits the screen less the title
+// bar, it lies whole on the screen, its buttons are in reach, and its main grid shows at least
+// eight rows. The window tests of every folder run their windows through expectWindowFits, so
+// that one rule says what fitting means. The window test programs run on a 1280 x 800 screen
+// (main_ui.cpp).
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QScreen>
+#include <QStringList>
+#include <QTabWidget>
+#include <QTableView>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace TestSupport {
+
+inline constexpr int ScreenWidth = 1280;
+inline constexpr int ScreenHeight = 800;
+// What the window manager takes of the screen's height: the title bar, a panel of the desktop.
+inline constexpr int TitleBarAllowance = 40;
+// The rows a list, report or document grid shows at least.
+inline constexpr int LeastGridRows = 8;
+
+// Whether `widget` sits in a page the user reaches by scrolling or by choosing a tab (or in a
+// grid): such a control need not be in sight at once.
+inline bool isInScrolledOrTabbedPage(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != window;
+         parent = parent->parentWidget())
+        if (qobject_cast<const QAbstractScrollArea *>(parent)
+            || qobject_cast<const QTabWidget *>(parent))
+            return true;
+    return false;
+}
+
+// The visible buttons of the window lying (partly) outside it: out of the user's reach.
+inline QStringList buttonsOutOfSight(QWidget &window)
+{
+    QStringList outside;
+    const auto buttons = window.findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (button->window() != &window || !button->isVisibleTo(&window)
+            || isInScrolledOrTabbedPage(button, &window))
+            continue;
+        const QRect place(button->mapTo(&window, QPoint(0, 0)), button->size());
+        if (!window.rect().contains(place))
+            outside.append(QString::fromLatin1(button->metaObject()->className())
+                           + QLatin1Char(' ') + button->objectName() + QLatin1Char(' ')
+                           + button->text());
+    }
+    return outside;
+}
+
+// The height of one row of `grid`: its rows' own height once it has rows, else the height a
+// new row gets.
+inline int gridRowHeight(const QAbstractItemView &grid)
+{
+    int height = 0;
+    if (const auto *table = qobject_cast<const QTableView *>(&grid)) {
+        height = table->verticalHeader()->defaultSectionSize();
+        if (grid.model() && grid.model()->rowCount() > 0)
+            height = std::max(height, table->rowHeight(0));
+    } else if (grid.model() && grid.model()->rowCount() > 0) {
+        height = grid.sizeHintForRow(0);
+    }
+    return height > 0 ? height : grid.fontMetrics().height() + 6;
+}
+
+// The whole rows `grid` shows at its present size.
+inline int visibleRows(const QAbstractItemView &grid)
+{
+    return grid.viewport()->height() / gridRowHeight(grid);
+}
+
+// The grid named `name` among the window's visible views (its own, not a list's popup).
+inline QAbstractItemView *windowGrid(QWidget &window, const QString &name)
+{
+    const auto views = window.findChildren<QAbstractItemView *>(name);
+    for (QAbstractItemView *view : views)
+        if (view->window() == &window && view->isVisibleTo(&window))
+            return view;
+    return nullptr;
+}
+
+// Shows the window as a person opens it and lets it settle (first-show handlers, layouts).
+inline void showWindow(QWidget &window)
+{
+    window.show();
+    QApplication::processEvents();
+    QApplication::processEvents();
+}
+
+// The largest visible grid of the window (by its area), or nullptr: the main grid of a window
+// whose grid is not known by name.
+inline QAbstractItemView *largestGrid(QWidget &window)
+{
+    QAbstractItemView *largest = nullptr;
+    int area = 0;
+    const auto views = window.findChildren<QAbstractItemView *>();
+    for (QAbstractItemView *view : views) {
+        if (view->window() != &window || !view->isVisibleTo(&window))
+            continue;
+        const int viewArea = view->width() * view->height();
+        if (viewArea > area) {
+            area = viewArea;
+            largest = view;
+        }
+    }
+    return largest;
+}
+
+// Checks `window`, shown: its least size fits the screen less the title bar, it is no larger
+// (unless maximised) and its frame lies on the screen, its buttons are in reach, and `mainGrid`,
+// when given, shows at least LeastGridRows rows at the size the window came up with.
+inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
+{
+    ASSERT_TRUE(window.isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_EQ(screen.size(), QSize(ScreenWidth, ScreenHeight));
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    const QString shown = QString::number(window.width()) + QLatin1Char('x')
+        + QString::number(window.height());
+    EXPECT_LE(least.width(), ScreenWidth) << "least " << least.width() << "x" << least.height();
+    EXPECT_LE(least.height(), ScreenHeight - TitleBarAllowance)
+        << "least " << least.width() << "x" << least.height();
+    if (!window.isMaximized()) {
+        EXPECT_LE(window.width(), ScreenWidth) << shown.toStdString();
+        EXPECT_LE(window.height(), ScreenHeight - TitleBarAllowance) << shown.toStdString();
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(screen.contains(frame))
+            << "frame at " << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+            << frame.height();
+    }
+    EXPECT_EQ(buttonsOutOfSight(window).join(QStringLiteral(", ")).toStdString(), "");
+    if (mainGrid)
+        EXPECT_GE(visibleRows(*mainGrid), LeastGridRows)
+            << mainGrid->objectName().toStdString() << ": " << mainGrid->viewport()->height()
+            << " px of rows " << gridRowHeight(*mainGrid) << " px high, window "
+            << shown.toStdString();
+}
+
+// The same for the grid named `mainGrid` among the window's visible ones (none: no grid check).
+inline void expectWindowFits(QWidget &window, const char *mainGrid = nullptr)
+{
+    const QAbstractItemView *grid = nullptr;
+    if (mainGrid) {
+        grid = windowGrid(window, QString::fromLatin1(mainGrid));
+        ASSERT_NE(grid, nullptr) << "no visible grid " << mainGrid;
+    }
+    expectWindowFits(window, grid);
+}
+
+} // namespace TestSupport
