@@ -348,9 +348,11 @@ TEST_F(AccountWindowsTest, TheRatePromptIsLeftWithoutARateByEscOrCancel)
         {"a click on Cancel from an empty box", "",
          [](TGetCurPricef &prompt) { QTest::mouseClick(prompt.BCancel, Qt::LeftButton); }},
         {"Tab to Cancel and Enter", "0.7",
-         [](TGetCurPricef &) {
+         [](TGetCurPricef &prompt) {
+             // The prompt's own focus, which a busy machine may not have made the
+             // application's yet.
              for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return})
-                 QTest::keyClick(QApplication::focusWidget(), key);
+                 QTest::keyClick(prompt.focusWidget(), key);
          }},
     };
     for (const auto &c : cases) {
@@ -373,7 +375,7 @@ TEST_F(AccountWindowsTest, TheRatePromptIsLeftWithoutARateByEscOrCancel)
     whenModal<TGetCurPricef>([](TGetCurPricef &prompt) {
         typeText(prompt.Edit3, s("0.71"));
         for (Qt::Key key : {Qt::Key_Return, Qt::Key_Return})
-            QTest::keyClick(QApplication::focusWidget(), key);
+            QTest::keyClick(prompt.focusWidget(), key);
     });
     EXPECT_DOUBLE_EQ(Core::GetCurrencyRate(2, day), 0.71);
 }
