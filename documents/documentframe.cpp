@@ -83,22 +83,6 @@ Platform::DataLabel *DocumentFrame::boundLabel(QWidget *parent, const char *fiel
 
 // ---------------------------------------------------------------- controls
 
-void DocumentFrame::keepRowsInSight(Platform::DataGrid *grid)
-{
-    auto leastHeight = [grid] {
-        int height = 2 * grid->frameWidth()
-            + LeastGridRows * grid->verticalHeader()->defaultSectionSize();
-        if (!grid->horizontalHeader()->isHidden())
-            height += grid->horizontalHeader()->sizeHint().height();
-        if (grid->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-            height += grid->horizontalScrollBar()->sizeHint().height();
-        grid->setMinimumHeight(height);
-    };
-    leastHeight();
-    // Titles of two lines come with the columns the document's type shows.
-    connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, grid, leastHeight);
-}
-
 QGridLayout *DocumentFrame::buildHeaderFields(QWidget *header)
 {
     auto *grid = new QGridLayout(header);
@@ -564,31 +548,6 @@ void DocumentFrame::showEvent(QShowEvent *event)
             Core::OpenTablesByName(dm, m_tables);
         FormShow();
     });
-    // Once the window and the windows made from it have shown the type's controls.
-    QMetaObject::invokeMethod(this, &DocumentFrame::fitScreen, Qt::QueuedConnection);
-}
-
-void DocumentFrame::fitScreen()
-{
-    QScreen *screen = this->screen();
-    if (!screen || isMaximized())
-        return;
-    if (layout())
-        layout()->activate();
-    const QSize room = screen->availableGeometry().size() - QSize(16, 40);
-    const QSize fitting = size().boundedTo(room).expandedTo(minimumSizeHint());
-    if (fitting != size())
-        resize(fitting);
-}
-
-bool DocumentFrame::event(QEvent *event)
-{
-    const bool handled = Platform::FormWindow::event(event);
-    // Controls that needed more room for a while (a type's pages before the unused ones are
-    // hidden) leave the window no larger than its screen.
-    if (event->type() == QEvent::LayoutRequest && m_shown && isVisible())
-        fitScreen();
-    return handled;
 }
 
 void DocumentFrame::closeEvent(QCloseEvent *event)

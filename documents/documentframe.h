@@ -113,13 +113,6 @@ protected:
     void buildDocumentButtons(QVBoxLayout *layout, const QList<QPushButton *> &beforeClose,
                               int width);
 
-    // The rows a document's main grid keeps in sight.
-    static constexpr int LeastGridRows = 8;
-    // `grid` (the window's main grid) keeps LeastGridRows rows in sight however the window is
-    // laid out: its least height holds them with its titles, which may take two lines, and its
-    // scroll bar.
-    static void keepRowsInSight(Platform::DataGrid *grid);
-
     // What a window gives.
     virtual void FormShow() = 0;
     virtual void BPrintClick() = 0;
@@ -185,7 +178,6 @@ protected:
     // Erase (the bill's erase by default), after its confirmation.
     virtual void BEraseClick();
 
-    bool event(QEvent *event) override;
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -196,9 +188,6 @@ protected:
 
 private:
     void Dbedit1Exit();
-    // The window no larger than its screen's room (its title bar and borders left), and no
-    // smaller than its layout needs.
-    void fitScreen();
 
     QList<QWidget *> m_projectFields;   // the project's caption, number and name
     bool m_shown = false;

@@ -121,7 +121,7 @@ void Tbillform::buildControls()
     grid->addWidget(CBIncVat, 2, 9, 1, 2);
 
     buildLinesGrid(layout);
-    keepRowsInSight(WwDbGrid1);
+    WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
 
     auto *bottom = new QHBoxLayout;
     PageControl2 = new QTabWidget(this);

@@ -159,7 +159,7 @@ TExpBillFrm::TExpBillFrm(QWidget *parent)
     for (const char *amount : {"Be_Amnt1", "InVQnt"})
         wwDBGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
-    keepRowsInSight(wwDBGrid1);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *strip = new QHBoxLayout;

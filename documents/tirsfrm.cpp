@@ -181,7 +181,7 @@ void TIrsFrm::buildControls()
     layout->addWidget(GroupBox1);
 
     buildLinesGrid(layout);
-    keepRowsInSight(WwDbGrid1);
+    WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
 
     auto *strip = new QHBoxLayout;
     DbeTotal = boundEdit(this, "DbeTotal", "Bl_total", true);

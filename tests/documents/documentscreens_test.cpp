@@ -1,6 +1,7 @@
 #include "documents/documentwindows.h"
 #include "documents/tbillform.h"
 #include "restaurantfixture.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
@@ -18,53 +19,17 @@
 
 #include <algorithm>
 
+using TestSupport::buttonsOutOfSight;
+using TestSupport::LeastGridRows;
+using TestSupport::ScreenWidth;
 using TestSupport::screenshot;
 using TestSupport::settle;
+using TestSupport::visibleRows;
 using TestSupport::whenModal;
 
+constexpr int RoomHeight = TestSupport::ScreenHeight - TestSupport::TitleBarAllowance;
+
 namespace {
-
-// The screen every window must be usable on, less the window manager's title bar and panel.
-constexpr int ScreenWidth = 1280;
-constexpr int RoomHeight = 800 - 40;
-// The rows of its lines a document window shows at least.
-constexpr int LeastRows = 8;
-
-// Whether `widget` lies in a page reached by scrolling or by a tab: it need not be in sight.
-bool inScrolledOrTabbedPage(const QWidget *widget, const QWidget *window)
-{
-    for (const QWidget *parent = widget->parentWidget(); parent && parent != window;
-         parent = parent->parentWidget())
-        if (qobject_cast<const QAbstractScrollArea *>(parent)
-            || qobject_cast<const QTabWidget *>(parent))
-            return true;
-    return false;
-}
-
-// The visible buttons of `window` lying (partly) outside it.
-QStringList buttonsOutOfSight(QWidget &window)
-{
-    QStringList outside;
-    for (QAbstractButton *button : window.findChildren<QAbstractButton *>()) {
-        if (button->window() != &window || !button->isVisibleTo(&window)
-            || inScrolledOrTabbedPage(button, &window))
-            continue;
-        if (!window.rect().contains(QRect(button->mapTo(&window, QPoint()), button->size())))
-            outside << button->objectName() + QLatin1Char(' ') + button->text();
-    }
-    return outside;
-}
-
-// The whole rows `grid` shows at its present size.
-int visibleRows(const QAbstractItemView &grid)
-{
-    int row = grid.fontMetrics().height() + 6;
-    if (const auto *table = qobject_cast<const QTableView *>(&grid))
-        row = std::max(table->verticalHeader()->defaultSectionSize(),
-                       table->model() && table->model()->rowCount() > 0 ? table->rowHeight(0)
-                                                                         : 0);
-    return grid.viewport()->height() / row;
-}
 
 // A document window as the menu opens it: class, menu caption, document type, work type, the
 // object name of its main grid (none: no grid).
@@ -159,12 +124,9 @@ TEST_F(DocumentScreensTest, EveryDocumentWindowFitsTheScreenWithRoomForItsLines)
             settle();
             EXPECT_EQ(buttonsOutOfSight(window).join(s(", ")).toStdString(), "");
             if (c.grid) {
-                QAbstractItemView *grid = nullptr;
-                for (auto *view : window.findChildren<QAbstractItemView *>(s(c.grid)))
-                    if (view->window() == &window && view->isVisibleTo(&window))
-                        grid = view;
+                QAbstractItemView *grid = TestSupport::windowGrid(window, s(c.grid));
                 ASSERT_NE(grid, nullptr) << c.grid;
-                EXPECT_GE(visibleRows(*grid), LeastRows)
+                EXPECT_GE(visibleRows(*grid), LeastGridRows)
                     << grid->viewport()->height() << " px at " << least.width() << "x"
                     << least.height();
             }
