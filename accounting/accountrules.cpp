@@ -2,6 +2,7 @@
 
 #include "core/recordnumbers.h"
 #include "platform/connection.h"
+#include "platform/typednumber.h"
 
 #include <QLatin1Char>
 
@@ -145,11 +146,12 @@ std::optional<qint64> AccountRules::parseNumber(const QString &typed)
     const QString digits = typed.trimmed();
     if (digits.isEmpty() || digits.size() > MaxDigits)
         return std::nullopt;
+    // Digits only (in any script the routine reads): no sign, mark or grouping.
     for (const QChar c : digits)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+        if (!c.isDigit())
             return std::nullopt;
     bool ok = false;
-    const qint64 number = digits.toLongLong(&ok);
+    const qint64 number = Platform::typedWholeNumber(digits, &ok);
     return ok ? std::optional<qint64>(number) : std::nullopt;
 }
 

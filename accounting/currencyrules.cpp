@@ -5,6 +5,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/sqlvalue.h"
+#include "platform/typednumber.h"
 
 #include <QTime>
 
@@ -90,7 +91,7 @@ CurrencyRules::RateCode CurrencyRules::rateCode(const QString &typed) const
     if (trimmed.isEmpty())
         return RateCode::Empty;
     bool ok = false;
-    const int code = trimmed.toInt(&ok);
+    const int code = Platform::typedInt(trimmed, &ok);
     if (ok && code == 1)
         return RateCode::Local;
     return ok && exists(code) ? RateCode::Foreign : RateCode::Unknown;
@@ -152,21 +153,8 @@ void CurrencyRules::preparePricesQuery(Platform::Dataset &query, const PriceFilt
 
 std::optional<double> CurrencyRules::parsePrice(const QString &typed)
 {
-    const QString trimmed = typed.trimmed();
-    int points = 0;
-    int digits = 0;
-    for (const QChar c : trimmed) {
-        if (c == QLatin1Char('.'))
-            ++points;
-        else if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
-            ++digits;
-        else
-            return std::nullopt;
-    }
-    if (digits == 0 || points > 1)
-        return std::nullopt;
     bool ok = false;
-    const double price = trimmed.toDouble(&ok);
+    const double price = Platform::typedNumber(typed, &ok);
     return ok && price > 0 ? std::optional<double>(price) : std::nullopt;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "platform/typednumber.h"
 
 #include <optional>
 
@@ -22,7 +23,7 @@ QString s(const char *text)
 std::optional<double> numberOf(const QString &text)
 {
     bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
+    const double number = Platform::typedNumber(text, &ok);
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 

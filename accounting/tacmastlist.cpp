@@ -19,6 +19,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -551,7 +552,7 @@ void TAcmastlist::scopeNumberLeft()
         }
         EdAc1->setText(QString::number(qint64(dm.facmast.field(s("MS_NUM")).asFloat())));
     }
-    const qint64 number = EdAc1->text().toLongLong();
+    const qint64 number = Platform::typedWholeNumber(EdAc1->text());
     const QVariant name = dm.connection().scalar(
         s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"), {{s("n"), number}});
     if (!name.isValid()) {
@@ -592,8 +593,8 @@ void TAcmastlist::scopeSecondLeft()
         return;
     }
     dm.AcListFilterFlags[Accounting::RangeSwitch] = 0;
-    dm.AcListFilterValues[1] = EdAc1->text().toLongLong();
-    dm.AcListFilterValues[2] = EdAc2->text().toLongLong();
+    dm.AcListFilterValues[1] = Platform::typedWholeNumber(EdAc1->text());
+    dm.AcListFilterValues[2] = Platform::typedWholeNumber(EdAc2->text());
     DoSql();
 }
 
@@ -622,8 +623,8 @@ void TAcmastlist::balanceSecondLeft()
         return;
     }
     m_list.filter.balance = AccountsListFilter::Balance::Between;
-    m_list.filter.balanceFrom = EdBal1->text().toLongLong();
-    m_list.filter.balanceTo = EdBal2->text().toLongLong();
+    m_list.filter.balanceFrom = Platform::typedWholeNumber(EdBal1->text());
+    m_list.filter.balanceTo = Platform::typedWholeNumber(EdBal2->text());
     DoSql();
 }
 

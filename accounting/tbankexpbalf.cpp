@@ -10,6 +10,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -195,12 +196,12 @@ void TBankExpBalF::currentAccountLeft()
         return;
     }
     QString name;
-    if (!acceptAccount(typed.toLongLong(), true, &name)) {
+    if (!acceptAccount(Platform::typedWholeNumber(typed), true, &name)) {
         EdCurrent->selectAll();
         EdCurrent->setFocus();
         return;
     }
-    m_forecast.currentAccounts.append(typed.toLongLong());
+    m_forecast.currentAccounts.append(Platform::typedWholeNumber(typed));
     ListCurrent->addItem(name);
     EdCurrent->clear();
     EdCurrent->setFocus();
@@ -215,12 +216,12 @@ void TBankExpBalF::chequeAccountLeft()
         return;
     }
     QString name;
-    if (!acceptAccount(typed.toLongLong(), false, &name)) {
+    if (!acceptAccount(Platform::typedWholeNumber(typed), false, &name)) {
         EdCheque->selectAll();
         EdCheque->setFocus();
         return;
     }
-    m_forecast.chequeAccounts.append(typed.toLongLong());
+    m_forecast.chequeAccounts.append(Platform::typedWholeNumber(typed));
     ListCheque->addItem(name);
     EdCheque->clear();
     EdCheque->setFocus();

@@ -16,6 +16,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -476,7 +477,7 @@ void TCheckListf::readFilters()
     m_filter.accountKind = F::AccountKind::None;
     Edit1->clear();
     if (accountKind > 0 && !EdAcNum->text().isEmpty()) {
-        const double account = EdAcNum->text().toDouble();
+        const double account = Platform::typedNumber(EdAcNum->text());
         const QVariant name = DataModule1->connection().scalar(
             s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"), {{s("a"), account}});
         if (!name.isValid()) {
@@ -494,7 +495,8 @@ void TCheckListf::readFilters()
     Edit4->setEnabled(RbChNumSp->isChecked());
     m_filter.numbers.reset();
     if (RbChNumSp->isChecked() && !Edit3->text().isEmpty() && !Edit4->text().isEmpty())
-        m_filter.numbers = {{Edit3->text().toDouble(), Edit4->text().toDouble()}};
+        m_filter.numbers = {
+            {Platform::typedNumber(Edit3->text()), Platform::typedNumber(Edit4->text())}};
 
     const int amountKind = ComboBox3->currentIndex();
     Edit2->setEnabled(amountKind > 0);
@@ -502,8 +504,8 @@ void TCheckListf::readFilters()
     m_filter.amountKind = F::AmountKind::None;
     if (amountKind > 0 && !Edit2->text().isEmpty() && !Edit5->text().isEmpty()) {
         m_filter.amountKind = F::AmountKind(amountKind);
-        m_filter.lowAmount = Edit2->text().toDouble();
-        m_filter.highAmount = Edit5->text().toDouble();
+        m_filter.lowAmount = Platform::typedNumber(Edit2->text());
+        m_filter.highAmount = Platform::typedNumber(Edit5->text());
     }
     m_filter.name = Edit11->text();
     m_filter.note = Edit16->text();
@@ -597,7 +599,8 @@ void TCheckListf::operationAccountLeft()
         return;
     }
     const QVariant name = DataModule1->connection().scalar(
-        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"), {{s("a"), Edit8->text().toDouble()}});
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"),
+        {{s("a"), Platform::typedNumber(Edit8->text())}});
     Edit9->setText(name.isValid() ? name.toString() : QString());
 }
 
@@ -605,7 +608,8 @@ void TCheckListf::goAhead()
 {
     const qint64 serial = currentSerial();
     if (serial > 0) {
-        const double account = m_operation == Core::ChequeSettle ? 0 : Edit8->text().toDouble();
+        const double account =
+            m_operation == Core::ChequeSettle ? 0 : Platform::typedNumber(Edit8->text());
         m_register.operate(serial, m_operation, account, DTPSarf->date());
         runQuery(serial);
     }

@@ -9,6 +9,7 @@
 #include "core/tdatamodule1.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -219,7 +220,7 @@ bool TCurrencyTpF::codeLeft()
         DbEdit1->setFocus();
         return false;
     }
-    if (Accounting::CurrencyRules(*DataModule1).exists(code.toInt())) {
+    if (Accounting::CurrencyRules(*DataModule1).exists(Platform::typedInt(code))) {
         DbEdit1->setFocus();
         return false;
     }

@@ -46,22 +46,21 @@ int localDecimals()
     return DataModule1 ? DataModule1->LocalDecimals : 2;
 }
 
-// The share of a year the days from `from` up to (not including) `to` make, each day counting
-// 1/365 or 1/366 of the year it falls in.
-double yearShare(const QDate &from, const QDate &to)
-{
-    double share = 0;
-    QDate day = from;
-    while (day < to) {
-        const QDate yearEnd(day.year() + 1, 1, 1);
-        const QDate stop = std::min(yearEnd, to);
-        share += double(day.daysTo(stop)) / day.daysInYear();
-        day = stop;
-    }
-    return share;
-}
-
 } // namespace
+
+double TDmAc::depreciationRate(const QVariant &stored)
+{
+    if (stored.isNull())
+        return 0;
+    // Digits only: the stored whole number as it is written ("10.0" from a real is 10).
+    bool whole = false;
+    const double number = stored.toDouble(&whole);
+    if (!whole || number < 0 || number != std::floor(number) || number > 1e15)
+        return -1;
+    const QString digits = QString::number(qint64(number));
+    const QString fraction = (digits.size() == 1 ? s("0.0") : s("0.")) + digits;
+    return fraction.toDouble();
+}
 
 TDmAc::TDmAc(TDm1F &dm1f, QObject *parent)
     : Platform::DataModule(parent)
@@ -239,13 +238,10 @@ double TDmAc::DeprctnAmnt(const QDate &end, const QDate &movementsUntil, const Q
     const QVariant linked = asset.value(4);
     AssetOpening = Platform::roundTo(asset.value(1).toDouble(), decimals);
 
-    // The rate is the stored number of percent.
-    bool readable = true;
-    const double percent = storedRate.isNull() ? 0 : storedRate.toString().toDouble(&readable);
-    if (!readable || percent < 0)
+    DeprRate = depreciationRate(storedRate);
+    if (DeprRate < 0)
         throw Platform::RuleError(s("نسبة الإهلاك غير صحيحة للحساب ") + numberText(assetNumber),
                                   QStringLiteral("MS_DEPR %1").arg(storedRate.toString()));
-    DeprRate = percent / 100;
 
     auto balanceUpTo = [&](const QDate &date) {
         const Core::AccountTotals totals = Core::accountTotals(assetNumber, {QDate(), date});
@@ -253,6 +249,9 @@ double TDmAc::DeprctnAmnt(const QDate &end, const QDate &movementsUntil, const Q
     };
     AssetBalance = Platform::roundTo(balanceUpTo(start), decimals);
 
+    // Each stretch between movements is depreciated on the balance it ran at, a day being
+    // 1/365 of the yearly rate whatever the year; the last stretch up to the end day counts
+    // one whole year past 360 days.
     double depreciation = 0;
     double balance = AssetOpening;
     QDate from = start;
@@ -262,18 +261,23 @@ double TDmAc::DeprctnAmnt(const QDate &end, const QDate &movementsUntil, const Q
         moved = true;
         const QDate date = QAssKaed.field(s("Dl_Date")).asDate();
         if (balance > 0)
-            depreciation += balance * DeprRate * yearShare(from, date);
+            depreciation += balance * DeprRate / 365 * from.daysTo(date);
         const double amount = QAssKaed.field(s("Tr_Amnt1")).asFloat();
         balance += QAssKaed.field(s("Tr_type")).asInt() == 1 ? amount : -amount;
         from = std::max(from, date);
     }
     QAssKaed.close();
-    // The last stretch runs the whole days up to the end day; more than 360 of them count one
-    // whole year (1 January to 31 December).
-    const QDate last = moved ? end : movementsUntil;
-    if (balance > 0 && from <= last) {
-        const double share = from.daysTo(last) > 360 ? 1.0 : yearShare(from, last);
-        depreciation += balance * DeprRate * share;
+    if (moved) {
+        const qint64 days = from.daysTo(end);
+        if (balance > 0 && days >= 0)
+            depreciation += days > 360 ? balance * DeprRate : balance * DeprRate / 365 * days;
+    } else {
+        // Without movements the opening balance runs the whole period, by 364 days a year;
+        // an asset in credit is not depreciated.
+        const qint64 days = start.daysTo(movementsUntil);
+        if (AssetOpening > 0 && days >= 0)
+            depreciation = days > 360 ? AssetOpening * DeprRate
+                                      : AssetOpening * DeprRate / 364 * days;
     }
 
     AssetBalance = balanceUpTo(moved ? end : movementsUntil);

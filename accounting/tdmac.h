@@ -4,6 +4,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -91,16 +92,21 @@ public:
     // The depreciation of the fixed asset found from `account` (by DeprMode: 1 the asset whose
     // MS_BLNG is the account, 2 the one whose MS_MASAC is) from `start` to `end`, with its
     // movements up to `movementsUntil`, rounded to the local decimals; sets AssetOpening,
-    // AssetBalance and DeprRate. MS_DEPR is the yearly rate in percent (10 is 10 %, 5.5 is
-    // 5.5 %). Each stretch of days between movements is depreciated on the balance it ran at
-    // (when above 0) for its share of the year, a year being 365 days or 366 in a leap year;
-    // the last stretch counts the whole days from its start to `end` (1 January to 30 June: 180)
-    // and, past 360 days, one whole year. The result
-    // never passes the asset's balance plus the balance of its linked account (MS_BLNG).
-    // Without an asset: the message naming the account, then Platform::Abort. A negative rate
+    // AssetBalance and DeprRate (depreciationRate of MS_DEPR). Without movements in the period
+    // the opening balance is depreciated for the whole days from `start` to `movementsUntil` at
+    // the rate / 364 a day (1,000 at 10 for 1 January to 30 June: 49.45), one whole year past 360
+    // days. With movements each stretch of days between them is depreciated on the balance it
+    // ran at (when above 0) at the rate / 365 a day, leap year or not, and the last stretch up
+    // to `end` likewise, one whole year past 360 days. The result never passes the asset's
+    // balance plus the balance of its linked account (MS_BLNG). Without an asset: the message
+    // naming the account, then Platform::Abort. A rate that is not a whole number of 0 or more
     // throws RuleError.
     double DeprctnAmnt(const QDate &end, const QDate &movementsUntil, const QDate &start,
                        double account);
+    // The yearly rate a stored MS_DEPR stands for: its digits read as a decimal fraction, one
+    // digit as hundredths (5 is 0.05, 15 is 0.15, 100 is 0.10, 125 is 0.125); 0 when empty and
+    // -1 when it is not a whole number of 0 or more.
+    static double depreciationRate(const QVariant &stored);
 
     // The lines of `account` in entries not cancelled dated from `from` to `to`, in date order,
     // with DebitAm, CreditAm and DepAmPer (DeprAmount) calculated (the asset movements of the

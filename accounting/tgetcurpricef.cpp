@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -29,7 +31,7 @@ TGetCurPricef::TGetCurPricef(QWidget *parent)
 {
     setObjectName(QStringLiteral("GetCurPricef"));
     setWindowTitle(text("اسعار العملات"));
-    // No close box: OK is the only way out.
+    // No close box: OK gives the rate, Esc and Cancel give none.
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
 
     auto *layout = new QVBoxLayout(this);
@@ -53,7 +55,14 @@ TGetCurPricef::TGetCurPricef(QWidget *parent)
     BitBtn1 = new QPushButton(text("موافق"), this);
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     BitBtn1->setEnabled(false);
-    layout->addWidget(BitBtn1, 0, Qt::AlignCenter);
+    BCancel = addButton("BCancel", "إلغاء");
+    BCancel->setAutoDefault(true);   // Enter presses it when it has the focus, as OK
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(BitBtn1);
+    buttons->addWidget(BCancel);
+    buttons->addStretch(1);
+    layout->addLayout(buttons);
     setMinimumWidth(320);
 
     connect(Edit3, &QLineEdit::textChanged, this, [this] { priceChanged(); });
@@ -62,6 +71,7 @@ TGetCurPricef::TGetCurPricef(QWidget *parent)
             BitBtn1->setFocus();
     });
     connect(BitBtn1, &QPushButton::clicked, this, [this] { okClicked(); });
+    connect(BCancel, &QPushButton::clicked, this, &TGetCurPricef::reject);
 }
 
 TGetCurPricef *TGetCurPricef::instance()
@@ -83,7 +93,9 @@ std::optional<double> TGetCurPricef::ask(int currency, const QDate &date)
 
 void TGetCurPricef::reject()
 {
-    // Esc and the close box leave the prompt open.
+    m_rate.reset();
+    m_leaving = true;
+    QDialog::reject();
 }
 
 void TGetCurPricef::showEvent(QShowEvent *event)
@@ -110,9 +122,19 @@ void TGetCurPricef::closeEvent(QCloseEvent *event)
 
 bool TGetCurPricef::eventFilter(QObject *watched, QEvent *event)
 {
-    // The window already watches the application's events (FormWindow). Leaving an empty price
-    // box is refused; focus taken by a message box or another window is no leaving.
-    if (watched == Edit3 && event->type() == QEvent::FocusOut && isVisible() && !m_leaving) {
+    // The window already watches the application's events (FormWindow). Esc leaves without a
+    // rate. Leaving an empty price box is refused; focus taken by a message box or another
+    // window, or going to Cancel, is no leaving.
+    if (event->type() == QEvent::KeyPress && isVisible() && watched->isWidgetType()
+        && static_cast<QWidget *>(watched)->window() == this) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            reject();
+            return true;
+        }
+    }
+    if (watched == Edit3 && event->type() == QEvent::FocusOut && isVisible() && !m_leaving
+        && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
             && Edit3->text().trimmed().isEmpty()) {

@@ -11,9 +11,10 @@ class QPushButton;
 
 // The rate prompt "اسعار العملات": asks for the exchange rate of one currency on one day while
 // a document, an entry or a salary is being computed and no rate is stored. The caller sets
-// CurCode and CurDate and shows it modally; OK is the only way out and is enabled only while
-// the price box holds a positive number. OK appends the rate to DataModule1->TCurPrices (the
-// day, 12:00, the price) and leaves that table on the new row.
+// CurCode and CurDate and shows it modally. OK is enabled only while the price box holds a
+// positive number; it appends the rate to DataModule1->TCurPrices (the day, 12:00, the price)
+// and leaves that table on the new row. Esc and "إلغاء" leave without a rate: the caller then
+// stops with its own message and stores nothing. The window has no close box.
 //
 // The window is created once and kept (instance()); the program reaches it through
 // Core::ratePrompt(), which GetCurrencyRate asks:
@@ -33,7 +34,7 @@ public:
     // above 0), or nothing when no rate could be stored.
     std::optional<double> ask(int currency, const QDate &date);
 
-    // The prompt has no other way out than OK: Esc and the close box do nothing.
+    // Esc and "إلغاء": the prompt closes without a rate.
     void reject() override;
 
     // The currency and day asked for; set before showing.
@@ -44,6 +45,7 @@ public:
     QLineEdit *Edit2 = nullptr;   // date
     QLineEdit *Edit3 = nullptr;   // price
     QPushButton *BitBtn1 = nullptr;
+    QPushButton *BCancel = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

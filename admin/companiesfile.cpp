@@ -125,24 +125,6 @@ void CompaniesFile::createCompany(Platform::Dataset &groups, const QString &driv
         m_dm1f.TGroupsUsers.requery();
 }
 
-void CompaniesFile::fillReadyChart(const QString &companyFilePath)
-{
-    const QString templates =
-        Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::TemplatesFile);
-    if (!QFileInfo::exists(templates))
-        throw Platform::DatabaseError(s("تعذر فتح ملف البيانات: ") + templates,
-                                      s("ready chart database missing: ") + templates);
-    Platform::Connection company(s("ready chart"));
-    company.open(companyFilePath);
-    company.attach(templates, s("ReadyChart"));
-    {
-        Platform::TransactionGuard tx(company);
-        company.execute(s("INSERT INTO Facmast SELECT * FROM ReadyChart.AcMastTabt"));
-        tx.commit();
-    }
-    company.detach(s("ReadyChart"));
-}
-
 void CompaniesFile::releaseFile(const QString &filePath)
 {
     // Back to the empty company database, read-only, as at start; its followers go with it.

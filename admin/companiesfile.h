@@ -16,7 +16,8 @@ namespace Admin {
 // files. A new company is a copy of the empty company database in the data folder of its drive,
 // named by its code, given the fiscal year of the current calendar year with every document type
 // starting again at number 0, paired with the user who made it and, on request, given the ready
-// chart of accounts of "Templates.mdb". Deleting a company removes its file from its own folder
+// chart of accounts of "Templates.mdb" with its fixed accounts (Core::DatabaseFiles::
+// fillReadyChart, as the first run's company). Deleting a company removes its file from its own folder
 // and the users' pairings with it. A drive letter stands for a data root (Platform::Paths).
 //
 // Works on the users-and-options module's tables (TGroups, TGroupsUsers) and never moves the
@@ -60,11 +61,6 @@ public:
     // the file is removed again. Throws DatabaseError.
     void createCompany(Platform::Dataset &groups, const QString &driveLetter,
                        const QString &creatorCode, const QDate &today = QDate::currentDate());
-
-    // Fills the chart of accounts of the company file with the ready chart of "Templates.mdb"
-    // (AcMastTabt) in one transaction. Throws DatabaseError (a missing template database, a
-    // chart that already holds one of the accounts), the file then unchanged.
-    void fillReadyChart(const QString &companyFilePath);
 
     // Deletes the current company of `groups`: its file in the data folder of its own drive
     // (a connection of this program holding it is moved off it first), then its row and every

@@ -10,6 +10,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -255,7 +256,7 @@ bool TCarsF::serialLeft()
 {
     if (cars().state() != Platform::DatasetState::Insert)
         return true;
-    const int serial = DbEdit1->text().trimmed().toInt();
+    const int serial = Platform::typedInt(DbEdit1->text());
     if (serial == 0) {
         DbEdit1->setFocus();
         return false;

@@ -2,6 +2,7 @@
 
 #include "admin/tgroupoptnsf.h"
 
+#include "core/databasefiles.h"
 #include "core/formbuttonengine.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
@@ -242,7 +243,7 @@ void TGroupsf::BsaveClick()
     }
     const bool saved = Platform::runReportingErrors([this] {
         if (!m_newCompanyFile.isEmpty() && ComboBox1->currentIndex() == 1)
-            m_companies.fillReadyChart(m_newCompanyFile);
+            Core::DatabaseFiles::fillReadyChart(m_newCompanyFile);
         m_newCompanyFile.clear();
         Core::FormButtonAction(m_dm1f.TGroups, *this, s("BSave"));
     });

@@ -8,6 +8,7 @@
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -65,7 +66,7 @@ private:
 
 double numberIn(const QLineEdit *edit)
 {
-    return edit->text().trimmed().toDouble();
+    return Platform::typedNumber(edit->text());
 }
 
 QString numberText(double number)
@@ -623,7 +624,7 @@ void TOperations::BRenumberDocumentsClick()
         EDocStart->setFocus();
         return;
     }
-    const qint64 start = EDocStart->text().trimmed().toLongLong();
+    const qint64 start = Platform::typedWholeNumber(EDocStart->text());
     const int type = m_docType;
     const QList<qint64> serials = serialsShown(QDocuments, "Bl_SerNo");
     runTool(s("إعادة ترقيم المستندات") + QLatin1Char('\n') + ComboBox1->currentText()
@@ -665,7 +666,7 @@ void TOperations::BRenumberEntriesClick()
         EEntryStart->setFocus();
         return;
     }
-    const qint64 start = EEntryStart->text().trimmed().toLongLong();
+    const qint64 start = Platform::typedWholeNumber(EEntryStart->text());
     runTool(s("إعادة ترقيم القيود المحاسبية") + QLatin1Char('\n') + s("إبدأ الترقيم من رقم")
                 + QLatin1Char(' ') + QString::number(start),
             [start](const Admin::MaintenanceProgress &progress) -> QString {

@@ -44,6 +44,12 @@ function(dafatir_add_library name)
     endif()
 endfunction()
 
+# Tests that print for real share the machine's CUPS queues: they are the tests whose names
+# say so (Print, Cups, Kitchen) and run one at a time under one CTest resource lock, while the
+# others run in parallel. Every test has a time limit, so that a hang fails at once by name.
+set(DAFATIR_PRINTING_TESTS "*Print*:*Cups*:*Kitchen*")
+set(DAFATIR_TEST_TIMEOUT 300)
+
 # dafatir_add_test(name [UI] SOURCES ... LIBS ...)
 # Registers a GoogleTest program with CTest; every test runs on the offscreen platform.
 function(dafatir_add_test name)
@@ -59,6 +65,12 @@ function(dafatir_add_test name)
         target_precompile_headers(${name} REUSE_FROM dafatir_pch_core)
     endif()
     gtest_discover_tests(${name}
-        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+        TEST_FILTER "-${DAFATIR_PRINTING_TESTS}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${DAFATIR_TEST_TIMEOUT}
+        DISCOVERY_TIMEOUT 60)
+    gtest_discover_tests(${name}
+        TEST_FILTER "${DAFATIR_PRINTING_TESTS}"
+        PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${DAFATIR_TEST_TIMEOUT}
+                   RESOURCE_LOCK cups
         DISCOVERY_TIMEOUT 60)
 endfunction()

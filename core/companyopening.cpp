@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace Core {
@@ -170,7 +171,7 @@ void CompanyOpening::loadCompanyOptions(TDm1F &dm1f, TDataModule1 &dataModule)
     options.close();
 }
 
-bool prepareFirstRun(const QString &dataRoot)
+bool prepareFirstRun(const QString &dataRoot, FirstCompany company)
 {
     QDir().mkpath(dataRoot);
     const QString usersFile = QDir(dataRoot).filePath(s(DatabaseFiles::UsersFile));
@@ -178,8 +179,18 @@ bool prepareFirstRun(const QString &dataRoot)
         return false;
     const QString code = s("1");
     const QString companyFile = CompanyOpening::companyFilePath(dataRoot, code);
-    if (!QFileInfo::exists(companyFile))
+    if (!QFileInfo::exists(companyFile)) {
         DatabaseFiles::createCompanyFile(companyFile);
+        if (company == FirstCompany::ReadyChart) {
+            try {
+                DatabaseFiles::fillReadyChart(companyFile);
+            } catch (...) {
+                QFile::remove(companyFile);   // the next start makes it again
+                QFile::remove(usersFile);
+                throw;
+            }
+        }
+    }
     Platform::Connection users(s("first run"));
     users.open(usersFile);
     Platform::TransactionGuard tx(users);
@@ -189,9 +200,9 @@ bool prepareFirstRun(const QString &dataRoot)
     users.execute(s("INSERT OR IGNORE INTO GroupsUsers (GCode, UCode) VALUES (:code, :user)"),
                   {{s("code"), code}, {s("user"), s(DatabaseFiles::FirstAdminCode)}});
     tx.commit();
-    Platform::Connection company(s("first company"));
-    company.open(companyFile);
-    company.execute(s("UPDATE GroupOptions SET GroupName = :name"), {{s("name"), s("الشركة الأولى")}});
+    Platform::Connection options(s("first company"));
+    options.open(companyFile);
+    options.execute(s("UPDATE GroupOptions SET GroupName = :name"), {{s("name"), s("الشركة الأولى")}});
     return true;
 }
 

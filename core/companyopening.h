@@ -37,10 +37,18 @@ void loadCompanyOptions(TDm1F &dm1f, TDataModule1 &dataModule);
 
 } // namespace CompanyOpening
 
+// What the company of a first run starts with.
+enum class FirstCompany {
+    ReadyChart,   // the ready chart of accounts with its fixed accounts, as the program makes it
+    Empty,        // the empty company database alone, as the tests build their companies
+};
+
 // The first run on an empty data root: the users database with its first administrator and
-// one company (code "1") made from the empty company database, assigned to him, so that a
-// newcomer can log in and open a company at once. Does nothing when the users database exists.
-// Returns true when it prepared the data root.
-bool prepareFirstRun(const QString &dataRoot);
+// one company (code "1", "الشركة الأولى") made as a new company is made, assigned to him, so that
+// a newcomer can log in, open the company and save a first bill at once; with
+// FirstCompany::ReadyChart it gets the ready chart of accounts and the fixed accounts its bills,
+// vouchers and VAT post to (DatabaseFiles::fillReadyChart). Does nothing when the users database
+// exists. Returns true when it prepared the data root. Throws DatabaseError.
+bool prepareFirstRun(const QString &dataRoot, FirstCompany company);
 
 } // namespace Core

@@ -89,6 +89,26 @@ void createCompanyFile(const QString &path, const QDate &today)
     }
 }
 
+void fillReadyChart(const QString &companyFilePath)
+{
+    const QString templates = referenceFile(TemplatesFile);
+    if (!QFileInfo::exists(templates))
+        throw Platform::DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + templates,
+                                      QStringLiteral("ready chart database missing: ") + templates);
+    Platform::Connection company(QStringLiteral("ready chart"));
+    company.open(companyFilePath);
+    company.attach(templates, QStringLiteral("ReadyChart"));
+    {
+        Platform::TransactionGuard tx(company);
+        company.execute(QStringLiteral("INSERT INTO Facmast SELECT * FROM ReadyChart.AcMastTabt"));
+        company.execute(QStringLiteral(
+            "UPDATE Accnts SET acno = (SELECT ready.acno FROM ReadyChart.AccntsTabt ready "
+            "WHERE ready.no = Accnts.no) WHERE no IN (SELECT no FROM ReadyChart.AccntsTabt)"));
+        tx.commit();
+    }
+    company.detach(QStringLiteral("ReadyChart"));
+}
+
 bool ensureUsersDatabase(const QString &path)
 {
     if (QFileInfo::exists(path))

@@ -34,6 +34,14 @@ QString referenceFile(const char *fileName);
 // written, so the share folder may be read-only.
 void createCompanyFile(const QString &path, const QDate &today = QDate::currentDate());
 
+// Gives the company file at `companyFilePath` the ready chart of accounts of "Templates.mdb" in
+// one transaction: its accounts (AcMastTabt) become the company's chart, and the fixed accounts
+// that sales and purchase bills, their returns, vouchers, cheques, bills of exchange, discounts
+// and VAT post to are set to accounts of that chart (AccntsTabt); the other roles stay as they
+// were. Throws DatabaseError (a missing templates database, a chart that already holds one of
+// the accounts), the file then unchanged.
+void fillReadyChart(const QString &companyFilePath);
+
 // Makes sure the users database exists at `path`, copying the reference users database (with
 // its first administrator) when the file is missing, the same way as a company file. Returns
 // true when it was created.

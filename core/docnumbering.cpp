@@ -4,6 +4,7 @@
 
 #include "platform/messageservice.h"
 #include "platform/sqlvalue.h"
+#include "platform/typednumber.h"
 
 #include <QHash>
 #include <QStringList>
@@ -214,7 +215,7 @@ DocNumberCheck CheckDocNumber(const QString &numberText)
     TDataModule1 &dm = module();
     const QString trimmed = numberText.trimmed();
     bool isNumber = false;
-    const double number = trimmed.toDouble(&isNumber);
+    const double number = Platform::typedNumber(trimmed, &isNumber);
     if (trimmed.isEmpty() || !isNumber) {
         Platform::messages().showMessage(text("خطأ : يجب تسجيل الرقم"));
         return DocNumberCheck::Refused;

@@ -7,9 +7,11 @@
 #include "tdatamodule1.h"
 
 #include "platform/dataset.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 
 #include <QDateEdit>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QWidget>
@@ -28,19 +30,6 @@ Widget *findByName(const QWidget &window, const QString &name)
         if (widget->objectName().compare(name, Qt::CaseInsensitive) == 0)
             return widget;
     return nullptr;
-}
-
-QChar filtered(NumberInput kind, QChar typed, const QString &text, int position)
-{
-    switch (kind) {
-    case NumberInput::Whole:
-        return DigitKeyFilter(typed);
-    case NumberInput::Decimal:
-        return DecimalKeyFilter(typed, text);
-    case NumberInput::SignedDecimal:
-        return SignedDecimalKeyFilter(typed, text, position);
-    }
-    return {};
 }
 
 void setDate(QWidget &window, const char *name, const QDate &date)
@@ -63,7 +52,7 @@ void writeNumber(QWidget &window, const QString &editName, Platform::Dataset &ta
 std::optional<double> accountNumber(const QString &text)
 {
     bool ok = false;
-    const double number = text.trimmed().toDouble(&ok);
+    const double number = Platform::typedNumber(text, &ok);
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 
@@ -92,24 +81,30 @@ QLineEdit *numberEdit(QWidget *parent, const char *name, NumberInput kind, bool 
 
 void setNumberInput(QLineEdit *edit, NumberInput kind)
 {
-    if (!edit)
-        return;
-    Platform::InputFilterHook::install(edit, [edit, kind](QChar typed, const QString &) {
-        QString text = edit->text();
-        int position = edit->cursorPosition();
-        if (edit->hasSelectedText()) {
-            position = edit->selectionStart();
-            text.remove(position, edit->selectedText().size());
-        }
-        return filtered(kind, typed, text, position);
-    });
+    Platform::InputFilterHook::install(edit, numberInputFilter(kind));
 }
 
 Platform::InputFilter numberInputFilter(NumberInput kind)
 {
-    return [kind](QChar typed, const QString &text) {
-        return filtered(kind, typed, text, int(text.size()));
+    return [kind](QChar typed, const QString &text, int position) {
+        switch (kind) {
+        case NumberInput::Whole:
+            return DigitKeyFilter(typed);
+        case NumberInput::Decimal:
+            return DecimalKeyFilter(typed, text);
+        case NumberInput::SignedDecimal:
+            return SignedDecimalKeyFilter(typed, text, position);
+        }
+        return QChar();
     };
+}
+
+bool IsEscapeInList(const QObject *list, const QObject *watched, const QEvent *event)
+{
+    if (watched != list || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier);
 }
 
 void SetDatePickers(QWidget &window, const QDate &end, const QDate &start)

@@ -5,7 +5,9 @@
 #include <QDate>
 #include <QString>
 
+class QEvent;
 class QLineEdit;
+class QObject;
 class QWidget;
 
 // Helpers the data-entry and list windows share: number input on edits and grid columns, the
@@ -21,14 +23,19 @@ enum class NumberInput {
 };
 
 // Filters what is typed into `edit` (a DataEdit or a plain line edit) with the number key filter
-// of that kind, judged on the text as it will be (a selection being typed over is replaced).
+// of that kind, judged on the text as it will be (a selection being typed over is replaced);
+// digits typed in Arabic-Indic or Persian form show as Latin ones.
 void setNumberInput(QLineEdit *edit, NumberInput kind);
 // A line edit named `name` taking numbers of that kind; a read-only one shows figures and takes
 // no filter.
 QLineEdit *numberEdit(QWidget *parent, const char *name, NumberInput kind, bool readOnly = false);
-// The same filter for a grid column (DataGrid::setColumnInputFilter); characters are taken to
-// be typed at the end of the cell's text.
+// The same filter for a grid column (DataGrid::setColumnInputFilter).
 Platform::InputFilter numberInputFilter(NumberInput kind);
+
+// True when `event`, seen by a window's event filter for `watched`, is Esc pressed without
+// modifiers in `list`. A grid keeps Esc to itself (Platform::FormWindow); a window whose list is
+// only browsed closes on this, so that Esc closes it wherever the focus is.
+bool IsEscapeInList(const QObject *list, const QObject *watched, const QEvent *event);
 
 // Sets the window's period pickers: wwDBDateTimePicker1 to `start`, wwDBDateTimePicker2 to
 // `end`, each only when the window has it.

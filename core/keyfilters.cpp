@@ -1,43 +1,23 @@
 #include "keyfilters.h"
 
 #include "platform/keyboard.h"
+#include "platform/typednumber.h"
 
 namespace Core {
 
-namespace {
-
-constexpr char16_t backspace = 8;
-constexpr char16_t enter = 13;
-
-bool isAsciiDigit(QChar c)
-{
-    return c >= QLatin1Char('0') && c <= QLatin1Char('9');
-}
-
-} // namespace
-
 QChar DigitKeyFilter(QChar typed)
 {
-    if (typed == QChar(backspace) || typed == QChar(enter) || isAsciiDigit(typed))
-        return typed;
-    return {};
+    return Platform::numberKey(typed, QString(), 0, Platform::NumberKeys::Whole);
 }
 
 QChar DecimalKeyFilter(QChar typed, const QString &text)
 {
-    if (typed == QLatin1Char('.'))
-        return text.count(QLatin1Char('.')) == 1 ? QChar() : typed;
-    return DigitKeyFilter(typed);
+    return Platform::numberKey(typed, text, int(text.size()), Platform::NumberKeys::Decimal);
 }
 
 QChar SignedDecimalKeyFilter(QChar typed, const QString &text, int position)
 {
-    const bool leadingMinus = text.startsWith(QLatin1Char('-'));
-    if (typed == QLatin1Char('-'))
-        return position == 0 && !leadingMinus ? typed : QChar();
-    if (position == 0 && leadingMinus && typed != QChar(backspace) && typed != QChar(enter))
-        return {};
-    return DecimalKeyFilter(typed, text);
+    return Platform::numberKey(typed, text, position, Platform::NumberKeys::SignedDecimal);
 }
 
 void SetKeyLockState(LockKey key, bool on)

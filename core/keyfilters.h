@@ -4,15 +4,18 @@
 #include <QString>
 
 // Key filters of the number fields, and the keyboard locks. Each filter takes the character
-// being typed and returns it, or a null QChar when it is swallowed. Windows install them on their
-// edits and grid columns through setNumberInput / numberInputFilter (formhelpers.h).
+// being typed and returns what the field takes for it, or a null QChar when it is refused.
+// Digits may be typed in Latin, Arabic-Indic or Persian form and are taken as Latin digits
+// (Platform::numberKey). Windows install the filters on their edits and grid columns through
+// setNumberInput / numberInputFilter (formhelpers.h).
 namespace Core {
 
 // Whole numbers (account numbers, ranges): Backspace (8), Enter (13) and the digits "0" to "9".
 QChar DigitKeyFilter(QChar typed);
 
-// Amounts: Backspace, Enter, "." and the digits. A "." is swallowed when `text`, the field's
-// current text, already holds exactly one ".".
+// Amounts: Backspace, Enter, the digits and one decimal mark: ".", the Arabic decimal separator
+// or a comma, each taken as ".". The mark is refused when `text`, the field's current text,
+// already holds one.
 QChar DecimalKeyFilter(QChar typed, const QString &text);
 
 // Amounts that may be negative (credit opening balances): as DecimalKeyFilter, and a leading

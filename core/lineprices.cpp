@@ -2,6 +2,8 @@
 
 #include "businessrules_p.h"
 
+#include "platform/typednumber.h"
+
 #include <QDate>
 
 #include <algorithm>
@@ -126,7 +128,7 @@ void SetSizeFieldsReadOnly()
 QString VatFactorText(const QString &percentText)
 {
     bool ok = false;
-    double percent = percentText.trimmed().toDouble(&ok);
+    double percent = Platform::typedNumber(percentText, &ok);
     if (!ok)
         percent = 0;
     return QString::number(1 + percent / 100, 'g', 15);

@@ -67,7 +67,7 @@ bool StartUp::run()
     created("Tpasswf");
 
     try {
-        prepareFirstRun(Platform::Paths::dataRoot());
+        prepareFirstRun(Platform::Paths::dataRoot(), FirstCompany::ReadyChart);
         m_dm1f = std::make_unique<TDm1F>();
         Dm1F = m_dm1f.get();
         created("TDm1F");
@@ -99,14 +99,15 @@ bool StartUp::run()
     m_secondLogin = std::make_unique<Tpasswf>(*m_session);
     passwf = m_secondLogin.get();
     created("Tpasswf");
-    m_splash->hide();
 
     m_launcher = std::make_unique<TFirstForm>(*m_session, m_steps.programs);
     FirstForm = m_launcher.get();
     created("TFirstForm");
     m_launcher->setLoginWindow(m_secondLogin.get());
 
-    m_mainLogin->show();
+    // An Esc pressed to skip the splash just as it ended is still on its way: it must not reach
+    // the login window, where Esc ends the program.
+    m_splash->handOverTo(*m_mainLogin);
     return true;
 }
 

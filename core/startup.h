@@ -20,8 +20,9 @@ class UserSession;
 // The program's start: creates the login window, the data modules and the report preview in
 // their fixed order, shows the splash for five seconds (or until Esc) while the event loop
 // runs, creates the second, hidden login window and the launcher, and shows the first login
-// window. The caller then runs the application's event loop. Everything it created is freed,
-// in the reverse order, when it is destroyed.
+// window in the splash's place (keys typed for the splash never reach it). The caller then runs
+// the application's event loop. Everything it created is freed, in the reverse order, when it is
+// destroyed.
 //
 // The data modules and windows of other parts of the program (personnel, accounting, the
 // report preview) are created by the steps the program hands in, so that this part does not

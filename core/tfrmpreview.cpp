@@ -8,6 +8,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
+#include "platform/typednumber.h"
 
 #include <QApplication>
 #include <QDir>
@@ -279,7 +280,7 @@ void TFrmPreview::zoomChanged(double zoom)
 void TFrmPreview::goToTypedPage()
 {
     bool ok = false;
-    const int page = EPage->text().toInt(&ok);
+    const int page = Platform::typedInt(EPage->text(), &ok);
     const int target = ok ? page : frPreview1->currentPage() + 1;
     if (target >= 1 && target <= frPreview1->pageCount())
         frPreview1->setCurrentPage(target - 1);
@@ -290,7 +291,7 @@ void TFrmPreview::applyTypedZoom()
 {
     if (EZoom->text().isEmpty())
         return;
-    const int zoom = EZoom->text().toInt();
+    const int zoom = Platform::typedInt(EZoom->text());
     if (zoom >= 10 && zoom <= 500)
         frPreview1->setZoom(zoom);
     else

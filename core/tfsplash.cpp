@@ -3,6 +3,7 @@
 #include "picturepanel.h"
 #include "programversion.h"
 
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QFrame>
 #include <QGuiApplication>
@@ -79,6 +80,32 @@ void TFSplash::waitForEnd()
     QEventLoop loop;
     connect(this, &TFSplash::finished, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+void TFSplash::handOverTo(QWidget &next)
+{
+    QCoreApplication::instance()->installEventFilter(this);
+    m_takingEveryKey = true;
+    next.show();
+    // Everything typed until now reaches the program while the splash still takes the keys.
+    QGuiApplication::sync();
+    QCoreApplication::processEvents();
+    m_takingEveryKey = false;
+    hide();
+    QTimer::singleShot(EscGraceMilliseconds, this,
+                       [this] { QCoreApplication::instance()->removeEventFilter(this); });
+}
+
+bool TFSplash::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+        return m_takingEveryKey || static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+    default:
+        return QWidget::eventFilter(watched, event);
+    }
 }
 
 void TFSplash::Timer1Timer()

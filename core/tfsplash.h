@@ -12,7 +12,7 @@ class PicturePanel;
 // The splash window shown while the program starts: a borderless white window with the
 // program's picture, shown until its timer fires once (5 s) or the user presses Esc.
 // Start-up shows it and calls waitForEnd(), which runs the event loop meanwhile so that the
-// window paints and takes keys.
+// window paints and takes keys, and then hands over to the login window (handOverTo).
 class TFSplash : public QWidget
 {
     Q_OBJECT
@@ -25,6 +25,15 @@ public:
     bool isWaiting() const { return Timer1.isActive(); }
     // Runs the event loop until the wait is over; returns at once when it already is.
     void waitForEnd();
+    // Shows `next` in the splash's place, then hides the splash. The keys typed while the
+    // splash was on screen that have not been delivered yet (start-up was busy after the wait)
+    // end here, and so does an Esc within EscGraceMilliseconds after the swap, too soon to be
+    // meant for `next`: an Esc meant to skip the splash never reaches `next`.
+    void handOverTo(QWidget &next);
+
+    // How long after the hand-over an Esc still counts as pressed for the splash: less than a
+    // person takes to see the new window and react to it.
+    static constexpr int EscGraceMilliseconds = 300;
 
     // Interval 5000 ms, single shot, started when the window is created.
     QTimer Timer1;
@@ -34,6 +43,7 @@ signals:
     void finished();
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
@@ -42,4 +52,5 @@ private:
 
     Core::PicturePanel *m_picture = nullptr;
     QLabel *m_version = nullptr;
+    bool m_takingEveryKey = false;   // handing over: keys typed before `next` showed
 };

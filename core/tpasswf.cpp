@@ -193,7 +193,10 @@ bool Tpasswf::eventFilter(QObject *watched, QEvent *event)
         focusPreviousChild();
         return true;
     case Qt::Key_Escape:
-        CancelBtn->click();
+        // Only a fresh press ends the program: the repeats of an Esc held on from skipping
+        // the splash do not.
+        if (!static_cast<QKeyEvent *>(event)->isAutoRepeat())
+            CancelBtn->click();
         return true;
     default:
         return QWidget::eventFilter(watched, event);

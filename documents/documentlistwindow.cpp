@@ -7,6 +7,7 @@
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -81,7 +82,7 @@ void DocumentListWindow::setMissingColumns(
 std::optional<double> DocumentListWindow::numberOf(const QLineEdit *edit)
 {
     bool ok = false;
-    const double number = edit->text().trimmed().toDouble(&ok);
+    const double number = Platform::typedNumber(edit->text(), &ok);
     return ok ? std::optional<double>(number) : std::nullopt;
 }
 

@@ -38,6 +38,9 @@ bool isWholeNumber(const QVariant &value)
     return ok && number != 0 && number == std::floor(number);
 }
 
+// The decimals of a credit sale's amount (quantity x price), whatever the currency's.
+constexpr int fuelCreditDecimals = 2;
+
 int billDecimals()
 {
     return currencyDecimals(module().fbills.field(text("Bl_cur")).asInt());
@@ -237,9 +240,11 @@ FuelExit FuelCredits::leave(const QString &field)
     }
     if (is(field, "Be_Amnt2") || is(field, "Be_Amnt22") || is(field, "Be_Amnt1")
         || is(field, "InVNum")) {
+        // Always to 2 decimals: an amount typed (whose quantity the data module took to 3
+        // decimals) comes back as typed, also where the currency has 3.
         const double amount = Platform::roundTo(
             row.field(text("Be_Amnt2")).asFloat() * row.field(text("Be_Amnt22")).asFloat(),
-            billDecimals());
+            fuelCreditDecimals);
         if (row.field(text("Be_Amnt1")).isNull()
             || row.field(text("Be_Amnt1")).asFloat() != amount) {
             edit();

@@ -68,7 +68,8 @@ private:
 // of the current row: the account must be a whole number of the chart (its name shown in
 // AcDesc), the quantity is required, the item takes the price of the bill's first line of that
 // item ("خطأ: الصنف غير مسجل في المبيعات 2" when the bill has none), and a changed quantity,
-// price or amount gives the amount = quantity x price rounded to the bill currency's decimals.
+// price or amount gives the amount = quantity x price rounded to 2 decimals, in a currency of 3
+// decimals too (an amount of 100 typed at 1.90 gives 52.632 and stays 100).
 class FuelCredits
 {
 public:

@@ -20,6 +20,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -636,7 +637,7 @@ void Tbilist::ComboBox10Change()
 std::optional<QString> Tbilist::accountName(const QString &number) const
 {
     bool ok = false;
-    const double account = number.trimmed().toDouble(&ok);
+    const double account = Platform::typedNumber(number, &ok);
     if (!ok)
         return std::nullopt;
     const QVariant name = DataModule1->connection().scalar(
@@ -667,7 +668,7 @@ void Tbilist::EdAcNumExit()
     }
     Edit1->setText(*name);
     BillListFilter &filter = m_list.filter;
-    filter.account = EdAcNum->text().trimmed().toDouble();
+    filter.account = Platform::typedNumber(EdAcNum->text());
     switch (index) {
     case 1: filter.accounts = BillListFilter::Accounts::One; break;
     case 2: filter.accounts = BillListFilter::Accounts::MembersOf; break;
@@ -701,8 +702,8 @@ void Tbilist::Edit7Exit()
     }
     Edit1->setText(*name);
     m_list.filter.accounts = BillListFilter::Accounts::Range;
-    m_list.filter.account = EdAcNum->text().trimmed().toDouble();
-    m_list.filter.accountTo = Edit7->text().trimmed().toDouble();
+    m_list.filter.account = Platform::typedNumber(EdAcNum->text());
+    m_list.filter.accountTo = Platform::typedNumber(Edit7->text());
     DoSQL();
 }
 

@@ -17,6 +17,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -470,7 +471,7 @@ void TIrsListf::EdAcNumExit()
     }
     const QVariant name = DataModule1->connection().scalar(
         s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"),
-        {{s("a"), EdAcNum->text().trimmed().toDouble()}});
+        {{s("a"), Platform::typedNumber(EdAcNum->text())}});
     if (!name.isValid()) {
         Platform::messages().showMessage(s("خطأ : رقم الحساب غير مسجل نقر مزدوج للبحث"));
         EdAcNum->setFocus();
@@ -478,7 +479,7 @@ void TIrsListf::EdAcNumExit()
     }
     EdAcDesc->setText(name.toString());
     BillListFilter &filter = m_list.filter;
-    filter.account = EdAcNum->text().trimmed().toDouble();
+    filter.account = Platform::typedNumber(EdAcNum->text());
     switch (index) {
     case 1: filter.accounts = BillListFilter::Accounts::One; break;
     case 2: filter.accounts = BillListFilter::Accounts::MembersOf; break;
@@ -505,15 +506,15 @@ void TIrsListf::Edit5Exit()
     }
     const QVariant name = DataModule1->connection().scalar(
         s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"),
-        {{s("a"), Edit5->text().trimmed().toDouble()}});
+        {{s("a"), Platform::typedNumber(Edit5->text())}});
     if (!name.isValid()) {
         Platform::messages().showMessage(s("خطأ : رقم الحساب غير مسجل نقر مزدوج للبحث"));
         Edit5->setFocus();
         return;
     }
     m_list.filter.accounts = BillListFilter::Accounts::Range;
-    m_list.filter.account = EdAcNum->text().trimmed().toDouble();
-    m_list.filter.accountTo = Edit5->text().trimmed().toDouble();
+    m_list.filter.account = Platform::typedNumber(EdAcNum->text());
+    m_list.filter.accountTo = Platform::typedNumber(Edit5->text());
     DoSQL();
 }
 

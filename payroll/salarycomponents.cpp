@@ -5,6 +5,7 @@
 #include "personnel/tdm_workers.h"
 #include "platform/connection.h"
 #include "platform/rounding.h"
+#include "platform/typednumber.h"
 
 #include <QHash>
 #include <QVariant>
@@ -553,7 +554,7 @@ void applyPenalty(TDM_WORKERS &workers, SalaryRowValues &values, Calculation cal
     if (penalty.isEmpty() || penalty.value(0).toString().trimmed() != s("خصم"))
         return;
     bool isNumber = false;
-    double amount = penalty.value(1).toString().trimmed().toDouble(&isNumber);
+    double amount = Platform::typedNumber(penalty.value(1).toString(), &isNumber);
     if (!isNumber)
         amount = 0;
     row.set("WR_JAZAM", row.value("WR_JAZAM") + amount);

@@ -13,6 +13,7 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -423,7 +424,7 @@ void SalaryReportPage::accountLeft()
     }
     const QVariant name = DM_WORKERS->connection().scalar(
         s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"),
-        {{s("a"), Edit13->text().trimmed().toDouble()}});
+        {{s("a"), Platform::typedNumber(Edit13->text())}});
     if (name.isValid()) {
         Label30->setText(name.toString());
         Button11->setEnabled(true);
@@ -443,8 +444,8 @@ void SalaryReportPage::confirmPayment()
         return;
     m_paymentConfirmed = true;
     postSalaryPayment(*DM_WORKERS, key, wwDBDateTimePicker3->dateValue(),
-                      Edit8->text().toDouble(), Edit9->text().toDouble(),
-                      Edit13->text().trimmed().toDouble());
+                      Platform::typedNumber(Edit8->text()), Platform::typedNumber(Edit9->text()),
+                      Platform::typedNumber(Edit13->text()));
     m_paymentConfirmed = false;
     GroupBox29->setVisible(false);
     for (QPushButton *posting : {BitBtn22, BitBtn51, BitBtn23})

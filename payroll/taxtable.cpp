@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 #include "platform/rounding.h"
 
+#include <cmath>
+
 namespace Payroll {
 
 namespace {
@@ -17,14 +19,25 @@ QString s(const char *text)
 
 } // namespace
 
-int generateTaxTable(Platform::Connection &connection, double first, double last, int step)
+int generateTaxTable(Platform::Connection &connection, double first, double last, int step,
+                     const std::function<void(double salary)> &progress)
 {
     if (step < 1)
         throw Platform::RuleError(s("يجب أن تكون زيادة الراتب 1 أو أكثر"));
+    if (!std::isfinite(first) || !std::isfinite(last))
+        throw Platform::RuleError(s("الرجاء إدخال قيمة صحيحة"));
     if (last < first)
         throw Platform::RuleError(s("يجب أن يكون  المبلغ أكبر من مبلغ البداية"));
+    // Counted as a double: a range of billions of lines must not wrap round in an int.
+    const double lines = Platform::roundTo((last - first) / step, 0) + 1;
+    if (lines > maxTaxTableLines)
+        throw Platform::RuleError(
+            s("لا يتسع جدول الضريبة لأكثر من %1 سطر، والرواتب المدخلة تعطي %2 سطراً: ضيّق مدى "
+              "الرواتب أو كبّر زيادة الراتب")
+                .arg(maxTaxTableLines)
+                .arg(QString::number(lines, 'f', 0)));
     const TaxSettings settings = TaxSettings::read(connection);
-    const int steps = int(Platform::roundTo((last - first) / step, 0));
+    const int steps = int(lines) - 1;
 
     Platform::TransactionGuard tx(connection);
     connection.execute(s("DELETE FROM tax_calc"));
@@ -45,6 +58,8 @@ int generateTaxTable(Platform::Connection &connection, double first, double last
                      monthlyIncomeTax(settings, payer, salary));
         }
         connection.execute(insert, line);
+        if (progress)
+            progress(salary);
     }
     tx.commit();
     return steps + 1;

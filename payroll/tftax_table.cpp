@@ -11,6 +11,7 @@
 #include "personnel/tdm_workers.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -24,6 +25,9 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -142,8 +146,8 @@ void Tftax_table::BitBtn1Click()
 {
     bool firstOk = false;
     bool lastOk = false;
-    const double first = edtf->text().toDouble(&firstOk);
-    const double last = edte->text().toDouble(&lastOk);
+    const double first = Platform::typedNumber(edtf->text(), &firstOk);
+    const double last = Platform::typedNumber(edte->text(), &lastOk);
     if (!firstOk || first == 0) {
         edtf->setFocus();
         return;
@@ -152,14 +156,26 @@ void Tftax_table::BitBtn1Click()
         edte->setFocus();
         return;
     }
-    ProgressBar1->setRange(int(first), int(last));
-    ProgressBar1->setValue(int(first));
+    // The bar runs from the first salary to the last and moves on by the step as each line is
+    // written; salaries past its whole-number range are shown in ten-thousandths of the range.
+    const bool bySalary = last <= std::numeric_limits<int>::max();
+    auto position = [bySalary, first, last](double salary) {
+        const double reached = std::min(salary, last);
+        if (bySalary)
+            return int(reached);
+        return last > first ? int((reached - first) / (last - first) * 10000) : 0;
+    };
+    const int step = SpinEdit1->value();
+    ProgressBar1->setRange(position(first), position(last));
+    ProgressBar1->setValue(position(first));
     Platform::Dataset &table = DM_WORKERS->tax_calc;
     table.checkBrowseMode();
-    Payroll::generateTaxTable(DM_WORKERS->connection(), first, last, SpinEdit1->value());
+    Payroll::generateTaxTable(DM_WORKERS->connection(), first, last, step,
+                              [this, &position, step](double salary) {
+                                  ProgressBar1->setValue(position(salary + step));
+                              });
     table.requery();
     table.first();
-    ProgressBar1->setValue(int(last));
 }
 
 Platform::Report Tftax_table::taxTableReport()
@@ -181,12 +197,12 @@ void Tftax_table::BitBtn3Click()
 bool Tftax_table::salaryLeft(QLineEdit *box)
 {
     bool ok = false;
-    const double value = box->text().toDouble(&ok);
+    const double value = Platform::typedNumber(box->text(), &ok);
     if (!ok || value == 0) {
         box->setFocus();
         return false;
     }
-    if (box == edte && value < edtf->text().toDouble()) {
+    if (box == edte && value < Platform::typedNumber(edtf->text())) {
         Platform::messages().showMessage(s("يجب أن يكون  المبلغ أكبر من مبلغ البداية"));
         box->setFocus();
         return false;

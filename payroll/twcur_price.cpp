@@ -6,6 +6,7 @@
 #include "core/formsetup.h"
 #include "personnel/tdm_workers.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QFocusEvent>
@@ -103,7 +104,7 @@ void Twcur_price::showEvent(QShowEvent *event)
 void Twcur_price::BsaveClick()
 {
     bool ok = false;
-    const double price = edtcur_price->text().toDouble(&ok);
+    const double price = Platform::typedNumber(edtcur_price->text(), &ok);
     if (!ok || !(price > 0)) {
         Platform::messages().showMessage(s("يجب أن يكون السعر أكبر من صفر"));
         edtcur_price->setFocus();
@@ -122,7 +123,7 @@ bool Twcur_price::eventFilter(QObject *watched, QEvent *event)
     if (watched == edtcur_price && event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         bool ok = false;
-        const double price = edtcur_price->text().toDouble(&ok);
+        const double price = Platform::typedNumber(edtcur_price->text(), &ok);
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
             && (!ok || price == 0))
             edtcur_price->setFocus();

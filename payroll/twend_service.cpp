@@ -10,6 +10,7 @@
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/reporterrors.h"
@@ -188,7 +189,7 @@ bool Twend_service::employeeLeft()
             return false;
     }
     const qint64 number = rows.isEditing() && !edit->text().trimmed().isEmpty()
-        ? edit->text().trimmed().toLongLong()
+        ? Platform::typedWholeNumber(edit->text())
         : rows.field(s("WA_NUM")).asLongLong();
     if (!Payroll::takeSettlementEmployee(*DM_WORKERS, number)) {
         Platform::messages().showMessage(s("رقم الموظف غير مسجل"));

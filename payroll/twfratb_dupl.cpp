@@ -12,6 +12,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -39,7 +40,7 @@ QString name(const char *latin)
 
 int number(const QLineEdit *box)
 {
-    return box->text().trimmed().toInt();
+    return Platform::typedInt(box->text());
 }
 
 } // namespace
@@ -259,7 +260,7 @@ void Twfratb_dupl::BitBtn3Click()
 void Twfratb_dupl::Button10Click()
 {
     bool isNumber = false;
-    const double price = Edit1->text().trimmed().toDouble(&isNumber);
+    const double price = Platform::typedNumber(Edit1->text(), &isNumber);
     if (!isNumber || !(price > 0))
         throw Platform::RuleError(text("يجب أن يكون السعر أكبر من صفر"));
     const int rows =

@@ -3,6 +3,7 @@
 #include "personnel/tdm_workers.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -67,7 +68,8 @@ bool TWQardFF::loanNumberLeft()
         return false;
     }
     if (DM_WORKERS->connection()
-            .scalar(s("SELECT QNum FROM WQard WHERE QNum = :q"), {{s("q"), typed.toLongLong()}})
+            .scalar(s("SELECT QNum FROM WQard WHERE QNum = :q"),
+                    {{s("q"), Platform::typedWholeNumber(typed)}})
             .isValid()) {
         Platform::messages().showMessage(s("تكرار رقم القرض"));
         edit->setFocus();
@@ -85,7 +87,7 @@ bool TWQardFF::employeeLeft()
             pickEmployee();
         return false;
     }
-    const qint64 number = edit->text().trimmed().toLongLong();
+    const qint64 number = Platform::typedWholeNumber(edit->text());
     if (!isEmployee(number)) {
         Platform::messages().showMessage(s("رقم الموظف غير مسجل"));
         edit->setFocus();

@@ -9,6 +9,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -180,7 +181,7 @@ bool Twratb_change::numberLeft()
     Platform::Dataset &employee = DM_WORKERS->TWORKER;
     if (!employee.isActive())
         employee.open();
-    const qint64 number = EditNum->text().trimmed().toLongLong();
+    const qint64 number = Platform::typedWholeNumber(EditNum->text());
     if (!employee.locate(name("W_num"), number)) {
         Platform::messages().showMessage(text("رقم الموطف غير مسجل"));
         EditNum->setFocus();
@@ -264,8 +265,8 @@ void Twratb_change::saveClick()
         return;
     Payroll::SalaryChange change;
     change.number = m_number;
-    change.monthlySalary = NewSalary->text().trimmed().toDouble();
-    change.dailyWage = NewDaily->text().trimmed().toDouble();
+    change.monthlySalary = Platform::typedNumber(NewSalary->text());
+    change.dailyWage = Platform::typedNumber(NewDaily->text());
     change.salaryType = NewType->currentIndex() + 1;
     change.from = readDate(FromDate->text());
     Payroll::changeSalary(*DM_WORKERS, change);
@@ -293,7 +294,8 @@ bool Twratb_change::eventFilter(QObject *watched, QEvent *event)
             else if (watched == FromDate && m_number > 0)
                 QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { dateLeft(); }); });
             else if (watched == NewDaily && m_type == 1
-                     && NewDaily->text().toDouble() > NewSalary->text().toDouble()) {
+                     && Platform::typedNumber(NewDaily->text())
+                            > Platform::typedNumber(NewSalary->text())) {
                 QTimer::singleShot(0, this, [this] {
                     Platform::messages().showMessage(
                         text("لا يجوز أن يكون الراتب اليومي أكبر من الراتب الشهري"));

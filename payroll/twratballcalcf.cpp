@@ -8,6 +8,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -225,7 +226,7 @@ void TWRatbAllCalcF::refreshList()
     if (m_workers->sql().isEmpty())
         return;
     const bool oneProject = RadioButton4->isChecked() && !Edit3->text().isEmpty();
-    m_workers->setParam(name("PrjNo"), oneProject ? Edit3->text().toLongLong() : 0);
+    m_workers->setParam(name("PrjNo"), oneProject ? Platform::typedWholeNumber(Edit3->text()) : 0);
     m_workers->setParam(name("PrjNo9"), oneProject ? 0 : 9);
     const bool oneType = RadioButton9->isChecked();
     m_workers->setParam(name("RtbNo"), oneType ? wwDBComboBox1->currentIndex() + 1 : 0);
@@ -252,7 +253,7 @@ Payroll::SalaryRun TWRatbAllCalcF::start()
     progress.setWindowModality(Qt::WindowModal);
     progress.setMinimumDuration(300);
     const Payroll::SalaryRun run = Payroll::calculateAllSalaries(
-        *DM_WORKERS, period, oneProject ? Edit3->text().toLongLong() : 0,
+        *DM_WORKERS, period, oneProject ? Platform::typedWholeNumber(Edit3->text()) : 0,
         RadioButton9->isChecked() ? wwDBComboBox1->currentIndex() + 1 : 0, rate,
         [&progress](int done, int total) {
             progress.setMaximum(total);

@@ -21,6 +21,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/rounding.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
@@ -465,13 +466,13 @@ bool Twratbcalc::numberLeft()
 {
     if (!m_adding)
         return false;
-    const qint64 number = DBEdit1->text().trimmed().toLongLong();
+    const qint64 number = Platform::typedWholeNumber(DBEdit1->text());
     Payroll::SalaryPeriod period;
     if (rowClass() == 1) {
         period = Payroll::SalaryPeriod::ofWeek(wwDBDateTimePicker1->dateValue());
     } else {
-        const int month = DBEdit41->text().trimmed().toInt();
-        const int year = DBEdit40->text().trimmed().toInt();
+        const int month = Platform::typedInt(DBEdit41->text());
+        const int year = Platform::typedInt(DBEdit40->text());
         if (month < 1 || month > 12 || year < 1900 || year > 2500) {
             Platform::messages().showMessage(text("الرجاء إدخال قيمة صحيحة"));
             (month < 1 || month > 12 ? DBEdit41 : DBEdit40)->setFocus();

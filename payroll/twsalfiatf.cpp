@@ -3,6 +3,7 @@
 #include "personnel/tdm_workers.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -63,7 +64,7 @@ bool TWSalfiatF::employeeLeft()
             pickEmployee();
         return false;
     }
-    if (!isEmployee(edit->text().trimmed().toLongLong())) {
+    if (!isEmployee(Platform::typedWholeNumber(edit->text()))) {
         Platform::messages().showMessage(s("رقم الموظف غير مسجل"));
         edit->setFocus();
         return false;

@@ -2,6 +2,7 @@
 
 #include "personnelstatistics.h"
 
+#include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
@@ -105,6 +106,17 @@ void Twstatis::showEvent(QShowEvent *event)
         return;
     m_shown = true;
     Platform::runReportingErrors([this] { showKind(); });
+}
+
+bool Twstatis::eventFilter(QObject *watched, QEvent *event)
+{
+    // The window watches the application's events (FormWindow). The list is only read: Esc in
+    // it closes the window, as from the other controls.
+    if (Core::IsEscapeInList(DBGrid1, watched, event)) {
+        close();
+        return true;
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
 }
 
 void Twstatis::showKind()

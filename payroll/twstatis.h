@@ -26,7 +26,7 @@ class Report;
 // caption in Label1, both set by the menu) as a grid and a pie chart titled with the caption.
 // "دوران المخطط" turns the pie by 5 degrees per tick of a timer whose interval the scroll bar
 // sets (1 to 200 ms); "طباعة" prints the kind's template with the chart as drawn, rotation
-// included, handed to the report as a picture in memory.
+// included, handed to the report as a picture in memory. Esc closes it, also from the list.
 class Twstatis : public Platform::FormWindow
 {
     Q_OBJECT
@@ -55,6 +55,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     std::unique_ptr<Payroll::PersonnelStatistics> m_statistics;

@@ -10,6 +10,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -228,7 +229,7 @@ bool CodeFileWindow::numberLeft()
         return false;
     }
     const Personnel::CodeFileRules rules(m_design.kind, DM_WORKERS->connection());
-    if (rules.numberTaken(typed.toLongLong())) {
+    if (rules.numberTaken(Platform::typedWholeNumber(typed))) {
         Platform::messages().showMessage(text("تكرار .. الرقم مسجل"));
         DbEdit1->setFocus();
         return false;
@@ -240,6 +241,11 @@ bool CodeFileWindow::numberLeft()
 bool CodeFileWindow::eventFilter(QObject *watched, QEvent *event)
 {
     // The window watches the application's events (FormWindow); the fields' exits run here.
+    // The list is only browsed: Esc in it closes the window, as everywhere else.
+    if (Core::IsEscapeInList(DBGrid1, watched, event)) {
+        close();
+        return true;
+    }
     if (event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;

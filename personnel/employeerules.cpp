@@ -2,6 +2,7 @@
 
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/typednumber.h"
 
 #include <QStringList>
 
@@ -88,9 +89,7 @@ int EmployeeRules::ageOn(const QDate &birth, const QDate &today)
 
 qint64 EmployeeRules::numberFromText(const QString &text)
 {
-    bool ok = false;
-    const qint64 number = text.trimmed().toLongLong(&ok);
-    return ok ? number : 0;
+    return Platform::typedWholeNumber(text);
 }
 
 bool EmployeeRules::numberTaken(qint64 number, qint64 ownKey) const

@@ -10,6 +10,7 @@
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 #include "platform/sqlvalue.h"
+#include "platform/typednumber.h"
 
 namespace Personnel {
 
@@ -34,7 +35,7 @@ bool byMonth(RecordRules::Kind kind)
 std::optional<double> amountOf(const QString &text)
 {
     bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
+    const double value = Platform::typedNumber(text, &ok);
     if (!ok)
         return std::nullopt;
     return value;
@@ -272,8 +273,6 @@ void RecordRules::checkPost(Platform::Dataset &d, Kind kind) const
     }
     const bool adding = d.state() == Platform::DatasetState::Insert;
     const qint64 own = adding ? 0 : d.currentKey();
-    if (duplicate(kind, number, QDate(), own, year, month))
-        throw Platform::RuleError(duplicateMessage());
     const bool feeds = feedsSalary(kind, punishmentKindOf(d, kind));
     if (feeds && salaryMonth(number, year, month) == SalaryMonth::Posted)
         throw Platform::RuleError(postedMessage());

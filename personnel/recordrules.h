@@ -77,8 +77,9 @@ public:
 
     // The checks of every post of a record (RuleError with the message): an empty or unknown
     // employee, an empty date, a month outside 1..12 or a year outside 1900..2500; for a
-    // deduction an amount above 0; for punishments and rewards a second record of the month
-    // and a posted salary of the record's month or of the month it was stored in.
+    // deduction an amount above 0; for punishments and rewards a posted salary of the record's
+    // month or of the month it was stored in. A second record of the same employee and month
+    // (or date) is only reported by the windows as it is typed, never refused here.
     void checkPost(Platform::Dataset &d, Kind kind) const;
     // The check of every delete: a deduction or reward of a posted month is not deleted.
     void checkDelete(Platform::Dataset &d, Kind kind) const;

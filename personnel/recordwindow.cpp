@@ -13,6 +13,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -280,7 +281,7 @@ bool PersonnelRecordWindow::numberLeft()
         return false;
     }
     if (rows.field(name("num")).asString() != typed)
-        rows.field(name("num")).setValue(typed.toLongLong());
+        rows.field(name("num")).setValue(Platform::typedWholeNumber(typed));
     if (!DM_WORKERS->isactive_worker(typed)) {
         run("BCancel");
         return false;
@@ -360,10 +361,11 @@ bool PersonnelRecordWindow::yearLeft()
         run("BCancel");
         return false;
     }
-    if (reportDuplicate(QDate(), year, month))
-        return false;
+    // A second record of the month is reported, not refused: its amount inputs are still set
+    // by the employee's currency so that it can be typed and saved.
+    const bool duplicate = reportDuplicate(QDate(), year, month);
     setAmountInputs();
-    return true;
+    return !duplicate;
 }
 
 bool PersonnelRecordWindow::timeBackLeft()

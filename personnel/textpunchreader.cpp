@@ -4,6 +4,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <vector>
+
 namespace Personnel {
 
 namespace {
@@ -121,6 +123,8 @@ bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
     }
     const QChar separator = lines.at(header).contains(QLatin1Char('\t')) ? QChar(QLatin1Char('\t'))
                                                                          : QChar(QLatin1Char(','));
+    std::vector<ClockPunch> punches;
+    bool anyPunch = false;
     for (qsizetype i = header + 1; i < lines.size(); ++i) {
         QString line = lines.at(i);
         if (line.endsWith(QLatin1Char('\r')))
@@ -141,8 +145,19 @@ bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
         const QTime time = clockTime(punch.timeText);
         if (date.isValid() && time.isValid())
             punch.when = QDateTime(date, time, Qt::UTC);
-        sink(punch);
+        anyPunch = anyPunch
+            || (punch.when.isValid() && !punch.employee.isEmpty() && !punch.code.isEmpty());
+        punches.push_back(punch);
     }
+    // A file of other text (or only a header) is no export: not one line holds a punch.
+    if (!anyPunch) {
+        m_error = s("الملف ليس ملف حركات من ساعة الدوام: لا يحوي أي سطر فيه رقم الموظف في "
+                    "العمود الثالث وتاريخ الحركة في الخامس ووقتها في السادس ورمزها في الثامن: ")
+            + m_path;
+        return false;
+    }
+    for (const ClockPunch &punch : punches)
+        sink(punch);
     return true;
 }
 

@@ -12,7 +12,9 @@ namespace Personnel {
 // may hold either) and taken by position: the third field is the employee number, the fifth
 // the date (month first: M/D/YYYY, leading zeros optional), the sixth the time (H:MM with
 // optional seconds, optionally AM/PM) and the eighth the function code. Other fields are not
-// read. A line whose date or time cannot be read is still handed over, its moment invalid.
+// read. A line whose date or time cannot be read is still handed over, its moment invalid, but
+// a file in which not one line is a punch (an employee number, a readable date and time and a
+// function code) is refused as no export of a clock.
 //
 //     Personnel::TextPunchReader reader(QStringLiteral("/media/clock/punches.txt"));
 class TextPunchReader : public PunchSource
@@ -22,7 +24,8 @@ public:
 
     Kind kind() const override { return Kind::Text; }
     // Reads the file (in the encoding of its byte-order mark, else UTF-8, else the Arabic
-    // Windows code page). Fails when it is missing, unreadable or has no header row.
+    // Windows code page). Fails, handing nothing over, when it is missing, unreadable, has no
+    // header row or not one line of a punch.
     bool read(const std::function<void(const ClockPunch &)> &sink) override;
     QString error() const override { return m_error; }
 

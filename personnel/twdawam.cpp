@@ -15,6 +15,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -284,6 +285,7 @@ void Twdawam::dayShown()
 
 void Twdawam::BnewClick()
 {
+    m_checkedDate.reset();
     run("BNew");
     findButton(name("Bcancel"))->setEnabled(true);
     findButton(name("Bsave"))->setEnabled(false);
@@ -295,11 +297,13 @@ void Twdawam::BeditClick()
     if (days().isEmpty())
         return;
     Core::SetFormEditMode(*this, false, name("BEdit"));
+    m_checkedDate = days().field(name("WD_DATE")).asDate();
     pdate1->setFocus();
 }
 
 void Twdawam::BcancelClick()
 {
+    m_checkedDate.reset();
     run("BCancel");
     dayShown();
 }
@@ -311,6 +315,10 @@ bool Twdawam::askPrice()
     const auto employee = rules.employee(day.field(name("WD_NUM")).asLongLong());
     if (!employee)
         return false;
+    // A local-currency employee's day needs no price: without one its second-currency figures
+    // stay 0.
+    if (employee->salaryCurrency < 2)
+        return true;
     const int second = rules.secondCurrency(*employee);
     if (Core::GetCurrencyRate(second, day.field(name("WD_DATE")).asDate()) > 0)
         return true;
@@ -331,7 +339,7 @@ bool Twdawam::numberLeft()
             return false;
         typed = QString::number(DM_WORKERS->PickedWorkerNo);
     }
-    const qint64 number = typed.toLongLong();
+    const qint64 number = Platform::typedWholeNumber(typed);
     if (typedDate.isValid())
         day.field(name("WD_DATE")).setValue(typedDate);
     if (day.field(name("WD_NUM")).asLongLong() != number)
@@ -343,9 +351,13 @@ bool Twdawam::numberLeft()
     case Check::Accepted:
         break;
     case Check::Unknown:
+        m_checkedDate.reset();
         DBEdit2->setFocus();
         return false;
     case Check::Duplicate:
+        // The person picks another date; leaving it runs the checks again.
+        m_checkedDate.reset();
+        findButton(name("Bsave"))->setEnabled(false);
         pdate1->setFocus();
         return false;
     default:
@@ -356,11 +368,21 @@ bool Twdawam::numberLeft()
         DBEdit2->setFocus();
         return false;
     }
+    m_checkedDate = date;
     findButton(name("Bsave"))->setEnabled(true);
     recompute();
     dayShown();
     wwDBDateTimePicker1->setFocus();
     return true;
+}
+
+bool Twdawam::dateLeft()
+{
+    if (!days().isEditing() || DBEdit2->text().trimmed().isEmpty())
+        return true;
+    if (m_checkedDate && *m_checkedDate == pdate1->dateValue())
+        return true;
+    return numberLeft();
 }
 
 void Twdawam::recompute()
@@ -451,6 +473,9 @@ bool Twdawam::eventFilter(QObject *watched, QEvent *event)
         if (left && widget == DBEdit2) {
             // After the box has written what was typed.
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
+        } else if (left && widget == pdate1) {
+            QTimer::singleShot(0, this,
+                               [this] { Platform::runReportingErrors([this] { dateLeft(); }); });
         } else if (left && widget && m_recomputing.contains(widget)) {
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { recompute(); }); });
         }

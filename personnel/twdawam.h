@@ -3,6 +3,10 @@
 #include "platform/report/report.h"
 #include "platform/widgets/formwindow.h"
 
+#include <QDate>
+
+#include <optional>
+
 class QLabel;
 class QWidget;
 
@@ -18,11 +22,13 @@ class Dataset;
 // The daily attendance window "تسجيل دوام الموظفين": one attendance day at a time of
 // DM_WORKERS->TWDAWAM, entered, corrected, deleted and printed (frWDawam). Typing the employee
 // number runs the checks of Personnel::AttendanceEntry::checkEmployee (unknown, before the hire
-// date, stopped, a leave day, a second day on the date) and asks for the day's currency price
-// when none is stored; leaving a time, the break, a factor or the allowance shows what the
-// attendance-day rule computes; Save writes the day and, for a day without work (00:00 to
-// 00:00), its one-day leave of the chosen type in one transaction. Keys: F6 new, F7 edit,
-// F8 save, Delete, F10 print without preview, Home/End/Page Up/Page Down, Esc closes.
+// date, stopped, a leave day, a second day on the date), again when the date is changed after
+// them, and, for an employee paid in a foreign currency, asks for the day's price when none is
+// stored (the rate prompt; no price given leaves the day unsaved); leaving a time, the break,
+// a factor or the allowance shows what the attendance-day rule computes; Save writes the day
+// and, for a day without work (00:00 to 00:00), its one-day leave of the chosen type in one
+// transaction. Keys: F6 new, F7 edit, F8 save, Delete, F10 print without preview,
+// Home/End/Page Up/Page Down, Esc closes.
 //
 // The personnel main window opens it with Tag 0; with Tag 2 it opens on the day whose WD_SerNo
 // is DM_WORKERS->OpenWorkerNo.
@@ -45,6 +51,10 @@ public:
     // Leaving the number: the employee checks; false when refused (the day is then cancelled,
     // except for an unknown number and a duplicate day, which keep the focus).
     bool numberLeft();
+    // Leaving the date: when an employee number is typed and the date is not the one his checks
+    // last accepted (a second day on the date was refused, or the date was changed), runs them
+    // again as leaving the number does; false when refused.
+    bool dateLeft();
     // Runs the attendance-day rule on the row being typed, to show its hours and amounts.
     void recompute();
 
@@ -72,6 +82,7 @@ private:
     bool askPrice();
 
     QList<QWidget *> m_recomputing;   // the controls whose exit recomputes the day
+    std::optional<QDate> m_checkedDate;   // the date the typed employee's checks accepted
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -16,6 +16,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
@@ -227,7 +228,7 @@ std::optional<double> TWdawam_mon::typedNumber(QLineEdit *box, bool emptyAllowed
     if (typed.isEmpty() && emptyAllowed)
         return 0.0;
     bool ok = false;
-    const double value = typed.toDouble(&ok);
+    const double value = Platform::typedNumber(typed, &ok);
     if (!ok || !(value > 0))
         return std::nullopt;
     return value;
@@ -241,7 +242,7 @@ bool TWdawam_mon::numberLeft()
             return false;
         Edit1->setText(QString::number(DM_WORKERS->PickedWorkerNo));
     }
-    const qint64 number = Edit1->text().trimmed().toLongLong();
+    const qint64 number = Platform::typedWholeNumber(Edit1->text());
     const Personnel::AttendanceRules rules(DM_WORKERS->connection());
     const auto employee = rules.employee(number);
     if (!employee) {
@@ -273,7 +274,7 @@ void TWdawam_mon::firstDayLeft()
 
 bool TWdawam_mon::fill()
 {
-    if (m_number <= 0 || Edit1->text().trimmed().toLongLong() != m_number) {
+    if (m_number <= 0 || Platform::typedWholeNumber(Edit1->text()) != m_number) {
         if (!numberLeft())
             return false;
     }
@@ -397,7 +398,7 @@ bool TWdawam_mon::eventFilter(QObject *watched, QEvent *event)
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         if (left && watched == Edit1 && !Edit1->text().trimmed().isEmpty()
-            && Edit1->text().trimmed().toLongLong() != m_number) {
+            && Platform::typedWholeNumber(Edit1->text()) != m_number) {
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
         } else if (left && watched == wwDBDateTimePicker1) {
             firstDayLeft();

@@ -13,6 +13,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -211,7 +212,7 @@ bool TWHoldTypeF::numberLeft()
         return true;
     const QString typed = DBEdit1->text().trimmed();
     bool ok = false;
-    const qint64 number = typed.toLongLong(&ok);
+    const qint64 number = Platform::typedWholeNumber(typed, &ok);
     if (!ok || number <= 0) {
         Platform::messages().showMessage(text("الرجاء إدخال قيمة صحيحة"));
         DBEdit1->setFocus();

@@ -17,6 +17,7 @@
 #include "platform/field.h"
 #include "platform/messageservice.h"
 #include "platform/sqlvalue.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
 #include "platform/widgets/reporterrors.h"
@@ -342,7 +343,7 @@ void TWNewReportF::Edit1Exit()
             return;
         }
     }
-    const qint64 number = Edit1->text().trimmed().toLongLong();
+    const qint64 number = Platform::typedWholeNumber(Edit1->text());
     Platform::Statement worker(DM_WORKERS->connection(),
                                name("SELECT W_NAME FROM WORKER WHERE W_NUM = :n"));
     worker.bind({{name("n"), number}});

@@ -16,6 +16,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datadatepicker.h"
@@ -842,7 +843,7 @@ bool TWWORKERS::numberLeft()
         return false;
     }
     const Personnel::EmployeeRules rules(DM_WORKERS->connection());
-    const qint64 number = typed.toLongLong();
+    const qint64 number = Platform::typedWholeNumber(typed);
     if (rules.numberTaken(number)) {
         Platform::MessageService::Message taken;
         taken.text = text("تكرار .. الرقم مسجل");

@@ -1,6 +1,7 @@
 #include "displayformat.h"
 
 #include "rounding.h"
+#include "typednumber.h"
 
 #include <QStringList>
 
@@ -73,7 +74,7 @@ QString formatSection(double value, const QString &section, bool keepSign)
 QString formatNumber(double value, const QString &format)
 {
     if (format.isEmpty())
-        return QString::number(value, 'g', 15);
+        return plainFigure(value);
     const QStringList sections = format.split(QLatin1Char(';'));
     if (sections.size() > 1 && value < 0)
         return formatSection(-value, sections.at(1), false);

@@ -3,10 +3,36 @@
 #include "dataset.h"
 #include "displayformat.h"
 #include "errors.h"
+#include "typednumber.h"
 
 #include <cmath>
 
 namespace Platform {
+
+namespace {
+
+// The number a text typed into a field of `type` (Integer or Float) stands for; throws
+// RuleError naming the text when it is no number, has more digits than the column holds or a
+// fraction where the column holds whole numbers.
+QVariant numberOfText(const QString &text, FieldType type)
+{
+    NumberReading reading;
+    QVariant number;
+    if (type == FieldType::Integer) {
+        qlonglong whole = 0;
+        reading = readTypedWholeNumber(text, whole);
+        number = whole;
+    } else {
+        double real = 0;
+        reading = readTypedNumber(text, real);
+        number = real;
+    }
+    if (reading != NumberReading::Number)
+        throw RuleError(numberRefusal(reading, text));
+    return number;
+}
+
+} // namespace
 
 Field::Field(Dataset &dataset, const QString &name, FieldType type, FieldKind kind, int width)
     : m_dataset(dataset)
@@ -34,13 +60,9 @@ QString Field::asString() const
     if (!v.isValid() || v.isNull())
         return {};
     switch (v.typeId()) {
-    case QMetaType::Double: {
-        const double d = v.toDouble();
-        // Account and item numbers are doubles holding whole numbers: keep every digit.
-        if (d == double(qlonglong(d)) && std::abs(d) < 1e17)
-            return QString::number(qlonglong(d));
-        return QString::number(d, 'g', 15);
-    }
+    case QMetaType::Double:
+        // Account and item numbers are doubles holding whole numbers: every digit is kept.
+        return plainFigure(v.toDouble());
     case QMetaType::Bool:
         return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:
@@ -122,6 +144,8 @@ QVariant Field::convert(const QVariant &value, FieldType type)
     case FieldType::Integer: {
         if (emptyText)
             return {};
+        if (value.typeId() == QMetaType::QString)
+            return numberOfText(value.toString(), type);
         if (value.typeId() == QMetaType::Double)
             return QVariant(qlonglong(std::llround(value.toDouble())));
         bool ok = false;
@@ -136,6 +160,8 @@ QVariant Field::convert(const QVariant &value, FieldType type)
     case FieldType::Float: {
         if (emptyText)
             return {};
+        if (value.typeId() == QMetaType::QString)
+            return numberOfText(value.toString(), type);
         bool ok = false;
         const double real = value.toDouble(&ok);
         if (!ok)
@@ -204,12 +230,8 @@ QString Field::displayTextOf(const QVariant &value, FieldType type, const QStrin
     case QMetaType::Int:
         if (!format.isEmpty())
             return formatNumber(value.toDouble(), format);
-        if (value.typeId() == QMetaType::Double) {
-            const double d = value.toDouble();
-            if (d == double(qlonglong(d)) && std::abs(d) < 1e17)
-                return QString::number(qlonglong(d));
-            return QString::number(d, 'g', 15);
-        }
+        if (value.typeId() == QMetaType::Double)
+            return plainFigure(value.toDouble());
         return value.toString();
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");

@@ -8,6 +8,7 @@
 #include "core/tdatamodule1.h"
 #include "platform/charts/chartview.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -394,8 +395,8 @@ void TSanfAnalysisF::Button1Click()
     if (RadioButton2->isChecked() && !Edit1->text().trimmed().isEmpty()
         && !Edit2->text().trimmed().isEmpty()) {
         ranking.top.reset();
-        ranking.from = Edit1->text().trimmed().toDouble();
-        ranking.to = Edit2->text().trimmed().toDouble();
+        ranking.from = Platform::typedNumber(Edit1->text());
+        ranking.to = Platform::typedNumber(Edit2->text());
     } else {
         ranking.top = SpinEdit1->value();
     }

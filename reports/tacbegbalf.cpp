@@ -13,6 +13,7 @@
 #include "platform/connection.h"
 #include "platform/displayformat.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
 
@@ -203,7 +204,7 @@ void TAcBegBalF::groupLeft()
     }
     const QVariant name = DataModule1->connection().scalar(
         s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"),
-        {{s("n"), EdGroup->text().trimmed().toDouble()}});
+        {{s("n"), Platform::typedNumber(EdGroup->text())}});
     if (!name.isValid()) {
         RbGroupAll->setChecked(true);
         return;
@@ -220,7 +221,7 @@ Reports::TrialBalance::Options TAcBegBalF::options() const
                                            : Reports::TrialBalance::Accounts::All;
     const QString group = EdGroup->text().trimmed();
     if (RbGroupOne->isChecked() && !group.isEmpty())
-        options.group = group.toDouble();
+        options.group = Platform::typedNumber(group);
     options.rollUp = CbRollUp->isChecked();
     options.excludeZero = CbExcludeZero->isChecked();
     return options;

@@ -12,6 +12,7 @@
 #include "platform/connection.h"
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -629,7 +630,7 @@ FinalAccounts::Options TAcFinalF::options() const
         : RbPeriod->isChecked()     ? DtTo->dateValue()
                                     : m_yearEnd;
     options.foreign = RbForeign->isChecked() && CbCurrency->currentIndex() > 0;
-    options.rate = options.foreign ? EdRate->text().trimmed().toDouble() : 1;
+    options.rate = options.foreign ? Platform::typedNumber(EdRate->text()) : 1;
     options.excludeZero = CbExcludeZero->isChecked();
     options.revenuesAndExpenses = dm.EradNoTradPrfLos;
     options.moveBySign = tag() > 1;
@@ -647,8 +648,8 @@ FinalAccounts::Options TAcFinalF::options() const
         count.itemType = CbItemType->currentData().toDouble();
     if (RbItemsRange->isChecked() && !EdItemFrom->text().trimmed().isEmpty()
         && !EdItemTo->text().trimmed().isEmpty()) {
-        count.itemFrom = EdItemFrom->text().trimmed().toDouble();
-        count.itemTo = EdItemTo->text().trimmed().toDouble();
+        count.itemFrom = Platform::typedNumber(EdItemFrom->text());
+        count.itemTo = Platform::typedNumber(EdItemTo->text());
     }
     count.store = std::max(0, CbStore->currentData().toInt());
     return options;
@@ -997,7 +998,7 @@ void TAcFinalF::saveItemClick()
     const double item = PnEditItem->property("item").toDouble();
     auto number = [](QLineEdit *box) {
         const QString text = box->text().trimmed();
-        return text.isEmpty() ? QVariant() : QVariant(text.toDouble());
+        return text.isEmpty() ? QVariant() : QVariant(Platform::typedNumber(text));
     };
     m_engine.saveItem(item, number(EdItemOpening), number(EdItemPrice));
     PnEditItem->hide();

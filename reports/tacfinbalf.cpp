@@ -15,6 +15,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/sqlvalue.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -357,7 +358,8 @@ void TAcFinBalF::groupLeft()
         return;
     }
     const QVariant name = DataModule1->connection().scalar(
-        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"), {{s("n"), typed.toDouble()}});
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"),
+        {{s("n"), Platform::typedNumber(typed)}});
     if (!name.isValid()) {
         EdGroupName->clear();
         EdGroup->setFocus();
@@ -400,19 +402,19 @@ Reports::TrialBalance::Options TAcFinBalF::options() const
     options.to = options.mode == 1 ? DtUpTo->dateValue() : DtTo->dateValue();
     const QString group = EdGroup->text().trimmed();
     if (RbGroupOne->isChecked() && !group.isEmpty())
-        options.group = group.toDouble();
+        options.group = Platform::typedNumber(group);
     if (RbRange->isChecked()) {
         const QString from = EdRangeFrom->text().trimmed();
         const QString to = EdRangeTo->text().trimmed();
         if (!from.isEmpty())
-            options.rangeFrom = from.toDouble();
+            options.rangeFrom = Platform::typedNumber(from);
         if (!to.isEmpty())
-            options.rangeTo = to.toDouble();
+            options.rangeTo = Platform::typedNumber(to);
     }
     options.accounts = Reports::TrialBalance::Accounts(CbKinds->currentIndex());
     options.rollUp = CbRollUp->isChecked();
     options.foreign = RbForeign->isChecked() && CbCurrency->currentIndex() > 0;
-    options.rate = options.foreign ? EdRate->text().trimmed().toDouble() : 1;
+    options.rate = options.foreign ? Platform::typedNumber(EdRate->text()) : 1;
     options.excludeZero = CbExcludeZero->isChecked();
     options.excludeZeroFinal = CbExcludeZeroFinal->isChecked();
     return options;

@@ -13,6 +13,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -674,7 +675,7 @@ bool TInvSumF::lookUpAccount(QLineEdit *number, QLineEdit *name)
 {
     const QVariant found = DataModule1->connection().scalar(
         s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"),
-        {{s("n"), number->text().trimmed().toDouble()}});
+        {{s("n"), Platform::typedNumber(number->text())}});
     if (!found.isValid()) {
         Platform::messages().showMessage(s(NoAccountMessage));
         return false;
@@ -689,7 +690,7 @@ void TInvSumF::accountLeft()
         accountAllClick();
         return;
     }
-    m_filter.account = Edit3->text().trimmed().toDouble();
+    m_filter.account = Platform::typedNumber(Edit3->text());
     DoSql();
 }
 
@@ -704,7 +705,7 @@ void TInvSumF::parentLeft()
         m_filter.parent.reset();
         return;
     }
-    m_filter.parent = Edit23->text().trimmed().toDouble();
+    m_filter.parent = Platform::typedNumber(Edit23->text());
     DoSql();
 }
 
@@ -732,8 +733,8 @@ void TInvSumF::itemsLeft()
 
 void TInvSumF::itemRange()
 {
-    m_filter.fromItem = Edit1->text().trimmed().toDouble();
-    m_filter.toItem = Edit2->text().trimmed().toDouble();
+    m_filter.fromItem = Platform::typedNumber(Edit1->text());
+    m_filter.toItem = Platform::typedNumber(Edit2->text());
 }
 
 void TInvSumF::sideChanged(int index)

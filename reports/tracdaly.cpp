@@ -6,6 +6,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -258,9 +259,11 @@ JournalReport::Filter TRAcDaly::filter() const
     chosen.to = wwDBDateTimePicker2->dateValue();
     chosen.type = m_type;
     if (m_documentNumbers)
-        chosen.documents = std::make_pair(Edit4->text().toDouble(), Edit5->text().toDouble());
+        chosen.documents = std::make_pair(Platform::typedNumber(Edit4->text()),
+                                          Platform::typedNumber(Edit5->text()));
     if (m_entryNumbers)
-        chosen.entries = std::make_pair(EdRcrd1->text().toLongLong(), EdRcrd2->text().toLongLong());
+        chosen.entries = std::make_pair(Platform::typedWholeNumber(EdRcrd1->text()),
+                                        Platform::typedWholeNumber(EdRcrd2->text()));
     chosen.order = RbOrdRcrd->isChecked()      ? JournalReport::Order::Entry
                    : RadioButton1->isChecked() ? JournalReport::Order::TypeDocument
                                                : JournalReport::Order::DateEntry;

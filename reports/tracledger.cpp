@@ -11,6 +11,7 @@
 #include "platform/connection.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -393,7 +394,7 @@ void TRAcLedger::accountLeft()
     }
     Platform::Statement account(DataModule1->connection(),
                                 s("SELECT MS_DESC, MS_CUR FROM Facmast WHERE MS_NUM = :n"));
-    account.bind({{s("n"), typed.toDouble()}});
+    account.bind({{s("n"), Platform::typedNumber(typed)}});
     if (!account.next()) {
         Platform::messages().showMessage(s("رقم الحساب غير مسجل نقر مزدوج للبحث"));
         Edit1->clear();
@@ -415,7 +416,7 @@ void TRAcLedger::accountLeft()
 AccountStatement::Options TRAcLedger::options() const
 {
     AccountStatement::Options options;
-    options.account = Edit1->text().trimmed().toDouble();
+    options.account = Platform::typedNumber(Edit1->text());
     options.group = tag() == 3;
     options.period = RadioButton2->isChecked();
     options.from = wwDBDateTimePicker1->dateValue();
@@ -548,7 +549,7 @@ void TRAcLedger::buildLedgerColumns(bool foreign)
 void TRAcLedger::showTail()
 {
     TDataModule1 &dm = *DataModule1;
-    const double account = Edit1->text().trimmed().toDouble();
+    const double account = Platform::typedNumber(Edit1->text());
     bool panes = false;
     if (dm.LedgerShowDueCheques) {
         const double total = m_statement.openCheques(account);
@@ -606,7 +607,7 @@ void TRAcLedger::buildGroupTotals()
     wwDBGrid4->hide();
     wwDBGrid2->hide();
     GroupPane->show();
-    m_groupTotals.build(typed.toDouble(), CheckBox1->isChecked());
+    m_groupTotals.build(Platform::typedNumber(typed), CheckBox1->isChecked());
     wwDBGrid5->setDataset(&m_groupTotals.rows());
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"MS_NUM", "رقم الحساب", 90}, {"MS_DESC", "اسم الحساب", 260}, {"MS_FLW", "يتبع حساب", 90},
@@ -665,7 +666,7 @@ void TRAcLedger::openLineDocument()
     dm.OpenBillNum = value(plain ? "Dl_Bill" : "Bill2").toDouble();
     dm.OpenBillSerNo = value(plain ? "Dl_BlSerNo" : "BlSerNo").toLongLong();
     dm.OpenKaedSerNo = value(plain ? "Dl_SerNo" : "DlSerNo").toLongLong();
-    dm.CardNum = Edit1->text().trimmed().toDouble();
+    dm.CardNum = Platform::typedNumber(Edit1->text());
     dm.DocChanged = false;
     const int type = dm.DocType;
     int billClass = 0;
@@ -703,7 +704,7 @@ void TRAcLedger::openDispatch()
     dm.CardNum = rows.field(s("bl_acno")).asFloat();
     const QVariant number = rows.field(s("bl_num")).value();
     Admin::openRegisteredWindow(s("TIrsFrm"), this, 2);
-    m_statement.unbilledDispatches(Edit1->text().trimmed().toDouble());
+    m_statement.unbilledDispatches(Platform::typedNumber(Edit1->text()));
     if (!rows.locate(s("bl_num"), number))
         rows.last();
 }
@@ -719,7 +720,8 @@ void TRAcLedger::rangeFieldLeft(QLineEdit *number, QLineEdit *name, bool last)
         return;
     }
     const QVariant found = DataModule1->connection().scalar(
-        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"), {{s("n"), typed.toDouble()}});
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"),
+        {{s("n"), Platform::typedNumber(typed)}});
     if (!found.isValid()) {
         number->setFocus();
         return;
@@ -741,7 +743,8 @@ void TRAcLedger::startRange()
     }
     Button6->setEnabled(true);
     const AccountStatement::Options chosen = options();
-    m_range = m_statement.accountsWithLines(from.toDouble(), to.toDouble(), chosen.period,
+    m_range = m_statement.accountsWithLines(Platform::typedNumber(from), Platform::typedNumber(to),
+                                            chosen.period,
                                             chosen.from, chosen.to);
     if (m_range.isEmpty()) {
         Platform::messages().showMessage(s("لا يوجد حسابات لها قيود خلال الفترة"));
@@ -866,7 +869,7 @@ std::optional<Platform::Report> TRAcLedger::reportOf(int entry, bool &direct)
         break;
     }
     // The panes' rows print with every layout that has them, shown on screen or not.
-    const double account = Edit1->text().trimmed().toDouble();
+    const double account = Platform::typedNumber(Edit1->text());
     if (!m_statement.cheques().isActive())
         m_statement.openCheques(account);
     if (!m_statement.dispatches().isActive())

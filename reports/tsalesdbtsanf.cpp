@@ -13,6 +13,7 @@
 #include "platform/connection.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -287,7 +288,8 @@ void TSalesDbtsAnF::groupLeft()
         return;
     }
     const QVariant name = DataModule1->connection().scalar(
-        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"), {{s("n"), typed.toDouble()}});
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"),
+        {{s("n"), Platform::typedNumber(typed)}});
     Edit4->setText(name.isValid() ? name.toString() : QString());
     if (!name.isValid())
         Edit3->setFocus();
@@ -300,7 +302,7 @@ void TSalesDbtsAnF::itemLeft()
     const QVariant name = typed.isEmpty()
         ? QVariant()
         : DataModule1->connection().scalar(s("SELECT M_name FROM Finmast WHERE M_NUM = :n"),
-                                           {{s("n"), typed.toDouble()}});
+                                           {{s("n"), Platform::typedNumber(typed)}});
     if (!name.isValid()) {
         Edit8->clear();
         CheckBox1->setChecked(true);
@@ -313,19 +315,19 @@ Reports::SalesDistribution::Options TSalesDbtsAnF::options() const
 {
     Reports::SalesDistribution::Options options;
     if (!Edit3->text().trimmed().isEmpty() && !Edit4->text().isEmpty())
-        options.group = Edit3->text().trimmed().toDouble();
+        options.group = Platform::typedNumber(Edit3->text());
     options.docType = ComboBox1->currentIndex() == 1 ? 1 : 20;
     if (!CheckBox1->isChecked() && !Edit2->text().trimmed().isEmpty())
-        options.item = Edit2->text().trimmed().toDouble();
+        options.item = Platform::typedNumber(Edit2->text());
     if (RadioButton2->isChecked())
         options.period = std::pair{wwDBDateTimePicker1->dateValue(),
                                    wwDBDateTimePicker2->dateValue()};
     if (!Edit1->text().trimmed().isEmpty())
-        options.quantity = Edit1->text().trimmed().toLongLong();
+        options.quantity = Platform::typedWholeNumber(Edit1->text());
     options.byCarriedShare = CheckBox2->isChecked();
     if (!Edit12->text().trimmed().isEmpty())
-        options.rawGasItem = Edit12->text().trimmed().toDouble();
-    options.cylinderWeight = Edit13->text().trimmed().toDouble();
+        options.rawGasItem = Platform::typedNumber(Edit12->text());
+    options.cylinderWeight = Platform::typedNumber(Edit13->text());
     return options;
 }
 

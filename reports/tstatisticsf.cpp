@@ -14,6 +14,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -631,8 +632,8 @@ Reports::DocumentStatistics::Filter TStatisticsF::filter() const
         filter.period = std::pair{wwDBDateTimePicker1->dateValue(),
                                   wwDBDateTimePicker2->dateValue()};
     filter.chequeState = m_state;
-    filter.item = Edit3->text().trimmed().toDouble();
-    filter.account = Edit1->text().trimmed().toDouble();
+    filter.item = Platform::typedNumber(Edit3->text());
+    filter.account = Platform::typedNumber(Edit1->text());
     filter.highest = ComboBox1->currentIndex() != 1;
     filter.count = SpinEdit1->value();
     return filter;
@@ -824,7 +825,8 @@ void TStatisticsF::accountLeft()
         return;
     }
     const QVariant name = DataModule1->connection().scalar(
-        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"), {{s("n"), typed.toDouble()}});
+        s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :n"),
+        {{s("n"), Platform::typedNumber(typed)}});
     if (!name.isValid()) {
         Platform::messages().showMessage(s("رقم الحساب غير مسجل نقر مزدوج للبحث"));
         Edit1->clear();
@@ -833,7 +835,7 @@ void TStatisticsF::accountLeft()
         return;
     }
     Edit2->setText(name.toString());
-    m_group = typed.toDouble();
+    m_group = Platform::typedNumber(typed);
     DoSql();
 }
 
@@ -846,7 +848,7 @@ void TStatisticsF::itemLeft()
     }
     const QVariant name = DataModule1->connection().scalar(
         s("SELECT M_name FROM Finmast WHERE M_NUM = :n"),
-        {{s("n"), Edit3->text().trimmed().toDouble()}});
+        {{s("n"), Platform::typedNumber(Edit3->text())}});
     if (!name.isValid())
         return;
     Edit4->setText(name.toString());

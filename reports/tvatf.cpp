@@ -9,9 +9,12 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 
+#include <QApplication>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -261,7 +264,7 @@ void TVatF::FormShow()
 bool TVatF::monthLeft()
 {
     bool ok = false;
-    const int month = Edit1->text().trimmed().toInt(&ok);
+    const int month = Platform::typedInt(Edit1->text(), &ok);
     if (!ok || month < 1 || month > 12) {
         Platform::messages().showMessage(s("أدخل رقم الشهر 1..12"));
         Edit1->clear();
@@ -275,14 +278,14 @@ bool TVatF::monthLeft()
 bool TVatF::yearLeft()
 {
     bool ok = false;
-    const int year = Edit2->text().trimmed().toInt(&ok);
+    const int year = Platform::typedInt(Edit2->text(), &ok);
     if (!ok || year < 1970 || year > 2500) {
         Platform::messages().showMessage(s("أدخل رقم السنة 1970 .. 2500"));
         Edit2->clear();
         Edit2->setFocus();
         return false;
     }
-    const int month = Edit1->text().trimmed().toInt(&ok);
+    const int month = Platform::typedInt(Edit1->text(), &ok);
     if (!ok || month < 1 || month > 12)
         return monthLeft();
     // Leaving the box again on the month shown (for one of the lists) computes nothing.
@@ -421,7 +424,7 @@ void TVatF::receiptsLeft()
     if (Edit37->text().trimmed().isEmpty() || Edit36->text().trimmed().isEmpty())
         return;
     const std::optional<VatReturn::Receipts> result = VatReturn::receipts(
-        m_payments, Edit37->text().toInt(), Edit36->text().toInt());
+        m_payments, Platform::typedInt(Edit37->text()), Platform::typedInt(Edit36->text()));
     if (!result) {
         Platform::messages().showMessage(
             s("مجموع نسبة المصاريف الإدارية ونسبة الأرباح يجب أن يكون أقل من 100"));
@@ -490,13 +493,30 @@ void TVatF::print(int page)
 
 bool TVatF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()) {
-        if (watched == Edit1)
-            run([this] { monthLeft(); });
-        else if (watched == Edit2)
-            run([this] { yearLeft(); });
-        else if (watched == Edit37)
-            run([this] { receiptsLeft(); });
+    if (event->type() == QEvent::FocusOut && isVisible()) {
+        // Tab and Enter leave a box even toward the close button, which is the next control
+        // after the year while the pages wait for one; a click on it abandons the window.
+        const auto reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        if (byKey || !isFocusGoingToAbandon()) {
+            if (watched == Edit1)
+                run([this] { monthLeft(); });
+            else if (watched == Edit2)
+                run([this, byKey] {
+                    // The month computed, the sales list is the next control, not the close
+                    // button the key was heading for.
+                    if (yearLeft() && byKey && QApplication::focusWidget() == BClose)
+                        SaleDbGrid->setFocus(Qt::TabFocusReason);
+                });
+            else if (watched == Edit37)
+                run([this] { receiptsLeft(); });
+        }
+    }
+    // The lists are only read: Esc in them closes the window, as from every other control.
+    if (Core::IsEscapeInList(SaleDbGrid, watched, event)
+        || Core::IsEscapeInList(ZeroDbGrid, watched, event)) {
+        close();
+        return true;
     }
     if (event->type() == QEvent::KeyPress
         && (watched == SaleDbGrid || watched == ZeroDbGrid)

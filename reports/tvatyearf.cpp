@@ -5,6 +5,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QEvent>
@@ -159,7 +160,7 @@ void TVatYearF::FormShow()
 void TVatYearF::yearLeft()
 {
     const QString text = Edit1->text().trimmed();
-    reopen(text.isEmpty() ? std::nullopt : std::optional<int>(text.toInt()));
+    reopen(text.isEmpty() ? std::nullopt : std::optional<int>(Platform::typedInt(text)));
 }
 
 Platform::Report TVatYearF::report()

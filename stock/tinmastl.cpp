@@ -17,6 +17,7 @@
 #include "platform/displayformat.h"
 #include "platform/field.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -603,7 +604,7 @@ void TInMastL::numberLeft()
         itemsEntryChanged(0);
         return;
     }
-    const double number = typed.toDouble();
+    const double number = Platform::typedNumber(typed);
     const QVariant name = dm().connection().scalar(s("SELECT M_name FROM Finmast "
                                                      "WHERE M_NUM = :n"), {{s("n"), number}});
     if (!name.isValid()) {
@@ -640,8 +641,8 @@ void TInMastL::toNumberLeft()
         itemsEntryChanged(0);
         return;
     }
-    m_filter.fromNumber = NumberEdit->text().trimmed().toDouble();
-    m_filter.toNumber = typed.toDouble();
+    m_filter.fromNumber = Platform::typedNumber(NumberEdit->text());
+    m_filter.toNumber = Platform::typedNumber(typed);
     m_filter.groupItem.reset();
     DoSql();
 }
@@ -695,7 +696,7 @@ void TInMastL::accountLeft()
         accountsEntryChanged(0);
         return;
     }
-    const double number = typed.toDouble();
+    const double number = Platform::typedNumber(typed);
     const QVariant name = dm().connection().scalar(s("SELECT MS_DESC FROM Facmast "
                                                      "WHERE MS_NUM = :n"), {{s("n"), number}});
     if (!name.isValid()) {

@@ -86,7 +86,7 @@ const char *const PriceFormat = "###,##0.000";
 // "-" and the letters up to `lastLetter`; letters are taken as capitals.
 Platform::InputFilter originalNumberFilter(bool barcode, char lastLetter)
 {
-    return [barcode, lastLetter](QChar typed, const QString &) -> QChar {
+    return [barcode, lastLetter](QChar typed, const QString &, int) -> QChar {
         const QChar upper = typed.toUpper();
         if (!barcode)
             return upper;

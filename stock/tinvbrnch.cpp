@@ -7,6 +7,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
@@ -710,7 +711,7 @@ bool TINVBRNCH::CheckKeyDupl(QLineEdit *number)
                              "AND Num3 = :n3 AND rowid <> :k LIMIT 1"),
                         {{text("n"), level3.field(field("Num")).value()},
                          {text("n2"), level3.field(field("Num2")).value()},
-                         {text("n3"), typed.toLongLong()},
+                         {text("n3"), Platform::typedWholeNumber(typed)},
                          {text("k"), level3.currentKey()}})
                 .isValid();
         return taken ? refuse("خطأ : الرقم مسجل") : true;
@@ -718,7 +719,8 @@ bool TINVBRNCH::CheckKeyDupl(QLineEdit *number)
     const Stock::CodeTables::Table *code = Stock::CodeTables::byTag(tag());
     if (!code || !m_table)
         return true;
-    if (rules.numberTaken(m_table->tableName(), field(code->numberColumn), typed.toDouble(),
+    if (rules.numberTaken(m_table->tableName(), field(code->numberColumn),
+                          Platform::typedNumber(typed),
                           m_table->currentKey()))
         return refuse("خطأ : الرقم مسجل");
     return true;

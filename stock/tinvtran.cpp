@@ -11,6 +11,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -414,7 +415,7 @@ void TInvTran::Edit1Exit()
         if (Edit1->text().trimmed().isEmpty())
             return;
     }
-    if (takeItem(Edit1->text().toDouble()))
+    if (takeItem(Platform::typedNumber(Edit1->text())))
         RadioButton1->setFocus();
 }
 
@@ -428,7 +429,7 @@ void TInvTran::storeChosen(int index)
 Stock::MovementCardOptions TInvTran::options() const
 {
     Stock::MovementCardOptions options;
-    options.item = Edit1->text().toDouble();
+    options.item = Platform::typedNumber(Edit1->text());
     options.period = RadioButton2->isChecked();
     options.from = wwDBDateTimePicker1->date();
     options.to = wwDBDateTimePicker2->date();
@@ -531,10 +532,10 @@ void TInvTran::rangeItemExit(QLineEdit *edit, QLineEdit *name)
         if (edit->text().trimmed().isEmpty())
             return;
     }
-    const QString found = itemName(edit->text().toDouble());
+    const QString found = itemName(Platform::typedNumber(edit->text()));
     const bool known = DataModule1->connection()
                            .scalar(s("SELECT 1 FROM Finmast WHERE M_NUM = :i"),
-                                   {{s("i"), edit->text().toDouble()}})
+                                   {{s("i"), Platform::typedNumber(edit->text())}})
                            .isValid();
     if (!known) {
         edit->setFocus();
@@ -547,8 +548,8 @@ void TInvTran::rangeItemExit(QLineEdit *edit, QLineEdit *name)
 
 int TInvTran::startRange()
 {
-    m_rangeItems = m_card.itemsWithMovements(Edit10->text().toDouble(),
-                                             Edit11->text().toDouble(), options());
+    m_rangeItems = m_card.itemsWithMovements(Platform::typedNumber(Edit10->text()),
+                                             Platform::typedNumber(Edit11->text()), options());
     if (m_rangeItems.isEmpty()) {
         Platform::messages().showMessage(s("لا يوجد أصناف لها حركات خلال الفترة"));
         backToItem();

@@ -12,6 +12,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -387,7 +388,7 @@ void TInvTranListF::itemExit()
         itemModeChanged(0);
         return;
     }
-    const double item = Edit1->text().toDouble();
+    const double item = Platform::typedNumber(Edit1->text());
     Platform::Statement known(DataModule1->connection(),
                               s("SELECT M_name, M_unit FROM Finmast WHERE M_NUM = :i"));
     known.bind({{s("i"), item}});
@@ -424,7 +425,7 @@ void TInvTranListF::toItemExit()
     }
     const bool known = DataModule1->connection()
                            .scalar(s("SELECT 1 FROM Finmast WHERE M_NUM = :i"),
-                                   {{s("i"), Edit1->text().toDouble()}})
+                                   {{s("i"), Platform::typedNumber(Edit1->text())}})
                            .isValid();
     if (!known) {
         Platform::messages().showMessage(s("رقم الصنف غير مسجل نقر مزدوج للبحث"));
@@ -434,7 +435,8 @@ void TInvTranListF::toItemExit()
     }
     m_filter.item.reset();
     m_filter.itemGroup.reset();
-    m_filter.itemRange = std::make_pair(Edit1->text().toDouble(), Edit8->text().toDouble());
+    m_filter.itemRange = std::make_pair(Platform::typedNumber(Edit1->text()),
+                                        Platform::typedNumber(Edit8->text()));
     buildList();
 }
 
@@ -445,7 +447,7 @@ void TInvTranListF::accountExit()
         accountModeChanged(0);
         return;
     }
-    const double account = Edit3->text().toDouble();
+    const double account = Platform::typedNumber(Edit3->text());
     const QVariant name = DataModule1->connection().scalar(
         s("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"), {{s("a"), account}});
     if (!name.isValid()) {
@@ -476,7 +478,7 @@ void TInvTranListF::toAccountExit()
     const bool known = !Edit7->text().trimmed().isEmpty()
         && DataModule1->connection()
                .scalar(s("SELECT 1 FROM Facmast WHERE MS_NUM = :a"),
-                       {{s("a"), Edit7->text().toDouble()}})
+                       {{s("a"), Platform::typedNumber(Edit7->text())}})
                .isValid();
     if (!known) {
         ComboBox4->setCurrentIndex(0);
@@ -485,7 +487,8 @@ void TInvTranListF::toAccountExit()
     }
     m_filter.account.reset();
     m_filter.accountParent.reset();
-    m_filter.accountRange = std::make_pair(Edit3->text().toDouble(), Edit7->text().toDouble());
+    m_filter.accountRange = std::make_pair(Platform::typedNumber(Edit3->text()),
+                                           Platform::typedNumber(Edit7->text()));
     buildList();
 }
 

@@ -11,6 +11,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/currentrow.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
 #include "platform/widgets/reporterrors.h"
@@ -532,7 +533,7 @@ void TMakerOpListF::itemExit()
         if (Edit1->text().trimmed().isEmpty())
             return;
     }
-    const double item = Edit1->text().toDouble();
+    const double item = Platform::typedNumber(Edit1->text());
     const QVariant name = DataModule1->connection().scalar(
         s("SELECT M_name FROM Finmast WHERE M_NUM = :i"), {{s("i"), item}});
     if (!name.isValid()) {
@@ -557,7 +558,7 @@ void TMakerOpListF::rangeExit(QLineEdit *from, QLineEdit *to, QRadioButton *all)
         }
         return;
     }
-    m_range = std::pair(from->text().toDouble(), to->text().toDouble());
+    m_range = std::pair(Platform::typedNumber(from->text()), Platform::typedNumber(to->text()));
     rebuild();
 }
 

@@ -9,6 +9,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/field.h"
 #include "platform/messageservice.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -521,10 +522,10 @@ void TSalePriceF::groupLeft()
     }
     const QVariant name = dm().connection().scalar(s("SELECT MS_DESC FROM Facmast "
                                                      "WHERE MS_NUM = :n"),
-                                                   {{s("n"), typed.toDouble()}});
+                                                   {{s("n"), Platform::typedNumber(typed)}});
     if (name.isValid()) {
         GroupNameEdit->setText(name.toString());
-        m_discounts.groupAccount = typed.toDouble();
+        m_discounts.groupAccount = Platform::typedNumber(typed);
         DoSql1();
     }
     GroupEdit->setFocus();

@@ -40,7 +40,7 @@ GeneratedCompany::GeneratedCompany(Messages messages)
     }
     root = folder.filePath(s("DafatirDB"));
     Platform::Paths::setDataRoot(root);
-    Core::prepareFirstRun(root);
+    Core::prepareFirstRun(root, Core::FirstCompany::Empty);
     path = Core::CompanyOpening::companyFilePath(root, s("1"));
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/displayformat.h"
 #include "platform/rounding.h"
+#include "platform/typednumber.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -524,12 +525,8 @@ QString ReportExpression::toText(const QVariant &value)
     if (!value.isValid() || value.isNull())
         return {};
     switch (value.typeId()) {
-    case QMetaType::Double: {
-        const double d = value.toDouble();
-        if (d == std::floor(d) && std::abs(d) < 1e15)
-            return QString::number(qlonglong(d));
-        return QString::number(d, 'g', 15);
-    }
+    case QMetaType::Double:
+        return plainFigure(value.toDouble());
     case QMetaType::Bool:
         return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::QDate:

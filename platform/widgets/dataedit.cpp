@@ -15,6 +15,7 @@ DataEdit::DataEdit(QWidget *parent)
     alignText();
     connect(this, &QLineEdit::textEdited, this, &DataEdit::onTextEdited);
     connect(this, &QLineEdit::returnPressed, this, [this] { commit(); });
+    setInputFilter({});
     updateReadOnly();
 }
 
@@ -62,7 +63,18 @@ void DataEdit::updateLatinInput()
 
 void DataEdit::setInputFilter(InputFilter filter)
 {
+    if (!filter)
+        filter = [this](QChar typed, const QString &text, int position) {
+            return fieldKey(typed, text, position);
+        };
     InputFilterHook::install(this, std::move(filter));
+}
+
+QChar DataEdit::fieldKey(QChar typed, const QString &text, int position) const
+{
+    const Field *bound = field();
+    const InputFilter filter = bound ? fieldNumberFilter(bound->type()) : InputFilter();
+    return filter ? filter(typed, text, position) : typed;
 }
 
 void DataEdit::showField(const Field *field)

@@ -10,7 +10,9 @@ namespace Platform {
 // A line edit bound to a field (see DataControl). Shows the field's display text (display
 // format, dates as dd/MM/yyyy) and, while it has the focus, the plain value to edit. Typing
 // puts the dataset in edit state; the text is written when the focus leaves the edit or Enter
-// is pressed. Fields that take Latin text set latinInput (and latinCapsLock).
+// is pressed. Fields that take Latin text set latinInput (and latinCapsLock). A box bound to a
+// number field takes only what can be part of a number unless the window sets its own filter
+// (fieldNumberFilter).
 class DataEdit : public QLineEdit, public DataControl
 {
     Q_OBJECT
@@ -30,7 +32,8 @@ public:
     bool latinCapsLock() const { return m_latinCapsLock; }
     void setLatinCapsLock(bool on);
 
-    // A filter over the characters typed (digits only, one decimal point...); empty removes it.
+    // A filter over the characters typed (digits only, one decimal point...); empty goes back
+    // to the bound field's own (fieldNumberFilter).
     void setInputFilter(InputFilter filter);
 
     // A field may narrow to a few digits' width when its window is small (a line edit's own
@@ -48,6 +51,7 @@ protected:
 
 private:
     void onTextEdited();
+    QChar fieldKey(QChar typed, const QString &text, int position) const;
     void updateLatinInput();
     void alignText();
 

@@ -82,8 +82,10 @@ QWidget *DataGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewI
     if (showsNumbers(*field))
         edit->setAlignment(QStyle::visualAlignment(m_grid->layoutDirection(),
                                                    Qt::AlignLeft | Qt::AlignVCenter));
-    if (InputFilter filter = m_grid->columnInputFilter(field->name()))
-        InputFilterHook::install(edit, std::move(filter));
+    InputFilter filter = m_grid->columnInputFilter(field->name());
+    if (!filter)
+        filter = fieldNumberFilter(field->type());
+    InputFilterHook::install(edit, std::move(filter));
     // Typing puts the dataset in edit state at once, as in the data controls.
     auto *self = const_cast<DataGridDelegate *>(this);   // createEditor is const in Qt
     connect(edit, &QLineEdit::textEdited, self, [self, edit] {

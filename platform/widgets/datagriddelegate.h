@@ -11,8 +11,10 @@ class DataGrid;
 // in front) in the right-to-left grid, in typed columns and in untyped ones whose text is a
 // number alike; the colour callback's colours and font, check boxes centred in boolean columns
 // (toggled by a click on the current cell or Space, no editor), a drop-down of the lookup rows
-// in lookup columns, and a line edit (with the column's input filter) for everything else,
-// holding the plain value. Enter in an editor writes it and moves to the next editable cell.
+// in lookup columns, and a line edit for everything else, holding the plain value and taking
+// the keys the column's input filter allows (in a number column without one, the number keys
+// of its field: fieldNumberFilter). Enter in an editor writes it and moves to the next
+// editable cell.
 class DataGridDelegate : public QStyledItemDelegate
 {
     Q_OBJECT

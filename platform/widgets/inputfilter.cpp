@@ -3,8 +3,35 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QToolTip>
 
 namespace Platform {
+
+namespace {
+
+// How long the tip about a refused key stays.
+constexpr int RefusalTipMilliseconds = 2000;
+
+} // namespace
+
+InputFilter numberKeysFilter(NumberKeys keys)
+{
+    return [keys](QChar typed, const QString &text, int position) {
+        return numberKey(typed, text, position, keys);
+    };
+}
+
+InputFilter fieldNumberFilter(FieldType type)
+{
+    switch (type) {
+    case FieldType::Integer:
+        return numberKeysFilter(NumberKeys::SignedWhole);
+    case FieldType::Float:
+        return numberKeysFilter(NumberKeys::SignedDecimal);
+    default:
+        return {};
+    }
+}
 
 InputFilterHook::InputFilterHook(QLineEdit *edit, InputFilter filter)
     : QObject(edit)
@@ -32,9 +59,19 @@ bool InputFilterHook::eventFilter(QObject *watched, QEvent *event)
         || (key->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
     auto *edit = static_cast<QLineEdit *>(watched);
-    const QChar result = m_filter(typed.at(0), edit->text());
-    if (result.isNull())
+    QString text = edit->text();
+    int position = edit->cursorPosition();
+    if (edit->hasSelectedText()) {
+        position = edit->selectionStart();
+        text.remove(position, edit->selectedText().size());
+    }
+    const QChar result = m_filter(typed.at(0), text, position);
+    if (result.isNull()) {
+        QToolTip::showText(edit->mapToGlobal(edit->rect().bottomLeft()),
+                           QStringLiteral("لا يقبل هذا الحقل هذا الحرف"), edit, QRect(),
+                           RefusalTipMilliseconds);
         return true;
+    }
     if (result == typed.at(0))
         return false;
     // Typed again as the replacement, so that the edit treats it as the user's typing.

@@ -68,6 +68,11 @@ TEST_F(AccountRulesTest, ATypedNumberThatExistsGivesItsNextFreeChild)
     EXPECT_EQ(AccountRules::parseNumber(s("120304050601")), 120304050601);
     EXPECT_FALSE(AccountRules::parseNumber(s("1234567890123456")));   // more than 15 digits
     EXPECT_FALSE(AccountRules::parseNumber(s("12a")));
+    // Typed on an Arabic keyboard; digits only, so no sign, fraction or grouping.
+    EXPECT_EQ(AccountRules::parseNumber(s("١٢٠٣")), 1203);
+    EXPECT_EQ(AccountRules::parseNumber(s("۱۲۰۳")), 1203);
+    for (const char *refused : {"-12", "12.0", "1,203", "١٢٫٥"})
+        EXPECT_FALSE(AccountRules::parseNumber(s(refused))) << refused;
 }
 
 TEST_F(AccountRulesTest, AnAccountInUseCannotBeDeletedAndTheMessageSaysWhy)

@@ -331,6 +331,53 @@ TEST_F(AccountWindowsTest, AMissingRateIsAskedForAndStoredAtNoon)
     EXPECT_DOUBLE_EQ(Core::GetCurrencyRate(2, day), 0.709);
 }
 
+TEST_F(AccountWindowsTest, TheRatePromptIsLeftWithoutARateByEscOrCancel)
+{
+    addCurrency(2, "دولار أمريكي");
+    const QDate day(2026, 3, 14);
+    const struct
+    {
+        const char *name;
+        const char *typed;
+        std::function<void(TGetCurPricef &)> leave;
+    } cases[] = {
+        {"Esc after a price", "0.7",
+         [](TGetCurPricef &prompt) { QTest::keyClick(prompt.Edit3, Qt::Key_Escape); }},
+        {"Esc on an empty box", "",
+         [](TGetCurPricef &prompt) { QTest::keyClick(prompt.Edit3, Qt::Key_Escape); }},
+        {"a click on Cancel from an empty box", "",
+         [](TGetCurPricef &prompt) { QTest::mouseClick(prompt.BCancel, Qt::LeftButton); }},
+        {"Tab to Cancel and Enter", "0.7",
+         [](TGetCurPricef &) {
+             for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Tab, Qt::Key_Return})
+                 QTest::keyClick(QApplication::focusWidget(), key);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        bool shown = false;
+        whenModal<TGetCurPricef>([&c, &shown](TGetCurPricef &prompt) {
+            shown = true;
+            QApplication::setActiveWindow(&prompt);
+            typeText(prompt.Edit3, s(c.typed));
+            c.leave(prompt);
+        });
+        EXPECT_EQ(Core::GetCurrencyRate(2, day), 0);
+        EXPECT_TRUE(shown);
+        EXPECT_FALSE(TGetCurPricef::instance()->isVisible());
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        EXPECT_EQ(value("SELECT count(*) FROM CurPrice").toInt(), 0);
+    }
+    // The prompt comes up again for the same day and still stores a rate given.
+    whenModal<TGetCurPricef>([](TGetCurPricef &prompt) {
+        typeText(prompt.Edit3, s("0.71"));
+        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Return})
+            QTest::keyClick(QApplication::focusWidget(), key);
+    });
+    EXPECT_DOUBLE_EQ(Core::GetCurrencyRate(2, day), 0.71);
+}
+
 TEST_F(AccountWindowsTest, TheCurrenciesWindowKeepsTheLocalCurrencyAndItsDecimals)
 {
     addCurrency(2, "دولار");

@@ -187,13 +187,18 @@ TEST_F(DepreciationTest, Examples)
         QDate start, end;
         double expected;
     } cases[] = {
-        {"180 days of 10 %", 10, QDate(2025, 1, 1), QDate(2025, 6, 30),
-         Platform::roundTo(1000 * 0.10 * 180 / 365, 2)},
+        // Without movements a day is 1/364 of the year: 1,000 x 0.10 / 364 x 180 = 49.45
+        // (these figures were 49.32 while a day was 1/365 and 100 read as one hundred percent).
+        {"180 days at 10", 10, QDate(2025, 1, 1), QDate(2025, 6, 30), 49.45},
+        {"180 days of a leap year at 10", 10, QDate(2024, 1, 1), QDate(2024, 6, 29), 49.45},
+        {"360 days are still days", 10, QDate(2025, 1, 1), QDate(2025, 12, 27), 98.90},
         {"a whole year", 10, QDate(2025, 1, 1), QDate(2025, 12, 31), 100},
         {"a whole leap year", 10, QDate(2024, 1, 1), QDate(2024, 12, 31), 100},
         {"more than a year counts one year", 10, QDate(2024, 1, 1), QDate(2025, 12, 31), 100},
-        {"100 is one hundred percent", 100, QDate(2025, 1, 1), QDate(2025, 12, 31), 1000},
-        {"a rate with decimals", s("5.5"), QDate(2025, 1, 1), QDate(2025, 12, 31), 55},
+        {"5 reads as 0.05", 5, QDate(2025, 1, 1), QDate(2025, 12, 31), 50},
+        {"100 reads as 0.10", 100, QDate(2025, 1, 1), QDate(2025, 12, 31), 100},
+        {"125 reads as 0.125", 125, QDate(2025, 1, 1), QDate(2025, 12, 31), 125},
+        {"no rate", QVariant(), QDate(2025, 1, 1), QDate(2025, 12, 31), 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -202,6 +207,32 @@ TEST_F(DepreciationTest, Examples)
         EXPECT_DOUBLE_EQ(dmAc->DeprctnAmnt(c.end, c.end, c.start, 2501), c.expected);
         EXPECT_DOUBLE_EQ(dmAc->AssetOpening, 1000);
     }
+}
+
+// The stored rate is read by its digits as a decimal fraction, not as a percent.
+TEST(DepreciationRate, DigitsReadAsADecimalFraction)
+{
+    const struct { QVariant stored; double rate; } cases[] = {
+        {5, 0.05}, {15, 0.15}, {10, 0.10}, {100, 0.10}, {125, 0.125}, {0, 0},
+        {QVariant(), 0}, {10.0, 0.10}, {QStringLiteral("25"), 0.25},
+        {5.5, -1}, {-5, -1}, {QStringLiteral("x"), -1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.stored.toString().toStdString());
+        EXPECT_DOUBLE_EQ(TDmAc::depreciationRate(c.stored), c.rate);
+    }
+}
+
+// With movements a day is 1/365 of the year, in a leap year too.
+TEST_F(DepreciationTest, PurchaseInALeapYearCountsDaysOf365)
+{
+    addAsset(10, 1000);
+    addLine(1501, 1, 2000, QDate(2024, 7, 1));
+    const double expected = 1000 * 0.10 / 365 * 182 + 3000 * 0.10 / 365 * 183;
+    EXPECT_DOUBLE_EQ(dmAc->DeprctnAmnt(QDate(2024, 12, 31), QDate(2024, 12, 31),
+                                       QDate(2024, 1, 1), 2501),
+                     Platform::roundTo(expected, 2));
+    EXPECT_DOUBLE_EQ(Platform::roundTo(expected, 2), 200.27);
 }
 
 TEST_F(DepreciationTest, PurchaseInThePeriodRaisesTheBalanceFromItsDay)
@@ -225,9 +256,14 @@ TEST_F(DepreciationTest, NeverMoreThanTheRemainingBookValue)
 
 TEST_F(DepreciationTest, MissingAssetAndNegativeRate)
 {
-    addAsset(-5, 1000);
-    EXPECT_THROW(dmAc->DeprctnAmnt(QDate(2025, 12, 31), QDate(2025, 12, 31), QDate(2025, 1, 1),
-                                   2501), Platform::RuleError);
+    for (const QVariant &rate : {QVariant(-5), QVariant(5.5)}) {
+        SCOPED_TRACE(rate.toString().toStdString());
+        db().execute(s("DELETE FROM Facmast"));
+        addAsset(rate, 1000);
+        EXPECT_THROW(dmAc->DeprctnAmnt(QDate(2025, 12, 31), QDate(2025, 12, 31),
+                                       QDate(2025, 1, 1), 2501),
+                     Platform::RuleError);
+    }
     EXPECT_THROW(dmAc->DeprctnAmnt(QDate(2025, 12, 31), QDate(2025, 12, 31), QDate(2025, 1, 1),
                                    777), Platform::Abort);
     EXPECT_EQ(m_messages.lastText(),

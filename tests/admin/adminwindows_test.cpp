@@ -133,6 +133,10 @@ TEST_F(AdminWindowsTest, TheCompaniesWindowMakesACompanyWithTheReadyChart)
     typeInto(window.DBEdit2, s("شركة النور"));
     window.BsaveClick();
     EXPECT_GT(inFile(file, "SELECT COUNT(*) FROM Facmast").toInt(), 0);
+    // With the fixed accounts of the ready chart: its sales post to its sales account.
+    EXPECT_EQ(inFile(file, "SELECT MS_DESC FROM Facmast WHERE MS_NUM = "
+                           "(SELECT acno FROM Accnts WHERE no = 2)").toString(),
+              s("المبيعات"));
     EXPECT_EQ(inFile(file, "SELECT GroupName FROM GroupOptions").toString(), s("شركة النور"));
     EXPECT_EQ(users("SELECT UCode FROM GroupsUsers WHERE GCode = '7'").toString(), s("1"));
     EXPECT_EQ(dm1f->ADOAccnt.path(), companyFile);   // the open company stays open

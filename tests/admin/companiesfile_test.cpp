@@ -105,7 +105,7 @@ TEST_F(CompaniesFileTest, TheReadyChartFillsTheChartWithoutMovingTheCompanyConne
     ASSERT_TRUE(open());   // company 1 is open in the program
     create("8");
     const QString file = CompaniesFile::companyFile(s("8"), s("C"));
-    companies->fillReadyChart(file);
+    Core::DatabaseFiles::fillReadyChart(file);
     const int ready = scalarIn(Core::DatabaseFiles::referenceFile(
                                    Core::DatabaseFiles::TemplatesFile),
                                "SELECT COUNT(*) FROM AcMastTabt")
@@ -115,7 +115,7 @@ TEST_F(CompaniesFileTest, TheReadyChartFillsTheChartWithoutMovingTheCompanyConne
     EXPECT_EQ(QFileInfo(dm1f->ADOAccnt.path()).fileName(), s("1.mdb"));
     EXPECT_FALSE(dm1f->ADOAccnt.isReadOnly());
     // A second fill finds the accounts there and changes nothing.
-    EXPECT_THROW(companies->fillReadyChart(file), Platform::DatabaseError);
+    EXPECT_THROW(Core::DatabaseFiles::fillReadyChart(file), Platform::DatabaseError);
     EXPECT_EQ(scalarIn(file, "SELECT COUNT(*) FROM Facmast").toInt(), ready);
 }
 

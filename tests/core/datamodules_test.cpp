@@ -26,7 +26,7 @@ using DataModulesTest = TestSupport::CompanyTest;
 
 TEST_F(DataModulesTest, FirstRunGivesAnAdministratorAndACompanyHeMayOpen)
 {
-    EXPECT_FALSE(Core::prepareFirstRun(root));   // only once
+    EXPECT_FALSE(Core::prepareFirstRun(root, Core::FirstCompany::Empty));   // only once
     Connection &users = dm1f->ADOGroupsUsers;
     EXPECT_TRUE(Core::PasswordHash::verify(
         users.scalar(s("SELECT PassW FROM Users WHERE Code = '1'")).toString(), s("1234")));

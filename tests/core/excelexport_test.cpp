@@ -1,6 +1,7 @@
 #include "core/excelexport.h"
 
 #include "platform/dataset.h"
+#include "tests/support/officeconversion.h"
 #include "tests/support/testdatabase.h"
 
 #include <QFile>
@@ -93,16 +94,12 @@ TEST_F(ExcelExportTest, EmptyNameAndUnwritableFolder)
 // A real spreadsheet program reads the workbook back, where one is installed.
 TEST_F(ExcelExportTest, SpreadsheetProgramReadsTheWorkbook)
 {
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (office.isEmpty())
+    if (TestSupport::officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     ASSERT_TRUE(Core::exportDataSetToExcel(m_list, m_folder.path(), QStringLiteral("list")));
-    QProcess convert;
-    convert.start(office, {QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                           QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76"),
-                           QStringLiteral("--outdir"), m_folder.path(),
-                           pathOf(QStringLiteral("list.xlsx"))});
-    ASSERT_TRUE(convert.waitForFinished(120000));
+    ASSERT_TRUE(TestSupport::convertWithOffice(
+        pathOf(QStringLiteral("list.xlsx")),
+        QStringLiteral("csv:Text - txt - csv (StarCalc):59,34,76"), m_folder.path()));
     QFile csv(pathOf(QStringLiteral("list.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(csv.readAll()).trimmed(),

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/widgets/datadatepicker.h"
 #include "tests/support/companytest.h"
+#include "tests/support/windowtesting.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -74,6 +75,11 @@ TEST_F(FormHelpersTest, NumberFieldsKeepOnlyTheKeysOfTheirKind)
         {NumberInput::SignedDecimal, "12", 0, "-", "-12"},
         {NumberInput::SignedDecimal, "-12", 0, "5-", "-12"},
         {NumberInput::SignedDecimal, "7", -1, "-3", "-3"},
+        // An Arabic keyboard: its digits, its separator and a comma mark the same number.
+        {NumberInput::Whole, "", 0, "١٢ع٣٫", "123"},
+        {NumberInput::Decimal, "", 0, "12,5,3", "12.53"},
+        {NumberInput::Decimal, "", 0, "۱۲٫۵", "12.5"},
+        {NumberInput::SignedDecimal, "", 0, "-٥٠،٧", "-50.7"},
     };
     QWidget window;
     auto *edit = new QLineEdit(&window);
@@ -88,18 +94,18 @@ TEST_F(FormHelpersTest, NumberFieldsKeepOnlyTheKeysOfTheirKind)
             edit->selectAll();
         else
             edit->setCursorPosition(c.cursor);
-        QTest::keyClicks(edit, QString::fromLatin1(c.typed));
+        TestSupport::typeText(edit, s(c.typed));
         EXPECT_EQ(edit->text(), QString::fromLatin1(c.after));
     }
 
-    // Backspace and Enter pass every filter; grid cells take characters at the end.
+    // Backspace and Enter pass every filter; grid cells take the same filters.
     for (const QChar key : {QChar(8), QChar(13)}) {
         EXPECT_EQ(Core::DigitKeyFilter(key), key);
         EXPECT_EQ(Core::DecimalKeyFilter(key, s("1.5")), key);
     }
     const Platform::InputFilter cell = Core::numberInputFilter(NumberInput::SignedDecimal);
-    EXPECT_EQ(cell(QLatin1Char('-'), QString()), QLatin1Char('-'));
-    EXPECT_TRUE(cell(QLatin1Char('-'), s("3")).isNull());
+    EXPECT_EQ(cell(QLatin1Char('-'), QString(), 0), QLatin1Char('-'));
+    EXPECT_TRUE(cell(QLatin1Char('-'), s("3"), 1).isNull());
 
     Platform::RecordingKeyboard keyboard;
     Platform::setKeyboard(&keyboard);

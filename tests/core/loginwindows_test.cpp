@@ -5,7 +5,9 @@
 #include "tests/core/startupfixture.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -133,6 +135,16 @@ TEST_F(LoginWindowsTest, AfterLogOutOnlyLogInAndExitAreUsable)
     EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14"), s("N2"), s("N25"), s("N5")}));
     EXPECT_EQ(DataModule1->CurUserCode, s("2"));
     EXPECT_EQ(launcher->StatusBar1[2]->text(), s("محاسب"));
+}
+
+TEST_F(LoginWindowsTest, OnlyAFreshEscEndsTheProgram)
+{
+    // The repeats of an Esc held down (to skip the splash) are no exit.
+    QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(first->Edit1, &repeat);
+    EXPECT_EQ(quits, 0);
+    QTest::keyClick(first->Edit1, Qt::Key_Escape);
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(LoginWindowsTest, ExitAsksAndEndsOnlyOnYes)

@@ -8,6 +8,7 @@
 #include "platform/paths.h"
 #include "tests/support/testdatabase.h"
 
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -76,6 +77,46 @@ TEST_F(StartUpTest, CreatesEverythingInItsOrderOnAFirstRun)
     EXPECT_EQ(Dm1F, nullptr);
     EXPECT_EQ(DataModule1, nullptr);
     EXPECT_EQ(FirstForm, nullptr);
+}
+
+TEST_F(StartUpTest, AnEscPressedForTheSplashAsItEndsDoesNotEndTheProgram)
+{
+    Platform::Paths::setDataRoot(pathOf(s("DafatirDB")));
+    Core::StartUp startUp;
+    startUp.splashMilliseconds = 50;
+    int quits = 0;
+    // An Esc pressed on the splash just as its time ran out, still on its way when the wait
+    // ends (start-up is busy then and delivers no key).
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!startUp.splash())
+            return;
+        watch.stop();
+        QObject::connect(startUp.splash(), &TFSplash::finished, [&] {
+            startUp.session().quit = [&quits] { ++quits; };
+            Tpasswf *login = startUp.mainLoginWindow();
+            QCoreApplication::postEvent(login->Edit1, new QKeyEvent(QEvent::KeyPress,
+                                                                    Qt::Key_Escape,
+                                                                    Qt::NoModifier));
+        });
+    });
+    watch.start(0);
+    ASSERT_TRUE(startUp.run());
+    QApplication::processEvents();
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(startUp.mainLoginWindow()->isVisible());
+    EXPECT_FALSE(startUp.splash()->isVisible());
+
+    // Typed at once, the user number reaches the login window; an Esc too soon after the
+    // swap to be meant for it is still the splash's, a later one is the login window's exit.
+    Tpasswf &login = *startUp.mainLoginWindow();
+    QTest::keyClicks(login.Edit1, s("1"));
+    QTest::keyClick(login.Edit1, Qt::Key_Escape);
+    EXPECT_EQ(login.Edit1->text(), s("1"));
+    EXPECT_EQ(quits, 0);
+    QTest::qWait(TFSplash::EscGraceMilliseconds + 50);
+    QTest::keyClick(login.Edit1, Qt::Key_Escape);
+    EXPECT_EQ(quits, 1);
 }
 
 TEST_F(StartUpTest, AUsersDatabaseThatCannotBeOpenedEndsTheStart)

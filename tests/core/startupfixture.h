@@ -20,7 +20,7 @@ protected:
     {
         root = pathOf(QStringLiteral("DafatirDB"));
         Platform::Paths::setDataRoot(root);
-        ASSERT_TRUE(Core::prepareFirstRun(root));
+        ASSERT_TRUE(Core::prepareFirstRun(root, Core::FirstCompany::Empty));
         dm1f = std::make_unique<TDm1F>();
         Dm1F = dm1f.get();
         dm1f->DataModuleCreate();

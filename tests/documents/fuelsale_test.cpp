@@ -272,6 +272,40 @@ TEST_F(FuelSaleTest, ReadingsGiveTheQuantityAndCreditsTheirAmount)
     Core::DropDocumentEdits();
 }
 
+// A credit typed as an amount: the data module takes the quantity to 3 decimals (100 / 1.90 =
+// 52.632) and leaving the amount gives quantity x price back to 2 decimals, so the 100 typed
+// stays 100 and the cash part is what is left, also where the currency has 3 decimals.
+TEST_F(FuelSaleTest, ACreditTypedAsAnAmountStaysAsTyped)
+{
+    for (const int decimals : {2, 3}) {
+        SCOPED_TRACE(decimals);
+        dm->LocalDecimals = decimals;
+        dm->BrowseMode = false;
+        startFuelBill({{500, 1.9}}, {});
+        Documents::FuelCredits credits(*dm);
+        Platform::Dataset &credit = dm->BlAcNext;
+        credit.append();
+        credit.field(s("Be_Next")).setValue(Customer);
+        credit.field(s("InVNum")).setValue(10);
+        credits.leave(s("InVNum"));
+        ASSERT_DOUBLE_EQ(credit.field(s("Be_Amnt22")).asFloat(), 1.9);
+        credit.field(s("Be_Amnt1")).setValue(100);
+        EXPECT_DOUBLE_EQ(credit.field(s("Be_Amnt2")).asFloat(), 52.632);
+        EXPECT_TRUE(credits.leave(s("Be_Amnt1")).totals);
+        EXPECT_DOUBLE_EQ(credit.field(s("Be_Amnt1")).asFloat(), 100);
+        credit.post();
+        Documents::ApplyFuelTotals();
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 950);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_expnc1")).asFloat(), 100);
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_CashAm")).asFloat(), 850);
+        saveFuel();
+        const qint64 bill = current();
+        EXPECT_DOUBLE_EQ(stored(bill, "Bl_CashAm"), 850);
+        expectLines(bill, {{Cash, 1, 850}, {Customer, 1, 100}, {ItemSales, 2, 950}});
+    }
+    expectBooksAgree();
+}
+
 TEST_F(FuelSaleTest, ClosingNeverDeletesASavedBillAndTheToolsResaveItAsItIs)
 {
     startFuelBill({{500, 2}}, {{Customer, 100, 1.9}});

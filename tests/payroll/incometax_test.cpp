@@ -171,9 +171,16 @@ TEST_F(IncomeTaxFromTheFile, TaxTableRefusalsKeepTheTable)
         {250, 262, 0, "يجب أن تكون زيادة الراتب 1 أو أكثر"},
         {250, 262, -5, "يجب أن تكون زيادة الراتب 1 أو أكثر"},
         {300, 250, 5, "يجب أن يكون  المبلغ أكبر من مبلغ البداية"},
+        // Billions of lines: refused before the stored table is touched.
+        {250, 99999999999, 5,
+         "لا يتسع جدول الضريبة لأكثر من 20000 سطر، والرواتب المدخلة تعطي 19999999951 سطراً: "
+         "ضيّق مدى الرواتب أو كبّر زيادة الراتب"},
+        {1, 20001, 1,
+         "لا يتسع جدول الضريبة لأكثر من 20000 سطر، والرواتب المدخلة تعطي 20001 سطراً: "
+         "ضيّق مدى الرواتب أو كبّر زيادة الراتب"},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.step);
+        SCOPED_TRACE(c.message);
         try {
             Payroll::generateTaxTable(db(), c.first, c.last, c.step);
             ADD_FAILURE() << "accepted";
@@ -182,4 +189,25 @@ TEST_F(IncomeTaxFromTheFile, TaxTableRefusalsKeepTheTable)
         }
         EXPECT_EQ(count(s("SELECT count(*) FROM tax_calc")), 3);
     }
+}
+
+// The fullest table is made, each line reported as it is written; an eleven-digit range with a
+// step that keeps it short is no refusal.
+TEST_F(IncomeTaxFromTheFile, TaxTableOfTheMostLinesReportsEachLine)
+{
+    setExampleTax();
+    int reported = 0;
+    double lastSalary = 0;
+    EXPECT_EQ(Payroll::generateTaxTable(db(), 1, 20000, 1,
+                                        [&](double salary) {
+                                            ++reported;
+                                            lastSalary = salary;
+                                        }),
+              Payroll::maxTaxTableLines);
+    EXPECT_EQ(reported, Payroll::maxTaxTableLines);
+    EXPECT_DOUBLE_EQ(lastSalary, 20000);
+    EXPECT_EQ(count(s("SELECT count(*) FROM tax_calc")), Payroll::maxTaxTableLines);
+
+    EXPECT_EQ(Payroll::generateTaxTable(db(), 1000, 99999999999, 2000000000), 51);
+    EXPECT_DOUBLE_EQ(number(s("SELECT max(ratb) FROM tax_calc")), 100000001000);
 }

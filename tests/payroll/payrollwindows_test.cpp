@@ -31,6 +31,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -203,6 +204,33 @@ TEST_F(PayrollWindows, OptionsAddAndRefuseBrackets)
     EXPECT_EQ(count(s("SELECT count(*) FROM WTAX")), 4);
     EXPECT_DOUBLE_EQ(number(s("SELECT T_PAY FROM WTAX WHERE T_SERL = 4")), 8000);
     options.close();
+}
+
+// The progress bar moves on by the step as each line is written and ends at the last salary;
+// a range of billions of lines is refused with its message and the table kept.
+TEST_F(PayrollWindows, TaxTableProgressAndARangeTooLong)
+{
+    setExampleTax();
+    Tftax_table &window = showWindow<Tftax_table>();
+    QList<int> positions;
+    QObject::connect(window.ProgressBar1, &QProgressBar::valueChanged,
+                     [&positions](int value) { positions.append(value); });
+    window.edtf->setText(s("1000"));
+    window.edte->setText(s("1012"));
+    window.findButton(s("BitBtn1"))->click();
+    EXPECT_EQ(window.ProgressBar1->minimum(), 1000);
+    EXPECT_EQ(window.ProgressBar1->maximum(), 1012);
+    EXPECT_EQ(positions, (QList<int>{1000, 1005, 1010, 1012}));
+    ASSERT_EQ(count(s("SELECT count(*) FROM tax_calc")), 3);
+
+    window.edte->setText(s("99999999999"));
+    m_messages.clear();
+    window.findButton(s("BitBtn1"))->click();
+    EXPECT_EQ(m_messages.lastText(),
+              s("لا يتسع جدول الضريبة لأكثر من 20000 سطر، والرواتب المدخلة تعطي 19999999801 "
+                "سطراً: ضيّق مدى الرواتب أو كبّر زيادة الراتب"));
+    EXPECT_EQ(count(s("SELECT count(*) FROM tax_calc")), 3);
+    EXPECT_EQ(workers->tax_calc.recordCount(), 3);
 }
 
 TEST_F(PayrollWindows, TaxTableGeneratesAndPrints)

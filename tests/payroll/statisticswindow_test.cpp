@@ -9,18 +9,23 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
+#include "platform/widgets/datagrid.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QApplication>
 #include <QChartView>
 #include <QDir>
 #include <QLabel>
 #include <QPieSeries>
 #include <QProcess>
+#include <QScrollBar>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using TestSupport::whenModal;
 
@@ -64,6 +69,34 @@ TEST_F(StatisticsWindow, TheMenuShowsTheKindWithItsPie)
     delete timer.data();
     EXPECT_EQ(slices, 3);
     EXPECT_EQ(title, s("إحصائية نوع الراتب"));
+}
+
+TEST_F(StatisticsWindow, EscClosesItWhereverTheFocusIs)
+{
+    const struct
+    {
+        const char *focus;
+        std::function<QWidget *(Twstatis &)> control;
+    } places[] = {
+        {"the list", [](Twstatis &w) -> QWidget * { return w.DBGrid1; }},
+        {"the rotation box", [](Twstatis &w) -> QWidget * { return w.CheckBox1; }},
+        {"the rotation speed", [](Twstatis &w) -> QWidget * { return w.ScrollBar1; }},
+    };
+    for (const auto &place : places) {
+        SCOPED_TRACE(place.focus);
+        auto *window = new Twstatis;
+        window->Label1->setProperty("Tag", 4);
+        window->show();
+        QApplication::setActiveWindow(window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        ASSERT_EQ(window->Series1->count(), 3);
+        QWidget *control = place.control(*window);
+        control->setFocus(Qt::MouseFocusReason);
+        ASSERT_EQ(QApplication::focusWidget(), control);
+        QTest::keyClick(control, Qt::Key_Escape);
+        EXPECT_FALSE(window->isVisible());
+        delete window;
+    }
 }
 
 TEST_F(StatisticsWindow, ThePrintedChartFollowsTheRotation)

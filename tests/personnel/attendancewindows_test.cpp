@@ -7,6 +7,7 @@
 #include "personnel/twmain.h"
 
 #include "admin/menuwindows.h"
+#include "core/rateprompt.h"
 #include "core/tfrmpreview.h"
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
@@ -14,6 +15,8 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/datatimeedit.h"
+#include "tests/core/businessfixture.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -83,6 +86,27 @@ protected:
         return *window;
     }
 
+    // A new day typed as a person does: F6, the date picked, back to the number with Shift+Tab,
+    // the number typed and left with Enter.
+    void startDay(Twdawam &window, const QDate &date, const char *number)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        EXPECT_EQ(QApplication::focusWidget(), window.pdate1);
+        window.pdate1->setDate(date);   // as picked in the calendar
+        QTest::keyClick(window.pdate1, Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2);
+        QTest::keyClicks(window.DBEdit2, s(number));
+        QTest::keyClick(window.DBEdit2, Qt::Key_Return);
+        QApplication::processEvents();
+    }
+
+    void addCurrency2()
+    {
+        db().execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc, Cur_Frctn) "
+                       "VALUES (2, 'دولار', 2)"));
+    }
+
     Platform::RecordingKeyboard keyboard;
 };
 
@@ -147,6 +171,100 @@ TEST_F(AttendanceWindows, DailyWindowRecordsAndPrintsADay)
     window.DBEdit2->setText(s("5"));
     EXPECT_FALSE(window.numberLeft());
     EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
+}
+
+TEST_F(AttendanceWindows, ADayRefusedForItsDateIsSavedOnTheFreeDatePickedAfter)
+{
+    Twdawam &window = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    startDay(window, QDate(2024, 4, 2), "5");
+    ASSERT_EQ(m_messages.lastText(), QString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    ASSERT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_DATE = '2024-04-02'")),
+              1);
+
+    // The same date again: refused, the focus goes to the date.
+    startDay(window, QDate(2024, 4, 2), "5");
+    EXPECT_EQ(m_messages.lastText(), s("تكرار .. الرقم مسجل"));
+    EXPECT_EQ(QApplication::focusWidget(), window.pdate1);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5")), 1);
+
+    // A free date picked and left: the day is accepted, computed and saved with F8.
+    m_messages.clear();
+    window.pdate1->setDate(QDate(2024, 4, 3));
+    QTest::keyClick(window.pdate1, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(QApplication::focusWidget(), window.wwDBDateTimePicker1);
+    EXPECT_DOUBLE_EQ(workers->TWDAWAM.field(s("WD_RATBDY")).asFloat(), 100);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_DATE = :d"),
+                    {{s("d"), QDate(2024, 4, 3)}}),
+              1);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5")), 2);
+
+    // Leaving the accepted date unchanged checks nothing again.
+    window.BeditClick();
+    QTest::keyClick(window.pdate1, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+}
+
+TEST_F(AttendanceWindows, TheDaysPriceIsAskedForAForeignCurrencyEmployeeOnceADay)
+{
+    // The income-tax currency is foreign: it is the second currency of local employees' days.
+    addCurrency2();
+    db().execute(s("UPDATE WTAX2 SET cur_code = 2"));
+    for (const qint64 number : {6, 7}) {
+        addEmployee(number, "موظف بالدولار");
+        db().execute(s("UPDATE WORKER SET w_curcode = 2, w_salary2 = 600 WHERE W_NUM = :n"),
+                     {{s("n"), number}});
+    }
+    ScriptedRates rates;
+    Core::RatePrompt *previous = Core::setRatePrompt(&rates);
+    Twdawam &window = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const QDate date(2024, 4, 2);
+    auto daysOf = [this, date](qint64 number) {
+        return count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = :n AND WD_DATE = :d"),
+                     {{s("n"), number}, {s("d"), date}});
+    };
+
+    // A local-currency employee's day needs no price.
+    startDay(window, date, "5");
+    EXPECT_EQ(rates.asked, 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    EXPECT_EQ(daysOf(5), 1);
+
+    // A dollar employee's day without a price given: its message, and nothing is saved.
+    startDay(window, date, "6");
+    EXPECT_EQ(rates.asked, 1);
+    EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل سعر صرف العملة الأجنبية (أكبر من صفر)"));
+    EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    EXPECT_EQ(daysOf(6), 0);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 0);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+
+    // Given once, the price serves every day of that date.
+    Twdawam &again = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&again));
+    rates.answer = 0.5;
+    for (const qint64 number : {6, 7}) {
+        SCOPED_TRACE(number);
+        m_messages.clear();
+        startDay(again, date, number == 6 ? "6" : "7");
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+        EXPECT_EQ(daysOf(number), 1);
+    }
+    EXPECT_EQ(rates.asked, 2);
+    // His daily wage of 100 $ at 0.5.
+    EXPECT_DOUBLE_EQ(workers->TWDAWAM.field(s("WD_RATBDY2")).asFloat(), 100);
+    EXPECT_DOUBLE_EQ(workers->TWDAWAM.field(s("WD_RATBDY")).asFloat(), 50);
+    Core::setRatePrompt(previous);
 }
 
 TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)

@@ -58,6 +58,16 @@ private:
     QStringList m_lines;
 };
 
+// Writes `content` as the file `name` of `dir`; returns its path.
+QString writeFile(const QTemporaryDir &dir, const char *name, const QByteArray &content)
+{
+    const QString path = dir.filePath(QString::fromUtf8(name));
+    QFile out(path);
+    EXPECT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(content);
+    return path;
+}
+
 QString u(const char *text)
 {
     return QString::fromUtf8(text);
@@ -119,11 +129,7 @@ TEST(ClockTexts, TextExportColumnsByPosition)
     };
     for (const auto &file : files) {
         SCOPED_TRACE(file.name);
-        const QString path = dir.filePath(u(file.name));
-        QFile out(path);
-        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
-        out.write(file.content);
-        out.close();
+        const QString path = writeFile(dir, file.name, file.content);
         std::vector<ClockPunch> punches;
         TextPunchReader reader(path);
         ASSERT_TRUE(reader.read([&](const ClockPunch &punch) { punches.push_back(punch); }))
@@ -162,6 +168,28 @@ TEST(ClockTexts, UnreadableSourcesSayWhy)
     EXPECT_EQ(failure(TextPunchReader(dir.filePath(u("none.txt")))),
               u("الملف غير موجود: ") + dir.filePath(u("none.txt")));
     EXPECT_TRUE(failure(TextPunchReader(empty)).startsWith(u("الملف فارغ")));
+
+    // Text files that are no export of a clock: not one line with an employee, a date, a time
+    // and a function in their columns.
+    const struct { const char *name; const char *content; } others[] = {
+        {"notes.txt", "قائمة المشتريات\nخبز وحليب\n"},
+        {"header-only.txt", "No,Id,Emp,Name,Date,Time,Dev,Fn,X\n"},
+        {"accounts.txt", "Code,Name,Balance\n101,Cash,500\n102,Bank,1200\n"},
+        {"day-first.txt", "No,Id,Emp,Name,Date,Time,Dev,Fn\n1,1,5,Salem,25/04/2024,7:58,1,0\n"},
+        {"no-code.txt", "No,Id,Emp,Name,Date,Time\n1,1,5,Salem,4/25/2024,7:58\n"},
+    };
+    for (const auto &other : others) {
+        SCOPED_TRACE(other.name);
+        const QString path = writeFile(dir, other.name, other.content);
+        int handed = 0;
+        TextPunchReader reader(path);
+        EXPECT_FALSE(reader.read([&handed](const ClockPunch &) { ++handed; }));
+        EXPECT_EQ(handed, 0);
+        EXPECT_EQ(reader.error(),
+                  u("الملف ليس ملف حركات من ساعة الدوام: لا يحوي أي سطر فيه رقم الموظف في "
+                    "العمود الثالث وتاريخ الحركة في الخامس ووقتها في السادس ورمزها في الثامن: ")
+                      + path);
+    }
 }
 
 // A real Access export of a time clock, when one is at hand: DAFATIR_CLOCK_MDB=/path/file.mdb.

@@ -184,6 +184,29 @@ TEST_F(ClockImportWindow, AnAccessFileThatIsNoneIsSaid)
     screenshot(window, "timportwdawamf_access.png");
 }
 
+// A text file that is no export of a clock is refused as it is loaded, with what a punch line
+// holds, and the punches loaded before stay.
+TEST_F(ClockImportWindow, ATextFileThatIsNoExportIsRefusedWhenLoaded)
+{
+    const QString punches = writeFile("clock.txt", "No,Id,Emp,Name,Date,Time,Dev,Fn,X\n"
+                                                   "1,1,5,Salem,4/1/2024,7:58,1,0,0\n");
+    const QString notes = writeFile("notes.txt", "اجتماع الإدارة\nيوم الأحد الساعة العاشرة\n");
+    TImportWDawamF &window = showWindow();
+    window.RadioButton2->setChecked(true);
+    window.ShellComboBox1->setText(punches);
+    QTest::mouseClick(window.findButton(s("Button3")), Qt::LeftButton);
+    ASSERT_EQ(window.Edit3->text(), s("1"));
+
+    window.ShellComboBox1->setText(notes);
+    m_messages.clear();
+    QTest::mouseClick(window.findButton(s("Button3")), Qt::LeftButton);
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(s("الملف ليس ملف حركات من ساعة الدوام")));
+    EXPECT_TRUE(m_messages.lastText().endsWith(notes));
+    EXPECT_EQ(window.Edit3->text(), s("1"));
+    EXPECT_EQ(window.punches().recordCount(), 1);
+}
+
 // The launcher's item opens the window modally once a company has been opened.
 TEST_F(ClockImportWindow, LauncherOpensTheImport)
 {

@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QTest>
 
+#include <functional>
+
 using TestSupport::screenshot;
 using TestSupport::whenModal;
 
@@ -287,6 +289,62 @@ TEST_F(LeaveWindows, DeductionIsEnteredAndPrinted)
     EXPECT_TRUE(window.yearLeft());
     EXPECT_TRUE(m_messages.shown().isEmpty());
     window.findButton(s("BCancel"))->click();
+}
+
+// A second punishment or reward of the employee's month: leaving the year reports it with the
+// focus back on the number, and Save stores it beside the first. The reward of an employee paid
+// in another currency still opens its foreign amount for typing.
+TEST_F(LeaveWindows, SecondRecordOfTheMonthIsReportedAndSaved)
+{
+    db().execute(s("UPDATE WORKER SET w_curcode = 2 WHERE W_NUM = 6"));
+    db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type) VALUES (5, 2024, 1, 'لفت نظر')"));
+    db().execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, AMNT2) VALUES (6, 2024, 1, 20)"));
+    struct Case
+    {
+        const char *table;
+        std::function<PersonnelRecordWindow &()> open;
+        qint64 number;
+        const char *field;
+        QVariant value;
+        const char *editable; // the amount input open for typing after the year
+        const char *readOnly;
+    };
+    const Case cases[] = {
+        {"punsh", [this]() -> PersonnelRecordWindow & { return show<TWpunsh>(); }, 5, "type",
+         s("لفت نظر"), nullptr, nullptr},
+        {"MKAFAT", [this]() -> PersonnelRecordWindow & { return show<TWmkafat>(); }, 6, "AMNT2",
+         30, "DBEdit2", "DBEdit3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        PersonnelRecordWindow &window = c.open();
+        Platform::Dataset &rows = window.table();
+        window.BNewClick();
+        qobject_cast<QLineEdit *>(window.control("DBEdit1"))->setText(QString::number(c.number));
+        ASSERT_TRUE(window.numberLeft());
+        rows.field(s("pmonth")).setValue(1);
+        QWidget *year = window.control("DBEdit6");
+        year->setFocus();
+        QTest::keyClicks(year, QStringLiteral("2024"));
+        m_messages.clear();
+        QTest::keyClick(year, Qt::Key_Tab);
+        QTRY_COMPARE(m_messages.shown().size(), 1);
+        EXPECT_EQ(m_messages.shown().first().text, s("تكرار .. الرقم مسجل"));
+        EXPECT_EQ(m_messages.shown().first().title, s("تنبيه"));
+        EXPECT_TRUE(window.control("DBEdit1")->hasFocus());
+        if (c.editable) {
+            EXPECT_FALSE(qobject_cast<QLineEdit *>(window.control(c.editable))->isReadOnly());
+            EXPECT_TRUE(qobject_cast<QLineEdit *>(window.control(c.readOnly))->isReadOnly());
+        }
+        rows.field(s(c.field)).setValue(c.value);
+        window.BSaveClick();
+        EXPECT_FALSE(rows.isEditing());
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM ") + s(c.table)
+                        + s(" WHERE num = :n AND pyear = 2024 AND pmonth = 1"),
+                        {{s("n"), c.number}}),
+                  2);
+        window.close();
+    }
 }
 
 TEST_F(LeaveWindows, EveryRecordPrints)

@@ -411,6 +411,63 @@ TEST_F(PersonnelWindows, CodeFileWindows)
         EXPECT_TRUE(report.find(s(shown)).has_value()) << shown;
 }
 
+TEST_F(PersonnelWindows, EscClosesTheCodeFileWindowsWhereverTheFocusIs)
+{
+    db().execute(s("INSERT INTO WPROJ (code, desc11) VALUES (1, 'المستودع')"));
+    db().execute(s("INSERT INTO WJOB (code, desc11) VALUES (1, 'سائق')"));
+    db().execute(s("INSERT INTO WBANK (code, DESC11, Branch) VALUES (1, 'بنك', 'الفرع')"));
+    const struct
+    {
+        const char *window;
+        std::function<CodeFileWindow *()> open;
+    } windows[] = {
+        {"projects", [] { return Platform::SingleInstance<TWProjF>::open(); }},
+        {"jobs", [] { return Platform::SingleInstance<TWJobF>::open(); }},
+        {"banks", [] { return Platform::SingleInstance<TWBankF>::open(); }},
+    };
+    // The number of a new row (F6), where Esc asks about the row first (answered No), the name
+    // of a row opened for a change (F7) and the list while browsing.
+    const struct
+    {
+        const char *focus;
+        Qt::Key key;
+        bool asks;
+        std::function<QWidget *(CodeFileWindow &)> control;
+    } places[] = {
+        {"the number of a new row", Qt::Key_F6, true,
+         [](CodeFileWindow &w) -> QWidget * { return w.DbEdit1; }},
+        {"the name of a row opened for a change", Qt::Key_F7, false,
+         [](CodeFileWindow &w) -> QWidget * { return w.DBEdit2; }},
+        {"the list", Qt::Key_unknown, false,
+         [](CodeFileWindow &w) -> QWidget * {
+             w.DBGrid1->setFocus(Qt::MouseFocusReason);
+             return w.DBGrid1;
+         }},
+    };
+    for (const auto &window : windows) {
+        for (const auto &place : places) {
+            SCOPED_TRACE(std::string(window.window) + " with the focus in " + place.focus);
+            m_messages.clear();
+            QPointer<CodeFileWindow> shown = window.open();
+            shown->show();
+            QApplication::setActiveWindow(shown);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+            if (place.key != Qt::Key_unknown)
+                QTest::keyClick(QApplication::focusWidget(), place.key);
+            if (place.asks)
+                m_messages.queueAnswer(Platform::MessageService::Answer::No);
+            QWidget *control = place.control(*shown);
+            ASSERT_EQ(QApplication::focusWidget(), control);
+            QTest::keyClick(control, Qt::Key_Escape);
+            EXPECT_TRUE(shown.isNull() || !shown->isVisible());
+            EXPECT_EQ(m_messages.shownTexts(),
+                      place.asks ? QStringList{s("هل تريد حفظ التغيرات ؟")} : QStringList());
+            delete shown.data();
+        }
+    }
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WPROJ")), 1);
+}
+
 TEST_F(PersonnelWindows, ProjectManagerFromTheSearch)
 {
     addEmployee(5, "مدير المشروع");

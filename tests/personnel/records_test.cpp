@@ -137,10 +137,27 @@ TEST_F(RecordsTest, PostChecks)
             d.field(s("detail")).setValue(s(c.detail));
         EXPECT_EQ(trySave(c.kind), c.refusal);
     }
-    // A second punishment of the month is refused: payroll takes only the first.
-    newMonthRecord(Kind::Punishment, 1).field(s("type")).setValue(s("لفت نظر"));
-    EXPECT_EQ(trySave(Kind::Punishment), RecordRules::duplicateMessage());
-    EXPECT_EQ(rows("punsh"), 1);
+}
+
+// A second punishment or reward of an employee's month is only reported while it is typed: the
+// save stores it beside the first.
+TEST_F(RecordsTest, SecondRecordOfTheMonthIsSaved)
+{
+    const struct { Kind kind; const char *table; const char *field; QVariant value; } cases[] = {
+        {Kind::Punishment, "punsh", "type", s("لفت نظر")},
+        {Kind::Reward, "MKAFAT", "aMNT", 50},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        for (int record = 1; record <= 2; ++record) {
+            newMonthRecord(c.kind, 1).field(s(c.field)).setValue(c.value);
+            EXPECT_EQ(trySave(c.kind), QString());
+        }
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM ") + s(c.table)
+                        + s(" WHERE num = 1 AND pyear = 2024 AND pmonth = 1")),
+                  2);
+        EXPECT_TRUE(RecordRules(db()).duplicate(c.kind, 1, QDate(), 0, 2024, 1));
+    }
 }
 
 TEST_F(RecordsTest, PostedMonthRefusesSaveEditAndDelete)

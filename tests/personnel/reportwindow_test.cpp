@@ -15,6 +15,7 @@
 #include "platform/report/reportprinter.h"
 #include "platform/errors.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/officeconversion.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowtesting.h"
 
@@ -219,11 +220,8 @@ TEST_F(ReportWindow, AttendanceTotalsFollowTheFiltersAndOpenADay)
                                            s("attendance")));
     const QString book = folder.filePath(s("attendance.xlsx"));
     ASSERT_TRUE(QFile::exists(book));
-    QProcess office;
-    office.start(s("soffice"), {s("--headless"), s("--convert-to"),
-                                s("csv:Text - txt - csv (StarCalc):44,34,76"), s("--outdir"),
-                                folder.path(), book});
-    if (office.waitForFinished(120000) && office.exitCode() == 0) {
+    if (TestSupport::convertWithOffice(book, s("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                       folder.path())) {
         QFile csv(folder.filePath(s("attendance.csv")));
         ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
         const QString content = QString::fromUtf8(csv.readAll());

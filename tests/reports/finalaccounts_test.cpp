@@ -376,7 +376,8 @@ TEST_F(FinalAccountsTest, Depreciation)
         double amount;
     } cases[] = {
         {"a whole year", QDate(2026, 12, 31), 1000},
-        {"1 January to 30 June", QDate(2026, 6, 30), 493.15},
+        // A period without movements: 10,000 x 0.10 / 364 x 180 (493.15 while it was / 365).
+        {"1 January to 30 June", QDate(2026, 6, 30), 494.51},
     };
     asset(1501, 10000, 10, 6101, 1591);
     setRole(16, 6101);
@@ -401,7 +402,10 @@ TEST_F(FinalAccountsTest, AccumulatedDepreciationAndItsSave)
         double period, book, saved;
     } cases[] = {
         {"book value 6,000", 10000, 10, 1000, 6000, -4000},
-        {"a cost of 3,500 leaves nothing", 3500, 100, 500, 0, -3500},
+        // 25 is a quarter a year (875), more than the 500 left: the remaining value. The rate
+        // was 100 while it read as a percent; 100 now reads as 0.10.
+        {"a cost of 3,500 leaves nothing", 3500, 25, 500, 0, -3500},
+        {"100 reads as 0.10", 3500, 100, 350, 150, -3350},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -50,7 +50,7 @@ protected:
         root = pathOf(s("DafatirDB"));
         Platform::Paths::setDataRoot(root);
         Platform::Paths::setBackupRoot(pathOf(s("Backups")));
-        ASSERT_TRUE(Core::prepareFirstRun(root));
+        ASSERT_TRUE(Core::prepareFirstRun(root, Core::FirstCompany::Empty));
         Core::DatabaseFiles::createCompanyFile(file("2"), QDate(2026, 1, 1));
         pair("2");
         oldDb.open(file("1"));

@@ -14,6 +14,7 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/officeconversion.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAbstractItemModel>
@@ -23,7 +24,6 @@
 #include <QFile>
 #include <QGroupBox>
 #include <QThread>
-#include <QUrl>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
@@ -224,8 +224,7 @@ TEST_F(ReportWindowsTest, OpeningBalancesAndTheMenuRows)
 // The exports of the trial balance and of the statement, read back by a spreadsheet program.
 TEST_F(ReportWindowsTest, ExportsReadBackBySpreadsheet)
 {
-    const QString office = QStandardPaths::findExecutable(s("soffice"));
-    if (office.isEmpty())
+    if (TestSupport::officeProgram().isEmpty())
         GTEST_SKIP() << "LibreOffice is not installed";
     QTemporaryDir folder;
     auto exported = [&](const char *name) {
@@ -233,15 +232,9 @@ TEST_F(ReportWindowsTest, ExportsReadBackBySpreadsheet)
         if (!ExportF || !ExportF->ExportDataSet)
             return QString();
         EXPECT_TRUE(Core::exportDataSetToExcel(*ExportF->ExportDataSet, folder.path(), s(name)));
-        QProcess convert;
-        // A profile of its own, so that another office program running meanwhile does not
-        // take the conversion.
-        const QString profile = QUrl::fromLocalFile(folder.filePath(s("profile"))).toString();
-        convert.start(office, {s("-env:UserInstallation=") + profile, s("--headless"),
-                               s("--convert-to"),
-                               s("csv:Text - txt - csv (StarCalc):59,34,76"), s("--outdir"),
-                               folder.path(), folder.filePath(s(name) + s(".xlsx"))});
-        convert.waitForFinished(120000);
+        EXPECT_TRUE(TestSupport::convertWithOffice(folder.filePath(s(name) + s(".xlsx")),
+                                                   s("csv:Text - txt - csv (StarCalc):59,34,76"),
+                                                   folder.path()));
         QFile csv(folder.filePath(s(name) + s(".csv")));
         return csv.open(QIODevice::ReadOnly) ? QString::fromUtf8(csv.readAll()) : QString();
     };

@@ -133,6 +133,39 @@ TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
     }
 }
 
+TEST_F(VatWindowTest, TheMonthIsComputedWhicheverKeyLeavesTheYear)
+{
+    // While no year is accepted the pages are disabled, so the close button is the next
+    // control after the year: reaching it by a key still leaves the year.
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave == Qt::Key_Return ? "Enter" : "Tab");
+        db().executeScript(s("DELETE FROM VatMaster; DELETE FROM VatDetail;"));
+        TVatF window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_EQ(QApplication::focusWidget(), window.Edit1);
+        QTest::keyClicks(window.Edit1, s("3"));
+        QTest::keyClick(window.Edit1, Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), window.Edit2);
+        QTest::keyClicks(window.Edit2, s("2026"));
+        QTest::keyClick(window.Edit2, leave);
+
+        EXPECT_TRUE(window.PageControl1->isEnabled());
+        EXPECT_EQ(value("SELECT count(*) FROM VatMaster WHERE Vat_year = 2026 AND Vat_Month = 3")
+                      .toInt(), 1);
+        EXPECT_EQ(value("SELECT count(*) FROM VatDetail WHERE Vat_year = 2026").toInt(), 7);
+        EXPECT_EQ(window.currentKind(), 1);
+        EXPECT_EQ(window.SumVat->text(), s("160.00"));
+        // The sales list takes the focus, not the close button the key was heading for; Esc
+        // there closes the window.
+        EXPECT_EQ(QApplication::focusWidget(), window.SaleDbGrid);
+        EXPECT_TRUE(window.isVisible());
+        QTest::keyClick(window.SaleDbGrid, Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+    }
+}
+
 TEST_F(VatWindowTest, YearlyReportListsTheStoredMonths)
 {
     db().executeScript(s(

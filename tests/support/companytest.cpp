@@ -11,7 +11,7 @@ void CompanyTest::SetUp()
 {
     root = pathOf(QStringLiteral("DafatirDB"));
     Platform::Paths::setDataRoot(root);
-    ASSERT_TRUE(Core::prepareFirstRun(root));
+    ASSERT_TRUE(Core::prepareFirstRun(root, firstCompany));
     dm1f = std::make_unique<TDm1F>();
     Dm1F = dm1f.get();
     dm1f->DataModuleCreate();

@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QThread>
 
+#include <cstdio>
+
 namespace TestSupport {
 
 // The folders cups-pdf writes its PDFs into.
@@ -50,27 +52,60 @@ inline QString pdfText(const QString &file)
     return text;
 }
 
+// What CUPS holds now, for a print that did not arrive: the queues and their state, the jobs
+// not yet done, the files in `folders` and the end of the scheduler's error log.
+inline QString printQueueReport(const QStringList &folders)
+{
+    const auto run = [](const QString &program, const QStringList &arguments) {
+        QProcess process;
+        process.start(program, arguments);
+        process.waitForFinished(10000);
+        return QString::fromUtf8(process.readAllStandardOutput() + process.readAllStandardError());
+    };
+    QString report = QStringLiteral("queues (lpstat -t):\n")
+        + run(QStringLiteral("lpstat"), {QStringLiteral("-t")})
+        + QStringLiteral("jobs not completed (lpstat -o):\n")
+        + run(QStringLiteral("lpstat"), {QStringLiteral("-o")});
+    for (const QString &folder : folders) {
+        report += QStringLiteral("files in ") + folder + QStringLiteral(":\n");
+        for (const QFileInfo &file : QDir(folder).entryInfoList(QDir::Files, QDir::Time))
+            report += QStringLiteral("  ") + file.fileName() + QLatin1Char(' ')
+                + file.lastModified().toString(Qt::ISODateWithMs) + QLatin1Char('\n');
+    }
+    report += QStringLiteral("end of /var/log/cups/error_log:\n")
+        + run(QStringLiteral("tail"), {QStringLiteral("-n"), QStringLiteral("30"),
+                                       QStringLiteral("/var/log/cups/error_log")});
+    return report;
+}
+
 // The file of a PDF cups-pdf wrote into one of `folders` after `before` was taken whose text
-// (pdfText) holds `stamp`; empty when none came within the time.
+// (pdfText) holds `stamp`; empty when none came within the time, after writing what the queues
+// hold to the test's output.
 inline QString printedFile(const QString &stamp, const QHash<QString, QDateTime> &before,
                            const QStringList &folders)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < 120000) {
-        for (const QString &folder : folders) {
-            for (const QFileInfo &file :
-                 QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
-                const auto seen = before.constFind(file.filePath());
-                if (seen != before.constEnd() && *seen == file.lastModified())
-                    continue;
-                if (pdfText(file.filePath()).contains(stamp))
-                    return file.filePath();
+    const QString found = [&]() -> QString {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 120000) {
+            for (const QString &folder : folders) {
+                for (const QFileInfo &file :
+                     QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
+                    const auto seen = before.constFind(file.filePath());
+                    if (seen != before.constEnd() && *seen == file.lastModified())
+                        continue;
+                    if (pdfText(file.filePath()).contains(stamp))
+                        return file.filePath();
+                }
             }
+            QThread::msleep(250);
         }
-        QThread::msleep(250);
-    }
-    return {};
+        return {};
+    }();
+    if (found.isEmpty())
+        std::fprintf(stderr, "no PDF holding %s came within 120 s\n%s\n", qPrintable(stamp),
+                     qPrintable(printQueueReport(folders)));
+    return found;
 }
 
 // The text (pdfText) of the PDF printedFile finds; empty when none came within the time.

@@ -4,6 +4,7 @@
 #include "platform/report/report.h"
 
 #include "platform/dataset.h"
+#include "tests/support/officeconversion.h"
 #include "tests/support/testdatabase.h"
 
 #include <QDate>
@@ -13,7 +14,6 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QUrl>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -364,16 +364,9 @@ TEST_F(ReportExporterTest, EveryCellStaysUnderItsHeading)
     std::vector<Read> reads;
     reads.push_back({"csv", readCsv(pathOf(QStringLiteral("entry.csv"))), false});
     reads.push_back({"rtf", readRtfTable(pathOf(QStringLiteral("entry.rtf"))), false});
-    const QString office = QStandardPaths::findExecutable(QStringLiteral("soffice"));
-    if (!office.isEmpty()) {
-        // Its settings in a folder of its own, so that it never waits for another run.
-        const QString profile = QUrl::fromLocalFile(pathOf(QStringLiteral("office"))).toString();
-        QProcess convert;
-        convert.start(office, {QStringLiteral("-env:UserInstallation=") + profile,
-                               QStringLiteral("--headless"), QStringLiteral("--convert-to"),
-                               QStringLiteral("fods"), QStringLiteral("--outdir"),
-                               m_folder.path(), pathOf(QStringLiteral("entry.xlsx"))});
-        ASSERT_TRUE(convert.waitForFinished(180000));
+    if (!TestSupport::officeProgram().isEmpty()) {
+        ASSERT_TRUE(TestSupport::convertWithOffice(pathOf(QStringLiteral("entry.xlsx")),
+                                                   QStringLiteral("fods"), m_folder.path()));
         reads.push_back({"xlsx", readFlatSheet(pathOf(QStringLiteral("entry.fods"))), true});
     }
 
@@ -479,7 +472,7 @@ TEST_F(ReportExporterTest, EveryCellStaysUnderItsHeading)
             EXPECT_EQ(date->value, QStringLiteral("2026-03-15"));
         }
     }
-    EXPECT_EQ(reads.size(), office.isEmpty() ? 2u : 3u);
+    EXPECT_EQ(reads.size(), TestSupport::officeProgram().isEmpty() ? 2u : 3u);
 }
 
 } // namespace

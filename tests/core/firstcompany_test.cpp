@@ -1,0 +1,104 @@
+#include "postingfixture.h"
+
+#include "core/databasefiles.h"
+#include "core/fixedaccounts.h"
+#include "platform/connection.h"
+
+// The company the program makes on its first run: the ready chart of accounts with the fixed
+// accounts its documents post to, so that a newcomer's first bills and vouchers save and post
+// balanced entries without any set-up. Only an item is added, as a newcomer adds one in the
+// items window: without accounts of its own, so that the fixed accounts take its lines.
+class FirstCompanyTest : public PostingTest
+{
+protected:
+    FirstCompanyTest() { firstCompany = Core::FirstCompany::ReadyChart; }
+
+    void SetUp() override
+    {
+        // The company as the first run left it, without the accounts PostingTest adds.
+        BusinessTest::SetUp();
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_BBAL, M_LBAL) "
+                       "VALUES (10, 'صنف تجريبي', 0, 0, 0)"));
+    }
+
+    // Accounts of the ready chart.
+    static constexpr double CashBox = 120101, Customers = 120301, ChequesIn = 120401,
+                            Suppliers = 220101, VatAccount = 2203, SalesAccount = 4101,
+                            SalesReturns = 4102, PurchasesAccount = 5101,
+                            PurchaseReturnsAccount = 5102, DiscountAllowed = 5301;
+};
+
+TEST_F(FirstCompanyTest, TheReadyChartAndItsFixedAccounts)
+{
+    Platform::Connection templates(s("templates"));
+    templates.openReadOnly(
+        Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::TemplatesFile));
+    const int ready = templates.scalar(s("SELECT count(*) FROM AcMastTabt")).toInt();
+    EXPECT_GT(ready, 0);
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), ready);
+    const struct { int role; double account; } roles[] = {
+        {1, CashBox}, {2, SalesAccount}, {3, SalesReturns}, {4, PurchasesAccount},
+        {5, PurchaseReturnsAccount}, {7, VatAccount}, {10, ChequesIn}, {11, 220201},
+        {20, DiscountAllowed}, {21, 4201}, {23, 120403}, {24, 220202},
+    };
+    for (const auto &r : roles) {
+        SCOPED_TRACE(r.role);
+        EXPECT_EQ(Core::FixedAccount(r.role), r.account);
+        // A leaf of the chart: entries may post to it.
+        EXPECT_EQ(value("SELECT count(*) FROM Facmast WHERE MS_NUM = :a", {{s("a"), r.account}})
+                      .toInt(),
+                  1);
+        EXPECT_EQ(value("SELECT count(*) FROM Facmast WHERE MS_FLW = :a", {{s("a"), r.account}})
+                      .toInt(),
+                  0);
+    }
+    // The roles of the final accounts are left for the company to choose.
+    EXPECT_EQ(Core::FixedAccount(9), 0);
+}
+
+TEST_F(FirstCompanyTest, FirstDocumentsSaveAndPostBalancedEntries)
+{
+    struct Case
+    {
+        const char *name;
+        int type;
+        double account;
+        std::vector<Line> lines;
+    };
+    // Two of the item at 50 with VAT 16.
+    const Case cases[] = {
+        {"a cash sale", 1, CashBox,
+         {{VatAccount, 2, 16}, {SalesAccount, 2, 100}, {CashBox, 1, 116}}},
+        {"a sale to a customer", 1, Customers,
+         {{VatAccount, 2, 16}, {SalesAccount, 2, 100}, {Customers, 1, 116}}},
+        {"a sales return", 2, Customers,
+         {{VatAccount, 1, 16}, {SalesReturns, 1, 100}, {Customers, 2, 116}}},
+        {"a purchase", 3, Suppliers,
+         {{VatAccount, 1, 16}, {PurchasesAccount, 1, 100}, {Suppliers, 2, 116}}},
+        {"a purchase return", 4, Suppliers,
+         {{VatAccount, 2, 16}, {PurchaseReturnsAccount, 2, 100}, {Suppliers, 1, 116}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        startDocument(c.type, c.account);
+        addLine(2, 50, c.type == 1 || c.type == 4 ? 2 : 1);
+        setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_vatpc", 16}, {"Bl_vatam", 16},
+                    {"Bl_pay", 116}});
+        save();
+        expectLines(current(), c.lines);
+    }
+
+    // A receipt: cash into the cash box, a discount allowed and a cheque into the cheques
+    // received, as the voucher window fills them from the fixed accounts.
+    dm->DiscountAccount = qint64(Core::FixedAccount(20));
+    startDocument(57, Customers);
+    setAmounts({{"Bl_vatam", 100}, {"Bl_redam", 10}, {"Bl_total", 50}});
+    dm->fbills.field(s("Bl_AcNext")).setValue(Core::GetCashAccount());
+    dm->fbills.post();
+    addCheque(1, 50, Core::GetChequeAccount());
+    save();
+    expectLines(current(), {{DiscountAllowed, 1, 10}, {CashBox, 1, 100}, {Customers, 2, 10},
+                            {Customers, 2, 50}, {Customers, 2, 100}, {ChequesIn, 1, 50}});
+    expectBooksAgree();
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+}
