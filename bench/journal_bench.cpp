@@ -1043,25 +1043,7 @@ void BM_BareFinalAccountsQueries(benchmark::State &state)
         "FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
         "WHERE o.Or_Flag IN (1, 2) AND b.Deleted = 0 GROUP BY o.Or_InvNum) m "
         "ON m.item = f.M_NUM WHERE f.M_NUM > 0 ORDER BY f.M_NUM");
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db,
-                    SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
-                         .toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_stmt *statements[2] = {};
-    sqlite3_prepare_v2(db, journal.toUtf8().constData(), -1, &statements[0], nullptr);
-    sqlite3_prepare_v2(db, lines.toUtf8().constData(), -1, &statements[1], nullptr);
-    for (auto _ : state) {
-        for (sqlite3_stmt *statement : statements) {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                    benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
-            sqlite3_reset(statement);
-        }
-    }
-    for (sqlite3_stmt *statement : statements)
-        sqlite3_finalize(statement);
-    sqlite3_close(db);
+    bareRows(state, {journal, lines});
 }
 
 // Every entry numbered against its date again, so that each run renumbers them all.
