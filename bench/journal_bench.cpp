@@ -9,16 +9,21 @@
 //                     changed (BareAggregate: its sums through SQLite alone; BareAggregateJoin:
 //                     the sums joined to AcDaly for the cancel mark, as without the mark on lines)
 //   AccountsList      the accounts list (QAcMastL) opened and walked, every account's balances
-//                     (BareAccountsList: the list's statement through SQLite alone)
 //   AccountsListWindow the accounts list as its window runs it (Accounting::AccountsList: the
-//                     list under its filters, walked, and the four totals of stored balances)
-//                     beside BareGroupedQuery, the grouped totals of every account alone
+//                     list under its filters, walked, and the four totals of stored balances);
+//                     both beside BareAccountsList, the same answer through SQLite alone (every
+//                     account's final balances from one grouped query over AcTran_Balance, its
+//                     last movement, the four totals), and BareGroupedQuery, every account's
+//                     opening plus debits less credits alone
+// Each measured path is checked against its bare side's answer (Bench::checkAnswer): a
+// difference fails the benchmark; "answer_rows" counts the rows compared.
 //   RebalanceAll      RebalanceAllAccounts with nothing to write, and with every account changed
-//                     (BareGroupedTotals: its one statement, the chart's stored figures beside
-//                     the grouped totals, last bills and last entries, through SQLite alone)
+//                     (BareRebalanceCheck: the one statement finding the accounts whose stored
+//                     figures differ from their totals, last bills and last entries, through
+//                     SQLite alone; BareGroupedQuery: the grouped totals alone)
 //   TrialBalancePeriod the trial balance of a period with the roll-up and its totals
-//                     (Reports::TrialBalance) beside BareTrialBalanceQuery, the one grouped pass
-//                     over AcTran_Balance it needs, through SQLite alone
+//                     (Reports::TrialBalance) beside BareTrialBalanceQuery, the chart with the one
+//                     grouped pass over AcTran_Balance it needs, through SQLite alone
 //   StatementFirstScreen the statement of the account with 100,000 lines built, its first screen
 //                     and totals read (BareStatementLines: its lines in statement order through
 //                     SQLite alone); StatementPdf: about 72,000 of its lines to PDF through the
@@ -55,6 +60,7 @@
 #include "accounting/accountslist.h"
 #include "admin/autobackup.h"
 #include "admin/renumbering.h"
+#include "bench/support/answer.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/generatedcompany.h"
 #include "bench/support/rows.h"
@@ -80,6 +86,7 @@
 #include <QGuiApplication>
 #include <QDate>
 #include <QRandomGenerator>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
@@ -339,6 +346,99 @@ void BM_BareAggregateJoin(benchmark::State &state)
                          "WHERE t.Tr_Num = ?1 AND d.Deleted = 0");
 }
 
+// Steps `statement` once through, untimed, so that its pages are in the connection's cache as
+// they are in the program's, whose connection has been working all along.
+void warmUp(sqlite3_stmt *statement)
+{
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+    }
+    sqlite3_reset(statement);
+}
+
+// The company file opened through SQLite alone, with the page cache of the program's
+// connections.
+sqlite3 *openBare()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
+    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+                         .toUtf8().constData(), nullptr, nullptr, nullptr);
+    return db;
+}
+
+// Runs the bare statements `sql` through SQLite alone, every row stepped and every value read.
+void bareRows(benchmark::State &state, const QList<QString> &sql)
+{
+    sqlite3 *db = openBare();
+    std::vector<sqlite3_stmt *> statements;
+    for (const QString &text : sql) {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, text.toUtf8().constData(), -1, &statement, nullptr);
+        statements.push_back(statement);
+        warmUp(statement);
+    }
+    for (auto _ : state) {
+        for (sqlite3_stmt *statement : statements) {
+            while (sqlite3_step(statement) == SQLITE_ROW)
+                for (int i = 0; i < sqlite3_column_count(statement); ++i)
+                    benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
+            sqlite3_reset(statement);
+        }
+    }
+    for (sqlite3_stmt *statement : statements)
+        sqlite3_finalize(statement);
+    sqlite3_close(db);
+}
+
+void bareRows(benchmark::State &state, const QString &sql)
+{
+    bareRows(state, QList<QString>{sql});
+}
+
+// What the bare statements `sql` answer, read once through SQLite alone.
+Bench::Answer bareAnswer(const QList<QString> &sql)
+{
+    sqlite3 *db = openBare();
+    Bench::Answer answer;
+    for (const QString &statement : sql)
+        for (QVariantList &row : Bench::bareAnswer(db, statement.toUtf8()))
+            answer.push_back(std::move(row));
+    sqlite3_close(db);
+    return answer;
+}
+
+// The accounts list's answer through SQLite alone: every account in number order with its final
+// balance (its opening plus the debits less the credits of its lines not cancelled, from one
+// grouped query over AcTran_Balance), its final balance in its own currency (an account kept in
+// another currency) and the date of its last movement (the stored one without lines).
+const char *const BareAccountsListSql =
+    "SELECT f.MS_NUM, ifnull(f.MS_BBAL, 0) + ifnull(t.Balance, 0), "
+    "CASE WHEN ifnull(f.MS_CUR, 0) >= 2 THEN ifnull(f.MS_BBAL2, 0) + (SELECT "
+    "total(CASE Tr_type WHEN 1 THEN Tr_Amnt2 WHEN 2 THEN -Tr_Amnt2 END) FROM AcTran "
+    "WHERE Tr_Num = f.MS_NUM AND Tr_Deleted = 0) ELSE 0 END, "
+    "coalesce((SELECT max(Tr_Date) FROM AcTran WHERE Tr_Num = f.MS_NUM AND Tr_Deleted = 0), "
+    "f.MS_LDATE) FROM Facmast f LEFT JOIN (SELECT Tr_Num, "
+    "total(CASE Tr_type WHEN 1 THEN Tr_Amnt1 WHEN 2 THEN -Tr_Amnt1 END) AS Balance FROM AcTran "
+    "WHERE Tr_Deleted = 0 GROUP BY Tr_Num) t ON t.Tr_Num = f.MS_NUM ORDER BY f.MS_NUM";
+// The four totals the list's window shows under it: the stored opening and final balances,
+// debit and credit apart.
+const char *const BareAccountsTotalsSql =
+    "SELECT round(total(CASE WHEN MS_BBAL > 0 THEN MS_BBAL END), 2), "
+    "round(total(CASE WHEN MS_BBAL < 0 THEN MS_BBAL END), 2), "
+    "round(total(CASE WHEN MS_LBAL > 0 THEN MS_LBAL END), 2), "
+    "round(total(CASE WHEN MS_LBAL < 0 THEN MS_LBAL END), 2) FROM Facmast";
+
+// The accounts list's rows as its dataset shows them: number, final balances, last movement.
+Bench::Answer listAnswer(Platform::Dataset &rows)
+{
+    Bench::Answer answer;
+    for (rows.first(); !rows.eof(); rows.next())
+        answer.push_back({rows.field(s("MS_NUM")).value(), rows.field(s("MS_LBAL")).value(),
+                          rows.field(s("MS_LBAL2")).value(), rows.field(s("MS_LDATE")).value()});
+    return answer;
+}
+
 void BM_AccountsList(benchmark::State &state)
 {
     Platform::Dataset &list = company().dm->QAcMastL;
@@ -349,32 +449,15 @@ void BM_AccountsList(benchmark::State &state)
             benchmark::DoNotOptimize(balance.asFloat());
         list.close();
     }
+    list.open();
+    Bench::checkAnswer(state, listAnswer(list), bareAnswer({s(BareAccountsListSql)}));
+    list.close();
     state.counters["accounts"] = company().accounts;
-}
-
-void bareRows(benchmark::State &state, const QString &sql)
-{
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    // The same page cache as the program's connections.
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
-                         .toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_stmt *statement = nullptr;
-    sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-    for (auto _ : state) {
-        while (sqlite3_step(statement) == SQLITE_ROW)
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
-        sqlite3_reset(statement);
-    }
-    sqlite3_finalize(statement);
-    sqlite3_close(db);
 }
 
 void BM_BareAccountsList(benchmark::State &state)
 {
-    bareRows(state, company().dm->QAcMastL.sql());
+    bareRows(state, {s(BareAccountsListSql), s(BareAccountsTotalsSql)});
 }
 
 void BM_AccountsListWindow(benchmark::State &state)
@@ -383,21 +466,34 @@ void BM_AccountsListWindow(benchmark::State &state)
     Accounting::AccountsList list(dm);
     list.reset();
     dm.AcSearchClassifAll = 9;
+    Accounting::AccountsList::Totals totals;
     for (auto _ : state) {
         list.refresh();
         Platform::Dataset &rows = dm.QAcMastL;
         Platform::Field &balance = rows.field(s("MS_LBAL"));
         for (rows.first(); !rows.eof(); rows.next())
             benchmark::DoNotOptimize(balance.asFloat());
-        benchmark::DoNotOptimize(list.totals(false));
+        totals = list.totals(false);
         rows.close();
     }
+    list.refresh();
+    Bench::Answer answer = listAnswer(dm.QAcMastL);
+    answer.push_back({totals.openingDebit, totals.openingCredit, totals.finalDebit,
+                      totals.finalCredit});
+    Bench::checkAnswer(state, answer,
+                       bareAnswer({s(BareAccountsListSql), s(BareAccountsTotalsSql)}));
+    dm.QAcMastL.close();
     state.counters["accounts"] = company().accounts;
 }
 
+// The one grouped query over AcTran_Balance the list comes down to: every account's opening
+// plus the debits less the credits of its lines not cancelled.
 void BM_BareGroupedQuery(benchmark::State &state)
 {
-    bareRows(state, Core::accountsTotalsSql());
+    bareRows(state, s("SELECT f.MS_NUM, ifnull(f.MS_BBAL, 0) + ifnull(t.Balance, 0) FROM Facmast f "
+                      "LEFT JOIN (SELECT Tr_Num, total(CASE Tr_type WHEN 1 THEN Tr_Amnt1 "
+                      "WHEN 2 THEN -Tr_Amnt1 END) AS Balance FROM AcTran WHERE Tr_Deleted = 0 "
+                      "GROUP BY Tr_Num) t ON t.Tr_Num = f.MS_NUM ORDER BY f.MS_NUM"));
 }
 
 void BM_RebalanceAll(benchmark::State &state)
@@ -406,21 +502,33 @@ void BM_RebalanceAll(benchmark::State &state)
     const bool changed = state.range(0) != 0;
     Core::RebalanceAllAccounts();
     Platform::Connection &db = c.dm->connection();
+    auto makeStale = [&db] { db.execute(s("UPDATE Facmast SET MS_DBBAL = MS_DBBAL + 1")); };
     int written = 0;
     for (auto _ : state) {
         if (changed) {
             state.PauseTiming();
-            db.execute(s("UPDATE Facmast SET MS_DBBAL = MS_DBBAL + 1"));
+            makeStale();
             state.ResumeTiming();
         }
         written = Core::RebalanceAllAccounts();
     }
+    // The answer: as many accounts written as the bare check finds out of step before, and none
+    // out of step after.
+    if (changed)
+        makeStale();
+    const double before = double(bareAnswer({Core::accountsOutOfStepSql()}).size());
+    written = Core::RebalanceAllAccounts();
+    const double after = double(bareAnswer({Core::accountsOutOfStepSql()}).size());
+    Bench::checkAnswer(state, {{double(written), 0.0}}, {{before, after}});
     state.counters["written"] = written;
 }
 
-void BM_BareGroupedTotals(benchmark::State &state)
+// The re-balance's answer through SQLite alone: the accounts whose stored figures differ from
+// their lines' totals, last bills and last movement, in one statement (none when the chart is
+// in step).
+void BM_BareRebalanceCheck(benchmark::State &state)
 {
-    bareRows(state, Core::accountsFiguresSql());
+    bareRows(state, Core::accountsOutOfStepSql());
 }
 
 constexpr int CardScreenRows = 30;
@@ -506,6 +614,18 @@ void BM_BareCardFirstScreen(benchmark::State &state)
 const QDate PeriodFrom(2026, 3, 1);
 const QDate PeriodTo(2026, 9, 30);
 
+// The chart with every account's debits and credits up to the period's end and within it, in
+// one grouped pass over AcTran_Balance (the period's dates compared as stored).
+const char *const BareTrialBalanceSql =
+    "SELECT f.MS_NUM, f.MS_DESC, f.MS_FLW, f.MS_BBAL, t.Debit, t.Credit, t.PeriodDebit, "
+    "t.PeriodCredit FROM Facmast f LEFT JOIN (SELECT Tr_Num, "
+    "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS Debit, "
+    "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS Credit, "
+    "total(CASE WHEN Tr_type = 1 AND +Tr_Date >= '2026-03-01' THEN Tr_Amnt1 END) AS PeriodDebit, "
+    "total(CASE WHEN Tr_type = 2 AND +Tr_Date >= '2026-03-01' THEN Tr_Amnt1 END) AS PeriodCredit "
+    "FROM AcTran WHERE Tr_Deleted = 0 AND Tr_Date < '2026-10-01' AND Tr_Num IS NOT NULL "
+    "GROUP BY Tr_Num) t ON t.Tr_Num = f.MS_NUM ORDER BY f.MS_NUM";
+
 void BM_TrialBalancePeriod(benchmark::State &state)
 {
     Reports::TrialBalance balances(*company().dm);
@@ -518,18 +638,44 @@ void BM_TrialBalancePeriod(benchmark::State &state)
         balances.run(options);
         benchmark::DoNotOptimize(balances.totals());
     }
+    // The answer: each account without sub-accounts, its movements in the period and its final
+    // balance (a group's rolled-up figures are its sub-accounts').
+    Bench::Answer answer;
+    Platform::Dataset &rows = balances.rows();
+    for (rows.first(); !rows.eof(); rows.next())
+        if (rows.field(s("MS_PRICE")).asInt() != 1)
+            answer.push_back({rows.field(s("MS_NUM")).value(), rows.field(s("DbtTot")).asFloat(),
+                              rows.field(s("CrdTot")).asFloat(),
+                              rows.field(s("DbtBal")).asFloat() - rows.field(s("CrdBal")).asFloat()});
+    Bench::Answer bare;
+    const Bench::Answer chart = bareAnswer({s(BareTrialBalanceSql)});
+    QSet<double> groups;
+    for (const QVariantList &row : chart)
+        groups.insert(row[2].toDouble());
+    for (const QVariantList &row : chart)
+        if (!groups.contains(row[0].toDouble()))
+            bare.push_back({row[0], row[6].toDouble(), row[7].toDouble(),
+                            row[3].toDouble() + row[4].toDouble() - row[5].toDouble()});
+    Bench::checkAnswer(state, answer, bare);
     state.counters["rows"] = balances.rows().recordCount();
 }
 
 void BM_BareTrialBalanceQuery(benchmark::State &state)
 {
-    bareRows(state, s("SELECT Tr_Num, "
-                      "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
-                      "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
-                      "total(CASE WHEN Tr_type = 1 AND Tr_Date >= '2026-03-01' THEN Tr_Amnt1 END), "
-                      "total(CASE WHEN Tr_type = 2 AND Tr_Date >= '2026-03-01' THEN Tr_Amnt1 END) "
-                      "FROM AcTran WHERE Tr_Deleted = 0 AND Tr_Date < '2026-10-01' "
-                      "AND Tr_Num IS NOT NULL GROUP BY Tr_Num"));
+    bareRows(state, s(BareTrialBalanceSql));
+}
+
+// The statement's lines of the big account in statement order, with the account's opening.
+QString bareStatementSql()
+{
+    return QStringLiteral(
+               "SELECT t.Tr_Num, t.Tr_type, t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Note, f.MS_DESC, "
+               "d.Dl_rcrd, d.Dl_Date, d.Dl_BType, d.Dl_Bill, d.Dl_note1, t.Tr_DlSerNo, "
+               "d.Dl_BlSerNo, f.MS_BBAL FROM AcTran t INNER JOIN AcDaly d ON d.Dl_SerNo = "
+               "t.Tr_DlSerNo INNER JOIN Facmast f ON f.MS_NUM = t.Tr_Num "
+               "WHERE t.Tr_Num = %1 AND t.Tr_Deleted = 0 "
+               "ORDER BY d.Dl_Date, d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo")
+        .arg(qint64(BigAccount));
 }
 
 void BM_StatementFirstScreen(benchmark::State &state)
@@ -549,19 +695,41 @@ void BM_StatementFirstScreen(benchmark::State &state)
         benchmark::DoNotOptimize(result.final);
     }
     benchmark::DoNotOptimize(cells);
+    // The answer: the first screen (date, debit, credit, running balance, text), then the number
+    // of lines, their sums and the final balance.
+    const Reports::AccountStatement::Result built = statement.build(options);
+    Bench::Answer answer;
+    Platform::Dataset &lines = statement.lines();
+    const int screen = std::min(lines.recordCount(), CardScreenRows);
+    for (int row = 0; row < screen; ++row) {
+        QVariantList values;
+        for (const char *column : {"Dl_Date", "Debit", "Credit", "Balance", "Dl_note1"})
+            values.append(lines.valueAt(row, lines.field(s(column)).index()));
+        answer.push_back(values);
+    }
+    answer.push_back({built.lines, built.debit, built.credit, built.final});
+    Bench::Answer bare;
+    double balance = 0, debit = 0, credit = 0;
+    const Bench::Answer bareLines = bareAnswer({bareStatementSql()});
+    if (!bareLines.empty())
+        balance = bareLines.front()[13].toDouble();
+    for (const QVariantList &line : bareLines) {
+        const bool isDebit = line[1].toInt() == 1;
+        const double amount = line[2].toDouble();
+        (isDebit ? debit : credit) += amount;
+        balance += isDebit ? amount : -amount;
+        if (int(bare.size()) < screen)
+            bare.push_back({line[7], isDebit ? line[2] : QVariant(), isDebit ? QVariant() : line[2],
+                            balance, line[4].toString().trimmed().isEmpty() ? line[10] : line[4]});
+    }
+    bare.push_back({int(bareLines.size()), debit, credit, balance});
+    Bench::checkAnswer(state, answer, bare);
     state.counters["lines"] = result.lines;
 }
 
 void BM_BareStatementLines(benchmark::State &state)
 {
-    bareRows(state, QStringLiteral(
-                        "SELECT t.Tr_Num, t.Tr_type, t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Note, f.MS_DESC, "
-                        "d.Dl_rcrd, d.Dl_Date, d.Dl_BType, d.Dl_Bill, d.Dl_note1, t.Tr_DlSerNo, "
-                        "d.Dl_BlSerNo FROM AcTran t INNER JOIN AcDaly d ON d.Dl_SerNo = "
-                        "t.Tr_DlSerNo INNER JOIN Facmast f ON f.MS_NUM = t.Tr_Num "
-                        "WHERE t.Tr_Num = %1 AND t.Tr_Deleted = 0 "
-                        "ORDER BY d.Dl_Date, d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo")
-                        .arg(qint64(BigAccount)));
+    bareRows(state, bareStatementSql());
 }
 
 // The statement of the big account over the days that give it about 72,000 lines, through its
@@ -686,6 +854,26 @@ void BM_BareVatMonth(benchmark::State &state)
     sqlite3_close(db);
 }
 
+// The journal report's rows of the year through SQLite alone: each entry's lines (debit lines
+// first) then its header row, entries by date, number and document.
+QString bareJournalSql()
+{
+    const QString where = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0 AND d.Dl_Date >= '2026-01-01' "
+                            "AND d.Dl_Date < '2027-01-01'");
+    return s("SELECT * FROM (SELECT d.Dl_Date AS k1, d.Dl_rcrd AS k2, d.Dl_Bill AS k3, "
+             "d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, t.Tr_SerNo AS k6, "
+             "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, "
+             "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, NULL, NULL, NULL, 250, "
+             "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)), t.Tr_Note, "
+             "NULL, d.Dl_SerNo FROM AcDaly d INNER JOIN AcTran t "
+             "ON t.Tr_DlSerNo = d.Dl_SerNo LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
+        + where
+        + s(" UNION ALL SELECT d.Dl_Date, d.Dl_rcrd, d.Dl_Bill, d.Dl_SerNo, 1, "
+            "NULL, NULL, NULL, NULL, d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, "
+            "d.Dl_note1, NULL, d.Dl_BlSerNo, d.Dl_SerNo FROM AcDaly d")
+        + where + s(") ORDER BY k1, k2, k3, k4, Head, k5, k6");
+}
+
 void BM_JournalYear(benchmark::State &state)
 {
     Reports::JournalReport journal(*company().dm);
@@ -695,35 +883,46 @@ void BM_JournalYear(benchmark::State &state)
     filter.to = QDate(2026, 12, 31);
     Reports::JournalReport::Result result;
     int cells = 0;
+    const char *const columns[] = {"Debit", "Credit", "Notes", "Rcrd", "MDate"};
     for (auto _ : state) {
         result = journal.build(filter);
         Platform::Dataset &rows = journal.rows();
         const int screen = std::min(rows.recordCount(), CardScreenRows);
         for (int row = 0; row < screen; ++row)
-            for (const char *column : {"Debit", "Credit", "Notes", "Rcrd", "MDate"})
+            for (const char *column : columns)
                 cells += rows.valueAt(row, rows.field(s(column)).index()).isValid() ? 1 : 0;
         benchmark::DoNotOptimize(result.debit);
     }
     benchmark::DoNotOptimize(cells);
+    // The answer: the first screen, then the number of entries and the sums.
+    Bench::Answer answer;
+    Platform::Dataset &rows = journal.rows();
+    const int screen = std::min(rows.recordCount(), CardScreenRows);
+    for (int row = 0; row < screen; ++row) {
+        QVariantList values;
+        for (const char *column : columns)
+            values.append(rows.valueAt(row, rows.field(s(column)).index()));
+        answer.push_back(values);
+    }
+    answer.push_back({result.entries, result.debit, result.credit});
+    Bench::Answer bare;
+    int entries = 0;
+    double debit = 0, credit = 0;
+    for (const QVariantList &row : bareAnswer({bareJournalSql()})) {
+        entries += row[4].toInt();
+        debit += row[7].toDouble();
+        credit += row[8].toDouble();
+        if (int(bare.size()) < screen)
+            bare.push_back({row[7], row[8], row[13], row[11], row[10]});
+    }
+    bare.push_back({entries, debit, credit});
+    Bench::checkAnswer(state, answer, bare);
     state.counters["entries"] = result.entries;
 }
 
 void BM_BareJournalYear(benchmark::State &state)
 {
-    const QString where = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0 AND d.Dl_Date >= '2026-01-01' "
-                            "AND d.Dl_Date < '2027-01-01'");
-    bareRows(state, s("SELECT * FROM (SELECT d.Dl_Date AS k1, d.Dl_rcrd AS k2, d.Dl_Bill AS k3, "
-                      "d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, t.Tr_SerNo AS k6, "
-                      "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, "
-                      "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, NULL, NULL, NULL, 250, "
-                      "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)), t.Tr_Note, "
-                      "NULL, d.Dl_SerNo FROM AcDaly d INNER JOIN AcTran t "
-                      "ON t.Tr_DlSerNo = d.Dl_SerNo LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
-                        + where
-                        + s(" UNION ALL SELECT d.Dl_Date, d.Dl_rcrd, d.Dl_Bill, d.Dl_SerNo, 1, "
-                            "NULL, NULL, NULL, NULL, d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, "
-                            "d.Dl_note1, NULL, d.Dl_BlSerNo, d.Dl_SerNo FROM AcDaly d")
-                        + where + s(") ORDER BY k1, k2, k3, k4, Head, k5, k6"));
+    bareRows(state, bareJournalSql());
 }
 
 // ---------------------------------------------------------------- final accounts
@@ -844,25 +1043,7 @@ void BM_BareFinalAccountsQueries(benchmark::State &state)
         "FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
         "WHERE o.Or_Flag IN (1, 2) AND b.Deleted = 0 GROUP BY o.Or_InvNum) m "
         "ON m.item = f.M_NUM WHERE f.M_NUM > 0 ORDER BY f.M_NUM");
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db,
-                    SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
-                         .toUtf8().constData(), nullptr, nullptr, nullptr);
-    sqlite3_stmt *statements[2] = {};
-    sqlite3_prepare_v2(db, journal.toUtf8().constData(), -1, &statements[0], nullptr);
-    sqlite3_prepare_v2(db, lines.toUtf8().constData(), -1, &statements[1], nullptr);
-    for (auto _ : state) {
-        for (sqlite3_stmt *statement : statements) {
-            while (sqlite3_step(statement) == SQLITE_ROW)
-                for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                    benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
-            sqlite3_reset(statement);
-        }
-    }
-    for (sqlite3_stmt *statement : statements)
-        sqlite3_finalize(statement);
-    sqlite3_close(db);
+    bareRows(state, {journal, lines});
 }
 
 // Every entry numbered against its date again, so that each run renumbers them all.
@@ -1008,7 +1189,7 @@ BENCHMARK(BM_BareAccountsList)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_AccountsListWindow)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareGroupedQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RebalanceAll)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_BareGroupedTotals)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareRebalanceCheck)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PostEntry20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RepostEntry20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareEntry20)->Unit(benchmark::kMillisecond);

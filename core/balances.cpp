@@ -470,48 +470,110 @@ QHash<double, PeriodTotals> accountsPeriodTotals(const LineDates &dates)
     const QString where = linesWithin({QDate(), dates.to}, params);
     QString inPeriod = text("1");
     if (dates.from.isValid()) {
-        inPeriod = text("Tr_Date >= :periodFrom");
+        // Compared as stored: the column's affinity would convert the bound date on every line.
+        inPeriod = text("+Tr_Date >= :periodFrom");
         params.set(text("periodFrom"), dates.from);
     }
-    const QString periodColumns =
-        text("total(CASE WHEN Tr_type = 1 AND %1 THEN Tr_Amnt1 END), "
-             "total(CASE WHEN Tr_type = 1 AND %1 THEN Tr_Amnt2 END), "
-             "total(CASE WHEN Tr_type = 2 AND %1 THEN Tr_Amnt1 END), "
-             "total(CASE WHEN Tr_type = 2 AND %1 THEN Tr_Amnt2 END), "
-             "max(CASE WHEN %1 THEN Tr_Date END)").arg(inPeriod);
-    Platform::Statement statement(module().connection(),
-                                  text("SELECT Tr_Num, ") + totalsColumns() + text(", ")
-                                      + periodColumns + text(" FROM AcTran") + where
-                                      + text(" AND Tr_Num IS NOT NULL GROUP BY Tr_Num"));
+    Platform::Statement statement(
+        module().connection(),
+        text("SELECT Tr_Num, total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+             "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), "
+             "total(CASE WHEN Tr_type = 1 AND %1 THEN Tr_Amnt1 END), "
+             "total(CASE WHEN Tr_type = 2 AND %1 THEN Tr_Amnt1 END) FROM AcTran").arg(inPeriod)
+            + where + text(" AND Tr_Num IS NOT NULL GROUP BY Tr_Num"));
     statement.bind(params);
     QHash<double, PeriodTotals> result;
     while (statement.next())
         result.insert(statement.value(0).toDouble(),
-                      {totalsFrom(statement, 6), totalsFrom(statement, 1)});
+                      {statement.value(1).toDouble(), statement.value(2).toDouble(),
+                       statement.value(3).toDouble(), statement.value(4).toDouble()});
     return result;
 }
 
 namespace {
 
 // The totals of accountsTotalsSql, of the accounts in `accountList` (a list of bound
-// parameters) or of every account when it is empty.
+// parameters) or of every account when it is empty: the local-currency debit and credit sums,
+// the only figures every line of an account is read for.
 QString totalsSql(const QString &accountList)
 {
     return text("SELECT Tr_Num AS TotNum, "
                 "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS TotDebit, "
-                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 END) AS TotDebit2, "
-                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS TotCredit, "
-                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt2 END) AS TotCredit2, "
-                "max(Tr_Date) AS TotLastDate "
+                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS TotCredit "
                 "FROM AcTran WHERE Tr_Deleted = 0 AND ")
         + (accountList.isEmpty() ? text("Tr_Num IS NOT NULL")
                                  : text("Tr_Num IN (") + accountList + text(")"))
         + text(" GROUP BY Tr_Num");
 }
 
+// The lines not cancelled of the account of the chart row `chart`, as the end of a subquery.
+QString linesOfChartRow(const QString &chart)
+{
+    return text(" FROM AcTran WHERE Tr_Num = ") + chart + text(".MS_NUM AND Tr_Deleted = 0");
+}
+
+// The latest date of the lines of the chart row `chart`: one look-up in the AcTran_Balance
+// index, where max() over every line would compare the dates of them all.
+QString lastDateOfChartRow(const QString &chart)
+{
+    return text("(SELECT max(Tr_Date)") + linesOfChartRow(chart) + text(")");
+}
+
 // accountsFiguresSql, of the accounts in `accountList` or of every account when it is empty,
-// with the row's key as ChartKey; the chart's `columns` first.
-QString figuresSql(const QString &accountList, const QString &columns = text("Facmast.*"))
+// with the row's key as ChartKey; the chart's `columns` first. `onlyOutOfStep` keeps the
+// accounts whose stored figures may differ from these (see outOfStepCondition).
+QString figuresSql(const QString &accountList, const QString &columns = text("Facmast.*"),
+                   bool onlyOutOfStep = false);
+
+} // namespace
+
+QString accountsTotalsColumns(const QString &chart)
+{
+    // The second-currency sums of an account kept in the local currency are never used.
+    const QString foreign = text("CASE WHEN ifnull(") + chart + text(".MS_CUR, 0) >= 2 THEN "
+                                                                "(SELECT total(CASE WHEN Tr_type = %1 THEN Tr_Amnt2 END)")
+        + linesOfChartRow(chart) + text(") END");
+    return text("Tot.TotDebit, ") + foreign.arg(1) + text(" AS TotDebit2, Tot.TotCredit, ")
+        + foreign.arg(2) + text(" AS TotCredit2, ") + lastDateOfChartRow(chart)
+        + text(" AS TotLastDate");
+}
+
+namespace {
+
+// The stored figures of the chart row, beside the figures of figuresSql, that may differ
+// (what RebalanceAllAccounts then compares as the chart's fields do): compared as stored, so
+// that a figure the fields would read as the same value in another form is kept too.
+// The stored figures the balances set, and the chart's columns they follow from with them.
+const char *const StoredFigures[] = {"MS_DBBAL", "MS_CRBAL", "MS_DBBAL2", "MS_CRBAL2", "MS_LBAL",
+                                     "MS_LBAL2", "MS_LDSALE", "MS_LRSALE", "MS_LDPURE", "MS_LRPURE",
+                                     "MS_LDATE", "MS_LRCRD"};
+
+QString outOfStepColumns()
+{
+    QStringList columns{text("Facmast.MS_NUM"), text("Facmast.MS_CUR"), text("Facmast.MS_BBAL"),
+                        text("Facmast.MS_BBAL2")};
+    for (const char *name : StoredFigures)
+        columns.append(text("Facmast.") + text(name));
+    return columns.join(text(", "));
+}
+
+QString outOfStepCondition()
+{
+    return text("MS_DBBAL IS NOT ifnull(TotDebit, 0) OR MS_CRBAL IS NOT ifnull(TotCredit, 0) "
+                "OR MS_LBAL IS NOT ifnull(MS_BBAL, 0) + ifnull(TotDebit, 0) - ifnull(TotCredit, 0) "
+                "OR (CASE WHEN ifnull(MS_CUR, 0) < 2 "
+                "THEN MS_DBBAL2 IS NOT 0 OR MS_CRBAL2 IS NOT 0 OR MS_LBAL2 IS NOT 0 "
+                "ELSE MS_DBBAL2 IS NOT ifnull(TotDebit2, 0) OR MS_CRBAL2 IS NOT ifnull(TotCredit2, 0) "
+                "OR MS_LBAL2 IS NOT ifnull(MS_BBAL2, 0) + ifnull(TotDebit2, 0) - ifnull(TotCredit2, 0) "
+                "END) "
+                "OR (SaleKey IS NOT NULL AND (MS_LDSALE IS NOT SaleDate OR MS_LRSALE IS NOT SaleNum)) "
+                "OR (PurchaseKey IS NOT NULL "
+                "AND (MS_LDPURE IS NOT PurchaseDate OR MS_LRPURE IS NOT PurchaseNum)) "
+                "OR (TotLastDate IS NOT NULL AND (MS_LDATE IS NOT TotLastDate "
+                "OR MS_LRCRD IS NOT LastEntry))");
+}
+
+QString figuresSql(const QString &accountList, const QString &columns, bool onlyOutOfStep)
 {
     // The latest not cancelled bill of a type on the account (latest date, then highest number),
     // as lastBill finds it, and among the entries of the account's latest date the highest
@@ -519,20 +581,26 @@ QString figuresSql(const QString &accountList, const QString &columns = text("Fa
     const QString latestBill = text("(SELECT rowid FROM Fbills WHERE Bl_acno = Facmast.MS_NUM "
                                   "AND Bl_type = %1 AND Deleted = 0 "
                                   "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)");
-    return text("SELECT ") + columns + text(", Tot.*, "
-                "Sale.rowid AS SaleKey, Sale.Bl_date AS SaleDate, Sale.Bl_num AS SaleNum, "
-                "Purchase.rowid AS PurchaseKey, Purchase.Bl_date AS PurchaseDate, "
-                "Purchase.Bl_num AS PurchaseNum, "
-                "(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
-                "WHERE t.Tr_Num = Facmast.MS_NUM AND t.Tr_Deleted = 0 "
-                "AND t.Tr_Date = Tot.TotLastDate) AS LastEntry, Facmast.rowid AS ChartKey "
-                "FROM ((Facmast LEFT JOIN (") + totalsSql(accountList)
+    const QString sql = text("SELECT ") + columns + text(", ")
+        + accountsTotalsColumns(text("Facmast"))
+        + text(", Sale.rowid AS SaleKey, Sale.Bl_date AS SaleDate, Sale.Bl_num AS SaleNum, "
+               "Purchase.rowid AS PurchaseKey, Purchase.Bl_date AS PurchaseDate, "
+               "Purchase.Bl_num AS PurchaseNum, "
+               "(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+               "WHERE t.Tr_Num = Facmast.MS_NUM AND t.Tr_Deleted = 0 AND t.Tr_Date = ")
+        + lastDateOfChartRow(text("Facmast"))
+        + text(") AS LastEntry, Facmast.rowid AS ChartKey "
+               "FROM ((Facmast LEFT JOIN (") + totalsSql(accountList)
         + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM) "
                "LEFT JOIN Fbills Sale ON Sale.rowid = ") + latestBill.arg(1)
         + text(") LEFT JOIN Fbills Purchase ON Purchase.rowid = ") + latestBill.arg(3)
         + (accountList.isEmpty() ? QString()
-                                 : text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")"))
-        + text(" ORDER BY Facmast.MS_NUM");
+                                 : text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")"));
+    if (!onlyOutOfStep)
+        return sql + text(" ORDER BY Facmast.MS_NUM");
+    // Each account's figures worked out once, then compared.
+    return text("WITH Figures AS MATERIALIZED (") + sql + text(") SELECT * FROM Figures WHERE ")
+        + outOfStepCondition() + text(" ORDER BY MS_NUM");
 }
 
 } // namespace
@@ -540,6 +608,11 @@ QString figuresSql(const QString &accountList, const QString &columns = text("Fa
 QString accountsFiguresSql()
 {
     return figuresSql(QString());
+}
+
+QString accountsOutOfStepSql()
+{
+    return figuresSql(QString(), outOfStepColumns(), true);
 }
 
 QString accountsTotalsSql()
@@ -590,23 +663,23 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
     const Platform::Bookmark place = chart.bookmark();
     DatasetTransaction tx(db, {&chart});
 
-    // The stored figures of every account beside what they should be, compared.
-    const char *const stored[] = {"MS_DBBAL", "MS_CRBAL", "MS_DBBAL2", "MS_CRBAL2", "MS_LBAL",
-                                  "MS_LBAL2", "MS_LDSALE", "MS_LRSALE", "MS_LDPURE", "MS_LRPURE",
-                                  "MS_LDATE", "MS_LRCRD"};
+    // The stored figures of every account beside what they should be: the statement keeps the
+    // accounts whose stored figures differ as stored, which are then compared as the chart's
+    // fields read them.
     QHash<QString, Platform::FieldType> typeOf;
-    for (const char *name : stored)
+    for (const char *name : StoredFigures)
         typeOf.insert(text(name), chart.field(text(name)).type());
     const int total = db.scalar(text("SELECT count(*) FROM Facmast")).toInt();
+    if (progress)
+        progress(0, total);
     std::vector<double> changed;
     QHash<double, std::pair<AccountTotals, AccountMarks>> figuresOf;
     {
-        Platform::Statement accounts(db, accountsFiguresSql());
+        Platform::Statement accounts(db, accountsOutOfStepSql());
         QHash<QString, int> columnOf;
         for (int i = 0; i < accounts.columnCount(); ++i)
             columnOf.insert(accounts.columnName(i).toUpper(), i);
         auto at = [&](const char *name) { return accounts.value(columnOf.value(text(name).toUpper())); };
-        int done = 0;
         while (accounts.next()) {
             const double account = at("MS_NUM").toDouble();
             AccountTotals totals;
@@ -632,8 +705,6 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
                     break;
                 }
             }
-            if (progress && ++done % 256 == 0)
-                progress(done, total);
         }
     }
     // Only the accounts that differ are written, through the chart and its rules.
@@ -817,15 +888,16 @@ int RebalanceAccountsOf(Platform::Connection &db)
     const QString total = text("ifnull((SELECT %1 FROM temp.RebalanceTotals "
                                "WHERE TotNum = Facmast.MS_NUM), 0)");
     const QString local = text("(ifnull(MS_CUR, 1) < 2)");
+    const QString total2 = text("(SELECT total(CASE WHEN Tr_type = %1 THEN Tr_Amnt2 END) "
+                                "FROM AcTran WHERE Tr_Num = Facmast.MS_NUM AND Tr_Deleted = 0)");
     const int changed = db.execute(
         text("UPDATE Facmast SET MS_DBBAL = ") + total.arg(text("TotDebit"))
         + text(", MS_CRBAL = ") + total.arg(text("TotCredit"))
-        + text(", MS_DBBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ")
-        + total.arg(text("TotDebit2")) + text(" END, MS_CRBAL2 = CASE WHEN ") + local
-        + text(" THEN 0 ELSE ") + total.arg(text("TotCredit2"))
+        + text(", MS_DBBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ") + total2.arg(1)
+        + text(" END, MS_CRBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ") + total2.arg(2)
         + text(" END, MS_LBAL = ifnull(MS_BBAL, 0) + ") + total.arg(text("TotDebit - TotCredit"))
         + text(", MS_LBAL2 = CASE WHEN ") + local + text(" THEN 0 ELSE ifnull(MS_BBAL2, 0) + ")
-        + total.arg(text("TotDebit2 - TotCredit2")) + text(" END"));
+        + total2.arg(1) + text(" - ") + total2.arg(2) + text(" END"));
     db.execute(text("DROP TABLE temp.RebalanceTotals"));
     tx.commit();
     return changed;

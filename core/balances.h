@@ -45,25 +45,34 @@ AccountTotals accountsTotals(const QString &accountsSql, const Platform::Params 
 // The totals of every account that has lines not cancelled, by account number, from one grouped
 // query over the AcTran_Balance index: for each account what accountTotals gives for it.
 QHash<double, AccountTotals> accountsTotals(const LineDates &dates = {});
-// The totals of every account with lines not cancelled up to `dates.to`, from one grouped pass
-// over the AcTran_Balance index: `upToEnd` counts every line up to the end, `period` only those
-// from `dates.from` on (all of them when that date is invalid). What a trial balance of a
-// period needs for its final balances and its movements at once.
+// The local-currency debit and credit totals of every account with lines not cancelled up to
+// `dates.to`, from one grouped pass over the AcTran_Balance index: `debit` and `credit` count
+// every line up to the end, `periodDebit` and `periodCredit` only those from `dates.from` on
+// (all of them when that date is invalid). What a trial balance of a period needs for its final
+// balances and its movements at once.
 struct PeriodTotals
 {
-    AccountTotals period;
-    AccountTotals upToEnd;
+    double debit = 0, credit = 0;
+    double periodDebit = 0, periodCredit = 0;
 };
 QHash<double, PeriodTotals> accountsPeriodTotals(const LineDates &dates);
-// That grouped query as a text to join into a list, one row per account with lines: TotNum
-// (the account), TotDebit, TotDebit2, TotCredit, TotCredit2 and TotLastDate.
+// That grouped query as a text to join into a list as "Tot", one row per account with lines:
+// TotNum (the account), TotDebit and TotCredit; accountsTotalsColumns gives the rest.
 QString accountsTotalsSql();
-// Every account of the chart (Facmast.*) with its totals (as accountsTotalsSql) and what
+// Over a row `chart` of the chart (an alias of Facmast) joined to accountsTotalsSql as Tot, the
+// account's totals as accountTotals gives them: TotDebit, TotDebit2, TotCredit, TotCredit2 and
+// TotLastDate (empty without lines). The second-currency sums are read only for an account kept
+// in another currency (MS_CUR 2 or more; empty for the others, which keep none), the last date
+// by one look-up in the AcTran_Balance index.
+QString accountsTotalsColumns(const QString &chart);
+// Every account of the chart (Facmast.*) with its totals (as accountsTotalsColumns) and what
 // RecalcAccountBalance also finds for it: SaleKey, SaleDate, SaleNum and PurchaseKey,
 // PurchaseDate, PurchaseNum of its latest sales and purchase bill, LastEntry the entry number
-// of its last movement, ChartKey its row's key; in account order. The one statement of
-// RebalanceAllAccounts.
+// of its last movement, ChartKey its row's key; in account order.
 QString accountsFiguresSql();
+// The same, of the accounts whose stored figures (MS_DBBAL ... MS_LRCRD, compared as stored)
+// are not those: the one statement of RebalanceAllAccounts, empty when the chart is in step.
+QString accountsOutOfStepSql();
 
 // Rebuilds the stored totals of the current facmast row from the journal: debit and credit
 // sums (local and account currency, the latter 0 for a local-currency account), the final
@@ -76,7 +85,7 @@ void RecalcAccountBalance();
 // RecalcAccountBalance for every account of the chart (facmast) at once: the figures of all the
 // accounts come from a few grouped queries and only the accounts whose stored figures differ
 // are posted, all in one transaction. `progress` (when given) is told how many accounts of the
-// total have been looked at, from time to time and at the end. Returns the number of accounts
+// total have been looked at: none at the start, all once their figures are compared. Returns the number of accounts
 // written. facmast is opened when closed and stays on the account it was on.
 int RebalanceAllAccounts(const std::function<void(int done, int total)> &progress = {});
 

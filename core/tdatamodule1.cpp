@@ -297,9 +297,9 @@ QString TDataModule1::AccountsListSql()
           "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
           "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
           "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc, "
-          "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, "
-          "Tot.TotDebit, Tot.TotDebit2, Tot.TotCredit, Tot.TotCredit2, Tot.TotLastDate "
-          "FROM (((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
+          "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, ")
+        + Core::accountsTotalsColumns(s("Facmast"))
+        + s(" FROM (((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
           "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
           "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type) "
           "LEFT JOIN (") + Core::accountsTotalsSql()

@@ -199,6 +199,13 @@ void Statement::bindAt(int index, const QVariant &value)
         m_connection.fail(QStringLiteral("bind"), m_sql);
 }
 
+void Statement::bindFrom(int index, const Statement &source, int column)
+{
+    if (sqlite3_bind_value(m_statement, index, sqlite3_column_value(source.m_statement, column))
+        != SQLITE_OK)
+        m_connection.fail(QStringLiteral("bind"), m_sql);
+}
+
 bool Statement::next()
 {
     const int result = sqlite3_step(m_statement);
@@ -215,6 +222,11 @@ int Statement::execute()
     while (next()) {
     }
     return sqlite3_changes(m_connection.handle());
+}
+
+void Statement::reset()
+{
+    sqlite3_reset(m_statement);
 }
 
 int Statement::columnCount() const

@@ -35,11 +35,17 @@ public:
     // error (DatabaseError), so a typo never runs as NULL.
     void bind(const Params &params);
     void bindAt(int index, const QVariant &value);   // 1-based
+    // Binds the value of `column` of the current row of `source` as SQLite holds it (no
+    // conversion): rows copied from one statement into another.
+    void bindFrom(int index, const Statement &source, int column);
 
     // Steps to the next row; false when the statement has finished. Throws DatabaseError.
     bool next();
     // Runs a statement that returns no rows; returns the number of changed rows.
     int execute();
+    // Makes the statement ready to run again (new values may then be bound; the others stay):
+    // a routine writing many rows runs one statement for them all.
+    void reset();
 
     int columnCount() const;
     QString columnName(int column) const;

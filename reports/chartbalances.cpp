@@ -95,9 +95,9 @@ std::vector<AccountFigures> ownFigures(const std::vector<ChartAccount> &chart, i
         const Core::PeriodTotals lines = totals.value(chart[i].number);
         AccountFigures &figures = own[i];
         figures.opening = chart[i].opening.toDouble();
-        figures.final = figures.opening + lines.upToEnd.debit - lines.upToEnd.credit;
-        figures.debit = lines.period.debit;
-        figures.credit = lines.period.credit;
+        figures.final = figures.opening + lines.debit - lines.credit;
+        figures.debit = lines.periodDebit;
+        figures.credit = lines.periodCredit;
     }
     return own;
 }

@@ -130,17 +130,11 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
     const QString table = Platform::quoteName(m_table);
     const QString entries = s("FROM AcDaly d WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + where;
     // Each entry's lines (debit lines first), then its header row, entries in the chosen order.
-    // The first row of an entry carries the entry's number of rows (EntryRows, 0 on the others):
-    // the printed journal starts a new page before an entry that would not fit.
     const QString sql =
         s("INSERT INTO ") + table
-        + s(" (Debit, Credit, Bill, MDate, Rcrd, Btype, Notes, TrNotes, BlSerNo, DlSerNo, Head, "
-            "EntryRows) "
+        + s(" (Debit, Credit, Bill, MDate, Rcrd, Btype, Notes, TrNotes, BlSerNo, DlSerNo, Head) "
             "SELECT Debit, Credit, Bill, MDate, Rcrd, Btype, Notes, TrNotes, BlSerNo, DlSerNo, "
-            "Head, CASE WHEN row_number() OVER (PARTITION BY k1, k2, k3, k4 "
-            "ORDER BY Head, k5, k6) = 1 THEN count(*) OVER (PARTITION BY k1, k2, k3, k4) "
-            "ELSE 0 END FROM ("
-            "SELECT ") + order + s(", d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, "
+            "Head FROM (SELECT ") + order + s(", d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, "
             "t.Tr_SerNo AS k6, "
             "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END AS Debit, "
             "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END AS Credit, NULL AS Bill, "
@@ -154,6 +148,16 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
             "d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, d.Dl_note1, NULL, d.Dl_BlSerNo, "
             "d.Dl_SerNo ") + entries
         + s(") ORDER BY k1, k2, k3, k4, Head, k5, k6");
+    // The first row of an entry carries the entry's number of rows (EntryRows, 0 on the others):
+    // the printed journal starts a new page before an entry that would not fit. An entry's rows
+    // follow one another and its header row is the last of them, so the headers alone give
+    // each entry's first row and number of rows.
+    const QString entryRows =
+        s("UPDATE ") + table + s(" SET EntryRows = Heads.Rows FROM (SELECT SerNo - Previous AS Rows, "
+                                 "Previous + 1 AS First FROM (SELECT SerNo, lag(SerNo, 1, "
+                                 "(SELECT min(SerNo) - 1 FROM ") + table
+        + s(")) OVER (ORDER BY SerNo) AS Previous FROM ") + table
+        + s(" WHERE Head = 1)) AS Heads WHERE ") + table + s(".SerNo = Heads.First");
 
     m_rows.close();
     {
@@ -163,8 +167,10 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
                         + s(" (Debit DOUBLE, Credit DOUBLE, Bill DOUBLE, MDate DATETIME, "
                             "DayName TEXT(8), Rcrd DOUBLE, Btype DOUBLE, Notes TEXT(50), "
                             "TrNotes TEXT(50), BlSerNo DOUBLE, DlSerNo DOUBLE, Head INTEGER, "
-                            "EntryRows INTEGER, SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
+                            "EntryRows INTEGER DEFAULT 0, "
+                            "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
         company.execute(sql, params);
+        company.execute(entryRows);
         transaction.commit();
     }
     company.schemaChanged();

@@ -230,13 +230,16 @@ void TrialBalance::write(const std::vector<Row> &rows)
                             "BDbBal DOUBLE, BCrBal DOUBLE, PCent DOUBLE, FarikAm DOUBLE, "
                             "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
         company.execute(s("DELETE FROM ") + table);
+        // One statement for every row, its values bound by place.
         QStringList marks;
-        for (int i = 0; i < 20; ++i)
-            marks.append(s(":c") + QString::number(i));
-        const QString insert = s("INSERT INTO ") + table
-            + s(" (MS_NUM, MS_DESC, MS_FLW, MS_BLNG, MS_PROJ, MS_Bbal, MS_Lbal, MS_DBBAL, "
-                "MS_CRBAL, MS_PRICE, MS_DBAMNT, MS_DBAMNT2, DbtTot, CrdTot, DbtBal, CrdBal, "
-                "BDbBal, BCrBal, PCent, FarikAm) VALUES (") + marks.join(s(", ")) + s(")");
+        for (int i = 1; i <= 20; ++i)
+            marks.append(s("?") + QString::number(i));
+        Platform::Statement insert(
+            company, s("INSERT INTO ") + table
+                         + s(" (MS_NUM, MS_DESC, MS_FLW, MS_BLNG, MS_PROJ, MS_Bbal, MS_Lbal, "
+                             "MS_DBBAL, MS_CRBAL, MS_PRICE, MS_DBAMNT, MS_DBAMNT2, DbtTot, CrdTot, "
+                             "DbtBal, CrdBal, BDbBal, BCrBal, PCent, FarikAm) VALUES (")
+                         + marks.join(s(", ")) + s(")"));
         for (const Row &row : rows) {
             const ChartAccount &account = *row.account;
             const QVariant values[] = {account.number, row.name, account.parent, account.linked,
@@ -246,10 +249,10 @@ void TrialBalance::write(const std::vector<Row> &rows)
                                        row.credit, row.finalDebit, row.finalCredit,
                                        row.openingDebit, row.openingCredit, row.percent,
                                        row.difference};
-            Platform::Params params;
             for (int i = 0; i < int(std::size(values)); ++i)
-                params.set(marks.at(i).mid(1), values[i]);
-            company.execute(insert, params);
+                insert.bindAt(i + 1, values[i]);
+            insert.execute();
+            insert.reset();
         }
         transaction.commit();
     } catch (...) {

@@ -33,6 +33,11 @@ GeneratedCompany::GeneratedCompany(Messages messages)
         static SilentMessages silent;
         Platform::setMessageService(&silent);
     }
+    // DAFATIR_BENCH_KEEP keeps the generated company after the run, for a look at its file.
+    if (!qEnvironmentVariableIsEmpty("DAFATIR_BENCH_KEEP")) {
+        folder.setAutoRemove(false);
+        qInfo("company kept in %s", qPrintable(folder.path()));
+    }
     root = folder.filePath(s("DafatirDB"));
     Platform::Paths::setDataRoot(root);
     Core::prepareFirstRun(root, Core::FirstCompany::Empty);

@@ -184,3 +184,27 @@ TEST_F(ConnectionTest, ATablesChangeStampFollowsWritesToThatTable)
                   m_connection->changeStamp() != all);
     }
 }
+
+// Rows copied from one statement into another keep each value as stored (no text turned into
+// a number or the reverse), and a statement run again after reset keeps the values bound once.
+TEST_F(ConnectionTest, RowsCopiedBetweenStatementsKeepTheirStoredValues)
+{
+    exec(QStringLiteral("CREATE TABLE source (k INTEGER, v); CREATE TABLE copy (k, v, tag);"
+                        "INSERT INTO source VALUES (1, 7), (2, 2.5), (3, 'نص 12'), (4, NULL),"
+                        " (5, x'00ff'), (6, '0012');"));
+    Statement rows(*m_connection, QStringLiteral("SELECT k, v FROM source ORDER BY k"));
+    Statement insert(*m_connection, QStringLiteral("INSERT INTO copy (k, v, tag) VALUES (?1, ?2, ?3)"));
+    insert.bindAt(3, QStringLiteral("نسخة"));
+    int copied = 0;
+    while (rows.next()) {
+        insert.bindFrom(1, rows, 0);
+        insert.bindFrom(2, rows, 1);
+        copied += insert.execute();
+        insert.reset();
+    }
+    EXPECT_EQ(copied, 6);
+    const QString same = QStringLiteral(
+        "SELECT count(*) FROM source s JOIN copy c ON c.k = s.k "
+        "WHERE typeof(c.v) = typeof(s.v) AND c.v IS s.v AND c.tag = 'نسخة'");
+    EXPECT_EQ(m_connection->scalar(same).toInt(), 6);
+}
