@@ -26,6 +26,7 @@
 #include "platform/widgets/boundcontrols.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
@@ -308,6 +309,9 @@ void TIrsFrm::buildControls()
     layout->addLayout(bottom);
 
     buildButtons(layout, {}, {}, 1200);
+    // Compact panels leave the lines their rows on an 800-pixel screen, also for the types
+    // whose header takes more lines.
+    Platform::compactLayouts(this);
     resize(1240, 700);
 }
 
