@@ -211,6 +211,53 @@ TEST_F(DateTimeTypingTest, AnImpossibleDateIsSaidOnceWhenTheMessageTakesTheFocus
     }
 }
 
+// X11 without a window manager: when the message closes no window gets the focus back, and keys
+// still reach the window's focus widget. A text typed after the refusal is read when the box is
+// left, and a text still impossible is said once more.
+TEST_F(DateTimeTypingTest, ADateCorrectedAfterTheMessageIsReadWhenNoWindowGetsTheFocusBack)
+{
+    struct FocusLosingMessages : ScriptedMessageService
+    {
+        void showMessage(const QString &text) override
+        {
+            ScriptedMessageService::showMessage(text);
+            if (shown().size() > 5)
+                return;   // a message shown again and again: stop opening boxes
+            QDialog box(QApplication::activeWindow());
+            QTimer::singleShot(10, &box, &QDialog::accept);
+            box.exec();
+            QApplication::setActiveWindow(nullptr);
+        }
+    } modal;
+    MessageServiceScope scope(&modal);
+    showActive(window);
+    // Where the display sends a key: the focus widget of the window under the pointer.
+    const auto typeIntoWindow = [this](const QString &text, Qt::Key leave) {
+        TestSupport::typeText(window.focusWidget(), text);
+        QTest::keyClick(window.focusWidget(), leave);
+        QTest::qWait(50);
+    };
+    for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        startOver();
+        modal.clear();
+        QTest::keyClick(before, Qt::Key_Tab);
+        typeIntoWindow(s("31/02/2026"), leave);
+        EXPECT_EQ(modal.shown().size(), 1);
+
+        typeIntoWindow(s("30/02/26"), leave);
+        EXPECT_EQ(modal.shown().size(), 2);
+        EXPECT_TRUE(day->hasFocus());
+        EXPECT_EQ(shifts.field(s("Day")).asDate(), QDate(2026, 1, 5));
+
+        typeIntoWindow(s("14/12/26"), leave);
+        EXPECT_EQ(modal.shown().size(), 2);
+        EXPECT_EQ(shifts.field(s("Day")).asDate(), QDate(2026, 12, 14));
+        if (leave == Qt::Key_Tab)
+            EXPECT_TRUE(ends->hasFocus());
+    }
+}
+
 // Keys arriving faster than the program handles them: the whole date and the Tab after it are
 // queued before any of them is handled.
 TEST_F(DateTimeTypingTest, ADateTypedFasterThanTheProgramRunsIsTakenWhole)
