@@ -143,11 +143,12 @@ inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
             << frame.height();
     }
     EXPECT_EQ(buttonsOutOfSight(window).join(QStringLiteral(", ")).toStdString(), "");
-    if (mainGrid)
+    if (mainGrid) {
         EXPECT_GE(visibleRows(*mainGrid), LeastGridRows)
             << mainGrid->objectName().toStdString() << ": " << mainGrid->viewport()->height()
             << " px of rows " << gridRowHeight(*mainGrid) << " px high, window "
             << shown.toStdString();
+    }
 }
 
 // The same for the grid named `mainGrid` among the window's visible ones (none: no grid check).

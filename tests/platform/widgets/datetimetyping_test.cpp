@@ -253,8 +253,9 @@ TEST_F(DateTimeTypingTest, ADateCorrectedAfterTheMessageIsReadWhenNoWindowGetsTh
         typeIntoWindow(s("14/12/26"), leave);
         EXPECT_EQ(modal.shown().size(), 2);
         EXPECT_EQ(shifts.field(s("Day")).asDate(), QDate(2026, 12, 14));
-        if (leave == Qt::Key_Tab)
+        if (leave == Qt::Key_Tab) {
             EXPECT_TRUE(ends->hasFocus());
+        }
     }
 }
 
