@@ -238,7 +238,7 @@ void TPetrSaleBilF::buildCredits(QWidget *parent)
     for (const char *amount : {"Be_Amnt2", "Be_Amnt22", "Be_Amnt1"})
         wwDBGrid2->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
-    wwDBGrid2->setMinimumHeight(110);
+    wwDBGrid2->setLeastVisibleRows(1);
 
     Button2 = addButton("Button2", "حذف حساب", nullptr, GroupBox3);
     Button2->setEnabled(false);
