@@ -117,11 +117,6 @@ void TMakerOperF::buildControls()
     top->addWidget(DBEdit7, 0, 5);
     top->addWidget(LCopyOriginal, 0, 6);
     top->setColumnStretch(7, 1);
-    // The line's delete button ends the top line rather than taking a line of its own.
-    Button1 = new QPushButton(s("حذف صنف"), this);
-    Button1->setObjectName(s("Button1"));
-    Button1->setEnabled(false);
-    top->addWidget(Button1, 0, 8);
     layout->addLayout(top);
 
     auto *product = new QGroupBox(s("المادة المصنعة"), this);
@@ -247,6 +242,13 @@ void TMakerOperF::buildControls()
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     materialsLayout->addWidget(wwDBGrid1);
     layout->addWidget(materials, 1);
+
+    // The line's delete button ends the top line rather than taking a line of its own (made
+    // here, after the materials, it keeps its place in the Tab order).
+    Button1 = new QPushButton(s("حذف صنف"), this);
+    Button1->setObjectName(s("Button1"));
+    Button1->setEnabled(false);
+    top->addWidget(Button1, 0, 8);
 
     addButtons();
     layOutButtons(layout, {}, 1000);
