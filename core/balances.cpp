@@ -55,9 +55,12 @@ const char *const LineQuantity = "(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))";
 // The items' figures are read by one statement per part of a list of items: "?1, ..., ?width".
 QString boundList(size_t width)
 {
-    QString list;
-    for (size_t i = 0; i < width; ++i)
-        list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
+    // Made once for each width: every re-balance of a list of items asks for the same ones.
+    thread_local QHash<size_t, QString> lists;
+    QString &list = lists[width];
+    if (list.isEmpty())
+        for (size_t i = 0; i < width; ++i)
+            list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
     return list;
 }
 

@@ -3622,9 +3622,15 @@ void Dataset::rereadAfterApply()
     const int previous = m_position;
     m_modified = false;
     setState(DatasetState::Browse);
-    if (!OpenPlan::placeAppliedRows(*this))
+    int position = -1;
+    if (OpenPlan::placeAppliedRows(*this)) {
+        // One look along the keys, rather than indexing the positions of all of them.
+        const auto found = std::find(m_keys.begin(), m_keys.end(), target);
+        position = target != 0 && found != m_keys.end() ? int(found - m_keys.begin()) : -1;
+    } else {
         readKeys();
-    int position = target != 0 ? positionOfKey(target) : -1;
+        position = target != 0 ? positionOfKey(target) : -1;
+    }
     if (position < 0)
         position = previous;
     m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);
