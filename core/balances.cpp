@@ -10,6 +10,7 @@
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace Core {
@@ -145,9 +146,9 @@ int compareStored(const QVariant &a, const QVariant &b)
 }
 
 // The moves of the items bound from `at` on, by item: one statement over their lines, in the
-// order of their documents' dates and numbers.
+// order of their documents' dates and numbers; their sums by store only when `byStore`.
 QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<double> &items,
-                                   size_t at, size_t width)
+                                   size_t at, size_t width, bool byStore)
 {
     QHash<double, ItemMoves> result;
     Platform::Statement lines(db, text("SELECT o.Or_InvNum, o.Or_Flag, o.Or_qnt, o.Or_qnt2, "
@@ -183,6 +184,9 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
                 (in ? moves.countIn : moves.countOut) += count.toDouble();
             for (const auto &[column, sums] : {std::pair{int(Store), &moves.byStore},
                                                std::pair{int(Expiry), &moves.byDate}}) {
+                // The store sums serve the store rows, kept only with sub-stores.
+                if (column == Store && !byStore)
+                    continue;
                 const QVariant key = lines.value(column);
                 if (!isNull(key)) {
                     InOut &inOut = (*sums)[storeOrDate(key)];
@@ -1124,7 +1128,7 @@ void RecalcItemBalance()
     items.edit();
 
     const bool linesMoved = dm.UseSubStores && moveStrayLines(db, item, 0, 1) > 0;
-    const ItemMoves moves = itemMoves(db, item, 0, 1).value(item[0]);
+    const ItemMoves moves = itemMoves(db, item, 0, 1, dm.UseSubStores).value(item[0]);
     if (dm.UseSubStores)
         rebalanceStores(dm, moves.byStore);
     rebalanceExpiryDates(dm, moves.byDate);
@@ -1178,9 +1182,10 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
         tx.commit();
         return missing;
     }
-    // A few hundred bound items a statement, always as many (the last one repeated), so that
-    // the connection prepares each statement once.
-    constexpr size_t Chunk = 500;
+    // A few hundred bound items a statement, always as many for lists of a size (the last one
+    // repeated up to the next power of two), so that the connection prepares each statement
+    // once and a short list binds no more than twice its items.
+    const size_t Chunk = std::min<size_t>(500, std::bit_ceil(items.size()));
     const QString list = boundList(Chunk);
     // The items of the chart; with sub-stores an item without a store row takes finmast's way:
     // posting it gives it its stores.
@@ -1224,7 +1229,8 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
     for (size_t at = 0; at < together.size(); at += Chunk) {
         if (dm.UseSubStores)
             linesMoved = moveStrayLines(db, together, at, Chunk) > 0 || linesMoved;
-        const QHash<double, ItemMoves> moves = itemMoves(db, together, at, Chunk);
+        const QHash<double, ItemMoves> moves = itemMoves(db, together, at, Chunk,
+                                                         dm.UseSubStores);
         if (dm.UseSubStores)
             rebalanceListedStores(db, together, at, Chunk, moves);
         rebalanceListedExpiryDates(db, together, at, Chunk, moves);

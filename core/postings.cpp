@@ -346,7 +346,7 @@ void AddBillItemLines(int side, int role, TAcntKaed &kaed)
     std::optional<Platform::Statement> itemAccount;
     if (!column.isEmpty())
         itemAccount.emplace(dm.connection(), text("SELECT ") + Platform::quoteName(column)
-                                                 + text(" FROM Finmast WHERE M_NUM = :item"));
+                                                 + text(" FROM Finmast WHERE M_NUM = ?1"));
     QHash<double, double> itemAccounts;
     QHash<double, std::optional<int>> accountCurrencies;
     const int itemColumn = lines.field(text("Or_InvNum")).index();
@@ -359,7 +359,7 @@ void AddBillItemLines(int side, int role, TAcntKaed &kaed)
         const double itemNumber = item.toDouble();
         auto knownItem = itemAccounts.constFind(itemNumber);
         if (knownItem == itemAccounts.cend()) {
-            itemAccount->bind({{text("item"), item}});
+            itemAccount->bindAt(1, item);
             const double found = itemAccount->next() ? itemAccount->value(0).toDouble() : -1;
             itemAccount->reset();
             knownItem = itemAccounts.insert(itemNumber, found);

@@ -3576,13 +3576,19 @@ bool Dataset::OpenPlan::placeAppliedRows(Dataset &dataset)
     if (dataset.m_masterLink || dataset.isQuery() || !dataset.m_heldBeforeApply)
         return false;
     const QHash<qint64, HeldRow> &held = dataset.m_heldBeforeApply->held;
-    QSet<qint64> stored;
-    for (auto it = held.cbegin(); it != held.cend(); ++it)
-        stored.insert(it.value().kind == HeldKind::Inserted
-                          ? dataset.m_appliedKeys.value(it.key(), 0) : it.key());
-    std::erase_if(dataset.m_keys, [&held, &stored](qint64 key) {
-        return held.contains(key) || stored.contains(key);
-    });
+    // The keys leaving the list: those held and those the new rows got, in order.
+    std::vector<qint64> leaving;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        leaving.push_back(it.key());
+        if (it.value().kind == HeldKind::Inserted)
+            leaving.push_back(dataset.m_appliedKeys.value(it.key(), 0));
+    }
+    std::sort(leaving.begin(), leaving.end());
+    if (!leaving.empty())
+        std::erase_if(dataset.m_keys, [&leaving](qint64 key) {
+            return key >= leaving.front() && key <= leaving.back()
+                && std::binary_search(leaving.begin(), leaving.end(), key);
+        });
     dataset.m_rowCache.clear();
     recycle(dataset);
     dataset.m_block.clear();
