@@ -2785,15 +2785,9 @@ qint64 Dataset::insertRow(const RowValues &values, int skip)
         plan.insertTexts.clear();
         plan.insertTable = m_tableName;
     }
-    auto text = plan.insertTexts.constFind(written);
-    if (text == plan.insertTexts.cend()) {
-        QStringList names;
-        for (int i = 0; i < m_dataFieldCount; ++i)
-            if (written[i])
-                names.append(m_fields[i]->name());
-        text = plan.insertTexts.insert(written, insertText(m_tableName, names));
-    }
-    Statement statement(*m_connection, text.value());
+    Statement statement(*m_connection,
+                        insertTextFor(plan.insertTexts, m_tableName, written,
+                                      [this](int i) { return m_fields[i]->name(); }));
     int parameter = 0;
     for (int i = 0; i < m_dataFieldCount; ++i)
         if (written[i])
