@@ -18,6 +18,7 @@
 #include "payroll/salaryentries.h"
 #include "personnel/tdm_workers.h"
 
+#include "bench/support/answer.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/employees.h"
 #include "bench/support/generatedcompany.h"
@@ -32,6 +33,8 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -139,6 +142,40 @@ void clearMonth()
     c.workers->TWRATB.requery();
 }
 
+// Every column of the month's rows but the key, in employee order: what the calculation wrote.
+Bench::Answer monthAnswer()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(company().path.toUtf8().constData(), &db);
+    const Bench::Answer rows = Bench::bareAnswer(
+        db, "SELECT WR_NUM, Wr_NAME, WR_MON, WR_YEAR, WR_DAYS, WR_HPDAYS, WR_FLAG1, WR_FLAG2, "
+            "WR_RCRD1, WR_RCRD2, WR_BASAM, WR_BASAM2, WR_ABSAM, WR_ABSAM2, WR_TAXAM, WR_TAXAM2, "
+            "WR_SALAM, WR_SALAM2, WR_GARAM, WR_GARAM2, WR_JAZAM, WR_JAZAM2, WR_MAKAM, WR_MAKAM2, "
+            "WR_BADAM, WR_BADAM2, WR_LATAM, WR_LATAM2, wr_healthpay, wr_healthpay2, WR_OVTAM, "
+            "WR_OVTAM2, WR_ADDTOT, WR_ADDTOT2, WR_PAYAM, WR_PAYAM2, WR_MINTOT, WR_MINTOT2, "
+            "WR_RATBDAY, WR_RATBDAY2, WR_RATBTYP, wr_holdaycount, wr_curcode, USER_NO, wr_others, "
+            "wr_others2, WR_OVTHR, WR_ABSHR, wr_CurPrice, WR_IncTax, WR_BgDate, WR_UpDate, "
+            "WR_Class, WR_QardNo, WR_UnPHolAm, WR_UnPHolAm2, WR_TASAM, WR_TASAM2, WR_HWDAYS "
+            "FROM WRATB ORDER BY WR_NUM");
+    sqlite3_close(db);
+    return rows;
+}
+
+// The month's rows as the program wrote them in the last run of MonthCalculation.
+Bench::Answer storedMonth;
+
+// ... made once here when that benchmark did not run.
+const Bench::Answer &programMonth()
+{
+    Bench::Answer &rows = storedMonth;
+    if (rows.empty()) {
+        clearMonth();
+        Payroll::calculateAllSalaries(*company().workers, April, 0, 0, 3.5);
+        rows = monthAnswer();
+    }
+    return rows;
+}
+
 void MonthCalculation(benchmark::State &state)
 {
     Company &c = company();
@@ -151,78 +188,224 @@ void MonthCalculation(benchmark::State &state)
         if (run.made != employees())
             state.SkipWithError("not every row was made");
     }
+    storedMonth = monthAnswer();
 }
 
-// The sources the calculation reads, per employee, and one row written each.
+double round2(double amount)
+{
+    return std::nearbyint(amount * 100) / 100;
+}
+
+// The month's rows computed from the sources read with SQLite alone: per employee his
+// attendance sums (amounts, overtime and absence hours from their "hh:mm:ss" texts, all-day
+// overtime), paid and unpaid leave days, advances, the first penalty and reward of the month
+// and the balances of his account and his loan account; the income tax from the tax table read
+// once; every column the program writes, by one insert per row, in one transaction. The rules
+// are those the generated company needs: monthly and daily employees, paid locally or in the
+// income-tax currency at 3.5, no allowances, no health insurance, no hire in the month.
 void BareMonth(benchmark::State &state)
 {
     Company &c = company();
+    const Bench::Answer &program = programMonth();
     sqlite3 *db = nullptr;
     sqlite3_open(c.path.toUtf8().constData(), &db);
     sqlite3_busy_timeout(db, 10000);
-    const char *const reads[] = {
-        "SELECT W_NAME, W_RATBTP, w_curcode, w_salary, W_RATBDY, W_KhasmTabt, W_INTAX, "
-        "W_BGWRK, W_SOLAC, w_healthpay FROM WORKER WHERE W_NUM = ?1",
-        "SELECT Count(WD_NUM), Sum(WD_OTAM), Sum(WD_OTAM2), Sum(WD_absAM), Sum(WD_absAM2), "
-        "Sum(WD_Badlat), Sum(WD_TOTAM), Sum(WD_TOTAM2) FROM WDAWAM WHERE WD_NUM = ?1 "
-        "AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01'",
-        "SELECT Sum(WH_DAYS) FROM WHOLDAY WHERE WH_NUM = ?1 AND WH_BGDT >= '2024-04-01' "
-        "AND WH_BGDT < '2024-05-01'",
-        "SELECT QNum, KistAm, StillAm FROM WQard WHERE WNum = ?1 AND StillAm > 0",
-        "SELECT Sum(Ws_Amnt) FROM WSOLAF WHERE Ws_NUM = ?1 AND Ws_Date >= '2024-04-01' "
-        "AND Ws_Date < '2024-05-01'",
-        "SELECT type, detail FROM punsh WHERE num = ?1 AND pyear = 2024 AND pmonth = 4",
-        "SELECT aMNT FROM MKAFAT WHERE num = ?1 AND pyear = 2024 AND pmonth = 4",
-        "SELECT MS_LBAL FROM Facmast WHERE MS_NUM = ?1",
-    };
-    std::vector<sqlite3_stmt *> statements;
-    for (const char *sql : reads) {
+    auto prepare = [db](const char *sql) {
         sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        statements.push_back(statement);
-    }
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_DAYS, WR_BASAM, "
-                           "WR_BASAM2, WR_OVTAM, WR_ABSAM, WR_SALAM, WR_GARAM, WR_JAZAM, "
-                           "WR_TAXAM, WR_ADDTOT, WR_MINTOT, WR_PAYAM, WR_PAYAM2, wr_CurPrice) "
-                           "VALUES (?1, 2024, 4, 30, ?2, ?3, ?4, 0, ?5, ?6, ?7, 0, ?2, ?8, ?9, "
-                           "?10, 3.5)",
-                       -1, &insert, nullptr);
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sql, sqlite3_errmsg(db));
+        return statement;
+    };
+    sqlite3_stmt *const people = prepare(
+        "SELECT W_NUM, W_NAME, W_RATBTP, w_curcode, w_salary, W_RATBDY, W_RATBDY2, "
+        "W_KhasmTabt, W_INTAX, W_SOLAC, W_SOLKST FROM WORKER WHERE W_Flag = 1 ORDER BY W_NUM");
+    sqlite3_stmt *const days = prepare(
+        "SELECT Count(*), "
+        "Total(CASE WHEN WD_OVTMHR <> '00:00:00' THEN WD_OVTMHR END), "
+        "Total(CASE WHEN WD_OVTMHR <> '00:00:00' THEN substr(WD_OVTMHR, 4, 2) END), "
+        "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN WD_ABSHR END), "
+        "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN substr(WD_ABSHR, 4, 2) END), "
+        "Total(WD_OTAM), Total(WD_OTAM2), Total(WD_absAM), Total(WD_absAM2), "
+        "Total(WD_Badlat), Total(WD_Badlat2), Total(WD_AllDayOvTm = 1) "
+        "FROM WDAWAM WHERE WD_NUM = ?1 AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01'");
+    sqlite3_stmt *const leave = prepare(
+        "SELECT Total(CASE WHEN T.wht_type = 1 THEN H.WH_DAYS END), "
+        "Total(CASE WHEN T.wht_type = 2 THEN H.WH_DAYS END) FROM WHOLDAY H "
+        "JOIN whol_type T ON T.wht_num = H.WH_TYPE WHERE H.WH_NUM = ?1 "
+        "AND H.WH_BGDT >= '2024-04-01' AND H.WH_BGDT < '2024-05-01'");
+    sqlite3_stmt *const advances = prepare(
+        "SELECT Total(Ws_Amnt) FROM WSOLAF WHERE Ws_NUM = ?1 AND Ws_Date >= '2024-04-01' "
+        "AND Ws_Date < '2024-05-01'");
+    sqlite3_stmt *const penalty = prepare(
+        "SELECT type, detail FROM punsh WHERE num = ?1 AND pyear = 2024 AND pmonth = 4 "
+        "ORDER BY SerNo LIMIT 1");
+    sqlite3_stmt *const reward = prepare(
+        "SELECT aMNT, AMNT2 FROM MKAFAT WHERE num = ?1 AND pyear = 2024 AND pmonth = 4 "
+        "ORDER BY SerNo LIMIT 1");
+    sqlite3_stmt *const balance = prepare("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = ?1");
+    sqlite3_stmt *const settings = prepare(
+        "SELECT REDPC + COALESCE(medical_pay, 0) FROM WTAX2 ORDER BY rowid LIMIT 1");
+    sqlite3_stmt *const brackets = prepare(
+        "SELECT T_SALA, T_NESB FROM WTAX ORDER BY T_SERL, SerNo");
+    sqlite3_stmt *const insert = prepare(
+        "INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_MON, WR_YEAR, WR_DAYS, WR_HPDAYS, WR_BASAM, "
+        "WR_BASAM2, WR_ABSAM, WR_ABSAM2, WR_TAXAM, WR_TAXAM2, WR_SALAM, WR_SALAM2, WR_GARAM, "
+        "WR_GARAM2, WR_JAZAM, WR_JAZAM2, WR_MAKAM, WR_MAKAM2, WR_BADAM, WR_BADAM2, WR_LATAM, "
+        "WR_LATAM2, wr_healthpay, wr_healthpay2, WR_OVTAM, WR_OVTAM2, WR_ADDTOT, WR_ADDTOT2, "
+        "WR_PAYAM, WR_PAYAM2, WR_MINTOT, WR_MINTOT2, WR_RATBDAY, WR_RATBDAY2, WR_RATBTYP, "
+        "wr_holdaycount, wr_curcode, USER_NO, wr_others, wr_others2, WR_OVTHR, WR_ABSHR, "
+        "wr_CurPrice, WR_IncTax, WR_Class, WR_UnPHolAm, WR_UnPHolAm2, WR_TASAM, WR_TASAM2, "
+        "WR_HWDAYS) VALUES (?1, ?2, 4, 2024, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+        "?14, ?15, ?16, ?17, ?18, 0, 0, ?19, ?20, 0, 0, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, "
+        "?29, ?30, ?31, ?32, ?33, 1, 0, 0, ?34, ?35, ?36, ?37, 0, ?38, ?39, ?25, ?26, ?40)");
+    sqlite3_stmt *const statements[] = {people, days, leave, advances, penalty, reward,
+                                         balance, settings, brackets, insert};
+    const double rate = 3.5;
+    auto twin = [rate](double amount) { return round2(amount / rate); };
+    auto one = [](sqlite3_stmt *statement, int number) {
+        sqlite3_reset(statement);
+        sqlite3_bind_int(statement, 1, number);
+        return sqlite3_step(statement) == SQLITE_ROW;
+    };
     for (auto _ : state) {
         state.PauseTiming();
         clearMonth();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int number = 1; number <= employees(); ++number) {
-            double figures[8] = {};
-            int at = 0;
-            for (sqlite3_stmt *statement : statements) {
-                sqlite3_bind_int(statement, 1, number);
-                while (sqlite3_step(statement) == SQLITE_ROW)
-                    figures[at % 8] += sqlite3_column_double(statement, 1);
-                sqlite3_reset(statement);
-                ++at;
+        sqlite3_reset(settings);
+        sqlite3_step(settings);
+        const double exemptions = sqlite3_column_double(settings, 0);
+        std::vector<std::pair<double, double>> taxBrackets;
+        sqlite3_reset(brackets);
+        while (sqlite3_step(brackets) == SQLITE_ROW)
+            taxBrackets.emplace_back(sqlite3_column_double(brackets, 0),
+                                     sqlite3_column_double(brackets, 1));
+        sqlite3_reset(people);
+        while (sqlite3_step(people) == SQLITE_ROW) {
+            const int number = sqlite3_column_int(people, 0);
+            const int type = sqlite3_column_int(people, 2);
+            const bool second = sqlite3_column_type(people, 3) != SQLITE_NULL
+                && sqlite3_column_int(people, 3) != 1;
+            const double salary = sqlite3_column_double(people, 4);
+            const double daily = sqlite3_column_double(people, 5);
+            const bool taxed = sqlite3_column_int(people, 8) != 0;
+
+            one(days, number);
+            const int attended = sqlite3_column_int(days, 0);
+            const double overtimeHours =
+                sqlite3_column_double(days, 1) + sqlite3_column_double(days, 2) / 60;
+            const double absenceHours =
+                sqlite3_column_double(days, 3) + sqlite3_column_double(days, 4) / 60;
+            const double overtime = sqlite3_column_double(days, 5);
+            const double absence = sqlite3_column_double(days, 7);
+            const int allDayOvertime = sqlite3_column_int(days, 11);
+            one(leave, number);
+            const int paidLeave = sqlite3_column_int(leave, 0);
+            const int unpaidLeave = type == 1 ? sqlite3_column_int(leave, 1) : 0;
+            one(advances, number);
+            const double advance = sqlite3_column_double(advances, 0);
+            double fixed = sqlite3_column_double(people, 7);
+            if (one(penalty, number)
+                && QString::fromUtf8(reinterpret_cast<const char *>(
+                       sqlite3_column_text(penalty, 0))).trimmed() == s("خصم"))
+                fixed += sqlite3_column_double(penalty, 1);
+            double reward1 = 0;
+            double reward2 = 0;
+            if (one(reward, number)) {
+                reward1 = sqlite3_column_double(reward, 0);
+                reward2 = sqlite3_column_type(reward, 1) == SQLITE_NULL
+                    ? reward1 / rate : sqlite3_column_double(reward, 1);
             }
-            const double basic = 3100;
-            sqlite3_bind_int(insert, 1, number);
-            sqlite3_bind_double(insert, 2, basic);
-            sqlite3_bind_double(insert, 3, basic / 3.5);
-            sqlite3_bind_double(insert, 4, figures[1]);
-            sqlite3_bind_double(insert, 5, figures[4]);
-            sqlite3_bind_double(insert, 6, figures[3]);
-            sqlite3_bind_double(insert, 7, 10);
-            sqlite3_bind_double(insert, 8, figures[3] + figures[4] + 10);
-            sqlite3_bind_double(insert, 9, basic - figures[3] - figures[4] - 10);
-            sqlite3_bind_double(insert, 10, (basic - figures[3] - figures[4] - 10) / 3.5);
-            sqlite3_step(insert);
+            double loan = 0;
+            if (one(balance, sqlite3_column_int(people, 9)))
+                loan = std::min(sqlite3_column_double(people, 10),
+                                std::max(sqlite3_column_double(balance, 0), 0.0));
+            double owing = 0;
+            double owed = 0;
+            if (one(balance, number)) {
+                const double account = sqlite3_column_double(balance, 0);
+                (account >= 0 ? owing : owed) = std::abs(account);
+            }
+            owing += advance;
+
+            const int salaryDays = type == 1 ? 30 - unpaidLeave : attended;
+            double basic = type == 1 ? salary : daily * salaryDays;
+            if (type != 1)
+                basic += paidLeave * daily;
+            const double basic2 = second ? basic : twin(basic);
+            if (second)
+                basic = round2(basic * rate);
+            const double dayWage = type == 1 ? round2(basic / 30) : daily;
+            const double unpaid = round2(unpaidLeave * dayWage);
+            double tax2 = 0;
+            if (taxed) {
+                const double taxable = basic2 + reward2 + twin(overtime)
+                    - (twin(unpaid) + twin(fixed) + twin(absence));
+                const double annual = taxable * 12 - exemptions;
+                double tax = 0;
+                double below = 0;
+                double rest = annual;
+                for (const auto &[bound, percent] : taxBrackets) {
+                    if (bound >= annual) {
+                        tax += percent / 100 * rest;
+                        break;
+                    }
+                    tax += (bound - below) * percent / 100;
+                    rest = annual - bound;
+                    below = bound;
+                }
+                tax2 = twin(round2(rate * round2(tax >= 0 ? tax / 12 : 0)));
+            }
+            const double tax = round2(rate * tax2);
+            const double additions = basic + reward1 + owed + overtime;
+            const double additions2 = basic2 + reward2 + twin(owed) + twin(overtime);
+            const double deductions = fixed + owing + loan + tax + absence + unpaid;
+            const double deductions2 =
+                twin(fixed) + twin(owing) + twin(loan) + tax2 + twin(absence) + twin(unpaid);
+
             sqlite3_reset(insert);
+            sqlite3_bind_int(insert, 1, number);
+            sqlite3_bind_value(insert, 2, sqlite3_column_value(people, 1));
+            sqlite3_bind_int(insert, 3, salaryDays);
+            sqlite3_bind_int(insert, 4, paidLeave);
+            const double amounts[] = {basic, basic2, absence, twin(absence), tax, tax2, owing,
+                                      twin(owing), loan, twin(loan), fixed, twin(fixed), reward1,
+                                      reward2};
+            for (int i = 0; i < 14; ++i)
+                sqlite3_bind_double(insert, 5 + i, amounts[i]);
+            sqlite3_bind_double(insert, 19, owed);
+            sqlite3_bind_double(insert, 20, twin(owed));
+            sqlite3_bind_double(insert, 21, overtime);
+            sqlite3_bind_double(insert, 22, twin(overtime));
+            sqlite3_bind_double(insert, 23, additions);
+            sqlite3_bind_double(insert, 24, additions2);
+            sqlite3_bind_double(insert, 25, std::nearbyint(additions - deductions));
+            sqlite3_bind_double(insert, 26, round2(additions2 - deductions2));
+            sqlite3_bind_double(insert, 27, deductions);
+            sqlite3_bind_double(insert, 28, deductions2);
+            sqlite3_bind_double(insert, 29, dayWage);
+            sqlite3_bind_double(insert, 30, type == 1 ? 0 : sqlite3_column_double(people, 6));
+            sqlite3_bind_int(insert, 31, type);
+            sqlite3_bind_int(insert, 32, type == 1 ? unpaidLeave : 0);
+            sqlite3_bind_int(insert, 33, second ? sqlite3_column_int(people, 3) : 1);
+            sqlite3_bind_double(insert, 34, overtimeHours);
+            sqlite3_bind_double(insert, 35, absenceHours);
+            sqlite3_bind_double(insert, 36, rate);
+            sqlite3_bind_int(insert, 37, taxed);
+            sqlite3_bind_double(insert, 38, unpaid);
+            sqlite3_bind_double(insert, 39, twin(unpaid));
+            sqlite3_bind_int(insert, 40, allDayOvertime);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                state.SkipWithError(sqlite3_errmsg(db));
         }
+        for (sqlite3_stmt *statement : statements)
+            sqlite3_reset(statement);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     for (sqlite3_stmt *statement : statements)
         sqlite3_finalize(statement);
-    sqlite3_finalize(insert);
     sqlite3_close(db);
+    Bench::checkAnswer(state, program, monthAnswer());
 }
 
 // The month's rows as the calculation makes them, once, for the accrual benchmarks.
