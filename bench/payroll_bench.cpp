@@ -429,7 +429,36 @@ void clearEntries()
     c.dm1f->ADOAccnt.execute(s("DELETE FROM AcTran"));
     c.dm1f->ADOAccnt.execute(s("DELETE FROM AcDaly"));
     c.dm1f->ADOAccnt.execute(s("UPDATE WRATB SET WR_RCRD1 = 0"));
+    // The chart's figures too, so that each side writes every one of them.
+    c.dm1f->ADOAccnt.execute(s("UPDATE Facmast SET MS_DBBAL = NULL, MS_CRBAL = NULL, "
+                               "MS_DBBAL2 = NULL, MS_CRBAL2 = NULL, MS_LBAL = NULL, "
+                               "MS_LBAL2 = NULL, MS_LDATE = NULL, MS_LRCRD = NULL, Days = NULL"));
 }
+
+// What the accruals wrote: each entry (by its number) with its lines, each row's entry number
+// and the chart's figures.
+Bench::Answer accrualAnswer()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(company().path.toUtf8().constData(), &db);
+    Bench::Answer rows = Bench::bareAnswer(
+        db, "SELECT D.Dl_rcrd, D.Dl_Date, D.Dl_BType, D.Dl_Bill, D.Dl_note1, D.Dl_Cur, "
+            "D.Dl_User, D.Dl_User2, D.Deleted, D.Dl_Locked, T.Tr_Num, T.Tr_type, T.Tr_Amnt1, "
+            "T.Tr_Amnt2, T.Tr_Cur, T.Tr_Date, T.Tr_Deleted, T.Tr_Note, T.Tr_Rcrd FROM AcDaly D "
+            "JOIN AcTran T ON T.Tr_DlSerNo = D.Dl_SerNo ORDER BY D.Dl_rcrd, T.Tr_SerNo");
+    for (const char *sql :
+         {"SELECT R.WR_NUM, D.Dl_rcrd FROM WRATB R LEFT JOIN AcDaly D "
+          "ON D.Dl_SerNo = R.WR_RCRD1 ORDER BY R.WR_NUM",
+          "SELECT MS_NUM, MS_DBBAL, MS_CRBAL, MS_DBBAL2, MS_CRBAL2, MS_LBAL, MS_LBAL2, MS_LDATE, "
+          "MS_LRCRD, Days FROM Facmast ORDER BY MS_NUM"}) {
+        Bench::Answer more = Bench::bareAnswer(db, sql);
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+Bench::Answer storedAccruals;
 
 void Accruals(benchmark::State &state)
 {
@@ -443,38 +472,69 @@ void Accruals(benchmark::State &state)
         if (batch.posted != int(keys.size()))
             state.SkipWithError("not every row was posted");
     }
+    storedAccruals = accrualAnswer();
 }
 
+// The accruals with SQLite alone: the entries' next number read once, per row its amounts,
+// name, project account and loan account, a header and its lines (the project's debit of the
+// credits' sum, then the employee's pay, the loan instalment and the income tax; lines of 0
+// left out), the row's mark; then one statement re-balancing the accounts of the lines, in one
+// transaction.
 void BareAccruals(benchmark::State &state)
 {
     Company &c = company();
     const std::vector<qint64> keys = monthRows();
+    if (storedAccruals.empty()) {
+        clearEntries();
+        Payroll::postSalaryAccruals(*c.workers, keys);
+        storedAccruals = accrualAnswer();
+    }
     sqlite3 *db = nullptr;
     sqlite3_open(c.path.toUtf8().constData(), &db);
     sqlite3_busy_timeout(db, 10000);
-    sqlite3_stmt *read = nullptr;
-    sqlite3_prepare_v2(db, "SELECT R.WR_NUM, R.WR_PAYAM, R.WR_SALAM, R.WR_GARAM, R.WR_TAXAM, "
-                           "W.W_WRKPL FROM WRATB R JOIN WORKER W ON W.W_NUM = R.WR_NUM "
-                           "WHERE R.WR_SERNO = ?1",
-                       -1, &read, nullptr);
-    sqlite3_stmt *header = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO AcDaly (Dl_Date, Dl_BType, Dl_Bill, Dl_Cur, Dl_note1) "
-                           "VALUES ('2024-04-30', 251, ?1, 1, 'استحقاق راتب')",
-                       -1, &header, nullptr);
-    sqlite3_stmt *line = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                           "Tr_Cur) VALUES (?1, ?2, ?3, ?4, 0, 1)",
-                       -1, &line, nullptr);
-    sqlite3_stmt *mark = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2", -1, &mark,
-                       nullptr);
-    auto addLine = [line](sqlite3_int64 entry, double account, int side, double amount) {
+    auto prepare = [db](const char *sql) {
+        sqlite3_stmt *statement = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sql, sqlite3_errmsg(db));
+        return statement;
+    };
+    sqlite3_stmt *const next = prepare(
+        "SELECT COALESCE(max(Dl_rcrd), 0) + 1, (SELECT acno FROM Accnts WHERE no = 14), "
+        "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), "
+        "strftime('%H:%M:%S', 'now', 'localtime') FROM AcDaly");
+    sqlite3_stmt *const read = prepare(
+        "SELECT R.WR_NUM, R.WR_SALAM + R.WR_PAYAM - R.WR_LATAM, R.WR_GARAM, R.WR_TAXAM, "
+        "P.acnum, W.W_SOLAC, 'استحقاق راتب ' || R.WR_MON || '/' || R.WR_YEAR || '  ' "
+        "|| R.Wr_NAME, date(R.WR_YEAR || '-' || printf('%02d', R.WR_MON) || '-01', "
+        "'+1 month', '-1 day') FROM WRATB R JOIN WORKER W ON W.W_NUM = R.WR_NUM "
+        "JOIN WPROJ P ON P.code = W.W_WRKPL WHERE R.WR_SERNO = ?1");
+    sqlite3_stmt *const header = prepare(
+        "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_note1, Dl_Cur, Dl_User, "
+        "Dl_Time, CrDate, UpdDate, Dl_User2) VALUES (?1, ?2, 251, ?3, substr(?4, 1, 50), 1, "
+        "?5, ?6, ?7, ?7, ?5)");
+    sqlite3_stmt *const line = prepare(
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Cur, Tr_Date) "
+        "VALUES (?1, ?2, ?3, ?4, 0, 1, ?5)");
+    sqlite3_stmt *const mark = prepare("UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2");
+    sqlite3_stmt *const rebalance = prepare(
+        "UPDATE Facmast SET MS_DBBAL = T.debit, MS_CRBAL = T.credit, MS_DBBAL2 = 0, "
+        "MS_CRBAL2 = 0, MS_LBAL = COALESCE(MS_BBAL, 0) + T.debit - T.credit, MS_LBAL2 = 0, "
+        "MS_LDATE = T.last, MS_LRCRD = (SELECT max(D.Dl_rcrd) FROM AcTran L JOIN AcDaly D "
+        "ON D.Dl_SerNo = L.Tr_DlSerNo WHERE L.Tr_Num = T.account AND L.Tr_Deleted = 0 "
+        "AND L.Tr_Date = T.last), "
+        "Days = julianday(date('now', 'localtime')) - julianday(T.last) "
+        "FROM (SELECT Tr_Num AS account, total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS debit, "
+        "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS credit, max(Tr_Date) AS last "
+        "FROM AcTran WHERE Tr_Deleted = 0 GROUP BY Tr_Num) AS T WHERE MS_NUM = T.account");
+    auto addLine = [line](sqlite3_int64 entry, double account, int side, double amount,
+                          sqlite3_value *date) {
         if (amount == 0)
             return;
         sqlite3_bind_int64(line, 1, entry);
         sqlite3_bind_double(line, 2, account);
         sqlite3_bind_int(line, 3, side);
         sqlite3_bind_double(line, 4, amount);
+        sqlite3_bind_value(line, 5, date);
         sqlite3_step(line);
         sqlite3_reset(line);
     };
@@ -483,41 +543,45 @@ void BareAccruals(benchmark::State &state)
         clearEntries();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        sqlite3_step(next);
+        sqlite3_int64 number = sqlite3_column_int64(next, 0);
+        const double taxAccount = sqlite3_column_double(next, 1);
+        sqlite3_bind_text(header, 5, "1", -1, SQLITE_STATIC);
+        sqlite3_bind_value(header, 6, sqlite3_column_value(next, 3));
+        sqlite3_bind_value(header, 7, sqlite3_column_value(next, 2));
         for (qint64 key : keys) {
             sqlite3_bind_int64(read, 1, key);
             sqlite3_step(read);
-            const int number = sqlite3_column_int(read, 0);
-            const double pay = sqlite3_column_double(read, 1) + sqlite3_column_double(read, 2);
-            const double loan = sqlite3_column_double(read, 3);
-            const double tax = sqlite3_column_double(read, 4);
-            const double project = 95100 + sqlite3_column_int(read, 5);
-            sqlite3_reset(read);
-            sqlite3_bind_int(header, 1, number);
+            const double pay = sqlite3_column_double(read, 1);
+            const double loan = sqlite3_column_double(read, 2);
+            const double tax = sqlite3_column_double(read, 3);
+            sqlite3_value *const date = sqlite3_column_value(read, 7);
+            sqlite3_bind_value(header, 1, date);
+            sqlite3_bind_int64(header, 2, number++);
+            sqlite3_bind_value(header, 3, sqlite3_column_value(read, 0));
+            sqlite3_bind_value(header, 4, sqlite3_column_value(read, 6));
             sqlite3_step(header);
             sqlite3_reset(header);
             const sqlite3_int64 entry = sqlite3_last_insert_rowid(db);
-            addLine(entry, project, 1, pay + loan + tax);
-            addLine(entry, number, 2, pay);
-            addLine(entry, 91301, 2, loan);
-            addLine(entry, 92201, 2, tax);
+            addLine(entry, sqlite3_column_double(read, 4), 1, pay + loan + tax, date);
+            addLine(entry, sqlite3_column_double(read, 0), 2, pay, date);
+            addLine(entry, sqlite3_column_double(read, 5), 2, loan, date);
+            addLine(entry, taxAccount, 2, tax, date);
+            sqlite3_reset(read);
             sqlite3_bind_int64(mark, 1, entry);
             sqlite3_bind_int64(mark, 2, key);
             sqlite3_step(mark);
             sqlite3_reset(mark);
         }
-        sqlite3_exec(db,
-                     "UPDATE Facmast SET "
-                     "MS_DBBAL = (SELECT COALESCE(SUM(Tr_Amnt1), 0) FROM AcTran "
-                     "WHERE Tr_Num = Facmast.MS_NUM AND Tr_type = 1 AND Tr_Deleted = 0), "
-                     "MS_CRBAL = (SELECT COALESCE(SUM(Tr_Amnt1), 0) FROM AcTran "
-                     "WHERE Tr_Num = Facmast.MS_NUM AND Tr_type = 2 AND Tr_Deleted = 0) "
-                     "WHERE MS_NUM IN (SELECT DISTINCT Tr_Num FROM AcTran)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_reset(next);
+        sqlite3_step(rebalance);
+        sqlite3_reset(rebalance);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt *statement : {read, header, line, mark})
+    for (sqlite3_stmt *statement : {next, read, header, line, mark, rebalance})
         sqlite3_finalize(statement);
     sqlite3_close(db);
+    Bench::checkAnswer(state, storedAccruals, accrualAnswer());
 }
 
 } // namespace
