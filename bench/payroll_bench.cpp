@@ -36,6 +36,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -196,13 +197,14 @@ double round2(double amount)
     return std::nearbyint(amount * 100) / 100;
 }
 
-// The month's rows computed from the sources read with SQLite alone: per employee his
-// attendance sums (amounts, overtime and absence hours from their "hh:mm:ss" texts, all-day
-// overtime), paid and unpaid leave days, advances, the first penalty and reward of the month
-// and the balances of his account and his loan account; the income tax from the tax table read
-// once; every column the program writes, by one insert per row, in one transaction. The rules
-// are those the generated company needs: monthly and daily employees, paid locally or in the
-// income-tax currency at 3.5, no allowances, no health insurance, no hire in the month.
+// The month's rows computed from the sources read with SQLite alone, each source once for
+// every employee, grouped by employee: attendance sums (amounts, overtime and absence hours
+// from their "hh:mm:ss" texts, all-day overtime), paid and unpaid leave days, advances, the
+// first penalty and reward of the month, the chart's balances; the income tax from the tax
+// table read once; every column the program writes, by one insert per row, in one
+// transaction. The rules are those the generated company needs: monthly and daily employees,
+// paid locally or in the income-tax currency at 3.5, no allowances, no health insurance, no
+// hire in the month.
 void BareMonth(benchmark::State &state)
 {
     Company &c = company();
@@ -220,29 +222,29 @@ void BareMonth(benchmark::State &state)
         "SELECT W_NUM, W_NAME, W_RATBTP, w_curcode, w_salary, W_RATBDY, W_RATBDY2, "
         "W_KhasmTabt, W_INTAX, W_SOLAC, W_SOLKST FROM WORKER WHERE W_Flag = 1 ORDER BY W_NUM");
     sqlite3_stmt *const days = prepare(
-        "SELECT Count(*), "
+        "SELECT WD_NUM, Count(*), "
         "Total(CASE WHEN WD_OVTMHR <> '00:00:00' THEN WD_OVTMHR END), "
         "Total(CASE WHEN WD_OVTMHR <> '00:00:00' THEN substr(WD_OVTMHR, 4, 2) END), "
         "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN WD_ABSHR END), "
         "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN substr(WD_ABSHR, 4, 2) END), "
-        "Total(WD_OTAM), Total(WD_OTAM2), Total(WD_absAM), Total(WD_absAM2), "
-        "Total(WD_Badlat), Total(WD_Badlat2), Total(WD_AllDayOvTm = 1) "
-        "FROM WDAWAM WHERE WD_NUM = ?1 AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01'");
+        "Total(WD_OTAM), Total(WD_absAM), Total(WD_AllDayOvTm = 1) "
+        "FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE WHERE WD_NUM > 0 "
+        "AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01' GROUP BY WD_NUM");
     sqlite3_stmt *const leave = prepare(
-        "SELECT Total(CASE WHEN T.wht_type = 1 THEN H.WH_DAYS END), "
+        "SELECT H.WH_NUM, Total(CASE WHEN T.wht_type = 1 THEN H.WH_DAYS END), "
         "Total(CASE WHEN T.wht_type = 2 THEN H.WH_DAYS END) FROM WHOLDAY H "
-        "JOIN whol_type T ON T.wht_num = H.WH_TYPE WHERE H.WH_NUM = ?1 "
-        "AND H.WH_BGDT >= '2024-04-01' AND H.WH_BGDT < '2024-05-01'");
+        "JOIN whol_type T ON T.wht_num = H.WH_TYPE WHERE H.WH_BGDT >= '2024-04-01' "
+        "AND H.WH_BGDT < '2024-05-01' GROUP BY H.WH_NUM");
     sqlite3_stmt *const advances = prepare(
-        "SELECT Total(Ws_Amnt) FROM WSOLAF WHERE Ws_NUM = ?1 AND Ws_Date >= '2024-04-01' "
-        "AND Ws_Date < '2024-05-01'");
-    sqlite3_stmt *const penalty = prepare(
-        "SELECT type, detail FROM punsh WHERE num = ?1 AND pyear = 2024 AND pmonth = 4 "
-        "ORDER BY SerNo LIMIT 1");
-    sqlite3_stmt *const reward = prepare(
-        "SELECT aMNT, AMNT2 FROM MKAFAT WHERE num = ?1 AND pyear = 2024 AND pmonth = 4 "
-        "ORDER BY SerNo LIMIT 1");
-    sqlite3_stmt *const balance = prepare("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = ?1");
+        "SELECT Ws_NUM, Total(Ws_Amnt) FROM WSOLAF WHERE Ws_Date >= '2024-04-01' "
+        "AND Ws_Date < '2024-05-01' GROUP BY Ws_NUM");
+    sqlite3_stmt *const penalties = prepare(
+        "SELECT num, type, detail FROM punsh WHERE pyear = 2024 AND pmonth = 4 "
+        "ORDER BY num DESC, SerNo DESC");
+    sqlite3_stmt *const rewards = prepare(
+        "SELECT num, aMNT, AMNT2 FROM MKAFAT WHERE pyear = 2024 AND pmonth = 4 "
+        "ORDER BY num DESC, SerNo DESC");
+    sqlite3_stmt *const balances = prepare("SELECT MS_NUM, MS_LBAL FROM Facmast");
     sqlite3_stmt *const settings = prepare(
         "SELECT REDPC + COALESCE(medical_pay, 0) FROM WTAX2 ORDER BY rowid LIMIT 1");
     sqlite3_stmt *const brackets = prepare(
@@ -258,30 +260,81 @@ void BareMonth(benchmark::State &state)
         "WR_HWDAYS) VALUES (?1, ?2, 4, 2024, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
         "?14, ?15, ?16, ?17, ?18, 0, 0, ?19, ?20, 0, 0, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, "
         "?29, ?30, ?31, ?32, ?33, 1, 0, 0, ?34, ?35, ?36, ?37, 0, ?38, ?39, ?25, ?26, ?40)");
-    sqlite3_stmt *const statements[] = {people, days, leave, advances, penalty, reward,
-                                         balance, settings, brackets, insert};
+    sqlite3_stmt *const statements[] = {people, days, leave, advances, penalties, rewards,
+                                        balances, settings, brackets, insert};
     const double rate = 3.5;
     auto twin = [rate](double amount) { return round2(amount / rate); };
-    auto one = [](sqlite3_stmt *statement, int number) {
-        sqlite3_reset(statement);
-        sqlite3_bind_int(statement, 1, number);
-        return sqlite3_step(statement) == SQLITE_ROW;
+    // An employee's figures from the grouped reads, by his number.
+    struct Sources
+    {
+        int attended = 0;
+        double overtimeHours = 0;
+        double absenceHours = 0;
+        double overtime = 0;
+        double absence = 0;
+        int allDayOvertime = 0;
+        int paidLeave = 0;
+        int unpaidLeave = 0;
+        double advances = 0;
+        double penalty = 0;
+        bool rewarded = false;
+        double reward = 0;
+        double reward2 = 0;
     };
+    const QByteArray deduction = s("خصم").toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
         clearMonth();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        sqlite3_reset(settings);
+        std::vector<Sources> sources(std::size_t(employees()) + 1);
+        auto of = [&sources](sqlite3_stmt *statement) -> Sources & {
+            const auto number = std::size_t(std::max(0, sqlite3_column_int(statement, 0)));
+            if (number >= sources.size())
+                sources.resize(number + 1);
+            return sources[number];
+        };
+        while (sqlite3_step(days) == SQLITE_ROW) {
+            Sources &f = of(days);
+            f.attended = sqlite3_column_int(days, 1);
+            f.overtimeHours = sqlite3_column_double(days, 2) + sqlite3_column_double(days, 3) / 60;
+            f.absenceHours = sqlite3_column_double(days, 4) + sqlite3_column_double(days, 5) / 60;
+            f.overtime = sqlite3_column_double(days, 6);
+            f.absence = sqlite3_column_double(days, 7);
+            f.allDayOvertime = sqlite3_column_int(days, 8);
+        }
+        while (sqlite3_step(leave) == SQLITE_ROW) {
+            Sources &f = of(leave);
+            f.paidLeave = sqlite3_column_int(leave, 1);
+            f.unpaidLeave = sqlite3_column_int(leave, 2);
+        }
+        while (sqlite3_step(advances) == SQLITE_ROW)
+            of(advances).advances = sqlite3_column_double(advances, 1);
+        // Last to first, so that the first of an employee's month stays.
+        while (sqlite3_step(penalties) == SQLITE_ROW) {
+            const char *type = reinterpret_cast<const char *>(sqlite3_column_text(penalties, 1));
+            of(penalties).penalty = type && QByteArray(type).trimmed() == deduction
+                ? sqlite3_column_double(penalties, 2) : 0;
+        }
+        while (sqlite3_step(rewards) == SQLITE_ROW) {
+            Sources &f = of(rewards);
+            f.rewarded = true;
+            f.reward = sqlite3_column_double(rewards, 1);
+            f.reward2 = sqlite3_column_type(rewards, 2) == SQLITE_NULL
+                ? f.reward / rate : sqlite3_column_double(rewards, 2);
+        }
+        std::unordered_map<double, double> balance;
+        while (sqlite3_step(balances) == SQLITE_ROW)
+            balance.emplace(sqlite3_column_double(balances, 0),
+                            sqlite3_column_double(balances, 1));
         sqlite3_step(settings);
         const double exemptions = sqlite3_column_double(settings, 0);
         std::vector<std::pair<double, double>> taxBrackets;
-        sqlite3_reset(brackets);
         while (sqlite3_step(brackets) == SQLITE_ROW)
             taxBrackets.emplace_back(sqlite3_column_double(brackets, 0),
                                      sqlite3_column_double(brackets, 1));
-        sqlite3_reset(people);
         while (sqlite3_step(people) == SQLITE_ROW) {
+            const Sources &f = of(people);
             const int number = sqlite3_column_int(people, 0);
             const int type = sqlite3_column_int(people, 2);
             const bool second = sqlite3_column_type(people, 3) != SQLITE_NULL
@@ -289,49 +342,24 @@ void BareMonth(benchmark::State &state)
             const double salary = sqlite3_column_double(people, 4);
             const double daily = sqlite3_column_double(people, 5);
             const bool taxed = sqlite3_column_int(people, 8) != 0;
-
-            one(days, number);
-            const int attended = sqlite3_column_int(days, 0);
-            const double overtimeHours =
-                sqlite3_column_double(days, 1) + sqlite3_column_double(days, 2) / 60;
-            const double absenceHours =
-                sqlite3_column_double(days, 3) + sqlite3_column_double(days, 4) / 60;
-            const double overtime = sqlite3_column_double(days, 5);
-            const double absence = sqlite3_column_double(days, 7);
-            const int allDayOvertime = sqlite3_column_int(days, 11);
-            one(leave, number);
-            const int paidLeave = sqlite3_column_int(leave, 0);
-            const int unpaidLeave = type == 1 ? sqlite3_column_int(leave, 1) : 0;
-            one(advances, number);
-            const double advance = sqlite3_column_double(advances, 0);
-            double fixed = sqlite3_column_double(people, 7);
-            if (one(penalty, number)
-                && QString::fromUtf8(reinterpret_cast<const char *>(
-                       sqlite3_column_text(penalty, 0))).trimmed() == s("خصم"))
-                fixed += sqlite3_column_double(penalty, 1);
-            double reward1 = 0;
-            double reward2 = 0;
-            if (one(reward, number)) {
-                reward1 = sqlite3_column_double(reward, 0);
-                reward2 = sqlite3_column_type(reward, 1) == SQLITE_NULL
-                    ? reward1 / rate : sqlite3_column_double(reward, 1);
-            }
+            const int unpaidLeave = type == 1 ? f.unpaidLeave : 0;
+            const double fixed = sqlite3_column_double(people, 7) + f.penalty;
+            const double reward1 = f.rewarded ? f.reward : 0;
+            const double reward2 = f.rewarded ? f.reward2 : 0;
             double loan = 0;
-            if (one(balance, sqlite3_column_int(people, 9)))
-                loan = std::min(sqlite3_column_double(people, 10),
-                                std::max(sqlite3_column_double(balance, 0), 0.0));
+            if (const auto found = balance.find(sqlite3_column_double(people, 9));
+                found != balance.end())
+                loan = std::min(sqlite3_column_double(people, 10), std::max(found->second, 0.0));
             double owing = 0;
             double owed = 0;
-            if (one(balance, number)) {
-                const double account = sqlite3_column_double(balance, 0);
-                (account >= 0 ? owing : owed) = std::abs(account);
-            }
-            owing += advance;
+            if (const auto found = balance.find(number); found != balance.end())
+                (found->second >= 0 ? owing : owed) = std::abs(found->second);
+            owing += f.advances;
 
-            const int salaryDays = type == 1 ? 30 - unpaidLeave : attended;
+            const int salaryDays = type == 1 ? 30 - unpaidLeave : f.attended;
             double basic = type == 1 ? salary : daily * salaryDays;
             if (type != 1)
-                basic += paidLeave * daily;
+                basic += f.paidLeave * daily;
             const double basic2 = second ? basic : twin(basic);
             if (second)
                 basic = round2(basic * rate);
@@ -339,8 +367,8 @@ void BareMonth(benchmark::State &state)
             const double unpaid = round2(unpaidLeave * dayWage);
             double tax2 = 0;
             if (taxed) {
-                const double taxable = basic2 + reward2 + twin(overtime)
-                    - (twin(unpaid) + twin(fixed) + twin(absence));
+                const double taxable = basic2 + reward2 + twin(f.overtime)
+                    - (twin(unpaid) + twin(fixed) + twin(f.absence));
                 const double annual = taxable * 12 - exemptions;
                 double tax = 0;
                 double below = 0;
@@ -357,26 +385,25 @@ void BareMonth(benchmark::State &state)
                 tax2 = twin(round2(rate * round2(tax >= 0 ? tax / 12 : 0)));
             }
             const double tax = round2(rate * tax2);
-            const double additions = basic + reward1 + owed + overtime;
-            const double additions2 = basic2 + reward2 + twin(owed) + twin(overtime);
-            const double deductions = fixed + owing + loan + tax + absence + unpaid;
+            const double additions = basic + reward1 + owed + f.overtime;
+            const double additions2 = basic2 + reward2 + twin(owed) + twin(f.overtime);
+            const double deductions = fixed + owing + loan + tax + f.absence + unpaid;
             const double deductions2 =
-                twin(fixed) + twin(owing) + twin(loan) + tax2 + twin(absence) + twin(unpaid);
+                twin(fixed) + twin(owing) + twin(loan) + tax2 + twin(f.absence) + twin(unpaid);
 
-            sqlite3_reset(insert);
             sqlite3_bind_int(insert, 1, number);
             sqlite3_bind_value(insert, 2, sqlite3_column_value(people, 1));
             sqlite3_bind_int(insert, 3, salaryDays);
-            sqlite3_bind_int(insert, 4, paidLeave);
-            const double amounts[] = {basic, basic2, absence, twin(absence), tax, tax2, owing,
+            sqlite3_bind_int(insert, 4, f.paidLeave);
+            const double amounts[] = {basic, basic2, f.absence, twin(f.absence), tax, tax2, owing,
                                       twin(owing), loan, twin(loan), fixed, twin(fixed), reward1,
                                       reward2};
             for (int i = 0; i < 14; ++i)
                 sqlite3_bind_double(insert, 5 + i, amounts[i]);
             sqlite3_bind_double(insert, 19, owed);
             sqlite3_bind_double(insert, 20, twin(owed));
-            sqlite3_bind_double(insert, 21, overtime);
-            sqlite3_bind_double(insert, 22, twin(overtime));
+            sqlite3_bind_double(insert, 21, f.overtime);
+            sqlite3_bind_double(insert, 22, twin(f.overtime));
             sqlite3_bind_double(insert, 23, additions);
             sqlite3_bind_double(insert, 24, additions2);
             sqlite3_bind_double(insert, 25, std::nearbyint(additions - deductions));
@@ -384,19 +411,20 @@ void BareMonth(benchmark::State &state)
             sqlite3_bind_double(insert, 27, deductions);
             sqlite3_bind_double(insert, 28, deductions2);
             sqlite3_bind_double(insert, 29, dayWage);
-            sqlite3_bind_double(insert, 30, type == 1 ? 0 : sqlite3_column_double(people, 6));
+            sqlite3_bind_double(insert, 30, sqlite3_column_double(people, 6));
             sqlite3_bind_int(insert, 31, type);
-            sqlite3_bind_int(insert, 32, type == 1 ? unpaidLeave : 0);
+            sqlite3_bind_int(insert, 32, unpaidLeave);
             sqlite3_bind_int(insert, 33, second ? sqlite3_column_int(people, 3) : 1);
-            sqlite3_bind_double(insert, 34, overtimeHours);
-            sqlite3_bind_double(insert, 35, absenceHours);
+            sqlite3_bind_double(insert, 34, f.overtimeHours);
+            sqlite3_bind_double(insert, 35, f.absenceHours);
             sqlite3_bind_double(insert, 36, rate);
             sqlite3_bind_int(insert, 37, taxed);
             sqlite3_bind_double(insert, 38, unpaid);
             sqlite3_bind_double(insert, 39, twin(unpaid));
-            sqlite3_bind_int(insert, 40, allDayOvertime);
+            sqlite3_bind_int(insert, 40, f.allDayOvertime);
             if (sqlite3_step(insert) != SQLITE_DONE)
                 state.SkipWithError(sqlite3_errmsg(db));
+            sqlite3_reset(insert);
         }
         for (sqlite3_stmt *statement : statements)
             sqlite3_reset(statement);
