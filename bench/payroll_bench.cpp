@@ -197,6 +197,24 @@ double round2(double amount)
     return std::nearbyint(amount * 100) / 100;
 }
 
+// The company's file opened with SQLite alone, and a statement of it prepared (a statement that
+// does not prepare ends the run).
+sqlite3 *openBare()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(company().path.toUtf8().constData(), &db);
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
+sqlite3_stmt *prepareBare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    return statement;
+}
+
 // The month's rows computed from the sources read with SQLite alone, each source once for
 // every employee, grouped by employee: attendance sums (amounts, overtime and absence hours
 // from their "hh:mm:ss" texts, all-day overtime), paid and unpaid leave days, advances, the
@@ -207,17 +225,9 @@ double round2(double amount)
 // hire in the month.
 void BareMonth(benchmark::State &state)
 {
-    Company &c = company();
     const Bench::Answer &program = programMonth();
-    sqlite3 *db = nullptr;
-    sqlite3_open(c.path.toUtf8().constData(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    auto prepare = [db](const char *sql) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            qFatal("%s: %s", sql, sqlite3_errmsg(db));
-        return statement;
-    };
+    sqlite3 *const db = openBare();
+    auto prepare = [db](const char *sql) { return prepareBare(db, sql); };
     sqlite3_stmt *const people = prepare(
         "SELECT W_NUM, W_NAME, W_RATBTP, w_curcode, w_salary, W_RATBDY, W_RATBDY2, "
         "W_KhasmTabt, W_INTAX, W_SOLAC, W_SOLKST FROM WORKER WHERE W_Flag = 1 ORDER BY W_NUM");
@@ -517,15 +527,8 @@ void BareAccruals(benchmark::State &state)
         Payroll::postSalaryAccruals(*c.workers, keys);
         storedAccruals = accrualAnswer();
     }
-    sqlite3 *db = nullptr;
-    sqlite3_open(c.path.toUtf8().constData(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    auto prepare = [db](const char *sql) {
-        sqlite3_stmt *statement = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
-            qFatal("%s: %s", sql, sqlite3_errmsg(db));
-        return statement;
-    };
+    sqlite3 *const db = openBare();
+    auto prepare = [db](const char *sql) { return prepareBare(db, sql); };
     sqlite3_stmt *const next = prepare(
         "SELECT COALESCE(max(Dl_rcrd), 0) + 1, (SELECT acno FROM Accnts WHERE no = 14), "
         "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), "
