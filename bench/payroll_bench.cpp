@@ -5,12 +5,15 @@
 // alone, in the same run:
 //   MonthCalculation  every employee's row of April through Payroll::calculateAllSalaries (one
 //                     transaction)
-//   BareMonth         the same sources read with SQLite alone (attendance, leave, loans,
-//                     advances, penalties, rewards and accounts per employee) and 2,000 rows
-//                     written in one transaction
+//   BareMonth         the same rows with SQLite alone: each source read once for every
+//                     employee (attendance, leave, advances, penalties, rewards, balances, the
+//                     tax table), every column the program writes worked out and written by
+//                     one insert a row, in one transaction; the stored rows are compared with
+//                     the program's, column by column
 //   Accruals          the accrual entries of the 2,000 rows through Payroll::postSalaryAccruals
-//   BareAccruals      2,000 entry headers and their lines inserted with SQLite alone and the
-//                     accounts re-balanced by one grouped statement, in one transaction
+//   BareAccruals      the 2,000 entries with SQLite alone: headers, lines and row marks, the
+//                     accounts re-balanced by one grouped statement, in one transaction; the
+//                     entries, marks and chart figures are compared with the program's
 // Run: build/bench/payroll_bench (DAFATIR_BENCH_EMPLOYEES changes the 2,000).
 
 #include "payroll/payrollrules.h"
@@ -513,8 +516,9 @@ void Accruals(benchmark::State &state)
     storedAccruals = accrualAnswer();
 }
 
-// The accruals with SQLite alone: the entries' next number read once, per row its amounts,
-// name, project account and loan account, a header and its lines (the project's debit of the
+// The accruals with SQLite alone: the entries' next number read once, the month's rows with
+// their amounts, names, project accounts and loan accounts read by one statement, per row a
+// header and its lines (the project's debit of the
 // credits' sum, then the employee's pay, the loan instalment and the income tax; lines of 0
 // left out), the row's mark; then one statement re-balancing the accounts of the lines, in one
 // transaction.
@@ -537,8 +541,9 @@ void BareAccruals(benchmark::State &state)
         "SELECT R.WR_NUM, R.WR_SALAM + R.WR_PAYAM - R.WR_LATAM, R.WR_GARAM, R.WR_TAXAM, "
         "P.acnum, W.W_SOLAC, 'استحقاق راتب ' || R.WR_MON || '/' || R.WR_YEAR || '  ' "
         "|| R.Wr_NAME, date(R.WR_YEAR || '-' || printf('%02d', R.WR_MON) || '-01', "
-        "'+1 month', '-1 day') FROM WRATB R JOIN WORKER W ON W.W_NUM = R.WR_NUM "
-        "JOIN WPROJ P ON P.code = W.W_WRKPL WHERE R.WR_SERNO = ?1");
+        "'+1 month', '-1 day'), R.WR_SERNO FROM WRATB R JOIN WORKER W ON W.W_NUM = R.WR_NUM "
+        "JOIN WPROJ P ON P.code = W.W_WRKPL WHERE R.WR_YEAR = 2024 AND R.WR_MON = 4 "
+        "ORDER BY R.WR_NUM");
     sqlite3_stmt *const header = prepare(
         "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_note1, Dl_Cur, Dl_User, "
         "Dl_Time, CrDate, UpdDate, Dl_User2) VALUES (?1, ?2, 251, ?3, substr(?4, 1, 50), 1, "
@@ -580,9 +585,7 @@ void BareAccruals(benchmark::State &state)
         sqlite3_bind_text(header, 5, "1", -1, SQLITE_STATIC);
         sqlite3_bind_value(header, 6, sqlite3_column_value(next, 3));
         sqlite3_bind_value(header, 7, sqlite3_column_value(next, 2));
-        for (qint64 key : keys) {
-            sqlite3_bind_int64(read, 1, key);
-            sqlite3_step(read);
+        while (sqlite3_step(read) == SQLITE_ROW) {
             const double pay = sqlite3_column_double(read, 1);
             const double loan = sqlite3_column_double(read, 2);
             const double tax = sqlite3_column_double(read, 3);
@@ -598,12 +601,12 @@ void BareAccruals(benchmark::State &state)
             addLine(entry, sqlite3_column_double(read, 0), 2, pay, date);
             addLine(entry, sqlite3_column_double(read, 5), 2, loan, date);
             addLine(entry, taxAccount, 2, tax, date);
-            sqlite3_reset(read);
             sqlite3_bind_int64(mark, 1, entry);
-            sqlite3_bind_int64(mark, 2, key);
+            sqlite3_bind_int64(mark, 2, sqlite3_column_int64(read, 8));
             sqlite3_step(mark);
             sqlite3_reset(mark);
         }
+        sqlite3_reset(read);
         sqlite3_reset(next);
         sqlite3_step(rebalance);
         sqlite3_reset(rebalance);
