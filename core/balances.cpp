@@ -778,29 +778,85 @@ bool setIfDifferent(Platform::DatasetRow &row, const QString &column, Platform::
     return setIfDifferentAt(row, row.columnIndex(column), type, value);
 }
 
+// A table's column types by name.
+QHash<QString, Platform::FieldType> columnTypes(Platform::Connection &db, const QString &table)
+{
+    QHash<QString, Platform::FieldType> types;
+    for (const Platform::ColumnInfo &column : db.columns(table))
+        types.insert(column.name, column.type);
+    return types;
+}
+
+// The columns of a table written as rows of values, by the literal naming each: its name as a
+// text, its type and its place in the rows (found once).
+class WrittenColumns
+{
+public:
+    WrittenColumns(Platform::Connection &db, const QString &table)
+        : m_types(columnTypes(db, table))
+    {
+    }
+    // The column's name as a text.
+    const QString &name(const char *column)
+    {
+        auto it = m_names.constFind(column);
+        if (it == m_names.cend())
+            it = m_names.insert(column, text(column));
+        return *it;
+    }
+    // The place of the column in `row` (a row of the table).
+    int index(const Platform::DatasetRow &row, const char *column)
+    {
+        return find(row, column).index;
+    }
+    // setIfDifferent on the column of `row`.
+    bool set(Platform::DatasetRow &row, const char *column, const QVariant &value)
+    {
+        const Column &found = find(row, column);
+        return setIfDifferentAt(row, found.index, found.type, value);
+    }
+
+private:
+    struct Column
+    {
+        Platform::FieldType type;
+        int index;
+    };
+    const Column &find(const Platform::DatasetRow &row, const char *column)
+    {
+        auto it = m_columns.constFind(column);
+        if (it == m_columns.cend()) {
+            const QString &named = name(column);
+            it = m_columns.insert(column, {m_types.value(named), row.columnIndex(named)});
+        }
+        return *it;
+    }
+
+    QHash<QString, Platform::FieldType> m_types;
+    QHash<const char *, QString> m_names;
+    QHash<const char *, Column> m_columns;
+};
+
 // TDataModule1::facmastBeforePost (with facmastCalcFields) on a chart row of values.
-void chartPostRules(Platform::DatasetRow &row, const QHash<QString, Platform::FieldType> &types,
-                    const QString &user, const QDate &today)
+void chartPostRules(Platform::DatasetRow &row, WrittenColumns &columns, const QString &user,
+                    const QDate &today)
 {
     for (const char *name : {"MS_BBAL", "MS_BBAL2", "MS_FLW", "MS_BLNG", "MS_MASAC", "Ms_SPrice",
                              "Ms_Classif"})
-        if (isEmptyValue(row.value(text(name))))
-            row.setValue(text(name), 0);
-    const QString sectionColumn = text("MS_TYPE");
+        if (isEmptyValue(row.value(columns.name(name))))
+            row.setValue(columns.name(name), 0);
+    const QString sectionColumn = columns.name("MS_TYPE");
     if (!row.isNull(sectionColumn)
         && std::find(FinalAccountSections.begin(), FinalAccountSections.end(),
                      int(row.asLongLong(sectionColumn)))
                == FinalAccountSections.end())
         row.clear(sectionColumn);
-    row.setValue(text("MS_USER"), user);
-    auto value = [&row](const char *name) { return row.asFloat(text(name)); };
-    auto set = [&row, &types](const char *name, const QVariant &v) {
-        setIfDifferent(row, text(name), types.value(text(name)), v);
-    };
-    set("MS_LBAL", value("MS_BBAL") + value("MS_DBBAL") - value("MS_CRBAL"));
-    set("MS_LBAL2", value("MS_BBAL2") + value("MS_DBBAL2") - value("MS_CRBAL2"));
-    const QDate last = row.asDate(text("MS_LDATE"));
-    set("Days", last.isValid() ? QVariant(last.daysTo(today)) : QVariant());
+    row.setValue(columns.name("MS_USER"), user);
+    auto value = [&row, &columns](const char *name) { return row.asFloat(columns.name(name)); };
+    columns.set(row, "MS_LBAL", value("MS_BBAL") + value("MS_DBBAL") - value("MS_CRBAL"));
+    columns.set(row, "MS_LBAL2", value("MS_BBAL2") + value("MS_DBBAL2") - value("MS_CRBAL2"));
+    const QDate last = row.asDate(columns.name("MS_LDATE"));
+    columns.set(row, "Days", last.isValid() ? QVariant(last.daysTo(today)) : QVariant());
 }
 
 } // namespace
@@ -811,9 +867,7 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     Platform::Connection &db = dm.connection();
     DatasetTransaction tx(db, {&dm.facmast});
     Platform::DatasetRow chart(db, text("Facmast"));
-    QHash<QString, Platform::FieldType> types;
-    for (const Platform::ColumnInfo &column : db.columns(text("Facmast")))
-        types.insert(column.name, column.type);
+    WrittenColumns columns(db, text("Facmast"));
     QSet<double> found;
     const QDate today = QDate::currentDate();
     // The columns the figures and the post rules read or write.
@@ -881,11 +935,10 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
             for (const auto &[name, value] :
                  accountFigures(totals, marks, int(chart.asLongLong(currency)) < 2,
                                 chart.asFloat(opening), chart.asFloat(opening2)))
-                modified = setIfDifferent(chart, text(name), types.value(text(name)), value)
-                    || modified;
+                modified = columns.set(chart, name, value) || modified;
             if (!modified)
                 continue;
-            chartPostRules(chart, types, dm.CurUserCode, today);
+            chartPostRules(chart, columns, dm.CurUserCode, today);
             chart.update();
         }
     }
@@ -968,56 +1021,6 @@ const char *const ItemColumnsRead[] = {
     "M_SBILL", "M_SALPRS", "M_Salpr2", "M_BCNTR", "M_LCNTR", "M_USER", "M_DefPurPrice",
     "M_DefPurPrice2", "M_slpr1", "M_slpr2", "M_slpr3", "M_slpr4", "M_slpr11", "M_slpr22",
     "M_slpr33", "M_slpr44", "SMNesbah1", "SMNesbah2", "SMNesbah3", "SMNesbah4", "SMNesbah5"};
-
-// A table's column types by name.
-QHash<QString, Platform::FieldType> columnTypes(Platform::Connection &db, const QString &table)
-{
-    QHash<QString, Platform::FieldType> types;
-    for (const Platform::ColumnInfo &column : db.columns(table))
-        types.insert(column.name, column.type);
-    return types;
-}
-
-// The columns of a table written as rows of values, by the literal naming each: its name as a
-// text, its type and its place in the rows (found once).
-class WrittenColumns
-{
-public:
-    WrittenColumns(Platform::Connection &db, const QString &table)
-        : m_types(columnTypes(db, table))
-    {
-    }
-    // The place of the column in `row` (a row of the table).
-    int index(const Platform::DatasetRow &row, const char *column)
-    {
-        return find(row, column).index;
-    }
-    // setIfDifferent on the column of `row`.
-    bool set(Platform::DatasetRow &row, const char *column, const QVariant &value)
-    {
-        const Column &found = find(row, column);
-        return setIfDifferentAt(row, found.index, found.type, value);
-    }
-
-private:
-    struct Column
-    {
-        Platform::FieldType type;
-        int index;
-    };
-    const Column &find(const Platform::DatasetRow &row, const char *column)
-    {
-        auto it = m_columns.constFind(column);
-        if (it == m_columns.cend()) {
-            const QString name = text(column);
-            it = m_columns.insert(column, {m_types.value(name), row.columnIndex(name)});
-        }
-        return *it;
-    }
-
-    QHash<QString, Platform::FieldType> m_types;
-    QHash<const char *, Column> m_columns;
-};
 
 // TDataModule1::finmastCalcFields on an item row of values; true when it changed a column.
 bool itemCalcFields(Platform::DatasetRow &row, WrittenColumns &columns)
