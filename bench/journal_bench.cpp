@@ -684,7 +684,10 @@ void BM_StatementFirstScreen(benchmark::State &state)
     Reports::AccountStatement::Options options;
     options.account = BigAccount;
     int cells = 0;
-    Reports::AccountStatement::Result result;
+    // Built once untimed, as the bare statements are stepped once before they are timed: the
+    // connection's cache then holds the pages the statement reads, as after the program's
+    // earlier work on the account.
+    Reports::AccountStatement::Result result = statement.build(options);
     for (auto _ : state) {
         result = statement.build(options);
         Platform::Dataset &lines = statement.lines();
