@@ -65,7 +65,9 @@ TEST_F(AccountStatementTest, PreviousBalanceLinesAndTotals)
     EXPECT_DOUBLE_EQ(period.final, 610);
     EXPECT_EQ(period.firstDate, QDate(2026, 3, 1));
 
-    EXPECT_FALSE(statement.build({9999}).found);
+    options = {};
+    options.account = 9999;
+    EXPECT_FALSE(statement.build(options).found);
 }
 
 // A line without an amount is listed with its side's column empty and counts 0 in the running
@@ -270,7 +272,9 @@ TEST_F(AccountStatementTest, GroupTotalsRollLeavesUpOnce)
 
     // A statement built meanwhile leaves the pane's rows alone.
     AccountStatement statement(*dm);
-    statement.build({11});
+    AccountStatement::Options options;
+    options.account = 11;
+    statement.build(options);
     EXPECT_EQ(totals.rows().recordCount(), 3);
 }
 
