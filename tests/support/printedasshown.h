@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -88,6 +89,26 @@ inline void expectPrintedAsShown(const Platform::ReportPage &page,
         EXPECT_EQ(inkedFaces(layout->glyphRuns(start, length)).join(separator).toStdString(),
                   screenFaces(text.text, *text.widget).join(separator).toStdString())
             << found->name.toStdString() << " printed as " << found->text.toStdString();
+    }
+}
+
+// Expects every text of `page` to keep to the lines its box holds (one line at least: the tall
+// line of the Arabic face exceeds a 22-unit box, yet its letters stand inside it): a caption
+// wrapped onto a line its box cuts off reads as another word, unlike the screen's captions.
+inline void expectEveryTextFits(const Platform::ReportPage &page)
+{
+    for (const Platform::ReportItem &item : page.items) {
+        if (item.kind != Platform::ReportItemKind::Text || item.plainText().isEmpty())
+            continue;
+        const double line = Platform::ReportPainter::textHeight(
+            QStringLiteral("0"), item.font, item.rect.width(), false, item.direction);
+        const double height = Platform::ReportPainter::textHeight(
+            item.text, item.font, item.rect.width(), item.wordWrap, item.direction);
+        const int lines = int(height / line + 0.5);
+        const int room = std::max(1, int((item.rect.height() + 0.5) / line));
+        EXPECT_LE(lines, room) << item.name.toStdString() << " \"" << item.plainText().toStdString()
+                               << "\" takes " << lines << " lines in its "
+                               << item.rect.width() << " x " << item.rect.height();
     }
 }
 
