@@ -343,7 +343,9 @@ TEST_F(SalaryWindows, ThePrintedPayslipReadsLikeTheWindow)
 
     Platform::Report slip = window.payslip();
     TFrmPreview::set_report_optn(slip, dm1f->TGroupOptions);
-    TestSupport::expectPrintedAsShown(slip.prepare().page(0), shown);
+    const Platform::ReportPage page = slip.prepare().page(0);
+    TestSupport::expectPrintedAsShown(page, shown);
+    TestSupport::expectEveryTextFits(page);
 }
 
 TEST_F(SalaryWindows, AWeeklyRowShowsItsWeeksFirstAndLastDay)

@@ -197,6 +197,7 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
             continue;
         std::optional<Platform::Report> report = window.makeReport();
         ASSERT_TRUE(report.has_value());
+        TestSupport::expectEveryTextFits(prepared(*report).page(0));
         const QString text = printedText(*report);
         if (!text.isEmpty())
             EXPECT_TRUE(text.contains(s(totals[entry]))) << text.toStdString();
@@ -248,6 +249,7 @@ TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
     ASSERT_TRUE(report.has_value());
     const Platform::ReportPage page = prepared(*report).page(0);
     TestSupport::expectPrintedAsShown(page, shown);
+    TestSupport::expectEveryTextFits(page);
     QStringList printed;
     for (const Platform::ReportItem &item : page.items)
         printed << item.plainText();
