@@ -16,6 +16,17 @@ QString s(const char *text)
 
 } // namespace
 
+void showSalaryAmounts(Platform::Dataset &salaryRows)
+{
+    for (const char *amount :
+         {"WR_RATBDAY", "WR_BASAM", "WR_OVTAM", "WR_BADAM", "WR_MAKAM", "wr_others", "WR_LATAM",
+          "WR_ABSAM", "WR_UnPHolAm", "WR_JAZAM", "WR_GARAM", "WR_SALAM", "wr_healthpay",
+          "WR_TAXAM", "WR_ADDTOT", "WR_MINTOT", "WR_PAYAM", "WR_TASAM"})
+        for (const QString &field : {s(amount), QString(s(amount) + QLatin1Char('2'))})
+            if (Platform::Field *shown = salaryRows.findField(field))
+                shown->setDisplayFormat(s("###,###,##0.00"));
+}
+
 SalarySlip::SalarySlip(TDM_WORKERS &workers)
     : frratb(&workers.connection())
     , m_workers(workers)
@@ -40,6 +51,8 @@ Platform::Report SalarySlip::report(qint64 key)
     Platform::Report report = Platform::Report::fromTemplate(second ? s("frWratb2")
                                                                     : s("frWratb"));
     report.setDataset(s("frratb"), &frratb);
+    showSalaryAmounts(frratb);
+    report.printAsShown(s("frratb"));
     const bool weekly = frratb.field(s("WR_Class")).asInt() == 1;
     report.setVariable(s("MonWeek"), weekly ? s("اسبوع") : s("شهر"));
     report.setVariable(s("Badalat"),

@@ -15,6 +15,12 @@ namespace Payroll {
 //     Payroll::SalarySlip slip(*DM_WORKERS);
 //     Platform::Report report = slip.report(key);
 //     FrmPreview->printReport(report, Dm1F->TGroupOptions, true);
+// Gives the amount fields of salary rows (`WRATB`: the daily wage, each addition and deduction,
+// the totals and the net pay, in both currencies) the program's amount format, "###,###,##0.00":
+// the one-employee salary window shows them so and the payslip prints them so. Call once the
+// dataset is open; a field the dataset lacks is passed over.
+void showSalaryAmounts(Platform::Dataset &salaryRows);
+
 class SalarySlip
 {
 public:

@@ -385,6 +385,7 @@ void Twratbcalc::showEvent(QShowEvent *event)
         if (!DM_WORKERS->TCurType.isActive())
             DM_WORKERS->TCurType.open();
         Core::OpenTablesByName(*DM_WORKERS, windowTables());
+        Payroll::showSalaryAmounts(rows());
         if (!DM_WORKERS->TFacmast.isActive())
             DM_WORKERS->TFacmast.open();
         DM_WORKERS->MonthWorkDays =

@@ -10,4 +10,18 @@ QString arabicFace(const QStringList &installed)
     return {};
 }
 
+QStringList programFaces(const QStringList &installed)
+{
+    const QString arabic = arabicFace(installed);
+    if (arabic.isEmpty())
+        return {};
+    QStringList faces{arabic};
+    for (const char *face : {"Noto Sans", "DejaVu Sans"})
+        if (installed.contains(QLatin1String(face))) {
+            faces << QString::fromLatin1(face);
+            break;
+        }
+    return faces;
+}
+
 } // namespace Platform

@@ -76,16 +76,17 @@ QString applyArabicLook(QApplication &application)
     // Qt's own dialogs (files, printing, input), in Arabic, rather than the desktop's.
     QCoreApplication::setAttribute(Qt::AA_DontUseNativeDialogs);
     loadQtArabicTranslations(application);
-    const QString face = arabicFace(QFontDatabase::families(QFontDatabase::Arabic));
-    if (face.isEmpty())
+    const QStringList faces = programFaces(QFontDatabase::families());
+    if (faces.isEmpty())
         return {};
-    QFont font(face);
+    QFont font;
+    font.setFamilies(faces);
     font.setPointSize(11);
     application.setFont(font);
     // A main menu of a dozen Arabic captions fits an 800-pixel window.
     font.setPointSize(10);
     application.setFont(font, "QMenuBar");
-    return face;
+    return faces.first();
 }
 
 } // namespace Platform

@@ -82,6 +82,27 @@ Dataset *Report::dataset(const QString &name) const
     return it == m_datasets.constEnd() ? nullptr : it->dataset.data();
 }
 
+void Report::printAsShown(const QString &name)
+{
+    Dataset *rows = dataset(name);
+    if (!rows)
+        return;
+    const QString prefix = QLatin1Char('[') + name + QLatin1Char('.');
+    for (ReportSection &section : m_layout.sections)
+        for (ReportBand &band : section.bands)
+            for (ReportObject &object : band.objects) {
+                const QString &text = object.text;
+                if (object.type != ReportObjectType::Text
+                    || !text.startsWith(prefix, Qt::CaseInsensitive)
+                    || !text.endsWith(QLatin1Char(']')) || text.count(QLatin1Char('[')) != 1)
+                    continue;
+                const QString field = text.mid(prefix.size(), text.size() - prefix.size() - 1);
+                const Field *shown = rows->findField(field);
+                if (shown && !shown->displayFormat().isEmpty())
+                    object.format = shown->displayFormat();
+            }
+}
+
 ReportDatasetMode Report::datasetMode(const QString &name) const
 {
     const auto it = m_datasets.constFind(name.toLower());

@@ -158,17 +158,23 @@ QPaintDevice *ReportPainter::referenceDevice()
     return device;
 }
 
+QStringList ReportPainter::defaultFamilies()
+{
+    static const QStringList families = [] {
+        const QStringList installed = QFontDatabase::families();
+        const QStringList faces = programFaces(installed);
+        if (!faces.isEmpty())
+            return faces;
+        return installed.contains(QLatin1String("DejaVu Sans"))
+            ? QStringList{QStringLiteral("DejaVu Sans")}
+            : QStringList();
+    }();
+    return families;
+}
+
 QString ReportPainter::defaultFamily()
 {
-    static const QString family = [] {
-        const QStringList families = QFontDatabase::families();
-        const QString face = arabicFace(families);
-        if (!face.isEmpty())
-            return face;
-        return families.contains(QLatin1String("DejaVu Sans")) ? QStringLiteral("DejaVu Sans")
-                                                                : QString();
-    }();
-    return family;
+    return defaultFamilies().value(0);
 }
 
 QFont ReportPainter::font(const ReportFont &reportFont)
@@ -184,12 +190,12 @@ QFont ReportPainter::font(const ReportFont &reportFont)
     if (found != made.constEnd())
         return *found;
     QFont font;
-    const QString family = reportFont.family.isEmpty() ? defaultFamily() : reportFont.family;
-    QStringList families;
-    if (!family.isEmpty())
-        families << family;
-    if (!defaultFamily().isEmpty() && family != defaultFamily())
-        families << defaultFamily();
+    // A face the template names comes first; the screen's faces draw what it lacks.
+    QStringList families = defaultFamilies();
+    if (!reportFont.family.isEmpty()) {
+        families.removeAll(reportFont.family);
+        families.prepend(reportFont.family);
+    }
     if (!families.isEmpty())
         font.setFamilies(families);
     font.setPointSizeF(reportFont.pointSize > 0 ? reportFont.pointSize : 10);

@@ -48,7 +48,10 @@ public:
 
     // The font of a report object, resolved for the reference device.
     static QFont font(const ReportFont &font);
-    // The family used when a template names none: the program's Arabic face.
+    // The faces used when a template names none, the screen's own (programFaces): the Arabic
+    // face, then its Latin partner for the signs it lacks.
+    static QStringList defaultFamilies();
+    // The first of them: the program's Arabic face.
     static QString defaultFamily();
     // The reference device all layout is done on.
     static QPaintDevice *referenceDevice();

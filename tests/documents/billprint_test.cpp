@@ -1,5 +1,6 @@
 #include "documents/billprint.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
 
 #include "core/tfrmpreview.h"
@@ -107,7 +108,8 @@ TEST_F(BillReportTest, PreparesEveryLayoutAndMarksOnlyAPrintedBill)
 
 // Every bill layout, with the company's header and footer, reads like the bill window: the date
 // day first as the window's date box shows it, the amounts with a decimal point and thousands
-// grouped as the window's boxes, and no rule drawn through a caption or a value.
+// grouped, no caption wrapped onto a line its box cuts off, and no rule drawn through a caption
+// or a value.
 TEST_F(BillReportTest, EveryLayoutReadsLikeTheWindowWithNoRuleThroughItsText)
 {
     const qint64 bill = saveBill(1);
@@ -143,6 +145,9 @@ TEST_F(BillReportTest, EveryLayoutReadsLikeTheWindowWithNoRuleThroughItsText)
             texts << item.plainText();
         EXPECT_TRUE(texts.contains(date)) << texts.join(s(" | ")).toStdString();
         EXPECT_TRUE(texts.contains(total)) << texts.join(s(" | ")).toStdString();
+        // The amount to pay grouped as the other totals.
+        EXPECT_TRUE(texts.contains(s("14,320.78"))) << texts.join(s(" | ")).toStdString();
+        TestSupport::expectEveryTextFits(page);
         for (const Platform::ReportItem &line : page.items) {
             if (line.kind != Platform::ReportItemKind::Line)
                 continue;

@@ -1,13 +1,17 @@
 #include "documents/documentwindows.h"
 #include "documents/tbillform.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/documentedits.h"
+#include "core/tfrmpreview.h"
+#include "documents/billprint.h"
 #include "core/searchwindows.h"
 #include "platform/keyboard.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
@@ -795,4 +799,46 @@ TEST_F(TbillformTest, ATwentyLineSaleTypedFastKeepsEveryLine)
     EXPECT_EQ(count("Fborder"), 20);
     // 11 + 12 + ... + 30
     EXPECT_DOUBLE_EQ(value("SELECT Bl_total FROM Fbills").toDouble(), 410);
+}
+
+// The printed bill reads like the window it is printed from: its line's quantity (twelve, not
+// "12.000"), price and total as the lines grid shows them and its date day first as the date box
+// shows it, each drawn in the faces the window draws it in.
+TEST_F(TbillformTest, ThePrintedBillReadsLikeTheWindow)
+{
+    withWindow(0, [&](Tbillform &window) {
+        startBill(window);
+        Platform::Dataset &lines = dm->fborder;
+        lines.append();
+        lines.field(s("Or_InvNum")).setValue(10);
+        lines.field(s("Or_InvNo")).setValue(1);
+        lines.field(s("Or_qnt")).setValue(12);
+        lines.field(s("Or_prc")).setValue(450);
+        lines.post();
+        window.WwDbGrid1Exit();
+        window.Bsave->click();
+        ASSERT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        settle();
+
+        std::vector<TestSupport::ShownText> shown;
+        const QAbstractItemModel *grid = window.WwDbGrid1->model();
+        for (const char *field : {"Or_qnt", "Or_prc2", "Or_total"}) {
+            const int column = window.WwDbGrid1->columnOfField(s(field));
+            ASSERT_GE(column, 0) << field;
+            shown.push_back({grid->index(0, column).data().toString(),
+                             window.WwDbGrid1->viewport()});
+        }
+        shown.push_back({window.wwDBDateTimePicker1->text(), window.wwDBDateTimePicker1});
+        QStringList texts;
+        for (const TestSupport::ShownText &text : shown)
+            texts << text.text;
+        EXPECT_EQ(texts.mid(0, 3), (QStringList{s("12"), s("450.00"), s("5400.00")}))
+            << texts.join(s(" | ")).toStdString();
+        EXPECT_EQ(texts.last(),
+                  window.wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
+
+        Platform::Report report = Documents::billReport();
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        TestSupport::expectPrintedAsShown(report.prepare().page(0), shown);
+    });
 }

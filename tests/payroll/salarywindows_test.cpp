@@ -23,6 +23,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "tests/core/businessfixture.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -283,7 +284,7 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
         ASSERT_NE(value, nullptr);
         EXPECT_EQ(value->objectName(), s(pair.value));
     }
-    EXPECT_EQ(window.findChild<QLabel *>(s("WR_RATBDAY"))->text(), s("100"));
+    EXPECT_EQ(window.findChild<QLabel *>(s("WR_RATBDAY"))->text(), s("100.00"));
     EXPECT_EQ(window.findChild<QLabel *>(s("W_HRDAY"))->text(), s("08:00"));
     auto *taxed = window.findChild<QCheckBox *>(s("WR_IncTax"));
     ASSERT_NE(taxed, nullptr);
@@ -309,6 +310,42 @@ TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
     }
     EXPECT_FALSE(window.findChild<QCheckBox *>(s("WR_IncTax"))->isChecked());
     EXPECT_FALSE(window.wwDBDateTimePicker2->isVisible());
+}
+
+// The payslip reads like the one-employee window it is printed from: the daily wage, each
+// amount, the totals and the net pay as the window's boxes show them (a decimal point, thousands
+// grouped), drawn in the faces the window draws them in.
+TEST_F(SalaryWindows, ThePrintedPayslipReadsLikeTheWindow)
+{
+    db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
+                   "WR_RATBDAY, WR_BASAM, WR_OVTAM, WR_TAXAM, WR_ADDTOT, WR_MINTOT, WR_PAYAM) "
+                   "VALUES (5, 'سالم عبد الله', 2024, 4, 0, 1, 128.33, 3850, 250.5, 1234.56, "
+                   "4100.5, 1234.56, 2866)"));
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    ASSERT_TRUE(workers->TWRATB.locate(s("WR_NUM"), 5));
+    QTest::qWait(20);
+    std::vector<TestSupport::ShownText> shown;
+    for (const char *field : {"WR_RATBDAY", "WR_BASAM", "WR_OVTAM", "WR_TAXAM", "WR_ADDTOT",
+                              "WR_MINTOT", "WR_PAYAM"}) {
+        QWidget *box = window.findChild<QWidget *>(s(field));
+        ASSERT_NE(box, nullptr) << field;
+        const auto *label = qobject_cast<QLabel *>(box);
+        const auto *edit = qobject_cast<QLineEdit *>(box);
+        ASSERT_TRUE(label || edit) << field;
+        shown.push_back({(label ? label->text() : edit->text()).trimmed(), box});
+    }
+    QStringList texts;
+    for (const TestSupport::ShownText &text : shown)
+        texts << text.text;
+    EXPECT_EQ(texts, (QStringList{s("128.33"), s("3,850.00"), s("250.50"), s("1,234.56"),
+                                  s("4,100.50"), s("1,234.56"), s("2,866.00")}))
+        << texts.join(s(" | ")).toStdString();
+
+    Platform::Report slip = window.payslip();
+    TFrmPreview::set_report_optn(slip, dm1f->TGroupOptions);
+    const Platform::ReportPage page = slip.prepare().page(0);
+    TestSupport::expectPrintedAsShown(page, shown);
+    TestSupport::expectEveryTextFits(page);
 }
 
 TEST_F(SalaryWindows, AWeeklyRowShowsItsWeeksFirstAndLastDay)

@@ -15,6 +15,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/officeconversion.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAbstractItemModel>
@@ -196,6 +197,7 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
             continue;
         std::optional<Platform::Report> report = window.makeReport();
         ASSERT_TRUE(report.has_value());
+        TestSupport::expectEveryTextFits(prepared(*report).page(0));
         const QString text = printedText(*report);
         if (!text.isEmpty())
             EXPECT_TRUE(text.contains(s(totals[entry]))) << text.toStdString();
@@ -213,7 +215,8 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
 }
 
 // The printed trial balance reads like its grid: every figure the grid shows is printed in the
-// same text (a decimal point, thousands grouped); the period and the print date read day first.
+// same text (a decimal point, thousands grouped) and drawn in the grid's faces, as are the dates
+// of the period boxes; the print date reads day first.
 TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
 {
     entry(QDate(2026, 3, 4), {{2101, 1, 12345.5}, {4101, 2, 12345.5}});
@@ -225,27 +228,31 @@ TEST_F(ReportWindowsTest, ThePrintedTrialBalanceReadsLikeItsGrid)
     window.DtFrom->setDateValue(QDate(2026, 1, 1));
     window.DtTo->setDateValue(QDate(2026, 12, 31));
     window.BOkClick();
-    QStringList figures;
+    std::vector<TestSupport::ShownText> shown;
     const QAbstractItemModel *grid = window.wwDBGrid1->model();
     for (int row = 0; row < grid->rowCount(); ++row)
         for (const char *field : {"BDbBal", "BCrBal", "DbtTot", "CrdTot", "DbtBal", "CrdBal"}) {
             const int column = window.wwDBGrid1->columnOfField(s(field));
-            const QString shown = grid->index(row, column).data().toString();
-            if (!shown.isEmpty())
-                figures << shown;
+            const QString figure = grid->index(row, column).data().toString();
+            if (!figure.isEmpty())
+                shown.push_back({figure, window.wwDBGrid1->viewport()});
         }
-    ASSERT_TRUE(figures.contains(s("12,915.50"))) << figures.join(s(" ")).toStdString();
+    ASSERT_TRUE(std::any_of(shown.cbegin(), shown.cend(), [](const TestSupport::ShownText &t) {
+        return t.text == s("12,915.50");
+    }));
+    for (Platform::DataDatePicker *box : {window.DtFrom, window.DtTo})
+        shown.push_back({box->text(), box, true});
+    EXPECT_EQ(window.DtFrom->text(), s("01/01/2026"));
 
     window.setWindowTitle(s("ميزان المراجعة"));
     std::optional<Platform::Report> report = window.makeReport();
     ASSERT_TRUE(report.has_value());
     const Platform::ReportPage page = prepared(*report).page(0);
+    TestSupport::expectPrintedAsShown(page, shown);
+    TestSupport::expectEveryTextFits(page);
     QStringList printed;
     for (const Platform::ReportItem &item : page.items)
         printed << item.plainText();
-    for (const QString &figure : std::as_const(figures))
-        EXPECT_TRUE(printed.contains(figure))
-            << figure.toStdString() << " in " << printed.join(s(" | ")).toStdString();
     EXPECT_TRUE(printed.contains(s("من 01/01/2026 إلى 31/12/2026")))
         << printed.join(s(" | ")).toStdString();
     const QString today = QDate::currentDate().toString(s("dd/MM/yyyy"));
@@ -449,3 +456,4 @@ TEST_F(ReportWindowsTest, Screenshots)
                                                    Platform::ReportExporter::Format::Png));
     }
 }
+

@@ -89,6 +89,34 @@ TEST_F(ReportTest, PrintsVariablesRowsTotalsAndPageNumbers)
     EXPECT_EQ(prepared.page(0).size, QSizeF(559, 794));
 }
 
+// An object printing one field alone takes the display format the field has on the screen;
+// one whose field has none, or that prints more than the field (a sum, a field with other
+// text), keeps the template's format.
+TEST_F(ReportTest, PrintsAFieldInTheFormatTheScreenShowsItIn)
+{
+    const struct
+    {
+        const char *screenFormat;
+        const char *asked;   // the dataset name printAsShown is given
+        const char *amount;  // the first line's amount as printed
+    } cases[] = {
+        {"", "Lines", "1,234.50"},
+        {"##########0.000", "Lines", "1234.500"},
+        {"##########0.000", "lines", "1234.500"},
+        {"##########0.000", "Other", "1,234.50"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.screenFormat) + " " + c.asked);
+        m_lines.field(QStringLiteral("Amount")).setDisplayFormat(QString::fromLatin1(c.screenFormat));
+        Report report = smallReport();
+        report.printAsShown(QString::fromLatin1(c.asked));
+        const QString text = report.prepare().text();
+        EXPECT_TRUE(text.contains(QStringLiteral("1  أول  ") + QString::fromLatin1(c.amount)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("  1,229.25\n"))) << text.toStdString();
+    }
+}
+
 TEST_F(ReportTest, BreaksPagesAndCountsThem)
 {
     addLines(40);   // 43 rows of 20 units: 35 fit on a page below the header

@@ -1,0 +1,115 @@
+#pragma once
+
+// Whether a printed page reads like the window it comes from: every figure and date the window
+// shows is printed in the same text (the decimal point, the grouping, the day first) and drawn
+// in the faces the window draws it in, so that the preview, the paper and the PDF (which all
+// draw the page's laid-out text) read as the screen does.
+
+#include "platform/report/preparedreport.h"
+#include "platform/report/reportpainter.h"
+
+#include <QGlyphRun>
+#include <QPainterPath>
+#include <QRawFont>
+#include <QString>
+#include <QStringList>
+#include <QTextLayout>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+namespace TestSupport {
+
+// A text as a window shows it, and the widget that shows it.
+struct ShownText
+{
+    QString text;
+    const QWidget *widget = nullptr;
+    // Printed as a part of a longer text (a date inside "من … إلى …") rather than as a whole
+    // object's text.
+    bool withinText = false;
+};
+
+// The face of every glyph of `runs` that leaves ink, sorted: the zero-width marks that keep a
+// figure's order in right-to-left text (drawn by whichever face has them) are left out.
+inline QStringList inkedFaces(const QList<QGlyphRun> &runs)
+{
+    QStringList faces;
+    for (const QGlyphRun &run : runs) {
+        const QRawFont font = run.rawFont();
+        for (const quint32 glyph : run.glyphIndexes())
+            if (!font.pathForGlyph(glyph).isEmpty())
+                faces << font.familyName();
+    }
+    faces.sort();
+    return faces;
+}
+
+// The faces `widget` draws `text` in, with its own font.
+inline QStringList screenFaces(const QString &text, const QWidget &widget)
+{
+    QTextLayout layout(text, widget.font(), const_cast<QWidget *>(&widget));
+    layout.beginLayout();
+    layout.createLine();
+    layout.endLayout();
+    return inkedFaces(layout.glyphRuns());
+}
+
+// Expects every text of `shown` printed on `page` (as a whole text object, or inside one when
+// withinText) and drawn there in the faces its widget draws it in on the screen.
+inline void expectPrintedAsShown(const Platform::ReportPage &page,
+                                 const std::vector<ShownText> &shown)
+{
+    QStringList printed;
+    for (const Platform::ReportItem &item : page.items)
+        if (item.kind == Platform::ReportItemKind::Text)
+            printed << item.plainText();
+    for (const ShownText &text : shown) {
+        SCOPED_TRACE(text.text.toStdString());
+        ASSERT_NE(text.widget, nullptr);
+        const Platform::ReportItem *found = nullptr;
+        for (const Platform::ReportItem &item : page.items)
+            if (item.kind == Platform::ReportItemKind::Text
+                && (text.withinText ? item.text.contains(text.text)
+                                    : item.plainText() == text.text)) {
+                found = &item;
+                break;
+            }
+        ASSERT_NE(found, nullptr) << "printed: " << printed.join(QStringLiteral(" | ")).toStdString();
+        QPointF origin;
+        const std::unique_ptr<QTextLayout> layout =
+            Platform::ReportPainter::textLayout(*found, origin);
+        const int start = text.withinText ? int(found->text.indexOf(text.text)) : 0;
+        const int length = text.withinText ? int(text.text.size()) : int(found->text.size());
+        const QString separator = QStringLiteral(", ");
+        EXPECT_EQ(inkedFaces(layout->glyphRuns(start, length)).join(separator).toStdString(),
+                  screenFaces(text.text, *text.widget).join(separator).toStdString())
+            << found->name.toStdString() << " printed as " << found->text.toStdString();
+    }
+}
+
+// Expects every text of `page` to keep to the lines its box holds (one line at least: the tall
+// line of the Arabic face exceeds a 22-unit box, yet its letters stand inside it): a caption
+// wrapped onto a line its box cuts off reads as another word, unlike the screen's captions.
+inline void expectEveryTextFits(const Platform::ReportPage &page)
+{
+    for (const Platform::ReportItem &item : page.items) {
+        if (item.kind != Platform::ReportItemKind::Text || item.plainText().isEmpty())
+            continue;
+        const double line = Platform::ReportPainter::textHeight(
+            QStringLiteral("0"), item.font, item.rect.width(), false, item.direction);
+        const double height = Platform::ReportPainter::textHeight(
+            item.text, item.font, item.rect.width(), item.wordWrap, item.direction);
+        const int lines = int(height / line + 0.5);
+        const int room = std::max(1, int((item.rect.height() + 0.5) / line));
+        EXPECT_LE(lines, room) << item.name.toStdString() << " \"" << item.plainText().toStdString()
+                               << "\" takes " << lines << " lines in its "
+                               << item.rect.width() << " x " << item.rect.height();
+    }
+}
+
+} // namespace TestSupport
