@@ -54,6 +54,17 @@ public:
     // Shows the prepared report modally, maximised; returns when the window closes.
     void showPreview();
 
+    // Prepares the report while showing it: the window opens, modal and maximised, on the first
+    // page as soon as that page is laid out and stays usable (keys, page moves, zoom, closing)
+    // while the later pages are laid out; the page count grows until the last page is in.
+    // Moving to the last page or to a page not yet there, printing, saving, opening and finding
+    // wait for the last page. Closing the window stops the preparation and puts the datasets
+    // back on their rows. Returns when the window closes; a template mistake closes the window,
+    // is shown as prepareReport() shows it and gives false.
+    bool previewReport(Platform::Report &report);
+    // Whether the shown report's pages are still being laid out.
+    bool isPreparing() const { return m_preparing; }
+
     // The printing protocol of the printing windows; returns false when nothing was shown or
     // printed (a template mistake, no printer for a direct print).
     bool printReport(Platform::Report &report, Platform::Dataset &groupOptions, bool printDirect);
@@ -95,6 +106,11 @@ public:
 
 private:
     QToolButton *addButton(QLayout *layout, const QString &hint, const QIcon &icon);
+    void showReport(std::shared_ptr<Platform::PreparedReport> report);
+    void showPageCount();
+    // While pages are still being laid out, keeps `action` to run once the last page is in (in
+    // place of one kept before) and returns true; returns false when every page is there.
+    bool waitForLastPage(std::function<void()> action);
     void pageChanged(int page);
     void zoomChanged(double zoom);
     void goToTypedPage();
@@ -107,6 +123,8 @@ private:
     std::shared_ptr<Platform::PreparedReport> m_report;
     QString m_lastFind;
     Platform::PreparedReport::Match m_lastMatch{0, -1};
+    bool m_preparing = false;
+    std::function<void()> m_whenPrepared;
 };
 
 // The single instance, created at start.
