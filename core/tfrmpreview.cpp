@@ -208,9 +208,9 @@ bool TFrmPreview::waitForLastPage(std::function<void()> action)
 {
     if (!m_preparing)
         return false;
-    if (!m_whenPrepared)
+    if (m_whenPrepared.empty())
         QApplication::setOverrideCursor(Qt::BusyCursor);
-    m_whenPrepared = std::move(action);
+    m_whenPrepared.push_back(std::move(action));
     return true;
 }
 
@@ -247,9 +247,9 @@ bool TFrmPreview::previewReport(Platform::Report &report)
     m_preparing = true;
     const auto done = qScopeGuard([this] {
         m_preparing = false;
-        if (m_whenPrepared)
+        if (!m_whenPrepared.empty())
             QApplication::restoreOverrideCursor();
-        m_whenPrepared = {};
+        m_whenPrepared.clear();
         setWindowModality(Qt::NonModal);
     });
     const auto pageReady = [&](const Platform::PreparedReport &) {
@@ -288,9 +288,10 @@ bool TFrmPreview::previewReport(Platform::Report &report)
         frPreview1->pagesAdded(true);
         pageChanged(frPreview1->currentPage());
     }
-    if (m_whenPrepared) {
+    if (!m_whenPrepared.empty()) {
         QApplication::restoreOverrideCursor();
-        std::exchange(m_whenPrepared, {})();
+        for (const std::function<void()> &action : std::exchange(m_whenPrepared, {}))
+            action();
     }
     if (!shown || isVisible())
         showPreview();

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -108,8 +109,8 @@ private:
     QToolButton *addButton(QLayout *layout, const QString &hint, const QIcon &icon);
     void showReport(std::shared_ptr<Platform::PreparedReport> report);
     void showPageCount();
-    // While pages are still being laid out, keeps `action` to run once the last page is in (in
-    // place of one kept before) and returns true; returns false when every page is there.
+    // While pages are still being laid out, keeps `action` to run once the last page is in
+    // (after those kept before it) and returns true; returns false when every page is there.
     bool waitForLastPage(std::function<void()> action);
     void pageChanged(int page);
     void zoomChanged(double zoom);
@@ -124,7 +125,7 @@ private:
     QString m_lastFind;
     Platform::PreparedReport::Match m_lastMatch{0, -1};
     bool m_preparing = false;
-    std::function<void()> m_whenPrepared;
+    std::vector<std::function<void()>> m_whenPrepared;
 };
 
 // The single instance, created at start.
