@@ -53,6 +53,11 @@ const char *OpenFilter = "تقرير جاهز (*.drp)";
 // and paints after each page that ends a slice this long.
 constexpr qint64 PreparationSliceMilliseconds = 20;
 
+// Thrown through the report builder when the window was closed while pages were laid out.
+struct PreviewClosed
+{
+};
+
 } // namespace
 
 TFrmPreview::TFrmPreview(QWidget *parent) : QDialog(parent)
@@ -268,17 +273,20 @@ bool TFrmPreview::previewReport(Platform::Report &report)
         QApplication::processEvents();
         // Closed meanwhile: stop laying out pages nobody will see.
         if (!isVisible())
-            throw Platform::Abort();
+            throw PreviewClosed();
         slice.start();
     };
     try {
         report.prepare(*pages, pageReady);
-    } catch (const Platform::Abort &) {
+    } catch (const PreviewClosed &) {
         return true;
     } catch (const Platform::AppError &error) {
         hide();
         Platform::messages().showMessage(QString(QStringLiteral("خطأ : ") + error.userMessage()));
         return false;
+    } catch (...) {
+        hide();
+        throw;
     }
     m_preparing = false;
     if (!shown) {

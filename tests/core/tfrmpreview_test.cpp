@@ -216,6 +216,26 @@ TEST_F(PreviewTest, TemplateMistakesAreShown)
         "text=\"[Nowhere]\"\n")));
     EXPECT_FALSE(m_preview.prepareReport(broken));
     EXPECT_TRUE(m_messages.lastText().startsWith(QStringLiteral("خطأ : ")));
+
+    // A mistake met on a later page, the first pages being shown: the window closes and the
+    // mistake is shown.
+    numberUpTo(2000);
+    Platform::Report late(Platform::TemplateParser::parse(QStringLiteral(
+        "dataset Numbers all\npage P size=A5\nband R type=masterdata dataset=Numbers height=10\n"
+        "  text N left=0 top=0 width=400 height=10 text=\"[Check([Numbers.N])]\"\n")));
+    late.setDataset(QStringLiteral("Numbers"), &m_numbers);
+    bool shownBefore = false;
+    late.registerFunction(QStringLiteral("Check"), [&](const QVariantList &arguments) {
+        if (arguments.value(0).toInt() < 1500)
+            return QVariant(1);
+        shownBefore = m_preview.isVisible();
+        throw Platform::ReportError(QStringLiteral("row 1500"));
+    });
+    m_messages.clear();
+    EXPECT_FALSE(m_preview.previewReport(late));
+    EXPECT_TRUE(shownBefore);
+    EXPECT_FALSE(m_preview.isVisible());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("خطأ : row 1500"));
 }
 
 // A long list opens on its first page while the later pages are still laid out: the page count
