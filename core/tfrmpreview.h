@@ -29,8 +29,9 @@ class Report;
 //
 // A printing window does:
 //   FrmPreview->printReport(report, Dm1F->TGroupOptions, DataModule1->PrintDirect);
-// which applies the company options, prepares the report and either prints it on the default
-// printer (pages 1 to 100, one copy) or shows the preview modally.
+// which applies the company options and either prepares the report and prints it on the
+// default printer (pages 1 to 100, one copy) or shows the preview modally, opening on the first
+// page while the later pages are still laid out (previewReport()).
 class TFrmPreview : public QDialog
 {
     Q_OBJECT
