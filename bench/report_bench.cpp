@@ -1,8 +1,14 @@
 // Measures the report engine on generated data. Run: build/bench/report_bench
-//   FirstPreviewPage     a list report of 20,000 rows up to its first preview page: reading the
-//                        template, preparing every page (the page count is printed on each
-//                        page) and drawing the first page at 100 %; PrepareOnly and DrawOnePage
-//                        measure the two parts (DAFATIR_BENCH_ROWS changes the row count)
+//   FirstPreviewPage     a list report of 20,000 rows up to its first page drawn after every
+//                        page is prepared: reading the template, preparing every page (the page
+//                        count is printed on each page) and drawing the first page at 100 %;
+//                        PrepareOnly and DrawOnePage measure the two parts (DAFATIR_BENCH_ROWS
+//                        changes the row count)
+//   FirstShownPage/N     the same list of N rows (20,000 and 1,000,000) up to its first page as
+//                        the preview shows it now: the first page laid out and drawn at 100 %
+//                        while the later pages are still to be laid out (the run stops there)
+//   PrepareAllPages/N    the same list of N rows with every page laid out, for comparison
+//                        (DAFATIR_BENCH_LONG_ROWS changes the 1,000,000)
 //   JournalIndexToPdf    the journal entry index (template AcKaedList) of 72,000 entries, 1,601
 //                        A4 pages, prepared and written to PDF, as the preview's save does;
 //                        the counters give the two parts in seconds
@@ -14,6 +20,7 @@
 #include "bench/support/benchsettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/errors.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportpainter.h"
@@ -32,6 +39,7 @@
 #include <sys/resource.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 
 using namespace Platform;
@@ -43,15 +51,23 @@ int rowCount()
     return Bench::setting("DAFATIR_BENCH_ROWS", 20000);
 }
 
-// An accounts table of generated rows with Arabic names, shared by every benchmark.
+int longRowCount()
+{
+    return Bench::setting("DAFATIR_BENCH_LONG_ROWS", 1000000);
+}
+
+// An accounts table of generated rows with Arabic names, one per row count, shared by every
+// benchmark.
 struct Fixture
 {
     QTemporaryDir folder;
-    Connection connection{QStringLiteral("report-bench")};
+    Connection connection;
     std::unique_ptr<Dataset> accounts;
-    int rows = rowCount();
+    int rows;
 
-    Fixture()
+    explicit Fixture(int rowCount)
+        : connection(QStringLiteral("report-bench-") + QString::number(rowCount))
+        , rows(rowCount)
     {
         connection.open(folder.filePath(QStringLiteral("bench.db")), true);
         connection.executeScript(QStringLiteral(
@@ -67,17 +83,20 @@ struct Fixture
     }
 };
 
-Fixture &fixture()
+Fixture &fixture(int rows = rowCount())
 {
-    static Fixture instance;
-    return instance;
+    static std::map<int, std::unique_ptr<Fixture>> made;
+    std::unique_ptr<Fixture> &instance = made[rows];
+    if (!instance)
+        instance = std::make_unique<Fixture>(rows);
+    return *instance;
 }
 
-Report listReport()
+Report listReport(Fixture &data = fixture())
 {
     Report report(TemplateParser::parseFile(QStringLiteral(DAFATIR_TEMPLATES_DIR "/AcListPrint")));
     report.setVariable(QStringLiteral("title"), QStringLiteral("قائمة الحسابات"));
-    report.setDataset(QStringLiteral("Facmast"), fixture().accounts.get());
+    report.setDataset(QStringLiteral("Facmast"), data.accounts.get());
     return report;
 }
 
@@ -104,6 +123,39 @@ void PrepareOnly(benchmark::State &state)
     }
 }
 BENCHMARK(PrepareOnly)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void FirstShownPage(benchmark::State &state)
+{
+    Fixture &data = fixture(int(state.range(0)));
+    for (auto _ : state) {
+        Report report = listReport(data);
+        PreparedReport pages;
+        try {
+            report.prepare(pages, [](const PreparedReport &ready) {
+                const QImage first = ReportPainter::renderPage(ready.page(0), 1.0);
+                benchmark::DoNotOptimize(first.constBits());
+                throw Abort();
+            });
+        } catch (const Abort &) {
+        }
+    }
+    state.counters["rows"] = data.rows;
+}
+BENCHMARK(FirstShownPage)->Arg(rowCount())->Arg(longRowCount())->Unit(benchmark::kMillisecond);
+
+void PrepareAllPages(benchmark::State &state)
+{
+    Fixture &data = fixture(int(state.range(0)));
+    int pages = 0;
+    for (auto _ : state) {
+        Report report = listReport(data);
+        pages = report.prepare().pageCount();
+    }
+    state.counters["rows"] = data.rows;
+    state.counters["pages"] = pages;
+}
+BENCHMARK(PrepareAllPages)->Arg(rowCount())->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(PrepareAllPages)->Arg(longRowCount())->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void DrawOnePage(benchmark::State &state)
 {

@@ -72,6 +72,13 @@ void ReportPageView::setReport(std::shared_ptr<const Platform::PreparedReport> r
     emit currentPageChanged(m_page);
 }
 
+void ReportPageView::pagesAdded(bool redraw)
+{
+    if (redraw)
+        m_images.clear();
+    relayout();
+}
+
 void ReportPageView::setCurrentPage(int page)
 {
     const int bounded = std::clamp(page, 0, std::max(0, pageCount() - 1));

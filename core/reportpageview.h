@@ -27,6 +27,11 @@ public:
     const Platform::PreparedReport *report() const { return m_report.get(); }
     int pageCount() const { return m_report ? m_report->pageCount() : 0; }
 
+    // Follows a report that gained pages since it was set (one still being prepared): the
+    // current page stays; with `redraw` the pages shown are drawn again (the number of pages
+    // they show is known once the last page is in).
+    void pagesAdded(bool redraw);
+
     // 0-based; out-of-range values are cut to the pages there are.
     void setCurrentPage(int page);
     int currentPage() const { return m_page; }

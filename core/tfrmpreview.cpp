@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -21,11 +22,13 @@
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <utility>
 
 TFrmPreview *FrmPreview = nullptr;
 
@@ -45,6 +48,15 @@ const char *SaveFilters =
     "مستند RTF (*.rtf);;ملف CSV (*.csv);;نص (*.txt)";
 
 const char *OpenFilter = "تقرير جاهز (*.drp)";
+
+// While a report is laid out behind its shown first pages, the window takes its keys, clicks
+// and paints after each page that ends a slice this long.
+constexpr qint64 PreparationSliceMilliseconds = 20;
+
+// Thrown through the report builder when the window was closed while pages were laid out.
+struct PreviewClosed
+{
+};
 
 } // namespace
 
@@ -109,8 +121,10 @@ TFrmPreview::TFrmPreview(QWidget *parent) : QDialog(parent)
             [this] { frPreview1->setCurrentPage(frPreview1->currentPage() - 1); });
     connect(BNext, &QToolButton::clicked, this,
             [this] { frPreview1->setCurrentPage(frPreview1->currentPage() + 1); });
-    connect(BLast, &QToolButton::clicked, this,
-            [this] { frPreview1->setCurrentPage(frPreview1->pageCount() - 1); });
+    connect(BLast, &QToolButton::clicked, this, [this] {
+        if (!waitForLastPage([this] { BLast->click(); }))
+            frPreview1->setCurrentPage(frPreview1->pageCount() - 1);
+    });
     connect(BZoomIn, &QToolButton::clicked, this,
             [this] { frPreview1->setZoom(std::round(frPreview1->zoom()) + 10); });
     connect(BZoomOut, &QToolButton::clicked, this,
@@ -176,12 +190,33 @@ bool TFrmPreview::prepareReport(Platform::Report &report)
 
 void TFrmPreview::setPreparedReport(Platform::PreparedReport report)
 {
-    m_report = std::make_shared<Platform::PreparedReport>(std::move(report));
+    showReport(std::make_shared<Platform::PreparedReport>(std::move(report)));
+}
+
+void TFrmPreview::showReport(std::shared_ptr<Platform::PreparedReport> report)
+{
+    m_report = std::move(report);
     m_lastMatch = {0, -1};
     m_lastFind.clear();
     setWindowTitle(reportCaption(*m_report));
-    LPageCount->setText(QString::number(m_report->pageCount()));
+    showPageCount();
     frPreview1->setReport(m_report);
+}
+
+void TFrmPreview::showPageCount()
+{
+    const QString count = QString::number(m_report ? m_report->pageCount() : 0);
+    LPageCount->setText(m_preparing ? count + QStringLiteral(" ") + QChar(0x2026) : count);
+}
+
+bool TFrmPreview::waitForLastPage(std::function<void()> action)
+{
+    if (!m_preparing)
+        return false;
+    if (m_whenPrepared.empty())
+        QApplication::setOverrideCursor(Qt::BusyCursor);
+    m_whenPrepared.push_back(std::move(action));
+    return true;
 }
 
 QString TFrmPreview::reportCaption(const Platform::PreparedReport &report)
@@ -207,6 +242,70 @@ void TFrmPreview::showPreview()
     exec();
 }
 
+bool TFrmPreview::previewReport(Platform::Report &report)
+{
+    if (m_preparing)
+        return false;
+    auto pages = std::make_shared<Platform::PreparedReport>();
+    bool shown = false;
+    QElapsedTimer slice;
+    m_preparing = true;
+    const auto done = qScopeGuard([this] {
+        m_preparing = false;
+        if (!m_whenPrepared.empty())
+            QApplication::restoreOverrideCursor();
+        m_whenPrepared.clear();
+        setWindowModality(Qt::NonModal);
+    });
+    const auto pageReady = [&](const Platform::PreparedReport &) {
+        if (!shown) {
+            shown = true;
+            showReport(pages);
+            setWindowModality(Qt::ApplicationModal);
+            setWindowState(windowState() | Qt::WindowMaximized);
+            show();
+        } else if (slice.elapsed() < PreparationSliceMilliseconds) {
+            return;
+        } else {
+            showPageCount();
+            frPreview1->pagesAdded(false);
+        }
+        QApplication::processEvents();
+        // Closed meanwhile: stop laying out pages nobody will see.
+        if (!isVisible())
+            throw PreviewClosed();
+        slice.start();
+    };
+    try {
+        report.prepare(*pages, pageReady);
+    } catch (const PreviewClosed &) {
+        return true;
+    } catch (const Platform::AppError &error) {
+        hide();
+        Platform::messages().showMessage(QString(QStringLiteral("خطأ : ") + error.userMessage()));
+        return false;
+    } catch (...) {
+        hide();
+        throw;
+    }
+    m_preparing = false;
+    if (!shown) {
+        showReport(pages);
+    } else {
+        showPageCount();
+        frPreview1->pagesAdded(true);
+        pageChanged(frPreview1->currentPage());
+    }
+    if (!m_whenPrepared.empty()) {
+        QApplication::restoreOverrideCursor();
+        for (const std::function<void()> &action : std::exchange(m_whenPrepared, {}))
+            action();
+    }
+    if (!shown || isVisible())
+        showPreview();
+    return true;
+}
+
 bool TFrmPreview::printReport(Platform::Report &report, Platform::Dataset &groupOptions,
                               bool printDirect)
 {
@@ -216,16 +315,14 @@ bool TFrmPreview::printReport(Platform::Report &report, Platform::Dataset &group
         Platform::messages().showMessage(error.userMessage());
         return false;
     }
+    if (!printDirect)
+        return previewReport(report);
     if (!prepareReport(report))
         return false;
-    if (printDirect) {
-        if (Platform::ReportPrinter::printDirect(*m_report))
-            return true;
-        Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
-        return false;
-    }
-    showPreview();
-    return true;
+    if (Platform::ReportPrinter::printDirect(*m_report))
+        return true;
+    Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+    return false;
 }
 
 bool TFrmPreview::printTo(QPrinter &printer, int fromPage, int toPage)
@@ -282,6 +379,12 @@ void TFrmPreview::goToTypedPage()
     bool ok = false;
     const int page = Platform::typedInt(EPage->text(), &ok);
     const int target = ok ? page : frPreview1->currentPage() + 1;
+    if (target > frPreview1->pageCount()
+        && waitForLastPage([this, typed = EPage->text()] {
+               EPage->setText(typed);
+               goToTypedPage();
+           }))
+        return;
     if (target >= 1 && target <= frPreview1->pageCount())
         frPreview1->setCurrentPage(target - 1);
     pageChanged(frPreview1->currentPage());
@@ -300,6 +403,8 @@ void TFrmPreview::applyTypedZoom()
 
 void TFrmPreview::printClicked()
 {
+    if (waitForLastPage([this] { printClicked(); }))
+        return;
     if (!m_report || m_report->pageCount() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
@@ -317,6 +422,8 @@ void TFrmPreview::printClicked()
 
 void TFrmPreview::saveClicked()
 {
+    if (waitForLastPage([this] { saveClicked(); }))
+        return;
     if (!m_report)
         return;
     QString filter;
@@ -335,6 +442,8 @@ void TFrmPreview::saveClicked()
 
 void TFrmPreview::openClicked()
 {
+    if (waitForLastPage([this] { openClicked(); }))
+        return;
     const QString path = QFileDialog::getOpenFileName(this, BOpen->toolTip(), QString(),
                                                       QString::fromUtf8(OpenFilter));
     if (!path.isEmpty() && !openFrom(path))
@@ -343,6 +452,8 @@ void TFrmPreview::openClicked()
 
 void TFrmPreview::findClicked()
 {
+    if (waitForLastPage([this] { findClicked(); }))
+        return;
     bool ok = false;
     const QString text = QInputDialog::getText(this, BFind->toolTip(), BFind->toolTip(),
                                                QLineEdit::Normal, m_lastFind, &ok);

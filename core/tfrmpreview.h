@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -28,8 +29,9 @@ class Report;
 //
 // A printing window does:
 //   FrmPreview->printReport(report, Dm1F->TGroupOptions, DataModule1->PrintDirect);
-// which applies the company options, prepares the report and either prints it on the default
-// printer (pages 1 to 100, one copy) or shows the preview modally.
+// which applies the company options and either prepares the report and prints it on the
+// default printer (pages 1 to 100, one copy) or shows the preview modally, opening on the first
+// page while the later pages are still laid out (previewReport()).
 class TFrmPreview : public QDialog
 {
     Q_OBJECT
@@ -53,6 +55,17 @@ public:
 
     // Shows the prepared report modally, maximised; returns when the window closes.
     void showPreview();
+
+    // Prepares the report while showing it: the window opens, modal and maximised, on the first
+    // page as soon as that page is laid out and stays usable (keys, page moves, zoom, closing)
+    // while the later pages are laid out; the page count grows until the last page is in.
+    // Moving to the last page or to a page not yet there, printing, saving, opening and finding
+    // wait for the last page. Closing the window stops the preparation and puts the datasets
+    // back on their rows. Returns when the window closes; a template mistake closes the window,
+    // is shown as prepareReport() shows it and gives false.
+    bool previewReport(Platform::Report &report);
+    // Whether the shown report's pages are still being laid out.
+    bool isPreparing() const { return m_preparing; }
 
     // The printing protocol of the printing windows; returns false when nothing was shown or
     // printed (a template mistake, no printer for a direct print).
@@ -95,6 +108,11 @@ public:
 
 private:
     QToolButton *addButton(QLayout *layout, const QString &hint, const QIcon &icon);
+    void showReport(std::shared_ptr<Platform::PreparedReport> report);
+    void showPageCount();
+    // While pages are still being laid out, keeps `action` to run once the last page is in
+    // (after those kept before it) and returns true; returns false when every page is there.
+    bool waitForLastPage(std::function<void()> action);
     void pageChanged(int page);
     void zoomChanged(double zoom);
     void goToTypedPage();
@@ -107,6 +125,8 @@ private:
     std::shared_ptr<Platform::PreparedReport> m_report;
     QString m_lastFind;
     Platform::PreparedReport::Match m_lastMatch{0, -1};
+    bool m_preparing = false;
+    std::vector<std::function<void()>> m_whenPrepared;
 };
 
 // The single instance, created at start.

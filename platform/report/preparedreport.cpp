@@ -172,8 +172,8 @@ public:
     std::vector<PageEntry> pages;
 
     void add(const ReportPage &page);
-    // A page; with `fillTotal` the mark of the number of pages is replaced by the number.
-    ReportPage read(int index, bool fillTotal = true) const;
+    // A page; the mark of the number of pages is replaced by `total` unless it is null.
+    ReportPage read(int index, const QString &total) const;
     std::shared_ptr<Store> clone() const;
 
 private:
@@ -321,7 +321,7 @@ QByteArray PreparedReport::Store::bytesOf(const PageEntry &entry) const
     return bytes;
 }
 
-ReportPage PreparedReport::Store::read(int index, bool fillTotal) const
+ReportPage PreparedReport::Store::read(int index, const QString &total) const
 {
     if (index < 0 || index >= int(pages.size()))
         throw std::out_of_range("report page");
@@ -364,8 +364,8 @@ ReportPage PreparedReport::Store::read(int index, bool fillTotal) const
             case Time: item.value = QTime::fromMSecsSinceStartOfDay(u.get<qint32>()); break;
             default: break;
             }
-            if (entry.hasTotalPages && fillTotal)
-                item.text.replace(totalPagesMark(), QString::number(pages.size()));
+            if (entry.hasTotalPages && !total.isNull())
+                item.text.replace(totalPagesMark(), total);
         }
     }
     return page;
@@ -375,7 +375,7 @@ std::shared_ptr<PreparedReport::Store> PreparedReport::Store::clone() const
 {
     auto copy = std::make_shared<Store>();
     for (int i = 0; i < int(pages.size()); ++i)
-        copy->add(read(i, false));
+        copy->add(read(i, QString()));
     return copy;
 }
 
@@ -397,7 +397,8 @@ ReportPage PreparedReport::page(int index) const
 {
     if (!m_store)
         throw std::out_of_range("report page");
-    return m_store->read(index);
+    return m_store->read(index, m_preparing ? QString(QChar(0x2026))
+                                            : QString::number(m_store->pages.size()));
 }
 
 QSizeF PreparedReport::pageSize(int index) const

@@ -72,10 +72,15 @@ public:
     std::function<void()> printed;
 
     int pageCount() const;
-    // Page `index` (0-based), with the page count put where the page shows the number of pages.
+    // Page `index` (0-based), with the page count put where the page shows the number of pages
+    // (an ellipsis while the report is still being prepared and the count is not known).
     // Safe to call from several threads at once. Throws std::out_of_range for a page that is
     // not there and ReportError when the page cannot be read back from its temporary file.
     ReportPage page(int index) const;
+    // Whether pages are still being laid out into this report (set by the report builder; a
+    // preparation that was stopped leaves it set).
+    bool isPreparing() const { return m_preparing; }
+    void setPreparing(bool preparing) { m_preparing = preparing; }
     // The paper size of page `index` without reading the page; empty when there is no such page.
     QSizeF pageSize(int index) const;
     // Adds a page at the end. The character U+E000 in a text stands for the number of pages,
@@ -107,6 +112,7 @@ public:
 private:
     class Store;
     std::shared_ptr<Store> m_store;
+    bool m_preparing = false;
 };
 
 } // namespace Platform

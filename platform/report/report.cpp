@@ -136,8 +136,16 @@ const Report::Function *Report::function(const QString &name) const
 
 PreparedReport Report::prepare()
 {
-    ReportBuilder builder(*this);
-    return builder.build();
+    PreparedReport pages;
+    prepare(pages, {});
+    return pages;
+}
+
+void Report::prepare(PreparedReport &pages, const PageReady &pageReady)
+{
+    pages = PreparedReport();
+    ReportBuilder builder(*this, pages, pageReady);
+    builder.build();
 }
 
 } // namespace Platform

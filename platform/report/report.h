@@ -77,6 +77,15 @@ public:
     // name, a dataset not handed over) and whatever a dataset throws while it is read.
     PreparedReport prepare();
 
+    // Called after each page is laid out, with the pages so far (still preparing, so their
+    // number of pages is not yet known). Whatever it throws stops the preparation and passes out
+    // of prepare(); the datasets are put back on their rows all the same.
+    using PageReady = std::function<void(const PreparedReport &pages)>;
+    // Lays the report out into `pages` (emptied first), calling `pageReady` after each page, so
+    // that a window can show the first pages while the later ones are laid out. The pages come
+    // out exactly as prepare() makes them. Throws as prepare() does.
+    void prepare(PreparedReport &pages, const PageReady &pageReady);
+
 private:
     struct DatasetEntry
     {

@@ -139,18 +139,23 @@ private:
 
 } // namespace
 
-ReportBuilder::ReportBuilder(Report &report)
-    : m_report(report), m_layout(report.layout()), m_variables(report.variables())
+ReportBuilder::ReportBuilder(Report &report, PreparedReport &pages, Report::PageReady pageReady)
+    : m_report(report)
+    , m_layout(report.layout())
+    , m_variables(report.variables())
+    , m_result(pages)
+    , m_pageReady(std::move(pageReady))
 {
     for (const QString &name : m_layout.variables)
         if (!m_variables.contains(name.toLower()))
             m_variables.insert(name.toLower(), QVariant());
 }
 
-PreparedReport ReportBuilder::build()
+void ReportBuilder::build()
 {
     m_result.name = m_layout.name;
     m_result.printed = m_report.printed;
+    m_result.setPreparing(true);
     for (ReportSection &section : m_layout.sections)
         registerAggregates(section, plan(section));
     if (m_layout.compiledScript)
@@ -158,7 +163,7 @@ PreparedReport ReportBuilder::build()
     for (ReportSection &section : m_layout.sections)
         if (!section.subReport)
             buildSection(section);
-    return std::move(m_result);
+    m_result.setPreparing(false);
 }
 
 ReportBuilder::Plan ReportBuilder::plan(ReportSection &section)
@@ -411,6 +416,8 @@ void ReportBuilder::finishPage()
     m_result.addPage(m_page);
     m_page = ReportPage();
     m_pageFlow.items = nullptr;
+    if (m_pageReady)
+        m_pageReady(m_result);
 }
 
 void ReportBuilder::placeBand(ReportBand &band, Flow &flow, bool canBreak)

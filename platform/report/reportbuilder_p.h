@@ -1,6 +1,7 @@
 #pragma once
 
 #include "preparedreport.h"
+#include "report.h"
 #include "reportexpression.h"
 #include "reporttemplate.h"
 
@@ -18,12 +19,13 @@ class Report;
 // Lays a report out into pages: walks the bands of each page section over the datasets,
 // evaluates the objects' texts, breaks pages and keeps the running totals. Made and used once
 // by Report::prepare(); it works on its own copy of the template, so scripts change nothing
-// outside one preparation.
+// outside one preparation. Pages go into the PreparedReport it is given, each followed by a
+// call of `pageReady`.
 class ReportBuilder : public ReportContext
 {
 public:
-    explicit ReportBuilder(Report &report);
-    PreparedReport build();
+    ReportBuilder(Report &report, PreparedReport &pages, Report::PageReady pageReady);
+    void build();
 
     std::optional<QVariant> value(const QStringList &parts) override;
     std::optional<QVariant> call(const QString &name, const QVariantList &arguments) override;
@@ -104,7 +106,8 @@ private:
     Report &m_report;
     ReportTemplate m_layout;
     QHash<QString, QVariant> m_variables;
-    PreparedReport m_result;
+    PreparedReport &m_result;
+    Report::PageReady m_pageReady;
 
     ReportSection *m_section = nullptr;
     Plan *m_plan = nullptr;

@@ -14,8 +14,10 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -54,6 +56,14 @@ protected:
     }
 
     QString pageBox() const { return m_preview.EPage->text(); }
+    // Numbers up to `last` in the list (150 to start with).
+    void numberUpTo(int last)
+    {
+        exec(QString(QStringLiteral("WITH RECURSIVE s(n) AS (SELECT 151 UNION ALL SELECT n + 1"
+                                    " FROM s WHERE n < ")
+                     + QString::number(last) + QStringLiteral(") INSERT INTO Numbers SELECT n FROM s;")));
+        m_numbers.requery();
+    }
     void typePage(const QString &text)
     {
         m_preview.EPage->setText(text);
@@ -206,6 +216,145 @@ TEST_F(PreviewTest, TemplateMistakesAreShown)
         "text=\"[Nowhere]\"\n")));
     EXPECT_FALSE(m_preview.prepareReport(broken));
     EXPECT_TRUE(m_messages.lastText().startsWith(QStringLiteral("خطأ : ")));
+
+    // A mistake met on a later page, the first pages being shown: the window closes and the
+    // mistake is shown.
+    numberUpTo(2000);
+    Platform::Report late(Platform::TemplateParser::parse(QStringLiteral(
+        "dataset Numbers all\npage P size=A5\nband R type=masterdata dataset=Numbers height=10\n"
+        "  text N left=0 top=0 width=400 height=10 text=\"[Check([Numbers.N])]\"\n")));
+    late.setDataset(QStringLiteral("Numbers"), &m_numbers);
+    bool shownBefore = false;
+    late.registerFunction(QStringLiteral("Check"), [&](const QVariantList &arguments) {
+        if (arguments.value(0).toInt() < 1500)
+            return QVariant(1);
+        shownBefore = m_preview.isVisible();
+        throw Platform::ReportError(QStringLiteral("row 1500"));
+    });
+    m_messages.clear();
+    EXPECT_FALSE(m_preview.previewReport(late));
+    EXPECT_TRUE(shownBefore);
+    EXPECT_FALSE(m_preview.isVisible());
+    EXPECT_EQ(m_messages.lastText(), QStringLiteral("خطأ : row 1500"));
+}
+
+// A long list opens on its first page while the later pages are still laid out: the page count
+// grows to the final count, the page number the footer shows waits for it, and going to the
+// last page and printing wait for every page.
+TEST_F(PreviewTest, ShowsTheFirstPageWhileTheOthersAreLaidOut)
+{
+    numberUpTo(20000);
+    const Platform::PreparedReport whole = m_report.prepare();
+    const QString last = QString::number(whole.pageCount());
+    const QString pending = QStringLiteral(" ") + QChar(0x2026);
+
+    struct Seen
+    {
+        bool preparing;
+        int pages;
+        QString count;
+        QString page;
+        QString footer;
+    };
+    std::vector<Seen> seen;
+    bool printAsked = false;
+    bool preparingAtPrint = true;
+    int pagesAtPrint = 0;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            printAsked = true;
+            preparingAtPrint = m_preview.isPreparing();
+            pagesAtPrint = m_preview.preparedReport()->pageCount();
+            dialog->reject();
+            return;
+        }
+        if (!m_preview.isVisible())
+            return;
+        const Platform::PreparedReport *pages = m_preview.preparedReport();
+        seen.push_back({m_preview.isPreparing(), pages->pageCount(),
+                        m_preview.LPageCount->text(), pageBox(),
+                        pages->rows(0).back().join(QLatin1Char(' '))});
+        if (seen.size() == 1) {
+            m_preview.BLast->click();
+            m_preview.BPrint->click();
+        } else if (!m_preview.isPreparing()) {
+            m_preview.reject();
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(m_preview.previewReport(m_report));
+    watch.stop();
+
+    ASSERT_GE(seen.size(), 3u);
+    const Seen &first = seen.front();
+    EXPECT_TRUE(first.preparing);
+    EXPECT_EQ(first.page, QStringLiteral("1"));
+    EXPECT_EQ(first.count, QString::number(first.pages) + pending);
+    EXPECT_EQ(first.footer, QStringLiteral("صفحة 1 من") + pending);
+    int growing = 0;
+    for (size_t i = 1; i < seen.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_GE(seen[i].pages, seen[i - 1].pages);
+        if (seen[i].preparing) {
+            EXPECT_EQ(seen[i].count, QString::number(seen[i].pages) + pending);
+            EXPECT_EQ(seen[i].page, QStringLiteral("1"));   // the last page waits
+            growing += seen[i].pages > seen[i - 1].pages;
+        }
+    }
+    EXPECT_GE(growing, 1);
+    const Seen &final = seen.back();
+    EXPECT_FALSE(final.preparing);
+    EXPECT_EQ(final.count, last);
+    EXPECT_EQ(final.page, last);
+    EXPECT_EQ(final.footer, QStringLiteral("صفحة 1 من ") + last);
+    EXPECT_TRUE(printAsked);
+    EXPECT_FALSE(preparingAtPrint);
+    EXPECT_EQ(pagesAtPrint, whole.pageCount());
+    EXPECT_EQ(m_preview.preparedReport()->text(), whole.text());
+    EXPECT_EQ(m_preview.windowModality(), Qt::NonModal);
+}
+
+// Closing the window while pages are laid out stops there and puts the list back on its row;
+// a page typed beyond those laid out waits for them.
+TEST_F(PreviewTest, ClosingStopsTheLayoutAndTypedPagesWaitForIt)
+{
+    numberUpTo(20000);
+    m_numbers.setRecNo(5);
+    QTimer::singleShot(0, [this] { QTest::keyClick(&m_preview, Qt::Key_Escape); });
+    ASSERT_TRUE(m_preview.previewReport(m_report));
+    EXPECT_FALSE(m_preview.isVisible());
+    EXPECT_FALSE(m_preview.isPreparing());
+    const int total = m_report.prepare().pageCount();
+    EXPECT_LT(m_preview.preparedReport()->pageCount(), total);
+    EXPECT_EQ(m_numbers.recNo(), 5);
+
+    const QString typed = QString::number(total - 5);
+    QString shownPage;
+    bool typedWhilePreparing = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (!m_preview.isVisible())
+            return;
+        if (shownPage.isNull() && m_preview.isPreparing()) {
+            typedWhilePreparing = true;
+            typePage(typed);
+            shownPage = pageBox();
+        } else if (!m_preview.isPreparing()) {
+            shownPage = pageBox();
+            m_preview.reject();
+        }
+    });
+    watch.start();
+    ASSERT_TRUE(m_preview.previewReport(m_report));
+    watch.stop();
+    EXPECT_TRUE(typedWhilePreparing);
+    EXPECT_EQ(shownPage, typed);
+    EXPECT_EQ(m_preview.frPreview1->currentPage() + 1, typed.toInt());
+    EXPECT_EQ(m_preview.preparedReport()->pageCount(), total);
+    EXPECT_EQ(m_numbers.recNo(), 5);
 }
 
 // The voucher template with real tables, looked at in the preview. With DAFATIR_SCREENSHOTS

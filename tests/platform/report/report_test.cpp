@@ -3,6 +3,7 @@
 #include "platform/report/templateparser.h"
 
 #include "platform/dataset.h"
+#include "platform/errors.h"
 #include "tests/support/testdatabase.h"
 
 #include <QProcess>
@@ -130,6 +131,51 @@ TEST_F(ReportTest, BreaksPagesAndCountsThem)
     EXPECT_EQ(second.back(), QStringList{QStringLiteral("صفحة 2 من 2")});
     EXPECT_EQ(first.size() - 2 + second.size() - 3, 43u);
     EXPECT_EQ(second[second.size() - 2].last(), QStringLiteral("1,269.25"));
+}
+
+// A report laid out page by page for a window that shows the first pages early: each page
+// reaches the callback as it is finished, the number of pages stays open until the last one,
+// and the pages come out exactly as a plain preparation makes them.
+TEST_F(ReportTest, HandsOverEachPageAsItIsLaidOut)
+{
+    addLines(100);   // 103 rows: three pages
+    const PreparedReport whole = smallReport().prepare();
+    ASSERT_EQ(whole.pageCount(), 3);
+    EXPECT_FALSE(whole.isPreparing());
+
+    PreparedReport pages;
+    std::vector<int> counts;
+    QStringList firstFooters;
+    Report report = smallReport();
+    report.prepare(pages, [&](const PreparedReport &ready) {
+        EXPECT_EQ(&ready, &pages);
+        EXPECT_TRUE(ready.isPreparing());
+        counts.push_back(ready.pageCount());
+        firstFooters << ready.rows(0).back().join(QLatin1Char(' '));
+    });
+    EXPECT_EQ(counts, (std::vector<int>{1, 2, 3}));
+    for (const QString &footer : firstFooters)
+        EXPECT_EQ(footer, QStringLiteral("صفحة 1 من ") + QChar(0x2026));
+    EXPECT_FALSE(pages.isPreparing());
+    EXPECT_EQ(pages.text(), whole.text());
+    EXPECT_EQ(pages.name, whole.name);
+
+    // A callback that throws stops the preparation where it is; the rows walked go back to
+    // the row they were on.
+    m_lines.setRecNo(7);
+    int seen = 0;
+    EXPECT_THROW(report.prepare(pages, [&](const PreparedReport &) {
+        if (++seen == 2)
+            throw Abort();
+    }),
+                 Abort);
+    EXPECT_EQ(pages.pageCount(), 2);
+    EXPECT_TRUE(pages.isPreparing());
+    EXPECT_EQ(m_lines.recNo(), 7);
+
+    // Preparing again starts from an empty report.
+    report.prepare(pages, {});
+    EXPECT_EQ(pages.text(), whole.text());
 }
 
 TEST_F(ReportTest, GroupsSumTheirOwnRows)
