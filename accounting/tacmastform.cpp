@@ -375,7 +375,7 @@ void TAcmastForm::buildPages()
     // The account as sales representative.
     // Pages of fields scroll when the window is smaller than they need.
     TabSalesMan = page("مندوب مبيعات", "TabSalesMan");
-    QWidget *salesManPage = Platform::scrollingContent(salesManPage);
+    QWidget *salesManPage = Platform::scrollingContent(TabSalesMan);
     auto *salesMan = new QFormLayout(salesManPage);
     auto *salesNotes = new Platform::DataMemo(salesManPage);
     salesNotes->setObjectName(QStringLiteral("DBMemoSMNotes"));

@@ -31,11 +31,6 @@ QString groupName(const QString &name)
     return s("+++ ") + name.trimmed() + s(" +++");
 }
 
-QVariant amountOrEmpty(double value)
-{
-    return value == 0 ? QVariant() : QVariant(value);
-}
-
 } // namespace
 
 struct TrialBalance::Row

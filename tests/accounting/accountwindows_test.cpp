@@ -509,6 +509,27 @@ TEST_F(AccountWindowsTest, TheCardShowsAndPrintsAnAccountsMovements)
     screenshot(preview, "account-debits-preview.png");
 }
 
+// Each page of the card shows its own boxes: the sales representative's percent, the contacts'
+// e-mail and the customer's discount sit inside their pages and are shown when it is chosen.
+TEST_F(AccountWindowsTest, EachPageOfTheCardHoldsItsOwnBoxes)
+{
+    dm->CardNum = 1201;
+    TAcmastForm &card = showCard(5);
+    const std::pair<const char *, const char *> pages[] = {{"TabSalesMan", "DBEditSMPerCent"},
+                                                           {"TabContacts", "DBEditEMail"},
+                                                           {"TabCustomers", "DBEditDescPC"}};
+    for (const auto &[pageName, box] : pages) {
+        SCOPED_TRACE(pageName);
+        auto *page = card.findChild<QWidget *>(QString::fromLatin1(pageName));
+        ASSERT_NE(page, nullptr);
+        auto *edit = page->findChild<QWidget *>(QString::fromLatin1(box));
+        ASSERT_NE(edit, nullptr) << box << " is not on its page";
+        card.PageControl1->setCurrentWidget(page);
+        QApplication::processEvents();
+        EXPECT_TRUE(edit->isVisible());
+    }
+}
+
 TEST_F(AccountWindowsTest, TheMenuOpensTheAccountWindowsWithTheirTypeAndTag)
 {
     const int unset = -5;
