@@ -25,8 +25,9 @@
 //                     (Reports::TrialBalance) beside BareTrialBalanceQuery, the chart with the one
 //                     grouped pass over AcTran_Balance it needs, through SQLite alone
 //   StatementFirstScreen the statement of the account with 100,000 lines built, its first screen
-//                     and totals read (BareStatementLines: its lines in statement order through
-//                     SQLite alone); StatementPdf: about 72,000 of its lines to PDF through the
+//                     and totals read, after one untimed build as the bare side's untimed step
+//                     (BareStatementLines: its lines in statement order through SQLite alone);
+//                     StatementPdf: about 72,000 of its lines to PDF through the
 //                     statement layout, with the run's peak resident memory
 //   CardMove          the account card's movements (debit and credit lines as its grids read
 //                     them, their sums) moved from another account to the one with 100,000
@@ -694,7 +695,10 @@ void BM_StatementFirstScreen(benchmark::State &state)
     Reports::AccountStatement::Options options;
     options.account = BigAccount;
     int cells = 0;
-    Reports::AccountStatement::Result result;
+    // Built once untimed, as the bare statements are stepped once before they are timed: the
+    // connection's cache then holds the pages the statement reads, as after the program's
+    // earlier work on the account.
+    Reports::AccountStatement::Result result = statement.build(options);
     for (auto _ : state) {
         result = statement.build(options);
         Platform::Dataset &lines = statement.lines();

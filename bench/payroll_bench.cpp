@@ -5,12 +5,15 @@
 // alone, in the same run:
 //   MonthCalculation  every employee's row of April through Payroll::calculateAllSalaries (one
 //                     transaction)
-//   BareMonth         the same sources read with SQLite alone (attendance, leave, loans,
-//                     advances, penalties, rewards and accounts per employee) and 2,000 rows
-//                     written in one transaction
+//   BareMonth         the same rows with SQLite alone: each source read once for every
+//                     employee (attendance, leave, advances, penalties, rewards, balances, the
+//                     tax table), every column the program writes worked out and written by
+//                     one insert a row, in one transaction; the stored rows are compared with
+//                     the program's, column by column
 //   Accruals          the accrual entries of the 2,000 rows through Payroll::postSalaryAccruals
-//   BareAccruals      2,000 entry headers and their lines inserted with SQLite alone and the
-//                     accounts re-balanced by one grouped statement, in one transaction
+//   BareAccruals      the 2,000 entries with SQLite alone: headers, lines and row marks, the
+//                     accounts re-balanced by one grouped statement, in one transaction; the
+//                     entries, marks and chart figures are compared with the program's
 // Run: build/bench/payroll_bench (DAFATIR_BENCH_EMPLOYEES changes the 2,000).
 
 #include "payroll/payrollrules.h"
@@ -18,6 +21,7 @@
 #include "payroll/salaryentries.h"
 #include "personnel/tdm_workers.h"
 
+#include "bench/support/answer.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/employees.h"
 #include "bench/support/generatedcompany.h"
@@ -32,7 +36,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -139,6 +146,40 @@ void clearMonth()
     c.workers->TWRATB.requery();
 }
 
+// Every column of the month's rows but the key, in employee order: what the calculation wrote.
+Bench::Answer monthAnswer()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(company().path.toUtf8().constData(), &db);
+    const Bench::Answer rows = Bench::bareAnswer(
+        db, "SELECT WR_NUM, Wr_NAME, WR_MON, WR_YEAR, WR_DAYS, WR_HPDAYS, WR_FLAG1, WR_FLAG2, "
+            "WR_RCRD1, WR_RCRD2, WR_BASAM, WR_BASAM2, WR_ABSAM, WR_ABSAM2, WR_TAXAM, WR_TAXAM2, "
+            "WR_SALAM, WR_SALAM2, WR_GARAM, WR_GARAM2, WR_JAZAM, WR_JAZAM2, WR_MAKAM, WR_MAKAM2, "
+            "WR_BADAM, WR_BADAM2, WR_LATAM, WR_LATAM2, wr_healthpay, wr_healthpay2, WR_OVTAM, "
+            "WR_OVTAM2, WR_ADDTOT, WR_ADDTOT2, WR_PAYAM, WR_PAYAM2, WR_MINTOT, WR_MINTOT2, "
+            "WR_RATBDAY, WR_RATBDAY2, WR_RATBTYP, wr_holdaycount, wr_curcode, USER_NO, wr_others, "
+            "wr_others2, WR_OVTHR, WR_ABSHR, wr_CurPrice, WR_IncTax, WR_BgDate, WR_UpDate, "
+            "WR_Class, WR_QardNo, WR_UnPHolAm, WR_UnPHolAm2, WR_TASAM, WR_TASAM2, WR_HWDAYS "
+            "FROM WRATB ORDER BY WR_NUM");
+    sqlite3_close(db);
+    return rows;
+}
+
+// The month's rows as the program wrote them in the last run of MonthCalculation.
+Bench::Answer storedMonth;
+
+// ... made once here when that benchmark did not run.
+const Bench::Answer &programMonth()
+{
+    Bench::Answer &rows = storedMonth;
+    if (rows.empty()) {
+        clearMonth();
+        Payroll::calculateAllSalaries(*company().workers, April, 0, 0, 3.5);
+        rows = monthAnswer();
+    }
+    return rows;
+}
+
 void MonthCalculation(benchmark::State &state)
 {
     Company &c = company();
@@ -151,78 +192,261 @@ void MonthCalculation(benchmark::State &state)
         if (run.made != employees())
             state.SkipWithError("not every row was made");
     }
+    storedMonth = monthAnswer();
 }
 
-// The sources the calculation reads, per employee, and one row written each.
+double round2(double amount)
+{
+    return std::nearbyint(amount * 100) / 100;
+}
+
+// The company's file opened with SQLite alone, and a statement of it prepared (a statement that
+// does not prepare ends the run).
+sqlite3 *openBare()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(company().path.toUtf8().constData(), &db);
+    sqlite3_busy_timeout(db, 10000);
+    return db;
+}
+
+sqlite3_stmt *prepareBare(sqlite3 *db, const char *sql)
+{
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        qFatal("%s: %s", sql, sqlite3_errmsg(db));
+    return statement;
+}
+
+// The month's rows computed from the sources read with SQLite alone, each source once for
+// every employee, grouped by employee: attendance sums (amounts, overtime and absence hours
+// from their "hh:mm:ss" texts, all-day overtime), paid and unpaid leave days, advances, the
+// first penalty and reward of the month, the chart's balances; the income tax from the tax
+// table read once; every column the program writes, by one insert per row, in one
+// transaction. The rules are those the generated company needs: monthly and daily employees,
+// paid locally or in the income-tax currency at 3.5, no allowances, no health insurance, no
+// hire in the month.
 void BareMonth(benchmark::State &state)
 {
-    Company &c = company();
-    sqlite3 *db = nullptr;
-    sqlite3_open(c.path.toUtf8().constData(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    const char *const reads[] = {
-        "SELECT W_NAME, W_RATBTP, w_curcode, w_salary, W_RATBDY, W_KhasmTabt, W_INTAX, "
-        "W_BGWRK, W_SOLAC, w_healthpay FROM WORKER WHERE W_NUM = ?1",
-        "SELECT Count(WD_NUM), Sum(WD_OTAM), Sum(WD_OTAM2), Sum(WD_absAM), Sum(WD_absAM2), "
-        "Sum(WD_Badlat), Sum(WD_TOTAM), Sum(WD_TOTAM2) FROM WDAWAM WHERE WD_NUM = ?1 "
-        "AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01'",
-        "SELECT Sum(WH_DAYS) FROM WHOLDAY WHERE WH_NUM = ?1 AND WH_BGDT >= '2024-04-01' "
-        "AND WH_BGDT < '2024-05-01'",
-        "SELECT QNum, KistAm, StillAm FROM WQard WHERE WNum = ?1 AND StillAm > 0",
-        "SELECT Sum(Ws_Amnt) FROM WSOLAF WHERE Ws_NUM = ?1 AND Ws_Date >= '2024-04-01' "
-        "AND Ws_Date < '2024-05-01'",
-        "SELECT type, detail FROM punsh WHERE num = ?1 AND pyear = 2024 AND pmonth = 4",
-        "SELECT aMNT FROM MKAFAT WHERE num = ?1 AND pyear = 2024 AND pmonth = 4",
-        "SELECT MS_LBAL FROM Facmast WHERE MS_NUM = ?1",
+    const Bench::Answer &program = programMonth();
+    sqlite3 *const db = openBare();
+    auto prepare = [db](const char *sql) { return prepareBare(db, sql); };
+    sqlite3_stmt *const people = prepare(
+        "SELECT W_NUM, W_NAME, W_RATBTP, w_curcode, w_salary, W_RATBDY, W_RATBDY2, "
+        "W_KhasmTabt, W_INTAX, W_SOLAC, W_SOLKST FROM WORKER WHERE W_Flag = 1 ORDER BY W_NUM");
+    sqlite3_stmt *const days = prepare(
+        "SELECT WD_NUM, Count(*), "
+        "Total(CASE WHEN WD_OVTMHR <> '00:00:00' THEN WD_OVTMHR END), "
+        "Total(CASE WHEN WD_OVTMHR <> '00:00:00' THEN substr(WD_OVTMHR, 4, 2) END), "
+        "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN WD_ABSHR END), "
+        "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN substr(WD_ABSHR, 4, 2) END), "
+        "Total(WD_OTAM), Total(WD_absAM), Total(WD_AllDayOvTm = 1) "
+        "FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE WHERE WD_NUM > 0 "
+        "AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01' GROUP BY WD_NUM");
+    sqlite3_stmt *const leave = prepare(
+        "SELECT H.WH_NUM, Total(CASE WHEN T.wht_type = 1 THEN H.WH_DAYS END), "
+        "Total(CASE WHEN T.wht_type = 2 THEN H.WH_DAYS END) FROM WHOLDAY H "
+        "JOIN whol_type T ON T.wht_num = H.WH_TYPE WHERE H.WH_BGDT >= '2024-04-01' "
+        "AND H.WH_BGDT < '2024-05-01' GROUP BY H.WH_NUM");
+    sqlite3_stmt *const advances = prepare(
+        "SELECT Ws_NUM, Total(Ws_Amnt) FROM WSOLAF WHERE Ws_Date >= '2024-04-01' "
+        "AND Ws_Date < '2024-05-01' GROUP BY Ws_NUM");
+    sqlite3_stmt *const penalties = prepare(
+        "SELECT num, type, detail FROM punsh WHERE pyear = 2024 AND pmonth = 4 "
+        "ORDER BY num DESC, SerNo DESC");
+    sqlite3_stmt *const rewards = prepare(
+        "SELECT num, aMNT, AMNT2 FROM MKAFAT WHERE pyear = 2024 AND pmonth = 4 "
+        "ORDER BY num DESC, SerNo DESC");
+    sqlite3_stmt *const balances = prepare("SELECT MS_NUM, MS_LBAL FROM Facmast");
+    sqlite3_stmt *const settings = prepare(
+        "SELECT REDPC + COALESCE(medical_pay, 0) FROM WTAX2 ORDER BY rowid LIMIT 1");
+    sqlite3_stmt *const brackets = prepare(
+        "SELECT T_SALA, T_NESB FROM WTAX ORDER BY T_SERL, SerNo");
+    sqlite3_stmt *const insert = prepare(
+        "INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_MON, WR_YEAR, WR_DAYS, WR_HPDAYS, WR_BASAM, "
+        "WR_BASAM2, WR_ABSAM, WR_ABSAM2, WR_TAXAM, WR_TAXAM2, WR_SALAM, WR_SALAM2, WR_GARAM, "
+        "WR_GARAM2, WR_JAZAM, WR_JAZAM2, WR_MAKAM, WR_MAKAM2, WR_BADAM, WR_BADAM2, WR_LATAM, "
+        "WR_LATAM2, wr_healthpay, wr_healthpay2, WR_OVTAM, WR_OVTAM2, WR_ADDTOT, WR_ADDTOT2, "
+        "WR_PAYAM, WR_PAYAM2, WR_MINTOT, WR_MINTOT2, WR_RATBDAY, WR_RATBDAY2, WR_RATBTYP, "
+        "wr_holdaycount, wr_curcode, USER_NO, wr_others, wr_others2, WR_OVTHR, WR_ABSHR, "
+        "wr_CurPrice, WR_IncTax, WR_Class, WR_UnPHolAm, WR_UnPHolAm2, WR_TASAM, WR_TASAM2, "
+        "WR_HWDAYS) VALUES (?1, ?2, 4, 2024, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
+        "?14, ?15, ?16, ?17, ?18, 0, 0, ?19, ?20, 0, 0, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, "
+        "?29, ?30, ?31, ?32, ?33, 1, 0, 0, ?34, ?35, ?36, ?37, 0, ?38, ?39, ?25, ?26, ?40)");
+    sqlite3_stmt *const statements[] = {people, days, leave, advances, penalties, rewards,
+                                        balances, settings, brackets, insert};
+    const double rate = 3.5;
+    auto twin = [rate](double amount) { return round2(amount / rate); };
+    // An employee's figures from the grouped reads, by his number.
+    struct Sources
+    {
+        int attended = 0;
+        double overtimeHours = 0;
+        double absenceHours = 0;
+        double overtime = 0;
+        double absence = 0;
+        int allDayOvertime = 0;
+        int paidLeave = 0;
+        int unpaidLeave = 0;
+        double advances = 0;
+        double penalty = 0;
+        bool rewarded = false;
+        double reward = 0;
+        double reward2 = 0;
     };
-    std::vector<sqlite3_stmt *> statements;
-    for (const char *sql : reads) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
-        statements.push_back(statement);
-    }
-    sqlite3_stmt *insert = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_DAYS, WR_BASAM, "
-                           "WR_BASAM2, WR_OVTAM, WR_ABSAM, WR_SALAM, WR_GARAM, WR_JAZAM, "
-                           "WR_TAXAM, WR_ADDTOT, WR_MINTOT, WR_PAYAM, WR_PAYAM2, wr_CurPrice) "
-                           "VALUES (?1, 2024, 4, 30, ?2, ?3, ?4, 0, ?5, ?6, ?7, 0, ?2, ?8, ?9, "
-                           "?10, 3.5)",
-                       -1, &insert, nullptr);
+    const QByteArray deduction = s("خصم").toUtf8();
     for (auto _ : state) {
         state.PauseTiming();
         clearMonth();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (int number = 1; number <= employees(); ++number) {
-            double figures[8] = {};
-            int at = 0;
-            for (sqlite3_stmt *statement : statements) {
-                sqlite3_bind_int(statement, 1, number);
-                while (sqlite3_step(statement) == SQLITE_ROW)
-                    figures[at % 8] += sqlite3_column_double(statement, 1);
-                sqlite3_reset(statement);
-                ++at;
+        std::vector<Sources> sources(std::size_t(employees()) + 1);
+        auto of = [&sources](sqlite3_stmt *statement) -> Sources & {
+            const auto number = std::size_t(std::max(0, sqlite3_column_int(statement, 0)));
+            if (number >= sources.size())
+                sources.resize(number + 1);
+            return sources[number];
+        };
+        while (sqlite3_step(days) == SQLITE_ROW) {
+            Sources &f = of(days);
+            f.attended = sqlite3_column_int(days, 1);
+            f.overtimeHours = sqlite3_column_double(days, 2) + sqlite3_column_double(days, 3) / 60;
+            f.absenceHours = sqlite3_column_double(days, 4) + sqlite3_column_double(days, 5) / 60;
+            f.overtime = sqlite3_column_double(days, 6);
+            f.absence = sqlite3_column_double(days, 7);
+            f.allDayOvertime = sqlite3_column_int(days, 8);
+        }
+        while (sqlite3_step(leave) == SQLITE_ROW) {
+            Sources &f = of(leave);
+            f.paidLeave = sqlite3_column_int(leave, 1);
+            f.unpaidLeave = sqlite3_column_int(leave, 2);
+        }
+        while (sqlite3_step(advances) == SQLITE_ROW)
+            of(advances).advances = sqlite3_column_double(advances, 1);
+        // Last to first, so that the first of an employee's month stays.
+        while (sqlite3_step(penalties) == SQLITE_ROW) {
+            const char *type = reinterpret_cast<const char *>(sqlite3_column_text(penalties, 1));
+            of(penalties).penalty = type && QByteArray(type).trimmed() == deduction
+                ? sqlite3_column_double(penalties, 2) : 0;
+        }
+        while (sqlite3_step(rewards) == SQLITE_ROW) {
+            Sources &f = of(rewards);
+            f.rewarded = true;
+            f.reward = sqlite3_column_double(rewards, 1);
+            f.reward2 = sqlite3_column_type(rewards, 2) == SQLITE_NULL
+                ? f.reward / rate : sqlite3_column_double(rewards, 2);
+        }
+        std::unordered_map<double, double> balance;
+        while (sqlite3_step(balances) == SQLITE_ROW)
+            balance.emplace(sqlite3_column_double(balances, 0),
+                            sqlite3_column_double(balances, 1));
+        sqlite3_step(settings);
+        const double exemptions = sqlite3_column_double(settings, 0);
+        std::vector<std::pair<double, double>> taxBrackets;
+        while (sqlite3_step(brackets) == SQLITE_ROW)
+            taxBrackets.emplace_back(sqlite3_column_double(brackets, 0),
+                                     sqlite3_column_double(brackets, 1));
+        while (sqlite3_step(people) == SQLITE_ROW) {
+            const Sources &f = of(people);
+            const int number = sqlite3_column_int(people, 0);
+            const int type = sqlite3_column_int(people, 2);
+            const bool second = sqlite3_column_type(people, 3) != SQLITE_NULL
+                && sqlite3_column_int(people, 3) != 1;
+            const double salary = sqlite3_column_double(people, 4);
+            const double daily = sqlite3_column_double(people, 5);
+            const bool taxed = sqlite3_column_int(people, 8) != 0;
+            const int unpaidLeave = type == 1 ? f.unpaidLeave : 0;
+            const double fixed = sqlite3_column_double(people, 7) + f.penalty;
+            const double reward1 = f.rewarded ? f.reward : 0;
+            const double reward2 = f.rewarded ? f.reward2 : 0;
+            double loan = 0;
+            if (const auto found = balance.find(sqlite3_column_double(people, 9));
+                found != balance.end())
+                loan = std::min(sqlite3_column_double(people, 10), std::max(found->second, 0.0));
+            double owing = 0;
+            double owed = 0;
+            if (const auto found = balance.find(number); found != balance.end())
+                (found->second >= 0 ? owing : owed) = std::abs(found->second);
+            owing += f.advances;
+
+            const int salaryDays = type == 1 ? 30 - unpaidLeave : f.attended;
+            double basic = type == 1 ? salary : daily * salaryDays;
+            if (type != 1)
+                basic += f.paidLeave * daily;
+            const double basic2 = second ? basic : twin(basic);
+            if (second)
+                basic = round2(basic * rate);
+            const double dayWage = type == 1 ? round2(basic / 30) : daily;
+            const double unpaid = round2(unpaidLeave * dayWage);
+            double tax2 = 0;
+            if (taxed) {
+                const double taxable = basic2 + reward2 + twin(f.overtime)
+                    - (twin(unpaid) + twin(fixed) + twin(f.absence));
+                const double annual = taxable * 12 - exemptions;
+                double tax = 0;
+                double below = 0;
+                double rest = annual;
+                for (const auto &[bound, percent] : taxBrackets) {
+                    if (bound >= annual) {
+                        tax += percent / 100 * rest;
+                        break;
+                    }
+                    tax += (bound - below) * percent / 100;
+                    rest = annual - bound;
+                    below = bound;
+                }
+                tax2 = twin(round2(rate * round2(tax >= 0 ? tax / 12 : 0)));
             }
-            const double basic = 3100;
+            const double tax = round2(rate * tax2);
+            const double additions = basic + reward1 + owed + f.overtime;
+            const double additions2 = basic2 + reward2 + twin(owed) + twin(f.overtime);
+            const double deductions = fixed + owing + loan + tax + f.absence + unpaid;
+            const double deductions2 =
+                twin(fixed) + twin(owing) + twin(loan) + tax2 + twin(f.absence) + twin(unpaid);
+
             sqlite3_bind_int(insert, 1, number);
-            sqlite3_bind_double(insert, 2, basic);
-            sqlite3_bind_double(insert, 3, basic / 3.5);
-            sqlite3_bind_double(insert, 4, figures[1]);
-            sqlite3_bind_double(insert, 5, figures[4]);
-            sqlite3_bind_double(insert, 6, figures[3]);
-            sqlite3_bind_double(insert, 7, 10);
-            sqlite3_bind_double(insert, 8, figures[3] + figures[4] + 10);
-            sqlite3_bind_double(insert, 9, basic - figures[3] - figures[4] - 10);
-            sqlite3_bind_double(insert, 10, (basic - figures[3] - figures[4] - 10) / 3.5);
-            sqlite3_step(insert);
+            sqlite3_bind_value(insert, 2, sqlite3_column_value(people, 1));
+            sqlite3_bind_int(insert, 3, salaryDays);
+            sqlite3_bind_int(insert, 4, f.paidLeave);
+            const double amounts[] = {basic, basic2, f.absence, twin(f.absence), tax, tax2, owing,
+                                      twin(owing), loan, twin(loan), fixed, twin(fixed), reward1,
+                                      reward2};
+            for (int i = 0; i < 14; ++i)
+                sqlite3_bind_double(insert, 5 + i, amounts[i]);
+            sqlite3_bind_double(insert, 19, owed);
+            sqlite3_bind_double(insert, 20, twin(owed));
+            sqlite3_bind_double(insert, 21, f.overtime);
+            sqlite3_bind_double(insert, 22, twin(f.overtime));
+            sqlite3_bind_double(insert, 23, additions);
+            sqlite3_bind_double(insert, 24, additions2);
+            sqlite3_bind_double(insert, 25, std::nearbyint(additions - deductions));
+            sqlite3_bind_double(insert, 26, round2(additions2 - deductions2));
+            sqlite3_bind_double(insert, 27, deductions);
+            sqlite3_bind_double(insert, 28, deductions2);
+            sqlite3_bind_double(insert, 29, dayWage);
+            sqlite3_bind_double(insert, 30, sqlite3_column_double(people, 6));
+            sqlite3_bind_int(insert, 31, type);
+            sqlite3_bind_int(insert, 32, unpaidLeave);
+            sqlite3_bind_int(insert, 33, second ? sqlite3_column_int(people, 3) : 1);
+            sqlite3_bind_double(insert, 34, f.overtimeHours);
+            sqlite3_bind_double(insert, 35, f.absenceHours);
+            sqlite3_bind_double(insert, 36, rate);
+            sqlite3_bind_int(insert, 37, taxed);
+            sqlite3_bind_double(insert, 38, unpaid);
+            sqlite3_bind_double(insert, 39, twin(unpaid));
+            sqlite3_bind_int(insert, 40, f.allDayOvertime);
+            if (sqlite3_step(insert) != SQLITE_DONE)
+                state.SkipWithError(sqlite3_errmsg(db));
             sqlite3_reset(insert);
         }
+        for (sqlite3_stmt *statement : statements)
+            sqlite3_reset(statement);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
     for (sqlite3_stmt *statement : statements)
         sqlite3_finalize(statement);
-    sqlite3_finalize(insert);
     sqlite3_close(db);
+    Bench::checkAnswer(state, program, monthAnswer());
 }
 
 // The month's rows as the calculation makes them, once, for the accrual benchmarks.
@@ -246,7 +470,36 @@ void clearEntries()
     c.dm1f->ADOAccnt.execute(s("DELETE FROM AcTran"));
     c.dm1f->ADOAccnt.execute(s("DELETE FROM AcDaly"));
     c.dm1f->ADOAccnt.execute(s("UPDATE WRATB SET WR_RCRD1 = 0"));
+    // The chart's figures too, so that each side writes every one of them.
+    c.dm1f->ADOAccnt.execute(s("UPDATE Facmast SET MS_DBBAL = NULL, MS_CRBAL = NULL, "
+                               "MS_DBBAL2 = NULL, MS_CRBAL2 = NULL, MS_LBAL = NULL, "
+                               "MS_LBAL2 = NULL, MS_LDATE = NULL, MS_LRCRD = NULL, Days = NULL"));
 }
+
+// What the accruals wrote: each entry (by its number) with its lines, each row's entry number
+// and the chart's figures.
+Bench::Answer accrualAnswer()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(company().path.toUtf8().constData(), &db);
+    Bench::Answer rows = Bench::bareAnswer(
+        db, "SELECT D.Dl_rcrd, D.Dl_Date, D.Dl_BType, D.Dl_Bill, D.Dl_note1, D.Dl_Cur, "
+            "D.Dl_User, D.Dl_User2, D.Deleted, D.Dl_Locked, T.Tr_Num, T.Tr_type, T.Tr_Amnt1, "
+            "T.Tr_Amnt2, T.Tr_Cur, T.Tr_Date, T.Tr_Deleted, T.Tr_Note, T.Tr_Rcrd FROM AcDaly D "
+            "JOIN AcTran T ON T.Tr_DlSerNo = D.Dl_SerNo ORDER BY D.Dl_rcrd, T.Tr_SerNo");
+    for (const char *sql :
+         {"SELECT R.WR_NUM, D.Dl_rcrd FROM WRATB R LEFT JOIN AcDaly D "
+          "ON D.Dl_SerNo = R.WR_RCRD1 ORDER BY R.WR_NUM",
+          "SELECT MS_NUM, MS_DBBAL, MS_CRBAL, MS_DBBAL2, MS_CRBAL2, MS_LBAL, MS_LBAL2, MS_LDATE, "
+          "MS_LRCRD, Days FROM Facmast ORDER BY MS_NUM"}) {
+        Bench::Answer more = Bench::bareAnswer(db, sql);
+        rows.insert(rows.end(), more.begin(), more.end());
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+Bench::Answer storedAccruals;
 
 void Accruals(benchmark::State &state)
 {
@@ -260,38 +513,64 @@ void Accruals(benchmark::State &state)
         if (batch.posted != int(keys.size()))
             state.SkipWithError("not every row was posted");
     }
+    storedAccruals = accrualAnswer();
 }
 
+// The accruals with SQLite alone: the entries' next number read once, the month's rows with
+// their amounts, names, project accounts and loan accounts read by one statement, per row a
+// header and its lines (the project's debit of the
+// credits' sum, then the employee's pay, the loan instalment and the income tax; lines of 0
+// left out), the row's mark; then one statement re-balancing the accounts of the lines, in one
+// transaction.
 void BareAccruals(benchmark::State &state)
 {
     Company &c = company();
     const std::vector<qint64> keys = monthRows();
-    sqlite3 *db = nullptr;
-    sqlite3_open(c.path.toUtf8().constData(), &db);
-    sqlite3_busy_timeout(db, 10000);
-    sqlite3_stmt *read = nullptr;
-    sqlite3_prepare_v2(db, "SELECT R.WR_NUM, R.WR_PAYAM, R.WR_SALAM, R.WR_GARAM, R.WR_TAXAM, "
-                           "W.W_WRKPL FROM WRATB R JOIN WORKER W ON W.W_NUM = R.WR_NUM "
-                           "WHERE R.WR_SERNO = ?1",
-                       -1, &read, nullptr);
-    sqlite3_stmt *header = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO AcDaly (Dl_Date, Dl_BType, Dl_Bill, Dl_Cur, Dl_note1) "
-                           "VALUES ('2024-04-30', 251, ?1, 1, 'استحقاق راتب')",
-                       -1, &header, nullptr);
-    sqlite3_stmt *line = nullptr;
-    sqlite3_prepare_v2(db, "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                           "Tr_Cur) VALUES (?1, ?2, ?3, ?4, 0, 1)",
-                       -1, &line, nullptr);
-    sqlite3_stmt *mark = nullptr;
-    sqlite3_prepare_v2(db, "UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2", -1, &mark,
-                       nullptr);
-    auto addLine = [line](sqlite3_int64 entry, double account, int side, double amount) {
+    if (storedAccruals.empty()) {
+        clearEntries();
+        Payroll::postSalaryAccruals(*c.workers, keys);
+        storedAccruals = accrualAnswer();
+    }
+    sqlite3 *const db = openBare();
+    auto prepare = [db](const char *sql) { return prepareBare(db, sql); };
+    sqlite3_stmt *const next = prepare(
+        "SELECT COALESCE(max(Dl_rcrd), 0) + 1, (SELECT acno FROM Accnts WHERE no = 14), "
+        "strftime('%Y-%m-%d %H:%M:%S', 'now', 'localtime'), "
+        "strftime('%H:%M:%S', 'now', 'localtime') FROM AcDaly");
+    sqlite3_stmt *const read = prepare(
+        "SELECT R.WR_NUM, R.WR_SALAM + R.WR_PAYAM - R.WR_LATAM, R.WR_GARAM, R.WR_TAXAM, "
+        "P.acnum, W.W_SOLAC, 'استحقاق راتب ' || R.WR_MON || '/' || R.WR_YEAR || '  ' "
+        "|| R.Wr_NAME, date(R.WR_YEAR || '-' || printf('%02d', R.WR_MON) || '-01', "
+        "'+1 month', '-1 day'), R.WR_SERNO FROM WRATB R JOIN WORKER W ON W.W_NUM = R.WR_NUM "
+        "JOIN WPROJ P ON P.code = W.W_WRKPL WHERE R.WR_YEAR = 2024 AND R.WR_MON = 4 "
+        "ORDER BY R.WR_NUM");
+    sqlite3_stmt *const header = prepare(
+        "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_note1, Dl_Cur, Dl_User, "
+        "Dl_Time, CrDate, UpdDate, Dl_User2) VALUES (?1, ?2, 251, ?3, substr(?4, 1, 50), 1, "
+        "?5, ?6, ?7, ?7, ?5)");
+    sqlite3_stmt *const line = prepare(
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Cur, Tr_Date) "
+        "VALUES (?1, ?2, ?3, ?4, 0, 1, ?5)");
+    sqlite3_stmt *const mark = prepare("UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2");
+    sqlite3_stmt *const rebalance = prepare(
+        "UPDATE Facmast SET MS_DBBAL = T.debit, MS_CRBAL = T.credit, MS_DBBAL2 = 0, "
+        "MS_CRBAL2 = 0, MS_LBAL = COALESCE(MS_BBAL, 0) + T.debit - T.credit, MS_LBAL2 = 0, "
+        "MS_LDATE = T.last, MS_LRCRD = (SELECT max(D.Dl_rcrd) FROM AcTran L JOIN AcDaly D "
+        "ON D.Dl_SerNo = L.Tr_DlSerNo WHERE L.Tr_Num = T.account AND L.Tr_Deleted = 0 "
+        "AND L.Tr_Date = T.last), "
+        "Days = julianday(date('now', 'localtime')) - julianday(T.last) "
+        "FROM (SELECT Tr_Num AS account, total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS debit, "
+        "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS credit, max(Tr_Date) AS last "
+        "FROM AcTran WHERE Tr_Deleted = 0 GROUP BY Tr_Num) AS T WHERE MS_NUM = T.account");
+    auto addLine = [line](sqlite3_int64 entry, double account, int side, double amount,
+                          sqlite3_value *date) {
         if (amount == 0)
             return;
         sqlite3_bind_int64(line, 1, entry);
         sqlite3_bind_double(line, 2, account);
         sqlite3_bind_int(line, 3, side);
         sqlite3_bind_double(line, 4, amount);
+        sqlite3_bind_value(line, 5, date);
         sqlite3_step(line);
         sqlite3_reset(line);
     };
@@ -300,41 +579,43 @@ void BareAccruals(benchmark::State &state)
         clearEntries();
         state.ResumeTiming();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        for (qint64 key : keys) {
-            sqlite3_bind_int64(read, 1, key);
-            sqlite3_step(read);
-            const int number = sqlite3_column_int(read, 0);
-            const double pay = sqlite3_column_double(read, 1) + sqlite3_column_double(read, 2);
-            const double loan = sqlite3_column_double(read, 3);
-            const double tax = sqlite3_column_double(read, 4);
-            const double project = 95100 + sqlite3_column_int(read, 5);
-            sqlite3_reset(read);
-            sqlite3_bind_int(header, 1, number);
+        sqlite3_step(next);
+        sqlite3_int64 number = sqlite3_column_int64(next, 0);
+        const double taxAccount = sqlite3_column_double(next, 1);
+        sqlite3_bind_text(header, 5, "1", -1, SQLITE_STATIC);
+        sqlite3_bind_value(header, 6, sqlite3_column_value(next, 3));
+        sqlite3_bind_value(header, 7, sqlite3_column_value(next, 2));
+        while (sqlite3_step(read) == SQLITE_ROW) {
+            const double pay = sqlite3_column_double(read, 1);
+            const double loan = sqlite3_column_double(read, 2);
+            const double tax = sqlite3_column_double(read, 3);
+            sqlite3_value *const date = sqlite3_column_value(read, 7);
+            sqlite3_bind_value(header, 1, date);
+            sqlite3_bind_int64(header, 2, number++);
+            sqlite3_bind_value(header, 3, sqlite3_column_value(read, 0));
+            sqlite3_bind_value(header, 4, sqlite3_column_value(read, 6));
             sqlite3_step(header);
             sqlite3_reset(header);
             const sqlite3_int64 entry = sqlite3_last_insert_rowid(db);
-            addLine(entry, project, 1, pay + loan + tax);
-            addLine(entry, number, 2, pay);
-            addLine(entry, 91301, 2, loan);
-            addLine(entry, 92201, 2, tax);
+            addLine(entry, sqlite3_column_double(read, 4), 1, pay + loan + tax, date);
+            addLine(entry, sqlite3_column_double(read, 0), 2, pay, date);
+            addLine(entry, sqlite3_column_double(read, 5), 2, loan, date);
+            addLine(entry, taxAccount, 2, tax, date);
             sqlite3_bind_int64(mark, 1, entry);
-            sqlite3_bind_int64(mark, 2, key);
+            sqlite3_bind_int64(mark, 2, sqlite3_column_int64(read, 8));
             sqlite3_step(mark);
             sqlite3_reset(mark);
         }
-        sqlite3_exec(db,
-                     "UPDATE Facmast SET "
-                     "MS_DBBAL = (SELECT COALESCE(SUM(Tr_Amnt1), 0) FROM AcTran "
-                     "WHERE Tr_Num = Facmast.MS_NUM AND Tr_type = 1 AND Tr_Deleted = 0), "
-                     "MS_CRBAL = (SELECT COALESCE(SUM(Tr_Amnt1), 0) FROM AcTran "
-                     "WHERE Tr_Num = Facmast.MS_NUM AND Tr_type = 2 AND Tr_Deleted = 0) "
-                     "WHERE MS_NUM IN (SELECT DISTINCT Tr_Num FROM AcTran)",
-                     nullptr, nullptr, nullptr);
+        sqlite3_reset(read);
+        sqlite3_reset(next);
+        sqlite3_step(rebalance);
+        sqlite3_reset(rebalance);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    for (sqlite3_stmt *statement : {read, header, line, mark})
+    for (sqlite3_stmt *statement : {next, read, header, line, mark, rebalance})
         sqlite3_finalize(statement);
     sqlite3_close(db);
+    Bench::checkAnswer(state, storedAccruals, accrualAnswer());
 }
 
 } // namespace

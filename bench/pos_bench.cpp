@@ -8,14 +8,18 @@
 //                header and 200 lines, the entry, the counter, the 200 items re-balanced), in
 //                one transaction; the scans are not timed
 //   BareScans    the 200 barcode look-ups through SQLite alone
-//   BareSave     the same writes through SQLite alone: the header, 200 lines, the entry header
-//                and three lines, the counter, and the 200 items' balances from their lines, in
-//                one transaction
+//   BareSave     the same stored result through SQLite alone, on a copy of the company made
+//                before either side saved: the counter taken, the header, 200 lines, the entry
+//                header and its three lines, the three accounts' figures from their entry lines
+//                and the 200 items' figures from their lines, in one transaction. After each
+//                bare save the rows it stored are compared with those the program's save of the
+//                same rank stored (storedSale); a difference fails the run
 // Run: build/bench/pos_bench --benchmark_repetitions=3 (DAFATIR_BENCH_SCALE=10 makes the year of
 // sales ten times smaller; the 50,000 items stay).
 
 #include "documents/pointofsale.h"
 
+#include "bench/support/answer.h"
 #include "bench/support/benchsettings.h"
 #include "bench/support/generatedcompany.h"
 #include "bench/support/rows.h"
@@ -25,12 +29,14 @@
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/rounding.h"
 #include "platform/sqlvalue.h"
 
 #include <QCoreApplication>
 #include <QDate>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QSet>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -68,7 +74,34 @@ struct Company : Bench::GeneratedCompany
         dm->connection().executeScript(s("ANALYZE; PRAGMA wal_checkpoint(TRUNCATE)"));
         for (int scan = 0; scan < ScanCount; ++scan)
             codes << barcode(1 + (scan * 241) % Items);
+        copyForBareSide();
     }
+
+    ~Company() override { sqlite3_close_v2(bare); }
+
+    // The bare side works on a copy of the company as generated, opened as the program opens
+    // its files (WAL, full synchronous commits, the same page cache): both sides make the same
+    // saves from the same start, so that each bare save stores what the program's save of the
+    // same rank stored.
+    void copyForBareSide()
+    {
+        const QByteArray copy = folder.filePath(s("bare.mdb")).toUtf8();
+        sqlite3_open_v2(copy.constData(), &bare,
+                        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+        sqlite3_backup *backup = sqlite3_backup_init(bare, "main", dm->connection().handle(),
+                                                     "main");
+        sqlite3_backup_step(backup, -1);
+        if (sqlite3_backup_finish(backup) != SQLITE_OK)
+            qFatal("the company could not be copied: %s", sqlite3_errmsg(bare));
+        const QByteArray pragmas = QStringLiteral(
+            "PRAGMA cache_size=-%1; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+            "PRAGMA foreign_keys=OFF;").arg(Platform::Connection::PageCacheKiB).toUtf8();
+        sqlite3_exec(bare, pragmas.constData(), nullptr, nullptr, nullptr);
+    }
+
+    sqlite3 *bare = nullptr;
+    std::vector<Bench::Answer> programSales;   // what each program save stored, in order
+    size_t bareSales = 0;
 
     void generate(const QString &path)
     {
@@ -148,6 +181,50 @@ struct Company : Bench::GeneratedCompany
     }
 };
 
+// What the last sale's save stored, a row a stored row: the bill, its lines, its entry and
+// entry lines, the accounts and items they move, the sales counter and the tables' last keys.
+// Each value is its column's name with the value as stored (its type; numbers to six decimals);
+// only the clock times of the save (the bill's and entry's time, rows' creation and update
+// times) are left out.
+Bench::Answer storedSale(sqlite3 *db)
+{
+    const QByteArray serial = Bench::bareAnswer(db, "SELECT max(Bl_SerNo) FROM Fbills")
+                                  .front().front().toString().toUtf8();
+    const QByteArray entries = "(SELECT Dl_SerNo FROM AcDaly WHERE Dl_BlSerNo = " + serial + ")";
+    const struct { QByteArray table, where; } parts[] = {
+        {"Fbills", "Bl_SerNo = " + serial},
+        {"Fborder", "Or_BlSerNo = " + serial + " ORDER BY Or_SerNo"},
+        {"AcDaly", "Dl_BlSerNo = " + serial + " ORDER BY Dl_SerNo"},
+        {"AcTran", "Tr_DlSerNo IN " + entries + " ORDER BY Tr_SerNo"},
+        {"Facmast", "MS_NUM IN (SELECT Tr_Num FROM AcTran WHERE Tr_DlSerNo IN " + entries
+                        + ") ORDER BY MS_NUM"},
+        {"Finmast", "M_NUM IN (SELECT Or_InvNum FROM Fborder WHERE Or_BlSerNo = " + serial
+                        + ") ORDER BY M_NUM"},
+        {"Counters", "Counter_No = 1"},
+        {"sqlite_sequence", "1 ORDER BY name"}};
+    const QSet<QByteArray> clockTimes{"Bl_Time", "Dl_Time", "CrDate", "UpdDate"};
+    Bench::Answer stored;
+    for (const auto &part : parts) {
+        QByteArrayList values;
+        for (const QVariantList &column :
+             Bench::bareAnswer(db, QByteArray("SELECT name FROM pragma_table_info('")
+                                       + part.table + "')")) {
+            const QByteArray name = column.front().toString().toUtf8();
+            if (clockTimes.contains(name))
+                continue;
+            const QByteArray quoted = '"' + name + '"';
+            values << "'" + name + "=' || CASE typeof(" + quoted + ") WHEN 'real' THEN "
+                          "printf('%.6f', " + quoted + ") ELSE typeof(" + quoted + ") || ':' || "
+                          "ifnull(" + quoted + ", '') END";
+        }
+        for (QVariantList &row :
+             Bench::bareAnswer(db, "SELECT '" + part.table + "', " + values.join(", ")
+                                       + " FROM " + part.table + " WHERE " + part.where))
+            stored.push_back(std::move(row));
+    }
+    return stored;
+}
+
 Company &company()
 {
     static Company instance;
@@ -193,6 +270,9 @@ void Save(benchmark::State &state)
         Core::TAcntKaed kaed;
         state.ResumeTiming();
         Documents::SavePointOfSale(kaed);
+        state.PauseTiming();
+        c.programSales.push_back(storedSale(c.dm->connection().handle()));
+        state.ResumeTiming();
     }
 }
 BENCHMARK(Save)->Unit(benchmark::kMillisecond)->Iterations(10);
@@ -200,7 +280,7 @@ BENCHMARK(Save)->Unit(benchmark::kMillisecond)->Iterations(10);
 void BareScans(benchmark::State &state)
 {
     Company &c = company();
-    sqlite3 *db = c.dm->connection().handle();
+    sqlite3 *db = c.bare;
     sqlite3_stmt *find = nullptr;
     sqlite3_prepare_v2(db, "SELECT M_NUM, M_name, M_orgn, M_slpr1, M_lprpr, M_LBAL FROM Finmast "
                            "WHERE M_orgn = ?1 ORDER BY M_NUM LIMIT 1", -1, &find, nullptr);
@@ -220,60 +300,183 @@ void BareScans(benchmark::State &state)
 }
 BENCHMARK(BareScans)->Unit(benchmark::kMillisecond);
 
+// The sale as the bare side holds it before its save: each scanned item's line values, as the
+// point of sale prices a line of a bill whose prices include VAT, and the bill's totals.
+struct BareSale
+{
+    struct Line
+    {
+        qint64 item;
+        QByteArray name, code;
+        double price, total, offer, cost;
+    };
+    std::vector<Line> lines;
+    double total = 0, vat = 0, pay = 0, profit = 0;
+};
+
+BareSale bareSale(Company &c)
+{
+    BareSale sale;
+    sqlite3 *db = c.bare;
+    sqlite3_stmt *find = Bench::prepareBare(
+        db, "SELECT M_NUM, M_name, M_orgn, M_slpr1, M_lprpr FROM Finmast WHERE M_orgn = :c "
+            "ORDER BY M_NUM LIMIT 1", {});
+    const double factor = 1.16;
+    for (const QString &code : std::as_const(c.codes)) {
+        const QByteArray text = code.toUtf8();
+        sqlite3_bind_text(find, 1, text.constData(), int(text.size()), SQLITE_TRANSIENT);
+        if (sqlite3_step(find) == SQLITE_ROW) {
+            const double price = sqlite3_column_double(find, 3) / factor;
+            const double total = Platform::roundTo(price, c.dm->PriceDecimals);
+            sale.lines.push_back({sqlite3_column_int64(find, 0),
+                                  QByteArray(reinterpret_cast<const char *>(
+                                      sqlite3_column_text(find, 1))),
+                                  QByteArray(reinterpret_cast<const char *>(
+                                      sqlite3_column_text(find, 2))),
+                                  price, total, sqlite3_column_double(find, 3),
+                                  sqlite3_column_double(find, 4)});
+            sale.total += total;
+            sale.profit += total - sqlite3_column_double(find, 4);
+        }
+        sqlite3_reset(find);
+    }
+    sqlite3_finalize(find);
+    sale.total = Platform::roundTo(sale.total, c.dm->LocalDecimals);
+    sale.vat = Platform::roundTo(sale.total * 16 / 100, c.dm->LocalDecimals);
+    sale.pay = Platform::roundTo(sale.total + sale.vat, c.dm->LocalDecimals);
+    sale.profit = Platform::roundTo(sale.profit, c.dm->LocalDecimals);
+    return sale;
+}
+
 void BareSave(benchmark::State &state)
 {
     Company &c = company();
-    sqlite3 *db = c.dm->connection().handle();
+    sqlite3 *db = c.bare;
     auto prepare = [db](const char *sql) {
         sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql, -1, &statement, nullptr);
+        if (sqlite3_prepare_v2(db, sql, -1, &statement, nullptr) != SQLITE_OK)
+            qFatal("%s\n%s", sqlite3_errmsg(db), sql);
         return statement;
     };
+    // The number: the type's counter, one up.
+    sqlite3_stmt *counter = prepare(
+        "UPDATE Counters SET LNo = ifnull(LNo, 0) + 1, LDate = '2026-12-31' "
+        "WHERE Counter_No = 1 RETURNING LNo");
     sqlite3_stmt *header = prepare(
-        "INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_cur, Bl_CurPrice, Bl_total, "
-        "Bl_ntotal, Bl_vatpc, Bl_vatam, Bl_pay, Bl_IncVat, Bl_Class, Deleted) "
-        "VALUES (1, ?1, '2026-12-31', ?2, 1, 1, ?3, ?3, 16, ?4, ?5, 1, 4, 0)");
+        "INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name, Bl_ntotal, Bl_vatpc, "
+        "Bl_vatam, Bl_pay, Bl_total, Bl_Time, Bl_user, Bl_flag, Bl_redam, Bl_cur, Bl_CurPrice, "
+        "\"Bl_ِِAcCur\", Bl_total2, Bl_ntotal2, Bl_redam2, Bl_vatam2, Bl_pay2, Bl_IncVat, "
+        "Bl_offer, Bl_expnc1, Bl_expnc2, Bl_expnc3, Bl_expnc4, Bl_Class, Bl_SMSAmnt, "
+        "Bl_EstDate, CrDate, UpdDate, Bl_user2, Deleted, Locked, Bl_StillAm) "
+        "VALUES (1, ?1, '2026-12-31', ?2, (SELECT MS_DESC FROM Facmast WHERE MS_NUM = ?2), "
+        "?3, 16, ?4, ?5, ?3, strftime('%H:%M:%S', 'now', 'localtime'), '1', 0, 0, 1, 1, 1, "
+        "?3, ?3, 0, ?4, ?5, 1, ?6, 0, 0, 0, 0, 4, 0, '2026-12-31', "
+        "datetime('now', 'localtime'), datetime('now', 'localtime'), '1', 0, 0, ?5)");
     sqlite3_stmt *line = prepare(
-        "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_OrigNo, Or_desc, Or_qnt, Or_prc, "
-        "Or_prc2, Or_total, Or_total2, Or_Flag, Or_InvNo) "
-        "SELECT ?1, M_NUM, M_orgn, M_name, 1, M_slpr1 / 1.16, M_slpr1 / 1.16, "
-        "round(M_slpr1 / 1.16, 2), round(M_slpr1 / 1.16, 2), 2, 1 FROM Finmast WHERE M_NUM = ?2");
-    sqlite3_stmt *entry = prepare("INSERT INTO AcDaly (Dl_BType, Dl_Date, Dl_BlSerNo, Deleted) "
-                                  "VALUES (1, '2026-12-31', ?1, 0)");
-    sqlite3_stmt *entryLine = prepare("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, "
-                                      "Tr_Amnt2, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?4, 0)");
-    sqlite3_stmt *counter = prepare("UPDATE Counters SET LNo = ?1 WHERE Counter_No = 1");
-    sqlite3_stmt *balance = prepare(
-        "UPDATE Finmast SET M_LBAL = ifnull(M_BBAL, 0) - (SELECT total(o.Or_qnt) FROM Fborder o "
-        "JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo WHERE o.Or_InvNum = Finmast.M_NUM "
-        "AND b.Deleted = 0) WHERE M_NUM = ?1");
-    QList<int> items;
-    for (const QString &code : std::as_const(c.codes))
-        items << code.mid(3).toInt();
-    double number = 1e7;
+        "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_desc, Or_qnt, Or_prc, Or_prc2, "
+        "Or_descnt, Or_prc11, Or_total, Or_total2, Or_qnt2, Or_order, Or_offer, Or_Flag, "
+        "Or_OrigNo, Or_SnfSize) "
+        "VALUES (?1, ?2, ?3, 1, ?4, ?4, 0, ?4, ?5, ?5, 0, 0, ?6, 2, ?7, 0)");
+    sqlite3_stmt *entry = prepare(
+        "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_note1, Dl_Cur, Dl_User, "
+        "Dl_ChckNo, Dl_Time, Dl_BlSerNo, CrDate, UpdDate, Dl_User2, Deleted, Dl_Locked) "
+        "VALUES ('2026-12-31', (SELECT ifnull(max(Dl_rcrd), 0) + 1 FROM AcDaly), 1, ?1, "
+        "'فاتورة مبيعات', 1, '1', 0, strftime('%H:%M:%S', 'now', 'localtime'), ?2, "
+        "datetime('now', 'localtime'), datetime('now', 'localtime'), '1', 0, 0)");
+    sqlite3_stmt *entryLine = prepare(
+        "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Cur, "
+        "Tr_Deleted, Tr_Date) VALUES (?1, ?2, ?3, ?4, 0, 1, 0, '2026-12-31')");
+    sqlite3_stmt *entryOfBill = prepare("UPDATE Fbills SET Bl_rcrd = ?1 WHERE Bl_SerNo = ?2");
+    // The three accounts' figures from their entry lines (the AcTran_Balance index), their
+    // last movement and last sales bill.
+    sqlite3_stmt *accounts = prepare(
+        "UPDATE Facmast SET MS_DBBAL = t.debit, MS_CRBAL = t.credit, MS_DBBAL2 = 0, "
+        "MS_CRBAL2 = 0, MS_LBAL = ifnull(MS_BBAL, 0) + t.debit - t.credit, "
+        "MS_LBAL2 = ifnull(MS_BBAL2, 0), MS_BBAL = ifnull(MS_BBAL, 0), "
+        "MS_BBAL2 = ifnull(MS_BBAL2, 0), MS_FLW = ifnull(MS_FLW, 0), "
+        "MS_BLNG = ifnull(MS_BLNG, 0), MS_MASAC = ifnull(MS_MASAC, 0), "
+        "Ms_SPrice = ifnull(Ms_SPrice, 0), Ms_Classif = ifnull(Ms_Classif, 0), "
+        "MS_LDATE = t.last, "
+        "MS_LRCRD = (SELECT max(d.Dl_rcrd) FROM AcTran l JOIN AcDaly d "
+        "ON d.Dl_SerNo = l.Tr_DlSerNo WHERE l.Tr_Num = t.account AND l.Tr_Deleted = 0 "
+        "AND l.Tr_Date = t.last), "
+        "(MS_LDSALE, MS_LRSALE) = (SELECT Bl_date, Bl_num FROM Fbills "
+        "WHERE Bl_acno = t.account AND Bl_type = 1 AND Deleted = 0 "
+        "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1), "
+        "MS_USER = '1', Days = CAST(julianday(date('now', 'localtime')) - julianday(t.last) "
+        "AS INTEGER) "
+        "FROM (SELECT Tr_Num AS account, total(iif(Tr_type = 1, Tr_Amnt1, 0)) AS debit, "
+        "total(iif(Tr_type = 2, Tr_Amnt1, 0)) AS credit, max(Tr_Date) AS last FROM AcTran "
+        "WHERE Tr_Num IN (?1, ?2, ?3) AND Tr_Deleted = 0 GROUP BY Tr_Num) AS t "
+        "WHERE MS_NUM = t.account");
+    // The items of the bill: their moves from the lines of documents not cancelled, their last
+    // sale (latest date, highest number, highest prices), their final quantity.
+    sqlite3_stmt *items = prepare(
+        "UPDATE Finmast SET M_wtot = m.qin, M_stot = m.qout, M_putot = m.vin, "
+        "M_Putot2 = m.vin2, M_satot = m.vout, M_Satot2 = m.vout2, M_INCNTR = m.cin, "
+        "M_OUTCNTR = m.cout, M_LBAL = round(ifnull(M_BBAL, 0) + m.qin - m.qout, 3), "
+        "M_LCNTR = round(ifnull(M_BCNTR, 0) + m.cin - m.cout, 3), M_lprdt = NULL, "
+        "M_DefPurPrice = ifnull(M_DefPurPrice, 0), M_DefPurPrice2 = ifnull(M_DefPurPrice2, 0), "
+        "M_BBAL = ifnull(M_BBAL, 0), M_type = ifnull(M_type, 0), M_lprpr = ifnull(M_lprpr, 0), "
+        "M_slpr1 = ifnull(M_slpr1, 0), M_slpr2 = ifnull(M_slpr2, 0), "
+        "M_slpr3 = ifnull(M_slpr3, 0), M_slpr4 = ifnull(M_slpr4, 0), "
+        "M_slpr11 = ifnull(M_slpr11, 0), M_slpr22 = ifnull(M_slpr22, 0), "
+        "M_slpr33 = ifnull(M_slpr33, 0), M_slpr44 = ifnull(M_slpr44, 0), "
+        "SMNesbah1 = ifnull(SMNesbah1, 0), SMNesbah2 = ifnull(SMNesbah2, 0), "
+        "SMNesbah3 = ifnull(SMNesbah3, 0), SMNesbah4 = ifnull(SMNesbah4, 0), "
+        "SMNesbah5 = ifnull(SMNesbah5, 0), M_BCNTR = ifnull(M_BCNTR, 0), "
+        "(M_ldate, M_SBILL, M_SALPRS, M_Salpr2) = (SELECT b.Bl_date, b.Bl_num, o.Or_prc11, "
+        "o.Or_prc22 FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+        "WHERE o.Or_InvNum = m.item AND b.Deleted = 0 AND b.Bl_type = 1 "
+        "ORDER BY b.Bl_date DESC, b.Bl_num DESC, o.Or_prc11 DESC, o.Or_prc22 DESC LIMIT 1), "
+        "M_USER = '1' "
+        "FROM (SELECT o.Or_InvNum AS item, "
+        "total(iif(o.Or_Flag = 1, o.Or_qnt + ifnull(o.Or_qnt2, 0), 0)) AS qin, "
+        "total(iif(o.Or_Flag = 2, o.Or_qnt + ifnull(o.Or_qnt2, 0), 0)) AS qout, "
+        "total(iif(o.Or_Flag = 1, o.Or_prc11 * o.Or_qnt, 0)) AS vin, "
+        "total(iif(o.Or_Flag = 1, o.Or_prc22 * o.Or_qnt, 0)) AS vin2, "
+        "total(iif(o.Or_Flag = 2, o.Or_prc11 * o.Or_qnt, 0)) AS vout, "
+        "total(iif(o.Or_Flag = 2, o.Or_prc22 * o.Or_qnt, 0)) AS vout2, "
+        "total(iif(o.Or_Flag = 1, o.Or_Cntr, 0)) AS cin, "
+        "total(iif(o.Or_Flag = 2, o.Or_Cntr, 0)) AS cout "
+        "FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
+        "WHERE o.Or_InvNum IN (SELECT Or_InvNum FROM Fborder WHERE Or_BlSerNo = ?1) "
+        "AND b.Deleted = 0 GROUP BY o.Or_InvNum) AS m WHERE M_NUM = m.item");
+    const BareSale sale = bareSale(c);
     for (auto _ : state) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
-        number += 1;
+        sqlite3_step(counter);
+        const double number = sqlite3_column_double(counter, 0);
+        sqlite3_reset(counter);
         sqlite3_bind_double(header, 1, number);
         sqlite3_bind_double(header, 2, Retail);
-        sqlite3_bind_double(header, 3, 10000);
-        sqlite3_bind_double(header, 4, 1600);
-        sqlite3_bind_double(header, 5, 11600);
+        sqlite3_bind_double(header, 3, sale.total);
+        sqlite3_bind_double(header, 4, sale.vat);
+        sqlite3_bind_double(header, 5, sale.pay);
+        sqlite3_bind_double(header, 6, sale.profit);
         sqlite3_step(header);
         sqlite3_reset(header);
         const sqlite3_int64 serial = sqlite3_last_insert_rowid(db);
-        for (int item : std::as_const(items)) {
+        for (const BareSale::Line &values : sale.lines) {
             sqlite3_bind_int64(line, 1, serial);
-            sqlite3_bind_int(line, 2, item);
+            sqlite3_bind_int64(line, 2, values.item);
+            sqlite3_bind_text(line, 3, values.name.constData(), int(values.name.size()),
+                              SQLITE_STATIC);
+            sqlite3_bind_double(line, 4, values.price);
+            sqlite3_bind_double(line, 5, values.total);
+            sqlite3_bind_double(line, 6, values.offer);
+            sqlite3_bind_text(line, 7, values.code.constData(), int(values.code.size()),
+                              SQLITE_STATIC);
             sqlite3_step(line);
             sqlite3_reset(line);
         }
-        sqlite3_bind_int64(entry, 1, serial);
+        sqlite3_bind_double(entry, 1, number);
+        sqlite3_bind_int64(entry, 2, serial);
         sqlite3_step(entry);
         sqlite3_reset(entry);
         const sqlite3_int64 entrySerial = sqlite3_last_insert_rowid(db);
         const struct { double account; int side; double amount; } entryLines[] = {
-            {Retail, 1, 11600}, {Sales, 2, 10000}, {Vat, 2, 1600}};
+            {Retail, 1, sale.pay}, {Sales, 2, sale.total}, {Vat, 2, sale.vat}};
         for (const auto &entryValues : entryLines) {
             sqlite3_bind_int64(entryLine, 1, entrySerial);
             sqlite3_bind_double(entryLine, 2, entryValues.account);
@@ -282,17 +485,36 @@ void BareSave(benchmark::State &state)
             sqlite3_step(entryLine);
             sqlite3_reset(entryLine);
         }
-        sqlite3_bind_double(counter, 1, number);
-        sqlite3_step(counter);
-        sqlite3_reset(counter);
-        for (int item : std::as_const(items)) {
-            sqlite3_bind_int(balance, 1, item);
-            sqlite3_step(balance);
-            sqlite3_reset(balance);
+        sqlite3_bind_int64(entryOfBill, 1, entrySerial);
+        sqlite3_bind_int64(entryOfBill, 2, serial);
+        sqlite3_step(entryOfBill);
+        sqlite3_reset(entryOfBill);
+        for (int i = 0; i < 3; ++i)
+            sqlite3_bind_double(accounts, i + 1, entryLines[i].account);
+        sqlite3_step(accounts);
+        sqlite3_reset(accounts);
+        sqlite3_bind_int64(items, 1, serial);
+        sqlite3_step(items);
+        sqlite3_reset(items);
+        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+            state.SkipWithError(sqlite3_errmsg(db));
+        state.PauseTiming();
+        const size_t saved = c.bareSales++;
+        if (saved < c.programSales.size()) {
+            QString why;
+            if (!Bench::sameAnswer(c.programSales[saved], storedSale(db), &why)) {
+                const QByteArray text = (QStringLiteral("sale %1 not stored as the program "
+                                                        "stored it: ").arg(saved + 1) + why)
+                                            .toUtf8();
+                state.SkipWithError(text.constData());
+                break;
+            }
+            state.counters["sales_compared"] = double(saved + 1);
         }
-        sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        state.ResumeTiming();
     }
-    for (sqlite3_stmt *statement : {header, line, entry, entryLine, counter, balance})
+    for (sqlite3_stmt *statement :
+         {counter, header, line, entry, entryLine, entryOfBill, accounts, items})
         sqlite3_finalize(statement);
 }
 BENCHMARK(BareSave)->Unit(benchmark::kMillisecond)->Iterations(10);

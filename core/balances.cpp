@@ -5,11 +5,13 @@
 
 #include "platform/datasetrow.h"
 #include "platform/sqlvalue.h"
+#include "platform/storednumber.h"
 
 #include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <bit>
 #include <optional>
 
 namespace Core {
@@ -55,9 +57,12 @@ const char *const LineQuantity = "(ifnull(o.Or_qnt, 0) + ifnull(o.Or_qnt2, 0))";
 // The items' figures are read by one statement per part of a list of items: "?1, ..., ?width".
 QString boundList(size_t width)
 {
-    QString list;
-    for (size_t i = 0; i < width; ++i)
-        list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
+    // Made once for each width: every re-balance of a list of items asks for the same ones.
+    thread_local QHash<size_t, QString> lists;
+    QString &list = lists[width];
+    if (list.isEmpty())
+        for (size_t i = 0; i < width; ++i)
+            list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
     return list;
 }
 
@@ -115,10 +120,10 @@ QString storeOrDate(const QVariant &key)
 }
 
 // Adds `value` to a sum that stays empty until a value is added (SQL's sum).
-void addTo(QVariant &sum, const QVariant &value)
+void addTo(QVariant &sum, std::optional<double> value)
 {
-    if (!isNull(value))
-        sum = sum.toDouble() + value.toDouble();
+    if (value)
+        sum = sum.toDouble() + *value;
 }
 
 // SQLite's order of two column values: empty first, then numbers, then texts.
@@ -142,9 +147,9 @@ int compareStored(const QVariant &a, const QVariant &b)
 }
 
 // The moves of the items bound from `at` on, by item: one statement over their lines, in the
-// order of their documents' dates and numbers.
+// order of their documents' dates and numbers; their sums by store only when `byStore`.
 QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<double> &items,
-                                   size_t at, size_t width)
+                                   size_t at, size_t width, bool byStore)
 {
     QHash<double, ItemMoves> result;
     Platform::Statement lines(db, text("SELECT o.Or_InvNum, o.Or_Flag, o.Or_qnt, o.Or_qnt2, "
@@ -156,30 +161,40 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
     bindItems(lines, items, at, width);
     enum { Item, Flag, Quantity, Bonus, Price, Price2, Count, Store, Expiry, Type, Date, Number,
            LandedCost };
+    // The figures are read as numbers straight from the file (an empty one stays empty).
+    auto number = [&lines](int column) { return Platform::numberAt(lines, column); };
+    auto whole = [&number](int column) {
+        const std::optional<double> value = number(column);
+        return value ? QVariant(*value).toInt() : 0;
+    };
     while (lines.next()) {
-        ItemMoves &moves = result[lines.value(Item).toDouble()];
-        const QVariant quantity = lines.value(Quantity);
-        const double moved = quantity.toDouble() + lines.value(Bonus).toDouble();
-        auto times = [&](int price) {
-            const QVariant value = lines.value(price);
-            return isNull(value) || isNull(quantity) ? QVariant()
-                                                     : QVariant(value.toDouble() * quantity.toDouble());
+        ItemMoves &moves = result[number(Item).value_or(0)];
+        const std::optional<double> quantity = number(Quantity);
+        const double moved = quantity.value_or(0) + number(Bonus).value_or(0);
+        auto times = [&](int price) -> std::optional<double> {
+            const std::optional<double> value = number(price);
+            if (!value || !quantity)
+                return std::nullopt;
+            return *value * *quantity;
         };
-        const QVariant value = times(Price);
-        const QVariant value2 = times(Price2);
-        const QVariant count = lines.value(Count);
-        const int flag = lines.value(Flag).toInt();
+        const std::optional<double> value = times(Price);
+        const std::optional<double> value2 = times(Price2);
+        const std::optional<double> count = number(Count);
+        const int flag = whole(Flag);
         if (flag == 1 || flag == 2) {
             const bool in = flag == 1;
             (in ? moves.in : moves.out) += moved;
-            if (!isNull(value))
-                (in ? moves.valueIn : moves.valueOut) += value.toDouble();
-            if (!isNull(value2))
-                (in ? moves.valueIn2 : moves.valueOut2) += value2.toDouble();
-            if (!isNull(count))
-                (in ? moves.countIn : moves.countOut) += count.toDouble();
+            if (value)
+                (in ? moves.valueIn : moves.valueOut) += *value;
+            if (value2)
+                (in ? moves.valueIn2 : moves.valueOut2) += *value2;
+            if (count)
+                (in ? moves.countIn : moves.countOut) += *count;
             for (const auto &[column, sums] : {std::pair{int(Store), &moves.byStore},
                                                std::pair{int(Expiry), &moves.byDate}}) {
+                // The store sums serve the store rows, kept only with sub-stores.
+                if (column == Store && !byStore)
+                    continue;
                 const QVariant key = lines.value(column);
                 if (!isNull(key)) {
                     InOut &inOut = (*sums)[storeOrDate(key)];
@@ -187,8 +202,7 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
                 }
             }
         }
-        const QVariant typeValue = lines.value(Type);
-        const int type = typeValue.toInt();
+        const int type = whole(Type);
         if (type == 1 || type == 3) {
             const bool sale = type == 1;
             addTo(sale ? moves.sold : moves.bought, moved);
@@ -196,7 +210,7 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
             addTo(sale ? moves.soldValue2 : moves.boughtValue2, value2);
         }
         if (type == 1 || type == 3 || type == 13 || type == 130) {
-            const LastLine line{lines.value(Date), typeValue, lines.value(Number),
+            const LastLine line{lines.value(Date), lines.value(Type), lines.value(Number),
                                 lines.value(Price), lines.value(Price2), lines.value(LandedCost)};
             if (type != 1) {
                 moves.purchase = line;   // the lines come in order: the last one is the latest
@@ -742,44 +756,107 @@ int RebalanceAllAccounts(const std::function<void(int done, int total)> &progres
 
 namespace {
 
-// setIfDifferent on a column of a row of values.
-bool setIfDifferent(Platform::DatasetRow &row, const QString &column, Platform::FieldType type,
-                    const QVariant &value)
+// setIfDifferent on column `index` of a row of values.
+bool setIfDifferentAt(Platform::DatasetRow &row, int index, Platform::FieldType type,
+                      const QVariant &value)
 {
-    const QVariant &now = row.value(column);
+    const QVariant &now = row.valueAt(index);
     const bool nowNull = !now.isValid() || now.isNull();
     const bool newNull = !value.isValid() || value.isNull();
     if (nowNull && newNull)
         return false;
     if (!nowNull && !newNull && Platform::Field::convert(value, type) == now)
         return false;
-    row.setValue(column, value);
+    row.setValueAt(index, value);
     return true;
 }
 
+// setIfDifferent on a column of a row of values.
+bool setIfDifferent(Platform::DatasetRow &row, const QString &column, Platform::FieldType type,
+                    const QVariant &value)
+{
+    return setIfDifferentAt(row, row.columnIndex(column), type, value);
+}
+
+// A table's column types by name.
+QHash<QString, Platform::FieldType> columnTypes(Platform::Connection &db, const QString &table)
+{
+    QHash<QString, Platform::FieldType> types;
+    for (const Platform::ColumnInfo &column : db.columns(table))
+        types.insert(column.name, column.type);
+    return types;
+}
+
+// The columns of a table written as rows of values, by the literal naming each: its name as a
+// text, its type and its place in the rows (found once).
+class WrittenColumns
+{
+public:
+    WrittenColumns(Platform::Connection &db, const QString &table)
+        : m_types(columnTypes(db, table))
+    {
+    }
+    // The column's name as a text.
+    const QString &name(const char *column)
+    {
+        auto it = m_names.constFind(column);
+        if (it == m_names.cend())
+            it = m_names.insert(column, text(column));
+        return *it;
+    }
+    // The place of the column in `row` (a row of the table).
+    int index(const Platform::DatasetRow &row, const char *column)
+    {
+        return find(row, column).index;
+    }
+    // setIfDifferent on the column of `row`.
+    bool set(Platform::DatasetRow &row, const char *column, const QVariant &value)
+    {
+        const Column &found = find(row, column);
+        return setIfDifferentAt(row, found.index, found.type, value);
+    }
+
+private:
+    struct Column
+    {
+        Platform::FieldType type;
+        int index;
+    };
+    const Column &find(const Platform::DatasetRow &row, const char *column)
+    {
+        auto it = m_columns.constFind(column);
+        if (it == m_columns.cend()) {
+            const QString &named = name(column);
+            it = m_columns.insert(column, {m_types.value(named), row.columnIndex(named)});
+        }
+        return *it;
+    }
+
+    QHash<QString, Platform::FieldType> m_types;
+    QHash<const char *, QString> m_names;
+    QHash<const char *, Column> m_columns;
+};
+
 // TDataModule1::facmastBeforePost (with facmastCalcFields) on a chart row of values.
-void chartPostRules(Platform::DatasetRow &row, const QHash<QString, Platform::FieldType> &types,
-                    const QString &user, const QDate &today)
+void chartPostRules(Platform::DatasetRow &row, WrittenColumns &columns, const QString &user,
+                    const QDate &today)
 {
     for (const char *name : {"MS_BBAL", "MS_BBAL2", "MS_FLW", "MS_BLNG", "MS_MASAC", "Ms_SPrice",
                              "Ms_Classif"})
-        if (isEmptyValue(row.value(text(name))))
-            row.setValue(text(name), 0);
-    const QString sectionColumn = text("MS_TYPE");
+        if (isEmptyValue(row.value(columns.name(name))))
+            row.setValue(columns.name(name), 0);
+    const QString sectionColumn = columns.name("MS_TYPE");
     if (!row.isNull(sectionColumn)
         && std::find(FinalAccountSections.begin(), FinalAccountSections.end(),
                      int(row.asLongLong(sectionColumn)))
                == FinalAccountSections.end())
         row.clear(sectionColumn);
-    row.setValue(text("MS_USER"), user);
-    auto value = [&row](const char *name) { return row.asFloat(text(name)); };
-    auto set = [&row, &types](const char *name, const QVariant &v) {
-        setIfDifferent(row, text(name), types.value(text(name)), v);
-    };
-    set("MS_LBAL", value("MS_BBAL") + value("MS_DBBAL") - value("MS_CRBAL"));
-    set("MS_LBAL2", value("MS_BBAL2") + value("MS_DBBAL2") - value("MS_CRBAL2"));
-    const QDate last = row.asDate(text("MS_LDATE"));
-    set("Days", last.isValid() ? QVariant(last.daysTo(today)) : QVariant());
+    row.setValue(columns.name("MS_USER"), user);
+    auto value = [&row, &columns](const char *name) { return row.asFloat(columns.name(name)); };
+    columns.set(row, "MS_LBAL", value("MS_BBAL") + value("MS_DBBAL") - value("MS_CRBAL"));
+    columns.set(row, "MS_LBAL2", value("MS_BBAL2") + value("MS_DBBAL2") - value("MS_CRBAL2"));
+    const QDate last = row.asDate(columns.name("MS_LDATE"));
+    columns.set(row, "Days", last.isValid() ? QVariant(last.daysTo(today)) : QVariant());
 }
 
 } // namespace
@@ -790,9 +867,7 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     Platform::Connection &db = dm.connection();
     DatasetTransaction tx(db, {&dm.facmast});
     Platform::DatasetRow chart(db, text("Facmast"));
-    QHash<QString, Platform::FieldType> types;
-    for (const Platform::ColumnInfo &column : db.columns(text("Facmast")))
-        types.insert(column.name, column.type);
+    WrittenColumns columns(db, text("Facmast"));
     QSet<double> found;
     const QDate today = QDate::currentDate();
     // The columns the figures and the post rules read or write.
@@ -860,11 +935,10 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
             for (const auto &[name, value] :
                  accountFigures(totals, marks, int(chart.asLongLong(currency)) < 2,
                                 chart.asFloat(opening), chart.asFloat(opening2)))
-                modified = setIfDifferent(chart, text(name), types.value(text(name)), value)
-                    || modified;
+                modified = columns.set(chart, name, value) || modified;
             if (!modified)
                 continue;
-            chartPostRules(chart, types, dm.CurUserCode, today);
+            chartPostRules(chart, columns, dm.CurUserCode, today);
             chart.update();
         }
     }
@@ -948,53 +1022,12 @@ const char *const ItemColumnsRead[] = {
     "M_DefPurPrice2", "M_slpr1", "M_slpr2", "M_slpr3", "M_slpr4", "M_slpr11", "M_slpr22",
     "M_slpr33", "M_slpr44", "SMNesbah1", "SMNesbah2", "SMNesbah3", "SMNesbah4", "SMNesbah5"};
 
-// A table's column types by name.
-QHash<QString, Platform::FieldType> columnTypes(Platform::Connection &db, const QString &table)
-{
-    QHash<QString, Platform::FieldType> types;
-    for (const Platform::ColumnInfo &column : db.columns(table))
-        types.insert(column.name, column.type);
-    return types;
-}
-
-// The columns of a table written as rows of values, by the literal naming each: its name as a
-// text (made once) and its type.
-class WrittenColumns
-{
-public:
-    WrittenColumns(Platform::Connection &db, const QString &table)
-        : m_types(columnTypes(db, table))
-    {
-    }
-    const QString &name(const char *column) { return find(column).first; }
-    // setIfDifferent on the column of `row`.
-    bool set(Platform::DatasetRow &row, const char *column, const QVariant &value)
-    {
-        const auto &[name, type] = find(column);
-        return setIfDifferent(row, name, type, value);
-    }
-
-private:
-    const std::pair<QString, Platform::FieldType> &find(const char *column)
-    {
-        auto it = m_columns.constFind(column);
-        if (it == m_columns.cend()) {
-            const QString name = text(column);
-            it = m_columns.insert(column, {name, m_types.value(name)});
-        }
-        return *it;
-    }
-
-    QHash<QString, Platform::FieldType> m_types;
-    QHash<const char *, std::pair<QString, Platform::FieldType>> m_columns;
-};
-
 // TDataModule1::finmastCalcFields on an item row of values; true when it changed a column.
 bool itemCalcFields(Platform::DatasetRow &row, WrittenColumns &columns)
 {
     bool changed = false;
     for (const auto &[name, value] : itemCalculatedColumns(
-             [&](const char *column) { return row.asFloat(columns.name(column)); }))
+             [&](const char *column) { return row.asFloatAt(columns.index(row, column)); }))
         changed = columns.set(row, name, value) || changed;
     return changed;
 }
@@ -1002,10 +1035,12 @@ bool itemCalcFields(Platform::DatasetRow &row, WrittenColumns &columns)
 // TDataModule1::finmastBeforePost on an item row of values being edited.
 void itemPostRules(Platform::DatasetRow &row, WrittenColumns &columns, const QString &user)
 {
-    for (const char *name : ItemColumnsZeroWhenEmpty)
-        if (isEmptyValue(row.value(columns.name(name))))
-            row.setValue(columns.name(name), 0);
-    row.setValue(columns.name("M_USER"), user);
+    for (const char *name : ItemColumnsZeroWhenEmpty) {
+        const int index = columns.index(row, name);
+        if (isEmptyValue(row.valueAt(index)))
+            row.setValueAt(index, 0);
+    }
+    row.setValueAt(columns.index(row, "M_USER"), user);
     itemCalcFields(row, columns);
 }
 
@@ -1121,7 +1156,7 @@ void RecalcItemBalance()
     items.edit();
 
     const bool linesMoved = dm.UseSubStores && moveStrayLines(db, item, 0, 1) > 0;
-    const ItemMoves moves = itemMoves(db, item, 0, 1).value(item[0]);
+    const ItemMoves moves = itemMoves(db, item, 0, 1, dm.UseSubStores).value(item[0]);
     if (dm.UseSubStores)
         rebalanceStores(dm, moves.byStore);
     rebalanceExpiryDates(dm, moves.byDate);
@@ -1175,9 +1210,10 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
         tx.commit();
         return missing;
     }
-    // A few hundred bound items a statement, always as many (the last one repeated), so that
-    // the connection prepares each statement once.
-    constexpr size_t Chunk = 500;
+    // A few hundred bound items a statement, always as many for lists of a size (the last one
+    // repeated up to the next power of two), so that the connection prepares each statement
+    // once and a short list binds no more than twice its items.
+    const size_t Chunk = std::min<size_t>(500, std::bit_ceil(items.size()));
     const QString list = boundList(Chunk);
     // The items of the chart; with sub-stores an item without a store row takes finmast's way:
     // posting it gives it its stores.
@@ -1221,7 +1257,8 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
     for (size_t at = 0; at < together.size(); at += Chunk) {
         if (dm.UseSubStores)
             linesMoved = moveStrayLines(db, together, at, Chunk) > 0 || linesMoved;
-        const QHash<double, ItemMoves> moves = itemMoves(db, together, at, Chunk);
+        const QHash<double, ItemMoves> moves = itemMoves(db, together, at, Chunk,
+                                                         dm.UseSubStores);
         if (dm.UseSubStores)
             rebalanceListedStores(db, together, at, Chunk, moves);
         rebalanceListedExpiryDates(db, together, at, Chunk, moves);

@@ -15,11 +15,13 @@
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 
+#include <QHash>
 #include <QSet>
 #include <QTime>
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace Core {
 
@@ -339,16 +341,43 @@ void AddBillItemLines(int side, int role, TAcntKaed &kaed)
 
     Platform::Dataset &lines = dm.fborder;
     ensureOpen(lines);
-    ensureOpen(dm.finmast);
-    for (lines.first(); !lines.eof(); lines.next()) {
-        const QVariant item = lines.field(text("Or_InvNum")).value();
-        if (isEmptyValue(item) || column.isEmpty() || !locateRow(dm.finmast, "M_NUM", item))
+    // Each item's account and each account's currency are read once, however many lines
+    // name them; an item or account the file lacks leaves its lines to the fixed account.
+    std::optional<Platform::Statement> itemAccount;
+    if (!column.isEmpty())
+        itemAccount.emplace(dm.connection(), text("SELECT ") + Platform::quoteName(column)
+                                                 + text(" FROM Finmast WHERE M_NUM = ?1"));
+    QHash<double, double> itemAccounts;
+    QHash<double, std::optional<int>> accountCurrencies;
+    const int itemColumn = lines.field(text("Or_InvNum")).index();
+    const int localColumn = lines.field(text("Or_total2")).index();
+    const int documentColumn = lines.field(text("Or_total")).index();
+    for (int row = 0; itemAccount && row < lines.recordCount(); ++row) {
+        const QVariant item = lines.valueAt(row, itemColumn);
+        if (isEmptyValue(item))
             continue;
-        const double account = dm.finmast.field(column).asFloat();
-        if (!accountExists(account))
+        const double itemNumber = item.toDouble();
+        auto knownItem = itemAccounts.constFind(itemNumber);
+        if (knownItem == itemAccounts.cend()) {
+            itemAccount->bindAt(1, item);
+            const double found = itemAccount->next() ? itemAccount->value(0).toDouble() : -1;
+            itemAccount->reset();
+            knownItem = itemAccounts.insert(itemNumber, found);
+        }
+        const double account = knownItem.value();
+        if (account < 0)
             continue;
-        double local = lines.field(text("Or_total2")).asFloat();
-        double documentAmount = lines.field(text("Or_total")).asFloat();
+        auto knownAccount = accountCurrencies.constFind(account);
+        if (knownAccount == accountCurrencies.cend())
+            knownAccount = accountCurrencies.insert(
+                account, accountExists(account)
+                             ? std::optional<int>(dm.facmast.field(text("MS_CUR")).asInt())
+                             : std::nullopt);
+        if (!knownAccount.value())
+            continue;
+        const int currency = *knownAccount.value();
+        double local = lines.valueAt(row, localColumn).toDouble();
+        double documentAmount = lines.valueAt(row, documentColumn).toDouble();
         if (discountPercent != 0) {
             if (local > 0)
                 local = Platform::roundTo(local - local / 100 * discountPercent, decimals);
@@ -358,7 +387,6 @@ void AddBillItemLines(int side, int role, TAcntKaed &kaed)
         }
         const int index = FindKaedLine(account, side, false, kaed);
         const size_t i = size_t(index);
-        const int currency = accountCurrency(account);
         double foreign = 0;
         if (currency > 1)
             foreign = currency == documentCurrency

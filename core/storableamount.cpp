@@ -10,16 +10,24 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace Core {
 
 namespace {
 
-// 10^(15 - decimals): the first amount no longer held to its last unit, once rounded.
+// 10^(15 - decimals): the first amount no longer held to its last unit, once rounded (worked
+// out once for each of the 0 to 6 places).
 double firstBeyond(int decimals)
 {
-    return std::pow(10.0, 15 - std::clamp(decimals, 0, 6));
+    static const auto bounds = [] {
+        std::array<double, 7> powers{};
+        for (int places = 0; places <= 6; ++places)
+            powers[std::size_t(places)] = std::pow(10.0, 15 - places);
+        return powers;
+    }();
+    return bounds[std::size_t(std::clamp(decimals, 0, 6))];
 }
 
 void requireStorableValue(const QVariant &value, int decimals)

@@ -61,10 +61,11 @@ QGroupBox *DocumentListWindow::buildDatesBox()
     wwDBDateTimePicker1->setObjectName(s("wwDBDateTimePicker1"));
     wwDBDateTimePicker2 = new Platform::DataDatePicker(dates);
     wwDBDateTimePicker2->setObjectName(s("wwDBDateTimePicker2"));
+    // The two dates side by side: the box takes two lines and the list keeps its rows.
     grid->addWidget(RbDateAll, 0, 0);
     grid->addWidget(RbDateSp, 0, 1);
-    grid->addWidget(wwDBDateTimePicker1, 1, 0, 1, 2);
-    grid->addWidget(wwDBDateTimePicker2, 2, 0, 1, 2);
+    grid->addWidget(wwDBDateTimePicker1, 1, 0);
+    grid->addWidget(wwDBDateTimePicker2, 1, 1);
     return dates;
 }
 

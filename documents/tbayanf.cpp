@@ -20,6 +20,7 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QApplication>
 #include <QGridLayout>
@@ -84,9 +85,11 @@ TBayanF::TBayanF(QWidget *parent)
     CBIncVat->setItems({s("الاسعار لا تشمل ض.ق.م"), s("الاسـعار  تشـمل ض.ق.م")});
     CBIncVat->setValueMode(Platform::DataComboBox::ValueMode::Index);
     CBIncVat->setDataField(&dm.fbills, s("Bl_IncVat"));
-    headerGrid()->addWidget(new QLabel(s("تاريخ إستحقاق"), GroupBox2), 3, 0);
-    headerGrid()->addWidget(due, 3, 1);
-    headerGrid()->addWidget(CBIncVat, 3, 3);
+    // The due date and the prices' VAT at the end of the header's first lines: the header keeps
+    // the frame's three lines and the lines keep their rows.
+    headerGrid()->addWidget(new QLabel(s("تاريخ إستحقاق"), GroupBox2), 0, 12);
+    headerGrid()->addWidget(due, 0, 13);
+    headerGrid()->addWidget(CBIncVat, 1, 12, 1, 2);
 
     WwDbGrid1 = new Platform::DataGrid(this);
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
@@ -110,19 +113,8 @@ TBayanF::TBayanF(QWidget *parent)
     for (const char *amount : {"Or_qnt", "Or_prc", "Or_descnt"})
         WwDbGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
+    WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(WwDbGrid1, 1);
-
-    auto *strip = new QHBoxLayout;
-    Label270 = new QLabel(this);
-    Label270->setObjectName(s("Label270"));
-    Button1 = addButton("Button1", "حذف صنف");
-    Button1->setEnabled(false);
-    Button1->setFocusPolicy(Qt::NoFocus);
-    strip->addWidget(new QLabel(s("عدد الأصناف"), this));
-    strip->addWidget(Label270);
-    strip->addStretch(1);
-    strip->addWidget(Button1);
-    layout->addLayout(strip);
 
     auto *bottom = new QHBoxLayout;
     auto amountBox = [this](const char *name, const char *caption,
@@ -130,14 +122,16 @@ TBayanF::TBayanF(QWidget *parent)
                                 fields) {
         auto *box = new QGroupBox(s(caption), this);
         box->setObjectName(QString::fromLatin1(name));
+        // Two amounts a line: the boxes stay low and the lines keep their rows.
         auto *grid = new QGridLayout(box);
         grid->setVerticalSpacing(2);
-        int row = 0;
+        int place = 0;
         for (const auto &[label, edit] : fields) {
             edit->setParent(box);
             edit->setMaximumWidth(110);
-            grid->addWidget(new QLabel(s(label), box), row, 0);
-            grid->addWidget(edit, row++, 1);
+            grid->addWidget(new QLabel(s(label), box), place / 2, place % 2 * 2);
+            grid->addWidget(edit, place / 2, place % 2 * 2 + 1);
+            ++place;
         }
         return box;
     };
@@ -174,6 +168,20 @@ TBayanF::TBayanF(QWidget *parent)
     bottom->addWidget(GroupBox3);
     bottom->addWidget(GroupBox4);
     bottom->addWidget(notes, 1);
+    // The line count and the line's delete button beside the sums.
+    Label270 = new QLabel(this);
+    Label270->setObjectName(s("Label270"));
+    Button1 = addButton("Button1", "حذف صنف");
+    Button1->setEnabled(false);
+    Button1->setFocusPolicy(Qt::NoFocus);
+    auto *lineCount = new QHBoxLayout;
+    lineCount->addWidget(new QLabel(s("عدد الأصناف"), this));
+    lineCount->addWidget(Label270);
+    auto *lineTools = new QVBoxLayout;
+    lineTools->addLayout(lineCount);
+    lineTools->addWidget(Button1);
+    lineTools->addStretch(1);
+    bottom->addLayout(lineTools);
     layout->addLayout(bottom);
 
     BSand = addButton("BSand", "تسجيل سند");
@@ -209,6 +217,8 @@ TBayanF::TBayanF(QWidget *parent)
     connect(BSand, &QPushButton::clicked, this, [this] {
         Platform::runReportingErrors([this] { BSandClick(); });
     });
+    // Compact panels leave the lines their rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1240, 740);
 }
 

@@ -95,10 +95,11 @@ void Tbilist::buildControls()
     Edit7 = named(new QLineEdit(accounts), "Edit7");
     Edit1->setReadOnly(true);
     Edit1->setFocusPolicy(Qt::NoFocus);
-    accountsGrid->addWidget(ComboBox10, 0, 0, 1, 2);
-    accountsGrid->addWidget(EdAcNum, 1, 0);
-    accountsGrid->addWidget(Edit7, 1, 1);
-    accountsGrid->addWidget(Edit1, 2, 0, 1, 2);
+    // Each filter box takes two lines, so that the list keeps its rows with the notices shown.
+    accountsGrid->addWidget(ComboBox10, 0, 0);
+    accountsGrid->addWidget(EdAcNum, 0, 1);
+    accountsGrid->addWidget(Edit7, 0, 2);
+    accountsGrid->addWidget(Edit1, 1, 0, 1, 3);
     boxes->addWidget(accounts, 2);
 
     boxes->addWidget(buildDatesBox(), 1);
@@ -110,12 +111,12 @@ void Tbilist::buildControls()
     RbNumAll->setChecked(true);
     EdFrom = named(new QLineEdit(numbers), "EdFrom");
     EdTo = named(new QLineEdit(numbers), "EdTo");
-    numbersGrid->addWidget(RbNumAll, 0, 0);
-    numbersGrid->addWidget(RbNumSp, 0, 1, 1, 2);
+    numbersGrid->addWidget(RbNumAll, 0, 0, 1, 2);
+    numbersGrid->addWidget(RbNumSp, 0, 2, 1, 2);
     numbersGrid->addWidget(new QLabel(s("من"), numbers), 1, 0);
-    numbersGrid->addWidget(EdFrom, 1, 1, 1, 2);
-    numbersGrid->addWidget(new QLabel(s("إلى"), numbers), 2, 0);
-    numbersGrid->addWidget(EdTo, 2, 1, 1, 2);
+    numbersGrid->addWidget(EdFrom, 1, 1);
+    numbersGrid->addWidget(new QLabel(s("إلى"), numbers), 1, 2);
+    numbersGrid->addWidget(EdTo, 1, 3);
     boxes->addWidget(numbers, 1);
 
     auto *names = new QGroupBox(s("البحث باسم الحساب"), this);
@@ -136,12 +137,12 @@ void Tbilist::buildControls()
     RadioButton3->setChecked(true);
     Edit2 = named(new QLineEdit(amounts), "Edit2");
     Edit3 = named(new QLineEdit(amounts), "Edit3");
-    amountsGrid->addWidget(RadioButton3, 0, 0);
-    amountsGrid->addWidget(RadioButton4, 0, 1, 1, 2);
+    amountsGrid->addWidget(RadioButton3, 0, 0, 1, 2);
+    amountsGrid->addWidget(RadioButton4, 0, 2, 1, 2);
     amountsGrid->addWidget(new QLabel(s("من"), amounts), 1, 0);
-    amountsGrid->addWidget(Edit2, 1, 1, 1, 2);
-    amountsGrid->addWidget(new QLabel(s("إلى"), amounts), 2, 0);
-    amountsGrid->addWidget(Edit3, 2, 1, 1, 2);
+    amountsGrid->addWidget(Edit2, 1, 1);
+    amountsGrid->addWidget(new QLabel(s("إلى"), amounts), 1, 2);
+    amountsGrid->addWidget(Edit3, 1, 3);
     boxes->addWidget(amounts, 1);
     layout->addLayout(boxes);
 
@@ -191,9 +192,7 @@ void Tbilist::buildControls()
             style.font.setPointSize(9);
         }
     });
-    // Seven rows at the least: with the notices of bills without entries under it the window
-    // still fits 800 pixels; without them the list takes their height too.
-    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows - 1);
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
 
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
@@ -216,14 +215,16 @@ void Tbilist::buildControls()
     (new QVBoxLayout(GroupBox13))->addWidget(wwDBGrid3);
     for (Platform::DataGrid *grid : {wwDBGrid2, wwDBGrid3}) {
         grid->setReadOnly(true);
-        // A notice under the list: its titles and a row, scrolling; the list keeps its rows.
-        grid->setMaximumHeight(40);
+        // A notice beside the sums: its titles and a row, scrolling; the list keeps its rows.
+        grid->setLeastVisibleRows(1);
+        connect(grid->horizontalHeader(), &QHeaderView::geometriesChanged, grid, [grid] {
+            grid->setMaximumHeight(grid->minimumSizeHint().height());
+        });
     }
     GroupBox8->setVisible(false);
     GroupBox13->setVisible(false);
     missing->addWidget(GroupBox8);
     missing->addWidget(GroupBox13);
-    layout->addLayout(missing);
 
     auto *sums = new QGridLayout;
     DBEdit1 = named(new QLineEdit(this), "DBEdit1");
@@ -260,7 +261,12 @@ void Tbilist::buildControls()
     sums->addWidget(DBEdit8, 1, 7);
     sums->addWidget(DBEdit9, 1, 8);
     sums->addWidget(GroupBox19, 0, 9, 2, 1);
-    layout->addLayout(sums);
+    sums->setRowStretch(2, 1);
+    // The notices of documents without entries stand beside the sums, not over the list's rows.
+    auto *bottom = new QHBoxLayout;
+    bottom->addLayout(sums);
+    bottom->addLayout(missing, 1);
+    layout->addLayout(bottom);
 
     BPrint = addButton("BPrint", "طباعة ");
     Button1 = addButton("Button1", "تحويل أصل إلى صورة");

@@ -19,6 +19,7 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QAbstractItemView>
 #include <QApplication>
@@ -120,17 +121,20 @@ void TPetrSaleBilF::buildControls()
     grid->addWidget(label("س العملة"), 0, 7);
     grid->addWidget(DbeCurPrice, 0, 8);
     grid->addWidget(CBIncVat, 0, 9, 1, 2);
+    // The address beside the account's name: two lines of boxes leave the lines their rows.
     grid->addWidget(label("ح/الصندوق"), 1, 0);
     grid->addWidget(DbeAcNum, 1, 1);
     grid->addWidget(label("اسم الحساب "), 1, 2);
-    grid->addWidget(DbeName, 1, 3, 1, 4);
+    grid->addWidget(DbeName, 1, 3);
+    grid->addWidget(label("العنوان "), 1, 4);
+    grid->addWidget(DbeAdrs, 1, 5, 1, 2);
     grid->addWidget(label("عملة الحساب"), 1, 7);
     grid->addWidget(DBEdit4, 1, 8);
     grid->addWidget(label("سعر العملة"), 1, 9);
     grid->addWidget(DBEdit5, 1, 10);
-    grid->addWidget(label("العنوان "), 2, 0);
-    grid->addWidget(DbeAdrs, 2, 1, 1, 6);
-    grid->addWidget(LCopyOriginal, 2, 9, 1, 2);
+    grid->addWidget(LCopyOriginal, 0, 11, 2, 1);
+    grid->setColumnStretch(3, 2);
+    grid->setColumnStretch(6, 1);
     LCopyOriginal->setVisible(false);   // no original/copy mark on screen
     layout->addWidget(header);
 
@@ -167,7 +171,7 @@ void TPetrSaleBilF::buildControls()
     Button1->setParent(panel);
     strip->addWidget(Label270);
     strip->addWidget(Button1);
-    WwDbGrid1->setMinimumHeight(150);
+    WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
 
     auto *bottom = new QHBoxLayout;
     buildCredits(this);
@@ -185,23 +189,23 @@ void TPetrSaleBilF::buildControls()
     pages->setMaximumWidth(300);
     pages->setVisible(false);
     bottom->addWidget(pages);
-    layout->addLayout(bottom, 1);
 
-    // The audit strip.
-    auto *audit = new QHBoxLayout;
+    // The audit facts, one under the other beside the credit sales.
+    auto *audit = new QGridLayout;
     const struct { const char *caption; const char *field; } facts[] = {
         {"المستخدم", "Bl_user"}, {"ر.م", "Bl_SerNo"}, {"إنشاء", "CrDate"},
         {"تعديل", "UpdDate"},    {"القيد", "Bl_rcrd"}};
+    int row = 0;
     for (const auto &fact : facts) {
-        audit->addWidget(new QLabel(s(fact.caption), this));
+        audit->addWidget(new QLabel(s(fact.caption), this), row, 0);
         auto *value = boundLabel(this, fact.field);
         value->setFrameShape(QFrame::StyledPanel);
-        value->setMinimumWidth(90);
-        audit->addWidget(value);
-        audit->addSpacing(10);
+        value->setMinimumWidth(130);
+        audit->addWidget(value, row++, 1);
     }
-    audit->addStretch(1);
-    layout->addLayout(audit);
+    audit->setRowStretch(row, 1);
+    bottom->addLayout(audit);
+    layout->addLayout(bottom);
 
     buildButtons(layout, {}, {}, 1200);
     // No cancel or restore: Del erases the bill.
@@ -209,6 +213,8 @@ void TPetrSaleBilF::buildControls()
     BDel->setToolTip(s("حذف "));
     BCancel->setToolTip(s("تجاهل "));
     BErase->setVisible(false);
+    // Compact panels leave the lines their rows on an 800-pixel screen.
+    Platform::compactLayouts(this);
     resize(1240, 760);
 }
 
@@ -232,8 +238,7 @@ void TPetrSaleBilF::buildCredits(QWidget *parent)
     for (const char *amount : {"Be_Amnt2", "Be_Amnt22", "Be_Amnt1"})
         wwDBGrid2->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
-    wwDBGrid2->setMinimumHeight(110);
-    box->addWidget(wwDBGrid2, 0, 0, 1, 8);
+    wwDBGrid2->setLeastVisibleRows(1);
 
     Button2 = addButton("Button2", "حذف حساب", nullptr, GroupBox3);
     Button2->setEnabled(false);
@@ -251,17 +256,20 @@ void TPetrSaleBilF::buildCredits(QWidget *parent)
                                          std::pair{"مجموع مبلغ النقدي", DBText3}}) {
         box->addWidget(new QLabel(s(caption), GroupBox3), 1, column++);
         value->setFrameShape(QFrame::StyledPanel);
-        value->setMinimumWidth(100);
+        value->setMinimumWidth(90);
         value->setStyleSheet(s("color: navy; font-weight: bold;"));
         box->addWidget(value, 1, column++);
     }
-    box->setColumnStretch(7, 1);
+    // The notes on the line of the sums: the box stays low and the lines keep their rows.
     DBMemo1 = new Platform::DataMemo(GroupBox3);
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&dm.fbills, s("Bl_note"));
     DBMemo1->setMaximumHeight(44);
-    box->addWidget(new QLabel(s("ملاحظات"), GroupBox3), 2, 0);
-    box->addWidget(DBMemo1, 2, 1, 1, 7);
+    DBMemo1->setMinimumWidth(160);
+    box->addWidget(new QLabel(s("ملاحظات"), GroupBox3), 1, column++);
+    box->addWidget(DBMemo1, 1, column);
+    box->setColumnStretch(column, 1);
+    box->addWidget(wwDBGrid2, 0, 0, 1, column + 1);
 }
 
 void TPetrSaleBilF::connectHandlers()

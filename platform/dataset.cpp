@@ -195,6 +195,7 @@ struct Dataset::OpenPlan
     std::vector<RowValues> spareRows;
     std::vector<char> spareReads;
     static void recycle(Dataset &dataset);
+    static bool placeAppliedRows(Dataset &dataset);
 
     // The current row left unread at open (deferCurrent): its key, its values as the open read
     // them (the view block's columns, as SQLite gave them) and how the file stood then.
@@ -232,6 +233,10 @@ struct Dataset::OpenPlan
     std::vector<int> viewBlockColumns;
     // The parameter names of smallSql, by parameter number (empty: positional).
     std::vector<QString> smallNames;
+    // The INSERT statements of the table's rows, by the data fields a row writes (one byte
+    // each), made once while the fields stay the same.
+    QString insertTable;
+    QHash<QByteArray, QString> insertTexts;
     // Rows (from the first) views read since the rows were last read, and how many rows of a
     // small result keep their values when it is read (a screen; 0: every row).
     int viewedRows = 0;
@@ -475,6 +480,8 @@ void Dataset::defineTableFields()
 
 void Dataset::indexFields()
 {
+    if (m_openPlan)
+        m_openPlan->insertTexts.clear();
     m_fieldIndex.clear();
     m_fieldExact.clear();
     for (int i = 0; i < int(m_fields.size()); ++i) {
@@ -507,6 +514,8 @@ Field &Dataset::addField(std::unique_ptr<Field> field)
     if (m_fieldIndex.contains(key))
         throw DatabaseError(QString(), QStringLiteral("duplicate field ") + field->name());
     field->m_index = int(m_fields.size());
+    if (m_openPlan)
+        m_openPlan->insertTexts.clear();
     m_fieldIndex.insert(key, field->m_index);
     m_fieldExact.insert(field->name(), field->m_index);
     m_lookupKeys.clear();
@@ -2766,17 +2775,23 @@ void Dataset::updateRow(qint64 key, const RowValues &values, const QList<int> &c
 // its key.
 qint64 Dataset::insertRow(const RowValues &values, int skip)
 {
-    QList<int> written;
-    QStringList names;
-    for (int i = 0; i < m_dataFieldCount; ++i) {
-        if (i != skip && values.value(i).isValid() && !values.value(i).isNull()) {
-            names.append(m_fields[i]->name());
-            written.append(i);
-        }
+    QByteArray written(m_dataFieldCount, '\0');
+    for (int i = 0; i < m_dataFieldCount && i < values.size(); ++i)
+        written[i] = i != skip && values[i].isValid() && !values[i].isNull() ? 1 : 0;
+    if (!m_openPlan)
+        m_openPlan = std::make_unique<OpenPlan>();
+    OpenPlan &plan = *m_openPlan;
+    if (plan.insertTable != m_tableName) {
+        plan.insertTexts.clear();
+        plan.insertTable = m_tableName;
     }
-    Statement statement(*m_connection, insertText(m_tableName, names));
-    for (int n = 0; n < written.size(); ++n)
-        statement.bindAt(n + 1, values[written[n]]);
+    Statement statement(*m_connection,
+                        insertTextFor(plan.insertTexts, m_tableName, written,
+                                      [this](int i) { return m_fields[i]->name(); }));
+    int parameter = 0;
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        if (written[i])
+            statement.bindAt(++parameter, values[i]);
     statement.execute();
     return m_connection->lastInsertId();
 }
@@ -3545,6 +3560,60 @@ void Dataset::writeHeldRows(const QHash<qint64, qint64> *masterKeys)
             detail->writeHeldRows(&written);
 }
 
+// After an apply, the keys of a table's dataset without a master, without reading every key
+// again (a document list holds a year of documents): the rows it held leave the list, and
+// each of them the file now stores comes back under its real key where the dataset's
+// condition and order place it, as a held row is placed; the other rows stay. False when the
+// dataset is not such a one (its keys are then read again).
+bool Dataset::OpenPlan::placeAppliedRows(Dataset &dataset)
+{
+    if (dataset.m_masterLink || dataset.isQuery() || !dataset.m_heldBeforeApply)
+        return false;
+    const QHash<qint64, HeldRow> &held = dataset.m_heldBeforeApply->held;
+    // The keys leaving the list: those held and those the new rows got, in order.
+    std::vector<qint64> leaving;
+    for (auto it = held.cbegin(); it != held.cend(); ++it) {
+        leaving.push_back(it.key());
+        if (it.value().kind == HeldKind::Inserted)
+            leaving.push_back(dataset.m_appliedKeys.value(it.key(), 0));
+    }
+    std::sort(leaving.begin(), leaving.end());
+    if (!leaving.empty())
+        std::erase_if(dataset.m_keys, [&leaving](qint64 key) {
+            return key >= leaving.front() && key <= leaving.back()
+                && std::binary_search(leaving.begin(), leaving.end(), key);
+        });
+    dataset.m_rowCache.clear();
+    recycle(dataset);
+    dataset.m_block.clear();
+    QList<qint64> keys = held.keys();
+    std::sort(keys.begin(), keys.end(), [&held](qint64 a, qint64 b) {
+        return held.value(a).order < held.value(b).order;
+    });
+    for (const qint64 key : std::as_const(keys)) {
+        const HeldRow &row = held[key];
+        if (row.kind == HeldKind::Deleted)
+            continue;
+        const qint64 storedKey =
+            row.kind == HeldKind::Inserted ? dataset.m_appliedKeys.value(key, 0) : key;
+        bool found = false;
+        const RowValues values = storedKey != 0 ? dataset.storedRow(storedKey, &found)
+                                                : RowValues();
+        if (!found || !dataset.heldRowBelongs(values))
+            continue;
+        const int position = dataset.heldSortPosition(storedKey, values);
+        dataset.m_keys.insert(dataset.m_keys.begin() + position, storedKey);
+    }
+    dataset.m_rowCache.clear();
+    dataset.m_keysAscending = std::is_sorted(dataset.m_keys.begin(), dataset.m_keys.end());
+    dataset.m_lastLoaded = -2;
+    dataset.m_walk = 0;
+    dataset.m_blockMisses = 0;
+    dataset.invalidatePositions();
+    ++dataset.m_readCount;
+    return true;
+}
+
 // After an apply: the stored rows again, on the same row under its real key; then the details.
 void Dataset::rereadAfterApply()
 {
@@ -3553,8 +3622,15 @@ void Dataset::rereadAfterApply()
     const int previous = m_position;
     m_modified = false;
     setState(DatasetState::Browse);
-    readKeys();
-    int position = target != 0 ? positionOfKey(target) : -1;
+    int position = -1;
+    if (OpenPlan::placeAppliedRows(*this)) {
+        // One look along the keys, rather than indexing the positions of all of them.
+        const auto found = std::find(m_keys.begin(), m_keys.end(), target);
+        position = target != 0 && found != m_keys.end() ? int(found - m_keys.begin()) : -1;
+    } else {
+        readKeys();
+        position = target != 0 ? positionOfKey(target) : -1;
+    }
     if (position < 0)
         position = previous;
     m_position = m_keys.empty() ? -1 : std::clamp(position, 0, int(m_keys.size()) - 1);

@@ -5,6 +5,8 @@
 
 #include "columninfo.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -21,5 +23,23 @@ QVariant writtenValue(const QVariant &value, FieldType type, int width, const QS
 
 // "INSERT INTO table (a, b) VALUES (?1, ?2)", or DEFAULT VALUES without columns.
 QString insertText(const QString &table, const QStringList &columns);
+
+// The insert text of the columns of `table` that `written` marks (a byte a column, 1 for a
+// column written; `name(i)` names column i), made once and kept in `made` for the rows that
+// write the same columns.
+template <typename Name>
+const QString &insertTextFor(QHash<QByteArray, QString> &made, const QString &table,
+                             const QByteArray &written, const Name &name)
+{
+    auto text = made.constFind(written);
+    if (text == made.cend()) {
+        QStringList names;
+        for (int i = 0; i < written.size(); ++i)
+            if (written[i])
+                names.append(name(i));
+        text = made.insert(written, insertText(table, names));
+    }
+    return text.value();
+}
 
 } // namespace Platform

@@ -130,17 +130,11 @@ qint64 DatasetRow::insert()
     for (int i = 0; i < m_values.size(); ++i)
         written[i] = m_values[i].isValid() && !m_values[i].isNull() ? 1 : 0;
     if (!m_statement || written != m_statementColumns) {
-        auto text = m_insertText.constFind(written);
-        if (text == m_insertText.cend()) {
-            QStringList names;
-            for (int i = 0; i < m_values.size(); ++i)
-                if (written[i])
-                    names.append(m_columns[i].name);
-            text = m_insertText.insert(written, insertText(m_table, names));
-        }
+        const QString &text = insertTextFor(m_insertText, m_table, written,
+                                            [this](int i) { return m_columns[i].name; });
         m_statement.reset();
         m_statementColumns.clear();
-        m_statement = std::make_unique<Statement>(m_connection, text.value());
+        m_statement = std::make_unique<Statement>(m_connection, text);
         m_statementColumns = written;
         m_bound = QVector<QVariant>(m_values.size());
     } else {

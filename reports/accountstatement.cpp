@@ -258,45 +258,41 @@ void AccountStatement::buildPlain(const Options &options, Result &result)
     Platform::Connection &company = m_dataModule.connection();
     const QString table = Platform::quoteName(m_linesTable);
     const QString amount = isLocalChoice(options.currency) ? s("t.Tr_Amnt1") : s("t.Tr_Amnt2");
-    Platform::Params params{{s("foreign"), result.accountCurrency > 1}};
+    Platform::Params params{{s("previous"), result.previous},
+                            {s("foreign"), result.accountCurrency > 1}};
     const QString where = linesWhere(options, result.accountCurrency, params);
-    // The lines in statement order (entry date, time, entry number, line serial), as stored;
-    // the running balance, the sums and the day of each date are worked out as they are copied
-    // into the table, once each.
-    enum Column { Account, Side, Amount1, Amount2, Note, Currency, Name, Entry, Date, Type, Bill,
-                  User, Text, EntrySerial, Document, CurPrice, Amount };
-    Platform::Statement lines(
-        company,
-        s("SELECT t.Tr_Num, t.Tr_type, t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Note, t.Tr_Cur, f.MS_DESC, "
-          "d.Dl_rcrd, d.Dl_Date, d.Dl_BType, d.Dl_Bill, d.Dl_User, ")
-            + noteExpression()
-            + s(", t.Tr_DlSerNo, d.Dl_BlSerNo, "
-                "CASE WHEN :foreign AND t.Tr_Amnt1 > 0 AND t.Tr_Amnt2 > 0 "
-                "THEN round(t.Tr_Amnt1 / t.Tr_Amnt2, 5) END, ")
-            + amount
-            + s(" FROM AcTran t INNER JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
-                "INNER JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
-            + where + s(" ORDER BY d.Dl_Date, d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo"));
-    lines.bind(params);
-    // The day of a date as strftime('%w') + 1 gives it (1 = Sunday), read when the date changes.
-    Platform::Statement weekday(company, s("SELECT CAST(strftime('%w', ?1) AS INTEGER) + 1"));
-    // The day's name from the day bound to ?13 and the week's names bound once to ?22 .. ?28.
-    QString dayName = s("CASE ?13");
-    for (int day = 1; day <= 7; ++day)
-        dayName += s(" WHEN %1 THEN ?%2").arg(day).arg(21 + day);
-    dayName += s(" ELSE '*****' END");
-    const QString insertSql =
+    // The lines in statement order (entry date, time, entry number, line serial), copied in
+    // one statement. The running balance is the previous balance plus the debit lines'
+    // amounts less any other's (an empty amount counts 0), added up in that order.
+    const QString order = s("d.Dl_Date, d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo");
+    const QString sql =
         s("INSERT INTO ") + table
         + s(" (Tr_Num, Tr_Type, Tr_Amnt1, Tr_Amnt2, Tr_Note, Tr_Cur, MS_DESC, Dl_Rcrd, Dl_Date, "
             "Dl_BType, Dl_Bill, Dl_User, DayNO, Dl_note1, Dl_SerNo, Dl_BlSerNo, Debit, Credit, "
-            "Balance, CurPrice, DayName) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-            "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?19, ?20, ") + dayName + s(")");
+            "Balance, CurPrice, DayName) "
+            "SELECT t.Tr_Num, t.Tr_type, t.Tr_Amnt1, t.Tr_Amnt2, t.Tr_Note, t.Tr_Cur, f.MS_DESC, "
+            "d.Dl_rcrd, d.Dl_Date, d.Dl_BType, d.Dl_Bill, d.Dl_User, "
+            "CAST(strftime('%w', d.Dl_Date) AS INTEGER) + 1, ")
+        + noteExpression() + s(", t.Tr_DlSerNo, d.Dl_BlSerNo, "
+                               "CASE WHEN t.Tr_type = 1 THEN ") + amount + s(" END, "
+                               "CASE WHEN t.Tr_type <> 1 THEN ") + amount + s(" END, "
+                               ":previous + sum(CASE WHEN t.Tr_type = 1 THEN ifnull(") + amount
+        + s(", 0) ELSE -ifnull(") + amount + s(", 0) END) OVER (ORDER BY ") + order
+        + s(" ROWS UNBOUNDED PRECEDING), "
+            "CASE WHEN :foreign AND t.Tr_Amnt1 > 0 AND t.Tr_Amnt2 > 0 "
+            "THEN round(t.Tr_Amnt1 / t.Tr_Amnt2, 5) END, ")
+        + dayNameExpression(m_dataModule, s("d.Dl_Date"), params)
+        + s(" FROM AcTran t INNER JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+            "INNER JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
+        + where + s(" ORDER BY ") + order;
 
     const bool wasOpen = m_lines.isActive();
     m_lines.close();
     Result counted = result;
     try {
         Platform::TransactionGuard transaction(company);
+        // SerNo numbers the lines in statement order from 1: a plain row key, so that the copy
+        // keeps no sequence table up to date.
         company.execute(s("CREATE TEMP TABLE IF NOT EXISTS ") + table
                         + s(" (Tr_Num REAL, Tr_Type INTEGER, Tr_Amnt1 REAL, Tr_Amnt2 REAL, "
                             "Tr_Note TEXT(50), Tr_Cur INTEGER, MS_DESC TEXT(50), Dl_Rcrd INTEGER, "
@@ -304,54 +300,20 @@ void AccountStatement::buildPlain(const Options &options, Result &result)
                             "DayNO INTEGER, Dl_note1 TEXT(50), Dl_SerNo INTEGER, "
                             "Dl_BlSerNo INTEGER, Debit DOUBLE, Credit DOUBLE, Balance DOUBLE, "
                             "CurPrice DOUBLE, OrLenght DOUBLE, OrWidth DOUBLE, OrHeight DOUBLE, "
-                            "OrCntr DOUBLE, DayName TEXT(8), "
-                            "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
+                            "OrCntr DOUBLE, DayName TEXT(8), SerNo INTEGER PRIMARY KEY)"));
         company.execute(s("DELETE FROM ") + table);
-        Platform::Statement insert(company, insertSql);
-        for (int day = 1; day <= 7; ++day)
-            insert.bindAt(21 + day, m_dataModule.WeekDayNames[size_t(day)]);
-        const int copied[][2] = {{Account, 1}, {Side, 2}, {Amount1, 3}, {Amount2, 4}, {Note, 5},
-                                 {Currency, 6}, {Name, 7}, {Entry, 8}, {Date, 9}, {Type, 10},
-                                 {Bill, 11}, {User, 12}, {Text, 14}, {EntrySerial, 15},
-                                 {Document, 16}, {CurPrice, 20}};
-        // The running balance as the lines add up in order: the previous balance, plus a debit
-        // line's amount, less any other's (an empty amount counts 0).
-        double running = 0;
-        QVariant lastDate;
-        QVariant day;
-        bool first = true;
-        while (lines.next()) {
-            for (const auto &[from, to] : copied)
-                insert.bindFrom(to, lines, from);
-            const QVariant side = lines.value(Side);
-            const QVariant value = lines.value(Amount);
-            const bool debit = !side.isNull() && side.toDouble() == 1;
-            const bool credit = !side.isNull() && side.toDouble() != 1;
-            insert.bindAt(17, debit ? value : QVariant());
-            insert.bindAt(18, credit ? value : QVariant());
-            running += debit ? value.toDouble() : -value.toDouble();
-            insert.bindAt(19, result.previous + running);
-            if (debit && !value.isNull())
-                counted.debit += value.toDouble();
-            if (credit && !value.isNull())
-                counted.credit += value.toDouble();
-            const QVariant date = lines.value(Date);
-            if (first || date != lastDate) {
-                weekday.bindFrom(1, lines, Date);
-                day = weekday.next() ? weekday.value(0) : QVariant();
-                weekday.reset();
-                if (first)
-                    counted.firstDate = dateOf(date);
-                lastDate = date;
-                first = false;
-            }
-            insert.bindAt(13, day);
-            insert.execute();
-            insert.reset();
-            ++counted.lines;
+        company.execute(sql, params);
+        // The count and the sums in the same order, and the first and last line's dates.
+        Platform::Statement sums(company, s("SELECT count(*), total(Debit), total(Credit), "
+                                            "min(SerNo), max(SerNo) FROM ") + table);
+        if (sums.next() && sums.value(0).toInt() > 0) {
+            counted.lines = sums.value(0).toInt();
+            counted.debit += sums.value(1).toDouble();
+            counted.credit += sums.value(2).toDouble();
+            const QString date = s("SELECT Dl_Date FROM ") + table + s(" WHERE SerNo = :n");
+            counted.firstDate = dateOf(company.scalar(date, {{s("n"), sums.value(3)}}));
+            counted.lastDate = dateOf(company.scalar(date, {{s("n"), sums.value(4)}}));
         }
-        if (!first)
-            counted.lastDate = dateOf(lastDate);
         transaction.commit();
     } catch (...) {
         if (wasOpen && company.hasTable(m_linesTable))

@@ -24,15 +24,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-QLineEdit *readOnlyBox(QWidget *parent, const char *name)
-{
-    auto *box = new QLineEdit(parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->setReadOnly(true);
-    box->setFocusPolicy(Qt::NoFocus);
-    return box;
-}
-
 } // namespace
 
 TVatYearF::TVatYearF(QWidget *parent)

@@ -201,7 +201,9 @@ void TMakerOperF::buildControls()
     netLayout->addWidget(new QLabel(s("%"), net));
     netLayout->addWidget(DBEdit19);
     netLayout->addWidget(DBEdit16);
-    foam->addWidget(net, 4, 0, 1, 6);
+    // The net quantity beside the foam's lines: the box is no taller than the product's.
+    netLayout->setDirection(QBoxLayout::TopToBottom);
+    foam->addWidget(net, 0, 6, 4, 1);
     boxes->addWidget(GroupBox3);
     m_foamFields = {{DBEdit12, Stock::FoamField::StockPercent},
                     {DBEdit11, Stock::FoamField::FlakesPercent},
@@ -236,19 +238,17 @@ void TMakerOperF::buildControls()
                                     Core::numberInputFilter(Core::NumberInput::Whole));
     wwDBGrid1->setColumnInputFilter(s("Or_qnt"),
                                     Core::numberInputFilter(Core::NumberInput::Decimal));
-    // The materials take the spare height; the window, with its product panel, stays within
-    // 800 pixels as its lines are filled in.
-    wwDBGrid1->setMinimumHeight(170);
+    // The materials take the spare height and show a list's rows at the least.
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     materialsLayout->addWidget(wwDBGrid1);
     layout->addWidget(materials, 1);
 
+    // The line's delete button ends the top line rather than taking a line of its own (made
+    // here, after the materials, it keeps its place in the Tab order).
     Button1 = new QPushButton(s("حذف صنف"), this);
     Button1->setObjectName(s("Button1"));
     Button1->setEnabled(false);
-    auto *below = new QHBoxLayout;
-    below->addWidget(Button1);
-    below->addStretch(1);
-    layout->addLayout(below);
+    top->addWidget(Button1, 0, 8);
 
     addButtons();
     layOutButtons(layout, {}, 1000);

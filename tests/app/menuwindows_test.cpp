@@ -46,14 +46,10 @@ void closeLater(QWidget *window)
     });
 }
 
-// Windows whose largest grid is not held to a list's rows: the calendar's month, and the
-// manufacturing operation, whose materials share the height with the foam panel (six rows; eight
-// would take the window past the screen while that panel shows); the document list keeps seven,
-// the notices of bills without entries under it.
+// Windows whose largest grid is not held to a list's rows: the calendar's month.
 const QSet<QString> &notLists()
 {
-    static const QSet<QString> classes{QStringLiteral("TWeekCal"), QStringLiteral("TMakerOperF"),
-                                       QStringLiteral("Tbilist")};
+    static const QSet<QString> classes{QStringLiteral("TWeekCal")};
     return classes;
 }
 

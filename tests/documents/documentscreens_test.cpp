@@ -89,9 +89,7 @@ protected:
 };
 
 // Each window, as shown: its least size fits the screen, it opens no larger than the screen, and
-// at its least size its buttons are in sight and its lines grid shows eight rows. The fuel and
-// customs windows are held to fitting only: their lines still share the height with the credit
-// sales and the customs amounts.
+// at its least size its buttons are in sight and its lines grid shows eight rows.
 TEST_F(DocumentScreensTest, EveryDocumentWindowFitsTheScreenWithRoomForItsLines)
 {
     const ScreenCase cases[] = {
@@ -103,9 +101,9 @@ TEST_F(DocumentScreensTest, EveryDocumentWindowFitsTheScreenWithRoomForItsLines)
         {"pos", "TSaleBilF", "تسجيل نقطة مبيعات", 1, 0, "WwDbGrid1"},
         {"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"},
         {"restaurant_order", "TRestSaleBilF", "تسجيل طلبية مطعم", 20, 3, "WwDbGrid1"},
-        {"fuel", "TPetrSaleBilF", "تسجيل مبيعات محروقات", 1, 1, nullptr},
+        {"fuel", "TPetrSaleBilF", "تسجيل مبيعات محروقات", 1, 1, "WwDbGrid1"},
         {"dispatch", "TIrsFrm", "سند إرسالية", 20, 0, "WwDbGrid1"},
-        {"customs", "TBayanF", "بيان جمركي", 130, 0, nullptr},
+        {"customs", "TBayanF", "بيان جمركي", 130, 0, "WwDbGrid1"},
         {"expenses", "TExpBillFrm", "فاتورة مصاريف", 50, 0, "wwDBGrid1"},
         {"note", "TIsharF", "إشعار مدين", 51, 0, nullptr},
     };
@@ -127,7 +125,8 @@ TEST_F(DocumentScreensTest, EveryDocumentWindowFitsTheScreenWithRoomForItsLines)
                 QAbstractItemView *grid = TestSupport::windowGrid(window, s(c.grid));
                 ASSERT_NE(grid, nullptr) << c.grid;
                 EXPECT_GE(visibleRows(*grid), LeastGridRows)
-                    << grid->viewport()->height() << " px at " << least.width() << "x"
+                    << grid->viewport()->height() << " px of rows "
+                    << TestSupport::gridRowHeight(*grid) << " px high at " << least.width() << "x"
                     << least.height();
             }
             screenshot(window, (std::string("screen_") + c.name + ".png").c_str());

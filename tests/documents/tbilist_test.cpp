@@ -3,6 +3,7 @@
 #include "documents/tbillform.h"
 #include "documents/tbilist.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
@@ -371,17 +372,20 @@ TEST_F(TbilistTest, PrintsEveryListedBillAndTurnsTheListIntoCopies)
     FrmPreview = nullptr;
 }
 
+// The notices of bills without entries come under the list when there are some; with them the
+// window still fits the screen and the list keeps its eight rows.
 TEST_F(TbilistTest, ShowsTheBillsWithoutEntryOnlyWhenThereAreSome)
 {
     const qint64 bill = savePurchase(1, Supplier, 2);
     Tbilist *window = openList();
     EXPECT_FALSE(window->GroupBox8->isVisibleTo(window));
+    TestSupport::expectWindowFits(*window, "wwDBGrid1");
     window->close();
     db().execute(s("UPDATE Fbills SET Bl_rcrd = 0 WHERE Bl_SerNo = :s"), {{s("s"), bill}});
     window = openList();
     EXPECT_TRUE(window->GroupBox8->isVisibleTo(window));
     screenshot(*window, "tbilist-missing.png");
-    EXPECT_LE(window->frameGeometry().height(), 800);
+    TestSupport::expectWindowFits(*window, "wwDBGrid1");
     window->close();
 }
 

@@ -376,8 +376,9 @@ TEST_F(TIrsFrmTest, BrowsingShowsTheLineSumsTheCompanyAsksFor)
             for (int i = 0; i < 4; ++i) {
                 SCOPED_TRACE(i);
                 EXPECT_EQ(sums[i]->isVisibleTo(&window), entry.shown[i]);
-                if (entry.shown[i])
+                if (entry.shown[i]) {
                     EXPECT_DOUBLE_EQ(sums[i]->text().toDouble(), expected[i]);
+                }
             }
         });
         EXPECT_TRUE(checked);

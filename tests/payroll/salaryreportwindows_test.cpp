@@ -249,12 +249,14 @@ TEST_F(SalaryReportWindows, PrintedListsAndEveryPayslip)
             Platform::ReportExporter::toImages(
                 prepared, QDir(shots).filePath(s("salarylist%1.png").arg(variant)), "PNG");
         const QString text = PrintedPages::pdfText(pdf);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_TRUE(text.contains(s("هاني يوسف"))) << text.toStdString();
+        }
         if (variant == 5) {
             EXPECT_DOUBLE_EQ(report.variable(s("Cur_Price")).toDouble(), 3.5);
-            if (!text.isEmpty())
+            if (!text.isEmpty()) {
                 EXPECT_TRUE(text.contains(s("3.5"))) << text.toStdString();
+            }
         }
         window.close();
     }

@@ -39,11 +39,6 @@ using TestSupport::whenModal;
 
 namespace {
 
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
 // Moves the focus from `control` to `next`, as the user leaving a field does.
 void leave(QWidget *control, QWidget *next)
 {

@@ -268,6 +268,65 @@ TEST_F(HeldEditsTest, HeldRowsFollowTheFilter)
     EXPECT_EQ(bills.recordCount(), 1);
 }
 
+// After an apply the list of bills, ordered and filtered, shows the rows it held under their
+// real keys in the places a fresh read of the file gives them: new rows in their order, a
+// changed row moved by its new values or gone when it no longer passes the filter, a deleted
+// row gone, the rows not held where they were.
+TEST_F(HeldEditsTest, AppliedRowsTakeThePlacesAFreshReadGivesThem)
+{
+    auto addBill = [this](int type, double number) {
+        bills.append();
+        bills.field(s("BType")).setValue(type);
+        bills.field(s("Num")).setValue(number);
+        bills.post();
+    };
+    auto changeBill = [this](qint64 serial, const char *column, const QVariant &value) {
+        ASSERT_TRUE(bills.locate(s("SerNo"), serial));
+        bills.edit();
+        bills.field(s(column)).setValue(value);
+        bills.post();
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> edits;
+    } cases[] = {
+        {"a new bill between two stored ones", [&] { addBill(1, 10.5); }},
+        {"new bills before, after and outside the filter",
+         [&] { addBill(1, 12); addBill(1, 1); addBill(2, 5); }},
+        {"a stored bill renumbered before the others", [&] { changeBill(2, "Num", 9); }},
+        {"a stored bill moved out of the filter", [&] { changeBill(1, "BType", 2); }},
+        {"a stored bill deleted and a new one added",
+         [&] {
+             ASSERT_TRUE(bills.locate(s("SerNo"), 1));
+             bills.deleteRecord();
+             addBill(1, 10);
+         }},
+    };
+    auto shownBills = [this] {
+        QString shown;
+        for (int row = 0; row < bills.recordCount(); ++row)
+            shown += bills.valueAt(row, bills.field(s("SerNo")).index()).toString() + u':'
+                + bills.valueAt(row, bills.field(s("Num")).index()).toString() + u' ';
+        return shown;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(s("DELETE FROM Lines; DELETE FROM Bills; DELETE FROM sqlite_sequence;"
+               "INSERT INTO Bills (BType, Num, Name) VALUES (1, 10, 'Ali'), (1, 11, 'Sara'), "
+               "(2, 10, 'Omar')"));
+        bills.setParam(s("type"), 1);
+        bills.setFilter(s("BType = :type"));
+        bills.requery();
+        c.edits();
+        applyAndCommit();
+        const QString applied = shownBills();
+        EXPECT_FALSE(Dataset::isProvisionalKey(bills.currentKey()));
+        bills.requery();
+        EXPECT_EQ(applied, shownBills());
+    }
+}
+
 // A row another user changed or deleted after it was read is never written over: the write
 // is refused with StaleRowError and nothing of the save is written. Only the columns written
 // are compared for a change, the whole row for a delete.

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfenv>
+#include <cmath>
+
 using Platform::formatNumber;
 using Platform::roundTo;
 
@@ -25,6 +28,36 @@ TEST(RoundToTest, RoundsHalfToEvenThroughTheDoubleStep)
         SCOPED_TRACE(testing::Message() << c.value << " at " << c.decimals);
         EXPECT_DOUBLE_EQ(roundTo(c.value, c.decimals), c.expected);
     }
+}
+
+// Every number of places rounds through the step 10^-places held as a double, those the
+// amounts use and those beyond them alike.
+TEST(RoundToTest, EveryNumberOfPlacesTakesItsOwnStep)
+{
+    const double values[] = {1234.56785, -0.0049999, 98765432.123456789, 0.375, 1e-12 / 3};
+    for (int places = -17; places <= 17; ++places)
+        for (double value : values) {
+            SCOPED_TRACE(testing::Message() << value << " at " << places);
+            const double step = std::pow(10.0, -places);
+            const long double whole = std::nearbyintl(static_cast<long double>(value) / step);
+            EXPECT_EQ(roundTo(value, places), static_cast<double>(whole * step));
+        }
+}
+
+// Ties go to the even neighbour whatever rounding mode the caller left, and that mode is
+// left as it was.
+TEST(RoundToTest, RoundsToNearestUnderAnyModeAndKeepsIt)
+{
+    const int before = std::fegetround();
+    for (int mode : {FE_UPWARD, FE_DOWNWARD, FE_TOWARDZERO, FE_TONEAREST}) {
+        SCOPED_TRACE(mode);
+        std::fesetround(mode);
+        EXPECT_DOUBLE_EQ(roundTo(2.5, 0), 2.0);
+        EXPECT_DOUBLE_EQ(roundTo(-3.5, 0), -4.0);
+        EXPECT_DOUBLE_EQ(roundTo(0.125, 2), 0.12);
+        EXPECT_EQ(std::fegetround(), mode);
+    }
+    std::fesetround(before);
 }
 
 TEST(FormatNumberTest, FollowsTheDisplayFormats)

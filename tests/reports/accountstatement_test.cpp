@@ -68,6 +68,39 @@ TEST_F(AccountStatementTest, PreviousBalanceLinesAndTotals)
     EXPECT_FALSE(statement.build({9999}).found);
 }
 
+// A line without an amount is listed with its side's column empty and counts 0 in the running
+// balance and the sums; a statement built again lists only its own lines, numbered from the
+// first.
+TEST_F(AccountStatementTest, EmptyAmountsAndRebuilds)
+{
+    account(2101, 0.0, 10);
+    account(4101, 0.0);
+    entry(QDate(2026, 1, 5), {{2101, 1, 25}, {4101, 2, 25}});
+    const qint64 empty = entry(QDate(2026, 1, 6), {{2101, 2, 0}, {4101, 1, 0}});
+    entry(QDate(2026, 1, 7), {{2101, 2, 5}, {4101, 1, 5}});
+    db().execute(s("UPDATE AcTran SET Tr_Amnt1 = NULL WHERE Tr_DlSerNo = :e"), {{s("e"), empty}});
+
+    AccountStatement statement(*dm);
+    AccountStatement::Options options;
+    options.account = 2101;
+    for (int build = 0; build < 2; ++build) {
+        SCOPED_TRACE(build);
+        const AccountStatement::Result result = statement.build(options);
+        EXPECT_EQ(result.lines, 3);
+        EXPECT_DOUBLE_EQ(result.debit, 25);
+        EXPECT_DOUBLE_EQ(result.credit, 5);
+        EXPECT_DOUBLE_EQ(result.final, 30);
+        EXPECT_EQ(result.firstDate, QDate(2026, 1, 5));
+        EXPECT_EQ(result.lastDate, QDate(2026, 1, 7));
+        const QString table = statement.linesTable();
+        EXPECT_EQ(columnOf(table, "Balance"), (QVariantList{35.0, 35.0, 30.0}));
+        EXPECT_EQ(columnOf(table, "Debit"), (QVariantList{25.0, QVariant(), QVariant()}));
+        EXPECT_EQ(columnOf(table, "Credit"), (QVariantList{QVariant(), QVariant(), 5.0}));
+        EXPECT_EQ(columnOf(table, "SerNo"), (QVariantList{1, 2, 3}));
+        EXPECT_EQ(statement.lines().recordCount(), 3);
+    }
+}
+
 TEST_F(AccountStatementTest, ForeignAccountRatesAndCurrencyChoices)
 {
     addCurrency(2, "دولار");

@@ -103,8 +103,9 @@ TEST_F(FinalAccountsWindowTest, TheCountAloneFromTheMenu)
     ASSERT_TRUE(report);
     EXPECT_EQ(report->name(), s("InvJrdPrintALL"));
     const QString text = printedText(*report);
-    if (!text.isEmpty())
+    if (!text.isEmpty()) {
         EXPECT_TRUE(text.contains(s("سكر أبيض"))) << text.toStdString();
+    }
 }
 
 TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPagePrinted)
@@ -153,8 +154,9 @@ TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPageP
     ASSERT_TRUE(oneColumn);
     EXPECT_EQ(oneColumn->name(), s("BalancePrint"));
     const QString vertical = printedText(*oneColumn);
-    if (!vertical.isEmpty())
+    if (!vertical.isEmpty()) {
         EXPECT_TRUE(vertical.contains(s("10,500.00"))) << vertical.toStdString();
+    }
     window.showPage(FinalAccounts::ProfitLoss);
     window.resize(1280, 800);
     EXPECT_EQ(window.EdProfit[1]->text(), s("3,500.00"));

@@ -1,4 +1,5 @@
 #include "tests/core/postingfixture.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuentry.h"
@@ -169,8 +170,9 @@ TEST_F(ManufacturingWindowsTest, AnOperationIsRecordedShownWithoutItsProductLine
         EXPECT_DOUBLE_EQ(stock(30), 4);
         EXPECT_DOUBLE_EQ(stock(10), 12);
         screenshot(window, "operation.png");
-        EXPECT_LE(window.width(), 1280);
-        EXPECT_LE(window.height(), 800);
+        // With the foam panel shown the window fits the screen and the materials keep a list's
+        // rows.
+        TestSupport::expectWindowFits(window, "wwDBGrid1");
         m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
         window.BDel->click();
         EXPECT_DOUBLE_EQ(stock(30), 0);
@@ -193,6 +195,7 @@ TEST_F(ManufacturingWindowsTest, ASortingOperationHidesTheFormulaAndClosingAsksT
         lines.field(s("Or_InvNum")).setValue(20);
         lines.field(s("Or_qnt")).setValue(6);
         lines.post();
+        TestSupport::expectWindowFits(window, "wwDBGrid1");
         m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
     });
     EXPECT_EQ(m_messages.lastText(), s("هل تريد حفظ التغيرات ؟"));
