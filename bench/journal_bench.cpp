@@ -443,13 +443,17 @@ Bench::Answer listAnswer(Platform::Dataset &rows)
 void BM_AccountsList(benchmark::State &state)
 {
     Platform::Dataset &list = company().dm->QAcMastL;
-    for (auto _ : state) {
+    auto run = [&list] {
         list.open();
         Platform::Field &balance = list.field(s("MS_LBAL"));
         for (list.first(); !list.eof(); list.next())
             benchmark::DoNotOptimize(balance.asFloat());
         list.close();
-    }
+    };
+    // Once untimed, as the bare side steps its statements once first.
+    run();
+    for (auto _ : state)
+        run();
     list.open();
     Bench::checkAnswer(state, listAnswer(list), bareAnswer({s(BareAccountsListSql)}));
     list.close();
@@ -468,7 +472,7 @@ void BM_AccountsListWindow(benchmark::State &state)
     list.reset();
     dm.AcSearchClassifAll = 9;
     Accounting::AccountsList::Totals totals;
-    for (auto _ : state) {
+    auto run = [&] {
         list.refresh();
         Platform::Dataset &rows = dm.QAcMastL;
         Platform::Field &balance = rows.field(s("MS_LBAL"));
@@ -476,7 +480,11 @@ void BM_AccountsListWindow(benchmark::State &state)
             benchmark::DoNotOptimize(balance.asFloat());
         totals = list.totals(false);
         rows.close();
-    }
+    };
+    // Once untimed, as the bare side steps its statements once first.
+    run();
+    for (auto _ : state)
+        run();
     list.refresh();
     Bench::Answer answer = listAnswer(dm.QAcMastL);
     answer.push_back({totals.openingDebit, totals.openingCredit, totals.finalDebit,
@@ -635,6 +643,8 @@ void BM_TrialBalancePeriod(benchmark::State &state)
     options.from = PeriodFrom;
     options.to = PeriodTo;
     options.rollUp = true;
+    // Once untimed, as the bare side steps its statement once first.
+    balances.run(options);
     for (auto _ : state) {
         balances.run(options);
         benchmark::DoNotOptimize(balances.totals());
@@ -1015,6 +1025,8 @@ void BM_FinalAccountsAllPages(benchmark::State &state)
     options.from = QDate(2026, 1, 1);
     options.to = QDate(2026, 12, 31);
     options.moveBySign = true;
+    // Once untimed, as the bare side steps its statements once first.
+    accounts.buildAll(options);
     for (auto _ : state)
         accounts.buildAll(options);
     state.counters["items"] = fa.items;

@@ -14,6 +14,8 @@
 #include "platform/rounding.h"
 #include "platform/sqlvalue.h"
 
+#include <QDateTime>
+
 #include <algorithm>
 #include <array>
 
@@ -46,6 +48,20 @@ int defaultCurrency(Platform::Connection &db)
 {
     const int currency = db.scalar(text("SELECT DefCurrency FROM GroupOptions LIMIT 1")).toInt();
     return currency > 0 ? currency : 1;
+}
+
+// Today's date, looked up again once a second has passed: reading the local date looks up the
+// time zone, too slow to do for every row of a long list.
+QDate todayThisSecond()
+{
+    thread_local QDate today;
+    thread_local qint64 lookedUpAt = 0;
+    const qint64 now = QDateTime::currentMSecsSinceEpoch();
+    if (!today.isValid() || now < lookedUpAt || now - lookedUpAt >= 1000) {
+        today = QDate::currentDate();
+        lookedUpAt = now;
+    }
+    return today;
 }
 
 } // namespace
@@ -269,60 +285,64 @@ void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)
 
 void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
 {
-    auto set = [&dataset](const char *name, const QVariant &value) {
-        if (Platform::Field *field = dataset.findField(text(name)))
+    // Called for every row the list reads: the names are literals (found again by where their
+    // characters are) and today is looked up once a second, not once a row.
+    auto set = [&dataset](const QString &name, const QVariant &value) {
+        if (Platform::Field *field = dataset.findField(name))
             field->setValue(value);
     };
-    auto stored = [&dataset](const char *name) {
-        const Platform::Field *field = dataset.findField(text(name));
+    auto stored = [&dataset](const QString &name) {
+        const Platform::Field *field = dataset.findField(name);
         return field ? field->value() : QVariant();
     };
-    const QVariant account = dataset.field(text("MS_NUM")).value();
 
     // A group account (one that has children) is marked in its name and mobile number.
-    const bool group = stored("IsGroup").toBool();
-    const QVariant name = stored("StoredDesc");
-    set("MS_DESC",
-        group ? QVariant(text("+++ ") + name.toString().trimmed() + text(" +++")) : name);
-    set("ms_mobile", group ? QVariant(text("+++++")) : stored("StoredMobile"));
+    const bool group = stored(QStringLiteral("IsGroup")).toBool();
+    const QVariant name = stored(QStringLiteral("StoredDesc"));
+    set(QStringLiteral("MS_DESC"),
+        group ? QVariant(QStringLiteral("+++ ") + name.toString().trimmed() + QStringLiteral(" +++"))
+              : name);
+    set(QStringLiteral("ms_mobile"),
+        group ? QVariant(QStringLiteral("+++++")) : stored(QStringLiteral("StoredMobile")));
 
     // The last movement and the balances from the entries that are not cancelled; Days counts
     // to today each time the list is read, never the stored count.
     // The list's query joins every account's totals (TotDebit...); a text without them asks
     // for the account's own.
     Core::AccountTotals totals;
-    if (dataset.findField(text("TotDebit"))) {
-        totals.debit = stored("TotDebit").toDouble();
-        totals.debit2 = stored("TotDebit2").toDouble();
-        totals.credit = stored("TotCredit").toDouble();
-        totals.credit2 = stored("TotCredit2").toDouble();
-        totals.lastDate = stored("TotLastDate");
+    if (const Platform::Field *debit = dataset.findField(QStringLiteral("TotDebit"))) {
+        totals.debit = debit->value().toDouble();
+        totals.debit2 = stored(QStringLiteral("TotDebit2")).toDouble();
+        totals.credit = stored(QStringLiteral("TotCredit")).toDouble();
+        totals.credit2 = stored(QStringLiteral("TotCredit2")).toDouble();
+        totals.lastDate = stored(QStringLiteral("TotLastDate"));
     } else {
-        totals = Core::accountTotals(account.toDouble());
+        totals = Core::accountTotals(dataset.field(QStringLiteral("MS_NUM")).asFloat());
     }
     const QVariant last = totals.lastDate.isValid() && !totals.lastDate.isNull()
-        ? totals.lastDate : stored("StoredLDate");
+        ? totals.lastDate : stored(QStringLiteral("StoredLDate"));
     const QDate lastDate = Platform::Field::convert(Platform::SqlValue::dateFromStorage(last),
                                                     Platform::FieldType::DateTime).toDate();
-    set("MS_LDATE", lastDate.isValid() ? QVariant(lastDate) : QVariant());
-    set("Days", lastDate.isValid() ? QVariant(lastDate.daysTo(QDate::currentDate())) : QVariant());
+    set(QStringLiteral("MS_LDATE"), lastDate.isValid() ? QVariant(lastDate) : QVariant());
+    set(QStringLiteral("Days"),
+        lastDate.isValid() ? QVariant(lastDate.daysTo(todayThisSecond())) : QVariant());
 
-    const bool local = dataset.field(text("MS_cur")).asInt() < 2;
-    const double opening = dataset.field(text("MS_BBAL")).asFloat();
-    const double opening2 = dataset.field(text("MS_BBAL2")).asFloat();
+    const bool local = dataset.field(QStringLiteral("MS_cur")).asInt() < 2;
+    const double opening = dataset.field(QStringLiteral("MS_BBAL")).asFloat();
+    const double opening2 = dataset.field(QStringLiteral("MS_BBAL2")).asFloat();
     const double final = opening + totals.debit - totals.credit;
     const double final2 = local ? 0 : opening2 + totals.debit2 - totals.credit2;
-    set("MS_LBAL", final);
-    set("MS_LBAL2", final2);
+    set(QStringLiteral("MS_LBAL"), final);
+    set(QStringLiteral("MS_LBAL2"), final2);
     // A balance of 0 or more is a debit; a negative one stays negative in the credit column.
-    auto split = [&set](const char *debitName, const char *creditName, double balance) {
+    auto split = [&set](const QString &debitName, const QString &creditName, double balance) {
         set(debitName, balance >= 0 ? balance : 0.0);
         set(creditName, balance < 0 ? balance : 0.0);
     };
-    split("BDbtBal", "BCrdBal", opening);
-    split("LDbtBal", "LCrdBal", final);
-    split("BDbtBal2", "BCrdBal2", opening2);
-    split("LDbtBal2", "LCrdBal2", final2);
+    split(QStringLiteral("BDbtBal"), QStringLiteral("BCrdBal"), opening);
+    split(QStringLiteral("LDbtBal"), QStringLiteral("LCrdBal"), final);
+    split(QStringLiteral("BDbtBal2"), QStringLiteral("BCrdBal2"), opening2);
+    split(QStringLiteral("LDbtBal2"), QStringLiteral("LCrdBal2"), final2);
 }
 
 void TDataModule1::QAcMastLAfterClose(Platform::Dataset &dataset)

@@ -194,6 +194,43 @@ TEST_F(AccountsListTest, BalancesFromTheEntriesAndTotalsFromTheStoredFigures)
     EXPECT_DOUBLE_EQ(totals.finalCredit, -50);
 }
 
+// The last movement is the latest date of the account's lines not cancelled, else the stored
+// one; Days counts from it to today on every row, and both stay empty without either.
+TEST_F(AccountsListTest, LastMovementAndDaysOnEveryRow)
+{
+    db().execute(s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd, Deleted) VALUES "
+                   "(1, '2026-04-01', 1, 0), (2, '2026-05-20', 2, 1)"));
+    db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) VALUES "
+                   "(1, 11, 1, 70, 70), (2, 11, 1, 5, 5), (1, 121, 2, 70, 70)"));
+    Accounting::AccountsList list(*dm);
+    list.reset();
+    dm->AcSearchClassifAll = 9;
+    list.refresh();
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        double account;
+        QDate lastMoved;
+    } cases[] = {
+        {11, QDate(2026, 4, 1)},     // the cancelled entry of a later date does not count
+        {121, QDate(2026, 4, 1)},    // lines newer than the stored date
+        {12, QDate(2026, 3, 15)},    // no lines: the stored date
+        {13, QDate()},               // neither
+    };
+    Platform::Dataset &rows = dm->QAcMastL;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.account);
+        ASSERT_TRUE(rows.locate(s("MS_NUM"), c.account));
+        EXPECT_EQ(rows.field(s("MS_LDATE")).asDate(), c.lastMoved);
+        if (c.lastMoved.isValid())
+            EXPECT_EQ(rows.field(s("Days")).asInt(), c.lastMoved.daysTo(today));
+        else
+            EXPECT_TRUE(rows.field(s("Days")).isNull());
+    }
+    ASSERT_TRUE(rows.locate(s("MS_NUM"), 1));
+    EXPECT_EQ(rows.field(s("ms_mobile")).asString(), s("+++++"));
+}
+
 TEST_F(AccountsListTest, WindowListsRebalancesAndPrints)
 {
     db().execute(s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd) VALUES (1, '2026-04-01', 1)"));
