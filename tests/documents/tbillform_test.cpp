@@ -588,8 +588,9 @@ TEST_F(TbillformTest, AWrongOrDoubleClickedExpiryDateOffersThePicker)
             EXPECT_EQ(exit.allowed, !entry.offered);
             ASSERT_EQ(opened.size(), entry.offered ? 1 : 0);
             EXPECT_EQ(messagesShown(), entry.offered ? s("تاريخ الصلاحية غير صحيح") : QString());
-            if (entry.offered)
+            if (entry.offered) {
                 EXPECT_DOUBLE_EQ(opened.first(), 10);
+            }
             EXPECT_EQ(dm->BrowseMode, browseMode);
         }
         line.post();

@@ -199,8 +199,9 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
         ASSERT_TRUE(report.has_value());
         TestSupport::expectEveryTextFits(prepared(*report).page(0));
         const QString text = printedText(*report);
-        if (!text.isEmpty())
+        if (!text.isEmpty()) {
             EXPECT_TRUE(text.contains(s(totals[entry]))) << text.toStdString();
+        }
     }
 
     // A foreign currency without a rate is refused and leaves the list.

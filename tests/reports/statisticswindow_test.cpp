@@ -120,8 +120,9 @@ TEST_F(StatisticsWindowTest, SalesStatisticTurnsItsPieAndPrintsIt)
     ASSERT_TRUE(Platform::ReportExporter::toPdf(prepared, pdf));
     EXPECT_FALSE(QFileInfo::exists(s("temp.bmp")));
     const int count = pictures(pdf);
-    if (count >= 0)
+    if (count >= 0) {
         EXPECT_EQ(count, 1);
+    }
 
     // Every layout of the document statistics prepares.
     for (const char *item : {"N1", "N2", "N3", "N5", "N6", "N7", "N9", "N10", "N11"}) {
@@ -191,9 +192,10 @@ TEST_F(StatisticsWindowTest, DocumentRowsOpenTheirWindow)
         ASSERT_GT(documents->dataset()->recordCount(), 0) << one.type;
         window->openRow(documents);
         EXPECT_EQ(opened.size(), one.opens ? 1 : 0) << one.type;
-        if (one.opens)
+        if (one.opens) {
             EXPECT_EQ(opened.first().second,
                       documents->dataset()->field(s("Bl_SerNo")).asLongLong());
+        }
         window->close();
     }
     Admin::MenuWindows::remove(s("Tbillform"));
@@ -232,8 +234,9 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
     ASSERT_TRUE(Platform::ReportExporter::toPdf(prepared, pdf));
     EXPECT_FALSE(QFileInfo::exists(s("temp.bmp")));
     const int count = pictures(pdf);
-    if (count >= 0)
+    if (count >= 0) {
         EXPECT_EQ(count, 1);
+    }
     const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     if (!shots.isEmpty()) {
         items.grab().save(QDir(shots).filePath(s("item-analysis.png")));

@@ -257,9 +257,10 @@ TEST_F(ReportTest, ScriptsStartANewPageWhenTheRoomLeftIsShort)
         report.layout().compile();
         const PreparedReport prepared = report.prepare();
         ASSERT_EQ(prepared.pageCount(), entry.pages);
-        if (entry.firstOfSecondPage)
+        if (entry.firstOfSecondPage) {
             EXPECT_EQ(prepared.rows(1).at(1).at(1).trimmed(),
                       QString::fromUtf8(entry.firstOfSecondPage));
+        }
     }
 }
 
