@@ -157,6 +157,14 @@ void TDataModule1::defineDatasets()
                           amountFormat(decimals));
         setDisplayFormats(d, {s("Bill")}, s("###########.###"));
     };
+    // A document's totals show as its printed layouts print them: grouped, in the company's
+    // decimals (typing shows the plain figure).
+    fbills.beforeOpen = [this](Platform::Dataset &d) {
+        const int local = (LocalDecimals >= 2 && LocalDecimals <= 4) ? LocalDecimals : 2;
+        setDisplayFormats(d, {s("Bl_total"), s("Bl_redam"), s("Bl_ntotal"), s("Bl_vatam"),
+                              s("Bl_expnc2"), s("Bl_pay")},
+                          amountFormat(local));
+    };
     fborder.beforeOpen = [this](Platform::Dataset &d) {
         const int local = (LocalDecimals >= 2 && LocalDecimals <= 4) ? LocalDecimals : 2;
         setDisplayFormats(d, {s("Or_total")}, s("##########0.") + QString(local, QLatin1Char('0')));

@@ -830,12 +830,19 @@ TEST_F(TbillformTest, ThePrintedBillReadsLikeTheWindow)
                              window.WwDbGrid1->viewport()});
         }
         shown.push_back({window.wwDBDateTimePicker1->text(), window.wwDBDateTimePicker1});
+        // The totals boxes show the bill's amount and the amount to pay as the layout prints them.
+        window.WwDbGrid1->setFocus();
+        for (QLineEdit *total : {static_cast<QLineEdit *>(window.DbeTotal),
+                                 static_cast<QLineEdit *>(window.DbePayam)}) {
+            EXPECT_EQ(total->text(), s("5,400.00"));
+            shown.push_back({total->text(), total});
+        }
         QStringList texts;
         for (const TestSupport::ShownText &text : shown)
             texts << text.text;
         EXPECT_EQ(texts.mid(0, 3), (QStringList{s("12"), s("450.00"), s("5400.00")}))
             << texts.join(s(" | ")).toStdString();
-        EXPECT_EQ(texts.last(),
+        EXPECT_EQ(texts.at(3),
                   window.wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
 
         Platform::Report report = Documents::billReport();
