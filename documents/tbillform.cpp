@@ -319,7 +319,7 @@ void Tbillform::buildControls()
                                        DBEdit9, DBEdit11, DBEdit6})
         Core::setNumberInput(amount, Core::NumberInput::Decimal);
     for (auto *amount : PageControl1->findChildren<Platform::DataEdit *>())
-        amount->setMaximumWidth(95);
+        amount->setMaximumWidth(115);
     PageControl1->addWidget(GroupBox3);
     PageControl1->addWidget(GroupBox5);
     // The page not shown takes no room.
