@@ -1,4 +1,4 @@
-#include "accounting/accountwindows.h"
+#include "app/programwindows.h"
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "accounting/voucherwindows.h"
@@ -94,15 +94,7 @@ int main(int argc, char *argv[])
     Help::HelpKey helpKey;
     application.installEventFilter(&helpKey);
 
-    Accounting::registerAccountWindows();
-    Accounting::registerJournalWindows();
-    Accounting::registerVoucherWindows();
-    Admin::registerAdministrationWindows();
-    Stock::registerStockWindows();
-    Documents::registerDocumentWindows();
-    Personnel::registerPersonnelWindows();
-    Payroll::registerPayrollWindows();
-    Reports::registerReportWindows();
+    registerProgramWindows();
     Core::StartUp startUp(startUpSteps());
     if (!startUp.run())
         return 1;

@@ -2,7 +2,7 @@
 // the launcher's programs), opened as the menu opens it on the 1280 x 800 screen: it fits the
 // screen with its buttons in reach, and the main grid of a list, report or document window shows
 // at least eight rows.
-#include "accounting/accountwindows.h"
+#include "app/programwindows.h"
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "accounting/voucherwindows.h"
@@ -79,15 +79,7 @@ protected:
         DmAc = accounting.get();
         preview = std::make_unique<TFrmPreview>();
         FrmPreview = preview.get();
-        Accounting::registerAccountWindows();
-        Accounting::registerJournalWindows();
-        Accounting::registerVoucherWindows();
-        Admin::registerAdministrationWindows();
-        Stock::registerStockWindows();
-        Documents::registerDocumentWindows();
-        Personnel::registerPersonnelWindows();
-        Payroll::registerPayrollWindows();
-        Reports::registerReportWindows();
+        registerProgramWindows();
         // The entry index opens on the latest day with entries (without any it closes).
         db().executeScript(s(
             "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_Cur) "
