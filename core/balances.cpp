@@ -511,9 +511,10 @@ namespace {
 // the only figures every line of an account is read for.
 QString totalsSql(const QString &accountList)
 {
+    // Each line steps the one sum its side filters it into.
     return text("SELECT Tr_Num AS TotNum, "
-                "total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS TotDebit, "
-                "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS TotCredit "
+                "total(Tr_Amnt1) FILTER (WHERE Tr_type = 1) AS TotDebit, "
+                "total(Tr_Amnt1) FILTER (WHERE Tr_type = 2) AS TotCredit "
                 "FROM AcTran WHERE Tr_Deleted = 0 AND ")
         + (accountList.isEmpty() ? text("Tr_Num IS NOT NULL")
                                  : text("Tr_Num IN (") + accountList + text(")"))
@@ -544,8 +545,8 @@ QString figuresSql(const QString &accountList, const QString &columns = text("Fa
 QString accountsTotalsColumns(const QString &chart)
 {
     // The second-currency sums of an account kept in the local currency are never used.
-    const QString foreign = text("CASE WHEN ifnull(") + chart + text(".MS_CUR, 0) >= 2 THEN "
-                                                                "(SELECT total(CASE WHEN Tr_type = %1 THEN Tr_Amnt2 END)")
+    const QString foreign = text("CASE WHEN ifnull(") + chart
+        + text(".MS_CUR, 0) >= 2 THEN (SELECT total(Tr_Amnt2) FILTER (WHERE Tr_type = %1)")
         + linesOfChartRow(chart) + text(") END");
     return text("Tot.TotDebit, ") + foreign.arg(1) + text(" AS TotDebit2, Tot.TotCredit, ")
         + foreign.arg(2) + text(" AS TotCredit2, ") + lastDateOfChartRow(chart)
@@ -590,31 +591,33 @@ QString outOfStepCondition()
 QString figuresSql(const QString &accountList, const QString &columns, bool onlyOutOfStep)
 {
     // The latest not cancelled bill of a type on the account (latest date, then highest number),
-    // as lastBill finds it, and among the entries of the account's latest date the highest
-    // entry number, as RecalcAccountBalance finds it.
-    const QString latestBill = text("(SELECT rowid FROM Fbills WHERE Bl_acno = Facmast.MS_NUM "
-                                  "AND Bl_type = %1 AND Deleted = 0 "
-                                  "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)");
+    // as lastBill finds it: its key, date and number, each read from the Fbills_AccountBills
+    // index alone.
+    auto latestBill = [](const char *column, int type) {
+        return text("(SELECT %1 FROM Fbills WHERE Bl_acno = Facmast.MS_NUM AND Bl_type = %2 "
+                    "AND Deleted = 0 ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)")
+            .arg(text(column))
+            .arg(type);
+    };
     const QString sql = text("SELECT ") + columns + text(", ")
-        + accountsTotalsColumns(text("Facmast"))
-        + text(", Sale.rowid AS SaleKey, Sale.Bl_date AS SaleDate, Sale.Bl_num AS SaleNum, "
-               "Purchase.rowid AS PurchaseKey, Purchase.Bl_date AS PurchaseDate, "
-               "Purchase.Bl_num AS PurchaseNum, "
-               "(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
-               "WHERE t.Tr_Num = Facmast.MS_NUM AND t.Tr_Deleted = 0 AND t.Tr_Date = ")
-        + lastDateOfChartRow(text("Facmast"))
-        + text(") AS LastEntry, Facmast.rowid AS ChartKey "
-               "FROM ((Facmast LEFT JOIN (") + totalsSql(accountList)
-        + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM) "
-               "LEFT JOIN Fbills Sale ON Sale.rowid = ") + latestBill.arg(1)
-        + text(") LEFT JOIN Fbills Purchase ON Purchase.rowid = ") + latestBill.arg(3)
+        + accountsTotalsColumns(text("Facmast")) + text(", ") + latestBill("rowid", 1)
+        + text(" AS SaleKey, ") + latestBill("Bl_date", 1) + text(" AS SaleDate, ")
+        + latestBill("Bl_num", 1) + text(" AS SaleNum, ") + latestBill("rowid", 3)
+        + text(" AS PurchaseKey, ") + latestBill("Bl_date", 3) + text(" AS PurchaseDate, ")
+        + latestBill("Bl_num", 3)
+        + text(" AS PurchaseNum, Facmast.rowid AS ChartKey FROM Facmast LEFT JOIN (")
+        + totalsSql(accountList) + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM")
         + (accountList.isEmpty() ? QString()
                                  : text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")"));
-    if (!onlyOutOfStep)
-        return sql + text(" ORDER BY Facmast.MS_NUM");
-    // Each account's figures worked out once, then compared.
-    return text("WITH Figures AS MATERIALIZED (") + sql + text(") SELECT * FROM Figures WHERE ")
-        + outOfStepCondition() + text(" ORDER BY MS_NUM");
+    // Each account's figures worked out once; then, from its latest date, among the entries of
+    // that date the highest entry number, as RecalcAccountBalance finds it.
+    return text("WITH Figures AS MATERIALIZED (") + sql
+        + text(") SELECT *, (SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d "
+               "ON d.Dl_SerNo = t.Tr_DlSerNo WHERE t.Tr_Num = Figures.MS_NUM "
+               "AND t.Tr_Deleted = 0 AND t.Tr_Date = Figures.TotLastDate) AS LastEntry "
+               "FROM Figures")
+        + (onlyOutOfStep ? text(" WHERE ") + outOfStepCondition() : QString())
+        + text(" ORDER BY MS_NUM");
 }
 
 } // namespace

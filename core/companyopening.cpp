@@ -54,6 +54,8 @@ bool CompanyOpening::openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QS
     dm1f.ConnectDb(dm1f.ADOAccnt, file);
     // A file made before some of the program's tables existed gets them now.
     DatabaseFiles::addMissingTables(dm1f.ADOAccnt);
+    // and the indexes that took the place of older ones.
+    DatabaseFiles::addNewIndexes(dm1f.ADOAccnt);
 
     dataModule.CurGroupName = companyName;
     dm1f.CurGroupName = companyName;

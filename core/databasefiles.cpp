@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <optional>
+#include <utility>
+
 // The scratch-table definitions are compiled into this library; a static library must ask
 // for its resources explicitly, outside any namespace.
 static void loadScratchDefinitions()
@@ -172,6 +175,44 @@ QStringList addMissingTables(Platform::Connection &company)
     }
     tx.commit();
     return missing;
+}
+
+QStringList addNewIndexes(Platform::Connection &company)
+{
+    // Each index with the index of older files it replaces.
+    static constexpr std::pair<const char *, const char *> Replaced[] = {
+        {"Fbills_AccountBills", "Fbills_Bl_acno"},
+    };
+    const QString referencePath = referenceFile(EmptyCompanyFile);
+    if (company.isReadOnly() || !QFileInfo::exists(referencePath)
+        || QFileInfo(referencePath) == QFileInfo(company.path()))
+        return {};
+    const QString indexSql = QStringLiteral(
+        "SELECT tbl_name, sql FROM sqlite_master WHERE type = 'index' AND name = :name");
+    Platform::Connection reference(QStringLiteral("reference company"));
+    reference.openReadOnly(referencePath);
+    QStringList added;
+    std::optional<Platform::TransactionGuard> tx;
+    for (const auto &[name, replaced] : Replaced) {
+        const QString index = QString::fromUtf8(name);
+        if (company.scalar(indexSql, {{QStringLiteral("name"), index}}).isValid())
+            continue;
+        Platform::Statement wanted(reference, indexSql);
+        wanted.bind({{QStringLiteral("name"), index}});
+        if (!wanted.next() || !company.hasTable(wanted.value(0).toString()))
+            continue;
+        if (!tx)
+            tx.emplace(company);
+        company.execute(QStringLiteral("DROP INDEX IF EXISTS ")
+                        + Platform::quoteName(QString::fromUtf8(replaced)));
+        company.execute(wanted.value(1).toString());
+        added.append(index);
+    }
+    if (tx) {
+        company.schemaChanged();
+        tx->commit();
+    }
+    return added;
 }
 
 void runSchemaFile(Platform::Connection &connection, const QString &filePath)

@@ -61,6 +61,14 @@ void prepareCompanyConnection(Platform::Connection &connection);
 // database is missing. Throws DatabaseError.
 QStringList addMissingTables(Platform::Connection &company);
 
+// Gives an existing company file the indexes of the empty company database that took the place
+// of an index of older files (the account's bills by type and date with their cancel mark, in
+// place of the same without it): each that the file lacks is created, and the index it replaces
+// dropped, in one transaction. Returns the names of the indexes added. Does nothing on a
+// read-only connection, when the reference database is missing or when the file lacks the
+// table. Throws DatabaseError.
+QStringList addNewIndexes(Platform::Connection &company);
+
 // Runs a schema file (CREATE TABLE, CREATE INDEX, INSERT statements) on a connection.
 void runSchemaFile(Platform::Connection &connection, const QString &filePath);
 

@@ -283,66 +283,109 @@ void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)
 
 // ---------------------------------------------------------------- accounts list
 
+namespace {
+
+// The field named `name` of `dataset`, looked up by its name once and then found at its place
+// `place` (-1 at first) while the field there keeps that name: a list reopened on another text
+// may place its fields anew.
+Platform::Field *placedField(Platform::Dataset &dataset, const QString &name, int &place)
+{
+    if (place >= 0 && place < dataset.fieldCount()) {
+        Platform::Field &field = dataset.fieldAt(place);
+        if (field.name().compare(name, Qt::CaseInsensitive) == 0)
+            return &field;
+    }
+    Platform::Field *field = dataset.findField(name);
+    place = field ? field->index() : -1;
+    return field;
+}
+
+} // namespace
+
 void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
 {
-    // Called for every row the list reads: the names are literals (found again by where their
-    // characters are) and today is looked up once a second, not once a row.
-    auto set = [&dataset](const QString &name, const QVariant &value) {
-        if (Platform::Field *field = dataset.findField(name))
+    // Called for every row the list reads: each field is found by its place after the first
+    // row, and today is looked up once a second, not once a row.
+    enum Name {
+        IsGroup, StoredDesc, StoredMobile, Desc, Mobile, TotDebit, TotDebit2, TotCredit,
+        TotCredit2, TotLastDate, StoredLDate, LastDate, Days, Number, Currency, Opening,
+        Opening2, Final, Final2, BDbtBal, BCrdBal, LDbtBal, LCrdBal, BDbtBal2, BCrdBal2,
+        LDbtBal2, LCrdBal2, Names
+    };
+    static const QString names[Names] = {
+        QStringLiteral("IsGroup"), QStringLiteral("StoredDesc"), QStringLiteral("StoredMobile"),
+        QStringLiteral("MS_DESC"), QStringLiteral("ms_mobile"), QStringLiteral("TotDebit"),
+        QStringLiteral("TotDebit2"), QStringLiteral("TotCredit"), QStringLiteral("TotCredit2"),
+        QStringLiteral("TotLastDate"), QStringLiteral("StoredLDate"), QStringLiteral("MS_LDATE"),
+        QStringLiteral("Days"), QStringLiteral("MS_NUM"), QStringLiteral("MS_cur"),
+        QStringLiteral("MS_BBAL"), QStringLiteral("MS_BBAL2"), QStringLiteral("MS_LBAL"),
+        QStringLiteral("MS_LBAL2"), QStringLiteral("BDbtBal"), QStringLiteral("BCrdBal"),
+        QStringLiteral("LDbtBal"), QStringLiteral("LCrdBal"), QStringLiteral("BDbtBal2"),
+        QStringLiteral("BCrdBal2"), QStringLiteral("LDbtBal2"), QStringLiteral("LCrdBal2")};
+    static std::array<int, Names> places = [] {
+        std::array<int, Names> none;
+        none.fill(-1);
+        return none;
+    }();
+    auto find = [&dataset](Name name) { return placedField(dataset, names[name], places[name]); };
+    auto set = [&find](Name name, const QVariant &value) {
+        if (Platform::Field *field = find(name))
             field->setValue(value);
     };
-    auto stored = [&dataset](const QString &name) {
-        const Platform::Field *field = dataset.findField(name);
+    auto stored = [&find](Name name) {
+        const Platform::Field *field = find(name);
         return field ? field->value() : QVariant();
+    };
+    auto number = [&dataset, &find](Name name) {
+        const Platform::Field *field = find(name);
+        return field ? field : &dataset.field(names[name]);   // a missing column throws
     };
 
     // A group account (one that has children) is marked in its name and mobile number.
-    const bool group = stored(QStringLiteral("IsGroup")).toBool();
-    const QVariant name = stored(QStringLiteral("StoredDesc"));
-    set(QStringLiteral("MS_DESC"),
-        group ? QVariant(QStringLiteral("+++ ") + name.toString().trimmed() + QStringLiteral(" +++"))
-              : name);
-    set(QStringLiteral("ms_mobile"),
-        group ? QVariant(QStringLiteral("+++++")) : stored(QStringLiteral("StoredMobile")));
+    const bool group = stored(IsGroup).toBool();
+    const QVariant name = stored(StoredDesc);
+    set(Desc, group ? QVariant(QStringLiteral("+++ ") + name.toString().trimmed()
+                               + QStringLiteral(" +++"))
+                    : name);
+    set(Mobile, group ? QVariant(QStringLiteral("+++++")) : stored(StoredMobile));
 
     // The last movement and the balances from the entries that are not cancelled; Days counts
     // to today each time the list is read, never the stored count.
     // The list's query joins every account's totals (TotDebit...); a text without them asks
     // for the account's own.
     Core::AccountTotals totals;
-    if (const Platform::Field *debit = dataset.findField(QStringLiteral("TotDebit"))) {
+    if (const Platform::Field *debit = find(TotDebit)) {
         totals.debit = debit->value().toDouble();
-        totals.debit2 = stored(QStringLiteral("TotDebit2")).toDouble();
-        totals.credit = stored(QStringLiteral("TotCredit")).toDouble();
-        totals.credit2 = stored(QStringLiteral("TotCredit2")).toDouble();
-        totals.lastDate = stored(QStringLiteral("TotLastDate"));
+        totals.debit2 = stored(TotDebit2).toDouble();
+        totals.credit = stored(TotCredit).toDouble();
+        totals.credit2 = stored(TotCredit2).toDouble();
+        totals.lastDate = stored(TotLastDate);
     } else {
-        totals = Core::accountTotals(dataset.field(QStringLiteral("MS_NUM")).asFloat());
+        totals = Core::accountTotals(number(Number)->asFloat());
     }
     const QVariant last = totals.lastDate.isValid() && !totals.lastDate.isNull()
-        ? totals.lastDate : stored(QStringLiteral("StoredLDate"));
+        ? totals.lastDate : stored(StoredLDate);
     const QDate lastDate = Platform::Field::convert(Platform::SqlValue::dateFromStorage(last),
                                                     Platform::FieldType::DateTime).toDate();
-    set(QStringLiteral("MS_LDATE"), lastDate.isValid() ? QVariant(lastDate) : QVariant());
-    set(QStringLiteral("Days"),
-        lastDate.isValid() ? QVariant(lastDate.daysTo(todayThisSecond())) : QVariant());
+    set(LastDate, lastDate.isValid() ? QVariant(lastDate) : QVariant());
+    set(Days, lastDate.isValid() ? QVariant(lastDate.daysTo(todayThisSecond())) : QVariant());
 
-    const bool local = dataset.field(QStringLiteral("MS_cur")).asInt() < 2;
-    const double opening = dataset.field(QStringLiteral("MS_BBAL")).asFloat();
-    const double opening2 = dataset.field(QStringLiteral("MS_BBAL2")).asFloat();
+    const bool local = number(Currency)->asInt() < 2;
+    const double opening = number(Opening)->asFloat();
+    const double opening2 = number(Opening2)->asFloat();
     const double final = opening + totals.debit - totals.credit;
     const double final2 = local ? 0 : opening2 + totals.debit2 - totals.credit2;
-    set(QStringLiteral("MS_LBAL"), final);
-    set(QStringLiteral("MS_LBAL2"), final2);
+    set(Final, final);
+    set(Final2, final2);
     // A balance of 0 or more is a debit; a negative one stays negative in the credit column.
-    auto split = [&set](const QString &debitName, const QString &creditName, double balance) {
+    auto split = [&set](Name debitName, Name creditName, double balance) {
         set(debitName, balance >= 0 ? balance : 0.0);
         set(creditName, balance < 0 ? balance : 0.0);
     };
-    split(QStringLiteral("BDbtBal"), QStringLiteral("BCrdBal"), opening);
-    split(QStringLiteral("LDbtBal"), QStringLiteral("LCrdBal"), final);
-    split(QStringLiteral("BDbtBal2"), QStringLiteral("BCrdBal2"), opening2);
-    split(QStringLiteral("LDbtBal2"), QStringLiteral("LCrdBal2"), final2);
+    split(BDbtBal, BCrdBal, opening);
+    split(LDbtBal, LCrdBal, final);
+    split(BDbtBal2, BCrdBal2, opening2);
+    split(LDbtBal2, LCrdBal2, final2);
 }
 
 void TDataModule1::QAcMastLAfterClose(Platform::Dataset &dataset)

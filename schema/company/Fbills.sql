@@ -78,7 +78,9 @@ CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_date" ON "Fbills" ("Bl_type", "Bl_
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_date" ON "Fbills" ("Bl_date");
 -- The VAT return sums the documents of a type declared in a month from it.
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_type_Bl_Year_Bl_Month" ON "Fbills" ("Bl_type", "Bl_Year", "Bl_Month");
-CREATE INDEX IF NOT EXISTS "Fbills_Bl_acno" ON "Fbills" ("Bl_acno", "Bl_type", "Bl_date", "Bl_num");
+-- An account's bills by type and date; the cancel mark makes the latest bill of a type that
+-- is not cancelled (what a re-balance stores for each account) a read of the index alone.
+CREATE INDEX IF NOT EXISTS "Fbills_AccountBills" ON "Fbills" ("Bl_acno", "Bl_type", "Bl_date", "Bl_num", "Deleted");
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_rcrd" ON "Fbills" ("Bl_rcrd");
 CREATE INDEX IF NOT EXISTS "Fbills_Bl_order" ON "Fbills" ("Bl_order");
 CREATE INDEX IF NOT EXISTS "Fbills_BL_bill" ON "Fbills" ("BL_bill");

@@ -121,6 +121,24 @@ TEST_F(BalancesTest, TheBalanceIsOneAggregateOverTheBalanceIndex)
     EXPECT_TRUE(detail.contains(s("COVERING INDEX AcTran_Balance"))) << detail.toStdString();
 }
 
+TEST_F(BalancesTest, TheWholeChartReadsItsLinesAndBillsFromTheirIndexesAlone)
+{
+    // Read from the table, each account's latest bills would cost a page of bills apiece.
+    Platform::Statement plan(db(), s("EXPLAIN QUERY PLAN ") + accountsOutOfStepSql());
+    int bills = 0;
+    while (plan.next()) {
+        const QString detail = plan.value(3).toString();
+        SCOPED_TRACE(detail.toStdString());
+        if (detail.contains(s("Fbills"))) {
+            ++bills;
+            EXPECT_TRUE(detail.contains(s("COVERING INDEX Fbills_AccountBills")));
+        }
+        if (detail.contains(s(" AcTran ")) || detail.contains(s(" t USING")))
+            EXPECT_TRUE(detail.contains(s("COVERING INDEX AcTran_Balance")));
+    }
+    EXPECT_EQ(bills, 6);   // key, date and number of the latest sale and purchase
+}
+
 TEST_F(BalancesTest, ItemFiguresComeFromLinesOfDocumentsNotCancelled)
 {
     dm->UseSubStores = true;

@@ -177,6 +177,38 @@ TEST_F(CompanyFileTest, ANewCompanyKeepsTheBooksOfTheYearItIsMadeIn)
     }
 }
 
+TEST_F(CompanyFileTest, AnOlderFileGetsTheIndexesThatReplacedItsOwnOnce)
+{
+    const QString indexes = QStringLiteral(
+        "SELECT group_concat(name, ' ') FROM (SELECT name FROM sqlite_master "
+        "WHERE type = 'index' AND name IN ('Fbills_Bl_acno', 'Fbills_AccountBills') "
+        "ORDER BY name)");
+    // A new file has the new index and nothing to add.
+    EXPECT_EQ(company.scalar(indexes).toString(), QStringLiteral("Fbills_AccountBills"));
+    EXPECT_TRUE(Files::addNewIndexes(company).isEmpty());
+
+    // A file made before it, with a bill.
+    company.executeScript(QStringLiteral(
+        "DROP INDEX Fbills_AccountBills; "
+        "CREATE INDEX Fbills_Bl_acno ON Fbills (Bl_acno, Bl_type, Bl_date, Bl_num); "
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno) "
+        "VALUES (1, 1, 7, '2026-03-01', 1001);"));
+    {
+        // Read only: left as it is.
+        Connection reader(QStringLiteral("reader"));
+        reader.openReadOnly(companyPath);
+        EXPECT_TRUE(Files::addNewIndexes(reader).isEmpty());
+        EXPECT_EQ(reader.scalar(indexes).toString(), QStringLiteral("Fbills_Bl_acno"));
+    }
+    EXPECT_EQ(Files::addNewIndexes(company), QStringList{QStringLiteral("Fbills_AccountBills")});
+    EXPECT_EQ(company.scalar(indexes).toString(), QStringLiteral("Fbills_AccountBills"));
+    EXPECT_TRUE(Files::addNewIndexes(company).isEmpty());
+    // The index holds the rows already there.
+    EXPECT_EQ(company.scalar(QStringLiteral(
+                  "SELECT Bl_num FROM Fbills INDEXED BY Fbills_AccountBills WHERE Bl_acno = 1001 "
+                  "AND Bl_type = 1 AND Deleted = 0")).toInt(), 7);
+}
+
 // Copies of the reference databases in a share folder that nobody may write to.
 class ReadOnlyShareTest : public TestSupport::DatabaseTest
 {

@@ -303,27 +303,40 @@ TEST_F(MasterRulesTest, TheAccountsListMarksGroupsAndShowsBalancesFromTheJournal
         {3101, "مورد بالدولار", "", QDate(2026, 3, 1), -100, -100, 0, 0, 0, -100, 0, -100},
     };
     Platform::Dataset &list = dm->QAcMastL;
-    list.open();
-    EXPECT_EQ(list.recordCount(), 4);
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.account);
-        ASSERT_TRUE(list.locate(s("MS_NUM"), c.account));
-        auto number = [&list](const char *name) { return list.field(s(name)).asFloat(); };
-        EXPECT_EQ(list.field(s("MS_DESC")).asString(), s(c.name));
-        EXPECT_EQ(list.field(s("ms_mobile")).asString(), s(c.mobile));
-        EXPECT_EQ(list.field(s("MS_LDATE")).asDate(), c.lastDate);
-        if (c.lastDate.isValid())
-            EXPECT_EQ(list.field(s("Days")).asInt(), c.lastDate.daysTo(today));
-        else
-            EXPECT_TRUE(list.field(s("Days")).isNull());
-        EXPECT_DOUBLE_EQ(number("MS_LBAL"), c.balance);
-        EXPECT_DOUBLE_EQ(number("MS_LBAL2"), c.balance2);
-        EXPECT_DOUBLE_EQ(number("BDbtBal"), c.openingDebit);
-        EXPECT_DOUBLE_EQ(number("BCrdBal"), c.openingCredit);
-        EXPECT_DOUBLE_EQ(number("LDbtBal"), c.finalDebit);
-        EXPECT_DOUBLE_EQ(number("LCrdBal"), c.finalCredit);
-        EXPECT_DOUBLE_EQ(number("LDbtBal2"), c.finalDebit2);
-        EXPECT_DOUBLE_EQ(number("LCrdBal2"), c.finalCredit2);
+    // The list's own text; one with the chart's columns in other places and without the joined
+    // totals (each account's own are read); the list's own again.
+    const QString own = list.sql();
+    const QString other = s(
+        "SELECT Facmast.MS_BBAL2, Facmast.MS_BBAL, Facmast.MS_cur, Facmast.MS_LDATE AS StoredLDate, "
+        "Facmast.ms_mobile AS StoredMobile, Facmast.MS_DESC AS StoredDesc, EXISTS (SELECT 1 FROM "
+        "Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, Facmast.MS_NUM "
+        "FROM Facmast ORDER BY Facmast.MS_NUM");
+    for (const QString &text : {own, other, own}) {
+        SCOPED_TRACE(text.left(40).toStdString());
+        list.close();
+        list.setSql(text);
+        list.open();
+        EXPECT_EQ(list.recordCount(), 4);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.account);
+            ASSERT_TRUE(list.locate(s("MS_NUM"), c.account));
+            auto number = [&list](const char *name) { return list.field(s(name)).asFloat(); };
+            EXPECT_EQ(list.field(s("MS_DESC")).asString(), s(c.name));
+            EXPECT_EQ(list.field(s("ms_mobile")).asString(), s(c.mobile));
+            EXPECT_EQ(list.field(s("MS_LDATE")).asDate(), c.lastDate);
+            if (c.lastDate.isValid())
+                EXPECT_EQ(list.field(s("Days")).asInt(), c.lastDate.daysTo(today));
+            else
+                EXPECT_TRUE(list.field(s("Days")).isNull());
+            EXPECT_DOUBLE_EQ(number("MS_LBAL"), c.balance);
+            EXPECT_DOUBLE_EQ(number("MS_LBAL2"), c.balance2);
+            EXPECT_DOUBLE_EQ(number("BDbtBal"), c.openingDebit);
+            EXPECT_DOUBLE_EQ(number("BCrdBal"), c.openingCredit);
+            EXPECT_DOUBLE_EQ(number("LDbtBal"), c.finalDebit);
+            EXPECT_DOUBLE_EQ(number("LCrdBal"), c.finalCredit);
+            EXPECT_DOUBLE_EQ(number("LDbtBal2"), c.finalDebit2);
+            EXPECT_DOUBLE_EQ(number("LCrdBal2"), c.finalCredit2);
+        }
     }
     // The names of the currency, the classification and the final-account section.
     ASSERT_TRUE(list.locate(s("MS_NUM"), 3101));
