@@ -612,6 +612,8 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (isEnter(event) && isReadOnly() && currentIndex().isValid())
+        emit rowChosen();
     QTableView::keyPressEvent(event);
 }
 
