@@ -92,6 +92,26 @@ void ReportPageView::setCurrentPage(int page)
     emit currentPageChanged(m_page);
 }
 
+void ReportPageView::pageDown()
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->value() < bar->maximum())
+        bar->setValue(std::min(bar->value() + bar->pageStep(), bar->maximum()));
+    else if (m_page + 1 < pageCount())
+        setCurrentPage(m_page + 1);
+}
+
+void ReportPageView::pageUp()
+{
+    QScrollBar *bar = verticalScrollBar();
+    if (bar->value() > bar->minimum()) {
+        bar->setValue(std::max(bar->value() - bar->pageStep(), bar->minimum()));
+    } else if (m_page > 0) {
+        setCurrentPage(m_page - 1);
+        bar->setValue(bar->maximum());
+    }
+}
+
 void ReportPageView::setZoom(double percent)
 {
     m_fit = Fit::None;

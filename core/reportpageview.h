@@ -36,6 +36,12 @@ public:
     void setCurrentPage(int page);
     int currentPage() const { return m_page; }
 
+    // The page keys: Page Down shows the rest of a page taller than the view a screen at a time,
+    // then the top of the next page; Page Up goes back the same way, to the foot of the page
+    // before. Nothing moves past the foot of the last page or the top of the first.
+    void pageDown();
+    void pageUp();
+
     // Zoom in percent (100: a unit of 1/96 inch is one pixel). Setting it ends a fit mode.
     void setZoom(double percent);
     double zoom() const { return m_zoom; }

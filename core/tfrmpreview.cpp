@@ -17,12 +17,14 @@
 #include <QHBoxLayout>
 #include <QInputDialog>
 #include <QIntValidator>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
+#include <QShortcut>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -147,6 +149,16 @@ TFrmPreview::TFrmPreview(QWidget *parent) : QDialog(parent)
         if (calendarHandler)
             calendarHandler(this);
     });
+    // The page keys turn the pages wherever the keyboard is in the window, the page box
+    // included.
+    const auto pageKey = [this](const QKeySequence &key, const std::function<void()> &act) {
+        connect(new QShortcut(key, this), &QShortcut::activated, this, act);
+    };
+    pageKey(QKeySequence(Qt::Key_PageDown), [this] { frPreview1->pageDown(); });
+    pageKey(QKeySequence(Qt::Key_PageUp), [this] { frPreview1->pageUp(); });
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_Home), [this] { BFirst->click(); });
+    pageKey(QKeySequence(Qt::CTRL | Qt::Key_End), [this] { BLast->click(); });
+    EPage->installEventFilter(this);
     connect(EPage, &QLineEdit::returnPressed, this, &TFrmPreview::goToTypedPage);
     connect(EZoom, &QLineEdit::returnPressed, this, &TFrmPreview::applyTypedZoom);
     connect(frPreview1, &Core::ReportPageView::currentPageChanged, this, &TFrmPreview::pageChanged);
@@ -158,6 +170,19 @@ TFrmPreview::~TFrmPreview()
 {
     if (FrmPreview == this)
         FrmPreview = nullptr;
+}
+
+bool TFrmPreview::eventFilter(QObject *object, QEvent *event)
+{
+    // The page box would take Ctrl+Home and Ctrl+End to the ends of its one line; they show
+    // the first and the last page.
+    if (object == EPage && event->type() == QEvent::ShortcutOverride) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Home || key->key() == Qt::Key_End)
+            && key->modifiers() == Qt::ControlModifier)
+            return true;
+    }
+    return QDialog::eventFilter(object, event);
 }
 
 QToolButton *TFrmPreview::addButton(QLayout *layout, const QString &hint, const QIcon &icon)

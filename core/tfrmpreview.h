@@ -106,6 +106,9 @@ public:
     QToolButton *BCalc = nullptr;
     QToolButton *BCalendar = nullptr;
 
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override;
+
 private:
     QToolButton *addButton(QLayout *layout, const QString &hint, const QIcon &icon);
     void showReport(std::shared_ptr<Platform::PreparedReport> report);

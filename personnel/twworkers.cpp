@@ -40,6 +40,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TWWORKERS *WWORKERS = nullptr;
 
 namespace {
@@ -97,14 +99,21 @@ public:
             ++m_row;
             m_at = 0;
         }
-        // Lists take the width the window gives them, not the width of their longest entry.
+        // Lists take the width the window gives them, not the width of entries added later; the
+        // entries they have already (a fixed choice, the currencies) show whole.
         if (auto *list = qobject_cast<QComboBox *>(control)) {
+            int widest = 0;
+            for (int i = 0; i < list->count(); ++i)
+                widest = std::max(widest, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+            const int letter = std::max(1, list->fontMetrics().horizontalAdvance(QLatin1Char('x')));
             list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-            list->setMinimumContentsLength(6);
+            list->setMinimumContentsLength(std::clamp((widest + letter - 1) / letter, 6, 20));
         }
         control->setMinimumWidth(qobject_cast<QCheckBox *>(control)
                                      ? control->sizeHint().width()
-                                     : 70);
+                                     : std::max(70, qobject_cast<QComboBox *>(control)
+                                                        ? control->minimumSizeHint().width()
+                                                        : 0));
         auto *label = new QLabel(text(caption), m_box);
         label->setWordWrap(true);
         m_layout->addWidget(label, m_row, m_at * 2);

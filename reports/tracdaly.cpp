@@ -202,7 +202,7 @@ void TRAcDaly::buildControls()
     });
     connect(DBGrid2, &QAbstractItemView::doubleClicked, this,
             [this] { run([this] { openSource(); }); });
-    connect(DBGrid2, &Platform::DataGrid::entered, this,
+    connect(DBGrid2, &Platform::DataGrid::rowChosen, this,
             [this] { run([this] { openSource(); }); });
     sortByTitles(DBGrid2);
     addCalculatorKey();

@@ -301,9 +301,9 @@ void TRAcLedger::buildControls()
             [this] { run([this] { openLineDocument(); }); });
     connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this,
             [this] { run([this] { openLineDocument(); }); });
-    connect(wwDBGrid4, &Platform::DataGrid::entered, this,
+    connect(wwDBGrid4, &Platform::DataGrid::rowChosen, this,
             [this] { run([this] { openLineDocument(); }); });
-    connect(wwDBGrid2, &Platform::DataGrid::entered, this,
+    connect(wwDBGrid2, &Platform::DataGrid::rowChosen, this,
             [this] { run([this] { openLineDocument(); }); });
     connect(wwDBGrid3, &QAbstractItemView::doubleClicked, this,
             [this] { run([this] { openDispatch(); }); });

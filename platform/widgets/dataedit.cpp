@@ -120,6 +120,10 @@ void DataEdit::focusInEvent(QFocusEvent *event)
         && event->reason() != Qt::PopupFocusReason)
         refresh();
     QLineEdit::focusInEvent(event);
+    // The window putting the keyboard here (a new record's first field) is as Tab bringing it:
+    // what is typed takes the place of the value shown.
+    if (event->reason() == Qt::OtherFocusReason && !hasSelectedText())
+        selectAll();
 }
 
 void DataEdit::focusOutEvent(QFocusEvent *event)

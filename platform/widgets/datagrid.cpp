@@ -28,6 +28,15 @@ bool isEnter(const QKeyEvent *event)
         && !(event->modifiers() & ~Qt::KeypadModifier);
 }
 
+// The least width of a column showing `field`, whatever width a window asks for: a date column
+// shows its whole date, never "01/01/20...".
+int leastWidth(const Field *field, const QFontMetrics &metrics)
+{
+    if (!field || field->type() != FieldType::DateTime)
+        return 0;
+    return metrics.horizontalAdvance(QStringLiteral("00/00/0000")) + 16;
+}
+
 } // namespace
 
 DataGrid::DataGrid(QWidget *parent)
@@ -206,7 +215,8 @@ void DataGrid::setColumnWidth(const QString &fieldName, int width)
     const int column = columnOfField(fieldName);
     if (column >= 0) {
         m_applyingSettings = true;
-        QTableView::setColumnWidth(column, width);
+        QTableView::setColumnWidth(
+            column, std::max(width, leastWidth(m_model->fieldOfColumn(column), fontMetrics())));
         m_applyingSettings = false;
     }
 }
@@ -508,7 +518,9 @@ void DataGrid::applyColumnSettings()
     for (int column = 0; column < m_model->columnCount(); ++column) {
         const QString name = key(fieldOfColumn(column));
         setColumnHidden(column, !m_visible.value(name, true));
-        QTableView::setColumnWidth(column, m_widths.value(name, defaultWidth(column)));
+        QTableView::setColumnWidth(
+            column, std::max(m_widths.value(name, defaultWidth(column)),
+                             leastWidth(m_model->fieldOfColumn(column), fontMetrics())));
     }
     const int sorted = m_sortField.isEmpty() ? -1 : columnOfField(m_sortField);
     horizontalHeader()->setSortIndicatorShown(sorted >= 0);
@@ -612,6 +624,8 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (isEnter(event) && isReadOnly() && currentIndex().isValid())
+        emit rowChosen();
     QTableView::keyPressEvent(event);
 }
 

@@ -147,6 +147,9 @@ signals:
     // The user brought the focus into the grid from another control. The focus coming back
     // from the grid's own cell editor, a message box or a popup is no entry.
     void entered();
+    // Enter on a row of a read-only grid (a list): the keyboard's double click on the row. The
+    // key goes on as before (a dialog's default button still takes it).
+    void rowChosen();
 
 protected:
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -108,6 +109,66 @@ TEST_F(PreviewTest, MovesBetweenPages)
     m_preview.EPage->clear();
     QTest::keyClicks(m_preview.EPage, QStringLiteral("1x2"));
     EXPECT_EQ(pageBox(), QStringLiteral("12"));
+}
+
+// The page keys read on through the report from wherever the keyboard is, the page box
+// included: Page Down shows the rest of a page taller than the window before it turns to the top
+// of the next one, Page Up goes back the same way to the foot of the page before; Ctrl+End and
+// Ctrl+Home show the last and the first page.
+TEST_F(PreviewTest, PageKeysReadOnThroughTheReport)
+{
+    ASSERT_TRUE(m_preview.prepareReport(m_report));
+    m_preview.show();
+    QApplication::setActiveWindow(&m_preview);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_preview));
+    m_preview.frPreview1->setZoom(150);   // an A5 page taller than the window
+    QScrollBar *scroll = m_preview.frPreview1->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+
+    for (QWidget *typedInto : {static_cast<QWidget *>(m_preview.EPage),
+                               static_cast<QWidget *>(m_preview.frPreview1)}) {
+        SCOPED_TRACE(typedInto->objectName().toStdString());
+        m_preview.BFirst->click();
+        typedInto->setFocus();
+        ASSERT_TRUE(typedInto->hasFocus());
+        auto press = [&](Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+            QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        };
+        // Down through the first page, then on to the top of the second.
+        int presses = 0;
+        while (pageBox() == QStringLiteral("1") && presses < 20) {
+            EXPECT_EQ(scroll->value(), std::min(presses * scroll->pageStep(), scroll->maximum()));
+            press(Qt::Key_PageDown);
+            ++presses;
+        }
+        EXPECT_GT(presses, 1);   // the foot of the first page was shown before it turned
+        EXPECT_EQ(pageBox(), QStringLiteral("2"));
+        EXPECT_EQ(scroll->value(), 0);
+        // Back to the foot of the first page, then up it.
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(pageBox(), QStringLiteral("1"));
+        EXPECT_EQ(scroll->value(), scroll->maximum());
+        press(Qt::Key_PageUp);
+        EXPECT_EQ(pageBox(), QStringLiteral("1"));
+        EXPECT_LT(scroll->value(), scroll->maximum());
+        press(Qt::Key_End, Qt::ControlModifier);
+        EXPECT_EQ(pageBox(), QStringLiteral("3"));
+        // The foot of the last page is as far as the keys go.
+        for (int i = 0; i < 20; ++i)
+            press(Qt::Key_PageDown);
+        EXPECT_EQ(pageBox(), QStringLiteral("3"));
+        EXPECT_EQ(scroll->value(), scroll->maximum());
+        press(Qt::Key_Home, Qt::ControlModifier);
+        EXPECT_EQ(pageBox(), QStringLiteral("1"));
+        EXPECT_EQ(m_preview.frPreview1->currentPage(), 0);
+        EXPECT_TRUE(typedInto->hasFocus());
+    }
+    // The page box still takes its digits.
+    m_preview.EPage->setFocus();
+    m_preview.EPage->selectAll();
+    QTest::keyClicks(m_preview.EPage, QStringLiteral("2"));
+    QTest::keyClick(m_preview.EPage, Qt::Key_Return);
+    EXPECT_EQ(m_preview.frPreview1->currentPage(), 1);
 }
 
 TEST_F(PreviewTest, ZoomsAndFits)

@@ -20,6 +20,9 @@
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QApplication>
 #include <QDir>
 #include <QImage>
@@ -294,6 +297,32 @@ TEST_F(PersonnelWindows, NewEmployeeIsWrittenOnlyBySave)
     window.BDelClick();
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER WHERE W_NUM = 101")), 0);
     EXPECT_FALSE(files.find(Core::RecordPictures::Kind::Employee, serial).has_value());
+}
+
+// The employee file's lists show their entries whole: the status, the kind of salary and the
+// salary's currency read in full in their boxes.
+TEST_F(PersonnelWindows, TheEmployeeFilesListsShowTheirEntriesWhole)
+{
+    TWWORKERS &window = showEmployees();
+    window.BnewClick();
+    for (const char *name : {"DBComboStatus", "DBComboType", "DBLookupCurrency"}) {
+        SCOPED_TRACE(name);
+        auto *list = window.findChild<QComboBox *>(s(name));
+        ASSERT_NE(list, nullptr);
+        ASSERT_GT(list->count(), 0);
+        QStyleOptionComboBox look;
+        look.initFrom(list);
+        look.editable = list->isEditable();
+        const int room = list->style()
+                             ->subControlRect(QStyle::CC_ComboBox, &look,
+                                              QStyle::SC_ComboBoxEditField, list)
+                             .width();
+        for (int i = 0; i < list->count(); ++i) {
+            SCOPED_TRACE(list->itemText(i).toStdString());
+            EXPECT_GE(room, list->fontMetrics().horizontalAdvance(list->itemText(i)));
+        }
+    }
+    TestSupport::screenshot(window, "twworkers-lists.png");
 }
 
 TEST_F(PersonnelWindows, CancelDropsANewEmployee)

@@ -19,6 +19,7 @@
 #include "tests/support/windowtesting.h"
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -155,6 +156,42 @@ TEST_F(ReportWindowsTest, LineOpensItsDocumentWindow)
             EXPECT_EQ(dm->DocType, 111);
             EXPECT_DOUBLE_EQ(dm->CardNum, 2101);
         }
+    }
+    Admin::MenuWindows::remove(s("TAcKaedF"));
+}
+
+// Typed by the keyboard alone: the account and Enter build the statement and put the keyboard
+// in its lines without opening anything; Enter on a line opens that line's document.
+TEST_F(ReportWindowsTest, EnterOnALineOpensItsDocumentAndComingIntoTheLinesDoesNot)
+{
+    // An account whose every line opens a document.
+    account(2102, 0.0);
+    entry(QDate(2026, 3, 4), {{2102, 1, 5}, {4101, 2, 5}}, false, 0, 1, 0, 111);
+    dm->facmast.requery();
+    int opened = 0;
+    Admin::MenuWindow recorder;
+    recorder.instance = [&opened](QWidget *, bool) -> QWidget * {
+        ++opened;
+        return nullptr;
+    };
+    Admin::MenuWindows::add(s("TAcKaedF"), recorder);
+    {
+        TRAcLedger window;
+        window.setTag(0);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.Edit1->setFocus();
+        TestSupport::queueKeys(s("2102\r"));
+        TestSupport::settle();
+        EXPECT_FALSE(window.Edit5->text().isEmpty());
+        EXPECT_GT(window.wwDBGrid4->model()->rowCount(), 0);
+        EXPECT_TRUE(window.wwDBGrid4->hasFocus());
+        EXPECT_EQ(opened, 0);
+        TestSupport::queueKeys(s("\r"));
+        TestSupport::settle();
+        EXPECT_EQ(opened, 1);
+        EXPECT_TRUE(window.isVisible());
     }
     Admin::MenuWindows::remove(s("TAcKaedF"));
 }

@@ -11,6 +11,7 @@
 #include "platform/widgets/datagrid.h"
 #include "tests/support/windowtesting.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -123,6 +124,25 @@ TEST_F(JournalWindowTest, MenuReportFiltersSumsOpensSourcesAndPrints)
         EXPECT_EQ(report->prepare().pageCount(), 1);
     }
     TestSupport::screenshot(window, "tracdaly-menu.png");
+}
+
+// The keyboard coming into the lines opens nothing; Enter on a line opens its source as a
+// double click does.
+TEST_F(JournalWindowTest, EnterOnALineOpensItsSourceAndComingIntoTheLinesDoesNot)
+{
+    TRAcDaly window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.RbDateAll->click();
+    window.Button1->click();
+    window.journal().rows().first();
+    window.DBGrid2->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(window.DBGrid2->hasFocus());
+    EXPECT_TRUE(opened.isEmpty());
+    QTest::keyClick(window.DBGrid2, Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 1);
 }
 
 TEST_F(JournalWindowTest, NoEntriesGiveTodayAnEmptyGridAndEmptySums)

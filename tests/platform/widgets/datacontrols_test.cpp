@@ -75,6 +75,33 @@ TEST_F(DataControlsTest, FollowTheCurrentRowAndWriteBackWhatIsTyped)
     EXPECT_TRUE(m_messages.shown().isEmpty());
 }
 
+// A box the keyboard is brought into, by Tab or Enter or by the window itself (a new document's
+// first field), takes what is typed in place of the value it shows; a click leaves the value to
+// be typed into where the caret is.
+TEST_F(DataControlsTest, ABoxTheKeyboardIsBroughtIntoTakesWhatIsTypedInPlaceOfItsValue)
+{
+    showActive(window);
+    const struct
+    {
+        Qt::FocusReason reason;
+        const char *typed;
+    } cases[] = {{Qt::TabFocusReason, "Z9"},
+                 {Qt::OtherFocusReason, "Z9"},
+                 {Qt::MouseFocusReason, "A1Z9"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.reason));
+        focus(name);
+        code->setFocus(c.reason);
+        QApplication::processEvents();
+        ASSERT_TRUE(code->hasFocus());
+        EXPECT_EQ(code->text(), s("A1"));
+        type(code, s("Z9"));
+        EXPECT_EQ(code->text(), s(c.typed));
+        focus(name);
+        cards.cancel();
+    }
+}
+
 TEST_F(DataControlsTest, PickingControlsWriteAtOnce)
 {
     showActive(window);

@@ -299,6 +299,26 @@ TEST_F(DataGridTest, AskedColumnWidthsHoldAndUnsizedColumnsFitTheirTitles)
     EXPECT_EQ(other.horizontalHeader()->sectionSize(other.columnOfField(s("Num"))), 40);
 }
 
+// A date column asked narrower than a date still shows its dates whole; other columns keep the
+// width asked.
+TEST_F(DataGridTest, ADateColumnShowsItsWholeDateHoweverNarrowItIsAsked)
+{
+    grid->setColumns({s("Num"), s("CDate"), s("Name")});
+    for (const bool beforeRows : {true, false}) {
+        SCOPED_TRACE(beforeRows ? "asked, then the rows read" : "asked on the rows");
+        grid->setColumnWidth(s("CDate"), 40);
+        grid->setColumnWidth(s("Name"), 40);
+        if (beforeRows)
+            cards.requery();
+        const QHeaderView *titles = grid->horizontalHeader();
+        const QString date = cell(0, "CDate").data().toString();
+        ASSERT_EQ(date.size(), 10) << date.toStdString();
+        EXPECT_GT(titles->sectionSize(grid->columnOfField(s("CDate"))),
+                  grid->fontMetrics().horizontalAdvance(date) + 8);
+        EXPECT_EQ(titles->sectionSize(grid->columnOfField(s("Name"))), 40);
+    }
+}
+
 // Whether the leftmost ink of `cell` (a cell's picture, dark text on a light ground) is a minus
 // sign: in its first columns ink only around the middle height of the text, not at its top or
 // bottom as a digit has.
