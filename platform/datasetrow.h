@@ -114,6 +114,7 @@ private:
     // The insert of the last row, the columns it wrote and the values bound to it.
     std::unique_ptr<Statement> m_statement;
     QByteArray m_statementColumns;
+    QByteArray m_written;   // the columns of the row being inserted (kept from row to row)
     QVector<QVariant> m_bound;
     // The stored row being edited (assignStored), as read.
     qint64 m_storedKey = 0;
