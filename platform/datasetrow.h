@@ -63,7 +63,12 @@ public:
     bool isNullAt(int index) const;
     void setValueAt(int index, const QVariant &value);
     qlonglong asLongLongAt(int index) const;
-    double asFloatAt(int index) const { return m_values[index].toDouble(); }
+    double asFloatAt(int index) const
+    {
+        const QVariant &v = m_values[index];
+        return v.typeId() == QMetaType::Double ? *static_cast<const double *>(v.constData())
+                                               : v.toDouble();
+    }
     bool asBoolAt(int index) const;
     QDate asDateAt(int index) const;
     QTime asTimeAt(int index) const;
