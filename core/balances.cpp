@@ -840,26 +840,111 @@ private:
     QHash<const char *, Column> m_columns;
 };
 
-// TDataModule1::facmastBeforePost (with facmastCalcFields) on a chart row of values.
-void chartPostRules(Platform::DatasetRow &row, WrittenColumns &columns, const QString &user,
-                    const QDate &today)
+// The post rules' empty code made 0 (isEmptyValue: null, or a text of blanks) on `name`, as
+// "name = ...".
+QString zeroIfEmptySql(const char *name)
 {
-    for (const char *name : {"MS_BBAL", "MS_BBAL2", "MS_FLW", "MS_BLNG", "MS_MASAC", "Ms_SPrice",
-                             "Ms_Classif"})
-        if (isEmptyValue(row.value(columns.name(name))))
-            row.setValue(columns.name(name), 0);
-    const QString sectionColumn = columns.name("MS_TYPE");
-    if (!row.isNull(sectionColumn)
-        && std::find(FinalAccountSections.begin(), FinalAccountSections.end(),
-                     int(row.asLongLong(sectionColumn)))
-               == FinalAccountSections.end())
-        row.clear(sectionColumn);
-    row.setValue(columns.name("MS_USER"), user);
-    auto value = [&row, &columns](const char *name) { return row.asFloat(columns.name(name)); };
-    columns.set(row, "MS_LBAL", value("MS_BBAL") + value("MS_DBBAL") - value("MS_CRBAL"));
-    columns.set(row, "MS_LBAL2", value("MS_BBAL2") + value("MS_DBBAL2") - value("MS_CRBAL2"));
-    const QDate last = row.asDate(columns.name("MS_LDATE"));
-    columns.set(row, "Days", last.isValid() ? QVariant(last.daysTo(today)) : QVariant());
+    const QString column = text("Facmast.") + text(name);
+    return text(name) + text(" = CASE WHEN ") + column + text(" IS NULL OR (typeof(") + column
+        + text(") = 'text' AND trim(") + column
+        + text(", ' ' || char(9, 10, 11, 12, 13, 160)) = '') THEN 0 ELSE ") + column + text(" END");
+}
+
+// The statements of RebalanceListedAccounts over the accounts of a bound list (`width`
+// parameters, boundList; the user and today's date the two after them). The first writes each
+// listed account whose stored figures differ from its figures (accountFigures, compared as
+// setIfDifferent compares them) with those figures and the chart's post rules
+// (TDataModule1::facmastBeforePost with facmastCalcFields: empty opening balances and codes 0,
+// the user, the final balances and the days from the last movement to today), and returns the
+// keys of the rows it wrote; a column keeps what it holds where the figure or rule gives the same
+// value. The columns the chart is indexed by are left to the second, over those keys (bound as
+// a list of `width`): their empty codes 0, a section that is no final-account section cleared,
+// written only where a rule changes them.
+QString listedRebalanceSql(size_t width)
+{
+    const QString user = text("?") + QString::number(width + 1);
+    const QString today = text("?") + QString::number(width + 2);
+    const QString local = text("(round(ifnull(Facmast.MS_CUR, 0)) < 2)");
+    const QString debit = text("ifnull(F.TotDebit, 0)");
+    const QString credit = text("ifnull(F.TotCredit, 0)");
+    const QString debit2 = text("(CASE WHEN ") + local + text(" THEN 0.0 ELSE ifnull(F.TotDebit2, 0) END)");
+    const QString credit2 = text("(CASE WHEN ") + local + text(" THEN 0.0 ELSE ifnull(F.TotCredit2, 0) END)");
+    const QString balance = text("(ifnull(Facmast.MS_BBAL, 0) + ") + debit + text(" - ") + credit
+        + text(")");
+    // The figure's second-currency balance (none for a local account), and the post rule's.
+    const QString figureBalance2 = text("(CASE WHEN ") + local
+        + text(" THEN 0.0 ELSE ifnull(Facmast.MS_BBAL2, 0) + ifnull(F.TotDebit2, 0) - "
+               "ifnull(F.TotCredit2, 0) END)");
+    const QString postedBalance2 = text("(ifnull(Facmast.MS_BBAL2, 0) + ") + debit2
+        + text(" - ") + credit2 + text(")");
+    const QString sold = text("F.SaleKey IS NOT NULL");
+    const QString bought = text("F.PurchaseKey IS NOT NULL");
+    const QString moved = text("F.TotLastDate IS NOT NULL");
+    const QString lastDate = text("date(F.TotLastDate)");
+    auto differs = [](const char *column, const QString &value) -> QString {
+        return text("Facmast.") + text(column) + text(" IS NOT ") + value;
+    };
+    // The column set to `value` where `when` holds and the value differs.
+    auto setIf = [&differs](const char *column, const QString &value,
+                            const QString &when = QString()) -> QString {
+        return text(column) + text(" = CASE WHEN ") + (when.isEmpty() ? QString() : when + text(" AND "))
+            + differs(column, value) + text(" THEN ") + value + text(" ELSE Facmast.") + text(column)
+            + text(" END");
+    };
+    const QString outOfStep = differs("MS_DBBAL", debit) + text(" OR ") + differs("MS_CRBAL", credit)
+        + text(" OR ") + differs("MS_DBBAL2", debit2) + text(" OR ") + differs("MS_CRBAL2", credit2)
+        + text(" OR ") + differs("MS_LBAL", balance) + text(" OR ")
+        + differs("MS_LBAL2", figureBalance2) + text(" OR (") + sold + text(" AND (")
+        + differs("MS_LDSALE", text("F.SaleDate")) + text(" OR ")
+        + differs("MS_LRSALE", text("F.SaleNum")) + text(")) OR (") + bought + text(" AND (")
+        + differs("MS_LDPURE", text("F.PurchaseDate")) + text(" OR ")
+        + differs("MS_LRPURE", text("F.PurchaseNum")) + text(")) OR (") + moved + text(" AND (")
+        + differs("MS_LDATE", lastDate) + text(" OR ") + differs("MS_LRCRD", text("F.LastEntry"))
+        + text("))");
+    QStringList sets{setIf("MS_DBBAL", debit), setIf("MS_CRBAL", credit),
+                     setIf("MS_DBBAL2", debit2), setIf("MS_CRBAL2", credit2),
+                     setIf("MS_LBAL", balance), setIf("MS_LBAL2", postedBalance2),
+                     setIf("MS_LDSALE", text("F.SaleDate"), sold),
+                     setIf("MS_LRSALE", text("F.SaleNum"), sold),
+                     setIf("MS_LDPURE", text("F.PurchaseDate"), bought),
+                     setIf("MS_LRPURE", text("F.PurchaseNum"), bought),
+                     setIf("MS_LDATE", lastDate, moved), setIf("MS_LRCRD", text("F.LastEntry"), moved)};
+    for (const char *name : {"MS_BBAL", "MS_BBAL2", "MS_MASAC", "Ms_SPrice", "Ms_Classif"})
+        sets.append(zeroIfEmptySql(name));
+    sets.append(text("MS_USER = ") + user);
+    // The days from the last movement as the row then holds it.
+    const QString last = text("(CASE WHEN ") + moved + text(" THEN ") + lastDate
+        + text(" ELSE Facmast.MS_LDATE END)");
+    sets.append(setIf("Days", text("CAST(julianday(") + today + text(") - julianday(date(") + last
+                                  + text(")) AS INTEGER)")));
+    // Each account's figures worked out once (a figure is named several times).
+    return text("WITH F AS MATERIALIZED (")
+        + figuresSql(boundList(width), text("Facmast.MS_NUM AS ListedAccount"))
+        + text(") UPDATE Facmast SET ") + sets.join(text(", "))
+        + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep
+        + text(") RETURNING Facmast.rowid");
+}
+
+QString indexedRulesSql(size_t width)
+{
+    QStringList sections;
+    for (int section : FinalAccountSections)
+        sections.append(QString::number(section));
+    // The section as a whole number (a field's asLongLong: a fraction rounded, a text 0).
+    const QString strange = text("(Facmast.MS_TYPE IS NOT NULL AND (CASE typeof(Facmast.MS_TYPE) "
+                                 "WHEN 'integer' THEN Facmast.MS_TYPE WHEN 'real' "
+                                 "THEN round(Facmast.MS_TYPE) ELSE 0 END) NOT IN (")
+        + sections.join(text(", ")) + text("))");
+    auto empty = [](const char *name) -> QString {
+        const QString column = text("Facmast.") + text(name);
+        return text("(") + column + text(" IS NULL OR (typeof(") + column + text(") = 'text' AND trim(")
+            + column + text(", ' ' || char(9, 10, 11, 12, 13, 160)) = ''))");
+    };
+    return text("UPDATE Facmast SET ") + zeroIfEmptySql("MS_FLW") + text(", ")
+        + zeroIfEmptySql("MS_BLNG") + text(", MS_TYPE = CASE WHEN ") + strange
+        + text(" THEN NULL ELSE Facmast.MS_TYPE END WHERE rowid IN (") + boundList(width)
+        + text(") AND (") + empty("MS_FLW") + text(" OR ") + empty("MS_BLNG") + text(" OR ")
+        + strange + text(")");
 }
 
 } // namespace
@@ -869,80 +954,35 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     TDataModule1 &dm = module();
     Platform::Connection &db = dm.connection();
     DatasetTransaction tx(db, {&dm.facmast});
-    Platform::DatasetRow chart(db, text("Facmast"));
-    WrittenColumns columns(db, text("Facmast"));
     QSet<double> found;
-    const QDate today = QDate::currentDate();
-    // The columns the figures and the post rules read or write.
-    const char *const read[] = {"MS_NUM", "MS_CUR", "MS_BBAL", "MS_BBAL2", "MS_DBBAL",
-                                "MS_CRBAL", "MS_DBBAL2", "MS_CRBAL2", "MS_LBAL", "MS_LBAL2",
-                                "MS_LDSALE", "MS_LRSALE", "MS_LDPURE", "MS_LRPURE", "MS_LDATE",
-                                "MS_LRCRD", "MS_FLW", "MS_BLNG", "MS_MASAC", "Ms_SPrice",
-                                "Ms_Classif", "MS_TYPE", "MS_USER", "Days"};
-    QVector<int> readColumns;
-    QStringList readNames;
-    for (const char *name : read) {
-        readColumns.append(chart.columnIndex(text(name)));
-        readNames.append(text("Facmast.") + Platform::quoteName(text(name)));
-    }
-    const QString chartColumns = readNames.join(text(", "));
-    const QString account = text("MS_NUM");
-    const QString currency = text("MS_CUR");
-    const QString opening = text("MS_BBAL");
-    const QString opening2 = text("MS_BBAL2");
     // A few hundred bound accounts a statement, always as many (the last one repeated), so
     // that the connection prepares the one statement once.
     constexpr size_t Chunk = 500;
-    QString list;
-    for (size_t i = 0; i < Chunk; ++i)
-        list += (i > 0 ? text(", ?") : text("?")) + QString::number(i + 1);
-    const QString sql = figuresSql(list, chartColumns);
+    const QString list = boundList(Chunk);
+    const QString rebalance = listedRebalanceSql(Chunk);
+    const QString indexedRules = indexedRulesSql(Chunk);
+    const QString present = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (") + list + text(")");
+    const QDate today = QDate::currentDate();
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
-        const size_t count = std::min(Chunk, accounts.size() - at);
-        Platform::Statement rows(db, sql);
-        for (size_t i = 0; i < Chunk; ++i)
-            rows.bindAt(int(i) + 1, accounts[at + std::min(i, count - 1)]);
-        // The figures after the chart's columns, by name.
-        enum { Key, Debit, Debit2, Credit, Credit2, LastDate, SaleKey, SaleDate, SaleNumber,
-               PurchaseKey, PurchaseDate, PurchaseNumber, LastEntry, Figures };
-        const char *const names[Figures] = {"ChartKey", "TotDebit", "TotDebit2", "TotCredit",
-                                            "TotCredit2", "TotLastDate", "SaleKey", "SaleDate",
-                                            "SaleNum", "PurchaseKey", "PurchaseDate", "PurchaseNum",
-                                            "LastEntry"};
-        int columnOf[Figures];
-        for (int f = 0; f < Figures; ++f) {
-            columnOf[f] = -1;
-            for (int i = rows.columnCount() - 1; i >= 0 && columnOf[f] < 0; --i)
-                if (rows.columnName(i).compare(text(names[f]), Qt::CaseInsensitive) == 0)
-                    columnOf[f] = i;
+        {
+            Platform::Statement chart(db, present);
+            bindItems(chart, accounts, at, Chunk);
+            while (chart.next())
+                found.insert(chart.value(0).toDouble());
         }
-        auto figure = [&](int f) { return rows.value(columnOf[f]); };
-        while (rows.next()) {
-            chart.assignStored(rows, 0, figure(Key).toLongLong(), readColumns);
-            found.insert(chart.asFloat(account));
-            AccountTotals totals;
-            totals.debit = figure(Debit).toDouble();
-            totals.debit2 = figure(Debit2).toDouble();
-            totals.credit = figure(Credit).toDouble();
-            totals.credit2 = figure(Credit2).toDouble();
-            totals.lastDate = figure(LastDate);
-            AccountMarks marks;
-            marks.sold = !isNull(figure(SaleKey));
-            marks.saleDate = storedValue(figure(SaleDate));
-            marks.saleNumber = figure(SaleNumber);
-            marks.bought = !isNull(figure(PurchaseKey));
-            marks.purchaseDate = storedValue(figure(PurchaseDate));
-            marks.purchaseNumber = figure(PurchaseNumber);
-            marks.lastEntry = figure(LastEntry);
-            bool modified = false;
-            for (const auto &[name, value] :
-                 accountFigures(totals, marks, int(chart.asLongLong(currency)) < 2,
-                                chart.asFloat(opening), chart.asFloat(opening2)))
-                modified = columns.set(chart, name, value) || modified;
-            if (!modified)
-                continue;
-            chartPostRules(chart, columns, dm.CurUserCode, today);
-            chart.update();
+        std::vector<double> written;
+        {
+            Platform::Statement write(db, rebalance);
+            bindItems(write, accounts, at, Chunk);
+            write.bindAt(int(Chunk) + 1, dm.CurUserCode);
+            write.bindAt(int(Chunk) + 2, today);
+            while (write.next())
+                written.push_back(write.value(0).toDouble());
+        }
+        if (!written.empty()) {
+            Platform::Statement rules(db, indexedRules);
+            bindItems(rules, written, 0, Chunk);
+            rules.execute();
         }
     }
     tx.commit();

@@ -90,11 +90,12 @@ void RecalcAccountBalance();
 int RebalanceAllAccounts(const std::function<void(int done, int total)> &progress = {});
 
 // RecalcAccountBalance for each of `accounts` together, without moving facmast, inside one
-// transaction: their figures come from one grouped statement per few hundred accounts (the
-// totals of their lines, their last bills and last movements), and each account whose figures
-// change is written as facmast posts it (its post rules applied to the row's values: empty
-// opening balances and codes 0, a section that is no final-account section cleared, the user,
-// the final balances and the days since the last movement), the changed columns only. For
+// transaction: one statement per few hundred accounts works out their figures (the totals of
+// their lines, their last bills and last movements) and writes each account whose stored
+// figures are out of step as facmast posts it (its post rules: empty opening balances and
+// codes 0, a section that is no final-account section cleared, the user, the final balances
+// and the days since the last movement), a column keeping what it holds where the value is the
+// same; the columns the chart is indexed by are written only where a rule changes them. For
 // batches that touch thousands of accounts. Returns the accounts facmast lacks, each once in
 // the order given.
 std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts);

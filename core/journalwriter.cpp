@@ -15,6 +15,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace Core {
@@ -129,12 +130,14 @@ void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed, Touched
         RequireStorableAmount(kaed.KdAmnt2[i], dm.LocalDecimals);
         if (kaed.KdAmnt1[i] > 0 || kaed.KdAmnt2[i] > 0) {
             const bool noted = !kaed.KdLnNote[i].isEmpty();
-            Platform::Statement line(
-                dm.connection(),
-                noted ? text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                             "Tr_Cur, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)")
-                      : text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                             "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)"));
+            // Made once: every line of every entry is written through one of the two.
+            static const QString withNote =
+                text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                     "Tr_Cur, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)");
+            static const QString withoutNote =
+                text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                     "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)");
+            Platform::Statement line(dm.connection(), noted ? withNote : withoutNote);
             line.bindAt(1, serial);
             line.bindAt(2, kaed.KdAcNum[i]);
             line.bindAt(3, qlonglong(kaed.KdSide[i]));
@@ -406,10 +409,20 @@ struct EntryBatch::Private
         : dm(module)
         , header(module.connection(), text("AcDaly"))
     {
+        for (size_t i = 0; i < HeaderColumns.size(); ++i)
+            columns[i] = header.columnIndex(text(HeaderColumns[i]));
     }
+
+    // The header's columns the batch writes, and their places in its rows.
+    enum Column { CrDate, User, Number, Date, Time, Note, Type, Currency, Bill, User2, Updated };
+    static constexpr std::array<const char *, 11> HeaderColumns{
+        "CrDate", "Dl_User", "Dl_rcrd", "Dl_Date", "Dl_Time", "Dl_note1", "Dl_BType", "Dl_Cur",
+        "Dl_Bill", "Dl_User2", "UpdDate"};
+    void set(Column column, const QVariant &value) { header.setValueAt(columns[column], value); }
 
     TDataModule1 &dm;
     Platform::DatasetRow header;
+    std::array<int, HeaderColumns.size()> columns{};
     QDateTime now = QDateTime::currentDateTime();
     qint64 nextNumber = 0;
     qint64 lastSerial = 0;
@@ -436,17 +449,18 @@ qint64 EntryBatch::write(TAcntKaed &kaed, const QDate &date, const QVariant &bil
     // values, then what its post adds (TDataModule1::AcDalyBeforePost): the entry number is the
     // next one, the transaction holding the file.
     const QDateTime &now = d->now;
-    header.setValue(text("CrDate"), now);
-    header.setValue(text("Dl_User"), dm.CurUserCode);
-    header.setValue(text("Dl_rcrd"), d->nextNumber);
-    header.setValue(text("Dl_Date"), date);
-    header.setValue(text("Dl_Time"), now.time());
-    header.setValue(text("Dl_note1"), kaed.KdNote1.left(50));
-    header.setValue(text("Dl_BType"), kaed.KdType);
-    header.setValue(text("Dl_Cur"), kaed.KdCur);
-    header.setValue(text("Dl_Bill"), bill);
-    header.setValue(text("Dl_User2"), dm.CurUserCode);
-    header.setValue(text("UpdDate"), now);
+    using Column = Private::Column;
+    d->set(Column::CrDate, now);
+    d->set(Column::User, dm.CurUserCode);
+    d->set(Column::Number, d->nextNumber);
+    d->set(Column::Date, date);
+    d->set(Column::Time, now.time());
+    d->set(Column::Note, kaed.KdNote1.left(50));
+    d->set(Column::Type, kaed.KdType);
+    d->set(Column::Currency, kaed.KdCur);
+    d->set(Column::Bill, bill);
+    d->set(Column::User2, dm.CurUserCode);
+    d->set(Column::Updated, now);
     const qint64 serial = header.insert();
     ++d->nextNumber;
     d->lastSerial = serial;

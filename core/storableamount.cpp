@@ -47,6 +47,9 @@ double LargestStorableAmount(int decimals)
 
 bool IsStorableAmount(double amount, int decimals)
 {
+    // A whole unit below the bound, no rounding reaches it (a NaN fails the comparison).
+    if (std::abs(amount) <= firstBeyond(decimals) - 1)
+        return true;
     if (!std::isfinite(amount) || std::abs(amount) >= firstBeyond(decimals))
         return false;
     return std::abs(Platform::roundTo(amount, std::clamp(decimals, 0, 6))) < firstBeyond(decimals);

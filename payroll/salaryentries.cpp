@@ -16,10 +16,13 @@
 #include <QHash>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <optional>
+#include <vector>
 
 namespace Payroll {
 
@@ -62,8 +65,9 @@ double SalaryRow::operator[](const char *name) const
     return 0;
 }
 
-// The statement of readRow.
-QString rowSql()
+// The statement of readRow, of the rows whose keys are `keys` (a list of bound parameters);
+// the key last.
+QString rowSql(const QString &keys)
 {
     QString columns;
     for (const char *name : EntryAmounts)
@@ -72,18 +76,64 @@ QString rowSql()
              "COALESCE(R.WR_Class, 0), R.WR_BgDate, R.WR_UpDate, W.W_WRKPL, W.W_SOLAC, "
              "COALESCE(R.WR_RCRD1, 0), COALESCE(R.WR_RCRD2, 0)")
         + columns
-        + s(" FROM WRATB R LEFT JOIN WORKER W ON W.W_NUM = R.WR_NUM WHERE R.WR_SERNO = ?1");
+        + s(", R.WR_SERNO FROM WRATB R LEFT JOIN WORKER W ON W.W_NUM = R.WR_NUM "
+            "WHERE R.WR_SERNO IN (") + keys + s(")");
+}
+
+SalaryRow rowFrom(const Platform::Statement &statement);
+
+void requireRow(bool found)
+{
+    if (!found)
+        throw Platform::RuleError(s("الراتب غير موجود، ربما حذفه مستخدم آخر"));
 }
 
 SalaryRow readRow(Platform::Connection &db, qint64 key)
 {
-    static const QString sql = rowSql();
+    static const QString sql = rowSql(s("?1"));
     Platform::Statement statement(db, sql);
     statement.bindAt(1, key);
-    if (!statement.next())
-        throw Platform::RuleError(s("الراتب غير موجود، ربما حذفه مستخدم آخر"));
+    requireRow(statement.next());
+    return rowFrom(statement);
+}
+
+// readRow of each of `keys`, in their order, read a few hundred at once.
+std::vector<SalaryRow> readRows(Platform::Connection &db, const std::vector<qint64> &keys)
+{
+    // Always as many keys a statement (the last one repeated), one prepared statement.
+    constexpr size_t Width = 500;
+    static const QString sql = [] {
+        QString list;
+        for (size_t i = 0; i < Width; ++i)
+            list += (i > 0 ? s(", ?") : s("?")) + QString::number(i + 1);
+        return rowSql(list);
+    }();
+    std::vector<SalaryRow> rows;
+    rows.reserve(keys.size());
+    for (size_t at = 0; at < keys.size(); at += Width) {
+        const size_t count = std::min(Width, keys.size() - at);
+        QHash<qint64, SalaryRow> read;
+        Platform::Statement statement(db, sql);
+        for (size_t i = 0; i < Width; ++i)
+            statement.bindAt(int(i) + 1, keys[at + std::min(i, count - 1)]);
+        while (statement.next()) {
+            SalaryRow row = rowFrom(statement);
+            read.insert(row.key, std::move(row));
+        }
+        for (size_t i = 0; i < count; ++i) {
+            const auto found = read.constFind(keys[at + i]);
+            requireRow(found != read.cend());
+            rows.push_back(found.value());
+        }
+    }
+    return rows;
+}
+
+// The row at `statement`'s current result (rowSql).
+SalaryRow rowFrom(const Platform::Statement &statement)
+{
     SalaryRow row;
-    row.key = key;
+    row.key = statement.value(11 + int(std::size(EntryAmounts))).toLongLong();
     row.number = statement.value(0).toLongLong();
     row.name = statement.value(1).toString();
     row.month = statement.value(2).toInt();
@@ -356,9 +406,9 @@ qint64 writeAccrual(TDM_WORKERS &workers, const SalaryRow &row, const std::vecto
     } else {
         serial = writeEntry(kaed, 251, date, text, lines.front().currency, row.number);
     }
-    Platform::Statement mark(workers.connection(),
-                             s("UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2 "
-                               "AND COALESCE(WR_RCRD1, 0) = 0"));
+    static const QString marking = s("UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2 "
+                                     "AND COALESCE(WR_RCRD1, 0) = 0");
+    Platform::Statement mark(workers.connection(), marking);
     mark.bindAt(1, serial);
     mark.bindAt(2, row.key);
     if (mark.execute() != 1)
@@ -520,8 +570,7 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
         const HeldTaxSettings taxSettings(db);
         const auto forget = qScopeGuard([] { batchLookups = nullptr; });
         std::vector<std::pair<SalaryRow, std::vector<Line>>> ready;
-        for (qint64 key : rowKeys) {
-            const SalaryRow row = readRow(db, key);
+        for (const SalaryRow &row : readRows(db, rowKeys)) {
             if (row.accrual > 0) {
                 ++batch.alreadyPosted;
                 continue;

@@ -51,8 +51,8 @@ QStringList splitNames(const QString &names)
 }
 
 
-// fromStorage(SqlValue::column(statement, column), type) without the value in between, for the
-// rows read by the thousand.
+} // namespace
+
 // The value is taken once (sqlite3_column_value) and read without the connection's lock: the
 // statement is stepped and read by one thread at a time.
 QVariant fromColumn(sqlite3_stmt *statement, int column, FieldType type)
@@ -85,6 +85,8 @@ QVariant fromColumn(sqlite3_stmt *statement, int column, FieldType type)
     }
     return fromStorage(SqlValue::column(statement, column), type);
 }
+
+namespace {
 
 // The same for a value kept as SQLite gave it: `number` holds an integer, a double's bits or
 // the offset of a text or blob of `size` bytes in `text`.
@@ -3823,6 +3825,45 @@ QVariant fromStorage(const QVariant &stored, FieldType type)
 QVariant writtenValue(const QVariant &value, FieldType type, int width, const QString &table,
                       const QString &column)
 {
+    // A number, truth value, date or text already of the column's kind is kept as it is (what
+    // the conversion below gives for it, without its round trip through QVariant's conversions).
+    switch (value.isNull() ? QMetaType::UnknownType : value.typeId()) {
+    case QMetaType::Double:
+        if (type == FieldType::Float)
+            return value;
+        if (type == FieldType::Integer)
+            return QVariant(qlonglong(std::llround(*static_cast<const double *>(value.constData()))));
+        break;
+    case QMetaType::Int:
+        if (type == FieldType::Float)
+            return QVariant(double(*static_cast<const int *>(value.constData())));
+        if (type == FieldType::Integer)
+            return QVariant(qlonglong(*static_cast<const int *>(value.constData())));
+        break;
+    case QMetaType::LongLong:
+        if (type == FieldType::Float)
+            return QVariant(double(*static_cast<const qlonglong *>(value.constData())));
+        if (type == FieldType::Integer)
+            return value;
+        break;
+    case QMetaType::Bool:
+        if (type == FieldType::Boolean)
+            return value;
+        break;
+    case QMetaType::QDate:
+    case QMetaType::QDateTime:
+    case QMetaType::QTime:
+        if (type == FieldType::DateTime)
+            return value;
+        break;
+    case QMetaType::QString:
+        if (type == FieldType::Text
+            && (width <= 0 || static_cast<const QString *>(value.constData())->size() <= width))
+            return value;
+        break;
+    default:
+        break;
+    }
     QVariant converted = Field::convert(value, type);
     if (type == FieldType::Boolean && !converted.isValid())
         converted = QVariant(false);

@@ -11,10 +11,15 @@
 #include <QStringList>
 #include <QVariant>
 
+struct sqlite3_stmt;
+
 namespace Platform {
 
 // A stored value as a field of `type` holds it (a null boolean reads false).
 QVariant fromStorage(const QVariant &stored, FieldType type);
+// fromStorage(SqlValue::column(statement, column), type) without the value in between, for the
+// rows read by the thousand.
+QVariant fromColumn(sqlite3_stmt *statement, int column, FieldType type);
 
 // A value written into a data field of `type` and `width` (Field::convert, a boolean never
 // null); a text longer than the width is refused with RuleError naming `table`.`column`.

@@ -126,23 +126,25 @@ QTime DatasetRow::asTimeAt(int index) const
 
 qint64 DatasetRow::insert()
 {
-    QByteArray written(m_values.size(), '\0');
+    QByteArray &written = m_written;
+    written.resize(m_values.size());
+    char *const marks = written.data();
     for (int i = 0; i < m_values.size(); ++i)
-        written[i] = m_values[i].isValid() && !m_values[i].isNull() ? 1 : 0;
+        marks[i] = m_values[i].isNull() ? 0 : 1;
     if (!m_statement || written != m_statementColumns) {
         const QString &text = insertTextFor(m_insertText, m_table, written,
                                             [this](int i) { return m_columns[i].name; });
         m_statement.reset();
         m_statementColumns.clear();
         m_statement = std::make_unique<Statement>(m_connection, text);
-        m_statementColumns = written;
+        m_statementColumns = QByteArray(written.constData(), written.size());   // unshared
         m_bound = QVector<QVariant>(m_values.size());
     } else {
         sqlite3_reset(m_statement->handle());
     }
     int parameter = 0;
     for (int i = 0; i < m_values.size(); ++i) {
-        if (!written[i])
+        if (!marks[i])
             continue;
         ++parameter;
         const QVariant &value = m_values[i];
@@ -166,7 +168,7 @@ void DatasetRow::reset()
 void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key)
 {
     for (int i = 0; i < m_columns.size(); ++i)
-        m_values[i] = fromStorage(statement.value(firstColumn + i), m_columns[i].type);
+        m_values[i] = fromColumn(statement.handle(), firstColumn + i, m_columns[i].type);
     m_stored = m_values;
     m_storedKey = key;
 }
@@ -176,7 +178,7 @@ void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint6
 {
     for (int n = 0; n < columns.size(); ++n) {
         const int i = columns[n];
-        m_values[i] = fromStorage(statement.value(firstColumn + n), m_columns[i].type);
+        m_values[i] = fromColumn(statement.handle(), firstColumn + n, m_columns[i].type);
     }
     m_stored = m_values;
     m_storedKey = key;

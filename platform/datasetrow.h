@@ -63,7 +63,12 @@ public:
     bool isNullAt(int index) const;
     void setValueAt(int index, const QVariant &value);
     qlonglong asLongLongAt(int index) const;
-    double asFloatAt(int index) const { return m_values[index].toDouble(); }
+    double asFloatAt(int index) const
+    {
+        const QVariant &v = m_values[index];
+        return v.typeId() == QMetaType::Double ? *static_cast<const double *>(v.constData())
+                                               : v.toDouble();
+    }
     bool asBoolAt(int index) const;
     QDate asDateAt(int index) const;
     QTime asTimeAt(int index) const;
@@ -114,6 +119,7 @@ private:
     // The insert of the last row, the columns it wrote and the values bound to it.
     std::unique_ptr<Statement> m_statement;
     QByteArray m_statementColumns;
+    QByteArray m_written;   // the columns of the row being inserted (kept from row to row)
     QVector<QVariant> m_bound;
     // The stored row being edited (assignStored), as read.
     qint64 m_storedKey = 0;

@@ -201,6 +201,22 @@ QVariant dateFromStorage(const QVariant &stored)
 
 int bind(sqlite3_stmt *statement, int index, const QVariant &value)
 {
+    // The numbers most rows are made of, bound as held.
+    if (!value.isNull()) {
+        switch (value.typeId()) {
+        case QMetaType::Double:
+            return sqlite3_bind_double(statement, index,
+                                       *static_cast<const double *>(value.constData()));
+        case QMetaType::LongLong:
+            return sqlite3_bind_int64(statement, index,
+                                      *static_cast<const qlonglong *>(value.constData()));
+        case QMetaType::Int:
+            return sqlite3_bind_int64(statement, index,
+                                      *static_cast<const int *>(value.constData()));
+        default:
+            break;
+        }
+    }
     const QVariant stored = toStorage(value);
     if (!stored.isValid() || stored.isNull())
         return sqlite3_bind_null(statement, index);

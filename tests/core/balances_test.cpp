@@ -385,6 +385,58 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     EXPECT_EQ(wholeChart(), expected);
 }
 
+// Accounts already in step are left as they are, however odd their other columns (the post
+// rules apply only to the accounts written); out-of-step accounts with odd stored codes get the
+// post rules as the chart's own post gives them.
+TEST_F(GroupedBalancesTest, AListOfAccountsLeavesTheAccountsInStepAsTheyAre)
+{
+    std::vector<double> listed;
+    for (int i = 0; i < Accounts; ++i)
+        listed.push_back(5000 + i);
+    RebalanceListedAccounts(listed);
+    auto wholeChart = [this] { return table("Facmast"); };
+    // Odd columns on accounts in step and out of step (every third: a stale total): empty,
+    // blank or fractional codes, a section that is no final-account section.
+    const char *const odd[] = {
+        "MS_FLW = NULL, MS_BLNG = '  ', MS_USER = 'y'",
+        "MS_TYPE = 7, MS_MASAC = NULL",
+        "MS_TYPE = 2.6, Ms_SPrice = NULL, Ms_Classif = ' '",
+        "MS_TYPE = 21, MS_BBAL2 = NULL",
+    };
+    for (size_t i = 0; i < std::size(odd); ++i) {
+        SCOPED_TRACE(odd[i]);
+        db().execute(s("UPDATE Facmast SET ") + s(odd[i]) + s(" WHERE MS_NUM % 4 = ")
+                     + QString::number(i));
+    }
+    db().execute(s("UPDATE Facmast SET MS_CRBAL = ifnull(MS_CRBAL, 0) + 1 WHERE MS_NUM % 3 = 0"));
+    int usersInStep = 0;
+    int sectionsInStep = 0;
+    for (int number = 5000; number < 5000 + Accounts; ++number) {
+        usersInStep += number % 4 == 0 && number % 3 != 0;
+        sectionsInStep += number % 4 == 1 && number % 3 != 0;
+    }
+
+    std::vector<std::string> expected;
+    {
+        Platform::TransactionGuard rolledBack(db());
+        dm->facmast.open();
+        for (double account : listed)
+            if (dm->facmast.locate(s("MS_NUM"), account))
+                RecalcAccountBalance();
+        expected = wholeChart();
+    }
+    dm->facmast.requery();
+    Platform::TransactionGuard together(db());
+    EXPECT_TRUE(RebalanceListedAccounts(listed).empty());
+    together.commit();
+    EXPECT_EQ(wholeChart(), expected);
+    // The accounts in step kept their odd columns.
+    EXPECT_EQ(db().scalar(s("SELECT count(*) FROM Facmast WHERE MS_USER = 'y'")).toInt(),
+              usersInStep);
+    EXPECT_EQ(db().scalar(s("SELECT count(*) FROM Facmast WHERE MS_TYPE = 7")).toInt(),
+              sectionsInStep);
+}
+
 // A generated stock: goods and services, items with and without store rows (empty openings
 // among them), expiry rows, and documents of many types over a year (some cancelled, some with
 // ties of date and number, lines on no store or on a store the item lacks, fractional
