@@ -919,7 +919,7 @@ QString listedRebalanceSql(size_t width)
                                   + text(")) AS INTEGER)")));
     // Each account's figures worked out once (a figure is named several times).
     return text("WITH F AS MATERIALIZED (")
-        + figuresSql(boundList(width), text("Facmast.MS_NUM AS ListedAccount"))
+        + figuresSql(boundList(width), text("Facmast.MS_NUM"))
         + text(") UPDATE Facmast SET ") + sets.join(text(", "))
         + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep
         + text(") RETURNING Facmast.rowid");

@@ -133,8 +133,9 @@ TEST_F(BalancesTest, TheWholeChartReadsItsLinesAndBillsFromTheirIndexesAlone)
             ++bills;
             EXPECT_TRUE(detail.contains(s("COVERING INDEX Fbills_AccountBills")));
         }
-        if (detail.contains(s(" AcTran ")) || detail.contains(s(" t USING")))
+        if (detail.contains(s(" AcTran ")) || detail.contains(s(" t USING"))) {
             EXPECT_TRUE(detail.contains(s("COVERING INDEX AcTran_Balance")));
+        }
     }
     EXPECT_EQ(bills, 6);   // key, date and number of the latest sale and purchase
 }
