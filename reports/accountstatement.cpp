@@ -371,50 +371,50 @@ void AccountStatement::writePart(int lines)
 {
     Platform::Connection &company = m_dataModule.connection();
     Platform::Params params = m_fill.params;
-    // The part: the lines dated after those written, up to the date of the `lines`-th of them
-    // (every line of that date; lines without a date come first, as in statement order).
-    QString from;
-    if (m_fill.from == Fill::From::AfterUndated) {
-        from = s(" AND t.Tr_Date IS NOT NULL");
-    } else if (m_fill.from == Fill::From::After) {
-        from = s(" AND t.Tr_Date > :partAfter");
+    // The lines without a date come first, as in statement order; then each part holds the
+    // lines dated after those written, up to the date of the `lines`-th of them (every line of
+    // that date). Each is a range of the account's index.
+    QString part;
+    bool last = false;
+    QVariant until;
+    if (m_fill.from == Fill::From::Start) {
+        part = s(" AND t.Tr_Date IS NULL");
+    } else {
+        part = m_fill.from == Fill::From::After ? s(" AND t.Tr_Date > :partAfter")
+                                                : s(" AND t.Tr_Date IS NOT NULL");
         params.set(s("partAfter"), m_fill.after);
-    }
-    params.set(s("partSkip"), std::max(lines, 1) - 1);
-    Platform::Statement limit(company, s("SELECT t.Tr_Date") + m_fill.dates + from
-                                           + s(" ORDER BY t.Tr_Date LIMIT 1 OFFSET :partSkip"));
-    limit.bind(params);
-    const bool more = limit.next();
-    const QVariant until = more ? limit.value(0) : QVariant();
-    limit.reset();
-    QString upTo;
-    if (more && until.isNull()) {
-        upTo = s(" AND t.Tr_Date IS NULL");
-    } else if (more) {
-        upTo = m_fill.from == Fill::From::Start
-            ? s(" AND (t.Tr_Date IS NULL OR t.Tr_Date <= :partUntil)")
-            : s(" AND t.Tr_Date <= :partUntil");
-        params.set(s("partUntil"), until);
+        params.set(s("partSkip"), std::max(lines, 1) - 1);
+        Platform::Statement limit(company, s("SELECT t.Tr_Date") + m_fill.dates + part
+                                               + s(" ORDER BY t.Tr_Date LIMIT 1 OFFSET :partSkip"));
+        limit.bind(params);
+        last = !limit.next();
+        if (!last) {
+            until = limit.value(0);
+            part += s(" AND t.Tr_Date <= :partUntil");
+            params.set(s("partUntil"), until);
+        }
     }
     params.set(s("carried"), m_fill.carried);
-    company.execute(m_fill.insert + from + upTo + m_fill.order, params);
-    const QString table = Platform::quoteName(m_linesTable);
-    Platform::Statement part(company, s("SELECT count(*), total(CASE WHEN Tr_Type = 1 "
-                                        "THEN ifnull(") + m_fill.amount + s(", 0) ELSE -ifnull(")
-                                          + m_fill.amount + s(", 0) END) FROM ") + table
-                                          + s(" WHERE SerNo > :written"));
-    part.bind({{s("written"), m_fill.written}});
-    if (part.next()) {
-        m_fill.written += part.value(0).toLongLong();
-        m_fill.carried += part.value(1).toDouble();
+    company.execute(m_fill.insert + part + m_fill.order, params);
+    Platform::Statement written(company, s("SELECT count(*), total(CASE WHEN Tr_Type = 1 "
+                                           "THEN ifnull(") + m_fill.amount
+                                             + s(", 0) ELSE -ifnull(") + m_fill.amount
+                                             + s(", 0) END) FROM ")
+                                             + Platform::quoteName(m_linesTable)
+                                             + s(" WHERE SerNo > :written"));
+    written.bind({{s("written"), m_fill.written}});
+    if (written.next()) {
+        m_fill.written += written.value(0).toLongLong();
+        m_fill.carried += written.value(1).toDouble();
     }
-    if (!more)
+    if (last) {
         m_fill.active = false;
-    else if (until.isNull())
+    } else if (m_fill.from == Fill::From::Start) {
         m_fill.from = Fill::From::AfterUndated;
-    else
+    } else {
         m_fill.from = Fill::From::After;
-    m_fill.after = until;
+        m_fill.after = until;
+    }
 }
 
 bool AccountStatement::fillSome(int milliseconds)
