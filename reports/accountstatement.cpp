@@ -345,6 +345,7 @@ void AccountStatement::buildPlain(const Options &options, Result &result)
             counted.debit += totals.value(1).toDouble();
             counted.credit += totals.value(2).toDouble();
             counted.lastDate = dateOf(totals.value(3));
+            fill.lines = counted.lines;
             fill.active = true;
         }
         m_fill = fill;
@@ -407,7 +408,7 @@ void AccountStatement::writePart(int lines)
         m_fill.written += written.value(0).toLongLong();
         m_fill.carried += written.value(1).toDouble();
     }
-    if (last) {
+    if (last || m_fill.written >= m_fill.lines) {
         m_fill.active = false;
     } else if (m_fill.from == Fill::From::Start) {
         m_fill.from = Fill::From::AfterUndated;

@@ -149,6 +149,7 @@ private:
         QVariant after;          // the stored date of the last line written (From::After)
         double carried = 0;      // the signed amounts written so far
         qint64 written = 0;      // the lines written so far
+        qint64 lines = 0;        // the lines counted
         QString amount;          // the scratch table's column of the chosen amount
     };
 
