@@ -24,9 +24,11 @@
 //   TrialBalancePeriod the trial balance of a period with the roll-up and its totals
 //                     (Reports::TrialBalance) beside BareTrialBalanceQuery, the chart with the one
 //                     grouped pass over AcTran_Balance it needs, through SQLite alone
-//   StatementFirstScreen the statement of the account with 100,000 lines built, its first screen
+//   StatementFirstScreen the statement of the account with 100,000 lines to its first screen
 //                     and totals read, after one untimed build as the bare side's untimed step
-//                     (BareStatementLines: its lines in statement order through SQLite alone);
+//                     (BareStatementFirstScreen: the lines of its first dates in statement
+//                     order and the count and sums from one grouped query, through SQLite alone;
+//                     BareStatementLines: every line in statement order);
 //                     StatementPdf: about 72,000 of its lines to PDF through the
 //                     statement layout, with the run's peak resident memory
 //   CardMove          the account card's movements (debit and credit lines as its grids read
@@ -689,6 +691,34 @@ QString bareStatementSql()
         .arg(qint64(BigAccount));
 }
 
+// The statement's first screen of the big account through SQLite alone, the fastest way to its
+// answer: the lines of its first dates (every line carries its entry's date in the account's
+// index; no line of this company is undated), in statement order with the running balance from
+// the opening, and the count, sums and final balance from one grouped query over the index.
+QList<QString> bareStatementFirstScreenSql()
+{
+    const QString account = QString::number(qint64(BigAccount));
+    return {QStringLiteral(
+                "SELECT d.Dl_Date, CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, "
+                "CASE WHEN t.Tr_type <> 1 THEN t.Tr_Amnt1 END, "
+                "(SELECT ifnull(MS_BBAL, 0) FROM Facmast WHERE MS_NUM = %1) + sum(CASE WHEN "
+                "t.Tr_type = 1 THEN t.Tr_Amnt1 ELSE -t.Tr_Amnt1 END) OVER (ORDER BY d.Dl_Date, "
+                "d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo ROWS UNBOUNDED PRECEDING), "
+                "CASE WHEN t.Tr_Note IS NOT NULL AND t.Tr_Note <> '' AND t.Tr_Note <> ' ' "
+                "THEN t.Tr_Note ELSE d.Dl_note1 END "
+                "FROM AcTran t INNER JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+                "WHERE t.Tr_Num = %1 AND t.Tr_Deleted = 0 AND t.Tr_Date <= (SELECT Tr_Date "
+                "FROM AcTran WHERE Tr_Num = %1 AND Tr_Deleted = 0 ORDER BY Tr_Date LIMIT 1 "
+                "OFFSET %2) ORDER BY d.Dl_Date, d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo LIMIT %3")
+                .arg(account).arg(CardScreenRows - 1).arg(CardScreenRows),
+            QStringLiteral(
+                "SELECT count(*), total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+                "total(CASE WHEN Tr_type <> 1 THEN Tr_Amnt1 END), (SELECT ifnull(MS_BBAL, 0) "
+                "FROM Facmast WHERE MS_NUM = %1) + total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 "
+                "ELSE -Tr_Amnt1 END) FROM AcTran WHERE Tr_Num = %1 AND Tr_Deleted = 0")
+                .arg(account)};
+}
+
 void BM_StatementFirstScreen(benchmark::State &state)
 {
     Reports::AccountStatement statement(*company().dm);
@@ -700,7 +730,7 @@ void BM_StatementFirstScreen(benchmark::State &state)
     // earlier work on the account.
     Reports::AccountStatement::Result result = statement.build(options);
     for (auto _ : state) {
-        result = statement.build(options);
+        result = statement.buildFirstScreen(options);
         Platform::Dataset &lines = statement.lines();
         const int rows = std::min(lines.recordCount(), CardScreenRows);
         for (int row = 0; row < rows; ++row)
@@ -710,8 +740,9 @@ void BM_StatementFirstScreen(benchmark::State &state)
     }
     benchmark::DoNotOptimize(cells);
     // The answer: the first screen (date, debit, credit, running balance, text), then the number
-    // of lines, their sums and the final balance.
-    const Reports::AccountStatement::Result built = statement.build(options);
+    // of lines, their sums and the final balance; compared with the bare first screen's and with
+    // every line's through SQLite alone.
+    const Reports::AccountStatement::Result built = statement.buildFirstScreen(options);
     Bench::Answer answer;
     Platform::Dataset &lines = statement.lines();
     const int screen = std::min(lines.recordCount(), CardScreenRows);
@@ -738,7 +769,14 @@ void BM_StatementFirstScreen(benchmark::State &state)
     }
     bare.push_back({int(bareLines.size()), debit, credit, balance});
     Bench::checkAnswer(state, answer, bare);
+    Bench::checkAnswer(state, answer, bareAnswer(bareStatementFirstScreenSql()));
     state.counters["lines"] = result.lines;
+    state.counters["written"] = lines.recordCount();
+}
+
+void BM_BareStatementFirstScreen(benchmark::State &state)
+{
+    bareRows(state, bareStatementFirstScreenSql());
 }
 
 void BM_BareStatementLines(benchmark::State &state)
@@ -1196,6 +1234,7 @@ BENCHMARK(BM_MaintenanceBackup)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_TrialBalancePeriod)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareTrialBalanceQuery)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementFirstScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareStatementFirstScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareStatementLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StatementPdf)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_CardMove)->Unit(benchmark::kMillisecond);

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstring>
 #include <numeric>
 #include <optional>
@@ -2134,6 +2135,47 @@ void Dataset::requery()
     checkBrowseMode();
     reread();
     fire(afterScroll);
+}
+
+void Dataset::readAppendedRows()
+{
+    requireActive();
+    if (isQuery() || m_masterLink || !m_held.isEmpty() || isEditing() || !m_keysAscending) {
+        requery();
+        return;
+    }
+    Params bound = m_params;
+    const QString where = whereClause(bound);
+    bound.set(QStringLiteral("__after"), m_keys.empty() ? std::numeric_limits<qint64>::min()
+                                                        : m_keys.back());
+    Statement statement(*m_connection,
+                        QStringLiteral("SELECT rowid FROM ") + quoteName(m_tableName) + where
+                            + (where.isEmpty() ? QStringLiteral(" WHERE ") : QStringLiteral(" AND "))
+                            + QStringLiteral("rowid > :__after ORDER BY rowid"));
+    statement.bind(bound);
+    const int first = int(m_keys.size());
+    sqlite3_stmt *raw = statement.handle();
+    while (statement.next())
+        m_keys.push_back(sqlite3_column_int64(raw, 0));
+    const int count = int(m_keys.size()) - first;
+    if (count == 0)
+        return;
+    if (m_positionsBuilt)
+        for (int i = first; i < int(m_keys.size()); ++i)
+            m_positions.insert(m_keys[size_t(i)], i);
+    if (m_position < 0) {
+        m_position = 0;
+        m_bof = true;
+        m_eof = false;
+        loadCurrent();
+    } else {
+        m_eof = false;
+    }
+    if (!m_disableCount) {
+        emit rowsAppended(first, count);
+        if (first == 0)
+            emit currentRowChanged(m_position);
+    }
 }
 
 // Reads the rows again and returns to the current row (or the same place); drops a pending edit.

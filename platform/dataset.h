@@ -152,6 +152,12 @@ public:
     void setActive(bool active) { active ? open() : close(); }
     // Reads the rows again (after posting pending changes) and returns to the same row.
     void requery();
+    // Adds at its end the rows stored since its keys were read, under keys above the last one
+    // it holds, without reading the others again: for a table whose order is its key order and
+    // that only ever gains rows at its end (a report's scratch table written a part at a time).
+    // The current row stays; views are told the rows came (rowsAppended). A dataset in any other
+    // case (a query, a master link, held or pending edits, keys out of order) is read again.
+    void readAppendedRows();
 
     // --- moving; each posts pending changes first
     void first();
@@ -265,6 +271,7 @@ signals:
     void rowsReset();
     void rowChanged(int row);
     void rowInserted(int row);
+    void rowsAppended(int first, int count);
     void rowRemoved(int row);
 
 private:

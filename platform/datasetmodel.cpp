@@ -24,6 +24,10 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
         beginInsertRows({}, row, row);
         endInsertRows();
     });
+    connect(dataset, &Dataset::rowsAppended, this, [this](int first, int count) {
+        beginInsertRows({}, first, first + count - 1);
+        endInsertRows();
+    });
     connect(dataset, &Dataset::rowRemoved, this, [this](int row) {
         beginRemoveRows({}, row, row);
         endRemoveRows();

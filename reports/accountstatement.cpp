@@ -10,7 +10,11 @@
 #include "platform/rounding.h"
 #include "platform/sqlvalue.h"
 
+#include <QElapsedTimer>
+
+#include <algorithm>
 #include <array>
+#include <limits>
 #include <vector>
 
 namespace Reports {
@@ -235,6 +239,17 @@ double AccountStatement::previousBalance(const Options &options, int accountCurr
 
 AccountStatement::Result AccountStatement::build(const Options &options)
 {
+    return buildStatement(options, true);
+}
+
+AccountStatement::Result AccountStatement::buildFirstScreen(const Options &options)
+{
+    return buildStatement(options, false);
+}
+
+AccountStatement::Result AccountStatement::buildStatement(const Options &options, bool whole)
+{
+    m_fill.active = false;
     Result result;
     Platform::Statement account(m_dataModule.connection(),
                                 s("SELECT MS_DESC, MS_CUR FROM Facmast WHERE MS_NUM = :acc"));
@@ -245,10 +260,13 @@ AccountStatement::Result AccountStatement::build(const Options &options)
     result.accountName = account.value(0).toString();
     result.accountCurrency = account.value(1).isNull() ? 1 : account.value(1).toInt();
     result.previous = previousBalance(options, result.accountCurrency);
-    if (options.kind == Kind::Statement || options.group)
+    if (options.kind == Kind::Statement || options.group) {
         buildPlain(options, result);
-    else
+        if (whole)
+            fillAll();
+    } else {
         buildLedger(options, result);
+    }
     result.final = result.previous + result.debit - result.credit;
     return result;
 }
@@ -257,15 +275,19 @@ void AccountStatement::buildPlain(const Options &options, Result &result)
 {
     Platform::Connection &company = m_dataModule.connection();
     const QString table = Platform::quoteName(m_linesTable);
-    const QString amount = isLocalChoice(options.currency) ? s("t.Tr_Amnt1") : s("t.Tr_Amnt2");
-    Platform::Params params{{s("previous"), result.previous},
-                            {s("foreign"), result.accountCurrency > 1}};
-    const QString where = linesWhere(options, result.accountCurrency, params);
-    // The lines in statement order (entry date, time, entry number, line serial), copied in
-    // one statement. The running balance is the previous balance plus the debit lines'
-    // amounts less any other's (an empty amount counts 0), added up in that order.
-    const QString order = s("d.Dl_Date, d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo");
-    const QString sql =
+    const bool local = isLocalChoice(options.currency);
+    const QString amount = local ? s("t.Tr_Amnt1") : s("t.Tr_Amnt2");
+    Fill fill;
+    fill.params = {{s("previous"), result.previous}, {s("foreign"), result.accountCurrency > 1}};
+    const QString where = linesWhere(options, result.accountCurrency, fill.params);
+    const bool byEntryCurrency = options.currency == Currency::LocalOnly
+        || options.currency == Currency::ForeignOnly;
+    // The lines in statement order (entry date, time, entry number, line serial). The running
+    // balance is the previous balance plus the debit lines' amounts less any other's (an empty
+    // amount counts 0), added up in that order: within a part by the window sum, before it the
+    // sum of the parts written (:carried).
+    fill.order = s(" ORDER BY d.Dl_Date, d.Dl_Time, d.Dl_rcrd, t.Tr_SerNo");
+    fill.insert =
         s("INSERT INTO ") + table
         + s(" (Tr_Num, Tr_Type, Tr_Amnt1, Tr_Amnt2, Tr_Note, Tr_Cur, MS_DESC, Dl_Rcrd, Dl_Date, "
             "Dl_BType, Dl_Bill, Dl_User, DayNO, Dl_note1, Dl_SerNo, Dl_BlSerNo, Debit, Credit, "
@@ -276,15 +298,29 @@ void AccountStatement::buildPlain(const Options &options, Result &result)
         + noteExpression() + s(", t.Tr_DlSerNo, d.Dl_BlSerNo, "
                                "CASE WHEN t.Tr_type = 1 THEN ") + amount + s(" END, "
                                "CASE WHEN t.Tr_type <> 1 THEN ") + amount + s(" END, "
-                               ":previous + sum(CASE WHEN t.Tr_type = 1 THEN ifnull(") + amount
-        + s(", 0) ELSE -ifnull(") + amount + s(", 0) END) OVER (ORDER BY ") + order
-        + s(" ROWS UNBOUNDED PRECEDING), "
-            "CASE WHEN :foreign AND t.Tr_Amnt1 > 0 AND t.Tr_Amnt2 > 0 "
-            "THEN round(t.Tr_Amnt1 / t.Tr_Amnt2, 5) END, ")
-        + dayNameExpression(m_dataModule, s("d.Dl_Date"), params)
+                               ":previous + (:carried + sum(CASE WHEN t.Tr_type = 1 THEN ifnull(")
+        + amount + s(", 0) ELSE -ifnull(") + amount + s(", 0) END) OVER (")
+        + fill.order.trimmed() + s(" ROWS UNBOUNDED PRECEDING)), "
+                                   "CASE WHEN :foreign AND t.Tr_Amnt1 > 0 AND t.Tr_Amnt2 > 0 "
+                                   "THEN round(t.Tr_Amnt1 / t.Tr_Amnt2, 5) END, ")
+        + dayNameExpression(m_dataModule, s("d.Dl_Date"), fill.params)
         + s(" FROM AcTran t INNER JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
             "INNER JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
-        + where + s(" ORDER BY ") + order;
+        + where;
+    fill.amount = local ? s("Tr_Amnt1") : s("Tr_Amnt2");
+    // The parts are cut by the lines' dates (each line carries its entry's date), read from the
+    // account's index; the currency filter is left to the lines themselves.
+    fill.dates = s(" FROM AcTran t WHERE ") + accountCondition(options.group)
+        + s(" AND t.Tr_Deleted = 0");
+    if (options.period)
+        fill.dates += s(" AND t.Tr_Date >= :fromDate AND t.Tr_Date < :afterDate");
+    // The count and the sums of every line in one grouped query (from the index alone unless
+    // the entries' currency filters them).
+    const QString sums = s("SELECT count(*), total(CASE WHEN t.Tr_type = 1 THEN ") + amount
+        + s(" END), total(CASE WHEN t.Tr_type <> 1 THEN ") + amount
+        + s(" END), max(t.Tr_Date) FROM AcTran t")
+        + (byEntryCurrency ? s(" INNER JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo") : QString())
+        + where;
 
     const bool wasOpen = m_lines.isActive();
     m_lines.close();
@@ -302,20 +338,25 @@ void AccountStatement::buildPlain(const Options &options, Result &result)
                             "CurPrice DOUBLE, OrLenght DOUBLE, OrWidth DOUBLE, OrHeight DOUBLE, "
                             "OrCntr DOUBLE, DayName TEXT(8), SerNo INTEGER PRIMARY KEY)"));
         company.execute(s("DELETE FROM ") + table);
-        company.execute(sql, params);
-        // The count and the sums in the same order, and the first and last line's dates.
-        Platform::Statement sums(company, s("SELECT count(*), total(Debit), total(Credit), "
-                                            "min(SerNo), max(SerNo) FROM ") + table);
-        if (sums.next() && sums.value(0).toInt() > 0) {
-            counted.lines = sums.value(0).toInt();
-            counted.debit += sums.value(1).toDouble();
-            counted.credit += sums.value(2).toDouble();
-            const QString date = s("SELECT Dl_Date FROM ") + table + s(" WHERE SerNo = :n");
-            counted.firstDate = dateOf(company.scalar(date, {{s("n"), sums.value(3)}}));
-            counted.lastDate = dateOf(company.scalar(date, {{s("n"), sums.value(4)}}));
+        Platform::Statement totals(company, sums);
+        totals.bind(fill.params);
+        if (totals.next() && totals.value(0).toInt() > 0) {
+            counted.lines = totals.value(0).toInt();
+            counted.debit += totals.value(1).toDouble();
+            counted.credit += totals.value(2).toDouble();
+            counted.lastDate = dateOf(totals.value(3));
+            fill.lines = counted.lines;
+            fill.active = true;
         }
+        m_fill = fill;
+        while (m_fill.active && m_fill.written < FirstScreenLines)
+            writePart(FirstScreenLines);
+        if (counted.lines > 0)
+            counted.firstDate = dateOf(company.scalar(s("SELECT Dl_Date FROM ") + table
+                                                      + s(" ORDER BY SerNo LIMIT 1")));
         transaction.commit();
     } catch (...) {
+        m_fill.active = false;
         if (wasOpen && company.hasTable(m_linesTable))
             m_lines.open();
         throw;
@@ -325,6 +366,83 @@ void AccountStatement::buildPlain(const Options &options, Result &result)
     m_lines.setTableName(m_linesTable);
     m_lines.setIndexFieldNames(s("SerNo"));
     m_lines.open();
+}
+
+void AccountStatement::writePart(int lines)
+{
+    Platform::Connection &company = m_dataModule.connection();
+    Platform::Params params = m_fill.params;
+    // The lines without a date come first, as in statement order; then each part holds the
+    // lines dated after those written, up to the date of the `lines`-th of them (every line of
+    // that date). Each is a range of the account's index.
+    QString part;
+    bool last = false;
+    QVariant until;
+    if (m_fill.from == Fill::From::Start) {
+        part = s(" AND t.Tr_Date IS NULL");
+    } else {
+        part = m_fill.from == Fill::From::After ? s(" AND t.Tr_Date > :partAfter")
+                                                : s(" AND t.Tr_Date IS NOT NULL");
+        params.set(s("partAfter"), m_fill.after);
+        params.set(s("partSkip"), std::max(lines, 1) - 1);
+        Platform::Statement limit(company, s("SELECT t.Tr_Date") + m_fill.dates + part
+                                               + s(" ORDER BY t.Tr_Date LIMIT 1 OFFSET :partSkip"));
+        limit.bind(params);
+        last = !limit.next();
+        if (!last) {
+            until = limit.value(0);
+            part += s(" AND t.Tr_Date <= :partUntil");
+            params.set(s("partUntil"), until);
+        }
+    }
+    params.set(s("carried"), m_fill.carried);
+    company.execute(m_fill.insert + part + m_fill.order, params);
+    Platform::Statement written(company, s("SELECT count(*), total(CASE WHEN Tr_Type = 1 "
+                                           "THEN ifnull(") + m_fill.amount
+                                             + s(", 0) ELSE -ifnull(") + m_fill.amount
+                                             + s(", 0) END) FROM ")
+                                             + Platform::quoteName(m_linesTable)
+                                             + s(" WHERE SerNo > :written"));
+    written.bind({{s("written"), m_fill.written}});
+    if (written.next()) {
+        m_fill.written += written.value(0).toLongLong();
+        m_fill.carried += written.value(1).toDouble();
+    }
+    if (last || m_fill.written >= m_fill.lines) {
+        m_fill.active = false;
+    } else if (m_fill.from == Fill::From::Start) {
+        m_fill.from = Fill::From::AfterUndated;
+    } else {
+        m_fill.from = Fill::From::After;
+        m_fill.after = until;
+    }
+}
+
+bool AccountStatement::fillSome(int milliseconds)
+{
+    if (!m_fill.active)
+        return false;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        Platform::TransactionGuard transaction(m_dataModule.connection());
+        do
+            writePart(FillPartLines);
+        while (m_fill.active && clock.elapsed() < milliseconds);
+        transaction.commit();
+    } catch (...) {
+        m_fill.active = false;
+        m_lines.readAppendedRows();
+        throw;
+    }
+    m_lines.readAppendedRows();
+    return m_fill.active;
+}
+
+void AccountStatement::fillAll()
+{
+    if (m_fill.active)
+        fillSome(std::numeric_limits<int>::max());
 }
 
 void AccountStatement::buildLedger(const Options &options, Result &result)

@@ -20,8 +20,10 @@ namespace Reports {
 //     const AccountStatement::Result result = statement.build(options);
 //     // plain statement: lines(); the other kinds: ledger()
 //
-// The plain statement is one INSERT ... SELECT into the user's scratch table, its running
-// balance a window sum in statement order (entry date, time, entry number, line serial). Its
+// The plain statement's count and sums come from one grouped query over the account's lines;
+// its lines are written into the user's scratch table by INSERT ... SELECT a few dates at a
+// time (the first screen first, the rest when asked), the running balance a window sum in
+// statement order (entry date, time, entry number, line serial) carried from part to part. Its
 // columns: Tr_Num, Tr_Type, Tr_Amnt1, Tr_Amnt2, Tr_Note, Tr_Cur, MS_DESC, Dl_Rcrd, Dl_Date,
 // Dl_BType, Dl_Bill, Dl_User, DayNO (1 = Sunday), Dl_note1 (the line's own text when it has one
 // other than a single blank), Dl_SerNo (the entry serial), Dl_BlSerNo, Debit, Credit, Balance,
@@ -82,9 +84,28 @@ public:
     AccountStatement &operator=(const AccountStatement &) = delete;
 
     // Builds the statement of `options` and opens lines() (plain statement) or ledger() (the
-    // other kinds) on it. An account the chart lacks builds nothing (Result::found false). A
-    // failing statement throws DatabaseError and leaves the previous rows.
+    // other kinds) on it, every line written. An account the chart lacks builds nothing
+    // (Result::found false). A failing statement throws DatabaseError and leaves the previous
+    // rows.
     Result build(const Options &options);
+    // The same, except that the plain statement's lines() holds at first only its first lines
+    // (at least FirstScreenLines, with every line of the last of their dates): the result (the
+    // count, the sums, the final balance) is that of every line, and fillSome() or fillAll()
+    // writes the others after them, in order, with their running balance. The ledger kinds are
+    // built whole.
+    Result buildFirstScreen(const Options &options);
+    static constexpr int FirstScreenLines = 60;
+    static constexpr int FillPartLines = 1000;
+
+    // Whether lines of the last build are still to be written into lines().
+    bool filling() const { return m_fill.active; }
+    // Writes the next lines, a few dates at a time, for about `milliseconds` (at least once);
+    // lines() gains them at its end and keeps its current row. Returns whether lines remain.
+    bool fillSome(int milliseconds);
+    // Writes every line still to be written.
+    void fillAll();
+    // Writes no more lines of the last build (the statement is left); lines() keeps the others.
+    void stopFill() { m_fill.active = false; }
 
     // The previous balance of `options`: the stored opening (MS_BBAL for the local choices,
     // MS_BBAL2 otherwise), for a group also its children's openings in the same currency, and
@@ -115,7 +136,27 @@ public:
                                     const QDate &periodTo) const;
 
 private:
+    // The lines of the plain statement still to be written: the dates after those written.
+    struct Fill
+    {
+        enum class From { Start, AfterUndated, After };
+        bool active = false;
+        QString insert;          // INSERT ... SELECT of the lines up to its conditions
+        QString order;           // its ORDER BY
+        QString dates;           // FROM ... WHERE of the lines' dates, for the parts' limits
+        Platform::Params params;
+        From from = From::Start;
+        QVariant after;          // the stored date of the last line written (From::After)
+        double carried = 0;      // the signed amounts written so far
+        qint64 written = 0;      // the lines written so far
+        qint64 lines = 0;        // the lines counted
+        QString amount;          // the scratch table's column of the chosen amount
+    };
+
+    Result buildStatement(const Options &options, bool whole);
     void buildPlain(const Options &options, Result &result);
+    // Writes the lines of the next dates, at least `lines` of them; ends the fill after the last.
+    void writePart(int lines);
     void buildLedger(const Options &options, Result &result);
 
     TDataModule1 &m_dataModule;
@@ -125,6 +166,7 @@ private:
     Platform::Dataset m_ledger;
     Platform::Dataset m_cheques;
     Platform::Dataset m_dispatches;
+    Fill m_fill;
 };
 
 } // namespace Reports

@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -28,6 +29,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -61,8 +64,65 @@ TRAcLedger::TRAcLedger(QWidget *parent)
     , m_statement(*DataModule1)
     , m_groupTotals(*DataModule1)
 {
+    // The statement's lines after its first screen, written between the window's events.
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setInterval(0);
+    connect(m_fillTimer, &QTimer::timeout, this, [this] { fillSlice(); });
     buildControls();
     Core::MyOnFormCreate(this);
+    wwDBGrid4->installEventFilter(this);
+    connect(wwDBGrid4->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const QScrollBar *bar = wwDBGrid4->verticalScrollBar();
+        if (m_statement.filling() && value >= bar->maximum() - bar->pageStep())
+            run([this] { waitForLines(); });
+    });
+}
+
+// The time a slice of the statement's lines takes before the window's events go on.
+constexpr int FillSliceMs = 20;
+
+void TRAcLedger::fillSlice()
+{
+    if (!m_statement.filling() || !isVisible()) {
+        m_fillTimer->stop();
+        return;
+    }
+    const bool written = run([this] { m_statement.fillSome(FillSliceMs); });
+    if (!written || !m_statement.filling()) {
+        m_fillTimer->stop();
+        ProgressBar1->hide();
+        return;
+    }
+    ProgressBar1->setRange(0, std::max(m_result.lines, 1));
+    ProgressBar1->setValue(m_statement.lines().recordCount());
+}
+
+void TRAcLedger::waitForLines()
+{
+    if (!m_statement.filling())
+        return;
+    m_fillTimer->stop();
+    ProgressBar1->setRange(0, 0);
+    try {
+        m_statement.fillAll();
+    } catch (...) {
+        ProgressBar1->hide();
+        throw;
+    }
+    ProgressBar1->hide();
+}
+
+void TRAcLedger::showEvent(QShowEvent *event)
+{
+    Reports::ReportWindow::showEvent(event);
+    if (m_statement.filling())
+        m_fillTimer->start();
+}
+
+void TRAcLedger::hideEvent(QHideEvent *event)
+{
+    m_fillTimer->stop();
+    Reports::ReportWindow::hideEvent(event);
 }
 
 TRAcLedger::~TRAcLedger() = default;
@@ -359,6 +419,19 @@ void TRAcLedger::FormShow()
 bool TRAcLedger::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // A key that moves near or to the last line first has every line written.
+    if (watched == wwDBGrid4 && type == QEvent::KeyPress && m_statement.filling()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        const int rows = m_statement.lines().recordCount();
+        const int visible = std::max(1, wwDBGrid4->viewport()->height()
+                                            / std::max(1, wwDBGrid4->verticalHeader()
+                                                              ->defaultSectionSize()));
+        const int row = wwDBGrid4->currentIndex().isValid() ? wwDBGrid4->currentIndex().row()
+                                                            : m_statement.lines().currentRow();
+        if (key == Qt::Key_End
+            || ((key == Qt::Key_PageDown || key == Qt::Key_Down) && row + 2 * visible >= rows))
+            run([this] { waitForLines(); });
+    }
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (box && (box == Edit1 || box == Edit9 || box == Edit10)) {
         if (type == QEvent::MouseButtonDblClick) {
@@ -452,8 +525,15 @@ void TRAcLedger::BldTempLed()
     GroupBox7->hide();
     ProgressBar1->show();
     ProgressBar1->setRange(0, 0);
-    const AccountStatement::Result result = m_statement.build(chosen);
+    m_fillTimer->stop();
+    const AccountStatement::Result result = m_statement.buildFirstScreen(chosen);
     ProgressBar1->hide();
+    if (m_statement.filling() && isVisible()) {
+        ProgressBar1->setRange(0, std::max(result.lines, 1));
+        ProgressBar1->setValue(m_statement.lines().recordCount());
+        ProgressBar1->show();
+        m_fillTimer->start();
+    }
     if (!result.found)
         return;
     m_result = result;
@@ -684,10 +764,16 @@ void TRAcLedger::openLineDocument()
         return;
     const qint64 entry = dm.OpenKaedSerNo;
     const qint64 record = dm.OpenRecNo;
+    // The document's window writes in its own transactions: no line is written meanwhile.
+    m_fillTimer->stop();
     Admin::openRegisteredWindow(window, this, 3, caption);
-    if (!dm.DocChanged)
+    if (!dm.DocChanged) {
+        if (m_statement.filling() && isVisible())
+            m_fillTimer->start();
         return;
+    }
     BldTempLed();
+    waitForLines();
     if (plain)
         m_statement.lines().locate(s("Dl_SerNo"), entry);
     else
@@ -841,6 +927,7 @@ std::optional<Platform::Report> TRAcLedger::reportOf(int entry, bool &direct)
     Platform::Dataset &rows = plain ? m_statement.lines() : m_statement.ledger();
     if (!rows.isActive() || !printEntryEnabled(entry))
         return std::nullopt;
+    waitForLines();
     QString layout;
     int desc = 0;
     switch (entry) {
@@ -943,6 +1030,7 @@ void TRAcLedger::BExportClick()
                                                  ? m_statement.linesTable()
                                                  : m_statement.ledgerTable()))
         return;
+    waitForLines();
     if (!ExportF)
         ExportF = new TExportF(this);
     ExportF->setWindowTitle(s("تصدير كشف حساب"));

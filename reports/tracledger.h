@@ -10,6 +10,7 @@
 #include <optional>
 
 class QCheckBox;
+class QTimer;
 class QGroupBox;
 class QLineEdit;
 class QMenu;
@@ -33,6 +34,12 @@ class DataGrid;
 // a report type or a date builds the statement at once. "F10" opens the print menu (the key
 // F10 prints at once), "كشف ح/ من رقم إلى رقم" runs the statements of a range of accounts,
 // "تصدير" exports the statement.
+//
+// The plain statement shows its first screen, count and sums at once and writes its other lines
+// while the window is shown, a few dates at a time between which it takes keys, clicks and
+// paints. What needs every line waits for them first: moving or scrolling near the last written
+// line, End, printing, preview, export and opening a line's document. A new build leaves the
+// lines of the last; a hidden or closed window writes none.
 class TRAcLedger : public Reports::ReportWindow
 {
     Q_OBJECT
@@ -130,6 +137,8 @@ public:
 protected:
     void FormShow() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     void buildControls();
@@ -145,6 +154,12 @@ private:
     void setPrintVariables(Platform::Report &report, int desc) const;
     void printClick();
     QString currencyName(bool local) const;
+    // Writes the statement's next lines for a moment; the last writes the progress bar away.
+    void fillSlice();
+    // Writes every line of the statement still to be written.
+    void waitForLines();
+
+    QTimer *m_fillTimer = nullptr;
 
     Reports::AccountStatement m_statement;
     Reports::GroupTotals m_groupTotals;

@@ -260,6 +260,52 @@ TEST_F(DatasetTest, RequeryAndBookmarksReturnToTheSameRow)
     EXPECT_EQ(bills.field(s("Num")).asInt(), 12);
 }
 
+// Rows written at the end of a table read in its key order come in at the end, under the
+// dataset's filter, without moving its current row, and a view is told once; an empty dataset
+// gets its first row current; a dataset in another order reads its rows again instead.
+TEST_F(DatasetTest, AppendedRowsComeInAtTheEnd)
+{
+    Dataset byKey{m_connection.get()};
+    byKey.setTableName(s("Bills"));
+    byKey.setIndexFieldNames(s("SerNo"));
+    byKey.setFilter(s("BType = 1"));
+    byKey.open();
+    DatasetModel model(&byKey);
+    QList<std::pair<int, int>> inserted;
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted,
+                     [&inserted](const QModelIndex &, int first, int last) {
+                         inserted.append({first, last});
+                     });
+    byKey.setRecNo(2);
+    exec(s("INSERT INTO Bills (BType, Num, Name) VALUES (1, 20, 'x'), (2, 21, 'y'), "
+           "(1, 22, 'z')"));
+    byKey.readAppendedRows();
+    EXPECT_EQ(byKey.recordCount(), 5);
+    EXPECT_EQ(byKey.recNo(), 2);
+    EXPECT_EQ(byKey.field(s("Name")).asString(), s("sara"));
+    EXPECT_EQ(model.rowCount(), 5);
+    EXPECT_EQ(inserted, (QList<std::pair<int, int>>{{3, 4}}));
+    EXPECT_EQ(model.data(model.index(4, byKey.field(s("Name")).index())).toString(), s("z"));
+    byKey.readAppendedRows();
+    EXPECT_EQ(inserted.size(), 1);
+    byKey.last();
+    EXPECT_EQ(byKey.field(s("Name")).asString(), s("z"));
+
+    byKey.setFilter(s("BType = 9"));
+    EXPECT_TRUE(byKey.isEmpty());
+    exec(s("INSERT INTO Bills (BType, Num, Name) VALUES (9, 1, 'only')"));
+    byKey.readAppendedRows();
+    EXPECT_EQ(byKey.recNo(), 1);
+    EXPECT_FALSE(byKey.eof());
+    EXPECT_EQ(byKey.field(s("Name")).asString(), s("only"));
+
+    bills.open();
+    exec(s("INSERT INTO Bills (BType, Num, Name) VALUES (1, 5, 'first')"));
+    bills.readAppendedRows();
+    bills.first();
+    EXPECT_EQ(bills.field(s("Name")).asString(), s("first"));
+}
+
 TEST_F(DatasetTest, DetailFollowsItsMaster)
 {
     bills.open();

@@ -4,6 +4,9 @@
 #include "reports/grouptotals.h"
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
+#include "platform/connection.h"
+
+#include <QTime>
 
 using Reports::AccountStatement;
 using Reports::GroupTotals;
@@ -101,6 +104,130 @@ TEST_F(AccountStatementTest, EmptyAmountsAndRebuilds)
         EXPECT_EQ(columnOf(table, "SerNo"), (QVariantList{1, 2, 3}));
         EXPECT_EQ(statement.lines().recordCount(), 3);
     }
+}
+
+// A long account: its first screen, count and sums come before its other lines are written; the
+// lines written afterwards, a part at a time, end as those of a whole build, line by line, and
+// the export reads the same rows. Lines without a date come first; each date's lines by time.
+TEST_F(AccountStatementTest, FirstScreenBeforeTheOtherLinesThenTheWholeStatement)
+{
+    account(2101, 0.0, 100);
+    addCurrency(2, "دولار");
+    {
+        Platform::TransactionGuard transaction(db());
+        entry(QDate(), {{2101, 1, 7.5}});
+        entry(QDate(), {{2101, 2, 2.25}});
+        // 2,400 lines over 40 days, a day's entries written in the reverse order of their times,
+        // some in another currency, one in a hundred cancelled.
+        for (int i = 0; i < 2400; ++i)
+            entry(QDate(2026, 1, 1).addDays(i % 40),
+                  {{2101, i % 3 == 0 ? 2 : 1, double(i % 97) + 0.37, 0, i % 5 == 0 ? "سطر" : nullptr}},
+                  i % 100 == 0, 0, i % 7 == 0 ? 2 : 1, 0, 0,
+                  QTime(20, 0).addSecs(-i).toString(s("HH:mm:ss")));
+        transaction.commit();
+    }
+    const auto rows = [this](AccountStatement &statement) {
+        QList<QVariantList> all;
+        Platform::Statement read(db(), s("SELECT * FROM ") + Platform::quoteName(statement.linesTable())
+                                           + s(" ORDER BY SerNo"));
+        while (read.next()) {
+            QVariantList row;
+            for (int i = 0; i < read.columnCount(); ++i)
+                row.append(read.value(i));
+            all.append(row);
+        }
+        return all;
+    };
+    const auto exported = [this](AccountStatement &statement) {
+        QList<QVariantList> all;
+        Platform::Statement read(db(), statement.exportSql(AccountStatement::Kind::Statement));
+        while (read.next())
+            all.append({read.value(0), read.value(1), read.value(2), read.value(3), read.value(6)});
+        return all;
+    };
+
+    AccountStatement statement(*dm);
+    struct Case
+    {
+        const char *name;
+        bool period;
+        AccountStatement::Currency currency;
+    } cases[] = {
+        {"every date", false, AccountStatement::Currency::Local},
+        {"a period", true, AccountStatement::Currency::Local},
+        {"entries in local currency only", false, AccountStatement::Currency::LocalOnly},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AccountStatement::Options options;
+        options.account = 2101;
+        options.period = c.period;
+        options.from = QDate(2026, 1, 5);
+        options.to = QDate(2026, 2, 3);
+        options.currency = c.currency;
+        const AccountStatement::Result whole = statement.build(options);
+        EXPECT_FALSE(statement.filling());
+        const QList<QVariantList> wholeRows = rows(statement);
+        const QList<QVariantList> wholeExport = exported(statement);
+        ASSERT_EQ(wholeRows.size(), whole.lines);
+        ASSERT_GT(whole.lines, 1500);
+
+        const AccountStatement::Result first = statement.buildFirstScreen(options);
+        Platform::Dataset &lines = statement.lines();
+        ASSERT_TRUE(statement.filling());
+        EXPECT_GE(lines.recordCount(), AccountStatement::FirstScreenLines);
+        EXPECT_LT(lines.recordCount(), 300);
+        EXPECT_EQ(first.lines, whole.lines);
+        EXPECT_DOUBLE_EQ(first.previous, whole.previous);
+        EXPECT_DOUBLE_EQ(first.debit, whole.debit);
+        EXPECT_DOUBLE_EQ(first.credit, whole.credit);
+        EXPECT_DOUBLE_EQ(first.final, whole.final);
+        EXPECT_EQ(first.firstDate, whole.firstDate);
+        EXPECT_EQ(first.lastDate, whole.lastDate);
+        const QList<QVariantList> screen = rows(statement);
+        EXPECT_EQ(screen, wholeRows.mid(0, screen.size()));
+
+        // A part written while the person stands on a row: the rows come at the end.
+        lines.setRecNo(20);
+        const int before = lines.recordCount();
+        EXPECT_TRUE(statement.fillSome(0));
+        EXPECT_GT(lines.recordCount(), before);
+        EXPECT_EQ(lines.recNo(), 20);
+        statement.fillAll();
+        EXPECT_FALSE(statement.filling());
+        EXPECT_FALSE(statement.fillSome(20));
+        EXPECT_EQ(rows(statement), wholeRows);
+        EXPECT_EQ(exported(statement), wholeExport);
+        // Each running balance is the one before it plus the line's debit less its credit.
+        double running = whole.previous;
+        int wrong = 0;
+        for (const QVariantList &row : wholeExport) {
+            running += row[0].toDouble() - row[1].toDouble();
+            wrong += std::abs(row[2].toDouble() - running) > 0.005 ? 1 : 0;
+        }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(lines.recordCount(), whole.lines);
+        lines.last();
+        EXPECT_NEAR(lines.field(s("Balance")).asFloat(), whole.final, 0.005);
+    }
+
+    // A new build leaves the lines of the last one unwritten; a stopped one writes no more.
+    AccountStatement::Options options;
+    options.account = 2101;
+    statement.buildFirstScreen(options);
+    statement.fillSome(0);
+    options.period = true;
+    options.from = options.to = QDate(2026, 1, 2);
+    const AccountStatement::Result day = statement.buildFirstScreen(options);
+    EXPECT_FALSE(statement.filling());
+    EXPECT_EQ(statement.lines().recordCount(), day.lines);
+    EXPECT_EQ(rows(statement).size(), day.lines);
+    options.period = false;
+    statement.buildFirstScreen(options);
+    const int shown = statement.lines().recordCount();
+    statement.stopFill();
+    EXPECT_FALSE(statement.fillSome(20));
+    EXPECT_EQ(statement.lines().recordCount(), shown);
 }
 
 TEST_F(AccountStatementTest, ForeignAccountRatesAndCurrencyChoices)

@@ -196,6 +196,75 @@ TEST_F(ReportWindowsTest, EnterOnALineOpensItsDocumentAndComingIntoTheLinesDoesN
     Admin::MenuWindows::remove(s("TAcKaedF"));
 }
 
+// A long statement shows its first screen, count and sums before its other lines are written;
+// they are written while the window takes events (none while it is hidden), and Ctrl+End,
+// printing and export at once first wait for every line and give what a whole build gives.
+TEST_F(ReportWindowsTest, LongStatementShowsItsFirstScreenFirst)
+{
+    {
+        Platform::TransactionGuard transaction(db());
+        for (int i = 0; i < 3000; ++i)
+            entry(QDate(2026, 1, 1).addDays(i % 50), {{2101, i % 4 == 0 ? 2 : 1, double(i % 89) + 0.5}});
+        transaction.commit();
+    }
+    const int lines = 3002;
+    const double final = db().scalar(s("SELECT 500 + total(CASE Tr_type WHEN 1 THEN Tr_Amnt1 "
+                                       "ELSE -Tr_Amnt1 END) FROM AcTran WHERE Tr_Num = 2101 "
+                                       "AND Tr_Deleted = 0")).toDouble();
+    TRAcLedger window;
+    window.setProperty("Account", 2101.0);
+    window.show();
+    window.accountLeft();
+    Reports::AccountStatement &statement = window.statement();
+    // Each build gives the grid its model anew.
+    const auto shownRows = [&window] { return window.wwDBGrid4->model()->rowCount(); };
+    ASSERT_TRUE(statement.filling());
+    EXPECT_LT(shownRows(), lines);
+    EXPECT_EQ(window.Edit8->text(), QString::number(lines));
+
+    window.wwDBGrid4->setFocus();
+    QTest::keyClick(window.wwDBGrid4, Qt::Key_End, Qt::ControlModifier);
+    EXPECT_FALSE(statement.filling());
+    EXPECT_EQ(shownRows(), lines);
+    EXPECT_EQ(window.wwDBGrid4->currentIndex().row(), lines - 1);
+    EXPECT_EQ(statement.lines().recNo(), lines);
+    EXPECT_NEAR(statement.lines().field(s("Balance")).asFloat(), final, 0.005);
+
+    // Built again: hidden, the window writes nothing; shown, it writes the rest meanwhile.
+    window.RbLocCur->click();
+    ASSERT_TRUE(statement.filling());
+    window.hide();
+    const int shown = shownRows();
+    QTest::qWait(100);
+    EXPECT_EQ(shownRows(), shown);
+    window.show();
+    QTRY_VERIFY_WITH_TIMEOUT(!statement.filling(), 20000);
+    EXPECT_EQ(shownRows(), lines);
+    bool direct = false;
+    std::optional<Platform::Report> report = window.reportOf(0, direct);
+    ASSERT_TRUE(report.has_value());
+    const int pages = prepared(*report).pageCount();
+    EXPECT_GT(pages, 1);
+
+    // Printed and exported at once after a new build: every line first.
+    window.RbLocCur->click();
+    ASSERT_TRUE(statement.filling());
+    report = window.reportOf(0, direct);
+    EXPECT_FALSE(statement.filling());
+    EXPECT_EQ(statement.lines().recordCount(), lines);
+    EXPECT_EQ(prepared(*report).pageCount(), pages);
+    window.RbLocCur->click();
+    ASSERT_TRUE(statement.filling());
+    int exported = 0;
+    TestSupport::whenModal<TExportF>([&](TExportF &dialog) {
+        exported = dm->ADOQuery1.recordCount();
+        dialog.close();
+    });
+    window.BExportClick();
+    EXPECT_EQ(exported, lines);
+    window.close();
+}
+
 TEST_F(ReportWindowsTest, UnknownAccountIsRefused)
 {
     TRAcLedger window;
