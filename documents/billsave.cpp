@@ -93,17 +93,20 @@ double BillProfit()
     const int item = lines.field(text("Or_InvNum")).index();
     const int quantity = lines.field(text("Or_qnt")).index();
     const int price = lines.field(text("Or_Prc11")).index();
+    // Each item's cost read once, all through one prepared statement.
+    Platform::Statement costOf(dm.connection(),
+                               text("SELECT M_lprpr FROM Finmast WHERE M_NUM = ?1"));
     QHash<double, double> lastPurchase;
     double sale = 0, cost = 0;
     for (int row = 0; row < lines.recordCount(); ++row) {
         const double number = lines.valueAt(row, item).toDouble();
-        if (!lastPurchase.contains(number))
-            lastPurchase.insert(number, dm.connection()
-                                            .scalar(text("SELECT M_lprpr FROM Finmast "
-                                                         "WHERE M_NUM = :i"),
-                                                    {{text("i"), number}})
-                                            .toDouble());
-        const double purchasePrice = lastPurchase.value(number);
+        auto known = lastPurchase.constFind(number);
+        if (known == lastPurchase.cend()) {
+            costOf.reset();
+            costOf.bindAt(1, number);
+            known = lastPurchase.insert(number, costOf.next() ? costOf.value(0).toDouble() : 0);
+        }
+        const double purchasePrice = *known;
         if (purchasePrice <= 0)
             continue;
         const double qty = lines.valueAt(row, quantity).toDouble();
