@@ -732,6 +732,43 @@ TEST_F(TbillformTest, AfterTheItemSearchTheKeysGoOnInTheLines)
 }
 
 // A bill being added has no serial yet: the notes page shows none until the save numbers it.
+// The original/copy mark belongs to a stored bill: F6 over a bill never printed, a printed one
+// or a cancelled one starts a bill with no mark of its own, and the mark of the bill shown
+// before it does not stay on it; saving the new bill gives it its own mark.
+TEST_F(TbillformTest, ANewBillCarriesNoMarkUntilSaved)
+{
+    const qint64 shown = addDocument(1, 1, QDate(2026, 3, 1), Customer);
+    const struct
+    {
+        const char *name;
+        int flag;
+        bool cancelled;
+        const char *mark;
+    } cases[] = {
+        {"never printed", 0, false, " أصـــل "},
+        {"printed", 1, false, " صــورة "},
+        {"cancelled", 0, true, " ملغاة "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("UPDATE Fbills SET Bl_flag = :f, Deleted = :d WHERE Bl_SerNo = :s"),
+                     {{s("f"), c.flag}, {s("d"), c.cancelled}, {s("s"), shown}});
+        withWindow(0, [&](Tbillform &window) {
+            EXPECT_EQ(window.LCopyOriginal->text(), s(c.mark));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            ASSERT_TRUE(dm->NewRecordMode);
+            EXPECT_TRUE(window.LCopyOriginal->text().trimmed().isEmpty())
+                << window.LCopyOriginal->text().toStdString();
+        });
+    }
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        EXPECT_TRUE(window.LCopyOriginal->text().trimmed().isEmpty());
+        window.Bsave->click();
+        EXPECT_EQ(window.LCopyOriginal->text(), s(" أصـــل "));
+    });
+}
+
 TEST_F(TbillformTest, ANewBillShowsItsSerialOnlyOnceSaved)
 {
     withWindow(0, [&](Tbillform &window) {
