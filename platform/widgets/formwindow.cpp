@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -61,6 +62,51 @@ bool isEditableMultiLine(const QWidget *widget)
     if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
         return !rich->isReadOnly();
     return false;
+}
+
+// A box that only shows a value: a read-only line, date, number or text box.
+bool isShowOnly(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return spin->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return rich->isReadOnly();
+    return false;
+}
+
+// A choice of a group whose chosen button is another: the group is entered on its chosen
+// button, and the arrow keys move among its choices.
+bool isOtherChoiceOfGroup(const QWidget *widget)
+{
+    const auto *radio = qobject_cast<const QRadioButton *>(widget);
+    if (!radio || !radio->autoExclusive() || radio->isChecked() || !radio->parentWidget())
+        return false;
+    const auto siblings = radio->parentWidget()->findChildren<QRadioButton *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(siblings.begin(), siblings.end(), [radio](const QRadioButton *other) {
+        return other != radio && other->autoExclusive() && other->isChecked()
+            && other->isEnabled() && other->isVisible();
+    });
+}
+
+// Where Enter goes from the focused control of `window`: the next control in tab order that Tab
+// would stop on, passing the boxes that only show a value and the choices of a group other than
+// its chosen one; null when there is none.
+QWidget *nextEnterStop(QWidget *window)
+{
+    QWidget *from = window->focusWidget() ? window->focusWidget() : window;
+    for (QWidget *next = from->nextInFocusChain(); next && next != from;
+         next = next->nextInFocusChain()) {
+        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !next->focusProxy()
+            && next->window() == window && next->isVisibleTo(window) && next->isEnabled()
+            && !isShowOnly(next) && !isOtherChoiceOfGroup(next))
+            return next;
+    }
+    return nullptr;
 }
 
 // Seen first of the application's filters: a control this window also filters directly (its
@@ -332,8 +378,9 @@ bool FormWindow::ownsKey(int key, QWidget *focus) const
         return isInGrid(focus);
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // A push button is pressed by Enter; a check box or a choice is left by it.
         return isInGrid(focus) || isEditableMultiLine(focus)
-            || qobject_cast<const QAbstractButton *>(focus);
+            || qobject_cast<const QPushButton *>(focus);
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_Delete:
@@ -359,7 +406,10 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        focusNextChild();
+        if (QWidget *next = nextEnterStop(this))
+            next->setFocus(Qt::TabFocusReason);
+        else
+            focusNextChild();
         return true;
     default:
         break;
