@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -194,6 +195,36 @@ TEST_F(StockMovementWindowsTest, TheCardFollowsAMovementToItsDocument)
     });
     EXPECT_TRUE(opened);
     dm->CardNum = 0;
+}
+
+// Opened from the menu, the card is built by the keyboard alone: the item's number and Enter,
+// which leads to the period box's "الكل", and Enter again, which leaves the period box for the
+// movements; the keys queued at once, as a fast typist sends them.
+TEST_F(StockMovementWindowsTest, TheCardIsBuiltByTypingTheItemAndLeavingThePeriod)
+{
+    openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
+        window.BNew->click();
+        typeLine(10, 4, 10);
+        window.BsaveClick();
+    });
+    openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
+        QApplication::setActiveWindow(&card);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        ASSERT_TRUE(card.Edit1->hasFocus());
+        TestSupport::queueKeys(s("10\r"));
+        TestSupport::settle();
+        EXPECT_EQ(card.Edit5->text(), s("صنف"));
+        EXPECT_TRUE(card.RadioButton1->hasFocus());
+        TestSupport::queueKeys(s("\r"));
+        TestSupport::settle();
+        EXPECT_TRUE(card.wwDBGrid1->hasFocus());
+        ASSERT_TRUE(card.card().rows().isActive());
+        EXPECT_EQ(card.card().rows().recordCount(), 1);
+        EXPECT_EQ(card.Edit8->text(), s("1"));
+        EXPECT_EQ(card.Edit4->text(), s("24.000"));
+        EXPECT_TRUE(m_messages.shown().isEmpty())
+            << m_messages.shownTexts().join(u'|').toStdString();
+    });
 }
 
 TEST_F(StockMovementWindowsTest, TheListShowsEveryMovementWithItsTotals)
