@@ -93,22 +93,6 @@ bool isOtherChoiceOfGroup(const QWidget *widget)
     });
 }
 
-// Where Enter goes from the focused control of `window`: the next control in tab order that Tab
-// would stop on, passing the boxes that only show a value and the choices of a group other than
-// its chosen one; null when there is none.
-QWidget *nextEnterStop(QWidget *window)
-{
-    QWidget *from = window->focusWidget() ? window->focusWidget() : window;
-    for (QWidget *next = from->nextInFocusChain(); next && next != from;
-         next = next->nextInFocusChain()) {
-        if ((next->focusPolicy() & Qt::TabFocus) == Qt::TabFocus && !next->focusProxy()
-            && next->window() == window && next->isVisibleTo(window) && next->isEnabled()
-            && !isShowOnly(next) && !isOtherChoiceOfGroup(next))
-            return next;
-    }
-    return nullptr;
-}
-
 // Seen first of the application's filters: a control this window also filters directly (its
 // eventFilter installed on the control) would see each of its events twice, once through the
 // application and once through the control, and run its exit rules twice. Its events reach the
@@ -393,6 +377,20 @@ bool FormWindow::ownsKey(int key, QWidget *focus) const
     }
 }
 
+void FormWindow::moveByEnter()
+{
+    // A box is known to only show a value once entered (its entry may make it read-only); one
+    // that sends the focus elsewhere when it is left or entered is followed.
+    const QWidget *start = focusWidget();
+    for (int moves = 0; moves < 200; ++moves) {
+        focusNextChild();
+        QWidget *reached = focusWidget();
+        if (!reached || reached == start || reached->window() != this
+            || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)))
+            return;
+    }
+}
+
 bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
 {
     if (event->modifiers() & ~Qt::KeypadModifier)
@@ -406,10 +404,7 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (QWidget *next = nextEnterStop(this))
-            next->setFocus(Qt::TabFocusReason);
-        else
-            focusNextChild();
+        moveByEnter();
         return true;
     default:
         break;

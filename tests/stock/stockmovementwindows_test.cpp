@@ -63,6 +63,16 @@ protected:
         delete watch.data();
     }
 
+    // A stock-in document of one line saved through its window.
+    void saveStockIn(double item, double quantity, double price)
+    {
+        openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
+            window.BNew->click();
+            typeLine(item, quantity, price);
+            window.BsaveClick();
+        });
+    }
+
     // A line typed into the grid; entering the grid posts the header first.
     void typeLine(double item, double quantity, double price, double account = 0)
     {
@@ -199,14 +209,10 @@ TEST_F(StockMovementWindowsTest, TheCardFollowsAMovementToItsDocument)
 
 // Opened from the menu, the card is built by the keyboard alone: the item's number and Enter,
 // which leads to the period box's "الكل", and Enter again, which leaves the period box for the
-// movements; the keys queued at once, as a fast typist sends them.
+// movements; the keys go through the window system's queue, as a person's keys do.
 TEST_F(StockMovementWindowsTest, TheCardIsBuiltByTypingTheItemAndLeavingThePeriod)
 {
-    openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
-        window.BNew->click();
-        typeLine(10, 4, 10);
-        window.BsaveClick();
-    });
+    saveStockIn(10, 4, 10);
     openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
         QApplication::setActiveWindow(&card);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
@@ -229,11 +235,7 @@ TEST_F(StockMovementWindowsTest, TheCardIsBuiltByTypingTheItemAndLeavingThePerio
 
 TEST_F(StockMovementWindowsTest, TheListShowsEveryMovementWithItsTotals)
 {
-    openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
-        window.BNew->click();
-        typeLine(10, 4, 10);
-        window.BsaveClick();
-    });
+    saveStockIn(10, 4, 10);
     openFromMenu<TInvTranListF>("TInvTranListF", 0, 0, [&](TInvTranListF &list) {
         EXPECT_EQ(list.Edit6->text(), s("1"));
         EXPECT_EQ(list.DBEdit4->text(), s("4.000"));

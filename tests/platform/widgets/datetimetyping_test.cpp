@@ -4,7 +4,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatimeedit.h"
-#include "platform/widgetmessageservice.h"
+#include "platform/keyboardholder.h"
 #include "tests/support/windowtesting.h"
 
 #include <QCalendarWidget>

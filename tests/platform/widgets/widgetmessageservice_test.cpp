@@ -62,6 +62,22 @@ ShownBox whileShown(const std::function<void()> &show)
     return shown;
 }
 
+// Presses the first button of the next message box once it is up, `watcher` filtering the
+// box's events from then on.
+void pressWhenShown(QTimer &watch, QObject *watcher)
+{
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&watch, watcher] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        watch.stop();
+        box->installEventFilter(watcher);
+        box->buttons().first()->click();
+    });
+    watch.start();
+}
+
 } // namespace
 
 // A report of a run with more lines than the screen holds (the new year's personnel summary)
@@ -153,16 +169,7 @@ TEST(WidgetMessageServiceTest, TheKeyboardGoesBackToTheControlThatHadIt)
         amount->setFocus();
         ASSERT_TRUE(amount->hasFocus());
         QTimer watch;
-        watch.setInterval(10);
-        QObject::connect(&watch, &QTimer::timeout, [&] {
-            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-            if (!box || !box->isVisible())
-                return;
-            watch.stop();
-            box->installEventFilter(&display);
-            box->buttons().first()->click();
-        });
-        watch.start();
+        pressWhenShown(watch, &display);
         c.show();
         for (int i = 0; i < 20 && QApplication::activeWindow() != &window; ++i)
             QTest::qWait(5);
@@ -233,16 +240,7 @@ TEST(WidgetMessageServiceTest, AWindowBeingOpenedKeepsTheKeyboard)
     activations.behind = &window;
     window.installEventFilter(&activations);
     QTimer watch;
-    watch.setInterval(10);
-    QObject::connect(&watch, &QTimer::timeout, [&] {
-        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
-        if (!box || !box->isVisible())
-            return;
-        watch.stop();
-        box->installEventFilter(&activations);
-        box->buttons().first()->click();
-    });
-    watch.start();
+    pressWhenShown(watch, &activations);
     opened.exec();
     EXPECT_TRUE(opened.activeOnceShown);
     EXPECT_EQ(activations.count, 0);
