@@ -377,20 +377,6 @@ bool FormWindow::ownsKey(int key, QWidget *focus) const
     }
 }
 
-void FormWindow::moveByEnter()
-{
-    // A box is known to only show a value once entered (its entry may make it read-only); one
-    // that sends the focus elsewhere when it is left or entered is followed.
-    const QWidget *start = focusWidget();
-    for (int moves = 0; moves < 200; ++moves) {
-        focusNextChild();
-        QWidget *reached = focusWidget();
-        if (!reached || reached == start || reached->window() != this
-            || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)))
-            return;
-    }
-}
-
 bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
 {
     if (event->modifiers() & ~Qt::KeypadModifier)
@@ -403,9 +389,20 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
         close();
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        moveByEnter();
+    case Qt::Key_Enter: {
+        // On to the next control, and past those that, once entered (the entry may make a box
+        // read-only), only show a value or are a choice of a group other than its chosen one;
+        // a control that sends the focus elsewhere when it is left or entered is followed.
+        const QWidget *start = focusWidget();
+        for (int moves = 0; moves < 200; ++moves) {
+            focusNextChild();
+            const QWidget *reached = focusWidget();
+            if (!reached || reached == start || reached->window() != this
+                || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)))
+                break;
+        }
         return true;
+    }
     default:
         break;
     }

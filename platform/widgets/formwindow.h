@@ -91,9 +91,6 @@ private:
     void keepOnScreen();
     bool handleKey(QKeyEvent *event, QWidget *focus);
     bool ownsKey(int key, QWidget *focus) const;
-    // Enter's move: to the next control in tab order, and on past those that, once entered,
-    // only show a value or are a choice of a group other than its chosen one.
-    void moveByEnter();
     // A window shown or hidden: one opened over this active window is remembered with the
     // control that had the focus, which gets it back when that window closes.
     void windowShownOrHidden(QWidget *window, bool shown);
