@@ -92,9 +92,10 @@ TFrmMain::TFrmMain(QWidget *parent)
     connect(cxScheduler1, &Platform::SchedulerControl::goToDateRequested, this,
             &TFrmMain::goToDate);
 
+    // Opens on the first page of a long list while the later pages are laid out.
     showReport = [](Platform::Report &report) {
-        if (FrmPreview && FrmPreview->prepareReport(report))
-            FrmPreview->showPreview();
+        if (FrmPreview)
+            FrmPreview->previewReport(report);
     };
     runDateWindow = [](TFrmMsg &window) { return window.exec(); };
     askExportFile = [this](const QString &suffix) {

@@ -235,6 +235,19 @@ void showCopyMark(const FormWindow &window)
         mark->setText(s(" ملغاة "));
 }
 
+// A new document has not been stored, let alone printed or cancelled: the mark of the document
+// shown before it goes until the new one is saved and shown.
+void clearCopyMark(const FormWindow &window)
+{
+    auto *mark = controlAs<QLabel>(window, "LCopyOriginal");
+    if (!mark)
+        return;
+    if (windowIs(window, {"AcKaedF", "MakerOperF"}))
+        mark->hide();   // their mark is a fixed "cancelled" shown or hidden
+    else
+        mark->clear();
+}
+
 // The labels of the document windows, while browsing.
 void showDocumentLabels(const FormWindow &window)
 {
@@ -397,6 +410,7 @@ void FormButtonAction(Dataset &dataset, FormWindow &window, const QString &actio
         SetFormEditMode(window, false, action);
         setBrowsing(false, true);
         setDocChanged();
+        clearCopyMark(window);
         dataset.append();
         if (!windowIs(window, {"wdawam", "INVBRNCH", "Groupsf", "wratbcalc"})) {
             if (QWidget *number = control(window, "DbEdit1")) {

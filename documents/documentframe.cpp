@@ -26,6 +26,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -34,6 +35,8 @@
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace Documents {
 
@@ -104,6 +107,15 @@ QGridLayout *DocumentFrame::buildHeaderFields(QWidget *header)
     LCopyOriginal = new QLabel(header);
     LCopyOriginal->setObjectName(s("LCopyOriginal"));
     LCopyOriginal->setStyleSheet(s("color: red; font-weight: bold;"));
+    // As wide as its widest mark even while it shows none (a new document): the header's
+    // fields stay where they are.
+    QFont bold = LCopyOriginal->font();
+    bold.setBold(true);
+    const QFontMetrics marks(bold);
+    int widest = 0;
+    for (const char *mark : {" أصـــل ", " صــورة ", " ملغاة "})
+        widest = std::max(widest, marks.horizontalAdvance(s(mark)));
+    LCopyOriginal->setMinimumWidth(widest + 2);
     return grid;
 }
 

@@ -1,5 +1,7 @@
 #include "widgetmessageservice.h"
 
+#include "keyboardholder.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QGridLayout>
@@ -98,7 +100,9 @@ void WidgetMessageService::showMessage(const QString &text)
     box.button(QMessageBox::Ok)->setText(QStringLiteral("موافق"));
     fitToCaptions(box);
     scrollTallText(box);
+    const KeyboardHolder keyboard;
     box.exec();
+    keyboard.giveBack(&box);
 }
 
 MessageService::Answer WidgetMessageService::ask(const Message &message)
@@ -146,7 +150,9 @@ MessageService::Answer WidgetMessageService::ask(const Message &message)
     }
     fitToCaptions(box);
     scrollTallText(box);
+    const KeyboardHolder keyboard;
     const int result = box.exec();
+    keyboard.giveBack(&box);
     for (const Choice &choice : choices)
         if (result == choice.button)
             return choice.answer;

@@ -6,7 +6,8 @@ namespace Platform {
 
 // Shows messages in real boxes: the plain box with the program's title and OK, the system box
 // laid out right to left with the given icon, buttons and default button. Every box is wide
-// enough for its title and its buttons for their Arabic captions.
+// enough for its title and its buttons for their Arabic captions. After every box the window
+// and control that had the keyboard have it again (KeyboardHolder).
 class WidgetMessageService : public MessageService
 {
 public:

@@ -140,6 +140,7 @@ void TInvTran::buildControls()
 
     auto *period = new QGroupBox(s(" الفترة "), this);
     period->setObjectName(s("GroupBox3"));
+    PeriodBox = period;
     auto *periodGrid = new QGridLayout(period);
     RadioButton1 = new QRadioButton(s("الكل"), period);
     RadioButton1->setObjectName(s("RadioButton1"));
@@ -258,6 +259,7 @@ void TInvTran::connectHandlers()
         }
     });
     connect(ComboBox1, &QComboBox::activated, this, [this](int index) { storeChosen(index); });
+    connect(qApp, &QApplication::focusChanged, this, &TInvTran::focusMoved);
     connect(RadioButton5, &QRadioButton::clicked, this, build);
     connect(RadioButton6, &QRadioButton::clicked, this, build);
     connect(CheckBox1, &QCheckBox::clicked, this, build);
@@ -351,13 +353,9 @@ bool TInvTran::eventFilter(QObject *watched, QEvent *event)
             Platform::runReportingErrors([this] { rangeItemExit(Edit10, Edit12); });
         } else if (watched == Edit11) {
             Platform::runReportingErrors([this] { rangeItemExit(Edit11, Edit13); });
-        } else if (watched == wwDBDateTimePicker2 && RadioButton2->isChecked()) {
-            Platform::runReportingErrors([this] {
-                if (wwDBDateTimePicker1->date() > wwDBDateTimePicker2->date())
-                    wwDBDateTimePicker1->setFocus();
-                else
-                    buildCard();
-            });
+        } else if (watched == wwDBDateTimePicker2 && RadioButton2->isChecked()
+                   && wwDBDateTimePicker1->date() > wwDBDateTimePicker2->date()) {
+            wwDBDateTimePicker1->setFocus();
         }
     } else if (type == QEvent::MouseButtonDblClick && (watched == Edit1 || watched == Edit10
                                                        || watched == Edit11)) {
@@ -418,6 +416,23 @@ void TInvTran::Edit1Exit()
     }
     if (takeItem(Platform::typedNumber(Edit1->text())))
         RadioButton1->setFocus();
+}
+
+void TInvTran::focusMoved(QWidget *from, QWidget *to)
+{
+    // Only a move the person made from the period box to another control of the card, and
+    // not one already overtaken by another (a refused date keeps its box).
+    if (m_busy || !from || !to || to->window() != this || QApplication::focusWidget() != to
+        || !PeriodBox->isAncestorOf(from) || PeriodBox->isAncestorOf(to)
+        || isFocusGoingToAbandon())
+        return;
+    Platform::runReportingErrors([this] {
+        if (RadioButton2->isChecked()
+            && wwDBDateTimePicker1->date() > wwDBDateTimePicker2->date())
+            wwDBDateTimePicker1->setFocus();
+        else
+            buildCard();
+    });
 }
 
 void TInvTran::storeChosen(int index)

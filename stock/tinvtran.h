@@ -57,6 +57,7 @@ public:
     QRadioButton *RadioButton3 = nullptr;
     QRadioButton *RadioButton4 = nullptr;
     QComboBox *ComboBox1 = nullptr;
+    QGroupBox *PeriodBox = nullptr;
     QRadioButton *RadioButton1 = nullptr;
     QRadioButton *RadioButton2 = nullptr;
     QDateEdit *wwDBDateTimePicker1 = nullptr;
@@ -93,6 +94,8 @@ private:
     void buildControls();
     void connectHandlers();
     void Edit1Exit();
+    // The focus went from `from` to `to`: leaving the period box builds the card.
+    void focusMoved(QWidget *from, QWidget *to);
     void storeChosen(int index);
     void rangeItemExit(QLineEdit *edit, QLineEdit *name);
     void runRange(int from);

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -61,6 +62,35 @@ bool isEditableMultiLine(const QWidget *widget)
     if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
         return !rich->isReadOnly();
     return false;
+}
+
+// A box that only shows a value: a read-only line, date, number or text box.
+bool isShowOnly(const QWidget *widget)
+{
+    if (const auto *line = qobject_cast<const QLineEdit *>(widget))
+        return line->isReadOnly();
+    if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget))
+        return spin->isReadOnly();
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return rich->isReadOnly();
+    return false;
+}
+
+// A choice of a group whose chosen button is another: the group is entered on its chosen
+// button, and the arrow keys move among its choices.
+bool isOtherChoiceOfGroup(const QWidget *widget)
+{
+    const auto *radio = qobject_cast<const QRadioButton *>(widget);
+    if (!radio || !radio->autoExclusive() || radio->isChecked() || !radio->parentWidget())
+        return false;
+    const auto siblings = radio->parentWidget()->findChildren<QRadioButton *>(
+        QString(), Qt::FindDirectChildrenOnly);
+    return std::any_of(siblings.begin(), siblings.end(), [radio](const QRadioButton *other) {
+        return other != radio && other->autoExclusive() && other->isChecked()
+            && other->isEnabled() && other->isVisible();
+    });
 }
 
 // Seen first of the application's filters: a control this window also filters directly (its
@@ -332,8 +362,9 @@ bool FormWindow::ownsKey(int key, QWidget *focus) const
         return isInGrid(focus);
     case Qt::Key_Return:
     case Qt::Key_Enter:
+        // A push button is pressed by Enter; a check box or a choice is left by it.
         return isInGrid(focus) || isEditableMultiLine(focus)
-            || qobject_cast<const QAbstractButton *>(focus);
+            || qobject_cast<const QPushButton *>(focus);
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_Delete:
@@ -358,9 +389,20 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
         close();
         return true;
     case Qt::Key_Return:
-    case Qt::Key_Enter:
-        focusNextChild();
+    case Qt::Key_Enter: {
+        // On to the next control, and past those that, once entered (the entry may make a box
+        // read-only), only show a value or are a choice of a group other than its chosen one;
+        // a control that sends the focus elsewhere when it is left or entered is followed.
+        const QWidget *start = focusWidget();
+        for (int moves = 0; moves < 200; ++moves) {
+            focusNextChild();
+            const QWidget *reached = focusWidget();
+            if (!reached || reached == start || reached->window() != this
+                || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)))
+                break;
+        }
         return true;
+    }
     default:
         break;
     }

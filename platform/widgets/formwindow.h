@@ -20,8 +20,9 @@ namespace Platform {
 //   Buttons are found by name without regard to case; a missing or disabled button does
 //   nothing and the key goes on to the control. Before a button is clicked, what the user typed
 //   into the focused data control is written.
-//   Esc closes the window and Enter moves to the next control (a button takes Enter itself, a
-//   multi-line box starts a new line).
+//   Esc closes the window and Enter moves to the next control, passing the read-only boxes
+//   that only show a value and the unchosen choices of a group (a push button takes Enter
+//   itself, a multi-line box starts a new line; a check box or a choice is left by it).
 // While a grid has the focus, Esc, Enter, Home, End, Page Up, Page Down and Delete are the
 // grid's.
 //

@@ -77,10 +77,8 @@ bool TypedDateTimeEdit<Edit>::takeTypedText()
     m_refusedText = typed;
     QTimer::singleShot(0, this, [this] { m_justRefused = false; });
     if (this->isVisible()) {
-        // The window the message was shown over is not always given back the focus when the
-        // message closes (X11 without a window manager): while no window is active, keys still
-        // reach the box but Tab moves on without the box hearing that it was left.
-        this->activateWindow();
+        // The message service has given the window the keyboard back; the box keeps it, even
+        // when the focus was already on its way to the next control.
         this->setFocus(Qt::OtherFocusReason);
         this->lineEdit()->selectAll();
     }

@@ -4,6 +4,7 @@
 #include "admin/tfrmmsg.h"
 
 #include "core/tfirstform.h"
+#include "core/tfrmpreview.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
 #include "platform/scheduler/recurrencedialog.h"
@@ -24,6 +25,7 @@
 #include <QLineEdit>
 #include <QStackedWidget>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -178,6 +180,37 @@ TEST_F(NotebookTest, PrintedListsOfADayAndOfAPeriod)
     window.printAll();
     ASSERT_EQ(shown.size(), 4);
     EXPECT_EQ(shown[3].text().count(s("اجتماع أسبوعي")), 1);
+}
+
+// The printed list opens in the shared preview on its first page, while the later pages are
+// still being laid out.
+TEST_F(NotebookTest, ThePrintedListOpensOnItsFirstPage)
+{
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    const QDate day(2026, 3, 5);
+    for (int i = 0; i < 60; ++i)
+        storage->add(note("مراجعة الحسابات", QDateTime(day.addDays(i), QTime(9, 0)), 30));
+    Admin::openTaskNotebook();
+    ASSERT_NE(FrmMain, nullptr);
+    FrmMain->Timer1.stop();
+    bool shown = false;
+    bool preparingWhenShown = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (shown || !preview.isVisible())
+            return;
+        shown = true;
+        preparingWhenShown = preview.isPreparing();
+        preview.reject();
+    });
+    watch.start();
+    FrmMain->printAll();
+    watch.stop();
+    FrmPreview = nullptr;
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(preparingWhenShown);
 }
 
 TEST_F(NotebookTest, TheYearCalendarOfALeapYearHasTwentyNineDaysInFebruary)

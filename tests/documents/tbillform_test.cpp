@@ -286,8 +286,9 @@ TEST_F(TbillformTest, AForeignCurrencyTakesTheDaysRateOrAsksForOne)
     });
 }
 
-// The local currency's rate is 1: Enter from the currency reaches a rate box that takes no
-// typing, and a foreign currency's rate left behind goes back to 1 when the local one is chosen.
+// The local currency's rate is 1: its rate box takes no typing, so Enter from the currency
+// passes it (a foreign currency's rate box Enter stops on), and a foreign currency's rate left
+// behind goes back to 1 when the local one is chosen.
 TEST_F(TbillformTest, TheLocalCurrencysRateStaysOne)
 {
     addCurrency(2, "دولار");
@@ -305,8 +306,10 @@ TEST_F(TbillformTest, TheLocalCurrencysRateStaysOne)
             window.DBLCurrency->selectAll();
             TestSupport::typeText(window.DBLCurrency, s(choice.currency));
             QTest::keyClick(window.DBLCurrency, Qt::Key_Return);
-            ASSERT_EQ(QApplication::focusWidget(), window.DbeCurPrice);
+            // Enter stops on the rate only when it takes typing; the local one it passes.
+            EXPECT_EQ(QApplication::focusWidget() == window.DbeCurPrice, choice.typable);
             EXPECT_EQ(window.DbeCurPrice->isReadOnly(), !choice.typable);
+            window.DbeCurPrice->setFocus();
             window.DbeCurPrice->selectAll();
             TestSupport::typeText(window.DbeCurPrice, s("7"));
             QTest::keyClick(window.DbeCurPrice, Qt::Key_Return);
@@ -732,6 +735,47 @@ TEST_F(TbillformTest, AfterTheItemSearchTheKeysGoOnInTheLines)
 }
 
 // A bill being added has no serial yet: the notes page shows none until the save numbers it.
+// The original/copy mark belongs to a stored bill: F6 over a bill never printed, a printed one
+// or a cancelled one starts a bill with no mark of its own, and the mark of the bill shown
+// before it does not stay on it (the header's fields do not move for it); saving the new bill
+// gives it its own mark.
+TEST_F(TbillformTest, ANewBillCarriesNoMarkUntilSaved)
+{
+    const qint64 shown = addDocument(1, 900, QDate(2026, 3, 1), Customer);
+    const struct
+    {
+        const char *name;
+        int flag;
+        bool cancelled;
+        const char *mark;
+    } cases[] = {
+        {"never printed", 0, false, " أصـــل "},
+        {"printed", 1, false, " صــورة "},
+        {"cancelled", 0, true, " ملغاة "},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("UPDATE Fbills SET Bl_flag = :f, Deleted = :d WHERE Bl_SerNo = :s"),
+                     {{s("f"), c.flag}, {s("d"), c.cancelled}, {s("s"), shown}});
+        withWindow(0, [&](Tbillform &window) {
+            EXPECT_EQ(window.LCopyOriginal->text(), s(c.mark));
+            const QRect name = window.DbeName->geometry();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            ASSERT_TRUE(dm->NewRecordMode);
+            EXPECT_TRUE(window.LCopyOriginal->text().trimmed().isEmpty())
+                << window.LCopyOriginal->text().toStdString();
+            settle();
+            EXPECT_EQ(window.DbeName->geometry(), name);   // the header's fields stay put
+        });
+    }
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        EXPECT_TRUE(window.LCopyOriginal->text().trimmed().isEmpty());
+        window.Bsave->click();
+        EXPECT_EQ(window.LCopyOriginal->text(), s(" أصـــل "));
+    });
+}
+
 TEST_F(TbillformTest, ANewBillShowsItsSerialOnlyOnceSaved)
 {
     withWindow(0, [&](Tbillform &window) {

@@ -17,6 +17,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QTimer>
 
@@ -60,6 +61,16 @@ protected:
         });
         EXPECT_TRUE(Admin::openRegisteredWindow(s(windowClass), nullptr, tag));
         delete watch.data();
+    }
+
+    // A stock-in document of one line saved through its window.
+    void saveStockIn(double item, double quantity, double price)
+    {
+        openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
+            window.BNew->click();
+            typeLine(item, quantity, price);
+            window.BsaveClick();
+        });
     }
 
     // A line typed into the grid; entering the grid posts the header first.
@@ -196,13 +207,35 @@ TEST_F(StockMovementWindowsTest, TheCardFollowsAMovementToItsDocument)
     dm->CardNum = 0;
 }
 
+// Opened from the menu, the card is built by the keyboard alone: the item's number and Enter,
+// which leads to the period box's "الكل", and Enter again, which leaves the period box for the
+// movements; the keys go through the window system's queue, as a person's keys do.
+TEST_F(StockMovementWindowsTest, TheCardIsBuiltByTypingTheItemAndLeavingThePeriod)
+{
+    saveStockIn(10, 4, 10);
+    openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
+        QApplication::setActiveWindow(&card);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+        ASSERT_TRUE(card.Edit1->hasFocus());
+        TestSupport::queueKeys(s("10\r"));
+        TestSupport::settle();
+        EXPECT_EQ(card.Edit5->text(), s("صنف"));
+        EXPECT_TRUE(card.RadioButton1->hasFocus());
+        TestSupport::queueKeys(s("\r"));
+        TestSupport::settle();
+        EXPECT_TRUE(card.wwDBGrid1->hasFocus());
+        ASSERT_TRUE(card.card().rows().isActive());
+        EXPECT_EQ(card.card().rows().recordCount(), 1);
+        EXPECT_EQ(card.Edit8->text(), s("1"));
+        EXPECT_EQ(card.Edit4->text(), s("24.000"));
+        EXPECT_TRUE(m_messages.shown().isEmpty())
+            << m_messages.shownTexts().join(u'|').toStdString();
+    });
+}
+
 TEST_F(StockMovementWindowsTest, TheListShowsEveryMovementWithItsTotals)
 {
-    openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
-        window.BNew->click();
-        typeLine(10, 4, 10);
-        window.BsaveClick();
-    });
+    saveStockIn(10, 4, 10);
     openFromMenu<TInvTranListF>("TInvTranListF", 0, 0, [&](TInvTranListF &list) {
         EXPECT_EQ(list.Edit6->text(), s("1"));
         EXPECT_EQ(list.DBEdit4->text(), s("4.000"));

@@ -67,9 +67,10 @@ TEST_F(SalePriceWindowTest, DiscountPageSumsTheDiscountsOwed)
     window.close();
 }
 
-// A new price typed fast (the account, Enter past its name, the item's code and Enter, all queued
-// before the window handles the first key, as a scanner sends a code) keeps every digit in its
-// box: the account's exit reads the account typed, and the item's exit dates the price.
+// A new price typed fast (the account and Enter, which passes the account's read-only name to
+// the item, the item's code and Enter, all queued before the window handles the first key, as a
+// scanner sends a code) keeps every digit in its box: the account's exit reads the account
+// typed, and the item's exit dates the price.
 TEST_F(SalePriceWindowTest, AnAccountAndAnItemTypedFastKeepTheirDigits)
 {
     TSalePriceF window;
@@ -79,7 +80,7 @@ TEST_F(SalePriceWindowTest, AnAccountAndAnItemTypedFastKeepTheirDigits)
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     window.BNewClick();
     ASSERT_TRUE(window.DBEdit1->hasFocus());
-    TestSupport::queueKeys(s("2101\r\r10\r"));
+    TestSupport::queueKeys(s("2101\r10\r"));
     TestSupport::settle();
     Platform::Dataset &prices = dm->SalePrice;
     EXPECT_EQ(prices.field(s("AcNum")).asFloat(), 2101);

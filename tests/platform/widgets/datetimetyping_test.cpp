@@ -4,6 +4,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatimeedit.h"
+#include "platform/keyboardholder.h"
 #include "tests/support/windowtesting.h"
 
 #include <QCalendarWidget>
@@ -211,9 +212,10 @@ TEST_F(DateTimeTypingTest, AnImpossibleDateIsSaidOnceWhenTheMessageTakesTheFocus
     }
 }
 
-// X11 without a window manager: when the message closes no window gets the focus back, and keys
-// still reach the window's focus widget. A text typed after the refusal is read when the box is
-// left, and a text still impossible is said once more.
+// X11 without a window manager: when the message closes the display gives no window the focus
+// back, and keys still reach the window's focus widget; the message service hands the keyboard
+// back as the program's boxes do. A text typed after the refusal is read when the box is left,
+// and a text still impossible is said once more.
 TEST_F(DateTimeTypingTest, ADateCorrectedAfterTheMessageIsReadWhenNoWindowGetsTheFocusBack)
 {
     struct FocusLosingMessages : ScriptedMessageService
@@ -223,10 +225,12 @@ TEST_F(DateTimeTypingTest, ADateCorrectedAfterTheMessageIsReadWhenNoWindowGetsTh
             ScriptedMessageService::showMessage(text);
             if (shown().size() > 5)
                 return;   // a message shown again and again: stop opening boxes
+            const KeyboardHolder keyboard;
             QDialog box(QApplication::activeWindow());
             QTimer::singleShot(10, &box, &QDialog::accept);
             box.exec();
             QApplication::setActiveWindow(nullptr);
+            keyboard.giveBack(&box);
         }
     } modal;
     MessageServiceScope scope(&modal);

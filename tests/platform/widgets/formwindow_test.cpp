@@ -6,11 +6,17 @@
 #include "platform/widgets/formwindow.h"
 #include "platform/widgets/singleinstance.h"
 
+#include <QCheckBox>
+#include <QDateEdit>
 #include <QDialog>
+#include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTimer>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
 #include <QVBoxLayout>
@@ -183,6 +189,87 @@ TEST_F(FormWindowTest, EnterMovesToTheNextFieldAndEscCloses)
     QTest::keyClick(window.name, Qt::Key_Escape);
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(finished.size(), 1);
+}
+
+// Enter passes the boxes that only show a value (an account's name beside its number, a
+// read-only date or amount) and stops on the next control the person can type into or press.
+TEST_F(FormWindowTest, EnterPassesBoxesThatOnlyShow)
+{
+    const struct
+    {
+        const char *name;
+        std::function<QWidget *()> make;
+        bool stops;
+    } cases[] = {
+        {"read-only line", [] { auto *w = new QLineEdit; w->setReadOnly(true); return w; }, false},
+        {"read-only date", [] { auto *w = new QDateEdit; w->setReadOnly(true); return w; }, false},
+        {"read-only number",
+         [] { auto *w = new QDoubleSpinBox; w->setReadOnly(true); return w; }, false},
+        {"read-only text", [] { auto *w = new QPlainTextEdit; w->setReadOnly(true); return w; },
+         false},
+        {"editable line", [] { return new QLineEdit; }, true},
+        {"button", [] { return new QPushButton(s("زر")); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SampleWindow entry;
+        auto *layout = new QVBoxLayout(&entry);
+        auto *account = new QLineEdit;
+        QWidget *between = c.make();
+        auto *item = new QLineEdit;
+        for (QWidget *widget : {static_cast<QWidget *>(account), between,
+                                static_cast<QWidget *>(item)})
+            layout->addWidget(widget);
+        showActive(entry);
+        focus(account);
+        QTest::keyClick(account, Qt::Key_Return);
+        QWidget *reached = QApplication::focusWidget();
+        EXPECT_EQ(reached == between || between->isAncestorOf(reached), c.stops);
+        EXPECT_EQ(reached == item, !c.stops);
+    }
+}
+
+// Enter leaves a choice of a group for the next control after the group (the arrow keys move
+// among its choices) and leaves a check box; a push button takes it.
+TEST_F(FormWindowTest, EnterLeavesChoicesAndCheckBoxes)
+{
+    SampleWindow entry;
+    auto *layout = new QVBoxLayout(&entry);
+    auto *period = new QWidget;
+    auto *periodLayout = new QVBoxLayout(period);
+    auto *all = new QRadioButton(s("الكل"));
+    auto *some = new QRadioButton(s("تحديد"));
+    periodLayout->addWidget(all);
+    periodLayout->addWidget(some);
+    all->setChecked(true);
+    auto *direct = new QCheckBox(s("على الطابعة مباشرة"));
+    auto *item = new QLineEdit;
+    auto *start = new QPushButton(s("إبدأ"));
+    int started = 0;
+    QObject::connect(start, &QPushButton::clicked, [&started] { ++started; });
+    for (QWidget *widget : {period, static_cast<QWidget *>(direct), static_cast<QWidget *>(item),
+                            static_cast<QWidget *>(start)})
+        layout->addWidget(widget);
+    showActive(entry);
+    focus(all);
+    QTest::keyClick(all, Qt::Key_Return);
+    EXPECT_TRUE(direct->hasFocus());
+    QTest::keyClick(direct, Qt::Key_Return);
+    EXPECT_TRUE(item->hasFocus());
+    EXPECT_FALSE(direct->isChecked());
+    QTest::keyClick(item, Qt::Key_Return);
+    ASSERT_TRUE(start->hasFocus());
+    QTest::keyClick(start, Qt::Key_Return);
+    EXPECT_EQ(started, 1);
+    EXPECT_TRUE(start->hasFocus());
+
+    // The other choice, taken with the arrows, is left for the control after the group too.
+    focus(all);
+    QTest::keyClick(all, Qt::Key_Down);
+    ASSERT_TRUE(some->isChecked());
+    ASSERT_TRUE(some->hasFocus());
+    QTest::keyClick(some, Qt::Key_Return);
+    EXPECT_TRUE(direct->hasFocus());
 }
 
 // A field's exit rule runs once when the person leaves the field for another control; not when

@@ -2,12 +2,16 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
@@ -58,6 +62,22 @@ ShownBox whileShown(const std::function<void()> &show)
     return shown;
 }
 
+// Presses the first button of the next message box once it is up, `watcher` filtering the
+// box's events from then on.
+void pressWhenShown(QTimer &watch, QObject *watcher)
+{
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&watch, watcher] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        watch.stop();
+        box->installEventFilter(watcher);
+        box->buttons().first()->click();
+    });
+    watch.start();
+}
+
 } // namespace
 
 // A report of a run with more lines than the screen holds (the new year's personnel summary)
@@ -102,4 +122,126 @@ TEST(WidgetMessageServiceTest, ATextTallerThanTheScreenScrollsWithTheButtonsInSi
         EXPECT_TRUE(shown.buttonsInSight);
         EXPECT_LE(shown.height, screenHeight - 40);
     }
+}
+
+// After a message, whatever the display does when the box closes (X11 without a window manager
+// activates no window), the window that had the keyboard has it again, on the control that had
+// it: the next key typed reaches that control.
+TEST(WidgetMessageServiceTest, TheKeyboardGoesBackToTheControlThatHadIt)
+{
+    Platform::WidgetMessageService service;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *account = new QLineEdit;
+    auto *amount = new QLineEdit;
+    layout->addWidget(account);
+    layout->addWidget(amount);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    // The display activates nothing when a box closes.
+    struct NothingActivated : QObject
+    {
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Hide)
+                QApplication::setActiveWindow(nullptr);
+            return false;
+        }
+    } display;
+    const struct
+    {
+        const char *name;
+        std::function<void()> show;
+    } cases[] = {
+        {"message", [&] { service.showMessage(QStringLiteral("القيمة غير مقبولة")); }},
+        {"question",
+         [&] {
+             Platform::MessageService::Message question;
+             question.text = QStringLiteral("هل تريد حفظ التغيرات ؟");
+             question.buttons = Platform::MessageService::Buttons::YesNo;
+             service.ask(question);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        amount->clear();
+        amount->setFocus();
+        ASSERT_TRUE(amount->hasFocus());
+        QTimer watch;
+        pressWhenShown(watch, &display);
+        c.show();
+        for (int i = 0; i < 20 && QApplication::activeWindow() != &window; ++i)
+            QTest::qWait(5);
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_EQ(QApplication::focusWidget(), amount);
+        if (QWidget *focus = QApplication::focusWidget())
+            QTest::keyClicks(focus, QStringLiteral("15"));
+        EXPECT_EQ(amount->text(), QStringLiteral("15"));
+    }
+}
+
+// A message shown while a window is being opened over the one that has the keyboard (the new
+// window's notice as it is shown): the new window keeps the keyboard when the message closes,
+// and the window behind it is not activated on the way.
+TEST(WidgetMessageServiceTest, AWindowBeingOpenedKeepsTheKeyboard)
+{
+    Platform::WidgetMessageService service;
+    QWidget window;
+    auto *account = new QLineEdit(&window);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    account->setFocus();
+    struct NoticeOnShow : QDialog
+    {
+        NoticeOnShow(QWidget *parent, Platform::WidgetMessageService &service)
+            : QDialog(parent), m_service(service)
+        {
+            auto *layout = new QVBoxLayout(this);
+            layout->addWidget(entry);
+        }
+        QLineEdit *entry = new QLineEdit;
+        bool activeOnceShown = false;
+
+    protected:
+        void showEvent(QShowEvent *event) override
+        {
+            QDialog::showEvent(event);
+            if (m_notified)
+                return;
+            m_notified = true;
+            m_service.showMessage(QStringLiteral("رقم حساب غير مسجل"));
+            QTimer::singleShot(100, this, [this] {
+                activeOnceShown = QApplication::activeWindow() == this;
+                accept();
+            });
+        }
+
+    private:
+        Platform::WidgetMessageService &m_service;
+        bool m_notified = false;
+    } opened(&window, service);
+    // Counts the activations of the window behind once the message has closed.
+    struct Activations : QObject
+    {
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::Hide && watched != behind)
+                counting = true;
+            if (event->type() == QEvent::WindowActivate && watched == behind && counting)
+                ++count;
+            return false;
+        }
+        QObject *behind = nullptr;
+        bool counting = false;
+        int count = 0;
+    } activations;
+    activations.behind = &window;
+    window.installEventFilter(&activations);
+    QTimer watch;
+    pressWhenShown(watch, &activations);
+    opened.exec();
+    EXPECT_TRUE(opened.activeOnceShown);
+    EXPECT_EQ(activations.count, 0);
 }

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+namespace Platform {
+
+// The window and control that have the keyboard when a message opens, given the keyboard back
+// when it closes: the display does not always activate that window again (X11 without a window
+// manager, or one that activates another window), and the keys typed after the message must
+// reach the control that had them. A window opened meanwhile in front of it (a modal window
+// being shown when the message came up) keeps the keyboard. A message service makes one just
+// before it shows a box and calls giveBack() once the box has closed.
+class KeyboardHolder
+{
+public:
+    KeyboardHolder();
+
+    // Activates the window again with its control focused; does nothing when the window has
+    // gone, or another window is active or stands modal in front of it. `message` is the
+    // closed message's own window, not counted as one of those.
+    void giveBack(const QWidget *message = nullptr) const;
+
+private:
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_focus;
+};
+
+} // namespace Platform
