@@ -79,13 +79,15 @@ TEST_F(RenumberingTest, TheFrameGuardsEveryRun)
             },
             [&](int done, int) { return done != c.stopAt; });
         EXPECT_EQ(outcome.result, c.result);
-        if (*c.shown)
+        if (*c.shown) {
             EXPECT_TRUE(m_messages.lastText().startsWith(s(c.shown))) << messagesShown().toStdString();
+        }
         const bool done = c.result == MaintenanceOutcome::Done;
         EXPECT_EQ(Admin::AccountName(1299).has_value(), done);
         EXPECT_EQ(Admin::AccountName(Customer).has_value(), !done);
-        if (!done)
+        if (!done) {
             EXPECT_EQ(fingerprint(db()), before);
+        }
         // A copy is taken before the question and is sound: it holds the books as before.
         const bool copied = c.administrator && !c.brokenBackup;
         EXPECT_EQ(!outcome.backupPath.isEmpty(), copied);
@@ -315,19 +317,21 @@ TEST_F(RenumberingTest, DocumentsAreNumberedInTheOrderShownAndTheirEntriesFollow
         EXPECT_TRUE(done.errors.isEmpty());
         for (size_t i = 0; i < c.expected.size(); ++i) {
             EXPECT_EQ(numberOf(serials[int(i)]), c.expected[i]) << i;
-            if (c.type != 20)
+            if (c.type != 20) {
                 EXPECT_EQ(entryNumbers(serials[int(i)]), QString::number(c.expected[i])) << i;
+            }
         }
         if (c.numbers == c.expected) {
             EXPECT_EQ(done.documents, 0);
             EXPECT_EQ(fingerprint(db()), before);
         }
-        if (done.documents > 0)
+        if (done.documents > 0) {
             EXPECT_EQ(
                 value("SELECT LNo FROM Counters WHERE Counter_No = :t", {{s("t"), c.type}})
                     .toDouble(),
                 value("SELECT max(Bl_num) FROM Fbills WHERE Bl_type = :t", {{s("t"), c.type}})
                     .toDouble());
+        }
     }
     expectBooksAgree();
 }

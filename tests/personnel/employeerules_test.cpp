@@ -8,15 +8,6 @@
 
 using Personnel::EmployeeRules;
 
-namespace {
-
-QString s(const char *text)
-{
-    return QString::fromUtf8(text);
-}
-
-} // namespace
-
 // ---------------------------------------------------------------- pure rules
 
 TEST(EmployeeSchedule, WorkingTimeOfTheDay)
@@ -68,10 +59,11 @@ TEST_F(PersonnelChecks, HireDateCheck)
         m_messages.clear();
         EXPECT_EQ(workers->check_taeen(QString::fromLatin1(c.number), c.date), c.accepted);
         ASSERT_EQ(m_messages.shown().size(), c.message ? 1 : 0);
-        if (c.message)
+        if (c.message) {
             EXPECT_EQ(m_messages.lastText(), s("التاريخ المسجل أقل من تاريخ  تعيين الموظف ")
                                                  + QLatin1Char('\n') + s(" تاريخ التعيين  = ")
                                                  + s("10/03/2024رقم الموظف 5"));
+        }
     }
 }
 

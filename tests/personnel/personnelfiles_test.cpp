@@ -246,8 +246,9 @@ TEST(PersonnelMenu, EveryEntryNamedOnceAndGovernedMenusAsTheTableSays)
     for (const Admin::MenuEntry &entry : Personnel::personnelMenuEntries()) {
         EXPECT_FALSE(names.contains(entry.name)) << qPrintable(entry.name);
         names.insert(entry.name);
-        if (entry.kind == Admin::MenuEntry::Kind::Item)
+        if (entry.kind == Admin::MenuEntry::Kind::Item) {
             EXPECT_NE(Personnel::findPersonnelMenuEntry(entry.parent), nullptr);
+        }
     }
     const struct { const char *entry; const char *right; } governed[] = {
         {"FileMenu", "EmplFile"}, {"AdminMenu", "mangfiles"}, {"AttendanceMenu", "Dawam"},

@@ -213,8 +213,9 @@ TEST_F(RecordsTest, CalculatedMonthAsksWhetherToDeleteTheSalary)
         EXPECT_EQ(rows("MKAFAT"), c.saved ? 1 : 0);
         EXPECT_EQ(rows("WRATB"), c.saved ? 0 : 1);
         EXPECT_EQ(m_messages.shown().first().title, s("تحذير"));
-        if (!c.saved)
+        if (!c.saved) {
             EXPECT_EQ(m_messages.lastText(), RecordRules::keptSalaryMessage());
+        }
     }
 }
 

@@ -231,9 +231,10 @@ TEST_F(DatasetBlocksTest, AViewReadingSomeColumnsShowsThePlainQueryValues)
             for (int row = lines.recordCount() - 1; row >= 0; --row) {
                 EXPECT_EQ(lines.valueAt(row, name).toString(), part(row, 2));
                 EXPECT_EQ(lines.valueAt(row, twice).toDouble(), part(row, 1).toDouble() * 2);
-                if (round >= 2)   // shown from the third open on
+                if (round >= 2) {   // shown from the third open on
                     EXPECT_EQ(lines.valueAt(row, date).toDate().toString(Qt::ISODate),
                               part(row, 3));
+                }
             }
             EXPECT_EQ(current(), expected[0]);
             if (round == 1) {

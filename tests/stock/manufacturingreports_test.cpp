@@ -83,6 +83,12 @@ protected:
 
 TEST_F(ManufacturingReportsTest, TheOperationsListFiltersByKindAndCostsByTheOperationsFormula)
 {
+    // A filter of every operation with one condition set.
+    const auto only = [](auto set) {
+        Stock::ManufacturingFilter filter;
+        set(filter);
+        return filter;
+    };
     const struct
     {
         const char *name;
@@ -90,13 +96,11 @@ TEST_F(ManufacturingReportsTest, TheOperationsListFiltersByKindAndCostsByTheOper
         std::vector<double> numbers;
     } cases[] = {
         {"all", {}, {1, 2, 3}},
-        {"automatic only", {Stock::OperationKind::Automatic}, {3}},
-        {"manual only", {Stock::OperationKind::Manual}, {1, 2}},
-        {"one product", {Stock::OperationKind::All, 30.0}, {1, 3}},
-        {"March", {Stock::OperationKind::All, std::nullopt, march()}, {1, 2}},
-        {"numbers 2 to 3",
-         {Stock::OperationKind::All, std::nullopt, std::nullopt, std::pair(2.0, 3.0)},
-         {2, 3}},
+        {"automatic only", only([](auto &f) { f.kind = Stock::OperationKind::Automatic; }), {3}},
+        {"manual only", only([](auto &f) { f.kind = Stock::OperationKind::Manual; }), {1, 2}},
+        {"one product", only([](auto &f) { f.item = 30.0; }), {1, 3}},
+        {"March", only([](auto &f) { f.period = march(); }), {1, 2}},
+        {"numbers 2 to 3", only([](auto &f) { f.range = std::pair(2.0, 3.0); }), {2, 3}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
