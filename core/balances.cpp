@@ -511,11 +511,14 @@ namespace {
 // the only figures every line of an account is read for.
 QString totalsSql(const QString &accountList)
 {
-    // Each line steps the one sum its side filters it into.
+    // Each line steps the one sum its side filters it into. Of listed accounts, whose every line
+    // is read here anyway, the same pass also finds the latest date (TotLastDate), which the
+    // AcTran_Balance index holds beside the amounts.
     return text("SELECT Tr_Num AS TotNum, "
                 "total(Tr_Amnt1) FILTER (WHERE Tr_type = 1) AS TotDebit, "
-                "total(Tr_Amnt1) FILTER (WHERE Tr_type = 2) AS TotCredit "
-                "FROM AcTran WHERE Tr_Deleted = 0 AND ")
+                "total(Tr_Amnt1) FILTER (WHERE Tr_type = 2) AS TotCredit")
+        + (accountList.isEmpty() ? QString() : text(", max(Tr_Date) AS TotLastDate"))
+        + text(" FROM AcTran WHERE Tr_Deleted = 0 AND ")
         + (accountList.isEmpty() ? text("Tr_Num IS NOT NULL")
                                  : text("Tr_Num IN (") + accountList + text(")"))
         + text(" GROUP BY Tr_Num");
@@ -534,6 +537,17 @@ QString lastDateOfChartRow(const QString &chart)
     return text("(SELECT max(Tr_Date)") + linesOfChartRow(chart) + text(")");
 }
 
+// accountsTotalsColumns with `lastDate` as the account's latest date.
+QString totalsColumns(const QString &chart, const QString &lastDate)
+{
+    // The second-currency sums of an account kept in the local currency are never used.
+    const QString foreign = text("CASE WHEN ifnull(") + chart
+        + text(".MS_CUR, 0) >= 2 THEN (SELECT total(Tr_Amnt2) FILTER (WHERE Tr_type = %1)")
+        + linesOfChartRow(chart) + text(") END");
+    return text("Tot.TotDebit, ") + foreign.arg(1) + text(" AS TotDebit2, Tot.TotCredit, ")
+        + foreign.arg(2) + text(" AS TotCredit2, ") + lastDate + text(" AS TotLastDate");
+}
+
 // accountsFiguresSql, of the accounts in `accountList` or of every account when it is empty,
 // with the row's key as ChartKey; the chart's `columns` first. `onlyOutOfStep` keeps the
 // accounts whose stored figures may differ from these (see outOfStepCondition).
@@ -544,13 +558,7 @@ QString figuresSql(const QString &accountList, const QString &columns = text("Fa
 
 QString accountsTotalsColumns(const QString &chart)
 {
-    // The second-currency sums of an account kept in the local currency are never used.
-    const QString foreign = text("CASE WHEN ifnull(") + chart
-        + text(".MS_CUR, 0) >= 2 THEN (SELECT total(Tr_Amnt2) FILTER (WHERE Tr_type = %1)")
-        + linesOfChartRow(chart) + text(") END");
-    return text("Tot.TotDebit, ") + foreign.arg(1) + text(" AS TotDebit2, Tot.TotCredit, ")
-        + foreign.arg(2) + text(" AS TotCredit2, ") + lastDateOfChartRow(chart)
-        + text(" AS TotLastDate");
+    return totalsColumns(chart, lastDateOfChartRow(chart));
 }
 
 namespace {
@@ -600,7 +608,9 @@ QString figuresSql(const QString &accountList, const QString &columns, bool only
             .arg(type);
     };
     const QString sql = text("SELECT ") + columns + text(", ")
-        + accountsTotalsColumns(text("Facmast")) + text(", ") + latestBill("rowid", 1)
+        + (accountList.isEmpty() ? accountsTotalsColumns(text("Facmast"))
+                                 : totalsColumns(text("Facmast"), text("Tot.TotLastDate")))
+        + text(", ") + latestBill("rowid", 1)
         + text(" AS SaleKey, ") + latestBill("Bl_date", 1) + text(" AS SaleDate, ")
         + latestBill("Bl_num", 1) + text(" AS SaleNum, ") + latestBill("rowid", 3)
         + text(" AS PurchaseKey, ") + latestBill("Bl_date", 3) + text(" AS PurchaseDate, ")
