@@ -598,31 +598,41 @@ QString outOfStepCondition()
 
 QString figuresSql(const QString &accountList, const QString &columns, bool onlyOutOfStep)
 {
-    // The latest not cancelled bill of a type on the account (latest date, then highest number),
-    // as lastBill finds it: its key, date and number, each read from the Fbills_AccountBills
-    // index alone.
-    auto latestBill = [](const char *column, int type) {
-        return text("(SELECT %1 FROM Fbills WHERE Bl_acno = Facmast.MS_NUM AND Bl_type = %2 "
+    // The latest not cancelled bill of a type on the account `account` (latest date, then
+    // highest number), as lastBill finds it: its key, date and number, each read from the
+    // Fbills_AccountBills index alone.
+    auto latestBill = [](const char *column, int type, const char *account) {
+        return text("(SELECT %1 FROM Fbills WHERE Bl_acno = %3 AND Bl_type = %2 "
                     "AND Deleted = 0 ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)")
             .arg(text(column))
-            .arg(type);
+            .arg(type)
+            .arg(text(account));
     };
+    // Of the whole chart with every figure worked out once; of listed accounts (most of them
+    // without bills) the date and number looked up afterwards, only where there is a bill.
+    const bool listed = !accountList.isEmpty();
+    auto bill = [&](const char *column, int type, const char *name) -> QString {
+        const QString key = text(type == 1 ? "SaleKey" : "PurchaseKey");
+        return (listed ? text("CASE WHEN Figures.") + key + text(" IS NOT NULL THEN ")
+                             + latestBill(column, type, "Figures.MS_NUM") + text(" END")
+                       : latestBill(column, type, "Facmast.MS_NUM"))
+            + text(" AS ") + text(name) + text(", ");
+    };
+    const QString billFigures = bill("Bl_date", 1, "SaleDate") + bill("Bl_num", 1, "SaleNum")
+        + bill("Bl_date", 3, "PurchaseDate") + bill("Bl_num", 3, "PurchaseNum");
     const QString sql = text("SELECT ") + columns + text(", ")
-        + (accountList.isEmpty() ? accountsTotalsColumns(text("Facmast"))
-                                 : totalsColumns(text("Facmast"), text("Tot.TotLastDate")))
-        + text(", ") + latestBill("rowid", 1)
-        + text(" AS SaleKey, ") + latestBill("Bl_date", 1) + text(" AS SaleDate, ")
-        + latestBill("Bl_num", 1) + text(" AS SaleNum, ") + latestBill("rowid", 3)
-        + text(" AS PurchaseKey, ") + latestBill("Bl_date", 3) + text(" AS PurchaseDate, ")
-        + latestBill("Bl_num", 3)
-        + text(" AS PurchaseNum, Facmast.rowid AS ChartKey FROM Facmast LEFT JOIN (")
+        + (listed ? totalsColumns(text("Facmast"), text("Tot.TotLastDate"))
+                  : accountsTotalsColumns(text("Facmast")))
+        + text(", ") + (listed ? QString() : billFigures) + latestBill("rowid", 1, "Facmast.MS_NUM")
+        + text(" AS SaleKey, ") + latestBill("rowid", 3, "Facmast.MS_NUM")
+        + text(" AS PurchaseKey, Facmast.rowid AS ChartKey FROM Facmast LEFT JOIN (")
         + totalsSql(accountList) + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM")
-        + (accountList.isEmpty() ? QString()
-                                 : text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")"));
+        + (listed ? text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")") : QString());
     // Each account's figures worked out once; then, from its latest date, among the entries of
     // that date the highest entry number, as RecalcAccountBalance finds it.
-    return text("WITH Figures AS MATERIALIZED (") + sql
-        + text(") SELECT *, (SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d "
+    return text("WITH Figures AS MATERIALIZED (") + sql + text(") SELECT *, ")
+        + (listed ? billFigures : QString())
+        + text("(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d "
                "ON d.Dl_SerNo = t.Tr_DlSerNo WHERE t.Tr_Num = Figures.MS_NUM "
                "AND t.Tr_Deleted = 0 AND t.Tr_Date = Figures.TotLastDate) AS LastEntry "
                "FROM Figures")
