@@ -511,11 +511,14 @@ namespace {
 // the only figures every line of an account is read for.
 QString totalsSql(const QString &accountList)
 {
-    // Each line steps the one sum its side filters it into.
+    // Each line steps the one sum its side filters it into. Of listed accounts, whose every line
+    // is read here anyway, the same pass also finds the latest date (TotLastDate), which the
+    // AcTran_Balance index holds beside the amounts.
     return text("SELECT Tr_Num AS TotNum, "
                 "total(Tr_Amnt1) FILTER (WHERE Tr_type = 1) AS TotDebit, "
-                "total(Tr_Amnt1) FILTER (WHERE Tr_type = 2) AS TotCredit "
-                "FROM AcTran WHERE Tr_Deleted = 0 AND ")
+                "total(Tr_Amnt1) FILTER (WHERE Tr_type = 2) AS TotCredit")
+        + (accountList.isEmpty() ? QString() : text(", max(Tr_Date) AS TotLastDate"))
+        + text(" FROM AcTran WHERE Tr_Deleted = 0 AND ")
         + (accountList.isEmpty() ? text("Tr_Num IS NOT NULL")
                                  : text("Tr_Num IN (") + accountList + text(")"))
         + text(" GROUP BY Tr_Num");
@@ -534,6 +537,17 @@ QString lastDateOfChartRow(const QString &chart)
     return text("(SELECT max(Tr_Date)") + linesOfChartRow(chart) + text(")");
 }
 
+// accountsTotalsColumns with `lastDate` as the account's latest date.
+QString totalsColumns(const QString &chart, const QString &lastDate)
+{
+    // The second-currency sums of an account kept in the local currency are never used.
+    const QString foreign = text("CASE WHEN ifnull(") + chart
+        + text(".MS_CUR, 0) >= 2 THEN (SELECT total(Tr_Amnt2) FILTER (WHERE Tr_type = %1)")
+        + linesOfChartRow(chart) + text(") END");
+    return text("Tot.TotDebit, ") + foreign.arg(1) + text(" AS TotDebit2, Tot.TotCredit, ")
+        + foreign.arg(2) + text(" AS TotCredit2, ") + lastDate + text(" AS TotLastDate");
+}
+
 // accountsFiguresSql, of the accounts in `accountList` or of every account when it is empty,
 // with the row's key as ChartKey; the chart's `columns` first. `onlyOutOfStep` keeps the
 // accounts whose stored figures may differ from these (see outOfStepCondition).
@@ -544,13 +558,7 @@ QString figuresSql(const QString &accountList, const QString &columns = text("Fa
 
 QString accountsTotalsColumns(const QString &chart)
 {
-    // The second-currency sums of an account kept in the local currency are never used.
-    const QString foreign = text("CASE WHEN ifnull(") + chart
-        + text(".MS_CUR, 0) >= 2 THEN (SELECT total(Tr_Amnt2) FILTER (WHERE Tr_type = %1)")
-        + linesOfChartRow(chart) + text(") END");
-    return text("Tot.TotDebit, ") + foreign.arg(1) + text(" AS TotDebit2, Tot.TotCredit, ")
-        + foreign.arg(2) + text(" AS TotCredit2, ") + lastDateOfChartRow(chart)
-        + text(" AS TotLastDate");
+    return totalsColumns(chart, lastDateOfChartRow(chart));
 }
 
 namespace {
@@ -590,29 +598,41 @@ QString outOfStepCondition()
 
 QString figuresSql(const QString &accountList, const QString &columns, bool onlyOutOfStep)
 {
-    // The latest not cancelled bill of a type on the account (latest date, then highest number),
-    // as lastBill finds it: its key, date and number, each read from the Fbills_AccountBills
-    // index alone.
-    auto latestBill = [](const char *column, int type) {
-        return text("(SELECT %1 FROM Fbills WHERE Bl_acno = Facmast.MS_NUM AND Bl_type = %2 "
+    // The latest not cancelled bill of a type on the account `account` (latest date, then
+    // highest number), as lastBill finds it: its key, date and number, each read from the
+    // Fbills_AccountBills index alone.
+    auto latestBill = [](const char *column, int type, const char *account) {
+        return text("(SELECT %1 FROM Fbills WHERE Bl_acno = %3 AND Bl_type = %2 "
                     "AND Deleted = 0 ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)")
             .arg(text(column))
-            .arg(type);
+            .arg(type)
+            .arg(text(account));
     };
+    // Of the whole chart with every figure worked out once; of listed accounts (most of them
+    // without bills) the date and number looked up afterwards, only where there is a bill.
+    const bool listed = !accountList.isEmpty();
+    auto bill = [&](const char *column, int type, const char *name) -> QString {
+        const QString key = text(type == 1 ? "SaleKey" : "PurchaseKey");
+        return (listed ? text("CASE WHEN Figures.") + key + text(" IS NOT NULL THEN ")
+                             + latestBill(column, type, "Figures.MS_NUM") + text(" END")
+                       : latestBill(column, type, "Facmast.MS_NUM"))
+            + text(" AS ") + text(name) + text(", ");
+    };
+    const QString billFigures = bill("Bl_date", 1, "SaleDate") + bill("Bl_num", 1, "SaleNum")
+        + bill("Bl_date", 3, "PurchaseDate") + bill("Bl_num", 3, "PurchaseNum");
     const QString sql = text("SELECT ") + columns + text(", ")
-        + accountsTotalsColumns(text("Facmast")) + text(", ") + latestBill("rowid", 1)
-        + text(" AS SaleKey, ") + latestBill("Bl_date", 1) + text(" AS SaleDate, ")
-        + latestBill("Bl_num", 1) + text(" AS SaleNum, ") + latestBill("rowid", 3)
-        + text(" AS PurchaseKey, ") + latestBill("Bl_date", 3) + text(" AS PurchaseDate, ")
-        + latestBill("Bl_num", 3)
-        + text(" AS PurchaseNum, Facmast.rowid AS ChartKey FROM Facmast LEFT JOIN (")
+        + (listed ? totalsColumns(text("Facmast"), text("Tot.TotLastDate"))
+                  : accountsTotalsColumns(text("Facmast")))
+        + text(", ") + (listed ? QString() : billFigures) + latestBill("rowid", 1, "Facmast.MS_NUM")
+        + text(" AS SaleKey, ") + latestBill("rowid", 3, "Facmast.MS_NUM")
+        + text(" AS PurchaseKey, Facmast.rowid AS ChartKey FROM Facmast LEFT JOIN (")
         + totalsSql(accountList) + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM")
-        + (accountList.isEmpty() ? QString()
-                                 : text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")"));
+        + (listed ? text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")") : QString());
     // Each account's figures worked out once; then, from its latest date, among the entries of
     // that date the highest entry number, as RecalcAccountBalance finds it.
-    return text("WITH Figures AS MATERIALIZED (") + sql
-        + text(") SELECT *, (SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d "
+    return text("WITH Figures AS MATERIALIZED (") + sql + text(") SELECT *, ")
+        + (listed ? billFigures : QString())
+        + text("(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d "
                "ON d.Dl_SerNo = t.Tr_DlSerNo WHERE t.Tr_Num = Figures.MS_NUM "
                "AND t.Tr_Deleted = 0 AND t.Tr_Date = Figures.TotLastDate) AS LastEntry "
                "FROM Figures")

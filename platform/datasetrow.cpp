@@ -167,6 +167,9 @@ void DatasetRow::reset()
 
 void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key)
 {
+    // The stored values (sharing the values since the last read) let go first, so that the new
+    // ones are written in place rather than into a copy of the whole row.
+    m_stored = QVector<QVariant>();
     for (int i = 0; i < m_columns.size(); ++i)
         m_values[i] = fromColumn(statement.handle(), firstColumn + i, m_columns[i].type);
     m_stored = m_values;
@@ -176,6 +179,7 @@ void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint6
 void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key,
                               const QVector<int> &columns)
 {
+    m_stored = QVector<QVariant>();   // as above: the read columns written in place
     for (int n = 0; n < columns.size(); ++n) {
         const int i = columns[n];
         m_values[i] = fromColumn(statement.handle(), firstColumn + n, m_columns[i].type);
