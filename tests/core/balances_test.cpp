@@ -261,6 +261,24 @@ protected:
         }
         return rows;
     }
+
+    std::vector<std::string> wholeChart() { return table("Facmast"); }
+
+    // The whole chart as each listed account's own re-balance leaves it (then rolled back).
+    std::vector<std::string> rebalancedOneByOne(const std::vector<double> &listed)
+    {
+        std::vector<std::string> result;
+        {
+            Platform::TransactionGuard rolledBack(db());
+            dm->facmast.open();
+            for (double account : listed)
+                if (dm->facmast.locate(s("MS_NUM"), account))
+                    RecalcAccountBalance();
+            result = wholeChart();
+        }
+        dm->facmast.requery();
+        return result;
+    }
 };
 
 TEST_F(GroupedBalancesTest, GroupedTotalsAreThoseOfEachAccountOverAnyDates)
@@ -354,7 +372,6 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     db().execute(s("UPDATE Facmast SET MS_TYPE = 11, MS_DBBAL = 3 WHERE MS_NUM % 4 = 2"));
     db().execute(s("UPDATE Facmast SET MS_LDATE = NULL, MS_LRCRD = NULL, MS_USER = 'x' "
                    "WHERE MS_NUM % 5 = 0"));
-    auto wholeChart = [this] { return table("Facmast"); };
     std::vector<double> listed;
     for (int i = 0; i < Accounts; i += 2)
         listed.push_back(5000 + i);
@@ -364,16 +381,7 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     listed.push_back(99999);
     const std::vector<std::string> before = wholeChart();
 
-    std::vector<std::string> expected;
-    {
-        Platform::TransactionGuard rolledBack(db());
-        dm->facmast.open();
-        for (double account : listed)
-            if (dm->facmast.locate(s("MS_NUM"), account))
-                RecalcAccountBalance();
-        expected = wholeChart();
-    }
-    dm->facmast.requery();
+    const std::vector<std::string> expected = rebalancedOneByOne(listed);
     ASSERT_EQ(wholeChart(), before);
     ASSERT_NE(expected, before);
 
@@ -395,7 +403,6 @@ TEST_F(GroupedBalancesTest, AListOfAccountsLeavesTheAccountsInStepAsTheyAre)
     for (int i = 0; i < Accounts; ++i)
         listed.push_back(5000 + i);
     RebalanceListedAccounts(listed);
-    auto wholeChart = [this] { return table("Facmast"); };
     // Odd columns on accounts in step and out of step (every third: a stale total): empty,
     // blank or fractional codes, a section that is no final-account section.
     const char *const odd[] = {
@@ -417,16 +424,7 @@ TEST_F(GroupedBalancesTest, AListOfAccountsLeavesTheAccountsInStepAsTheyAre)
         sectionsInStep += number % 4 == 1 && number % 3 != 0;
     }
 
-    std::vector<std::string> expected;
-    {
-        Platform::TransactionGuard rolledBack(db());
-        dm->facmast.open();
-        for (double account : listed)
-            if (dm->facmast.locate(s("MS_NUM"), account))
-                RecalcAccountBalance();
-        expected = wholeChart();
-    }
-    dm->facmast.requery();
+    const std::vector<std::string> expected = rebalancedOneByOne(listed);
     Platform::TransactionGuard together(db());
     EXPECT_TRUE(RebalanceListedAccounts(listed).empty());
     together.commit();
