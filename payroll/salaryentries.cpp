@@ -97,25 +97,40 @@ SalaryRow readRow(Platform::Connection &db, qint64 key)
     return rowFrom(statement);
 }
 
+// The rows and accounts a batch reads are read a few hundred at a time: always as many a
+// statement (the last one repeated), so that one statement is prepared.
+constexpr size_t ReadWidth = 500;
+
+// "?1, ..., ?500".
+QString readList()
+{
+    QString list;
+    for (size_t i = 0; i < ReadWidth; ++i)
+        list += (i > 0 ? s(", ?") : s("?")) + QString::number(i + 1);
+    return list;
+}
+
+// Binds `items` from `at` on to the list of readList.
+template <class Item>
+void bindReadList(Platform::Statement &statement, const std::vector<Item> &items, size_t at)
+{
+    const size_t count = std::min(ReadWidth, items.size() - at);
+    for (size_t i = 0; i < ReadWidth; ++i)
+        statement.bindAt(int(i) + 1, items[at + std::min(i, count - 1)]);
+}
+
 // readRow of each of `keys`, in their order, read a few hundred at once.
 std::vector<SalaryRow> readRows(Platform::Connection &db, const std::vector<qint64> &keys)
 {
-    // Always as many keys a statement (the last one repeated), one prepared statement.
-    constexpr size_t Width = 500;
-    static const QString sql = [] {
-        QString list;
-        for (size_t i = 0; i < Width; ++i)
-            list += (i > 0 ? s(", ?") : s("?")) + QString::number(i + 1);
-        return rowSql(list);
-    }();
+    constexpr size_t Width = ReadWidth;
+    static const QString sql = rowSql(readList());
     std::vector<SalaryRow> rows;
     rows.reserve(keys.size());
     for (size_t at = 0; at < keys.size(); at += Width) {
         const size_t count = std::min(Width, keys.size() - at);
         QHash<qint64, SalaryRow> read;
         Platform::Statement statement(db, sql);
-        for (size_t i = 0; i < Width; ++i)
-            statement.bindAt(int(i) + 1, keys[at + std::min(i, count - 1)]);
+        bindReadList(statement, keys, at);
         while (statement.next()) {
             SalaryRow row = rowFrom(statement);
             read.insert(row.key, std::move(row));
@@ -186,6 +201,24 @@ std::optional<int> accountCurrency(Platform::Connection &db, double account)
     if (batchLookups)
         batchLookups->currencies.insert(account, found);
     return found;
+}
+
+// accountCurrency of each of `accounts` (none 0), read a few hundred at once into the batch's
+// look-ups.
+void readCurrencies(Platform::Connection &db, const std::vector<double> &accounts)
+{
+    static const QString sql =
+        s("SELECT MS_NUM, COALESCE(MS_CUR, 1) FROM Facmast WHERE MS_NUM IN (") + readList()
+        + QLatin1Char(')');
+    for (size_t at = 0; at < accounts.size(); at += ReadWidth) {
+        Platform::Statement read(db, sql);
+        bindReadList(read, accounts, at);
+        for (size_t i = at; i < std::min(accounts.size(), at + ReadWidth); ++i)
+            batchLookups->currencies.insert(accounts[i], std::nullopt);   // unless read below
+        while (read.next())
+            batchLookups->currencies.insert(read.value(0).toDouble(),
+                                            std::max(1, read.value(1).toInt()));
+    }
 }
 
 // The salary account of work place `code` (invalid when there is no such place).
@@ -570,7 +603,14 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
         const HeldTaxSettings taxSettings(db);
         const auto forget = qScopeGuard([] { batchLookups = nullptr; });
         std::vector<std::pair<SalaryRow, std::vector<Line>>> ready;
-        for (const SalaryRow &row : readRows(db, rowKeys)) {
+        const std::vector<SalaryRow> rows = readRows(db, rowKeys);
+        // The employees' own accounts, one each, looked up together.
+        std::vector<double> employees;
+        for (const SalaryRow &row : rows)
+            if (row.accrual <= 0 && row.number != 0)
+                employees.push_back(double(row.number));
+        readCurrencies(db, employees);
+        for (const SalaryRow &row : rows) {
             if (row.accrual > 0) {
                 ++batch.alreadyPosted;
                 continue;
