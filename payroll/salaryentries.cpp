@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -32,6 +31,14 @@ QString s(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// The amounts of a salary row its entries use, by column (the order of EntryAmounts).
+enum EntryAmount { WR_PAYAM, WR_PAYAM2, WR_TAXAM, WR_TAXAM2, WR_SALAM, WR_SALAM2, WR_GARAM,
+                   WR_GARAM2, WR_LATAM, WR_LATAM2, WR_TASAM, WR_TASAM2 };
+
+const char *const EntryAmounts[] = {"WR_PAYAM", "WR_PAYAM2", "WR_TAXAM", "WR_TAXAM2",
+                                    "WR_SALAM", "WR_SALAM2", "WR_GARAM", "WR_GARAM2",
+                                    "WR_LATAM", "WR_LATAM2", "WR_TASAM", "WR_TASAM2"};
 
 // The stored salary row with what its entries need of the employee.
 struct SalaryRow
@@ -46,24 +53,12 @@ struct SalaryRow
     QDate lastDay;
     QString workPlace;
     QString loanAccount;
-    std::array<double, 12> amounts{};   // by EntryAmounts
+    std::array<double, std::size(EntryAmounts)> amounts{};
     qint64 accrual = 0;
     qint64 payment = 0;
 
-    double operator[](const char *name) const;
+    double operator[](EntryAmount amount) const { return amounts[size_t(amount)]; }
 };
-
-const char *const EntryAmounts[] = {"WR_PAYAM", "WR_PAYAM2", "WR_TAXAM", "WR_TAXAM2",
-                                    "WR_SALAM", "WR_SALAM2", "WR_GARAM", "WR_GARAM2",
-                                    "WR_LATAM", "WR_LATAM2", "WR_TASAM", "WR_TASAM2"};
-
-double SalaryRow::operator[](const char *name) const
-{
-    for (size_t i = 0; i < amounts.size(); ++i)
-        if (std::strcmp(EntryAmounts[i], name) == 0)
-            return amounts[i];
-    return 0;
-}
 
 // The statement of readRow, of the rows whose keys are `keys` (a list of bound parameters);
 // the key last.
@@ -360,7 +355,7 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
             project = account.toDouble();
     }
     double loan = 0;
-    if (row["WR_GARAM2"] > 0 || row["WR_GARAM"] > 0) {
+    if (row[WR_GARAM2] > 0 || row[WR_GARAM] > 0) {
         bool isNumber = false;
         loan = row.loanAccount.toLongLong(&isNumber);
         if (!isNumber || loan == 0) {
@@ -383,7 +378,7 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
     }
     double taxAccount = 0;
     std::optional<int> taxCurrency;
-    if (r(row["WR_TAXAM"]) != 0) {
+    if (r(row[WR_TAXAM]) != 0) {
         taxAccount = incomeTaxAccount(db).toDouble();
         taxCurrency = accountCurrency(db, taxAccount);
         if (!taxCurrency)
@@ -393,13 +388,13 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
         return {};
 
     std::vector<Line> lines;
-    Line employee{employeeAccount, 2, r(row["WR_SALAM"] + row["WR_PAYAM"] - row["WR_LATAM"]),
-                  row["WR_SALAM2"] + row["WR_PAYAM2"] - row["WR_LATAM2"], *employeeCurrency};
+    Line employee{employeeAccount, 2, r(row[WR_SALAM] + row[WR_PAYAM] - row[WR_LATAM]),
+                  row[WR_SALAM2] + row[WR_PAYAM2] - row[WR_LATAM2], *employeeCurrency};
     lines.push_back(employee);
     if (loan != 0)
-        lines.push_back({loan, 2, r(row["WR_GARAM"]), row["WR_GARAM2"], *loanCurrency});
+        lines.push_back({loan, 2, r(row[WR_GARAM]), row[WR_GARAM2], *loanCurrency});
     if (taxCurrency)
-        lines.push_back({taxAccount, 2, r(row["WR_TAXAM"]), row["WR_TAXAM2"], *taxCurrency});
+        lines.push_back({taxAccount, 2, r(row[WR_TAXAM]), row[WR_TAXAM2], *taxCurrency});
     Line debit{project, 1, 0, 0, *projectCurrency};
     for (const Line &credit : lines) {
         debit.local += credit.local;
@@ -484,9 +479,9 @@ qint64 postSalaryAccrual(TDM_WORKERS &workers, qint64 rowKey)
 PaymentProposal proposedPayment(TDM_WORKERS &workers, qint64 rowKey)
 {
     const SalaryRow row = readRow(workers.connection(), rowKey);
-    if (row["WR_TASAM"] > 0)
-        return {row["WR_TASAM"], row["WR_TASAM2"]};
-    return {row["WR_PAYAM"], row["WR_PAYAM2"]};
+    if (row[WR_TASAM] > 0)
+        return {row[WR_TASAM], row[WR_TASAM2]};
+    return {row[WR_PAYAM], row[WR_PAYAM2]};
 }
 
 qint64 postSalaryPayment(TDM_WORKERS &workers, qint64 rowKey, const QDate &date, double local,
