@@ -897,9 +897,9 @@ QString strangeSectionSql()
 // (TDataModule1::facmastBeforePost with facmastCalcFields: empty opening balances and codes 0,
 // the user, the final balances and the days from the last movement to today), and with
 // `returning` returns the keys of the rows it wrote; a column keeps what it holds where the
-// figure or rule gives the same value. The columns the chart is indexed by are left to the second, over those keys (bound as
-// a list of `width`): their empty codes 0, a section that is no final-account section cleared,
-// written only where a rule changes them.
+// figure or rule gives the same value. The columns the chart is indexed by are left to the
+// second, over those keys (bound as a list of `width`): their empty codes 0, a section that is
+// no final-account section cleared, written only where a rule changes them.
 QString listedRebalanceSql(size_t width, bool returning)
 {
     const QString user = text("?") + QString::number(width + 1);

@@ -415,10 +415,18 @@ QString periodText(const SalaryRow &row, const char *words, const char *beforeNa
         + s("  ") + row.name;
 }
 
+// What a batch of accruals writes through: its entries, and the statement that marks the rows
+// (prepared for the first row and run again for the others).
+struct AccrualWrites
+{
+    Core::EntryBatch entries;
+    std::optional<Platform::Statement> mark;
+};
+
 // Posts the accrual of a checked row; the caller holds the transaction. In a batch, the entry
 // goes through it (the same header and lines, the accounts re-balanced when it finishes).
 qint64 writeAccrual(TDM_WORKERS &workers, const SalaryRow &row, const std::vector<Line> &lines,
-                    Core::EntryBatch *batch = nullptr)
+                    AccrualWrites *batch = nullptr)
 {
     const QDate date = entryDate(row);
     EntryBuilder builder(workers, date);
@@ -430,13 +438,19 @@ qint64 writeAccrual(TDM_WORKERS &workers, const SalaryRow &row, const std::vecto
         kaed.KdType = 251;
         kaed.KdNote1 = text;
         kaed.KdCur = lines.front().currency;
-        serial = batch->write(kaed, date, row.number);
+        serial = batch->entries.write(kaed, date, row.number);
     } else {
         serial = writeEntry(kaed, 251, date, text, lines.front().currency, row.number);
     }
     static const QString marking = s("UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2 "
                                      "AND COALESCE(WR_RCRD1, 0) = 0");
-    Platform::Statement mark(workers.connection(), marking);
+    std::optional<Platform::Statement> single;
+    std::optional<Platform::Statement> &held = batch ? batch->mark : single;
+    if (held)
+        held->reset();
+    else
+        held.emplace(workers.connection(), marking);
+    Platform::Statement &mark = *held;
     mark.bindAt(1, serial);
     mark.bindAt(2, row.key);
     if (mark.execute() != 1)
@@ -625,12 +639,12 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
             else
                 ready.emplace_back(row, std::move(lines));
         }
-        Core::EntryBatch entries;
+        AccrualWrites writes;
         for (const auto &[row, lines] : ready) {
-            writeAccrual(workers, row, lines, &entries);
+            writeAccrual(workers, row, lines, &writes);
             ++batch.posted;
         }
-        entries.finish();
+        writes.entries.finish();
         if (journalTx)
             journalTx->commit();
         tx.commit();
