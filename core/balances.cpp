@@ -550,9 +550,10 @@ QString totalsColumns(const QString &chart, const QString &lastDate)
 
 // accountsFiguresSql, of the accounts in `accountList` or of every account when it is empty,
 // with the row's key as ChartKey; the chart's `columns` first. `onlyOutOfStep` keeps the
-// accounts whose stored figures may differ from these (see outOfStepCondition).
+// accounts whose stored figures may differ from these (see outOfStepCondition). Of listed
+// accounts, in no order, with `lastColumns` (columns of Figures, each ending in ", ") added.
 QString figuresSql(const QString &accountList, const QString &columns = text("Facmast.*"),
-                   bool onlyOutOfStep = false);
+                   bool onlyOutOfStep = false, const QString &lastColumns = QString());
 
 } // namespace
 
@@ -596,7 +597,8 @@ QString outOfStepCondition()
                 "OR MS_LRCRD IS NOT LastEntry))");
 }
 
-QString figuresSql(const QString &accountList, const QString &columns, bool onlyOutOfStep)
+QString figuresSql(const QString &accountList, const QString &columns, bool onlyOutOfStep,
+                   const QString &lastColumns)
 {
     // The latest not cancelled bill of a type on the account `account` (latest date, then
     // highest number), as lastBill finds it: its key, date and number, each read from the
@@ -631,13 +633,13 @@ QString figuresSql(const QString &accountList, const QString &columns, bool only
     // Each account's figures worked out once; then, from its latest date, among the entries of
     // that date the highest entry number, as RecalcAccountBalance finds it.
     return text("WITH Figures AS MATERIALIZED (") + sql + text(") SELECT *, ")
-        + (listed ? billFigures : QString())
+        + (listed ? billFigures + lastColumns : QString())
         + text("(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d "
                "ON d.Dl_SerNo = t.Tr_DlSerNo WHERE t.Tr_Num = Figures.MS_NUM "
                "AND t.Tr_Deleted = 0 AND t.Tr_Date = Figures.TotLastDate) AS LastEntry "
                "FROM Figures")
         + (onlyOutOfStep ? text(" WHERE ") + outOfStepCondition() : QString())
-        + text(" ORDER BY MS_NUM");
+        + (listed ? QString() : text(" ORDER BY MS_NUM"));
 }
 
 } // namespace
@@ -860,14 +862,32 @@ private:
     QHash<const char *, Column> m_columns;
 };
 
-// The post rules' empty code made 0 (isEmptyValue: null, or a text of blanks) on `name`, as
-// "name = ...".
-QString zeroIfEmptySql(const char *name)
+// The post rules' empty code (isEmptyValue: null, or a text of blanks) of `name`.
+QString emptySql(const char *name)
 {
     const QString column = text("Facmast.") + text(name);
-    return text(name) + text(" = CASE WHEN ") + column + text(" IS NULL OR (typeof(") + column
-        + text(") = 'text' AND trim(") + column
-        + text(", ' ' || char(9, 10, 11, 12, 13, 160)) = '') THEN 0 ELSE ") + column + text(" END");
+    return text("(") + column + text(" IS NULL OR (typeof(") + column + text(") = 'text' AND trim(")
+        + column + text(", ' ' || char(9, 10, 11, 12, 13, 160)) = ''))");
+}
+
+// The post rules' empty code made 0 on `name`, as "name = ...".
+QString zeroIfEmptySql(const char *name)
+{
+    return text(name) + text(" = CASE WHEN ") + emptySql(name) + text(" THEN 0 ELSE Facmast.")
+        + text(name) + text(" END");
+}
+
+// A section that is no final-account section, the section as a whole number (a field's
+// asLongLong: a fraction rounded, a text 0).
+QString strangeSectionSql()
+{
+    QStringList sections;
+    for (int section : FinalAccountSections)
+        sections.append(QString::number(section));
+    return text("(Facmast.MS_TYPE IS NOT NULL AND (CASE typeof(Facmast.MS_TYPE) "
+                "WHEN 'integer' THEN Facmast.MS_TYPE WHEN 'real' "
+                "THEN round(Facmast.MS_TYPE) ELSE 0 END) NOT IN (")
+        + sections.join(text(", ")) + text("))");
 }
 
 // The statements of RebalanceListedAccounts over the accounts of a bound list (`width`
@@ -875,12 +895,12 @@ QString zeroIfEmptySql(const char *name)
 // listed account whose stored figures differ from its figures (accountFigures, compared as
 // setIfDifferent compares them) with those figures and the chart's post rules
 // (TDataModule1::facmastBeforePost with facmastCalcFields: empty opening balances and codes 0,
-// the user, the final balances and the days from the last movement to today), and returns the
-// keys of the rows it wrote; a column keeps what it holds where the figure or rule gives the same
-// value. The columns the chart is indexed by are left to the second, over those keys (bound as
-// a list of `width`): their empty codes 0, a section that is no final-account section cleared,
-// written only where a rule changes them.
-QString listedRebalanceSql(size_t width)
+// the user, the final balances and the days from the last movement to today), and with
+// `returning` returns the keys of the rows it wrote; a column keeps what it holds where the
+// figure or rule gives the same value. The columns the chart is indexed by are left to the
+// second, over those keys (bound as a list of `width`): their empty codes 0, a section that is
+// no final-account section cleared, written only where a rule changes them.
+QString listedRebalanceSql(size_t width, bool returning)
 {
     const QString user = text("?") + QString::number(width + 1);
     const QString today = text("?") + QString::number(width + 2);
@@ -900,7 +920,8 @@ QString listedRebalanceSql(size_t width)
     const QString sold = text("F.SaleKey IS NOT NULL");
     const QString bought = text("F.PurchaseKey IS NOT NULL");
     const QString moved = text("F.TotLastDate IS NOT NULL");
-    const QString lastDate = text("date(F.TotLastDate)");
+    // The last movement's day and the days from it to today, worked out once per account in F.
+    const QString lastDate = text("F.LastDay");
     auto differs = [](const char *column, const QString &value) -> QString {
         return text("Facmast.") + text(column) + text(" IS NOT ") + value;
     };
@@ -933,38 +954,36 @@ QString listedRebalanceSql(size_t width)
         sets.append(zeroIfEmptySql(name));
     sets.append(text("MS_USER = ") + user);
     // The days from the last movement as the row then holds it.
-    const QString last = text("(CASE WHEN ") + moved + text(" THEN ") + lastDate
-        + text(" ELSE Facmast.MS_LDATE END)");
-    sets.append(setIf("Days", text("CAST(julianday(") + today + text(") - julianday(date(") + last
-                                  + text(")) AS INTEGER)")));
+    auto daysTo = [&today](const QString &day) -> QString {
+        return text("CAST(julianday(") + today + text(") - julianday(date(") + day
+            + text(")) AS INTEGER)");
+    };
+    sets.append(setIf("Days", text("(CASE WHEN ") + moved + text(" THEN F.LastDays ELSE ")
+                                  + daysTo(text("Facmast.MS_LDATE")) + text(" END)")));
     // Each account's figures worked out once (a figure is named several times).
+    const QString lastDay = text("date(Figures.TotLastDate)");
     return text("WITH F AS MATERIALIZED (")
-        + figuresSql(boundList(width), text("Facmast.MS_NUM"))
+        + figuresSql(boundList(width), text("Facmast.MS_NUM"), false,
+                     lastDay + text(" AS LastDay, ") + daysTo(lastDay) + text(" AS LastDays, "))
         + text(") UPDATE Facmast SET ") + sets.join(text(", "))
-        + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep
-        + text(") RETURNING Facmast.rowid");
+        + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep + text(")")
+        + (returning ? text(" RETURNING Facmast.rowid") : QString());
+}
+
+// Where the post rules change a column the chart is indexed by: an empty code (MS_FLW,
+// MS_BLNG) or a section that is no final-account section (MS_TYPE).
+QString indexedRulesCondition()
+{
+    return text("(") + emptySql("MS_FLW") + text(" OR ") + emptySql("MS_BLNG") + text(" OR ")
+        + strangeSectionSql() + text(")");
 }
 
 QString indexedRulesSql(size_t width)
 {
-    QStringList sections;
-    for (int section : FinalAccountSections)
-        sections.append(QString::number(section));
-    // The section as a whole number (a field's asLongLong: a fraction rounded, a text 0).
-    const QString strange = text("(Facmast.MS_TYPE IS NOT NULL AND (CASE typeof(Facmast.MS_TYPE) "
-                                 "WHEN 'integer' THEN Facmast.MS_TYPE WHEN 'real' "
-                                 "THEN round(Facmast.MS_TYPE) ELSE 0 END) NOT IN (")
-        + sections.join(text(", ")) + text("))");
-    auto empty = [](const char *name) -> QString {
-        const QString column = text("Facmast.") + text(name);
-        return text("(") + column + text(" IS NULL OR (typeof(") + column + text(") = 'text' AND trim(")
-            + column + text(", ' ' || char(9, 10, 11, 12, 13, 160)) = ''))");
-    };
     return text("UPDATE Facmast SET ") + zeroIfEmptySql("MS_FLW") + text(", ")
-        + zeroIfEmptySql("MS_BLNG") + text(", MS_TYPE = CASE WHEN ") + strange
+        + zeroIfEmptySql("MS_BLNG") + text(", MS_TYPE = CASE WHEN ") + strangeSectionSql()
         + text(" THEN NULL ELSE Facmast.MS_TYPE END WHERE rowid IN (") + boundList(width)
-        + text(") AND (") + empty("MS_FLW") + text(" OR ") + empty("MS_BLNG") + text(" OR ")
-        + strange + text(")");
+        + text(") AND ") + indexedRulesCondition();
 }
 
 } // namespace
@@ -979,25 +998,37 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     // that the connection prepares the one statement once.
     constexpr size_t Chunk = 500;
     const QString list = boundList(Chunk);
-    const QString rebalance = listedRebalanceSql(Chunk);
+    // The re-balance with, and without, the keys of the rows it writes.
+    static const QString rebalance[] = {listedRebalanceSql(Chunk, false),
+                                        listedRebalanceSql(Chunk, true)};
     const QString indexedRules = indexedRulesSql(Chunk);
-    const QString present = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (") + list + text(")");
+    // The accounts present, each with whether the post rules would change a column the chart is
+    // indexed by (rarely): only then are the keys of the rows written asked for, to apply them.
+    const QString present = text("SELECT MS_NUM, ") + indexedRulesCondition()
+        + text(" FROM Facmast WHERE MS_NUM IN (") + list + text(")");
     const QDate today = QDate::currentDate();
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
+        bool rulesNeeded = false;
         {
             Platform::Statement chart(db, present);
             bindItems(chart, accounts, at, Chunk);
-            while (chart.next())
+            while (chart.next()) {
                 found.insert(chart.value(0).toDouble());
+                rulesNeeded = rulesNeeded || chart.value(1).toBool();
+            }
         }
         std::vector<double> written;
         {
-            Platform::Statement write(db, rebalance);
+            Platform::Statement write(db, rebalance[rulesNeeded ? 1 : 0]);
             bindItems(write, accounts, at, Chunk);
             write.bindAt(int(Chunk) + 1, dm.CurUserCode);
             write.bindAt(int(Chunk) + 2, today);
-            while (write.next())
-                written.push_back(write.value(0).toDouble());
+            if (rulesNeeded) {
+                while (write.next())
+                    written.push_back(write.value(0).toDouble());
+            } else {
+                write.execute();
+            }
         }
         if (!written.empty()) {
             Platform::Statement rules(db, indexedRules);

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <vector>
 
 namespace Core {
@@ -115,13 +116,39 @@ void refreshLinesView()
         lines.requery();
 }
 
+// The two statements lines are written through (with a note and without), each prepared when
+// first needed and run again for every line it writes: a batch keeps them from entry to entry.
+struct LineStatements
+{
+    std::optional<Platform::Statement> withNote;
+    std::optional<Platform::Statement> withoutNote;
+
+    Platform::Statement &of(Platform::Connection &db, bool noted)
+    {
+        // Made once: every line of every entry is written through one of the two texts.
+        static const QString withNoteText =
+            text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                 "Tr_Cur, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)");
+        static const QString withoutNoteText =
+            text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
+                 "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)");
+        std::optional<Platform::Statement> &held = noted ? withNote : withoutNote;
+        if (held)
+            held->reset();
+        else
+            held.emplace(db, noted ? withNoteText : withoutNoteText);
+        return *held;
+    }
+};
+
 // Appends the buffer's lines with an amount above 0 to entry `serial` and tells `touched` each
-// account of the buffer. The lines go through one prepared statement (kept by the connection
-// from entry to entry), with the values a line row of KaedLines would store: its entry, the
-// columns below (the local amount rounded as ActranBeforePost rounds it) and the cancel mark's
-// default; the table's trigger gives each line its entry's date and cancel mark.
+// account of the buffer. The lines go through `statements`, with the values a line row of
+// KaedLines would store: its entry, the columns below (the local amount rounded as
+// ActranBeforePost rounds it) and the cancel mark's default; the table's trigger gives each
+// line its entry's date and cancel mark.
 template <class Touched>
-void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed, Touched touched)
+void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed, Touched touched,
+                 LineStatements &statements)
 {
     for (size_t i = 0; i < size_t(TAcntKaed::MaxLines) && kaed.KdAcNum[i] != 0; ++i) {
         // An amount the books cannot hold refuses the whole entry, a line that would be
@@ -130,14 +157,7 @@ void insertLines(TDataModule1 &dm, qint64 serial, const TAcntKaed &kaed, Touched
         RequireStorableAmount(kaed.KdAmnt2[i], dm.LocalDecimals);
         if (kaed.KdAmnt1[i] > 0 || kaed.KdAmnt2[i] > 0) {
             const bool noted = !kaed.KdLnNote[i].isEmpty();
-            // Made once: every line of every entry is written through one of the two.
-            static const QString withNote =
-                text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                     "Tr_Cur, Tr_Deleted, Tr_Note) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0, ?7)");
-            static const QString withoutNote =
-                text("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, "
-                     "Tr_Cur, Tr_Deleted) VALUES (?1, ?2, ?3, ?4, ?5, ?6, 0)");
-            Platform::Statement line(dm.connection(), noted ? withNote : withoutNote);
+            Platform::Statement &line = statements.of(dm.connection(), noted);
             line.bindAt(1, serial);
             line.bindAt(2, kaed.KdAcNum[i]);
             line.bindAt(3, qlonglong(kaed.KdSide[i]));
@@ -345,7 +365,9 @@ void WriteKaedLines(TAcntKaed &kaed)
     lines.close();
     lines.setParam(text("KaedSerNo"), serial);
     std::vector<double> accounts = takePendingAccounts();
-    insertLines(dm, serial, kaed, [&accounts](double account) { addAccount(accounts, account); });
+    LineStatements statements;
+    insertLines(dm, serial, kaed, [&accounts](double account) { addAccount(accounts, account); },
+                statements);
     std::vector<double> missing;
     if (deferredAccounts) {
         for (double account : accounts)
@@ -428,6 +450,7 @@ struct EntryBatch::Private
     qint64 lastSerial = 0;
     std::vector<double> accounts;   // in the order met
     QSet<double> seen;
+    LineStatements lines;
 };
 
 EntryBatch::EntryBatch()
@@ -470,7 +493,7 @@ qint64 EntryBatch::write(TAcntKaed &kaed, const QDate &date, const QVariant &bil
             d->seen.insert(account);
             d->accounts.push_back(account);
         }
-    });
+    }, d->lines);
     return serial;
 }
 

@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstring>
 #include <iterator>
 #include <optional>
 #include <vector>
@@ -32,6 +31,14 @@ QString s(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// The amounts of a salary row its entries use, by column (the order of EntryAmounts).
+enum EntryAmount { WR_PAYAM, WR_PAYAM2, WR_TAXAM, WR_TAXAM2, WR_SALAM, WR_SALAM2, WR_GARAM,
+                   WR_GARAM2, WR_LATAM, WR_LATAM2, WR_TASAM, WR_TASAM2 };
+
+const char *const EntryAmounts[] = {"WR_PAYAM", "WR_PAYAM2", "WR_TAXAM", "WR_TAXAM2",
+                                    "WR_SALAM", "WR_SALAM2", "WR_GARAM", "WR_GARAM2",
+                                    "WR_LATAM", "WR_LATAM2", "WR_TASAM", "WR_TASAM2"};
 
 // The stored salary row with what its entries need of the employee.
 struct SalaryRow
@@ -46,24 +53,12 @@ struct SalaryRow
     QDate lastDay;
     QString workPlace;
     QString loanAccount;
-    std::array<double, 12> amounts{};   // by EntryAmounts
+    std::array<double, std::size(EntryAmounts)> amounts{};
     qint64 accrual = 0;
     qint64 payment = 0;
 
-    double operator[](const char *name) const;
+    double operator[](EntryAmount amount) const { return amounts[size_t(amount)]; }
 };
-
-const char *const EntryAmounts[] = {"WR_PAYAM", "WR_PAYAM2", "WR_TAXAM", "WR_TAXAM2",
-                                    "WR_SALAM", "WR_SALAM2", "WR_GARAM", "WR_GARAM2",
-                                    "WR_LATAM", "WR_LATAM2", "WR_TASAM", "WR_TASAM2"};
-
-double SalaryRow::operator[](const char *name) const
-{
-    for (size_t i = 0; i < amounts.size(); ++i)
-        if (std::strcmp(EntryAmounts[i], name) == 0)
-            return amounts[i];
-    return 0;
-}
 
 // The statement of readRow, of the rows whose keys are `keys` (a list of bound parameters);
 // the key last.
@@ -97,25 +92,40 @@ SalaryRow readRow(Platform::Connection &db, qint64 key)
     return rowFrom(statement);
 }
 
+// The rows and accounts a batch reads are read a few hundred at a time: always as many a
+// statement (the last one repeated), so that one statement is prepared.
+constexpr size_t ReadWidth = 500;
+
+// "?1, ..., ?500".
+QString readList()
+{
+    QString list;
+    for (size_t i = 0; i < ReadWidth; ++i)
+        list += (i > 0 ? s(", ?") : s("?")) + QString::number(i + 1);
+    return list;
+}
+
+// Binds `items` from `at` on to the list of readList.
+template <class Item>
+void bindReadList(Platform::Statement &statement, const std::vector<Item> &items, size_t at)
+{
+    const size_t count = std::min(ReadWidth, items.size() - at);
+    for (size_t i = 0; i < ReadWidth; ++i)
+        statement.bindAt(int(i) + 1, items[at + std::min(i, count - 1)]);
+}
+
 // readRow of each of `keys`, in their order, read a few hundred at once.
 std::vector<SalaryRow> readRows(Platform::Connection &db, const std::vector<qint64> &keys)
 {
-    // Always as many keys a statement (the last one repeated), one prepared statement.
-    constexpr size_t Width = 500;
-    static const QString sql = [] {
-        QString list;
-        for (size_t i = 0; i < Width; ++i)
-            list += (i > 0 ? s(", ?") : s("?")) + QString::number(i + 1);
-        return rowSql(list);
-    }();
+    constexpr size_t Width = ReadWidth;
+    static const QString sql = rowSql(readList());
     std::vector<SalaryRow> rows;
     rows.reserve(keys.size());
     for (size_t at = 0; at < keys.size(); at += Width) {
         const size_t count = std::min(Width, keys.size() - at);
         QHash<qint64, SalaryRow> read;
         Platform::Statement statement(db, sql);
-        for (size_t i = 0; i < Width; ++i)
-            statement.bindAt(int(i) + 1, keys[at + std::min(i, count - 1)]);
+        bindReadList(statement, keys, at);
         while (statement.next()) {
             SalaryRow row = rowFrom(statement);
             read.insert(row.key, std::move(row));
@@ -186,6 +196,24 @@ std::optional<int> accountCurrency(Platform::Connection &db, double account)
     if (batchLookups)
         batchLookups->currencies.insert(account, found);
     return found;
+}
+
+// accountCurrency of each of `accounts` (none 0), read a few hundred at once into the batch's
+// look-ups.
+void readCurrencies(Platform::Connection &db, const std::vector<double> &accounts)
+{
+    static const QString sql =
+        s("SELECT MS_NUM, COALESCE(MS_CUR, 1) FROM Facmast WHERE MS_NUM IN (") + readList()
+        + QLatin1Char(')');
+    for (size_t at = 0; at < accounts.size(); at += ReadWidth) {
+        Platform::Statement read(db, sql);
+        bindReadList(read, accounts, at);
+        for (size_t i = at; i < std::min(accounts.size(), at + ReadWidth); ++i)
+            batchLookups->currencies.insert(accounts[i], std::nullopt);   // unless read below
+        while (read.next())
+            batchLookups->currencies.insert(read.value(0).toDouble(),
+                                            std::max(1, read.value(1).toInt()));
+    }
 }
 
 // The salary account of work place `code` (invalid when there is no such place).
@@ -327,7 +355,7 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
             project = account.toDouble();
     }
     double loan = 0;
-    if (row["WR_GARAM2"] > 0 || row["WR_GARAM"] > 0) {
+    if (row[WR_GARAM2] > 0 || row[WR_GARAM] > 0) {
         bool isNumber = false;
         loan = row.loanAccount.toLongLong(&isNumber);
         if (!isNumber || loan == 0) {
@@ -350,7 +378,7 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
     }
     double taxAccount = 0;
     std::optional<int> taxCurrency;
-    if (r(row["WR_TAXAM"]) != 0) {
+    if (r(row[WR_TAXAM]) != 0) {
         taxAccount = incomeTaxAccount(db).toDouble();
         taxCurrency = accountCurrency(db, taxAccount);
         if (!taxCurrency)
@@ -360,13 +388,13 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
         return {};
 
     std::vector<Line> lines;
-    Line employee{employeeAccount, 2, r(row["WR_SALAM"] + row["WR_PAYAM"] - row["WR_LATAM"]),
-                  row["WR_SALAM2"] + row["WR_PAYAM2"] - row["WR_LATAM2"], *employeeCurrency};
+    Line employee{employeeAccount, 2, r(row[WR_SALAM] + row[WR_PAYAM] - row[WR_LATAM]),
+                  row[WR_SALAM2] + row[WR_PAYAM2] - row[WR_LATAM2], *employeeCurrency};
     lines.push_back(employee);
     if (loan != 0)
-        lines.push_back({loan, 2, r(row["WR_GARAM"]), row["WR_GARAM2"], *loanCurrency});
+        lines.push_back({loan, 2, r(row[WR_GARAM]), row[WR_GARAM2], *loanCurrency});
     if (taxCurrency)
-        lines.push_back({taxAccount, 2, r(row["WR_TAXAM"]), row["WR_TAXAM2"], *taxCurrency});
+        lines.push_back({taxAccount, 2, r(row[WR_TAXAM]), row[WR_TAXAM2], *taxCurrency});
     Line debit{project, 1, 0, 0, *projectCurrency};
     for (const Line &credit : lines) {
         debit.local += credit.local;
@@ -387,10 +415,18 @@ QString periodText(const SalaryRow &row, const char *words, const char *beforeNa
         + s("  ") + row.name;
 }
 
+// What a batch of accruals writes through: its entries, and the statement that marks the rows
+// (prepared for the first row and run again for the others).
+struct AccrualWrites
+{
+    Core::EntryBatch entries;
+    std::optional<Platform::Statement> mark;
+};
+
 // Posts the accrual of a checked row; the caller holds the transaction. In a batch, the entry
 // goes through it (the same header and lines, the accounts re-balanced when it finishes).
 qint64 writeAccrual(TDM_WORKERS &workers, const SalaryRow &row, const std::vector<Line> &lines,
-                    Core::EntryBatch *batch = nullptr)
+                    AccrualWrites *batch = nullptr)
 {
     const QDate date = entryDate(row);
     EntryBuilder builder(workers, date);
@@ -402,13 +438,19 @@ qint64 writeAccrual(TDM_WORKERS &workers, const SalaryRow &row, const std::vecto
         kaed.KdType = 251;
         kaed.KdNote1 = text;
         kaed.KdCur = lines.front().currency;
-        serial = batch->write(kaed, date, row.number);
+        serial = batch->entries.write(kaed, date, row.number);
     } else {
         serial = writeEntry(kaed, 251, date, text, lines.front().currency, row.number);
     }
     static const QString marking = s("UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2 "
                                      "AND COALESCE(WR_RCRD1, 0) = 0");
-    Platform::Statement mark(workers.connection(), marking);
+    std::optional<Platform::Statement> single;
+    std::optional<Platform::Statement> &held = batch ? batch->mark : single;
+    if (held)
+        held->reset();
+    else
+        held.emplace(workers.connection(), marking);
+    Platform::Statement &mark = *held;
     mark.bindAt(1, serial);
     mark.bindAt(2, row.key);
     if (mark.execute() != 1)
@@ -451,9 +493,9 @@ qint64 postSalaryAccrual(TDM_WORKERS &workers, qint64 rowKey)
 PaymentProposal proposedPayment(TDM_WORKERS &workers, qint64 rowKey)
 {
     const SalaryRow row = readRow(workers.connection(), rowKey);
-    if (row["WR_TASAM"] > 0)
-        return {row["WR_TASAM"], row["WR_TASAM2"]};
-    return {row["WR_PAYAM"], row["WR_PAYAM2"]};
+    if (row[WR_TASAM] > 0)
+        return {row[WR_TASAM], row[WR_TASAM2]};
+    return {row[WR_PAYAM], row[WR_PAYAM2]};
 }
 
 qint64 postSalaryPayment(TDM_WORKERS &workers, qint64 rowKey, const QDate &date, double local,
@@ -570,7 +612,14 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
         const HeldTaxSettings taxSettings(db);
         const auto forget = qScopeGuard([] { batchLookups = nullptr; });
         std::vector<std::pair<SalaryRow, std::vector<Line>>> ready;
-        for (const SalaryRow &row : readRows(db, rowKeys)) {
+        const std::vector<SalaryRow> rows = readRows(db, rowKeys);
+        // The employees' own accounts, one each, looked up together.
+        std::vector<double> employees;
+        for (const SalaryRow &row : rows)
+            if (row.accrual <= 0 && row.number != 0)
+                employees.push_back(double(row.number));
+        readCurrencies(db, employees);
+        for (const SalaryRow &row : rows) {
             if (row.accrual > 0) {
                 ++batch.alreadyPosted;
                 continue;
@@ -590,12 +639,12 @@ AccrualBatch postSalaryAccruals(TDM_WORKERS &workers, const std::vector<qint64> 
             else
                 ready.emplace_back(row, std::move(lines));
         }
-        Core::EntryBatch entries;
+        AccrualWrites writes;
         for (const auto &[row, lines] : ready) {
-            writeAccrual(workers, row, lines, &entries);
+            writeAccrual(workers, row, lines, &writes);
             ++batch.posted;
         }
-        entries.finish();
+        writes.entries.finish();
         if (journalTx)
             journalTx->commit();
         tx.commit();

@@ -394,6 +394,40 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     EXPECT_EQ(wholeChart(), expected);
 }
 
+// The chart's indexed codes in order on every listed account, or odd on one account past the
+// first part of a long list: the parts with and without such an account write what each
+// account's own re-balance writes.
+TEST_F(GroupedBalancesTest, AListOfAccountsWritesTheIndexedCodesOnlyWhereTheyAreOdd)
+{
+    const struct
+    {
+        const char *name;
+        const char *odd;   // set on account 5007
+    } cases[] = {
+        {"codes in order", nullptr},
+        {"an empty code", "MS_FLW = NULL"},
+        {"a blank code", "MS_BLNG = ' '"},
+        {"no final-account section", "MS_TYPE = 7"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::TransactionGuard rolledBack(db());
+        db().execute(s("UPDATE Facmast SET MS_FLW = 0, MS_BLNG = 0, "
+                       "MS_TYPE = CASE WHEN MS_NUM % 2 = 0 THEN 11 END, MS_DBBAL = 3"));
+        if (c.odd)
+            db().execute(s("UPDATE Facmast SET ") + s(c.odd) + s(" WHERE MS_NUM = 5007"));
+        // The first part holds one account only.
+        std::vector<double> listed(600, 5000);
+        for (int i = 1; i < Accounts; ++i)
+            listed.push_back(5000 + i);
+        const std::vector<std::string> expected = rebalancedOneByOne(listed);
+        ASSERT_NE(expected, wholeChart());
+        EXPECT_TRUE(RebalanceListedAccounts(listed).empty());
+        EXPECT_EQ(wholeChart(), expected);
+    }
+    dm->facmast.requery();
+}
+
 // Accounts already in step are left as they are, however odd their other columns (the post
 // rules apply only to the accounts written); out-of-step accounts with odd stored codes get the
 // post rules as the chart's own post gives them.

@@ -243,6 +243,31 @@ TEST_F(SalaryEntries, ABatchPostsTheRestAndListsRefusalsOnce)
     EXPECT_DOUBLE_EQ(balance(2), -600);
 }
 
+// A batch takes each employee's own account with its currency from the chart, and refuses the
+// row of an employee whose account the chart lacks.
+TEST_F(SalaryEntries, ABatchTakesEachEmployeesAccountFromTheChart)
+{
+    addEmployee(3, "سعيد");
+    db().execute(s("UPDATE WORKER SET W_WRKPL = 1 WHERE W_NUM = 3"));
+    db().execute(s("UPDATE Facmast SET MS_CUR = 2 WHERE MS_NUM = 2"));   // the tax currency
+    const qint64 local = addRow(1, 1000);
+    const qint64 dollars = addRow(2, 800);
+    const qint64 missing = addRow(3, 500);
+    const Payroll::AccrualBatch batch =
+        Payroll::postSalaryAccruals(*workers, {local, dollars, missing});
+    EXPECT_EQ(batch.posted, 2);
+    ASSERT_EQ(batch.refused.size(), 1);
+    EXPECT_TRUE(batch.refused.first().startsWith(s("3 ")));
+    EXPECT_TRUE(batch.refused.first().contains(s("ح/راتب الموظف غير مسجل في ملف الحسابات")));
+    auto entryOf = [this](qint64 row) {
+        return qint64(count(s("SELECT COALESCE(WR_RCRD1, 0) FROM WRATB WHERE WR_SERNO = :k"),
+                            {{s("k"), row}}));
+    };
+    EXPECT_EQ(lines(entryOf(local)), (QStringList{s("5101 1 1000 0"), s("1 2 1000 0")}));
+    EXPECT_EQ(lines(entryOf(dollars)), (QStringList{s("5101 1 800 0"), s("2 2 800 200")}));
+    EXPECT_EQ(entryOf(missing), 0);
+}
+
 namespace {
 
 // The rows of a table as stored (rowid first), and the table put back as such rows were (its
