@@ -81,13 +81,22 @@ struct Attendance
     "Total(CASE WHEN " column " <> '00:00:00' THEN " column " END), " \
     "Total(CASE WHEN " column " <> '00:00:00' THEN substr(" column ", 4, 2) END)"
 
-const char *const AttendanceFigures =
-    "Count(WD_NUM), " DAWAM_HOURS("WD_OVTMHR") ", " DAWAM_HOURS("WD_ABSHR") ", "
-    "COALESCE(Sum(WD_OTAM), 0), COALESCE(Sum(WD_OTAM2), 0), COALESCE(Sum(WD_absAM), 0), "
-    "COALESCE(Sum(WD_absAM2), 0), COALESCE(Sum(WD_Badlat), 0), COALESCE(Sum(WD_Badlat2), 0), "
-    "Count(CASE WHEN WD_AllDayOvTm = 1 THEN WD_NUM END), Sum(WD_TOTAM), Sum(WD_TOTAM2) ";
+// The figures of an employee's days, for a SELECT. Without `secondAmounts` the second-currency
+// overtime and absence are 0 and not summed; without `totals` the days' totals are null and
+// not summed.
+QString attendanceFigures(bool secondAmounts = true, bool totals = true)
+{
+    return s("Count(WD_NUM), " DAWAM_HOURS("WD_OVTMHR") ", " DAWAM_HOURS("WD_ABSHR") ", "
+             "COALESCE(Sum(WD_OTAM), 0), ")
+        + s(secondAmounts ? "COALESCE(Sum(WD_OTAM2), 0), " : "0, ")
+        + s("COALESCE(Sum(WD_absAM), 0), ")
+        + s(secondAmounts ? "COALESCE(Sum(WD_absAM2), 0), " : "0, ")
+        + s("COALESCE(Sum(WD_Badlat), 0), COALESCE(Sum(WD_Badlat2), 0), "
+            "Count(CASE WHEN WD_AllDayOvTm = 1 THEN WD_NUM END), ")
+        + s(totals ? "Sum(WD_TOTAM), Sum(WD_TOTAM2) " : "NULL, NULL ");
+}
 
-// Reads the figures of AttendanceFigures from `column` on.
+// Reads the figures of attendanceFigures from `column` on.
 Attendance readAttendance(const Platform::Statement &statement, int column)
 {
     Attendance a;
@@ -172,7 +181,7 @@ Attendance employeeAttendance(const Row &row)
         return f->attendance.value(row.number());
     Platform::Params period = row.period();
     period.set(s("next"), row.workers.RatbToDate.addDays(1));
-    Platform::Statement sums(row.db(), s("SELECT ") + s(AttendanceFigures)
+    Platform::Statement sums(row.db(), s("SELECT ") + attendanceFigures()
                                            + s("FROM WDAWAM WHERE WD_NUM = :n "
                                                "AND WD_DATE >= :from AND WD_DATE < :next"));
     sums.bind(period);
@@ -201,7 +210,7 @@ int leaveDays(const Row &row, int leaveType)
 } // namespace
 
 PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDate &to, int year,
-                             int month)
+                             int month, double rate)
     : m_figures(std::make_unique<Figures>())
     , m_outer(nullptr)
 {
@@ -215,10 +224,16 @@ PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDat
     const Platform::Params period{{s("from"), from}, {s("next"), to.addDays(1)}};
     const Platform::Params monthParams{{s("y"), year}, {s("m"), month}};
     // Each employee's days through the index by employee and date, so that every sum adds the
-    // rows in the order the statement of one employee adds them.
+    // rows in the order the statement of one employee adds them. The second-currency overtime
+    // and absence give way to the twins of the local sums in rows of a rate above 0
+    // (applyAttendanceSums sets the local amount after its twin); the days' totals serve only
+    // hourly and piece employees (CalcWRatbBasAmount), and are summed only when the employee
+    // file has one, or a salary type other than monthly and daily.
+    const bool hourly =
+        db.scalar(s("SELECT 1 FROM WORKER WHERE NOT (W_RATBTP IN (1, 2)) LIMIT 1")).isValid();
     {
         Platform::Statement days(
-            db, s("SELECT WD_NUM, ") + s(AttendanceFigures)
+            db, s("SELECT WD_NUM, ") + attendanceFigures(!(rate > 0), hourly)
                     + s("FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE "
                         "WHERE WD_NUM IN (SELECT W_NUM FROM WORKER) "
                         "AND WD_DATE >= :from AND WD_DATE < :next GROUP BY WD_NUM"));
