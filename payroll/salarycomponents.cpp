@@ -10,7 +10,10 @@
 #include <QHash>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace Payroll {
@@ -96,22 +99,23 @@ QString attendanceFigures(bool secondAmounts = true, bool totals = true)
         + s(totals ? "Sum(WD_TOTAM), Sum(WD_TOTAM2) " : "NULL, NULL ");
 }
 
-// Reads the figures of attendanceFigures from `column` on.
+// Reads the figures of attendanceFigures from `column` on. They are counts and sums, numbers
+// or null (0) but never texts: read as SQLite gives them.
 Attendance readAttendance(const Platform::Statement &statement, int column)
 {
+    sqlite3_stmt *const s = statement.handle();
+    auto number = [s, column](int n) { return sqlite3_column_double(s, column + n); };
     Attendance a;
-    a.sums.days = statement.value(column).toInt();
-    a.sums.overtimeHours =
-        statement.value(column + 1).toDouble() + statement.value(column + 2).toDouble() / 60;
-    a.sums.absenceHours =
-        statement.value(column + 3).toDouble() + statement.value(column + 4).toDouble() / 60;
-    a.sums.overtime = statement.value(column + 5).toDouble();
-    a.sums.overtime2 = statement.value(column + 6).toDouble();
-    a.sums.absence = statement.value(column + 7).toDouble();
-    a.sums.absence2 = statement.value(column + 8).toDouble();
-    a.sums.allowances = statement.value(column + 9).toDouble();
-    a.sums.allowances2 = statement.value(column + 10).toDouble();
-    a.allDayOvertime = statement.value(column + 11).toInt();
+    a.sums.days = sqlite3_column_int(s, column);
+    a.sums.overtimeHours = number(1) + number(2) / 60;
+    a.sums.absenceHours = number(3) + number(4) / 60;
+    a.sums.overtime = number(5);
+    a.sums.overtime2 = number(6);
+    a.sums.absence = number(7);
+    a.sums.absence2 = number(8);
+    a.sums.allowances = number(9);
+    a.sums.allowances2 = number(10);
+    a.allDayOvertime = sqlite3_column_int(s, column + 11);
     a.total = statement.value(column + 12);
     a.total2 = statement.value(column + 13);
     return a;
@@ -149,7 +153,10 @@ struct PeriodSources::Figures
     QHash<qint64, FirstRow> penalties;
     QHash<qint64, FirstRow> rewards;
     QHash<qint64, LoanRow> loans;
-    QHash<double, AccountRow> accounts;
+    QHash<double, AccountRow> accounts;   // the employees' own
+    // The loan accounts (W_SOLAC) that are not an employee's, read the first time one is named
+    // (the run writes none of the chart).
+    mutable QHash<double, std::optional<AccountRow>> loanAccounts;
 };
 
 namespace {
@@ -294,7 +301,7 @@ PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDat
     {
         Platform::Statement accounts(
             db, s("SELECT MS_NUM, MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast WHERE MS_NUM IN "
-                  "(SELECT W_NUM FROM WORKER UNION SELECT W_SOLAC FROM WORKER)"));
+                  "(SELECT W_NUM FROM WORKER)"));
         while (accounts.next())
             f.accounts.insert(accounts.value(0).toDouble(),
                               {accounts.value(1), accounts.value(2), accounts.value(3)});
@@ -480,23 +487,33 @@ double applyLoanInstalment(TDM_WORKERS &workers, SalaryRowValues &values, Calcul
         row.set("WR_GARAM", std::min(loan.instalment.toDouble(), owed));
         return owed;
     }
-    AccountRow balances;
-    if (sources) {
-        const auto found = sources->accounts.constFind(double(account));
-        if (found == sources->accounts.cend())
-            return 0;
-        balances = found.value();
-    } else {
+    auto readAccount = [&row, account]() -> std::optional<AccountRow> {
         Platform::Statement read(row.db(), s("SELECT MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast "
                                              "WHERE MS_NUM = :a"));
         read.bind({{s("a"), account}});
         if (!read.next())
-            return 0;
-        balances = {read.value(0), read.value(1), read.value(2)};
+            return std::nullopt;
+        return AccountRow{read.value(0), read.value(1), read.value(2)};
+    };
+    std::optional<AccountRow> balances;
+    if (sources) {
+        const auto found = sources->accounts.constFind(double(account));
+        if (found != sources->accounts.cend()) {
+            balances = found.value();
+        } else {
+            auto known = sources->loanAccounts.find(double(account));
+            if (known == sources->loanAccounts.end())
+                known = sources->loanAccounts.insert(double(account), readAccount());
+            balances = known.value();
+        }
+    } else {
+        balances = readAccount();
     }
-    const int currency = balances.currency.toInt();
-    const double local = balances.local.toDouble();
-    const double foreign = balances.foreign.toDouble();
+    if (!balances)
+        return 0;
+    const int currency = balances->currency.toInt();
+    const double local = balances->local.toDouble();
+    const double foreign = balances->foreign.toDouble();
     if (calculation == Calculation::AllEmployees || currency <= 1) {
         if (local <= 0)
             return 0;

@@ -301,7 +301,10 @@ TEST_F(SalaryCalculation, TheMonthReadOnceGivesTheRowsReadEmployeeByEmployee)
                    "(9, 4, '2024-01-01', 500, 50, 500, 0)"));
     db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR, MS_LBAL, MS_LBAL2) VALUES "
                    "(1, 'موظف', 1, 150.5, 0), (3, 'موظف', 1, -40, 0), (91301, 'قروض', 1, 600, 0)"));
-    db().execute(s("UPDATE WORKER SET W_SOLAC = 91301, W_SOLKST = 250 WHERE W_NUM = 7"));
+    // Loan accounts: one of two employees, another employee's own account, one not in the chart.
+    db().execute(s("UPDATE WORKER SET W_SOLAC = 91301, W_SOLKST = 250 WHERE W_NUM IN (2, 7)"));
+    db().execute(s("UPDATE WORKER SET W_SOLAC = 1, W_SOLKST = 40 WHERE W_NUM = 4"));
+    db().execute(s("UPDATE WORKER SET W_SOLAC = 99999, W_SOLKST = 40 WHERE W_NUM = 5"));
 
     auto rows = [this] { return storedRows("SELECT * FROM WRATB ORDER BY WR_NUM"); };
     auto run = [this] {
@@ -325,6 +328,8 @@ TEST_F(SalaryCalculation, TheMonthReadOnceGivesTheRowsReadEmployeeByEmployee)
         ASSERT_EQ(once.size(), 7);
         EXPECT_TRUE(once[1].contains(s("WR_JAZAM=double:35"))) << once[1].toStdString();
         EXPECT_TRUE(once[5].contains(s("WR_QardNo=qlonglong:3"))) << once[5].toStdString();
+        EXPECT_TRUE(once[3].contains(s("WR_GARAM=double:40 "))) << once[3].toStdString();
+        EXPECT_TRUE(once[6].contains(s("WR_GARAM=double:250 "))) << once[6].toStdString();
         EXPECT_EQ(once[4].contains(s("WR_BASAM=double:500 ")), hourly) << once[4].toStdString();
         startAgain();
         db().execute(s("DROP INDEX WDAWAM_WD_NUM_WD_DATE"));
