@@ -294,7 +294,7 @@ void PlainSalaryValues::setZero(std::span<const char *const> columns)
     Data::Zeroes &made = d->zeroes[d->row.asFloatAt(d->rate) == 0 ? 0 : 1];
     if (made.list == columns.data() && made.size == columns.size() && made.same) {
         for (const auto &[index, value] : made.values)
-            d->row.setValueAt(index, value);
+            d->row.restoreValueAt(index, value);
         return;
     }
     SalaryRowValues::setZero(columns);
