@@ -147,6 +147,7 @@ struct PeriodSources::Figures
     QDate to;
     int year = 0;
     int month = 0;
+    double rate = 0;   // above 0: the attendance without the second-currency amounts
     QHash<qint64, Attendance> attendance;
     QHash<qint64, std::pair<int, int>> leaveDays;   // paid, unpaid
     QHash<qint64, double> advances;
@@ -184,7 +185,8 @@ const PeriodSources::Figures *sourcesForMonth(const Row &row)
 
 Attendance employeeAttendance(const Row &row)
 {
-    if (const PeriodSources::Figures *f = sourcesFor(row.workers))
+    const PeriodSources::Figures *f = sourcesFor(row.workers);
+    if (f && (!(f->rate > 0) || row.rate() == f->rate))
         return f->attendance.value(row.number());
     Platform::Params period = row.period();
     period.set(s("next"), row.workers.RatbToDate.addDays(1));
@@ -227,6 +229,7 @@ PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDat
     f.to = to;
     f.year = year;
     f.month = month;
+    f.rate = rate > 0 ? rate : 0;
     Platform::Connection &db = workers.connection();
     const Platform::Params period{{s("from"), from}, {s("next"), to.addDays(1)}};
     const Platform::Params monthParams{{s("y"), year}, {s("m"), month}};
@@ -240,7 +243,7 @@ PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDat
         db.scalar(s("SELECT 1 FROM WORKER WHERE NOT (W_RATBTP IN (1, 2)) LIMIT 1")).isValid();
     {
         Platform::Statement days(
-            db, s("SELECT WD_NUM, ") + attendanceFigures(!(rate > 0), hourly)
+            db, s("SELECT WD_NUM, ") + attendanceFigures(!(f.rate > 0), hourly)
                     + s("FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE "
                         "WHERE WD_NUM IN (SELECT W_NUM FROM WORKER) "
                         "AND WD_DATE >= :from AND WD_DATE < :next GROUP BY WD_NUM"));

@@ -30,8 +30,9 @@ enum class Calculation { OneEmployee, AllEmployees };
 // employee's figures from it instead of reading them with a statement each; the figures are
 // the same (the sums add the same rows in the same order). For a run over many employees that
 // writes none of these sources (the salary rows and their loans' balances are not among them).
-// `rate` is the wr_CurPrice of every row calculated with them (0: rows of any rate); above 0,
-// the attendance sums that such rows cannot show are left out (their AttendanceSums 0).
+// `rate` is the wr_CurPrice of the rows calculated with them (0: rows of any rate); above 0,
+// the attendance sums that such rows cannot show are left out (their AttendanceSums 0), and a
+// row of another rate reads its employee's attendance with a statement of its own.
 class PeriodSources
 {
 public:
