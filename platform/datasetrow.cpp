@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace Platform {
 
@@ -83,7 +84,13 @@ bool DatasetRow::isNullAt(int index) const
 
 void DatasetRow::setValueAt(int index, const QVariant &value)
 {
-    const ColumnInfo &info = m_columns[index];
+    const ColumnInfo &info = std::as_const(m_columns)[index];
+    // An amount into a real column, what most writes are, is held as it is (as writtenValue
+    // keeps it) without a copy in between.
+    if (info.type == FieldType::Float && value.typeId() == QMetaType::Double && !value.isNull()) {
+        m_values[index] = value;
+        return;
+    }
     m_values[index] = writtenValue(value, info.type, info.width, m_table, info.name);
 }
 
