@@ -238,7 +238,7 @@ PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDat
     // and absence give way to the twins of the local sums in rows of a rate above 0
     // (applyAttendanceSums sets the local amount after its twin); the days' totals serve only
     // hourly and piece employees (CalcWRatbBasAmount), and are summed only when the employee
-    // file has one, or a salary type other than monthly and daily.
+    // file has an employee whose salary type is neither monthly nor daily.
     const bool hourly =
         db.scalar(s("SELECT 1 FROM WORKER WHERE NOT (W_RATBTP IN (1, 2)) LIMIT 1")).isValid();
     {
