@@ -86,8 +86,8 @@ void RequireStorableAmounts(const Platform::DatasetRow &row, int decimals)
     const int count = row.columnCount();
     for (int i = 0; i < count; ++i) {
         const QVariant &value = row.valueAt(i);
-        if (value.typeId() == QMetaType::Double)
-            requireStorableValue(value, decimals);
+        if (value.typeId() == QMetaType::Double && !value.isNull())
+            RequireStorableAmount(*static_cast<const double *>(value.constData()), decimals);
     }
 }
 

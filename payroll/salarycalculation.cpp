@@ -130,8 +130,7 @@ void fallbackBasicAmount(SalaryRowValues &row)
 // calculateSalaryRow on a row held anywhere, the period already the data module's.
 double calculateValues(TDM_WORKERS &workers, SalaryRowValues &row, Calculation calculation)
 {
-    for (const char *name : ComputedAmounts)
-        row.setValue(name, 0);
+    row.setZero(ComputedAmounts);
     row.setValue("WR_QardNo", QVariant());
     row.setValue("WR_JAZAM", row.employeeFloat("W_KhasmTabt"));
 
@@ -381,7 +380,7 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     // read employee by employee.
     std::optional<PeriodSources> sources;
     try {
-        sources.emplace(workers, period.from, period.to, period.year, period.month);
+        sources.emplace(workers, period.from, period.to, period.year, period.month, rate);
     } catch (const Platform::DatabaseError &) {
         sources.reset();
     }

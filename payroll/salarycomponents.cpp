@@ -10,7 +10,10 @@
 #include <QHash>
 #include <QVariant>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace Payroll {
@@ -81,28 +84,38 @@ struct Attendance
     "Total(CASE WHEN " column " <> '00:00:00' THEN " column " END), " \
     "Total(CASE WHEN " column " <> '00:00:00' THEN substr(" column ", 4, 2) END)"
 
-const char *const AttendanceFigures =
-    "Count(WD_NUM), " DAWAM_HOURS("WD_OVTMHR") ", " DAWAM_HOURS("WD_ABSHR") ", "
-    "COALESCE(Sum(WD_OTAM), 0), COALESCE(Sum(WD_OTAM2), 0), COALESCE(Sum(WD_absAM), 0), "
-    "COALESCE(Sum(WD_absAM2), 0), COALESCE(Sum(WD_Badlat), 0), COALESCE(Sum(WD_Badlat2), 0), "
-    "Count(CASE WHEN WD_AllDayOvTm = 1 THEN WD_NUM END), Sum(WD_TOTAM), Sum(WD_TOTAM2) ";
+// The figures of an employee's days, for a SELECT. Without `secondAmounts` the second-currency
+// overtime and absence are 0 and not summed; without `totals` the days' totals are null and
+// not summed.
+QString attendanceFigures(bool secondAmounts = true, bool totals = true)
+{
+    return s("Count(WD_NUM), " DAWAM_HOURS("WD_OVTMHR") ", " DAWAM_HOURS("WD_ABSHR") ", "
+             "COALESCE(Sum(WD_OTAM), 0), ")
+        + s(secondAmounts ? "COALESCE(Sum(WD_OTAM2), 0), " : "0, ")
+        + s("COALESCE(Sum(WD_absAM), 0), ")
+        + s(secondAmounts ? "COALESCE(Sum(WD_absAM2), 0), " : "0, ")
+        + s("COALESCE(Sum(WD_Badlat), 0), COALESCE(Sum(WD_Badlat2), 0), "
+            "Count(CASE WHEN WD_AllDayOvTm = 1 THEN WD_NUM END), ")
+        + s(totals ? "Sum(WD_TOTAM), Sum(WD_TOTAM2) " : "NULL, NULL ");
+}
 
-// Reads the figures of AttendanceFigures from `column` on.
+// Reads the figures of attendanceFigures from `column` on. They are counts and sums, numbers
+// or null (0) but never texts: read as SQLite gives them.
 Attendance readAttendance(const Platform::Statement &statement, int column)
 {
+    sqlite3_stmt *const s = statement.handle();
+    auto number = [s, column](int n) { return sqlite3_column_double(s, column + n); };
     Attendance a;
-    a.sums.days = statement.value(column).toInt();
-    a.sums.overtimeHours =
-        statement.value(column + 1).toDouble() + statement.value(column + 2).toDouble() / 60;
-    a.sums.absenceHours =
-        statement.value(column + 3).toDouble() + statement.value(column + 4).toDouble() / 60;
-    a.sums.overtime = statement.value(column + 5).toDouble();
-    a.sums.overtime2 = statement.value(column + 6).toDouble();
-    a.sums.absence = statement.value(column + 7).toDouble();
-    a.sums.absence2 = statement.value(column + 8).toDouble();
-    a.sums.allowances = statement.value(column + 9).toDouble();
-    a.sums.allowances2 = statement.value(column + 10).toDouble();
-    a.allDayOvertime = statement.value(column + 11).toInt();
+    a.sums.days = sqlite3_column_int(s, column);
+    a.sums.overtimeHours = number(1) + number(2) / 60;
+    a.sums.absenceHours = number(3) + number(4) / 60;
+    a.sums.overtime = number(5);
+    a.sums.overtime2 = number(6);
+    a.sums.absence = number(7);
+    a.sums.absence2 = number(8);
+    a.sums.allowances = number(9);
+    a.sums.allowances2 = number(10);
+    a.allDayOvertime = sqlite3_column_int(s, column + 11);
     a.total = statement.value(column + 12);
     a.total2 = statement.value(column + 13);
     return a;
@@ -134,13 +147,17 @@ struct PeriodSources::Figures
     QDate to;
     int year = 0;
     int month = 0;
+    double rate = 0;   // above 0: the attendance without the second-currency amounts
     QHash<qint64, Attendance> attendance;
     QHash<qint64, std::pair<int, int>> leaveDays;   // paid, unpaid
     QHash<qint64, double> advances;
     QHash<qint64, FirstRow> penalties;
     QHash<qint64, FirstRow> rewards;
     QHash<qint64, LoanRow> loans;
-    QHash<double, AccountRow> accounts;
+    QHash<double, AccountRow> accounts;   // the employees' own
+    // The loan accounts (W_SOLAC) that are not an employee's, read the first time one is named
+    // (the run writes none of the chart).
+    mutable QHash<double, std::optional<AccountRow>> loanAccounts;
 };
 
 namespace {
@@ -168,11 +185,12 @@ const PeriodSources::Figures *sourcesForMonth(const Row &row)
 
 Attendance employeeAttendance(const Row &row)
 {
-    if (const PeriodSources::Figures *f = sourcesFor(row.workers))
+    const PeriodSources::Figures *f = sourcesFor(row.workers);
+    if (f && (!(f->rate > 0) || row.rate() == f->rate))
         return f->attendance.value(row.number());
     Platform::Params period = row.period();
     period.set(s("next"), row.workers.RatbToDate.addDays(1));
-    Platform::Statement sums(row.db(), s("SELECT ") + s(AttendanceFigures)
+    Platform::Statement sums(row.db(), s("SELECT ") + attendanceFigures()
                                            + s("FROM WDAWAM WHERE WD_NUM = :n "
                                                "AND WD_DATE >= :from AND WD_DATE < :next"));
     sums.bind(period);
@@ -201,7 +219,7 @@ int leaveDays(const Row &row, int leaveType)
 } // namespace
 
 PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDate &to, int year,
-                             int month)
+                             int month, double rate)
     : m_figures(std::make_unique<Figures>())
     , m_outer(nullptr)
 {
@@ -211,14 +229,21 @@ PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDat
     f.to = to;
     f.year = year;
     f.month = month;
+    f.rate = rate > 0 ? rate : 0;
     Platform::Connection &db = workers.connection();
     const Platform::Params period{{s("from"), from}, {s("next"), to.addDays(1)}};
     const Platform::Params monthParams{{s("y"), year}, {s("m"), month}};
     // Each employee's days through the index by employee and date, so that every sum adds the
-    // rows in the order the statement of one employee adds them.
+    // rows in the order the statement of one employee adds them. The second-currency overtime
+    // and absence give way to the twins of the local sums in rows of a rate above 0
+    // (applyAttendanceSums sets the local amount after its twin); the days' totals serve only
+    // hourly and piece employees (CalcWRatbBasAmount), and are summed only when the employee
+    // file has an employee whose salary type is neither monthly nor daily.
+    const bool hourly =
+        db.scalar(s("SELECT 1 FROM WORKER WHERE NOT (W_RATBTP IN (1, 2)) LIMIT 1")).isValid();
     {
         Platform::Statement days(
-            db, s("SELECT WD_NUM, ") + s(AttendanceFigures)
+            db, s("SELECT WD_NUM, ") + attendanceFigures(!(f.rate > 0), hourly)
                     + s("FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE "
                         "WHERE WD_NUM IN (SELECT W_NUM FROM WORKER) "
                         "AND WD_DATE >= :from AND WD_DATE < :next GROUP BY WD_NUM"));
@@ -279,7 +304,7 @@ PeriodSources::PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDat
     {
         Platform::Statement accounts(
             db, s("SELECT MS_NUM, MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast WHERE MS_NUM IN "
-                  "(SELECT W_NUM FROM WORKER UNION SELECT W_SOLAC FROM WORKER)"));
+                  "(SELECT W_NUM FROM WORKER)"));
         while (accounts.next())
             f.accounts.insert(accounts.value(0).toDouble(),
                               {accounts.value(1), accounts.value(2), accounts.value(3)});
@@ -465,23 +490,33 @@ double applyLoanInstalment(TDM_WORKERS &workers, SalaryRowValues &values, Calcul
         row.set("WR_GARAM", std::min(loan.instalment.toDouble(), owed));
         return owed;
     }
-    AccountRow balances;
-    if (sources) {
-        const auto found = sources->accounts.constFind(double(account));
-        if (found == sources->accounts.cend())
-            return 0;
-        balances = found.value();
-    } else {
+    auto readAccount = [&row, account]() -> std::optional<AccountRow> {
         Platform::Statement read(row.db(), s("SELECT MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast "
                                              "WHERE MS_NUM = :a"));
         read.bind({{s("a"), account}});
         if (!read.next())
-            return 0;
-        balances = {read.value(0), read.value(1), read.value(2)};
+            return std::nullopt;
+        return AccountRow{read.value(0), read.value(1), read.value(2)};
+    };
+    std::optional<AccountRow> balances;
+    if (sources) {
+        const auto found = sources->accounts.constFind(double(account));
+        if (found != sources->accounts.cend()) {
+            balances = found.value();
+        } else {
+            auto known = sources->loanAccounts.find(double(account));
+            if (known == sources->loanAccounts.end())
+                known = sources->loanAccounts.insert(double(account), readAccount());
+            balances = known.value();
+        }
+    } else {
+        balances = readAccount();
     }
-    const int currency = balances.currency.toInt();
-    const double local = balances.local.toDouble();
-    const double foreign = balances.foreign.toDouble();
+    if (!balances)
+        return 0;
+    const int currency = balances->currency.toInt();
+    const double local = balances->local.toDouble();
+    const double foreign = balances->foreign.toDouble();
     if (calculation == Calculation::AllEmployees || currency <= 1) {
         if (local <= 0)
             return 0;

@@ -30,10 +30,14 @@ enum class Calculation { OneEmployee, AllEmployees };
 // employee's figures from it instead of reading them with a statement each; the figures are
 // the same (the sums add the same rows in the same order). For a run over many employees that
 // writes none of these sources (the salary rows and their loans' balances are not among them).
+// `rate` is the wr_CurPrice of the rows calculated with them (0: rows of any rate); above 0,
+// the attendance sums that such rows cannot show are left out (their AttendanceSums 0), and a
+// row of another rate reads its employee's attendance with a statement of its own.
 class PeriodSources
 {
 public:
-    PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDate &to, int year, int month);
+    PeriodSources(TDM_WORKERS &workers, const QDate &from, const QDate &to, int year, int month,
+                  double rate = 0);
     ~PeriodSources();
     PeriodSources(const PeriodSources &) = delete;
     PeriodSources &operator=(const PeriodSources &) = delete;

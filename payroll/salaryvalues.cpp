@@ -9,6 +9,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <iterator>
 #include <vector>
 
@@ -95,6 +96,12 @@ std::optional<double> salaryTwinAmount(double amount, double rate)
     if (rate > 0)
         return Platform::roundTo(amount / rate, 2);
     return std::nullopt;
+}
+
+void SalaryRowValues::setZero(std::span<const char *const> columns)
+{
+    for (const char *column : columns)
+        setValue(column, 0);
 }
 
 // ---------------------------------------------------------------- the dataset's row
@@ -185,6 +192,29 @@ struct PlainSalaryValues::Data
         bool onlyWithRate = false;
     };
 
+    // The values a list of setZero left, for a row of rate 0 and for one of another rate.
+    struct Zeroes
+    {
+        const char *const *list = nullptr;
+        std::size_t size = 0;
+        bool same = false;   // the list leaves the same values whatever the row held
+        std::vector<std::pair<int, QVariant>> values;
+    };
+
+    // Whether the rule of column `index`, fired by a write at `position` of `listed` (and the
+    // rules its twin's write fires), writes the twin of a listed column already 0 into a listed
+    // column.
+    bool twinsOfZero(const std::vector<int> &listed, std::size_t position, int index) const
+    {
+        const Rule &rule = rules[std::size_t(index)];
+        if (rule.twin < 0)
+            return true;
+        const auto end = listed.begin() + std::ptrdiff_t(position) + 1;
+        return std::find(listed.begin(), listed.end(), rule.twin) != listed.end()
+            && std::find(listed.begin(), end, rule.from) != end
+            && twinsOfZero(listed, position, rule.twin);
+    }
+
     Platform::DatasetRow row;
     Platform::DatasetRow employee;
     ColumnPlaces rowPlaces;
@@ -192,6 +222,7 @@ struct PlainSalaryValues::Data
     int rate = -1;
     std::vector<Rule> rules;   // by column of the row
     QVector<int> employeeColumns;
+    Zeroes zeroes[2];
 };
 
 PlainSalaryValues::PlainSalaryValues(Platform::Connection &connection)
@@ -255,6 +286,34 @@ QString PlainSalaryValues::asString(const char *column) const
 void PlainSalaryValues::setValue(const char *column, const QVariant &value)
 {
     setAt(d->rowPlaces(column), value);
+}
+
+void PlainSalaryValues::setZero(std::span<const char *const> columns)
+{
+    // A rule that writes a twin only with a rate leaves the twin as it was at rate 0.
+    Data::Zeroes &made = d->zeroes[d->row.asFloatAt(d->rate) == 0 ? 0 : 1];
+    if (made.list == columns.data() && made.size == columns.size() && made.same) {
+        for (const auto &[index, value] : made.values)
+            d->row.restoreValueAt(index, value);
+        return;
+    }
+    SalaryRowValues::setZero(columns);
+    if (made.list == columns.data() && made.size == columns.size())
+        return;
+    made = {columns.data(), columns.size(), true, {}};
+    // Every write was of a 0 or of the twin of a 0 into a listed column, and the rate was
+    // not among them: the listed columns hold what any row gets.
+    std::vector<int> listed;
+    for (const char *column : columns)
+        listed.push_back(d->rowPlaces(column));
+    for (std::size_t n = 0; n < listed.size() && made.same; ++n)
+        made.same = listed[n] != d->rate && d->twinsOfZero(listed, n, listed[n]);
+    if (!made.same)
+        return;
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    for (int index : listed)
+        made.values.emplace_back(index, d->row.valueAt(index));
 }
 
 void PlainSalaryValues::setAt(int index, const QVariant &value)

@@ -6,6 +6,7 @@
 
 #include <memory>
 #include <optional>
+#include <span>
 
 class TDM_WORKERS;
 
@@ -33,6 +34,10 @@ public:
     virtual QDate asDate(const char *column) const = 0;
     virtual QString asString(const char *column) const = 0;
     virtual void setValue(const char *column, const QVariant &value) = 0;
+    // setValue(column, 0) for each of `columns` in order. Where `columns` list every twin of an
+    // amount among them, and an amount before the column whose rule reads it (such as
+    // wr_healthpay2 reading WR_OVTAM), the row ends the same whatever it held.
+    virtual void setZero(std::span<const char *const> columns);
 
     // The employee file's columns.
     virtual QVariant employeeValue(const char *column) const = 0;
@@ -115,6 +120,9 @@ public:
     QDate asDate(const char *column) const override;
     QString asString(const char *column) const override;
     void setValue(const char *column, const QVariant &value) override;
+    // The first time for a list (and a rate 0 or not), as SalaryRowValues does; later the
+    // values that gave, when the list is of the kind that ends the same.
+    void setZero(std::span<const char *const> columns) override;
     QVariant employeeValue(const char *column) const override;
     double employeeFloat(const char *column) const override;
     qint64 employeeLongLong(const char *column) const override;

@@ -9,6 +9,7 @@
 #include <bit>
 #include <cmath>
 #include <type_traits>
+#include <utility>
 
 namespace Platform {
 
@@ -83,7 +84,13 @@ bool DatasetRow::isNullAt(int index) const
 
 void DatasetRow::setValueAt(int index, const QVariant &value)
 {
-    const ColumnInfo &info = m_columns[index];
+    const ColumnInfo &info = std::as_const(m_columns)[index];
+    // An amount into a real column, what most writes are, is held as it is (as writtenValue
+    // keeps it) without a copy in between.
+    if (info.type == FieldType::Float && value.typeId() == QMetaType::Double && !value.isNull()) {
+        m_values[index] = value;
+        return;
+    }
     m_values[index] = writtenValue(value, info.type, info.width, m_table, info.name);
 }
 
@@ -142,6 +149,23 @@ qint64 DatasetRow::insert()
     } else {
         sqlite3_reset(m_statement->handle());
     }
+    // A value bound before was not null, nor is a value written: numbers are compared as held
+    // without asking either again.
+    auto sameAsBound = [](const QVariant &bound, const QVariant &value) {
+        const int type = value.typeId();
+        if (bound.typeId() != type)
+            return false;
+        switch (type) {
+        case QMetaType::Double:
+            return std::bit_cast<quint64>(*static_cast<const double *>(bound.constData()))
+                == std::bit_cast<quint64>(*static_cast<const double *>(value.constData()));
+        case QMetaType::LongLong:
+            return *static_cast<const qlonglong *>(bound.constData())
+                == *static_cast<const qlonglong *>(value.constData());
+        default:
+            return sameValue(bound, value);
+        }
+    };
     int parameter = 0;
     for (int i = 0; i < m_values.size(); ++i) {
         if (!marks[i])
@@ -149,7 +173,7 @@ qint64 DatasetRow::insert()
         ++parameter;
         const QVariant &value = m_values[i];
         const QVariant &bound = m_bound[i];
-        if (bound.isValid() && sameValue(bound, value))
+        if (bound.isValid() && sameAsBound(bound, value))
             continue;
         m_statement->bindAt(parameter, value);
         m_bound[i] = value;

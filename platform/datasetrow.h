@@ -62,6 +62,9 @@ public:
     const QVariant &valueAt(int index) const { return m_values[index]; }
     bool isNullAt(int index) const;
     void setValueAt(int index, const QVariant &value);
+    // Puts back a value that valueAt gave for the column after a setValueAt (converted
+    // already), as it was: for a routine that writes the same values into row after row.
+    void restoreValueAt(int index, const QVariant &value) { m_values[index] = value; }
     qlonglong asLongLongAt(int index) const;
     double asFloatAt(int index) const
     {

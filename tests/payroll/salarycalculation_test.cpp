@@ -301,7 +301,10 @@ TEST_F(SalaryCalculation, TheMonthReadOnceGivesTheRowsReadEmployeeByEmployee)
                    "(9, 4, '2024-01-01', 500, 50, 500, 0)"));
     db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR, MS_LBAL, MS_LBAL2) VALUES "
                    "(1, 'موظف', 1, 150.5, 0), (3, 'موظف', 1, -40, 0), (91301, 'قروض', 1, 600, 0)"));
-    db().execute(s("UPDATE WORKER SET W_SOLAC = 91301, W_SOLKST = 250 WHERE W_NUM = 7"));
+    // Loan accounts: one of two employees, another employee's own account, one not in the chart.
+    db().execute(s("UPDATE WORKER SET W_SOLAC = 91301, W_SOLKST = 250 WHERE W_NUM IN (2, 7)"));
+    db().execute(s("UPDATE WORKER SET W_SOLAC = 1, W_SOLKST = 40 WHERE W_NUM = 4"));
+    db().execute(s("UPDATE WORKER SET W_SOLAC = 99999, W_SOLKST = 40 WHERE W_NUM = 5"));
 
     auto rows = [this] { return storedRows("SELECT * FROM WRATB ORDER BY WR_NUM"); };
     auto run = [this] {
@@ -310,20 +313,34 @@ TEST_F(SalaryCalculation, TheMonthReadOnceGivesTheRowsReadEmployeeByEmployee)
         EXPECT_EQ(made.made, 7);
         EXPECT_TRUE(made.refused.isEmpty()) << made.refused.join(s("\n")).toStdString();
     };
-    run();
-    const QStringList once = rows();
-    ASSERT_EQ(once.size(), 7);
-    EXPECT_TRUE(once[1].contains(s("WR_JAZAM=double:35"))) << once[1].toStdString();
-    EXPECT_TRUE(once[5].contains(s("WR_QardNo=qlonglong:3"))) << once[5].toStdString();
-    db().execute(s("DELETE FROM WRATB"));
-    db().execute(s("UPDATE WQard SET PayedAm = 0, StillAm = QAmnt WHERE WNum = 6"));
-    db().execute(s("DROP INDEX WDAWAM_WD_NUM_WD_DATE"));
-    workers->TWRATB.requery();
-    run();
-    const QStringList byEmployee = rows();
-    ASSERT_EQ(byEmployee.size(), once.size());
-    for (int i = 0; i < once.size(); ++i)
-        EXPECT_EQ(byEmployee[i].toStdString(), once[i].toStdString());
+    auto startAgain = [this] {
+        db().execute(s("DELETE FROM WRATB"));
+        db().execute(s("UPDATE WQard SET PayedAm = 0, StillAm = QAmnt WHERE WNum = 6"));
+        workers->TWRATB.requery();
+    };
+    // With an hourly employee the month's read sums the days' totals; without one it need not.
+    for (const bool hourly : {true, false}) {
+        SCOPED_TRACE(hourly ? "an hourly employee" : "no hourly employee");
+        if (!hourly)
+            db().execute(s("UPDATE WORKER SET W_RATBTP = 2, W_RATBDY = 40 WHERE W_NUM = 5"));
+        run();
+        const QStringList once = rows();
+        ASSERT_EQ(once.size(), 7);
+        EXPECT_TRUE(once[1].contains(s("WR_JAZAM=double:35"))) << once[1].toStdString();
+        EXPECT_TRUE(once[5].contains(s("WR_QardNo=qlonglong:3"))) << once[5].toStdString();
+        EXPECT_TRUE(once[3].contains(s("WR_GARAM=double:40 "))) << once[3].toStdString();
+        EXPECT_TRUE(once[6].contains(s("WR_GARAM=double:250 "))) << once[6].toStdString();
+        EXPECT_EQ(once[4].contains(s("WR_BASAM=double:500 ")), hourly) << once[4].toStdString();
+        startAgain();
+        db().execute(s("DROP INDEX WDAWAM_WD_NUM_WD_DATE"));
+        run();
+        const QStringList byEmployee = rows();
+        ASSERT_EQ(byEmployee.size(), once.size());
+        for (int i = 0; i < once.size(); ++i)
+            EXPECT_EQ(byEmployee[i].toStdString(), once[i].toStdString());
+        startAgain();
+        db().execute(s("CREATE INDEX WDAWAM_WD_NUM_WD_DATE ON WDAWAM (WD_NUM, WD_DATE)"));
+    }
 }
 
 // The run computes its rows as plain values and writes them with one kept insert; every column

@@ -197,3 +197,42 @@ TEST_F(SalaryComponents, RewardAndHireDate)
     EXPECT_EQ(Payroll::applyHireDate(*workers, Payroll::Calculation::AllEmployees), 9);
     EXPECT_EQ(get("wr_holdaycount"), 9);
 }
+
+// The month's sources read for rows of one rate leave out the second-currency overtime and
+// absence, which such rows take from the local sums; a row of another rate (or none) still
+// gets the days' own sums.
+TEST_F(SalaryComponents, SourcesOfOneRateServeOnlyRowsOfThatRate)
+{
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_OVTMHR, WD_ABSHR, WD_OTAM, WD_OTAM2, "
+                   "WD_ABSAM, WD_ABSAM2) VALUES "
+                   "(5, '2024-04-02', '01:30:00', '00:00:00', 18.75, 6, 0, 0), "
+                   "(5, '2024-04-03', '00:00:00', '00:45:00', 0, 0, 9.5, 3)"));
+    const struct
+    {
+        const char *name;
+        double sourcesRate;
+        double rowRate;
+        double overtime2;
+        double absence2;
+    } cases[] = {
+        {"sources of any rate", 0, 3.5, 6, 3},
+        {"a row of the sources' rate", 3.5, 3.5, 0, 0},
+        {"a row of another rate", 3.5, 2, 6, 3},
+        {"a row without a rate", 3.5, 0, 6, 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Payroll::PeriodSources sources(*workers, QDate(2024, 4, 1), QDate(2024, 4, 30), 2024, 4,
+                                       c.sourcesRate);
+        newRow(1, c.rowRate);
+        const Payroll::AttendanceSums sums = Payroll::attendanceSums(*workers);
+        workers->TWRATB.cancel();
+        EXPECT_EQ(sums.days, 2);
+        EXPECT_DOUBLE_EQ(sums.overtimeHours, 1.5);
+        EXPECT_DOUBLE_EQ(sums.absenceHours, 0.75);
+        EXPECT_DOUBLE_EQ(sums.overtime, 18.75);
+        EXPECT_DOUBLE_EQ(sums.absence, 9.5);
+        EXPECT_DOUBLE_EQ(sums.overtime2, c.overtime2);
+        EXPECT_DOUBLE_EQ(sums.absence2, c.absence2);
+    }
+}

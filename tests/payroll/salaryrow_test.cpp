@@ -6,6 +6,8 @@
 #include "platform/errors.h"
 
 #include <limits>
+#include <span>
+#include <string>
 
 TEST(SalaryRowDivisor, DaysOfTheMonthWhenNoneAreSet)
 {
@@ -304,6 +306,69 @@ TEST_F(SalaryRowRules, AnAmountTheBooksCannotHoldRefusesTheRow)
         EXPECT_THROW(plain.insert(), Platform::RuleError);
     }
     EXPECT_EQ(count(s("SELECT count(*) FROM WRATB")), 0);
+}
+
+// A run clears each new row's computed amounts to 0 through the twin rule: the stored rows are
+// those clearing column by column gives (integer and real zeros as the columns hold them),
+// whatever each row held before, at a rate of 0 or another. A list that leaves a twin as it was
+// (WR_JAZAM alone at rate 0) keeps each row's own twin.
+TEST_F(SalaryRowRules, ClearedAmountsAreThoseClearedColumnByColumn)
+{
+    const char *const amounts[] = {"WR_DAYS", "WR_BASAM", "WR_BASAM2", "WR_OVTAM", "WR_OVTAM2",
+                                   "WR_JAZAM", "WR_JAZAM2", "wr_healthpay", "wr_healthpay2",
+                                   "WR_QardNo"};
+    const char *const penaltyAlone[] = {"WR_JAZAM"};
+    const char *const held[] = {"WR_DAYS", "WR_BASAM", "WR_OVTAM", "WR_JAZAM", "wr_healthpay",
+                                "WR_QardNo", "WR_BASAM2", "WR_OVTAM2", "WR_JAZAM2",
+                                "wr_healthpay2"};
+    auto stored = [this](int from, int to) {
+        QStringList rows;
+        Platform::Statement read(db(), s("SELECT * FROM WRATB WHERE WR_NUM BETWEEN :a AND :b "
+                                         "ORDER BY WR_NUM"));
+        read.bind({{s("a"), from}, {s("b"), to}});
+        while (read.next()) {
+            QStringList row;
+            for (int i = 0; i < read.columnCount(); ++i)
+                if (read.columnName(i) != s("WR_SERNO") && read.columnName(i) != s("WR_NUM"))
+                    row.append(read.columnName(i) + QLatin1Char('=')
+                               + QString::fromLatin1(read.value(i).typeName()) + QLatin1Char(':')
+                               + read.value(i).toString());
+            rows.append(row.join(QLatin1Char(' ')));
+        }
+        return rows;
+    };
+    int number = 0;
+    for (const double rate : {0.0, 3.5}) {
+        for (const std::span<const char *const> list :
+             {std::span<const char *const>(amounts), std::span<const char *const>(penaltyAlone)}) {
+            SCOPED_TRACE(std::to_string(rate) + " " + std::to_string(list.size()));
+            Payroll::PlainSalaryValues cleared(db());
+            Payroll::PlainSalaryValues byColumn(db());
+            const int first = number + 1;
+            for (int k = 1; k <= 3; ++k) {
+                ++number;
+                for (Payroll::PlainSalaryValues *row : {&cleared, &byColumn}) {
+                    row->setValue("WR_NUM", row == &cleared ? number : number + 1000);
+                    row->setValue("WR_MON", 3);
+                    row->setValue("WR_YEAR", 2024);
+                    row->setValue("wr_CurPrice", rate);
+                    for (const char *column : held)
+                        row->setValue(column, 7.25 * k + (column[2] == 'r' ? 1 : 0));
+                }
+                cleared.setZero(list);
+                for (const char *column : list)
+                    byColumn.setValue(column, 0);
+                cleared.insert();
+                byColumn.insert();
+            }
+            const QStringList rows = stored(first, number);
+            ASSERT_EQ(rows.size(), 3);
+            EXPECT_EQ(rows.join(QLatin1Char('\n')).toStdString(),
+                      stored(first + 1000, number + 1000).join(QLatin1Char('\n')).toStdString());
+            // Every held column cleared: the rows are alike; else each keeps its own.
+            EXPECT_EQ(rows[0] == rows[1], list.size() > 1);
+        }
+    }
 }
 
 TEST_F(SalaryRowRules, TheRowRateComesFromTheRatePrompt)
