@@ -28,10 +28,13 @@ bool isBehindModalWindow(const QWidget *window, const QWidget *message)
 
 KeyboardHolder::KeyboardHolder()
     : m_window(QApplication::activeWindow())
-    , m_focus(QApplication::focusWidget())
 {
-    if (m_focus && m_focus->window() != m_window)
-        m_focus = nullptr;
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || focus->window() != m_window)
+        return;
+    for (QWidget *control = focus; control && control != m_window;
+         control = control->parentWidget())
+        m_focus.append(control);
 }
 
 void KeyboardHolder::giveBack(const QWidget *message) const
@@ -42,8 +45,16 @@ void KeyboardHolder::giveBack(const QWidget *message) const
     if ((active && active != m_window && active != message)
         || isBehindModalWindow(m_window, message))
         return;
-    if (m_focus && m_focus->isVisible() && m_focus->isEnabled() && !m_focus->hasFocus())
-        m_focus->setFocus(Qt::ActiveWindowFocusReason);
+    for (int i = 0; i < m_focus.size(); ++i) {
+        QWidget *control = m_focus.at(i);
+        // An enclosing control that never takes the keyboard (a grid's viewport) is passed.
+        if (!control || !control->isVisible() || !control->isEnabled()
+            || (i > 0 && control->focusPolicy() == Qt::NoFocus))
+            continue;
+        if (!control->hasFocus() && !control->isAncestorOf(QApplication::focusWidget()))
+            control->setFocus(Qt::ActiveWindowFocusReason);
+        break;
+    }
     if (active != m_window)
         m_window->activateWindow();
 }
