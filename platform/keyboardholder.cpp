@@ -28,13 +28,13 @@ bool isBehindModalWindow(const QWidget *window, const QWidget *message)
 
 KeyboardHolder::KeyboardHolder()
     : m_window(QApplication::activeWindow())
+    , m_focus(QApplication::focusWidget())
 {
-    QWidget *focus = QApplication::focusWidget();
-    if (!focus || focus->window() != m_window)
-        return;
-    for (QWidget *control = focus; control && control != m_window;
-         control = control->parentWidget())
-        m_focus.append(control);
+    if (m_focus && m_focus->window() != m_window)
+        m_focus = nullptr;
+    for (QWidget *parent = m_focus ? m_focus->parentWidget() : nullptr; parent && !m_grid;
+         parent = parent->parentWidget())
+        m_grid = qobject_cast<QAbstractItemView *>(parent);
 }
 
 void KeyboardHolder::giveBack(const QWidget *message) const
@@ -45,16 +45,12 @@ void KeyboardHolder::giveBack(const QWidget *message) const
     if ((active && active != m_window && active != message)
         || isBehindModalWindow(m_window, message))
         return;
-    for (int i = 0; i < m_focus.size(); ++i) {
-        QWidget *control = m_focus.at(i);
-        // An enclosing control that never takes the keyboard (a grid's viewport) is passed.
-        if (!control || !control->isVisible() || !control->isEnabled()
-            || (i > 0 && control->focusPolicy() == Qt::NoFocus))
-            continue;
-        if (!control->hasFocus() && !control->isAncestorOf(QApplication::focusWidget()))
-            control->setFocus(Qt::ActiveWindowFocusReason);
-        break;
-    }
+    QWidget *control = m_focus;
+    if ((!control || !control->isVisible()) && m_grid && m_grid->isVisible())
+        control = m_grid;
+    if (control && control->isVisible() && control->isEnabled() && !control->hasFocus()
+        && !control->isAncestorOf(QApplication::focusWidget()))
+        control->setFocus(Qt::ActiveWindowFocusReason);
     if (active != m_window)
         m_window->activateWindow();
 }
