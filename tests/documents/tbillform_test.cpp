@@ -323,6 +323,27 @@ TEST_F(TbillformTest, TheLocalCurrencysRateStaysOne)
     });
 }
 
+// A currency number the file does not hold (an account number typed one box early) is refused
+// with its message and the currency box keeps the keyboard; a held one is taken.
+TEST_F(TbillformTest, ACurrencyTheFileDoesNotHoldIsRefused)
+{
+    addCurrency(2, "دولار");
+    withWindow(0, [&](Tbillform &window) {
+        startBill(window);
+        window.DBLCurrency->setFocus();
+        window.DBLCurrency->selectAll();
+        TestSupport::typeText(window.DBLCurrency, customerKeys());
+        QTest::keyClick(window.DBLCurrency, Qt::Key_Return);
+        EXPECT_EQ(messagesShown(), s("رقم العملة غير مسجل يمكنك اضافة عملات من ملف العملات"));
+        EXPECT_EQ(QApplication::focusWidget(), window.DBLCurrency);
+        window.DBLCurrency->selectAll();
+        TestSupport::typeText(window.DBLCurrency, s("2"));
+        QTest::keyClick(window.DBLCurrency, Qt::Key_Return);
+        EXPECT_EQ(dm->fbills.field(s("Bl_cur")).asInt(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), window.DbeCurPrice);
+    });
+}
+
 // The menu's bill rows open the bill window on their type.
 TEST_F(TbillformTest, TheMenuRowsOpenTheWindowOnTheirType)
 {
