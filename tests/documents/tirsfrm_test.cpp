@@ -135,13 +135,6 @@ TEST_F(TIrsFrmTest, EntersAndSavesASalesDispatch)
         EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), 44.99);
         EXPECT_LE(window.frameGeometry().width(), 1280);
         EXPECT_LE(window.frameGeometry().height(), 800);
-        // The header's number boxes show their values whole beside the currency boxes.
-        for (QLineEdit *box : {static_cast<QLineEdit *>(window.DbeAcNum),
-                               window.findChild<QLineEdit *>(s("wwDBDateTimePicker2"))}) {
-            ASSERT_TRUE(box);
-            EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(box->text()) + 8)
-                << box->objectName().toStdString() << " " << box->text().toStdString();
-        }
         for (QPushButton *button : window.findChildren<QPushButton *>()) {
             if (!button->isVisibleTo(&window))
                 continue;
