@@ -112,6 +112,11 @@ public:
     void fborderOr_WidthChange(Platform::Field &field);
     void fborderOr_HeightChange(Platform::Field &field);
     void fborderOr_CntrChange(Platform::Field &field);
+    // A line refused for an item number the file does not hold, when it is a new line: it is
+    // dropped and a new empty line started in its place, so that the number typed next goes
+    // into a line of its own and never into the item of the line above (nor into a grid left
+    // without a line). Returns false, leaving it alone, for a stored line.
+    bool RestartRefusedNewLine();
     // Derives the quantity of the current line from its sizes (or, for poultry, its gross
     // weight less the crates' tare), then its discounted price and total rounded to the price
     // decimals; nothing while a size the line's rule needs is empty, quantity 0 without a count.

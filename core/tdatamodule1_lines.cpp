@@ -227,6 +227,15 @@ void TDataModule1::fborderOr_InvNumChange(Platform::Field &field)
     }
 }
 
+bool TDataModule1::RestartRefusedNewLine()
+{
+    if (fborder.state() != Platform::DatasetState::Insert)
+        return false;
+    fborder.cancel();
+    fborder.append();
+    return true;
+}
+
 void TDataModule1::fborderOr_InvNoChange(Platform::Field &field)
 {
     if (!PetrSaleBilFOpen)

@@ -69,9 +69,7 @@ BillLineExit BillLines::leave(const QString &field)
         if (!known.isValid() || known.isNull()) {
             Platform::messages().showMessage(m_dispatch ? text("رقم الصنف غيرمسجل")
                                                         : text("رقم الصنف غير موجود"));
-            if (line.state() == Platform::DatasetState::Insert)
-                line.cancel();
-            else
+            if (!m_dm.RestartRefusedNewLine())
                 line.deleteRecord();
             exit.allowed = false;
             exit.focusField = text("Or_InvNum");

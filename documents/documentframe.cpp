@@ -262,6 +262,15 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
             } else if (watched == DBLCurrency) {
                 if (!DBLCurrency->commit())
                     return;
+                // A currency the file does not hold is refused; the box keeps the keyboard.
+                const int currency = DataModule1->fbills.field(s("Bl_cur")).asInt();
+                if (currency > 1 && Core::CurrencyName(currency).isEmpty()) {
+                    Platform::messages().showMessage(
+                        s("رقم العملة غير مسجل يمكنك اضافة عملات من ملف العملات"));
+                    DBLCurrency->setFocus();
+                    DBLCurrency->selectAll();
+                    return;
+                }
                 LoadBillAccounts();
                 fillCurrencyRate();
             } else if (!headerFieldLeft(watched)) {

@@ -35,6 +35,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -156,6 +157,11 @@ void TIrsFrm::buildControls()
     grid->addWidget(project, 2, 7);
     grid->addWidget(projectName, 2, 8, 1, 3);
     grid->addWidget(LCopyOriginal, 0, 11, 3, 1);
+    // The number boxes keep room for their whole value when the currency and bill boxes crowd
+    // the header: an account number of ten digits and the time.
+    const int digit = QFontMetrics(header->font()).horizontalAdvance(QLatin1Char('0'));
+    DbeAcNum->setMinimumWidth(digit * 10 + 16);
+    time->setMinimumWidth(digit * 8 + 16);
     layout->addWidget(header);
 
     // The two stores of a transfer.

@@ -32,6 +32,9 @@ KeyboardHolder::KeyboardHolder()
 {
     if (m_focus && m_focus->window() != m_window)
         m_focus = nullptr;
+    for (QWidget *parent = m_focus ? m_focus->parentWidget() : nullptr; parent && !m_grid;
+         parent = parent->parentWidget())
+        m_grid = qobject_cast<QAbstractItemView *>(parent);
 }
 
 void KeyboardHolder::giveBack(const QWidget *message) const
@@ -42,8 +45,12 @@ void KeyboardHolder::giveBack(const QWidget *message) const
     if ((active && active != m_window && active != message)
         || isBehindModalWindow(m_window, message))
         return;
-    if (m_focus && m_focus->isVisible() && m_focus->isEnabled() && !m_focus->hasFocus())
-        m_focus->setFocus(Qt::ActiveWindowFocusReason);
+    QWidget *control = m_focus;
+    if ((!control || !control->isVisible()) && m_grid && m_grid->isVisible())
+        control = m_grid;
+    if (control && control->isVisible() && control->isEnabled() && !control->hasFocus()
+        && !control->isAncestorOf(QApplication::focusWidget()))
+        control->setFocus(Qt::ActiveWindowFocusReason);
     if (active != m_window)
         m_window->activateWindow();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractItemView>
 #include <QPointer>
 #include <QWidget>
 
@@ -9,8 +10,10 @@ namespace Platform {
 // when it closes: the display does not always activate that window again (X11 without a window
 // manager, or one that activates another window), and the keys typed after the message must
 // reach the control that had them. A window opened meanwhile in front of it (a modal window
-// being shown when the message came up) keeps the keyboard. A message service makes one just
-// before it shows a box and calls giveBack() once the box has closed.
+// being shown when the message came up) keeps the keyboard. A grid's cell editor gone or hidden
+// meanwhile (closed with the line the message refused) leaves the keyboard to its grid, never to
+// the window's first box. A message service makes one just before it shows a box and calls
+// giveBack() once the box has closed.
 class KeyboardHolder
 {
 public:
@@ -24,6 +27,8 @@ public:
 private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_focus;
+    // The grid whose cell editor had the keyboard, if it was one.
+    QPointer<QAbstractItemView> m_grid;
 };
 
 } // namespace Platform

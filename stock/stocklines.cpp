@@ -90,13 +90,11 @@ bool StockLines::itemExit(StockLineExit &exit)
         s("SELECT M_NUM FROM Finmast WHERE M_NUM = :i"), {{s("i"), item}});
     if (!known.isValid() || known.isNull()) {
         Platform::messages().showMessage(s("رقم الصنف غير موجود"));
-        // A line that had an item keeps it; a new line without one goes.
+        // A line that had an item keeps it; a new line without one starts again empty.
         if (m_dm.LineItemNo != 0 && m_dm.LineItemNo != item) {
             editLine();
             line.field(s("Or_InvNum")).setValue(m_dm.LineItemNo);
-        } else if (line.state() == Platform::DatasetState::Insert) {
-            line.cancel();
-        } else {
+        } else if (!m_dm.RestartRefusedNewLine()) {
             line.deleteRecord();
         }
         exit.allowed = false;

@@ -7,6 +7,7 @@
 #include "core/keyfilters.h"
 #include "core/tdatamodule1.h"
 #include "platform/keyboard.h"
+#include "platform/messageservice.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/inputfilter.h"
 #include "platform/widgets/readonlylook.h"
@@ -259,6 +260,7 @@ void TSrchInvf::setMode(int mode)
 
 void TSrchInvf::searchTextChanged()
 {
+    m_typedNotFound = false;
     const QString typed = SearchEd->text().trimmed();
     if (typed.isEmpty()) {
         DoSql();
@@ -270,13 +272,13 @@ void TSrchInvf::searchTextChanged()
         Platform::LocateOption::PartialKey | Platform::LocateOption::CaseInsensitive;
     switch (Stock::ItemSearchQuery::modeOf(dm().InSearchMode)) {
     case Mode::Number:
-        QInvSearch.locate(field("NumText"), typed, prefix);
+        m_typedNotFound = !QInvSearch.locate(field("NumText"), typed, prefix);
         break;
     case Mode::NameBegins:
-        QInvSearch.locate(field("M_NAME"), typed, prefix);
+        m_typedNotFound = !QInvSearch.locate(field("M_NAME"), typed, prefix);
         break;
     case Mode::Original:
-        QInvSearch.locate(field("M_orgn"), typed, prefix);
+        m_typedNotFound = !QInvSearch.locate(field("M_orgn"), typed, prefix);
         break;
     case Mode::NameContains:
     case Mode::OriginalContains:
@@ -453,6 +455,16 @@ bool TSrchInvf::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (isEnter(key)) {
+                // A number scanned or typed that no item begins with is refused, not taken as
+                // the row the list happens to show; the next scan replaces it.
+                if (watched == SearchEd && m_typedNotFound) {
+                    const bool byName = Stock::ItemSearchQuery::modeOf(dm().InSearchMode)
+                        == Mode::NameBegins;
+                    Platform::messages().showMessage(
+                        text(byName ? "اسم الصنف غير موجود" : "رقم الصنف غير موجود"));
+                    SearchEd->selectAll();
+                    return true;
+                }
                 Platform::runReportingErrors([this] { confirm(true); });
                 return true;
             }

@@ -104,6 +104,9 @@ private:
     void setComboReadOnly(QComboBox *combo, bool readOnly);
 
     int m_store = 0;
+    // The text typed in a mode that moves to the first row beginning with it matched no row:
+    // Enter in the box then picks nothing (the row shown is not the one typed).
+    bool m_typedNotFound = false;
     bool m_shown = false;
     bool m_closeAfterCard = false;
 };

@@ -64,16 +64,17 @@ TEST_F(BillLinesTest, AnEmptyQuantityIsRefusedAndAQuantityAboveTheBalanceWarned)
     EXPECT_DOUBLE_EQ(line("Or_qnt"), 25);
 }
 
-TEST_F(BillLinesTest, AnUnknownItemIsRefusedAndItsLineDropped)
+// The refused new line goes and an empty one takes its place, waiting for the next number.
+TEST_F(BillLinesTest, AnUnknownItemIsRefusedAndItsLineStartedAgain)
 {
     dm->fborder.append();
     dm->fborder.field(s("Or_InvNum")).setValue(999);
     const Documents::BillLineExit exit = m_lines->leave(s("Or_InvNum"));
     EXPECT_FALSE(exit.allowed);
     EXPECT_EQ(messagesShown(), s("رقم الصنف غير موجود"));
-    EXPECT_FALSE(dm->fborder.isEditing());
-    EXPECT_EQ(dm->fborder.recordCount(), 0);
-    dm->fborder.append();
+    EXPECT_EQ(dm->fborder.state(), Platform::DatasetState::Insert);
+    EXPECT_EQ(dm->fborder.recordCount(), 1);
+    EXPECT_TRUE(dm->fborder.field(s("Or_InvNum")).isNull());
     EXPECT_TRUE(m_lines->leave(s("Or_InvNum")).searchItem);
 }
 

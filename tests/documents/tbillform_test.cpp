@@ -323,6 +323,27 @@ TEST_F(TbillformTest, TheLocalCurrencysRateStaysOne)
     });
 }
 
+// A currency number the file does not hold (an account number typed one box early) is refused
+// with its message and the currency box keeps the keyboard; a held one is taken.
+TEST_F(TbillformTest, ACurrencyTheFileDoesNotHoldIsRefused)
+{
+    addCurrency(2, "دولار");
+    withWindow(0, [&](Tbillform &window) {
+        startBill(window);
+        window.DBLCurrency->setFocus();
+        window.DBLCurrency->selectAll();
+        TestSupport::typeText(window.DBLCurrency, customerKeys());
+        QTest::keyClick(window.DBLCurrency, Qt::Key_Return);
+        EXPECT_EQ(messagesShown(), s("رقم العملة غير مسجل يمكنك اضافة عملات من ملف العملات"));
+        EXPECT_EQ(QApplication::focusWidget(), window.DBLCurrency);
+        window.DBLCurrency->selectAll();
+        TestSupport::typeText(window.DBLCurrency, s("2"));
+        QTest::keyClick(window.DBLCurrency, Qt::Key_Return);
+        EXPECT_EQ(dm->fbills.field(s("Bl_cur")).asInt(), 2);
+        EXPECT_EQ(QApplication::focusWidget(), window.DbeCurPrice);
+    });
+}
+
 // The menu's bill rows open the bill window on their type.
 TEST_F(TbillformTest, TheMenuRowsOpenTheWindowOnTheirType)
 {
@@ -844,6 +865,59 @@ TEST_F(TbillformTest, ATwentyLineSaleTypedFastKeepsEveryLine)
     EXPECT_EQ(count("Fborder"), 20);
     // 11 + 12 + ... + 30
     EXPECT_DOUBLE_EQ(value("SELECT Bl_total FROM Fbills").toDouble(), 410);
+}
+
+// An item number the file does not hold is refused on a new line ("رقم الصنف غير موجود") and
+// the number typed next goes into a line of its own: it does not replace the item of the line
+// above (the pen typed first stays a pen), and on a bill without another line it is not lost.
+TEST_F(TbillformTest, TheNumberTypedAfterAnUnknownItemGoesIntoANewLine)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM IN (10, 20)"));
+    const struct
+    {
+        const char *name;
+        bool lineBefore;
+    } cases[] = {{"the first line", false}, {"a line after another", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        withWindow(0, [&](Tbillform &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            queueKeys(customerKeys() + s("\r\r"));
+            settle();
+            ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+            if (c.lineBefore) {
+                queueKeys(s("10\r\r3\r"));
+                settle();
+                for (int enters = 0; enters < 12 && dm->fborder.recordCount() < 2; ++enters) {
+                    queueKeys(s("\r"));
+                    settle();
+                }
+                ASSERT_EQ(dm->fborder.recordCount(), 2);
+            }
+            queueKeys(s("999\r"));
+            settle();
+            EXPECT_TRUE(messagesShown().contains(s("رقم الصنف غير موجود")))
+                << messagesShown().toStdString();
+            EXPECT_TRUE(typingInLines(window));
+            EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+            queueKeys(s("20\r"));
+            settle();
+            Platform::Dataset &lines = dm->fborder;
+            const int item = lines.field(s("Or_InvNum")).index();
+            const int quantity = lines.field(s("Or_qnt")).index();
+            QList<double> items;
+            for (int row = 0; row < lines.recordCount(); ++row)
+                items.append(lines.valueAt(row, item).toDouble());
+            const QList<double> expected = c.lineBefore ? QList<double>{10, 20} : QList<double>{20};
+            EXPECT_EQ(items, expected);
+            if (c.lineBefore) {
+                EXPECT_EQ(lines.valueAt(0, quantity).toDouble(), 3);
+            }
+            EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+        });
+        m_messages.clear();
+    }
 }
 
 // The printed bill reads like the window it is printed from: its line's quantity (twelve, not

@@ -85,6 +85,18 @@ TEST_F(StockLinesTest, RulesOfLeavingACell)
          [&] { type("Or_InvNum", 99); }, "Or_InvNum",
          [&] { EXPECT_DOUBLE_EQ(field("Or_InvNum"), 10); EXPECT_EQ(dm->fborder.recordCount(), 1); },
          "رقم الصنف غير موجود", false},
+        {"an unknown item on a new line starts it again empty under the line above",
+         [&] { line(10, 2, 50); dm->fborder.append(); },
+         [&] { dm->fborder.field(s("Or_InvNum")).setValue(99); }, "Or_InvNum",
+         [&] {
+             Platform::Dataset &lines = dm->fborder;
+             EXPECT_EQ(lines.recordCount(), 2);
+             EXPECT_EQ(lines.state(), Platform::DatasetState::Insert);
+             EXPECT_DOUBLE_EQ(field("Or_InvNum"), 0);
+             EXPECT_DOUBLE_EQ(lines.valueAt(0, lines.field(s("Or_InvNum")).index()).toDouble(),
+                              10);
+         },
+         "رقم الصنف غير موجود", false},
         {"a store that is not the item's", [&] {
              dm->UseSubStores = true;
              db().execute(s("INSERT INTO INVMAST (INV_NO, INV_NUM, INV_BBAL, INV_LBAL) "

@@ -420,6 +420,42 @@ TEST_F(StockWindowsTest, TheSearchHandsThePickBackByTag)
     EXPECT_EQ(dm->InSearchMode, 0);
 }
 
+// A number typed or scanned into the search that no item begins with (a barcode in the item
+// number mode) is refused on Enter with the item left unpicked: the row the list shows is not
+// the one typed. The next number typed replaces it and is picked.
+TEST_F(StockWindowsTest, TheSearchRefusesATypedTextNoItemBeginsWith)
+{
+    const struct
+    {
+        int mode;
+        const char *missing;
+        const char *message;
+        const char *found;
+        double picked;
+    } cases[] = {
+        {0, "6281000000024", "رقم الصنف غير موجود", "602", 602},
+        {1, "قلم", "اسم الصنف غير موجود", "شامبو", 602},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.mode);
+        dm->LineItemNo = 0;
+        whenModal<TSrchInvf>([&](TSrchInvf &search) {
+            search.setMode(c.mode);
+            typeText(search.SearchEd, s(c.missing));
+            m_messages.clear();
+            QTest::keyClick(search.SearchEd, Qt::Key_Return);
+            EXPECT_EQ(m_messages.shownTexts(), QStringList{s(c.message)});
+            EXPECT_TRUE(search.isVisible());
+            EXPECT_EQ(dm->LineItemNo, 0);
+            typeText(search.SearchEd, s(c.found));
+            EXPECT_EQ(search.SearchEd->text(), s(c.found));
+            QTest::keyClick(search.SearchEd, Qt::Key_Return);
+        });
+        EXPECT_TRUE(TSrchInvf::pick(0));
+        EXPECT_EQ(dm->LineItemNo, c.picked);
+    }
+}
+
 TEST_F(StockWindowsTest, TheSearchFiltersByStoreAndHidesPurchasePrices)
 {
     dm->UseSubStores = true;

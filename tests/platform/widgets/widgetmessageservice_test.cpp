@@ -7,8 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
+#include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -78,6 +80,18 @@ void pressWhenShown(QTimer &watch, QObject *watcher)
     watch.start();
 }
 
+// Stands for a display that activates no window when a message box closes (X11 without a
+// window manager): filters the box's events.
+struct NothingActivated : QObject
+{
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            QApplication::setActiveWindow(nullptr);
+        return false;
+    }
+};
+
 } // namespace
 
 // A report of a run with more lines than the screen holds (the new year's personnel summary)
@@ -140,15 +154,7 @@ TEST(WidgetMessageServiceTest, TheKeyboardGoesBackToTheControlThatHadIt)
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     // The display activates nothing when a box closes.
-    struct NothingActivated : QObject
-    {
-        bool eventFilter(QObject *, QEvent *event) override
-        {
-            if (event->type() == QEvent::Hide)
-                QApplication::setActiveWindow(nullptr);
-            return false;
-        }
-    } display;
+    NothingActivated display;
     const struct
     {
         const char *name;
@@ -179,6 +185,55 @@ TEST(WidgetMessageServiceTest, TheKeyboardGoesBackToTheControlThatHadIt)
             QTest::keyClicks(focus, QStringLiteral("15"));
         EXPECT_EQ(amount->text(), QStringLiteral("15"));
     }
+}
+
+// The control that had the keyboard may be gone when the box closes: a grid's cell editor
+// closes with the line the message refused. The keyboard goes to the grid it was typing in,
+// not to the window's first box, where the next item number would change the bill's number.
+TEST(WidgetMessageServiceTest, AControlGoneMeanwhileLeavesTheKeyboardToItsGrid)
+{
+    Platform::WidgetMessageService service;
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *number = new QLineEdit;
+    auto *grid = new QTableWidget(2, 2);
+    layout->addWidget(number);
+    layout->addWidget(grid);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    grid->setFocus();
+    grid->setCurrentCell(1, 0);
+    grid->edit(grid->model()->index(1, 0));
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(editor && grid->isAncestorOf(editor));
+    // While the box is up the line goes and its editor with it; the box is pressed once the
+    // editor is gone, and the display activates nothing when it closes.
+    NothingActivated display;
+    QPointer<QWidget> lineEditor = editor;
+    QTimer watch;
+    watch.setInterval(5);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (grid->rowCount() == 2) {
+            grid->removeRow(1);
+            return;
+        }
+        if (lineEditor)
+            return;
+        watch.stop();
+        box->installEventFilter(&display);
+        box->buttons().first()->click();
+    });
+    watch.start();
+    service.showMessage(QStringLiteral("رقم الصنف غير موجود"));
+    for (int i = 0; i < 20 && QApplication::activeWindow() != &window; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_FALSE(number->hasFocus());
 }
 
 // A message shown while a window is being opened over the one that has the keyboard (the new
