@@ -411,7 +411,9 @@ TEST_F(ReportWindowsTest, TheBalancesPreviewOnF10)
             previewed = shown.preparedReport() && shown.preparedReport()->pageCount() >= 1;
             shown.reject();
         });
-        QTest::keyClick(c.shown, Qt::Key_F10);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_F10);
         delete watch;
         EXPECT_TRUE(previewed);
         EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
