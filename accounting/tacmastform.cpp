@@ -19,6 +19,7 @@
 #include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datadatepicker.h"
@@ -32,7 +33,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QCursor>
 #include <QFocusEvent>
 #include <QFormLayout>
 #include <QGridLayout>
@@ -1020,7 +1020,7 @@ void TAcmastForm::BPrintClick()
     menu.setLayoutDirection(Qt::RightToLeft);
     QAction *debit = menu.addAction(text("حركات مدينة"));
     QAction *credit = menu.addAction(text("حركات دائنة"));
-    QAction *chosen = menu.exec(QCursor::pos());
+    QAction *chosen = menu.exec(Platform::menuPlaceBeside(&menu, findButton(text("BPrint"))));
     if (chosen == debit || chosen == credit)
         printMovements(chosen == debit);
 }

@@ -277,7 +277,8 @@ void TAcBegBalF::BPrintClick()
     report.setVariable(s("FlwNum"), group ? EdGroup->text().trimmed() : QString());
     report.setVariable(s("FlwDesc"), group ? EdGroupName->text() : QString());
     report.setVariable(s("FlwOp"), group);
-    Reports::showOrPrint(report, isDirectPrint());
+    // Previewed, also when F10 pressed the button: the preview prints from there.
+    Reports::showOrPrint(report, false);
 }
 
 void TAcBegBalF::BExportClick()

@@ -13,6 +13,7 @@
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -1019,20 +1020,21 @@ void TAcFinalF::BSaveClick()
 
 void TAcFinalF::BPrintClick()
 {
+    // Every page is previewed, also when F10 pressed the button: the preview prints from there.
     if (currentPage() == FinalAccounts::Count) {
         QMenu menu(this);
         QAction *brief = menu.addAction(s("طباعة الجرد مختصر"));
         QAction *full = menu.addAction(s("طباعة الجرد موسع"));
-        QAction *chosen = menu.exec(BPrint->mapToGlobal(QPoint(0, BPrint->height())));
+        QAction *chosen = menu.exec(Platform::menuPlaceBeside(&menu, BPrint));
         if (!chosen)
             return;
         if (std::optional<Platform::Report> report = makeReport(chosen == full))
-            Reports::showOrPrint(*report, isDirectPrint());
+            Reports::showOrPrint(*report, false);
         Q_UNUSED(brief);
         return;
     }
     if (std::optional<Platform::Report> report = makeReport())
-        Reports::showOrPrint(*report, isDirectPrint());
+        Reports::showOrPrint(*report, false);
 }
 
 std::optional<Platform::Report> TAcFinalF::makeReport(bool expanded)

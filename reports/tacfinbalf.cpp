@@ -535,8 +535,10 @@ QString TAcFinBalF::layoutName() const
 
 void TAcFinBalF::BPrintClick()
 {
+    // The balances are always previewed, also when F10 (the button's caption) pressed it: the
+    // window has no printing straight to the printer, and the preview prints from there.
     if (std::optional<Platform::Report> report = makeReport())
-        Reports::showOrPrint(*report, isDirectPrint());
+        Reports::showOrPrint(*report, false);
 }
 
 std::optional<Platform::Report> TAcFinBalF::makeReport()

@@ -12,6 +12,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -1012,7 +1013,7 @@ void TRAcLedger::printClick()
     const QList<QAction *> actions = PrintMenu->actions();
     for (int entry = 0; entry < actions.size(); ++entry)
         actions[entry]->setEnabled(printEntryEnabled(entry));
-    PrintMenu->popup(mapToGlobal(BPrint->geometry().topLeft()));
+    PrintMenu->popup(Platform::menuPlaceBeside(PrintMenu, BPrint));
 }
 
 void TRAcLedger::BExportClick()

@@ -15,6 +15,7 @@
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -24,7 +25,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -370,10 +370,10 @@ void TStatisticsF::buildControls()
                 action->setEnabled((number - 1) / 4 + 1 == tag);
             }
         }
-        PopupMenuStatc->popup(QCursor::pos());
+        PopupMenuStatc->popup(Platform::menuPlaceBeside(PopupMenuStatc, BPrint));
     });
     connect(BitBtn1, &QPushButton::clicked, this,
-            [this] { PopupMenuStatcChk->popup(QCursor::pos()); });
+            [this] { PopupMenuStatcChk->popup(Platform::menuPlaceBeside(PopupMenuStatcChk, BitBtn1)); });
     connect(Button5, &QPushButton::clicked, this, [this] {
         run([this] {
             if (!m_statistics.summary().isActive())

@@ -18,6 +18,7 @@
 #include "platform/field.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datagrid.h"
@@ -225,9 +226,9 @@ TInMastL::TInMastL(QWidget *parent)
         for (int entry = 0; entry < actions.size(); ++entry)
             actions[entry]->setEnabled(printEntryEnabled(entry));
     });
-    connect(findButton(QStringLiteral("BPrint")), &QAbstractButton::clicked, this, [this] {
-        m_printMenu->popup(QCursor::pos());
-    });
+    QAbstractButton *print = findButton(QStringLiteral("BPrint"));
+    connect(print, &QAbstractButton::clicked, this,
+            [this, print] { m_printMenu->popup(Platform::menuPlaceBeside(m_printMenu, print)); });
     connect(findButton(QStringLiteral("SpeedButton1")), &QAbstractButton::clicked, this,
             [this] { exportList(); });
     connect(findButton(QStringLiteral("BMove")), &QAbstractButton::clicked, this,

@@ -22,6 +22,7 @@
 #include "core/tfrmpreview.h"
 #include "core/tscicalcform.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datadatepicker.h"
@@ -716,16 +717,17 @@ void TInMstform::connectButtons()
     connect(findButton(name("BClose")), &QAbstractButton::clicked, this, &QWidget::close);
     on(Button1, [this] { Button1Click(); });
     on(BDeleteExpiry, [this] { deleteExpiryRow(); });
-    // The label menu opens at the mouse.
+    // The label and print menus open beside their buttons.
     auto *labels = new QMenu(this);
     const QStringList captions = Stock::ItemLabels::captions();
     for (int index = 0; index < captions.size(); ++index)
         connect(labels->addAction(captions[index]), &QAction::triggered, this,
                 [this, index] { printLabel(index); });
-    connect(findButton(name("BBarcode")), &QAbstractButton::clicked, this,
-            [labels] { labels->popup(QCursor::pos()); });
-    // The print menu opens at the mouse: the item's movement lists and the profit valuations
-    // of the goods (which move no table: the card stays on its item).
+    QAbstractButton *barcode = findButton(name("BBarcode"));
+    connect(barcode, &QAbstractButton::clicked, this,
+            [labels, barcode] { labels->popup(Platform::menuPlaceBeside(labels, barcode)); });
+    // The print menu: the item's movement lists and the profit valuations of the goods (which
+    // move no table: the card stays on its item).
     auto *reports = new QMenu(this);
     const struct { const char *caption; int report; } entries[] = {
         {"كرت الصنف", 0}, {"وارد الصنف ", 1}, {"صادر الصنف", 2}, {"تقيم الأرباح حسب أخر سعر شراء", 3},
@@ -734,8 +736,9 @@ void TInMstform::connectButtons()
     for (const auto &entry : entries)
         connect(reports->addAction(text(entry.caption)), &QAction::triggered, this,
                 [this, report = entry.report] { printCardReport(report); });
-    connect(findButton(name("BPrint")), &QAbstractButton::clicked, this,
-            [reports] { reports->popup(QCursor::pos()); });
+    QAbstractButton *print = findButton(name("BPrint"));
+    connect(print, &QAbstractButton::clicked, this,
+            [reports, print] { reports->popup(Platform::menuPlaceBeside(reports, print)); });
 }
 
 void TInMstform::printCardReport(int report)

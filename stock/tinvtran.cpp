@@ -12,6 +12,7 @@
 #include "platform/connection.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -281,7 +282,7 @@ void TInvTran::connectHandlers()
                            [this] { printCard(Stock::CardLayout::WithoutPrice, false); });
             menu.addAction(s("طباعة الحركة مع إسم الحساب"), this,
                            [this] { printCard(Stock::CardLayout::WithAccount, false); });
-            menu.exec(BPrint->mapToGlobal(QPoint(0, BPrint->height())));
+            menu.exec(Platform::menuPlaceBeside(&menu, BPrint));
         });
     });
     connect(Button3, &QPushButton::clicked, this, [this] {

@@ -3,6 +3,8 @@
 #include "datacontrol.h"
 #include "datagrid.h"
 
+#include "platform/dataset.h"
+
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
@@ -37,12 +39,47 @@ constexpr KeyButton keyButtons[] = {
     {Qt::Key_PageDown, "BNext"},
 };
 
-bool isInGrid(const QWidget *widget)
+// The grid holding `widget` (the grid itself or a cell's editor), if any.
+const QAbstractItemView *gridOf(const QWidget *widget)
 {
     for (; widget && !widget->isWindow(); widget = widget->parentWidget())
-        if (qobject_cast<const QAbstractItemView *>(widget))
-            return true;
-    return false;
+        if (const auto *grid = qobject_cast<const QAbstractItemView *>(widget))
+            return grid;
+    return nullptr;
+}
+
+bool isInGrid(const QWidget *widget)
+{
+    return gridOf(widget) != nullptr;
+}
+
+// Esc cancels a cell's edit or the row being typed in a grid that takes edits (also while the
+// window only browses it); a grid that is only read (a list, a report, rows of a query) has
+// nothing to cancel, and Esc there is the window's.
+bool gridKeepsEscape(const QWidget *widget)
+{
+    const QAbstractItemView *grid = gridOf(widget);
+    if (!grid)
+        return false;
+    if (widget != grid && widget != grid->viewport())
+        return true;   // a cell's editor has the keyboard
+    if (const auto *dataGrid = qobject_cast<const DataGrid *>(grid)) {
+        const Dataset *rows = dataGrid->dataset();
+        return !dataGrid->readOnlySetting() && !(rows && rows->isQuery());
+    }
+    return grid->editTriggers() != QAbstractItemView::NoEditTriggers;
+}
+
+// The keyboard stays in the box whose typing was refused, with its text selected so that what
+// is typed next replaces it. A date or time box has already taken it back itself.
+void keepKeyboardAfterRefusal(QWidget *box)
+{
+    if (!box || !box->isVisible())
+        return;
+    if (!box->hasFocus())
+        box->setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
 }
 
 // A line edit, a date or number box, or a line edit inside one, that can be typed into.
@@ -359,7 +396,7 @@ bool FormWindow::ownsKey(int key, QWidget *focus) const
         return false;
     switch (key) {
     case Qt::Key_Escape:
-        return isInGrid(focus);
+        return gridKeepsEscape(focus);
     case Qt::Key_Return:
     case Qt::Key_Enter:
         // A push button is pressed by Enter; a check box or a choice is left by it.
@@ -390,6 +427,12 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        // What was typed is written first: a value the field refuses (the message has been
+        // shown) keeps the keyboard in its box, all of it selected, to be typed again there.
+        if (!commitEdits()) {
+            keepKeyboardAfterRefusal(focus);
+            return true;
+        }
         // On to the next control, and past those that, once entered (the entry may make a box
         // read-only), only show a value or are a choice of a group other than its chosen one;
         // a control that sends the focus elsewhere when it is left or entered is followed.

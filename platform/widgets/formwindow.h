@@ -22,9 +22,13 @@ namespace Platform {
 //   into the focused data control is written.
 //   Esc closes the window and Enter moves to the next control, passing the read-only boxes
 //   that only show a value and the unchosen choices of a group (a push button takes Enter
-//   itself, a multi-line box starts a new line; a check box or a choice is left by it).
-// While a grid has the focus, Esc, Enter, Home, End, Page Up, Page Down and Delete are the
-// grid's.
+//   itself, a multi-line box starts a new line; a check box or a choice is left by it). Enter
+//   writes what was typed into a data control first: a value its field refuses keeps the
+//   keyboard in that box, its text selected, to be corrected there.
+// While a grid has the focus, Enter, Home, End, Page Up, Page Down and Delete are the grid's,
+// and so is Esc in a grid that takes edits (it cancels the cell's edit or the new row), also
+// while the window only browses it; in a grid that is only read (a list, a report) Esc closes
+// the window.
 //
 // A window (a search, a picker, a message) opened over this one while it is the active window
 // hands the focus back when it closes: this window is activated again with the control that had

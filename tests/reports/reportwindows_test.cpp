@@ -34,8 +34,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <algorithm>
+#include <functional>
 
 #include <pwd.h>
 #include <unistd.h>
@@ -377,6 +379,47 @@ TEST_F(ReportWindowsTest, OpeningBalancesAndTheMenuRows)
     EXPECT_EQ(window.EdCount->text(), s("2"));
     for (const char *name : {"TAcFinBalF", "TAcBegBalF", "TRAcLedger"})
         EXPECT_TRUE(Admin::MenuWindows::contains(s(name))) << name;
+}
+
+// The balances windows have no printing straight to the printer: F10, the caption of their
+// print button, previews as the button does.
+TEST_F(ReportWindowsTest, TheBalancesPreviewOnF10)
+{
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    TAcFinBalF trialBalance;
+    trialBalance.setTag(1);
+    TAcBegBalF openingBalances;
+    const struct
+    {
+        const char *window;
+        Platform::FormWindow *shown;
+        std::function<void()> run;
+    } cases[] = {
+        {"trial balance", &trialBalance, [&] { trialBalance.BOkClick(); }},
+        {"opening balances", &openingBalances, [&] { openingBalances.BOkClick(); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        c.shown->show();
+        QApplication::setActiveWindow(c.shown);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(c.shown));
+        c.run();
+        m_messages.clear();
+        bool previewed = false;
+        QPointer<QTimer> watch = TestSupport::whenModal<TFrmPreview>([&](TFrmPreview &shown) {
+            previewed = shown.preparedReport() && shown.preparedReport()->pageCount() >= 1;
+            shown.reject();
+        });
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        QTest::keyClick(focused, Qt::Key_F10);
+        delete watch;
+        EXPECT_TRUE(previewed);
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        c.shown->close();
+    }
+    FrmPreview = nullptr;
 }
 
 // The exports of the trial balance and of the statement, read back by a spreadsheet program.

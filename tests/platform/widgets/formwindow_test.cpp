@@ -100,6 +100,7 @@ protected:
     FormWindowTest() { showActive(window); }
 
     EntryWindow window{&cards};
+    Dataset report{m_connection.get()};
 };
 
 TEST_F(FormWindowTest, KeysClickTheNamedButtons)
@@ -150,7 +151,6 @@ TEST_F(FormWindowTest, EditingKeysStayWithTextBoxesAndGrids)
         {"Home in the grid", window.grid, Qt::Key_Home},
         {"Page Down in the grid", window.grid, Qt::Key_PageDown},
         {"Delete in the grid", window.grid, Qt::Key_Delete},
-        {"Esc in the grid", window.grid, Qt::Key_Escape},
         {"Enter in the grid", window.grid, Qt::Key_Return},
     };
     window.grid->setReadOnly(true);   // Enter in a read-only grid is not a move to a cell
@@ -167,6 +167,91 @@ TEST_F(FormWindowTest, EditingKeysStayWithTextBoxesAndGrids)
     window.name->setCursorPosition(0);
     QTest::keyClick(window.name, Qt::Key_End);
     EXPECT_EQ(window.name->cursorPosition(), int(window.name->text().size()));
+}
+
+// Esc cancels a cell's edit or the new row in a grid that takes edits, also while the window
+// only browses it; a grid that is only read has nothing to cancel and Esc closes the window.
+TEST_F(FormWindowTest, EscClosesTheWindowFromAGridThatIsOnlyRead)
+{
+    const struct
+    {
+        const char *grid;
+        std::function<void(DataGrid &, EntryWindow &)> make;
+        bool closes;
+    } cases[] = {
+        {"editable", [](DataGrid &, EntryWindow &) {}, false},
+        {"editable, the window browsing",
+         [](DataGrid &, EntryWindow &w) { w.setDataControlsReadOnly(true); }, false},
+        {"a cell being edited",
+         [](DataGrid &g, EntryWindow &) {
+             g.setCurrentIndex(g.model()->index(0, 1));
+             g.edit(g.currentIndex());
+             ASSERT_NE(QApplication::focusWidget(), &g);   // the cell's editor has it
+         },
+         false},
+        {"read-only list", [](DataGrid &g, EntryWindow &) { g.setReadOnly(true); }, true},
+        {"rows of a query",
+         [this](DataGrid &g, EntryWindow &) {
+             report.setSql(s("SELECT Num, Name FROM Cards"));
+             report.open();
+             g.setDataset(&report);
+         },
+         true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        EntryWindow entry(&cards);
+        showActive(entry);
+        focus(entry.grid);
+        c.make(*entry.grid, entry);
+        QWidget *focused = QApplication::focusWidget();
+        ASSERT_TRUE(focused == entry.grid || entry.grid->isAncestorOf(focused));
+        QTest::keyClick(focused, Qt::Key_Escape);
+        EXPECT_EQ(!entry.isVisible(), c.closes);
+        if (!c.closes) {
+            EXPECT_TRUE(entry.grid->hasFocus());   // an edit cancelled, its editor closed
+        }
+    }
+}
+
+// Enter writes what was typed first; a value the field refuses keeps the keyboard in its box,
+// all of it selected, so that the person types it again there.
+TEST_F(FormWindowTest, ARefusedValueKeepsTheKeyboardInItsBox)
+{
+    const struct
+    {
+        const char *what;
+        DataEdit *box;
+        const char *typed;
+        const char *message;
+    } cases[] = {
+        {"a number longer than the field holds", window.number, "99999999999999999999",
+         "الرقم أطول مما يمكن حفظه"},
+        {"a text longer than the field holds", window.name, "اسم أطول من عشرة", "النص أطول"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        cards.cancel();
+        cards.first();
+        m_messages.clear();
+        const QVariant before = cards.field(c.box->fieldName()).value();
+        focus(c.box);
+        c.box->selectAll();
+        type(c.box, s(c.typed));
+        QTest::keyClick(c.box, Qt::Key_Return);
+        ASSERT_EQ(m_messages.shown().size(), 1);
+        EXPECT_TRUE(m_messages.lastText().startsWith(s(c.message)))
+            << m_messages.lastText().toStdString();
+        EXPECT_TRUE(c.box->hasFocus());
+        EXPECT_EQ(c.box->selectedText(), c.box->text());
+        EXPECT_EQ(cards.field(c.box->fieldName()).value(), before);
+    }
+    // Typed again within what the field holds, Enter moves on.
+    window.number->selectAll();
+    type(window.number, s("٤٢"));
+    QTest::keyClick(window.number, Qt::Key_Return);
+    EXPECT_EQ(cards.field(s("Num")).asInt(), 42);
+    EXPECT_TRUE(window.name->hasFocus());
 }
 
 TEST_F(FormWindowTest, SaveKeyWritesWhatIsTypedBeforeClicking)
