@@ -14,8 +14,6 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-#include <utility>
-
 namespace Platform {
 
 namespace {
@@ -200,19 +198,8 @@ bool DataGrid::isColumnVisible(const QString &fieldName) const
 void DataGrid::setColumnTitle(const QString &fieldName, const QString &title)
 {
     m_titles.insert(key(fieldName), title);
-    if (!m_model)
-        return;
-    m_model->setColumnTitle(fieldName, title);
-    // A column no window sized gets room for its new title at once, not only when the rows
-    // are next read: a title set after the columns is never shown cut.
-    const int column = columnOfField(fieldName);
-    if (column >= 0 && !m_widths.contains(key(fieldName))) {
-        const bool applying = std::exchange(m_applyingSettings, true);
-        QTableView::setColumnWidth(
-            column, std::max(defaultWidth(column),
-                             leastWidth(m_model->fieldOfColumn(column), fontMetrics())));
-        m_applyingSettings = applying;
-    }
+    if (m_model)
+        m_model->setColumnTitle(fieldName, title);
 }
 
 void DataGrid::setTitleColor(const QString &fieldName, const QColor &color)

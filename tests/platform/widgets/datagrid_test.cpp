@@ -299,26 +299,6 @@ TEST_F(DataGridTest, AskedColumnWidthsHoldAndUnsizedColumnsFitTheirTitles)
     EXPECT_EQ(other.horizontalHeader()->sectionSize(other.columnOfField(s("Num"))), 40);
 }
 
-// A title given after the columns (the rows not read again) gets its room at once, whether or
-// not the window sized other columns; a width the window asked for is kept.
-TEST_F(DataGridTest, ATitleGivenAfterTheColumnsIsShownWhole)
-{
-    const QHeaderView *titles = grid->horizontalHeader();
-    grid->setColumnWidth(s("Num"), 40);
-    const struct { const char *field; const char *title; } given[] = {
-        {"Active", "برنامج المحاسبة"}, {"Code", "رمز الحساب في الدليل"}, {"Num", "رقم المستخدم"}};
-    for (const auto &g : given)
-        grid->setColumnTitle(s(g.field), s(g.title));
-    for (const auto &g : given) {
-        SCOPED_TRACE(g.field);
-        const int size = titles->sectionSize(grid->columnOfField(s(g.field)));
-        if (QLatin1String(g.field) == QLatin1String("Num"))
-            EXPECT_EQ(size, 40);
-        else
-            EXPECT_GE(size, titles->fontMetrics().horizontalAdvance(s(g.title)));
-    }
-}
-
 // A date column asked narrower than a date still shows its dates whole; other columns keep the
 // width asked.
 TEST_F(DataGridTest, ADateColumnShowsItsWholeDateHoweverNarrowItIsAsked)
