@@ -280,6 +280,11 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
     place("فاكس", bind(panel, "DBEditFax", "MS_FAX"));
     place("ص.ب", bind(panel, "DBEditPoBox", "MS_POBOX"));
 
+    // The three columns of boxes share the width alike: the name, the address and the others
+    // with a name beside their number each keep room to be read.
+    for (const int boxes : {1, 3, 5})
+        fields->setColumnStretch(boxes, 1);
+
     DBEdit51 = bind(panel, "DBEdit51", "Ms_Classif");
     DBEdit51->hide();
     DBEdit10 = bind(panel, "DBEdit10", "MS_TYPE");

@@ -103,7 +103,6 @@ QWidget *TSndfrm::buildHeader()
     Core::setNumberInput(DBEAcNum, Core::NumberInput::Whole);
     DbeName = boundEdit(box, "DbeName", document, s("Bl_name"));
     DbeAdrs = boundEdit(box, "DbeAdrs", document, s("Bl_adrs"));
-    DbeTaxno = boundEdit(box, "DbeTaxno", document, s("Bl_taxno"));
     DBLBoxCurn = new Platform::DataLookupComboBox(box);
     DBLBoxCurn->setObjectName(s("DBLBoxCurn"));
     DBLBoxCurn->setLookup(&DataModule1->TCurType, s("Cur_Code"), s("Cur_Desc"));
@@ -114,6 +113,8 @@ QWidget *TSndfrm::buildHeader()
     accountCurrency->setObjectName(s("DBText5"));
     DBEAcCurPrc = boundEdit(box, "DBEAcCurPrc", document, s("Bl_AcCurPr"));
     Core::setNumberInput(DBEAcCurPrc, Core::NumberInput::Decimal);
+    // Last of its row: Enter goes from the address through the currencies to it, as it reads.
+    DbeTaxno = boundEdit(box, "DbeTaxno", document, s("Bl_taxno"));
     LCopyOriginal = copyOriginalLabel(box);
     auto *entry = boundLabel(box, document, s("Bl_rcrd"));
     entry->setObjectName(s("DBText2"));
@@ -367,7 +368,13 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
         Platform::runReportingErrors(handler);
     };
     if (type == QEvent::FocusIn) {
-        if (watched == DBEdit12)
+        // A rate is typed only for a foreign currency: for the local one it stays read-only
+        // (and Enter passes it by).
+        if (watched == DBEBlCurPrc && !DBLBoxCurn->isReadOnly())
+            DBEBlCurPrc->setReadOnly(!foreignVoucher());
+        else if (watched == DBEAcCurPrc && !DBEAcNum->isReadOnly())
+            DBEAcCurPrc->setReadOnly(!foreignAccount());
+        else if (watched == DBEdit12)
             m_cashBefore = DataModule1->fbills.field(s("Bl_vatam")).asFloat();
         else if (watched == DBEdit2)
             m_discountBefore = DataModule1->fbills.field(s("Bl_redam")).asFloat();

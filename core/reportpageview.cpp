@@ -69,6 +69,8 @@ void ReportPageView::setReport(std::shared_ptr<const Platform::PreparedReport> r
     m_highlight = QRectF();
     m_page = 0;
     relayout();
+    // A new report is read from the top of its first page, wherever the last one was left.
+    verticalScrollBar()->setValue(0);
     emit currentPageChanged(m_page);
 }
 

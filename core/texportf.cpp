@@ -7,6 +7,7 @@
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -58,6 +59,9 @@ TExportF::TExportF(QWidget *parent) : QDialog(parent)
     BClose = new QToolButton(this);
     BClose->setToolTip(QStringLiteral("خروج "));
     BClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
+    // Enter presses the button that has the keyboard, as Space does.
+    for (QToolButton *button : {BExport, BClose})
+        button->installEventFilter(this);
     buttons->addWidget(BExport);
     buttons->addWidget(BClose);
     layout->addLayout(buttons, 2, 3);
@@ -116,6 +120,20 @@ void TExportF::showEvent(QShowEvent *event)
 
 bool TExportF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool enter = (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier);
+        if (enter && watched == Edit1) {
+            // Enter leaves the name as Tab does: on to export, or to close without a name.
+            focusNextChild();
+            return true;
+        }
+        if (enter && (watched == BExport || watched == BClose)) {
+            static_cast<QToolButton *>(watched)->click();
+            return true;
+        }
+    }
     if (watched == Edit1 && event->type() == QEvent::FocusOut) {
         if (Edit1->text().isEmpty()) {
             BClose->setFocus();

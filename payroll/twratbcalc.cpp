@@ -520,6 +520,8 @@ void Twratbcalc::BNewClick()
         if (DBEdit40->text().trimmed().isEmpty())
             DBEdit40->setText(QString::number(today.year()));
         DBEdit41->setFocus();
+        // A month typed replaces the one offered.
+        DBEdit41->selectAll();
     } else {
         wwDBDateTimePicker1->setFocus();
     }
@@ -534,14 +536,10 @@ bool Twratbcalc::numberLeft()
     if (rowClass() == 1) {
         period = Payroll::SalaryPeriod::ofWeek(wwDBDateTimePicker1->dateValue());
     } else {
-        const int month = Platform::typedInt(DBEdit41->text());
-        const int year = Platform::typedInt(DBEdit40->text());
-        if (month < 1 || month > 12 || year < 1900 || year > 2500) {
-            Platform::messages().showMessage(text("الرجاء إدخال قيمة صحيحة"));
-            (month < 1 || month > 12 ? DBEdit41 : DBEdit40)->setFocus();
+        if (!periodBoxAccepted(DBEdit41) || !periodBoxAccepted(DBEdit40))
             return false;
-        }
-        period = Payroll::SalaryPeriod::ofMonth(year, month);
+        period = Payroll::SalaryPeriod::ofMonth(Platform::typedInt(DBEdit40->text()),
+                                                Platform::typedInt(DBEdit41->text()));
     }
     const Payroll::RowStart start = Payroll::startSalaryRow(*DM_WORKERS, number, period);
     if (start != Payroll::RowStart::Started) {
@@ -554,6 +552,19 @@ bool Twratbcalc::numberLeft()
     DBEdit40->setText(QString::number(period.year));
     calculate();
     return true;
+}
+
+bool Twratbcalc::periodBoxAccepted(QLineEdit *box)
+{
+    const int value = Platform::typedInt(box->text());
+    const bool accepted = box == DBEdit41 ? value >= 1 && value <= 12
+                                          : value >= 1900 && value <= 2500;
+    if (!accepted) {
+        Platform::messages().showMessage(text("الرجاء إدخال قيمة صحيحة"));
+        box->setFocus();
+        box->selectAll();
+    }
+    return accepted;
 }
 
 void Twratbcalc::calculate()
@@ -722,6 +733,17 @@ bool Twratbcalc::eventFilter(QObject *watched, QEvent *event)
         auto *widget = qobject_cast<QWidget *>(watched);
         if (left && widget == DBEdit1 && m_adding && !DBEdit1->text().trimmed().isEmpty()) {
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
+        } else if (m_adding && rowClass() == 0 && (widget == DBEdit41 || widget == DBEdit40)
+                   && (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+                       || reason == Qt::MouseFocusReason)) {
+            // The month and the year are checked as the person leaves each, not only with the
+            // number (a box the program sends the keyboard from is not: two wrong boxes would
+            // otherwise hand the keyboard to each other).
+            auto *box = static_cast<QLineEdit *>(widget);
+            QTimer::singleShot(0, this, [this, box] {
+                if (m_adding && isVisible())
+                    periodBoxAccepted(box);
+            });
         } else if (left && widget && rows().isActive() && rows().isEditing()
                    && (m_amountFields.contains(widget) || m_dayFields.contains(widget))
                    && !static_cast<Platform::DataEdit *>(widget)->Platform::DataControl::isReadOnly()) {

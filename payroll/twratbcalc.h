@@ -81,6 +81,9 @@ private:
     void setAdding(bool adding);
     void applyReadOnlyRules();
     void calculate();
+    // Whether the month or the year `box` of a new monthly row holds a value it may take;
+    // when not, says so and brings the keyboard back to it, its text selected.
+    bool periodBoxAccepted(QLineEdit *box);
     void amountLeft(QWidget *control);
     bool saveChanges(bool ask);
     bool openFromProperties();

@@ -530,6 +530,26 @@ TEST_F(AccountWindowsTest, EachPageOfTheCardHoldsItsOwnBoxes)
     }
 }
 
+// At the size every card comes up (784 x 540), the account's name has as much room as the
+// other boxes of the upper panel, with and without the picture beside them: a long name is
+// not squeezed into the narrowest box of the card.
+TEST_F(AccountWindowsTest, TheNameBoxIsAsWideAsTheOtherBoxesOfTheCard)
+{
+    TAcmastForm &card = showCard();
+    card.resize(784, 540);
+    for (const bool picture : {false, true}) {
+        SCOPED_TRACE(picture ? "with the picture" : "without the picture");
+        card.findChild<QWidget *>(s("PictureGroup"))->setVisible(picture);
+        QApplication::processEvents();
+        for (const char *other : {"DbEdit1", "DBEditName2", "DBEditAdrs", "DBEditTel"}) {
+            SCOPED_TRACE(other);
+            const auto *box = card.findChild<QWidget *>(QString::fromLatin1(other));
+            ASSERT_NE(box, nullptr);
+            EXPECT_GE(card.DBEditName->width(), box->width() - 2);
+        }
+    }
+}
+
 TEST_F(AccountWindowsTest, TheMenuOpensTheAccountWindowsWithTheirTypeAndTag)
 {
     const int unset = -5;

@@ -14,6 +14,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalookupcombobox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -309,6 +310,38 @@ TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
     EXPECT_EQ(value("SELECT Ch_Num FROM Checks").toInt(), 7001);
     EXPECT_FALSE(value("SELECT Ch_EsDate FROM Checks").isNull());
     expectLines(current(), {{Supplier, 1, 75}, {ChequesPayable, 2, 75}});
+    window->close();
+}
+
+// Enter goes through the header row by row as it reads, and stops at the voucher's rate only
+// where a rate is to be typed: for a foreign currency, not for the local one.
+TEST_F(VoucherWindowsTest, EnterWalksTheHeaderAsItReadsAndStopsAtTheRateOnlyForAForeignCurrency)
+{
+    addCurrency(2, "دولار");
+    dm->TCurType.requery();
+    auto *window = show(new TSndfrm, 58);
+    m_messages.clear();
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_acno")).setValue(Supplier);
+    bill.post();
+    const struct { int currency; QWidget *afterCurrency; } cases[] = {
+        {1, window->DbeTaxno}, {2, window->DBEBlCurPrc}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.currency);
+        bill.edit();
+        bill.field(s("Bl_cur")).setValue(c.currency);
+        bill.post();
+        window->DbeAdrs->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBLBoxCurn));
+        press(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), c.afterCurrency);
+    }
+    EXPECT_FALSE(window->DBEBlCurPrc->isReadOnly());
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
     window->close();
 }
 

@@ -3,6 +3,7 @@
 #include "platform/dataset.h"
 #include "tests/support/testdatabase.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QLineEdit>
 #include <QTest>
@@ -50,6 +51,33 @@ TEST_F(ExportWindowTest, ExportsToTheChosenFolderUnderTheTypedName)
     window.BExport->click();
     EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("الأصناف.xlsx"))));
     EXPECT_EQ(m_messages.lastText(), QStringLiteral("تم عملية التصدير"));
+}
+
+// The window is used with the keyboard alone: Enter leaves the name as Tab does (on to close
+// without a name, to export with one) and presses the button it reaches.
+TEST_F(ExportWindowTest, EnterLeavesTheNameAndPressesTheButtonItReaches)
+{
+    const struct { const char *name; bool exported; } cases[] = {{"", false}, {"الأصناف", true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TExportF window;
+        window.ExportDataSet = &m_items;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.setCurrentFolder(m_folder.path());
+        m_messages.clear();
+        window.Edit1->setFocus();
+        window.Edit1->setText(QString::fromUtf8(c.name));
+        QTest::keyClick(window.Edit1, Qt::Key_Return);
+        QToolButton *reached = c.exported ? window.BExport : window.BClose;
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(reached));
+        QTest::keyClick(reached, Qt::Key_Return);
+        EXPECT_EQ(window.isVisible(), c.exported);
+        EXPECT_EQ(QFile::exists(pathOf(QStringLiteral("الأصناف.xlsx"))), c.exported);
+        if (c.exported)
+            EXPECT_EQ(m_messages.lastText(), QStringLiteral("تم عملية التصدير"));
+    }
 }
 
 } // namespace

@@ -171,6 +171,28 @@ TEST_F(PreviewTest, PageKeysReadOnThroughTheReport)
     EXPECT_EQ(m_preview.frPreview1->currentPage(), 1);
 }
 
+// The shared preview shows each report from the top of its first page, however far down the
+// report shown before was read.
+TEST_F(PreviewTest, EachReportShownStartsAtTheTopOfItsFirstPage)
+{
+    ASSERT_TRUE(m_preview.prepareReport(m_report));
+    m_preview.show();
+    m_preview.frPreview1->setZoom(150);   // an A5 page taller than the window
+    QScrollBar *scroll = m_preview.frPreview1->verticalScrollBar();
+    ASSERT_GT(scroll->maximum(), 0);
+    const struct { const char *readTo; int page; } cases[] = {
+        {"down the first page", 0}, {"the foot of the last page", 2}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.readTo);
+        m_preview.frPreview1->setCurrentPage(c.page);
+        scroll->setValue(scroll->maximum());
+        ASSERT_TRUE(m_preview.prepareReport(m_report));
+        EXPECT_EQ(m_preview.frPreview1->currentPage(), 0);
+        EXPECT_EQ(pageBox(), QStringLiteral("1"));
+        EXPECT_EQ(scroll->value(), 0);
+    }
+}
+
 TEST_F(PreviewTest, ZoomsAndFits)
 {
     ASSERT_TRUE(m_preview.prepareReport(m_report));

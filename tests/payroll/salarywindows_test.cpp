@@ -233,6 +233,52 @@ TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
 // read-only box ticked for a taxed employee (never "True" or "False"), the employee's hours a
 // day, the week's last day of a weekly row; the second currency's captions follow the row, the
 // dollar for an employee paid in local currency and his own currency for the other.
+// F6 offers this month and year with the keyboard in the month: a month typed replaces the
+// one offered. The month and the year are each checked as they are left, not only once the
+// employee's number is typed; a refused one keeps the keyboard, its text selected.
+TEST_F(SalaryWindows, TheMonthAndTheYearAreCheckedAsEachIsLeft)
+{
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus ? focus : &window, Qt::Key_F6);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window.DBEdit41));
+    QTest::keyClicks(window.DBEdit41, s("4"));
+    EXPECT_EQ(window.DBEdit41->text(), s("4"));
+
+    const struct { QLineEdit *box; const char *typed; bool accepted; } cases[] = {
+        {window.DBEdit41, "13", false}, {window.DBEdit41, "0", false},
+        {window.DBEdit41, "٤", true},   {window.DBEdit40, "24", false},
+        {window.DBEdit40, "2024", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        m_messages.clear();
+        c.box->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        c.box->selectAll();
+        TestSupport::typeText(c.box, s(c.typed));
+        QTest::keyClick(c.box, Qt::Key_Return);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        if (c.accepted) {
+            EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+                << m_messages.shownTexts().join(s("|")).toStdString();
+            EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget *>(c.box));
+        } else {
+            EXPECT_EQ(m_messages.lastText(), s("الرجاء إدخال قيمة صحيحة"));
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(c.box));
+            EXPECT_EQ(c.box->selectedText(), c.box->text());
+        }
+    }
+    // Both taken: the employee's number starts the row of April 2024.
+    m_messages.clear();
+    type(window.DBEdit1, s("5"), window.DBEdit41);
+    EXPECT_TRUE(workers->TWRATB.isEditing()) << m_messages.shownTexts().join(s("|")).toStdString();
+    EXPECT_EQ(workers->TWRATB.field(s("WR_MON")).asInt(), 4);
+    EXPECT_EQ(workers->TWRATB.field(s("WR_YEAR")).asInt(), 2024);
+}
+
 TEST_F(SalaryWindows, ValuesStandBesideTheirOwnCaptions)
 {
     db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
