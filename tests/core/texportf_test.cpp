@@ -75,8 +75,9 @@ TEST_F(ExportWindowTest, EnterLeavesTheNameAndPressesTheButtonItReaches)
         QTest::keyClick(reached, Qt::Key_Return);
         EXPECT_EQ(window.isVisible(), c.exported);
         EXPECT_EQ(QFile::exists(pathOf(QStringLiteral("الأصناف.xlsx"))), c.exported);
-        if (c.exported)
+        if (c.exported) {
             EXPECT_EQ(m_messages.lastText(), QStringLiteral("تم عملية التصدير"));
+        }
     }
 }
 
