@@ -64,6 +64,20 @@ protected:
         QTest::keyClick(editor, Qt::Key_Return);
     }
 
+    // A new payment voucher (F6) on the supplier, its header posted, the messages so far
+    // forgotten.
+    TSndfrm *newPaymentToSupplier()
+    {
+        auto *window = show(new TSndfrm, 58);
+        m_messages.clear();
+        press(Qt::Key_F6);
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_acno")).setValue(Supplier);
+        bill.post();
+        return window;
+    }
+
     // The receipt of the posting example typed into the window's datasets.
     void typeReceipt(TSndfrm &window)
     {
@@ -285,12 +299,9 @@ TEST_F(VoucherWindowsTest, ClosingANewDepositWithoutChequesLeavesNothing)
 
 TEST_F(VoucherWindowsTest, ACashOnlyPaymentAndAChequeTypedIntoTheGrid)
 {
-    auto *window = show(new TSndfrm, 58);
-    m_messages.clear();
-    press(Qt::Key_F6);
+    auto *window = newPaymentToSupplier();
     Platform::Dataset &bill = dm->fbills;
     bill.edit();
-    bill.field(s("Bl_acno")).setValue(Supplier);
     bill.field(s("Bl_CurPrice")).setValue(1);
     bill.post();
     window->wwDBGrid1->setFocus();
@@ -319,13 +330,8 @@ TEST_F(VoucherWindowsTest, EnterWalksTheHeaderAsItReadsAndStopsAtTheRateOnlyForA
 {
     addCurrency(2, "دولار");
     dm->TCurType.requery();
-    auto *window = show(new TSndfrm, 58);
-    m_messages.clear();
-    press(Qt::Key_F6);
+    auto *window = newPaymentToSupplier();
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_acno")).setValue(Supplier);
-    bill.post();
     const struct { int currency; QWidget *afterCurrency; } cases[] = {
         {1, window->DbeTaxno}, {2, window->DBEBlCurPrc}};
     for (const auto &c : cases) {
