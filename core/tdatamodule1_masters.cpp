@@ -287,12 +287,13 @@ namespace {
 
 // The field named `name` of `dataset`, looked up by its name once and then found at its place
 // `place` (-1 at first) while the field there keeps that name: a list reopened on another text
-// may place its fields anew.
+// may place its fields anew. The name is compared as written first: folding the case of both
+// for every field of every row cost more than the rest of the row's fields together.
 Platform::Field *placedField(Platform::Dataset &dataset, const QString &name, int &place)
 {
     if (place >= 0 && place < dataset.fieldCount()) {
         Platform::Field &field = dataset.fieldAt(place);
-        if (field.name().compare(name, Qt::CaseInsensitive) == 0)
+        if (field.name() == name || field.name().compare(name, Qt::CaseInsensitive) == 0)
             return &field;
     }
     Platform::Field *field = dataset.findField(name);

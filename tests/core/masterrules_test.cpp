@@ -304,14 +304,21 @@ TEST_F(MasterRulesTest, TheAccountsListMarksGroupsAndShowsBalancesFromTheJournal
     };
     Platform::Dataset &list = dm->QAcMastL;
     // The list's own text; one with the chart's columns in other places and without the joined
-    // totals (each account's own are read); the list's own again.
+    // totals (each account's own are read); the same with the columns named in other letter
+    // cases; the list's own again.
     const QString own = list.sql();
     const QString other = s(
         "SELECT Facmast.MS_BBAL2, Facmast.MS_BBAL, Facmast.MS_cur, Facmast.MS_LDATE AS StoredLDate, "
         "Facmast.ms_mobile AS StoredMobile, Facmast.MS_DESC AS StoredDesc, EXISTS (SELECT 1 FROM "
         "Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, Facmast.MS_NUM "
         "FROM Facmast ORDER BY Facmast.MS_NUM");
-    for (const QString &text : {own, other, own}) {
+    const QString otherCase = s(
+        "SELECT Facmast.MS_BBAL2 AS ms_bbal2, Facmast.MS_BBAL AS Ms_Bbal, Facmast.MS_cur AS MS_CUR, "
+        "Facmast.MS_LDATE AS storedldate, Facmast.ms_mobile AS STOREDMOBILE, "
+        "Facmast.MS_DESC AS storeddesc, EXISTS (SELECT 1 FROM Facmast Child "
+        "WHERE Child.MS_FLW = Facmast.MS_NUM) AS isgroup, Facmast.MS_NUM AS ms_num "
+        "FROM Facmast ORDER BY Facmast.MS_NUM");
+    for (const QString &text : {own, other, otherCase, own}) {
         SCOPED_TRACE(text.left(40).toStdString());
         list.close();
         list.setSql(text);
