@@ -45,6 +45,18 @@ protected:
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(x, titles->height() / 2));
     }
 
+    // The cards as stored, less new rows of earlier cases, and a new row after the last one,
+    // the cursor on its name.
+    void startNewRowAfterTheLast()
+    {
+        m_connection->execute(s("DELETE FROM Cards WHERE Num IS NULL"));
+        cards.close();
+        cards.open();
+        cards.last();
+        grid->setCurrentIndex(cell(2, "Name"));
+        cards.append();
+    }
+
     QStringList namesInOrder()
     {
         QStringList names;
@@ -209,12 +221,7 @@ TEST_F(DataGridTest, LeavingANewRowDropsItUntouchedAndKeepsWhatWasTyped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_connection->execute(s("DELETE FROM Cards WHERE Num IS NULL"));
-        cards.close();
-        cards.open();
-        cards.last();
-        grid->setCurrentIndex(cell(2, "Name"));
-        cards.append();
+        startNewRowAfterTheLast();
         ASSERT_EQ(grid->currentIndex(), cell(3, "Name"));
         if (c.typed) {
             QTest::keyClick(grid, Qt::Key_F2);
@@ -262,12 +269,7 @@ TEST_F(DataGridTest, AClickAwayFromAnUntouchedNewRowAsksNoColumnRule)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        m_connection->execute(s("DELETE FROM Cards WHERE Num IS NULL"));
-        cards.close();
-        cards.open();
-        cards.last();
-        grid->setCurrentIndex(cell(2, "Name"));
-        cards.append();
+        startNewRowAfterTheLast();
         if (c.typed) {
             cards.field(s("Code")).setValue(s(c.typed));
         }
