@@ -395,6 +395,8 @@ bool TIrsFrm::headerFieldLeft(QObject *watched)
     else if (watched == DbeCurPrice)
         rateExit(DbeCurPrice, DataModule1->fbills.field(s("Bl_cur")).asInt(), "Bl_CurPrice",
                  QString());
+    else if (watched == DbeTotal)
+        Bsave->setEnabled(true);   // a transfer has no account whose exit would do it
     else
         return false;
     return true;

@@ -448,7 +448,12 @@ QModelIndex DataGrid::approveMove(const QModelIndex &from, const QModelIndex &to
 {
     if (!from.isValid() || !to.isValid() || from == to)
         return to;
-    if (runRule && from.column() != to.column()) {
+    // A new row nobody typed into is dropped as it is left for another row: its column's rule
+    // is not asked (it would refuse the row's empty entry, or open a search for it).
+    const bool droppingNewRow = from.row() != to.row() && m_dataset
+        && m_dataset->state() == DatasetState::Insert && !m_dataset->isModified()
+        && m_dataset->currentRow() == from.row();
+    if (runRule && from.column() != to.column() && !droppingNewRow) {
         const QModelIndex left = leaveColumn(from);
         if (left != from)
             return left.isValid() ? left : from;

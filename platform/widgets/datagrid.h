@@ -163,7 +163,8 @@ protected:
 
 private:
     // Where the cursor may go from `from` to `to`: `to` or, when the column-exit rule (run when
-    // `runRule` and the column changes) refuses, the cell it names (`from` to stay).
+    // `runRule` and the column changes, unless an untouched new row is left for another row)
+    // refuses, the cell it names (`from` to stay).
     QModelIndex approveMove(const QModelIndex &from, const QModelIndex &to, bool runRule = true);
     // Runs the column-exit rule for leaving the column of `from`: `from` when allowed, the cell
     // the refusal names otherwise (an invalid index when it keeps the cursor on `from`).

@@ -2,6 +2,7 @@
 
 #include "platform/messageservice.h"
 
+#include <QCoreApplication>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -128,6 +129,8 @@ bool TypedDateTimeEdit<Edit>::event(QEvent *event)
 template<class Edit>
 bool TypedDateTimeEdit<Edit>::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched != this && watched != this->lineEdit())
+        return false;   // another object's event, seen through the application
     if (watched == this) {
         if (event->type() == QEvent::FocusOut
             && !leavesForAMoment(static_cast<QFocusEvent *>(event))) {
@@ -191,8 +194,12 @@ void TypedDateTimeEdit<Edit>::keyPressEvent(QKeyEvent *event)
 template<class Edit>
 void TypedDateTimeEdit<Edit>::focusInEvent(QFocusEvent *event)
 {
-    // Installed again on every entry to stay the first of the box's filters.
+    // Installed again on every entry to stay the first of the box's filters, and for as long as
+    // the box has the keyboard the first of the application's too: a window sees its boxes
+    // through the application's filters, and must hear the box was left only once the typed
+    // text has been read.
     this->installEventFilter(this);
+    QCoreApplication::instance()->installEventFilter(this);
     // Not the date edit's own entry, which selects one section of the text.
     this->QAbstractSpinBox::focusInEvent(event);
     if (event->reason() != Qt::MouseFocusReason && !leavesForAMoment(event))
@@ -208,6 +215,7 @@ void TypedDateTimeEdit<Edit>::focusOutEvent(QFocusEvent *event)
         this->QWidget::focusOutEvent(event);
         return;
     }
+    QCoreApplication::instance()->removeEventFilter(this);
     Edit::focusOutEvent(event);
 }
 

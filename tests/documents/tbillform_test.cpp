@@ -755,6 +755,41 @@ TEST_F(TbillformTest, AfterTheItemSearchTheKeysGoOnInTheLines)
     Core::SearchWindows::setItemSearch({});
 }
 
+// From the new line waiting for the next item, a click on the quantity of the line above and the
+// digits typed: the item search does not come up for the empty new line, which goes, and the
+// digits land in the quantity clicked (not in a search nor in an item of the new line).
+TEST_F(TbillformTest, AClickFromTheNewLineOntoAnotherLineTypesIntoTheCellClicked)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    int searches = 0;
+    Core::SearchWindows::setItemSearch([&searches] { ++searches; });
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r3\r"));
+        settle();
+        for (int enters = 0; enters < 12 && dm->fborder.recordCount() < 2; ++enters) {
+            queueKeys(s("\r"));
+            settle();
+        }
+        ASSERT_EQ(dm->fborder.recordCount(), 2);
+        Platform::DataGrid *grid = window.WwDbGrid1;
+        ASSERT_EQ(grid->currentFieldName(), s("Or_InvNum"));
+        const QRect quantity =
+            grid->visualRect(grid->model()->index(0, grid->columnOfField(s("Or_qnt"))));
+        ASSERT_TRUE(grid->viewport()->rect().contains(quantity.center()));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, quantity.center());
+        queueKeys(s("7\r"));
+        settle();
+        EXPECT_EQ(searches, 0);
+        ASSERT_EQ(dm->fborder.recordCount(), 1);
+        EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
+        EXPECT_EQ(dm->fborder.field(s("Or_qnt")).asFloat(), 7);
+        EXPECT_TRUE(typingInLines(window));
+    });
+    Core::SearchWindows::setItemSearch({});
+}
+
 // A bill being added has no serial yet: the notes page shows none until the save numbers it.
 // The original/copy mark belongs to a stored bill: F6 over a bill never printed, a printed one
 // or a cancelled one starts a bill with no mark of its own, and the mark of the bill shown

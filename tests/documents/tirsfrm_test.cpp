@@ -167,6 +167,41 @@ TEST_F(TIrsFrmTest, ATransferShowsItsStoresInsteadOfTheAccount)
     });
 }
 
+// A transfer has no account whose exit turns Save on: its line typed, Esc in the lines goes to
+// the total and Enter there leaves it, after which F8 saves the transfer from the keyboard.
+TEST_F(TIrsFrmTest, ATransferTypedAtTheKeyboardSavesOnF8)
+{
+    dm->UseSubStores = true;
+    dm->DocType = 30;
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        window.BNew->click();
+        Platform::Dataset &transfer = dm->fbills;
+        if (!transfer.isEditing())
+            transfer.edit();
+        transfer.field(s("Bl_InvNo")).setValue(2);
+        transfer.field(s("Bl_InvNo2")).setValue(1);
+        transfer.post();
+        window.WwDbGrid1->setFocus();
+        TestSupport::queueKeys(s("10\r\r4\r"));
+        TestSupport::settle();
+        ASSERT_EQ(dm->fborder.recordCount(), 1);
+        EXPECT_EQ(dm->fborder.field(s("Or_qnt")).asFloat(), 4);
+        TestSupport::queueKey(Qt::Key_Escape);
+        TestSupport::settle();
+        EXPECT_TRUE(window.DbeTotal->hasFocus());
+        EXPECT_TRUE(window.isVisible());
+        TestSupport::queueKeys(s("\r"));
+        TestSupport::settle();
+        EXPECT_TRUE(window.Bsave->isEnabled());
+        TestSupport::queueKey(Qt::Key_F8);
+        TestSupport::settle();
+        EXPECT_TRUE(dm->BrowseMode);
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 30").toInt(), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 31").toInt(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT sum(Or_qnt) FROM Fborder WHERE Or_InvNum = 10").toDouble(), 8);
+}
+
 // Closing on a new sales dispatch without lines discards it; closing on a saved one whose
 // lines are gone keeps it.
 TEST_F(TIrsFrmTest, ClosingKeepsASavedDispatchWithoutLines)

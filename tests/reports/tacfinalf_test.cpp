@@ -7,6 +7,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/windowtesting.h"
 
@@ -105,6 +106,44 @@ TEST_F(FinalAccountsWindowTest, TheCountAloneFromTheMenu)
     const QString text = printedText(*report);
     if (!text.isEmpty()) {
         EXPECT_TRUE(text.contains(s("سكر أبيض"))) << text.toStdString();
+    }
+}
+
+// A count date typed into its box and left by Tab counts on that day: the pen bought 5 on
+// 05/12 and 7 more on 10/12, at 4, is counted 5 (20.00) up to 06/12 and 12 (48.00) from 10/12,
+// in whichever form the date is typed, and not on the date the box showed before the typing.
+TEST_F(FinalAccountsWindowTest, ATypedCountDateCountsOnThatDayOnceLeft)
+{
+    const struct { qint64 serial; const char *date; double quantity; } bought[] = {
+        {1, "2026-12-05", 5}, {2, "2026-12-10", 7}};
+    for (const auto &line : bought) {
+        db().execute(s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Deleted) "
+                       "VALUES (:s, 3, :s, :d, 0)"),
+                     {{s("s"), line.serial}, {s("d"), s(line.date)}});
+        db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_prc, Or_prc2, "
+                       "Or_prc11, Or_total, Or_Flag) VALUES (:s, 1, :q, 4, 4, 4, :t, 1)"),
+                     {{s("s"), line.serial}, {s("q"), line.quantity},
+                      {s("t"), 4 * line.quantity}});
+    }
+    TAcFinalF window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.RbCountDated->click();
+    const struct { const char *typed; const char *total; } cases[] = {
+        {"06122026", "20.00"}, {"13/12/2026", "48.00"}, {"٠٨/١٢/٢٠٢٦", "20.00"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        window.DtCount->setFocus();
+        QTest::qWait(5);
+        ASSERT_TRUE(window.DtCount->hasFocus());
+        window.DtCount->selectAll();
+        TestSupport::typeText(window.DtCount, s(c.typed));
+        QTest::keyClick(window.DtCount, Qt::Key_Tab);
+        QTest::qWait(5);
+        EXPECT_FALSE(window.DtCount->hasFocus());
+        EXPECT_EQ(window.EdCountTotal->text().trimmed(), s(c.total));
     }
 }
 

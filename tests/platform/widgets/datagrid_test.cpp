@@ -45,6 +45,18 @@ protected:
         QTest::mouseClick(titles->viewport(), Qt::LeftButton, {}, QPoint(x, titles->height() / 2));
     }
 
+    // The cards as stored, less new rows of earlier cases, and a new row after the last one,
+    // the cursor on its name.
+    void startNewRowAfterTheLast()
+    {
+        m_connection->execute(s("DELETE FROM Cards WHERE Num IS NULL"));
+        cards.close();
+        cards.open();
+        cards.last();
+        grid->setCurrentIndex(cell(2, "Name"));
+        cards.append();
+    }
+
     QStringList namesInOrder()
     {
         QStringList names;
@@ -209,12 +221,7 @@ TEST_F(DataGridTest, LeavingANewRowDropsItUntouchedAndKeepsWhatWasTyped)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        m_connection->execute(s("DELETE FROM Cards WHERE Num IS NULL"));
-        cards.close();
-        cards.open();
-        cards.last();
-        grid->setCurrentIndex(cell(2, "Name"));
-        cards.append();
+        startNewRowAfterTheLast();
         ASSERT_EQ(grid->currentIndex(), cell(3, "Name"));
         if (c.typed) {
             QTest::keyClick(grid, Qt::Key_F2);
@@ -231,6 +238,55 @@ TEST_F(DataGridTest, LeavingANewRowDropsItUntouchedAndKeepsWhatWasTyped)
             const QString sql = s("SELECT Name FROM Cards WHERE Num IS NULL");
             EXPECT_EQ(m_connection->scalar(sql).toString(), s(c.typed));
         }
+    }
+}
+
+// A click on another row's other column from a new row: the rule of the column left (here one
+// that refuses an empty name, as a lines grid refuses a line without its item) is not asked for
+// a row nobody typed into, which is dropped; a row typed into is still held by it.
+TEST_F(DataGridTest, AClickAwayFromAnUntouchedNewRowAsksNoColumnRule)
+{
+    int asked = 0;
+    grid->setColumnExitRule([this, &asked](const QString &field) {
+        if (field != s("Name"))
+            return ColumnExit::allow();
+        ++asked;
+        if (cards.field(s("Name")).asString().isEmpty())
+            return ColumnExit::refuse(s("يجب إدخال الاسم"), s("Name"));
+        return ColumnExit::allow();
+    });
+    const struct
+    {
+        const char *name;
+        const char *typed;   // into Code of the new row; nothing: left untouched
+        int askedAfter;
+        int rowsAfter;
+        int rowAfter;
+        const char *fieldAfter;
+    } cases[] = {
+        {"untouched", nullptr, 0, 3, 0, "Amount"},
+        {"typed", "X9", 1, 4, 3, "Name"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        startNewRowAfterTheLast();
+        if (c.typed) {
+            cards.field(s("Code")).setValue(s(c.typed));
+        }
+        ASSERT_EQ(grid->currentIndex(), cell(3, "Name"));
+        asked = 0;
+        m_messages.clear();
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(cell(0, "Amount")).center());
+        QApplication::processEvents();
+        EXPECT_EQ(asked, c.askedAfter);
+        EXPECT_EQ(m_messages.shown().isEmpty(), c.askedAfter == 0);
+        EXPECT_EQ(grid->model()->rowCount(), c.rowsAfter);
+        EXPECT_EQ(cards.currentRow(), c.rowAfter);
+        EXPECT_EQ(grid->currentIndex().row(), c.rowAfter);
+        EXPECT_EQ(grid->currentFieldName(), s(c.fieldAfter));
+        if (cards.isEditing())
+            cards.cancel();
     }
 }
 
