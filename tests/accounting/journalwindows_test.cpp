@@ -776,3 +776,58 @@ TEST_F(JournalWindowsTest, TheEntriesButtonOfAMultipleEntryShowsItsEntries)
     EXPECT_EQ(dm->DocType, 249);
     window->close();
 }
+
+// Whichever cell the last entry was left on, the entry shown next (after a save, a cancel or a
+// move) is shown from its account numbers, not scrolled to the far columns of the grid.
+TEST_F(JournalWindowsTest, AnEntryIsShownFromItsAccountColumn)
+{
+    auto *window = show(new TAcKaedF);
+    Platform::DataGrid *grid = window->wwDBGrid1;
+    for (int entry = 0; entry < 2; ++entry) {
+        press(Qt::Key_F6);
+        addLine(*window, 1101, 80, {});
+        addLine(*window, 4101, {}, 80);
+        window->DBEdit4->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_F8);
+    }
+    ASSERT_EQ(count("AcTran"), 4);
+
+    const int accountColumn = grid->columnOfField(s("AcNum"));
+    auto accountInSight = [&] {
+        const QRect cell = grid->visualRect(grid->model()->index(0, accountColumn));
+        return grid->viewport()->rect().contains(cell);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"saved after a correction",
+         [&] {
+             press(Qt::Key_F7);
+             grid->setFocus();
+             grid->setCurrentField(s("TrNote"));
+             QApplication::processEvents();
+             window->DBEdit4->setFocus();
+             QApplication::processEvents();
+             press(Qt::Key_F8);
+         }},
+        {"moved to the entry before",
+         [&] {
+             grid->setCurrentField(s("TrNote"));
+             QApplication::processEvents();
+             press(Qt::Key_PageUp);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->currentFieldName(), s("AcNum"));
+        EXPECT_TRUE(accountInSight());
+    }
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s(" | ")).toStdString();
+    window->close();
+}
