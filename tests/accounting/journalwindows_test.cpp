@@ -831,3 +831,33 @@ TEST_F(JournalWindowsTest, AnEntryIsShownFromItsAccountColumn)
         << m_messages.shownTexts().join(s(" | ")).toStdString();
     window->close();
 }
+
+// Enter on a button that has the focus presses it: the balanced entry, its text typed, is saved
+// by Enter on Save, where leaving the text put the keyboard.
+TEST_F(JournalWindowsTest, EnterPressesTheButtonThatHasTheFocus)
+{
+    auto *window = show(new TAcKaedF);
+    press(Qt::Key_F6);
+    addLine(*window, 1101, 80, {});
+    addLine(*window, 4101, {}, 80);
+    window->DBEdit4->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(window->DBEdit4, s("Rent"));
+    press(Qt::Key_Return);
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), window->BSave);
+    press(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(count("AcTran"), 2);
+    EXPECT_EQ(value("SELECT Dl_note1 FROM AcDaly").toString(), s("Rent"));
+    EXPECT_FALSE(window->BSave->isEnabled());
+
+    // A button that is off takes Enter without doing anything, and the keyboard stays.
+    window->BSave->setFocus();
+    press(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(count("AcDaly"), 1);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s(" | ")).toStdString();
+    window->close();
+}
