@@ -412,6 +412,8 @@ void TAcKaedF::TempBuild()
     GroupBox2->setVisible(false);
     m_rules.resetColumns();
     applyColumns();
+    // Each entry is shown from its account numbers, wherever the cursor was left on the last.
+    wwDBGrid1->setCurrentField(s("AcNum"));
     lockTotals();
     showTotals();
     if (m_lines.totals().rows > 0 && !m_lines.balanced()) {

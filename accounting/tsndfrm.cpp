@@ -31,6 +31,7 @@
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -385,10 +386,10 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
             handle([this] { dateLeft(); });
         else if (watched == DBEAcNum)
             handle([this] { accountLeft(); });
-        else if (watched == DBEdit12)
-            handle([this] { cashLeft(true); });
-        else if (watched == DBEdit13)
-            handle([this] { cashLeft(false); });
+        else if (watched == DBEdit12 || watched == DBEdit13) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            handle([this, watched, reason] { cashLeft(watched == DBEdit12, reason); });
+        }
         else if (watched == DBEdit2)
             handle([this] {
                 if (DBEdit2->commit())
@@ -683,11 +684,12 @@ bool TSndfrm::foreignAccount() const
     return DataModule1->fbills.field(Core::accountCurrencyColumn()).asInt() > 1;
 }
 
-void TSndfrm::cashLeft(bool local)
+void TSndfrm::cashLeft(bool local, Qt::FocusReason reason)
 {
     Platform::DataEdit *edit = local ? DBEdit12 : DBEdit13;
     if (!edit->commit())
         return;
+    const bool boxWasOff = !DBeAcnext->isEnabled();
     if (local)
         m_voucher.localCashLeft(m_cashBefore);
     else
@@ -707,6 +709,12 @@ void TSndfrm::cashLeft(bool local)
         }
     }
     Bsave->setEnabled(true);
+    // Enter or Tab passed the cash box while it was still off: the keyboard goes to it now,
+    // as it does when the box was on, instead of past it into the cheques.
+    QWidget *reached = QApplication::focusWidget();
+    if (cash && boxWasOff && reason == Qt::TabFocusReason && reached != DBEdit12 && reached != DBEdit13
+        && reached && reached->window() == this)
+        DBeAcnext->setFocus(Qt::TabFocusReason);
 }
 
 void TSndfrm::cashBoxLeft()

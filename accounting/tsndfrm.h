@@ -110,7 +110,7 @@ private:
     void BPrintAcKaedClick();
     void Button1Click();
     void accountLeft();
-    void cashLeft(bool local);
+    void cashLeft(bool local, Qt::FocusReason reason);
     void cashBoxLeft();
     void gridEntered();
     Platform::ColumnExit leaveColumn(const QString &fieldName);

@@ -399,9 +399,8 @@ bool FormWindow::ownsKey(int key, QWidget *focus) const
         return gridKeepsEscape(focus);
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // A push button is pressed by Enter; a check box or a choice is left by it.
-        return isInGrid(focus) || isEditableMultiLine(focus)
-            || qobject_cast<const QPushButton *>(focus);
+        // A check box or a choice is left by Enter; a push button is pressed by it (below).
+        return isInGrid(focus) || isEditableMultiLine(focus);
     case Qt::Key_Home:
     case Qt::Key_End:
     case Qt::Key_Delete:
@@ -427,6 +426,13 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
         return true;
     case Qt::Key_Return:
     case Qt::Key_Enter: {
+        // The window's buttons take no part in the dialog's default-button play, so Enter on
+        // the one that has the focus would be lost: it presses it, as the space bar does.
+        if (auto *button = qobject_cast<QPushButton *>(focus)) {
+            if (button->isEnabled())
+                button->click();
+            return true;
+        }
         // What was typed is written first: a value the field refuses (the message has been
         // shown) keeps the keyboard in its box, all of it selected, to be typed again there.
         if (!commitEdits()) {

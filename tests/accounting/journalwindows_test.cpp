@@ -776,3 +776,88 @@ TEST_F(JournalWindowsTest, TheEntriesButtonOfAMultipleEntryShowsItsEntries)
     EXPECT_EQ(dm->DocType, 249);
     window->close();
 }
+
+// Whichever cell the last entry was left on, the entry shown next (after a save, a cancel or a
+// move) is shown from its account numbers, not scrolled to the far columns of the grid.
+TEST_F(JournalWindowsTest, AnEntryIsShownFromItsAccountColumn)
+{
+    auto *window = show(new TAcKaedF);
+    Platform::DataGrid *grid = window->wwDBGrid1;
+    for (int entry = 0; entry < 2; ++entry) {
+        press(Qt::Key_F6);
+        addLine(*window, 1101, 80, {});
+        addLine(*window, 4101, {}, 80);
+        window->DBEdit4->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_F8);
+    }
+    ASSERT_EQ(count("AcTran"), 4);
+
+    const int accountColumn = grid->columnOfField(s("AcNum"));
+    auto accountInSight = [&] {
+        const QRect cell = grid->visualRect(grid->model()->index(0, accountColumn));
+        return grid->viewport()->rect().contains(cell);
+    };
+    const struct
+    {
+        const char *name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"saved after a correction",
+         [&] {
+             press(Qt::Key_F7);
+             grid->setFocus();
+             grid->setCurrentField(s("TrNote"));
+             QApplication::processEvents();
+             window->DBEdit4->setFocus();
+             QApplication::processEvents();
+             press(Qt::Key_F8);
+         }},
+        {"moved to the entry before",
+         [&] {
+             grid->setCurrentField(s("TrNote"));
+             QApplication::processEvents();
+             press(Qt::Key_PageUp);
+         }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.leave();
+        QApplication::processEvents();
+        EXPECT_EQ(grid->currentFieldName(), s("AcNum"));
+        EXPECT_TRUE(accountInSight());
+    }
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s(" | ")).toStdString();
+    window->close();
+}
+
+// Enter on a button that has the focus presses it: the balanced entry, its text typed, is saved
+// by Enter on Save, where leaving the text put the keyboard.
+TEST_F(JournalWindowsTest, EnterPressesTheButtonThatHasTheFocus)
+{
+    auto *window = show(new TAcKaedF);
+    press(Qt::Key_F6);
+    addLine(*window, 1101, 80, {});
+    addLine(*window, 4101, {}, 80);
+    window->DBEdit4->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(window->DBEdit4, s("Rent"));
+    press(Qt::Key_Return);
+    QTest::qWait(20);
+    ASSERT_EQ(QApplication::focusWidget(), window->BSave);
+    press(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(count("AcTran"), 2);
+    EXPECT_EQ(value("SELECT Dl_note1 FROM AcDaly").toString(), s("Rent"));
+    EXPECT_FALSE(window->BSave->isEnabled());
+
+    // A button that is off takes Enter without doing anything, and the keyboard stays.
+    window->BSave->setFocus();
+    press(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(count("AcDaly"), 1);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s(" | ")).toStdString();
+    window->close();
+}

@@ -403,3 +403,46 @@ TEST_F(VoucherWindowsTest, TheProjectAndTheSalesRepresentativeFollowTheTypesOpti
     payment->close();
     QApplication::processEvents();
 }
+
+// A cash amount typed only in the other currency still stops at the cash box on Enter: the box,
+// turned off while the local amount was passed empty and on again with the cash, filled with
+// the company's cash account, is where the keyboard goes next, not past it into the cheques.
+TEST_F(VoucherWindowsTest, EnterFromTheCashAmountsLandsOnTheCashBox)
+{
+    addCurrency(2, "دولار");
+    dm->TCurType.requery();
+    const struct
+    {
+        const char *name;
+        QString local;
+        QString other;
+    } cases[] = {
+        {"local cash", s("400"), {}},
+        {"other-currency cash", {}, s("100")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *window = newPaymentToSupplier();
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_cur")).setValue(2);
+        bill.field(s("Bl_CurPrice")).setValue(4);
+        bill.post();
+        window->DBEdit12->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(window->DBEdit12, c.local);
+        press(Qt::Key_Return);
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEdit13));
+        if (!c.other.isEmpty())
+            QTest::keyClicks(window->DBEdit13, c.other);
+        press(Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBeAcnext));
+        EXPECT_GT(bill.field(s("Bl_AcNext")).asFloat(), 0);
+        EXPECT_DOUBLE_EQ(bill.field(s("Bl_vatam")).asFloat(), 400);
+        EXPECT_DOUBLE_EQ(bill.field(s("Bl_vatam2")).asFloat(), 100);
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        window->close();
+        QApplication::processEvents();
+    }
+}
