@@ -188,11 +188,6 @@ TAcmastForm::TAcmastForm(QWidget *parent)
         refreshNames();
         DBEdit51Change();
     });
-    // An account being added or changed can be abandoned as soon as it is started.
-    connect(&accounts(), &Platform::Dataset::stateChanged, this, [this] {
-        if (QAbstractButton *cancel = findButton(name("BCancel")))
-            cancel->setEnabled(accounts().isEditing());
-    });
     resize(900, 640);
     Core::MyOnFormCreate(this);
 }
@@ -717,12 +712,8 @@ void TAcmastForm::connectButtons()
     on("BDel", [this] { BDelClick(); });
     on("BFind", [this] { BFindClick(); });
     on("BPrint", [this] { BPrintClick(); });
-    on("BCancel", [this] {
-        // The account being added or changed is abandoned: the card is browsing again.
-        Core::FormButtonAction(accounts(), *this, QStringLiteral("BCancel"));
-        dm().BrowseMode = true;
-        dm().NewRecordMode = false;
-    });
+    // An account being added or changed can be abandoned as soon as it is started.
+    Core::ConnectCancelButton(*this, accounts());
     const struct { const char *button; const char *action; } moves[] = {
         {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
     for (const auto &move : moves)

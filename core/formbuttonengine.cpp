@@ -638,4 +638,19 @@ void ConnectNavigationButtons(Platform::FormWindow &window, Platform::Dataset &d
     }
 }
 
+void ConnectCancelButton(Platform::FormWindow &window, Platform::Dataset &dataset)
+{
+    QAbstractButton *cancel = window.findButton(s("BCancel"));
+    if (!cancel)
+        return;
+    QObject::connect(&dataset, &Dataset::stateChanged, cancel,
+                     [cancel, &dataset] { cancel->setEnabled(dataset.isEditing()); });
+    QObject::connect(cancel, &QAbstractButton::clicked, &window, [&window, &dataset] {
+        Platform::runReportingErrors([&window, &dataset] {
+            FormButtonAction(dataset, window, s("BCancel"));
+            setBrowsing(true, false);
+        });
+    });
+}
+
 } // namespace Core

@@ -97,6 +97,15 @@ void NavigateFormList(Platform::FormWindow &window, const QString &action,
 // shown through the message service.
 void ConnectNavigationButtons(Platform::FormWindow &window, Platform::Dataset &dataset);
 
+// The cancel button of a card whose record can be abandoned as soon as it is started (the
+// account and item cards): the window's BCancel (found by name without regard to case) is
+// enabled exactly while `dataset` is being added to or changed, a new record before its number
+// has been left as well as one that could be saved; its click runs FormButtonAction "BCancel"
+// (the new row dropped, the changes given back) and leaves the program browsing (BrowseMode on,
+// NewRecordMode off), errors shown through the message service. Nothing when the window has no
+// BCancel.
+void ConnectCancelButton(Platform::FormWindow &window, Platform::Dataset &dataset);
+
 // What "BShowKaed" runs once TDataModule1::BillShowKaed has found the current document's
 // entries: shows them, set once by the module that provides the viewer.
 void setBillShowKaed(std::function<void()> showEntry);

@@ -214,8 +214,18 @@ void DocumentStatistics::runAccounts(const Filter &filter)
     params.set(s("p0"), filter.account);
     params.set(s("top"), std::clamp(filter.count, 1, 1000));
     m_summary.setObjectName(s("QAccntsAn"));
-    openSummary(s("SELECT ms_num, ms_desc, ms_lbal, ms_lbal AS LBal FROM Facmast"
-                  " WHERE (ms_flw = :p0) ORDER BY ms_lbal ")
+    // A group's own stored balance leaves out its members' (their lines are theirs): each
+    // account of the group is ranked by the balance of its whole sub-tree, a member once
+    // however the chart loops.
+    openSummary(s("WITH RECURSIVE Tree(Root, Num) AS ("
+                  " SELECT MS_NUM, MS_NUM FROM Facmast WHERE MS_FLW = :p0"
+                  " UNION SELECT Tree.Root, Facmast.MS_NUM FROM Tree"
+                  " JOIN Facmast ON Facmast.MS_FLW = Tree.Num),"
+                  " Totals AS (SELECT Tree.Root, sum(Facmast.MS_LBAL) AS Bal FROM Tree"
+                  " JOIN Facmast ON Facmast.MS_NUM = Tree.Num GROUP BY Tree.Root)"
+                  " SELECT ms_num, ms_desc, ms_lbal, coalesce(Totals.Bal, 0.0) AS LBal"
+                  " FROM Facmast LEFT JOIN Totals ON Totals.Root = Facmast.MS_NUM"
+                  " WHERE (ms_flw = :p0) ORDER BY LBal ")
                     + (filter.highest ? s("DESC") : s("ASC")) + s(", ms_num LIMIT :top"),
                 params);
 }

@@ -706,8 +706,8 @@ void TInMstform::connectButtons()
     on(findButton(name("Bsave")), [this] { BsaveClick(); });
     on(findButton(name("BDel")), [this] { BdelClick(); });
     on(findButton(name("BFind")), [this] { BFindClick(); });
-    on(findButton(name("BCancel")),
-       [this] { Core::FormButtonAction(items(), *this, QStringLiteral("BCancel")); });
+    // An item being added or changed can be abandoned as soon as it is started.
+    Core::ConnectCancelButton(*this, items());
     const struct { const char *button; const char *action; } moves[] = {
         {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
     for (const auto &move : moves)

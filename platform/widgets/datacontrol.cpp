@@ -1,11 +1,13 @@
 #include "datacontrol.h"
 
+#include "formwindow.h"
 #include "readonlylook.h"
 #include "reporterrors.h"
 
 #include "platform/dataset.h"
 #include "platform/field.h"
 
+#include <QApplication>
 #include <QWidget>
 
 namespace Platform {
@@ -85,6 +87,20 @@ bool DataControl::commit()
     if (!m_pending)
         return true;
     return writeUserValue(userValue());
+}
+
+bool DataControl::commitOnLeaving()
+{
+    // Decided before the message, which takes the keyboard for a moment.
+    const auto *form = qobject_cast<const FormWindow *>(m_widget->window());
+    const bool leavingRecord = form ? form->isFocusGoingToAbandon()
+                                    : !m_widget->isVisible()
+            || QApplication::activeWindow() != m_widget->window();
+    if (commit())
+        return true;
+    if (!leavingRecord)
+        FormWindow::keepKeyboardAfterRefusal(m_widget);
+    return false;
 }
 
 void DataControl::refresh()

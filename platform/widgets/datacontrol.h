@@ -21,7 +21,8 @@ class Field;
 // the dataset is put in edit state (insert state on an empty table), as an auto-edit data source
 // does; the value is written when the user is done (leaving the control, Enter, picking an
 // item). A write the field refuses (a RuleError, an Abort, a database error) is reported
-// through messages() and the control shows the field's value again.
+// through messages() and the control shows the field's value again; the keyboard stays in the
+// control (commitOnLeaving), to type the value again there.
 //
 // A control is read-only when set so (setReadOnly), when the window says so (setWindowReadOnly,
 // toggled by the form button engine between browsing and editing), when its field is read-only,
@@ -61,6 +62,11 @@ public:
     // the control could not read what was typed (see takeTyping); true when written or when
     // there was nothing to write.
     bool commit();
+    // commit() as the person leaves the control for another (Tab, a click): a write the field
+    // refuses brings the keyboard back to the control, its text selected, as Enter keeps it
+    // there, unless the person is leaving the record (see FormWindow::isFocusGoingToAbandon).
+    // Returns what commit() returned.
+    bool commitOnLeaving();
     // Shows the field's value again, dropping what the user changed and did not write.
     void refresh();
     // True while the user has changed the value and it has not been written.

@@ -132,7 +132,7 @@ void DataEdit::focusOutEvent(QFocusEvent *event)
     if (event->reason() == Qt::ActiveWindowFocusReason || event->reason() == Qt::PopupFocusReason)
         return;
     if (hasPendingChange())
-        commit();
+        commitOnLeaving();
     else
         refresh();
 }

@@ -66,7 +66,7 @@ void DataMemo::focusOutEvent(QFocusEvent *event)
 {
     QPlainTextEdit::focusOutEvent(event);
     if (event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason)
-        commit();
+        commitOnLeaving();
 }
 
 } // namespace Platform

@@ -70,18 +70,6 @@ bool gridKeepsEscape(const QWidget *widget)
     return grid->editTriggers() != QAbstractItemView::NoEditTriggers;
 }
 
-// The keyboard stays in the box whose typing was refused, with its text selected so that what
-// is typed next replaces it. A date or time box has already taken it back itself.
-void keepKeyboardAfterRefusal(QWidget *box)
-{
-    if (!box || !box->isVisible())
-        return;
-    if (!box->hasFocus())
-        box->setFocus(Qt::OtherFocusReason);
-    if (auto *line = qobject_cast<QLineEdit *>(box))
-        line->selectAll();
-}
-
 // A line edit, a date or number box, or a line edit inside one, that can be typed into.
 bool isEditableLine(const QWidget *widget)
 {
@@ -253,6 +241,18 @@ bool FormWindow::commitEdits()
             return grid->commitEditor();
     }
     return true;
+}
+
+void FormWindow::keepKeyboardAfterRefusal(QWidget *box)
+{
+    if (!box || !box->isVisible())
+        return;
+    if (!box->hasFocus())
+        box->setFocus(Qt::OtherFocusReason);
+    if (auto *line = qobject_cast<QLineEdit *>(box))
+        line->selectAll();
+    else if (auto *plain = qobject_cast<QPlainTextEdit *>(box))
+        plain->selectAll();
 }
 
 void FormWindow::setDataControlsReadOnly(bool readOnly)

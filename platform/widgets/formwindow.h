@@ -24,7 +24,9 @@ namespace Platform {
 //   that only show a value and the unchosen choices of a group (a push button takes Enter
 //   itself, a multi-line box starts a new line; a check box or a choice is left by it). Enter
 //   writes what was typed into a data control first: a value its field refuses keeps the
-//   keyboard in that box, its text selected, to be corrected there.
+//   keyboard in that box, its text selected, to be corrected there; so does leaving the box by
+//   Tab or a click for another control (DataControl::commitOnLeaving), but not for the
+//   window's Cancel or Exit.
 // While a grid has the focus, Enter, Home, End, Page Up, Page Down and Delete are the grid's,
 // and so is Esc in a grid that takes edits (it cancels the cell's edit or the new row), also
 // while the window only browses it; in a grid that is only read (a list, a report) Esc closes
@@ -64,6 +66,10 @@ public:
     // Writes what the user typed into the focused data control; false when the field refused
     // it (the message has been shown). Handlers of buttons that take no focus call it first.
     bool commitEdits();
+    // Keeps the keyboard in `box` after what was typed there has been refused: the box takes
+    // the focus back (a date or time box has already taken it) with its text selected, so that
+    // what is typed next replaces it. Nothing when the box is not shown.
+    static void keepKeyboardAfterRefusal(QWidget *box);
     // Sets the window's read-only state of every data control and grid of the window.
     void setDataControlsReadOnly(bool readOnly);
     // True while a field loses the focus otherwise than by the person leaving it for another

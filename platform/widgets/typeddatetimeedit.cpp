@@ -142,6 +142,22 @@ bool TypedDateTimeEdit<Edit>::eventFilter(QObject *watched, QEvent *event)
         if (event->type() == QEvent::KeyPress && isEnter(static_cast<QKeyEvent *>(event))
             && !takeTypedText())
             return true;
+        if (event->type() == QEvent::MouseButtonPress)
+            m_selectedByClick = false;   // the arrow or the frame: the box keeps its text
+    }
+    if (watched == this->lineEdit() && m_selectedByClick) {
+        // The click that brought the keyboard into the box leaves its whole text selected, so
+        // that a whole date typed next replaces it; the next click places the caret.
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseMove:
+            return true;
+        case QEvent::MouseButtonRelease:
+            m_selectedByClick = false;
+            return true;
+        default:
+            break;
+        }
     }
     return Edit::eventFilter(watched, event);
 }
@@ -200,15 +216,20 @@ void TypedDateTimeEdit<Edit>::focusInEvent(QFocusEvent *event)
     // text has been read.
     this->installEventFilter(this);
     QCoreApplication::instance()->installEventFilter(this);
+    this->lineEdit()->installEventFilter(this);
     // Not the date edit's own entry, which selects one section of the text.
     this->QAbstractSpinBox::focusInEvent(event);
-    if (event->reason() != Qt::MouseFocusReason && !leavesForAMoment(event))
-        this->lineEdit()->selectAll();
+    if (leavesForAMoment(event))
+        return;
+    // Entered by Tab, by the window or by a click alike, what is typed replaces the whole text.
+    this->lineEdit()->selectAll();
+    m_selectedByClick = event->reason() == Qt::MouseFocusReason;
 }
 
 template<class Edit>
 void TypedDateTimeEdit<Edit>::focusOutEvent(QFocusEvent *event)
 {
+    m_selectedByClick = false;
     if (leavesForAMoment(event)) {
         // The edit would put its value's text back over the typing.
         static_cast<QObject *>(this->lineEdit())->event(event);

@@ -12,8 +12,8 @@ namespace Platform {
 //
 // The text is a plain line reading left to right, also in a right-to-left window (at the
 // window's reading edge there). A key is taken as the box's keyOf() says (digits of any script,
-// the separators) or not at all. Entering the box by keyboard selects its text, so that what is
-// typed replaces it; Tab leaves the box. Enter, leaving the box, Up and Down and a save
+// the separators) or not at all. Entering the box, by the keyboard or by a click, selects its
+// text, so that what is typed replaces it (a second click places the caret); Tab leaves the box. Enter, leaving the box, Up and Down and a save
 // (DataControl::commit) read the typed text with valueOf(); a text that cannot be read is
 // refused with refusalOf()'s message: the box keeps the focus and the text to be corrected, its
 // value stays as it was and nothing else hears that the box was left. Up and Down (and the
@@ -73,6 +73,9 @@ private:
     // text.
     bool m_justRefused = false;
     QString m_refusedText;
+    // The box has just been entered by a click, its text selected: the click's own press,
+    // moves and release do not place the caret.
+    bool m_selectedByClick = false;
 };
 
 extern template class TypedDateTimeEdit<QDateEdit>;

@@ -211,6 +211,41 @@ TEST_F(StatisticsTest, TheHighestOrLowestBalancesOfAGroup)
     }
 }
 
+// A group account of the group is ranked by what its members carry, at any depth: its own
+// stored balance holds none of their lines.
+TEST_F(StatisticsTest, AGroupOfTheGroupCarriesItsMembersBalances)
+{
+    account(1205, 1200.0);
+    account(120501, 1205.0);
+    account(120502, 1205.0);
+    account(12050201, 120502.0);
+    const struct { double account; double balance; } stored[] = {
+        {1201, 50}, {1202, -20}, {1203, 300}, {1205, 0}, {120501, 1050}, {120502, 0},
+        {12050201, -50}};
+    for (const auto &one : stored)
+        db().execute(s("UPDATE Facmast SET MS_LBAL = :b WHERE MS_NUM = :n"),
+                     {{s("b"), one.balance}, {s("n"), one.account}});
+    DocumentStatistics statistics(*dm);
+    DocumentStatistics::Filter filter;
+    filter.account = 1200;
+    filter.count = 10;
+    const struct { bool highest; QList<std::pair<QVariant, QVariant>> listed; } cases[] = {
+        {true, {{1205.0, 1000.0}, {1203.0, 300.0}, {1201.0, 50.0}, {1202.0, -20.0}}},
+        {false, {{1202.0, -20.0}, {1201.0, 50.0}, {1203.0, 300.0}, {1205.0, 1000.0}}}};
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.highest ? "highest" : "lowest");
+        filter.highest = one.highest;
+        statistics.run(6, filter);
+        EXPECT_EQ(rows(statistics, "ms_num", "LBal"), one.listed);
+    }
+    // The sub-group on its own: its members as they are.
+    filter.account = 1205;
+    filter.highest = true;
+    statistics.run(6, filter);
+    EXPECT_EQ(rows(statistics, "ms_num", "LBal"),
+              (QList<std::pair<QVariant, QVariant>>{{120501.0, 1050.0}, {120502.0, -50.0}}));
+}
+
 TEST_F(StatisticsTest, AccountMonthsLeaveCancelledEntriesOut)
 {
     entry(QDate(2026, 1, 3), {{1201, 1, 100}, {2201, 2, 100}});

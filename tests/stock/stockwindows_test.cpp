@@ -322,6 +322,57 @@ TEST_F(StockWindowsTest, ANewItemShowsNoneOfThePreviousItemsFigures)
     expectFigures(true);
 }
 
+// A new item can be left as soon as it is started: Esc closes the card while there is nothing
+// to save yet (the number not yet left), and "تجاهل" drops the new item or the changes at any
+// time, the card browsing the item it was on.
+TEST_F(StockWindowsTest, ANewOrChangedItemCanBeLeft)
+{
+    const int itemsBefore = countWhere("SELECT count(*) FROM Finmast");
+    dm->CardNum = 602;
+    {
+        TInMstform &card = showCard(5);
+        EXPECT_FALSE(card.findButton(s("BCancel"))->isEnabled());   // browsing: nothing to drop
+        press(Qt::Key_F6);
+        ASSERT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+        ASSERT_TRUE(card.DbEdit1->hasFocus());
+        EXPECT_TRUE(card.findButton(s("BCancel"))->isEnabled());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(card.isVisible());
+    }
+    EXPECT_EQ(countWhere("SELECT count(*) FROM Finmast"), itemsBefore);
+
+    const struct
+    {
+        const char *how;
+        Qt::Key start;
+    } cases[] = {{"a new item, its number left", Qt::Key_F6}, {"an item changed", Qt::Key_F7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        TInMstform &card = showCard(5);
+        ASSERT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 602);
+        press(c.start);
+        type(card.DBEditName, s("اسم مكتوب"));
+        press(Qt::Key_Tab);
+        ASSERT_TRUE(dm->finmast.isEditing());
+        QAbstractButton *cancel = card.findButton(s("BCancel"));
+        ASSERT_TRUE(cancel->isEnabled());
+        press(Qt::Key_Escape);   // there is something to save: Esc leaves it to the person
+        ASSERT_TRUE(card.isVisible());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Browse);
+        EXPECT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 602);
+        EXPECT_EQ(dm->finmast.field(s("M_name")).asString(), s("شامبو"));
+        EXPECT_FALSE(cancel->isEnabled());
+        EXPECT_TRUE(card.findButton(s("BNew"))->isEnabled());
+        press(Qt::Key_Escape);
+        EXPECT_FALSE(card.isVisible());
+        EXPECT_EQ(countWhere("SELECT count(*) FROM Finmast"), itemsBefore);
+    }
+    EXPECT_EQ(value("SELECT M_name FROM Finmast WHERE M_NUM = 602").toString(), s("شامبو"));
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s("|")).toStdString();
+}
+
 TEST_F(StockWindowsTest, TheCardShowsTheOriginalNumberAsABarcode)
 {
     db().execute(s("UPDATE Finmast SET M_orgn = 'SH-250', M_unit = 'حبة', M_slpr1 = 1.75, "

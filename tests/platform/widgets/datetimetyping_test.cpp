@@ -265,6 +265,55 @@ TEST_F(DateTimeTypingTest, ADateCorrectedAfterTheMessageIsReadWhenNoWindowGetsTh
 
 // Keys arriving faster than the program handles them: the whole date and the Tab after it are
 // queued before any of them is handled.
+// A click into a box that did not have the keyboard selects its whole text, wherever it lands:
+// the whole date or time typed next stands for itself, not for an edit of the old text. A second
+// click places the caret, to correct one digit.
+TEST_F(DateTimeTypingTest, AWholeValueTypedAfterAClickIntoTheBoxReplacesIt)
+{
+    struct Case
+    {
+        QWidget *widget;
+        const char *field;
+        const char *typed;
+        const char *shown;
+        QVariant value;
+    };
+    const Case cases[] = {
+        {day, "Day", "13122026", "13/12/2026", QDate(2026, 12, 13)},
+        {day, "Day", "1/3/2026", "01/03/2026", QDate(2026, 3, 1)},
+        {ends, "Ends", "18:00", "18:00", QTime(18, 0)},
+    };
+    showActive(window);
+    for (const Case &c : cases) {
+        for (const double across : {0.2, 0.5, 0.9}) {
+            SCOPED_TRACE(std::string(c.typed) + " clicked at " + std::to_string(across));
+            startOver();
+            QLineEdit *line = textOf(c.widget);
+            const QPoint at(int(line->width() * across), line->height() / 2);
+            QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, at);
+            ASSERT_TRUE(c.widget->hasFocus());
+            EXPECT_EQ(line->selectedText(), line->text());
+            typeKeys(s(c.typed));
+            pressOnFocus(Qt::Key_Tab);
+            EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+            EXPECT_EQ(line->text(), s(c.shown));
+            EXPECT_FALSE(c.widget->hasFocus());
+            const Field &field = shifts.field(s(c.field));
+            EXPECT_EQ(c.value.typeId() == QMetaType::QDate ? QVariant(field.asDate())
+                                                           : QVariant(field.asTime()),
+                      c.value);
+        }
+    }
+
+    startOver();
+    QLineEdit *line = textOf(day);
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(4, line->height() / 2));
+    ASSERT_TRUE(line->hasSelectedText());
+    QTest::mouseClick(line, Qt::LeftButton, Qt::NoModifier, QPoint(4, line->height() / 2));
+    EXPECT_FALSE(line->hasSelectedText());   // the caret, where the person clicked
+    EXPECT_TRUE(day->hasFocus());
+}
+
 TEST_F(DateTimeTypingTest, ADateTypedFasterThanTheProgramRunsIsTakenWhole)
 {
     showActive(window);

@@ -56,11 +56,15 @@ public:
             });
             buttons->addWidget(button);
         }
+        cancel = new QPushButton(QStringLiteral("تجاهل"));
+        cancel->setObjectName(QStringLiteral("BCancel"));
+        buttons->addWidget(cancel);
     }
 
     DataEdit *number = new DataEdit;
     DataEdit *name = new DataEdit;
     DataGrid *grid = new DataGrid;
+    QPushButton *cancel = nullptr;
     QStringList clicked;
     bool directPrint = false;
     QString nameAtSave;
@@ -214,10 +218,20 @@ TEST_F(FormWindowTest, EscClosesTheWindowFromAGridThatIsOnlyRead)
     }
 }
 
-// Enter writes what was typed first; a value the field refuses keeps the keyboard in its box,
-// all of it selected, so that the person types it again there.
+// Enter, Tab and a click on another box write what was typed first; a value the field refuses
+// keeps the keyboard in its box, all of it selected, so that the person types it again there.
+// The message names what was refused.
 TEST_F(FormWindowTest, ARefusedValueKeepsTheKeyboardInItsBox)
 {
+    const struct
+    {
+        const char *how;
+        std::function<void(QWidget *box, QWidget *other)> leave;
+    } leavings[] = {
+        {"Enter", [](QWidget *box, QWidget *) { QTest::keyClick(box, Qt::Key_Return); }},
+        {"Tab", [](QWidget *box, QWidget *) { QTest::keyClick(box, Qt::Key_Tab); }},
+        {"a click", [](QWidget *, QWidget *other) { QTest::mouseClick(other, Qt::LeftButton); }},
+    };
     const struct
     {
         const char *what;
@@ -229,24 +243,37 @@ TEST_F(FormWindowTest, ARefusedValueKeepsTheKeyboardInItsBox)
          "الرقم أطول مما يمكن حفظه"},
         {"a text longer than the field holds", window.name, "اسم أطول من عشرة", "النص أطول"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        cards.cancel();
-        cards.first();
-        m_messages.clear();
-        const QVariant before = cards.field(c.box->fieldName()).value();
-        focus(c.box);
-        c.box->selectAll();
-        type(c.box, s(c.typed));
-        QTest::keyClick(c.box, Qt::Key_Return);
-        ASSERT_EQ(m_messages.shown().size(), 1);
-        EXPECT_TRUE(m_messages.lastText().startsWith(s(c.message)))
-            << m_messages.lastText().toStdString();
-        EXPECT_TRUE(c.box->hasFocus());
-        EXPECT_EQ(c.box->selectedText(), c.box->text());
-        EXPECT_EQ(cards.field(c.box->fieldName()).value(), before);
+    for (const auto &leaving : leavings) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", left by " + leaving.how);
+            cards.cancel();
+            cards.first();
+            m_messages.clear();
+            const QVariant before = cards.field(c.box->fieldName()).value();
+            focus(c.box);
+            c.box->selectAll();
+            type(c.box, s(c.typed));
+            leaving.leave(c.box, c.box == window.number ? window.name : window.number);
+            ASSERT_EQ(m_messages.shown().size(), 1);
+            EXPECT_TRUE(m_messages.lastText().startsWith(s(c.message)))
+                << m_messages.lastText().toStdString();
+            EXPECT_TRUE(c.box->hasFocus());
+            EXPECT_EQ(c.box->selectedText(), c.box->text());
+            EXPECT_EQ(cards.field(c.box->fieldName()).value(), before);
+        }
     }
+    // Left for the window's Cancel, the record is being abandoned: the message, and on.
+    cards.first();
+    m_messages.clear();
+    focus(window.number);
+    window.number->selectAll();
+    type(window.number, s("99999999999999999999"));
+    QTest::mouseClick(window.cancel, Qt::LeftButton);
+    EXPECT_EQ(m_messages.shown().size(), 1);
+    EXPECT_FALSE(window.number->hasFocus());
+
     // Typed again within what the field holds, Enter moves on.
+    focus(window.number);
     window.number->selectAll();
     type(window.number, s("٤٢"));
     QTest::keyClick(window.number, Qt::Key_Return);
