@@ -30,6 +30,7 @@
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/scrollingpage.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -193,6 +194,8 @@ TAcmastForm::TAcmastForm(QWidget *parent)
         if (QAbstractButton *cancel = findButton(name("BCancel")))
             cancel->setEnabled(accounts().isEditing());
     });
+    // Tight margins leave the pages' lists the height of their eight rows.
+    Platform::compactLayouts(this);
     resize(900, 640);
     Core::MyOnFormCreate(this);
 }
@@ -372,10 +375,15 @@ void TAcmastForm::buildPages()
     const std::initializer_list<std::pair<const char *, const char *>> itemColumns{
         {"M_NUM", "رقم الصنف"}, {"M_name", "اسم الصنف"}, {"M_unit", "الوحدة"},
         {"Qnt", "الكمية"}, {"Qnt2", "البونص"}};
-    auto *purchases = new QVBoxLayout(page("المشتريات", "TabPurchases"));
-    purchases->addWidget(queryGrid(nullptr, "GridPurchases", QAcPurch, itemColumns));
-    auto *sales = new QVBoxLayout(page("المبيعات", "TabSales"));
-    sales->addWidget(queryGrid(nullptr, "GridSales", QAcSales, itemColumns));
+    // Lists of the account's goods: the card grows for their rows to be seen.
+    auto goodsPage = [&](const char *caption, const char *objectName, const char *gridName,
+                         Platform::Dataset &goods) {
+        auto *grid = queryGrid(nullptr, gridName, goods, itemColumns);
+        grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        (new QVBoxLayout(page(caption, objectName)))->addWidget(grid);
+    };
+    goodsPage("المشتريات", "TabPurchases", "GridPurchases", QAcPurch);
+    goodsPage("المبيعات", "TabSales", "GridSales", QAcSales);
 
     // The account as sales representative.
     // Pages of fields scroll when the window is smaller than they need.
@@ -614,6 +622,8 @@ void TAcmastForm::buildPages()
                          Platform::Dataset &lines, Platform::Dataset &sums) {
         auto *linesLayout = new QVBoxLayout(page(caption, objectName));
         auto *linesGrid = queryGrid(nullptr, gridName, lines, lineColumns);
+        // The account's movements, read as a list: the card grows for the rows to be seen.
+        linesGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         linesLayout->addWidget(linesGrid, 1);
         auto *totals = new QHBoxLayout;
         linesLayout->addLayout(totals);
