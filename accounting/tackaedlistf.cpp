@@ -120,8 +120,8 @@ void TAcKaedListF::buildControls()
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(9);
     }
-    // The document types: as wide as the choice of them all, which the list starts on.
-    Platform::fitListToEntries(CboxAcdaly, s("كل أنواع المستندات"));
+    // The document types: as wide as their longest name.
+    Platform::fitListToEntries(CboxAcdaly);
     entriesGrid->addWidget(new QLabel(s("التوازن"), entries), 0, 0);
     entriesGrid->addWidget(ComboBox1, 0, 1);
     entriesGrid->addWidget(new QLabel(s("الإلغاء"), entries), 1, 0);

@@ -39,6 +39,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -285,8 +286,11 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
 
     // The three columns of boxes share the width alike: the name, the address and the others
     // with a name beside their number each keep room to be read.
-    for (const int boxes : {1, 3, 5})
+    // They start alike too, whatever least width their boxes and lists ask for.
+    for (const int boxes : {1, 3, 5}) {
         fields->setColumnStretch(boxes, 1);
+        fields->setColumnMinimumWidth(boxes, 170);
+    }
 
     DBEdit51 = bind(panel, "DBEdit51", "Ms_Classif");
     DBEdit51->hide();
@@ -375,11 +379,19 @@ void TAcmastForm::buildPages()
     const std::initializer_list<std::pair<const char *, const char *>> itemColumns{
         {"M_NUM", "رقم الصنف"}, {"M_name", "اسم الصنف"}, {"M_unit", "الوحدة"},
         {"Qnt", "الكمية"}, {"Qnt2", "البونص"}};
+    // The lists of the pages keep eight rows in sight. Their titles count a row high from the
+    // start: the pages not shown first keep the least height they had before their rows were
+    // read (and their titles came).
+    auto listRows = [](Platform::DataGrid *grid) {
+        grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        grid->horizontalHeader()->setMinimumHeight(grid->verticalHeader()->defaultSectionSize());
+    };
+
     // Lists of the account's goods: the card grows for their rows to be seen.
     auto goodsPage = [&](const char *caption, const char *objectName, const char *gridName,
                          Platform::Dataset &goods) {
         auto *grid = queryGrid(nullptr, gridName, goods, itemColumns);
-        grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        listRows(grid);
         (new QVBoxLayout(page(caption, objectName)))->addWidget(grid);
     };
     goodsPage("المشتريات", "TabPurchases", "GridPurchases", QAcPurch);
@@ -623,7 +635,7 @@ void TAcmastForm::buildPages()
         auto *linesLayout = new QVBoxLayout(page(caption, objectName));
         auto *linesGrid = queryGrid(nullptr, gridName, lines, lineColumns);
         // The account's movements, read as a list: the card grows for the rows to be seen.
-        linesGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        listRows(linesGrid);
         linesLayout->addWidget(linesGrid, 1);
         auto *totals = new QHBoxLayout;
         linesLayout->addLayout(totals);

@@ -95,13 +95,9 @@ QSize DataGrid::minimumSizeHint() const
     if (m_leastRows <= 0)
         return least;
     int height = 2 * frameWidth() + m_leastRows * verticalHeader()->defaultSectionSize();
-    if (!horizontalHeader()->isHidden()) {
-        // Before it has columns (its rows not read yet) the titles are counted a row high: a
-        // grid on a page not shown first keeps this height in its window's layout until shown.
-        const int titles = std::max(horizontalHeader()->sizeHint().height(),
-                                    horizontalHeader()->minimumHeight());
-        height += titles > 0 ? titles : verticalHeader()->defaultSectionSize();
-    }
+    if (!horizontalHeader()->isHidden())
+        height += std::max(horizontalHeader()->sizeHint().height(),
+                           horizontalHeader()->minimumHeight());
     if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
         height += horizontalScrollBar()->sizeHint().height();
     least.setHeight(std::max(least.height(), height));
