@@ -196,12 +196,12 @@ void TAcmastlist::buildControls()
     filters->addWidget(classes, 0, 5, 2, 1);
     layout->addLayout(filters);
 
-    // The lists are as wide as their entries, up to the longest of the fixed choices: the
-    // filters stay within the screen, and a longer name (a region or a class named at length)
+    // The lists are as wide as their entries, up to the longest choice they start on: the
+    // filters stay within the screen, and a longer entry (a region or a class named at length)
     // is cut short with "…", whole in the drop-down and as the list's tip.
     for (QComboBox *box : {CbScope, CbBalance, CbSection, CbCurrency, ComboBox333, CbRegion1,
                            CbRegion2, CbRegion3, CbPriceLevel, CbTradeClass})
-        Platform::fitListToEntries(box, s("كل حسابات العملة الأجنية"));
+        Platform::fitListToEntries(box, s("كل تصنيفات الحسابات"));
     for (QLineEdit *number : {EdAc1, EdAc2, EdBal1, EdBal2}) {
         Core::setNumberInput(number, Core::NumberInput::Whole);
         number->setEnabled(false);
