@@ -116,10 +116,12 @@ void TAcKaedListF::buildControls()
         ComboBox2->addItem(s(item));
     CboxAcdaly = named(new QComboBox(entries), "CboxAcdaly");
     // The lists are as wide as a short choice; their drop-downs show the long ones whole.
-    for (QComboBox *list : {ComboBox3, ComboBox1, ComboBox2, CboxAcdaly}) {
+    for (QComboBox *list : {ComboBox3, ComboBox1, ComboBox2}) {
         list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
         list->setMinimumContentsLength(9);
     }
+    // The document types: as wide as their longest name.
+    Platform::fitListToEntries(CboxAcdaly);
     entriesGrid->addWidget(new QLabel(s("التوازن"), entries), 0, 0);
     entriesGrid->addWidget(ComboBox1, 0, 1);
     entriesGrid->addWidget(new QLabel(s("الإلغاء"), entries), 1, 0);

@@ -30,6 +30,7 @@
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/scrollingpage.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -38,6 +39,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -188,6 +190,8 @@ TAcmastForm::TAcmastForm(QWidget *parent)
         refreshNames();
         DBEdit51Change();
     });
+    // Tight margins leave the pages' lists the height of their eight rows.
+    Platform::compactLayouts(this);
     resize(900, 640);
     Core::MyOnFormCreate(this);
 }
@@ -277,8 +281,11 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
 
     // The three columns of boxes share the width alike: the name, the address and the others
     // with a name beside their number each keep room to be read.
-    for (const int boxes : {1, 3, 5})
+    // They start alike too, whatever least width their boxes and lists ask for.
+    for (const int boxes : {1, 3, 5}) {
         fields->setColumnStretch(boxes, 1);
+        fields->setColumnMinimumWidth(boxes, 170);
+    }
 
     DBEdit51 = bind(panel, "DBEdit51", "Ms_Classif");
     DBEdit51->hide();
@@ -367,10 +374,23 @@ void TAcmastForm::buildPages()
     const std::initializer_list<std::pair<const char *, const char *>> itemColumns{
         {"M_NUM", "رقم الصنف"}, {"M_name", "اسم الصنف"}, {"M_unit", "الوحدة"},
         {"Qnt", "الكمية"}, {"Qnt2", "البونص"}};
-    auto *purchases = new QVBoxLayout(page("المشتريات", "TabPurchases"));
-    purchases->addWidget(queryGrid(nullptr, "GridPurchases", QAcPurch, itemColumns));
-    auto *sales = new QVBoxLayout(page("المبيعات", "TabSales"));
-    sales->addWidget(queryGrid(nullptr, "GridSales", QAcSales, itemColumns));
+    // The lists of the pages keep eight rows in sight. Their titles count a row high from the
+    // start: the pages not shown first keep the least height they had before their rows were
+    // read (and their titles came).
+    auto listRows = [](Platform::DataGrid *grid) {
+        grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        grid->horizontalHeader()->setMinimumHeight(grid->verticalHeader()->defaultSectionSize());
+    };
+
+    // Lists of the account's goods: the card grows for their rows to be seen.
+    auto goodsPage = [&](const char *caption, const char *objectName, const char *gridName,
+                         Platform::Dataset &goods) {
+        auto *grid = queryGrid(nullptr, gridName, goods, itemColumns);
+        listRows(grid);
+        (new QVBoxLayout(page(caption, objectName)))->addWidget(grid);
+    };
+    goodsPage("المشتريات", "TabPurchases", "GridPurchases", QAcPurch);
+    goodsPage("المبيعات", "TabSales", "GridSales", QAcSales);
 
     // The account as sales representative.
     // Pages of fields scroll when the window is smaller than they need.
@@ -609,6 +629,8 @@ void TAcmastForm::buildPages()
                          Platform::Dataset &lines, Platform::Dataset &sums) {
         auto *linesLayout = new QVBoxLayout(page(caption, objectName));
         auto *linesGrid = queryGrid(nullptr, gridName, lines, lineColumns);
+        // The account's movements, read as a list: the card grows for the rows to be seen.
+        listRows(linesGrid);
         linesLayout->addWidget(linesGrid, 1);
         auto *totals = new QHBoxLayout;
         linesLayout->addLayout(totals);

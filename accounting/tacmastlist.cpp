@@ -23,6 +23,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -172,10 +173,12 @@ void TAcmastlist::buildControls()
     RbDateAll->setChecked(true);
     DtFrom = named(new Platform::DataDatePicker(dates), "DtFrom");
     DtTo = named(new Platform::DataDatePicker(dates), "DtTo");
+    // The two dates under each other, as the lists beside them: the filters leave their lists
+    // the width of their entries within the screen.
     datesGrid->addWidget(RbDateAll, 0, 0);
     datesGrid->addWidget(RbDateSp, 0, 1);
-    datesGrid->addWidget(DtFrom, 1, 0);
-    datesGrid->addWidget(DtTo, 1, 1);
+    datesGrid->addWidget(DtFrom, 1, 0, 1, 2);
+    datesGrid->addWidget(DtTo, 2, 0, 1, 2);
     filters->addWidget(dates, 0, 4, 2, 1);
 
     auto *classes = new QGroupBox(s("التوزيع الجغرافي والفئات"), this);
@@ -193,13 +196,12 @@ void TAcmastlist::buildControls()
     filters->addWidget(classes, 0, 5, 2, 1);
     layout->addLayout(filters);
 
+    // The lists are as wide as their entries, up to the longest choice they start on: the
+    // filters stay within the screen, and a longer entry (a region or a class named at length)
+    // is cut short with "…", whole in the drop-down and as the list's tip.
     for (QComboBox *box : {CbScope, CbBalance, CbSection, CbCurrency, ComboBox333, CbRegion1,
-                           CbRegion2, CbRegion3, CbPriceLevel, CbTradeClass}) {
-        box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-        box->setMinimumContentsLength(8);
-    }
-    CbBalance->setMinimumContentsLength(13);
-    ComboBox333->setMinimumContentsLength(12);
+                           CbRegion2, CbRegion3, CbPriceLevel, CbTradeClass})
+        Platform::fitListToEntries(box, s("كل تصنيفات الحسابات"));
     for (QLineEdit *number : {EdAc1, EdAc2, EdBal1, EdBal2}) {
         Core::setNumberInput(number, Core::NumberInput::Whole);
         number->setEnabled(false);

@@ -15,6 +15,7 @@
 #include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -64,14 +65,15 @@ TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm1f.TUsers);
-    wwDBGrid1->setColumns({s("Code"), s("Name"), s("Accnt"), s("Payroll"), s("Admin"),
-                           s("lgroup")});
+    // Titled before the columns are shown: each column is made wide enough for its title.
     const struct { const char *field; const char *title; } titles[] = {
         {"Code", "رقم المستخدم"}, {"Name", "الاسم"}, {"Accnt", "برنامج المحاسبة"},
         {"Payroll", "برنامج الرواتب"}, {"Admin", "صلاحيات مدير"}, {"lgroup", "اخر مجموعة عمل"},
     };
     for (const auto &title : titles)
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
+    wwDBGrid1->setColumns({s("Code"), s("Name"), s("Accnt"), s("Payroll"), s("Admin"),
+                           s("lgroup")});
     wwDBGrid1->setColumnWidth(s("Name"), 220);
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -88,11 +90,19 @@ TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
         companies->setObjectName(s(name));
         companies->setDataset(dataset);
         companies->setColumns(columns);
-        companies->setColumnTitle(s("GCode"), s("رقم المجموعة"));
-        companies->setColumnTitle(s("GDesc"), s("اسم المجموعة"));
-        companies->setColumnTitle(s("UCode"), s("رقم المستخدم"));
+        // The codes are short numbers in columns made for twenty characters: every column is
+        // as wide as its title, and the company's name, last, takes the rest of the grid.
+        const QFontMetrics titleFont = companies->horizontalHeader()->fontMetrics();
+        const struct { const char *field; const char *title; } titles[] = {
+            {"GCode", "رقم المجموعة"}, {"UCode", "رقم المستخدم"}, {"GDesc", "اسم المجموعة"}};
+        for (const auto &title : titles) {
+            companies->setColumnTitle(s(title.field), s(title.title));
+            companies->setColumnWidth(s(title.field),
+                                      titleFont.horizontalAdvance(s(title.title)) + 24);
+        }
         companies->setReadOnly(true);
         companies->setSelectionBehavior(QAbstractItemView::SelectRows);
+        companies->horizontalHeader()->setStretchLastSection(true);
         inside->addWidget(companies);
         return std::make_pair(frame, companies);
     };

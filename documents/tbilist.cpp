@@ -226,7 +226,7 @@ void Tbilist::buildControls()
     missing->addWidget(GroupBox8);
     missing->addWidget(GroupBox13);
 
-    auto *sums = new QGridLayout;
+    auto *sums = m_sums = new QGridLayout;
     DBEdit1 = named(new QLineEdit(this), "DBEdit1");
     DBEdit2 = named(new QLineEdit(this), "DBEdit2");
     DBEdit3 = named(new QLineEdit(this), "DBEdit3");
@@ -255,7 +255,8 @@ void Tbilist::buildControls()
     sums->addWidget(Label5, 0, 3, 1, 2);
     sums->addWidget(DBEdit3, 1, 3);
     sums->addWidget(DBEdit6, 1, 4);
-    sums->addWidget(new QLabel(s("مجموع الكلي"), this), 0, 5, 1, 2);
+    m_totalCaption = new QLabel(s("مجموع الكلي"), this);
+    sums->addWidget(m_totalCaption, 0, 5, 1, 2);
     sums->addWidget(DBEdit4, 1, 5);
     sums->addWidget(DBEdit7, 1, 6);
     sums->addWidget(DBEdit8, 1, 7);
@@ -565,6 +566,20 @@ void Tbilist::applyLayout()
         DBEdit8->setVisible(false);
         DBEdit9->setVisible(false);
         ComboBox4->setItemText(2, s("الدفع الآجل فقط"));
+    }
+
+    // Each caption over the one of its sum's two boxes (one per currency) that is shown; the
+    // vouchers' cheque sums are the last two boxes.
+    const struct { QLabel *caption; QLineEdit *one; QLineEdit *other; } captions[] = {
+        {Label1, layout.voucherLike ? DBEdit8 : DBEdit2, layout.voucherLike ? DBEdit9 : DBEdit5},
+        {Label5, DBEdit3, DBEdit6},
+        {m_totalCaption, DBEdit4, DBEdit7}};
+    for (const auto &sum : captions) {
+        QLineEdit *shown = sum.one->isVisibleTo(this) ? sum.one : sum.other;
+        int row = 0, column = 0, rowSpan = 0, columnSpan = 0;
+        m_sums->getItemPosition(m_sums->indexOf(shown), &row, &column, &rowSpan, &columnSpan);
+        m_sums->removeWidget(sum.caption);
+        m_sums->addWidget(sum.caption, 0, column);
     }
 
     // The boxes of documents without entry, whatever the filters.

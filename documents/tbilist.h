@@ -5,6 +5,7 @@
 #include <functional>
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -128,6 +129,8 @@ private:
     Platform::Dataset m_missing;
     Platform::Dataset m_missingCash;
     Platform::Dataset m_serials;
+    QGridLayout *m_sums = nullptr;       // the sums under the list, each caption over its box
+    QLabel *m_totalCaption = nullptr;    // "مجموع الكلي"
     bool m_prepared = false;     // showAccountBills set the filters: showing keeps them
     double m_cashAccount = 0;    // the fixed cash box: its rows are drawn white on blue
 };

@@ -232,18 +232,19 @@ void Tbillform::buildControls()
     DBMemo1 = new Platform::DataMemo(TabSheet7);
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&bill, s("Bl_note"));
-    notesGrid->addWidget(DBMemo1, 0, 0, 2, 1);
     const struct { const char *caption; const char *field; } facts[] = {
         {"المستخدم", "Bl_user"}, {"ر.م.القيد", "Bl_rcrd"}, {"إنشاء", "CrDate"},
         {"تعديل", "UpdDate"}, {"ر.م.مستند", "Bl_SerNo"}};
+    // Three facts a column beside the note: the page is no wider than the item's movement.
     int row = 0;
     for (const auto &fact : facts) {
-        notesGrid->addWidget(new QLabel(s(fact.caption), TabSheet7), row % 2, 1 + row / 2 * 2);
-        notesGrid->addWidget(boundLabel(TabSheet7, fact.field), row % 2, 2 + row / 2 * 2);
+        notesGrid->addWidget(new QLabel(s(fact.caption), TabSheet7), row % 3, 1 + row / 3 * 2);
+        notesGrid->addWidget(boundLabel(TabSheet7, fact.field), row % 3, 2 + row / 3 * 2);
         ++row;
     }
+    notesGrid->addWidget(DBMemo1, 0, 0, 3, 1);
     notesGrid->setColumnStretch(0, 3);
-    for (int column : {2, 4, 6})
+    for (int column : {2, 4})
         notesGrid->setColumnMinimumWidth(column, 70);
     wwDBGrid2 = buildSerialGrid(PageControl2, "wwDBGrid2");
     PageControl2->addTab(TabSheet3, s("حركة الصنف السابقة"));

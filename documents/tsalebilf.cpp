@@ -113,21 +113,26 @@ void TSaleBilF::buildPointOfSale()
     ItemsGrid->installEventFilter(this);
     itemsLayout->addWidget(ItemsGrid, 1);
     leftLayout->addWidget(GroupBox4, 1);
-    left->setFixedWidth(250);
-    outer->addWidget(left);
 
-    // The quantity buttons beside the delete-line button, and the scanner's note.
-    BitBtn2 = addButton("BitBtn2", "كمية -1", "نقص الكمية -1");
-    BitBtn3 = addButton("BitBtn3", "كمية +1", "زيادة الكمية +1");
+    // The delete-line and quantity buttons and the scanner's note under the items, not beside
+    // the tabs of the pages under the lines: the tabs keep the room for their captions.
+    BitBtn2 = addButton("BitBtn2", "كمية -1", "نقص الكمية -1", left);
+    BitBtn3 = addButton("BitBtn3", "كمية +1", "زيادة الكمية +1", left);
     Button1->setObjectName(s("BitBtn1"));
-    LScanner = new QLabel(this);
+    LineStrip->removeWidget(Button1);
+    auto *lineButtons = new QHBoxLayout;
+    for (QPushButton *button : {Button1, BitBtn2, BitBtn3})
+        lineButtons->addWidget(button);
+    leftLayout->addLayout(lineButtons);
+    LScanner = new QLabel(left);
     LScanner->setObjectName(s("LScanner"));
     LScanner->setStyleSheet(s("color: maroon;"));
     // A long note is cut, never widening the window.
     LScanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    LineStrip->insertWidget(LineStrip->indexOf(Button1), LScanner, 1);
-    LineStrip->addWidget(BitBtn2);
-    LineStrip->addWidget(BitBtn3);
+    leftLayout->addWidget(LScanner);
+    // Room for the items' names beside their number, balance and price.
+    left->setFixedWidth(330);
+    outer->addWidget(left);
     for (QPushButton *button : {BitBtn2, BitBtn3}) {
         button->setFocusPolicy(Qt::TabFocus);
         button->setEnabled(false);

@@ -285,7 +285,9 @@ void TWNewReportF::buildFilterPanel()
         auto *box = new QComboBox(group);
         box->setObjectName(name(componentName));
         box->addItems(entries);
-        box->setMinimumWidth(150);
+        // As wide as its entries up to the longest fixed choice; a longer name read from the
+        // files is cut short with "…", whole in the drop-down and as the list's tip.
+        Platform::fitListToEntries(box, text("كل أنواع إحتساب الراتب"));
         box->installEventFilter(this);
         connect(box, &QComboBox::currentIndexChanged, this, [this] { listChanged(); });
         return box;

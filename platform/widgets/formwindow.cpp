@@ -2,6 +2,7 @@
 
 #include "datacontrol.h"
 #include "datagrid.h"
+#include "windowroom.h"
 
 #include "platform/dataset.h"
 
@@ -9,6 +10,7 @@
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
 #include <QApplication>
+#include <QComboBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -143,6 +145,25 @@ protected:
 private:
     QObject *m_window;
 };
+
+// The drop-down lists of `window` whose width was left to Qt (the width of their entries when
+// first shown) follow their entries from now on: a list filled as its window shows, or later,
+// is as wide as its longest entry, and the window's least size takes that in. A list given a
+// width rule of its own (a number of characters, the entries' width throughout) keeps it.
+void fitListsToEntries(QWidget &window)
+{
+    bool widened = false;
+    const auto lists = window.findChildren<QComboBox *>();
+    for (QComboBox *list : lists) {
+        if (list->window() != window.window()
+            || list->sizeAdjustPolicy() != QComboBox::AdjustToContentsOnFirstShow)
+            continue;
+        fitListToEntries(list);
+        widened = true;
+    }
+    if (widened && window.layout())
+        window.layout()->activate();
+}
 
 } // namespace
 
@@ -319,9 +340,12 @@ bool FormWindow::event(QEvent *event)
     const bool handled = QDialog::event(event);
     // After the window's own show handlers (they may fill it and resize it), before it is
     // mapped; and after its layout has grown it for new contents.
-    if (event->type() == QEvent::Show
-        || (event->type() == QEvent::LayoutRequest && isVisible()))
+    if (event->type() == QEvent::Show) {
+        fitListsToEntries(*this);
         keepOnScreen();
+    } else if (event->type() == QEvent::LayoutRequest && isVisible()) {
+        keepOnScreen();
+    }
     return handled;
 }
 

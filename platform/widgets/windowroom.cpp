@@ -1,10 +1,13 @@
 #include "windowroom.h"
 
 #include <QAbstractItemView>
+#include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLayout>
 #include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QTreeView>
 #include <QWidget>
@@ -55,6 +58,33 @@ void keepRowsInSight(QAbstractItemView *view, int rows)
     }
     view->setMinimumHeight(2 * view->frameWidth() + titles + rows * row
                            + view->horizontalScrollBar()->sizeHint().height());
+}
+
+void fitListToEntries(QComboBox *list)
+{
+    // The layout takes a list's size hint, which follows its entries, as the least width only
+    // when the list may not shrink below it (its cached least hint keeps the first entries').
+    list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    QSizePolicy policy = list->sizePolicy();
+    if (policy.horizontalPolicy() != QSizePolicy::Ignored) {
+        policy.setHorizontalPolicy(
+            QSizePolicy::Policy(policy.horizontalPolicy() & ~QSizePolicy::ShrinkFlag));
+        list->setSizePolicy(policy);
+    }
+}
+
+void fitListToEntries(QComboBox *list, const QString &widestWhole)
+{
+    fitListToEntries(list);
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    option.editable = list->isEditable();
+    const QSize text(list->fontMetrics().horizontalAdvance(widestWhole),
+                     list->fontMetrics().height());
+    list->setMaximumWidth(
+        list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width());
+    QObject::connect(list, &QComboBox::currentTextChanged, list, &QWidget::setToolTip);
+    list->setToolTip(list->currentText());
 }
 
 } // namespace Platform

@@ -1,6 +1,8 @@
 #pragma once
 
 class QAbstractItemView;
+class QComboBox;
+class QString;
 class QWidget;
 
 namespace Platform {
@@ -17,5 +19,13 @@ void compactLayouts(QWidget *window);
 // Gives `view` (a list or table of another kind than the data grid) the least height that shows
 // `rows` rows of its present font under its titles, with room for a horizontal scroll bar.
 void keepRowsInSight(QAbstractItemView *view, int rows);
+
+// Makes the drop-down `list` as wide as its longest entry from now on, also when its entries
+// are read after its window showed or change later: the window's layout never gives it less,
+// and the window's least size takes it in. Given `widestWhole`, the list grows no wider than
+// it needs to show that text whole (for lists of names typed by the user, which may be long): a
+// longer entry is cut short with "…" and shows whole in the drop-down and as the list's tip.
+void fitListToEntries(QComboBox *list, const QString &widestWhole);
+void fitListToEntries(QComboBox *list);
 
 } // namespace Platform

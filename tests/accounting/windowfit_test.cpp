@@ -38,7 +38,8 @@
 // Every window is usable on a 1280 x 800 screen: data-entry windows come up at the size every
 // new window gets on a wide screen (a client area of 784 x 540) with their buttons in sight,
 // their pages scrolling where they hold more; the others are no larger than the screen. A list
-// or a document with lines grows for its grid to show eight rows.
+// or a document with lines grows for its grid to show eight rows, and so does the account card
+// for the lists of its pages.
 class WindowFitTest : public JournalTest
 {
 protected:
@@ -87,7 +88,7 @@ TEST_F(WindowFitTest, EveryWindowFitsTheScreenWithItsButtonsInSight)
 {
     Core::UserSession session;
     const Case cases[] = {
-        {"TAcmastForm", [] { return new TAcmastForm; }, true},
+        {"TAcmastForm", [] { return new TAcmastForm; }, false},
         {"Taccsearch", [] { return new Taccsearch; }, false, "DBGrid1"},
         {"TCurrencyTpF", [] { return new TCurrencyTpF; }, false, "DBGrid1"},
         {"TCurpricef", [] { return new TCurpricef; }, false, "wwDBGrid1"},
@@ -113,4 +114,22 @@ TEST_F(WindowFitTest, EveryWindowFitsTheScreenWithItsButtonsInSight)
     };
     for (const Case &c : cases)
         check(c);
+}
+
+// The account card's pages that list the account's movements and goods show eight rows each at
+// the size the card comes up with, the whole card still on the screen.
+TEST_F(WindowFitTest, TheAccountCardsListsShowEightRows)
+{
+    TAcmastForm card;
+    card.setAttribute(Qt::WA_DeleteOnClose, false);
+    TestSupport::showWindow(card);
+    for (const char *grid : {"GridDebit", "GridCredit", "GridPurchases", "GridSales"}) {
+        SCOPED_TRACE(grid);
+        auto *view = card.findChild<QAbstractItemView *>(QString::fromLatin1(grid));
+        ASSERT_NE(view, nullptr);
+        card.PageControl1->setCurrentWidget(view->parentWidget());
+        QApplication::processEvents();
+        TestSupport::expectWindowFits(card, view);
+    }
+    TestSupport::screenshot(card, "TAcmastForm-pages.png");
 }

@@ -25,6 +25,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "tests/core/startupfixture.h"
+#include "tests/support/windowfit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -174,6 +175,32 @@ TEST_F(AdminWindowsTest, TheCompaniesWindowMakesACompanyWithTheReadyChart)
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(users("SELECT COUNT(*) FROM Groups WHERE GCode = '7'").toInt(), 0);
     window.close();
+}
+
+// The users window's grids show every column's title whole without being scrolled sideways:
+// the companies' code columns are as wide as their titles and the company's name takes the rest.
+TEST_F(AdminWindowsTest, TheUsersWindowsGridsShowEveryColumnWhole)
+{
+    dm1f->ADOGroupsUsers.execute(s("INSERT INTO Groups (GCode, GDesc) "
+                                   "VALUES ('12', 'شركة التجارة العامة')"));
+    dm1f->ADOGroupsUsers.execute(s("INSERT INTO GroupsUsers (GCode, UCode) VALUES ('12', '1')"));
+    TUsersF window(*dm1f);
+    activate(window);
+    ASSERT_TRUE(dm1f->TUsers.locate(s("Code"), s("1")));
+    QApplication::processEvents();
+    for (const char *name : {"wwDBGrid1", "DBGrid3", "DBGrid2"}) {
+        SCOPED_TRACE(name);
+        auto *grid = window.findChild<Platform::DataGrid *>(QString::fromLatin1(name));
+        ASSERT_NE(grid, nullptr);
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        EXPECT_EQ(TestSupport::columnsCutShort(*grid).join(s(", ")).toStdString(), "");
+    }
+    for (Platform::DataGrid *grid : {window.DBGrid3, window.DBGrid2}) {
+        const int names = grid->columnOfField(s("GDesc"));
+        EXPECT_GE(grid->columnWidth(names),
+                  grid->fontMetrics().horizontalAdvance(s("شركة التجارة العامة")));
+    }
+    screenshot(window, s("users-grids.png"));
 }
 
 TEST_F(AdminWindowsTest, TheUsersWindowAddsAUserWithAHashedPasswordAndKeepsTheAdministrator)

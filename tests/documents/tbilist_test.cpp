@@ -406,3 +406,61 @@ TEST_F(TbilistTest, ShowAccountBillsPreparesTheListOnOneAccount)
     delete bilist;
     EXPECT_EQ(Core::FormLists::list(Core::FormList::Bills), nullptr);
 }
+
+// Each caption of the sums stands over the box it names, for bills and for vouchers (whose
+// cheque sums are the last boxes), in the local currency and in the documents' own.
+TEST_F(TbilistTest, EachSumsCaptionStandsOverItsBox)
+{
+    struct Case
+    {
+        const char *name;
+        int type;
+        int side;
+        int currency;   // CBSelCur's item: 0 local
+        const char *caption;
+        const char *box;
+    };
+    const Case cases[] = {
+        {"purchases: before VAT", 3, 2, 0, "Label1", "DBEdit2"},
+        {"purchases: VAT", 3, 2, 0, "Label5", "DBEdit3"},
+        {"receipts: cheques", 57, 1, 0, "Label1", "DBEdit8"},
+        {"receipts: cash", 57, 1, 0, "Label5", "DBEdit6"},
+        {"receipts: total", 57, 1, 0, "", "DBEdit7"},
+        {"receipts in currency: cheques", 57, 1, 1, "Label1", "DBEdit9"},
+        {"receipts in currency: cash", 57, 1, 1, "Label5", "DBEdit3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DocType = c.type;
+        dm->DocSide = c.side;
+        Tbilist window;
+        window.setTag(0);
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        TestSupport::showWindow(window);
+        if (c.currency != 0) {
+            window.CBSelCur->setCurrentIndex(c.currency);
+            emit window.CBSelCur->activated(c.currency);
+            QApplication::processEvents();
+        }
+        auto *box = window.findChild<QLineEdit *>(QString::fromLatin1(c.box));
+        ASSERT_NE(box, nullptr);
+        ASSERT_TRUE(box->isVisible());
+        // The caption named, or the one caption above the total.
+        QLabel *caption = nullptr;
+        for (QLabel *label : window.findChildren<QLabel *>())
+            if (label->isVisible() && (*c.caption ? label->objectName() == QLatin1String(c.caption)
+                                                  : label->text() == s("مجموع الكلي")))
+                caption = label;
+        ASSERT_NE(caption, nullptr);
+        const QRect boxPlace(box->mapTo(&window, QPoint(0, 0)), box->size());
+        const QRect captionPlace(caption->mapTo(&window, QPoint(0, 0)), caption->size());
+        EXPECT_LT(captionPlace.bottom(), boxPlace.top());
+        EXPECT_GE(captionPlace.left(), boxPlace.left() - 2)
+            << captionPlace.left() << " " << boxPlace.left();
+        EXPECT_LE(captionPlace.right(), boxPlace.right() + 2)
+            << captionPlace.right() << " " << boxPlace.right();
+        if (c.type == 57 && c.currency == 0)
+            screenshot(window, "tbilist-receipts.png");
+        window.close();
+    }
+}

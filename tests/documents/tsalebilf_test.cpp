@@ -2,6 +2,7 @@
 #include "documents/tsalebilf.h"
 #include "pointofsalefixture.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
@@ -22,6 +23,8 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableWidget>
 
 using TestSupport::screenshot;
@@ -147,6 +150,19 @@ TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
         EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_pay")).asFloat(), 2 * 116 + 11.6 + 116);
         window.resize(1280, 800);
         settle();
+        // The items' panel shows its columns' titles whole, and the tabs of the pages under
+        // the lines show their captions whole.
+        EXPECT_EQ(TestSupport::columnsCutShort(*window.ItemsGrid).join(s(", ")).toStdString(),
+                  "");
+        const QTabBar *tabs = window.PageControl2->tabBar();
+        for (int tab = 0; tab < tabs->count(); ++tab) {
+            if (!tabs->isTabVisible(tab))
+                continue;
+            SCOPED_TRACE(tabs->tabText(tab).toStdString());
+            EXPECT_TRUE(tabs->rect().contains(tabs->tabRect(tab)));
+            EXPECT_GT(tabs->tabRect(tab).width(),
+                      tabs->fontMetrics().horizontalAdvance(tabs->tabText(tab)));
+        }
         EXPECT_LE(window.minimumSizeHint().width(), 1280);
         EXPECT_LE(window.minimumSizeHint().height(), 800);
         EXPECT_TRUE(window.rect().contains(window.BClose->mapTo(&window, QPoint(2, 2))));

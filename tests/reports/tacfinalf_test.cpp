@@ -9,6 +9,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QCheckBox>
@@ -98,6 +99,9 @@ TEST_F(FinalAccountsWindowTest, TheCountAloneFromTheMenu)
     EXPECT_EQ(window.EdCount->text(), s("1"));
     EXPECT_EQ(window.EdClosingStock->text(), s("3103"));
     EXPECT_EQ(value("SELECT dbbal FROM Accnts WHERE no = 12").toDouble(), 2000);
+    // The count's lists, filled as the window shows, show their entries whole.
+    EXPECT_EQ(window.CbItemType->currentText(), s("كل أنواع الأصناف"));
+    EXPECT_EQ(TestSupport::listsCutShort(window).join(s(", ")).toStdString(), "");
     TestSupport::screenshot(window, "32-count.png");
 
     std::optional<Platform::Report> report = window.makeReport(true);
@@ -178,9 +182,10 @@ TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPageP
     for (int page = 0; page < 6; ++page) {
         SCOPED_TRACE(layouts[page]);
         window.showPage(page);
-        // Every page fits a 1280 x 800 screen.
+        // Every page fits a 1280 x 800 screen, its lists showing their entries whole.
         EXPECT_LE(window.minimumSizeHint().height(), 800);
         EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        EXPECT_EQ(TestSupport::listsCutShort(window).join(s(", ")).toStdString(), "");
         std::optional<Platform::Report> report = window.makeReport();
         ASSERT_TRUE(report);
         EXPECT_EQ(report->name(), s(layouts[page]));

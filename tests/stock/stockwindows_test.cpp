@@ -1,5 +1,6 @@
 #include "stockfixture.h"
 
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuentry.h"
@@ -371,6 +372,24 @@ TEST_F(StockWindowsTest, ANewOrChangedItemCanBeLeft)
     EXPECT_EQ(value("SELECT M_name FROM Finmast WHERE M_NUM = 602").toString(), s("شامبو"));
     EXPECT_TRUE(m_messages.shownTexts().isEmpty())
         << m_messages.shownTexts().join(s("|")).toStdString();
+}
+
+// The card's lists show the item's type and currency whole, read as the card shows, and the
+// card still fits the 1280 x 800 screen.
+TEST_F(StockWindowsTest, TheCardsListsShowTheirEntriesWhole)
+{
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    dm->AlwaysMaxScrn = false;
+    db().execute(s("UPDATE Finmast SET M_CUR = 1, M_type = 2 WHERE M_NUM = 602"));
+    dm->CardNum = 602;
+    TInMstform &card = showCard(5);
+    QApplication::processEvents();
+    EXPECT_EQ(card.findChild<QComboBox *>(s("DBLookupComboBox2"))->currentText(),
+              s("عملة محلية"));
+    EXPECT_EQ(card.findChild<QComboBox *>(s("DBLookupComboBox1"))->currentText(),
+              s("أصول ثابتة"));
+    TestSupport::expectWindowFits(card);
+    screenshot(card, "item-card-lists.png");
 }
 
 TEST_F(StockWindowsTest, TheCardShowsTheOriginalNumberAsABarcode)

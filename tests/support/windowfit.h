@@ -2,19 +2,22 @@
 
 // The checks of a window on the screen the program must be usable on (1280 x 800): shown, its
 // least size (what its layout needs, not a size its code gave it) fits the screen less the title
-// bar, it lies whole on the screen, its buttons are in reach, and its main grid shows at least
-// eight rows. The window tests of every folder run their windows through expectWindowFits, so
-// that one rule says what fitting means. The window test programs run on a 1280 x 800 screen
-// (main_ui.cpp).
+// bar, it lies whole on the screen, its buttons are in reach, its drop-down lists show the entry
+// chosen whole, and its main grid shows at least eight rows. The window tests of every folder
+// run their windows through expectWindowFits, so that one rule says what fitting means. The
+// window test programs run on a 1280 x 800 screen (main_ui.cpp).
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QComboBox>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QScreen>
 #include <QStringList>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
@@ -101,6 +104,50 @@ inline void showWindow(QWidget &window)
     QApplication::processEvents();
 }
 
+// The visible drop-down lists of the window whose entry shown does not fit their box (cut or
+// cut short with "…"), each named with that entry.
+inline QStringList listsCutShort(QWidget &window)
+{
+    QStringList cut;
+    const auto lists = window.findChildren<QComboBox *>();
+    for (QComboBox *list : lists) {
+        if (list->window() != &window || !list->isVisibleTo(&window)
+            || list->currentText().isEmpty())
+            continue;
+        QStyleOptionComboBox option;
+        option.initFrom(list);
+        option.editable = list->isEditable();
+        option.currentText = list->currentText();
+        const QRect field = list->style()->subControlRect(QStyle::CC_ComboBox, &option,
+                                                          QStyle::SC_ComboBoxEditField, list);
+        if (list->fontMetrics().horizontalAdvance(list->currentText()) > field.width())
+            cut.append(list->objectName() + QLatin1String(": ") + list->currentText());
+    }
+    return cut;
+}
+
+// The titles of `grid`'s shown columns that are narrower than their title, or that lie (partly)
+// beyond the grid's width and need the grid scrolled sideways to be read.
+inline QStringList columnsCutShort(const QTableView &grid)
+{
+    QStringList cut;
+    const QHeaderView *titles = grid.horizontalHeader();
+    const QAbstractItemModel *model = grid.model();
+    for (int column = 0; model && column < model->columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const bool narrow =
+            titles->sectionSize(column) < titles->fontMetrics().horizontalAdvance(title);
+        const int start = titles->sectionViewportPosition(column);
+        const bool beyond = start < 0 || start + titles->sectionSize(column)
+                > grid.viewport()->width() + 1;
+        if (narrow || beyond)
+            cut.append(title);
+    }
+    return cut;
+}
+
 // The largest visible grid of the window (by its area), or nullptr: the main grid of a window
 // whose grid is not known by name.
 inline QAbstractItemView *largestGrid(QWidget &window)
@@ -121,7 +168,8 @@ inline QAbstractItemView *largestGrid(QWidget &window)
 }
 
 // Checks `window`, shown: its least size fits the screen less the title bar, it is no larger
-// (unless maximised) and its frame lies on the screen, its buttons are in reach, and `mainGrid`,
+// (unless maximised) and its frame lies on the screen, its buttons are in reach, its lists show
+// their entries whole, and `mainGrid`,
 // when given, shows at least LeastGridRows rows at the size the window came up with.
 inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
 {
@@ -143,6 +191,7 @@ inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
             << frame.height();
     }
     EXPECT_EQ(buttonsOutOfSight(window).join(QStringLiteral(", ")).toStdString(), "");
+    EXPECT_EQ(listsCutShort(window).join(QStringLiteral(", ")).toStdString(), "");
     if (mainGrid) {
         EXPECT_GE(visibleRows(*mainGrid), LeastGridRows)
             << mainGrid->objectName().toStdString() << ": " << mainGrid->viewport()->height()

@@ -7,6 +7,7 @@
 #include "platform/widgets/singleinstance.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QDialog>
 #include <QDoubleSpinBox>
@@ -515,4 +516,62 @@ TEST(FormWindowPlacement, AWindowComesUpWholeOnTheScreen)
     EXPECT_GE(window.width(), 700);
     EXPECT_TRUE(screen.contains(window.frameGeometry()))
         << window.frameGeometry().x() << "," << window.frameGeometry().y();
+}
+
+// A drop-down list shows its longest entry whole: filled as its window shows (the lists of
+// stores, currencies and types a window reads when it first shows), or filled again later. A
+// list the window gave a width rule of its own (a number of characters) keeps it.
+TEST(FormWindowLists, AListIsAsWideAsItsLongestEntry)
+{
+    const QString longest = QStringLiteral("كل أنواع الأصناف بدون الأصول الثابتة");
+    const QString later = QStringLiteral("كل أنواع الأصناف بدون الأصول الثابتة والمستهلكة");
+
+    class ListWindow : public FormWindow
+    {
+    public:
+        explicit ListWindow(const QString &entry)
+            : m_entry(entry)
+        {
+            auto *layout = new QHBoxLayout(this);
+            for (QComboBox *list : {filledOnShow, ownRule})
+                layout->addWidget(list);
+            ownRule->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            ownRule->setMinimumContentsLength(6);
+        }
+
+        QComboBox *filledOnShow = new QComboBox;
+        QComboBox *ownRule = new QComboBox;
+
+    protected:
+        void showEvent(QShowEvent *event) override
+        {
+            FormWindow::showEvent(event);
+            for (QComboBox *list : {filledOnShow, ownRule}) {
+                list->addItem(QStringLiteral("الكل"));
+                list->addItem(m_entry);
+            }
+        }
+
+    private:
+        QString m_entry;
+    };
+
+    ListWindow window(longest);
+    window.resize(100, 40);
+    window.show();
+    QApplication::processEvents();
+    auto entryFits = [](QComboBox *list, const QString &entry) {
+        return list->width() > list->fontMetrics().horizontalAdvance(entry);
+    };
+    EXPECT_TRUE(entryFits(window.filledOnShow, longest)) << window.filledOnShow->width();
+    EXPECT_GT(window.minimumSizeHint().width(),
+              window.filledOnShow->fontMetrics().horizontalAdvance(longest));
+
+    window.filledOnShow->addItem(later);
+    QApplication::processEvents();
+    EXPECT_TRUE(entryFits(window.filledOnShow, later)) << window.filledOnShow->width();
+
+    EXPECT_FALSE(entryFits(window.ownRule, longest)) << window.ownRule->width();
+    EXPECT_EQ(window.ownRule->sizeAdjustPolicy(),
+              QComboBox::AdjustToMinimumContentsLengthWithIcon);
 }
