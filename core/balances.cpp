@@ -890,17 +890,19 @@ QString strangeSectionSql()
         + sections.join(text(", ")) + text("))");
 }
 
-// The statements of RebalanceListedAccounts over the accounts of a bound list (`width`
-// parameters, boundList; the user and today's date the two after them). The first writes each
-// listed account whose stored figures differ from its figures (accountFigures, compared as
+// The statement of RebalanceListedAccounts over the accounts of a bound list (`width`
+// parameters, boundList; the user and today's date the two after them). It writes each listed
+// account whose stored figures differ from its figures (accountFigures, compared as
 // setIfDifferent compares them) with those figures and the chart's post rules
 // (TDataModule1::facmastBeforePost with facmastCalcFields: empty opening balances and codes 0,
-// the user, the final balances and the days from the last movement to today), and with
-// `returning` returns the keys of the rows it wrote; a column keeps what it holds where the
-// figure or rule gives the same value. The columns the chart is indexed by are left to the
-// second, over those keys (bound as a list of `width`): their empty codes 0, a section that is
-// no final-account section cleared, written only where a rule changes them.
-QString listedRebalanceSql(size_t width, bool returning)
+// the user, the final balances and the days from the last movement to today); a column keeps
+// what it holds where the figure or rule gives the same value (a figure of a REAL or INTEGER
+// column is stored as it would be kept, and is simply set). The columns the chart is indexed by
+// are written only `withIndexedRules` (every written row's index entries are then rewritten):
+// their empty codes 0, a section that is no final-account section cleared.
+QString indexedRulesSets();
+
+QString listedRebalanceSql(size_t width, bool withIndexedRules)
 {
     const QString user = text("?") + QString::number(width + 1);
     const QString today = text("?") + QString::number(width + 2);
@@ -942,9 +944,14 @@ QString listedRebalanceSql(size_t width, bool returning)
         + differs("MS_LRPURE", text("F.PurchaseNum")) + text(")) OR (") + moved + text(" AND (")
         + differs("MS_LDATE", lastDate) + text(" OR ") + differs("MS_LRCRD", text("F.LastEntry"))
         + text("))");
-    QStringList sets{setIf("MS_DBBAL", debit), setIf("MS_CRBAL", credit),
-                     setIf("MS_DBBAL2", debit2), setIf("MS_CRBAL2", credit2),
-                     setIf("MS_LBAL", balance), setIf("MS_LBAL2", postedBalance2),
+    // A number stored in a REAL or INTEGER column reads back the same whether it is kept or
+    // written again.
+    auto setTo = [](const char *column, const QString &value) -> QString {
+        return text(column) + text(" = ") + value;
+    };
+    QStringList sets{setTo("MS_DBBAL", debit), setTo("MS_CRBAL", credit),
+                     setTo("MS_DBBAL2", debit2), setTo("MS_CRBAL2", credit2),
+                     setTo("MS_LBAL", balance), setTo("MS_LBAL2", postedBalance2),
                      setIf("MS_LDSALE", text("F.SaleDate"), sold),
                      setIf("MS_LRSALE", text("F.SaleNum"), sold),
                      setIf("MS_LDPURE", text("F.PurchaseDate"), bought),
@@ -958,16 +965,17 @@ QString listedRebalanceSql(size_t width, bool returning)
         return text("CAST(julianday(") + today + text(") - julianday(date(") + day
             + text(")) AS INTEGER)");
     };
-    sets.append(setIf("Days", text("(CASE WHEN ") + moved + text(" THEN F.LastDays ELSE ")
+    sets.append(setTo("Days", text("(CASE WHEN ") + moved + text(" THEN F.LastDays ELSE ")
                                   + daysTo(text("Facmast.MS_LDATE")) + text(" END)")));
+    if (withIndexedRules)
+        sets.append(indexedRulesSets());
     // Each account's figures worked out once (a figure is named several times).
     const QString lastDay = text("date(Figures.TotLastDate)");
     return text("WITH F AS MATERIALIZED (")
         + figuresSql(boundList(width), text("Facmast.MS_NUM"), false,
                      lastDay + text(" AS LastDay, ") + daysTo(lastDay) + text(" AS LastDays, "))
         + text(") UPDATE Facmast SET ") + sets.join(text(", "))
-        + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep + text(")")
-        + (returning ? text(" RETURNING Facmast.rowid") : QString());
+        + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep + text(")");
 }
 
 // Where the post rules change a column the chart is indexed by: an empty code (MS_FLW,
@@ -978,12 +986,12 @@ QString indexedRulesCondition()
         + strangeSectionSql() + text(")");
 }
 
-QString indexedRulesSql(size_t width)
+// The post rules on the columns the chart is indexed by, as "column = ..." each.
+QString indexedRulesSets()
 {
-    return text("UPDATE Facmast SET ") + zeroIfEmptySql("MS_FLW") + text(", ")
-        + zeroIfEmptySql("MS_BLNG") + text(", MS_TYPE = CASE WHEN ") + strangeSectionSql()
-        + text(" THEN NULL ELSE Facmast.MS_TYPE END WHERE rowid IN (") + boundList(width)
-        + text(") AND ") + indexedRulesCondition();
+    return zeroIfEmptySql("MS_FLW") + text(", ") + zeroIfEmptySql("MS_BLNG")
+        + text(", MS_TYPE = CASE WHEN ") + strangeSectionSql()
+        + text(" THEN NULL ELSE Facmast.MS_TYPE END");
 }
 
 } // namespace
@@ -994,16 +1002,16 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     Platform::Connection &db = dm.connection();
     DatasetTransaction tx(db, {&dm.facmast});
     QSet<double> found;
-    // A few hundred bound accounts a statement, always as many (the last one repeated), so
-    // that the connection prepares the one statement once.
-    constexpr size_t Chunk = 500;
+    // A hundred bound accounts a statement, always as many (the last one repeated), so that the
+    // connection prepares the one statement once: a short list (one entry's accounts) binds and
+    // reads no more than that, a long one goes in parts.
+    constexpr size_t Chunk = 100;
     const QString list = boundList(Chunk);
-    // The re-balance with, and without, the keys of the rows it writes.
+    // The re-balance without, and with, the post rules on the columns the chart is indexed by.
     static const QString rebalance[] = {listedRebalanceSql(Chunk, false),
                                         listedRebalanceSql(Chunk, true)};
-    const QString indexedRules = indexedRulesSql(Chunk);
     // The accounts present, each with whether the post rules would change a column the chart is
-    // indexed by (rarely): only then are the keys of the rows written asked for, to apply them.
+    // indexed by (rarely): only then are those columns written, by the part's one statement.
     const QString present = text("SELECT MS_NUM, ") + indexedRulesCondition()
         + text(" FROM Facmast WHERE MS_NUM IN (") + list + text(")");
     const QDate today = QDate::currentDate();
@@ -1017,24 +1025,11 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
                 rulesNeeded = rulesNeeded || chart.value(1).toBool();
             }
         }
-        std::vector<double> written;
-        {
-            Platform::Statement write(db, rebalance[rulesNeeded ? 1 : 0]);
-            bindItems(write, accounts, at, Chunk);
-            write.bindAt(int(Chunk) + 1, dm.CurUserCode);
-            write.bindAt(int(Chunk) + 2, today);
-            if (rulesNeeded) {
-                while (write.next())
-                    written.push_back(write.value(0).toDouble());
-            } else {
-                write.execute();
-            }
-        }
-        if (!written.empty()) {
-            Platform::Statement rules(db, indexedRules);
-            bindItems(rules, written, 0, Chunk);
-            rules.execute();
-        }
+        Platform::Statement write(db, rebalance[rulesNeeded ? 1 : 0]);
+        bindItems(write, accounts, at, Chunk);
+        write.bindAt(int(Chunk) + 1, dm.CurUserCode);
+        write.bindAt(int(Chunk) + 2, today);
+        write.execute();
     }
     tx.commit();
     std::vector<double> missing;

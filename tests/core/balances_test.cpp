@@ -470,6 +470,49 @@ TEST_F(GroupedBalancesTest, AListOfAccountsLeavesTheAccountsInStepAsTheyAre)
               sectionsInStep);
 }
 
+// Stored figures in odd forms (a text where a number belongs, whole numbers, figures of a
+// currency the account is not kept in, a blank day count) on accounts in step and out of step,
+// some with undated lines only, some with codes the post rules change: a list re-balanced
+// together stores each column in the form each account's own re-balance stores it.
+TEST_F(GroupedBalancesTest, AListOfAccountsStoresOddFiguresAsEachAccountsRebalanceDoes)
+{
+    std::vector<double> listed;
+    for (int i = 0; i < Accounts; ++i)
+        listed.push_back(5000 + i);
+    // Two accounts moved by undated lines alone, one by dated and undated lines.
+    db().execute(s("INSERT INTO AcDaly (Dl_rcrd, Deleted) VALUES (77, 0)"));
+    const qint64 undated = db().lastInsertId();
+    for (double account : {5056.0, 5057.0, 5003.0})
+        db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
+                       "VALUES (:e, :a, 1, 12.5, 3)"),
+                     {{s("e"), undated}, {s("a"), account}});
+    RebalanceListedAccounts(listed);
+    const struct
+    {
+        const char *name;
+        const char *odd;
+    } cases[] = {
+        {"a text in the figures", "MS_DBBAL = 'x', MS_LBAL2 = 'y', Days = 'z'"},
+        {"whole numbers", "MS_CRBAL = CAST(MS_CRBAL AS INTEGER), MS_LBAL = 7, Days = 3"},
+        {"figures of another currency", "MS_DBBAL2 = 4.5, MS_CRBAL2 = 0, MS_LBAL2 = -1"},
+        {"nothing stored", "MS_DBBAL = NULL, MS_LBAL = NULL, MS_LDATE = NULL, Days = NULL"},
+        {"a blank day count", "Days = ' ', MS_LDATE = '2026-02-30'"},
+        {"with odd codes", "MS_DBBAL = MS_DBBAL + 1, MS_FLW = NULL, MS_BLNG = ' '"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Platform::TransactionGuard rolledBack(db());
+        // Every third account, the undated ones among them; the rest stay in step.
+        db().execute(s("UPDATE Facmast SET ") + s(c.odd)
+                     + s(" WHERE MS_NUM % 3 = 0 OR MS_NUM IN (5056, 5057, 5003)"));
+        const std::vector<std::string> expected = rebalancedOneByOne(listed);
+        ASSERT_NE(expected, wholeChart());
+        EXPECT_TRUE(RebalanceListedAccounts(listed).empty());
+        EXPECT_EQ(wholeChart(), expected);
+    }
+    dm->facmast.requery();
+}
+
 // A generated stock: goods and services, items with and without store rows (empty openings
 // among them), expiry rows, and documents of many types over a year (some cancelled, some with
 // ties of date and number, lines on no store or on a store the item lacks, fractional
