@@ -986,6 +986,29 @@ QString indexedRulesCondition()
         + strangeSectionSql() + text(")");
 }
 
+// The accounts of the chart whose indexed columns the post rules change (indexedRulesCondition),
+// found through those columns' indexes: a code that is empty or a text, a section between or
+// beyond the final-account sections; at most `limit` rows, an account named once for each of
+// its odd columns.
+QString oddIndexedCodesSql(int limit)
+{
+    QStringList odd;
+    for (const char *code : {"MS_FLW", "MS_BLNG"})
+        odd << text(code) + text(" IS NULL") << text(code) + text(" >= ''");
+    int below = 0;
+    for (int section : FinalAccountSections) {
+        odd << (below == 0 ? text("MS_TYPE < %1").arg(section)
+                           : text("MS_TYPE > %1 AND MS_TYPE < %2").arg(below).arg(section));
+        below = section;
+    }
+    odd << text("MS_TYPE > %1").arg(below);
+    QStringList each;
+    for (const QString &condition : odd)
+        each << text("SELECT MS_NUM FROM Facmast WHERE ") + condition + text(" AND ")
+                + indexedRulesCondition();
+    return each.join(text(" UNION ALL ")) + text(" LIMIT ") + QString::number(limit);
+}
+
 // The post rules on the columns the chart is indexed by, as "column = ..." each.
 QString indexedRulesSets()
 {
@@ -1001,28 +1024,60 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     TDataModule1 &dm = module();
     Platform::Connection &db = dm.connection();
     DatasetTransaction tx(db, {&dm.facmast});
-    QSet<double> found;
     // A hundred bound accounts a statement, always as many (the last one repeated), so that the
     // connection prepares the one statement once: a short list (one entry's accounts) binds and
     // reads no more than that, a long one goes in parts.
     constexpr size_t Chunk = 100;
     const QString list = boundList(Chunk);
-    // The re-balance without, and with, the post rules on the columns the chart is indexed by.
+    // The re-balance without, and with, the post rules on the columns the chart is indexed by:
+    // those columns are written (and every written row's index entries with them) only in a
+    // part with an account the rules change (rarely).
     static const QString rebalance[] = {listedRebalanceSql(Chunk, false),
                                         listedRebalanceSql(Chunk, true)};
-    // The accounts present, each with whether the post rules would change a column the chart is
-    // indexed by (rarely): only then are those columns written, by the part's one statement.
-    const QString present = text("SELECT MS_NUM, ") + indexedRulesCondition()
+    // The accounts of the chart the rules would change (mostly none), when no more than those
+    // listed: asked of the indexes at once rather than of each listed row.
+    const size_t oddLimit = std::max(accounts.size(), Chunk);
+    std::optional<QSet<double>> odd{std::in_place};
+    {
+        Platform::Statement chart(db, oddIndexedCodesSql(int(oddLimit) + 1));
+        size_t rows = 0;
+        for (; chart.next(); ++rows)
+            odd->insert(chart.value(0).toDouble());
+        if (rows > oddLimit)
+            odd.reset();
+    }
+    // The accounts of the part the chart has, counted (and, where the odd accounts are too many
+    // to read, whether the rules would change one of them).
+    const QString present = text("SELECT count(*)")
+        + (odd ? QString() : text(", max(") + indexedRulesCondition() + text(")"))
         + text(" FROM Facmast WHERE MS_NUM IN (") + list + text(")");
+    const QString presentAccounts = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (") + list
+        + text(")");
     const QDate today = QDate::currentDate();
+    QSet<double> absent;
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
+        std::vector<double> part(accounts.begin() + qsizetype(at),
+                                 accounts.begin() + qsizetype(std::min(at + Chunk, accounts.size())));
+        std::sort(part.begin(), part.end());
+        part.erase(std::unique(part.begin(), part.end()), part.end());
         bool rulesNeeded = false;
         {
-            Platform::Statement chart(db, present);
-            bindItems(chart, accounts, at, Chunk);
-            while (chart.next()) {
-                found.insert(chart.value(0).toDouble());
-                rulesNeeded = rulesNeeded || chart.value(1).toBool();
+            Platform::Statement count(db, present);
+            bindItems(count, accounts, at, Chunk);
+            count.next();
+            rulesNeeded = odd ? std::any_of(part.begin(), part.end(),
+                                            [&](double account) { return odd->contains(account); })
+                              : count.value(1).toBool();
+            // The accounts read one by one only where some are absent.
+            if (count.value(0).toLongLong() != qint64(part.size())) {
+                QSet<double> found;
+                Platform::Statement chart(db, presentAccounts);
+                bindItems(chart, accounts, at, Chunk);
+                while (chart.next())
+                    found.insert(chart.value(0).toDouble());
+                for (double account : part)
+                    if (!found.contains(account))
+                        absent.insert(account);
             }
         }
         Platform::Statement write(db, rebalance[rulesNeeded ? 1 : 0]);
@@ -1034,10 +1089,8 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     tx.commit();
     std::vector<double> missing;
     for (double account : accounts)
-        if (!found.contains(account)) {
+        if (absent.remove(account))   // named once
             missing.push_back(account);
-            found.insert(account);   // named once
-        }
     return missing;
 }
 

@@ -408,6 +408,12 @@ TEST_F(GroupedBalancesTest, AListOfAccountsWritesTheIndexedCodesOnlyWhereTheyAre
         {"an empty code", "MS_FLW = NULL"},
         {"a blank code", "MS_BLNG = ' '"},
         {"no final-account section", "MS_TYPE = 7"},
+        {"a section below the first", "MS_TYPE = 0"},
+        {"a section beyond the last", "MS_TYPE = 30"},
+        {"a section rounded beyond the last", "MS_TYPE = 22.6"},
+        {"a section rounded into one", "MS_TYPE = 1.4"},
+        {"a section as a text", "MS_TYPE = 'x'"},
+        {"a code as a text", "MS_FLW = 'x'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -499,16 +505,31 @@ TEST_F(GroupedBalancesTest, AListOfAccountsStoresOddFiguresAsEachAccountsRebalan
         {"a blank day count", "Days = ' ', MS_LDATE = '2026-02-30'"},
         {"with odd codes", "MS_DBBAL = MS_DBBAL + 1, MS_FLW = NULL, MS_BLNG = ' '"},
     };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.name);
-        Platform::TransactionGuard rolledBack(db());
-        // Every third account, the undated ones among them; the rest stay in step.
-        db().execute(s("UPDATE Facmast SET ") + s(c.odd)
-                     + s(" WHERE MS_NUM % 3 = 0 OR MS_NUM IN (5056, 5057, 5003)"));
-        const std::vector<std::string> expected = rebalancedOneByOne(listed);
-        ASSERT_NE(expected, wholeChart());
-        EXPECT_TRUE(RebalanceListedAccounts(listed).empty());
-        EXPECT_EQ(wholeChart(), expected);
+    // The last account is not listed; with odd codes of its own, the listed accounts are written
+    // with the rules on the codes too, which leave theirs as they are; so with more accounts of
+    // odd codes elsewhere than there are listed.
+    listed.pop_back();
+    const char *const elsewhere[] = {nullptr, "one account", "many accounts"};
+    for (const char *oddCodesElsewhere : elsewhere) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", odd codes elsewhere: "
+                         + (oddCodesElsewhere ? oddCodesElsewhere : "none"));
+            Platform::TransactionGuard rolledBack(db());
+            if (oddCodesElsewhere)
+                db().execute(s("UPDATE Facmast SET MS_FLW = NULL, MS_TYPE = 7 WHERE MS_NUM = 5059"));
+            if (oddCodesElsewhere == elsewhere[2])
+                for (int i = 0; i < 150; ++i)
+                    db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_BLNG) "
+                                   "VALUES (:n, 'حساب', ' ')"),
+                                 {{s("n"), 7000 + i}});
+            // Every third account, the undated ones among them; the rest stay in step.
+            db().execute(s("UPDATE Facmast SET ") + s(c.odd)
+                         + s(" WHERE MS_NUM % 3 = 0 OR MS_NUM IN (5056, 5057, 5003)"));
+            const std::vector<std::string> expected = rebalancedOneByOne(listed);
+            ASSERT_NE(expected, wholeChart());
+            EXPECT_TRUE(RebalanceListedAccounts(listed).empty());
+            EXPECT_EQ(wholeChart(), expected);
+        }
     }
     dm->facmast.requery();
 }
