@@ -1038,7 +1038,7 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     // listed: asked of the indexes at once rather than of each listed row.
     const size_t oddLimit = std::max(accounts.size(), Chunk);
     std::optional<QSet<double>> odd{std::in_place};
-    {
+    if (!accounts.empty()) {
         Platform::Statement chart(db, oddIndexedCodesSql(int(oddLimit) + 1));
         size_t rows = 0;
         for (; chart.next(); ++rows)
