@@ -890,17 +890,19 @@ QString strangeSectionSql()
         + sections.join(text(", ")) + text("))");
 }
 
-// The statements of RebalanceListedAccounts over the accounts of a bound list (`width`
-// parameters, boundList; the user and today's date the two after them). The first writes each
-// listed account whose stored figures differ from its figures (accountFigures, compared as
+// The statement of RebalanceListedAccounts over the accounts of a bound list (`width`
+// parameters, boundList; the user and today's date the two after them). It writes each listed
+// account whose stored figures differ from its figures (accountFigures, compared as
 // setIfDifferent compares them) with those figures and the chart's post rules
 // (TDataModule1::facmastBeforePost with facmastCalcFields: empty opening balances and codes 0,
-// the user, the final balances and the days from the last movement to today), and with
-// `returning` returns the keys of the rows it wrote; a column keeps what it holds where the
-// figure or rule gives the same value. The columns the chart is indexed by are left to the
-// second, over those keys (bound as a list of `width`): their empty codes 0, a section that is
-// no final-account section cleared, written only where a rule changes them.
-QString listedRebalanceSql(size_t width, bool returning)
+// the user, the final balances and the days from the last movement to today); a column keeps
+// what it holds where the figure or rule gives the same value (a figure of a REAL or INTEGER
+// column is stored as it would be kept, and is simply set). The columns the chart is indexed by
+// are written only `withIndexedRules` (every written row's index entries are then rewritten):
+// their empty codes 0, a section that is no final-account section cleared.
+QString indexedRulesSets();
+
+QString listedRebalanceSql(size_t width, bool withIndexedRules)
 {
     const QString user = text("?") + QString::number(width + 1);
     const QString today = text("?") + QString::number(width + 2);
@@ -942,9 +944,14 @@ QString listedRebalanceSql(size_t width, bool returning)
         + differs("MS_LRPURE", text("F.PurchaseNum")) + text(")) OR (") + moved + text(" AND (")
         + differs("MS_LDATE", lastDate) + text(" OR ") + differs("MS_LRCRD", text("F.LastEntry"))
         + text("))");
-    QStringList sets{setIf("MS_DBBAL", debit), setIf("MS_CRBAL", credit),
-                     setIf("MS_DBBAL2", debit2), setIf("MS_CRBAL2", credit2),
-                     setIf("MS_LBAL", balance), setIf("MS_LBAL2", postedBalance2),
+    // A number stored in a REAL or INTEGER column reads back the same whether it is kept or
+    // written again.
+    auto setTo = [](const char *column, const QString &value) -> QString {
+        return text(column) + text(" = ") + value;
+    };
+    QStringList sets{setTo("MS_DBBAL", debit), setTo("MS_CRBAL", credit),
+                     setTo("MS_DBBAL2", debit2), setTo("MS_CRBAL2", credit2),
+                     setTo("MS_LBAL", balance), setTo("MS_LBAL2", postedBalance2),
                      setIf("MS_LDSALE", text("F.SaleDate"), sold),
                      setIf("MS_LRSALE", text("F.SaleNum"), sold),
                      setIf("MS_LDPURE", text("F.PurchaseDate"), bought),
@@ -958,16 +965,17 @@ QString listedRebalanceSql(size_t width, bool returning)
         return text("CAST(julianday(") + today + text(") - julianday(date(") + day
             + text(")) AS INTEGER)");
     };
-    sets.append(setIf("Days", text("(CASE WHEN ") + moved + text(" THEN F.LastDays ELSE ")
+    sets.append(setTo("Days", text("(CASE WHEN ") + moved + text(" THEN F.LastDays ELSE ")
                                   + daysTo(text("Facmast.MS_LDATE")) + text(" END)")));
+    if (withIndexedRules)
+        sets.append(indexedRulesSets());
     // Each account's figures worked out once (a figure is named several times).
     const QString lastDay = text("date(Figures.TotLastDate)");
     return text("WITH F AS MATERIALIZED (")
         + figuresSql(boundList(width), text("Facmast.MS_NUM"), false,
                      lastDay + text(" AS LastDay, ") + daysTo(lastDay) + text(" AS LastDays, "))
         + text(") UPDATE Facmast SET ") + sets.join(text(", "))
-        + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep + text(")")
-        + (returning ? text(" RETURNING Facmast.rowid") : QString());
+        + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep + text(")");
 }
 
 // Where the post rules change a column the chart is indexed by: an empty code (MS_FLW,
@@ -978,12 +986,35 @@ QString indexedRulesCondition()
         + strangeSectionSql() + text(")");
 }
 
-QString indexedRulesSql(size_t width)
+// The accounts of the chart whose indexed columns the post rules change (indexedRulesCondition),
+// found through those columns' indexes: a code that is empty or a text, a section between or
+// beyond the final-account sections; at most `limit` rows, an account named once for each of
+// its odd columns.
+QString oddIndexedCodesSql(int limit)
 {
-    return text("UPDATE Facmast SET ") + zeroIfEmptySql("MS_FLW") + text(", ")
-        + zeroIfEmptySql("MS_BLNG") + text(", MS_TYPE = CASE WHEN ") + strangeSectionSql()
-        + text(" THEN NULL ELSE Facmast.MS_TYPE END WHERE rowid IN (") + boundList(width)
-        + text(") AND ") + indexedRulesCondition();
+    QStringList odd;
+    for (const char *code : {"MS_FLW", "MS_BLNG"})
+        odd << text(code) + text(" IS NULL") << text(code) + text(" >= ''");
+    int below = 0;
+    for (int section : FinalAccountSections) {
+        odd << (below == 0 ? text("MS_TYPE < %1").arg(section)
+                           : text("MS_TYPE > %1 AND MS_TYPE < %2").arg(below).arg(section));
+        below = section;
+    }
+    odd << text("MS_TYPE > %1").arg(below);
+    QStringList each;
+    for (const QString &condition : odd)
+        each << text("SELECT MS_NUM FROM Facmast WHERE ") + condition + text(" AND ")
+                + indexedRulesCondition();
+    return each.join(text(" UNION ALL ")) + text(" LIMIT ") + QString::number(limit);
+}
+
+// The post rules on the columns the chart is indexed by, as "column = ..." each.
+QString indexedRulesSets()
+{
+    return zeroIfEmptySql("MS_FLW") + text(", ") + zeroIfEmptySql("MS_BLNG")
+        + text(", MS_TYPE = CASE WHEN ") + strangeSectionSql()
+        + text(" THEN NULL ELSE Facmast.MS_TYPE END");
 }
 
 } // namespace
@@ -993,56 +1024,73 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     TDataModule1 &dm = module();
     Platform::Connection &db = dm.connection();
     DatasetTransaction tx(db, {&dm.facmast});
-    QSet<double> found;
-    // A few hundred bound accounts a statement, always as many (the last one repeated), so
-    // that the connection prepares the one statement once.
-    constexpr size_t Chunk = 500;
+    // A hundred bound accounts a statement, always as many (the last one repeated), so that the
+    // connection prepares the one statement once: a short list (one entry's accounts) binds and
+    // reads no more than that, a long one goes in parts.
+    constexpr size_t Chunk = 100;
     const QString list = boundList(Chunk);
-    // The re-balance with, and without, the keys of the rows it writes.
+    // The re-balance without, and with, the post rules on the columns the chart is indexed by:
+    // those columns are written (and every written row's index entries with them) only in a
+    // part with an account the rules change (rarely).
     static const QString rebalance[] = {listedRebalanceSql(Chunk, false),
                                         listedRebalanceSql(Chunk, true)};
-    const QString indexedRules = indexedRulesSql(Chunk);
-    // The accounts present, each with whether the post rules would change a column the chart is
-    // indexed by (rarely): only then are the keys of the rows written asked for, to apply them.
-    const QString present = text("SELECT MS_NUM, ") + indexedRulesCondition()
+    // The accounts of the chart the rules would change (mostly none), when no more than those
+    // listed: asked of the indexes at once rather than of each listed row.
+    const size_t oddLimit = std::max(accounts.size(), Chunk);
+    std::optional<QSet<double>> odd{std::in_place};
+    if (!accounts.empty()) {
+        Platform::Statement chart(db, oddIndexedCodesSql(int(oddLimit) + 1));
+        size_t rows = 0;
+        for (; chart.next(); ++rows)
+            odd->insert(chart.value(0).toDouble());
+        if (rows > oddLimit)
+            odd.reset();
+    }
+    // The accounts of the part the chart has, counted (and, where the odd accounts are too many
+    // to read, whether the rules would change one of them).
+    const QString present = text("SELECT count(*)")
+        + (odd ? QString() : text(", max(") + indexedRulesCondition() + text(")"))
         + text(" FROM Facmast WHERE MS_NUM IN (") + list + text(")");
+    const QString presentAccounts = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (") + list
+        + text(")");
     const QDate today = QDate::currentDate();
+    QSet<double> absent;
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
+        std::vector<double> part(accounts.begin() + qsizetype(at),
+                                 accounts.begin() + qsizetype(std::min(at + Chunk, accounts.size())));
+        std::sort(part.begin(), part.end());
+        part.erase(std::unique(part.begin(), part.end()), part.end());
         bool rulesNeeded = false;
         {
-            Platform::Statement chart(db, present);
-            bindItems(chart, accounts, at, Chunk);
-            while (chart.next()) {
-                found.insert(chart.value(0).toDouble());
-                rulesNeeded = rulesNeeded || chart.value(1).toBool();
+            Platform::Statement count(db, present);
+            bindItems(count, accounts, at, Chunk);
+            count.next();
+            rulesNeeded = odd ? std::any_of(part.begin(), part.end(),
+                                            [&](double account) { return odd->contains(account); })
+                              : count.value(1).toBool();
+            // The accounts read one by one only where some are absent.
+            if (count.value(0).toLongLong() != qint64(part.size())) {
+                QSet<double> found;
+                Platform::Statement chart(db, presentAccounts);
+                bindItems(chart, accounts, at, Chunk);
+                while (chart.next())
+                    found.insert(chart.value(0).toDouble());
+                for (double account : part)
+                    if (!found.contains(account))
+                        absent.insert(account);
             }
         }
-        std::vector<double> written;
-        {
-            Platform::Statement write(db, rebalance[rulesNeeded ? 1 : 0]);
-            bindItems(write, accounts, at, Chunk);
-            write.bindAt(int(Chunk) + 1, dm.CurUserCode);
-            write.bindAt(int(Chunk) + 2, today);
-            if (rulesNeeded) {
-                while (write.next())
-                    written.push_back(write.value(0).toDouble());
-            } else {
-                write.execute();
-            }
-        }
-        if (!written.empty()) {
-            Platform::Statement rules(db, indexedRules);
-            bindItems(rules, written, 0, Chunk);
-            rules.execute();
-        }
+        Platform::Statement write(db, rebalance[rulesNeeded ? 1 : 0]);
+        bindItems(write, accounts, at, Chunk);
+        write.bindAt(int(Chunk) + 1, dm.CurUserCode);
+        write.bindAt(int(Chunk) + 2, today);
+        write.execute();
     }
     tx.commit();
     std::vector<double> missing;
     for (double account : accounts)
-        if (!found.contains(account)) {
+        if (absent.remove(account))   // named once
             missing.push_back(account);
-            found.insert(account);   // named once
-        }
     return missing;
 }
 

@@ -408,6 +408,12 @@ TEST_F(GroupedBalancesTest, AListOfAccountsWritesTheIndexedCodesOnlyWhereTheyAre
         {"an empty code", "MS_FLW = NULL"},
         {"a blank code", "MS_BLNG = ' '"},
         {"no final-account section", "MS_TYPE = 7"},
+        {"a section below the first", "MS_TYPE = 0"},
+        {"a section beyond the last", "MS_TYPE = 30"},
+        {"a section rounded beyond the last", "MS_TYPE = 22.6"},
+        {"a section rounded into one", "MS_TYPE = 1.4"},
+        {"a section as a text", "MS_TYPE = 'x'"},
+        {"a code as a text", "MS_FLW = 'x'"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -468,6 +474,64 @@ TEST_F(GroupedBalancesTest, AListOfAccountsLeavesTheAccountsInStepAsTheyAre)
               usersInStep);
     EXPECT_EQ(db().scalar(s("SELECT count(*) FROM Facmast WHERE MS_TYPE = 7")).toInt(),
               sectionsInStep);
+}
+
+// Stored figures in odd forms (a text where a number belongs, whole numbers, figures of a
+// currency the account is not kept in, a blank day count) on accounts in step and out of step,
+// some with undated lines only, some with codes the post rules change: a list re-balanced
+// together stores each column in the form each account's own re-balance stores it.
+TEST_F(GroupedBalancesTest, AListOfAccountsStoresOddFiguresAsEachAccountsRebalanceDoes)
+{
+    std::vector<double> listed;
+    for (int i = 0; i < Accounts; ++i)
+        listed.push_back(5000 + i);
+    // Two accounts moved by undated lines alone, one by dated and undated lines.
+    db().execute(s("INSERT INTO AcDaly (Dl_rcrd, Deleted) VALUES (77, 0)"));
+    const qint64 undated = db().lastInsertId();
+    for (double account : {5056.0, 5057.0, 5003.0})
+        db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
+                       "VALUES (:e, :a, 1, 12.5, 3)"),
+                     {{s("e"), undated}, {s("a"), account}});
+    RebalanceListedAccounts(listed);
+    const struct
+    {
+        const char *name;
+        const char *odd;
+    } cases[] = {
+        {"a text in the figures", "MS_DBBAL = 'x', MS_LBAL2 = 'y', Days = 'z'"},
+        {"whole numbers", "MS_CRBAL = CAST(MS_CRBAL AS INTEGER), MS_LBAL = 7, Days = 3"},
+        {"figures of another currency", "MS_DBBAL2 = 4.5, MS_CRBAL2 = 0, MS_LBAL2 = -1"},
+        {"nothing stored", "MS_DBBAL = NULL, MS_LBAL = NULL, MS_LDATE = NULL, Days = NULL"},
+        {"a blank day count", "Days = ' ', MS_LDATE = '2026-02-30'"},
+        {"with odd codes", "MS_DBBAL = MS_DBBAL + 1, MS_FLW = NULL, MS_BLNG = ' '"},
+    };
+    // The last account is not listed; with odd codes of its own, the listed accounts are written
+    // with the rules on the codes too, which leave theirs as they are; so with more accounts of
+    // odd codes elsewhere than there are listed.
+    listed.pop_back();
+    const char *const elsewhere[] = {nullptr, "one account", "many accounts"};
+    for (const char *oddCodesElsewhere : elsewhere) {
+        for (const auto &c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", odd codes elsewhere: "
+                         + (oddCodesElsewhere ? oddCodesElsewhere : "none"));
+            Platform::TransactionGuard rolledBack(db());
+            if (oddCodesElsewhere)
+                db().execute(s("UPDATE Facmast SET MS_FLW = NULL, MS_TYPE = 7 WHERE MS_NUM = 5059"));
+            if (oddCodesElsewhere == elsewhere[2])
+                for (int i = 0; i < 150; ++i)
+                    db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_BLNG) "
+                                   "VALUES (:n, 'حساب', ' ')"),
+                                 {{s("n"), 7000 + i}});
+            // Every third account, the undated ones among them; the rest stay in step.
+            db().execute(s("UPDATE Facmast SET ") + s(c.odd)
+                         + s(" WHERE MS_NUM % 3 = 0 OR MS_NUM IN (5056, 5057, 5003)"));
+            const std::vector<std::string> expected = rebalancedOneByOne(listed);
+            ASSERT_NE(expected, wholeChart());
+            EXPECT_TRUE(RebalanceListedAccounts(listed).empty());
+            EXPECT_EQ(wholeChart(), expected);
+        }
+    }
+    dm->facmast.requery();
 }
 
 // A generated stock: goods and services, items with and without store rows (empty openings
