@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace Core {
@@ -126,24 +128,26 @@ void addTo(QVariant &sum, std::optional<double> value)
         sum = sum.toDouble() + *value;
 }
 
-// SQLite's order of two column values: empty first, then numbers, then texts.
-int compareStored(const QVariant &a, const QVariant &b)
+// An item's line as read for its last purchase or sale: the values as stored, made QVariants
+// (a LastLine) only for the line that is kept.
+struct StoredLine
 {
-    auto rank = [](const QVariant &v) {
-        if (isNull(v))
-            return 0;
-        return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray ? 2 : 1;
-    };
-    const int ra = rank(a);
-    const int rb = rank(b);
-    if (ra != rb || ra == 0)
-        return ra - rb;
-    if (ra == 1) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
+    Platform::StoredValue date, type, number, price, price2, landedCost;
+
+    LastLine values() const
+    {
+        return {date.value(), type.value(), number.value(), price.value(), price2.value(),
+                landedCost.value()};
     }
-    return a.toString().compare(b.toString());
+};
+
+// QVariant(value).toInt(), without the variant for a whole number in range.
+int wholeNumber(double value)
+{
+    if (value == std::trunc(value) && value >= std::numeric_limits<int>::min()
+        && value <= std::numeric_limits<int>::max())
+        return int(value);
+    return QVariant(value).toInt();
 }
 
 // The moves of the items bound from `at` on, by item: one statement over their lines, in the
@@ -165,10 +169,18 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
     auto number = [&lines](int column) { return Platform::numberAt(lines, column); };
     auto whole = [&number](int column) {
         const std::optional<double> value = number(column);
-        return value ? QVariant(*value).toInt() : 0;
+        return value ? wholeNumber(*value) : 0;
     };
+    // The last purchase and sale line of each item, as stored, while the lines are walked.
+    struct Last
+    {
+        std::optional<StoredLine> purchase, sale;
+    };
+    QHash<double, Last> lastLines;
+    StoredLine line;
     while (lines.next()) {
-        ItemMoves &moves = result[number(Item).value_or(0)];
+        const double item = number(Item).value_or(0);
+        ItemMoves &moves = result[item];
         const std::optional<double> quantity = number(Quantity);
         const double moved = quantity.value_or(0) + number(Bonus).value_or(0);
         auto times = [&](int price) -> std::optional<double> {
@@ -210,21 +222,34 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
             addTo(sale ? moves.soldValue2 : moves.boughtValue2, value2);
         }
         if (type == 1 || type == 3 || type == 13 || type == 130) {
-            const LastLine line{lines.value(Date), lines.value(Type), lines.value(Number),
-                                lines.value(Price), lines.value(Price2), lines.value(LandedCost)};
+            line.date.read(lines, Date);
+            line.type.read(lines, Type);
+            line.number.read(lines, Number);
+            line.price.read(lines, Price);
+            line.price2.read(lines, Price2);
+            line.landedCost.read(lines, LandedCost);
+            Last &last = lastLines[item];
             if (type != 1) {
-                moves.purchase = line;   // the lines come in order: the last one is the latest
+                last.purchase = line;   // the lines come in order: the last one is the latest
             } else {
                 // Of the sales of the latest date and number, the highest prices.
-                const std::optional<LastLine> &last = moves.sale;
-                const bool later = !last || compareStored(line.date, last->date) != 0
-                    || compareStored(line.number, last->number) != 0;
-                const int price = last ? compareStored(line.price, last->price) : 0;
+                using Platform::StoredValue;
+                const std::optional<StoredLine> &sale = last.sale;
+                const bool later = !sale || StoredValue::compare(line.date, sale->date) != 0
+                    || StoredValue::compare(line.number, sale->number) != 0;
+                const int price = sale ? StoredValue::compare(line.price, sale->price) : 0;
                 if (later || price > 0
-                    || (price == 0 && compareStored(line.price2, last->price2) > 0))
-                    moves.sale = line;
+                    || (price == 0 && StoredValue::compare(line.price2, sale->price2) > 0))
+                    last.sale = line;
             }
         }
+    }
+    for (auto it = lastLines.cbegin(); it != lastLines.cend(); ++it) {
+        ItemMoves &moves = result[it.key()];
+        if (it->purchase)
+            moves.purchase = it->purchase->values();
+        if (it->sale)
+            moves.sale = it->sale->values();
     }
     return result;
 }
@@ -1316,8 +1341,10 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
     QSet<double> found;
     QSet<double> storeless;
     {
-        const QString sql = text("SELECT M_NUM, EXISTS (SELECT 1 FROM INVMAST WHERE INV_NUM = M_NUM) "
-                                 "FROM Finmast WHERE M_NUM IN (") + list + text(")");
+        // Without sub-stores no store row is asked for.
+        const QString sql = text("SELECT M_NUM, ")
+            + text(dm.UseSubStores ? "EXISTS (SELECT 1 FROM INVMAST WHERE INV_NUM = M_NUM)" : "1")
+            + text(" FROM Finmast WHERE M_NUM IN (") + list + text(")");
         for (size_t at = 0; at < items.size(); at += Chunk) {
             Platform::Statement rows(db, sql);
             bindItems(rows, items, at, Chunk);
@@ -1340,9 +1367,10 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
         readColumns.append(row.columnIndex(text(name)));
         readNames.append(text("Finmast.") + Platform::quoteName(text(name)));
     }
-    // The item's columns, its key and the opening of its store rows.
+    // The item's columns, its key and (with sub-stores) the opening of its store rows.
     const QString itemsSql = text("SELECT ") + readNames.join(text(", "))
-        + text(", Finmast.rowid, ") + storesOpeningSql(text("Finmast.M_NUM"))
+        + text(", Finmast.rowid, ")
+        + (dm.UseSubStores ? storesOpeningSql(text("Finmast.M_NUM")) : text("NULL"))
         + text(" FROM Finmast WHERE Finmast.M_NUM IN (") + list + text(")");
     const int keyColumn = int(readNames.size());
     const QString type = text("M_type");
