@@ -811,6 +811,15 @@ bool setIfDifferentAt(Platform::DatasetRow &row, int index, Platform::FieldType 
                       const QVariant &value)
 {
     const QVariant &now = row.valueAt(index);
+    // An amount into a real column holding one, what most of these are, compared as held.
+    if (type == Platform::FieldType::Float && value.typeId() == QMetaType::Double
+        && now.typeId() == QMetaType::Double) {
+        if (*static_cast<const double *>(now.constData())
+            == *static_cast<const double *>(value.constData()))
+            return false;
+        row.setValueAt(index, value);
+        return true;
+    }
     const bool nowNull = !now.isValid() || now.isNull();
     const bool newNull = !value.isValid() || value.isNull();
     if (nowNull && newNull)
