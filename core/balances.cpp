@@ -288,6 +288,7 @@ ColumnValues itemFigures(const ItemMoves &moves, std::optional<double> storesOpe
                          bool service)
 {
     ColumnValues figures;
+    figures.reserve(24);   // the most set: one allocation a row
     if (storesOpening)
         figures += {{"M_BBAL", *storesOpening}, {"M_LBAL", *storesOpening}};
     figures += {{"M_wtot", moves.in},         {"M_stot", moves.out},
@@ -871,7 +872,7 @@ public:
     // setIfDifferent on the column of `row`.
     bool set(Platform::DatasetRow &row, const char *column, const QVariant &value)
     {
-        const Column &found = find(row, column);
+        const Column found = find(row, column);
         return setIfDifferentAt(row, found.index, found.type, value);
     }
 
@@ -881,19 +882,28 @@ private:
         Platform::FieldType type;
         int index;
     };
-    const Column &find(const Platform::DatasetRow &row, const char *column)
+    // Rows are written column after column in one order: the search starts after the column
+    // found last.
+    Column find(const Platform::DatasetRow &row, const char *column)
     {
-        auto it = m_columns.constFind(column);
-        if (it == m_columns.cend()) {
-            const QString &named = name(column);
-            it = m_columns.insert(column, {m_types.value(named), row.columnIndex(named)});
+        const size_t count = m_columns.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (m_next + k) % count;
+            if (m_columns[i].first == column) {
+                m_next = i + 1;
+                return m_columns[i].second;
+            }
         }
-        return *it;
+        const QString &named = name(column);
+        m_columns.push_back({column, {m_types.value(named), row.columnIndex(named)}});
+        m_next = 0;
+        return m_columns.back().second;
     }
 
     QHash<QString, Platform::FieldType> m_types;
     QHash<const char *, QString> m_names;
-    QHash<const char *, Column> m_columns;
+    std::vector<std::pair<const char *, Column>> m_columns;
+    size_t m_next = 0;
 };
 
 // The post rules' empty code (isEmptyValue: null, or a text of blanks) of `name`.
@@ -1222,13 +1232,17 @@ void rebalanceListedStores(Platform::Connection &db, const std::vector<double> &
     });
 }
 
-// The expiry rows of the listed items (bound from `at` on) as RecalcItemBalance walks them, as
-// rows of values: in, out and balance from the item's lines of that date.
+// The expiry rows of the listed items (bound from `at` on; of those in `only` when given) as
+// RecalcItemBalance walks them, as rows of values: in, out and balance from the item's lines of
+// that date.
 void rebalanceListedExpiryDates(Platform::Connection &db, const std::vector<double> &items,
-                                size_t at, size_t width, const QHash<double, ItemMoves> &moves)
+                                size_t at, size_t width, const QHash<double, ItemMoves> &moves,
+                                const QSet<double> *only)
 {
     walkItemRows(db, "INVExpDate", items, at, width,
                  [&](Platform::DatasetRow &date, const QHash<QString, Platform::FieldType> &types) {
+        if (only && !only->contains(date.asFloat(text("INV_NUM"))))
+            return;
         const InOut sums = moves.value(date.asFloat(text("INV_NUM")))
                                .byDate.value(Platform::SqlValue::dateText(date.asDate(text("ExpDate"))));
         bool changed = false;
@@ -1344,29 +1358,31 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
     const size_t Chunk = std::min<size_t>(500, std::bit_ceil(items.size()));
     const QString list = boundList(Chunk);
     // The items of the chart; with sub-stores an item without a store row takes finmast's way:
-    // posting it gives it its stores.
+    // posting it gives it its stores. Without sub-stores the items the chart holds are those
+    // whose rows the re-balance reads below.
     std::vector<double> together;
     std::vector<double> oneByOne;
     QSet<double> found;
-    QSet<double> storeless;
-    {
-        // Without sub-stores no store row is asked for.
-        const QString sql = text("SELECT M_NUM, ")
-            + text(dm.UseSubStores ? "EXISTS (SELECT 1 FROM INVMAST WHERE INV_NUM = M_NUM)" : "1")
-            + text(" FROM Finmast WHERE M_NUM IN (") + list + text(")");
+    if (dm.UseSubStores) {
+        QSet<double> storeless;
+        const QString sql = text("SELECT M_NUM, EXISTS (SELECT 1 FROM INVMAST "
+                                 "WHERE INV_NUM = M_NUM) FROM Finmast WHERE M_NUM IN (")
+            + list + text(")");
         for (size_t at = 0; at < items.size(); at += Chunk) {
             Platform::Statement rows(db, sql);
             bindItems(rows, items, at, Chunk);
             while (rows.next()) {
                 found.insert(rows.value(0).toDouble());
-                if (dm.UseSubStores && !rows.value(1).toBool())
+                if (!rows.value(1).toBool())
                     storeless.insert(rows.value(0).toDouble());
             }
         }
+        for (double item : items)
+            (!found.contains(item) ? missing : storeless.contains(item) ? oneByOne : together)
+                .push_back(item);
+    } else {
+        together = items;
     }
-    for (double item : items)
-        (!found.contains(item) ? missing : storeless.contains(item) ? oneByOne : together)
-            .push_back(item);
 
     Platform::DatasetRow row(db, text("Finmast"));
     WrittenColumns columns(db, text("Finmast"));
@@ -1390,19 +1406,28 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
             linesMoved = moveStrayLines(db, together, at, Chunk) > 0 || linesMoved;
         const QHash<double, ItemMoves> moves = itemMoves(db, together, at, Chunk,
                                                          dm.UseSubStores);
-        if (dm.UseSubStores)
+        // Without sub-stores the expiry rows re-balanced are those of the items whose rows are
+        // read, so they come after them (the two are written apart).
+        QSet<double> read;
+        if (dm.UseSubStores) {
             rebalanceListedStores(db, together, at, Chunk, moves);
-        rebalanceListedExpiryDates(db, together, at, Chunk, moves);
+            rebalanceListedExpiryDates(db, together, at, Chunk, moves, nullptr);
+        }
         Platform::Statement rows(db, itemsSql);
         bindItems(rows, together, at, Chunk);
         while (rows.next()) {
             row.assignStored(rows, 0, rows.value(keyColumn).toLongLong(), readColumns);
+            if (!dm.UseSubStores)
+                read.insert(row.asFloat(number));
             std::optional<double> storesOpening;
             if (dm.UseSubStores)
                 storesOpening = rows.value(keyColumn + 1).toDouble();
             bool modified = false;
-            for (const auto &[name, value] : itemFigures(moves.value(row.asFloat(number)),
-                                                         storesOpening, row.asLongLong(type) == 1))
+            static const ItemMoves noMoves;
+            const auto itemMoved = moves.constFind(row.asFloat(number));
+            for (const auto &[name, value] :
+                 itemFigures(itemMoved == moves.cend() ? noMoves : itemMoved.value(),
+                             storesOpening, row.asLongLong(type) == 1))
                 modified = columns.set(row, name, value) || modified;
             modified = itemCalcFields(row, columns) || modified;
             if (!modified)
@@ -1410,7 +1435,15 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
             itemPostRules(row, columns, dm.CurUserCode);
             row.update();
         }
+        if (!dm.UseSubStores) {
+            rebalanceListedExpiryDates(db, together, at, Chunk, moves, &read);
+            found.unite(read);
+        }
     }
+    if (!dm.UseSubStores)
+        for (double item : items)
+            if (!found.contains(item))
+                missing.push_back(item);
     for (double item : oneByOne)
         if (locateRow(finmast, "M_NUM", item))
             RecalcItemBalance();
