@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
+#include <limits>
 #include <optional>
 
 namespace Core {
@@ -126,24 +128,26 @@ void addTo(QVariant &sum, std::optional<double> value)
         sum = sum.toDouble() + *value;
 }
 
-// SQLite's order of two column values: empty first, then numbers, then texts.
-int compareStored(const QVariant &a, const QVariant &b)
+// An item's line as read for its last purchase or sale: the values as stored, made QVariants
+// (a LastLine) only for the line that is kept.
+struct StoredLine
 {
-    auto rank = [](const QVariant &v) {
-        if (isNull(v))
-            return 0;
-        return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray ? 2 : 1;
-    };
-    const int ra = rank(a);
-    const int rb = rank(b);
-    if (ra != rb || ra == 0)
-        return ra - rb;
-    if (ra == 1) {
-        const double x = a.toDouble();
-        const double y = b.toDouble();
-        return x < y ? -1 : x > y ? 1 : 0;
+    Platform::StoredValue date, type, number, price, price2, landedCost;
+
+    LastLine values() const
+    {
+        return {date.value(), type.value(), number.value(), price.value(), price2.value(),
+                landedCost.value()};
     }
-    return a.toString().compare(b.toString());
+};
+
+// QVariant(value).toInt(), without the variant for a whole number in range.
+int wholeNumber(double value)
+{
+    if (value == std::trunc(value) && value >= std::numeric_limits<int>::min()
+        && value <= std::numeric_limits<int>::max())
+        return int(value);
+    return QVariant(value).toInt();
 }
 
 // The moves of the items bound from `at` on, by item: one statement over their lines, in the
@@ -165,10 +169,18 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
     auto number = [&lines](int column) { return Platform::numberAt(lines, column); };
     auto whole = [&number](int column) {
         const std::optional<double> value = number(column);
-        return value ? QVariant(*value).toInt() : 0;
+        return value ? wholeNumber(*value) : 0;
     };
+    // The last purchase and sale line of each item, as stored, while the lines are walked.
+    struct Last
+    {
+        std::optional<StoredLine> purchase, sale;
+    };
+    QHash<double, Last> lastLines;
+    StoredLine line;
     while (lines.next()) {
-        ItemMoves &moves = result[number(Item).value_or(0)];
+        const double item = number(Item).value_or(0);
+        ItemMoves &moves = result[item];
         const std::optional<double> quantity = number(Quantity);
         const double moved = quantity.value_or(0) + number(Bonus).value_or(0);
         auto times = [&](int price) -> std::optional<double> {
@@ -210,21 +222,34 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
             addTo(sale ? moves.soldValue2 : moves.boughtValue2, value2);
         }
         if (type == 1 || type == 3 || type == 13 || type == 130) {
-            const LastLine line{lines.value(Date), lines.value(Type), lines.value(Number),
-                                lines.value(Price), lines.value(Price2), lines.value(LandedCost)};
+            line.date.read(lines, Date);
+            line.type.read(lines, Type);
+            line.number.read(lines, Number);
+            line.price.read(lines, Price);
+            line.price2.read(lines, Price2);
+            line.landedCost.read(lines, LandedCost);
+            Last &last = lastLines[item];
             if (type != 1) {
-                moves.purchase = line;   // the lines come in order: the last one is the latest
+                last.purchase = line;   // the lines come in order: the last one is the latest
             } else {
                 // Of the sales of the latest date and number, the highest prices.
-                const std::optional<LastLine> &last = moves.sale;
-                const bool later = !last || compareStored(line.date, last->date) != 0
-                    || compareStored(line.number, last->number) != 0;
-                const int price = last ? compareStored(line.price, last->price) : 0;
+                using Platform::StoredValue;
+                const std::optional<StoredLine> &sale = last.sale;
+                const bool later = !sale || StoredValue::compare(line.date, sale->date) != 0
+                    || StoredValue::compare(line.number, sale->number) != 0;
+                const int price = sale ? StoredValue::compare(line.price, sale->price) : 0;
                 if (later || price > 0
-                    || (price == 0 && compareStored(line.price2, last->price2) > 0))
-                    moves.sale = line;
+                    || (price == 0 && StoredValue::compare(line.price2, sale->price2) > 0))
+                    last.sale = line;
             }
         }
+    }
+    for (auto it = lastLines.cbegin(); it != lastLines.cend(); ++it) {
+        ItemMoves &moves = result[it.key()];
+        if (it->purchase)
+            moves.purchase = it->purchase->values();
+        if (it->sale)
+            moves.sale = it->sale->values();
     }
     return result;
 }
@@ -263,6 +288,7 @@ ColumnValues itemFigures(const ItemMoves &moves, std::optional<double> storesOpe
                          bool service)
 {
     ColumnValues figures;
+    figures.reserve(24);   // the most set: one allocation a row
     if (storesOpening)
         figures += {{"M_BBAL", *storesOpening}, {"M_LBAL", *storesOpening}};
     figures += {{"M_wtot", moves.in},         {"M_stot", moves.out},
@@ -786,6 +812,15 @@ bool setIfDifferentAt(Platform::DatasetRow &row, int index, Platform::FieldType 
                       const QVariant &value)
 {
     const QVariant &now = row.valueAt(index);
+    // An amount into a real column holding one, what most of these are, compared as held.
+    if (type == Platform::FieldType::Float && value.typeId() == QMetaType::Double
+        && now.typeId() == QMetaType::Double) {
+        if (*static_cast<const double *>(now.constData())
+            == *static_cast<const double *>(value.constData()))
+            return false;
+        row.setValueAt(index, value);
+        return true;
+    }
     const bool nowNull = !now.isValid() || now.isNull();
     const bool newNull = !value.isValid() || value.isNull();
     if (nowNull && newNull)
@@ -837,7 +872,7 @@ public:
     // setIfDifferent on the column of `row`.
     bool set(Platform::DatasetRow &row, const char *column, const QVariant &value)
     {
-        const Column &found = find(row, column);
+        const Column found = find(row, column);
         return setIfDifferentAt(row, found.index, found.type, value);
     }
 
@@ -847,19 +882,28 @@ private:
         Platform::FieldType type;
         int index;
     };
-    const Column &find(const Platform::DatasetRow &row, const char *column)
+    // Rows are written column after column in one order: the search starts after the column
+    // found last.
+    Column find(const Platform::DatasetRow &row, const char *column)
     {
-        auto it = m_columns.constFind(column);
-        if (it == m_columns.cend()) {
-            const QString &named = name(column);
-            it = m_columns.insert(column, {m_types.value(named), row.columnIndex(named)});
+        const size_t count = m_columns.size();
+        for (size_t k = 0; k < count; ++k) {
+            const size_t i = (m_next + k) % count;
+            if (m_columns[i].first == column) {
+                m_next = i + 1;
+                return m_columns[i].second;
+            }
         }
-        return *it;
+        const QString &named = name(column);
+        m_columns.push_back({column, {m_types.value(named), row.columnIndex(named)}});
+        m_next = 0;
+        return m_columns.back().second;
     }
 
     QHash<QString, Platform::FieldType> m_types;
     QHash<const char *, QString> m_names;
-    QHash<const char *, Column> m_columns;
+    std::vector<std::pair<const char *, Column>> m_columns;
+    size_t m_next = 0;
 };
 
 // The post rules' empty code (isEmptyValue: null, or a text of blanks) of `name`.
@@ -1236,13 +1280,17 @@ void rebalanceListedStores(Platform::Connection &db, const std::vector<double> &
     });
 }
 
-// The expiry rows of the listed items (bound from `at` on) as RecalcItemBalance walks them, as
-// rows of values: in, out and balance from the item's lines of that date.
+// The expiry rows of the listed items (bound from `at` on; of those in `only` when given) as
+// RecalcItemBalance walks them, as rows of values: in, out and balance from the item's lines of
+// that date.
 void rebalanceListedExpiryDates(Platform::Connection &db, const std::vector<double> &items,
-                                size_t at, size_t width, const QHash<double, ItemMoves> &moves)
+                                size_t at, size_t width, const QHash<double, ItemMoves> &moves,
+                                const QSet<double> *only)
 {
     walkItemRows(db, "INVExpDate", items, at, width,
                  [&](Platform::DatasetRow &date, const QHash<QString, Platform::FieldType> &types) {
+        if (only && !only->contains(date.asFloat(text("INV_NUM"))))
+            return;
         const InOut sums = moves.value(date.asFloat(text("INV_NUM")))
                                .byDate.value(Platform::SqlValue::dateText(date.asDate(text("ExpDate"))));
         bool changed = false;
@@ -1358,27 +1406,31 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
     const size_t Chunk = std::min<size_t>(500, std::bit_ceil(items.size()));
     const QString list = boundList(Chunk);
     // The items of the chart; with sub-stores an item without a store row takes finmast's way:
-    // posting it gives it its stores.
+    // posting it gives it its stores. Without sub-stores the items the chart holds are those
+    // whose rows the re-balance reads below.
     std::vector<double> together;
     std::vector<double> oneByOne;
     QSet<double> found;
-    QSet<double> storeless;
-    {
-        const QString sql = text("SELECT M_NUM, EXISTS (SELECT 1 FROM INVMAST WHERE INV_NUM = M_NUM) "
-                                 "FROM Finmast WHERE M_NUM IN (") + list + text(")");
+    if (dm.UseSubStores) {
+        QSet<double> storeless;
+        const QString sql = text("SELECT M_NUM, EXISTS (SELECT 1 FROM INVMAST "
+                                 "WHERE INV_NUM = M_NUM) FROM Finmast WHERE M_NUM IN (")
+            + list + text(")");
         for (size_t at = 0; at < items.size(); at += Chunk) {
             Platform::Statement rows(db, sql);
             bindItems(rows, items, at, Chunk);
             while (rows.next()) {
                 found.insert(rows.value(0).toDouble());
-                if (dm.UseSubStores && !rows.value(1).toBool())
+                if (!rows.value(1).toBool())
                     storeless.insert(rows.value(0).toDouble());
             }
         }
+        for (double item : items)
+            (!found.contains(item) ? missing : storeless.contains(item) ? oneByOne : together)
+                .push_back(item);
+    } else {
+        together = items;
     }
-    for (double item : items)
-        (!found.contains(item) ? missing : storeless.contains(item) ? oneByOne : together)
-            .push_back(item);
 
     Platform::DatasetRow row(db, text("Finmast"));
     WrittenColumns columns(db, text("Finmast"));
@@ -1388,9 +1440,10 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
         readColumns.append(row.columnIndex(text(name)));
         readNames.append(text("Finmast.") + Platform::quoteName(text(name)));
     }
-    // The item's columns, its key and the opening of its store rows.
+    // The item's columns, its key and (with sub-stores) the opening of its store rows.
     const QString itemsSql = text("SELECT ") + readNames.join(text(", "))
-        + text(", Finmast.rowid, ") + storesOpeningSql(text("Finmast.M_NUM"))
+        + text(", Finmast.rowid, ")
+        + (dm.UseSubStores ? storesOpeningSql(text("Finmast.M_NUM")) : text("NULL"))
         + text(" FROM Finmast WHERE Finmast.M_NUM IN (") + list + text(")");
     const int keyColumn = int(readNames.size());
     const QString type = text("M_type");
@@ -1401,19 +1454,28 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
             linesMoved = moveStrayLines(db, together, at, Chunk) > 0 || linesMoved;
         const QHash<double, ItemMoves> moves = itemMoves(db, together, at, Chunk,
                                                          dm.UseSubStores);
-        if (dm.UseSubStores)
+        // Without sub-stores the expiry rows re-balanced are those of the items whose rows are
+        // read, so they come after them (the two are written apart).
+        QSet<double> read;
+        if (dm.UseSubStores) {
             rebalanceListedStores(db, together, at, Chunk, moves);
-        rebalanceListedExpiryDates(db, together, at, Chunk, moves);
+            rebalanceListedExpiryDates(db, together, at, Chunk, moves, nullptr);
+        }
         Platform::Statement rows(db, itemsSql);
         bindItems(rows, together, at, Chunk);
         while (rows.next()) {
             row.assignStored(rows, 0, rows.value(keyColumn).toLongLong(), readColumns);
+            if (!dm.UseSubStores)
+                read.insert(row.asFloat(number));
             std::optional<double> storesOpening;
             if (dm.UseSubStores)
                 storesOpening = rows.value(keyColumn + 1).toDouble();
             bool modified = false;
-            for (const auto &[name, value] : itemFigures(moves.value(row.asFloat(number)),
-                                                         storesOpening, row.asLongLong(type) == 1))
+            static const ItemMoves noMoves;
+            const auto itemMoved = moves.constFind(row.asFloat(number));
+            for (const auto &[name, value] :
+                 itemFigures(itemMoved == moves.cend() ? noMoves : itemMoved.value(),
+                             storesOpening, row.asLongLong(type) == 1))
                 modified = columns.set(row, name, value) || modified;
             modified = itemCalcFields(row, columns) || modified;
             if (!modified)
@@ -1421,7 +1483,15 @@ std::vector<double> RebalanceListedItems(const std::vector<double> &listed)
             itemPostRules(row, columns, dm.CurUserCode);
             row.update();
         }
+        if (!dm.UseSubStores) {
+            rebalanceListedExpiryDates(db, together, at, Chunk, moves, &read);
+            found.unite(read);
+        }
     }
+    if (!dm.UseSubStores)
+        for (double item : items)
+            if (!found.contains(item))
+                missing.push_back(item);
     for (double item : oneByOne)
         if (locateRow(finmast, "M_NUM", item))
             RecalcItemBalance();

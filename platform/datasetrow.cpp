@@ -84,6 +84,7 @@ bool DatasetRow::isNullAt(int index) const
 
 void DatasetRow::setValueAt(int index, const QVariant &value)
 {
+    keepStoredAt(index);
     const ColumnInfo &info = std::as_const(m_columns)[index];
     // An amount into a real column, what most writes are, is held as it is (as writtenValue
     // keeps it) without a copy in between.
@@ -186,36 +187,44 @@ qint64 DatasetRow::insert()
 
 void DatasetRow::reset()
 {
+    // A stored row being edited keeps what it had as stored: each column counts as set.
+    for (int i = 0; m_assigned && i < m_values.size(); ++i)
+        keepStoredAt(i);
     m_values = m_defaults;
 }
 
+// The values are written in place (they share nothing but the defaults after a reset); the
+// columns count as stored as they now are.
 void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key)
 {
-    // The stored values (sharing the values since the last read) let go first, so that the new
-    // ones are written in place rather than into a copy of the whole row.
-    m_stored = QVector<QVariant>();
     for (int i = 0; i < m_columns.size(); ++i)
         m_values[i] = fromColumn(statement.handle(), firstColumn + i, m_columns[i].type);
-    m_stored = m_values;
+    m_set.fill(0, m_values.size());
+    m_stored.resize(m_values.size());
+    m_assigned = true;
     m_storedKey = key;
 }
 
 void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key,
                               const QVector<int> &columns)
 {
-    m_stored = QVector<QVariant>();   // as above: the read columns written in place
     for (int n = 0; n < columns.size(); ++n) {
         const int i = columns[n];
         m_values[i] = fromColumn(statement.handle(), firstColumn + n, m_columns[i].type);
     }
-    m_stored = m_values;
+    m_set.fill(0, m_values.size());
+    m_stored.resize(m_values.size());
+    m_assigned = true;
     m_storedKey = key;
 }
 
 int DatasetRow::update()
 {
+    // Only a column set since the row was read can differ from its stored value.
     QList<int> changed;
-    for (int i = 0; i < m_values.size() && i < m_stored.size(); ++i) {
+    for (int i = 0; m_assigned && i < m_values.size(); ++i) {
+        if (!m_set[i])
+            continue;
         const QVariant &now = m_values[i];
         const QVariant &before = m_stored[i];
         const bool nowNull = !now.isValid() || now.isNull();
@@ -250,8 +259,8 @@ int DatasetRow::update()
         statement.bindAt(n + 1, m_values[changed[n]]);
     statement.bindAt(int(changed.size()) + 1, m_storedKey);
     statement.execute();
-    for (int i : changed)
-        m_stored[i] = m_values[i];
+    // What was written counts as stored; the other columns set hold their stored values.
+    m_set.fill(0);
     return int(changed.size());
 }
 

@@ -64,7 +64,11 @@ public:
     void setValueAt(int index, const QVariant &value);
     // Puts back a value that valueAt gave for the column after a setValueAt (converted
     // already), as it was: for a routine that writes the same values into row after row.
-    void restoreValueAt(int index, const QVariant &value) { m_values[index] = value; }
+    void restoreValueAt(int index, const QVariant &value)
+    {
+        keepStoredAt(index);
+        m_values[index] = value;
+    }
     qlonglong asLongLongAt(int index) const;
     double asFloatAt(int index) const
     {
@@ -110,6 +114,14 @@ public:
 
 private:
     int indexOf(const QString &column) const;
+    // Keeps the stored value of a column of a stored row the first time it is set.
+    void keepStoredAt(int index)
+    {
+        if (m_assigned && !m_set[index]) {
+            m_set[index] = 1;
+            m_stored[index] = m_values[index];
+        }
+    }
 
     Connection &m_connection;
     QString m_table;
@@ -124,8 +136,12 @@ private:
     QByteArray m_statementColumns;
     QByteArray m_written;   // the columns of the row being inserted (kept from row to row)
     QVector<QVariant> m_bound;
-    // The stored row being edited (assignStored), as read.
+    // The stored row being edited (assignStored): the columns set since it was read or last
+    // updated (one byte each), and those columns' values as stored; the other columns hold
+    // theirs.
     qint64 m_storedKey = 0;
+    bool m_assigned = false;
+    QByteArray m_set;
     QVector<QVariant> m_stored;
     QHash<QByteArray, QString> m_updateText;   // by the columns written (one byte each)
 };

@@ -242,10 +242,15 @@ int bind(sqlite3_stmt *statement, int index, const QVariant &value)
                                    static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT);
     }
     default: {
+        // As UTF-8, the file's own encoding, so that SQLite stores it without converting it
+        // again; an empty text needs no copy.
         const QString text = stored.toString();
-        return sqlite3_bind_text16(statement, index, text.utf16(),
-                                   static_cast<int>(text.size() * sizeof(char16_t)),
-                                   SQLITE_TRANSIENT);
+        if (text.isEmpty())
+            return sqlite3_bind_text(statement, index, "", 0, SQLITE_STATIC);
+        const QByteArray bytes = text.toUtf8();
+        return sqlite3_bind_text64(statement, index, bytes.constData(),
+                                   static_cast<sqlite3_uint64>(bytes.size()), SQLITE_TRANSIENT,
+                                   SQLITE_UTF8);
     }
     }
 }

@@ -2,9 +2,12 @@
 
 #include "connection.h"
 
+#include <QString>
 #include <QVariant>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace Platform {
 
@@ -25,6 +28,75 @@ std::optional<double> numberAt(const Statement &statement, int column)
         return value.toDouble();
     }
     }
+}
+
+void StoredValue::read(const Statement &statement, int column)
+{
+    sqlite3_stmt *row = statement.handle();
+    m_kind = sqlite3_column_type(row, column);
+    switch (m_kind) {
+    case SQLITE_INTEGER:
+        m_integer = sqlite3_column_int64(row, column);
+        break;
+    case SQLITE_FLOAT:
+        m_real = sqlite3_column_double(row, column);
+        break;
+    case SQLITE_TEXT: {
+        const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(row, column));
+        m_bytes.assign(text ? text : "", size_t(sqlite3_column_bytes(row, column)));
+        break;
+    }
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(row, column));
+        m_bytes.assign(data ? data : "", size_t(sqlite3_column_bytes(row, column)));
+        break;
+    }
+    default:
+        m_kind = SQLITE_NULL;
+    }
+}
+
+QVariant StoredValue::value() const
+{
+    switch (m_kind) {
+    case SQLITE_INTEGER:
+        return QVariant(static_cast<qlonglong>(m_integer));
+    case SQLITE_FLOAT:
+        return QVariant(m_real);
+    case SQLITE_TEXT:
+        return QVariant(QString::fromUtf8(m_bytes.data(), qsizetype(m_bytes.size())));
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(m_bytes.data(), qsizetype(m_bytes.size())));
+    default:
+        return {};
+    }
+}
+
+int StoredValue::compare(const StoredValue &a, const StoredValue &b)
+{
+    auto rank = [](int kind) {
+        return kind == SQLITE_NULL ? 0 : kind == SQLITE_TEXT || kind == SQLITE_BLOB ? 2 : 1;
+    };
+    const int ra = rank(a.m_kind);
+    const int rb = rank(b.m_kind);
+    if (ra != rb || ra == 0)
+        return ra - rb;
+    if (ra == 1) {
+        const double x = a.m_kind == SQLITE_INTEGER ? double(a.m_integer) : a.m_real;
+        const double y = b.m_kind == SQLITE_INTEGER ? double(b.m_integer) : b.m_real;
+        return x < y ? -1 : x > y ? 1 : 0;
+    }
+    if (a.m_bytes == b.m_bytes)
+        return 0;
+    // Plain ASCII orders as its UTF-16 text does; any other text is compared as that text.
+    auto ascii = [](const std::string &bytes) {
+        return std::all_of(bytes.begin(), bytes.end(),
+                           [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+    };
+    if (ascii(a.m_bytes) && ascii(b.m_bytes))
+        return a.m_bytes < b.m_bytes ? -1 : 1;
+    return QString::fromUtf8(a.m_bytes.data(), qsizetype(a.m_bytes.size()))
+        .compare(QString::fromUtf8(b.m_bytes.data(), qsizetype(b.m_bytes.size())));
 }
 
 } // namespace Platform

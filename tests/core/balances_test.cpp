@@ -612,6 +612,12 @@ protected:
                      {s("e"), date ? QVariant(s(date)) : QVariant()}});
             }
         }
+        // An item the chart lacks, with an expiry row and a line of that date: none of its rows
+        // is re-balanced.
+        db().executeScript(s("INSERT INTO INVExpDate (INV_NUM, ExpDate, BBalQnt, WardQnt, "
+                             "LBalQnt) VALUES (99999, '2027-01-01', 1, 7, 8); "
+                             "INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt, "
+                             "Or_ExpDate) VALUES (1, 99999, 1, 3, '2027-01-01')"));
         tx.commit();
     }
 

@@ -119,3 +119,40 @@ TEST_F(DatasetRowTest, ReadsAndRefusesAsFields)
     EXPECT_TRUE(day.isNull(s("Num")));
     EXPECT_TRUE(day.isNull(s("Amount")));
 }
+
+// A stored row edited as values writes the columns set since it was read whose value changed,
+// and only those: a column set back to its stored value is not written, nor is a column another
+// user changed meanwhile that this edit did not set; after an update what was written counts
+// as stored; a reset writes the defaults over every column.
+TEST_F(DatasetRowTest, UpdatesOnlyTheColumnsSetSinceTheRowWasRead)
+{
+    exec(s("INSERT INTO Days (Num, Amount, Name, Note) VALUES (1, 10, 'أحمد', 'old')"));
+    Statement read(*m_connection, s("SELECT rowid, Num, Amount, Name, Note FROM Days"));
+    ASSERT_TRUE(read.next());
+    DatasetRow day(*m_connection, s("Days"));
+    const QVector<int> columns{day.columnIndex(s("Num")), day.columnIndex(s("Amount")),
+                               day.columnIndex(s("Name")), day.columnIndex(s("Note"))};
+    day.assignStored(read, 1, read.value(0).toLongLong(), columns);
+
+    day.setValue(s("Amount"), 10.0);                  // as stored
+    day.setValue(s("Name"), s("علي"));
+    day.setValue(s("Name"), s("أحمد"));               // set back
+    EXPECT_EQ(day.update(), 0);
+
+    exec(s("UPDATE Days SET Note = 'another user'"));
+    day.setValue(s("Amount"), 12.5);
+    day.setValue(s("Num"), 1);                        // as stored
+    EXPECT_EQ(day.update(), 1);
+    EXPECT_EQ(day.update(), 0);                       // written: stored now
+    day.setValue(s("Amount"), 10.0);                  // back to what was first read
+    EXPECT_EQ(day.update(), 1);
+    EXPECT_EQ(stored().value(0).mid(6, 2), (QStringList{s("real"), s("10")}));
+    EXPECT_EQ(stored().value(0).mid(12, 2), (QStringList{s("text"), s("another user")}));
+
+    // After a reset every column holds its default and is written where it differs.
+    day.reset();
+    EXPECT_EQ(day.update(), 4);
+    const QStringList reset = stored().value(0);
+    EXPECT_EQ(reset.mid(0, 2), (QStringList{s("null"), QString()}));
+    EXPECT_EQ(reset.mid(12, 2), (QStringList{s("text"), s("none")}));
+}

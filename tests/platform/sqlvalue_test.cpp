@@ -1,6 +1,10 @@
 #include "platform/dataset.h"
+#include "platform/connection.h"
 #include "platform/sqlvalue.h"
+#include "platform/storednumber.h"
 #include "tests/support/testdatabase.h"
+
+#include <vector>
 
 using namespace Platform;
 
@@ -97,4 +101,52 @@ TEST_F(DateRoundTripTest, DatesComeBackAsTheyWentInAndCompareInSql)
                                    {{QStringLiteral("p0"), QDate(2026, 1, 1)}}).toInt(), 2);
     // Past the end the dataset stays on its last row, shown the way dates are shown.
     EXPECT_EQ(table.field(QStringLiteral("at")).displayText(), QStringLiteral("02/01/2026"));
+}
+
+// A value kept as stored gives what Statement::value gives, and orders as SQLite's values read
+// as QVariants order: empty first, numbers by value whatever their storage, then texts and
+// blobs as their texts compare (UTF-16 order, where a character beyond the first plane sorts
+// before U+FF61, unlike its UTF-8 bytes).
+class StoredValueTest : public TestSupport::DatabaseTest
+{
+};
+
+TEST_F(StoredValueTest, KeepsTheValueAndOrdersAsTheVariantsWould)
+{
+    Statement row(*m_connection,
+                  QStringLiteral("SELECT NULL, 2, 2.0, 2.5, -1, '', 'abc', 'abd', 'ab', "
+                                 "CAST('abc' AS BLOB), 'تمر', 'تمور', '｡', '😀'"));
+    ASSERT_TRUE(row.next());
+    const int count = row.columnCount();
+    std::vector<StoredValue> values(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        values[size_t(i)].read(row, i);
+        EXPECT_EQ(values[size_t(i)].value(), row.value(i)) << i;
+        EXPECT_EQ(values[size_t(i)].value().typeId(), row.value(i).typeId()) << i;
+    }
+    // The order of two values read as QVariants, as re-balancing items has always taken it.
+    auto expected = [](const QVariant &a, const QVariant &b) {
+        auto rank = [](const QVariant &v) {
+            if (!v.isValid() || v.isNull())
+                return 0;
+            return v.typeId() == QMetaType::QString || v.typeId() == QMetaType::QByteArray ? 2
+                                                                                           : 1;
+        };
+        if (rank(a) != rank(b) || rank(a) == 0)
+            return rank(a) - rank(b);
+        if (rank(a) == 1)
+            return a.toDouble() < b.toDouble() ? -1 : a.toDouble() > b.toDouble() ? 1 : 0;
+        return a.toString().compare(b.toString());
+    };
+    auto sign = [](int n) { return n < 0 ? -1 : n > 0 ? 1 : 0; };
+    for (int i = 0; i < count; ++i)
+        for (int j = 0; j < count; ++j) {
+            SCOPED_TRACE(QStringLiteral("%1 against %2").arg(i).arg(j).toStdString());
+            EXPECT_EQ(sign(StoredValue::compare(values[size_t(i)], values[size_t(j)])),
+                      sign(expected(row.value(i), row.value(j))));
+        }
+    // The value kept is the last one read, its text's buffer reused.
+    StoredValue reused = values[6];
+    reused.read(row, 11);
+    EXPECT_EQ(reused.value(), QVariant(QStringLiteral("تمور")));
 }
