@@ -297,14 +297,12 @@ QString TDataModule1::ArabicTafqeet(double amount, int currencyCode)
 
 QString TDataModule1::AccountsListSql()
 {
-    // Every account's totals come from one grouped query joined in. The stored debit and credit
-    // sums and the section number are left out: the list's grid, prints and export show none of
-    // them (the section by its name), and each column costs every row of every read.
+    // Every account's totals come from one grouped query joined in.
     return s("SELECT Facmast.MS_NUM, Facmast.MS_DESC AS StoredDesc, Facmast.MS_TEL, "
-          "Facmast.MS_BDATE, Facmast.ms_mobile AS StoredMobile, "
+          "Facmast.MS_BDATE, Facmast.ms_dbbal, Facmast.ms_crBal, Facmast.ms_mobile AS StoredMobile, "
           "Facmast.ms_fax, Facmast.MS_BBAL, Facmast.MS_LDATE AS StoredLDate, Facmast.MS_FLW, "
-          "Facmast.ms_adrs, Facmast.MS_Classif, "
-          "Facmast.MS_cur, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
+          "Facmast.ms_dbbal2, Facmast.ms_crBal2, Facmast.ms_adrs, Facmast.MS_Classif, "
+          "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
           "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
           "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc, "
           "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, ")
