@@ -228,8 +228,9 @@ TEST_F(SchedulerStorageTest, EveryExportFormatHasTheColumnsAndEveryEvent)
             EXPECT_EQ(text.count(QLatin1Char('\n')), 4);
             EXPECT_TRUE(text.startsWith(SchedulerExport::titles().join(QLatin1Char('\t'))));
         }
-        if (format == SchedulerExport::Format::Html)
+        if (format == SchedulerExport::Format::Html) {
             EXPECT_TRUE(text.contains(s("مراجعة &lt;الحسابات&gt;")));
+        }
         if (format == SchedulerExport::Format::Xml) {
             QXmlStreamReader xml(content);
             int subjects = 0;
