@@ -201,6 +201,10 @@ void TWRatbAllCalcF::showEvent(QShowEvent *event)
         m_workers->setParam(name("t2"), text("يومي"));
         m_workers->setParam(name("t3"), text("ساعة/قطعة"));
         refreshList();
+        // The daily wage is stored as the salary over the month's days, not rounded: the list
+        // shows both amounts to the cent, as the salary rows do.
+        for (const char *amount : {"W_Salary", "W_RATBDY"})
+            m_workers->field(name(amount)).setDisplayFormat(name("###,###,##0.00"));
         wwDBGrid19->setDataset(m_workers.get());
         wwDBGrid19->setColumns({name("W_NUM"), name("W_NAME"), name("RatbName"),
                                 name("W_Salary"), name("W_RATBDY"), name("ProjName"),

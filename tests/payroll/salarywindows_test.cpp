@@ -459,7 +459,13 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
     db().execute(s("DELETE FROM CurPrice"));
     ScriptedRates rates;
     Core::RatePrompt *previous = Core::setRatePrompt(&rates);
+    // A daily wage kept as the salary over the month's days shows to the cent in the list.
+    db().execute(s("UPDATE WORKER SET W_RATBDY = 1000.0 / 30"));
     TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
+    Platform::DataGrid &list = *window.wwDBGrid19;
+    const int wage = list.columnOfField(s("W_RATBDY"));
+    ASSERT_GE(wage, 0);
+    EXPECT_EQ(list.model()->index(0, wage).data().toString(), s("33.33"));
     window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
     window.setFirstDay(window.wwDBDateTimePicker1->dateValue());
     EXPECT_EQ(window.LastDay->text(), s("30/04/2024"));
