@@ -20,6 +20,8 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -177,11 +179,12 @@ void TINVBRNCH::buildStoresPage()
                            {"cinv_num", "عدد الأصناف"}});
     StatisticsGrid->setReadOnly(true);
     StatisticsGrid->setColumnWidth(field("INVN_DESC"), 240);
-    auto *statisticsRow = new QHBoxLayout;
-    statisticsLayout->addLayout(statisticsRow, 1);
-    statisticsRow->addWidget(StatisticsGrid, 1);
+    StatisticsGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    // The list over its total and button, beside the store index: both lists keep their
+    // eight rows within the screen.
+    statisticsLayout->addWidget(StatisticsGrid, 1);
     auto *statisticsSide = new QVBoxLayout;
-    statisticsRow->addLayout(statisticsSide);
+    statisticsLayout->addLayout(statisticsSide);
     auto *total = new QHBoxLayout;
     total->addWidget(new QLabel(text("مجموع الأصناف"), statistics));
     StatisticsTotal = new Platform::DataLabel(statistics);
@@ -190,6 +193,7 @@ void TINVBRNCH::buildStoresPage()
     StatisticsTotal->setMinimumWidth(90);
     StatisticsTotal->setDataField(&QInvStatSum, field("cinv_num"));
     total->addWidget(StatisticsTotal);
+    total->addStretch();
     statisticsSide->addLayout(total);
     BAddStore = addButton("BAddStore", "إضافة المخزن الفرعي إلى جميع الأصناف", nullptr,
                           statistics);
@@ -198,11 +202,9 @@ void TINVBRNCH::buildStoresPage()
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->hide();
     statisticsSide->addWidget(ProgressBar1);
-    statisticsSide->addStretch();
-    layout->addWidget(statistics, 1, 0, 1, 2);
+    layout->addWidget(statistics, 0, 2);
     layout->setColumnStretch(1, 1);
-    layout->setRowStretch(0, 1);
-    layout->setRowStretch(1, 1);
+    layout->setColumnStretch(2, 1);
 }
 
 void TINVBRNCH::buildHallsPage()
@@ -423,6 +425,7 @@ void TINVBRNCH::showTable()
         PageControl->setCurrentWidget(TabStores);
         openTable(module.INVENTORY);
         reopenStatistics();
+        widenForStatistics();
         break;
     case Page::Halls:
         PageControl->setCurrentWidget(TabHalls);
@@ -457,6 +460,18 @@ void TINVBRNCH::showTable()
         break;
     }
     Core::FormButtonAction(*m_table, *this, QStringLiteral("Show"));
+}
+
+void TINVBRNCH::widenForStatistics()
+{
+    // The stores page holds its three boxes side by side: the statistics list keeps room for
+    // its columns whole, and the window widens by it for the store index beside it (the
+    // window is kept on the screen).
+    StatisticsGrid->setMinimumWidth(StatisticsGrid->horizontalHeader()->length()
+                                    + StatisticsGrid->verticalHeader()->sizeHint().width()
+                                    + StatisticsGrid->verticalScrollBar()->sizeHint().width()
+                                    + 2 * StatisticsGrid->frameWidth());
+    resize(width() + StatisticsGrid->minimumWidth(), height());
 }
 
 void TINVBRNCH::reopenStatistics()

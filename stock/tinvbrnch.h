@@ -139,6 +139,7 @@ private:
     Platform::DataGrid *editableGrid() const;
     Platform::Dataset *levelTable(int level) const;
     void setLevelEditing(int level, bool editing);
+    void widenForStatistics();
     void reopenStatistics();
     QList<Platform::Dataset *> pageTables() const;
     bool fieldLeft(QObject *watched);

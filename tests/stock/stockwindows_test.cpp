@@ -707,6 +707,12 @@ TEST_F(StockWindowsTest, TheStoresPrintListsEveryStore)
         window.addStoreToAllItems();   // the current store (the last) to the five items
         EXPECT_EQ(window.QInvStatSum.field(s("cinv_num")).asInt(), 5);
         QApplication::processEvents();
+        // Both lists of stores show eight rows, the statistics its columns whole, and the
+        // window still fits the screen.
+        TestSupport::expectWindowFits(window, window.StoresGrid);
+        TestSupport::expectWindowFits(window, window.StatisticsGrid);
+        EXPECT_LE(window.StatisticsGrid->horizontalHeader()->length(),
+                  window.StatisticsGrid->viewport()->width());
         screenshot(window, "code-table-stores.png");
         Platform::Report report = window.storesReport();
         TFrmPreview preview;
