@@ -210,13 +210,11 @@ void TypedDateTimeEdit<Edit>::keyPressEvent(QKeyEvent *event)
 template<class Edit>
 void TypedDateTimeEdit<Edit>::focusInEvent(QFocusEvent *event)
 {
-    // Installed again on every entry to stay the first of the box's filters, and for as long as
-    // the box has the keyboard the first of the application's too: a window sees its boxes
-    // through the application's filters, and must hear the box was left only once the typed
-    // text has been read.
-    this->installEventFilter(this);
+    // For as long as the box has the keyboard it is the first of the application's filters,
+    // which see the box's and its text's events before any filter of their own: a window sees
+    // its boxes through the application's filters, and must hear the box was left only once
+    // the typed text has been read.
     QCoreApplication::instance()->installEventFilter(this);
-    this->lineEdit()->installEventFilter(this);
     // Not the date edit's own entry, which selects one section of the text.
     this->QAbstractSpinBox::focusInEvent(event);
     if (leavesForAMoment(event))
