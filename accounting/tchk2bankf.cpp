@@ -19,10 +19,13 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using Platform::boundEdit;
 using Platform::boundLabel;
@@ -35,6 +38,9 @@ QString s(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// The least width of each of the two cheque lists: their first columns in sight.
+constexpr int ListWidth = 520;
 
 const QStringList &windowTables()
 {
@@ -89,9 +95,7 @@ void TChk2BankF::buildControls()
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(new QLabel(s("الشيكات في الحافظة"), this));
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-    layout->addWidget(wwDBGrid1, 1);
 
     wwDBGrid2 = new Platform::DataGrid(this);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
@@ -105,8 +109,21 @@ void TChk2BankF::buildControls()
         {"Ch_Note", "ملاحظات"}};
     for (const auto &copy : copies)
         wwDBGrid2->setColumnTitle(s(copy.field), s(copy.title));
-    layout->addWidget(new QLabel(s("الشيكات المودعة"), this));
-    layout->addWidget(wwDBGrid2, 1);
+    wwDBGrid2->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+
+    // The cheques in the portfolio and the cheques deposited side by side, each list under its
+    // title: one above the other they could not both show their rows on an 800-pixel screen.
+    auto *lists = new QHBoxLayout;
+    const std::pair<const char *, Platform::DataGrid *> sides[] = {
+        {"الشيكات في الحافظة", wwDBGrid1}, {"الشيكات المودعة", wwDBGrid2}};
+    for (const auto &[title, list] : sides) {
+        auto *side = new QVBoxLayout;
+        side->addWidget(new QLabel(s(title), this));
+        list->setMinimumWidth(ListWidth);
+        side->addWidget(list, 1);
+        lists->addLayout(side, 1);
+    }
+    layout->addLayout(lists, 1);
 
     addButtons(false, false, {"حذف Del", "حذف الإيداع"});
     layoutButtons(layout, {});

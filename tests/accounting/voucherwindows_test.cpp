@@ -5,6 +5,7 @@
 #include "accounting/voucherwindows.h"
 #include "admin/menuwindows.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "core/reportoptions.h"
@@ -279,6 +280,43 @@ TEST_F(VoucherWindowsTest, ADepositTicksChequesAndSavesOneEntryEach)
     EXPECT_DOUBLE_EQ(balance(Bank), 90);
     EXPECT_EQ(window->candidates().recordCount(), 0);
     expectBooksAgree();
+    window->close();
+}
+
+// The deposit window lists the cheques in the portfolio and those the deposit holds, each
+// with eight rows in sight at the size the window comes up with on the screen; the cheques just
+// deposited are read in their list, not hidden under the buttons.
+TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
+{
+    auto *voucherWindow = show(new TSndfrm, 57);
+    typeReceipt(*voucherWindow);
+    press(Qt::Key_F8);
+    voucherWindow->close();
+    QApplication::processEvents();
+
+    db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    auto *window = show(new TChk2BankF, 111);
+    TestSupport::expectWindowFits(*window, window->wwDBGrid1);
+    EXPECT_GE(TestSupport::visibleRows(*window->wwDBGrid2), TestSupport::LeastGridRows);
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_AcNext")).setValue(Bank);
+    bill.post();
+    window->showCandidates();
+    for (window->candidates().first(); !window->candidates().eof(); window->candidates().next())
+        window->toggleCurrent();
+    window->Bsave->click();
+    QApplication::processEvents();
+    ASSERT_EQ(window->wwDBGrid2->model()->rowCount(), 2);
+    const QRect rows = window->wwDBGrid2->viewport()->rect();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QRect cell = window->wwDBGrid2->visualRect(window->wwDBGrid2->model()->index(row, 0));
+        EXPECT_TRUE(rows.contains(cell)) << cell.y() << " in " << rows.height();
+    }
+    TestSupport::expectWindowFits(*window, window->wwDBGrid2);
     window->close();
 }
 
