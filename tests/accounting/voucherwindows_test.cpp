@@ -207,6 +207,13 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
     ASSERT_TRUE(list->list().locate(s("Ch_SerNo"), cheque));
     m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
     list->Button1->click();
+    // The cancel is asked as a question (not as an error), No the default.
+    ASSERT_FALSE(m_messages.shown().isEmpty());
+    const Platform::MessageService::Message &asked = m_messages.shown().first();
+    EXPECT_EQ(asked.text, s("إلغاء عمليات: الصرف/الإرجاع/التجيير/الايداع"));
+    EXPECT_EQ(asked.title, s("تحذير"));
+    EXPECT_EQ(asked.icon, Platform::MessageService::Icon::Question);
+    EXPECT_EQ(asked.defaultAnswer, Platform::MessageService::Answer::No);
     EXPECT_EQ(value("SELECT Ch_Flag FROM Checks WHERE Ch_SerNo = :c", {{s("c"), cheque}}).toInt(),
               0);
     EXPECT_DOUBLE_EQ(balance(Bank), 0);
