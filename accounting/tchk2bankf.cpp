@@ -85,6 +85,10 @@ void TChk2BankF::buildControls()
     auto *bankName = boundLabel(header, document, "BlAcNextDesc", "DBText2");
     DBEdit2 = boundLabel(header, document, "Bl_InvNo", "DBEdit2");
     DbeTotal = boundLabel(header, document, "Bl_pay2", "DbeTotal");
+    // The count and the total stand beside their captions, not at the far end of their cells
+    // where a figure would read as the next caption's.
+    for (QLabel *figure : {static_cast<QLabel *>(DBEdit2), static_cast<QLabel *>(DbeTotal)})
+        figure->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1});
     layOutRow(grid, 1, {"ح/الحافظة", DBEAcNum, {portfolioName, 2}});
     layOutRow(grid, 2, {"ح/تحصيل البنك", DBeAcnext, {bankName, 2}});

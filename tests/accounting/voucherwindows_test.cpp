@@ -15,12 +15,15 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -314,6 +317,22 @@ TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
     window->showCandidates();
     for (window->candidates().first(); !window->candidates().eof(); window->candidates().next())
         window->toggleCurrent();
+    // The count and the total are read beside their captions, on the right of their cells.
+    for (QLabel *figure : {static_cast<QLabel *>(window->DBEdit2),
+                           static_cast<QLabel *>(window->DbeTotal)}) {
+        SCOPED_TRACE(figure->objectName().toStdString());
+        ASSERT_FALSE(figure->text().isEmpty());
+        const QImage image = figure->grab().toImage();
+        const QColor paper = image.pixelColor(0, 0);
+        int inkLeft = image.width();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height() && inkLeft == image.width(); ++y)
+                if (image.pixelColor(x, y) != paper)
+                    inkLeft = x;
+        ASSERT_LT(inkLeft, image.width()) << "no figure drawn";
+        EXPECT_GT(inkLeft, image.width() - figure->fontMetrics().horizontalAdvance(
+                               figure->text()) - 12) << inkLeft << " of " << image.width();
+    }
     window->Bsave->click();
     QApplication::processEvents();
     ASSERT_EQ(window->wwDBGrid2->model()->rowCount(), 2);
