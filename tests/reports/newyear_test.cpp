@@ -248,6 +248,40 @@ TEST_F(NewYearTest, TheNewYearOpensWhereTheOldOneClosed)
     EXPECT_DOUBLE_EQ(0, number(newDb, s("SELECT total(MS_BBAL) FROM Facmast")));
 }
 
+// The balances page opens each account of the new year with the old year's final (or opening)
+// balance, in the local currency and in the account's own, the trading and profit-and-loss
+// accounts opening at nothing.
+TEST_F(NewYearTest, TheBalancesPageCarriesTheOldBalancesAsOpenings)
+{
+    oldYear();
+    transfer(Transfer::Accounts);
+    ASSERT_DOUBLE_EQ(0, number(newDb, s("SELECT total(abs(MS_BBAL)) FROM Facmast")));
+    struct Case
+    {
+        bool finalBalances;
+        double opening[5];   // accounts 1 to 5
+        double opening2;     // account 1 in its own currency
+    };
+    const Case cases[] = {
+        {true, {150, 0, 0, 45, 55}, 10},
+        {false, {100, 0, 0, 40, 50}, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.finalBalances ? "final balances" : "opening balances");
+        Options options;
+        options.accountFinalBalances = c.finalBalances;
+        transfer(Transfer::AccountBalances, options);
+        for (int account = 1; account <= 5; ++account) {
+            SCOPED_TRACE(account);
+            EXPECT_DOUBLE_EQ(c.opening[account - 1],
+                             number(newDb, s("SELECT MS_BBAL FROM Facmast WHERE MS_NUM = %1")
+                                               .arg(account)));
+        }
+        EXPECT_DOUBLE_EQ(c.opening2,
+                         number(newDb, s("SELECT MS_BBAL2 FROM Facmast WHERE MS_NUM = 1")));
+    }
+}
+
 TEST_F(NewYearTest, ReplacingTheChartIsRefusedWhileTheNewYearUsesAccountsTheOldLacks)
 {
     oldYear();
