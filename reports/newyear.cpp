@@ -479,13 +479,14 @@ void transferDocuments(Transfers &t, const Options &options)
 void transferAccountBalances(Transfers &t, const Options &options)
 {
     Platform::Connection &db = t.db();
+    // An account without a final-account type is a balance-sheet account: it is never skipped.
     QString skipped = s("0");
     if (options.skipTrading)
-        skipped += s(" OR r.MS_TYPE = 1");
+        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 1");
     if (options.skipProfitAndLoss)
-        skipped += s(" OR r.MS_TYPE = 2");
+        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 2");
     if (options.skipRevenuesExpenses)
-        skipped += s(" OR r.MS_TYPE = 3");
+        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 3");
     // The old balance in the local currency and in the account's own (the column + "2").
     const QString from = options.accountFinalBalances ? s("r.MS_LBAL") : s("r.MS_BBAL");
     const int taken = db.execute(
