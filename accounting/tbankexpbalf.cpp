@@ -16,6 +16,7 @@
 #include "platform/widgets/named.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -34,6 +35,14 @@ QString s(const char *text)
 }
 
 using Platform::named;
+
+// Whether a box was left by the keyboard (Tab, Enter moving on) rather than by a click on
+// another control, another window or a message box.
+bool leftByKeys(Qt::FocusReason reason)
+{
+    return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason
+        || reason == Qt::OtherFocusReason || reason == Qt::ShortcutFocusReason;
+}
 
 QString amountText(double amount)
 {
@@ -146,10 +155,12 @@ void TBankExpBalF::currencyChosen()
 bool TBankExpBalF::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (type == QEvent::FocusOut && watched == EdCurrent) {
-        run([this] { currentAccountLeft(); });
-    } else if (type == QEvent::FocusOut && watched == EdCheque) {
-        run([this] { chequeAccountLeft(); });
+    if (type == QEvent::FocusOut && (watched == EdCurrent || watched == EdCheque)) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (watched == EdCurrent)
+            run([this, reason] { currentAccountLeft(reason); });
+        else
+            run([this, reason] { chequeAccountLeft(reason); });
     } else if (type == QEvent::MouseButtonDblClick && (watched == EdCurrent || watched == EdCheque)) {
         auto *box = static_cast<QLineEdit *>(watched);
         if (Core::SearchWindows::pickAccount())
@@ -181,18 +192,21 @@ bool TBankExpBalF::acceptAccount(qint64 number, bool checkCurrency, QString *nam
     return true;
 }
 
-void TBankExpBalF::currentAccountLeft()
+void TBankExpBalF::currentAccountLeft(Qt::FocusReason reason)
 {
+    const bool byKeys = leftByKeys(reason);
     const QString typed = EdCurrent->text().trimmed();
     if (typed.isEmpty()) {
         if (m_forecast.currentAccounts.isEmpty()) {
-            CbCurrency->setFocus();
+            if (byKeys)
+                CbCurrency->setFocus();
             return;
         }
         const double start = m_forecast.startBalance();
         DataModule1->RepBal2 = start;
         EdStart->setText(amountText(start));
-        EdCheque->setFocus();
+        if (byKeys)
+            EdCheque->setFocus();
         return;
     }
     QString name;
@@ -204,14 +218,16 @@ void TBankExpBalF::currentAccountLeft()
     m_forecast.currentAccounts.append(Platform::typedWholeNumber(typed));
     ListCurrent->addItem(name);
     EdCurrent->clear();
-    EdCurrent->setFocus();
+    if (byKeys)
+        EdCurrent->setFocus();
 }
 
-void TBankExpBalF::chequeAccountLeft()
+void TBankExpBalF::chequeAccountLeft(Qt::FocusReason reason)
 {
+    const bool byKeys = leftByKeys(reason);
     const QString typed = EdCheque->text().trimmed();
     if (typed.isEmpty()) {
-        if (!m_forecast.chequeAccounts.isEmpty())
+        if (byKeys && !m_forecast.chequeAccounts.isEmpty())
             DtFrom->setFocus();
         return;
     }
@@ -224,7 +240,8 @@ void TBankExpBalF::chequeAccountLeft()
     m_forecast.chequeAccounts.append(Platform::typedWholeNumber(typed));
     ListCheque->addItem(name);
     EdCheque->clear();
-    EdCheque->setFocus();
+    if (byKeys)
+        EdCheque->setFocus();
 }
 
 void TBankExpBalF::BOkClick()

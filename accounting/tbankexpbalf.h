@@ -33,9 +33,11 @@ public:
     // "رقم الحساب غير مسجل", an account in another currency than the chosen one (other than
     // currency 1) "عملة الحساب لا تساوي نوع العملة المختاره"; both keep the focus and add
     // nothing. An empty box ends the list: the start balance is shown and the focus moves on.
-    void currentAccountLeft();
+    // The focus moves (back to the box for the next account, or on) only when the box was left
+    // by the keyboard: a click on another control leaves the focus where the person put it.
+    void currentAccountLeft(Qt::FocusReason reason = Qt::TabFocusReason);
     // The same for the collection and payment accounts, without the currency test.
-    void chequeAccountLeft();
+    void chequeAccountLeft(Qt::FocusReason reason = Qt::TabFocusReason);
     // Runs the forecast ("موافق"); nothing while either list is empty.
     void BOkClick();
     void printReport(bool direct);

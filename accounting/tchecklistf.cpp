@@ -622,8 +622,9 @@ void TCheckListf::cancelOperations()
     const qint64 serial = currentSerial();
     if (serial <= 0)
         return;
-    if (!Platform::messages().confirm(s("إلغاء عمليات: الصرف/الإرجاع/التجيير/الايداع"),
-                                      s("تحذير")))
+    using Messages = Platform::MessageService;
+    if (!Platform::messages().askYesNo(s("إلغاء عمليات: الصرف/الإرجاع/التجيير/الايداع"),
+                                       s("تحذير"), Messages::Answer::No, Messages::Icon::Question))
         return;
     const int entries = m_register.cancelOperations(serial);
     if (entries == 0)

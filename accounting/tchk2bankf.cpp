@@ -19,10 +19,13 @@
 
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+#include <utility>
 
 using Platform::boundEdit;
 using Platform::boundLabel;
@@ -35,6 +38,9 @@ QString s(const char *text)
 {
     return QString::fromUtf8(text);
 }
+
+// The least width of each of the two cheque lists: their first columns in sight.
+constexpr int ListWidth = 520;
 
 const QStringList &windowTables()
 {
@@ -79,6 +85,10 @@ void TChk2BankF::buildControls()
     auto *bankName = boundLabel(header, document, "BlAcNextDesc", "DBText2");
     DBEdit2 = boundLabel(header, document, "Bl_InvNo", "DBEdit2");
     DbeTotal = boundLabel(header, document, "Bl_pay2", "DbeTotal");
+    // The count and the total stand beside their captions, not at the far end of their cells
+    // where a figure would read as the next caption's.
+    for (QLabel *figure : {static_cast<QLabel *>(DBEdit2), static_cast<QLabel *>(DbeTotal)})
+        figure->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
     layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1});
     layOutRow(grid, 1, {"ح/الحافظة", DBEAcNum, {portfolioName, 2}});
     layOutRow(grid, 2, {"ح/تحصيل البنك", DBeAcnext, {bankName, 2}});
@@ -89,9 +99,7 @@ void TChk2BankF::buildControls()
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    layout->addWidget(new QLabel(s("الشيكات في الحافظة"), this));
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-    layout->addWidget(wwDBGrid1, 1);
 
     wwDBGrid2 = new Platform::DataGrid(this);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
@@ -105,8 +113,21 @@ void TChk2BankF::buildControls()
         {"Ch_Note", "ملاحظات"}};
     for (const auto &copy : copies)
         wwDBGrid2->setColumnTitle(s(copy.field), s(copy.title));
-    layout->addWidget(new QLabel(s("الشيكات المودعة"), this));
-    layout->addWidget(wwDBGrid2, 1);
+    wwDBGrid2->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+
+    // The cheques in the portfolio and the cheques deposited side by side, each list under its
+    // title: one above the other they could not both show their rows on an 800-pixel screen.
+    auto *lists = new QHBoxLayout;
+    const std::pair<const char *, Platform::DataGrid *> sides[] = {
+        {"الشيكات في الحافظة", wwDBGrid1}, {"الشيكات المودعة", wwDBGrid2}};
+    for (const auto &[title, list] : sides) {
+        auto *side = new QVBoxLayout;
+        side->addWidget(new QLabel(s(title), this));
+        list->setMinimumWidth(ListWidth);
+        side->addWidget(list, 1);
+        lists->addLayout(side, 1);
+    }
+    layout->addLayout(lists, 1);
 
     addButtons(false, false, {"حذف Del", "حذف الإيداع"});
     layoutButtons(layout, {});

@@ -479,20 +479,22 @@ void transferDocuments(Transfers &t, const Options &options)
 void transferAccountBalances(Transfers &t, const Options &options)
 {
     Platform::Connection &db = t.db();
+    // An account without a final-account type is a balance-sheet account: it is never skipped.
     QString skipped = s("0");
     if (options.skipTrading)
-        skipped += s(" OR r.MS_TYPE = 1");
+        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 1");
     if (options.skipProfitAndLoss)
-        skipped += s(" OR r.MS_TYPE = 2");
+        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 2");
     if (options.skipRevenuesExpenses)
-        skipped += s(" OR r.MS_TYPE = 3");
-    const QString from = options.accountFinalBalances ? s("LBAL") : s("BBAL");
+        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 3");
+    // The old balance in the local currency and in the account's own (the column + "2").
+    const QString from = options.accountFinalBalances ? s("r.MS_LBAL") : s("r.MS_BBAL");
     const int taken = db.execute(
-        s("UPDATE main.Facmast SET MS_BBAL = (SELECT ifnull(r.MS_%1, 0) FROM src.Facmast r "
-          "WHERE r.MS_NUM = Facmast.MS_NUM), MS_BBAL2 = (SELECT ifnull(r.MS_%12, 0) "
+        s("UPDATE main.Facmast SET MS_BBAL = (SELECT ifnull(%1, 0) FROM src.Facmast r "
+          "WHERE r.MS_NUM = Facmast.MS_NUM), MS_BBAL2 = (SELECT ifnull(%2, 0) "
           "FROM src.Facmast r WHERE r.MS_NUM = Facmast.MS_NUM) "
-          "WHERE MS_NUM IN (SELECT r.MS_NUM FROM src.Facmast r WHERE NOT (%2))")
-            .arg(from, skipped));
+          "WHERE MS_NUM IN (SELECT r.MS_NUM FROM src.Facmast r WHERE NOT (%3))")
+            .arg(from, from + s("2"), skipped));
     t.count(s("Facmast"), taken);
     t.step();
     db.execute(s("UPDATE main.Facmast SET MS_BBAL = 0, MS_BBAL2 = 0 "

@@ -4,7 +4,9 @@
 #include "core/reportoptions.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/report.h"
+#include "platform/widgets/datadatepicker.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
@@ -150,4 +152,64 @@ TEST_F(BankForecastTest, WindowRefusesAccountsAndPrints)
     EXPECT_TRUE(pages.text().contains(s("الرصيد النهائي المتوقع")));
     EXPECT_TRUE(pages.text().contains(s("750.00")));
     window.close();
+}
+
+// Leaving an account box by the keyboard moves the focus as the list is built (back to the box
+// for the next account, then on to the first date); a click on the last date instead leaves the
+// focus there, the account typed still taken, and the date typed next reaches that box.
+TEST_F(BankForecastTest, AClickOnADateKeepsTheFocusThere)
+{
+    struct Case
+    {
+        const char *name;
+        const char *typed;   // into the collection box before leaving it
+        bool byClick;        // left by a click on the last date, else by Tab
+        int listed;          // collection accounts listed afterwards
+        const char *focused; // the box with the focus afterwards
+    };
+    const Case cases[] = {
+        {"an account, Tab", "2101", false, 1, "EdCheque"},
+        {"an account, a click on the last date", "2101", true, 1, "DtTo"},
+        {"empty after an account, Tab", "", false, 1, "DtFrom"},
+        {"empty after an account, a click on the last date", "", true, 1, "DtTo"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        TBankExpBalF window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.EdCurrent->setText(s("1101"));
+        window.currentAccountLeft();
+        window.currentAccountLeft();
+        if (QString::fromLatin1(c.typed).isEmpty()) {
+            window.EdCheque->setText(s("2101"));
+            window.chequeAccountLeft();
+        }
+        window.EdCheque->setFocus();
+        QApplication::processEvents();
+        QTest::keyClicks(window.EdCheque, QString::fromLatin1(c.typed));
+        if (c.byClick) {
+            QWidget *target = window.DtTo->focusProxy() ? window.DtTo->focusProxy() : window.DtTo;
+            QTest::mouseClick(target, Qt::LeftButton, {}, target->rect().center());
+        } else {
+            QTest::keyClick(window.EdCheque, Qt::Key_Tab);
+        }
+        QApplication::processEvents();
+        EXPECT_EQ(window.ListCheque->count(), c.listed);
+        QWidget *focus = QApplication::focusWidget();
+        ASSERT_NE(focus, nullptr);
+        QWidget *owner = focus;
+        while (owner && owner->objectName().isEmpty())
+            owner = owner->parentWidget();
+        EXPECT_EQ(owner ? owner->objectName().toStdString() : std::string(), c.focused);
+        if (c.byClick) {
+            QTest::keyClick(focus, Qt::Key_A, Qt::ControlModifier);
+            QTest::keyClicks(focus, s("20/01/2027"));
+            QTest::keyClick(focus, Qt::Key_Tab);
+            EXPECT_EQ(window.DtTo->dateValue(), QDate(2027, 1, 20));
+            EXPECT_EQ(window.DtFrom->dateValue(), QDate::currentDate());
+        }
+        window.close();
+    }
 }

@@ -5,6 +5,7 @@
 #include "accounting/voucherwindows.h"
 #include "admin/menuwindows.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "core/reportoptions.h"
@@ -14,12 +15,15 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
+#include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QPushButton>
@@ -206,6 +210,13 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
     ASSERT_TRUE(list->list().locate(s("Ch_SerNo"), cheque));
     m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
     list->Button1->click();
+    // The cancel is asked as a question (not as an error), No the default.
+    ASSERT_FALSE(m_messages.shown().isEmpty());
+    const Platform::MessageService::Message &asked = m_messages.shown().first();
+    EXPECT_EQ(asked.text, s("إلغاء عمليات: الصرف/الإرجاع/التجيير/الايداع"));
+    EXPECT_EQ(asked.title, s("تحذير"));
+    EXPECT_EQ(asked.icon, Platform::MessageService::Icon::Question);
+    EXPECT_EQ(asked.defaultAnswer, Platform::MessageService::Answer::No);
     EXPECT_EQ(value("SELECT Ch_Flag FROM Checks WHERE Ch_SerNo = :c", {{s("c"), cheque}}).toInt(),
               0);
     EXPECT_DOUBLE_EQ(balance(Bank), 0);
@@ -279,6 +290,59 @@ TEST_F(VoucherWindowsTest, ADepositTicksChequesAndSavesOneEntryEach)
     EXPECT_DOUBLE_EQ(balance(Bank), 90);
     EXPECT_EQ(window->candidates().recordCount(), 0);
     expectBooksAgree();
+    window->close();
+}
+
+// The deposit window lists the cheques in the portfolio and those the deposit holds, each
+// with eight rows in sight at the size the window comes up with on the screen; the cheques just
+// deposited are read in their list, not hidden under the buttons.
+TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
+{
+    auto *voucherWindow = show(new TSndfrm, 57);
+    typeReceipt(*voucherWindow);
+    press(Qt::Key_F8);
+    voucherWindow->close();
+    QApplication::processEvents();
+
+    db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    auto *window = show(new TChk2BankF, 111);
+    TestSupport::expectWindowFits(*window, window->wwDBGrid1);
+    EXPECT_GE(TestSupport::visibleRows(*window->wwDBGrid2), TestSupport::LeastGridRows);
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_AcNext")).setValue(Bank);
+    bill.post();
+    window->showCandidates();
+    for (window->candidates().first(); !window->candidates().eof(); window->candidates().next())
+        window->toggleCurrent();
+    // The count and the total are read beside their captions, on the right of their cells.
+    for (QLabel *figure : {static_cast<QLabel *>(window->DBEdit2),
+                           static_cast<QLabel *>(window->DbeTotal)}) {
+        SCOPED_TRACE(figure->objectName().toStdString());
+        ASSERT_FALSE(figure->text().isEmpty());
+        const QImage image = figure->grab().toImage();
+        const QColor paper = image.pixelColor(0, 0);
+        int inkLeft = image.width();
+        for (int x = 0; x < image.width(); ++x)
+            for (int y = 0; y < image.height() && inkLeft == image.width(); ++y)
+                if (image.pixelColor(x, y) != paper)
+                    inkLeft = x;
+        ASSERT_LT(inkLeft, image.width()) << "no figure drawn";
+        EXPECT_GT(inkLeft, image.width() - figure->fontMetrics().horizontalAdvance(
+                               figure->text()) - 12) << inkLeft << " of " << image.width();
+    }
+    window->Bsave->click();
+    QApplication::processEvents();
+    ASSERT_EQ(window->wwDBGrid2->model()->rowCount(), 2);
+    const QRect rows = window->wwDBGrid2->viewport()->rect();
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(row);
+        const QRect cell = window->wwDBGrid2->visualRect(window->wwDBGrid2->model()->index(row, 0));
+        EXPECT_TRUE(rows.contains(cell)) << cell.y() << " in " << rows.height();
+    }
+    TestSupport::expectWindowFits(*window, window->wwDBGrid2);
     window->close();
 }
 

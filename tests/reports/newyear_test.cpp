@@ -248,6 +248,43 @@ TEST_F(NewYearTest, TheNewYearOpensWhereTheOldOneClosed)
     EXPECT_DOUBLE_EQ(0, number(newDb, s("SELECT total(MS_BBAL) FROM Facmast")));
 }
 
+// The balances page opens each account of the new year with the old year's final (or opening)
+// balance, in the local currency and in the account's own, the trading and profit-and-loss
+// accounts opening at nothing.
+TEST_F(NewYearTest, TheBalancesPageCarriesTheOldBalancesAsOpenings)
+{
+    oldYear();
+    // An account of the ready chart leaves its final-account type empty: a balance-sheet account.
+    oldDb.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_BBAL, MS_LBAL, MS_BBAL2, MS_LBAL2, "
+                    "MS_CUR) VALUES (6, 'حساب 6', 60, 65, 0, 0, 1)"));
+    transfer(Transfer::Accounts);
+    ASSERT_DOUBLE_EQ(0, number(newDb, s("SELECT total(abs(MS_BBAL)) FROM Facmast")));
+    struct Case
+    {
+        bool finalBalances;
+        double opening[6];   // accounts 1 to 6
+        double opening2;     // account 1 in its own currency
+    };
+    const Case cases[] = {
+        {true, {150, 0, 0, 45, 55, 65}, 10},
+        {false, {100, 0, 0, 40, 50, 60}, 10},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.finalBalances ? "final balances" : "opening balances");
+        Options options;
+        options.accountFinalBalances = c.finalBalances;
+        transfer(Transfer::AccountBalances, options);
+        for (int account = 1; account <= 6; ++account) {
+            SCOPED_TRACE(account);
+            EXPECT_DOUBLE_EQ(c.opening[account - 1],
+                             number(newDb, s("SELECT MS_BBAL FROM Facmast WHERE MS_NUM = %1")
+                                               .arg(account)));
+        }
+        EXPECT_DOUBLE_EQ(c.opening2,
+                         number(newDb, s("SELECT MS_BBAL2 FROM Facmast WHERE MS_NUM = 1")));
+    }
+}
+
 TEST_F(NewYearTest, ReplacingTheChartIsRefusedWhileTheNewYearUsesAccountsTheOldLacks)
 {
     oldYear();
