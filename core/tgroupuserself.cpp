@@ -20,6 +20,7 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -118,8 +119,12 @@ void TGroupUserSelF::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
-    // Measured again in the style and font the list is shown in, with its titles.
+    // Measured again in the style and font the list is shown in, with its titles; a dialog
+    // grown by it is centred on the desktop again.
+    const QSize placed = size();
     fitToList();
+    if (size() != placed && screen())
+        move(screen()->availableGeometry().center() - rect().center());
 }
 
 void TGroupUserSelF::FormShow()
