@@ -130,7 +130,15 @@ TGroupOptnsf::TGroupOptnsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *paren
     auto *close = new QPushButton(s("خروج"), this);
     close->setObjectName(s("BClose"));
     close->setAutoDefault(false);
+    // The program reads the options when a company is opened: the person leaving the window
+    // (which stores what was changed) reads beside its button when the changes take effect.
+    auto *note = new QLabel(s("تحفظ التعديلات عند الخروج وتسري عند فتح المجموعة في المرة "
+                              "القادمة"),
+                            this);
+    note->setObjectName(s("ReopenNote"));
+    note->setStyleSheet(s("color: darkred; font-weight: bold;"));
     auto *closeRow = new QHBoxLayout;
+    closeRow->addWidget(note);
     closeRow->addStretch();
     closeRow->addWidget(close);
     layout->addLayout(closeRow);

@@ -9,6 +9,8 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/widgets/datagrid.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -18,8 +20,11 @@
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScreen>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -73,7 +78,7 @@ TGroupUserSelF::TGroupUserSelF(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *p
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(wwDBGrid1, 1);
     layout->addWidget(search);
-    setFixedSize(420, 340);
+    fitToList();
 
     m_shownDrive = Platform::Paths::driveOfDataRoot(dataFolder());
     DriveCB->setCurrentText(m_shownDrive);
@@ -104,10 +109,22 @@ QString TGroupUserSelF::dataFolder() const
                                              : m_dataModule.DataFolder;
 }
 
+void TGroupUserSelF::fitToList()
+{
+    Platform::keepRowsInSight(wwDBGrid1, Platform::DataGrid::LeastListRows);
+    setFixedSize(420, std::max(340, layout()->minimumSize().height()));
+}
+
 void TGroupUserSelF::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     FormShow();
+    // Measured again in the style and font the list is shown in, with its titles; a dialog
+    // grown by it is centred on the desktop again.
+    const QSize placed = size();
+    fitToList();
+    if (size() != placed && screen())
+        move(screen()->availableGeometry().center() - rect().center());
 }
 
 void TGroupUserSelF::FormShow()

@@ -53,6 +53,9 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // A fixed dialog, as high as its list of eight companies in sight and the search box need.
+    void fitToList();
+
     void FormShow();
     void showCurrentRow();
     bool DBGrid1KeyPress(QKeyEvent *event);

@@ -969,6 +969,11 @@ std::optional<Platform::Report> TInvSumF::makeReport()
     QString title = windowTitle();
     if (t >= 3 && t <= 6)
         kind = ComboBox4->currentIndex() == 1 ? s("فواتير مشتريات") : s("فواتير مبيعات");
+    else if (t == 2 || t == 9)
+        // These pages count every kind of document and hide the kind list: the print names
+        // the direction the rows were taken in ("صادر فقط" or "وارد فقط"), which the list's
+        // empty entry keeps.
+        kind = ComboBox5->itemText(m_filter.direction == 1 ? 1 : 0);
     if (t == 1)
         title = s("  مجموع صادر ووارد");
     else if (t == 3 || t == 5)

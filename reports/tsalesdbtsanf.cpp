@@ -25,6 +25,7 @@
 #include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +34,8 @@
 #include <QScopeGuard>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -70,7 +73,31 @@ void showColumns(Platform::DataGrid *grid, Platform::Dataset *rows,
     for (const Column &column : columns)
         grid->setColumnTitle(s(column.field), s(column.title).replace(QLatin1Char('~'),
                                                                         QLatin1Char('\n')));
+    // Each column as wide as its title and its figures with two glyphs of room; what the grid
+    // has over is shared out among the columns, so that short ones (a quantity, the phones)
+    // do not touch their borders.
     grid->resizeColumnsToContents();
+    const QAbstractItemModel *model = grid->model();
+    const int room = 2 * grid->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    const QFontMetrics titles = grid->horizontalHeader()->fontMetrics();
+    QList<int> shown;
+    int used = 0;
+    for (int index = 0; index < model->columnCount(); ++index) {
+        if (grid->isColumnHidden(index))
+            continue;
+        int width = titles.size(0, model->headerData(index, Qt::Horizontal).toString()).width();
+        for (int row = 0; row < model->rowCount(); ++row)
+            width = std::max(width, grid->fontMetrics().horizontalAdvance(
+                                        model->index(row, index).data().toString()));
+        width = std::max(grid->columnWidth(index), width + room);
+        grid->setColumnWidth(index, width);
+        shown.append(index);
+        used += width;
+    }
+    const int spare = grid->viewport()->width() - used;
+    if (spare > 0 && !shown.isEmpty())
+        for (const int index : std::as_const(shown))
+            grid->setColumnWidth(index, grid->columnWidth(index) + spare / int(shown.size()));
 }
 
 } // namespace

@@ -108,7 +108,8 @@ TEST_F(WindowFitTest, EveryWindowFitsTheScreenWithItsButtonsInSight)
         {"TWeekCal", [] { return new TWeekCal; }, false},
         {"TSciCalcForm", [] { return new TSciCalcForm; }, false},
         {"TFrmPreview", [] { return new TFrmPreview; }, false},
-        {"TGroupUserSelF", [this] { return new TGroupUserSelF(*dm1f, *dm); }, false},
+        {"TGroupUserSelF", [this] { return new TGroupUserSelF(*dm1f, *dm); }, false,
+         "wwDBGrid1"},
         {"Tpasswf", [&session] { return new Tpasswf(session); }, false},
         {"TFirstForm", [&session] { return new TFirstForm(session); }, false},
     };

@@ -32,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -42,6 +43,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <iterator>
 
 namespace {
@@ -412,6 +414,36 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
     const QString password = look.scalar(s("SELECT SmsUserPW FROM GroupOptions")).toString();
     EXPECT_TRUE(password.startsWith(s("sealed:")));
     EXPECT_EQ(Core::InstallationSecret::open(password), s("gw-secret"));
+}
+
+// The options are read when a company is opened, so whatever page the person changes, the
+// window says beside "خروج" that the changes are stored on leaving and take effect at the next
+// opening of the company.
+TEST_F(AdminWindowsTest, TheOptionsWindowSaysItsChangesTakeEffectAtTheNextOpening)
+{
+    auto *window = new TGroupOptnsf(*dm1f, *dm);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    activate(*window);
+    auto *note = window->findChild<QLabel *>(s("ReopenNote"));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->text(), s("تحفظ التعديلات عند الخروج وتسري عند فتح المجموعة في المرة القادمة"));
+    auto *close = window->findChild<QPushButton *>(s("BClose"));
+    ASSERT_TRUE(close);
+    for (int page = 0; page < window->PageControl1->count(); ++page) {
+        SCOPED_TRACE(page);
+        window->PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        EXPECT_TRUE(note->isVisible());
+        const QRect place(note->mapTo(window, QPoint(0, 0)), note->size());
+        EXPECT_TRUE(window->rect().contains(place));
+        EXPECT_GE(note->width(), note->fontMetrics().horizontalAdvance(note->text()));
+        // On the button's line.
+        const int noteMiddle = note->mapTo(window, note->rect().center()).y();
+        const int closeMiddle = close->mapTo(window, close->rect().center()).y();
+        EXPECT_LE(std::abs(noteMiddle - closeMiddle), close->height() / 2);
+    }
+    screenshot(*window, s("options-reopen-note.png"));
+    window->close();
 }
 
 // The default accounts of each currency typed into the grids of the fixed-accounts page are

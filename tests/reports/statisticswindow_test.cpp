@@ -14,10 +14,12 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QCheckBox>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QPieSeries>
 #include <QRadioButton>
 #include <QDir>
@@ -286,6 +288,45 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
     monthly.choose(4);   // expense bills: none
     EXPECT_EQ(monthly.rows().recordCount(), 0);
     monthly.close();
+}
+
+// The distribution's columns each leave room around their title and their figures, the
+// phone numbers too, and all of them lie within the grid: none cut, none touching its border.
+TEST_F(StatisticsWindowTest, SalesDistributionColumnsHaveRoom)
+{
+    db().execute(s("UPDATE Fbills SET Bl_type = 20 WHERE Bl_type = 1"));
+    account(1200, std::nullopt);
+    db().execute(s("UPDATE Facmast SET MS_FLW = 1200 WHERE MS_NUM IN (1201, 1202, 1203)"));
+    db().execute(s("UPDATE Facmast SET MS_MOBILE = '0599123456', MS_TEL = '022987654' "
+                   "WHERE MS_NUM = 1201"));
+    TSalesDbtsAnF window;
+    window.setTag(0);
+    window.resize(1200, 740);
+    window.show();
+    QTest::qWait(20);
+    window.Edit3->setText(s("1200"));
+    window.groupLeft();
+    window.Edit1->setText(s("100"));
+    window.Button1Click();
+    QApplication::processEvents();
+    const Platform::DataGrid &grid = *window.WwDbGrid1;
+    ASSERT_EQ(grid.model()->rowCount(), 3);
+    EXPECT_EQ(TestSupport::columnsCutShort(grid).join(s(", ")).toStdString(), "");
+    // A glyph's width of room on each side of a title and of a figure.
+    const int room = 2 * grid.fontMetrics().horizontalAdvance(QLatin1Char('0'));
+    for (int column = 0; column < grid.model()->columnCount(); ++column) {
+        const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+        SCOPED_TRACE(title.toStdString());
+        const int width = grid.columnWidth(column);
+        EXPECT_GE(width, grid.horizontalHeader()->fontMetrics().horizontalAdvance(title) + room);
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            const QString shown = grid.model()->index(row, column).data().toString();
+            EXPECT_GE(width, grid.fontMetrics().horizontalAdvance(shown) + room)
+                << shown.toStdString();
+        }
+    }
+    TestSupport::screenshot(window, "sales-distribution-columns.png");
+    window.close();
 }
 
 TEST_F(StatisticsWindowTest, SalesDistributionDistributesStoresAndPrints)

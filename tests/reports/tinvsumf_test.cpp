@@ -337,3 +337,41 @@ TEST_F(TInvSumFTest, ExportHandsOverTheShownColumns)
         window.close();
     }
 }
+
+// The accounts and items print names the direction its rows were taken in, as chosen in the
+// direction list (its empty entry keeps the last one), not the kind list these pages hide.
+TEST_F(TInvSumFTest, TheAccountsAndItemsPrintNamesTheDirectionChosen)
+{
+    const struct
+    {
+        int key;   // pressed on the direction list, 0: none
+        const char *named;
+        const char *notNamed;
+        const char *row;   // an account listed in that direction
+    } steps[] = {{0, "صادر فقط", "وارد فقط", "محلات النور"},
+                 {Qt::Key_Down, "وارد فقط", "صادر فقط", "شركة التوريد"},
+                 {Qt::Key_Down, "وارد فقط", "صادر فقط", "شركة التوريد"},   // the empty entry
+                 {Qt::Key_Home, "صادر فقط", "وارد فقط", "محلات النور"}};
+    for (const int tag : {2, 9}) {
+        TInvSumF window;
+        window.setTag(tag);
+        window.show();
+        QTest::qWait(20);
+        window.ComboBox5->setFocus();
+        for (const auto &step : steps) {
+            const QString trace = QString::number(tag) + s(" ") + window.ComboBox5->currentText()
+                + s(" then ") + QString::number(step.key);
+            SCOPED_TRACE(trace.toStdString());
+            if (step.key)
+                QTest::keyClick(window.ComboBox5, Qt::Key(step.key));
+            std::optional<Platform::Report> report = window.makeReport();
+            ASSERT_TRUE(report.has_value());
+            const QString text = prepared(*report).text();
+            EXPECT_TRUE(text.contains(s(step.named))) << text.toStdString();
+            EXPECT_FALSE(text.contains(s(step.notNamed))) << text.toStdString();
+            EXPECT_FALSE(text.contains(s("كل انواع المستندات"))) << text.toStdString();
+            EXPECT_TRUE(text.contains(s(step.row))) << text.toStdString();
+        }
+        window.close();
+    }
+}

@@ -11,6 +11,8 @@
 
 #include <QStandardPaths>
 
+#include <functional>
+
 // The printed stock document, material issue, movement card and movement list, printed for
 // real through the cups-pdf queue and read back.
 class StockPrintTest : public PostingTest
@@ -121,4 +123,52 @@ TEST_F(StockPrintTest, TheCardAndTheListPrintTheirMovements)
     ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
     for (const char *expected : {"حركة الصنف الصادر و الوارد", "15.000", "الرصيد النهائي"})
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+}
+
+// The printed card and movement list give their period day first, as the window's date boxes
+// show it; each movement's date keeps the layout's own year-first column.
+TEST_F(StockPrintTest, TheCardAndTheListPrintTheirPeriodDayFirst)
+{
+    startDocument(42, 0);
+    addLine(5, 10, 2);
+    Core::TAcntKaed kaed;
+    Stock::SaveStockDocument(kaed);
+
+    Stock::ItemMovementCard card(db(), s("1"));
+    Stock::MovementCardOptions options;
+    options.item = 10;
+    options.period = true;
+    options.from = QDate(2026, 3, 1);
+    options.to = QDate(2026, 3, 31);
+    card.build(options);
+    Stock::StockMovementList list(db(), s("1"));
+    list.build({}, false);
+    Stock::MovementListHeading heading;
+    heading.title = s("تقرير حركات الاصناف");
+    heading.period = true;
+    heading.from = options.from;
+    heading.to = options.to;
+
+    const struct
+    {
+        const char *name;
+        std::function<Platform::Report()> make;
+    } layouts[] = {
+        {"with price",
+         [&] { return Stock::cardReport(card, Stock::CardLayout::WithPrice, s("صنف")); }},
+        {"without price",
+         [&] { return Stock::cardReport(card, Stock::CardLayout::WithoutPrice, s("صنف")); }},
+        {"with account",
+         [&] { return Stock::cardReport(card, Stock::CardLayout::WithAccount, s("صنف")); }},
+        {"movement list", [&] { return Stock::movementListReport(list, heading); }},
+    };
+    for (const auto &layout : layouts) {
+        SCOPED_TRACE(layout.name);
+        Platform::Report report = layout.make();
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        const QString text = report.prepare().text();
+        for (const char *date : {"01/03/2026", "31/03/2026", "2026/03/01"})
+            EXPECT_TRUE(text.contains(s(date))) << date << "\n" << text.toStdString();
+        EXPECT_FALSE(text.contains(s("2026/03/31"))) << text.toStdString();
+    }
 }
