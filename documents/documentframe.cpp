@@ -253,6 +253,9 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
         && !isFocusGoingToAbandon();
     // The focus a rule moves (back to its field, to the next one) runs no other field's rule.
     const QScopedValueRollback<bool> guard(m_leavingField, m_leavingField || leaving);
+    if (type == QEvent::FocusIn && isEditing()
+        && (watched == DbeCurPrice || (AccountRate && watched == AccountRate)))
+        Platform::runReportingErrors([&] { rateEntered(static_cast<QWidget *>(watched)); });
     if (leaving) {
         Platform::runReportingErrors([&] {
             if (watched == Dbedit1) {
@@ -286,6 +289,21 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void DocumentFrame::rateEntered(QWidget *rate)
+{
+    if (DBLCurrency->isReadOnly())
+        return;
+    Platform::Dataset &document = DataModule1->fbills;
+    const bool localDocument = document.field(s("Bl_cur")).asInt() <= 1;
+    if (rate == DbeCurPrice) {
+        DbeCurPrice->setReadOnly(localDocument);
+    } else if (document.field(s("Bl_acno")).asFloat() > 0) {
+        const bool localAccount = document.field(Core::accountCurrencyColumn()).asInt() <= 1;
+        AccountRate->setReadOnly(localAccount
+                                 && (localDocument || !accountRateFollowsDocument()));
+    }
 }
 
 bool DocumentFrame::headerFieldLeft(QObject *watched)

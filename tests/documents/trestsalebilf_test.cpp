@@ -429,3 +429,48 @@ TEST_F(TRestSaleBilFTest, AScannedDishLandsInItsLine)
         });
     }
 }
+
+// A waiter types a whole order at a fast typist's speed: each dish's number, Enter, its
+// quantity, Enter past the notes (or the price) to the next line. Every dish lands in its own
+// line with its own quantity, whether the window catches up between keys (a typist at 12 ms a
+// key) or all the keys wait for it (a scanner).
+TEST_F(TRestSaleBilFTest, AnOrderTypedFastKeepsEveryLine)
+{
+    struct Case
+    {
+        int type;
+        bool atOnce;
+        QString keys;
+    };
+    // Orders show item, name, quantity, notes; bills item, name, quantity, price, total.
+    const QString order = s("7\r2\r\r8\r3\r\r9\r1\r");
+    const QString bill = s("7\r2\r\r\r8\r3\r\r\r9\r1\r");
+    const Case cases[] = {{20, false, order}, {20, true, order}, {1, false, bill}, {1, true, bill}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.atOnce ? " at once" : " paced"));
+        withWindow(c.type, [this, &c](TRestSaleBilF &window) {
+            window.BNew->click();
+            clickTable(window, 3, 2);
+            window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+            if (c.atOnce) {
+                TestSupport::queueKeys(c.keys);
+            } else {
+                for (const QChar key : c.keys) {
+                    TestSupport::queueKeys(QString(key));
+                    TestSupport::settle();
+                }
+            }
+            TestSupport::settle();
+            window.WwDbGrid1->commitEditor();
+            if (dm->fborder.isEditing())
+                dm->fborder.post();
+            std::vector<std::pair<double, double>> lines;
+            for (dm->fborder.first(); !dm->fborder.eof(); dm->fborder.next())
+                lines.emplace_back(dm->fborder.field(s("Or_InvNum")).asFloat(),
+                                   dm->fborder.field(s("Or_qnt")).asFloat());
+            const std::vector<std::pair<double, double>> expected = {{7, 2}, {8, 3}, {9, 1}};
+            EXPECT_EQ(lines, expected) << messagesShown().toStdString();
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
