@@ -474,3 +474,29 @@ TEST_F(TRestSaleBilFTest, AnOrderTypedFastKeepsEveryLine)
         });
     }
 }
+
+// On the whole screen the restaurant window shares with its map and menu, the header still
+// shows a seven-digit account number whole: the map takes none of its digits. The header
+// shows no time.
+TEST_F(TRestSaleBilFTest, TheHeaderShowsTheAccountNumberWhole)
+{
+    for (const int type : {1, 20}) {
+        SCOPED_TRACE(type);
+        withWindow(type, [this](TRestSaleBilF &window) {
+            window.showMaximized();
+            window.resize(1280, 800);
+            window.BNew->click();
+            if (!dm->fbills.isEditing())
+                dm->fbills.edit();
+            dm->fbills.field(s("Bl_acno")).setValue(1203011.0);
+            QApplication::processEvents();
+            EXPECT_GE(window.DbeAcNum->width(),
+                      window.DbeAcNum->fontMetrics().horizontalAdvance(s("1203011")) + 8)
+                << window.DbeAcNum->width();
+            auto *time = window.findChild<QWidget *>(s("wwDBDateTimePicker2"));
+            ASSERT_NE(time, nullptr);
+            EXPECT_FALSE(time->isVisible());
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
