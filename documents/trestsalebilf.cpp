@@ -422,7 +422,9 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         PageControl1->setCurrentWidget(GroupBox5);
         // The pages the restaurant does not use take no room.
         hideUnusedPages();
-        for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
+        // The pages beside the totals take the room left to them: a dish's prices and
+        // balances shown while lines are typed never widen the window past the screen.
+        for (QWidget *page : {TabSheet4, TabSheet3, static_cast<QWidget *>(GBCashPay),
                               static_cast<QWidget *>(wwDBGrid2)})
             page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         PageControl2->setCurrentWidget(TabSheet7);

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -499,4 +500,46 @@ TEST_F(TRestSaleBilFTest, TheHeaderShowsTheAccountNumberWhole)
             m_messages.queueAnswer(Platform::MessageService::Answer::No);
         });
     }
+}
+
+// With no printer to take them (a kitchen's queue missing, no default printer), the kitchen
+// tickets are not lost in silence: the waiter is told which kitchen's, and the order is not
+// marked printed.
+TEST_F(TRestSaleBilFTest, TicketsWithoutAPrinterAreReported)
+{
+    // The system's default printer is one that is not there.
+    const QByteArray printer = qgetenv("PRINTER");
+    qputenv("PRINTER", "NoSuchDefaultPrinter");
+    const auto restore = qScopeGuard([&] {
+        if (printer.isNull())
+            qunsetenv("PRINTER");
+        else
+            qputenv("PRINTER", printer);
+    });
+    const QString fallback = Platform::ReportPrinter::defaultPrinterName();
+    if (!fallback.isEmpty() && Platform::ReportPrinter::printerNames().contains(fallback))
+        GTEST_SKIP() << "the default printer " << fallback.toStdString() << " takes the tickets";
+    db().execute(s("UPDATE Kitchens SET PrinterName = 'NoSuchKitchen' WHERE Num = 1"));
+    db().execute(s("UPDATE Kitchens SET PrinterName = '' WHERE Num = 2"));
+    const qint64 order = saveOrder(3, 1, {{7, 1, 7.5}, {8, 1, 8.5}});
+    EXPECT_EQ(Documents::PrintKitchenTickets(order), 0);
+    EXPECT_TRUE(m_messages.shownTexts().contains(s("لا توجد طابعة") + QLatin1Char('\n')
+                                                 + s("المشاوي")))
+        << messagesShown().toStdString();
+    EXPECT_EQ(stored(order, "Bl_flag").toInt(), 0);
+}
+
+// Typing a bill's lines shows the dish's prices and balances below them: the window still fits
+// the screen, its map and its totals in sight.
+TEST_F(TRestSaleBilFTest, TheBillStillFitsWhileItsLinesAreTyped)
+{
+    withWindow(1, [this](TRestSaleBilF &window) {
+        window.BNew->click();
+        clickTable(window, 3, 2);
+        window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+        TestSupport::queueKeys(s("7\r2\r"));
+        TestSupport::settle();
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    });
 }
