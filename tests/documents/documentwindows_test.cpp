@@ -413,7 +413,8 @@ TEST_F(DocumentWindowsTest, EnterFromTheLocalCurrencyGoesPastItsRateToTheAccount
         window.DBLCurrency->setFocus(Qt::TabFocusReason);
         TestSupport::queueKeys(s("\r") + QString::number(Supplier) + s("\r"));
         TestSupport::settle();
-        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Supplier) << messagesShown().toStdString();
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Supplier)
+            << messagesShown().toStdString();
         EXPECT_EQ(dm->fbills.field(s("Bl_CurPrice")).asFloat(), 0);
         EXPECT_TRUE(window.DbeCurPrice->isReadOnly());
         m_messages.queueAnswer(Platform::MessageService::Answer::No);
