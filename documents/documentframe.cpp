@@ -47,6 +47,13 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
+// A box as wide as `widest` at least, however narrow its window's other panes leave the header
+// (the restaurant's map): a number is never shown cut.
+void keepWidthFor(QWidget *box, const QString &widest, int margin = 8)
+{
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(widest) + margin);
+}
+
 } // namespace
 
 DocumentFrame::DocumentFrame(const char *name, const char *caption, const QStringList &tables,
@@ -102,6 +109,7 @@ QGridLayout *DocumentFrame::buildHeaderFields(QWidget *header)
     Core::setNumberInput(DbeCurPrice, Core::NumberInput::Decimal);
     DbeAcNum = boundEdit(header, "DbeAcNum", "Bl_acno");
     DbeAcNum->setMaxLength(10);
+    keepWidthFor(DbeAcNum, s("0000000"));
     Core::setNumberInput(DbeAcNum, Core::NumberInput::Whole);
     DbeName = boundEdit(header, "DbeName", "Bl_name");
     LCopyOriginal = new QLabel(header);
@@ -127,14 +135,16 @@ QGridLayout *DocumentFrame::buildHeader(QVBoxLayout *layout, const HeaderNames &
     QGridLayout *grid = buildHeaderFields(GroupBox2);
     auto label = [this](const char *text) { return new QLabel(s(text), GroupBox2); };
     auto *time = boundEdit(GroupBox2, "wwDBDateTimePicker2", "Bl_Time", true);
+    // The currencies' names keep the room of the local currency's, shown or not: the header's
+    // fields stay where they are when a new document clears them.
     auto *currency = boundLabel(GroupBox2, "BlCurDesc");
-    currency->setMinimumWidth(90);
+    keepWidthFor(currency, s("عملة محلية"), 4);
     DbeAcNum->setToolTip(s("انقر مرتين للبحث"));
     auto *address = boundEdit(GroupBox2, "DbeAdrs", "Bl_adrs");
     auto *taxNumber = boundEdit(GroupBox2, "DbeTaxno", "Bl_taxno");
     auto *accountCurrency = boundLabel(GroupBox2, "BlAcCurDesc");
     accountCurrency->setObjectName(QString::fromLatin1(names.accountCurrency));
-    accountCurrency->setMinimumWidth(90);
+    keepWidthFor(accountCurrency, s("عملة محلية"), 4);
     AccountRate = boundEdit(GroupBox2, names.accountRate, "Bl_AcCurPr");
     Core::setNumberInput(AccountRate, Core::NumberInput::Decimal);
 
@@ -253,6 +263,9 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
         && !isFocusGoingToAbandon();
     // The focus a rule moves (back to its field, to the next one) runs no other field's rule.
     const QScopedValueRollback<bool> guard(m_leavingField, m_leavingField || leaving);
+    if (type == QEvent::FocusIn && isEditing()
+        && (watched == DbeCurPrice || (AccountRate && watched == AccountRate)))
+        Platform::runReportingErrors([&] { rateEntered(static_cast<QWidget *>(watched)); });
     if (leaving) {
         Platform::runReportingErrors([&] {
             if (watched == Dbedit1) {
@@ -286,6 +299,21 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void DocumentFrame::rateEntered(QWidget *rate)
+{
+    if (DBLCurrency->isReadOnly())
+        return;
+    Platform::Dataset &document = DataModule1->fbills;
+    const bool localDocument = document.field(s("Bl_cur")).asInt() <= 1;
+    if (rate == DbeCurPrice) {
+        DbeCurPrice->setReadOnly(localDocument);
+    } else if (document.field(s("Bl_acno")).asFloat() > 0) {
+        const bool localAccount = document.field(Core::accountCurrencyColumn()).asInt() <= 1;
+        AccountRate->setReadOnly(localAccount
+                                 && (localDocument || !accountRateFollowsDocument()));
+    }
 }
 
 bool DocumentFrame::headerFieldLeft(QObject *watched)

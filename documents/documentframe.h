@@ -127,6 +127,9 @@ protected:
     // A header field the frame leaves to the window, left or double-clicked while editing
     // (true if handled); then a field of the window's own.
     virtual bool headerFieldLeft(QObject *watched);
+    // Entering the document's rate or the account currency's rate while editing: the rate of
+    // the local currency is 1 and takes no typing, so Enter goes past it.
+    void rateEntered(QWidget *rate);
     virtual bool headerFieldDoubleClicked(QObject *watched);
     virtual bool fieldLeft(QObject *) { return false; }
     virtual bool fieldDoubleClicked(QObject *) { return false; }
@@ -135,6 +138,9 @@ protected:
     // After the account was left with an account in it: the account's data read (by default
     // the document posted first) and Save enabled.
     virtual void accountEntered();
+    // Whether the account currency's rate stays open for typing while the document is in a
+    // foreign currency, even when the account is in the local one.
+    virtual bool accountRateFollowsDocument() const { return false; }
     // Where New puts the focus when the number may not be changed (the account by default).
     virtual QWidget *fieldAfterNumber() const;
     // Whether a document a caller named (Tags 2 to 5) that is not there is reported.

@@ -616,8 +616,15 @@ int PrintKitchenTickets(qint64 order)
                                              + text("ستطبع على الطابعة الافتراضية"));
             queue.clear();
         }
-        if (Platform::ReportPrinter::printDirect(pages, queue))
+        if (Platform::ReportPrinter::printDirect(pages, queue)) {
             ++printed;
+        } else {
+            // A ticket no printer took never reaches its kitchen: the waiter is told which.
+            QString message = text("لا توجد طابعة");
+            if (!ticket.kitchenName.isEmpty())
+                message += QLatin1Char('\n') + ticket.kitchenName;
+            Platform::messages().showMessage(message);
+        }
     }
     if (printed > 0) {
         Platform::Dataset &bills = dm.fbills;

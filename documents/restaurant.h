@@ -137,9 +137,9 @@ QList<KitchenTicket> KitchenTickets(qint64 order);
 
 // Prints the kitchen tickets of the stored order `order` (frOrderP7rariah on thermal printers,
 // else frRQOFItems), each on its queue and never changing the system's default printer. A
-// queue that is not installed is named in a message and the default printer takes its ticket.
-// The order is marked printed (Bl_flag 1) when at least one ticket printed. Returns the
-// tickets printed.
+// queue that is not installed is named in a message and the default printer takes its ticket;
+// a ticket no printer takes is reported with its kitchen's name. The order is marked printed
+// (Bl_flag 1) when at least one ticket printed. Returns the tickets printed.
 int PrintKitchenTickets(qint64 order);
 
 } // namespace Documents

@@ -697,8 +697,6 @@ void Tbillform::GroupBox3Enter()
 
 void Tbillform::focusMoved(QWidget *from, QWidget *to)
 {
-    if (to == DbeCurPrice || to == DBEdit5)
-        rateEntered(to);
     // Entering a totals box from another control of this window (not back from a message).
     if (!from || !to || from->window() != this || to->window() != this)
         return;
@@ -706,21 +704,6 @@ void Tbillform::focusMoved(QWidget *from, QWidget *to)
         GroupBox3Enter();
     else if (GroupBox5->isAncestorOf(to) && !GroupBox5->isAncestorOf(from))
         PageControl2->setCurrentWidget(TabSheet7);
-}
-
-void Tbillform::rateEntered(QWidget *rate)
-{
-    // The local currency's rate is 1: its rate boxes take no typing.
-    if (!isEditing() || DBLCurrency->isReadOnly())
-        return;
-    Platform::Dataset &bill = DataModule1->fbills;
-    const bool localBill = bill.field(s("Bl_cur")).asInt() <= 1;
-    if (rate == DbeCurPrice) {
-        DbeCurPrice->setReadOnly(localBill);
-    } else if (bill.field(s("Bl_acno")).asFloat() > 0) {
-        const bool localAccount = bill.field(Core::accountCurrencyColumn()).asInt() <= 1;
-        DBEdit5->setReadOnly(localAccount && localBill);
-    }
 }
 
 void Tbillform::PageControl2Change()

@@ -104,6 +104,8 @@ protected:
     int accountClassification() const override;
     void accountEntered() override;
     QWidget *fieldAfterNumber() const override;
+    // The bill's account rate is typed whenever the bill is in a foreign currency.
+    bool accountRateFollowsDocument() const override { return true; }
     void documentStarted() override;
     void editStarted() override;
     void BPrintClick() override;
@@ -163,8 +165,6 @@ private:
     void DBEdit3Exit();
     void GroupBox3Enter();
     void focusMoved(QWidget *from, QWidget *to);
-    // Entering the bill's rate or the account currency's rate while editing.
-    void rateEntered(QWidget *rate);
     void PageControl2Change();
     void DBEdit21DblClick();
     void showAccountBalance();

@@ -394,13 +394,18 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
     });
     setWindowTitle(m_caption);
     resize(1270, 760);
-    // The number's caption names an order for orders.
-    if (isOrder())
-        for (QLabel *label : findChild<QWidget *>(s("GroupBox2"))->findChildren<QLabel *>())
-            if (label->text() == s("رقم الفاتورة")) {
-                label->setText(s("رقم الطلبية"));
-                label->setStyleSheet(s("color: red;"));
-            }
+    // The number's caption names an order for orders. The header shows no time: its room goes
+    // to the map and the menu, and the account's number keeps its digits.
+    auto *header = findChild<QWidget *>(s("GroupBox2"));
+    for (QLabel *label : header->findChildren<QLabel *>()) {
+        if (isOrder() && label->text() == s("رقم الفاتورة")) {
+            label->setText(s("رقم الطلبية"));
+            label->setStyleSheet(s("color: red;"));
+        } else if (label->text() == s("الوقت")) {
+            label->hide();
+        }
+    }
+    header->findChild<QWidget *>(s("wwDBDateTimePicker2"))->hide();
     Platform::runReportingErrors([this] {
         // The line grid: number, name, quantity, and the price and total of a bill or the
         // notes of an order.
@@ -417,7 +422,9 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         PageControl1->setCurrentWidget(GroupBox5);
         // The pages the restaurant does not use take no room.
         hideUnusedPages();
-        for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
+        // The pages beside the totals take the room left to them: a dish's prices and
+        // balances shown while lines are typed never widen the window past the screen.
+        for (QWidget *page : {TabSheet4, TabSheet3, static_cast<QWidget *>(GBCashPay),
                               static_cast<QWidget *>(wwDBGrid2)})
             page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         PageControl2->setCurrentWidget(TabSheet7);

@@ -401,3 +401,30 @@ TEST_F(DocumentWindowsTest, LayoutsPrepare)
         Core::DropDocumentEdits();
     }
 }
+
+// In the local currency the document's rate is 1 and takes no typing: Enter from the currency
+// goes past it, so an account typed next lands in the account box, in every document window
+// built on the shared header.
+TEST_F(DocumentWindowsTest, EnterFromTheLocalCurrencyGoesPastItsRateToTheAccount)
+{
+    logInAs("1");
+    auto typeHeader = [this](auto &window) {
+        window.BNew->click();
+        window.DBLCurrency->setFocus(Qt::TabFocusReason);
+        TestSupport::queueKeys(s("\r") + QString::number(Supplier) + s("\r"));
+        TestSupport::settle();
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Supplier)
+            << messagesShown().toStdString();
+        EXPECT_EQ(dm->fbills.field(s("Bl_CurPrice")).asFloat(), 0);
+        EXPECT_TRUE(window.DbeCurPrice->isReadOnly());
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    };
+    {
+        SCOPED_TRACE("expense bill");
+        withWindow<TExpBillFrm>("TExpBillFrm", 50, 0, typeHeader);
+    }
+    {
+        SCOPED_TRACE("debit note");
+        withWindow<TIsharF>("TIsharF", 51, 0, typeHeader);
+    }
+}

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -428,4 +429,117 @@ TEST_F(TRestSaleBilFTest, AScannedDishLandsInItsLine)
             m_messages.queueAnswer(Platform::MessageService::Answer::No);
         });
     }
+}
+
+// A waiter types a whole order at a fast typist's speed: each dish's number, Enter, its
+// quantity, Enter past the notes (or the price) to the next line. Every dish lands in its own
+// line with its own quantity, whether the window catches up between keys (a typist at 12 ms a
+// key) or all the keys wait for it (a scanner).
+TEST_F(TRestSaleBilFTest, AnOrderTypedFastKeepsEveryLine)
+{
+    struct Case
+    {
+        int type;
+        bool atOnce;
+        QString keys;
+    };
+    // Orders show item, name, quantity, notes; bills item, name, quantity, price, total.
+    const QString order = s("7\r2\r\r8\r3\r\r9\r1\r");
+    const QString bill = s("7\r2\r\r\r8\r3\r\r\r9\r1\r");
+    const Case cases[] = {{20, false, order}, {20, true, order}, {1, false, bill}, {1, true, bill}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << (c.atOnce ? " at once" : " paced"));
+        withWindow(c.type, [this, &c](TRestSaleBilF &window) {
+            window.BNew->click();
+            clickTable(window, 3, 2);
+            window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+            if (c.atOnce) {
+                TestSupport::queueKeys(c.keys);
+            } else {
+                for (const QChar key : c.keys) {
+                    TestSupport::queueKeys(QString(key));
+                    TestSupport::settle();
+                }
+            }
+            TestSupport::settle();
+            window.WwDbGrid1->commitEditor();
+            if (dm->fborder.isEditing())
+                dm->fborder.post();
+            std::vector<std::pair<double, double>> lines;
+            for (dm->fborder.first(); !dm->fborder.eof(); dm->fborder.next())
+                lines.emplace_back(dm->fborder.field(s("Or_InvNum")).asFloat(),
+                                   dm->fborder.field(s("Or_qnt")).asFloat());
+            const std::vector<std::pair<double, double>> expected = {{7, 2}, {8, 3}, {9, 1}};
+            EXPECT_EQ(lines, expected) << messagesShown().toStdString();
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
+
+// On the whole screen the restaurant window shares with its map and menu, the header still
+// shows a seven-digit account number whole: the map takes none of its digits. The header
+// shows no time.
+TEST_F(TRestSaleBilFTest, TheHeaderShowsTheAccountNumberWhole)
+{
+    for (const int type : {1, 20}) {
+        SCOPED_TRACE(type);
+        withWindow(type, [this](TRestSaleBilF &window) {
+            window.showMaximized();
+            window.resize(1280, 800);
+            window.BNew->click();
+            if (!dm->fbills.isEditing())
+                dm->fbills.edit();
+            dm->fbills.field(s("Bl_acno")).setValue(1203011.0);
+            QApplication::processEvents();
+            EXPECT_GE(window.DbeAcNum->width(),
+                      window.DbeAcNum->fontMetrics().horizontalAdvance(s("1203011")) + 8)
+                << window.DbeAcNum->width();
+            auto *time = window.findChild<QWidget *>(s("wwDBDateTimePicker2"));
+            ASSERT_NE(time, nullptr);
+            EXPECT_FALSE(time->isVisible());
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
+
+// With no printer to take them (a kitchen's queue missing, no default printer), the kitchen
+// tickets are not lost in silence: the waiter is told which kitchen's, and the order is not
+// marked printed.
+TEST_F(TRestSaleBilFTest, TicketsWithoutAPrinterAreReported)
+{
+    // The system's default printer is one that is not there.
+    const QByteArray printer = qgetenv("PRINTER");
+    qputenv("PRINTER", "NoSuchDefaultPrinter");
+    const auto restore = qScopeGuard([&] {
+        if (printer.isNull())
+            qunsetenv("PRINTER");
+        else
+            qputenv("PRINTER", printer);
+    });
+    const QString fallback = Platform::ReportPrinter::defaultPrinterName();
+    if (!fallback.isEmpty() && Platform::ReportPrinter::printerNames().contains(fallback))
+        GTEST_SKIP() << "the default printer " << fallback.toStdString() << " takes the tickets";
+    db().execute(s("UPDATE Kitchens SET PrinterName = 'NoSuchKitchen' WHERE Num = 1"));
+    db().execute(s("UPDATE Kitchens SET PrinterName = '' WHERE Num = 2"));
+    const qint64 order = saveOrder(3, 1, {{7, 1, 7.5}, {8, 1, 8.5}});
+    EXPECT_EQ(Documents::PrintKitchenTickets(order), 0);
+    EXPECT_TRUE(m_messages.shownTexts().contains(s("لا توجد طابعة") + QLatin1Char('\n')
+                                                 + s("المشاوي")))
+        << messagesShown().toStdString();
+    EXPECT_EQ(stored(order, "Bl_flag").toInt(), 0);
+}
+
+// Typing a bill's lines shows the dish's prices and balances below them: the window still fits
+// the screen, its map and its totals in sight.
+TEST_F(TRestSaleBilFTest, TheBillStillFitsWhileItsLinesAreTyped)
+{
+    withWindow(1, [this](TRestSaleBilF &window) {
+        window.BNew->click();
+        clickTable(window, 3, 2);
+        window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+        TestSupport::queueKeys(s("7\r2\r"));
+        TestSupport::settle();
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    });
 }
