@@ -18,9 +18,10 @@
 // Each measured path is checked against its bare side's answer (Bench::checkAnswer): a
 // difference fails the benchmark; "answer_rows" counts the rows compared.
 //   RebalanceAll      RebalanceAllAccounts with nothing to write, and with every account changed
-//                     (BareRebalanceCheck: the one statement finding the accounts whose stored
-//                     figures differ from their totals, last bills and last entries, through
-//                     SQLite alone; BareGroupedQuery: the grouped totals alone)
+//                     (BareRebalanceCheck: the fastest statement found for the same answer, the
+//                     accounts whose stored figures differ from their totals, last bills and last
+//                     movement with the figures they should store, through SQLite alone;
+//                     BareGroupedQuery: every account's balance from the grouped totals alone)
 //   TrialBalancePeriod the trial balance of a period with the roll-up and its totals
 //                     (Reports::TrialBalance) beside BareTrialBalanceQuery, the chart with the one
 //                     grouped pass over AcTran_Balance it needs, through SQLite alone
@@ -507,6 +508,79 @@ void BM_BareGroupedQuery(benchmark::State &state)
                       "GROUP BY Tr_Num) t ON t.Tr_Num = f.MS_NUM ORDER BY f.MS_NUM"));
 }
 
+// The whole chart's re-balance through SQLite alone, written for speed: every account whose
+// stored figures differ from those of its lines and bills, with the figures it should store
+// (MS_NUM, then the columns of RebalancedFigures), in account order; none when the chart is in
+// step. The local-currency totals come from one grouped pass over AcTran_Balance; each account
+// in step then costs one look-up per pair of figures found together: the date and number of its
+// latest sale and of its latest purchase bill (Fbills_AccountBills), the latest date of its
+// lines and that date's highest entry number. A bill type without bills, or lines without a
+// date, keep the stored figures, looked up only where those differ; the second-currency sums
+// are read only for an account kept in another currency.
+QString bareRebalanceSql()
+{
+    const QString lines = s(" FROM AcTran WHERE Tr_Num = f.MS_NUM AND Tr_Deleted = 0");
+    const QString lastDate = s("(SELECT max(Tr_Date)") + lines + s(")");
+    const QString debit2 = s("total(Tr_Amnt2) FILTER (WHERE Tr_type = 1)");
+    const QString credit2 = s("total(Tr_Amnt2) FILTER (WHERE Tr_type = 2)");
+    const QString local = s("ifnull(f.MS_CUR, 0) < 2");
+    auto bill = [](const char *columns, int type) {
+        return s("(SELECT %1 FROM Fbills WHERE Bl_acno = f.MS_NUM AND Bl_type = %2 AND Deleted = 0 "
+                 "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)").arg(s(columns)).arg(type);
+    };
+    auto hasBill = [](int type) {
+        return s("EXISTS (SELECT 1 FROM Fbills WHERE Bl_acno = f.MS_NUM AND Bl_type = %1 "
+                 "AND Deleted = 0)").arg(type);
+    };
+    // The last movement's date and entry number (a line whose entry is gone counts no number).
+    const QString lastMovement =
+        s("(SELECT max(l.Tr_Date), max(d.Dl_rcrd) FROM AcTran l LEFT JOIN AcDaly d "
+          "ON d.Dl_SerNo = l.Tr_DlSerNo WHERE l.Tr_Num = f.MS_NUM AND l.Tr_Deleted = 0 "
+          "AND l.Tr_Date = ") + lastDate + s(")");
+    const QString lastEntry =
+        s("(SELECT max(d.Dl_rcrd) FROM AcTran l LEFT JOIN AcDaly d ON d.Dl_SerNo = l.Tr_DlSerNo "
+          "WHERE l.Tr_Num = f.MS_NUM AND l.Tr_Deleted = 0 AND l.Tr_Date = ") + lastDate + s(")");
+    auto kept = [](const QString &found, const QString &condition, const char *stored) -> QString {
+        return s("CASE WHEN ") + condition + s(" THEN ") + found + s(" ELSE f.") + s(stored)
+            + s(" END");
+    };
+    const QStringList figures{
+        s("f.MS_NUM"), s("ifnull(t.D, 0)"), s("ifnull(t.C, 0)"),
+        s("CASE WHEN ") + local + s(" THEN 0 ELSE (SELECT ") + debit2 + lines + s(") END"),
+        s("CASE WHEN ") + local + s(" THEN 0 ELSE (SELECT ") + credit2 + lines + s(") END"),
+        s("ifnull(f.MS_BBAL, 0) + ifnull(t.D, 0) - ifnull(t.C, 0)"),
+        s("CASE WHEN ") + local + s(" THEN 0 ELSE (SELECT ifnull(f.MS_BBAL2, 0) + ") + debit2
+            + s(" - ") + credit2 + lines + s(") END"),
+        kept(bill("Bl_date", 1), hasBill(1), "MS_LDSALE"),
+        kept(bill("Bl_num", 1), hasBill(1), "MS_LRSALE"),
+        kept(bill("Bl_date", 3), hasBill(3), "MS_LDPURE"),
+        kept(bill("Bl_num", 3), hasBill(3), "MS_LRPURE"),
+        kept(lastDate, lastDate + s(" IS NOT NULL"), "MS_LDATE"),
+        kept(lastEntry, lastDate + s(" IS NOT NULL"), "MS_LRCRD")};
+    const QString outOfStep =
+        s("f.MS_DBBAL IS NOT ifnull(t.D, 0) OR f.MS_CRBAL IS NOT ifnull(t.C, 0) "
+          "OR f.MS_LBAL IS NOT ifnull(f.MS_BBAL, 0) + ifnull(t.D, 0) - ifnull(t.C, 0) "
+          "OR (CASE WHEN ") + local + s(" THEN f.MS_DBBAL2 IS NOT 0 OR f.MS_CRBAL2 IS NOT 0 "
+          "OR f.MS_LBAL2 IS NOT 0 ELSE (f.MS_DBBAL2, f.MS_CRBAL2, f.MS_LBAL2) IS NOT (SELECT ")
+        + debit2 + s(", ") + credit2 + s(", ifnull(f.MS_BBAL2, 0) + ") + debit2 + s(" - ")
+        + credit2 + lines + s(") END) "
+          "OR ((f.MS_LDSALE, f.MS_LRSALE) IS NOT ") + bill("Bl_date, Bl_num", 1) + s(" AND ")
+        + hasBill(1) + s(") OR ((f.MS_LDPURE, f.MS_LRPURE) IS NOT ") + bill("Bl_date, Bl_num", 3)
+        + s(" AND ") + hasBill(3) + s(") OR ((f.MS_LDATE, f.MS_LRCRD) IS NOT ") + lastMovement
+        + s(" AND ") + lastDate + s(" IS NOT NULL)");
+    return s("SELECT ") + figures.join(s(", "))
+        + s(" FROM Facmast f LEFT JOIN (SELECT Tr_Num, total(Tr_Amnt1) FILTER (WHERE Tr_type = 1) "
+            "AS D, total(Tr_Amnt1) FILTER (WHERE Tr_type = 2) AS C FROM AcTran "
+            "WHERE Tr_Deleted = 0 AND Tr_Num IS NOT NULL GROUP BY Tr_Num) t "
+            "ON t.Tr_Num = f.MS_NUM WHERE ")
+        + outOfStep + s(" ORDER BY f.MS_NUM");
+}
+
+// The stored figures the re-balance sets, as the program reads them back.
+const char *const RebalancedFigures =
+    "MS_DBBAL, MS_CRBAL, MS_DBBAL2, MS_CRBAL2, MS_LBAL, MS_LBAL2, MS_LDSALE, MS_LRSALE, MS_LDPURE, "
+    "MS_LRPURE, MS_LDATE, MS_LRCRD";
+
 void BM_RebalanceAll(benchmark::State &state)
 {
     Company &c = company();
@@ -523,23 +597,49 @@ void BM_RebalanceAll(benchmark::State &state)
         }
         written = Core::RebalanceAllAccounts();
     }
-    // The answer: as many accounts written as the bare check finds out of step before, and none
-    // out of step after.
+    // The answer: figures gone stale in several ways on some accounts (on every account too
+    // when each run changes them all); the program writes the accounts the bare statement finds
+    // out of step, each with the figures it gives, and then none is out of step.
+    const char *const stale[][2] = {
+        {"MS_DBBAL = MS_DBBAL + 1", "MS_NUM % 97 = 0"},
+        {"MS_LRSALE = -1", "MS_NUM % 89 = 1"},
+        {"MS_LDPURE = '2000-01-01'", "MS_NUM % 83 = 2"},
+        {"MS_LRCRD = -1", "MS_NUM % 79 = 3"},
+        {"MS_LDATE = NULL", "MS_NUM % 73 = 4"},
+        {"MS_LBAL2 = 1", "MS_NUM % 71 = 5"},
+    };
+    for (const auto &[change, where] : stale)
+        db.execute(s("UPDATE Facmast SET ") + s(change) + s(" WHERE ") + s(where));
     if (changed)
         makeStale();
-    const double before = double(bareAnswer({Core::accountsOutOfStepSql()}).size());
+    const Bench::Answer bare = bareAnswer({bareRebalanceSql()});
     written = Core::RebalanceAllAccounts();
-    const double after = double(bareAnswer({Core::accountsOutOfStepSql()}).size());
-    Bench::checkAnswer(state, {{double(written), 0.0}}, {{before, after}});
+    QSet<double> accounts;
+    for (const QVariantList &row : bare)
+        accounts.insert(row.front().toDouble());
+    Bench::Answer answer;
+    Platform::Statement stored(db, s("SELECT MS_NUM, ") + s(RebalancedFigures)
+                                       + s(" FROM Facmast ORDER BY MS_NUM"));
+    while (stored.next()) {
+        if (!accounts.contains(stored.value(0).toDouble()))
+            continue;
+        QVariantList row;
+        for (int i = 0; i < stored.columnCount(); ++i)
+            row.append(stored.value(i));
+        answer.push_back(row);
+    }
+    answer.push_back({double(written), double(bareAnswer({bareRebalanceSql()}).size())});
+    Bench::Answer expected = bare;
+    expected.push_back({double(bare.size()), 0.0});
+    Bench::checkAnswer(state, answer, expected);
     state.counters["written"] = written;
 }
 
-// The re-balance's answer through SQLite alone: the accounts whose stored figures differ from
-// their lines' totals, last bills and last movement, in one statement (none when the chart is
-// in step).
+// The re-balance's answer through SQLite alone (bareRebalanceSql): the accounts out of step
+// with their figures, none when the chart is in step.
 void BM_BareRebalanceCheck(benchmark::State &state)
 {
-    bareRows(state, Core::accountsOutOfStepSql());
+    bareRows(state, bareRebalanceSql());
 }
 
 constexpr int CardScreenRows = 30;

@@ -563,6 +563,18 @@ QString lastDateOfChartRow(const QString &chart)
     return text("(SELECT max(Tr_Date)") + linesOfChartRow(chart) + text(")");
 }
 
+// Of the lines not cancelled of the chart row Facmast on the date `date`, with their entries
+// (an entry gone leaves its lines' values empty), the `columns`: max(d.Dl_rcrd) the entry
+// number of the account's last movement when `date` is its latest date, as RecalcAccountBalance
+// finds it.
+QString lastEntry(const QString &columns, const QString &date)
+{
+    return text("(SELECT ") + columns
+        + text(" FROM AcTran t LEFT JOIN AcDaly d ON d.Dl_SerNo = t.Tr_DlSerNo "
+               "WHERE t.Tr_Num = Facmast.MS_NUM AND t.Tr_Deleted = 0 AND t.Tr_Date = ")
+        + date + text(")");
+}
+
 // accountsTotalsColumns with `lastDate` as the account's latest date.
 QString totalsColumns(const QString &chart, const QString &lastDate)
 {
@@ -574,12 +586,23 @@ QString totalsColumns(const QString &chart, const QString &lastDate)
         + foreign.arg(2) + text(" AS TotCredit2, ") + lastDate + text(" AS TotLastDate");
 }
 
+// The latest not cancelled bill of a type on the account `account` (latest date, then highest
+// number), as lastBill finds it: its `columns` (its key, date or number, or date and number
+// together), read from the Fbills_AccountBills index alone.
+QString latestBill(const char *columns, int type, const char *account)
+{
+    return text("(SELECT %1 FROM Fbills WHERE Bl_acno = %3 AND Bl_type = %2 "
+                "AND Deleted = 0 ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)")
+        .arg(text(columns))
+        .arg(type)
+        .arg(text(account));
+}
+
 // accountsFiguresSql, of the accounts in `accountList` or of every account when it is empty,
-// with the row's key as ChartKey; the chart's `columns` first. `onlyOutOfStep` keeps the
-// accounts whose stored figures may differ from these (see outOfStepCondition). Of listed
-// accounts, in no order, with `lastColumns` (columns of Figures, each ending in ", ") added.
+// with the row's key as ChartKey; the chart's `columns` first. Of listed accounts, in no order,
+// with `lastColumns` (columns of Figures, each ending in ", ") added.
 QString figuresSql(const QString &accountList, const QString &columns = text("Facmast.*"),
-                   bool onlyOutOfStep = false, const QString &lastColumns = QString());
+                   const QString &lastColumns = QString());
 
 } // namespace
 
@@ -590,9 +613,6 @@ QString accountsTotalsColumns(const QString &chart)
 
 namespace {
 
-// The stored figures of the chart row, beside the figures of figuresSql, that may differ
-// (what RebalanceAllAccounts then compares as the chart's fields do): compared as stored, so
-// that a figure the fields would read as the same value in another form is kept too.
 // The stored figures the balances set, and the chart's columns they follow from with them.
 const char *const StoredFigures[] = {"MS_DBBAL", "MS_CRBAL", "MS_DBBAL2", "MS_CRBAL2", "MS_LBAL",
                                      "MS_LBAL2", "MS_LDSALE", "MS_LRSALE", "MS_LDPURE", "MS_LRPURE",
@@ -607,35 +627,43 @@ QString outOfStepColumns()
     return columns.join(text(", "));
 }
 
+// Of the chart row Facmast joined to the grouped totals as Tot, whether its stored figures may
+// differ from those of its lines and bills (what RebalanceAllAccounts then compares as the
+// chart's fields do): compared as stored, so that a figure the fields would read as the same
+// value in another form is kept too. The figures found together (a bill's date and number, the
+// last movement's date and entry, the second-currency sums) are compared at once with the one
+// look-up that finds them; what keeps a figure as stored (no bill of the type, no dated line)
+// is looked up only where the stored figures differ.
 QString outOfStepCondition()
 {
-    return text("MS_DBBAL IS NOT ifnull(TotDebit, 0) OR MS_CRBAL IS NOT ifnull(TotCredit, 0) "
-                "OR MS_LBAL IS NOT ifnull(MS_BBAL, 0) + ifnull(TotDebit, 0) - ifnull(TotCredit, 0) "
-                "OR (CASE WHEN ifnull(MS_CUR, 0) < 2 "
-                "THEN MS_DBBAL2 IS NOT 0 OR MS_CRBAL2 IS NOT 0 OR MS_LBAL2 IS NOT 0 "
-                "ELSE MS_DBBAL2 IS NOT ifnull(TotDebit2, 0) OR MS_CRBAL2 IS NOT ifnull(TotCredit2, 0) "
-                "OR MS_LBAL2 IS NOT ifnull(MS_BBAL2, 0) + ifnull(TotDebit2, 0) - ifnull(TotCredit2, 0) "
-                "END) "
-                "OR (SaleKey IS NOT NULL AND (MS_LDSALE IS NOT SaleDate OR MS_LRSALE IS NOT SaleNum)) "
-                "OR (PurchaseKey IS NOT NULL "
-                "AND (MS_LDPURE IS NOT PurchaseDate OR MS_LRPURE IS NOT PurchaseNum)) "
-                "OR (TotLastDate IS NOT NULL AND (MS_LDATE IS NOT TotLastDate "
-                "OR MS_LRCRD IS NOT LastEntry))");
+    const QString lines = linesOfChartRow(text("Facmast"));
+    const QString lastDate = lastDateOfChartRow(text("Facmast"));
+    const QString debit2 = text("total(Tr_Amnt2) FILTER (WHERE Tr_type = 1)");
+    const QString credit2 = text("total(Tr_Amnt2) FILTER (WHERE Tr_type = 2)");
+    auto billDiffers = [](int type, const char *date, const char *number) -> QString {
+        return text("((Facmast.%1, Facmast.%2) IS NOT ").arg(text(date), text(number))
+            + latestBill("Bl_date, Bl_num", type, "Facmast.MS_NUM") + text(" AND ")
+            + latestBill("rowid", type, "Facmast.MS_NUM") + text(" IS NOT NULL)");
+    };
+    return text("Facmast.MS_DBBAL IS NOT ifnull(Tot.TotDebit, 0) "
+                "OR Facmast.MS_CRBAL IS NOT ifnull(Tot.TotCredit, 0) "
+                "OR Facmast.MS_LBAL IS NOT ifnull(Facmast.MS_BBAL, 0) + ifnull(Tot.TotDebit, 0) "
+                "- ifnull(Tot.TotCredit, 0) "
+                "OR (CASE WHEN ifnull(Facmast.MS_CUR, 0) < 2 THEN Facmast.MS_DBBAL2 IS NOT 0 "
+                "OR Facmast.MS_CRBAL2 IS NOT 0 OR Facmast.MS_LBAL2 IS NOT 0 "
+                "ELSE (Facmast.MS_DBBAL2, Facmast.MS_CRBAL2, Facmast.MS_LBAL2) IS NOT (SELECT ")
+        + debit2 + text(", ") + credit2 + text(", ifnull(Facmast.MS_BBAL2, 0) + ") + debit2
+        + text(" - ") + credit2 + lines + text(") END) OR ")
+        + billDiffers(1, "MS_LDSALE", "MS_LRSALE") + text(" OR ")
+        + billDiffers(3, "MS_LDPURE", "MS_LRPURE")
+        + text(" OR ((Facmast.MS_LDATE, Facmast.MS_LRCRD) IS NOT ")
+        + lastEntry(text("max(t.Tr_Date), max(d.Dl_rcrd)"), lastDate) + text(" AND ") + lastDate
+        + text(" IS NOT NULL)");
 }
 
-QString figuresSql(const QString &accountList, const QString &columns, bool onlyOutOfStep,
+QString figuresSql(const QString &accountList, const QString &columns,
                    const QString &lastColumns)
 {
-    // The latest not cancelled bill of a type on the account `account` (latest date, then
-    // highest number), as lastBill finds it: its key, date and number, each read from the
-    // Fbills_AccountBills index alone.
-    auto latestBill = [](const char *column, int type, const char *account) {
-        return text("(SELECT %1 FROM Fbills WHERE Bl_acno = %3 AND Bl_type = %2 "
-                    "AND Deleted = 0 ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1)")
-            .arg(text(column))
-            .arg(type)
-            .arg(text(account));
-    };
     // Of the whole chart with every figure worked out once; of listed accounts (most of them
     // without bills) the date and number looked up afterwards, only where there is a bill.
     const bool listed = !accountList.isEmpty();
@@ -664,7 +692,6 @@ QString figuresSql(const QString &accountList, const QString &columns, bool only
                "ON d.Dl_SerNo = t.Tr_DlSerNo WHERE t.Tr_Num = Figures.MS_NUM "
                "AND t.Tr_Deleted = 0 AND t.Tr_Date = Figures.TotLastDate) AS LastEntry "
                "FROM Figures")
-        + (onlyOutOfStep ? text(" WHERE ") + outOfStepCondition() : QString())
         + (listed ? QString() : text(" ORDER BY MS_NUM"));
 }
 
@@ -677,7 +704,24 @@ QString accountsFiguresSql()
 
 QString accountsOutOfStepSql()
 {
-    return figuresSql(QString(), outOfStepColumns(), true);
+    // Every figure is read for the accounts found out of step alone; in step, an account costs
+    // the look-ups of outOfStepCondition.
+    const QString billFigures[] = {
+        latestBill("Bl_date", 1, "Facmast.MS_NUM") + text(" AS SaleDate"),
+        latestBill("Bl_num", 1, "Facmast.MS_NUM") + text(" AS SaleNum"),
+        latestBill("Bl_date", 3, "Facmast.MS_NUM") + text(" AS PurchaseDate"),
+        latestBill("Bl_num", 3, "Facmast.MS_NUM") + text(" AS PurchaseNum"),
+        latestBill("rowid", 1, "Facmast.MS_NUM") + text(" AS SaleKey"),
+        latestBill("rowid", 3, "Facmast.MS_NUM") + text(" AS PurchaseKey")};
+    QStringList columns{outOfStepColumns(), accountsTotalsColumns(text("Facmast"))};
+    for (const QString &bill : billFigures)
+        columns.append(bill);
+    columns.append(text("Facmast.rowid AS ChartKey"));
+    columns.append(lastEntry(text("max(d.Dl_rcrd)"), lastDateOfChartRow(text("Facmast")))
+                   + text(" AS LastEntry"));
+    return text("SELECT ") + columns.join(text(", ")) + text(" FROM Facmast LEFT JOIN (")
+        + totalsSql(QString()) + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM WHERE ")
+        + outOfStepCondition() + text(" ORDER BY Facmast.MS_NUM");
 }
 
 QString accountsTotalsSql()
@@ -1016,7 +1060,7 @@ QString listedRebalanceSql(size_t width, bool withIndexedRules)
     // Each account's figures worked out once (a figure is named several times).
     const QString lastDay = text("date(Figures.TotLastDate)");
     return text("WITH F AS MATERIALIZED (")
-        + figuresSql(boundList(width), text("Facmast.MS_NUM"), false,
+        + figuresSql(boundList(width), text("Facmast.MS_NUM"),
                      lastDay + text(" AS LastDay, ") + daysTo(lastDay) + text(" AS LastDays, "))
         + text(") UPDATE Facmast SET ") + sets.join(text(", "))
         + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep + text(")");

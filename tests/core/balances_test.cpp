@@ -137,7 +137,9 @@ TEST_F(BalancesTest, TheWholeChartReadsItsLinesAndBillsFromTheirIndexesAlone)
             EXPECT_TRUE(detail.contains(s("COVERING INDEX AcTran_Balance")));
         }
     }
-    EXPECT_EQ(bills, 6);   // key, date and number of the latest sale and purchase
+    // Key, date and number of the latest sale and purchase for an account out of step; the
+    // date and number together, and the key, in the check of the stored ones.
+    EXPECT_EQ(bills, 10);
 }
 
 TEST_F(BalancesTest, ItemFiguresComeFromLinesOfDocumentsNotCancelled)
@@ -321,6 +323,24 @@ TEST_F(GroupedBalancesTest, GroupedTotalsAreThoseOfEachAccountOverAnyDates)
 
 TEST_F(GroupedBalancesTest, RebalancingTheWholeChartWritesWhatEachAccountsRebalanceWrites)
 {
+    // Two sales bills of one day (the higher number stored first) and a later cancelled one; an
+    // undated entry beside dated ones; last movements and bills kept as stored where the account
+    // has no line not cancelled, no dated line or no bill of the type.
+    db().executeScript(s(
+        "INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Deleted) VALUES"
+        " (1, 31, '2027-01-05', 5001, 0), (1, 30, '2027-01-05', 5001, 0),"
+        " (1, 40, '2027-02-01', 5001, 1), (3, 7, '2027-01-05', 5001, 0);"
+        "UPDATE Facmast SET MS_LDATE = '2025-12-31', MS_LRCRD = 77, MS_LDSALE = '2025-11-30',"
+        " MS_LRSALE = 5, MS_LDPURE = '2025-10-31', MS_LRPURE = 6 WHERE MS_NUM IN (5055, 5057, 5058);"));
+    addEntry("2027-01-10", 60, true, {{5055, 1, 10, 1}});
+    addEntry("2027-01-10", 61, false, {{5001, 1, 10, 1}});
+    db().execute(s("INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Deleted) VALUES (NULL, 62, 0)"));
+    const qint64 undated = db().lastInsertId();
+    for (double account : {5001.0, 5057.0})
+        db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
+                       "VALUES (:s, :a, 2, 4, 1)"),
+                     {{s("s"), undated}, {s("a"), account}});
+
     // The figures each account's own re-balance writes.
     dm->facmast.open();
     for (dm->facmast.first(); !dm->facmast.eof(); dm->facmast.next())
@@ -333,6 +353,12 @@ TEST_F(GroupedBalancesTest, RebalancingTheWholeChartWritesWhatEachAccountsRebala
         {"MS_LDATE = NULL, MS_LRCRD = NULL", "MS_NUM % 5 = 1 AND MS_LDATE IS NOT NULL"},
         {"MS_LRSALE = 999", "MS_NUM % 7 = 2 AND MS_LRSALE IS NOT NULL"},
         {"MS_CRBAL2 = 3", "MS_NUM % 6 = 0"},
+        {"MS_LRCRD = MS_LRCRD + 1", "MS_NUM % 8 = 3 AND MS_LRCRD IS NOT NULL AND MS_NUM < 5055"},
+        {"MS_LDPURE = '2020-01-01'", "MS_NUM % 9 = 4 AND MS_LDPURE IS NOT NULL AND MS_NUM < 5055"},
+        {"MS_LRSALE = 30", "MS_NUM = 5001"},   // the lower number of the same day
+        {"MS_DBBAL2 = MS_DBBAL2 + 1", "MS_CUR = 2 AND MS_NUM % 4 = 3"},
+        {"MS_LBAL2 = MS_LBAL2 - 1", "MS_CUR = 2 AND MS_NUM % 4 = 1"},
+        {"MS_LBAL = MS_LBAL + 0.01", "MS_NUM % 10 = 7"},
     };
     QStringList staleAccounts;
     for (const auto &[change, where] : stale)
