@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <map>
 #include <memory>
 
 namespace Platform {
@@ -143,7 +144,9 @@ private:
     bool m_assigned = false;
     QByteArray m_set;
     QVector<QVariant> m_stored;
-    QHash<QByteArray, QString> m_updateText;   // by the columns written (one byte each)
+    // The updates made, by the columns they write (one byte each), kept prepared.
+    std::map<QByteArray, std::unique_ptr<Statement>> m_updates;
+    QByteArray m_updated;   // the columns of the update being made
 };
 
 } // namespace Platform
