@@ -2,7 +2,6 @@
 #include "dataset_p.h"
 
 #include "connection.h"
-#include "datasetrow.h"
 #include "errors.h"
 #include "sqlvalue.h"
 #include "tablechanges.h"
@@ -243,11 +242,10 @@ struct Dataset::OpenPlan
     QString insertTable;
     QHash<QByteArray, QString> insertTexts;
     // While writeHeldRows writes the held rows: the insert of the last row, kept from row to
-    // row while the fields it writes stay the same, and the values bound to it.
+    // row while the fields it writes stay the same.
     bool keepInsert = false;
     std::unique_ptr<Statement> keptInsert;
     QByteArray keptInsertFields;
-    RowValues keptInsertBound;
     // Rows (from the first) views read since the rows were last read, and how many rows of a
     // small result keep their values when it is read (a screen; 0: every row).
     int viewedRows = 0;
@@ -2849,27 +2847,19 @@ qint64 Dataset::insertRow(const RowValues &values, int skip)
         return m_connection->lastInsertId();
     }
     // Held rows written one after another: one statement while the fields written stay the
-    // same, a value bound again only where it differs from the row before.
+    // same (binding a value costs less than asking whether it changed).
     if (!plan.keptInsert || plan.keptInsertFields != written) {
         plan.keptInsert.reset();
         plan.keptInsert = std::make_unique<Statement>(*m_connection, text);
         plan.keptInsertFields = written;
-        plan.keptInsertBound = RowValues(m_dataFieldCount);
     } else {
         plan.keptInsert->reset();
     }
     Statement &statement = *plan.keptInsert;
     int parameter = 0;
-    for (int i = 0; i < m_dataFieldCount; ++i) {
-        if (!written[i])
-            continue;
-        ++parameter;
-        QVariant &bound = plan.keptInsertBound[i];
-        if (bound.isValid() && DatasetRow::sameValue(bound, values[i]))
-            continue;
-        statement.bindAt(parameter, values[i]);
-        bound = values[i];
-    }
+    for (int i = 0; i < m_dataFieldCount; ++i)
+        if (written[i])
+            statement.bindAt(++parameter, values[i]);
     statement.execute();
     return m_connection->lastInsertId();
 }
@@ -3584,7 +3574,6 @@ void Dataset::writeHeldRows(const QHash<qint64, qint64> *masterKeys)
     const auto release = qScopeGuard([&plan] {
         plan.keepInsert = false;
         plan.keptInsert.reset();
-        plan.keptInsertBound.clear();
     });
     QList<qint64> keys = m_held.keys();
     std::sort(keys.begin(), keys.end(), [this](qint64 a, qint64 b) {

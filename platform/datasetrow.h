@@ -99,8 +99,8 @@ public:
     // columns from `firstColumn` on are the table's in order (as "SELECT t.*, ..." gives them),
     // converted as a field reads them; setValue changes the values; update() writes the columns
     // whose value is no longer the stored one (same value and type, as the dataset compares them)
-    // with "UPDATE table SET ... WHERE rowid = key", and returns their number (0: nothing
-    // written). The caller's transaction must hold the row as read (no stale-row check is made).
+    // with "UPDATE table SET ... WHERE rowid = key" (one statement per set of columns, kept
+    // prepared from row to row), and returns their number (0: nothing written). The caller's transaction must hold the row as read (no stale-row check is made).
     // Throws DatabaseError; after a successful update the written values count as stored.
     void assignStored(const Statement &statement, int firstColumn, qint64 key);
     // The same for some columns only: `columns` (positions in the table, columnIndex) are those
