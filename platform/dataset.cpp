@@ -2837,30 +2837,26 @@ qint64 Dataset::insertRow(const RowValues &values, int skip)
     }
     const QString &text = insertTextFor(plan.insertTexts, m_tableName, written,
                                         [this](int i) { return m_fields[i]->name(); });
+    // Held rows written one after another go through one statement while the fields written
+    // stay the same.
+    std::optional<Statement> single;
+    Statement *statement = nullptr;
     if (!plan.keepInsert) {
-        Statement statement(*m_connection, text);
-        int parameter = 0;
-        for (int i = 0; i < m_dataFieldCount; ++i)
-            if (written[i])
-                statement.bindAt(++parameter, values[i]);
-        statement.execute();
-        return m_connection->lastInsertId();
-    }
-    // Held rows written one after another: one statement while the fields written stay the
-    // same (binding a value costs less than asking whether it changed).
-    if (!plan.keptInsert || plan.keptInsertFields != written) {
+        statement = &single.emplace(*m_connection, text);
+    } else if (!plan.keptInsert || plan.keptInsertFields != written) {
         plan.keptInsert.reset();
         plan.keptInsert = std::make_unique<Statement>(*m_connection, text);
         plan.keptInsertFields = written;
+        statement = plan.keptInsert.get();
     } else {
-        plan.keptInsert->reset();
+        statement = plan.keptInsert.get();
+        statement->reset();
     }
-    Statement &statement = *plan.keptInsert;
     int parameter = 0;
     for (int i = 0; i < m_dataFieldCount; ++i)
         if (written[i])
-            statement.bindAt(++parameter, values[i]);
-    statement.execute();
+            statement->bindAt(++parameter, values[i]);
+    statement->execute();
     return m_connection->lastInsertId();
 }
 
