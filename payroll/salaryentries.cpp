@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
+#include "platform/storednumber.h"
 
 #include <QHash>
 #include <QScopeGuard>
@@ -155,8 +156,9 @@ SalaryRow rowFrom(const Platform::Statement &statement)
     row.loanAccount = statement.value(8).toString().trimmed();
     row.accrual = statement.value(9).toLongLong();
     row.payment = statement.value(10).toLongLong();
+    // The amounts as numbers straight from SQLite (an empty one is 0, as value() reads it).
     for (size_t i = 0; i < row.amounts.size(); ++i)
-        row.amounts[i] = statement.value(11 + int(i)).toDouble();
+        row.amounts[i] = Platform::numberAt(statement, 11 + int(i)).value_or(0.0);
     return row;
 }
 

@@ -12,6 +12,7 @@
 #include <QUrl>
 
 #include <atomic>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -417,10 +418,21 @@ void Connection::giveBackStatement(const QString &sql, sqlite3_stmt *statement)
         return;
     sqlite3_reset(statement);
     sqlite3_clear_bindings(statement);
-    if (m_db && m_idleStatements.size() < 256)
-        m_idleStatements.insert(sql, statement);
-    else
+    if (!m_db) {
         sqlite3_finalize(statement);
+        return;
+    }
+    // A full pool makes room by finalizing its idle statements in turn (a clock over the pool),
+    // so that the statements a routine runs now stay prepared, not only the first ones ever used.
+    constexpr qsizetype MaxIdleStatements = 256;
+    if (m_idleStatements.size() >= MaxIdleStatements) {
+        static qsizetype hand = 0;
+        hand = (hand + 1) % m_idleStatements.size();
+        const auto evicted = std::next(m_idleStatements.begin(), hand);
+        sqlite3_finalize(evicted.value());
+        m_idleStatements.erase(evicted);
+    }
+    m_idleStatements.insert(sql, statement);
 }
 
 void Connection::finalizeStatements()

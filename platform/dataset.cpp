@@ -6,6 +6,7 @@
 #include "sqlvalue.h"
 #include "tablechanges.h"
 
+#include <QScopeGuard>
 #include <QSet>
 
 #include <sqlite3.h>
@@ -240,6 +241,11 @@ struct Dataset::OpenPlan
     // each), made once while the fields stay the same.
     QString insertTable;
     QHash<QByteArray, QString> insertTexts;
+    // While writeHeldRows writes the held rows: the insert of the last row, kept from row to
+    // row while the fields it writes stay the same.
+    bool keepInsert = false;
+    std::unique_ptr<Statement> keptInsert;
+    QByteArray keptInsertFields;
     // Rows (from the first) views read since the rows were last read, and how many rows of a
     // small result keep their values when it is read (a screen; 0: every row).
     int viewedRows = 0;
@@ -2829,14 +2835,28 @@ qint64 Dataset::insertRow(const RowValues &values, int skip)
         plan.insertTexts.clear();
         plan.insertTable = m_tableName;
     }
-    Statement statement(*m_connection,
-                        insertTextFor(plan.insertTexts, m_tableName, written,
-                                      [this](int i) { return m_fields[i]->name(); }));
+    const QString &text = insertTextFor(plan.insertTexts, m_tableName, written,
+                                        [this](int i) { return m_fields[i]->name(); });
+    // Held rows written one after another go through one statement while the fields written
+    // stay the same.
+    std::optional<Statement> single;
+    Statement *statement = nullptr;
+    if (!plan.keepInsert) {
+        statement = &single.emplace(*m_connection, text);
+    } else if (!plan.keptInsert || plan.keptInsertFields != written) {
+        plan.keptInsert.reset();
+        plan.keptInsert = std::make_unique<Statement>(*m_connection, text);
+        plan.keptInsertFields = written;
+        statement = plan.keptInsert.get();
+    } else {
+        statement = plan.keptInsert.get();
+        statement->reset();
+    }
     int parameter = 0;
     for (int i = 0; i < m_dataFieldCount; ++i)
         if (written[i])
-            statement.bindAt(++parameter, values[i]);
-    statement.execute();
+            statement->bindAt(++parameter, values[i]);
+    statement->execute();
     return m_connection->lastInsertId();
 }
 
@@ -3543,6 +3563,14 @@ void Dataset::snapshotHeld(int depth)
 // the master's real keys (`masterKeys`). Then the details' rows.
 void Dataset::writeHeldRows(const QHash<qint64, qint64> *masterKeys)
 {
+    if (!m_openPlan)
+        m_openPlan = std::make_unique<OpenPlan>();
+    OpenPlan &plan = *m_openPlan;
+    plan.keepInsert = true;
+    const auto release = qScopeGuard([&plan] {
+        plan.keepInsert = false;
+        plan.keptInsert.reset();
+    });
     QList<qint64> keys = m_held.keys();
     std::sort(keys.begin(), keys.end(), [this](qint64 a, qint64 b) {
         return m_held.value(a).order < m_held.value(b).order;

@@ -221,7 +221,10 @@ void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint6
 int DatasetRow::update()
 {
     // Only a column set since the row was read can differ from its stored value.
-    QList<int> changed;
+    QByteArray &written = m_updated;
+    written.fill(0, m_values.size());
+    char *const marks = written.data();
+    int count = 0;
     for (int i = 0; m_assigned && i < m_values.size(); ++i) {
         if (!m_set[i])
             continue;
@@ -231,37 +234,44 @@ int DatasetRow::update()
         const bool beforeNull = !before.isValid() || before.isNull();
         const bool same = (nowNull || beforeNull)
             ? nowNull == beforeNull
-            : (now == before && now.typeId() == before.typeId());
-        if (!same)
-            changed.append(i);
+            : (now.typeId() == before.typeId() && now == before);
+        if (!same) {
+            marks[i] = 1;
+            ++count;
+        }
     }
-    if (changed.isEmpty())
+    if (count == 0)
         return 0;
-    QByteArray written(m_values.size(), '\0');
-    for (int i : changed)
-        written[i] = 1;
-    auto text = m_updateText.constFind(written);
-    if (text == m_updateText.cend()) {
+    // The statement of these columns, prepared once for the row's life.
+    auto held = m_updates.find(written);
+    if (held == m_updates.end()) {
         QString assignments;
-        for (int n = 0; n < changed.size(); ++n) {
+        int n = 0;
+        for (int i = 0; i < m_values.size(); ++i) {
+            if (!marks[i])
+                continue;
             if (n > 0)
                 assignments += QStringLiteral(", ");
-            assignments += quoteName(m_columns[changed[n]].name) + QStringLiteral(" = ?")
-                + QString::number(n + 1);
+            assignments += quoteName(m_columns[i].name) + QStringLiteral(" = ?")
+                + QString::number(++n);
         }
-        text = m_updateText.insert(written, QStringLiteral("UPDATE ") + quoteName(m_table)
-                                                + QStringLiteral(" SET ") + assignments
-                                                + QStringLiteral(" WHERE rowid = ?")
-                                                + QString::number(changed.size() + 1));
+        const QString text = QStringLiteral("UPDATE ") + quoteName(m_table)
+            + QStringLiteral(" SET ") + assignments + QStringLiteral(" WHERE rowid = ?")
+            + QString::number(count + 1);
+        held = m_updates.emplace(QByteArray(written.constData(), written.size()),
+                                 std::make_unique<Statement>(m_connection, text)).first;
     }
-    Statement statement(m_connection, text.value());
-    for (int n = 0; n < changed.size(); ++n)
-        statement.bindAt(n + 1, m_values[changed[n]]);
-    statement.bindAt(int(changed.size()) + 1, m_storedKey);
+    Statement &statement = *held->second;
+    statement.reset();
+    int parameter = 0;
+    for (int i = 0; i < m_values.size(); ++i)
+        if (marks[i])
+            statement.bindAt(++parameter, m_values[i]);
+    statement.bindAt(count + 1, m_storedKey);
     statement.execute();
     // What was written counts as stored; the other columns set hold their stored values.
     m_set.fill(0);
-    return int(changed.size());
+    return count;
 }
 
 } // namespace Platform

@@ -9,6 +9,7 @@
 #include <QVariant>
 #include <QVector>
 
+#include <map>
 #include <memory>
 
 namespace Platform {
@@ -98,8 +99,8 @@ public:
     // columns from `firstColumn` on are the table's in order (as "SELECT t.*, ..." gives them),
     // converted as a field reads them; setValue changes the values; update() writes the columns
     // whose value is no longer the stored one (same value and type, as the dataset compares them)
-    // with "UPDATE table SET ... WHERE rowid = key", and returns their number (0: nothing
-    // written). The caller's transaction must hold the row as read (no stale-row check is made).
+    // with "UPDATE table SET ... WHERE rowid = key" (one statement per set of columns, kept
+    // prepared from row to row), and returns their number (0: nothing written). The caller's transaction must hold the row as read (no stale-row check is made).
     // Throws DatabaseError; after a successful update the written values count as stored.
     void assignStored(const Statement &statement, int firstColumn, qint64 key);
     // The same for some columns only: `columns` (positions in the table, columnIndex) are those
@@ -143,7 +144,9 @@ private:
     bool m_assigned = false;
     QByteArray m_set;
     QVector<QVariant> m_stored;
-    QHash<QByteArray, QString> m_updateText;   // by the columns written (one byte each)
+    // The updates made, by the columns they write (one byte each), kept prepared.
+    std::map<QByteArray, std::unique_ptr<Statement>> m_updates;
+    QByteArray m_updated;   // the columns of the update being made
 };
 
 } // namespace Platform

@@ -208,3 +208,27 @@ TEST_F(ConnectionTest, RowsCopiedBetweenStatementsKeepTheirStoredValues)
         "WHERE typeof(c.v) = typeof(s.v) AND c.v IS s.v AND c.tag = 'نسخة'");
     EXPECT_EQ(m_connection->scalar(same).toInt(), 6);
 }
+
+// More statement texts than the connection keeps prepared: each still runs as written, a
+// text run again after others took its place too, and a rollback undoes them all.
+TEST_F(ConnectionTest, StatementsRunPastAFullPoolOfIdleOnes)
+{
+    constexpr int Texts = 600;
+    auto insert = [](int n) {
+        return QStringLiteral("INSERT INTO t (name, amount) VALUES (:n, %1)").arg(n);
+    };
+    {
+        TransactionGuard tx(*m_connection);
+        for (int round = 0; round < 2; ++round)
+            for (int n = 0; n < Texts; ++n)
+                m_connection->execute(insert(n), {{QStringLiteral("n"), QString::number(round)}});
+        EXPECT_EQ(count(), 2 * Texts);
+        for (int n : {0, Texts / 2, Texts - 1})
+            EXPECT_EQ(m_connection->scalar(QStringLiteral("SELECT count(*) FROM t WHERE amount = %1")
+                                               .arg(n)).toInt(), 2);
+    }
+    EXPECT_EQ(count(), 0);
+    m_connection->execute(insert(7), {{QStringLiteral("n"), QStringLiteral("x")}});
+    EXPECT_EQ(m_connection->scalar(QStringLiteral("SELECT name || amount FROM t")).toString(),
+              QStringLiteral("x7.0"));
+}

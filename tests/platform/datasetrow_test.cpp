@@ -156,3 +156,42 @@ TEST_F(DatasetRowTest, UpdatesOnlyTheColumnsSetSinceTheRowWasRead)
     EXPECT_EQ(reset.mid(0, 2), (QStringList{s("null"), QString()}));
     EXPECT_EQ(reset.mid(12, 2), (QStringList{s("text"), s("none")}));
 }
+
+// Stored rows edited one after another, each writing its own columns: every update writes the
+// values of its row into that row only, whichever columns the updates before it wrote.
+TEST_F(DatasetRowTest, UpdatesRowAfterRowEachWithItsOwnColumns)
+{
+    exec(s("INSERT INTO Days (Num, Amount, Name) VALUES (1, 10, 'a'), (2, 20, 'b'), "
+           "(3, 30, 'c')"));
+    DatasetRow day(*m_connection, s("Days"));
+    const QVector<int> columns{day.columnIndex(s("Num")), day.columnIndex(s("Amount")),
+                               day.columnIndex(s("Name"))};
+    const struct
+    {
+        int row;
+        QList<std::pair<const char *, QVariant>> values;
+        int written;
+    } edits[] = {
+        {1, {{"Amount", 11.5}}, 1},
+        {2, {{"Name", s("بكر")}}, 1},
+        {3, {{"Amount", 31.5}}, 1},                      // the first columns again
+        {1, {{"Amount", 12.5}, {"Name", s("أ")}}, 2},
+        {2, {{"Amount", 20.0}, {"Num", 5}}, 1},          // Amount as stored
+        {3, {{"Name", QVariant()}}, 1},
+    };
+    for (const auto &edit : edits) {
+        SCOPED_TRACE(edit.row);
+        Statement read(*m_connection, s("SELECT rowid, Num, Amount, Name FROM Days "
+                                        "WHERE SerNo = :s"));
+        read.bind({{s("s"), edit.row}});
+        ASSERT_TRUE(read.next());
+        day.assignStored(read, 1, read.value(0).toLongLong(), columns);
+        for (const auto &[column, value] : edit.values)
+            day.setValue(s(column), value);
+        EXPECT_EQ(day.update(), edit.written);
+    }
+    EXPECT_EQ(m_connection->scalar(s("SELECT group_concat(quote(Num) || ':' || quote(Amount) "
+                                     "|| ':' || quote(Name), ' ') FROM (SELECT * FROM Days "
+                                     "ORDER BY SerNo)")).toString(),
+              s("1:12.5:'أ' 5:20.0:'بكر' 3:31.5:NULL"));
+}

@@ -143,6 +143,46 @@ TEST_F(HeldEditsTest, ANewDocumentReachesTheFileOnlyWhenApplied)
     EXPECT_EQ(stored("SELECT Name FROM Bills WHERE SerNo = 4").toString(), s("Huda A"));
 }
 
+// The new lines of a document are written one after another as they were held, whether a
+// line repeats the values of the one before, changes some of them or leaves a column empty;
+// the next document's lines are written under its own key.
+TEST_F(HeldEditsTest, NewLinesAreStoredAsHeldWhateverTheyRepeatOrChange)
+{
+    const struct
+    {
+        const char *name;
+        QList<std::pair<QVariant, QVariant>> lines;   // item and quantity
+        const char *stored;
+    } documents[] = {
+        {"Huda",
+         {{200, 1}, {200, 1}, {201, 1}, {202, QVariant()}, {203, 4}, {203, 4}, {200, 2.5},
+          {QVariant(), 2.5}},
+         "200.0:1.0 200.0:1.0 201.0:1.0 202.0:NULL 203.0:4.0 203.0:4.0 200.0:2.5 NULL:2.5"},
+        {"Sami", {{200, 1}, {300, 3}}, "200.0:1.0 300.0:3.0"},
+    };
+    for (const auto &document : documents) {
+        SCOPED_TRACE(document.name);
+        bills.append();
+        bills.field(s("BType")).setValue(3);
+        bills.field(s("Name")).setValue(s(document.name));
+        bills.post();
+        for (const auto &[item, quantity] : document.lines) {
+            lines.append();
+            lines.field(s("Item")).setValue(item);
+            lines.field(s("Qnt")).setValue(quantity);
+            lines.post();
+        }
+        applyAndCommit();
+        const qint64 serial = bills.currentKey();
+        EXPECT_EQ(m_connection->scalar(s("SELECT Name FROM Bills WHERE SerNo = :s"),
+                                       {{s("s"), serial}}).toString(), s(document.name));
+        EXPECT_EQ(m_connection->scalar(s("SELECT group_concat(quote(Item) || ':' || quote(Qnt), "
+                                         "' ') FROM (SELECT * FROM Lines WHERE BlSerNo = :s "
+                                         "ORDER BY LSerNo)"), {{s("s"), serial}}).toString(),
+                  s(document.stored));
+    }
+}
+
 // Changes and deletes of a stored document's lines are held; dropping them shows the stored
 // document again, as it is in the file.
 TEST_F(HeldEditsTest, DroppingTheHeldEditsShowsTheStoredDocumentAgain)
