@@ -126,17 +126,6 @@ void Tbillform::buildControls()
     auto *bottom = new QHBoxLayout;
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(s("PageControl2"));
-    // The line count and the delete-line button stand in the row of the pages' tabs, under
-    // the lines: the lines keep the height.
-    auto *strip = new QWidget(PageControl2);
-    strip->setObjectName(s("LineStrip"));
-    LineStrip = new QHBoxLayout(strip);
-    LineStrip->setContentsMargins(4, 0, 4, 0);
-    LineStrip->addWidget(new QLabel(s("عدد الأصناف"), strip));
-    LineStrip->addWidget(Label270);
-    LineStrip->addStretch(1);
-    LineStrip->addWidget(Button1);
-    PageControl2->setCornerWidget(strip, Qt::TopRightCorner);
     // Previous movement of the item for the account, with the item's figures.
     buildPricesParts(PageControl2);
     auto *movement = new QHBoxLayout(TabSheet3);
@@ -332,7 +321,21 @@ void Tbillform::buildControls()
                                                                       : QSizePolicy::Ignored);
     });
     GroupBox5->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    bottom->addWidget(PageControl1);
+    // The line count and the delete-line button stand above the totals, level with the tabs of
+    // the pages beside them: the tabs keep their row whole, the lines keep their height.
+    TotalsColumn = new QVBoxLayout;
+    TotalsColumn->setSpacing(0);
+    auto *strip = new QWidget(this);
+    strip->setObjectName(s("LineStrip"));
+    LineStrip = new QHBoxLayout(strip);
+    LineStrip->setContentsMargins(4, 0, 4, 0);
+    LineStrip->addWidget(new QLabel(s("عدد الأصناف"), strip));
+    LineStrip->addWidget(Label270);
+    LineStrip->addStretch(1);
+    LineStrip->addWidget(Button1);
+    TotalsColumn->addWidget(strip);
+    TotalsColumn->addWidget(PageControl1, 1);
+    bottom->addLayout(TotalsColumn);
     layout->addLayout(bottom);
 
     BSand = addButton("BSand", "تسجيل سند");
