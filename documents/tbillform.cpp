@@ -241,9 +241,11 @@ void Tbillform::buildControls()
     PageControl2->addTab(GBCashPay, s("التسديد النقدي"));
     PageControl2->addTab(TabSheet7, s("ملاحظات"));
     PageControl2->addTab(wwDBGrid2, s("رقم المنتج"));
+    // The window keeps the room for every tab shown: none scrolls out of sight.
+    PageControl2->tabBar()->setUsesScrollButtons(false);
     bottom->addWidget(PageControl2, 1);
 
-    // Totals: the ordinary page and the restaurant page, one shown (no tabs), in three lines.
+    // Totals: the ordinary page and the restaurant page, one shown (no tabs).
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(s("PageControl1"));
     auto amountRows = [](QGroupBox *box, QGridLayout *grid, int rows,
@@ -272,11 +274,14 @@ void Tbillform::buildControls()
     DbeServiceAm = boundEdit(GroupBox3, "DbeServiceAm", "Bl_expnc2", true);
     auto *profit = boundLabel(GroupBox3, "Bl_offer");
     profit->setObjectName(s("DBText11"));
-    amountRows(GroupBox3, totalsGrid, 3,
-               {{"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
-                {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
-                {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam}});
-    totalsGrid->addWidget(profit, 1, 5);
+    // Three lines; the profit of a sales bill under the payable amount, with its caption.
+    const QList<QLabel *> totalsLabels = amountRows(
+        GroupBox3, totalsGrid, 3,
+        {{"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
+         {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
+         {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam},
+         {"الربح", profit}});
+    totalsLabels[7]->setObjectName(s("LProfit"));
     // Service on the ordinary page, for companies that charge a service percent.
     auto *serviceLabel = new QLabel(s("الخدمة %"), GroupBox3);
     serviceLabel->setObjectName(s("LService"));
@@ -450,6 +455,10 @@ void Tbillform::FormShow()
                             findChild<QWidget *>(s("LService")),
                             findChild<QWidget *>(s("LServiceAmount"))})
         widget->setVisible(service);
+    // The profit is figured for sales bills only.
+    for (const char *name : {"DBText11", "LProfit"})
+        if (QWidget *profit = findChild<QWidget *>(s(name)))
+            profit->setVisible(dm.DocType == 1);
     PageControl2->setTabVisible(PageControl2->indexOf(TabSheet4),
                                 dm.DocType == 1 && dm.ShowSalesMan);
     PageControl2->setTabVisible(PageControl2->indexOf(GBCashPay), dm.BilPayAmnt);

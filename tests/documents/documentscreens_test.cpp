@@ -32,7 +32,8 @@ constexpr int RoomHeight = TestSupport::ScreenHeight - TestSupport::TitleBarAllo
 namespace {
 
 // A document window as the menu opens it: class, menu caption, document type, work type, the
-// object name of its main grid (none: no grid).
+// object name of its main grid (none: no grid), and whether the type shows every page under the
+// lines (salesman, cash payment, serial numbers).
 struct ScreenCase
 {
     const char *name;
@@ -41,6 +42,7 @@ struct ScreenCase
     int type;
     int workType;
     const char *grid;
+    bool allPages = false;
 };
 
 // The document entry windows, each as its menu row opens it.
@@ -58,6 +60,8 @@ const ScreenCase ScreenCases[] = {
     {"customs", "TBayanF", "بيان جمركي", 130, 0, "WwDbGrid1"},
     {"expenses", "TExpBillFrm", "فاتورة مصاريف", 50, 0, "wwDBGrid1"},
     {"note", "TIsharF", "إشعار مدين", 51, 0, nullptr},
+    {"bill_all_pages", "Tbillform", "فاتورة مبيعات", 1, 0, "WwDbGrid1", true},
+    {"purchase_all_pages", "Tbillform", "فاتورة مشتريات", 3, 0, "WwDbGrid1", true},
 };
 
 } // namespace
@@ -92,6 +96,10 @@ protected:
         dm->WorkType = c.workType;
         dm->BrowseMode = true;
         dm->NewRecordMode = false;
+        dm->BilPayAmnt = c.allPages;
+        db().execute(s("UPDATE Counters SET ShowSalesMan = :a, ShowSerNo = :a "
+                       "WHERE Counter_No = :t"),
+                     {{s("a"), int(c.allPages)}, {s("t"), c.type}});
         QPointer<QTimer> watch = whenModal<QWidget>([act](QWidget &window) {
             QApplication::setActiveWindow(&window);
             act(window);
