@@ -902,6 +902,29 @@ TEST_F(TbillformTest, ATwentyLineSaleTypedFastKeepsEveryLine)
     EXPECT_DOUBLE_EQ(value("SELECT Bl_total FROM Fbills").toDouble(), 410);
 }
 
+// The profit of a sales bill, figured when it is saved, shows beside its caption in the totals,
+// not as a bare figure; a purchase bill shows neither.
+TEST_F(TbillformTest, TheProfitOfASalesBillShowsBesideItsCaption)
+{
+    for (const int type : {1, 3}) {
+        SCOPED_TRACE(type);
+        dm->DocType = type;
+        dm->DocSide = type == 1 ? 1 : 2;
+        withWindow(0, [&](Tbillform &window) {
+            auto *profit = window.findChild<QLabel *>(s("DBText11"));
+            auto *caption = window.findChild<QLabel *>(s("LProfit"));
+            ASSERT_NE(profit, nullptr);
+            ASSERT_NE(caption, nullptr) << "the profit has no caption";
+            EXPECT_EQ(caption->text(), s("الربح"));
+            EXPECT_EQ(caption->buddy(), profit);
+            EXPECT_EQ(profit->isVisible(), type == 1);
+            EXPECT_EQ(caption->isVisible(), type == 1);
+            EXPECT_NEAR(caption->mapTo(&window, caption->rect().center()).y(),
+                        profit->mapTo(&window, profit->rect().center()).y(), 4);
+        });
+    }
+}
+
 // The line count shows the lines of the bill: the empty line the grid offers for the next item
 // is none of them, when the lines are left for the totals on it, nor once the bill is saved.
 TEST_F(TbillformTest, TheLineCountLeavesOutTheEmptyNewLine)
