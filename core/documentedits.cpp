@@ -82,6 +82,16 @@ bool HasDocumentEdits()
     return module().fbills.hasHeldEdits();
 }
 
+int DocumentLineCount()
+{
+    Platform::Dataset &lines = module().fborder;
+    if (!lines.isActive())
+        return 0;
+    const bool emptyNewRow = lines.state() == Platform::DatasetState::Insert
+        && lines.field(text("Or_InvNum")).asFloat() == 0;
+    return lines.recordCount() - (emptyNewRow ? 1 : 0);
+}
+
 void ReloadDocument()
 {
     TDataModule1 &dm = module();

@@ -27,6 +27,11 @@ void DropDocumentEdits();
 // Whether the document datasets hold edits not yet saved.
 bool HasDocumentEdits();
 
+// The number of lines of the current document, as its line counters show it: the rows of
+// DataModule1->fborder, less the new row being typed while it has no item yet (the empty line
+// a lines grid offers at its end, which posting drops); 0 while the lines are closed.
+int DocumentLineCount();
+
 // After a save refused because another user changed the document: forgets the held edits and
 // reads the document again as it is stored now, fbills on the same serial (on the row that
 // takes its place when it was erased).

@@ -1,6 +1,7 @@
 #include "formbuttonengine.h"
 
 #include "docrights.h"
+#include "documentedits.h"
 #include "formengineclient.h"
 #include "formlists.h"
 #include "formlockrules.h"
@@ -256,7 +257,7 @@ void showDocumentLabels(const FormWindow &window)
     show(window, "Panel4", false);
     enableControl(window, "Button1", false);
     if (auto *lines = controlAs<QLabel>(window, "Label270"))
-        lines->setText(QString::number(dm.fborder.isActive() ? dm.fborder.recordCount() : 0));
+        lines->setText(QString::number(DocumentLineCount()));
     if ((windowIs(window, {"billform", "IrsFrm"}) && dm.SumOrdQnt) || dm.WorkType == 7) {
         if (windowIs(window, {"billform", "IrsFrm"}))
             dm.OpenQSumOrdQnt();

@@ -346,8 +346,7 @@ std::optional<Platform::ColumnExit> LinesWindow::windowColumnExit(const QString 
 
 void LinesWindow::showLineCount()
 {
-    Platform::Dataset &lines = DataModule1->fborder;
-    Label270->setText(QString::number(lines.isActive() ? lines.recordCount() : 0));
+    Label270->setText(QString::number(Core::DocumentLineCount()));
 }
 
 void LinesWindow::showAccountPrices()

@@ -5,6 +5,7 @@
 
 #include "admin/menuwindows.h"
 #include "core/balances.h"
+#include "core/documentedits.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/searchwindows.h"
@@ -399,6 +400,5 @@ void TBayanF::recompute()
 
 void TBayanF::showLineCount()
 {
-    Platform::Dataset &lines = DataModule1->fborder;
-    Label270->setText(QString::number(lines.isActive() ? lines.recordCount() : 0));
+    Label270->setText(QString::number(Core::DocumentLineCount()));
 }

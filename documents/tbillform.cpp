@@ -126,17 +126,6 @@ void Tbillform::buildControls()
     auto *bottom = new QHBoxLayout;
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(s("PageControl2"));
-    // The line count and the delete-line button stand in the row of the pages' tabs, under
-    // the lines: the lines keep the height.
-    auto *strip = new QWidget(PageControl2);
-    strip->setObjectName(s("LineStrip"));
-    LineStrip = new QHBoxLayout(strip);
-    LineStrip->setContentsMargins(4, 0, 4, 0);
-    LineStrip->addWidget(new QLabel(s("عدد الأصناف"), strip));
-    LineStrip->addWidget(Label270);
-    LineStrip->addStretch(1);
-    LineStrip->addWidget(Button1);
-    PageControl2->setCornerWidget(strip, Qt::TopRightCorner);
     // Previous movement of the item for the account, with the item's figures.
     buildPricesParts(PageControl2);
     auto *movement = new QHBoxLayout(TabSheet3);
@@ -252,9 +241,11 @@ void Tbillform::buildControls()
     PageControl2->addTab(GBCashPay, s("التسديد النقدي"));
     PageControl2->addTab(TabSheet7, s("ملاحظات"));
     PageControl2->addTab(wwDBGrid2, s("رقم المنتج"));
+    // The window keeps the room for every tab shown: none scrolls out of sight.
+    PageControl2->tabBar()->setUsesScrollButtons(false);
     bottom->addWidget(PageControl2, 1);
 
-    // Totals: the ordinary page and the restaurant page, one shown (no tabs), in three lines.
+    // Totals: the ordinary page and the restaurant page, one shown (no tabs).
     PageControl1 = new QStackedWidget(this);
     PageControl1->setObjectName(s("PageControl1"));
     auto amountRows = [](QGroupBox *box, QGridLayout *grid, int rows,
@@ -283,11 +274,14 @@ void Tbillform::buildControls()
     DbeServiceAm = boundEdit(GroupBox3, "DbeServiceAm", "Bl_expnc2", true);
     auto *profit = boundLabel(GroupBox3, "Bl_offer");
     profit->setObjectName(s("DBText11"));
-    amountRows(GroupBox3, totalsGrid, 3,
-               {{"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
-                {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
-                {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam}});
-    totalsGrid->addWidget(profit, 1, 5);
+    // Three lines; the profit of a sales bill under the payable amount, with its caption.
+    const QList<QLabel *> totalsLabels = amountRows(
+        GroupBox3, totalsGrid, 3,
+        {{"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
+         {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
+         {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam},
+         {"الربح", profit}});
+    totalsLabels[7]->setObjectName(s("LProfit"));
     // Service on the ordinary page, for companies that charge a service percent.
     auto *serviceLabel = new QLabel(s("الخدمة %"), GroupBox3);
     serviceLabel->setObjectName(s("LService"));
@@ -332,7 +326,21 @@ void Tbillform::buildControls()
                                                                       : QSizePolicy::Ignored);
     });
     GroupBox5->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
-    bottom->addWidget(PageControl1);
+    // The line count and the delete-line button stand above the totals, level with the tabs of
+    // the pages beside them: the tabs keep their row whole, the lines keep their height.
+    TotalsColumn = new QVBoxLayout;
+    TotalsColumn->setSpacing(0);
+    auto *strip = new QWidget(this);
+    strip->setObjectName(s("LineStrip"));
+    LineStrip = new QHBoxLayout(strip);
+    LineStrip->setContentsMargins(4, 0, 4, 0);
+    LineStrip->addWidget(new QLabel(s("عدد الأصناف"), strip));
+    LineStrip->addWidget(Label270);
+    LineStrip->addStretch(1);
+    LineStrip->addWidget(Button1);
+    TotalsColumn->addWidget(strip);
+    TotalsColumn->addWidget(PageControl1, 1);
+    bottom->addLayout(TotalsColumn);
     layout->addLayout(bottom);
 
     BSand = addButton("BSand", "تسجيل سند");
@@ -447,6 +455,10 @@ void Tbillform::FormShow()
                             findChild<QWidget *>(s("LService")),
                             findChild<QWidget *>(s("LServiceAmount"))})
         widget->setVisible(service);
+    // The profit is figured for sales bills only.
+    for (const char *name : {"DBText11", "LProfit"})
+        if (QWidget *profit = findChild<QWidget *>(s(name)))
+            profit->setVisible(dm.DocType == 1);
     PageControl2->setTabVisible(PageControl2->indexOf(TabSheet4),
                                 dm.DocType == 1 && dm.ShowSalesMan);
     PageControl2->setTabVisible(PageControl2->indexOf(GBCashPay), dm.BilPayAmnt);

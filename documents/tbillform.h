@@ -12,6 +12,7 @@ class QFrame;
 class QGridLayout;
 class QGroupBox;
 class QHBoxLayout;
+class QVBoxLayout;
 class QLabel;
 class QPushButton;
 class QStackedWidget;
@@ -111,8 +112,9 @@ protected:
     void BPrintClick() override;
     bool reportsMissingDocument() const override { return true; }
 
-    // The row of the line count and the delete-line button, in the row of the pages' tabs.
+    // The row of the line count and the delete-line button, above the totals in their column.
     QHBoxLayout *LineStrip = nullptr;
+    QVBoxLayout *TotalsColumn = nullptr;
 
     // What the windows made from this one (the point of sale, the restaurant) share.
     // The bill window's document moved into `document`, the right part of `row`; the window

@@ -582,7 +582,7 @@ void TRestSaleBilF::ItemsGridDblClick()
     if (!number)
         return;
     Documents::AddMenuItem(*number);
-    Label270->setText(QString::number(DataModule1->fborder.recordCount()));
+    Label270->setText(QString::number(Core::DocumentLineCount()));
     WwDbGrid1->setFocus();
 }
 
@@ -643,7 +643,7 @@ void TRestSaleBilF::TableBoxExit()
         return;
     }
     if (entry.pullOrders && Documents::PullTableOrders(m_orderPicks) > 0)
-        Label270->setText(QString::number(DataModule1->fborder.recordCount()));
+        Label270->setText(QString::number(Core::DocumentLineCount()));
     if (bill.isEditing())
         bill.post();
 }

@@ -114,12 +114,15 @@ void TSaleBilF::buildPointOfSale()
     itemsLayout->addWidget(ItemsGrid, 1);
     leftLayout->addWidget(GroupBox4, 1);
 
-    // The delete-line and quantity buttons and the scanner's note under the items, not beside
-    // the tabs of the pages under the lines: the tabs keep the room for their captions.
+    // The line count, the delete-line and quantity buttons and the scanner's note under the
+    // items, not over the totals: the totals' four rows keep the window's height.
     BitBtn2 = addButton("BitBtn2", "كمية -1", "نقص الكمية -1", left);
     BitBtn3 = addButton("BitBtn3", "كمية +1", "زيادة الكمية +1", left);
     Button1->setObjectName(s("BitBtn1"));
     LineStrip->removeWidget(Button1);
+    QWidget *lineCount = LineStrip->parentWidget();
+    TotalsColumn->removeWidget(lineCount);
+    leftLayout->addWidget(lineCount);
     auto *lineButtons = new QHBoxLayout;
     for (QPushButton *button : {Button1, BitBtn2, BitBtn3})
         lineButtons->addWidget(button);

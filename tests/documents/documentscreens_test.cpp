@@ -32,7 +32,8 @@ constexpr int RoomHeight = TestSupport::ScreenHeight - TestSupport::TitleBarAllo
 namespace {
 
 // A document window as the menu opens it: class, menu caption, document type, work type, the
-// object name of its main grid (none: no grid).
+// object name of its main grid (none: no grid), and whether the type shows every page under the
+// lines (salesman, cash payment, serial numbers).
 struct ScreenCase
 {
     const char *name;
@@ -41,6 +42,26 @@ struct ScreenCase
     int type;
     int workType;
     const char *grid;
+    bool allPages = false;
+};
+
+// The document entry windows, each as its menu row opens it.
+const ScreenCase ScreenCases[] = {
+    {"bill", "Tbillform", "فاتورة مبيعات", 1, 0, "WwDbGrid1"},
+    {"bill_stock", "Tbillform", "فاتورة مبيعات", 1, 4, "WwDbGrid1"},
+    {"bill_gold", "Tbillform", "فاتورة مبيعات", 1, 5, "WwDbGrid1"},
+    {"bill_weights", "Tbillform", "فاتورة مبيعات", 1, 7, "WwDbGrid1"},
+    {"purchase", "Tbillform", "فاتورة مشتريات", 3, 0, "WwDbGrid1"},
+    {"pos", "TSaleBilF", "تسجيل نقطة مبيعات", 1, 0, "WwDbGrid1"},
+    {"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"},
+    {"restaurant_order", "TRestSaleBilF", "تسجيل طلبية مطعم", 20, 3, "WwDbGrid1"},
+    {"fuel", "TPetrSaleBilF", "تسجيل مبيعات محروقات", 1, 1, "WwDbGrid1"},
+    {"dispatch", "TIrsFrm", "سند إرسالية", 20, 0, "WwDbGrid1"},
+    {"customs", "TBayanF", "بيان جمركي", 130, 0, "WwDbGrid1"},
+    {"expenses", "TExpBillFrm", "فاتورة مصاريف", 50, 0, "wwDBGrid1"},
+    {"note", "TIsharF", "إشعار مدين", 51, 0, nullptr},
+    {"bill_all_pages", "Tbillform", "فاتورة مبيعات", 1, 0, "WwDbGrid1", true},
+    {"purchase_all_pages", "Tbillform", "فاتورة مشتريات", 3, 0, "WwDbGrid1", true},
 };
 
 } // namespace
@@ -75,6 +96,10 @@ protected:
         dm->WorkType = c.workType;
         dm->BrowseMode = true;
         dm->NewRecordMode = false;
+        dm->BilPayAmnt = c.allPages;
+        db().execute(s("UPDATE Counters SET ShowSalesMan = :a, ShowSerNo = :a "
+                       "WHERE Counter_No = :t"),
+                     {{s("a"), int(c.allPages)}, {s("t"), c.type}});
         QPointer<QTimer> watch = whenModal<QWidget>([act](QWidget &window) {
             QApplication::setActiveWindow(&window);
             act(window);
@@ -92,22 +117,7 @@ protected:
 // at its least size its buttons are in sight and its lines grid shows eight rows.
 TEST_F(DocumentScreensTest, EveryDocumentWindowFitsTheScreenWithRoomForItsLines)
 {
-    const ScreenCase cases[] = {
-        {"bill", "Tbillform", "فاتورة مبيعات", 1, 0, "WwDbGrid1"},
-        {"bill_stock", "Tbillform", "فاتورة مبيعات", 1, 4, "WwDbGrid1"},
-        {"bill_gold", "Tbillform", "فاتورة مبيعات", 1, 5, "WwDbGrid1"},
-        {"bill_weights", "Tbillform", "فاتورة مبيعات", 1, 7, "WwDbGrid1"},
-        {"purchase", "Tbillform", "فاتورة مشتريات", 3, 0, "WwDbGrid1"},
-        {"pos", "TSaleBilF", "تسجيل نقطة مبيعات", 1, 0, "WwDbGrid1"},
-        {"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"},
-        {"restaurant_order", "TRestSaleBilF", "تسجيل طلبية مطعم", 20, 3, "WwDbGrid1"},
-        {"fuel", "TPetrSaleBilF", "تسجيل مبيعات محروقات", 1, 1, "WwDbGrid1"},
-        {"dispatch", "TIrsFrm", "سند إرسالية", 20, 0, "WwDbGrid1"},
-        {"customs", "TBayanF", "بيان جمركي", 130, 0, "WwDbGrid1"},
-        {"expenses", "TExpBillFrm", "فاتورة مصاريف", 50, 0, "wwDBGrid1"},
-        {"note", "TIsharF", "إشعار مدين", 51, 0, nullptr},
-    };
-    for (const ScreenCase &c : cases) {
+    for (const ScreenCase &c : ScreenCases) {
         SCOPED_TRACE(c.name);
         bool shown = false;
         withWindow(c, [&](QWidget &window) {
@@ -130,6 +140,28 @@ TEST_F(DocumentScreensTest, EveryDocumentWindowFitsTheScreenWithRoomForItsLines)
                     << least.height();
             }
             screenshot(window, (std::string("screen_") + c.name + ".png").c_str());
+        });
+        EXPECT_TRUE(shown);
+    }
+}
+
+// Each window, as shown and at its least size, passes the window check, and every tab of its
+// pages shows whole: no caption stands behind the tab bar's scroll arrows or beside it.
+TEST_F(DocumentScreensTest, EveryPageTabOfTheDocumentWindowsShowsWhole)
+{
+    for (const ScreenCase &c : ScreenCases) {
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        withWindow(c, [&](QWidget &window) {
+            shown = true;
+            settle();
+            TestSupport::expectWindowFits(window, c.grid);
+            EXPECT_EQ(TestSupport::tabsCutShort(window).join(s(", ")).toStdString(), "")
+                << window.width() << "x" << window.height();
+            window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+            settle();
+            EXPECT_EQ(TestSupport::tabsCutShort(window).join(s(", ")).toStdString(), "")
+                << window.width() << "x" << window.height();
         });
         EXPECT_TRUE(shown);
     }

@@ -902,6 +902,57 @@ TEST_F(TbillformTest, ATwentyLineSaleTypedFastKeepsEveryLine)
     EXPECT_DOUBLE_EQ(value("SELECT Bl_total FROM Fbills").toDouble(), 410);
 }
 
+// The profit of a sales bill, figured when it is saved, shows beside its caption in the totals,
+// not as a bare figure; a purchase bill shows neither.
+TEST_F(TbillformTest, TheProfitOfASalesBillShowsBesideItsCaption)
+{
+    for (const int type : {1, 3}) {
+        SCOPED_TRACE(type);
+        dm->DocType = type;
+        dm->DocSide = type == 1 ? 1 : 2;
+        withWindow(0, [&](Tbillform &window) {
+            auto *profit = window.findChild<QLabel *>(s("DBText11"));
+            auto *caption = window.findChild<QLabel *>(s("LProfit"));
+            ASSERT_NE(profit, nullptr);
+            ASSERT_NE(caption, nullptr) << "the profit has no caption";
+            EXPECT_EQ(caption->text(), s("الربح"));
+            EXPECT_EQ(caption->buddy(), profit);
+            EXPECT_EQ(profit->isVisible(), type == 1);
+            EXPECT_EQ(caption->isVisible(), type == 1);
+            EXPECT_NEAR(caption->mapTo(&window, caption->rect().center()).y(),
+                        profit->mapTo(&window, profit->rect().center()).y(), 4);
+        });
+    }
+}
+
+// The line count shows the lines of the bill: the empty line the grid offers for the next item
+// is none of them, when the lines are left for the totals on it, nor once the bill is saved.
+TEST_F(TbillformTest, TheLineCountLeavesOutTheEmptyNewLine)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r2\r11\r"));
+        settle();
+        for (int enters = 0; enters < 12 && dm->fborder.recordCount() < 2; ++enters) {
+            queueKeys(s("\r"));
+            settle();
+        }
+        ASSERT_EQ(dm->fborder.recordCount(), 2) << "no Enter leads to the next line";
+        QTest::mouseClick(window.DbeRpc, Qt::LeftButton);
+        settle();
+        EXPECT_TRUE(window.DbeRpc->hasFocus());
+        EXPECT_TRUE(window.Label270->isVisible());
+        EXPECT_EQ(window.Label270->text(), s("1")) << "the empty new line counted";
+        queueKey(Qt::Key_F8);
+        settle();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_EQ(count("Fborder"), 1);
+        EXPECT_EQ(window.Label270->text(), s("1"));
+    });
+}
+
 // An item number the file does not hold is refused on a new line ("رقم الصنف غير موجود") and
 // the number typed next goes into a line of its own: it does not replace the item of the line
 // above (the pen typed first stays a pen), and on a bill without another line it is not lost.

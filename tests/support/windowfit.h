@@ -18,7 +18,9 @@
 #include <QStringList>
 #include <QStyle>
 #include <QStyleOptionComboBox>
+#include <QTabBar>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QTableView>
 #include <QWidget>
 
@@ -122,6 +124,33 @@ inline QStringList listsCutShort(QWidget &window)
                                                           QStyle::SC_ComboBoxEditField, list);
         if (list->fontMetrics().horizontalAdvance(list->currentText()) > field.width())
             cut.append(list->objectName() + QLatin1String(": ") + list->currentText());
+    }
+    return cut;
+}
+
+// The captions of the tabs of the window's visible page controls that do not show whole: a tab
+// lying (partly) outside its bar, cut short, or in a bar that shows its scroll arrows because
+// its tabs need more room than it has.
+inline QStringList tabsCutShort(QWidget &window)
+{
+    QStringList cut;
+    const auto bars = window.findChildren<QTabBar *>();
+    for (QTabBar *bar : bars) {
+        if (bar->window() != &window || !bar->isVisibleTo(&window))
+            continue;
+        bool scrolls = false;
+        const auto arrows = bar->findChildren<QToolButton *>(Qt::FindDirectChildrenOnly);
+        for (const QToolButton *arrow : arrows)
+            scrolls = scrolls || arrow->isVisibleTo(bar);
+        const QRect shown(bar->mapTo(&window, QPoint(0, 0)), bar->size());
+        for (int index = 0; index < bar->count(); ++index) {
+            if (!bar->isTabVisible(index))
+                continue;
+            const QRect tab = bar->tabRect(index);
+            if (scrolls || !bar->rect().contains(tab) || !window.rect().contains(shown)
+                || tab.width() < bar->fontMetrics().horizontalAdvance(bar->tabText(index)))
+                cut.append(bar->tabText(index));
+        }
     }
     return cut;
 }
