@@ -26,9 +26,11 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Accounting {
@@ -97,6 +99,15 @@ void VoucherFrame::layOutRow(QGridLayout *grid, int row, std::initializer_list<H
     for (const HeaderCell &cell : cells) {
         QWidget *widget = cell.widget ? cell.widget
                                       : new QLabel(s(cell.caption), grid->parentWidget());
+        // A box keeps the width of a document or account number (up to twelve digits, fewer
+        // when it takes fewer), however wide the captions and stamps sharing its column grow.
+        if (auto *box = qobject_cast<QLineEdit *>(widget)) {
+            const int digits = std::min(box->maxLength(), 12);
+            const int frame = 8;   // the box's frame and margins, 4 pixels a side
+            box->setMinimumWidth(std::max(
+                box->minimumWidth(),
+                box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + frame));
+        }
         grid->addWidget(widget, row, column, 1, cell.span);
         column += cell.span;
     }

@@ -112,7 +112,8 @@ protected:
         QWidget *widget = nullptr;
         int span = 1;
     };
-    // Lays `cells` out on `row` of `grid`, one after the other from the first column.
+    // Lays `cells` out on `row` of `grid`, one after the other from the first column; a box
+    // keeps the width of a twelve-digit number.
     static void layOutRow(QGridLayout *grid, int row, std::initializer_list<HeaderCell> cells);
     // The red mark of an original or a copy.
     static QLabel *copyOriginalLabel(QWidget *parent);
