@@ -3,6 +3,7 @@
 #include "entryaccounts.h"
 
 #include "admin/menuwindows.h"
+#include "core/currencyrates.h"
 #include "core/docnumbering.h"
 #include "core/formbuttonengine.h"
 #include "core/formsetup.h"
@@ -428,6 +429,23 @@ bool VoucherFrame::headerReadyForLines(Platform::DataEdit *account, Platform::Da
         return false;
     }
     return true;
+}
+
+void VoucherFrame::documentRateEntered(Platform::DataEdit *rate, bool currencyMayChange)
+{
+    if (currencyMayChange)
+        rate->setReadOnly(DataModule1->fbills.field(s("Bl_cur")).asInt() <= 1);
+}
+
+void VoucherFrame::documentRateLeft(Platform::DataEdit *rate)
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    if (!rate->commit())
+        return;
+    const int currency = document.field(s("Bl_cur")).asInt();
+    const double typed = document.field(s("Bl_CurPrice")).asFloat();
+    if (currency > 1 && typed > 0)
+        Core::StoreCurrencyRate(currency, typed, document.field(s("Bl_date")).asDate());
 }
 
 // ---------------------------------------------------------------- line grids
