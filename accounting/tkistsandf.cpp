@@ -170,9 +170,13 @@ bool TKistSandF::eventFilter(QObject *watched, QEvent *event)
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    if (type == QEvent::FocusOut) {
+    if (type == QEvent::FocusIn && watched == DBEBlCurPrc) {
+        documentRateEntered(DBEBlCurPrc, !DBLBoxCurn->isReadOnly());
+    } else if (type == QEvent::FocusOut) {
         if (watched == DBEdit1)
             runReporting([this] { numberLeft(); });
+        else if (watched == DBEBlCurPrc)
+            runReporting([this] { documentRateLeft(DBEBlCurPrc); });
         else if (watched == wwDBDateTimePicker1)
             runReporting([this] { dateLeft(); });
         else if (watched == DBEAcNum)

@@ -371,8 +371,8 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::FocusIn) {
         // A rate is typed only for a foreign currency: for the local one it stays read-only
         // (and Enter passes it by).
-        if (watched == DBEBlCurPrc && !DBLBoxCurn->isReadOnly())
-            DBEBlCurPrc->setReadOnly(!foreignVoucher());
+        if (watched == DBEBlCurPrc)
+            documentRateEntered(DBEBlCurPrc, !DBLBoxCurn->isReadOnly());
         else if (watched == DBEAcCurPrc && !DBEAcNum->isReadOnly())
             DBEAcCurPrc->setReadOnly(!foreignAccount());
         else if (watched == DBEdit12)
@@ -403,13 +403,7 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
         else if (watched == DBeAcnext)
             handle([this] { cashBoxLeft(); });
         else if (watched == DBEBlCurPrc)
-            handle([this] {
-                const int currency = DataModule1->fbills.field(s("Bl_cur")).asInt();
-                const double rate = DataModule1->fbills.field(s("Bl_CurPrice")).asFloat();
-                if (DBEBlCurPrc->commit() && currency > 1 && rate > 0)
-                    Core::StoreCurrencyRate(currency, rate,
-                                            DataModule1->fbills.field(s("Bl_date")).asDate());
-            });
+            handle([this] { documentRateLeft(DBEBlCurPrc); });
     } else if (type == QEvent::MouseButtonDblClick) {
         if (watched == DBEAcNum) {
             handle([this] { pickAccountInto("Bl_acno", m_voucher.type() == 58 ? 3 : 2); });

@@ -3,6 +3,7 @@
 #include "entryaccounts.h"
 
 #include "admin/menuwindows.h"
+#include "core/currencyrates.h"
 #include "core/docnumbering.h"
 #include "core/formbuttonengine.h"
 #include "core/formsetup.h"
@@ -26,9 +27,11 @@
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace Accounting {
@@ -97,6 +100,15 @@ void VoucherFrame::layOutRow(QGridLayout *grid, int row, std::initializer_list<H
     for (const HeaderCell &cell : cells) {
         QWidget *widget = cell.widget ? cell.widget
                                       : new QLabel(s(cell.caption), grid->parentWidget());
+        // A box keeps the width of a document or account number (up to twelve digits, fewer
+        // when it takes fewer), however wide the captions and stamps sharing its column grow.
+        if (auto *box = qobject_cast<QLineEdit *>(widget)) {
+            const int digits = std::min(box->maxLength(), 12);
+            const int frame = 8;   // the box's frame and margins, 4 pixels a side
+            box->setMinimumWidth(std::max(
+                box->minimumWidth(),
+                box->fontMetrics().horizontalAdvance(QString(digits, QLatin1Char('0'))) + frame));
+        }
         grid->addWidget(widget, row, column, 1, cell.span);
         column += cell.span;
     }
@@ -417,6 +429,23 @@ bool VoucherFrame::headerReadyForLines(Platform::DataEdit *account, Platform::Da
         return false;
     }
     return true;
+}
+
+void VoucherFrame::documentRateEntered(Platform::DataEdit *rate, bool currencyMayChange)
+{
+    if (currencyMayChange)
+        rate->setReadOnly(DataModule1->fbills.field(s("Bl_cur")).asInt() <= 1);
+}
+
+void VoucherFrame::documentRateLeft(Platform::DataEdit *rate)
+{
+    Platform::Dataset &document = DataModule1->fbills;
+    if (!rate->commit())
+        return;
+    const int currency = document.field(s("Bl_cur")).asInt();
+    const double typed = document.field(s("Bl_CurPrice")).asFloat();
+    if (currency > 1 && typed > 0)
+        Core::StoreCurrencyRate(currency, typed, document.field(s("Bl_date")).asDate());
 }
 
 // ---------------------------------------------------------------- line grids

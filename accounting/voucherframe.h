@@ -112,7 +112,8 @@ protected:
         QWidget *widget = nullptr;
         int span = 1;
     };
-    // Lays `cells` out on `row` of `grid`, one after the other from the first column.
+    // Lays `cells` out on `row` of `grid`, one after the other from the first column; a box
+    // keeps the width of a twelve-digit number.
     static void layOutRow(QGridLayout *grid, int row, std::initializer_list<HeaderCell> cells);
     // The red mark of an original or a copy.
     static QLabel *copyOriginalLabel(QWidget *parent);
@@ -217,6 +218,11 @@ protected:
     // account (and the box is enabled), or with the message and the focus on `rate` while a
     // document in another currency has no rate.
     static bool headerReadyForLines(Platform::DataEdit *account, Platform::DataEdit *rate);
+    // The document's rate box: a rate is typed only for a foreign currency. Entered while the
+    // currency may be chosen, it is read-only for the local one (and Enter passes it by); left,
+    // a rate typed for a foreign currency is kept as that day's rate.
+    static void documentRateEntered(Platform::DataEdit *rate, bool currencyMayChange);
+    static void documentRateLeft(Platform::DataEdit *rate);
 
     // ------------------------------------------------------------ line grids
 

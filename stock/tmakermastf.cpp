@@ -132,6 +132,7 @@ void TMakerMastF::buildControls()
     for (const char *amount : {"MK_SHARE", "MK_COST"})
         wwDBGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
+    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     materialsLayout->addWidget(wwDBGrid1);
     layout->addWidget(materials, 1);
 

@@ -304,6 +304,31 @@ TEST_F(JournalWindowsTest, ALockedMultipleEntryMayNotBeEditedOrDeleted)
     window->close();
 }
 
+// The header's boxes show their numbers whole once the document's stamps (who made it, when it
+// was made and changed) fill the line below them: the stamps do not squeeze the boxes.
+TEST_F(JournalWindowsTest, AMultipleEntrysHeaderShowsItsNumbersWhole)
+{
+    addAccount(120201, "البنك - الحساب الجاري");
+    db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_Time, Bl_acno, Bl_name, "
+                   "Bl_total, Bl_total2, Bl_user, CrDate, UpdDate) VALUES (249, '1234567890', "
+                   "'2026-03-02', '07:46:05', 120201, 'البنك - الحساب الجاري', 0, 0, '1', "
+                   "'2026-03-02 07:46:05', '2026-03-02 07:47:39')"));
+    auto *window = show(new TAcBankKaedF);
+    // The width every window comes up with on a wide screen.
+    window->resize(784, window->height());
+    QApplication::processEvents();
+    for (const QLineEdit *box : {static_cast<QLineEdit *>(window->DBEdit1),
+                                 static_cast<QLineEdit *>(window->DBEdit3)}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        ASSERT_FALSE(box->text().isEmpty());
+        // A box's frame and margins take 4 pixels a side.
+        EXPECT_GE(box->width() - 8, box->fontMetrics().horizontalAdvance(box->text()))
+            << box->text().toStdString();
+    }
+    keepScreenshot(*window, "TAcBankKaedF-stamps");
+    window->close();
+}
+
 TEST_F(JournalWindowsTest, TheMenuReachesTheThreeWindows)
 {
     Accounting::registerJournalWindows();

@@ -415,6 +415,39 @@ TEST_F(VoucherWindowsTest, EnterWalksTheHeaderAsItReadsAndStopsAtTheRateOnlyForA
     window->close();
 }
 
+// The instalment document's rate is typed only for a foreign currency, as the voucher's: Enter
+// passes it by for the local one, and a rate typed for a foreign one is kept as that day's rate.
+TEST_F(VoucherWindowsTest, TheInstalmentDocumentStopsAtTheRateOnlyForAForeignCurrency)
+{
+    addCurrency(2, "دولار");
+    dm->TCurType.requery();
+    auto *window = show(new TKistSandF, 67);
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
+    bill.field(s("Bl_acno")).setValue(Customer);
+    bill.post();
+    const struct { int currency; QWidget *afterCurrency; } cases[] = {
+        {1, window->DBEdit2}, {2, window->DBEBlCurPrc}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.currency);
+        bill.edit();
+        bill.field(s("Bl_cur")).setValue(c.currency);
+        bill.post();
+        window->DBLBoxCurn->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), c.afterCurrency);
+    }
+    QTest::keyClicks(window->DBEBlCurPrc, s("1.5"));
+    press(Qt::Key_Return);
+    EXPECT_DOUBLE_EQ(bill.field(s("Bl_CurPrice")).asFloat(), 1.5);
+    EXPECT_DOUBLE_EQ(value("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = 2 "
+                           "AND date(Cur_Date) = '2026-01-31'").toDouble(), 1.5);
+    window->close();
+}
+
 TEST_F(VoucherWindowsTest, AVoucherWrittenForABillShowsTheBillAndGivesItsListBack)
 {
     dm->fbills.setFilter(s("bl_type=1"));

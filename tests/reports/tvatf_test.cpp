@@ -9,6 +9,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QDir>
@@ -192,6 +193,10 @@ TEST_F(VatWindowTest, YearlyReportListsTheStoredMonths)
     Platform::Report printed = window.report();
     EXPECT_GE(prepared(printed).pageCount(), 1);
     TestSupport::screenshot(window, "tvatyearf.png");
+    // The month's kinds are read whole below the months: five rows of them (a month has a few
+    // kinds, seven at most), the months list keeping its eight, the window on the screen.
+    TestSupport::expectWindowFits(window, window.WwDbGrid1);
+    EXPECT_GE(TestSupport::visibleRows(*window.wwDBGrid2), 5);
 
     window.Edit1->setText(s("2024"));
     window.yearLeft();

@@ -98,8 +98,8 @@ TEST_F(ManufacturingWindowsTest, AFormulaIsTypedSavedListedAndPicked)
         EXPECT_EQ(window.DBEdit5->text().toDouble(), 13.25);
         EXPECT_EQ(value("SELECT count(*) FROM MakerDetail").toInt(), 0);
         screenshot(window, "formula.png");
-        EXPECT_LE(window.width(), 1280);
-        EXPECT_LE(window.height(), 800);
+        // The components grid shows eight of them, the window still whole on the screen.
+        TestSupport::expectWindowFits(window, "wwDBGrid1");
         window.BsaveClick();
         EXPECT_TRUE(dm->BrowseMode);
         window.BEdit->click();
