@@ -874,11 +874,10 @@ void Dataset::readQueryRows()
             if (pageQuery(bound, 0))
                 return;
         }
-        RowValues row;
-        row.reserve(width);
+        RowValues row(width);
+        QVariant *values = row.data();
         for (int i = 0; i < columns; ++i)
-            row.append(fromColumn(handle, i, types[size_t(i)]));
-        row.resize(width);
+            values[i] = fromColumn(handle, i, types[size_t(i)]);
         if (deriveAsRead)
             computeDerived(row);
         m_queryRows.push_back(std::move(row));
