@@ -285,19 +285,37 @@ void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)
 
 namespace {
 
-// The field named `name` of `dataset`, looked up by its name once and then found at its place
-// `place` (-1 at first) while the field there keeps that name: a list reopened on another text
-// may place its fields anew. The name is compared as written first: folding the case of both
-// for every field of every row cost more than the rest of the row's fields together.
-Platform::Field *placedField(Platform::Dataset &dataset, const QString &name, int &place)
+// Where a field of the list was found last: its place, the field and its name as the field
+// holds it. The kept name shares the field's text, so no other name can come to lie where it
+// lies while it is kept.
+struct FieldPlace
 {
-    if (place >= 0 && place < dataset.fieldCount()) {
-        Platform::Field &field = dataset.fieldAt(place);
-        if (field.name() == name || field.name().compare(name, Qt::CaseInsensitive) == 0)
+    int place = -1;
+    const Platform::Field *field = nullptr;
+    QString name;
+};
+
+// The field named `name` of `dataset`, looked up by its name once and then found at its place
+// while the same field, holding the same text, is there: a list reopened on another text may
+// place its fields anew. Called for every field of every row, so the field is known again
+// without comparing names; when it is not, the name is compared as written first, folding the
+// case of both only when that fails.
+Platform::Field *placedField(Platform::Dataset &dataset, const QString &name, FieldPlace &seen)
+{
+    if (seen.place >= 0 && seen.place < dataset.fieldCount()) {
+        Platform::Field &field = dataset.fieldAt(seen.place);
+        if (&field == seen.field && field.name().constData() == seen.name.constData())
             return &field;
+        if (field.name() == name || field.name().compare(name, Qt::CaseInsensitive) == 0) {
+            seen.field = &field;
+            seen.name = field.name();
+            return &field;
+        }
     }
     Platform::Field *field = dataset.findField(name);
-    place = field ? field->index() : -1;
+    seen.place = field ? field->index() : -1;
+    seen.field = field;
+    seen.name = field ? field->name() : QString();
     return field;
 }
 
@@ -323,11 +341,7 @@ void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
         QStringLiteral("MS_LBAL2"), QStringLiteral("BDbtBal"), QStringLiteral("BCrdBal"),
         QStringLiteral("LDbtBal"), QStringLiteral("LCrdBal"), QStringLiteral("BDbtBal2"),
         QStringLiteral("BCrdBal2"), QStringLiteral("LDbtBal2"), QStringLiteral("LCrdBal2")};
-    static std::array<int, Names> places = [] {
-        std::array<int, Names> none;
-        none.fill(-1);
-        return none;
-    }();
+    static std::array<FieldPlace, Names> places;
     auto find = [&dataset](Name name) { return placedField(dataset, names[name], places[name]); };
     auto set = [&find](Name name, const QVariant &value) {
         if (Platform::Field *field = find(name))

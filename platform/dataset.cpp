@@ -118,6 +118,35 @@ QVariant fromKept(qint64 number, int sqlType, int size, const char *text, FieldT
     }
 }
 
+// Whether `value` is already what Field::convert makes of it for a field of `type`: a value
+// of the type the field holds, not null.
+bool holdsOwnType(const QVariant &value, FieldType type)
+{
+    const int id = value.typeId();
+    bool own = false;
+    switch (type) {
+    case FieldType::Text:
+        own = id == QMetaType::QString;
+        break;
+    case FieldType::Float:
+        own = id == QMetaType::Double;
+        break;
+    case FieldType::Integer:
+        own = id == QMetaType::LongLong;
+        break;
+    case FieldType::Boolean:
+        own = id == QMetaType::Bool;
+        break;
+    case FieldType::DateTime:
+        own = id == QMetaType::QDate || id == QMetaType::QDateTime || id == QMetaType::QTime;
+        break;
+    case FieldType::Blob:
+    case FieldType::Variant:
+        break;
+    }
+    return own && !value.isNull();
+}
+
 // Orders two values as SQLite would: nulls first, numbers before text, text by code points.
 int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false)
 {
@@ -658,9 +687,9 @@ void Dataset::writeValue(Field &field, const QVariant &value)
             throw DatabaseError(QString(), QStringLiteral("data field %1 set while calculating")
                                                .arg(field.name()));
         auto *row = const_cast<RowValues *>(m_active);
-        // A text set to a text field (a weekday's name) is kept as it is, as convert keeps it.
-        if (field.type() == FieldType::Text && value.typeId() == QMetaType::QString
-            && !value.isNull())
+        // A value already of the field's own type (a text set to a text field, a number to a
+        // number field) is kept as it is, as convert keeps it: calculations set many a row.
+        if (holdsOwnType(value, field.type()))
             (*row)[field.m_index] = value;
         else
             (*row)[field.m_index] = Field::convert(value, field.type());
@@ -835,19 +864,31 @@ void Dataset::readQueryRows()
         defineQueryFields(statement);
     bool triedPaging = false;
     const int columns = statement.columnCount();
+    const int width = int(m_fields.size());
+    // Without a sort order of its own the rows stay in the statement's order, and each row's
+    // lookup and calculated fields are computed as it is read, while its values are at hand
+    // (not by a query that may yet be paged, which would drop them).
+    const QStringList parts = splitNames(m_indexFieldNames);
+    const bool deriveAsRead = parts.isEmpty() && !m_pageLongResults;
+    sqlite3_stmt *const handle = statement.handle();
+    std::vector<FieldType> types(static_cast<size_t>(columns));
+    for (int i = 0; i < columns; ++i)
+        types[size_t(i)] = m_fields[size_t(i)]->type();
     while (statement.next()) {
         if (m_pageLongResults && m_queryRows.size() == size_t(QueryWholeRows) && !triedPaging) {
             triedPaging = true;
             if (pageQuery(bound, 0))
                 return;
         }
-        RowValues row(int(m_fields.size()));
+        RowValues row(width);
+        QVariant *values = row.data();
         for (int i = 0; i < columns; ++i)
-            row[i] = fromColumn(statement.handle(), i, m_fields[i]->type());
+            values[i] = fromColumn(handle, i, types[size_t(i)]);
+        if (deriveAsRead)
+            computeDerived(row);
         m_queryRows.push_back(std::move(row));
     }
     m_lastOpenPaged = false;
-    const QStringList parts = splitNames(m_indexFieldNames);
     if (!parts.isEmpty()) {
         QList<QPair<int, bool>> order;
         for (const QString &part : parts) {
@@ -866,10 +907,11 @@ void Dataset::readQueryRows()
                              return false;
                          });
     }
-    for (size_t i = 0; i < m_queryRows.size(); ++i) {
-        m_keys.push_back(qint64(i));
-        computeDerived(m_queryRows[i]);
-    }
+    m_keys.resize(m_queryRows.size());
+    std::iota(m_keys.begin(), m_keys.end(), qint64(0));
+    if (!deriveAsRead)
+        for (RowValues &row : m_queryRows)
+            computeDerived(row);
     invalidatePositions();
     ++m_readCount;
 }

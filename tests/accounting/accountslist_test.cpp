@@ -194,6 +194,43 @@ TEST_F(AccountsListTest, BalancesFromTheEntriesAndTotalsFromTheStoredFigures)
     EXPECT_DOUBLE_EQ(totals.finalCredit, -50);
 }
 
+// The figures of every row follow their fields when the list is read again on a text that
+// places its columns elsewhere, and again when it comes back to its own.
+TEST_F(AccountsListTest, FiguresFollowTheirFieldsWhereverTheTextPlacesThem)
+{
+    db().execute(s("INSERT INTO AcDaly (Dl_SerNo, Dl_Date, Dl_rcrd) VALUES (1, '2026-04-01', 1)"));
+    db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) VALUES "
+                   "(1, 11, 1, 70, 70), (1, 121, 2, 30, 20)"));
+    Accounting::AccountsList list(*dm);
+    list.reset();
+    dm->AcSearchClassifAll = 9;
+    Platform::Dataset &rows = dm->QAcMastL;
+    const QString shifted = s("SELECT 0 AS Shifted, MS_BBAL AS Opening, * FROM (")
+        + TDataModule1::AccountsListSql() + s(") ORDER BY MS_NUM");
+    for (const char *read : {"its own text", "a text placing its columns elsewhere",
+                             "its own text again"}) {
+        SCOPED_TRACE(read);
+        if (QString::fromUtf8(read).contains(s("elsewhere"))) {
+            rows.close();
+            rows.setSql(shifted);
+            rows.open();
+        } else {
+            list.refresh();
+        }
+        ASSERT_TRUE(rows.locate(s("MS_NUM"), 11));
+        EXPECT_DOUBLE_EQ(rows.field(s("MS_LBAL")).asFloat(), 70);
+        EXPECT_DOUBLE_EQ(rows.field(s("LDbtBal")).asFloat(), 70);
+        EXPECT_EQ(rows.field(s("MS_LDATE")).asDate(), QDate(2026, 4, 1));
+        EXPECT_EQ(rows.field(s("MS_DESC")).asString(), s("الصندوق_الرئيسي"));
+        ASSERT_TRUE(rows.locate(s("MS_NUM"), 121));
+        EXPECT_DOUBLE_EQ(rows.field(s("MS_LBAL2")).asFloat(), -20);
+        EXPECT_DOUBLE_EQ(rows.field(s("LCrdBal2")).asFloat(), -20);
+        ASSERT_TRUE(rows.locate(s("MS_NUM"), 1));
+        EXPECT_EQ(rows.field(s("MS_DESC")).asString(), s("+++ الأصول +++"));
+        EXPECT_EQ(rows.field(s("ms_mobile")).asString(), s("+++++"));
+    }
+}
+
 // The last movement is the latest date of the account's lines not cancelled, else the stored
 // one; Days counts from it to today on every row, and both stay empty without either.
 TEST_F(AccountsListTest, LastMovementAndDaysOnEveryRow)

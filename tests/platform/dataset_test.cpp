@@ -689,3 +689,78 @@ TEST_F(DatasetTest, ASortedTableFindsItsRowsAfterInsertsAndDeletesAnywhere)
     }
     EXPECT_EQ(big.recordCount(), present.size());
 }
+
+// A calculation's value lands in its field as the field's type holds it, whatever it was set
+// as; a value already of that type is kept as it is.
+TEST_F(DatasetTest, CalculatedFieldsOfAQueryHoldTheirTypes)
+{
+    struct Case
+    {
+        const char *what;
+        FieldType type;
+        QVariant set;
+        QVariant held;
+    };
+    const Case cases[] = {
+        {"a whole number as a float", FieldType::Float, QVariant(qlonglong(3)), QVariant(3.0)},
+        {"a float as a float", FieldType::Float, QVariant(2.5), QVariant(2.5)},
+        {"a typed text as a float", FieldType::Float, QVariant(s("1.25")), QVariant(1.25)},
+        {"a float as a whole number", FieldType::Integer, QVariant(2.6), QVariant(qlonglong(3))},
+        {"an int as a whole number", FieldType::Integer, QVariant(7), QVariant(qlonglong(7))},
+        {"a whole number as itself", FieldType::Integer, QVariant(qlonglong(-4)),
+         QVariant(qlonglong(-4))},
+        {"a number as a text", FieldType::Text, QVariant(12), QVariant(s("12"))},
+        {"a text as a text", FieldType::Text, QVariant(s("سكر")), QVariant(s("سكر"))},
+        {"a typed date text as a date", FieldType::DateTime, QVariant(s("05/01/2026")),
+         QVariant(QDate(2026, 1, 5))},
+        {"a date as a date", FieldType::DateTime, QVariant(QDate(2026, 2, 3)),
+         QVariant(QDate(2026, 2, 3))},
+        {"a number as a flag", FieldType::Boolean, QVariant(2), QVariant(true)},
+        {"a typed null float", FieldType::Float, QVariant(QMetaType::fromType<double>(), nullptr),
+         QVariant()},
+        {"a typed null text", FieldType::Text, QVariant(QMetaType::fromType<QString>(), nullptr),
+         QVariant()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Dataset query(m_connection.get());
+        query.setSql(s("SELECT Num FROM Bills ORDER BY SerNo"));
+        query.addCalculatedField(s("Calc"), c.type);
+        const QVariant set = c.set;
+        query.onCalcFields = [set](Dataset &d) { d.field(s("Calc")).setValue(set); };
+        query.open();
+        const QVariant held = query.field(s("Calc")).value();
+        EXPECT_EQ(held.typeId(), c.held.typeId());
+        EXPECT_EQ(held, c.held);
+    }
+}
+
+// Each row of a query computes its calculated fields from its own values, in the statement's
+// order and in a sort order of the dataset's own.
+TEST_F(DatasetTest, CalculatedFieldsOfAQueryFollowTheirRows)
+{
+    for (const char *order : {"", "Num DESC;SerNo"}) {
+        SCOPED_TRACE(order);
+        Dataset query(m_connection.get());
+        query.setSql(s("SELECT SerNo, Num, Name FROM Bills ORDER BY SerNo"));
+        query.setIndexFieldNames(s(order));
+        query.addCalculatedField(s("Label"), FieldType::Text);
+        query.addCalculatedField(s("Twice"), FieldType::Float);
+        query.onCalcFields = [](Dataset &d) {
+            d.field(s("Label")).setValue(
+                QString(d.field(s("Name")).asString() + s("-") + d.field(s("SerNo")).asString()));
+            d.field(s("Twice")).setValue(d.field(s("Num")).asFloat() * 2);
+        };
+        query.open();
+        ASSERT_EQ(query.recordCount(), 4);
+        QStringList labels;
+        for (query.first(); !query.eof(); query.next()) {
+            labels.append(query.field(s("Label")).asString());
+            EXPECT_EQ(query.field(s("Twice")).asFloat(), query.field(s("Num")).asFloat() * 2);
+            EXPECT_EQ(query.valueAt(query.currentRow(), query.field(s("Label")).index()).toString(),
+                      labels.last());
+        }
+        EXPECT_EQ(labels, *order ? QStringList({s("محمد-4"), s("sara-2"), s("Ali-1"), s("Omar-3")})
+                                 : QStringList({s("Ali-1"), s("sara-2"), s("Omar-3"), s("محمد-4")}));
+    }
+}
