@@ -308,6 +308,18 @@ void TRestSaleBilF::buildRestaurant()
 
     for (QWidget *field : {static_cast<QWidget *>(HallBox), static_cast<QWidget *>(TableBox)})
         field->installEventFilter(this);
+    // Enter and Tab go on from the account's name through the hall, the table and the waiter
+    // (orders) or the guests (bills) to the lines; the map and the menu beside them are left
+    // to the mouse.
+    QWidget *previous = DbeName;
+    for (QWidget *next : {static_cast<QWidget *>(HallBox), static_cast<QWidget *>(TableBox),
+                          static_cast<QWidget *>(waiterNumber), static_cast<QWidget *>(waiterName),
+                          GroupBox7->findChild<QWidget *>(s("DBEdit20")),
+                          GroupBox7->findChild<QWidget *>(s("DBEdit18")),
+                          static_cast<QWidget *>(WwDbGrid1)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
 
     // What the restaurant does not have of the bill window: cancel and restore (Delete does
     // nothing), the find (F9), the voucher button, the salesman, cash and serial-number pages.
@@ -674,7 +686,17 @@ void TRestSaleBilF::BnewClick()
         return;   // nothing was started (no accounts)
     Documents::StartRestaurantDocument();
     ComboBox1->setCurrentIndex(0);
-    HallBox->setFocus();
+    // An order starts at its number; a bill where the bill window starts it (its number for a
+    // user who may renumber, else its date).
+    if (isOrder())
+        Dbedit1->setFocus();
+}
+
+void TRestSaleBilF::BEditClick()
+{
+    Tbillform::BEditClick();
+    if (isEditingDocument())
+        HallBox->setFocus();
 }
 
 void TRestSaleBilF::BsaveClick()

@@ -51,6 +51,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
     void BnewClick() override;
+    void BEditClick() override;
     void BEraseClick() override;
     void BPrintClick() override;
     bool reportsMissingDocument() const override { return false; }

@@ -10,8 +10,10 @@
 #include "core/tfrmpreview.h"
 #include "platform/keyboard.h"
 #include "platform/report/reportprinter.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
 
 #include <QApplication>
@@ -542,4 +544,75 @@ TEST_F(TRestSaleBilFTest, TheBillStillFitsWhileItsLinesAreTyped)
         EXPECT_LE(window.minimumSizeHint().width(), 1280);
         m_messages.queueAnswer(Platform::MessageService::Answer::No);
     });
+}
+
+// New starts an order at its number and a bill at its number, or at its date for a cashier who
+// may not renumber bills; Edit starts at the hall.
+TEST_F(TRestSaleBilFTest, NewAndEditStartWhereTheDocumentIsTyped)
+{
+    dm1f->ADOGroupsUsers.executeScript(
+        s("INSERT INTO Users (Code, Name, Admin) VALUES ('7', 'كاشير', 0);"
+          "INSERT INTO UserFinDetail (UCode, BCode, \"All\", \"Add\", \"Edit\", ReNum, UpdPrices)"
+          " VALUES ('7', 1, 0, 1, 1, 0, 0);"));
+    const QString user = dm1f->CurUserCode;
+    const auto restore = qScopeGuard([&] { dm1f->CurUserCode = user; });
+    saveOrder(3, 1, {{7, 1, 7.5}});
+    enum Start { Number, Date, Hall };
+    const struct { const char *name; int type; const char *user; bool edit; Start start; } cases[] = {
+        {"new order", 20, "1", false, Number},
+        {"new bill", 1, "1", false, Number},
+        {"new bill, no renumbering", 1, "7", false, Date},
+        {"order edited", 20, "1", true, Hall},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm1f->CurUserCode = s(c.user);
+        withWindow(c.type, [this, &c](TRestSaleBilF &window) {
+            QPushButton *button = c.edit ? window.BEdit : window.BNew;
+            ASSERT_TRUE(button->isEnabled());
+            button->click();
+            ASSERT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+            QWidget *const starts[] = {window.Dbedit1, window.wwDBDateTimePicker1,
+                                       window.HallBox};
+            QWidget *expected = starts[c.start];
+            QWidget *focus = QApplication::focusWidget();
+            EXPECT_TRUE(focus && (focus == expected || expected->isAncestorOf(focus)))
+                << (focus ? focus->objectName().toStdString() : "no focus");
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
+
+// Enter walks a new document's header from the account's name through the hall, the table and
+// the waiter (an order) or the guests (a bill with a minimum charge) into the lines; the map's
+// hall tabs beside them are not in its way.
+TEST_F(TRestSaleBilFTest, EnterGoesFromTheHeaderToTheLines)
+{
+    const bool minCharge = dm->MinCharge;
+    const auto restore = qScopeGuard([this, minCharge] { dm->MinCharge = minCharge; });
+    dm->MinCharge = true;
+    const struct { int type; QStringList walk; } cases[] = {
+        {20, {s("HallBox"), s("TableBox"), s("WaiterNumber"), s("WaiterName"), s("WwDbGrid1")}},
+        {1, {s("HallBox"), s("TableBox"), s("DBEdit20"), s("DBEdit18"), s("WwDbGrid1")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.type);
+        withWindow(c.type, [this, &c](TRestSaleBilF &window) {
+            window.BNew->click();
+            clickTable(window, 3, 2);
+            window.DbeName->setFocus(Qt::TabFocusReason);
+            QStringList walked;
+            for (qsizetype step = 0; step < c.walk.size(); ++step) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+                QApplication::processEvents();
+                QWidget *focus = QApplication::focusWidget();
+                // A box's inner editor or a grid's cell editor stands for its owner.
+                while (focus && !c.walk.contains(focus->objectName()) && focus != &window)
+                    focus = focus->parentWidget();
+                walked << (focus ? focus->objectName() : QString());
+            }
+            EXPECT_EQ(walked.join(u' ').toStdString(), c.walk.join(u' ').toStdString());
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
 }
