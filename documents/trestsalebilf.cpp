@@ -368,7 +368,9 @@ void TRestSaleBilF::buildRestaurant()
                                         {{s("Account"), account}});
         });
     });
+    // The restaurant takes the whole screen: its map and its document stand side by side.
     resize(1270, 760);
+    setWindowState(windowState() | Qt::WindowMaximized);
 }
 
 // ---------------------------------------------------------------- showing and closing

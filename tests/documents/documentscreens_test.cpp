@@ -126,8 +126,10 @@ TEST_F(DocumentScreensTest, EveryDocumentWindowFitsTheScreenWithRoomForItsLines)
             const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
             EXPECT_LE(least.width(), ScreenWidth) << least.width() << "x" << least.height();
             EXPECT_LE(least.height(), RoomHeight) << least.width() << "x" << least.height();
-            EXPECT_LE(window.width(), ScreenWidth) << window.width();
-            EXPECT_LE(window.height(), RoomHeight) << window.height();
+            if (!window.isMaximized()) {
+                EXPECT_LE(window.width(), ScreenWidth) << window.width();
+                EXPECT_LE(window.height(), RoomHeight) << window.height();
+            }
             window.resize(least);
             settle();
             EXPECT_EQ(buttonsOutOfSight(window).join(s(", ")).toStdString(), "");

@@ -542,6 +542,8 @@ TEST_F(TRestSaleBilFTest, TheBillStillFitsWhileItsLinesAreTyped)
         TestSupport::queueKeys(s("7\r2\r"));
         TestSupport::settle();
         EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        // It takes the whole screen, so no part of its map or its document lies off the screen.
+        EXPECT_TRUE(window.isMaximized());
         m_messages.queueAnswer(Platform::MessageService::Answer::No);
     });
 }
