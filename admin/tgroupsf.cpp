@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/pathtext.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -76,6 +77,7 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     DBEdit2 = edit("DBEdit2", "GDesc", "اسم المجموعة", 0, 2);
     DBEdit2->setMaxLength(50);
     DBEdit3 = edit("DBEdit3", "GPaht", "المسار", 1, 0);
+    Platform::showPathLeftToRight(DBEdit3);
     DBEdit4 = edit("DBEdit4", "GDrive", "الحاوية", 1, 2);
     DBEdit4->setMaxLength(1);
     for (Platform::DataEdit *locked : {DBEdit1, DBEdit3, DBEdit4})

@@ -25,6 +25,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "tests/core/startupfixture.h"
+#include "tests/support/gridcelllook.h"
 #include "tests/support/windowfit.h"
 
 #include <QApplication>
@@ -176,6 +177,33 @@ TEST_F(AdminWindowsTest, TheCompaniesWindowMakesACompanyWithTheReadyChart)
               QDir::toNativeSeparators(file) + s("\nتم حذف الملفات المتعلقة بالسجل "));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(users("SELECT COUNT(*) FROM Groups WHERE GCode = '7'").toInt(), 0);
+    window.close();
+}
+
+// A company's folder reads left to right in the list and in its box, its slashes at its ends;
+// the company's name keeps the window's direction.
+TEST_F(AdminWindowsTest, TheCompaniesWindowShowsTheFolderLeftToRight)
+{
+    TGroupsf window(*dm1f, *dm);
+    activate(window);
+    ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("1")));
+    const QString folder = dm1f->TGroups.field(s("GPaht")).asString();
+    ASSERT_TRUE(folder.startsWith(QLatin1Char('/')) || folder.at(1) == QLatin1Char(':'))
+        << folder.toStdString();
+    Platform::DataGrid &list = *window.wwDBGrid1;
+    const int row = dm1f->TGroups.currentRow();
+    const auto look = [&](const char *field) {
+        return TestSupport::gridCellLook(list,
+                                         list.model()->index(row, list.columnOfField(s(field))));
+    };
+    EXPECT_EQ(look("GPaht").text, folder);
+    EXPECT_EQ(look("GPaht").direction, Qt::LeftToRight);
+    EXPECT_EQ(look("GDesc").direction, Qt::RightToLeft);
+    EXPECT_EQ(window.DBEdit3->text(), folder);
+    EXPECT_EQ(window.DBEdit3->layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(window.DBEdit3->alignment() & Qt::AlignRight);
+    EXPECT_EQ(window.DBEdit2->layoutDirection(), Qt::RightToLeft);
+    screenshot(window, s("groups-folder.png"));
     window.close();
 }
 
