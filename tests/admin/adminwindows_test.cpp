@@ -180,6 +180,40 @@ TEST_F(AdminWindowsTest, TheCompaniesWindowMakesACompanyWithTheReadyChart)
     window.close();
 }
 
+// A new company can be left with "تجاهل" until its code is accepted (the company's file is made
+// then): as soon as it is started and with a code still in its box, which is not taken then.
+TEST_F(AdminWindowsTest, ANewCompanyCanBeAbandonedWithCancelUntilItsCodeIsAccepted)
+{
+    TGroupsf window(*dm1f, *dm);
+    activate(window);
+    QAbstractButton *cancel = window.findButton(s("BCancel"));
+    const int companies = users("SELECT COUNT(*) FROM Groups").toInt();
+    for (const char *code : {"", "8"}) {
+        SCOPED_TRACE(code);
+        m_messages.clear();
+        EXPECT_FALSE(cancel->isEnabled());   // browsing: nothing to drop
+        window.BNewClick();
+        EXPECT_TRUE(cancel->isEnabled());
+        if (*code)
+            typeInto(window.DBEdit1, s(code));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_NE(dm1f->TGroups.state(), Platform::DatasetState::Insert);
+        EXPECT_TRUE(window.findButton(s("BNew"))->isEnabled());
+        EXPECT_EQ(users("SELECT COUNT(*) FROM Groups").toInt(), companies);
+        EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath(s("8.mdb"))));
+        EXPECT_EQ(m_messages.shownTexts(), QStringList());
+    }
+    // Once the code is accepted the company's file is there: "تجاهل" is off until a change.
+    window.BNewClick();
+    typeInto(window.DBEdit1, s("8"));
+    pressTab();
+    ASSERT_TRUE(QFileInfo::exists(QDir(root).filePath(s("8.mdb"))));
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(window.findButton(s("Bsave"))->isEnabled());
+    window.close();
+}
+
 // A company's folder reads left to right in the list and in its box, its slashes at its ends;
 // the company's name keeps the window's direction.
 TEST_F(AdminWindowsTest, TheCompaniesWindowShowsTheFolderLeftToRight)
