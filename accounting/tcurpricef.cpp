@@ -155,8 +155,8 @@ TCurpricef::TCurpricef(QWidget *parent)
             [this] { BDelClick(); });
     connect(findButton(QStringLiteral("BPrint")), &QAbstractButton::clicked, this,
             [this] { PrintPrices(); });
-    connect(findButton(QStringLiteral("BCancel")), &QAbstractButton::clicked, this,
-            [this] { run("BCancel"); });
+    // A rate being added or changed can be abandoned as soon as it is started.
+    Core::ConnectCancelButton(*this, prices());
     const struct { const char *name; const char *action; } moves[] = {
         {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
     for (const auto &move : moves)
@@ -430,7 +430,9 @@ bool TCurpricef::eventFilter(QObject *watched, QEvent *event)
         return true;
     if (event->type() == QEvent::FocusOut && isVisible()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        // Going to "تجاهل" or "خروج" leaves the rate: its fields are not checked then.
+        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && !isFocusGoingToAbandon();
         const bool adding = prices().state() == Platform::DatasetState::Insert;
         Platform::runReportingErrors([&] {
             if (!left)

@@ -112,12 +112,8 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
             [this] { BSaveClick(); });
     connect(findButton(QStringLiteral("BDel")), &QAbstractButton::clicked, this,
             [this] { BDelClick(); });
-    connect(findButton(QStringLiteral("BCancel")), &QAbstractButton::clicked, this, [this] {
-        // The currency being added or changed is abandoned: the window is browsing again.
-        run("BCancel");
-        DataModule1->BrowseMode = true;
-        DataModule1->NewRecordMode = false;
-    });
+    // A currency being added or changed can be abandoned as soon as it is started.
+    Core::ConnectCancelButton(*this, currencies());
     const struct { const char *name; const char *action; } moves[] = {
         {"bfirst", "BFirst"}, {"BPrior", "BPrior"}, {"BNext", "BNext"}, {"BLast", "BLast"}};
     for (const auto &move : moves)
@@ -125,10 +121,6 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
                 [this, action = move.action] { run(action); });
     connect(findButton(QStringLiteral("BClose")), &QAbstractButton::clicked, this,
             &QWidget::close);
-    // A currency being added or changed can be abandoned as soon as it is started.
-    connect(&currencies(), &Platform::Dataset::stateChanged, this, [this] {
-        findButton(QStringLiteral("BCancel"))->setEnabled(currencies().isEditing());
-    });
     resize(720, 460);
     Core::MyOnFormCreate(this);
 }

@@ -3,6 +3,7 @@
 #include "datacopy.h"
 
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/pathtext.h"
 #include "platform/widgets/windowroom.h"
 
 #include <QDir>
@@ -58,7 +59,7 @@ FolderPane::FolderPane(const QString &title, const QString &root, const QString 
     auto *pathRow = new QHBoxLayout;
     m_folderBox = new QLineEdit(box);
     m_folderBox->setObjectName(QStringLiteral("FolderBox"));
-    m_folderBox->setLayoutDirection(Qt::LeftToRight);
+    Platform::showPathLeftToRight(m_folderBox);
     m_up = new QToolButton(box);
     m_up->setText(s("أعلى"));
     m_up->setToolTip(s("المجلد الأعلى"));

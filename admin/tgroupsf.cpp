@@ -13,6 +13,7 @@
 #include "platform/paths.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/pathtext.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -76,6 +77,7 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     DBEdit2 = edit("DBEdit2", "GDesc", "اسم المجموعة", 0, 2);
     DBEdit2->setMaxLength(50);
     DBEdit3 = edit("DBEdit3", "GPaht", "المسار", 1, 0);
+    Platform::showPathLeftToRight(DBEdit3);
     DBEdit4 = edit("DBEdit4", "GDrive", "الحاوية", 1, 2);
     DBEdit4->setMaxLength(1);
     for (Platform::DataEdit *locked : {DBEdit1, DBEdit3, DBEdit4})
@@ -118,10 +120,11 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     connect(findButton(s("BEdit")), &QAbstractButton::clicked, this, &TGroupsf::BEditClick);
     connect(findButton(s("Bsave")), &QAbstractButton::clicked, this, &TGroupsf::BsaveClick);
     connect(findButton(s("BDel")), &QAbstractButton::clicked, this, &TGroupsf::BdelClick);
-    connect(findButton(s("BCancel")), &QAbstractButton::clicked, this, [this] {
-        run("BCancel");
-        setFolderEditable(false);
-    });
+    // A company being added can be abandoned until its code is accepted (its file is made
+    // then), a change of one until it is saved.
+    Core::ConnectCancelButton(*this, dm1f.TGroups);
+    connect(findButton(s("BCancel")), &QAbstractButton::clicked, this,
+            [this] { setFolderEditable(false); });
     connect(DriveCB, &QComboBox::textActivated, this, &TGroupsf::DriveCBChange);
     setTabOrder(DriveCB, ComboBox1);
     setTabOrder(ComboBox1, DBEdit1);
@@ -213,7 +216,6 @@ bool TGroupsf::DBEdit1Exit()
     }
     m_newCompanyFile = Admin::CompaniesFile::companyFile(code, drive);
     findButton(s("Bsave"))->setEnabled(true);
-    findButton(s("BCancel"))->setEnabled(false);
     DBEdit1->setReadOnly(true);
     DBEdit2->setFocus();
     return true;
@@ -363,7 +365,9 @@ bool TGroupsf::eventFilter(QObject *watched, QEvent *event)
         break;
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+        // Going to "تجاهل" or "خروج" leaves the new company: its code is not accepted then.
+        const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason
+            && !isFocusGoingToAbandon();
         if (left && watched == DBEdit1 && adding() && !DBEdit1->isReadOnly())
             DBEdit1Exit();
         else if (left && watched == DriveCB && adding() && reason == Qt::TabFocusReason)

@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/widgets/pathtext.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -137,7 +138,7 @@ TMenuForm::TMenuForm(QWidget *parent)
     // The data folder in use, top left on the picture.
     m_folderLabel = new QLabel(m_background);
     m_folderLabel->setObjectName(QStringLiteral("Label3"));
-    m_folderLabel->setLayoutDirection(Qt::LeftToRight);
+    Platform::showPathLeftToRight(m_folderLabel);
     // White bold text on a shaded strip, readable on any picture.
     m_folderLabel->setStyleSheet(QStringLiteral(
         "color: white; font-weight: bold; background: rgba(0, 0, 0, 90); padding: 2px 6px;"));

@@ -1,6 +1,7 @@
 #include "texportf.h"
 
 #include "core/excelexport.h"
+#include "platform/widgets/pathtext.h"
 
 #include <QDir>
 #include <QEvent>
@@ -37,7 +38,7 @@ TExportF::TExportF(QWidget *parent) : QDialog(parent)
 
     ShellComboBox1 = new QLineEdit(this);
     ShellComboBox1->setReadOnly(true);
-    ShellComboBox1->setLayoutDirection(Qt::LeftToRight);
+    Platform::showPathLeftToRight(ShellComboBox1);
     layout->addWidget(ShellComboBox1, 0, 1, 1, 3);
 
     m_files = new QFileSystemModel(this);

@@ -12,6 +12,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/widgets/pathtext.h"
 
 #include <QAction>
 #include <QApplication>
@@ -101,7 +102,7 @@ TWmain::TWmain(QWidget *parent)
     // The data folder in use, top left on the picture.
     m_folderLabel = new QLabel(background);
     m_folderLabel->setObjectName(QStringLiteral("Label3"));
-    m_folderLabel->setLayoutDirection(Qt::LeftToRight);
+    Platform::showPathLeftToRight(m_folderLabel);
     m_folderLabel->setStyleSheet(QStringLiteral(
         "color: white; font-weight: bold; background: rgba(0, 0, 0, 90); padding: 2px 6px;"));
     QString folder = DataModule1 ? DataModule1->DataFolder : QString();

@@ -6,6 +6,7 @@
 #include "gridcell.h"
 #include "inputfilter.h"
 #include "lookupkey.h"
+#include "pathtext.h"
 #include "reporterrors.h"
 
 #include "platform/dataset.h"
@@ -179,9 +180,9 @@ void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option,
         option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
         option->text.clear();
     }
-    if (showsNumbers(*field) || readsAsNumber(option->text)) {
-        // Numbers and dates read left to right (a minus sign stays in front) where the
-        // column's alignment puts them.
+    if (showsNumbers(*field) || readsAsNumber(option->text) || readsAsPath(option->text)) {
+        // Numbers, dates and paths read left to right (a minus sign stays in front, a path's
+        // slashes stay at their ends) where the column's alignment puts them.
         option->displayAlignment = QStyle::visualAlignment(option->direction,
                                                            option->displayAlignment);
         option->direction = Qt::LeftToRight;

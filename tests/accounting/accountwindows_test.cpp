@@ -666,6 +666,57 @@ TEST_F(AccountWindowsTest, ARecordBeingAddedCanBeAbandonedWithCancelOrEsc)
     }
 }
 
+// A new exchange rate can be left with "تجاهل" at any moment: as soon as it is started, with its
+// currency accepted, or with a code still being typed that the window would refuse. Nothing is
+// stored and no check of the code stands in the way.
+TEST_F(AccountWindowsTest, ANewExchangeRateCanBeAbandonedWithCancel)
+{
+    addCurrency(2, "دولار");
+    addRate(2, QDate(2026, 1, 10), 0.71);
+    auto *window = new TCurpricef;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    QAbstractButton *cancel = window->findButton(s("BCancel"));
+    const struct
+    {
+        const char *name;
+        const char *code;   // typed into the code box; nullptr: nothing typed
+        bool codeLeft;      // Tab out of the code box before "تجاهل"
+    } cases[] = {
+        {"just started", nullptr, false},
+        {"a foreign currency accepted", "2", true},
+        {"the local currency still in its box", "1", false},
+        {"an unknown code still in its box", "5", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        EXPECT_FALSE(cancel->isEnabled());   // browsing: nothing to drop
+        window->findButton(s("BNew"))->click();
+        ASSERT_EQ(dm->TCurPrices.state(), Platform::DatasetState::Insert);
+        EXPECT_TRUE(cancel->isEnabled());
+        if (c.code) {
+            type(window->DBEdit1, s(c.code));
+            if (c.codeLeft)
+                press(Qt::Key_Tab);
+        }
+        EXPECT_TRUE(cancel->isEnabled());
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_FALSE(dm->TCurPrices.isEditing());
+        EXPECT_TRUE(dm->BrowseMode);
+        EXPECT_FALSE(dm->NewRecordMode);
+        EXPECT_TRUE(window->findButton(s("BNew"))->isEnabled());
+        EXPECT_EQ(value("SELECT count(*) FROM CurPrice").toInt(), 1);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s(" | ")).toStdString();
+    }
+    window->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 // Changes typed into a saved exchange rate are not dropped unasked when the window closes: No
 // drops them, Yes saves them as the save button does.
 TEST_F(AccountWindowsTest, ClosingTheExchangePricesWindowAsksAboutARateBeingChanged)

@@ -25,6 +25,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "tests/core/startupfixture.h"
+#include "tests/support/gridcelllook.h"
 #include "tests/support/windowfit.h"
 
 #include <QApplication>
@@ -176,6 +177,67 @@ TEST_F(AdminWindowsTest, TheCompaniesWindowMakesACompanyWithTheReadyChart)
               QDir::toNativeSeparators(file) + s("\nتم حذف الملفات المتعلقة بالسجل "));
     EXPECT_FALSE(QFileInfo::exists(file));
     EXPECT_EQ(users("SELECT COUNT(*) FROM Groups WHERE GCode = '7'").toInt(), 0);
+    window.close();
+}
+
+// A new company can be left with "تجاهل" until its code is accepted (the company's file is made
+// then): as soon as it is started and with a code still in its box, which is not taken then.
+TEST_F(AdminWindowsTest, ANewCompanyCanBeAbandonedWithCancelUntilItsCodeIsAccepted)
+{
+    TGroupsf window(*dm1f, *dm);
+    activate(window);
+    QAbstractButton *cancel = window.findButton(s("BCancel"));
+    const int companies = users("SELECT COUNT(*) FROM Groups").toInt();
+    for (const char *code : {"", "8"}) {
+        SCOPED_TRACE(code);
+        m_messages.clear();
+        EXPECT_FALSE(cancel->isEnabled());   // browsing: nothing to drop
+        window.BNewClick();
+        EXPECT_TRUE(cancel->isEnabled());
+        if (*code)
+            typeInto(window.DBEdit1, s(code));
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_NE(dm1f->TGroups.state(), Platform::DatasetState::Insert);
+        EXPECT_TRUE(window.findButton(s("BNew"))->isEnabled());
+        EXPECT_EQ(users("SELECT COUNT(*) FROM Groups").toInt(), companies);
+        EXPECT_FALSE(QFileInfo::exists(QDir(root).filePath(s("8.mdb"))));
+        EXPECT_EQ(m_messages.shownTexts(), QStringList());
+    }
+    // Once the code is accepted the company's file is there: "تجاهل" is off until a change.
+    window.BNewClick();
+    typeInto(window.DBEdit1, s("8"));
+    pressTab();
+    ASSERT_TRUE(QFileInfo::exists(QDir(root).filePath(s("8.mdb"))));
+    EXPECT_FALSE(cancel->isEnabled());
+    EXPECT_TRUE(window.findButton(s("Bsave"))->isEnabled());
+    window.close();
+}
+
+// A company's folder reads left to right in the list and in its box, its slashes at its ends;
+// the company's name keeps the window's direction.
+TEST_F(AdminWindowsTest, TheCompaniesWindowShowsTheFolderLeftToRight)
+{
+    TGroupsf window(*dm1f, *dm);
+    activate(window);
+    ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("1")));
+    const QString folder = dm1f->TGroups.field(s("GPaht")).asString();
+    ASSERT_TRUE(folder.startsWith(QLatin1Char('/')) || folder.at(1) == QLatin1Char(':'))
+        << folder.toStdString();
+    Platform::DataGrid &list = *window.wwDBGrid1;
+    const int row = dm1f->TGroups.currentRow();
+    const auto look = [&](const char *field) {
+        return TestSupport::gridCellLook(list,
+                                         list.model()->index(row, list.columnOfField(s(field))));
+    };
+    EXPECT_EQ(look("GPaht").text, folder);
+    EXPECT_EQ(look("GPaht").direction, Qt::LeftToRight);
+    EXPECT_EQ(look("GDesc").direction, Qt::RightToLeft);
+    EXPECT_EQ(window.DBEdit3->text(), folder);
+    EXPECT_EQ(window.DBEdit3->layoutDirection(), Qt::LeftToRight);
+    EXPECT_TRUE(window.DBEdit3->alignment() & Qt::AlignRight);
+    EXPECT_EQ(window.DBEdit2->layoutDirection(), Qt::RightToLeft);
+    screenshot(window, s("groups-folder.png"));
     window.close();
 }
 

@@ -1054,3 +1054,40 @@ TEST_F(TbillformTest, ThePrintedBillReadsLikeTheWindow)
         TestSupport::expectPrintedAsShown(report.prepare().page(0), shown);
     });
 }
+
+// A line typed at the keyboard: the item, Enter past the unit, the quantity, Enter through the
+// price, discount and net price to the total; Enter on the total, the last column, opens the
+// next line with the cursor on its item, whether the window catches up between keys or all the
+// keys wait for it.
+TEST_F(TbillformTest, EnterOnTheLastColumnOpensTheNextLine)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    for (const bool paced : {true, false}) {
+        SCOPED_TRACE(paced ? "paced" : "at once");
+        withWindow(0, [&](Tbillform &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            const QString keys = customerKeys() + s("\r\r") + s("10\r\r3\r\r\r\r\r");
+            if (paced) {
+                for (const QChar key : keys) {
+                    TestSupport::queueKeys(QString(key));
+                    TestSupport::settle();
+                }
+            } else {
+                TestSupport::queueKeys(keys);
+            }
+            TestSupport::settle();
+            Platform::Dataset &lines = dm->fborder;
+            ASSERT_EQ(lines.recordCount(), 2) << messagesShown().toStdString();
+            EXPECT_EQ(lines.valueAt(0, lines.field(s("Or_InvNum")).index()).toDouble(), 10);
+            EXPECT_EQ(lines.valueAt(0, lines.field(s("Or_qnt")).index()).toDouble(), 3);
+            EXPECT_DOUBLE_EQ(lines.valueAt(0, lines.field(s("Or_total")).index()).toDouble(),
+                             37.5);
+            EXPECT_EQ(lines.currentRow(), 1);
+            EXPECT_TRUE(typingInLines(window));
+            EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+        m_messages.clear();
+    }
+}

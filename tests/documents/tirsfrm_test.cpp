@@ -153,6 +153,29 @@ TEST_F(TIrsFrmTest, EntersAndSavesASalesDispatch)
     expectBooksAgree();
 }
 
+// In the local currency the rate is 1 and takes no typing: Enter from the currency goes past it,
+// so an account typed next lands in the account box, in the dispatch, the order and the
+// quotation alike.
+TEST_F(TIrsFrmTest, EnterFromTheLocalCurrencyGoesPastItsRateToTheAccount)
+{
+    for (const int type : {20, 22, 23}) {
+        SCOPED_TRACE(type);
+        dm->DocType = type;
+        withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+            window.BNew->click();
+            ASSERT_TRUE(window.DBLCurrency->isVisible());
+            window.DBLCurrency->setFocus(Qt::TabFocusReason);
+            TestSupport::queueKeys(s("\r") + QString::number(Customer) + s("\r"));
+            TestSupport::settle();
+            EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer)
+                << messagesShown().toStdString();
+            EXPECT_TRUE(window.DbeCurPrice->isReadOnly());
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+        m_messages.clear();
+    }
+}
+
 // A transfer shows its two stores (with sub-stores), no account and no driver.
 TEST_F(TIrsFrmTest, ATransferShowsItsStoresInsteadOfTheAccount)
 {

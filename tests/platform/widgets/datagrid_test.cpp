@@ -3,13 +3,16 @@
 #include "platform/field.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/readonlylook.h"
+#include "tests/support/gridcelllook.h"
 
 #include <QHeaderView>
+#include <QStyle>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QVBoxLayout>
 
 #include <functional>
+#include <iterator>
 
 using namespace Platform;
 using namespace WidgetTests;
@@ -426,6 +429,41 @@ TEST_F(DataGridTest, ANegativeNumberKeepsItsMinusSignInFront)
         const QRect rect = grid->visualRect(cell(0, field));
         const QImage picture = shot.copy(QRect(rect.topLeft() * ratio, rect.size() * ratio));
         EXPECT_TRUE(startsWithMinus(picture));
+    }
+}
+
+// A path reads left to right in the right-to-left grid, as a number does, where the column's
+// alignment puts it: drawn right to left "/tmp/data" shows as "tmp/data/". Texts that only hold
+// a slash, Latin or Arabic, keep the grid's direction.
+TEST_F(DataGridTest, APathReadsLeftToRight)
+{
+    const struct
+    {
+        const char *text;
+        bool leftToRight;
+    } cases[] = {
+        {"/tmp/walke-data", true}, {"/home/النور/1.db", true}, {"C:\\DafatirDB", true},
+        {"d:/data", true}, {"~/data", true}, {"\\\\server\\data", true},
+        {"شركة النور", false}, {"تحويل 1/2 للمخزن", false}, {"Main store", false},
+        {"a/b", false}, {"C:", false},
+    };
+    QString sql;
+    for (int row = 0; row < int(std::size(cases)); ++row)
+        sql += (row ? s(" UNION ALL ") : QString())
+            + s("SELECT %1 AS Num, '%2' AS Shown").arg(row).arg(s(cases[row].text));
+    Dataset shown(m_connection.get());
+    shown.setSql(sql + s(" ORDER BY Num"));
+    shown.open();
+    grid->setDataset(&shown);
+    grid->setColumns({s("Num"), s("Shown")});
+    for (int row = 0; row < int(std::size(cases)); ++row) {
+        SCOPED_TRACE(cases[row].text);
+        const QStyleOptionViewItem look = TestSupport::gridCellLook(*grid, cell(row, "Shown"));
+        ASSERT_EQ(look.text, s(cases[row].text));
+        EXPECT_EQ(look.direction, cases[row].leftToRight ? Qt::LeftToRight : Qt::RightToLeft);
+        // Still at the right edge, where the column's texts start.
+        EXPECT_TRUE(QStyle::visualAlignment(look.direction, look.displayAlignment)
+                    & Qt::AlignRight);
     }
 }
 
