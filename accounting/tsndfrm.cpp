@@ -112,6 +112,11 @@ QWidget *TSndfrm::buildHeader()
     Core::setNumberInput(DBEBlCurPrc, Core::NumberInput::Decimal);
     auto *accountCurrency = boundLabel(box, document, s("BlAcCurDesc"));
     accountCurrency->setObjectName(s("DBText5"));
+    // The account's currency in a box of its own, as wide as a currency's name, apart from its
+    // caption.
+    accountCurrency->setFrameShape(QFrame::StyledPanel);
+    accountCurrency->setMinimumWidth(
+        accountCurrency->fontMetrics().horizontalAdvance(s("عملة محلية")) + 12);
     DBEAcCurPrc = boundEdit(box, "DBEAcCurPrc", document, s("Bl_AcCurPr"));
     Core::setNumberInput(DBEAcCurPrc, Core::NumberInput::Decimal);
     // Last of its row: Enter goes from the address through the currencies to it, as it reads.

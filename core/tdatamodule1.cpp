@@ -158,11 +158,13 @@ void TDataModule1::defineDatasets()
         setDisplayFormats(d, {s("Bill")}, s("###########.###"));
     };
     // A document's totals show as its printed layouts print them: grouped, in the company's
-    // decimals (typing shows the plain figure).
+    // decimals (typing shows the plain figure); the second amount of each pair (the local or
+    // the other currency's) as the first, so that two totals side by side read alike.
     fbills.beforeOpen = [this](Platform::Dataset &d) {
         const int local = (LocalDecimals >= 2 && LocalDecimals <= 4) ? LocalDecimals : 2;
         setDisplayFormats(d, {s("Bl_total"), s("Bl_redam"), s("Bl_ntotal"), s("Bl_vatam"),
-                              s("Bl_expnc2"), s("Bl_pay")},
+                              s("Bl_expnc2"), s("Bl_pay"), s("Bl_total2"), s("Bl_ntotal2"),
+                              s("Bl_vatam2"), s("Bl_pay2")},
                           amountFormat(local));
     };
     fborder.beforeOpen = [this](Platform::Dataset &d) {

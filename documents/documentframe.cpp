@@ -26,6 +26,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -87,7 +88,13 @@ Platform::DataEdit *DocumentFrame::boundEdit(QWidget *parent, const char *name,
 
 Platform::DataLabel *DocumentFrame::boundLabel(QWidget *parent, const char *field)
 {
-    return Platform::boundLabel(parent, DataModule1->fbills, s(field));
+    Platform::DataLabel *label = Platform::boundLabel(parent, DataModule1->fbills, s(field));
+    // The document's stamps (when it was made and last changed) show their date and time whole.
+    const QString name = s(field);
+    if (name == s("CrDate") || name == s("UpdDate"))
+        keepWidthFor(label, QDateTime(QDate(2000, 12, 28), QTime(20, 48, 48))
+                                .toString(s("dd/MM/yyyy HH:mm:ss")));
+    return label;
 }
 
 // ---------------------------------------------------------------- controls

@@ -222,9 +222,10 @@ void Tbillform::buildControls()
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&bill, s("Bl_note"));
     const struct { const char *caption; const char *field; } facts[] = {
-        {"المستخدم", "Bl_user"}, {"ر.م.القيد", "Bl_rcrd"}, {"إنشاء", "CrDate"},
-        {"تعديل", "UpdDate"}, {"ر.م.مستند", "Bl_SerNo"}};
-    // Three facts a column beside the note: the page is no wider than the item's movement.
+        {"المستخدم", "Bl_user"}, {"ر.م.القيد", "Bl_rcrd"}, {"ر.م.مستند", "Bl_SerNo"},
+        {"إنشاء", "CrDate"}, {"تعديل", "UpdDate"}};
+    // Three facts a column beside the note: the page is no wider than the item's movement. The
+    // stamps share the second column, the one column wide enough for a date and time.
     int row = 0;
     for (const auto &fact : facts) {
         notesGrid->addWidget(new QLabel(s(fact.caption), TabSheet7), row % 3, 1 + row / 3 * 2);

@@ -37,6 +37,8 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TPetrSaleBilF *PetrSaleBilF = nullptr;
 
 namespace {
@@ -200,7 +202,7 @@ void TPetrSaleBilF::buildControls()
         audit->addWidget(new QLabel(s(fact.caption), this), row, 0);
         auto *value = boundLabel(this, fact.field);
         value->setFrameShape(QFrame::StyledPanel);
-        value->setMinimumWidth(130);
+        value->setMinimumWidth(std::max(value->minimumWidth(), 130));
         audit->addWidget(value, row++, 1);
     }
     audit->setRowStretch(row, 1);

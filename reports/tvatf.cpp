@@ -114,15 +114,19 @@ void TVatF::buildControls()
     DocsPane = named(new QWidget(this), s("DocsPane"));
     auto *pane = new QVBoxLayout(DocsPane);
     pane->setContentsMargins(0, 0, 0, 0);
+    // The taxed and the zero-rated documents side by side, each list with its rows in sight.
+    auto *lists = new QHBoxLayout;
     TaxedGroup = new QGroupBox(s("فواتير  خاضعة للضريبة"), DocsPane);
     SaleDbGrid = named(new Platform::DataGrid(TaxedGroup), s("SaleDbGrid"));
-    SaleDbGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     (new QVBoxLayout(TaxedGroup))->addWidget(SaleDbGrid);
-    pane->addWidget(TaxedGroup, 3);
+    lists->addWidget(TaxedGroup, 1);
     ZeroGroup = new QGroupBox(s("فواتير معفاة من ض.ق.م"), DocsPane);
     ZeroDbGrid = named(new Platform::DataGrid(ZeroGroup), s("ZeroDbGrid"));
     (new QVBoxLayout(ZeroGroup))->addWidget(ZeroDbGrid);
-    pane->addWidget(ZeroGroup, 2);
+    lists->addWidget(ZeroGroup, 1);
+    for (Platform::DataGrid *grid : {SaleDbGrid, ZeroDbGrid})
+        grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    pane->addLayout(lists, 1);
     auto *sums = new QHBoxLayout;
     PrintListButton = named(new QPushButton(DocsPane), s("Button1"));
     PrintListButton->setAutoDefault(false);

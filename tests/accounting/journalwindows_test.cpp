@@ -15,6 +15,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/support/windowtesting.h"
@@ -326,6 +327,23 @@ TEST_F(JournalWindowsTest, AMultipleEntrysHeaderShowsItsNumbersWhole)
             << box->text().toStdString();
     }
     keepScreenshot(*window, "TAcBankKaedF-stamps");
+    window->close();
+}
+
+// The document's amounts shown beside each other read alike: the credit total as the debit
+// total, the balance in the other currency as the local one, each in the amounts' format.
+TEST_F(JournalWindowsTest, AMultipleEntrysTotalsAndBalancesShowInOneFormat)
+{
+    addAccount(120201, "البنك - الحساب الجاري");
+    db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name, Bl_total, "
+                   "Bl_total2, Bl_pay, Bl_pay2) VALUES (249, 1, '2026-03-02', 120201, "
+                   "'البنك - الحساب الجاري', 1234.5, 0, 150, 30)"));
+    auto *window = show(new TAcBankKaedF);
+    QStringList shown;
+    for (const Platform::DataLabel *label : window->findChildren<Platform::DataLabel *>())
+        shown << label->text();
+    for (const char *amount : {"1,234.50", "0.00", "150.00", "30.00"})
+        EXPECT_TRUE(shown.contains(s(amount))) << amount << " in " << shown.join(s(" | ")).toStdString();
     window->close();
 }
 

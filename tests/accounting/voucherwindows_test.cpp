@@ -131,6 +131,20 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
     const qint64 voucher = current();
     expectLines(voucher, {{Cash, 1, 100}, {Customer, 2, 90}, {Customer, 2, 100}, {Cheques, 1, 90}});
     EXPECT_TRUE(window->BEdit->isEnabled());
+    // The account's currency stands whole in a box of its own, not run on from its caption;
+    // the totals of the two currencies read alike.
+    auto *accountCurrency = window->findChild<QLabel *>(s("DBText5"));
+    ASSERT_NE(accountCurrency, nullptr);
+    EXPECT_EQ(accountCurrency->text(), s("عملة محلية"));
+    EXPECT_NE(accountCurrency->frameShape(), QFrame::NoFrame);
+    EXPECT_GE(accountCurrency->contentsRect().width(),
+              accountCurrency->fontMetrics().horizontalAdvance(accountCurrency->text()));
+    for (const char *total : {"DBEdit11", "DBEdit6", "LCash2"}) {
+        SCOPED_TRACE(total);
+        auto *shown = window->findChild<QLabel *>(s(total));
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->text().contains(QLatin1Char('.'))) << shown->text().toStdString();
+    }
     TestSupport::screenshot(*window, "voucher-window.png");
 
     // Printed: an original with its amount in words, then a copy.
@@ -246,12 +260,29 @@ TEST_F(VoucherWindowsTest, AnInstalmentDocumentGetsItsScheduleOnEnteringTheGrid)
     bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
     bill.field(s("Bl_acno")).setValue(Customer);
     bill.field(s("Bl_vatam")).setValue(1000);
+    bill.field(s("Bl_vatam2")).setValue(0);
     bill.field(s("Bl_Year")).setValue(3);
     bill.post();
     window->wwDBGrid1->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(dm->Checks.recordCount(), 3);
     EXPECT_DOUBLE_EQ(bill.field(s("Bl_pay")).asFloat(), 1000);
+    // The amounts in the two currencies read alike, in the header and in the totals.
+    const struct { const char *local; const char *other; } pairs[] = {
+        {"DBEdit2", "DBEdit3"}, {"DBEdit10", "DBEdit11"}};
+    for (const auto &pair : pairs) {
+        SCOPED_TRACE(pair.other);
+        const auto *local = window->findChild<QWidget *>(s(pair.local));
+        const auto *other = window->findChild<QWidget *>(s(pair.other));
+        ASSERT_TRUE(local && other);
+        auto shown = [](const QWidget *box) {
+            if (const auto *edit = qobject_cast<const QLineEdit *>(box))
+                return edit->text();
+            return qobject_cast<const QLabel *>(box)->text();
+        };
+        EXPECT_EQ(shown(local), s("1,000.00"));
+        EXPECT_EQ(shown(other), s("0.00"));
+    }
     TestSupport::screenshot(*window, "instalment-window.png");
     EXPECT_EQ(count("Checks"), 0);
     window->Bsave->click();

@@ -1,4 +1,5 @@
 #include "documents/billprint.h"
+#include "documents/restaurant.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
@@ -171,6 +172,35 @@ TEST_F(BillReportTest, EveryLayoutReadsLikeTheWindowWithNoRuleThroughItsText)
             Platform::ReportExporter::toImages(prepared,
                                                QDir(folder).filePath(s(name) + s(".png")), "PNG");
     }
+}
+
+// The restaurant's bill as printed: each caption of its totals (total, discount, after discount,
+// service, VAT, to pay) keeps to its one line, none running into the caption below it.
+TEST_F(BillReportTest, TheRestaurantBillsTotalsCaptionsKeepToTheirLines)
+{
+    const qint64 bill = saveBill(1);
+    db().execute(s("UPDATE Fbills SET Bl_redpc = 10, Bl_redam = 10, Bl_ntotal = 90, "
+                   "Bl_expnc1 = 12, Bl_expnc2 = 10.8 WHERE Bl_SerNo = :s"),
+                 {{s("s"), bill}});
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), bill));
+    dm->fborder.open();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    Platform::Report report = Documents::RestaurantBillReport();
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    const Platform::PreparedReport prepared = report.prepare();
+    const Platform::ReportPage page = prepared.page(0);
+    Platform::ReportPage captions{page.size, page.direction, {}};
+    for (const Platform::ReportItem &item : page.items)
+        if (item.name.endsWith(s("Label")))
+            captions.items.push_back(item);
+    ASSERT_GE(captions.items.size(), 6u);
+    TestSupport::expectEveryTextFits(captions);
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!folder.isEmpty())
+        Platform::ReportExporter::toImages(prepared,
+                                           QDir(folder).filePath(s("restaurant-bill.png")), "PNG");
 }
 
 // Printing a list goes by serial: two bills of one number are each printed once.

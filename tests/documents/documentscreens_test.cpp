@@ -12,6 +12,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDateTime>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
@@ -164,6 +165,57 @@ TEST_F(DocumentScreensTest, EveryPageTabOfTheDocumentWindowsShowsWhole)
             settle();
             EXPECT_EQ(TestSupport::tabsCutShort(window).join(s(", ")).toStdString(), "")
                 << window.width() << "x" << window.height();
+        });
+        EXPECT_TRUE(shown);
+    }
+}
+
+// The document's stamps (when it was made and last changed) show their date and time whole,
+// also with the window at its least size.
+TEST_F(DocumentScreensTest, TheStampsShowTheirDateAndTimeWhole)
+{
+    const QDateTime made(QDate(2026, 12, 14), QTime(8, 31, 45));
+    const QDateTime changed(QDate(2026, 12, 14), QTime(9, 2, 7));
+    for (const ScreenCase &c : ScreenCases) {
+        if (std::string(c.name) != "bill" && std::string(c.name) != "restaurant"
+            && std::string(c.name) != "fuel")
+            continue;
+        SCOPED_TRACE(c.name);
+        bool shown = false;
+        withWindow(c, [&](QWidget &window) {
+            shown = true;
+            settle();
+            auto *add = window.findChild<QAbstractButton *>(s("BNew"));
+            ASSERT_NE(add, nullptr);
+            add->click();
+            settle();
+            if (!dm->fbills.isEditing())
+                dm->fbills.edit();
+            dm->fbills.field(s("CrDate")).setValue(made);
+            dm->fbills.field(s("UpdDate")).setValue(changed);
+            // The bill windows keep the stamps on their notes page.
+            auto *pages = window.findChild<QTabWidget *>(s("PageControl2"));
+            auto *notes = window.findChild<QWidget *>(s("TabSheet7"));
+            if (pages && notes)
+                pages->setCurrentWidget(notes);
+            for (bool least : {false, true}) {
+                SCOPED_TRACE(least ? "least" : "as opened");
+                if (least)
+                    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+                settle();
+                for (const QDateTime &stamp : {made, changed}) {
+                    const QString text = stamp.toString(s("dd/MM/yyyy HH:mm:ss"));
+                    const QLabel *found = nullptr;
+                    for (const QLabel *label : window.findChildren<QLabel *>())
+                        if (label->text() == text && label->isVisibleTo(&window))
+                            found = label;
+                    ASSERT_NE(found, nullptr) << text.toStdString();
+                    EXPECT_GE(found->contentsRect().width(),
+                              found->fontMetrics().horizontalAdvance(text))
+                        << text.toStdString() << " in " << found->width() << " px";
+                }
+            }
+            dm->fbills.cancel();
         });
         EXPECT_TRUE(shown);
     }

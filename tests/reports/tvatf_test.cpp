@@ -134,6 +134,26 @@ TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
     }
 }
 
+// The taxed and the zero-rated lists of a page each show a list's eight rows, on the sales and
+// the purchase side alike, the window on the 1280 x 800 screen.
+TEST_F(VatWindowTest, BothDocumentListsShowTheirRowsOnTheScreen)
+{
+    TVatF window;
+    TestSupport::showWindow(window);
+    window.Edit1->setText(s("3"));
+    ASSERT_TRUE(window.monthLeft());
+    window.Edit2->setText(s("2026"));
+    ASSERT_TRUE(window.yearLeft());
+    for (int page : {0, 2}) {
+        SCOPED_TRACE(page);
+        window.PageControl1->setCurrentIndex(page);
+        QApplication::processEvents();
+        TestSupport::expectWindowFits(window, window.SaleDbGrid);
+        EXPECT_GE(TestSupport::visibleRows(*window.ZeroDbGrid), TestSupport::LeastGridRows)
+            << window.ZeroDbGrid->viewport()->height() << " px";
+    }
+}
+
 TEST_F(VatWindowTest, TheMonthIsComputedWhicheverKeyLeavesTheYear)
 {
     // While no year is accepted the pages are disabled, so the close button is the next
