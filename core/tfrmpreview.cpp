@@ -332,7 +332,7 @@ bool TFrmPreview::previewReport(Platform::Report &report)
 }
 
 bool TFrmPreview::printReport(Platform::Report &report, Platform::Dataset &groupOptions,
-                              bool printDirect)
+                              bool printDirect, const QString &printerName)
 {
     try {
         set_report_optn(report, groupOptions);
@@ -340,11 +340,14 @@ bool TFrmPreview::printReport(Platform::Report &report, Platform::Dataset &group
         Platform::messages().showMessage(error.userMessage());
         return false;
     }
-    if (!printDirect)
+    if (!printDirect) {
+        m_printerName = printerName;
+        const auto reset = qScopeGuard([this] { m_printerName.clear(); });
         return previewReport(report);
+    }
     if (!prepareReport(report))
         return false;
-    if (Platform::ReportPrinter::printDirect(*m_report))
+    if (Platform::ReportPrinter::printDirect(*m_report, printerName))
         return true;
     Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
     return false;
@@ -433,6 +436,8 @@ void TFrmPreview::printClicked()
     if (!m_report || m_report->pageCount() == 0)
         return;
     QPrinter printer(QPrinter::HighResolution);
+    if (!m_printerName.isEmpty())
+        printer.setPrinterName(m_printerName);
     QPrintDialog dialog(&printer, this);
     dialog.setMinMax(1, m_report->pageCount());
     dialog.setOption(QAbstractPrintDialog::PrintPageRange);

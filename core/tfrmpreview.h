@@ -68,8 +68,11 @@ public:
     bool isPreparing() const { return m_preparing; }
 
     // The printing protocol of the printing windows; returns false when nothing was shown or
-    // printed (a template mistake, no printer for a direct print).
-    bool printReport(Platform::Report &report, Platform::Dataset &groupOptions, bool printDirect);
+    // printed (a template mistake, no printer for a direct print). `printerName` names the
+    // queue the report goes to, printed directly or from the preview's print dialog; empty: the
+    // default printer.
+    bool printReport(Platform::Report &report, Platform::Dataset &groupOptions, bool printDirect,
+                     const QString &printerName = QString());
 
     // Prints the prepared report on a printer set up by the caller (the print button does this
     // after the print dialog); the report's printed callback follows a successful print.
@@ -127,6 +130,9 @@ private:
 
     std::shared_ptr<Platform::PreparedReport> m_report;
     QString m_lastFind;
+    // The queue the print dialog offers first while printReport() shows a report; empty: the
+    // default printer.
+    QString m_printerName;
     Platform::PreparedReport::Match m_lastMatch{0, -1};
     bool m_preparing = false;
     std::vector<std::function<void()>> m_whenPrepared;

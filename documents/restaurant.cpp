@@ -571,7 +571,7 @@ QList<KitchenTicket> KitchenTickets(qint64 order)
     return tickets;
 }
 
-int PrintKitchenTickets(qint64 order)
+int PrintKitchenTickets(qint64 order, const TicketPreview &preview)
 {
     TDataModule1 &dm = module();
     Platform::Connection &db = dm.connection();
@@ -606,9 +606,6 @@ int PrintKitchenTickets(qint64 order)
                                      {{text("w"), header.value(5)}}));
         report.setVariable(text("KitchenName"), ticket.kitchenName);
         report.setDataset(text("QOFItems"), &lines);
-        Platform::PreparedReport pages = report.prepare();
-        // The job's title names the order and the kitchen, so a queue's list tells tickets apart.
-        pages.name += QStringLiteral("-%1-%2").arg(order).arg(ticket.kitchen);
         QString queue = ticket.printer;
         if (!queue.isEmpty() && !Platform::ReportPrinter::printerNames().contains(queue)) {
             Platform::messages().showMessage(text("الطابعة غير موجودة: ") + queue
@@ -616,6 +613,16 @@ int PrintKitchenTickets(qint64 order)
                                              + text("ستطبع على الطابعة الافتراضية"));
             queue.clear();
         }
+        if (preview) {
+            bool sent = false;
+            report.printed = [&sent] { sent = true; };
+            preview(report, queue);
+            printed += sent ? 1 : 0;
+            continue;
+        }
+        Platform::PreparedReport pages = report.prepare();
+        // The job's title names the order and the kitchen, so a queue's list tells tickets apart.
+        pages.name += QStringLiteral("-%1-%2").arg(order).arg(ticket.kitchen);
         if (Platform::ReportPrinter::printDirect(pages, queue)) {
             ++printed;
         } else {

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 namespace Documents {
 
 // The restaurant: waiters take orders at tables (type 20, class 3), the kitchens get their
@@ -135,11 +137,16 @@ struct KitchenTicket
 };
 QList<KitchenTicket> KitchenTickets(qint64 order);
 
+// Shows one kitchen's ticket to the person, its print going to `queue` (empty: the default
+// printer); the report's `printed` callback tells whether it was printed.
+using TicketPreview = std::function<void(Platform::Report &report, const QString &queue)>;
+
 // Prints the kitchen tickets of the stored order `order` (frOrderP7rariah on thermal printers,
-// else frRQOFItems), each on its queue and never changing the system's default printer. A
+// else frRQOFItems), each on its queue and never changing the system's default printer: straight
+// to the queue, or through `preview` when one is given (the window's print without F10). A
 // queue that is not installed is named in a message and the default printer takes its ticket;
 // a ticket no printer takes is reported with its kitchen's name. The order is marked printed
 // (Bl_flag 1) when at least one ticket printed. Returns the tickets printed.
-int PrintKitchenTickets(qint64 order);
+int PrintKitchenTickets(qint64 order, const TicketPreview &preview = {});
 
 } // namespace Documents

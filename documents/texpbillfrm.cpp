@@ -30,6 +30,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TExpBillFrm *ExpBillFrm = nullptr;
 
 namespace {
@@ -169,7 +171,8 @@ TExpBillFrm::TExpBillFrm(QWidget *parent)
     for (const auto &fact : facts) {
         strip->addWidget(new QLabel(s(fact.caption), this));
         Platform::DataLabel *value = boundLabel(this, fact.field);
-        value->setMinimumWidth(60);
+        // At least the room of a short number; the stamps keep the width of their date and time.
+        value->setMinimumWidth(std::max(value->minimumWidth(), 60));
         strip->addWidget(value);
     }
     strip->addStretch(1);

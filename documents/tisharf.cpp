@@ -24,6 +24,8 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 TIsharF *IsharF = nullptr;
 
 namespace {
@@ -103,7 +105,7 @@ TIsharF::TIsharF(QWidget *parent)
     for (const auto &f : facts) {
         notesGrid->addWidget(new QLabel(s(f.caption), notes), fact % 2, 1 + fact / 2 * 2);
         Platform::DataLabel *value = boundLabel(notes, f.field);
-        value->setMinimumWidth(fact < 2 ? 60 : 130);
+        value->setMinimumWidth(std::max(value->minimumWidth(), fact < 2 ? 60 : 130));
         notesGrid->addWidget(value, fact % 2, 2 + fact / 2 * 2);
         ++fact;
     }

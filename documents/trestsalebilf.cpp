@@ -733,7 +733,14 @@ void TRestSaleBilF::BPrintClick()
     if (!dm.fbills.isActive() || dm.fbills.isEmpty())
         return;
     if (isOrder()) {
-        Documents::PrintKitchenTickets(dm.fbills.field(s("Bl_SerNo")).asLongLong());
+        // F10 sends the tickets straight to their kitchens; otherwise each is previewed with
+        // its kitchen's printer offered.
+        Documents::TicketPreview preview;
+        if (!isDirectPrint() && FrmPreview && Dm1F)
+            preview = [](Platform::Report &report, const QString &queue) {
+                FrmPreview->printReport(report, Dm1F->TGroupOptions, false, queue);
+            };
+        Documents::PrintKitchenTickets(dm.fbills.field(s("Bl_SerNo")).asLongLong(), preview);
         Core::FormButtonAction(dm.fbills, *this, s("Refresh"));
         return;
     }

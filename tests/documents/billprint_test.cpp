@@ -203,6 +203,66 @@ TEST_F(BillReportTest, TheRestaurantBillsTotalsCaptionsKeepToTheirLines)
                                            QDir(folder).filePath(s("restaurant-bill.png")), "PNG");
 }
 
+// The thermal receipts of the restaurant and the point of sale with the longest Arabic names
+// their columns hold, three decimals and amounts over a million: every caption and figure
+// shows whole, none cut at its box's sides or wrapped onto a line its box cuts off, and the
+// amount to pay is grouped as the screen and the other totals show it, at the currency's
+// decimals.
+TEST_F(BillReportTest, TheThermalReceiptsShowEveryCaptionAndFigureWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    const QString dish = s("كباب حلبي بالكرز مع حمص وتبولة وخبز محمص بالزعتر");
+    db().execute(s("UPDATE Finmast SET M_name = :n WHERE M_NUM = 10"), {{s("n"), dish}});
+    startDocument(1, Customer);
+    for (const auto &[quantity, price] : {std::pair{1234.567, 1234.567}, {2.5, 987654.321}}) {
+        addLine(quantity, price);
+        dm->fborder.edit();
+        dm->fborder.field(s("Or_desc")).setValue(dish);
+        dm->fborder.field(s("Or_prc2")).setValue(price);
+        dm->fborder.field(s("Or_prc11")).setValue(price);
+        dm->fborder.field(s("Or_Notes")).setValue(dish);
+        dm->fborder.post();
+    }
+    setAmounts({{"Bl_total", 4215248.745}, {"Bl_redpc", 12.5}, {"Bl_redam", 526906.093},
+                {"Bl_ntotal", 3688342.652}, {"Bl_vatpc", 16}, {"Bl_vatam", 590134.824},
+                {"Bl_expnc1", 10}, {"Bl_expnc2", 368834.265}, {"Bl_pay", 4647311.741}});
+    setColumn("Bl_name", name);
+    dm->fbills.post();
+    db().execute(s("UPDATE GroupOptions SET BillsHeader = 1, RepAllPageHd = 1, PrintBilTail = 1"));
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    dm1f->TGroupOptions.requery();
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    for (const char *layout : {"frBillP7rariah", "frBillPrintSmall"}) {
+        SCOPED_TRACE(layout);
+        Platform::Report report = Platform::Report::fromTemplate(s(layout));
+        report.setDataset(s("fbills"), &dm->fbills);
+        report.setDataset(s("Fborder"), &dm->fborder);
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        const std::pair<const char *, QVariant> variables[] = {
+            {"title", s("فاتورة مبيعات آجلة")}, {"orgarb", s("أصــل")},
+            {"pay", s("آجل")}, {"LocFrctn", 3}, {"ItemsCount", 2},
+            {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
+            {"GrsnName", name}};
+        for (const auto &[variable, value] : variables)
+            report.setVariable(s(variable), value);
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        const Platform::PreparedReport prepared = report.prepare();
+        ASSERT_EQ(prepared.pageCount(), 1);
+        const Platform::ReportPage page = prepared.page(0);
+        TestSupport::expectEveryTextWhole(page);
+        QStringList texts;
+        for (const Platform::ReportItem &item : page.items)
+            texts << item.plainText();
+        for (const char *figure : {"4,647,311.741", "1234.567", "987654.32", "2469135.80"})
+            EXPECT_TRUE(texts.contains(s(figure)))
+                << figure << ": " << texts.join(s(" | ")).toStdString();
+        if (!folder.isEmpty())
+            Platform::ReportExporter::toImages(
+                prepared, QDir(folder).filePath(s("long-") + s(layout) + s(".png")), "PNG");
+    }
+}
+
 // Printing a list goes by serial: two bills of one number are each printed once.
 TEST_F(BillReportTest, PrintsAListBySerial)
 {

@@ -177,8 +177,9 @@ TEST_F(DocumentScreensTest, TheStampsShowTheirDateAndTimeWhole)
     const QDateTime made(QDate(2026, 12, 14), QTime(8, 31, 45));
     const QDateTime changed(QDate(2026, 12, 14), QTime(9, 2, 7));
     for (const ScreenCase &c : ScreenCases) {
-        if (std::string(c.name) != "bill" && std::string(c.name) != "restaurant"
-            && std::string(c.name) != "fuel")
+        const std::string name = c.name;
+        if (name != "bill" && name != "restaurant" && name != "fuel" && name != "expenses"
+            && name != "note" && name != "dispatch")
             continue;
         SCOPED_TRACE(c.name);
         bool shown = false;
@@ -193,11 +194,18 @@ TEST_F(DocumentScreensTest, TheStampsShowTheirDateAndTimeWhole)
                 dm->fbills.edit();
             dm->fbills.field(s("CrDate")).setValue(made);
             dm->fbills.field(s("UpdDate")).setValue(changed);
-            // The bill windows keep the stamps on their notes page.
-            auto *pages = window.findChild<QTabWidget *>(s("PageControl2"));
-            auto *notes = window.findChild<QWidget *>(s("TabSheet7"));
-            if (pages && notes)
-                pages->setCurrentWidget(notes);
+            // Some windows keep the stamps on a page of their own: each page that holds a
+            // stamp is brought up.
+            for (const QLabel *label : window.findChildren<QLabel *>()) {
+                if (label->text() != made.toString(s("dd/MM/yyyy HH:mm:ss")))
+                    continue;
+                for (QWidget *page = label->parentWidget(); page && page != &window;
+                     page = page->parentWidget())
+                    if (auto *pages = qobject_cast<QTabWidget *>(
+                            page->parentWidget() ? page->parentWidget()->parentWidget()
+                                                 : nullptr))
+                        pages->setCurrentWidget(page);
+            }
             for (bool least : {false, true}) {
                 SCOPED_TRACE(least ? "least" : "as opened");
                 if (least)

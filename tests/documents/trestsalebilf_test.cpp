@@ -20,6 +20,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QProcess>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScreen>
@@ -28,6 +30,8 @@
 #include <QTabBar>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
+#include <QToolButton>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -297,6 +301,59 @@ TEST_F(TRestSaleBilFTest, KitchenTicketsGoToTheirKitchensQueues)
     EXPECT_FALSE(moved.contains(juice)) << moved.toStdString();
     EXPECT_FALSE(moved.isEmpty());
     EXPECT_EQ(defaultDestination(), destination);
+}
+
+// The order's print button without F10 shows each kitchen's ticket in the preview, one after
+// the other, its print dialog offering that kitchen's printer; a ticket only looked at leaves
+// the order unprinted.
+TEST_F(TRestSaleBilFTest, KitchenTicketsArePreviewedWithTheirKitchensPrinters)
+{
+    const QStringList queues = Platform::ReportPrinter::printerNames();
+    const QString defaultQueue = Platform::ReportPrinter::defaultPrinterName();
+    if (!queues.contains(s("Kitchen1")) || !queues.contains(s("Kitchen2"))
+        || defaultQueue.isEmpty())
+        GTEST_SKIP() << "the kitchen queues of scripts/start-print-queue.sh are not there";
+    const qint64 order = saveOrder(3, 1, {{7, 2, 7.5}, {8, 1, 8.5}, {9, 3, 9.5}});
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    const auto unset = qScopeGuard([] { FrmPreview = nullptr; });
+    QStringList shown;       // the dishes of each ticket previewed
+    QStringList offered;     // the printer each print dialog offered
+    bool asked = false;
+    QTimer watch;
+    watch.setInterval(0);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QPrintDialog *>(QApplication::activeModalWidget())) {
+            offered << dialog->printer()->printerName();
+            dialog->reject();
+            return;
+        }
+        if (!preview.isVisible() || preview.isPreparing()) {
+            asked = false;
+            return;
+        }
+        if (asked) {
+            preview.reject();
+            return;
+        }
+        asked = true;
+        QStringList dishes;
+        for (const char *dish : {"مشاوي مشكلة", "كنافة", "عصير"})
+            if (preview.preparedReport()->text().contains(s(dish)))
+                dishes << s(dish);
+        shown << dishes.join(s("+"));
+        QTimer::singleShot(0, &preview, [&preview] { preview.BPrint->click(); });
+    });
+    withWindow(20, [&](TRestSaleBilF &window) {
+        ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), order));
+        watch.start();
+        window.BPrint->click();
+        watch.stop();
+    });
+    EXPECT_EQ(offered, (QStringList{s("Kitchen1"), s("Kitchen2"), defaultQueue}));
+    EXPECT_EQ(shown, (QStringList{s("مشاوي مشكلة"), s("كنافة"), s("عصير")}));
+    EXPECT_EQ(stored(order, "Bl_flag").toInt(), 0);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
 }
 
 // A kitchen without a printer and an item without a kitchen share the default printer's ticket.

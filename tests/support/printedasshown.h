@@ -112,4 +112,37 @@ inline void expectEveryTextFits(const Platform::ReportPage &page)
     }
 }
 
+// The texts of `page` whose line runs past its box's sides (a caption or a figure on one line
+// wider than its box is cut at the box's edges), each as its name and text.
+inline QStringList textsCutAtTheSides(const Platform::ReportPage &page)
+{
+    QStringList cut;
+    for (const Platform::ReportItem &item : page.items) {
+        if (item.kind != Platform::ReportItemKind::Text || item.plainText().isEmpty())
+            continue;
+        QPointF origin;
+        const std::unique_ptr<QTextLayout> layout =
+            Platform::ReportPainter::textLayout(item, origin);
+        const double room = item.rect.width() - 2 * Platform::ReportPainter::Padding;
+        for (int index = 0; index < layout->lineCount(); ++index) {
+            const double width = layout->lineAt(index).naturalTextWidth();
+            if (width > room + 0.5) {
+                cut << QStringLiteral("%1 \"%2\" %3 wide in %4")
+                           .arg(item.name, item.plainText())
+                           .arg(width, 0, 'f', 1)
+                           .arg(room, 0, 'f', 1);
+                break;
+            }
+        }
+    }
+    return cut;
+}
+
+// Expects every text of `page` shown whole: on the lines its box holds and within its sides.
+inline void expectEveryTextWhole(const Platform::ReportPage &page)
+{
+    expectEveryTextFits(page);
+    EXPECT_EQ(textsCutAtTheSides(page).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
 } // namespace TestSupport
