@@ -263,7 +263,9 @@ void SalaryReportPage::refreshButtons()
     const auto paint = [](QPushButton *button, bool posted, const char *cancel,
                           const char *post) {
         button->setText(posted ? s(cancel) : s(post));
-        button->setStyleSheet(posted ? s("color: #c00000;") : s("color: #007000;"));
+        // Coloured only while it can be pressed: a disabled button keeps the greyed caption.
+        button->setStyleSheet(posted ? s("QPushButton:enabled { color: #c00000; }")
+                                     : s("QPushButton:enabled { color: #007000; }"));
     };
     paint(BitBtn22, accrual != 0, "حذف قيد استحقاق", "تسجيل قيد استحقاق");
     paint(BitBtn23, payment != 0, "حذف قيد تسديد", "تسجيل قيد تسديد");
