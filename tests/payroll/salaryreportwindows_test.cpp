@@ -14,6 +14,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -189,6 +190,10 @@ TEST_F(SalaryReportWindows, PostingAndPayingFromTheList)
     page.BitBtn23->click();
     ASSERT_TRUE(page.GroupBox29->isVisible());
     EXPECT_FALSE(page.BitBtn22->isVisible());
+    // The panel takes the place of the posting buttons: the window, its list of eight rows and
+    // its Esc stay on the screen.
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window, page.wwDBGrid17);
     EXPECT_EQ(page.Edit8->text(), s("2500.00"));
     EXPECT_EQ(page.Edit13->text(), s("1101"));
     EXPECT_EQ(page.Label30->text(), s("الصندوق"));
