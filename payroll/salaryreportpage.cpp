@@ -19,6 +19,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -106,9 +107,15 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
     GroupBox4->setVisible(false);
     layout->addWidget(GroupBox4);
 
-    GroupBox29 = new QGroupBox(s("تسديد راتب موظف"), this);
+    // Its caption heads its one line rather than its frame, which leaves the line its height.
+    GroupBox29 = new QGroupBox(this);
     GroupBox29->setObjectName(s("GroupBox29"));
     auto *panel = new QGridLayout(GroupBox29);
+    panel->setContentsMargins(4, 2, 4, 2);
+    auto *caption = new QLabel(s("تسديد راتب موظف"), GroupBox29);
+    QFont bold = caption->font();
+    bold.setBold(true);
+    caption->setFont(bold);
     wwDBDateTimePicker3 = new Platform::DataDatePicker(GroupBox29);
     wwDBDateTimePicker3->setObjectName(s("wwDBDateTimePicker3"));
     Edit8 = new QLineEdit(GroupBox29);
@@ -122,25 +129,30 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
     Core::setNumberInput(Edit13, Core::NumberInput::Whole);
     Label30 = new QLabel(GroupBox29);
     Label30->setObjectName(s("Label30"));
-    Label30->setMinimumWidth(220);
+    Label30->setMinimumWidth(160);
     Button11 = button(GroupBox29, "Button11", "موافق");
     Button11->setEnabled(false);
     Button12 = button(GroupBox29, "Button12", "إلغاء الأمر");
-    panel->addWidget(new QLabel(s("التاريخ"), GroupBox29), 0, 0);
-    panel->addWidget(wwDBDateTimePicker3, 0, 1);
-    panel->addWidget(new QLabel(s("المبلغ ع.م"), GroupBox29), 0, 2);
-    panel->addWidget(Edit8, 0, 3);
-    panel->addWidget(new QLabel(s("المبلغ ع.أ"), GroupBox29), 0, 4);
-    panel->addWidget(Edit9, 0, 5);
-    panel->addWidget(new QLabel(s("حساب التسديد"), GroupBox29), 1, 0);
-    panel->addWidget(Edit13, 1, 1);
-    panel->addWidget(Label30, 1, 2, 1, 2);
-    panel->addWidget(Button11, 1, 4);
-    panel->addWidget(Button12, 1, 5);
+    // One line, shown in place of the line of buttons below it, so that the window keeps its
+    // list of eight rows and its Esc on the screen while a payment is typed.
+    panel->addWidget(caption, 0, 0);
+    panel->addWidget(new QLabel(s("التاريخ"), GroupBox29), 0, 1);
+    panel->addWidget(wwDBDateTimePicker3, 0, 2);
+    panel->addWidget(new QLabel(s("المبلغ ع.م"), GroupBox29), 0, 3);
+    panel->addWidget(Edit8, 0, 4);
+    panel->addWidget(new QLabel(s("المبلغ ع.أ"), GroupBox29), 0, 5);
+    panel->addWidget(Edit9, 0, 6);
+    panel->addWidget(new QLabel(s("حساب التسديد"), GroupBox29), 0, 7);
+    panel->addWidget(Edit13, 0, 8);
+    panel->addWidget(Label30, 0, 9);
+    panel->addWidget(Button11, 0, 10);
+    panel->addWidget(Button12, 0, 11);
     GroupBox29->setVisible(false);
     layout->addWidget(GroupBox29);
 
-    auto *buttons = new QHBoxLayout;
+    m_buttonBar = new QWidget(this);
+    auto *buttons = new QHBoxLayout(m_buttonBar);
+    buttons->setContentsMargins(0, 0, 0, 0);
     buttons->addWidget(new QLabel(s("عدد السجلات"), this));
     Edit11 = readOnlyBox(this, "Edit11", 80);
     buttons->addWidget(Edit11);
@@ -160,7 +172,7 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
     BitBtn18 = button(this, "BitBtn18", "طباعة F10");
     buttons->addWidget(BitBtn19);
     buttons->addWidget(BitBtn18);
-    layout->addLayout(buttons);
+    layout->addWidget(m_buttonBar);
 
     const auto guarded = [this](void (SalaryReportPage::*slot)()) {
         return [this, slot] { Platform::runReportingErrors([this, slot] { (this->*slot)(); }); };
@@ -263,7 +275,9 @@ void SalaryReportPage::refreshButtons()
     const auto paint = [](QPushButton *button, bool posted, const char *cancel,
                           const char *post) {
         button->setText(posted ? s(cancel) : s(post));
-        button->setStyleSheet(posted ? s("color: #c00000;") : s("color: #007000;"));
+        // Coloured only while it can be pressed: a disabled button keeps the greyed caption.
+        button->setStyleSheet(posted ? s("QPushButton:enabled { color: #c00000; }")
+                                     : s("QPushButton:enabled { color: #007000; }"));
     };
     paint(BitBtn22, accrual != 0, "حذف قيد استحقاق", "تسجيل قيد استحقاق");
     paint(BitBtn23, payment != 0, "حذف قيد تسديد", "تسجيل قيد تسديد");
@@ -395,9 +409,7 @@ void SalaryReportPage::paymentClicked()
     const PaymentProposal proposal = proposedPayment(*DM_WORKERS, key);
     Edit8->setText(QString::number(proposal.local, 'f', 2));
     Edit9->setText(QString::number(proposal.foreign, 'f', 2));
-    GroupBox29->setVisible(true);
-    for (QPushButton *posting : {BitBtn22, BitBtn51, BitBtn23})
-        posting->setVisible(false);
+    showPaymentPanel(true);
     if (!wwDBDateTimePicker3->dateValue().isValid())
         wwDBDateTimePicker3->setDateValue(QDate::currentDate());
     Platform::Connection &db = DM_WORKERS->connection();
@@ -408,6 +420,14 @@ void SalaryReportPage::paymentClicked()
     accountLeft();
     m_paymentConfirmed = false;
     wwDBDateTimePicker3->setFocus();
+}
+
+void SalaryReportPage::showPaymentPanel(bool shown)
+{
+    GroupBox29->setVisible(shown);
+    for (QPushButton *posting : {BitBtn22, BitBtn51, BitBtn23})
+        posting->setVisible(!shown);
+    m_buttonBar->setVisible(!shown);
 }
 
 void SalaryReportPage::accountLeft()
@@ -448,9 +468,7 @@ void SalaryReportPage::confirmPayment()
                       Platform::typedNumber(Edit8->text()), Platform::typedNumber(Edit9->text()),
                       Platform::typedNumber(Edit13->text()));
     m_paymentConfirmed = false;
-    GroupBox29->setVisible(false);
-    for (QPushButton *posting : {BitBtn22, BitBtn51, BitBtn23})
-        posting->setVisible(true);
+    showPaymentPanel(false);
     m_report->rerun();
     nextRow();
 }
@@ -458,9 +476,7 @@ void SalaryReportPage::confirmPayment()
 void SalaryReportPage::cancelPayment()
 {
     m_paymentConfirmed = false;
-    GroupBox29->setVisible(false);
-    for (QPushButton *posting : {BitBtn22, BitBtn51, BitBtn23})
-        posting->setVisible(true);
+    showPaymentPanel(false);
     wwDBGrid17->setFocus();
 }
 

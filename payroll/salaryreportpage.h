@@ -67,6 +67,9 @@ public:
     void accountLeft();         // leaving Edit13
     void confirmPayment();      // Button11
     void cancelPayment();       // Button12
+    // Shows the payment panel in place of the line of buttons under the list, or the buttons
+    // again in its place.
+    void showPaymentPanel(bool shown);
     // Shows the captions and enabling of the posting buttons for the current row.
     void refreshButtons();
 
@@ -104,6 +107,7 @@ private:
     QList<QLineEdit *> m_totals;
     bool m_lastMonth = false;
     bool m_paymentConfirmed = false;
+    QWidget *m_buttonBar = nullptr;   // the row count, posting and printing buttons
 };
 
 // The project-totals page of the report window ("مجموع الرواتب حسب المشاريع والأقسام", Tag 10):

@@ -957,6 +957,9 @@ bool TWWORKERS::eventFilter(QObject *watched, QEvent *event)
 {
     // The window watches the application's events (FormWindow); the fields' exits run here.
     auto *widget = qobject_cast<QWidget *>(watched);
+    if (widget && event->type() == QEvent::FocusIn && widget == controlOf(name("W_FLAG"))
+        && employees().isActive())
+        m_statusOnEntry = employees().field(name("W_FLAG")).asInt();
     if (!widget || widget->window() != this || !isVisible() || event->type() != QEvent::FocusOut
         || !employees().isActive() || !employees().isEditing())
         return Platform::FormWindow::eventFilter(watched, event);
@@ -990,7 +993,10 @@ bool TWWORKERS::eventFilter(QObject *watched, QEvent *event)
         } else if (field == QLatin1String("w_rent_pay") || field == QLatin1String("w_house_pay")) {
             exemptionLeft(bound->fieldName());
         } else if (field == QLatin1String("w_flag")) {
-            PageControl1->setCurrentWidget(TabOther);
+            // A status changed is followed by the page of its other settings; one left as it
+            // was keeps the page the person is on.
+            if (employees().field(name("W_FLAG")).asInt() != m_statusOnEntry)
+                PageControl1->setCurrentWidget(TabOther);
         }
     });
     return Platform::FormWindow::eventFilter(watched, event);

@@ -101,6 +101,7 @@ private:
 
     QHash<QString, QWidget *> m_controls;   // lower-case column -> control
     QString m_pendingPicture;               // chosen for an employee not saved yet
+    int m_statusOnEntry = 0;                // W_FLAG when the status list took the focus
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -14,11 +14,13 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -138,12 +140,35 @@ TEST_F(SalaryReportWindows, TheMenuOpensTheSalaryReports)
     }
 }
 
+namespace {
+
+// Whether `button` as drawn has a pixel of about `colour`.
+bool drawsColour(QWidget &button, const QColor &colour)
+{
+    const QImage image = button.grab().toImage();
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor pixel = image.pixelColor(x, y);
+            if (std::abs(pixel.red() - colour.red()) < 24
+                && std::abs(pixel.green() - colour.green()) < 24
+                && std::abs(pixel.blue() - colour.blue()) < 24)
+                return true;
+        }
+    return false;
+}
+
+} // namespace
+
 TEST_F(SalaryReportWindows, PostingAndPayingFromTheList)
 {
     TWNewReportF &window = showReport(6);
     SalaryReportPage &page = salaryPage(window);
     ASSERT_EQ(page.Edit11->text(), s("3"));
     EXPECT_FALSE(page.BitBtn23->isEnabled());   // no accrual yet
+    // A button that cannot be pressed looks so: its caption is not drawn in the green of one
+    // that can.
+    EXPECT_FALSE(drawsColour(*page.BitBtn23, QColor(0x00, 0x70, 0x00)));
+    EXPECT_TRUE(drawsColour(*page.BitBtn22, QColor(0x00, 0x70, 0x00)));
     screenshot(window, "salarypage.png");
 
     // The first row's accrual; the list moves on.
@@ -165,6 +190,10 @@ TEST_F(SalaryReportWindows, PostingAndPayingFromTheList)
     page.BitBtn23->click();
     ASSERT_TRUE(page.GroupBox29->isVisible());
     EXPECT_FALSE(page.BitBtn22->isVisible());
+    // The panel takes the place of the posting buttons: the window, its list of eight rows and
+    // its Esc stay on the screen.
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window, page.wwDBGrid17);
     EXPECT_EQ(page.Edit8->text(), s("2500.00"));
     EXPECT_EQ(page.Edit13->text(), s("1101"));
     EXPECT_EQ(page.Label30->text(), s("الصندوق"));

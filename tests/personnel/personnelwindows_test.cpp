@@ -1,5 +1,6 @@
 #include "personnelfixture.h"
 
+#include "personnel/employeerules.h"
 #include "personnel/personnelwindows.h"
 #include "personnel/twbankf.h"
 #include "personnel/twjobf.h"
@@ -508,4 +509,60 @@ TEST_F(PersonnelWindows, ProjectManagerFromTheSearch)
     EXPECT_EQ(workers->TWPROJ.field(s("contact_per")).asString(), s("مدير المشروع"));
     projects->BSaveClick();
     EXPECT_EQ(count(s("SELECT ProjManager FROM WPROJ WHERE code = 1")), 5);
+}
+
+// A birth date typed in the employee file, day first, with or without separators and in either
+// kind of digits, is the date the save stores, and the age follows it.
+TEST_F(PersonnelWindows, TypedBirthDateIsSaved)
+{
+    const struct
+    {
+        const char *typed;
+        QDate stored;
+    } cases[] = {
+        {"13121990", QDate(1990, 12, 13)},
+        {"13/12/1991", QDate(1991, 12, 13)},
+        {"١٣١٢١٩٩٢", QDate(1992, 12, 13)},
+    };
+    addEmployee(90, "هالة");
+    TWWORKERS &window = showEmployees();
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.typed);
+        window.BeditClick();
+        window.PageControl1->setCurrentWidget(window.TabPersonal);
+        QWidget *born = window.controlOf(s("W_BRDT"));
+        ASSERT_NE(born, nullptr);
+        QTest::mouseClick(born, Qt::LeftButton, {}, QPoint(born->width() / 2, born->height() / 2));
+        TestSupport::typeText(QApplication::focusWidget(), s(item.typed));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_NE(QApplication::focusWidget(), born);
+        EXPECT_EQ(workers->TWORKER.field(s("W_BRDT")).asDate(), item.stored);
+        window.BsaveClick();
+        EXPECT_EQ(db().scalar(s("SELECT W_BRDT FROM WORKER WHERE W_NUM = 90")).toDate(),
+                  item.stored);
+        EXPECT_EQ(count(s("SELECT w_age FROM WORKER WHERE W_NUM = 90")),
+                  Personnel::EmployeeRules::ageOn(item.stored, QDate::currentDate()));
+    }
+}
+
+// Leaving the status list as it was keeps the page the person is on: a click on a field of the
+// personal page reaches that field.
+TEST_F(PersonnelWindows, LeavingAnUnchangedStatusKeepsThePage)
+{
+    addEmployee(90, "هالة");
+    TWWORKERS &window = showEmployees();
+    window.BeditClick();
+    window.PageControl1->setCurrentWidget(window.TabPersonal);
+    QWidget *address = window.controlOf(s("W_ADDRS"));
+    QTest::mouseClick(address, Qt::LeftButton, {}, QPoint(address->width() / 2, 5));
+    TestSupport::typeText(address, s("غزة"));
+    QWidget *status = window.findChild<QComboBox *>(s("DBComboStatus"));
+    ASSERT_NE(status, nullptr);
+    status->setFocus(Qt::TabFocusReason);
+    QWidget *idNumber = window.controlOf(s("W_IDNO"));
+    QTest::mouseClick(idNumber, Qt::LeftButton, {}, QPoint(idNumber->width() / 2, 5));
+    EXPECT_EQ(window.PageControl1->currentWidget(), window.TabPersonal);
+    EXPECT_EQ(QApplication::focusWidget(), idNumber);
+    EXPECT_EQ(workers->TWORKER.field(s("W_ADDRS")).asString(), s("غزة"));
+    EXPECT_EQ(workers->TWORKER.field(s("W_FLAG")).asInt(), 1);
 }
