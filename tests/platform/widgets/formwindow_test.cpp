@@ -516,6 +516,22 @@ TEST(FormWindowPlacement, AWindowComesUpWholeOnTheScreen)
     EXPECT_GE(window.width(), 700);
     EXPECT_TRUE(screen.contains(window.frameGeometry()))
         << window.frameGeometry().x() << "," << window.frameGeometry().y();
+
+    // Maximised, then sized past the screen by its own code: whole on the screen even where no
+    // window manager holds a maximised window to it (a bare X server).
+    SampleWindow maximised;
+    auto *maximisedLayout = new QVBoxLayout(&maximised);
+    auto *part = new QWidget(&maximised);
+    maximisedLayout->addWidget(part);
+    part->setMinimumSize(1200, 700);
+    maximised.setWindowState(Qt::WindowMaximized);
+    maximised.resize(1628, 760);
+    maximised.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(maximised.isMaximized());
+    EXPECT_TRUE(screen.contains(maximised.frameGeometry()))
+        << maximised.frameGeometry().x() << "," << maximised.frameGeometry().y() << " "
+        << maximised.frameGeometry().width() << "x" << maximised.frameGeometry().height();
 }
 
 // A drop-down list shows its longest entry whole: filled as its window shows (the lists of
