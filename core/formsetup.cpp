@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QComboBox>
+#include <QEvent>
 #include <QGroupBox>
 #include <QHash>
 #include <QHeaderView>
@@ -112,6 +113,49 @@ std::optional<QColor> colorFromNumber(qint64 number)
     return QColor(int(value & 0xFF), int((value >> 8) & 0xFF), int((value >> 16) & 0xFF));
 }
 
+// Centres a window on its screen by the size its controls need (at least its own), with the
+// frame of an 800 by 578 window around a 784 by 540 client area: whole on the screen, never off
+// its right or lower edge.
+void centreOnScreen(QWidget &form)
+{
+    const QSize frameAllowance(800 - 784, 578 - 540);
+    const QSize client = form.size().expandedTo(form.minimumSizeHint())
+                             .expandedTo(form.minimumSize());
+    const QSize frame = client + frameAllowance;
+    QScreen *screen = form.screen() ? form.screen() : QGuiApplication::primaryScreen();
+    const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    form.move(desktop.x() + std::max(0, (desktop.width() - frame.width()) / 2),
+              desktop.y() + std::max(0, (desktop.height() - frame.height()) / 2));
+}
+
+// Centres its window once more when it is first shown, by the size it has come to then; it
+// goes away afterwards, so a window the person moves and shows again stays where it was put.
+class CentreWhenShown : public QObject
+{
+public:
+    explicit CentreWhenShown(QWidget *form)
+        : QObject(form)
+    {
+        setObjectName(name());
+    }
+
+    static QString name() { return QStringLiteral("centreWhenShown"); }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched == parent()) {
+            auto *form = static_cast<QWidget *>(watched);
+            if (form->isWindow()
+                && !(form->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+                centreOnScreen(*form);
+            form->removeEventFilter(this);
+            deleteLater();
+        }
+        return false;
+    }
+};
+
 void paint(QWidget *widget, QPalette::ColorRole role, const QColor &color)
 {
     QPalette palette = widget->palette();
@@ -141,6 +185,8 @@ void fillComboBox(QWidget *form, const char *comboName, Platform::Dataset &table
 
 } // namespace
 
+// A centred window is centred again when it is first shown, by the size it has then: the menu
+// and the window's own code show or hide parts of it between its making and its showing.
 void MyOnFormCreate(QWidget *form, const TDataModule1 &dataModule)
 {
     if (!form)
@@ -149,22 +195,13 @@ void MyOnFormCreate(QWidget *form, const TDataModule1 &dataModule)
     case TDataModule1::FormPlacement::Maximised:
         form->setWindowState(form->windowState() | Qt::WindowMaximized);
         break;
-    case TDataModule1::FormPlacement::Centred800: {
-        constexpr int clientWidth = 784, clientHeight = 540;
-        constexpr int frameWidth = 800, frameHeight = 578;
+    case TDataModule1::FormPlacement::Centred800:
         form->setWindowState(form->windowState() & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
-        form->resize(clientWidth, clientHeight);
-        // A window whose controls need more room comes up as large as they need: it is centred
-        // by that size, so that it lies whole on the screen (never off its right or lower edge).
-        const QSize client = QSize(clientWidth, clientHeight).expandedTo(form->minimumSizeHint())
-                                 .expandedTo(form->minimumSize());
-        const QSize frame = client + QSize(frameWidth - clientWidth, frameHeight - clientHeight);
-        QScreen *screen = form->screen() ? form->screen() : QGuiApplication::primaryScreen();
-        const QRect desktop = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-        form->move(desktop.x() + std::max(0, (desktop.width() - frame.width()) / 2),
-                   desktop.y() + std::max(0, (desktop.height() - frame.height()) / 2));
+        form->resize(784, 540);
+        centreOnScreen(*form);
+        if (!form->findChild<QObject *>(CentreWhenShown::name(), Qt::FindDirectChildrenOnly))
+            form->installEventFilter(new CentreWhenShown(form));
         break;
-    }
     case TDataModule1::FormPlacement::Designed:
         break;
     }

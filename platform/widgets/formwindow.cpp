@@ -351,12 +351,25 @@ bool FormWindow::event(QEvent *event)
 
 void FormWindow::keepOnScreen()
 {
-    if (!isWindow() || (windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
+    if (!isWindow() || (windowState() & Qt::WindowFullScreen))
         return;
     QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
     const QRect area = screen->availableGeometry();
+    if (windowState() & Qt::WindowMaximized) {
+        // A window manager that took the state keeps the window on the screen. Without one
+        // nothing confines it: it takes the screen's room itself, its least size at most.
+        if (area.contains(frameGeometry()))
+            return;
+        const QSize whole = area.size().expandedTo(minimumSize());
+        const Qt::WindowStates state = windowState();
+        setGeometry(QRect(QPoint(area.right() + 1 - whole.width(), area.top()), whole));
+        // Placing the window has taken its state from it; it stays maximised.
+        if (windowState() != state)
+            setWindowState(state);
+        return;
+    }
     // The window manager's frame: its borders once known (the usual ones before the window is
     // mapped), and at least the usual title bar and lower border.
     const QRect inner = geometry();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QScreen>
 #include <QTableView>
+#include <QVBoxLayout>
 
 namespace {
 
@@ -64,6 +65,35 @@ TEST_F(FormSetupTest, AWindowNeedingMoreRoomIsCentredWholeOnTheScreen)
     const QSize frame = form.size() + QSize(16, 38);
     EXPECT_EQ(form.pos(), QPoint(desktop.x() + std::max(0, (desktop.width() - frame.width()) / 2),
                                  desktop.y()));
+}
+
+// The menu hides the parts of a report window it does not need after the window was made: the
+// window is centred by the size it is shown at, not by the wider one it had when made; once shown
+// it stays where it is put.
+TEST_F(FormSetupTest, AWindowIsCentredBySizeItIsShownAt)
+{
+    const QRect desktop = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *wide = new QWidget(&form);
+    wide->setMinimumWidth(desktop.width() + 200);
+    layout->addWidget(wide);
+    auto *narrow = new QWidget(&form);
+    narrow->setMinimumSize(300, 200);
+    layout->addWidget(narrow);
+    dm->ScreenWidth = 1280;
+    Core::MyOnFormCreate(&form);
+    EXPECT_EQ(form.pos().x(), desktop.x());
+    wide->hide();
+    form.show();
+    const QSize frame = form.size() + QSize(16, 38);
+    EXPECT_EQ(form.size(), QSize(784, 540));
+    EXPECT_EQ(form.pos(), QPoint(desktop.x() + (desktop.width() - frame.width()) / 2,
+                                 desktop.y() + std::max(0, (desktop.height() - frame.height()) / 2)));
+    form.hide();
+    form.move(desktop.topLeft() + QPoint(10, 10));
+    form.show();
+    EXPECT_EQ(form.pos(), desktop.topLeft() + QPoint(10, 10));
 }
 
 TEST_F(FormSetupTest, ColoursAreReadAsTheOldNamesAndNumbers)

@@ -516,6 +516,23 @@ TEST(FormWindowPlacement, AWindowComesUpWholeOnTheScreen)
     EXPECT_GE(window.width(), 700);
     EXPECT_TRUE(screen.contains(window.frameGeometry()))
         << window.frameGeometry().x() << "," << window.frameGeometry().y();
+
+    // Maximised, and grown past the screen by parts it hides once shown: whole on the screen even
+    // where no window manager holds a maximised window to it (a bare X server).
+    SampleWindow maximised;
+    auto *maximisedLayout = new QVBoxLayout(&maximised);
+    auto *part = new QWidget(&maximised);
+    maximisedLayout->addWidget(part);
+    part->setMinimumSize(1700, 700);
+    maximised.setWindowState(Qt::WindowMaximized);
+    maximised.resize(1270, 760);
+    maximised.show();
+    QApplication::processEvents();
+    part->setMinimumSize(1200, 700);
+    QApplication::processEvents();
+    EXPECT_TRUE(screen.contains(maximised.frameGeometry()))
+        << maximised.frameGeometry().x() << "," << maximised.frameGeometry().y() << " "
+        << maximised.frameGeometry().width() << "x" << maximised.frameGeometry().height();
 }
 
 // A drop-down list shows its longest entry whole: filled as its window shows (the lists of
