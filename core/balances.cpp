@@ -557,10 +557,14 @@ QString linesOfChartRow(const QString &chart)
 }
 
 // The latest date of the lines of the chart row `chart`: one look-up in the AcTran_Balance
-// index, where max() over every line would compare the dates of them all.
+// index, where max() over every line would compare the dates of them all. Read as the first of
+// the lines in the index's order backwards, the same date as max() (a line without a date sorts
+// last, so it is empty only when every line is) with less work per account than max()'s
+// one-row aggregate.
 QString lastDateOfChartRow(const QString &chart)
 {
-    return text("(SELECT max(Tr_Date)") + linesOfChartRow(chart) + text(")");
+    return text("(SELECT Tr_Date") + linesOfChartRow(chart)
+        + text(" ORDER BY Tr_Date DESC LIMIT 1)");
 }
 
 // Of the lines not cancelled of the chart row Facmast on the date `date`, with their entries

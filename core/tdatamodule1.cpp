@@ -299,7 +299,8 @@ QString TDataModule1::ArabicTafqeet(double amount, int currencyCode)
 
 QString TDataModule1::AccountsListSql()
 {
-    // Every account's totals come from one grouped query joined in.
+    // Every account's totals come from one grouped query joined in; the group accounts (those
+    // some account follows) are gathered once, not looked for under every account.
     return s("SELECT Facmast.MS_NUM, Facmast.MS_DESC AS StoredDesc, Facmast.MS_TEL, "
           "Facmast.MS_BDATE, Facmast.ms_dbbal, Facmast.ms_crBal, Facmast.ms_mobile AS StoredMobile, "
           "Facmast.ms_fax, Facmast.MS_BBAL, Facmast.MS_LDATE AS StoredLDate, Facmast.MS_FLW, "
@@ -307,7 +308,8 @@ QString TDataModule1::AccountsListSql()
           "Facmast.MS_cur, Facmast.MS_type, Facmast.MS_BBAL2, Facmast.Ms_DescPc, "
           "Facmast.AcNoKaed, Facmast.MS_PROJ, CurTypes.Cur_Short AS CurDesc, "
           "Classif.Name AS ClassifName, AcTypes.TDESC AS AcTypeDesc, "
-          "EXISTS (SELECT 1 FROM Facmast Child WHERE Child.MS_FLW = Facmast.MS_NUM) AS IsGroup, ")
+          "Facmast.MS_NUM IN (SELECT DISTINCT MS_FLW FROM Facmast WHERE MS_FLW IS NOT NULL) "
+          "AS IsGroup, ")
         + Core::accountsTotalsColumns(s("Facmast"))
         + s(" FROM (((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
           "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "

@@ -359,7 +359,7 @@ TEST_F(MasterRulesTest, TheAccountsListMarksGroupsAndShowsBalancesFromTheJournal
 
     // While the accounts list is open with Tag 0, a closed list takes back its own text.
     const QString text = list.sql();
-    const QString base = text.left(text.indexOf(s("ORDER BY")));
+    const QString base = text.left(text.lastIndexOf(s("ORDER BY")));
     dm->AcmastListSortedSql = [base] { return base + s(" Order by Facmast.MS_NUM DESC"); };
     list.close();
     EXPECT_EQ(list.sql(), base + s(" Order by Facmast.MS_NUM DESC"));
