@@ -194,14 +194,39 @@ void TAcmastlist::buildControls()
     classesGrid->addWidget(CbPriceLevel, 0, 1);
     classesGrid->addWidget(CbTradeClass, 1, 1);
     filters->addWidget(classes, 0, 5, 2, 1);
+    // Close-set filter boxes leave their lists room for every choice of the window whole.
+    for (QGroupBox *box : {scope, balance, kinds, names, dates, classes})
+        Platform::compactLayouts(box);
+    filters->setHorizontalSpacing(3);
     layout->addLayout(filters);
 
-    // The lists are as wide as their entries, up to the longest choice they start on: the
-    // filters stay within the screen, and a longer entry (a region or a class named at length)
-    // is cut short with "…", whole in the drop-down and as the list's tip.
-    for (QComboBox *box : {CbScope, CbBalance, CbSection, CbCurrency, ComboBox333, CbRegion1,
-                           CbRegion2, CbRegion3, CbPriceLevel, CbTradeClass})
-        Platform::fitListToEntries(box, s("كل تصنيفات الحسابات"));
+    // The lists are as wide as their entries, up to the longest of the window's own choices
+    // they offer: every choice the window names reads whole, the filters stay within the
+    // screen, and a longer entry of the company's (a section, a class or a region named at
+    // length) is cut short with "…", whole in the drop-down and as the list's tip. The lists
+    // filled on showing have their own choices named here.
+    const std::pair<QComboBox *, QStringList> lists[] = {
+        {CbScope, {}},
+        {CbBalance, {}},
+        {CbSection, {s("كل أنواع الحسابات")}},
+        {CbCurrency, {s("الكل بالعملة المحلية"), s("كل حسابات العملة الأجنية")}},
+        {ComboBox333, {s("كل تصنيفات الحسابات")}},
+        {CbRegion1, {s("كل التوزيع الجغرافي")}},
+        {CbRegion2, {s("كل توزيع مستوى 2")}},
+        {CbRegion3, {s("كل توزيع مستوى 3")}},
+        {CbPriceLevel, {s("يتبع سعر بيع-الكل")}},
+        {CbTradeClass, {s("كل الفئات التجارية")}}};
+    for (const auto &[box, named] : lists) {
+        QStringList choices = named;
+        for (int item = 0; item < box->count(); ++item)
+            choices.append(box->itemText(item));
+        QString widest;
+        for (const QString &choice : std::as_const(choices))
+            if (box->fontMetrics().horizontalAdvance(choice)
+                > box->fontMetrics().horizontalAdvance(widest))
+                widest = choice;
+        Platform::fitListToEntries(box, widest);
+    }
     for (QLineEdit *number : {EdAc1, EdAc2, EdBal1, EdBal2}) {
         Core::setNumberInput(number, Core::NumberInput::Whole);
         number->setEnabled(false);

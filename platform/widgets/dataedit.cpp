@@ -87,6 +87,10 @@ void DataEdit::showField(const Field *field)
     const bool editing = hasFocus() && !QLineEdit::isReadOnly();
     setText(editing ? Field::displayTextOf(field->value(), field->type(), QString())
                     : field->displayText());
+    // A text longer than the box shows its beginning (on the right of an Arabic box), not its
+    // end, until the box is entered.
+    if (!hasFocus())
+        setCursorPosition(0);
 }
 
 void DataEdit::applyReadOnly(bool readOnly)

@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QTest>
 
 #include <functional>
@@ -24,6 +26,15 @@ namespace {
 QString screenshotFolder()
 {
     return qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+}
+
+// The width `list` needs to show `text` whole.
+int widthFor(QComboBox *list, const QString &text)
+{
+    QStyleOptionComboBox option;
+    option.initFrom(list);
+    const QSize size(list->fontMetrics().horizontalAdvance(text), list->fontMetrics().height());
+    return list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, size, list).width();
 }
 
 } // namespace
@@ -266,6 +277,35 @@ TEST_F(AccountsListTest, LastMovementAndDaysOnEveryRow)
     }
     ASSERT_TRUE(rows.locate(s("MS_NUM"), 1));
     EXPECT_EQ(rows.field(s("ms_mobile")).asString(), s("+++++"));
+}
+
+// Every choice the window names reads whole in its list when shown there, among them the foreign
+// accounts ("كل حسابات العملة الأجنية"), longer than the first choices of the lists.
+TEST_F(AccountsListTest, TheWindowsOwnChoicesReadWhole)
+{
+    auto *window = new TAcmastlist;
+    window->setTag(0);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    const struct
+    {
+        QComboBox *list;
+        int last;   // the last of the window's own choices, from the first
+    } lists[] = {
+        {window->CbScope, window->CbScope->count() - 1},
+        {window->CbBalance, window->CbBalance->count() - 1},
+        {window->CbCurrency, 1},
+        {window->CbSection, 0},
+        {window->ComboBox333, 0},
+    };
+    for (const auto &[list, last] : lists) {
+        for (int item = 0; item <= last; ++item) {
+            SCOPED_TRACE(list->itemText(item).toStdString());
+            list->setCurrentIndex(item);
+            EXPECT_GE(list->width(), widthFor(list, list->itemText(item)));
+        }
+    }
+    window->close();
 }
 
 TEST_F(AccountsListTest, WindowListsRebalancesAndPrints)

@@ -102,6 +102,28 @@ TEST_F(DataControlsTest, ABoxTheKeyboardIsBroughtIntoTakesWhatIsTypedInPlaceOfIt
     }
 }
 
+// An address longer than its box shows how it begins, on the right of an Arabic window, as the
+// box is filled from the row; entering the box and leaving it keeps the typing where it was.
+TEST_F(DataControlsTest, ALongTextShowsItsBeginning)
+{
+    window.setLayoutDirection(Qt::RightToLeft);
+    name->setFixedWidth(60);
+    showActive(window);
+    code->setFocus();   // the name box is not the one being typed into
+    m_connection->execute(s("UPDATE Cards SET Name = :n WHERE Num = 2"),
+                          {{s("n"), s("شارع الملك فهد مكتب رقم ثلاثة")}});
+    cards.requery();
+    cards.first();
+    cards.next();
+    ASSERT_EQ(name->text(), s("شارع الملك فهد مكتب رقم ثلاثة"));
+    EXPECT_EQ(name->cursorPosition(), 0);
+    name->repaint();   // the box lays its text out as it paints it
+    // The beginning of the text lies at the box's right edge, inside the box.
+    const QRect start = name->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    EXPECT_GT(start.center().x(), name->width() / 2);
+    EXPECT_LE(start.center().x(), name->width());
+}
+
 TEST_F(DataControlsTest, PickingControlsWriteAtOnce)
 {
     showActive(window);
