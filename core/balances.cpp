@@ -150,18 +150,35 @@ int wholeNumber(double value)
     return QVariant(value).toInt();
 }
 
-// The moves of the items bound from `at` on, by item: one statement over their lines, in the
-// order of their documents' dates and numbers; their sums by store only when `byStore`.
-QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<double> &items,
-                                   size_t at, size_t width, bool byStore)
+// Whether `line` comes no earlier than `previous` in the order of their documents (date, then
+// number) as SQLite orders them; false also when that order cannot be told exactly.
+bool inDocumentOrder(const StoredLine &previous, const StoredLine &line)
 {
-    QHash<double, ItemMoves> result;
+    using Platform::StoredValue;
+    if (!StoredValue::notAfter(previous.date, line.date))
+        return false;
+    // The same date: the numbers decide.
+    return !StoredValue::notAfter(line.date, previous.date)
+        || StoredValue::notAfter(previous.number, line.number);
+}
+
+// Walks the lines of the items bound from `at` on into `result` (see itemMoves), an item's
+// lines in the order of their documents' dates and numbers, then their own. With `sorted` the
+// statement sorts them so; otherwise they are read as the lines index holds them (by item,
+// then line), which saves a sort as costly as the reading, and each item's lines are checked
+// to come in their documents' order, as lines entered day by day do. Returns the items whose
+// lines did not: their moves in `result` are not to be used (none when `sorted`).
+QSet<double> walkItemLines(Platform::Connection &db, const std::vector<double> &items,
+                           size_t at, size_t width, bool byStore, bool sorted,
+                           QHash<double, ItemMoves> &result)
+{
     Platform::Statement lines(db, text("SELECT o.Or_InvNum, o.Or_Flag, o.Or_qnt, o.Or_qnt2, "
                                        "o.Or_prc11, o.Or_prc22, o.Or_Cntr, o.Or_InvNo, "
                                        "o.Or_ExpDate, b.Bl_type, b.Bl_date, b.Bl_num, o.Or_qnt3")
                                       + linesOfItems(boundList(width))
-                                      + text(" ORDER BY o.Or_InvNum, b.Bl_date, b.Bl_num, "
-                                             "o.Or_SerNo"));
+                                      + (sorted ? text(" ORDER BY o.Or_InvNum, b.Bl_date, "
+                                                       "b.Bl_num, o.Or_SerNo")
+                                                : text(" ORDER BY o.Or_InvNum, o.Or_SerNo")));
     bindItems(lines, items, at, width);
     enum { Item, Flag, Quantity, Bonus, Price, Price2, Count, Store, Expiry, Type, Date, Number,
            LandedCost };
@@ -177,10 +194,25 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
         std::optional<StoredLine> purchase, sale;
     };
     QHash<double, Last> lastLines;
-    StoredLine line;
+    QSet<double> disordered;
+    // The line being read and the one before it (their buffers swapped from line to line), and
+    // the sums and last lines of the item whose lines are being read.
+    StoredLine line, previous;
+    ItemMoves *itemMovesRead = nullptr;
+    Last *last = nullptr;
+    double current = 0;
     while (lines.next()) {
         const double item = number(Item).value_or(0);
-        ItemMoves &moves = result[item];
+        line.date.read(lines, Date);
+        line.number.read(lines, Number);
+        if (!itemMovesRead || item != current) {
+            current = item;
+            itemMovesRead = &result[item];
+            last = &lastLines[item];
+        } else if (!sorted && !inDocumentOrder(previous, line)) {
+            disordered.insert(item);
+        }
+        ItemMoves &moves = *itemMovesRead;
         const std::optional<double> quantity = number(Quantity);
         const double moved = quantity.value_or(0) + number(Bonus).value_or(0);
         auto times = [&](int price) -> std::optional<double> {
@@ -222,27 +254,25 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
             addTo(sale ? moves.soldValue2 : moves.boughtValue2, value2);
         }
         if (type == 1 || type == 3 || type == 13 || type == 130) {
-            line.date.read(lines, Date);
             line.type.read(lines, Type);
-            line.number.read(lines, Number);
             line.price.read(lines, Price);
             line.price2.read(lines, Price2);
             line.landedCost.read(lines, LandedCost);
-            Last &last = lastLines[item];
             if (type != 1) {
-                last.purchase = line;   // the lines come in order: the last one is the latest
+                last->purchase = line;   // the lines come in order: the last one is the latest
             } else {
                 // Of the sales of the latest date and number, the highest prices.
                 using Platform::StoredValue;
-                const std::optional<StoredLine> &sale = last.sale;
+                const std::optional<StoredLine> &sale = last->sale;
                 const bool later = !sale || StoredValue::compare(line.date, sale->date) != 0
                     || StoredValue::compare(line.number, sale->number) != 0;
                 const int price = sale ? StoredValue::compare(line.price, sale->price) : 0;
                 if (later || price > 0
                     || (price == 0 && StoredValue::compare(line.price2, sale->price2) > 0))
-                    last.sale = line;
+                    last->sale = line;
             }
         }
+        std::swap(line, previous);
     }
     for (auto it = lastLines.cbegin(); it != lastLines.cend(); ++it) {
         ItemMoves &moves = result[it.key()];
@@ -250,6 +280,25 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
             moves.purchase = it->purchase->values();
         if (it->sale)
             moves.sale = it->sale->values();
+    }
+    return disordered;
+}
+
+// The moves of the items bound from `at` on, by item: their lines added in the order of their
+// documents' dates and numbers (then their own), so that a list of items adds up to what each
+// item alone does; their sums by store only when `byStore`. One statement over their lines,
+// and a second, sorting them, over the items whose lines are not in that order already.
+QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<double> &items,
+                                   size_t at, size_t width, bool byStore)
+{
+    QHash<double, ItemMoves> result;
+    const QSet<double> disordered = walkItemLines(db, items, at, width, byStore, false, result);
+    if (!disordered.isEmpty()) {
+        std::vector<double> again(disordered.cbegin(), disordered.cend());
+        std::sort(again.begin(), again.end());
+        for (double item : again)
+            result.remove(item);
+        walkItemLines(db, again, 0, std::bit_ceil(again.size()), byStore, true, result);
     }
     return result;
 }

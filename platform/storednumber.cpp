@@ -99,4 +99,44 @@ int StoredValue::compare(const StoredValue &a, const StoredValue &b)
         .compare(QString::fromUtf8(b.m_bytes.data(), qsizetype(b.m_bytes.size())));
 }
 
+bool StoredValue::notAfter(const StoredValue &a, const StoredValue &b)
+{
+    auto rank = [](int kind) {
+        switch (kind) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_TEXT:
+            return 2;
+        case SQLITE_BLOB:
+            return 3;
+        default:
+            return 1;
+        }
+    };
+    const int ra = rank(a.m_kind);
+    const int rb = rank(b.m_kind);
+    if (ra != rb)
+        return ra < rb;
+    if (ra == 0)
+        return true;
+    if (ra > 1)
+        return a.m_bytes <= b.m_bytes;   // byte by byte, the shorter first on a tie
+    if (a.m_kind == SQLITE_INTEGER && b.m_kind == SQLITE_INTEGER)
+        return a.m_integer <= b.m_integer;
+    // A whole number against a real: exact as doubles up to 2^53 only.
+    constexpr qint64 exact = qint64(1) << 53;
+    auto asDouble = [](const StoredValue &v, double *out) {
+        if (v.m_kind == SQLITE_FLOAT) {
+            *out = v.m_real;
+            return true;
+        }
+        if (v.m_integer > exact || v.m_integer < -exact)
+            return false;
+        *out = double(v.m_integer);
+        return true;
+    };
+    double x = 0, y = 0;
+    return asDouble(a, &x) && asDouble(b, &y) && x <= y;
+}
+
 } // namespace Platform
