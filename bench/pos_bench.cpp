@@ -9,7 +9,9 @@
 //                one transaction; the scans are not timed
 //   BareScans    the 200 barcode look-ups through SQLite alone
 //   BareSave     the same stored result through SQLite alone, on a copy of the company made
-//                before either side saved: the counter taken, the header, 200 lines, the entry
+//                before either side saved: the items' costs looked up for the profit (the
+//                scans gave each line its item, name and price, as the program's scans give
+//                its lines), the counter taken, the header, 200 lines, the entry
 //                header and its three lines, the three accounts' figures from their entry lines
 //                and the 200 items' figures from their lines, in one transaction. After each
 //                bare save the rows it stored are compared with those the program's save of the
@@ -300,18 +302,20 @@ void BareScans(benchmark::State &state)
 }
 BENCHMARK(BareScans)->Unit(benchmark::kMillisecond);
 
-// The sale as the bare side holds it before its save: each scanned item's line values, as the
-// point of sale prices a line of a bill whose prices include VAT, and the bill's totals.
+// The sale as the bare side holds it before its save, as the scans left it in the program:
+// each scanned item's line values, as the point of sale prices a line of a bill whose prices
+// include VAT, and the bill's totals. The items' costs, which the profit needs, are not known
+// until the save looks them up.
 struct BareSale
 {
     struct Line
     {
         qint64 item;
         QByteArray name, code;
-        double price, total, offer, cost;
+        double price, total, offer;
     };
     std::vector<Line> lines;
-    double total = 0, vat = 0, pay = 0, profit = 0;
+    double total = 0, vat = 0, pay = 0;
 };
 
 BareSale bareSale(Company &c)
@@ -319,7 +323,7 @@ BareSale bareSale(Company &c)
     BareSale sale;
     sqlite3 *db = c.bare;
     sqlite3_stmt *find = Bench::prepareBare(
-        db, "SELECT M_NUM, M_name, M_orgn, M_slpr1, M_lprpr FROM Finmast WHERE M_orgn = :c "
+        db, "SELECT M_NUM, M_name, M_orgn, M_slpr1 FROM Finmast WHERE M_orgn = :c "
             "ORDER BY M_NUM LIMIT 1", {});
     const double factor = 1.16;
     for (const QString &code : std::as_const(c.codes)) {
@@ -333,10 +337,8 @@ BareSale bareSale(Company &c)
                                       sqlite3_column_text(find, 1))),
                                   QByteArray(reinterpret_cast<const char *>(
                                       sqlite3_column_text(find, 2))),
-                                  price, total, sqlite3_column_double(find, 3),
-                                  sqlite3_column_double(find, 4)});
+                                  price, total, sqlite3_column_double(find, 3)});
             sale.total += total;
-            sale.profit += total - sqlite3_column_double(find, 4);
         }
         sqlite3_reset(find);
     }
@@ -344,7 +346,6 @@ BareSale bareSale(Company &c)
     sale.total = Platform::roundTo(sale.total, c.dm->LocalDecimals);
     sale.vat = Platform::roundTo(sale.total * 16 / 100, c.dm->LocalDecimals);
     sale.pay = Platform::roundTo(sale.total + sale.vat, c.dm->LocalDecimals);
-    sale.profit = Platform::roundTo(sale.profit, c.dm->LocalDecimals);
     return sale;
 }
 
@@ -442,9 +443,28 @@ void BareSave(benchmark::State &state)
         "FROM Fborder o JOIN Fbills b ON b.Bl_SerNo = o.Or_BlSerNo "
         "WHERE o.Or_InvNum IN (SELECT Or_InvNum FROM Fborder WHERE Or_BlSerNo = ?1) "
         "AND b.Deleted = 0 GROUP BY o.Or_InvNum) AS m WHERE M_NUM = m.item");
+    // The profit: each line's sale less its item's cost (lines of items without a cost left
+    // out), the costs looked up by the items' keys in the save.
+    sqlite3_stmt *cost = prepare("SELECT M_lprpr FROM Finmast WHERE M_NUM = ?1");
     const BareSale sale = bareSale(c);
-    for (auto _ : state) {
+    // The timed part of a bare save, one function (kept apart from the loop) for a count of
+    // its instructions (valgrind --toggle-collect='*BareSave*lambda()#2*'); false when the
+    // commit fails.
+    const auto saveSale = [&]() __attribute__((noinline)) {
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        double sold = 0, costs = 0;
+        for (const BareSale::Line &values : sale.lines) {
+            sqlite3_bind_int64(cost, 1, values.item);
+            const double itemCost = sqlite3_step(cost) == SQLITE_ROW
+                ? sqlite3_column_double(cost, 0) : 0;
+            sqlite3_reset(cost);
+            if (itemCost > 0) {
+                sold += values.price;
+                costs += itemCost;
+            }
+        }
+        const double profit = Platform::roundTo(costs > 0 ? sold - costs : 0,
+                                                c.dm->LocalDecimals);
         sqlite3_step(counter);
         const double number = sqlite3_column_double(counter, 0);
         sqlite3_reset(counter);
@@ -453,7 +473,7 @@ void BareSave(benchmark::State &state)
         sqlite3_bind_double(header, 3, sale.total);
         sqlite3_bind_double(header, 4, sale.vat);
         sqlite3_bind_double(header, 5, sale.pay);
-        sqlite3_bind_double(header, 6, sale.profit);
+        sqlite3_bind_double(header, 6, profit);
         sqlite3_step(header);
         sqlite3_reset(header);
         const sqlite3_int64 serial = sqlite3_last_insert_rowid(db);
@@ -496,7 +516,10 @@ void BareSave(benchmark::State &state)
         sqlite3_bind_int64(items, 1, serial);
         sqlite3_step(items);
         sqlite3_reset(items);
-        if (sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+    };
+    for (auto _ : state) {
+        if (!saveSale())
             state.SkipWithError(sqlite3_errmsg(db));
         state.PauseTiming();
         const size_t saved = c.bareSales++;
@@ -514,7 +537,7 @@ void BareSave(benchmark::State &state)
         state.ResumeTiming();
     }
     for (sqlite3_stmt *statement :
-         {counter, header, line, entry, entryLine, entryOfBill, accounts, items})
+         {counter, header, line, entry, entryLine, entryOfBill, accounts, items, cost})
         sqlite3_finalize(statement);
 }
 BENCHMARK(BareSave)->Unit(benchmark::kMillisecond)->Iterations(10);

@@ -150,18 +150,111 @@ int wholeNumber(double value)
     return QVariant(value).toInt();
 }
 
-// The moves of the items bound from `at` on, by item: one statement over their lines, in the
-// order of their documents' dates and numbers; their sums by store only when `byStore`.
-QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<double> &items,
-                                   size_t at, size_t width, bool byStore)
+// A line of an item as read for its moves: its figures as numbers, its store and expiry keys
+// (read for lines in or out only) and, as stored, its document's date and number and (for a
+// line of a sale or purchase) the values the item keeps from it.
+struct ReadLine
 {
-    QHash<double, ItemMoves> result;
+    double item = 0;
+    std::optional<double> quantity, bonus, price, price2, count;
+    int flag = 0, type = 0;
+    QVariant store, expiry;
+    StoredLine stored;
+};
+
+// The order of two lines' documents (date, then number) as SQLite orders them: negative, 0 or
+// positive; nothing when it cannot be told exactly.
+std::optional<int> documentOrder(const ReadLine &a, const ReadLine &b)
+{
+    using Platform::StoredValue;
+    const std::optional<int> date = StoredValue::storedOrder(a.stored.date, b.stored.date);
+    if (!date || *date != 0)
+        return date;
+    return StoredValue::storedOrder(a.stored.number, b.stored.number);
+}
+
+// The last purchase and sale line of an item, as stored, while its lines are added.
+struct LastLines
+{
+    std::optional<StoredLine> purchase, sale;
+};
+
+// Adds `line` to its item's `moves` and `last` lines; the lines of an item come in the order of
+// their documents' dates and numbers, then their own. The store sums only when `byStore`.
+void addLine(const ReadLine &line, bool byStore, ItemMoves &moves, LastLines &last)
+{
+    const std::optional<double> &quantity = line.quantity;
+    const double moved = quantity.value_or(0) + line.bonus.value_or(0);
+    auto times = [&](const std::optional<double> &price) -> std::optional<double> {
+        if (!price || !quantity)
+            return std::nullopt;
+        return *price * *quantity;
+    };
+    const std::optional<double> value = times(line.price);
+    const std::optional<double> value2 = times(line.price2);
+    if (line.flag == 1 || line.flag == 2) {
+        const bool in = line.flag == 1;
+        (in ? moves.in : moves.out) += moved;
+        if (value)
+            (in ? moves.valueIn : moves.valueOut) += *value;
+        if (value2)
+            (in ? moves.valueIn2 : moves.valueOut2) += *value2;
+        if (line.count)
+            (in ? moves.countIn : moves.countOut) += *line.count;
+        // The store sums serve the store rows, kept only with sub-stores.
+        if (byStore && !isNull(line.store)) {
+            InOut &inOut = moves.byStore[storeOrDate(line.store)];
+            (in ? inOut.in : inOut.out) += moved;
+        }
+        if (!isNull(line.expiry)) {
+            InOut &inOut = moves.byDate[storeOrDate(line.expiry)];
+            (in ? inOut.in : inOut.out) += moved;
+        }
+    }
+    const int type = line.type;
+    if (type == 1 || type == 3) {
+        const bool sale = type == 1;
+        addTo(sale ? moves.sold : moves.bought, moved);
+        addTo(sale ? moves.soldValue : moves.boughtValue, value);
+        addTo(sale ? moves.soldValue2 : moves.boughtValue2, value2);
+    }
+    if (type == 1 || type == 3 || type == 13 || type == 130) {
+        const StoredLine &stored = line.stored;
+        if (type != 1) {
+            last.purchase = stored;   // the lines come in order: the last one is the latest
+        } else {
+            // Of the sales of the latest date and number, the highest prices.
+            using Platform::StoredValue;
+            const std::optional<StoredLine> &sale = last.sale;
+            const bool later = !sale || StoredValue::compare(stored.date, sale->date) != 0
+                || StoredValue::compare(stored.number, sale->number) != 0;
+            const int price = sale ? StoredValue::compare(stored.price, sale->price) : 0;
+            if (later || price > 0
+                || (price == 0 && StoredValue::compare(stored.price2, sale->price2) > 0))
+                last.sale = stored;
+        }
+    }
+}
+
+// Walks the lines, of documents not cancelled, of the items bound from `at` on into `result`
+// (see itemMoves). With `sorted` the statement gives each item's lines in the order of their
+// documents' dates and numbers, then their own; otherwise they are read as the lines index
+// holds them (by item, then line), which spares the statement a sort as costly as its reading,
+// and each item's lines are put in that order here (lines entered day by day are in it
+// already). Returns the items whose lines' order could not be told exactly (documents' dates
+// or numbers that are whole numbers beyond a double's precision beside reals): they are left
+// out of `result`, for a sorted walk (none when `sorted`).
+QSet<double> walkItemLines(Platform::Connection &db, const std::vector<double> &items,
+                           size_t at, size_t width, bool byStore, bool sorted,
+                           QHash<double, ItemMoves> &result)
+{
     Platform::Statement lines(db, text("SELECT o.Or_InvNum, o.Or_Flag, o.Or_qnt, o.Or_qnt2, "
                                        "o.Or_prc11, o.Or_prc22, o.Or_Cntr, o.Or_InvNo, "
                                        "o.Or_ExpDate, b.Bl_type, b.Bl_date, b.Bl_num, o.Or_qnt3")
                                       + linesOfItems(boundList(width))
-                                      + text(" ORDER BY o.Or_InvNum, b.Bl_date, b.Bl_num, "
-                                             "o.Or_SerNo"));
+                                      + (sorted ? text(" ORDER BY o.Or_InvNum, b.Bl_date, "
+                                                       "b.Bl_num, o.Or_SerNo")
+                                                : text(" ORDER BY o.Or_InvNum, o.Or_SerNo")));
     bindItems(lines, items, at, width);
     enum { Item, Flag, Quantity, Bonus, Price, Price2, Count, Store, Expiry, Type, Date, Number,
            LandedCost };
@@ -171,85 +264,110 @@ QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<d
         const std::optional<double> value = number(column);
         return value ? wholeNumber(*value) : 0;
     };
-    // The last purchase and sale line of each item, as stored, while the lines are walked.
-    struct Last
-    {
-        std::optional<StoredLine> purchase, sale;
+    auto read = [&](ReadLine &line) {
+        line.item = number(Item).value_or(0);
+        line.quantity = number(Quantity);
+        line.bonus = number(Bonus);
+        line.price = number(Price);
+        line.price2 = number(Price2);
+        line.count = number(Count);
+        line.flag = whole(Flag);
+        line.type = whole(Type);
+        const bool moves = line.flag == 1 || line.flag == 2;
+        line.store = moves && byStore ? lines.value(Store) : QVariant();
+        line.expiry = moves ? lines.value(Expiry) : QVariant();
+        StoredLine &stored = line.stored;
+        stored.date.read(lines, Date);
+        stored.number.read(lines, Number);
+        if (line.type == 1 || line.type == 3 || line.type == 13 || line.type == 130) {
+            stored.type.read(lines, Type);
+            stored.price.read(lines, Price);
+            stored.price2.read(lines, Price2);
+            stored.landedCost.read(lines, LandedCost);
+        }
     };
-    QHash<double, Last> lastLines;
-    StoredLine line;
-    while (lines.next()) {
-        const double item = number(Item).value_or(0);
+    QHash<double, LastLines> lastLines;
+    QSet<double> unordered;
+    // The lines of the item being read (kept from item to item, with their buffers), in the
+    // order read, and the order they are added in.
+    std::vector<ReadLine> held;
+    size_t heldCount = 0;
+    std::vector<size_t> order;
+    auto addHeld = [&] {
+        if (heldCount == 0)
+            return;
+        const double item = held.front().item;
+        order.resize(heldCount);
+        for (size_t i = 0; i < heldCount; ++i)
+            order[i] = i;
+        bool inOrder = true;
+        bool known = true;
+        for (size_t i = 1; i < heldCount && known; ++i) {
+            const std::optional<int> step = documentOrder(held[i - 1], held[i]);
+            known = step.has_value();
+            inOrder = inOrder && known && *step <= 0;
+        }
+        if (known && !inOrder) {
+            // Lines of one document's date and number keep their own order.
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
+                const std::optional<int> step = documentOrder(held[a], held[b]);
+                known = known && step.has_value();
+                return step.value_or(0) < 0;
+            });
+        }
+        heldCount = 0;
+        if (!known) {
+            unordered.insert(item);
+            return;
+        }
         ItemMoves &moves = result[item];
-        const std::optional<double> quantity = number(Quantity);
-        const double moved = quantity.value_or(0) + number(Bonus).value_or(0);
-        auto times = [&](int price) -> std::optional<double> {
-            const std::optional<double> value = number(price);
-            if (!value || !quantity)
-                return std::nullopt;
-            return *value * *quantity;
-        };
-        const std::optional<double> value = times(Price);
-        const std::optional<double> value2 = times(Price2);
-        const std::optional<double> count = number(Count);
-        const int flag = whole(Flag);
-        if (flag == 1 || flag == 2) {
-            const bool in = flag == 1;
-            (in ? moves.in : moves.out) += moved;
-            if (value)
-                (in ? moves.valueIn : moves.valueOut) += *value;
-            if (value2)
-                (in ? moves.valueIn2 : moves.valueOut2) += *value2;
-            if (count)
-                (in ? moves.countIn : moves.countOut) += *count;
-            for (const auto &[column, sums] : {std::pair{int(Store), &moves.byStore},
-                                               std::pair{int(Expiry), &moves.byDate}}) {
-                // The store sums serve the store rows, kept only with sub-stores.
-                if (column == Store && !byStore)
-                    continue;
-                const QVariant key = lines.value(column);
-                if (!isNull(key)) {
-                    InOut &inOut = (*sums)[storeOrDate(key)];
-                    (in ? inOut.in : inOut.out) += moved;
-                }
-            }
+        LastLines &last = lastLines[item];
+        for (size_t i : order)
+            addLine(held[i], byStore, moves, last);
+    };
+    ReadLine line;
+    while (lines.next()) {
+        if (sorted) {
+            read(line);
+            addLine(line, byStore, result[line.item], lastLines[line.item]);
+            continue;
         }
-        const int type = whole(Type);
-        if (type == 1 || type == 3) {
-            const bool sale = type == 1;
-            addTo(sale ? moves.sold : moves.bought, moved);
-            addTo(sale ? moves.soldValue : moves.boughtValue, value);
-            addTo(sale ? moves.soldValue2 : moves.boughtValue2, value2);
+        if (heldCount == held.size())
+            held.emplace_back();
+        ReadLine &next = held[heldCount];
+        read(next);
+        if (heldCount > 0 && next.item != held.front().item) {
+            // The first line of the next item: the item before is complete.
+            std::swap(next, line);
+            addHeld();
+            std::swap(held.front(), line);
         }
-        if (type == 1 || type == 3 || type == 13 || type == 130) {
-            line.date.read(lines, Date);
-            line.type.read(lines, Type);
-            line.number.read(lines, Number);
-            line.price.read(lines, Price);
-            line.price2.read(lines, Price2);
-            line.landedCost.read(lines, LandedCost);
-            Last &last = lastLines[item];
-            if (type != 1) {
-                last.purchase = line;   // the lines come in order: the last one is the latest
-            } else {
-                // Of the sales of the latest date and number, the highest prices.
-                using Platform::StoredValue;
-                const std::optional<StoredLine> &sale = last.sale;
-                const bool later = !sale || StoredValue::compare(line.date, sale->date) != 0
-                    || StoredValue::compare(line.number, sale->number) != 0;
-                const int price = sale ? StoredValue::compare(line.price, sale->price) : 0;
-                if (later || price > 0
-                    || (price == 0 && StoredValue::compare(line.price2, sale->price2) > 0))
-                    last.sale = line;
-            }
-        }
+        ++heldCount;
     }
+    addHeld();
     for (auto it = lastLines.cbegin(); it != lastLines.cend(); ++it) {
         ItemMoves &moves = result[it.key()];
         if (it->purchase)
             moves.purchase = it->purchase->values();
         if (it->sale)
             moves.sale = it->sale->values();
+    }
+    return unordered;
+}
+
+// The moves of the items bound from `at` on, by item: their lines added in the order of their
+// documents' dates and numbers (then their own), so that a list of items adds up to what each
+// item alone does; their sums by store only when `byStore`. One statement over their lines;
+// the few items whose lines' order cannot be told here have them read again, sorted.
+QHash<double, ItemMoves> itemMoves(Platform::Connection &db, const std::vector<double> &items,
+                                   size_t at, size_t width, bool byStore)
+{
+    QHash<double, ItemMoves> result;
+    const QSet<double> unordered = walkItemLines(db, items, at, width, byStore, false, result);
+    if (!unordered.isEmpty()) {
+        std::vector<double> again(unordered.cbegin(), unordered.cend());
+        std::sort(again.begin(), again.end());
+        walkItemLines(db, again, 0, std::bit_ceil(again.size()), byStore, true, result);
     }
     return result;
 }

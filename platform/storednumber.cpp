@@ -99,4 +99,46 @@ int StoredValue::compare(const StoredValue &a, const StoredValue &b)
         .compare(QString::fromUtf8(b.m_bytes.data(), qsizetype(b.m_bytes.size())));
 }
 
+std::optional<int> StoredValue::storedOrder(const StoredValue &a, const StoredValue &b)
+{
+    auto rank = [](int kind) {
+        switch (kind) {
+        case SQLITE_NULL:
+            return 0;
+        case SQLITE_TEXT:
+            return 2;
+        case SQLITE_BLOB:
+            return 3;
+        default:
+            return 1;
+        }
+    };
+    const int ra = rank(a.m_kind);
+    const int rb = rank(b.m_kind);
+    if (ra != rb)
+        return ra < rb ? -1 : 1;
+    if (ra == 0)
+        return 0;
+    if (ra > 1)   // byte by byte, the shorter first on a tie
+        return a.m_bytes.compare(b.m_bytes) < 0 ? -1 : a.m_bytes == b.m_bytes ? 0 : 1;
+    if (a.m_kind == SQLITE_INTEGER && b.m_kind == SQLITE_INTEGER)
+        return a.m_integer < b.m_integer ? -1 : a.m_integer > b.m_integer ? 1 : 0;
+    // A whole number against a real: exact as doubles up to 2^53 only.
+    constexpr qint64 exact = qint64(1) << 53;
+    auto asDouble = [](const StoredValue &v, double *out) {
+        if (v.m_kind == SQLITE_FLOAT) {
+            *out = v.m_real;
+            return true;
+        }
+        if (v.m_integer > exact || v.m_integer < -exact)
+            return false;
+        *out = double(v.m_integer);
+        return true;
+    };
+    double x = 0, y = 0;
+    if (!asDouble(a, &x) || !asDouble(b, &y))
+        return std::nullopt;
+    return x < y ? -1 : x > y ? 1 : 0;
+}
+
 } // namespace Platform

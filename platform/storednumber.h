@@ -28,6 +28,11 @@ public:
     // SQLite's order of two stored values as QVariants give it: empty first, then numbers (by
     // value), then texts and blobs (as their texts compare); negative, 0 or positive.
     static int compare(const StoredValue &a, const StoredValue &b);
+    // SQLite's own order of two stored values (ORDER BY with the binary collation: empty,
+    // numbers, texts, blobs; texts and blobs byte by byte): negative, 0 or positive; nothing
+    // when it cannot be told exactly here (a whole number beyond a double's precision against
+    // a real).
+    static std::optional<int> storedOrder(const StoredValue &a, const StoredValue &b);
 
 private:
     int m_kind = 5;   // SQLITE_NULL

@@ -205,6 +205,57 @@ TEST_F(BalancesTest, ItemFiguresComeFromLinesOfDocumentsNotCancelled)
     EXPECT_EQ(column("Finmast", "M_stot", "M_NUM = 20").toDouble(), 3);
 }
 
+// An item's sums add its lines in the order of their documents (date, then number), however
+// the lines were entered: 0.1 + 0.2 + 0.3 is not 0.3 + 0.2 + 0.1 to the last bit.
+TEST_F(BalancesTest, ItemSumsAddTheLinesInTheirDocumentsOrder)
+{
+    struct Line
+    {
+        const char *date;
+        int number;
+        double price;
+    };
+    const struct
+    {
+        const char *name;
+        double item;
+        Line lines[3];   // as entered
+        int last;        // the number of the latest purchase
+    } cases[] = {
+        {"entered day by day", 31,
+         {{"2026-01-01", 1, 0.1}, {"2026-02-01", 2, 0.2}, {"2026-03-01", 3, 0.3}}, 3},
+        {"a bill entered late for earlier days", 32,
+         {{"2026-03-01", 3, 0.3}, {"2026-02-01", 2, 0.2}, {"2026-01-01", 1, 0.1}}, 3},
+        {"one day's bills entered out of their numbers", 33,
+         {{"2026-01-01", 3, 0.3}, {"2026-01-01", 1, 0.1}, {"2026-01-01", 2, 0.2}}, 3},
+        {"a day with a time after the day itself", 34,
+         {{"2026-01-01 10:00:00", 5, 0.2}, {"2026-01-01", 9, 0.1}, {"2026-01-02", 1, 0.3}}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type) VALUES (:i, 'صنف', 0)"),
+                     {{s("i"), c.item}});
+        for (const Line &line : c.lines) {
+            db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Deleted) "
+                           "VALUES (3, :n, :d, 0)"),
+                         {{s("n"), line.number}, {s("d"), s(line.date)}});
+            db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_Flag, Or_qnt, "
+                           "Or_prc11) VALUES (:s, :i, 1, 1, :p)"),
+                         {{s("s"), db().lastInsertId()}, {s("i"), c.item},
+                          {s("p"), line.price}});
+        }
+        EXPECT_TRUE(RebalanceListedItems({c.item}).empty());
+        const QString where = s("M_NUM = ") + QString::number(c.item);
+        auto item = [&](const char *name) {
+            return column("Finmast", name, where.toUtf8().constData());
+        };
+        EXPECT_EQ(item("M_putot").toDouble(), 0.1 + 0.2 + 0.3);
+        EXPECT_EQ(item("M_wtot").toDouble(), 3);
+        EXPECT_EQ(item("M_PBILL").toInt(), c.last);
+        EXPECT_EQ(item("M_lprpr").toDouble(), 0.3);
+    }
+}
+
 // A generated company: local and foreign-currency accounts, entries over a year (some
 // cancelled, some stamped with a time of day, some lines without an account), sales and
 // purchase bills. The grouped figures must be those of the one-account routines.

@@ -150,3 +150,46 @@ TEST_F(StoredValueTest, KeepsTheValueAndOrdersAsTheVariantsWould)
     reused.read(row, 11);
     EXPECT_EQ(reused.value(), QVariant(QStringLiteral("تمور")));
 }
+
+// SQLite's own order of stored values, as ORDER BY and its comparisons give it (no affinity,
+// the binary collation): told exactly, or not at all for a whole number beyond a double's
+// precision against a real.
+TEST_F(StoredValueTest, OrdersAsSQLiteOrdersTheValuesItStores)
+{
+    Statement pairs(*m_connection,
+                    QStringLiteral("WITH v(x) AS (VALUES (NULL), (2), (2.0), (2.5), (-1), "
+                                   "(9007199254740993), (9007199254740992.0), (''), ('abc'), "
+                                   "('abd'), ('ab'), (CAST('abc' AS BLOB)), (CAST('' AS BLOB)), "
+                                   "('2026-01-01'), ('2026-01-01 10:00:00'), ('تمر'), ('｡'), "
+                                   "('😀')) "
+                                   "SELECT a.x, b.x, a.x < b.x, a.x = b.x, a.x IS NULL, "
+                                   "b.x IS NULL, typeof(a.x) || typeof(b.x) FROM v a, v b"));
+    int compared = 0;
+    while (pairs.next()) {
+        StoredValue a, b;
+        a.read(pairs, 0);
+        b.read(pairs, 1);
+        SCOPED_TRACE(QString(pairs.value(0).toString() + QStringLiteral(" against ")
+                             + pairs.value(1).toString())
+                         .toStdString());
+        const std::optional<int> order = StoredValue::storedOrder(a, b);
+        const QString kinds = pairs.value(6).toString();
+        const bool beyondDouble = (kinds == QLatin1String("integerreal")
+                                   || kinds == QLatin1String("realinteger"))
+            && (pairs.value(0).toLongLong() == 9007199254740993
+                || pairs.value(1).toLongLong() == 9007199254740993);
+        if (beyondDouble) {
+            EXPECT_FALSE(order.has_value());
+            continue;
+        }
+        ASSERT_TRUE(order.has_value());
+        int expected = 0;
+        if (pairs.value(4).toBool() || pairs.value(5).toBool())
+            expected = int(pairs.value(5).toBool()) - int(pairs.value(4).toBool());
+        else
+            expected = pairs.value(2).toBool() ? -1 : pairs.value(3).toBool() ? 0 : 1;
+        EXPECT_EQ(*order, expected);
+        ++compared;
+    }
+    EXPECT_GT(compared, 300);
+}
