@@ -1098,8 +1098,8 @@ QString indexedRulesOfRowSql()
 // The accounts of the chart whose indexed columns the post rules change (indexedRulesCondition),
 // with the columns they change (indexedRulesOfRowSql), found through those columns' indexes: a
 // code that is empty or a text, a section between or beyond the final-account sections; at most
-// `limit` rows, an account named once for each of its odd columns.
-QString oddIndexedCodesSql(int limit)
+// as many rows as the parameter ?1, an account named once for each of its odd columns.
+QString oddIndexedCodesSql()
 {
     QStringList odd;
     for (const char *code : {"MS_FLW", "MS_BLNG"})
@@ -1116,7 +1116,7 @@ QString oddIndexedCodesSql(int limit)
         each << text("SELECT MS_NUM, ") + indexedRulesOfRowSql()
                 + text(" FROM Facmast WHERE ") + condition + text(" AND ")
                 + indexedRulesCondition();
-    return each.join(text(" UNION ALL ")) + text(" LIMIT ") + QString::number(limit);
+    return each.join(text(" UNION ALL ")) + text(" LIMIT ?1");
 }
 
 // The post rules on the columns the chart is indexed by of `indexedRules` (IndexedRule flags),
@@ -1152,12 +1152,14 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     // it on (rarely). Each made when first needed.
     static QString rebalance[AllRules + 1];
     // The accounts of the chart the rules would change (mostly none) with the columns they
-    // change, when no more than a part or a quarter of those listed: asked of the indexes at
-    // once rather than of each listed row.
-    const size_t oddLimit = std::max(accounts.size() / 4, Chunk);
+    // change, when no more than a part: asked of the indexes at once rather than of each
+    // listed row.
+    static const QString oddSql = oddIndexedCodesSql();
+    const size_t oddLimit = Chunk;
     std::optional<QHash<double, int>> odd{std::in_place};
     if (!accounts.empty()) {
-        Platform::Statement chart(db, oddIndexedCodesSql(int(oddLimit) + 1));
+        Platform::Statement chart(db, oddSql);
+        chart.bindAt(1, qint64(oddLimit) + 1);
         size_t rows = 0;
         for (; chart.next(); ++rows)
             odd->insert(chart.value(0).toDouble(), chart.value(1).toInt());
@@ -1166,11 +1168,11 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     }
     // Where the odd accounts are too many to read, the columns the rules would change on the
     // accounts of the part, asked of their rows with the number of them the chart has.
-    const QString present = text("SELECT count(*), max(") + emptySql("MS_FLW")
+    static const QString present = text("SELECT count(*), max(") + emptySql("MS_FLW")
         + text(") + 2 * max(") + emptySql("MS_BLNG") + text(") + 4 * max(") + strangeSectionSql()
         + text(") FROM Facmast WHERE MS_NUM IN (") + list + text(")");
-    const QString presentAccounts = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (") + list
-        + text(")");
+    static const QString presentAccounts = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (")
+        + list + text(")");
     const QDate today = QDate::currentDate();
     QSet<double> absent;
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
