@@ -650,22 +650,15 @@ QHash<double, PeriodTotals> accountsPeriodTotals(const LineDates &dates)
 
 namespace {
 
-// The totals of accountsTotalsSql, of the accounts in `accountList` (a list of bound
-// parameters) or of every account when it is empty: the local-currency debit and credit sums,
+// The totals of accountsTotalsSql: the local-currency debit and credit sums of every account,
 // the only figures every line of an account is read for.
-QString totalsSql(const QString &accountList)
+QString totalsSql()
 {
-    // Each line steps the one sum its side filters it into. Of listed accounts, whose every line
-    // is read here anyway, the same pass also finds the latest date (TotLastDate), which the
-    // AcTran_Balance index holds beside the amounts.
+    // Each line steps the one sum its side filters it into.
     return text("SELECT Tr_Num AS TotNum, "
                 "total(Tr_Amnt1) FILTER (WHERE Tr_type = 1) AS TotDebit, "
-                "total(Tr_Amnt1) FILTER (WHERE Tr_type = 2) AS TotCredit")
-        + (accountList.isEmpty() ? QString() : text(", max(Tr_Date) AS TotLastDate"))
-        + text(" FROM AcTran WHERE Tr_Deleted = 0 AND ")
-        + (accountList.isEmpty() ? text("Tr_Num IS NOT NULL")
-                                 : text("Tr_Num IN (") + accountList + text(")"))
-        + text(" GROUP BY Tr_Num");
+                "total(Tr_Amnt1) FILTER (WHERE Tr_type = 2) AS TotCredit "
+                "FROM AcTran WHERE Tr_Deleted = 0 AND Tr_Num IS NOT NULL GROUP BY Tr_Num");
 }
 
 // The lines not cancelled of the account of the chart row `chart`, as the end of a subquery.
@@ -720,11 +713,8 @@ QString latestBill(const char *columns, int type, const char *account)
         .arg(text(account));
 }
 
-// accountsFiguresSql, of the accounts in `accountList` or of every account when it is empty,
-// with the row's key as ChartKey; the chart's `columns` first. Of listed accounts, in no order,
-// with `lastColumns` (columns of Figures, each ending in ", ") added.
-QString figuresSql(const QString &accountList, const QString &columns = text("Facmast.*"),
-                   const QString &lastColumns = QString());
+// accountsFiguresSql, in account order.
+QString figuresSql();
 
 } // namespace
 
@@ -783,45 +773,33 @@ QString outOfStepCondition()
         + text(" IS NOT NULL)");
 }
 
-QString figuresSql(const QString &accountList, const QString &columns,
-                   const QString &lastColumns)
+QString figuresSql()
 {
-    // Of the whole chart with every figure worked out once; of listed accounts (most of them
-    // without bills) the date and number looked up afterwards, only where there is a bill.
-    const bool listed = !accountList.isEmpty();
-    auto bill = [&](const char *column, int type, const char *name) -> QString {
-        const QString key = text(type == 1 ? "SaleKey" : "PurchaseKey");
-        return (listed ? text("CASE WHEN Figures.") + key + text(" IS NOT NULL THEN ")
-                             + latestBill(column, type, "Figures.MS_NUM") + text(" END")
-                       : latestBill(column, type, "Facmast.MS_NUM"))
-            + text(" AS ") + text(name) + text(", ");
+    // Every figure of an account worked out once.
+    auto bill = [](const char *column, int type, const char *name) -> QString {
+        return latestBill(column, type, "Facmast.MS_NUM") + text(" AS ") + text(name) + text(", ");
     };
-    const QString billFigures = bill("Bl_date", 1, "SaleDate") + bill("Bl_num", 1, "SaleNum")
-        + bill("Bl_date", 3, "PurchaseDate") + bill("Bl_num", 3, "PurchaseNum");
-    const QString sql = text("SELECT ") + columns + text(", ")
-        + (listed ? totalsColumns(text("Facmast"), text("Tot.TotLastDate"))
-                  : accountsTotalsColumns(text("Facmast")))
-        + text(", ") + (listed ? QString() : billFigures) + latestBill("rowid", 1, "Facmast.MS_NUM")
-        + text(" AS SaleKey, ") + latestBill("rowid", 3, "Facmast.MS_NUM")
+    const QString sql = text("SELECT Facmast.*, ") + accountsTotalsColumns(text("Facmast"))
+        + text(", ") + bill("Bl_date", 1, "SaleDate") + bill("Bl_num", 1, "SaleNum")
+        + bill("Bl_date", 3, "PurchaseDate") + bill("Bl_num", 3, "PurchaseNum")
+        + latestBill("rowid", 1, "Facmast.MS_NUM") + text(" AS SaleKey, ")
+        + latestBill("rowid", 3, "Facmast.MS_NUM")
         + text(" AS PurchaseKey, Facmast.rowid AS ChartKey FROM Facmast LEFT JOIN (")
-        + totalsSql(accountList) + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM")
-        + (listed ? text(" WHERE Facmast.MS_NUM IN (") + accountList + text(")") : QString());
-    // Each account's figures worked out once; then, from its latest date, among the entries of
-    // that date the highest entry number, as RecalcAccountBalance finds it.
-    return text("WITH Figures AS MATERIALIZED (") + sql + text(") SELECT *, ")
-        + (listed ? billFigures + lastColumns : QString())
-        + text("(SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d "
+        + totalsSql() + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM");
+    // Then, from its latest date, among the entries of that date the highest entry number, as
+    // RecalcAccountBalance finds it.
+    return text("WITH Figures AS MATERIALIZED (") + sql
+        + text(") SELECT *, (SELECT max(d.Dl_rcrd) FROM AcTran t JOIN AcDaly d "
                "ON d.Dl_SerNo = t.Tr_DlSerNo WHERE t.Tr_Num = Figures.MS_NUM "
                "AND t.Tr_Deleted = 0 AND t.Tr_Date = Figures.TotLastDate) AS LastEntry "
-               "FROM Figures")
-        + (listed ? QString() : text(" ORDER BY MS_NUM"));
+               "FROM Figures ORDER BY MS_NUM");
 }
 
 } // namespace
 
 QString accountsFiguresSql()
 {
-    return figuresSql(QString());
+    return figuresSql();
 }
 
 QString accountsOutOfStepSql()
@@ -842,13 +820,13 @@ QString accountsOutOfStepSql()
     columns.append(lastEntry(text("max(d.Dl_rcrd)"), lastDateOfChartRow(text("Facmast")))
                    + text(" AS LastEntry"));
     return text("SELECT ") + columns.join(text(", ")) + text(" FROM Facmast LEFT JOIN (")
-        + totalsSql(QString()) + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM WHERE ")
+        + totalsSql() + text(") AS Tot ON Tot.TotNum = Facmast.MS_NUM WHERE ")
         + outOfStepCondition() + text(" ORDER BY Facmast.MS_NUM");
 }
 
 QString accountsTotalsSql()
 {
-    return totalsSql(QString());
+    return totalsSql();
 }
 
 void RecalcAccountBalance()
@@ -1100,6 +1078,35 @@ QString strangeSectionSql()
         + sections.join(text(", ")) + text("))");
 }
 
+// The figures of the accounts of the chart in `accountList` (a bound list), one row each: the
+// row's key (ChartKey), the local-currency sums TotDebit and TotCredit (0 without lines), the
+// second-currency sums TotDebit2 and TotCredit2 of an account kept in another currency (MS_CUR
+// 2 or more; empty for the others), the latest date TotLastDate with its day LastDay and, among
+// the entries of that date, the highest entry number LastEntry, and the keys SaleKey and
+// PurchaseKey of the latest sales and purchase bill, as RecalcAccountBalance finds them. The
+// lines of each account are read in one pass over the AcTran_Balance index, in account order.
+QString listedFiguresSql(const QString &accountList)
+{
+    const QString lastDate = text("max(t.Tr_Date)");
+    const QString foreign = text("CASE WHEN ifnull(c.MS_CUR, 0) >= 2 THEN (SELECT total(Tr_Amnt2) "
+                                 "FILTER (WHERE Tr_type = %1)")
+        + linesOfChartRow(text("c")) + text(") END");
+    return text("SELECT c.rowid AS ChartKey, "
+                "total(t.Tr_Amnt1) FILTER (WHERE t.Tr_type = 1) AS TotDebit, "
+                "total(t.Tr_Amnt1) FILTER (WHERE t.Tr_type = 2) AS TotCredit, ")
+        + foreign.arg(1) + text(" AS TotDebit2, ") + foreign.arg(2) + text(" AS TotCredit2, ")
+        + lastDate + text(" AS TotLastDate, date(") + lastDate + text(") AS LastDay, ")
+        + latestBill("rowid", 1, "c.MS_NUM") + text(" AS SaleKey, ")
+        + latestBill("rowid", 3, "c.MS_NUM")
+        + text(" AS PurchaseKey, (SELECT max(d.Dl_rcrd) FROM AcTran l JOIN AcDaly d "
+               "ON d.Dl_SerNo = l.Tr_DlSerNo WHERE l.Tr_Num = c.MS_NUM AND l.Tr_Deleted = 0 "
+               "AND l.Tr_Date = ")
+        + lastDate
+        + text(") AS LastEntry FROM Facmast c LEFT JOIN AcTran t ON t.Tr_Num = c.MS_NUM "
+               "AND t.Tr_Deleted = 0 WHERE c.MS_NUM IN (")
+        + accountList + text(") GROUP BY c.MS_NUM");
+}
+
 // The statement of RebalanceListedAccounts over the accounts of a bound list (`width`
 // parameters, boundList; the user and today's date the two after them). It writes each listed
 // account whose stored figures differ from its figures (accountFigures, compared as
@@ -1107,12 +1114,13 @@ QString strangeSectionSql()
 // (TDataModule1::facmastBeforePost with facmastCalcFields: empty opening balances and codes 0,
 // the user, the final balances and the days from the last movement to today); a column keeps
 // what it holds where the figure or rule gives the same value (a figure of a REAL or INTEGER
-// column is stored as it would be kept, and is simply set). The columns the chart is indexed by
-// are written only `withIndexedRules` (every written row's index entries are then rewritten):
-// their empty codes 0, a section that is no final-account section cleared.
-QString indexedRulesSets();
+// column is stored as it would be kept, and is simply set). Of the columns the chart is indexed
+// by, only those of `indexedRules` (IndexedRule flags) are written (every written row's index
+// entries on them are then rewritten): their empty codes 0, a section that is no final-account
+// section cleared.
+QString indexedRulesSets(int indexedRules);
 
-QString listedRebalanceSql(size_t width, bool withIndexedRules)
+QString listedRebalanceSql(size_t width, int indexedRules)
 {
     const QString user = text("?") + QString::number(width + 1);
     const QString today = text("?") + QString::number(width + 2);
@@ -1132,7 +1140,14 @@ QString listedRebalanceSql(size_t width, bool withIndexedRules)
     const QString sold = text("F.SaleKey IS NOT NULL");
     const QString bought = text("F.PurchaseKey IS NOT NULL");
     const QString moved = text("F.TotLastDate IS NOT NULL");
-    // The last movement's day and the days from it to today, worked out once per account in F.
+    // The date or number of the latest bill, read by its key (only where there is one).
+    auto bill = [](const char *column, const char *key) -> QString {
+        return text("(SELECT %1 FROM Fbills WHERE rowid = F.%2)").arg(text(column), text(key));
+    };
+    const QString saleDate = bill("Bl_date", "SaleKey");
+    const QString saleNumber = bill("Bl_num", "SaleKey");
+    const QString purchaseDate = bill("Bl_date", "PurchaseKey");
+    const QString purchaseNumber = bill("Bl_num", "PurchaseKey");
     const QString lastDate = text("F.LastDay");
     auto differs = [](const char *column, const QString &value) -> QString {
         return text("Facmast.") + text(column) + text(" IS NOT ") + value;
@@ -1148,12 +1163,11 @@ QString listedRebalanceSql(size_t width, bool withIndexedRules)
         + text(" OR ") + differs("MS_DBBAL2", debit2) + text(" OR ") + differs("MS_CRBAL2", credit2)
         + text(" OR ") + differs("MS_LBAL", balance) + text(" OR ")
         + differs("MS_LBAL2", figureBalance2) + text(" OR (") + sold + text(" AND (")
-        + differs("MS_LDSALE", text("F.SaleDate")) + text(" OR ")
-        + differs("MS_LRSALE", text("F.SaleNum")) + text(")) OR (") + bought + text(" AND (")
-        + differs("MS_LDPURE", text("F.PurchaseDate")) + text(" OR ")
-        + differs("MS_LRPURE", text("F.PurchaseNum")) + text(")) OR (") + moved + text(" AND (")
-        + differs("MS_LDATE", lastDate) + text(" OR ") + differs("MS_LRCRD", text("F.LastEntry"))
-        + text("))");
+        + differs("MS_LDSALE", saleDate) + text(" OR ") + differs("MS_LRSALE", saleNumber)
+        + text(")) OR (") + bought + text(" AND (") + differs("MS_LDPURE", purchaseDate)
+        + text(" OR ") + differs("MS_LRPURE", purchaseNumber) + text(")) OR (") + moved
+        + text(" AND (") + differs("MS_LDATE", lastDate) + text(" OR ")
+        + differs("MS_LRCRD", text("F.LastEntry")) + text("))");
     // A number stored in a REAL or INTEGER column reads back the same whether it is kept or
     // written again.
     auto setTo = [](const char *column, const QString &value) -> QString {
@@ -1162,28 +1176,25 @@ QString listedRebalanceSql(size_t width, bool withIndexedRules)
     QStringList sets{setTo("MS_DBBAL", debit), setTo("MS_CRBAL", credit),
                      setTo("MS_DBBAL2", debit2), setTo("MS_CRBAL2", credit2),
                      setTo("MS_LBAL", balance), setTo("MS_LBAL2", postedBalance2),
-                     setIf("MS_LDSALE", text("F.SaleDate"), sold),
-                     setIf("MS_LRSALE", text("F.SaleNum"), sold),
-                     setIf("MS_LDPURE", text("F.PurchaseDate"), bought),
-                     setIf("MS_LRPURE", text("F.PurchaseNum"), bought),
+                     setIf("MS_LDSALE", saleDate, sold), setIf("MS_LRSALE", saleNumber, sold),
+                     setIf("MS_LDPURE", purchaseDate, bought),
+                     setIf("MS_LRPURE", purchaseNumber, bought),
                      setIf("MS_LDATE", lastDate, moved), setIf("MS_LRCRD", text("F.LastEntry"), moved)};
     for (const char *name : {"MS_BBAL", "MS_BBAL2", "MS_MASAC", "Ms_SPrice", "Ms_Classif"})
         sets.append(zeroIfEmptySql(name));
     sets.append(text("MS_USER = ") + user);
-    // The days from the last movement as the row then holds it.
+    // The days from the last movement as the row then holds it (a day of text is its own date).
     auto daysTo = [&today](const QString &day) -> QString {
-        return text("CAST(julianday(") + today + text(") - julianday(date(") + day
-            + text(")) AS INTEGER)");
+        return text("CAST(julianday(") + today + text(") - julianday(") + day
+            + text(") AS INTEGER)");
     };
-    sets.append(setTo("Days", text("(CASE WHEN ") + moved + text(" THEN F.LastDays ELSE ")
-                                  + daysTo(text("Facmast.MS_LDATE")) + text(" END)")));
-    if (withIndexedRules)
-        sets.append(indexedRulesSets());
+    sets.append(setTo("Days", text("(CASE WHEN ") + moved + text(" THEN ") + daysTo(lastDate)
+                                  + text(" ELSE ") + daysTo(text("date(Facmast.MS_LDATE)"))
+                                  + text(" END)")));
+    if (indexedRules != 0)
+        sets.append(indexedRulesSets(indexedRules));
     // Each account's figures worked out once (a figure is named several times).
-    const QString lastDay = text("date(Figures.TotLastDate)");
-    return text("WITH F AS MATERIALIZED (")
-        + figuresSql(boundList(width), text("Facmast.MS_NUM"),
-                     lastDay + text(" AS LastDay, ") + daysTo(lastDay) + text(" AS LastDays, "))
+    return text("WITH F AS MATERIALIZED (") + listedFiguresSql(boundList(width))
         + text(") UPDATE Facmast SET ") + sets.join(text(", "))
         + text(" FROM F WHERE Facmast.rowid = F.ChartKey AND (") + outOfStep + text(")");
 }
@@ -1196,11 +1207,21 @@ QString indexedRulesCondition()
         + strangeSectionSql() + text(")");
 }
 
+// The columns the chart is indexed by that the post rules change, as flags.
+enum IndexedRule { FollowedAccountRule = 1, LinkedAccountRule = 2, SectionRule = 4, AllRules = 7 };
+
+// The IndexedRule flags of the chart row Facmast's columns the post rules change (0 for none).
+QString indexedRulesOfRowSql()
+{
+    return text("(") + emptySql("MS_FLW") + text(" + 2 * ") + emptySql("MS_BLNG") + text(" + 4 * ")
+        + strangeSectionSql() + text(")");
+}
+
 // The accounts of the chart whose indexed columns the post rules change (indexedRulesCondition),
-// found through those columns' indexes: a code that is empty or a text, a section between or
-// beyond the final-account sections; at most `limit` rows, an account named once for each of
-// its odd columns.
-QString oddIndexedCodesSql(int limit)
+// with the columns they change (indexedRulesOfRowSql), found through those columns' indexes: a
+// code that is empty or a text, a section between or beyond the final-account sections; at most
+// as many rows as the parameter ?1, an account named once for each of its odd columns.
+QString oddIndexedCodesSql()
 {
     QStringList odd;
     for (const char *code : {"MS_FLW", "MS_BLNG"})
@@ -1214,17 +1235,25 @@ QString oddIndexedCodesSql(int limit)
     odd << text("MS_TYPE > %1").arg(below);
     QStringList each;
     for (const QString &condition : odd)
-        each << text("SELECT MS_NUM FROM Facmast WHERE ") + condition + text(" AND ")
+        each << text("SELECT MS_NUM, ") + indexedRulesOfRowSql()
+                + text(" FROM Facmast WHERE ") + condition + text(" AND ")
                 + indexedRulesCondition();
-    return each.join(text(" UNION ALL ")) + text(" LIMIT ") + QString::number(limit);
+    return each.join(text(" UNION ALL ")) + text(" LIMIT ?1");
 }
 
-// The post rules on the columns the chart is indexed by, as "column = ..." each.
-QString indexedRulesSets()
+// The post rules on the columns the chart is indexed by of `indexedRules` (IndexedRule flags),
+// as "column = ..." each.
+QString indexedRulesSets(int indexedRules)
 {
-    return zeroIfEmptySql("MS_FLW") + text(", ") + zeroIfEmptySql("MS_BLNG")
-        + text(", MS_TYPE = CASE WHEN ") + strangeSectionSql()
-        + text(" THEN NULL ELSE Facmast.MS_TYPE END");
+    QStringList sets;
+    if (indexedRules & FollowedAccountRule)
+        sets.append(zeroIfEmptySql("MS_FLW"));
+    if (indexedRules & LinkedAccountRule)
+        sets.append(zeroIfEmptySql("MS_BLNG"));
+    if (indexedRules & SectionRule)
+        sets.append(text("MS_TYPE = CASE WHEN ") + strangeSectionSql()
+                    + text(" THEN NULL ELSE Facmast.MS_TYPE END"));
+    return sets.join(text(", "));
 }
 
 } // namespace
@@ -1239,30 +1268,33 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
     // reads no more than that, a long one goes in parts.
     constexpr size_t Chunk = 100;
     const QString list = boundList(Chunk);
-    // The re-balance without, and with, the post rules on the columns the chart is indexed by:
-    // those columns are written (and every written row's index entries with them) only in a
-    // part with an account the rules change (rarely).
-    static const QString rebalance[] = {listedRebalanceSql(Chunk, false),
-                                        listedRebalanceSql(Chunk, true)};
-    // The accounts of the chart the rules would change (mostly none), when no more than those
-    // listed: asked of the indexes at once rather than of each listed row.
-    const size_t oddLimit = std::max(accounts.size(), Chunk);
-    std::optional<QSet<double>> odd{std::in_place};
+    // The re-balance with the post rules on those of the columns the chart is indexed by that
+    // they change in the part (by IndexedRule flags): such a column is written (and every
+    // written row's index entry on it with it) only in a part with an account the rules change
+    // it on (rarely). Each made when first needed.
+    static QString rebalance[AllRules + 1];
+    // The accounts of the chart the rules would change (mostly none) with the columns they
+    // change, when no more than a part: asked of the indexes at once rather than of each
+    // listed row.
+    static const QString oddSql = oddIndexedCodesSql();
+    const size_t oddLimit = Chunk;
+    std::optional<QHash<double, int>> odd{std::in_place};
     if (!accounts.empty()) {
-        Platform::Statement chart(db, oddIndexedCodesSql(int(oddLimit) + 1));
+        Platform::Statement chart(db, oddSql);
+        chart.bindAt(1, qint64(oddLimit) + 1);
         size_t rows = 0;
         for (; chart.next(); ++rows)
-            odd->insert(chart.value(0).toDouble());
+            odd->insert(chart.value(0).toDouble(), chart.value(1).toInt());
         if (rows > oddLimit)
             odd.reset();
     }
-    // The accounts of the part the chart has, counted (and, where the odd accounts are too many
-    // to read, whether the rules would change one of them).
-    const QString present = text("SELECT count(*)")
-        + (odd ? QString() : text(", max(") + indexedRulesCondition() + text(")"))
-        + text(" FROM Facmast WHERE MS_NUM IN (") + list + text(")");
-    const QString presentAccounts = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (") + list
-        + text(")");
+    // Where the odd accounts are too many to read, the columns the rules would change on the
+    // accounts of the part, asked of their rows with the number of them the chart has.
+    static const QString present = text("SELECT count(*), max(") + emptySql("MS_FLW")
+        + text(") + 2 * max(") + emptySql("MS_BLNG") + text(") + 4 * max(") + strangeSectionSql()
+        + text(") FROM Facmast WHERE MS_NUM IN (") + list + text(")");
+    static const QString presentAccounts = text("SELECT MS_NUM FROM Facmast WHERE MS_NUM IN (")
+        + list + text(")");
     const QDate today = QDate::currentDate();
     QSet<double> absent;
     for (size_t at = 0; at < accounts.size(); at += Chunk) {
@@ -1270,31 +1302,38 @@ std::vector<double> RebalanceListedAccounts(const std::vector<double> &accounts)
                                  accounts.begin() + qsizetype(std::min(at + Chunk, accounts.size())));
         std::sort(part.begin(), part.end());
         part.erase(std::unique(part.begin(), part.end()), part.end());
-        bool rulesNeeded = false;
-        {
+        int rules = 0;
+        std::optional<qint64> found;
+        if (odd) {
+            for (double account : part)
+                rules |= odd->value(account);
+        } else {
             Platform::Statement count(db, present);
             bindItems(count, accounts, at, Chunk);
             count.next();
-            rulesNeeded = odd ? std::any_of(part.begin(), part.end(),
-                                            [&](double account) { return odd->contains(account); })
-                              : count.value(1).toBool();
-            // The accounts read one by one only where some are absent.
-            if (count.value(0).toLongLong() != qint64(part.size())) {
-                QSet<double> found;
-                Platform::Statement chart(db, presentAccounts);
-                bindItems(chart, accounts, at, Chunk);
-                while (chart.next())
-                    found.insert(chart.value(0).toDouble());
-                for (double account : part)
-                    if (!found.contains(account))
-                        absent.insert(account);
-            }
+            found = count.value(0).toLongLong();
+            rules = count.value(1).toInt();
         }
-        Platform::Statement write(db, rebalance[rulesNeeded ? 1 : 0]);
+        QString &rebalanceSql = rebalance[rules];
+        if (rebalanceSql.isEmpty())
+            rebalanceSql = listedRebalanceSql(Chunk, rules);
+        Platform::Statement write(db, rebalanceSql);
         bindItems(write, accounts, at, Chunk);
         write.bindAt(int(Chunk) + 1, dm.CurUserCode);
         write.bindAt(int(Chunk) + 2, today);
-        write.execute();
+        // Every account of the part written: the chart has them all (what a save that posts
+        // them mostly finds). Otherwise the accounts are read one by one where some are absent.
+        const qint64 written = write.execute();
+        if (written != qint64(part.size()) && found.value_or(0) != qint64(part.size())) {
+            QSet<double> inChart;
+            Platform::Statement chart(db, presentAccounts);
+            bindItems(chart, accounts, at, Chunk);
+            while (chart.next())
+                inChart.insert(chart.value(0).toDouble());
+            for (double account : part)
+                if (!inChart.contains(account))
+                    absent.insert(account);
+        }
     }
     tx.commit();
     std::vector<double> missing;

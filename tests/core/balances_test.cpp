@@ -471,6 +471,33 @@ TEST_F(GroupedBalancesTest, AListOfAccountsTogetherWritesWhatEachAccountsRebalan
     EXPECT_EQ(wholeChart(), expected);
 }
 
+// Whether the chart's odd codes are few (looked up through their indexes) or more than a part
+// holds (asked of each listed row), a list with an account the chart lacks names it and writes
+// the others as each account's own re-balance does, in step or not.
+TEST_F(GroupedBalancesTest, AListOfAccountsNamesTheAccountsTheChartLacks)
+{
+    for (const bool manyOdd : {false, true}) {
+        SCOPED_TRACE(manyOdd ? "odd codes beyond a part" : "few odd codes");
+        Platform::TransactionGuard rolledBack(db());
+        if (manyOdd)
+            for (int i = 0; i < 150; ++i)
+                db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_BLNG) "
+                               "VALUES (:n, 'حساب', ' ')"),
+                             {{s("n"), 7000 + i}});
+        // Accounts in step, out of step and absent in one part.
+        std::vector<double> listed{4999, 5001, 5002, 5003, 99999};
+        RebalanceListedAccounts({5001, 5002});
+        db().execute(s("UPDATE Facmast SET MS_DBBAL = NULL WHERE MS_NUM = 5003"));
+        const std::vector<std::string> expected = rebalancedOneByOne(listed);
+        EXPECT_EQ(RebalanceListedAccounts(listed), (std::vector<double>{4999, 99999}));
+        EXPECT_EQ(wholeChart(), expected);
+        // Every present account written: the absent one is still named.
+        db().execute(s("UPDATE Facmast SET MS_DBBAL = NULL WHERE MS_NUM IN (5001, 5002, 5003)"));
+        EXPECT_EQ(RebalanceListedAccounts(listed), (std::vector<double>{4999, 99999}));
+    }
+    dm->facmast.requery();
+}
+
 // The chart's indexed codes in order on every listed account, or odd on one account past the
 // first part of a long list: the parts with and without such an account write what each
 // account's own re-balance writes.
