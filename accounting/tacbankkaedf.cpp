@@ -190,9 +190,11 @@ void TAcBankKaedF::connectHandlers()
 bool TAcBankKaedF::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (watched == wwDBGrid1 && type == QEvent::KeyPress && isEditing()
-               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
+    if (isEditing() && Core::IsEscapeInGrid(wwDBGrid1, watched, event)) {
+        // Out of the lines: what is typed in a cell is the line's, which is stored.
         Platform::runReportingErrors([this] {
+            if (!wwDBGrid1->commitEditor())
+                return;   // refused with its message: the keyboard stays in the cell
             Platform::Dataset &line = DataModule1->BlAcNext;
             if (line.isEditing())
                 line.post();

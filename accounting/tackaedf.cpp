@@ -263,9 +263,10 @@ bool TAcKaedF::eventFilter(QObject *watched, QEvent *event)
     // the message shown on entering would be shown again at every dismissal).
     const bool focusIn = event->type() == QEvent::FocusIn && isUserFocusMove(event);
     const bool focusOut = event->type() == QEvent::FocusOut && isUserFocusMove(event);
-    if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress
-               && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape && isEditing()) {
-        DBEdit4->setFocus();
+    if (isEditing() && Core::IsEscapeInGrid(wwDBGrid1, watched, event)) {
+        // Out of the lines to the entry text; what is typed in a cell is the line's.
+        if (wwDBGrid1->commitEditor())
+            DBEdit4->setFocus();
         return true;
     } else if (watched == DBEdit1 && focusOut && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit1Exit(); });

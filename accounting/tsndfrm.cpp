@@ -347,11 +347,12 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);
-    if (watched == wwDBGrid1 && type == QEvent::KeyPress
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        // Esc leaves the lines: to the discount when it is offered, else to the notes.
+    if (Core::IsEscapeInGrid(wwDBGrid1, watched, event)) {
+        // Esc leaves the lines, a cell being typed too: to the discount when it is offered,
+        // else to the notes.
         Platform::runReportingErrors([this] {
-            wwDBGrid1->commitEditor();
+            if (!wwDBGrid1->commitEditor())
+                return;   // refused with its message: the keyboard stays in the cell
             Platform::Dataset &line = DataModule1->Checks;
             if (line.isEditing()) {
                 try {

@@ -91,6 +91,17 @@ QVariant dateOnly(const QVariant &value)
     return value;
 }
 
+// The date a type's counter proposes: that of its last document (LDate). A counter that has
+// issued no document yet holds only the date the company file was started with (the first day
+// of the year), so the first document of the type is dated today, as under the highest + 1
+// numbering.
+QVariant counterDate(double lastNumber, const QVariant &lastDate)
+{
+    if (lastNumber == 0 || lastDate.isNull() || !lastDate.isValid())
+        return QDate::currentDate();
+    return dateOnly(lastDate);
+}
+
 } // namespace
 
 void SetNewDocNumber(int docType)
@@ -109,7 +120,7 @@ void SetNewDocNumber(int docType)
     Platform::Field &number = document.field(text("Bl_num"));
     Platform::Field &date = document.field(text("Bl_date"));
     if (dm.DocSide != 1 && !dm.GiveSerNo) {
-        date.setValue(dateOnly(lastDate));
+        date.setValue(counterDate(lastNumber, lastDate));
     } else if (dm.SerNoMaxNext) {
         const std::vector<int> pool = numberPool(docType);
         if (document.state() == Platform::DatasetState::Insert) {
@@ -120,7 +131,7 @@ void SetNewDocNumber(int docType)
         }
     } else {
         number.setValue(lastNumber + 1);
-        date.setValue(dateOnly(lastDate));
+        date.setValue(counterDate(lastNumber, lastDate));
     }
     document.field(text("Bl_cur")).setValue(1);
     if (dm.CurDate)

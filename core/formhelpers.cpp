@@ -10,6 +10,7 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 
+#include <QApplication>
 #include <QDateEdit>
 #include <QKeyEvent>
 #include <QLabel>
@@ -102,6 +103,18 @@ Platform::InputFilter numberInputFilter(NumberInput kind)
 bool IsEscapeInList(const QObject *list, const QObject *watched, const QEvent *event)
 {
     if (watched != list || event->type() != QEvent::KeyPress)
+        return false;
+    const auto *key = static_cast<const QKeyEvent *>(event);
+    return key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier);
+}
+
+bool IsEscapeInGrid(const QWidget *grid, const QObject *watched, const QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType()
+        || watched != QApplication::focusWidget())
+        return false;
+    const auto *widget = static_cast<const QWidget *>(watched);
+    if (widget != grid && !grid->isAncestorOf(widget))
         return false;
     const auto *key = static_cast<const QKeyEvent *>(event);
     return key->key() == Qt::Key_Escape && !(key->modifiers() & ~Qt::KeypadModifier);

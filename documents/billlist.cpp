@@ -415,6 +415,13 @@ BillList::DocumentWindow BillList::windowFor(int type, int billClass)
     return {};
 }
 
+QString BillList::windowFilter(int type, int billClass)
+{
+    if (billClass < 0)
+        return QStringLiteral("bl_type=%1").arg(type);
+    return QStringLiteral("bl_type = %1 and bl_class = %2").arg(type).arg(billClass);
+}
+
 QString BillList::printLayout(int type)
 {
     if (type == 47 || type == 48 || type == 57 || type == 58)

@@ -170,6 +170,12 @@ public:
     };
     static DocumentWindow windowFor(int type, int billClass);
 
+    // The filter of DataModule1.fbills under which a document window walks the documents it
+    // opens (windowFor): those of `type` and class `billClass` (Bl_Class) for the windows of
+    // one class (fuel station 1, restaurant 3, point of sale 4), every document of `type` for
+    // a negative class.
+    static QString windowFilter(int type, int billClass);
+
     // The list layout that prints the list of `type` (BilListPrint, SndListprint,
     // DisntListPrint, Irslistprint for the dispatch list's types), empty when it prints none.
     static QString printLayout(int type);

@@ -1,5 +1,6 @@
 #include "documentframe.h"
 
+#include "documents/billlist.h"
 #include "documents/billsave.h"
 #include "documents/billshowing.h"
 #include "documents/tbilist.h"
@@ -532,7 +533,7 @@ void DocumentFrame::markCancelled(bool cancelled)
 void DocumentFrame::showDocumentType(std::initializer_list<Platform::Dataset *> names)
 {
     TDataModule1 &dm = *DataModule1;
-    dm.fbills.setFilter(s("bl_type=") + QString::number(dm.DocType));
+    dm.fbills.setFilter(BillList::windowFilter(dm.DocType, documentClass()));
     std::optional<TDataModule1::FormColors> colors;
     if (dm.RefreshCountersOptions(&colors) && colors)
         Core::SetFormColors(this, colors->color1, colors->color2);

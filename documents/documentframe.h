@@ -145,6 +145,9 @@ protected:
     virtual QWidget *fieldAfterNumber() const;
     // Whether a document a caller named (Tags 2 to 5) that is not there is reported.
     virtual bool reportsMissingDocument() const { return false; }
+    // The class (Bl_Class) of the documents of the type that the window walks and finds, so
+    // that it never shows another window's bills; negative: every document of the type.
+    virtual int documentClass() const { return -1; }
     // Steps of the window's own after New (the number given) and at the start of Edit.
     virtual void documentStarted() {}
     virtual void editStarted() {}

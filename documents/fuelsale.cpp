@@ -1,5 +1,6 @@
 #include "fuelsale.h"
 
+#include "billlist.h"
 #include "billprint.h"
 #include "billtotals.h"
 #include "documentrules_p.h"
@@ -406,7 +407,7 @@ FuelSalePrint FuelSaleReport()
 
 QString FuelSaleFilter()
 {
-    return text("bl_type = 1 and bl_class = 1");
+    return BillList::windowFilter(1, 1);
 }
 
 } // namespace Documents

@@ -63,6 +63,8 @@ protected:
     void BnewClick() override;
     void BPrintClick() override;
     bool reportsMissingDocument() const override { return false; }
+    // The window walks the point of sale's own bills only.
+    int documentClass() const override { return 4; }
     std::optional<Platform::ColumnExit> windowColumnExit(const QString &fieldName) override;
     bool fieldLeft(QObject *watched) override;
 

@@ -904,3 +904,60 @@ TEST_F(JournalWindowsTest, EnterPressesTheButtonThatHasTheFocus)
         << m_messages.shownTexts().join(s(" | ")).toStdString();
     window->close();
 }
+
+// Esc in the lines of a multiple entry being corrected, whether a cell is being typed or not:
+// the line is stored as the window shows it, Save takes the keyboard, and the window stays; it
+// never closes under the typed lines.
+TEST_F(JournalWindowsTest, EscInAMultipleEntrysLinesStoresTheLineAndGoesToSave)
+{
+    db().executeScript(s(
+        "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name) "
+        "VALUES (1, 249, 1, '2026-03-02', 1101, 'الصندوق');"
+        "INSERT INTO FbExAcNext (Be_BlSerNo, Be_Next, Be_date, Be_Amnt1, Be_note, Be_Cur) "
+        "VALUES (1, 2101, '2026-03-02', 150, 'تحصيل من زبون', 1);"));
+    const struct
+    {
+        const char *name;
+        const char *typed;   // into the debit cell before Esc, the editor left open
+        double stored;
+    } cases[] = {
+        {"the grid itself", "", 150},
+        {"a cell being typed", "275", 275},   // the same line's entry written again
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        QPointer<TAcBankKaedF> window = show(new TAcBankKaedF);
+        press(Qt::Key_F7);
+        Platform::DataGrid *grid = window->wwDBGrid1;
+        grid->setFocus();
+        dm->BlAcNext.first();
+        grid->setCurrentField(s("Be_Amnt1"));
+        QApplication::processEvents();
+        const QString typed = s(c.typed);
+        if (!typed.isEmpty()) {
+            QTest::keyClicks(grid, typed.left(1));
+            QWidget *editor = QApplication::focusWidget();
+            ASSERT_NE(editor, grid);
+            QTest::keyClicks(editor, typed.mid(1));
+        }
+        press(Qt::Key_Escape);
+        QApplication::processEvents();
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_FALSE(dm->BrowseMode);
+        EXPECT_EQ(QApplication::focusWidget(), window->Bsave);
+        EXPECT_TRUE(window->Bsave->isEnabled());
+        EXPECT_EQ(dm->BlAcNext.state(), Platform::DatasetState::Browse);
+        EXPECT_DOUBLE_EQ(dm->BlAcNext.field(s("Be_Amnt1")).asFloat(), c.stored);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s(" | ")).toStdString();
+        press(Qt::Key_F8);
+        QApplication::processEvents();
+        EXPECT_TRUE(dm->BrowseMode);
+        EXPECT_DOUBLE_EQ(value("SELECT Be_Amnt1 FROM FbExAcNext").toDouble(), c.stored);
+        EXPECT_DOUBLE_EQ(value("SELECT sum(Tr_Amnt1) FROM AcTran WHERE Tr_type = 1").toDouble(),
+                         c.stored);
+        window->close();
+        QApplication::processEvents();
+    }
+}

@@ -5,6 +5,9 @@
 #include "documents/tbayanf.h"
 #include "documents/texpbillfrm.h"
 #include "documents/tisharf.h"
+#include "documents/tpetrsalebilf.h"
+#include "documents/trestsalebilf.h"
+#include "documents/tsalebilf.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowtesting.h"
@@ -426,5 +429,146 @@ TEST_F(DocumentWindowsTest, EnterFromTheLocalCurrencyGoesPastItsRateToTheAccount
     {
         SCOPED_TRACE("debit note");
         withWindow<TIsharF>("TIsharF", 51, 0, typeHeader);
+    }
+}
+
+// The restaurant, point-of-sale and fuel-station windows keep sales bills (type 1) beside one
+// another, told apart by their class: each window walks its own only, from the first to the
+// last with the keys, and the restaurant's orders are not the dispatch window's dispatches.
+TEST_F(DocumentWindowsTest, EachSaleWindowWalksOnlyItsOwnBills)
+{
+    dm->WorkType = 3;
+    const struct { int type; int billClass; } stored[] = {
+        {1, 0}, {1, 1}, {1, 3}, {1, 4}, {1, 3}, {1, 1}, {20, 0}, {20, 3}, {1, 0}};
+    int number = 0;
+    for (const auto &bill : stored)
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_Class, Bl_pay) "
+                       "VALUES (:t, :n, '2026-03-02', :a, :c, 10)"),
+                     {{s("t"), bill.type}, {s("n"), ++number}, {s("a"), Customer},
+                      {s("c"), bill.billClass}});
+    // Walks the documents the window shows: Home, then Page Down until the last stays.
+    auto walk = [](QWidget &window) {
+        QList<int> classes;
+        auto press = [&window](Qt::Key key) {
+            QWidget *focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : &window, key);
+        };
+        press(Qt::Key_Home);
+        qint64 shown = -1;
+        for (int step = 0; step < 20; ++step) {
+            Platform::Dataset &bills = DataModule1->fbills;
+            if (bills.isEmpty() || bills.field(s("Bl_SerNo")).asLongLong() == shown)
+                break;
+            shown = bills.field(s("Bl_SerNo")).asLongLong();
+            classes.append(bills.field(s("Bl_Class")).asInt() * 100
+                           + bills.field(s("Bl_type")).asInt());
+            press(Qt::Key_PageDown);
+        }
+        return classes;
+    };
+    const struct
+    {
+        const char *name;
+        int type;
+        std::function<QList<int>()> open;
+        QList<int> walked;   // class * 100 + type of each document walked
+    } cases[] = {
+        {"restaurant bills", 1,
+         [&] {
+             QList<int> walked;
+             withWindow<TRestSaleBilF>("TRestSaleBilF", 1, 0,
+                                       [&](TRestSaleBilF &w) { walked = walk(w); });
+             return walked;
+         },
+         {301, 301}},
+        {"restaurant orders", 20,
+         [&] {
+             QList<int> walked;
+             withWindow<TRestSaleBilF>("TRestSaleBilF", 20, 0,
+                                       [&](TRestSaleBilF &w) { walked = walk(w); });
+             return walked;
+         },
+         {320}},
+        {"point-of-sale bills", 1,
+         [&] {
+             QList<int> walked;
+             withWindow<TSaleBilF>("TSaleBilF", 1, 0, [&](TSaleBilF &w) { walked = walk(w); });
+             return walked;
+         },
+         {401}},
+        {"fuel-station bills", 1,
+         [&] {
+             QList<int> walked;
+             withWindow<TPetrSaleBilF>("TPetrSaleBilF", 1, 0,
+                                       [&](TPetrSaleBilF &w) { walked = walk(w); });
+             return walked;
+         },
+         {101, 101}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->BrowseMode = true;
+        dm->NewRecordMode = false;
+        EXPECT_EQ(c.open(), c.walked);
+    }
+}
+
+// F9 in each document window: the windows that find open the list of the document's account,
+// which Esc leaves, back in the window; those that do not find (restaurant, point of sale, fuel
+// station) open nothing. Esc then closes the window, which is only browsing.
+TEST_F(DocumentWindowsTest, F9FindsInTheListWhichEscLeaves)
+{
+    dm->WorkType = 3;
+    const struct
+    {
+        const char *windowClass;
+        int type;
+        int billClass;
+        const char *list;   // the window F9 opens, none when it finds nothing
+    } cases[] = {
+        {"Tbillform", 1, 0, "Tbilist"},       {"TIsharF", 51, 0, "Tbilist"},
+        {"TExpBillFrm", 50, 0, "Tbilist"},    {"TBayanF", 130, 0, "Tbilist"},
+        {"TIrsFrm", 20, 0, "TIrsListf"},      {"TRestSaleBilF", 1, 3, nullptr},
+        {"TSaleBilF", 1, 4, nullptr},         {"TPetrSaleBilF", 1, 1, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.windowClass);
+        db().execute(s("DELETE FROM Fbills"));
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_Class, Bl_pay) "
+                       "VALUES (:t, 1, '2026-03-02', :a, :c, 10)"),
+                     {{s("t"), c.type}, {s("a"), Customer}, {s("c"), c.billClass}});
+        dm->BrowseMode = true;
+        dm->NewRecordMode = false;
+        QString opened;
+        bool closedByEsc = false;
+        withWindow<QWidget>(c.windowClass, c.type, 0, [&](QWidget &window) {
+            // The window F9 shows over this one, left with Esc.
+            auto *watch = new QTimer;
+            watch->setInterval(5);
+            QObject::connect(watch, &QTimer::timeout, [&] {
+                QWidget *list = QApplication::activeModalWidget();
+                if (!list || list == &window || !list->isVisible())
+                    return;
+                watch->stop();
+                opened = QString::fromLatin1(list->metaObject()->className());
+                QApplication::setActiveWindow(list);
+                QTest::keyClick(list->focusWidget() ? list->focusWidget() : list, Qt::Key_Escape);
+                closedByEsc = !list->isVisible();
+                if (!closedByEsc)
+                    list->close();
+            });
+            watch->start();
+            QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window,
+                            Qt::Key_F9);
+            QApplication::processEvents();
+            delete watch;
+            EXPECT_TRUE(window.isVisible());
+            EXPECT_TRUE(dm->BrowseMode);
+            QTest::keyClick(window.findChild<QWidget *>(s("BClose")), Qt::Key_Escape);
+            QApplication::processEvents();
+            EXPECT_FALSE(window.isVisible());
+        });
+        EXPECT_EQ(opened, c.list ? s(c.list) : QString());
+        EXPECT_EQ(closedByEsc, c.list != nullptr);
     }
 }
