@@ -170,7 +170,20 @@ bool TKistSandF::eventFilter(QObject *watched, QEvent *event)
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    if (type == QEvent::FocusIn && watched == DBEBlCurPrc) {
+    if (Core::IsEscapeInGrid(wwDBGrid1, watched, event)) {
+        // Esc leaves the instalments, a cell being typed too, for the notes.
+        Platform::runReportingErrors([this] {
+            if (!storeChequeLine(wwDBGrid1))
+                return;   // refused with its message: the keyboard stays in the cell
+            m_document.sumTotals();
+            DBMemo1->setReadOnly(false);
+            DBMemo1->setFocus();
+        });
+        return true;
+    }
+    if (type == QEvent::FocusIn && watched == DBMemo1) {
+        Button1->setEnabled(false);
+    } else if (type == QEvent::FocusIn && watched == DBEBlCurPrc) {
         documentRateEntered(DBEBlCurPrc, !DBLBoxCurn->isReadOnly());
     } else if (type == QEvent::FocusOut) {
         if (watched == DBEdit1)

@@ -351,16 +351,8 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
         // Esc leaves the lines, a cell being typed too: to the discount when it is offered,
         // else to the notes.
         Platform::runReportingErrors([this] {
-            if (!wwDBGrid1->commitEditor())
+            if (!storeChequeLine(wwDBGrid1))
                 return;   // refused with its message: the keyboard stays in the cell
-            Platform::Dataset &line = DataModule1->Checks;
-            if (line.isEditing()) {
-                try {
-                    line.post();
-                } catch (const Platform::Abort &) {
-                    // An empty line is dropped by its rule.
-                }
-            }
             m_voucher.sumTotals();
             if (DBEdit2->isVisibleTo(this))
                 DBEdit2->setFocus();

@@ -15,6 +15,7 @@
 
 #include "platform/currentrow.h"
 #include "platform/dataset.h"
+#include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
@@ -516,6 +517,21 @@ bool VoucherFrame::deleteChequeLine()
         line.cancel();
     else
         line.deleteRecord();
+    return true;
+}
+
+bool VoucherFrame::storeChequeLine(Platform::DataGrid *grid)
+{
+    if (!grid->commitTypedCell())
+        return false;
+    Platform::Dataset &line = DataModule1->Checks;
+    if (line.isEditing()) {
+        try {
+            line.post();
+        } catch (const Platform::Abort &) {
+            // An empty line is dropped by its rule.
+        }
+    }
     return true;
 }
 

@@ -245,6 +245,11 @@ protected:
     // Deletes the current line of DataModule1.Checks while editing (a new one is dropped);
     // false when there was none.
     bool deleteChequeLine();
+    // Esc leaving the cheque lines of `grid`: what is typed in its cell is written and checked
+    // as leaving the cell checks it, and the line stored (an empty line is dropped by its
+    // rule); false when the value was refused (its message shown, the keyboard kept in the
+    // lines).
+    static bool storeChequeLine(Platform::DataGrid *grid);
     // The cheque lines' common column rules (a whole positive number; the due date filled);
     // a refusal, or nothing when the line may go on.
     std::optional<Platform::ColumnExit> chequeColumnLeft(const QString &fieldName);

@@ -443,6 +443,18 @@ bool DocumentFrame::isEditing() const
     return DataModule1 && !DataModule1->BrowseMode;
 }
 
+bool DocumentFrame::linesEscaped(Platform::DataGrid *grid, QObject *watched, QEvent *event,
+                                 const std::function<void()> &step)
+{
+    if (!isEditing() || grid->isReadOnly() || !Core::IsEscapeInGrid(grid, watched, event))
+        return false;
+    Platform::runReportingErrors([&] {
+        if (grid->commitTypedCell())
+            step();
+    });
+    return true;
+}
+
 // ---------------------------------------------------------------- the document
 
 bool DocumentFrame::startNewDocument()

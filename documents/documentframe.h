@@ -167,6 +167,13 @@ protected:
     bool saveWith(const std::function<void()> &save);
 
     bool isEditing() const;
+    // Esc in the lines `grid`, or in a cell being typed in it, while the document is edited:
+    // what is typed is written into the line and checked as leaving its cell checks it, then
+    // `step` leaves the lines; a value refused shows its message and keeps the keyboard in the
+    // lines. True when `event` (seen by the event filter for `watched`) was that Esc, which is
+    // then taken.
+    bool linesEscaped(Platform::DataGrid *grid, QObject *watched, QEvent *event,
+                      const std::function<void()> &step);
     // New: the common start (no accounts: a message, false), the type set.
     bool startNewDocument();
     // The previous document type of the type's counter (DataModule1.PrevDocType); `report`

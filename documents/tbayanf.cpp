@@ -12,6 +12,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datacombobox.h"
@@ -137,7 +138,7 @@ TBayanF::TBayanF(QWidget *parent)
         return box;
     };
     GroupBox3 = amountBox("GroupBox3", "عملة أجنبية",
-                          {{"المجموع", boundEdit(this, "DbeTotal", "Bl_total", true)},
+                          {{"المجموع", DbeTotal = boundEdit(this, "DbeTotal", "Bl_total", true)},
                            {"الصافي", boundEdit(this, "DbeNetAm", "Bl_ntotal", true)},
                            {"الضريبة", boundEdit(this, "DbeVatAm", "Bl_vatam", true)},
                            {"المطلوب", boundEdit(this, "DbePayam", "Bl_pay", true)}});
@@ -388,6 +389,28 @@ void TBayanF::gridEntered()
     if (dm.fborder.isEmpty() && !dm.fborder.isEditing())
         dm.fborder.append();
     m_lines.cellEntered();
+}
+
+bool TBayanF::eventFilter(QObject *watched, QEvent *event)
+{
+    if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
+        return true;
+    return Documents::DocumentWindow::eventFilter(watched, event);
+}
+
+// Esc in the lines: a line with its item is stored, one without is dropped, and the keyboard
+// goes to the total.
+void TBayanF::linesEscape()
+{
+    Platform::Dataset &line = DataModule1->fborder;
+    if (Platform::hasCurrentRow(line)) {
+        if (line.field(s("Or_InvNum")).asFloat() == 0)
+            line.deleteRecord();
+        else if (line.isEditing())
+            line.post();
+    }
+    showLineCount();
+    DbeTotal->setFocus();
 }
 
 void TBayanF::recompute()

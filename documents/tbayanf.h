@@ -37,6 +37,7 @@ public:
     QLabel *Label270 = nullptr;                       // line count
     QPushButton *Button1 = nullptr;                   // delete the current line
     QGroupBox *GroupBox3 = nullptr;                   // totals in the declaration's currency
+    Platform::DataEdit *DbeTotal = nullptr;           // total (Bl_total)
     QGroupBox *GroupBox4 = nullptr;                   // totals in local currency
     Platform::DataEdit *DbeRpc = nullptr;            // discount percent
     Platform::DataEdit *DbeVpc = nullptr;            // VAT percent
@@ -59,10 +60,12 @@ protected:
     bool fieldLeft(QObject *watched) override;
     bool fieldDoubleClicked(QObject *watched) override;
     void buttonsUpdated() override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     void gridEntered();
+    void linesEscape();
     void recompute();
     void showLineCount();
 

@@ -11,6 +11,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -309,6 +310,32 @@ void TExpBillFrm::keyPressEvent(QKeyEvent *event)
         return;
     }
     Documents::DocumentWindow::keyPressEvent(event);
+}
+
+bool TExpBillFrm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (linesEscaped(wwDBGrid1, watched, event, [this] { linesEscape(); }))
+        return true;
+    return Documents::DocumentWindow::eventFilter(watched, event);
+}
+
+// Esc in the lines: the line typed is stored, the last line dropped when it has no account,
+// and the keyboard goes to Save.
+void TExpBillFrm::linesEscape()
+{
+    Platform::Dataset &lines = DataModule1->BlAcNext;
+    auto hasAccount = [&lines] { return lines.field(s("Be_Next")).asFloat() > 0; };
+    // A line being added without its account is the one dropped.
+    if (lines.state() == Platform::DatasetState::Insert && !hasAccount())
+        lines.cancel();
+    if (Platform::hasCurrentRow(lines)) {
+        lines.last();
+        if (!hasAccount())
+            lines.deleteRecord();
+    }
+    showSum();
+    if (Bsave->isEnabled())
+        Bsave->setFocus();
 }
 
 void TExpBillFrm::pickExpenseAccount()

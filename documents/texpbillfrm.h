@@ -53,11 +53,13 @@ protected:
     bool fieldLeft(QObject *watched) override;
     bool fieldDoubleClicked(QObject *watched) override;
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     void gridEntered();
     void gridLeft();
+    void linesEscape();
     void pickExpenseAccount();
     void showAccountBalance(double account);
     void showSum();

@@ -11,6 +11,7 @@
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datadatepicker.h"
@@ -611,19 +612,14 @@ void TPetrSaleBilF::searchLine(Platform::DataGrid *grid)
 
 bool TPetrSaleBilF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::KeyPress && isEditing()
-        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape) {
-        if (watched == WwDbGrid1) {
-            Platform::runReportingErrors([this] { linesEscape(); });
-            return true;
-        }
-        if (watched == wwDBGrid2) {
-            Platform::runReportingErrors([this] { creditsEscape(); });
-            return true;
-        }
-        // While the bill is edited Esc does not close the window.
+    // Esc in either grid, or in a cell being typed in it, leaves that grid.
+    if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); })
+        || linesEscaped(wwDBGrid2, watched, event, [this] { creditsEscape(); }))
         return true;
-    }
+    // While the bill is edited Esc elsewhere does not close the window.
+    if (event->type() == QEvent::KeyPress && isEditing()
+        && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        return true;
     if (event->type() == QEvent::FocusOut && watched == wwDBGrid2 && isEditing()
         && !m_leavingField && !isFocusGoingToAbandon()
         && !wwDBGrid2->isAncestorOf(QApplication::focusWidget())) {
@@ -633,35 +629,31 @@ bool TPetrSaleBilF::eventFilter(QObject *watched, QEvent *event)
     return Documents::LinesWindow::eventFilter(watched, event);
 }
 
+// Esc in the fuel lines: a line with its item is stored, one without is dropped, and the
+// keyboard goes to the total.
 void TPetrSaleBilF::linesEscape()
 {
     Platform::Dataset &line = DataModule1->fborder;
-    WwDbGrid1->commitEditor();
-    if (line.isEditing() || !line.isEmpty()) {
-        if (line.field(s("Or_desc")).asString().isEmpty()) {
-            if (line.state() == Platform::DatasetState::Insert)
-                line.cancel();
-            else if (!line.isEmpty())
-                line.deleteRecord();
-        } else if (line.isEditing()) {
+    if (Platform::hasCurrentRow(line)) {
+        if (line.field(s("Or_desc")).asString().isEmpty())
+            line.deleteRecord();
+        else if (line.isEditing())
             line.post();
-        }
     }
     WwDbGrid1Exit();
-    DBEdit6->setFocus();
+    DBEdit2->setFocus();
 }
 
+// Esc in the credit sales: a row with its account is stored, one without is dropped, and the
+// keyboard goes to the notes.
 void TPetrSaleBilF::creditsEscape()
 {
     Platform::Dataset &row = DataModule1->BlAcNext;
-    wwDBGrid2->commitEditor();
-    if (row.field(s("Be_Next")).asFloat() == 0) {
-        if (row.state() == Platform::DatasetState::Insert)
-            row.cancel();
-        else if (!row.isEmpty())
+    if (Platform::hasCurrentRow(row)) {
+        if (row.field(s("Be_Next")).asFloat() == 0)
             row.deleteRecord();
-    } else if (row.isEditing()) {
-        row.post();
+        else if (row.isEditing())
+            row.post();
     }
     creditsExit();
     Bsave->setEnabled(true);

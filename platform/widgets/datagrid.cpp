@@ -490,6 +490,22 @@ bool DataGrid::commitEditor()
     return true;
 }
 
+bool DataGrid::commitTypedCell()
+{
+    const QModelIndex cell = currentIndex();
+    const bool typing = m_delegate->openEditor() && state() == QAbstractItemView::EditingState;
+    if (!commitEditor())
+        return false;
+    if (!typing || !cell.isValid())
+        return true;
+    const QModelIndex left = leaveColumn(cell);
+    if (left == cell)
+        return true;
+    if (left.isValid())
+        setCurrentIndex(left);
+    return false;
+}
+
 void DataGrid::followDataset()
 {
     if (!m_model || !m_dataset || !m_dataset->isActive())

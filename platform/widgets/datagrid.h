@@ -113,6 +113,11 @@ public:
     // Writes what is typed in the open cell editor and closes it; false when the dataset
     // refused it (the message has been shown and the editor stays open).
     bool commitEditor();
+    // The same, then the column's exit rule on what was typed, as leaving the cell runs it,
+    // without moving on: for a key that leaves the lines from a cell being typed. False when
+    // the value or the rule refused it (the message shown, the cursor on the cell the rule
+    // names). With no cell being typed there is nothing to write or check: true.
+    bool commitTypedCell();
 
     // --- read-only
     void setReadOnly(bool readOnly);

@@ -292,6 +292,70 @@ TEST_F(VoucherWindowsTest, AnInstalmentDocumentGetsItsScheduleOnEnteringTheGrid)
     window->close();
 }
 
+// Esc in an instalment's cell being typed writes the amount into its instalment, which is
+// stored with the totals following it, and leaves the schedule for the notes, where the delete
+// button is off; saving keeps the amount.
+TEST_F(VoucherWindowsTest, EscInAnInstalmentBeingTypedStoresItAndGoesToTheNotes)
+{
+    auto *window = show(new TKistSandF, 67);
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
+    bill.field(s("Bl_acno")).setValue(Customer);
+    bill.field(s("Bl_vatam")).setValue(900);
+    bill.field(s("Bl_vatam2")).setValue(0);
+    bill.field(s("Bl_Year")).setValue(3);
+    bill.post();
+    window->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    Platform::Dataset &instalments = dm->Checks;
+    ASSERT_EQ(instalments.recordCount(), 3);
+    instalments.first();
+    EXPECT_DOUBLE_EQ(instalments.field(s("Ch_Amnt1")).asFloat(), 300);
+    ASSERT_TRUE(window->wwDBGrid1->setCurrentField(s("Ch_Amnt1")));
+    EXPECT_TRUE(window->Button1->isEnabled());
+    QTest::keyClicks(window->wwDBGrid1, s("4"));
+    ASSERT_NE(QApplication::focusWidget(), window->wwDBGrid1);
+    QTest::keyClicks(QApplication::focusWidget(), s("00"));
+    m_messages.clear();
+    press(Qt::Key_Escape);
+    QApplication::processEvents();
+    ASSERT_TRUE(window->isVisible());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBMemo1));
+    EXPECT_FALSE(window->DBMemo1->isReadOnly());
+    EXPECT_FALSE(window->Button1->isEnabled());
+    EXPECT_EQ(instalments.state(), Platform::DatasetState::Browse);
+    EXPECT_DOUBLE_EQ(instalments.field(s("Ch_Amnt1")).asFloat(), 400);
+    EXPECT_DOUBLE_EQ(bill.field(s("Bl_pay")).asFloat(), 1000);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_DOUBLE_EQ(value("SELECT sum(Ch_Amnt1) FROM Checks").toDouble(), 1000);
+    window->close();
+}
+
+// The deposit's lists are only read and ticked: Esc in them closes the window, a new deposit
+// without cheques leaving nothing.
+TEST_F(VoucherWindowsTest, EscInTheDepositsListsClosesIt)
+{
+    for (const char *list : {"wwDBGrid1", "wwDBGrid2"}) {
+        SCOPED_TRACE(list);
+        QPointer<TChk2BankF> window = show(new TChk2BankF, 111);
+        press(Qt::Key_F6);
+        dm->fbills.edit();
+        dm->fbills.field(s("Bl_acno")).setValue(Cheques);
+        dm->fbills.field(s("Bl_AcNext")).setValue(Bank);
+        dm->fbills.post();
+        window->findChild<QWidget *>(s(list))->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_Escape);
+        QApplication::processEvents();
+        EXPECT_TRUE(!window || !window->isVisible());
+        EXPECT_EQ(count("Fbills"), 0);
+    }
+}
+
 TEST_F(VoucherWindowsTest, ADepositTicksChequesAndSavesOneEntryEach)
 {
     auto *voucherWindow = show(new TSndfrm, 57);

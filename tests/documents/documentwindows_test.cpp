@@ -257,6 +257,82 @@ TEST_F(DocumentWindowsTest, ExpenseBillChecks)
         << messagesShown().toStdString();
 }
 
+// Esc in the lines of an expense bill or a declaration, on the grid or in a cell being typed:
+// the typed value is written into its line, a line with its account (item) is stored, one
+// without is dropped, and the keyboard goes where the window leaves its lines for.
+TEST_F(DocumentWindowsTest, EscInTheLinesOfAnExpenseBillOrADeclarationLeavesThem)
+{
+    const QString differ = s("مجموع مبالغ المصاريف لا يساوي مبلغ الفاتورة");
+    const struct
+    {
+        const char *name;
+        const char *windowClass;
+        int type;
+        const char *keyField;     // the line's account or item, typed first (empty: none)
+        const char *key;
+        const char *typedField;   // then typed into this cell, its editor left open for Esc
+        const char *typed;
+        const char *focusAfter;
+        int lines;
+        QString message;          // what leaving the lines (or refusing) says
+    } cases[] = {
+        {"an expense line typed", "TExpBillFrm", 50, "Be_Next", "5501", "Be_Amnt1", "75",
+         "Bsave", 1, differ},
+        {"an expense line without account", "TExpBillFrm", 50, "", "", "", "", "Bsave", 0,
+         differ},
+        {"a declaration line typed", "TBayanF", 130, "Or_InvNum", "10", "Or_qnt", "4",
+         "DbeTotal", 1, QString()},
+        {"a declaration line without item", "TBayanF", 130, "", "", "", "", "DbeTotal", 0,
+         QString()},
+        // An item typed that the file does not hold is refused as leaving its cell refuses it.
+        {"a declaration line of an unknown item", "TBayanF", 130, "", "", "Or_InvNum", "99",
+         "WwDbGrid1", 0, s("رقم الصنف غير موجود")},
+    };
+    ASSERT_EQ(Expense, 5501);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        withWindow<Documents::DocumentWindow>(c.windowClass, c.type, 0,
+                                              [&](Documents::DocumentWindow &window) {
+            window.BNew->click();
+            typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+            if (c.type == 50)   // the bill's amount, which its first line is proposed
+                typeAndLeave(window.findChild<Platform::DataEdit *>(s("DBEdit2")), s("100"),
+                             window.DbeName);
+            auto *grid = window.findChild<Platform::DataGrid *>();
+            ASSERT_TRUE(grid);
+            Platform::Dataset &lines = *grid->dataset();
+            grid->setFocus();
+            QApplication::processEvents();
+            ASSERT_TRUE(lines.isEditing()) << messagesShown().toStdString();
+            if (*c.keyField) {
+                ASSERT_TRUE(grid->setCurrentField(s(c.keyField)));
+                QTest::keyClicks(grid, s(c.key).left(1));
+                QTest::keyClicks(QApplication::focusWidget(), s(c.key).mid(1));
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            }
+            const bool typing = *c.typedField != 0;
+            if (typing) {
+                ASSERT_TRUE(grid->setCurrentField(s(c.typedField)));
+                QTest::keyClicks(grid, s(c.typed).left(1));
+                ASSERT_NE(QApplication::focusWidget(), grid);
+                QTest::keyClicks(QApplication::focusWidget(), s(c.typed).mid(1));
+            }
+            m_messages.clear();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+            ASSERT_TRUE(window.isVisible());
+            EXPECT_FALSE(dm->BrowseMode);
+            EXPECT_EQ(QApplication::focusWidget(), window.findChild<QWidget *>(s(c.focusAfter)));
+            EXPECT_EQ(lines.state(), Platform::DatasetState::Browse);
+            EXPECT_EQ(lines.recordCount(), c.lines);
+            if (c.lines > 0)
+                EXPECT_DOUBLE_EQ(lines.field(s(c.typedField)).asFloat(), s(c.typed).toDouble());
+            EXPECT_EQ(messagesShown().toStdString(), c.message.toStdString());
+        });
+    }
+}
+
 // A declaration: lines typed into the grid (the customs percent of the first proposed for the
 // second), expenses spread into the cost, saved with its purchase entry; the voucher button
 // waits for the save.

@@ -252,3 +252,75 @@ TEST_F(TPetrSaleBilFTest, KeysTypedFastIntoAGridStartItsLine)
         });
     }
 }
+
+// Esc in a cell being typed in either grid of a bill being edited: the value is written and
+// worked out as leaving the cell does (a reading gives the quantity, a price the amount), the
+// line is stored, and the keyboard leaves the grid; a row without its item or account is
+// dropped.
+TEST_F(TPetrSaleBilFTest, EscInACellBeingTypedStoresItsLineAndLeavesTheGrid)
+{
+    const struct
+    {
+        const char *name;
+        const char *grid;
+        Platform::Dataset *lines;
+        bool creditRow;      // a credit sale typed up to its price (else the pump's reading)
+        const char *typed;   // into the last cell, its editor left open for Esc; empty: none
+        const char *checked;
+        double stored;
+        const char *focusAfter;
+        int rows;
+    } cases[] = {
+        {"a reading", "WwDbGrid1", &dm->fborder, false, "1500", "Or_qnt", 500, "DBEdit2", 1},
+        {"a credit price", "wwDBGrid2", &dm->BlAcNext, true, "1.9", "Be_Amnt1", 190, "DBMemo1",
+         1},
+        {"a credit row without account", "wwDBGrid2", &dm->BlAcNext, false, "", "", 0,
+         "DBMemo1", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        withWindow([&](TPetrSaleBilF &window) {
+            window.BNew->click();
+            ASSERT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+            auto *grid = window.findChild<Platform::DataGrid *>(s(c.grid));
+            ASSERT_NE(grid, nullptr);
+            const QString typed = s(c.typed);
+            if (c.lines == &dm->fborder) {
+                dm->fborder.append();
+                typeCell(grid, "Or_InvNum", s("10"));
+                typeCell(grid, "Or_Height", s("1000"));
+                ASSERT_TRUE(grid->setCurrentField(s("Or_Width")));
+            } else {
+                typeLine(window, 1000, 1500);
+                window.WwDbGrid1Exit();
+                dm->BlAcNext.append();
+                grid->setFocus();
+                if (c.creditRow) {
+                    typeCell(grid, "Be_Next", QString::number(Customer, 'f', 0));
+                    typeCell(grid, "InVNum", s("10"));
+                    typeCell(grid, "Be_Amnt2", s("100"));
+                    ASSERT_TRUE(grid->setCurrentField(s("Be_Amnt22")));
+                }
+            }
+            grid->setFocus();
+            if (!typed.isEmpty()) {
+                QTest::keyClicks(grid, typed.left(1));
+                ASSERT_NE(QApplication::focusWidget(), grid);
+                QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+            }
+            m_messages.clear();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            QApplication::processEvents();
+            ASSERT_TRUE(window.isVisible());
+            EXPECT_FALSE(dm->BrowseMode);
+            EXPECT_EQ(QApplication::focusWidget(), window.findChild<QWidget *>(s(c.focusAfter)));
+            EXPECT_EQ(c.lines->state(), Platform::DatasetState::Browse);
+            EXPECT_EQ(c.lines->recordCount(), c.rows);
+            if (*c.checked)
+                EXPECT_DOUBLE_EQ(c.lines->field(s(c.checked)).asFloat(), c.stored);
+            EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+            window.Bsave->click();
+            EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        });
+    }
+}
