@@ -21,6 +21,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -442,12 +443,12 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
                               static_cast<QWidget *>(wwDBGrid2)})
             page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         PageControl2->setCurrentWidget(TabSheet7);
-        // The notes page gives room to the restaurant's totals beside it.
+        // The notes page keeps its facts and the stamps whole beside the restaurant's totals:
+        // the note and the short numbers give up room.
+        DBMemo1->setMinimumWidth(50);
         if (auto *notes = qobject_cast<QGridLayout *>(TabSheet7->layout()))
-            for (int column : {2, 4, 6})
-                notes->setColumnMinimumWidth(column, 60);
-        for (QLabel *fact : TabSheet7->findChildren<QLabel *>())
-            fact->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+            for (int column : {2, 4})
+                notes->setColumnMinimumWidth(column, 50);
         findChild<QLabel *>(s("LMinimumAdult"))
             ->setText(QString::number(DataModule1->MinChargeAdult));
         findChild<QLabel *>(s("LMinimumChild"))

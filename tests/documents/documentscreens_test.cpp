@@ -178,8 +178,8 @@ TEST_F(DocumentScreensTest, TheStampsShowTheirDateAndTimeWhole)
     const QDateTime changed(QDate(2026, 12, 14), QTime(9, 2, 7));
     for (const ScreenCase &c : ScreenCases) {
         const std::string name = c.name;
-        if (name != "bill" && name != "restaurant" && name != "fuel" && name != "expenses"
-            && name != "note" && name != "dispatch")
+        if (name != "bill" && name != "restaurant" && name != "restaurant_order"
+            && name != "fuel" && name != "expenses" && name != "note" && name != "dispatch")
             continue;
         SCOPED_TRACE(c.name);
         bool shown = false;
@@ -221,6 +221,26 @@ TEST_F(DocumentScreensTest, TheStampsShowTheirDateAndTimeWhole)
                     EXPECT_GE(found->contentsRect().width(),
                               found->fontMetrics().horizontalAdvance(text))
                         << text.toStdString() << " in " << found->width() << " px";
+                    // Nothing else is drawn over it.
+                    const QRect place(found->mapTo(&window, QPoint()), found->size());
+                    for (const QLabel *other : window.findChildren<QLabel *>()) {
+                        if (other == found || !other->isVisibleTo(&window))
+                            continue;
+                        const QRect otherPlace(other->mapTo(&window, QPoint()), other->size());
+                        EXPECT_FALSE(place.intersects(otherPlace))
+                            << text.toStdString() << " under " << other->text().toStdString();
+                    }
+                }
+                // Their captions show whole.
+                for (const char *caption : {"إنشاء", "تعديل"}) {
+                    const QLabel *found = nullptr;
+                    for (const QLabel *label : window.findChildren<QLabel *>())
+                        if (label->text() == s(caption) && label->isVisibleTo(&window))
+                            found = label;
+                    ASSERT_NE(found, nullptr) << caption;
+                    EXPECT_GE(found->contentsRect().width(),
+                              found->fontMetrics().horizontalAdvance(found->text()))
+                        << caption << " in " << found->width() << " px";
                 }
             }
             dm->fbills.cancel();
