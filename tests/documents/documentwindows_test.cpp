@@ -326,8 +326,9 @@ TEST_F(DocumentWindowsTest, EscInTheLinesOfAnExpenseBillOrADeclarationLeavesThem
             EXPECT_EQ(QApplication::focusWidget(), window.findChild<QWidget *>(s(c.focusAfter)));
             EXPECT_EQ(lines.state(), Platform::DatasetState::Browse);
             EXPECT_EQ(lines.recordCount(), c.lines);
-            if (c.lines > 0)
+            if (c.lines > 0) {
                 EXPECT_DOUBLE_EQ(lines.field(s(c.typedField)).asFloat(), s(c.typed).toDouble());
+            }
             EXPECT_EQ(messagesShown().toStdString(), c.message.toStdString());
         });
     }

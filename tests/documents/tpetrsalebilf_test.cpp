@@ -316,8 +316,9 @@ TEST_F(TPetrSaleBilFTest, EscInACellBeingTypedStoresItsLineAndLeavesTheGrid)
             EXPECT_EQ(QApplication::focusWidget(), window.findChild<QWidget *>(s(c.focusAfter)));
             EXPECT_EQ(c.lines->state(), Platform::DatasetState::Browse);
             EXPECT_EQ(c.lines->recordCount(), c.rows);
-            if (*c.checked)
+            if (*c.checked) {
                 EXPECT_DOUBLE_EQ(c.lines->field(s(c.checked)).asFloat(), c.stored);
+            }
             EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
             window.Bsave->click();
             EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
