@@ -24,6 +24,7 @@
 #include "platform/messageservice.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/captions.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/windowroom.h"
@@ -137,7 +138,8 @@ void TIrsFrm::buildControls()
     grid->addWidget(DbeAcNum, 1, 1);
     grid->addWidget(nameLabel, 1, 2);
     grid->addWidget(DbeName, 1, 3, 1, 3);
-    grid->addWidget(label("عملة الحساب"), 1, 6);
+    auto *accountCurrencyLabel = label("عملة الحساب");
+    grid->addWidget(accountCurrencyLabel, 1, 6);
     grid->addWidget(accountCurrency, 1, 7, 1, 2);
     grid->addWidget(LBill, 1, 9);
     grid->addWidget(DBText4, 1, 10);
@@ -157,6 +159,13 @@ void TIrsFrm::buildControls()
     grid->addWidget(project, 2, 7);
     grid->addWidget(projectName, 2, 8, 1, 3);
     grid->addWidget(LCopyOriginal, 0, 11, 3, 1);
+    // Each caption goes with its field when a setting hides the field.
+    const std::pair<QLabel *, QWidget *> captions[] = {
+        {currencyLabel, DBLCurrency}, {rateLabel, DbeCurPrice}, {accountLabel, DbeAcNum},
+        {nameLabel, DbeName}, {accountCurrencyLabel, accountCurrency}, {LBill, DBText4},
+        {addressLabel, DbeAdrs}, {projectLabel, project}};
+    for (const auto &[caption, field] : captions)
+        caption->setBuddy(field);
     // The number boxes keep room for their whole value when the currency and bill boxes crowd
     // the header: an account number of ten digits and the time.
     const int digit = QFontMetrics(header->font()).horizontalAdvance(QLatin1Char('0'));
@@ -437,8 +446,8 @@ void TIrsFrm::FormShow()
         Core::SetFormColors(this, colors->color1, colors->color2);
     for (Platform::Dataset *names : {&dm.TCurType, &dm.Projects, &dm.INVENTORY})
         names->isActive() ? names->requery() : names->open();
-    for (const char *widget : {"LProject", "DBEdit14", "DBLookupComboBox3"})
-        findChild<QWidget *>(s(widget))->setVisible(dm.ShowProject);
+    for (const char *widget : {"DBEdit14", "DBLookupComboBox3"})
+        Platform::setVisibleWithCaption(findChild<QWidget *>(s(widget)), dm.ShowProject);
     PageControl1->setTabVisible(PageControl1->indexOf(wwDBGrid3), dm.ShowSerNo);
     Panel6->setVisible(type == 62);
     const bool purchasePrices = dm.IsAdmin || dm.PurchaseAllRight;
@@ -449,16 +458,18 @@ void TIrsFrm::FormShow()
     LBill->setText(type > 25 ? s("الإرسالية") : s("الفاتورة"));
     const bool stores = transfer && dm.UseSubStores;
     GroupBox1->setVisible(stores);
+    // A transfer between stores has no account: its fields go with their captions, and so does
+    // the document consuming it, which only a document of an account can have.
+    for (const char *widget : {"DbeAcNum", "DbeName", "DbeAdrs", "DBEdit4", "DBText4"})
+        Platform::setVisibleWithCaption(findChild<QWidget *>(s(widget)), !stores);
     if (stores) {
         Panel4->setVisible(false);
-        for (const char *widget : {"LAcNum", "DbeAcNum", "LName", "DbeName", "LAdrs", "DbeAdrs"})
-            findChild<QWidget *>(s(widget))->setVisible(false);
         LStore2->setText(type == 30 ? s("مخزن الصادر") : s("مخزن الوارد"));
         LStore1->setText(type == 30 ? s("مخزن الوارد") : s("مخزن الصادر"));
     }
     const bool currency = type >= 20 && type <= 23;
-    for (const char *widget : {"LCurrency", "DBLCurrency", "LCurName", "LCurPrice", "DbeCurPrice"})
-        findChild<QWidget *>(s(widget))->setVisible(currency);
+    for (const char *widget : {"DBLCurrency", "LCurName", "DbeCurPrice"})
+        Platform::setVisibleWithCaption(findChild<QWidget *>(s(widget)), currency);
     applyColumns();
     PageControl1->setCurrentWidget(TabSheet1);
     Button1->setEnabled(false);

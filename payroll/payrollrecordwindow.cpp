@@ -26,6 +26,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -203,6 +205,32 @@ void PayrollRecordWindow::showEvent(QShowEvent *event)
                     .setDisplayFormat(QStringLiteral("###,###,##0.00"));
         run("Show");
     });
+    keepListColumnsWhole();
+}
+
+void PayrollRecordWindow::keepListColumnsWhole()
+{
+    // A column narrower than its title or the rows it shows takes the width they need.
+    QHeaderView *titles = DBGrid1->horizontalHeader();
+    for (const Column &column : std::as_const(m_design.listColumns)) {
+        const int index = DBGrid1->columnOfField(name(column.field));
+        if (index < 0)
+            continue;
+        const int needed = std::max(titles->sectionSizeHint(index),
+                                    static_cast<const QAbstractItemView *>(DBGrid1)
+                                        ->sizeHintForColumn(index));
+        if (DBGrid1->columnWidth(index) < needed)
+            DBGrid1->setColumnWidth(name(column.field), needed);
+    }
+    const QHeaderView *rowTitles = DBGrid1->verticalHeader();
+    const int rowTitlesWidth =
+        rowTitles->isHidden() ? 0 : std::max(rowTitles->width(), rowTitles->sizeHint().width());
+    const int columns = titles->length() + rowTitlesWidth
+        + 2 * DBGrid1->frameWidth() + DBGrid1->verticalScrollBar()->sizeHint().width();
+    // The room of the screen less the window's margins and the usual borders of its frame.
+    const QMargins margins = layout()->contentsMargins();
+    const int room = screen()->availableGeometry().width() - margins.left() - margins.right() - 16;
+    DBGrid1->setMinimumWidth(std::min(columns, room));
 }
 
 void PayrollRecordWindow::BNewClick()

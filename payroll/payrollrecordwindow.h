@@ -18,8 +18,9 @@ class Dataset;
 // End, Page Up, Page Down, Esc closes asking to save pending changes, Enter moves on). The
 // rules of the file run when a row is saved (Payroll::bindLoanRules, bindAdvanceRules) and a
 // refusal is shown with the row kept in edit state. A title click sorts the list
-// (TDM_WORKERS::WwDbgridSort); amounts show as "###,###,##0.00". Each file window derives from
-// it and adds its own exit rules.
+// (TDM_WORKERS::WwDbgridSort); amounts show as "###,###,##0.00". The window is as wide as the
+// list's columns need, so that each shows whole. Each file window derives from it and adds its
+// own exit rules.
 class PayrollRecordWindow : public Platform::FormWindow
 {
     Q_OBJECT
@@ -87,6 +88,12 @@ protected:
     Design m_design;
 
 private:
+    // Widens each column of the list narrower than its title or the rows shown, and gives the
+    // list the least width that shows every column whole beside its row titles and scroll bar
+    // (at most the screen's width less the window's margins): the window grows to it when
+    // shown, so that no column is cut short or needs the list scrolled sideways.
+    void keepListColumnsWhole();
+
     QHash<QString, QWidget *> m_controls;
     bool m_shown = false;
     bool m_closing = false;

@@ -28,7 +28,7 @@ PayrollRecordWindow::Design loanDesign()
              {"QAmnt", "مبلغ القرض", Input::Amount}, {"KistAm", "مبلغ القسط", Input::Amount},
              {"PayedAm", "مبلغ مسدد", Input::Shown}, {"StillAm", "مبلغ متبقي", Input::Shown}},
             {{"QNum", "رقم القرض", Input::Whole, 70}, {"WNum", "رقم الموظف", Input::Whole, 80},
-             {"WorkerName", "اسم الموظف", Input::Shown, 120},
+             {"WorkerName", "اسم الموظف", Input::Shown, 250},
              {"QDate", "تاريخ القرض", Input::Date, 95}, {"QAmnt", "مبلغ القرض", Input::Amount, 85},
              {"KistAm", "مبلغ القسط", Input::Amount, 80},
              {"PayedAm", "مبلغ مسدد", Input::Amount, 80},

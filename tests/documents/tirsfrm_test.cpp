@@ -21,6 +21,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -188,6 +189,44 @@ TEST_F(TIrsFrmTest, ATransferShowsItsStoresInsteadOfTheAccount)
         EXPECT_EQ(window.LStore2->text(), s("مخزن الصادر"));
         EXPECT_EQ(window.LStore1->text(), s("مخزن الوارد"));
     });
+}
+
+// Every caption of the header shows exactly when its field shows: a transfer between stores
+// has no account, so the captions of the account's fields and of the consuming document go
+// with them; a distribution dispatch and a transfer without sub-stores keep them.
+TEST_F(TIrsFrmTest, CaptionsGoWithTheirFields)
+{
+    const struct
+    {
+        int type;
+        bool subStores;
+        bool accountShown;
+    } cases[] = {{30, true, false}, {31, true, false}, {30, false, true}, {32, true, true}};
+    for (const auto &kind : cases) {
+        SCOPED_TRACE(kind.type);
+        SCOPED_TRACE(kind.subStores);
+        dm->UseSubStores = kind.subStores;
+        dm->DocType = kind.type;
+        withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+            QStringList shown;
+            int captioned = 0;
+            for (QLabel *label : window.findChildren<QLabel *>()) {
+                if (!label->buddy())
+                    continue;
+                ++captioned;
+                EXPECT_EQ(label->isVisible(), label->buddy()->isVisible())
+                    << label->text().toStdString();
+                if (label->isVisible())
+                    shown << label->text();
+            }
+            EXPECT_GE(captioned, 8);
+            EXPECT_EQ(window.DbeAcNum->isVisible(), kind.accountShown);
+            for (const char *caption : {"رقم الحساب", "عملة الحساب", "الإرسالية"})
+                EXPECT_EQ(shown.contains(s(caption)), kind.accountShown) << caption;
+            if (kind.type == 30 && kind.subStores)
+                screenshot(window, "transfer-header.png");
+        });
+    }
 }
 
 // A transfer has no account whose exit turns Save on: its line typed, Esc in the lines goes to

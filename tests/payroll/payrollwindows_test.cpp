@@ -8,6 +8,7 @@
 #include "payroll/tftax_table.h"
 #include "payroll/tw_cur_entry.h"
 #include "payroll/twcur_price.h"
+#include "payroll/twend_service.h"
 #include "payroll/twqardff.h"
 #include "payroll/twsalfiatf.h"
 
@@ -22,6 +23,7 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -32,6 +34,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -336,6 +339,55 @@ TEST_F(PayrollWindows, LoanWindowChecksAndSaves)
     EXPECT_EQ(count(s("SELECT count(*) FROM WQard")), 1);
     loans.findButton(s("BCancel"))->click();
     loans.close();
+}
+
+// Each record window shows its list's columns whole on the 1280 x 800 screen, at the least
+// size its layout allows: every title and an employee's long name read without scrolling
+// sideways, and the list keeps eight rows in sight.
+TEST_F(PayrollWindows, RecordListsShowTheirColumnsWhole)
+{
+    const char *longName = "عبد الرحمن بن عبد العزيز بن محمد آل الحمدان";
+    addEmployee(5, longName);
+    db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm, "
+                   "LPayDate) VALUES (1, 5, :d, 1234567.5, 1000, 250000, 984567.5, :d)"),
+                 {{s("d"), QDate(2026, 12, 13)}});
+    db().execute(s("INSERT INTO WSOLAF (Ws_NUM, Ws_Date, Ws_Amnt, Ws_NOTE) "
+                   "VALUES (5, :d, 150, :n)"),
+                 {{s("d"), QDate(2026, 12, 13)}, {s("n"), s("سلفة على راتب الشهر")}});
+    const struct
+    {
+        const char *name;
+        std::function<PayrollRecordWindow *()> make;
+        const char *nameField;
+        const char *screenshot;
+    } windows[] = {
+        {"loans", [] { return new TWQardFF; }, "WorkerName", "loans-list.png"},
+        {"advances", [] { return new TWSalfiatF; }, "WorkerName", "advances-list.png"},
+        {"end of service", [] { return new Twend_service; }, nullptr, "endofservice-list.png"},
+    };
+    for (const auto &window : windows) {
+        SCOPED_TRACE(window.name);
+        PayrollRecordWindow *shown = window.make();
+        TestSupport::showWindow(*shown);
+        // The least size the layout allows, not the size the window was given.
+        shown->resize(shown->minimumSizeHint().expandedTo(shown->minimumSize()));
+        QApplication::processEvents();
+        TestSupport::expectWindowFits(*shown, shown->DBGrid1);
+        Platform::DataGrid &list = *shown->DBGrid1;
+        EXPECT_EQ(TestSupport::columnsCutShort(list).join(s(", ")).toStdString(), "");
+        EXPECT_EQ(list.horizontalScrollBar()->maximum(), 0);
+        if (window.nameField) {
+            const int column = list.columnOfField(s(window.nameField));
+            ASSERT_GE(column, 0);
+            ASSERT_GT(list.model()->rowCount(), 0);
+            EXPECT_EQ(list.model()->index(0, column).data().toString(), s(longName));
+            EXPECT_GE(list.columnWidth(column),
+                      static_cast<QAbstractItemView &>(list).sizeHintForColumn(column));
+        }
+        screenshot(*shown, window.screenshot);
+        shown->close();
+        delete shown;
+    }
 }
 
 TEST_F(PayrollWindows, AdvanceWindowSaves)
