@@ -16,6 +16,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <numeric>
 
 namespace Platform {
 
@@ -136,6 +137,72 @@ private:
     bool m_quiet;
     Bookmark m_mark;
 };
+
+// The height a stretching text's box takes: its text's lines when they are more than one; a
+// text on one line keeps its box (the tall line of the Arabic face exceeds a 22-unit box, yet
+// its letters stand inside it), so a short name does not push what lies under it.
+double stretchedHeight(const ReportItem &item, const ReportObject &object, const QRectF &rect)
+{
+    const double height = ReportPainter::textHeight(item.text, object.font, rect.width(),
+                                                    object.wordWrap, item.direction);
+    const double line = ReportPainter::textHeight(QStringLiteral("0"), object.font, rect.width(),
+                                                  false, item.direction);
+    return height > line + 0.5 ? std::max(rect.height(), height) : rect.height();
+}
+
+// The items one object of a band gave (items[first, end)), the object's designed top and
+// bottom in the band, and how much taller its text made it (stretching objects).
+struct PlacedObject
+{
+    std::size_t first = 0;
+    std::size_t end = 0;
+    double top = 0;
+    double bottom = 0;
+    double growth = 0;
+};
+
+// Lays out the rest of a band around its grown objects and returns the band's height: what
+// lies below a stretching object moves down by its growth (so a name that takes two lines
+// pushes the rows under it instead of covering them), and a text, shape or line designed over
+// the band's whole height (a cell of a table row, a shading) takes the band's grown height, so
+// a row's cells stay one height with the tallest of them. `height` is the band's height so far.
+double settleGrowth(const ReportBand &band, double height,
+                    const std::vector<PlacedObject> &placed, std::vector<ReportItem> &items)
+{
+    constexpr double Slack = 0.01;
+    std::vector<std::size_t> order(placed.size());
+    std::iota(order.begin(), order.end(), std::size_t(0));
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t one, std::size_t other) {
+        return placed[one].top < placed[other].top;
+    });
+    std::vector<double> shifts(placed.size(), 0);
+    for (std::size_t at = 0; at < order.size(); ++at) {
+        const PlacedObject &object = placed[order[at]];
+        double &shift = shifts[order[at]];
+        for (std::size_t above = 0; above < at; ++above) {
+            const PlacedObject &grown = placed[order[above]];
+            if (grown.growth > Slack && grown.bottom <= object.top + Slack)
+                shift = std::max(shift, shifts[order[above]] + grown.growth);
+        }
+        if (shift <= 0)
+            continue;
+        for (std::size_t index = object.first; index < object.end; ++index)
+            items[index].rect.translate(0, shift);
+        if (object.top < band.height - Slack)
+            height = std::max(height, band.height + shift + object.growth);
+    }
+    if (height <= band.height + Slack)
+        return height;
+    for (const PlacedObject &object : placed)
+        if (object.top <= Slack && object.bottom >= band.height - Slack)
+            for (std::size_t index = object.first; index < object.end; ++index)
+                if (items[index].rect.top() <= Slack
+                    && (items[index].kind == ReportItemKind::Text
+                        || items[index].kind == ReportItemKind::Shape
+                        || items[index].kind == ReportItemKind::Line))
+                    items[index].rect.setBottom(std::max(items[index].rect.bottom(), height));
+    return height;
+}
 
 } // namespace
 
@@ -464,10 +531,17 @@ void ReportBuilder::placeBand(ReportBand &band, Flow &flow, bool canBreak)
 
 double ReportBuilder::bandItems(ReportBand &band, double width, std::vector<ReportItem> &items)
 {
+    std::vector<PlacedObject> placed;
     double height = band.height;
     for (const ReportObject &object : band.objects) {
         if (!object.visible)
             continue;
+        placed.push_back({items.size(), items.size(), object.rect.top(), object.rect.bottom(), 0});
+        const auto noteGrowth = [&](const QRectF &rect) {
+            placed.back().end = items.size();
+            if (object.stretch)
+                placed.back().growth = rect.height() - object.rect.height();
+        };
         QRectF rect = object.rect;
         switch (object.bandAlign) {
         case ReportBandAlign::None: break;
@@ -499,10 +573,7 @@ double ReportBuilder::bandItems(ReportBand &band, double width, std::vector<Repo
                 item.format = object.format;
             item.direction = directionOf(item.text, object.direction);
             if (object.stretch)
-                rect.setHeight(std::max(rect.height(),
-                                        ReportPainter::textHeight(item.text, object.font,
-                                                                  rect.width(), object.wordWrap,
-                                                                  item.direction)));
+                rect.setHeight(stretchedHeight(item, object, rect));
             if (object.rotation != 0) {
                 ReportItem upright = item;
                 upright.rect = QRectF(rect.topLeft(), rect.size().transposed());
@@ -520,6 +591,7 @@ double ReportBuilder::bandItems(ReportBand &band, double width, std::vector<Repo
                              ? QString::number(source.toDouble(), 'f', 0)
                              : source.toString(),
                          items);
+            noteGrowth(rect);
             continue;
         }
         case ReportObjectType::RichText: {
@@ -538,8 +610,10 @@ double ReportBuilder::bandItems(ReportBand &band, double width, std::vector<Repo
         case ReportObjectType::Picture:
             item.kind = ReportItemKind::Picture;
             item.image = pictureOf(evaluateSource(object));
-            if (item.image.isNull() && object.frame == ReportFrame::None)
+            if (item.image.isNull() && object.frame == ReportFrame::None) {
+                noteGrowth(object.rect);
                 continue;
+            }
             break;
         case ReportObjectType::Line:
             item.kind = ReportItemKind::Line;
@@ -553,14 +627,16 @@ double ReportBuilder::bandItems(ReportBand &band, double width, std::vector<Repo
         case ReportObjectType::SubReport:
             subReportItems(object, rect, items);
             height = std::max(height, rect.bottom());
+            noteGrowth(object.rect);
             continue;
         }
         item.rect = rect;
         if (object.stretch || band.stretch)
             height = std::max(height, rect.bottom());
         items.push_back(std::move(item));
+        noteGrowth(rect);
     }
-    return height;
+    return settleGrowth(band, height, placed, items);
 }
 
 void ReportBuilder::subReportItems(const ReportObject &object, QRectF &rect,

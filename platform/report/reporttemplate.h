@@ -74,7 +74,9 @@ struct ReportObject
     Qt::Alignment verticalAlign = Qt::AlignVCenter;
     ReportDirection direction = ReportDirection::Auto;
     bool wordWrap = true;
-    bool stretch = false;     // grows downwards to fit its text (the band grows with it)
+    // Grows downwards to fit its text; the band grows with it, what lies below it moves
+    // down, and the objects drawn over the band's whole height (a row's cells) grow along.
+    bool stretch = false;
     bool hideZero = false;    // numbers equal to zero print as nothing
     QString format;           // display format of numbers and dates
     int frame = ReportFrame::None;

@@ -5,6 +5,7 @@
 #include "tests/support/printedpdf.h"
 
 #include "core/tfrmpreview.h"
+#include "platform/dataset.h"
 #include "platform/displayformat.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
@@ -71,6 +72,34 @@ protected:
                        "Bl_vatam = 16, Bl_ntotal = 100 WHERE Bl_SerNo = :s"),
                      {{s("s"), serial}});
         return serial;
+    }
+
+    // Starts a bill to `name` with two lines of `dish` whose figures pass a million, three
+    // decimals each, and sets the company options that print the header and the tail.
+    void startLongBill(const QString &name, const QString &dish)
+    {
+        db().execute(s("UPDATE Finmast SET M_name = :n WHERE M_NUM = 10"), {{s("n"), dish}});
+        startDocument(1, Customer);
+        for (const auto &[quantity, price] :
+             {std::pair{1234.567, 1234.567}, {2.5, 987654.321}}) {
+            addLine(quantity, price);
+            dm->fborder.edit();
+            dm->fborder.field(s("Or_desc")).setValue(dish);
+            dm->fborder.field(s("Or_prc2")).setValue(price);
+            dm->fborder.field(s("Or_prc11")).setValue(price);
+            dm->fborder.field(s("Or_Notes")).setValue(dish);
+            dm->fborder.post();
+        }
+        setAmounts({{"Bl_total", 4215248.745}, {"Bl_redpc", 12.5}, {"Bl_redam", 526906.093},
+                    {"Bl_ntotal", 3688342.652}, {"Bl_vatpc", 16}, {"Bl_vatam", 590134.824},
+                    {"Bl_expnc1", 10}, {"Bl_expnc2", 368834.265}, {"Bl_pay", 4647311.741}});
+        setColumn("Bl_name", name);
+        dm->fbills.post();
+        db().execute(
+            s("UPDATE GroupOptions SET BillsHeader = 1, RepAllPageHd = 1, PrintBilTail = 1"));
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+        dm1f->TGroupOptions.requery();
     }
 };
 
@@ -212,26 +241,7 @@ TEST_F(BillReportTest, TheThermalReceiptsShowEveryCaptionAndFigureWhole)
 {
     const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
     const QString dish = s("كباب حلبي بالكرز مع حمص وتبولة وخبز محمص بالزعتر");
-    db().execute(s("UPDATE Finmast SET M_name = :n WHERE M_NUM = 10"), {{s("n"), dish}});
-    startDocument(1, Customer);
-    for (const auto &[quantity, price] : {std::pair{1234.567, 1234.567}, {2.5, 987654.321}}) {
-        addLine(quantity, price);
-        dm->fborder.edit();
-        dm->fborder.field(s("Or_desc")).setValue(dish);
-        dm->fborder.field(s("Or_prc2")).setValue(price);
-        dm->fborder.field(s("Or_prc11")).setValue(price);
-        dm->fborder.field(s("Or_Notes")).setValue(dish);
-        dm->fborder.post();
-    }
-    setAmounts({{"Bl_total", 4215248.745}, {"Bl_redpc", 12.5}, {"Bl_redam", 526906.093},
-                {"Bl_ntotal", 3688342.652}, {"Bl_vatpc", 16}, {"Bl_vatam", 590134.824},
-                {"Bl_expnc1", 10}, {"Bl_expnc2", 368834.265}, {"Bl_pay", 4647311.741}});
-    setColumn("Bl_name", name);
-    dm->fbills.post();
-    db().execute(s("UPDATE GroupOptions SET BillsHeader = 1, RepAllPageHd = 1, PrintBilTail = 1"));
-    if (!dm1f->TGroupOptions.isActive())
-        dm1f->TGroupOptions.open();
-    dm1f->TGroupOptions.requery();
+    startLongBill(name, dish);
     const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     for (const char *layout : {"frBillP7rariah", "frBillPrintSmall"}) {
         SCOPED_TRACE(layout);
@@ -260,6 +270,80 @@ TEST_F(BillReportTest, TheThermalReceiptsShowEveryCaptionAndFigureWhole)
         if (!folder.isEmpty())
             Platform::ReportExporter::toImages(
                 prepared, QDir(folder).filePath(s("long-") + s(layout) + s(".png")), "PNG");
+    }
+}
+
+// The page bills with a 50-letter name and description and figures past a million: every
+// caption, figure and name prints whole, a long description or name taking a second line that
+// pushes what lies under it down, and the cells of a line's row keep one height.
+TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    const QString dish = s("كباب حلبي بالكرز مع حمص وتبولة وخبز محمص بالزعتر");
+    startLongBill(name, dish);
+    Platform::Dataset expenses(&db());
+    expenses.setSql(s("SELECT 5101 AS Be_Next, :d AS AcDesc, 1234567.89 AS Be_Amnt1, "
+                      ":d AS Be_note"));
+    expenses.setParam(s("d"), dish);
+    expenses.open();
+    struct Case
+    {
+        const char *layout;
+        const char *lines;                     // the dataset of the rows
+        std::vector<const char *> figures;     // printed whole, each as one text
+    };
+    const std::vector<Case> cases = {
+        {"BillPrint", "Fborder",
+         {"1,234.567", "987,654.321", "1,524,155.68", "2,469,135.80", "4,215,248.75",
+          "4,647,311.741"}},
+        {"BillPrintA5", "Fborder",
+         {"1,234.567", "987,654.321", "1,524,155.68", "2,469,135.80", "4,647,311.741"}},
+        {"BillPrintA5M", "Fborder",
+         {"987,654.32", "1,524,155.68", "2,469,135.80", "4,647,311.741"}},
+        {"ExpBillPrintA5", "FbExAcNext", {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
+    };
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.layout);
+        Platform::Report report = Platform::Report::fromTemplate(s(c.layout));
+        report.setDataset(s("fbills"), &dm->fbills);
+        report.setDataset(s(c.lines),
+                          s(c.lines) == s("Fborder") ? &dm->fborder : &expenses);
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        const std::pair<const char *, QVariant> variables[] = {
+            {"title", s("فاتورة مبيعات آجلة")}, {"titleng", s("Credit sales bill")},
+            {"orgarb", s("أصــل")}, {"orgeng", s("Original")}, {"pay", s("آجل")},
+            {"curncy", s("دينار أردني")}, {"LocFrctn", 3}, {"ItemsCount", 2},
+            {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
+            {"GrsnName", s("سامر الحلبي")}, {"PrintBal", 1}, {"BilBal", s("4,647,311.741")}};
+        for (const auto &[variable, value] : variables)
+            report.setVariable(s(variable), value);
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        const Platform::PreparedReport prepared = report.prepare();
+        ASSERT_EQ(prepared.pageCount(), 1);
+        const Platform::ReportPage page = prepared.page(0);
+        TestSupport::expectEveryTextWhole(page);
+        QStringList texts;
+        for (const Platform::ReportItem &item : page.items)
+            texts << item.plainText();
+        for (const char *figure : c.figures)
+            EXPECT_TRUE(texts.contains(s(figure)))
+                << figure << ": " << texts.join(s(" | ")).toStdString();
+        EXPECT_TRUE(texts.contains(name)) << texts.join(s(" | ")).toStdString();
+        for (const Platform::ReportItem &cell : page.items) {
+            if (cell.plainText() != dish)
+                continue;
+            for (const Platform::ReportItem &item : page.items) {
+                if (item.kind == Platform::ReportItemKind::Text
+                    && qAbs(item.rect.top() - cell.rect.top()) < 0.5 && item.frame != 0) {
+                    EXPECT_NEAR(item.rect.height(), cell.rect.height(), 0.5)
+                        << item.name.toStdString() << " beside " << cell.name.toStdString();
+                }
+            }
+        }
+        if (!folder.isEmpty())
+            Platform::ReportExporter::toImages(
+                prepared, QDir(folder).filePath(s("long-") + s(c.layout) + s(".png")), "PNG");
     }
 }
 

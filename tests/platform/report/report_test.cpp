@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 namespace {
 
 using namespace Platform;
@@ -262,6 +265,58 @@ TEST_F(ReportTest, ScriptsStartANewPageWhenTheRoomLeftIsShort)
                       QString::fromUtf8(entry.firstOfSecondPage));
         }
     }
+}
+
+// A text that stretches over two lines pushes what lies under it down, and the cells drawn over
+// its row's whole height grow with it, so the row keeps one height and nothing overlaps.
+TEST_F(ReportTest, AStretchingTextPushesWhatIsUnderItAndItsRowGrowsAlong)
+{
+    exec(QStringLiteral("UPDATE Lines SET Name = "
+                        "'مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات والتوريدات' "
+                        "WHERE Id = 1"));
+    m_lines.requery();
+    Report report(TemplateParser::parse(QStringLiteral(R"(
+report Grow
+dataset Lines all
+page Main size=A5 margins=20,20,20,20 direction=rtl
+band Head type=title height=44
+  text Name left=300 top=0 width=119 height=22 text="[Lines.Name]" frame=all stretch=yes
+  text Label left=419 top=0 width=100 height=22 text="الاسم"
+  text Under left=300 top=22 width=219 height=22 text="تحت الاسم"
+band Rows type=masterdata dataset=Lines height=30 stretch=yes
+  text No left=419 top=0 width=100 height=30 text="[Line#]" frame=all
+  text Name left=200 top=0 width=219 height=30 text="[Lines.Name]" frame=all stretch=yes
+  text Amount left=0 top=0 width=200 height=30 text="[Lines.Amount]" frame=all
+  text Mark left=0 top=0 width=20 height=10 text="*"
+)")));
+    report.setDataset(QStringLiteral("Lines"), &m_lines);
+    const PreparedReport prepared = report.prepare();
+    ASSERT_EQ(prepared.pageCount(), 1);
+    std::map<QString, std::vector<QRectF>> rects;
+    for (const ReportItem &item : prepared.page(0).items)
+        rects[item.name].push_back(item.rect);
+    ASSERT_EQ(rects[QStringLiteral("Name")].size(), 4u);
+    const QRectF title = rects[QStringLiteral("Name")][0];
+    const QRectF label = rects[QStringLiteral("Label")][0];
+    const QRectF under = rects[QStringLiteral("Under")][0];
+    EXPECT_GT(title.height(), 45);                                  // two lines at least
+    EXPECT_NEAR(label.height(), 22, 0.01);                          // beside it: as designed
+    EXPECT_NEAR(under.top(), title.bottom(), 0.01);                 // pushed under the name
+    const QRectF first = rects[QStringLiteral("Name")][1];
+    const QRectF second = rects[QStringLiteral("Name")][2];
+    EXPECT_NEAR(first.top(), under.bottom(), 0.01);
+    EXPECT_GT(first.height(), 45);
+    EXPECT_NEAR(second.top(), first.bottom(), 0.01);
+    EXPECT_NEAR(second.height(), 30, 0.01);                         // a short name: one line
+    for (const char *cell : {"No", "Amount"}) {
+        SCOPED_TRACE(cell);
+        const QRectF grown = rects[QString::fromLatin1(cell)][0];
+        EXPECT_NEAR(grown.top(), first.top(), 0.01);
+        EXPECT_NEAR(grown.height(), first.height(), 0.01);
+    }
+    EXPECT_NEAR(rects[QStringLiteral("Mark")][0].height(), 10, 0.01);   // not the row's height
+    EXPECT_NEAR(rects[QStringLiteral("Name")][3].top(), second.bottom(), 0.01);
+    EXPECT_NEAR(rects[QStringLiteral("No")][1].height(), 30, 0.01);
 }
 
 TEST_F(ReportTest, DetailBandsFollowTheirMaster)
