@@ -145,6 +145,9 @@ double stretchedHeight(const ReportItem &item, const ReportObject &object, const
 {
     const double height = ReportPainter::textHeight(item.text, object.font, rect.width(),
                                                     object.wordWrap, item.direction);
+    // An empty text, or one within its box, keeps the box without measuring a line.
+    if (height <= rect.height())
+        return rect.height();
     const double line = ReportPainter::textHeight(QStringLiteral("0"), object.font, rect.width(),
                                                   false, item.direction);
     return height > line + 0.5 ? std::max(rect.height(), height) : rect.height();
