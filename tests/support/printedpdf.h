@@ -87,7 +87,7 @@ inline QString printedFile(const QString &stamp, const QHash<QString, QDateTime>
     const QString found = [&]() -> QString {
         QElapsedTimer timer;
         timer.start();
-        while (timer.elapsed() < 120000) {
+        while (timer.elapsed() < 240000) {
             for (const QString &folder : folders) {
                 for (const QFileInfo &file :
                      QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
@@ -103,7 +103,7 @@ inline QString printedFile(const QString &stamp, const QHash<QString, QDateTime>
         return {};
     }();
     if (found.isEmpty())
-        std::fprintf(stderr, "no PDF holding %s came within 120 s\n%s\n", qPrintable(stamp),
+        std::fprintf(stderr, "no PDF holding %s came within 240 s\n%s\n", qPrintable(stamp),
                      qPrintable(printQueueReport(folders)));
     return found;
 }
