@@ -101,6 +101,40 @@ protected:
             dm1f->TGroupOptions.open();
         dm1f->TGroupOptions.requery();
     }
+
+    // The long bill printed on `layout` with its rows from `lines` (named `linesName`) and
+    // `variables`: a page whose every text shows whole and holds each of `figures` as one text.
+    // Writes the page's picture to $DAFATIR_SCREENSHOTS when set.
+    Platform::PreparedReport printLongBill(
+        const char *layout, const char *linesName, Platform::Dataset *lines,
+        std::initializer_list<std::pair<const char *, QVariant>> variables,
+        const std::vector<const char *> &figures)
+    {
+        Platform::Report report = Platform::Report::fromTemplate(s(layout));
+        report.setDataset(s("fbills"), &dm->fbills);
+        report.setDataset(s(linesName), lines);
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        for (const auto &[variable, value] : variables)
+            report.setVariable(s(variable), value);
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        Platform::PreparedReport prepared = report.prepare();
+        EXPECT_EQ(prepared.pageCount(), 1);
+        if (prepared.pageCount() == 0)
+            return prepared;
+        const Platform::ReportPage page = prepared.page(0);
+        TestSupport::expectEveryTextWhole(page);
+        QStringList texts;
+        for (const Platform::ReportItem &item : page.items)
+            texts << item.plainText();
+        for (const char *figure : figures)
+            EXPECT_TRUE(texts.contains(s(figure)))
+                << figure << ": " << texts.join(s(" | ")).toStdString();
+        const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+        if (!folder.isEmpty())
+            Platform::ReportExporter::toImages(
+                prepared, QDir(folder).filePath(s("long-") + s(layout) + s(".png")), "PNG");
+        return prepared;
+    }
 };
 
 // Every layout prepares with a bill; the first print marks it printed, the preview does not.
@@ -242,34 +276,14 @@ TEST_F(BillReportTest, TheThermalReceiptsShowEveryCaptionAndFigureWhole)
     const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
     const QString dish = s("كباب حلبي بالكرز مع حمص وتبولة وخبز محمص بالزعتر");
     startLongBill(name, dish);
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     for (const char *layout : {"frBillP7rariah", "frBillPrintSmall"}) {
         SCOPED_TRACE(layout);
-        Platform::Report report = Platform::Report::fromTemplate(s(layout));
-        report.setDataset(s("fbills"), &dm->fbills);
-        report.setDataset(s("Fborder"), &dm->fborder);
-        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
-        const std::pair<const char *, QVariant> variables[] = {
-            {"title", s("فاتورة مبيعات آجلة")}, {"orgarb", s("أصــل")},
-            {"pay", s("آجل")}, {"LocFrctn", 3}, {"ItemsCount", 2},
-            {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
-            {"GrsnName", name}};
-        for (const auto &[variable, value] : variables)
-            report.setVariable(s(variable), value);
-        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
-        const Platform::PreparedReport prepared = report.prepare();
-        ASSERT_EQ(prepared.pageCount(), 1);
-        const Platform::ReportPage page = prepared.page(0);
-        TestSupport::expectEveryTextWhole(page);
-        QStringList texts;
-        for (const Platform::ReportItem &item : page.items)
-            texts << item.plainText();
-        for (const char *figure : {"4,647,311.741", "1234.567", "987654.32", "2469135.80"})
-            EXPECT_TRUE(texts.contains(s(figure)))
-                << figure << ": " << texts.join(s(" | ")).toStdString();
-        if (!folder.isEmpty())
-            Platform::ReportExporter::toImages(
-                prepared, QDir(folder).filePath(s("long-") + s(layout) + s(".png")), "PNG");
+        printLongBill(layout, "Fborder", &dm->fborder,
+                      {{"title", s("فاتورة مبيعات آجلة")}, {"orgarb", s("أصــل")},
+                       {"pay", s("آجل")}, {"LocFrctn", 3}, {"ItemsCount", 2},
+                       {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
+                       {"GrsnName", name}},
+                      {"4,647,311.741", "1234.567", "987654.32", "2469135.80"});
     }
 }
 
@@ -302,33 +316,21 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
          {"987,654.32", "1,524,155.68", "2,469,135.80", "4,647,311.741"}},
         {"ExpBillPrintA5", "FbExAcNext", {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
     };
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
-        Platform::Report report = Platform::Report::fromTemplate(s(c.layout));
-        report.setDataset(s("fbills"), &dm->fbills);
-        report.setDataset(s(c.lines),
-                          s(c.lines) == s("Fborder") ? &dm->fborder : &expenses);
-        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
-        const std::pair<const char *, QVariant> variables[] = {
-            {"title", s("فاتورة مبيعات آجلة")}, {"titleng", s("Credit sales bill")},
-            {"orgarb", s("أصــل")}, {"orgeng", s("Original")}, {"pay", s("آجل")},
-            {"curncy", s("دينار أردني")}, {"LocFrctn", 3}, {"ItemsCount", 2},
-            {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
-            {"GrsnName", s("سامر الحلبي")}, {"PrintBal", 1}, {"BilBal", s("4,647,311.741")}};
-        for (const auto &[variable, value] : variables)
-            report.setVariable(s(variable), value);
-        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
-        const Platform::PreparedReport prepared = report.prepare();
+        const Platform::PreparedReport prepared = printLongBill(
+            c.layout, c.lines, s(c.lines) == s("Fborder") ? &dm->fborder : &expenses,
+            {{"title", s("فاتورة مبيعات آجلة")}, {"titleng", s("Credit sales bill")},
+             {"orgarb", s("أصــل")}, {"orgeng", s("Original")}, {"pay", s("آجل")},
+             {"curncy", s("دينار أردني")}, {"LocFrctn", 3}, {"ItemsCount", 2},
+             {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
+             {"GrsnName", s("سامر الحلبي")}, {"PrintBal", 1}, {"BilBal", s("4,647,311.741")}},
+            c.figures);
         ASSERT_EQ(prepared.pageCount(), 1);
         const Platform::ReportPage page = prepared.page(0);
-        TestSupport::expectEveryTextWhole(page);
         QStringList texts;
         for (const Platform::ReportItem &item : page.items)
             texts << item.plainText();
-        for (const char *figure : c.figures)
-            EXPECT_TRUE(texts.contains(s(figure)))
-                << figure << ": " << texts.join(s(" | ")).toStdString();
         EXPECT_TRUE(texts.contains(name)) << texts.join(s(" | ")).toStdString();
         for (const Platform::ReportItem &cell : page.items) {
             if (cell.plainText() != dish)
@@ -341,9 +343,6 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
                 }
             }
         }
-        if (!folder.isEmpty())
-            Platform::ReportExporter::toImages(
-                prepared, QDir(folder).filePath(s("long-") + s(c.layout) + s(".png")), "PNG");
     }
 }
 
