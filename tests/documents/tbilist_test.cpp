@@ -3,6 +3,7 @@
 #include "documents/tbillform.h"
 #include "documents/tbilist.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/printedpdf.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -228,9 +229,7 @@ TEST_F(TbilistTest, PrintsTheListThroughCups)
     const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
     if (!Platform::ReportPrinter::printerNames().contains(queue) || pdftotext.isEmpty())
         GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
-    QString stamp = QStringLiteral("List");
-    for (qint64 n = QDateTime::currentMSecsSinceEpoch(); n > 0; n /= 26)
-        stamp += QChar(u'a' + int(n % 26));
+    const QString stamp = TestSupport::printStamp(QStringLiteral("List"));
     savePurchase(1, Supplier, 2);
     savePurchase(2, 2102, 3);
     db().execute(s("UPDATE Fbills SET Bl_name = :n WHERE Bl_acno = 2102"), {{s("n"), stamp}});
@@ -247,36 +246,11 @@ TEST_F(TbilistTest, PrintsTheListThroughCups)
              {"acdesc", QString()}})
         report.setVariable(s(name), value);
     const Platform::PreparedReport prepared = report.prepare();
-    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
     ASSERT_TRUE(Platform::ReportPrinter::printDirect(prepared, queue));
-
-    QStringList folders = {QDir::home().filePath(QStringLiteral("PDF")),
-                           QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
-    if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
-        folders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
-    QString text;
-    QString printedFile;
-    QElapsedTimer timer;
-    timer.start();
-    while (text.isEmpty() && timer.elapsed() < 120000) {
-        for (const QString &folder : folders)
-            for (const QFileInfo &file :
-                 QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files)) {
-                if (file.lastModified() < before)
-                    continue;
-                QProcess process;
-                process.start(pdftotext, {file.filePath(), QStringLiteral("-")});
-                process.waitForFinished(30000);
-                const QString read = QString::fromUtf8(process.readAllStandardOutput())
-                                         .normalized(QString::NormalizationForm_KC);
-                if (read.contains(stamp)) {
-                    text = read;
-                    printedFile = file.filePath();
-                }
-            }
-        if (text.isEmpty())
-            QThread::msleep(250);
-    }
+    const QString printedFile =
+        TestSupport::printedFile(stamp, before, TestSupport::pdfFolders());
+    const QString text = printedFile.isEmpty() ? QString() : TestSupport::pdfText(printedFile);
     ASSERT_FALSE(text.isEmpty()) << "no printed PDF";
     EXPECT_TRUE(text.contains(s("فواتير المشتريات")));
     EXPECT_TRUE(text.contains(s("اسم الحساب")));

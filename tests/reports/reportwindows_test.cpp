@@ -16,6 +16,7 @@
 #include "platform/widgets/datagrid.h"
 #include "tests/support/officeconversion.h"
 #include "tests/support/printedasshown.h"
+#include "tests/support/printedpdf.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAbstractItemModel>
@@ -478,16 +479,12 @@ TEST_F(ReportWindowsTest, RangeOfAccountsPrintsEachStatement)
     const QString pdftotext = QStandardPaths::findExecutable(s("pdftotext"));
     if (Platform::ReportPrinter::defaultPrinterName() != s("PDF") || pdftotext.isEmpty())
         GTEST_SKIP() << "the default printer is not the cups-pdf queue PDF, or no pdftotext";
-    QStringList outputFolders = {QDir::home().filePath(s("PDF")),
-                                 s("/var/spool/cups-pdf/ANONYMOUS")};
-    if (const passwd *user = getpwuid(getuid()))
-        outputFolders << QDir(QString::fromLocal8Bit(user->pw_dir)).filePath(s("PDF"));
     TFrmPreview preview;
     FrmPreview = &preview;
     // An Arabic name marks the printed page (digits next to Arabic may come back reordered).
     const QString stamp = s("مبيعات الفرع الشمالي");
     db().execute(s("UPDATE Facmast SET MS_DESC = :d WHERE MS_NUM = 4101"), {{s("d"), stamp}});
-    const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+    const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
     {
         TRAcLedger window;
         window.show();
@@ -500,27 +497,9 @@ TEST_F(ReportWindowsTest, RangeOfAccountsPrintsEachStatement)
     }
     FrmPreview = nullptr;
     // cups-pdf names a job's file by its title, so the last statement (account 4101, named
-    // with the stamp) is the one left to read back; only files written since the run count.
-    QElapsedTimer timer;
-    timer.start();
-    QString text;
-    while (timer.elapsed() < 180000 && !text.contains(stamp)) {
-        QThread::msleep(250);
-        for (const QString &folder : outputFolders)
-            for (const QFileInfo &file : QDir(folder).entryInfoList({s("*.pdf")}, QDir::Files)) {
-                if (file.lastModified() < started)
-                    continue;
-                QProcess process;
-                process.start(pdftotext, {file.filePath(), s("-")});
-                process.waitForFinished(30000);
-                const QString pageText = QString::fromUtf8(process.readAllStandardOutput())
-                                             .normalized(QString::NormalizationForm_KC);
-                if (pageText.contains(stamp))
-                    text = pageText;
-            }
-    }
-    ASSERT_TRUE(text.contains(stamp)) << "no printed statement in "
-                                      << outputFolders.join(QLatin1Char(' ')).toStdString();
+    // with the stamp) is the one left to read back.
+    const QString text = TestSupport::printedText(stamp, before);
+    ASSERT_TRUE(text.contains(stamp)) << "no printed statement";
     EXPECT_TRUE(text.contains(s("كشف حساب"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("70.00"))) << text.toStdString();   // 4101: 100 - 30 on credit
 }

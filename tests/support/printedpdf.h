@@ -15,13 +15,23 @@
 
 #include <cstdio>
 
+#include <pwd.h>
+#include <unistd.h>
+
 namespace TestSupport {
 
-// The folders cups-pdf writes its PDFs into.
+// The folders cups-pdf writes its PDFs into: the PDF folder in the user's home (as HOME and as
+// the user database have it) or its anonymous folder.
 inline QStringList pdfFolders()
 {
     QStringList folders = {QDir::home().filePath(QStringLiteral("PDF")),
                            QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
+    if (const passwd *user = getpwuid(getuid())) {
+        const QString home =
+            QDir(QString::fromLocal8Bit(user->pw_dir)).filePath(QStringLiteral("PDF"));
+        if (!folders.contains(home))
+            folders << home;
+    }
     if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
         folders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
     return folders;
@@ -123,12 +133,16 @@ inline QString printedText(const QString &stamp, const QHash<QString, QDateTime>
 }
 
 // A stamp of letters only (the text of a printed number may come back split) that differs from
-// run to run, starting with `prefix`.
+// run to run, starting with `prefix`: eight letters of the time. It has no "f", which the printed
+// font joins with a following "f", "i" or "l" into one glyph that the PDF's text gives back as
+// another character, and no wide "m" or "w", so it fits the narrow boxes of a receipt.
 inline QString printStamp(const QString &prefix)
 {
+    static const QString letters = QStringLiteral("abcdeghijklnopqrstuvxyz");
     QString stamp = prefix;
-    for (qint64 n = QDateTime::currentMSecsSinceEpoch(); n > 0; n /= 26)
-        stamp += QChar(u'a' + int(n % 26));
+    qint64 n = QDateTime::currentMSecsSinceEpoch();
+    for (int i = 0; i < 8; ++i, n /= letters.size())
+        stamp += letters.at(int(n % letters.size()));
     return stamp;
 }
 

@@ -2,21 +2,15 @@
 #include "platform/report/reportprinter.h"
 #include "platform/report/templateparser.h"
 #include "platform/report/report.h"
+#include "tests/support/printedpdf.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QPrinter>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
-#include <QThread>
-#include <QUuid>
 
 #include <gtest/gtest.h>
-
-#include <pwd.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,8 +21,9 @@ Report stampReport(const QString &stamp)
     Report report(TemplateParser::parse(QStringLiteral(
         "variable Stamp\n"
         "page P size=A5 direction=rtl\n"
-        "band T type=title height=40\n"
-        "  text S left=0 top=0 width=480 height=30 text=\"سند قبض [Stamp] 1,234.50\"\n")));
+        "band T type=title height=60\n"
+        "  text S left=0 top=0 width=480 height=30 text=\"سند قبض 1,234.50\"\n"
+        "  text M left=0 top=30 width=480 height=30 text=\"[Stamp]\"\n")));
     report.setVariable(QStringLiteral("Stamp"), stamp);
     return report;
 }
@@ -61,48 +56,20 @@ TEST(ReportPrinterTest, PrintedFiresOnlyWhenPrinting)
 TEST(ReportPrinterTest, PrintsThroughCupsToThePdfQueue)
 {
     const QString queue = qEnvironmentVariable("DAFATIR_CUPS_QUEUE", QStringLiteral("PDF"));
-    // cups-pdf writes a job to the PDF folder in the user's home (as the user database has it),
-    // or to its anonymous folder.
-    QStringList outputFolders = {QDir::home().filePath(QStringLiteral("PDF")),
-                                 QStringLiteral("/var/spool/cups-pdf/ANONYMOUS")};
-    if (const passwd *user = getpwuid(getuid()))
-        outputFolders << QDir(QString::fromLocal8Bit(user->pw_dir)).filePath(QStringLiteral("PDF"));
-    if (qEnvironmentVariableIsSet("DAFATIR_CUPS_PDF_OUT"))
-        outputFolders.prepend(qEnvironmentVariable("DAFATIR_CUPS_PDF_OUT"));
-    const QString pdftotext = QStandardPaths::findExecutable(QStringLiteral("pdftotext"));
-    if (!ReportPrinter::printerNames().contains(queue) || pdftotext.isEmpty())
+    if (!ReportPrinter::printerNames().contains(queue)
+        || QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty())
         GTEST_SKIP() << "no CUPS queue " << queue.toStdString() << " or no pdftotext";
-    const QString stamp = QUuid::createUuid().toString(QUuid::Id128).left(12);
+    const QString stamp = TestSupport::printStamp(QStringLiteral("P"));
     int printed = 0;
     Report report = stampReport(stamp);
     report.printed = [&] { ++printed; };
     const PreparedReport prepared = report.prepare();
-    const QDateTime started = QDateTime::currentDateTime().addSecs(-2);
+    const QHash<QString, QDateTime> before = TestSupport::pdfFiles();
     ASSERT_TRUE(ReportPrinter::printDirect(prepared, queue));
     EXPECT_EQ(printed, 1);
 
-    QElapsedTimer timer;
-    timer.start();
-    QString text;
-    while (timer.elapsed() < 180000 && !text.contains(stamp)) {
-        QThread::msleep(250);
-        QFileInfoList files;
-        for (const QString &folder : outputFolders)
-            files += QDir(folder).entryInfoList({QStringLiteral("*.pdf")}, QDir::Files);
-        for (const QFileInfo &file : files) {
-            if (file.lastModified() < started)
-                continue;
-            QProcess process;
-            process.start(pdftotext, {file.filePath(), QStringLiteral("-")});
-            process.waitForFinished(30000);
-            const QString pageText = QString::fromUtf8(process.readAllStandardOutput())
-                                         .normalized(QString::NormalizationForm_KC);
-            if (pageText.contains(stamp))
-                text = pageText;
-        }
-    }
-    ASSERT_TRUE(text.contains(stamp)) << "no printed PDF with the stamp in "
-                                      << outputFolders.join(QLatin1Char(' ')).toStdString();
+    const QString text = TestSupport::printedText(stamp, before);
+    ASSERT_TRUE(text.contains(stamp)) << "no printed PDF with the stamp";
     EXPECT_TRUE(text.contains(QStringLiteral("1,234"))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("قبض"))) << text.toStdString();
 }
