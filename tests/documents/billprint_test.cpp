@@ -104,7 +104,7 @@ protected:
 
     // The long bill printed on `layout` with its rows from `lines` (named `linesName`) and
     // `variables`: a page whose every text shows whole and holds each of `figures` as one text.
-    // Writes the page's picture to $DAFATIR_SCREENSHOTS when set.
+    // Writes the page's picture and PDF to $DAFATIR_SCREENSHOTS when set.
     Platform::PreparedReport printLongBill(
         const char *layout, const char *linesName, Platform::Dataset *lines,
         std::initializer_list<std::pair<const char *, QVariant>> variables,
@@ -139,9 +139,11 @@ protected:
             EXPECT_TRUE(texts.contains(s(figure)))
                 << figure << ": " << texts.join(s(" | ")).toStdString();
         const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
-        if (!folder.isEmpty())
-            Platform::ReportExporter::toImages(
-                prepared, QDir(folder).filePath(s("long-") + s(layout) + s(".png")), "PNG");
+        if (!folder.isEmpty()) {
+            const QString file = QDir(folder).filePath(s("long-") + s(layout));
+            Platform::ReportExporter::toImages(prepared, file + s(".png"), "PNG");
+            Platform::ReportExporter::toPdf(prepared, file + s(".pdf"));
+        }
         return prepared;
     }
 };
