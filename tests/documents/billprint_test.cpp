@@ -104,7 +104,7 @@ protected:
 
     // The long bill printed on `layout` with its rows from `lines` (named `linesName`) and
     // `variables`: a page whose every text shows whole and holds each of `figures` as one text.
-    // Writes the page's picture to $DAFATIR_SCREENSHOTS when set.
+    // Writes the page's picture and PDF to $DAFATIR_SCREENSHOTS when set.
     Platform::PreparedReport printLongBill(
         const char *layout, const char *linesName, Platform::Dataset *lines,
         std::initializer_list<std::pair<const char *, QVariant>> variables,
@@ -113,6 +113,15 @@ protected:
         Platform::Report report = Platform::Report::fromTemplate(s(layout));
         report.setDataset(s("fbills"), &dm->fbills);
         report.setDataset(s(linesName), lines);
+        return printLongBill(report, layout, variables, figures);
+    }
+
+    // The same with `report`, as the program made it for the bill (its datasets set).
+    Platform::PreparedReport printLongBill(
+        Platform::Report &report, const char *layout,
+        std::initializer_list<std::pair<const char *, QVariant>> variables,
+        const std::vector<const char *> &figures)
+    {
         report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
         for (const auto &[variable, value] : variables)
             report.setVariable(s(variable), value);
@@ -130,9 +139,11 @@ protected:
             EXPECT_TRUE(texts.contains(s(figure)))
                 << figure << ": " << texts.join(s(" | ")).toStdString();
         const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
-        if (!folder.isEmpty())
-            Platform::ReportExporter::toImages(
-                prepared, QDir(folder).filePath(s("long-") + s(layout) + s(".png")), "PNG");
+        if (!folder.isEmpty()) {
+            const QString file = QDir(folder).filePath(s("long-") + s(layout));
+            Platform::ReportExporter::toImages(prepared, file + s(".png"), "PNG");
+            Platform::ReportExporter::toPdf(prepared, file + s(".pdf"));
+        }
         return prepared;
     }
 };
@@ -287,44 +298,112 @@ TEST_F(BillReportTest, TheThermalReceiptsShowEveryCaptionAndFigureWhole)
     }
 }
 
-// The page bills with a 50-letter name and description and figures past a million: every
-// caption, figure and name prints whole, a long description or name taking a second line that
-// pushes what lies under it down, and the cells of a line's row keep one height.
+// The page bills with a 50-letter name, description and waiter and figures past a million,
+// each printed as the program picks its layout (the bill's options, the restaurant's bill):
+// every caption, figure and name prints whole on one page, a long description or name taking
+// more lines that push what lies under it down, and the cells of a line's row keep one height.
 TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
 {
     const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
     const QString dish = s("كباب حلبي بالكرز مع حمص وتبولة وخبز محمص بالزعتر");
+    // A company of three decimals: the lines show and print prices and amounts with three.
+    dm->LocalDecimals = 3;
+    dm->PriceDecimals = 3;
+    dm->fbills.close();
+    dm->fborder.close();
     startLongBill(name, dish);
+    // The columns of the discount, bonus, sized, gold and poultry layouts; the sizes first, as
+    // their rules work out the quantity anew.
+    for (dm->fborder.first(); !dm->fborder.eof(); dm->fborder.next()) {
+        const double quantity = dm->fborder.field(s("Or_qnt")).asFloat();
+        dm->fborder.edit();
+        for (const auto &[field, value] :
+             {std::pair<const char *, QVariant>{"Or_Lenght", 250.5}, {"Or_Width", 1285.25},
+              {"Or_Height", 42.125}, {"Or_Cntr", 480}, {"Or_unit", s("كرتونة")},
+              {"Or_descnt", 12.5}, {"Or_qnt2", 125.5}, {"Or_OrigNo", s("6281100012345")},
+              {"Or_qnt", quantity}})
+            dm->fborder.field(s(field)).setValue(value);
+        dm->fborder.post();
+    }
     Platform::Dataset expenses(&db());
     expenses.setSql(s("SELECT 5101 AS Be_Next, :d AS AcDesc, 1234567.89 AS Be_Amnt1, "
                       ":d AS Be_note"));
     expenses.setParam(s("d"), dish);
     expenses.open();
+    // How the program comes to the layout.
+    enum class Route { Bill, Restaurant, Expenses };
     struct Case
     {
         const char *layout;
-        const char *lines;                     // the dataset of the rows
+        Route route;
+        BillLayoutOptions options;             // sizes, work type, A5, discount, bonus, original
         std::vector<const char *> figures;     // printed whole, each as one text
+        // Two texts designed `apart` units one above the other that a text growing beside
+        // them must not part (the rows of the totals).
+        const char *upper = nullptr;
+        const char *lower = nullptr;
+        double apart = 0;
     };
+    // The lines as their grid shows them (the net price after a 12.5% discount), the totals as
+    // the layouts give them.
+    const std::vector<const char *> a4 = {"1234.567", "864197.531", "1333636.218",
+                                          "2160493.827", "4,215,248.75", "4,647,311.741"};
+    const std::vector<const char *> a5 = {"1234.567", "864197.531", "1333636.218",
+                                          "2160493.827", "4,647,311.741"};
+    std::vector<const char *> discount = a4;   // the price before its discount too
+    discount.push_back("987654.321");
     const std::vector<Case> cases = {
-        {"BillPrint", "Fborder",
-         {"1,234.567", "987,654.321", "1,524,155.68", "2,469,135.80", "4,215,248.75",
-          "4,647,311.741"}},
-        {"BillPrintA5", "Fborder",
-         {"1,234.567", "987,654.321", "1,524,155.68", "2,469,135.80", "4,647,311.741"}},
-        {"BillPrintA5M", "Fborder",
-         {"987,654.32", "1,524,155.68", "2,469,135.80", "4,647,311.741"}},
-        {"ExpBillPrintA5", "FbExAcNext", {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
+        {"BillPrint", Route::Bill, {}, a4},
+        {"BillPrintB", Route::Bill, {false, 0, false, false, true, true}, a4},
+        {"BillPrintOrgn", Route::Bill, {false, 0, false, false, false, true}, a4},
+        {"BillPrintDisc", Route::Bill, {false, 0, false, true, false, false}, discount},
+        {"BillPrintDiscB", Route::Bill, {false, 0, false, true, true, false}, discount},
+        {"BillPrintDiscOrgn", Route::Bill, {false, 0, false, true, true, true}, discount},
+        {"BillPrintRudan", Route::Bill, {true, 0, false, false, false, false}, a4},
+        {"BillPrintChknA4", Route::Bill, {true, 7, false, false, false, false}, a4},
+        {"BillPrintA5", Route::Bill, {false, 0, true, false, false, false}, a5},
+        {"BillPrintA5B", Route::Bill, {false, 0, true, false, true, false}, a5},
+        {"BillPrintA5Rudan", Route::Bill, {true, 0, true, false, false, false}, a5},
+        {"BillPrintGoldA5", Route::Bill, {true, 5, true, false, false, false}, a5},
+        {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay3", 102},
+        {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
     };
+    const bool itemSizes = dm->SnfUseSize;
+    const int workType = dm->WorkType;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
+        Platform::Report report;
+        switch (c.route) {
+        case Route::Bill: {
+            dm->SnfUseSize = c.options.itemSizes;
+            dm->WorkType = c.options.workType;
+            db().execute(s("UPDATE Counters SET A5Paper = :a, PrintPricesDisount = :d, "
+                           "ShowBonus = :b, PrintOrgnNo = :o WHERE Counter_No = 1"),
+                         {{s("a"), c.options.a5}, {s("d"), c.options.discount},
+                          {s("b"), c.options.bonus}, {s("o"), c.options.originalNumber}});
+            if (dm->Counters.isActive())
+                dm->Counters.requery();
+            Documents::BillLayout chosen;
+            report = Documents::billReport(&chosen);
+            EXPECT_EQ(chosen.name, s(c.layout));
+            break;
+        }
+        case Route::Restaurant:
+            report = Documents::RestaurantBillReport();
+            break;
+        case Route::Expenses:
+            report = Platform::Report::fromTemplate(s(c.layout));
+            report.setDataset(s("fbills"), &dm->fbills);
+            report.setDataset(s("FbExAcNext"), &expenses);
+            break;
+        }
         const Platform::PreparedReport prepared = printLongBill(
-            c.layout, c.lines, s(c.lines) == s("Fborder") ? &dm->fborder : &expenses,
+            report, c.layout,
             {{"title", s("فاتورة مبيعات آجلة")}, {"titleng", s("Credit sales bill")},
              {"orgarb", s("أصــل")}, {"orgeng", s("Original")}, {"pay", s("آجل")},
              {"curncy", s("دينار أردني")}, {"LocFrctn", 3}, {"ItemsCount", 2},
              {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
-             {"GrsnName", s("سامر الحلبي")}, {"PrintBal", 1}, {"BilBal", s("4,647,311.741")}},
+             {"GrsnName", name}, {"PrintBal", 1}, {"BilBal", s("4,647,311.741")}},
             c.figures);
         ASSERT_EQ(prepared.pageCount(), 1);
         const Platform::ReportPage page = prepared.page(0);
@@ -332,6 +411,16 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         for (const Platform::ReportItem &item : page.items)
             texts << item.plainText();
         EXPECT_TRUE(texts.contains(name)) << texts.join(s(" | ")).toStdString();
+        if (c.upper) {
+            const auto top = [&](const char *object) {
+                for (const Platform::ReportItem &item : page.items)
+                    if (item.name == s(object))
+                        return item.rect.top();
+                ADD_FAILURE() << object << " not printed";
+                return 0.0;
+            };
+            EXPECT_NEAR(top(c.lower) - top(c.upper), c.apart, 0.5);
+        }
         for (const Platform::ReportItem &cell : page.items) {
             if (cell.plainText() != dish)
                 continue;
@@ -344,6 +433,8 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
             }
         }
     }
+    dm->SnfUseSize = itemSizes;
+    dm->WorkType = workType;
 }
 
 // Printing a list goes by serial: two bills of one number are each printed once.
