@@ -94,6 +94,17 @@ void KaedTemp::build(qint64 serial)
     m_rows.first();
 }
 
+Platform::Report KaedTemp::printReport(const QString &debitTotal, const QString &creditTotal)
+{
+    Platform::Report report = Platform::Report::fromTemplate(
+        m_dataModule.A5Paper ? s("KaedPrintA5") : s("KaedPrint"));
+    report.setVariable(s("dbbal"), debitTotal);
+    report.setVariable(s("crbal"), creditTotal);
+    report.setDataset(s("AcDaly"), &m_dataModule.AcDaly);
+    report.setDataset(s("KaedTmp"), &m_rows);
+    return report;
+}
+
 void KaedTemp::clear()
 {
     build(0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset.h"
+#include "platform/report/report.h"
 
 #include <QString>
 #include <QVariant>
@@ -84,6 +85,12 @@ public:
     bool balanced();
     // The number of rows that will be written (rows with an account).
     int linesToSave();
+
+    // The print of the entry on AcDaly's current row with these lines (dataset KaedTmp):
+    // KaedPrintA5 under the type's A5 option (DataModule1.A5Paper), else KaedPrint, the
+    // variables dbbal and crbal holding the texts of the two totals. Throws ReportError when
+    // the template cannot be read.
+    Platform::Report printReport(const QString &debitTotal, const QString &creditTotal);
 
     // Ends the list of lines before the entry is saved: rows without an account are deleted
     // (they could not be written), and the last row when it has neither local amount.

@@ -644,15 +644,9 @@ void TAcKaedF::BPrintClick()
 
 void TAcKaedF::print(bool direct)
 {
-    TDataModule1 &dm = *DataModule1;
     if (!FrmPreview || !Dm1F)
         return;
-    Platform::Report report = Platform::Report::fromTemplate(dm.A5Paper ? s("KaedPrintA5")
-                                                                         : s("KaedPrint"));
-    report.setVariable(s("dbbal"), Edit1->text());
-    report.setVariable(s("crbal"), Edit2->text());
-    report.setDataset(s("AcDaly"), &dm.AcDaly);
-    report.setDataset(s("KaedTmp"), &m_lines.rows());
+    Platform::Report report = m_lines.printReport(Edit1->text(), Edit2->text());
     printReport(report, direct);
 }
 
