@@ -171,30 +171,37 @@ void TIrsFrm::buildControls()
     const int digit = QFontMetrics(header->font()).horizontalAdvance(QLatin1Char('0'));
     DbeAcNum->setMinimumWidth(digit * 10 + 16);
     time->setMinimumWidth(digit * 8 + 16);
-    layout->addWidget(header);
 
-    // The two stores of a transfer.
-    GroupBox1 = new QGroupBox(this);
-    GroupBox1->setObjectName(s("GroupBox1"));
-    auto *stores = new QHBoxLayout(GroupBox1);
-    stores->setContentsMargins(6, 2, 6, 2);
-    LStore2 = new QLabel(s("مخزن الصادر"), GroupBox1);
-    LStore1 = new QLabel(s("مخزن الوارد"), GroupBox1);
-    DBLookupComboBox2 = new Platform::DataLookupComboBox(GroupBox1);
+    // The two stores of a transfer take the account's row, whose fields a transfer between
+    // stores hides: captions and boxes in the header's columns, both boxes as wide as a store's
+    // name and as high as the header's other boxes.
+    LStore2 = label("مخزن الصادر");
+    LStore1 = label("مخزن الوارد");
+    DBLookupComboBox2 = new Platform::DataLookupComboBox(header);
     DBLookupComboBox2->setObjectName(s("DBLookupComboBox2"));
     DBLookupComboBox2->setLookup(&dm.INVENTORY, s("INVN_NO"), s("INVN_DESC"));
     DBLookupComboBox2->setDataField(&bill, s("Bl_InvNo2"));
-    DBLookupComboBox1 = new Platform::DataLookupComboBox(GroupBox1);
+    DBLookupComboBox1 = new Platform::DataLookupComboBox(header);
     DBLookupComboBox1->setObjectName(s("DBLookupComboBox1"));
     DBLookupComboBox1->setLookup(&dm.INVENTORY, s("INVN_NO"), s("INVN_DESC"));
     DBLookupComboBox1->setDataField(&bill, s("Bl_InvNo"));
-    stores->addWidget(LStore2);
-    stores->addWidget(DBLookupComboBox2, 1);
-    stores->addSpacing(20);
-    stores->addWidget(LStore1);
-    stores->addWidget(DBLookupComboBox1, 1);
-    GroupBox1->setVisible(false);
-    layout->addWidget(GroupBox1);
+    const int storeWidth =
+        QFontMetrics(header->font()).horizontalAdvance(s("مخزن البضاعة الجاهزة")) + 40;
+    for (const auto &[caption, store] :
+         {std::pair{LStore2, DBLookupComboBox2}, std::pair{LStore1, DBLookupComboBox1}}) {
+        caption->setBuddy(store);
+        store->setMinimumWidth(storeWidth);
+        store->setFixedHeight(Dbedit1->sizeHint().height());
+        store->setVisible(false);
+        caption->setVisible(false);
+    }
+    grid->addWidget(LStore2, 1, 0);
+    grid->addWidget(DBLookupComboBox2, 1, 1);
+    grid->addWidget(LStore1, 1, 2);
+    grid->addWidget(DBLookupComboBox1, 1, 3);
+    m_headerGrid = grid;
+    m_spareColumn = grid->columnCount();
+    layout->addWidget(header);
 
     buildLinesGrid(layout);
     WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
@@ -457,7 +464,11 @@ void TIrsFrm::FormShow()
         widget->setVisible(purchasePrices);
     LBill->setText(type > 25 ? s("الإرسالية") : s("الفاتورة"));
     const bool stores = transfer && dm.UseSubStores;
-    GroupBox1->setVisible(stores);
+    for (QWidget *store : {DBLookupComboBox2, DBLookupComboBox1})
+        Platform::setVisibleWithCaption(store, stores);
+    // Fewer boxes than the header has room for keep their own widths, as in the other
+    // documents, rather than spreading over the window.
+    m_headerGrid->setColumnStretch(m_spareColumn, stores ? 1 : 0);
     // A transfer between stores has no account: its fields go with their captions, and so does
     // the document consuming it, which only a document of an account can have.
     for (const char *widget : {"DbeAcNum", "DbeName", "DbeAdrs", "DBEdit4", "DBText4"})

@@ -3,6 +3,7 @@
 #include "documents/lineswindow.h"
 
 class QFrame;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -45,7 +46,7 @@ public:
     Platform::DataEdit *DbeAdrs = nullptr;
     QLabel *LBill = nullptr;                          // "الفاتورة" / "الإرسالية"
     Platform::DataLabel *DBText4 = nullptr;           // BL_bill
-    QGroupBox *GroupBox1 = nullptr;                   // stores of a transfer
+    // The stores of a transfer, in the header's account row.
     QLabel *LStore2 = nullptr;
     QLabel *LStore1 = nullptr;
     Platform::DataLookupComboBox *DBLookupComboBox2 = nullptr;   // Bl_InvNo2, the lines' store
@@ -97,6 +98,9 @@ private:
     void DbeAcNumDblClick();
     void carPicked();
     qint64 conversionSource() const;
+
+    QGridLayout *m_headerGrid = nullptr;
+    int m_spareColumn = 0;   // right of the header's last column: its room when boxes are few
 };
 
 // The open dispatch window; nullptr when there is none.

@@ -3,6 +3,7 @@
 #include "latininput.h"
 
 #include "platform/field.h"
+#include "platform/typeddigits.h"
 
 #include <QFocusEvent>
 
@@ -67,7 +68,10 @@ void DataEdit::setInputFilter(InputFilter filter)
         filter = [this](QChar typed, const QString &text, int position) {
             return fieldKey(typed, text, position);
         };
-    InputFilterHook::install(this, std::move(filter));
+    InputFilterHook::install(this, [this, filter = std::move(filter)](
+                                       QChar typed, const QString &text, int position) {
+        return filter(m_latinInput ? latinDigit(typed) : typed, text, position);
+    });
 }
 
 QChar DataEdit::fieldKey(QChar typed, const QString &text, int position) const
@@ -100,7 +104,8 @@ void DataEdit::applyReadOnly(bool readOnly)
 
 QVariant DataEdit::userValue() const
 {
-    return text();
+    // Pasted text passes no filter: its digits are made Latin here.
+    return m_latinInput ? latinDigits(text()) : text();
 }
 
 void DataEdit::onTextEdited()

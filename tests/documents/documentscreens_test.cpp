@@ -34,7 +34,7 @@ namespace {
 
 // A document window as the menu opens it: class, menu caption, document type, work type, the
 // object name of its main grid (none: no grid), and whether the type shows every page under the
-// lines (salesman, cash payment, serial numbers).
+// lines (salesman, cash payment, serial numbers), and whether the company uses sub-stores.
 struct ScreenCase
 {
     const char *name;
@@ -44,6 +44,7 @@ struct ScreenCase
     int workType;
     const char *grid;
     bool allPages = false;
+    bool subStores = false;
 };
 
 // The document entry windows, each as its menu row opens it.
@@ -58,6 +59,7 @@ const ScreenCase ScreenCases[] = {
     {"restaurant_order", "TRestSaleBilF", "تسجيل طلبية مطعم", 20, 3, "WwDbGrid1"},
     {"fuel", "TPetrSaleBilF", "تسجيل مبيعات محروقات", 1, 1, "WwDbGrid1"},
     {"dispatch", "TIrsFrm", "سند إرسالية", 20, 0, "WwDbGrid1"},
+    {"transfer_stores", "TIrsFrm", "إرسالية داخلية صادرة", 30, 0, "WwDbGrid1", false, true},
     {"customs", "TBayanF", "بيان جمركي", 130, 0, "WwDbGrid1"},
     {"expenses", "TExpBillFrm", "فاتورة مصاريف", 50, 0, "wwDBGrid1"},
     {"note", "TIsharF", "إشعار مدين", 51, 0, nullptr},
@@ -98,6 +100,7 @@ protected:
         dm->BrowseMode = true;
         dm->NewRecordMode = false;
         dm->BilPayAmnt = c.allPages;
+        dm->UseSubStores = c.subStores;
         db().execute(s("UPDATE Counters SET ShowSalesMan = :a, ShowSerNo = :a "
                        "WHERE Counter_No = :t"),
                      {{s("a"), int(c.allPages)}, {s("t"), c.type}});

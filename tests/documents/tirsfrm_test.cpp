@@ -14,9 +14,11 @@
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportprinter.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
+#include "platform/widgets/datalookupcombobox.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -183,11 +185,27 @@ TEST_F(TIrsFrmTest, ATransferShowsItsStoresInsteadOfTheAccount)
     dm->UseSubStores = true;
     dm->DocType = 30;
     withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
-        EXPECT_TRUE(window.GroupBox1->isVisible());
+        EXPECT_TRUE(window.DBLookupComboBox2->isVisible());
+        EXPECT_TRUE(window.DBLookupComboBox1->isVisible());
         EXPECT_FALSE(window.DbeAcNum->isVisible());
         EXPECT_FALSE(window.GBTimeCar->isVisible());
         EXPECT_EQ(window.LStore2->text(), s("مخزن الصادر"));
         EXPECT_EQ(window.LStore1->text(), s("مخزن الوارد"));
+        // The stores take the account's row of the header, even with its other boxes: as high
+        // as the number, as wide as each other, under the number and the date.
+        const QRect out = window.DBLookupComboBox2->geometry();
+        const QRect in = window.DBLookupComboBox1->geometry();
+        const QRect number = window.Dbedit1->geometry();
+        const QRect date = window.wwDBDateTimePicker1->geometry();
+        EXPECT_EQ(window.DBLookupComboBox2->parentWidget(), window.Dbedit1->parentWidget());
+        EXPECT_EQ(out.height(), number.height());
+        EXPECT_EQ(in.height(), number.height());
+        EXPECT_EQ(out.width(), in.width());
+        EXPECT_EQ(out.right(), number.right());
+        EXPECT_EQ(out.width(), number.width());
+        EXPECT_EQ(in.right(), date.right());
+        EXPECT_EQ(in.width(), date.width());
+        EXPECT_GT(out.top(), number.top());
     });
 }
 

@@ -1,10 +1,13 @@
 #include "payrollfixture.h"
 
 #include "payroll/salaryentries.h"
+#include "core/databasefiles.h"
+#include "platform/connection.h"
 #include "platform/errors.h"
 #include "tests/core/businessfixture.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <cmath>
 
@@ -186,6 +189,60 @@ TEST_F(SalaryEntries, RefusalsWriteNothing)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcDaly")), 0);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcTran")), 0);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_RCRD1 > 0")), 0);
+}
+
+// A new company, empty or given the ready chart, has no income-tax account (role 14): a salary
+// with tax is then refused with the Arabic message naming that account, one row at a time and in
+// a batch, and nothing is written, not even to an account numbered 0 that the chart holds. The
+// role left empty or missing altogether is refused the same way.
+TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString company = folder.filePath(s("new.mdb"));
+    Core::DatabaseFiles::createCompanyFile(company);
+    Core::DatabaseFiles::fillReadyChart(company);
+    QVariant newCompanys;
+    {
+        Platform::Connection created(s("newcompany"));
+        created.openReadOnly(company);
+        newCompanys = created.scalar(s("SELECT acno FROM Accnts WHERE no = 14"));
+    }
+    ASSERT_EQ(newCompanys.toDouble(), 0);
+    addAccount(0, 1);
+
+    const struct { const char *name; bool row; QVariant account; } cases[] = {
+        {"as a new company has it", true, newCompanys},
+        {"empty", true, QVariant()},
+        {"no row", false, QVariant()},
+    };
+    const QString refusal = s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات");
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.row)
+            db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 14"), {{s("a"), c.account}});
+        else
+            db().execute(s("DELETE FROM Accnts WHERE no = 14"));
+        const qint64 taxed = addRow(1, 1000, 50);
+        try {
+            Payroll::postSalaryAccrual(*workers, taxed);
+            ADD_FAILURE() << "a tax without its account was posted";
+        } catch (const Platform::RuleError &error) {
+            EXPECT_TRUE(error.userMessage().contains(refusal)) << error.userMessage().toStdString();
+        }
+        const Payroll::AccrualBatch batch = Payroll::postSalaryAccruals(*workers, {taxed});
+        EXPECT_EQ(batch.posted, 0);
+        ASSERT_EQ(batch.refused.size(), 1);
+        EXPECT_TRUE(batch.refused.first().contains(refusal));
+        // Without tax the same employee's salary posts.
+        const qint64 untaxed = addRow(1, 1000, 0, 0, 0, 0, 4);
+        EXPECT_GT(Payroll::postSalaryAccrual(*workers, untaxed), 0);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcTran WHERE Tr_Num = 0")), 0);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_RCRD1 > 0")), 1);
+        db().execute(s("DELETE FROM WRATB"));
+    }
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcTran WHERE Tr_Num = 0")), 0);
+    EXPECT_DOUBLE_EQ(balance(0), 0);
 }
 
 TEST_F(SalaryEntries, PaymentAndCancelsInOrder)

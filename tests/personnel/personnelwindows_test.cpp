@@ -25,6 +25,7 @@
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QImage>
 #include <QLineEdit>
@@ -542,6 +543,48 @@ TEST_F(PersonnelWindows, TypedBirthDateIsSaved)
                   item.stored);
         EXPECT_EQ(count(s("SELECT w_age FROM WORKER WHERE W_NUM = 90")),
                   Personnel::EmployeeRules::ageOn(item.stored, QDate::currentDate()));
+    }
+}
+
+// A bank account number is kept in Latin digits whatever digits were typed or pasted, so that
+// the same number typed on the Arabic keyboard and in Latin is one number.
+TEST_F(PersonnelWindows, BankAccountIsStoredInLatinDigits)
+{
+    const struct
+    {
+        const char *name;
+        const char *entered;
+        bool pasted;
+        const char *stored;
+    } cases[] = {
+        {"Arabic-Indic", "٠١٢٣٤٥٦٧٨٩", false, "0123456789"},
+        {"Persian", "۰۴۵۶", false, "0456"},
+        {"mixed with Latin letters", "SA١٢-34", false, "SA12-34"},
+        {"pasted", "٩٨٧٦٥", true, "98765"},
+    };
+    addEmployee(90, "هالة");
+    TWWORKERS &window = showEmployees();
+    auto *account = window.findChild<QLineEdit *>(s("DBEditBankAccount"));
+    ASSERT_NE(account, nullptr);
+    for (const auto &item : cases) {
+        SCOPED_TRACE(item.name);
+        window.BeditClick();
+        QTest::mouseClick(account, Qt::LeftButton, {}, QPoint(account->width() / 2, 5));
+        ASSERT_EQ(QApplication::focusWidget(), account);
+        account->selectAll();
+        if (item.pasted) {
+            QApplication::clipboard()->setText(s(item.entered));
+            QTest::keyClick(account, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            TestSupport::typeText(account, s(item.entered));
+            // The box shows what it keeps while it is typed.
+            EXPECT_EQ(account->text(), s(item.stored));
+        }
+        QTest::keyClick(account, Qt::Key_Return);
+        window.BsaveClick();
+        EXPECT_EQ(db().scalar(s("SELECT W_BANKACCNT FROM WORKER WHERE W_NUM = 90")).toString(),
+                  s(item.stored));
+        EXPECT_EQ(account->text(), s(item.stored));
     }
 }
 
