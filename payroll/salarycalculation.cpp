@@ -399,9 +399,11 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     while (list.next()) {
         row.setEmployee(list, 0);
         const qint64 number = row.employeeLongLong("W_NUM");
-        if (withRow.contains(number)
-            || (period.rowClass == 1 && row.employeeInt("W_RATBTP") == 1)) {
+        if (withRow.contains(number)) {
             ++run.skipped;
+        } else if (period.rowClass == 1 && row.employeeInt("W_RATBTP") == 1) {
+            ++run.skipped;
+            ++run.monthlyLeftOut;
         } else {
             try {
                 copyEmployee(row, period, rate);

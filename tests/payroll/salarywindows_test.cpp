@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -517,6 +518,26 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
     EXPECT_TRUE(m_messages.lastText().startsWith(s("تم إحتساب رواتب : 2")));
     screenshot(window, "twratballcalcf.png");
     Core::setRatePrompt(previous);
+}
+
+// A weekly run leaves the monthly employees out and says so: they are not reported as rows
+// recorded before.
+TEST_F(SalaryWindows, AWeeklyRunReportsTheMonthlyEmployeesItLeavesOut)
+{
+    db().execute(s("UPDATE WORKER SET W_RATBTP = 2, W_RATBDY = 120 WHERE W_NUM = 6"));
+    TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
+    window.RadioButton2->click();
+    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 6));
+    window.setFirstDay(window.wwDBDateTimePicker1->dateValue());
+    EXPECT_EQ(window.LastDay->text(), s("12/04/2024"));
+    const Payroll::SalaryRun run = window.start();
+    EXPECT_EQ(run.made, 1);
+    EXPECT_EQ(run.monthlyLeftOut, 1);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_NUM = 6 AND WR_CLASS = 1 "
+                      "AND WR_MON = 15")), 1);
+    EXPECT_EQ(m_messages.lastText(),
+              s("تم إحتساب رواتب : 1\nلم يتم إحتسابها (مسجلة مسبقاً) : 0\n"
+                "رواتب شهرية مستثناة من الإحتساب الإسبوعي : 1"));
 }
 
 TEST_F(SalaryWindows, MonthTransferAndSalaryChangeWindows)
