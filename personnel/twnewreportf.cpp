@@ -1037,8 +1037,9 @@ void TWNewReportF::refill(const QString &master)
             const int column = wwDBGrid20->columnOfField(name(field));
             const QString title =
                 wwDBGrid20->model()->headerData(column, Qt::Horizontal).toString();
-            wwDBGrid20->setColumnWidth(name(field), std::max(digit * characters + 12,
-                                                             titles.horizontalAdvance(title) + 16));
+            const int width =
+                std::max(digit * characters + 12, titles.horizontalAdvance(title) + 16);
+            wwDBGrid20->setColumnWidth(name(field), width);
         }
     }
 }

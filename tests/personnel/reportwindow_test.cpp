@@ -473,6 +473,23 @@ TEST_F(ReportWindow, PersonnelDataAdvancesAndLoans)
     EXPECT_TRUE(data.wwDBGrid20->isVisibleTo(&data));
     EXPECT_EQ(listed(data, "QWrkHoldays", "BalDays2"), QStringList{s("12")});
     EXPECT_FALSE(data.RadioButton7->isVisibleTo(&data));
+    // The balances are what this report is read for: at the window's least size the allowed,
+    // used and remaining days stand in sight without scrolling, and the print gives each
+    // employee's balances under the same titles.
+    const QSize least = data.minimumSizeHint().expandedTo(data.minimumSize());
+    EXPECT_LE(least.width(), 1280);
+    EXPECT_LE(least.height(), 800);
+    data.resize(least);
+    QApplication::processEvents();
+    EXPECT_LE(data.wwDBGrid20->horizontalHeader()->length(), data.wwDBGrid20->viewport()->width());
+    std::optional<Platform::Report> balances = data.pageReport(s("BitBtn24"));
+    ASSERT_TRUE(balances.has_value());
+    TFrmPreview::set_report_optn(*balances, dm1f->TGroupOptions);
+    const Platform::PreparedReport printed = balances->prepare();
+    for (const char *shown : {"رصيد الإجازات", "أحمد سالم", "الإجازة", "مسموح", "مستنفذ",
+                              "المتبقي", "سنوية", "14", "2", "12"})
+        EXPECT_TRUE(printed.find(s(shown)).has_value()) << shown;
+    saveReport(printed, "frQWorkersHoliday.png");
     data.openCurrentRow(s("wwDBGrid19"));
     EXPECT_EQ(opened.last(), s("TWWORKERS/0"));
     EXPECT_EQ(workers->PickedWorkerNo, 1);
@@ -500,36 +517,6 @@ TEST_F(ReportWindow, PersonnelDataAdvancesAndLoans)
     loans.openCurrentRow(s("wwDBGrid34"));
     EXPECT_EQ(opened.last(), s("TWQardFF/2"));
     EXPECT_EQ(workers->PickedWorkerNo, 7);   // the loan's number
-}
-
-// The leave balance report is read for its days: the allowed, used and remaining days of the
-// chosen employee stand in sight beside the list without scrolling, and the print gives each
-// employee's balances under the same titles.
-TEST_F(ReportWindow, TheLeaveBalancesAreInSightAndPrintedUnderTheirTitles)
-{
-    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) "
-                   "VALUES (1, 1, 10, 0), (1, 2, 14, 0)"));
-    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
-                   "(1, 2, '2026-03-10', '2026-03-14', 5)"));
-    TWNewReportF &window = show(11, "تقرير رصيد الإجازات", 5, "BitBtn24");
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-    EXPECT_LE(least.width(), 1280);
-    EXPECT_LE(least.height(), 800);
-    window.resize(least);
-    QApplication::processEvents();
-    Platform::DataGrid &balances = *window.wwDBGrid20;
-    EXPECT_EQ(listed(window, "QWrkHoldays", "BalDays2"), (QStringList{s("10"), s("9")}));
-    EXPECT_LE(balances.horizontalHeader()->length(), balances.viewport()->width());
-    screenshot(window, "twnewreportf_balances.png");
-
-    std::optional<Platform::Report> report = window.pageReport(s("BitBtn24"));
-    ASSERT_TRUE(report.has_value());
-    TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
-    const Platform::PreparedReport pages = report->prepare();
-    for (const char *shown : {"رصيد الإجازات", "أحمد سالم", "الإجازة", "مسموح", "مستنفذ",
-                              "المتبقي", "غياب", "14", "5", "9"})
-        EXPECT_TRUE(pages.find(s(shown)).has_value()) << shown;
-    saveReport(pages, "frQWorkersHoliday.png");
 }
 
 TEST_F(ReportWindow, PagesAddedByAnotherFolder)
