@@ -10,6 +10,8 @@
 
 #include <QLocale>
 
+#include <utility>
+
 namespace Payroll {
 
 namespace {
@@ -62,6 +64,7 @@ std::optional<LoanBalance> rebalanceLoan(Platform::Connection &connection, qint6
 
 namespace {
 bool loanMessagesShown = true;
+HeldLoanMessages *heldLoanMessages = nullptr;
 } // namespace
 
 LoanMessages::LoanMessages(bool shown)
@@ -75,6 +78,24 @@ LoanMessages::~LoanMessages()
     loanMessagesShown = m_before;
 }
 
+HeldLoanMessages::HeldLoanMessages()
+    : m_outer(heldLoanMessages)
+{
+    heldLoanMessages = this;
+}
+
+HeldLoanMessages::~HeldLoanMessages()
+{
+    heldLoanMessages = m_outer;
+}
+
+void HeldLoanMessages::show()
+{
+    const QStringList texts = std::exchange(m_texts, {});
+    for (const QString &text : texts)
+        Platform::messages().showMessage(text);
+}
+
 void WQardRebal(TDM_WORKERS &workers, qint64 loan)
 {
     const std::optional<LoanBalance> balance = rebalanceLoan(workers.connection(), loan);
@@ -85,12 +106,14 @@ void WQardRebal(TDM_WORKERS &workers, qint64 loan)
         workers.WQard.requery();
     if (!loanMessagesShown)
         return;
-    const QLocale c = QLocale::c();
-    Platform::messages().showMessage(s("احتساب القرض") + QLatin1Char('\n') + s("رقم الموظف ")
-                                     + QString::number(balance->employee) + QLatin1Char('\n')
-                                     + s("رقم القرض ") + QString::number(balance->loan)
-                                     + QLatin1Char('\n') + s("مبلغ مسدد ")
-                                     + c.toString(balance->repaid, 'f', 2));
+    const QString text = s("احتساب القرض") + QLatin1Char('\n') + s("رقم الموظف ")
+        + QString::number(balance->employee) + QLatin1Char('\n') + s("رقم القرض ")
+        + QString::number(balance->loan) + QLatin1Char('\n') + s("مبلغ مسدد ")
+        + QLocale::c().toString(balance->repaid, 'f', 2);
+    if (heldLoanMessages)
+        heldLoanMessages->m_texts.append(text);
+    else
+        Platform::messages().showMessage(text);
 }
 
 void bindLoanRules(TDM_WORKERS &workers)

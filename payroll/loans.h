@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QStringList>
 #include <QtGlobal>
 
 #include <optional>
@@ -30,8 +31,8 @@ qint64 nextLoanNumber(Platform::Connection &connection);
 std::optional<LoanBalance> rebalanceLoan(Platform::Connection &connection, qint64 loan);
 
 // The loan re-balance of the personnel data module: rebalanceLoan, then the loan list re-read
-// and "احتساب القرض" with the employee, the loan and the repaid amount shown. A salary save or
-// delete calls it inside its own transaction.
+// and "احتساب القرض" with the employee, the loan and the repaid amount shown (held while a
+// HeldLoanMessages exists). A salary save or delete calls it inside its own transaction.
 void WQardRebal(TDM_WORKERS &workers, qint64 loan);
 
 // While one exists, WQardRebal re-balances without its message (a run over many rows).
@@ -45,6 +46,28 @@ public:
 
 private:
     bool m_before;
+};
+
+// While one exists, the messages of WQardRebal wait for show(), which a save calls once its
+// transaction is committed: the company file is not kept locked for the other workstations
+// while the message waits for the person, and a save that fails (and rolls back) shows no
+// repaid amount it did not store. Messages not shown are dropped with the holder.
+class HeldLoanMessages
+{
+public:
+    HeldLoanMessages();
+    ~HeldLoanMessages();
+    HeldLoanMessages(const HeldLoanMessages &) = delete;
+    HeldLoanMessages &operator=(const HeldLoanMessages &) = delete;
+
+    // Shows the held messages in the order they were made and forgets them.
+    void show();
+
+private:
+    friend void WQardRebal(TDM_WORKERS &workers, qint64 loan);
+
+    HeldLoanMessages *m_outer;
+    QStringList m_texts;
 };
 
 // The rules of the loan dataset WQard (with the employee's name WorkerName): a new loan is numbered

@@ -317,6 +317,7 @@ void saveSalaryRow(TDM_WORKERS &workers, bool keepTypedTax)
     if (!row.isEditing())
         return;
     requireUnposted(row);
+    HeldLoanMessages loanMessages;
     Core::DatasetTransaction tx(workers.connection(), {&row, &workers.WQard});
     if (keepTypedTax)
         totalsKeepingTax(workers);
@@ -324,6 +325,7 @@ void saveSalaryRow(TDM_WORKERS &workers, bool keepTypedTax)
         WratbTotals(workers);
     saveRow(workers);
     tx.commit();
+    loanMessages.show();
 }
 
 void deleteSalaryRow(TDM_WORKERS &workers)
@@ -338,9 +340,11 @@ void deleteSalaryRow(TDM_WORKERS &workers)
     if (stored.toLongLong() > 0 || row.field(s("WR_RCRD1")).asLongLong() > 0
         || row.field(s("WR_RCRD2")).asLongLong() > 0)
         throw Platform::RuleError(s("لا يمكن حذف الراتب قبل حذف القيود المحاسبية"));
+    HeldLoanMessages loanMessages;
     Core::DatasetTransaction tx(workers.connection(), {&row, &workers.WQard});
     row.deleteRecord();
     tx.commit();
+    loanMessages.show();
 }
 
 SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period, qint64 project,
@@ -395,9 +399,11 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     while (list.next()) {
         row.setEmployee(list, 0);
         const qint64 number = row.employeeLongLong("W_NUM");
-        if (withRow.contains(number)
-            || (period.rowClass == 1 && row.employeeInt("W_RATBTP") == 1)) {
+        if (withRow.contains(number)) {
             ++run.skipped;
+        } else if (period.rowClass == 1 && row.employeeInt("W_RATBTP") == 1) {
+            ++run.skipped;
+            ++run.monthlyLeftOut;
         } else {
             try {
                 copyEmployee(row, period, rate);

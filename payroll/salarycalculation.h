@@ -78,6 +78,7 @@ struct SalaryRun
 {
     int made = 0;
     int skipped = 0;                // already had a row (or monthly in a weekly run)
+    int monthlyLeftOut = 0;         // of `skipped`: monthly employees a weekly run leaves out
     QStringList refused;            // "number name: why", one per employee
 };
 

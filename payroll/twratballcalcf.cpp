@@ -266,7 +266,11 @@ Payroll::SalaryRun TWRatbAllCalcF::start()
         });
     progress.reset();
     QString report = text("تم إحتساب رواتب : ") + QString::number(run.made) + QLatin1Char('\n')
-        + text("لم يتم إحتسابها (مسجلة مسبقاً) : ") + QString::number(run.skipped);
+        + text("لم يتم إحتسابها (مسجلة مسبقاً) : ")
+        + QString::number(run.skipped - run.monthlyLeftOut);
+    if (run.monthlyLeftOut > 0)
+        report += QLatin1Char('\n') + text("رواتب شهرية مستثناة من الإحتساب الإسبوعي : ")
+            + QString::number(run.monthlyLeftOut);
     if (!run.refused.isEmpty())
         report += QLatin1Char('\n') + text("مرفوضة : ") + QString::number(run.refused.size())
             + QLatin1Char('\n') + run.refused.join(QLatin1Char('\n'));

@@ -423,7 +423,13 @@ bool Twratbcalc::openFromProperties()
 void Twratbcalc::showWeekEnd()
 {
     const QDate first = wwDBDateTimePicker1->dateValue();
-    wwDBDateTimePicker2->setDateValue(first.isValid() ? first.addDays(6) : QDate());
+    const QDate last = first.isValid() ? first.addDays(6) : QDate();
+    wwDBDateTimePicker2->setDateValue(last);
+    // A week being chosen shows the week number and the year its row will take.
+    if (m_adding && rowClass() == 1) {
+        DBEdit41->setText(last.isValid() ? QString::number(last.weekNumber()) : QString());
+        DBEdit40->setText(last.isValid() ? QString::number(last.year()) : QString());
+    }
 }
 
 void Twratbcalc::rowShown()
@@ -481,7 +487,11 @@ void Twratbcalc::setAdding(bool adding)
     }
     DBEdit41->setEnabled(rowClass() == 0);
     DBEdit40->setEnabled(rowClass() == 0);
+    // The week's first day is the window's own box too: typed while a row is being added.
     wwDBDateTimePicker1->setEnabled(adding);
+    wwDBDateTimePicker1->setWindowReadOnly(!adding);
+    if (adding)
+        showWeekEnd();
 }
 
 void Twratbcalc::applyReadOnlyRules()

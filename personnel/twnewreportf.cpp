@@ -30,6 +30,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -681,7 +682,8 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
     return g;
 }
 
-void TWNewReportF::placeBeside(Platform::DataGrid *main, Platform::DataGrid *beside)
+void TWNewReportF::placeBeside(Platform::DataGrid *main, Platform::DataGrid *beside,
+                               int mainShare, int besideShare)
 {
     QWidget *mainBox = main->parentWidget();
     QWidget *besideBox = beside->parentWidget();
@@ -691,8 +693,8 @@ void TWNewReportF::placeBeside(Platform::DataGrid *main, Platform::DataGrid *bes
     page->layout()->removeWidget(besideBox);
     auto *row = new QHBoxLayout(pair);
     row->setContentsMargins(0, 0, 0, 0);
-    row->addWidget(mainBox, 3);
-    row->addWidget(besideBox, 2);
+    row->addWidget(mainBox, mainShare);
+    row->addWidget(besideBox, besideShare);
 }
 
 QPushButton *TWNewReportF::addPageButton(const char *buttonName, const char *caption,
@@ -1026,6 +1028,19 @@ void TWNewReportF::refill(const QString &master)
         runQuery("QWHolTot", PersonnelReports::leaveByEmployee(f));
     } else if (master == name("QWorkers") && variant("BitBtn24") == 5) {
         runQuery("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
+        // A leave name of a few words and days of a few digits: every column in sight.
+        const int digit = wwDBGrid20->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        const QFontMetrics titles = wwDBGrid20->horizontalHeader()->fontMetrics();
+        for (const auto &[field, characters] : {std::pair{"wht_desc", 12}, {"whtName", 9},
+                                                {"wt_count", 4}, {"DoneDays", 4},
+                                                {"BalDays2", 4}}) {
+            const int column = wwDBGrid20->columnOfField(name(field));
+            const QString title =
+                wwDBGrid20->model()->headerData(column, Qt::Horizontal).toString();
+            const int width =
+                std::max(digit * characters + 12, titles.horizontalAdvance(title) + 16);
+            wwDBGrid20->setColumnWidth(name(field), width);
+        }
     }
 }
 

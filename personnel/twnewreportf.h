@@ -120,8 +120,10 @@ public:
                                 const QList<std::pair<const char *, const char *>> &columns,
                                 const char *caption = nullptr);
     // Puts the group box of `beside` next to that of `main` (a page's first grid keeps its
-    // rows in sight, the grid of the chosen row's details stands at its left).
-    static void placeBeside(Platform::DataGrid *main, Platform::DataGrid *beside);
+    // rows in sight, the grid of the chosen row's details stands at its left); the two share
+    // the width as mainShare to besideShare.
+    static void placeBeside(Platform::DataGrid *main, Platform::DataGrid *beside,
+                            int mainShare = 3, int besideShare = 2);
     QPushButton *addPageButton(const char *name, const char *caption,
                                const std::function<void()> &action);
     void addTotal(const char *caption, const char *dataset, const char *field,

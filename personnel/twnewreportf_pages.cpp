@@ -130,11 +130,14 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
         Platform::DataGrid *employees =
             addGrid(results, "wwDBGrid19", "QWorkers", employeeColumns(v));
         if (v == 5) {
-            placeBeside(employees,
-                        addGrid(results, "wwDBGrid20", "QWrkHoldays",
-                                {{"wht_desc", "الإجازة"}, {"whtName", "مدفوعة/غير مدفوعة"},
-                                 {"wt_count", "مسموح"}, {"DoneDays", "مستنفذ"},
-                                 {"BalDays2", "المتبقي"}}));
+            Platform::DataGrid *balances =
+                addGrid(results, "wwDBGrid20", "QWrkHoldays",
+                        {{"wht_desc", "الإجازة"}, {"whtName", "النوع"}, {"wt_count", "مسموح"},
+                         {"DoneDays", "مستنفذ"}, {"BalDays2", "المتبقي"}});
+            // The balances are what this variant is read for: half the width, so that the
+            // allowed, used and remaining days are in sight without scrolling (refill keeps
+            // the leave name to a few words).
+            placeBeside(employees, balances, 1, 1);
             wwDBGrid20->show();
             connect(&dataset(name("QWorkers")), &Platform::Dataset::currentRowChanged, this,
                     [this] { refill(name("QWorkers")); });

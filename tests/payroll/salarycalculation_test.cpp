@@ -251,6 +251,52 @@ TEST_F(SalaryCalculation, ADeleteGivesTheInstalmentBackToTheLoan)
     EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 1000);
 }
 
+// The loan message of a save or delete waits for the person: by then the row and the loan are
+// stored and the file is free for the other workstations.
+TEST_F(SalaryCalculation, TheLoanMessageComesAfterTheSaveIsStored)
+{
+    struct Seen
+    {
+        int transactions;
+        double stillOwed;
+    };
+    class Watching : public Platform::ScriptedMessageService
+    {
+    public:
+        Watching(Platform::Connection &db, std::vector<Seen> &seen)
+            : m_db(db), m_seen(seen)
+        {
+        }
+        void showMessage(const QString &text) override
+        {
+            if (text.startsWith(QString::fromUtf8("احتساب القرض")))
+                m_seen.push_back({m_db.transactionDepth(),
+                                  m_db.scalar(QStringLiteral("SELECT StillAm FROM WQard"))
+                                      .toDouble()});
+            ScriptedMessageService::showMessage(text);
+        }
+
+    private:
+        Platform::Connection &m_db;
+        std::vector<Seen> &m_seen;
+    };
+    std::vector<Seen> seen;
+    Watching watching(db(), seen);
+    Platform::MessageServiceScope scope(&watching);
+
+    db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) "
+                   "VALUES (1, 1, '2024-01-01', 1000, 300, 0, 1000)"));
+    calculateOne(1);
+    workers->TWRATB.first();
+    Payroll::deleteSalaryRow(*workers);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].transactions, 0);
+    EXPECT_DOUBLE_EQ(seen[0].stillOwed, 700);
+    EXPECT_EQ(seen[1].transactions, 0);
+    EXPECT_DOUBLE_EQ(seen[1].stillOwed, 1000);
+    EXPECT_TRUE(watching.shownTexts().last().endsWith(s("مبلغ مسدد 0.00")));
+}
+
 TEST_F(SalaryCalculation, WeeksEndSevenDaysOnAndTakeTheWeekNumber)
 {
     // Saturday the 6th of April 2024 to Friday the 12th: week 15.

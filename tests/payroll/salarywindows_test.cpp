@@ -38,6 +38,7 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QStandardPaths>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -405,6 +406,43 @@ TEST_F(SalaryWindows, AWeeklyRowShowsItsWeeksFirstAndLastDay)
     EXPECT_EQ(window.findChild<QLabel *>(s("WeekEndCaption"))->text(), s("إلى تاريخ "));
 }
 
+// F6 in the weekly window puts the keyboard in the week's first day: the day typed (day first,
+// Latin or Arabic-Indic digits) gives the last day, the week number and the year at once, and
+// Enter goes on to the employee, whose row takes that week.
+TEST_F(SalaryWindows, TheWeeksFirstDayIsTypedAndTheRowTakesItsWeek)
+{
+    for (const char *typed : {"06042024", "06/04/2024", "٠٦/٠٤/٢٠٢٤"}) {
+        SCOPED_TRACE(typed);
+        m_messages.clear();
+        auto *window = &showWindow<Twratbcalc>(1);
+        QWidget *focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : window, Qt::Key_F6);
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(),
+                  static_cast<QWidget *>(window->wwDBDateTimePicker1));
+        TestSupport::typeText(window->wwDBDateTimePicker1, s(typed));
+        QTest::keyClick(window->wwDBDateTimePicker1, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_EQ(window->wwDBDateTimePicker1->dateValue(), QDate(2024, 4, 6));
+        EXPECT_EQ(window->wwDBDateTimePicker2->dateValue(), QDate(2024, 4, 12));
+        EXPECT_EQ(window->DBEdit41->text(), s("15"));
+        EXPECT_EQ(window->DBEdit40->text(), s("2024"));
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEdit1));
+        TestSupport::typeText(window->DBEdit1, s("5"));
+        QTest::keyClick(window->DBEdit1, Qt::Key_Return);
+        QApplication::processEvents();
+        Platform::Dataset &row = workers->TWRATB;
+        ASSERT_TRUE(row.isEditing()) << m_messages.shownTexts().join(s("|")).toStdString();
+        EXPECT_EQ(row.field(s("WR_BgDate")).asDate(), QDate(2024, 4, 6));
+        EXPECT_EQ(row.field(s("WR_UpDate")).asDate(), QDate(2024, 4, 12));
+        EXPECT_EQ(row.field(s("WR_MON")).asInt(), 15);
+        EXPECT_EQ(row.field(s("WR_YEAR")).asInt(), 2024);
+        EXPECT_EQ(row.field(s("WR_Class")).asInt(), 1);
+        window->BCancelClick();
+        delete window;
+    }
+}
+
 TEST_F(SalaryWindows, ClosingSavesAndCancelDrops)
 {
     Twratbcalc &window = showWindow<Twratbcalc>(0);
@@ -480,6 +518,26 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
     EXPECT_TRUE(m_messages.lastText().startsWith(s("تم إحتساب رواتب : 2")));
     screenshot(window, "twratballcalcf.png");
     Core::setRatePrompt(previous);
+}
+
+// A weekly run leaves the monthly employees out and says so: they are not reported as rows
+// recorded before.
+TEST_F(SalaryWindows, AWeeklyRunReportsTheMonthlyEmployeesItLeavesOut)
+{
+    db().execute(s("UPDATE WORKER SET W_RATBTP = 2, W_RATBDY = 120 WHERE W_NUM = 6"));
+    TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
+    window.RadioButton2->click();
+    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 6));
+    window.setFirstDay(window.wwDBDateTimePicker1->dateValue());
+    EXPECT_EQ(window.LastDay->text(), s("12/04/2024"));
+    const Payroll::SalaryRun run = window.start();
+    EXPECT_EQ(run.made, 1);
+    EXPECT_EQ(run.monthlyLeftOut, 1);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_NUM = 6 AND WR_CLASS = 1 "
+                      "AND WR_MON = 15")), 1);
+    EXPECT_EQ(m_messages.lastText(),
+              s("تم إحتساب رواتب : 1\nلم يتم إحتسابها (مسجلة مسبقاً) : 0\n"
+                "رواتب شهرية مستثناة من الإحتساب الإسبوعي : 1"));
 }
 
 TEST_F(SalaryWindows, MonthTransferAndSalaryChangeWindows)

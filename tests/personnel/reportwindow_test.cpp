@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHeaderView>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
@@ -472,6 +473,23 @@ TEST_F(ReportWindow, PersonnelDataAdvancesAndLoans)
     EXPECT_TRUE(data.wwDBGrid20->isVisibleTo(&data));
     EXPECT_EQ(listed(data, "QWrkHoldays", "BalDays2"), QStringList{s("12")});
     EXPECT_FALSE(data.RadioButton7->isVisibleTo(&data));
+    // The balances are what this report is read for: at the window's least size the allowed,
+    // used and remaining days stand in sight without scrolling, and the print gives each
+    // employee's balances under the same titles.
+    const QSize least = data.minimumSizeHint().expandedTo(data.minimumSize());
+    EXPECT_LE(least.width(), 1280);
+    EXPECT_LE(least.height(), 800);
+    data.resize(least);
+    QApplication::processEvents();
+    EXPECT_LE(data.wwDBGrid20->horizontalHeader()->length(), data.wwDBGrid20->viewport()->width());
+    std::optional<Platform::Report> balances = data.pageReport(s("BitBtn24"));
+    ASSERT_TRUE(balances.has_value());
+    TFrmPreview::set_report_optn(*balances, dm1f->TGroupOptions);
+    const Platform::PreparedReport printed = balances->prepare();
+    for (const char *shown : {"رصيد الإجازات", "أحمد سالم", "الإجازة", "مسموح", "مستنفذ",
+                              "المتبقي", "سنوية", "14", "2", "12"})
+        EXPECT_TRUE(printed.find(s(shown)).has_value()) << shown;
+    saveReport(printed, "frQWorkersHoliday.png");
     data.openCurrentRow(s("wwDBGrid19"));
     EXPECT_EQ(opened.last(), s("TWWORKERS/0"));
     EXPECT_EQ(workers->PickedWorkerNo, 1);
