@@ -151,13 +151,20 @@ protected:
         QTest::keyClick(focus ? focus : QApplication::activeWindow(), key);
     }
 
-    // Types into the focused cell of a grid: the first key opens the editor.
-    void typeIntoGrid(Platform::DataGrid *grid, const QString &text)
+    // Types into the focused cell of a grid, leaving its editor open: the first key opens it.
+    void typeIntoCell(Platform::DataGrid *grid, const QString &text)
     {
         QTest::keyClicks(grid, text.left(1));
         QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
         QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // The same, then Enter.
+    void typeIntoGrid(Platform::DataGrid *grid, const QString &text)
+    {
+        typeIntoCell(grid, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 
 };
@@ -934,13 +941,8 @@ TEST_F(JournalWindowsTest, EscInAMultipleEntrysLinesStoresTheLineAndGoesToSave)
         dm->BlAcNext.first();
         grid->setCurrentField(s("Be_Amnt1"));
         QApplication::processEvents();
-        const QString typed = s(c.typed);
-        if (!typed.isEmpty()) {
-            QTest::keyClicks(grid, typed.left(1));
-            QWidget *editor = QApplication::focusWidget();
-            ASSERT_NE(editor, grid);
-            QTest::keyClicks(editor, typed.mid(1));
-        }
+        if (*c.typed)
+            typeIntoCell(grid, s(c.typed));
         press(Qt::Key_Escape);
         QApplication::processEvents();
         ASSERT_TRUE(window && window->isVisible());
@@ -1039,11 +1041,7 @@ TEST_F(JournalWindowsTest, EscInACellBeingTypedChecksItAsLeavingTheCell)
         lines->setRecNo(c.row + 1);
         ASSERT_TRUE(grid->setCurrentField(s(c.column)));
         QApplication::processEvents();
-        const QString typed = s(c.typed);
-        QTest::keyClicks(grid, typed.left(1));
-        QWidget *editor = QApplication::focusWidget();
-        ASSERT_NE(editor, grid);
-        QTest::keyClicks(editor, typed.mid(1));
+        typeIntoCell(grid, s(c.typed));
         press(Qt::Key_Escape);
         QApplication::processEvents();
         ASSERT_TRUE(window && window->isVisible());

@@ -83,6 +83,23 @@ protected:
         return window;
     }
 
+    // A new instalment document (F6) of `amount` on the customer in three instalments, dated
+    // 31 January 2026, its header posted.
+    TKistSandF *newInstalments(double amount)
+    {
+        auto *window = show(new TKistSandF, 67);
+        press(Qt::Key_F6);
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
+        bill.field(s("Bl_acno")).setValue(Customer);
+        bill.field(s("Bl_vatam")).setValue(amount);
+        bill.field(s("Bl_vatam2")).setValue(0);
+        bill.field(s("Bl_Year")).setValue(3);
+        bill.post();
+        return window;
+    }
+
     // The receipt of the posting example typed into the window's datasets.
     void typeReceipt(TSndfrm &window)
     {
@@ -254,16 +271,8 @@ TEST_F(VoucherWindowsTest, ClosingOnANewVoucherWithoutAccountLeavesNothing)
 
 TEST_F(VoucherWindowsTest, AnInstalmentDocumentGetsItsScheduleOnEnteringTheGrid)
 {
-    auto *window = show(new TKistSandF, 67);
-    press(Qt::Key_F6);
+    auto *window = newInstalments(1000);
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
-    bill.field(s("Bl_acno")).setValue(Customer);
-    bill.field(s("Bl_vatam")).setValue(1000);
-    bill.field(s("Bl_vatam2")).setValue(0);
-    bill.field(s("Bl_Year")).setValue(3);
-    bill.post();
     window->wwDBGrid1->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(dm->Checks.recordCount(), 3);
@@ -298,16 +307,8 @@ TEST_F(VoucherWindowsTest, AnInstalmentDocumentGetsItsScheduleOnEnteringTheGrid)
 // button is off; saving keeps the amount.
 TEST_F(VoucherWindowsTest, EscInAnInstalmentBeingTypedStoresItAndGoesToTheNotes)
 {
-    auto *window = show(new TKistSandF, 67);
-    press(Qt::Key_F6);
+    auto *window = newInstalments(900);
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
-    bill.field(s("Bl_acno")).setValue(Customer);
-    bill.field(s("Bl_vatam")).setValue(900);
-    bill.field(s("Bl_vatam2")).setValue(0);
-    bill.field(s("Bl_Year")).setValue(3);
-    bill.post();
     window->wwDBGrid1->setFocus();
     QApplication::processEvents();
     Platform::Dataset &instalments = dm->Checks;
@@ -359,18 +360,9 @@ TEST_F(VoucherWindowsTest, LeavingTheNotesByTheKeyboardGoesToSave)
         QPointer<Accounting::VoucherFrame> window;
         Platform::DataMemo *notes = nullptr;
         if (c.instalments) {
-            auto *instalments = show(new TKistSandF, 67);
+            auto *instalments = newInstalments(900);
             window = instalments;
             notes = instalments->DBMemo1;
-            press(Qt::Key_F6);
-            Platform::Dataset &bill = dm->fbills;
-            bill.edit();
-            bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
-            bill.field(s("Bl_acno")).setValue(Customer);
-            bill.field(s("Bl_vatam")).setValue(900);
-            bill.field(s("Bl_vatam2")).setValue(0);
-            bill.field(s("Bl_Year")).setValue(3);
-            bill.post();
             // Into the instalments (which builds them) and out of them by Esc to the notes.
             instalments->wwDBGrid1->setFocus();
             QApplication::processEvents();
@@ -588,13 +580,8 @@ TEST_F(VoucherWindowsTest, TheInstalmentDocumentStopsAtTheRateOnlyForAForeignCur
 {
     addCurrency(2, "دولار");
     dm->TCurType.requery();
-    auto *window = show(new TKistSandF, 67);
-    press(Qt::Key_F6);
+    auto *window = newInstalments(900);
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
-    bill.field(s("Bl_acno")).setValue(Customer);
-    bill.post();
     const struct { int currency; QWidget *afterCurrency; } cases[] = {
         {1, window->DBEdit2}, {2, window->DBEBlCurPrc}};
     for (const auto &c : cases) {
