@@ -190,17 +190,8 @@ void TAcBankKaedF::connectHandlers()
 bool TAcBankKaedF::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
-    if (isEditing() && Core::IsEscapeInGrid(wwDBGrid1, watched, event)) {
-        // Out of the lines: what is typed in a cell is the line's, which is stored.
-        Platform::runReportingErrors([this] {
-            if (!wwDBGrid1->commitEditor())
-                return;   // refused with its message: the keyboard stays in the cell
-            Platform::Dataset &line = DataModule1->BlAcNext;
-            if (line.isEditing())
-                line.post();
-            Bsave->setEnabled(true);
-            Bsave->setFocus();
-        });
+    // Esc out of the lines to Save, a cell being typed checked and kept with its line.
+    if (linesEscaped(wwDBGrid1, watched, event, [this] { linesEscape(); })) {
         return true;
     } else if (watched == DBEdit1 && type == QEvent::FocusOut && isEditing()) {
         runReporting([this] { numberLeft(); });
@@ -213,6 +204,15 @@ bool TAcBankKaedF::eventFilter(QObject *watched, QEvent *event)
         runReporting([this] { dateLeft(); });
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void TAcBankKaedF::linesEscape()
+{
+    Platform::Dataset &line = DataModule1->BlAcNext;
+    if (line.isEditing())
+        line.post();
+    Bsave->setEnabled(true);
+    Bsave->setFocus();
 }
 
 void TAcBankKaedF::formButtonsUpdated(const QString &)

@@ -69,6 +69,8 @@ private:
     void DBEdit3Exit();
     void gridEntered();
     void lineEntered();
+    // Esc out of the lines (the typed cell already kept): the line stored, Save on and focused.
+    void linesEscape();
     Accounting::LineExit leaveColumn(const QString &fieldName);
     void applyColumns();
     void showAccountBalance();

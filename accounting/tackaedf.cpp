@@ -29,7 +29,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTimer>
 #include <QVBoxLayout>
 
 TAcKaedF *AcKaedF = nullptr;
@@ -263,17 +262,15 @@ bool TAcKaedF::eventFilter(QObject *watched, QEvent *event)
     // the message shown on entering would be shown again at every dismissal).
     const bool focusIn = event->type() == QEvent::FocusIn && isUserFocusMove(event);
     const bool focusOut = event->type() == QEvent::FocusOut && isUserFocusMove(event);
-    if (isEditing() && Core::IsEscapeInGrid(wwDBGrid1, watched, event)) {
-        // Out of the lines to the entry text; what is typed in a cell is the line's.
-        if (wwDBGrid1->commitEditor())
-            DBEdit4->setFocus();
+    // Esc out of the lines to the entry text, a cell being typed checked and kept first.
+    if (linesEscaped(wwDBGrid1, watched, event, [this] { DBEdit4->setFocus(); })) {
         return true;
     } else if (watched == DBEdit1 && focusOut && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit1Exit(); });
     } else if (watched == DBEdit4 && focusIn && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit4Enter(); });
     } else if (watched == DBEdit4 && event->type() == QEvent::FocusOut && isEditing()) {
-        DBEdit4Exit(static_cast<QFocusEvent *>(event)->reason());
+        leaveToSave(static_cast<QFocusEvent *>(event)->reason());
     } else if (event->type() == QEvent::KeyPress && escapeHandled(watched, event)) {
         return true;
     } else if (event->type() == QEvent::KeyPress && refusedSaveExplained(watched, event)) {
@@ -545,19 +542,6 @@ void TAcKaedF::DBEdit4Enter()
     if (!m_lines.balanced())
         Platform::messages().showMessage(s("مجموع المدين لا يساوي مجموع الدائن"));
     updateSave();
-}
-
-void TAcKaedF::DBEdit4Exit(Qt::FocusReason reason)
-{
-    // Leaving the entry text by the keyboard lands on Save once the entry may be saved; a click
-    // elsewhere, another window or a message box keeps the focus where it went.
-    if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason
-        || reason == Qt::PopupFocusReason || !BSave->isEnabled())
-        return;
-    QTimer::singleShot(0, this, [this] {
-        if (isEditing() && BSave->isEnabled())
-            BSave->setFocus(Qt::OtherFocusReason);
-    });
 }
 
 void TAcKaedF::Button1Click()

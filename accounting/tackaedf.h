@@ -99,7 +99,6 @@ private:
     void gridEntered();
     void DBEdit1Exit();
     void DBEdit4Enter();
-    void DBEdit4Exit(Qt::FocusReason reason);
     // Esc by the window's rule; true when the key was used (or kept from closing the window).
     bool escapeHandled(QObject *watched, QEvent *event);
     bool refusedSaveExplained(QObject *watched, QEvent *event);

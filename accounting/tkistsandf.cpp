@@ -20,6 +20,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -170,19 +171,18 @@ bool TKistSandF::eventFilter(QObject *watched, QEvent *event)
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);
     const QEvent::Type type = event->type();
-    if (Core::IsEscapeInGrid(wwDBGrid1, watched, event)) {
-        // Esc leaves the instalments, a cell being typed too, for the notes.
-        Platform::runReportingErrors([this] {
-            if (!storeChequeLine(wwDBGrid1))
-                return;   // refused with its message: the keyboard stays in the cell
+    // Esc leaves the instalments, a cell being typed too, for the notes.
+    if (linesEscaped(wwDBGrid1, watched, event, [this] {
+            storeChequeLine();
             m_document.sumTotals();
             DBMemo1->setReadOnly(false);
             DBMemo1->setFocus();
-        });
+        }))
         return true;
-    }
     if (type == QEvent::FocusIn && watched == DBMemo1) {
         Button1->setEnabled(false);
+    } else if (type == QEvent::FocusOut && watched == DBMemo1) {
+        leaveToSave(static_cast<QFocusEvent *>(event)->reason());
     } else if (type == QEvent::FocusIn && watched == DBEBlCurPrc) {
         documentRateEntered(DBEBlCurPrc, !DBLBoxCurn->isReadOnly());
     } else if (type == QEvent::FocusOut) {

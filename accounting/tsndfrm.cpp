@@ -33,6 +33,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -347,22 +348,21 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (!isEditing() || isFocusGoingToAbandon())
         return Platform::FormWindow::eventFilter(watched, event);
-    if (Core::IsEscapeInGrid(wwDBGrid1, watched, event)) {
-        // Esc leaves the lines, a cell being typed too: to the discount when it is offered,
-        // else to the notes.
-        Platform::runReportingErrors([this] {
-            if (!storeChequeLine(wwDBGrid1))
-                return;   // refused with its message: the keyboard stays in the cell
+    // Esc leaves the lines, a cell being typed too: to the discount when it is offered, else to
+    // the notes.
+    if (linesEscaped(wwDBGrid1, watched, event, [this] {
+            storeChequeLine();
             m_voucher.sumTotals();
             if (DBEdit2->isVisibleTo(this))
                 DBEdit2->setFocus();
             else
                 DBMemo1->setFocus();
-        });
+        }))
         return true;
-    }
     if (watched == DBMemo1 && type == QEvent::FocusIn)
         Button1->setEnabled(false);
+    else if (watched == DBMemo1 && type == QEvent::FocusOut)
+        leaveToSave(static_cast<QFocusEvent *>(event)->reason());
     auto handle = [](const std::function<void()> &handler) {
         Platform::runReportingErrors(handler);
     };

@@ -7,6 +7,7 @@
 #include "core/docnumbering.h"
 #include "core/formbuttonengine.h"
 #include "core/formsetup.h"
+#include "core/linesescape.h"
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
@@ -30,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -506,6 +508,24 @@ void VoucherFrame::appendPastLastRow(Platform::DataGrid *grid, Platform::Dataset
     });
 }
 
+bool VoucherFrame::linesEscaped(Platform::DataGrid *grid, QObject *watched, QEvent *event,
+                                const std::function<void()> &step)
+{
+    return Core::LinesEscaped(grid, isEditing(), watched, event, step);
+}
+
+void VoucherFrame::leaveToSave(Qt::FocusReason reason)
+{
+    if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason
+        || reason == Qt::PopupFocusReason || !Bsave || !Bsave->isEnabled())
+        return;
+    // After the focus change under way, which would otherwise land where the key sent it.
+    QTimer::singleShot(0, this, [this] {
+        if (isEditing() && Bsave->isEnabled())
+            Bsave->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 // ---------------------------------------------------------------- cheque lines
 
 bool VoucherFrame::deleteChequeLine()
@@ -520,10 +540,8 @@ bool VoucherFrame::deleteChequeLine()
     return true;
 }
 
-bool VoucherFrame::storeChequeLine(Platform::DataGrid *grid)
+void VoucherFrame::storeChequeLine()
 {
-    if (!grid->commitTypedCell())
-        return false;
     Platform::Dataset &line = DataModule1->Checks;
     if (line.isEditing()) {
         try {
@@ -532,7 +550,6 @@ bool VoucherFrame::storeChequeLine(Platform::DataGrid *grid)
             // An empty line is dropped by its rule.
         }
     }
-    return true;
 }
 
 std::optional<Platform::ColumnExit> VoucherFrame::chequeColumnLeft(const QString &fieldName)

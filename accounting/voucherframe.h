@@ -239,17 +239,25 @@ protected:
     // `field`; `added` runs after.
     void appendPastLastRow(Platform::DataGrid *grid, Platform::Dataset &lines, const char *field,
                            const std::function<void()> &added = {});
+    // Esc in the lines `grid`, or in a cell being typed in it, while the document is edited:
+    // the typed cell written and checked as leaving it, then `step` leaves the lines (see
+    // Core::LinesEscaped). True when `event` (seen by the event filter for `watched`) was that
+    // Esc, which is then taken.
+    bool linesEscaped(Platform::DataGrid *grid, QObject *watched, QEvent *event,
+                      const std::function<void()> &step);
+    // Leaving the box that closes the document's typing (its notes, an entry's text) by the
+    // keyboard, `reason` being the focus-out's: the keyboard goes on to Save when Save is
+    // enabled. A click elsewhere, another window or a message box keeps the focus where it went.
+    void leaveToSave(Qt::FocusReason reason);
 
     // ------------------------------------------------------------ cheque lines
 
     // Deletes the current line of DataModule1.Checks while editing (a new one is dropped);
     // false when there was none.
     bool deleteChequeLine();
-    // Esc leaving the cheque lines of `grid`: what is typed in its cell is written and checked
-    // as leaving the cell checks it, and the line stored (an empty line is dropped by its
-    // rule); false when the value was refused (its message shown, the keyboard kept in the
-    // lines).
-    static bool storeChequeLine(Platform::DataGrid *grid);
+    // Esc leaving the cheque lines (after linesEscaped wrote the typed cell): the current line
+    // is stored; an empty line is dropped by its rule.
+    static void storeChequeLine();
     // The cheque lines' common column rules (a whole positive number; the due date filled);
     // a refusal, or nothing when the line may go on.
     std::optional<Platform::ColumnExit> chequeColumnLeft(const QString &fieldName);

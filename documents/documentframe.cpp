@@ -12,6 +12,7 @@
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
+#include "core/linesescape.h"
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
@@ -379,6 +380,16 @@ void DocumentFrame::accountEntered()
     Bsave->setEnabled(true);
 }
 
+bool DocumentFrame::accountRateGiven(int accountCurrency, QWidget *rate)
+{
+    if (accountCurrency <= 1 || DataModule1->fbills.field(s("Bl_AcCurPr")).asFloat() > 0)
+        return true;
+    Platform::messages().showMessage(s("يجب أدخال سعر العملة**") + QLatin1Char('\n')
+                                     + Core::CurrencyName(accountCurrency));
+    rate->setFocus();
+    return false;
+}
+
 bool DocumentFrame::rateExit(Platform::DataEdit *edit, int currency, const char *rateField,
                              const QString &mark)
 {
@@ -446,13 +457,7 @@ bool DocumentFrame::isEditing() const
 bool DocumentFrame::linesEscaped(Platform::DataGrid *grid, QObject *watched, QEvent *event,
                                  const std::function<void()> &step)
 {
-    if (!isEditing() || grid->isReadOnly() || !Core::IsEscapeInGrid(grid, watched, event))
-        return false;
-    Platform::runReportingErrors([&] {
-        if (grid->commitTypedCell())
-            step();
-    });
-    return true;
+    return Core::LinesEscaped(grid, isEditing(), watched, event, step);
 }
 
 // ---------------------------------------------------------------- the document

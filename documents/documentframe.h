@@ -158,6 +158,10 @@ protected:
     virtual void BEditClick();
     virtual void BFindClick();
     void DbeAcNumExit();
+    // Entering the totals: the account's currency `accountCurrency`, when foreign, needs the
+    // document's account-currency rate (Bl_AcCurPr) first; without it "يجب أدخال سعر العملة**"
+    // and the currency's name are shown, the keyboard goes to `rate` and the result is false.
+    static bool accountRateGiven(int accountCurrency, QWidget *rate);
     // A rate's exit: a foreign currency needs a rate (message with `mark`, back to the field),
     // which is then kept for the day. False when refused.
     bool rateExit(Platform::DataEdit *edit, int currency, const char *rateField,

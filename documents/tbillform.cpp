@@ -694,17 +694,10 @@ void Tbillform::DBEdit3Exit()
 
 void Tbillform::GroupBox3Enter()
 {
-    if (isEditing()) {
-        Platform::Dataset &bill = DataModule1->fbills;
-        const int accountCurrency = bill.field(Core::accountCurrencyColumn()).asInt();
-        if (accountCurrency > 1 && bill.field(s("Bl_AcCurPr")).asFloat() == 0) {
-            Platform::messages().showMessage(s("يجب أدخال سعر العملة**") + QLatin1Char('\n')
-                                             + Core::CurrencyName(accountCurrency));
-            DBEdit5->setFocus();
-        } else {
-            showProfit();
-        }
-    }
+    if (isEditing()
+        && accountRateGiven(DataModule1->fbills.field(Core::accountCurrencyColumn()).asInt(),
+                            DBEdit5))
+        showProfit();
     PageControl2->setCurrentWidget(TabSheet7);
 }
 

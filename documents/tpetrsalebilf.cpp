@@ -26,6 +26,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -459,11 +460,7 @@ bool TPetrSaleBilF::headerFieldLeft(QObject *watched)
     } else if (watched == DbeCurPrice) {
         rateExit(DbeCurPrice, bill.field(s("Bl_cur")).asInt(), "Bl_CurPrice", QString());
     } else if (watched == DBEdit5) {
-        const int currency = dm.connection()
-                                 .scalar(s("SELECT MS_CUR FROM Facmast WHERE MS_NUM = :a"),
-                                         {{s("a"), bill.field(s("Bl_acno")).asFloat()}})
-                                 .toInt();
-        rateExit(DBEdit5, currency, "Bl_AcCurPr", s("*"));
+        rateExit(DBEdit5, accountCurrency(), "Bl_AcCurPr", s("*"));
     } else if (watched == DBEdit6) {
         if (DBEdit6->commit())
             WwDbGrid1Exit();
@@ -473,6 +470,15 @@ bool TPetrSaleBilF::headerFieldLeft(QObject *watched)
         return false;
     }
     return true;
+}
+
+int TPetrSaleBilF::accountCurrency() const
+{
+    TDataModule1 &dm = *DataModule1;
+    return dm.connection()
+        .scalar(s("SELECT MS_CUR FROM Facmast WHERE MS_NUM = :a"),
+                {{s("a"), dm.fbills.field(s("Bl_acno")).asFloat()}})
+        .toInt();
 }
 
 bool TPetrSaleBilF::headerFieldDoubleClicked(QObject *watched)
@@ -517,14 +523,10 @@ bool TPetrSaleBilF::headerComplete()
             DbeCurPrice->setFocus();
             return false;
         }
-        const int accountCurrency =
-            dm.connection()
-                .scalar(s("SELECT MS_CUR FROM Facmast WHERE MS_NUM = :a"),
-                        {{s("a"), bill.field(s("Bl_acno")).asFloat()}})
-                .toInt();
-        if (accountCurrency > 1 && bill.field(s("Bl_AcCurPr")).asFloat() <= 0) {
+        const int ofAccount = accountCurrency();
+        if (ofAccount > 1 && bill.field(s("Bl_AcCurPr")).asFloat() <= 0) {
             Platform::messages().showMessage(s("يجب ادخال سعر عملة الحساب") + QLatin1Char('\n')
-                                             + Core::CurrencyName(accountCurrency) + s(" **"));
+                                             + Core::CurrencyName(ofAccount) + s(" **"));
             DBEdit5->setFocus();
             return false;
         }
@@ -616,6 +618,13 @@ bool TPetrSaleBilF::eventFilter(QObject *watched, QEvent *event)
     if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); })
         || linesEscaped(wwDBGrid2, watched, event, [this] { creditsEscape(); }))
         return true;
+    // Entering the total by the keyboard or a click (not back from a message box) needs the
+    // account's rate first.
+    if (event->type() == QEvent::FocusIn && watched == DBEdit2 && isEditing()) {
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
+            Platform::runReportingErrors([this] { accountRateGiven(accountCurrency(), DBEdit5); });
+    }
     // While the bill is edited Esc elsewhere does not close the window.
     if (event->type() == QEvent::KeyPress && isEditing()
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)

@@ -79,6 +79,8 @@ private:
     void BnewClick() override;
     void BEditClick() override;
     void DbeAcNumExit();
+    // The currency of the bill's account (its Facmast row), 0 without one.
+    int accountCurrency() const;
     void Button2Click();
     void linesEscape();
     void creditsEscape();

@@ -151,13 +151,20 @@ protected:
         QTest::keyClick(focus ? focus : QApplication::activeWindow(), key);
     }
 
-    // Types into the focused cell of a grid: the first key opens the editor.
-    void typeIntoGrid(Platform::DataGrid *grid, const QString &text)
+    // Types into the focused cell of a grid, leaving its editor open: the first key opens it.
+    void typeIntoCell(Platform::DataGrid *grid, const QString &text)
     {
         QTest::keyClicks(grid, text.left(1));
         QWidget *editor = QApplication::focusWidget();
+        ASSERT_NE(editor, grid);
         QTest::keyClicks(editor, text.mid(1));
-        QTest::keyClick(editor, Qt::Key_Return);
+    }
+
+    // The same, then Enter.
+    void typeIntoGrid(Platform::DataGrid *grid, const QString &text)
+    {
+        typeIntoCell(grid, text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     }
 
 };
@@ -934,13 +941,8 @@ TEST_F(JournalWindowsTest, EscInAMultipleEntrysLinesStoresTheLineAndGoesToSave)
         dm->BlAcNext.first();
         grid->setCurrentField(s("Be_Amnt1"));
         QApplication::processEvents();
-        const QString typed = s(c.typed);
-        if (!typed.isEmpty()) {
-            QTest::keyClicks(grid, typed.left(1));
-            QWidget *editor = QApplication::focusWidget();
-            ASSERT_NE(editor, grid);
-            QTest::keyClicks(editor, typed.mid(1));
-        }
+        if (*c.typed)
+            typeIntoCell(grid, s(c.typed));
         press(Qt::Key_Escape);
         QApplication::processEvents();
         ASSERT_TRUE(window && window->isVisible());
@@ -957,6 +959,109 @@ TEST_F(JournalWindowsTest, EscInAMultipleEntrysLinesStoresTheLineAndGoesToSave)
         EXPECT_DOUBLE_EQ(value("SELECT Be_Amnt1 FROM FbExAcNext").toDouble(), c.stored);
         EXPECT_DOUBLE_EQ(value("SELECT sum(Tr_Amnt1) FROM AcTran WHERE Tr_type = 1").toDouble(),
                          c.stored);
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+// Esc in a cell being typed in the lines of the manual and the multiple entries windows: the
+// typed value is checked as leaving its cell checks it. Taken, it stays in the line with what
+// its rule works out, and the keyboard goes on (to the entry text, to Save); refused, the
+// rule's message is shown and the keyboard stays in the cell.
+TEST_F(JournalWindowsTest, EscInACellBeingTypedChecksItAsLeavingTheCell)
+{
+    // A manual entry of a dollar purchase and a multiple entry of one line dated today, stored
+    // anew for each case (closing a window saves what it holds).
+    const auto storeEntries = [this] {
+        db().executeScript(s("DELETE FROM AcTran; DELETE FROM AcDaly; DELETE FROM FbExAcNext;"
+                             "DELETE FROM Fbills;"));
+        db().executeScript(s(
+            "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_note1, Dl_Cur) "
+            "VALUES (1, 1, '2026-03-01', 250, 1, 'شراء بالدولار', 1);"
+            "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Cur) VALUES "
+            "(1, 1101, 1, 300, 0, 1), (1, 3101, 2, 150, 100, 2);"
+            "INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name) "
+            "VALUES (2, 249, 1, '2026-03-02', 1101, 'الصندوق');"));
+        db().execute(s("INSERT INTO FbExAcNext (Be_BlSerNo, Be_Next, Be_date, Be_Amnt1, "
+                       "Be_note, Be_Cur) VALUES (2, 2101, :d, 150, 'تحصيل من زبون', 1)"),
+                     {{s("d"), QDate::currentDate().toString(Qt::ISODate)}});
+    };
+    const QString debitOrCredit = s("المبلغ إما مدين أو دائن ولا يجوز مدين ودائن معا");
+    const struct
+    {
+        const char *name;
+        bool manual;          // the manual entry window, else the multiple entries window
+        int row;
+        const char *column;   // typed into, its editor left open
+        const char *typed;
+        QStringList said;
+        bool goesOn;          // the keyboard left the lines
+        const char *field;    // of the line afterwards
+        QVariant stored;
+    } cases[] = {
+        // The dollar line's local credit gives its dollar credit at the line's rate (1.5).
+        {"manual, a local credit of a dollar line", true, 1, "AcLCrdAm", "300", {}, true,
+         "AcFCrdAm", 200.0},
+        {"manual, an account not in the chart", true, 0, "AcNum", "9999",
+         {s("رقم الحساب غير مسجل")}, false, "AcNum", 9999.0},
+        {"manual, a credit beside the debit", true, 0, "AcLCrdAm", "300", {debitOrCredit},
+         false, "AcLDbtAm", 300.0},
+        // The dollar account gives the line its currency and today's rate.
+        {"multiple, a dollar account", false, 0, "Be_Next", "3101", {}, true, "Be_CurPrice",
+         1.5},
+        {"multiple, an account not in the chart", false, 0, "Be_Next", "9999",
+         {s("رقم الحساب غير مسجل")}, false, "Be_Next", 9999.0},
+        {"multiple, the common account", false, 0, "Be_Next", "1101",
+         {s("رقم الحساب = رقم حساب الطرف الآخر للقيد")}, false, "Be_Next", QVariant()},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        storeEntries();
+        m_messages.clear();
+        QPointer<Accounting::VoucherFrame> window;
+        Platform::DataGrid *grid = nullptr;
+        Platform::Dataset *lines = nullptr;
+        QWidget *next = nullptr;
+        if (c.manual) {
+            auto *entry = show(new TAcKaedF);
+            window = entry;
+            grid = entry->wwDBGrid1;
+            lines = &entry->lines().rows();
+            next = entry->DBEdit4;
+        } else {
+            auto *multiple = show(new TAcBankKaedF);
+            window = multiple;
+            grid = multiple->wwDBGrid1;
+            lines = &dm->BlAcNext;
+            next = multiple->Bsave;
+        }
+        press(Qt::Key_F7);
+        grid->setFocus();
+        QApplication::processEvents();
+        lines->setRecNo(c.row + 1);
+        ASSERT_TRUE(grid->setCurrentField(s(c.column)));
+        QApplication::processEvents();
+        typeIntoCell(grid, s(c.typed));
+        press(Qt::Key_Escape);
+        QApplication::processEvents();
+        ASSERT_TRUE(window && window->isVisible());
+        EXPECT_FALSE(dm->BrowseMode);
+        EXPECT_EQ(m_messages.shownTexts(), c.said);
+        QWidget *focus = QApplication::focusWidget();
+        if (c.goesOn) {
+            EXPECT_EQ(focus, next);
+        } else {
+            EXPECT_TRUE(focus == grid || grid->isAncestorOf(focus));
+            EXPECT_EQ(grid->currentFieldName(), s(c.column));
+        }
+        EXPECT_EQ(lines->currentRow(), c.row);
+        const Platform::Field &field = lines->field(s(c.field));
+        if (c.stored.isNull())
+            EXPECT_TRUE(field.isNull()) << field.asString().toStdString();
+        else
+            EXPECT_DOUBLE_EQ(field.asFloat(), c.stored.toDouble());
+        if (lines->isEditing())
+            lines->cancel();
         window->close();
         QApplication::processEvents();
     }

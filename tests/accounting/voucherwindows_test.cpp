@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 
@@ -78,6 +79,23 @@ protected:
         Platform::Dataset &bill = dm->fbills;
         bill.edit();
         bill.field(s("Bl_acno")).setValue(Supplier);
+        bill.post();
+        return window;
+    }
+
+    // A new instalment document (F6) of `amount` on the customer in three instalments, dated
+    // 31 January 2026, its header posted.
+    TKistSandF *newInstalments(double amount)
+    {
+        auto *window = show(new TKistSandF, 67);
+        press(Qt::Key_F6);
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
+        bill.field(s("Bl_acno")).setValue(Customer);
+        bill.field(s("Bl_vatam")).setValue(amount);
+        bill.field(s("Bl_vatam2")).setValue(0);
+        bill.field(s("Bl_Year")).setValue(3);
         bill.post();
         return window;
     }
@@ -253,16 +271,8 @@ TEST_F(VoucherWindowsTest, ClosingOnANewVoucherWithoutAccountLeavesNothing)
 
 TEST_F(VoucherWindowsTest, AnInstalmentDocumentGetsItsScheduleOnEnteringTheGrid)
 {
-    auto *window = show(new TKistSandF, 67);
-    press(Qt::Key_F6);
+    auto *window = newInstalments(1000);
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
-    bill.field(s("Bl_acno")).setValue(Customer);
-    bill.field(s("Bl_vatam")).setValue(1000);
-    bill.field(s("Bl_vatam2")).setValue(0);
-    bill.field(s("Bl_Year")).setValue(3);
-    bill.post();
     window->wwDBGrid1->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(dm->Checks.recordCount(), 3);
@@ -297,16 +307,8 @@ TEST_F(VoucherWindowsTest, AnInstalmentDocumentGetsItsScheduleOnEnteringTheGrid)
 // button is off; saving keeps the amount.
 TEST_F(VoucherWindowsTest, EscInAnInstalmentBeingTypedStoresItAndGoesToTheNotes)
 {
-    auto *window = show(new TKistSandF, 67);
-    press(Qt::Key_F6);
+    auto *window = newInstalments(900);
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
-    bill.field(s("Bl_acno")).setValue(Customer);
-    bill.field(s("Bl_vatam")).setValue(900);
-    bill.field(s("Bl_vatam2")).setValue(0);
-    bill.field(s("Bl_Year")).setValue(3);
-    bill.post();
     window->wwDBGrid1->setFocus();
     QApplication::processEvents();
     Platform::Dataset &instalments = dm->Checks;
@@ -333,6 +335,68 @@ TEST_F(VoucherWindowsTest, EscInAnInstalmentBeingTypedStoresItAndGoesToTheNotes)
     EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
     EXPECT_DOUBLE_EQ(value("SELECT sum(Ch_Amnt1) FROM Checks").toDouble(), 1000);
     window->close();
+}
+
+// The notes close the typing of an instalment document and of a voucher: leaving them by the
+// keyboard, forwards or back, goes on to Save; a click elsewhere keeps the focus where it went.
+TEST_F(VoucherWindowsTest, LeavingTheNotesByTheKeyboardGoesToSave)
+{
+    const struct
+    {
+        const char *name;
+        bool instalments;   // the instalment window, else the receipt voucher
+        const char *leave;  // "Tab", "Backtab" or "click" (on the document's number)
+        bool onSave;
+    } cases[] = {
+        {"instalments, Tab", true, "Tab", true},
+        {"instalments, back", true, "Backtab", true},
+        {"instalments, a click on the number", true, "click", false},
+        {"voucher, Tab", false, "Tab", true},
+        {"voucher, back", false, "Backtab", true},
+        {"voucher, a click on the number", false, "click", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QPointer<Accounting::VoucherFrame> window;
+        Platform::DataMemo *notes = nullptr;
+        if (c.instalments) {
+            auto *instalments = newInstalments(900);
+            window = instalments;
+            notes = instalments->DBMemo1;
+            // Into the instalments (which builds them) and out of them by Esc to the notes.
+            instalments->wwDBGrid1->setFocus();
+            QApplication::processEvents();
+            press(Qt::Key_Escape);
+        } else {
+            auto *voucher = show(new TSndfrm, 57);
+            window = voucher;
+            notes = voucher->DBMemo1;
+            typeReceipt(*voucher);
+            notes->setFocus();
+        }
+        QApplication::processEvents();
+        ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(notes));
+        ASSERT_TRUE(window->Bsave->isEnabled());
+        m_messages.clear();   // the voucher's notice of its cash account at showing
+        QTest::keyClicks(notes, s("first of three"));
+        const QString leave = s(c.leave);
+        if (leave == s("Tab"))
+            QTest::keyClick(notes, Qt::Key_Tab);
+        else if (leave == s("Backtab"))
+            QTest::keyClick(notes, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::mouseClick(window->DBEdit1, Qt::LeftButton);
+        QTest::qWait(20);
+        EXPECT_EQ(QApplication::focusWidget() == window->Bsave, c.onSave);
+        if (!c.onSave)
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEdit1));
+        EXPECT_EQ(dm->fbills.field(s("Bl_note")).asString(), s("first of three"));
+        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        m_messages.clear();
+        window->close();
+        QApplication::processEvents();
+        m_messages.clear();
+    }
 }
 
 // The deposit's lists are only read and ticked: Esc in them closes the window, a new deposit
@@ -516,13 +580,8 @@ TEST_F(VoucherWindowsTest, TheInstalmentDocumentStopsAtTheRateOnlyForAForeignCur
 {
     addCurrency(2, "دولار");
     dm->TCurType.requery();
-    auto *window = show(new TKistSandF, 67);
-    press(Qt::Key_F6);
+    auto *window = newInstalments(900);
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_date")).setValue(QDate(2026, 1, 31));
-    bill.field(s("Bl_acno")).setValue(Customer);
-    bill.post();
     const struct { int currency; QWidget *afterCurrency; } cases[] = {
         {1, window->DBEdit2}, {2, window->DBEBlCurPrc}};
     for (const auto &c : cases) {

@@ -325,3 +325,77 @@ TEST_F(TPetrSaleBilFTest, EscInACellBeingTypedStoresItsLineAndLeavesTheGrid)
         });
     }
 }
+
+// The total needs the cash box's rate when the cash box is kept in another currency: entering
+// it without the rate tells the clerk and takes him to the rate. The lines ask for the rate
+// before they are typed, so the total is entered without it only from the header.
+TEST_F(TPetrSaleBilFTest, EnteringTheTotalAsksForTheCashBoxsRateFirst)
+{
+    constexpr double DollarCash = 1102;
+    addCurrency(2, "دولار");
+    addAccount(DollarCash, "صندوق الدولار", 2);
+    const QString noRate = s("يجب أدخال سعر العملة**") + QLatin1Char('\n') + s("دولار");
+    const struct
+    {
+        const char *name;
+        double cashBox;
+        QVariant rate;
+        bool fromTheLines;   // by Esc in a reading being typed, else by a click from the header
+        QStringList said;
+        const char *focusAfter;
+    } cases[] = {
+        {"a local cash box, Esc in the lines", Cash, QVariant(), true, {}, "DBEdit2"},
+        {"a dollar cash box with its rate, Esc in the lines", DollarCash, 1.5, true, {},
+         "DBEdit2"},
+        {"a local cash box, a click", Cash, QVariant(), false, {}, "DBEdit2"},
+        {"a dollar cash box with its rate, a click", DollarCash, 1.5, false, {}, "DBEdit2"},
+        {"a dollar cash box without its rate, a click", DollarCash, QVariant(), false, {noRate},
+         "DBEdit5"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        withWindow([&](TPetrSaleBilF &window) {
+            window.BNew->click();
+            ASSERT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+            Platform::Dataset &bill = dm->fbills;
+            if (!bill.isEditing())
+                bill.edit();
+            bill.field(s("Bl_acno")).setValue(c.cashBox);
+            bill.field(s("Bl_AcCurPr")).setValue(c.rate);
+            bill.post();
+            if (c.fromTheLines) {
+                dm->fborder.append();
+                typeCell(window.WwDbGrid1, "Or_InvNum", s("10"));
+                typeCell(window.WwDbGrid1, "Or_Height", s("1000"));
+                ASSERT_TRUE(window.WwDbGrid1->setCurrentField(s("Or_Width")));
+                QTest::keyClicks(window.WwDbGrid1, s("1"));
+                ASSERT_NE(QApplication::focusWidget(), window.WwDbGrid1);
+                QTest::keyClicks(QApplication::focusWidget(), s("500"));
+                m_messages.clear();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            } else {
+                m_messages.clear();
+                QTest::mouseClick(window.DBEdit2, Qt::LeftButton);
+            }
+            QApplication::processEvents();
+            ASSERT_TRUE(window.isVisible());
+            EXPECT_EQ(m_messages.shownTexts(), c.said);
+            EXPECT_EQ(QApplication::focusWidget(), window.findChild<QWidget *>(s(c.focusAfter)));
+            if (c.fromTheLines) {
+                EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_qnt")).asFloat(), 500);
+                window.Bsave->click();
+                EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+            } else if (!c.said.isEmpty()) {
+                // The rate typed, the total is entered without a word.
+                QTest::keyClicks(window.DBEdit5, s("1.5"));
+                m_messages.clear();
+                QTest::mouseClick(window.DBEdit2, Qt::LeftButton);
+                QApplication::processEvents();
+                EXPECT_TRUE(m_messages.shownTexts().isEmpty()) << messagesShown().toStdString();
+                EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window.DBEdit2));
+                EXPECT_DOUBLE_EQ(bill.field(s("Bl_AcCurPr")).asFloat(), 1.5);
+            }
+            m_messages.clear();
+        });
+    }
+}
