@@ -40,7 +40,8 @@ bool IsEscapeInList(const QObject *list, const QObject *watched, const QEvent *e
 // True when `event`, seen by a window's event filter for `watched`, is Esc pressed without
 // modifiers in `grid` or in the editor of one of its cells, at its first delivery (the focused
 // control). A window that gives Esc in its lines a meaning of its own (leaving the lines) takes
-// it here, so that a cell being typed is written (DataGrid::commitEditor) rather than dropped.
+// it here, so that a cell being typed is written and checked (Core::LinesEscaped) rather than
+// dropped.
 bool IsEscapeInGrid(const QWidget *grid, const QObject *watched, const QEvent *event);
 
 // Sets the window's period pickers: wwDBDateTimePicker1 to `start`, wwDBDateTimePicker2 to

@@ -388,8 +388,9 @@ TEST_F(VoucherWindowsTest, LeavingTheNotesByTheKeyboardGoesToSave)
             QTest::mouseClick(window->DBEdit1, Qt::LeftButton);
         QTest::qWait(20);
         EXPECT_EQ(QApplication::focusWidget() == window->Bsave, c.onSave);
-        if (!c.onSave)
+        if (!c.onSave) {
             EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEdit1));
+        }
         EXPECT_EQ(dm->fbills.field(s("Bl_note")).asString(), s("first of three"));
         EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
         m_messages.clear();
