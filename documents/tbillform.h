@@ -159,6 +159,9 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
+    // The earlier lines' grid no narrower than its shown columns, so that none is cut or needs
+    // scrolling sideways (after their widths or the bonus column change).
+    void keepMovementColumnsInSight();
     void BSandClick();
     void DbePayamExit();
     void DBEdit13Exit();
