@@ -370,6 +370,8 @@ void Tbillform::buildControls()
 
 void Tbillform::keepMovementColumnsInSight()
 {
+    if (!m_movementColumnsWhole)
+        return;
     // Its shown columns, the frame and a scroll bar for more rows than it shows.
     AcSanfGr->setMinimumWidth(AcSanfGr->horizontalHeader()->length() + 2 * AcSanfGr->frameWidth()
                               + AcSanfGr->verticalScrollBar()->sizeHint().width());
@@ -790,6 +792,8 @@ bool Tbillform::isRestaurantBill() const
 
 Tbillform::SidePanelRow Tbillform::placeDocumentOnRight()
 {
+    m_movementColumnsWhole = false;
+    AcSanfGr->setMinimumWidth(0);
     auto *document = new QWidget(this);
     auto *documentLayout = static_cast<QVBoxLayout *>(layout());
     document->setLayout(documentLayout);
