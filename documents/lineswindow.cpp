@@ -48,7 +48,7 @@ QString s(const char *text)
 
 // The earlier-lines grid's columns, with their titles and widths in characters.
 const LineColumn MovementColumns[] = {
-    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 9}, {"Or_qnt", "الكمية", 8},
+    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 10}, {"Or_qnt", "الكمية", 8},
     {"Or_qnt2", "بونص", 5},        {"Or_prc", "سعر الوحدة", 8}, {"Or_descnt", "%خصم", 4},
     {"Or_prc2", "سعر/خصم", 8}};
 
@@ -161,6 +161,16 @@ void LinesWindow::setGridColumns(Platform::DataGrid *grid,
         grid->setColumnTitle(s(column.field), s(column.title));
         grid->setColumnWidth(s(column.field), characterWidth(*grid, column.width));
     }
+}
+
+int LinesWindow::movementColumnsWidth() const
+{
+    int width = 0;
+    // The bonus shows by the type's option.
+    for (const LineColumn &column : MovementColumns)
+        if (DataModule1->ShowBonus || qstrcmp(column.field, "Or_qnt2") != 0)
+            width += characterWidth(*AcSanfGr, column.width);
+    return width;
 }
 
 void LinesWindow::applyLineColumns(std::span<const LineColumn> columns,

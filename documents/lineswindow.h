@@ -83,6 +83,9 @@ protected:
     void buildLinesGrid(QVBoxLayout *layout);
     void buildPricesParts(QTabWidget *pages, qreal typeScale = 1.0);
     Platform::DataGrid *buildSerialGrid(QWidget *parent, const char *name);
+    // The widths the shown columns of the earlier-lines grid are given, before its first rows
+    // are read too.
+    int movementColumnsWidth() const;
     // The columns of `grid` in the order of `columns`, with their titles and widths.
     void setGridColumns(Platform::DataGrid *grid, std::span<const LineColumn> columns) const;
     // The lines grid's columns: titles and widths from `columns`, then shown or hidden,

@@ -372,8 +372,11 @@ void Tbillform::keepMovementColumnsInSight()
 {
     if (!m_movementColumnsWhole)
         return;
-    // Its shown columns, the frame and a scroll bar for more rows than it shows.
-    AcSanfGr->setMinimumWidth(AcSanfGr->horizontalHeader()->length() + 2 * AcSanfGr->frameWidth()
+    // Its shown columns (their widths as given before the first rows are read), the frame and a
+    // scroll bar for more rows than it shows.
+    const int columns =
+        std::max(AcSanfGr->horizontalHeader()->length(), movementColumnsWidth());
+    AcSanfGr->setMinimumWidth(columns + 2 * AcSanfGr->frameWidth()
                               + AcSanfGr->verticalScrollBar()->sizeHint().width());
 }
 

@@ -463,6 +463,8 @@ TEST_F(TbillformTest, TheItemsEarlierLinesShowTheirTitlesFiguresAndRowsWhole)
         dm->SnfUseSize = dm->SnfLenght = dm->SnfWidth = dm->SnfHeight = dm->SnfCntr =
             c.moreColumns;
         withWindow(0, [&](Tbillform &window) {
+            settle();
+            const int widthShown = window.width();
             for (const double quantity : {125.0, 37.5}) {
                 typeBill(window, c.account, {{quantity, 1234.5}, {quantity * 2, 1189.25}});
                 window.Bsave->click();
@@ -499,6 +501,10 @@ TEST_F(TbillformTest, TheItemsEarlierLinesShowTheirTitlesFiguresAndRowsWhole)
                       "");
             EXPECT_EQ(window.Label25->text(), s("12345.50"));
             TestSupport::expectWindowFits(window, window.WwDbGrid1);
+            // The window kept the width it came up with: the rows read did not widen it under
+            // the person typing.
+            EXPECT_EQ(window.width(), widthShown);
+            EXPECT_GE(window.width(), window.minimumSizeHint().width());
             m_messages.queueAnswer(Platform::MessageService::Answer::No);
         });
         m_messages.clear();
