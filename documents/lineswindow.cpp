@@ -28,6 +28,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFont>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -47,9 +48,9 @@ QString s(const char *text)
 
 // The earlier-lines grid's columns, with their titles and widths in characters.
 const LineColumn MovementColumns[] = {
-    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 9}, {"Or_qnt", "الكمية", 6},
-    {"Or_qnt2", "بونص", 5},        {"Or_prc", "سعر الوحدة", 7}, {"Or_descnt", "%خصم", 4},
-    {"Or_prc2", "سعر/خصم", 7}};
+    {"Or_InvNum", "رقم الصنف", 7}, {"Bl_date", "التاريخ", 10}, {"Or_qnt", "الكمية", 8},
+    {"Or_qnt2", "بونص", 5},        {"Or_prc", "سعر الوحدة", 8}, {"Or_descnt", "%خصم", 4},
+    {"Or_prc2", "سعر/خصم", 8}};
 
 int characterWidth(const QWidget &widget, int characters)
 {
@@ -98,11 +99,20 @@ void LinesWindow::buildLinesGrid(QVBoxLayout *layout)
     connectLines();
 }
 
-void LinesWindow::buildPricesParts(QTabWidget *pages)
+void LinesWindow::buildPricesParts(QTabWidget *pages, qreal typeScale)
 {
     m_linePages = pages;
     TabSheet3 = new QWidget(pages);
     TabSheet3->setObjectName(s("TabSheet3"));
+    if (typeScale != 1.0) {
+        // Set before the parts are made, which take their row heights from it.
+        QFont type = font();
+        if (type.pointSizeF() > 0)
+            type.setPointSizeF(type.pointSizeF() * typeScale);
+        else
+            type.setPixelSize(qRound(type.pixelSize() * typeScale));
+        TabSheet3->setFont(type);
+    }
     AcSanfGr = new Platform::DataGrid(TabSheet3);
     AcSanfGr->setObjectName(s("AcSanfGr"));
     AcSanfGr->setDataset(&DataModule1->QSanfBills);
@@ -149,8 +159,18 @@ void LinesWindow::setGridColumns(Platform::DataGrid *grid,
     grid->setColumns(fields);
     for (const LineColumn &column : columns) {
         grid->setColumnTitle(s(column.field), s(column.title));
-        grid->setColumnWidth(s(column.field), characterWidth(*this, column.width));
+        grid->setColumnWidth(s(column.field), characterWidth(*grid, column.width));
     }
+}
+
+int LinesWindow::movementColumnsWidth() const
+{
+    int width = 0;
+    // The bonus shows by the type's option.
+    for (const LineColumn &column : MovementColumns)
+        if (DataModule1->ShowBonus || qstrcmp(column.field, "Or_qnt2") != 0)
+            width += characterWidth(*AcSanfGr, column.width);
+    return width;
 }
 
 void LinesWindow::applyLineColumns(std::span<const LineColumn> columns,

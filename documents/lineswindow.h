@@ -77,11 +77,15 @@ protected:
 
     // Parts of the layout: the lines grid with the line count and the delete-line button; the
     // earlier-lines grid and the five figure labels on `TabSheet3` (a page of `pages`, shown
-    // when the lines are entered; the window lays out Panel4); the serial-number grid of the
+    // when the lines are entered; the window lays out Panel4), in the window's type scaled by
+    // `typeScale` (a window short of room shows them smaller); the serial-number grid of the
     // current line.
     void buildLinesGrid(QVBoxLayout *layout);
-    void buildPricesParts(QTabWidget *pages);
+    void buildPricesParts(QTabWidget *pages, qreal typeScale = 1.0);
     Platform::DataGrid *buildSerialGrid(QWidget *parent, const char *name);
+    // The widths the shown columns of the earlier-lines grid are given, before its first rows
+    // are read too.
+    int movementColumnsWidth() const;
     // The columns of `grid` in the order of `columns`, with their titles and widths.
     void setGridColumns(Platform::DataGrid *grid, std::span<const LineColumn> columns) const;
     // The lines grid's columns: titles and widths from `columns`, then shown or hidden,

@@ -48,6 +48,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -126,36 +127,49 @@ void Tbillform::buildControls()
     auto *bottom = new QHBoxLayout;
     PageControl2 = new QTabWidget(this);
     PageControl2->setObjectName(s("PageControl2"));
-    // Previous movement of the item for the account, with the item's figures.
-    buildPricesParts(PageControl2);
+    // Previous movement of the item for the account, with the item's figures, in a smaller type:
+    // beside the totals the page has the room of the earlier lines' columns whole and three of
+    // their rows only so.
+    buildPricesParts(PageControl2, 0.7);
     auto *movement = new QHBoxLayout(TabSheet3);
-    movement->setContentsMargins(4, 4, 4, 4);
+    movement->setContentsMargins(2, 2, 2, 2);
+    movement->setSpacing(4);
+    // The earlier lines keep their room while hidden (until first filled): the page does not
+    // change its layout under the person typing.
+    AcSanfGr->setLeastVisibleRows(3);
+    QSizePolicy keptRoom = AcSanfGr->sizePolicy();
+    keptRoom.setRetainSizeWhenHidden(true);
+    AcSanfGr->setSizePolicy(keptRoom);
+    AcSanfGr->verticalHeader()->hide();
+    connect(AcSanfGr->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { keepMovementColumnsInSight(); });
     movement->addWidget(AcSanfGr, 1);
     auto *figures = new QVBoxLayout;
     auto *panelGrid = new QGridLayout(Panel4);
-    panelGrid->setContentsMargins(6, 4, 6, 4);
-    panelGrid->setVerticalSpacing(2);
+    panelGrid->setContentsMargins(4, 2, 4, 2);
+    panelGrid->setVerticalSpacing(0);
     for (QLabel *figure : {Label22, Label24, Label38, Label25, Label37})
         figure->setAlignment(Qt::AlignCenter);
     auto *purchaseCaption = new QLabel(s("سعر شراء"), Panel4);
     purchaseCaption->setObjectName(s("LPurchasePrice"));
-    // The prices across, in local and in foreign currency down; the store's balance and the
-    // account's beside them: three lines.
-    panelGrid->addWidget(purchaseCaption, 0, 1, Qt::AlignCenter);
-    panelGrid->addWidget(new QLabel(s("سعر بيع"), Panel4), 0, 2, Qt::AlignCenter);
-    panelGrid->addWidget(new QLabel(s("رصيد المخزن"), Panel4), 0, 3, Qt::AlignCenter);
-    panelGrid->addWidget(new QLabel(s("عملة محلية"), Panel4), 1, 0);
+    // The prices down, in local and in foreign currency across; the store's balance and the
+    // account's under them: five short lines, narrow beside the earlier lines.
+    panelGrid->addWidget(new QLabel(s("عملة محلية"), Panel4), 0, 1, Qt::AlignCenter);
+    panelGrid->addWidget(new QLabel(s("عملة أجنبية"), Panel4), 0, 2, Qt::AlignCenter);
+    panelGrid->addWidget(purchaseCaption, 1, 0);
     panelGrid->addWidget(Label24, 1, 1);
-    panelGrid->addWidget(Label25, 1, 2);
-    panelGrid->addWidget(Label22, 1, 3);
-    panelGrid->addWidget(new QLabel(s("عملة أجنبية"), Panel4), 2, 0);
-    panelGrid->addWidget(Label38, 2, 1);
+    panelGrid->addWidget(Label38, 1, 2);
+    panelGrid->addWidget(new QLabel(s("سعر بيع"), Panel4), 2, 0);
+    panelGrid->addWidget(Label25, 2, 1);
     panelGrid->addWidget(Label37, 2, 2);
+    panelGrid->addWidget(new QLabel(s("رصيد المخزن"), Panel4), 3, 0);
+    panelGrid->addWidget(Label22, 3, 1, 1, 2);
     Label20 = new QLabel(Panel4);
     Label20->setObjectName(s("Label20"));
     Label20->setStyleSheet(s("color: maroon; font-weight: bold;"));
-    panelGrid->addWidget(new QLabel(s("رصيد الحساب"), Panel4), 0, 4, Qt::AlignCenter);
-    panelGrid->addWidget(Label20, 1, 4, Qt::AlignCenter);
+    Label20->setAlignment(Qt::AlignCenter);
+    panelGrid->addWidget(new QLabel(s("رصيد الحساب"), Panel4), 4, 0);
+    panelGrid->addWidget(Label20, 4, 1, 1, 2);
     figures->addWidget(Panel4);
     figures->addStretch(1);
     movement->addLayout(figures);
@@ -275,12 +289,15 @@ void Tbillform::buildControls()
     DbeServiceAm = boundEdit(GroupBox3, "DbeServiceAm", "Bl_expnc2", true);
     auto *profit = boundLabel(GroupBox3, "Bl_offer");
     profit->setObjectName(s("DBText11"));
-    // Three lines; the profit of a sales bill under the payable amount, with its caption.
+    // Three lines: the gross, net and payable amounts, whose captions are long, share the first
+    // column, the amounts of the discount and the VAT the second, the discount percent and the
+    // profit of a sales bill the third, whose captions are short: the totals leave the pages
+    // beside them the room of the item's earlier lines.
     const QList<QLabel *> totalsLabels = amountRows(
         GroupBox3, totalsGrid, 3,
-        {{"المبلغ الاجمالي", DbeTotal}, {"خصم %", DbeRpc}, {"مبلغ الخصم ", DbeRedAm},
-         {"المبلغ بعد الخصم    ", DbeNetAm}, {"قيمة الضريبة", DbeVpc},
-         {"مبلغ الضريبة", DbeVatAm}, {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam},
+        {{"المبلغ الاجمالي", DbeTotal}, {"المبلغ بعد الخصم    ", DbeNetAm},
+         {"مــبـلــغ الــفــاتـــورة للــــدفـــع ", DbePayam}, {"مبلغ الخصم ", DbeRedAm},
+         {"قيمة الضريبة", DbeVpc}, {"مبلغ الضريبة", DbeVatAm}, {"خصم %", DbeRpc},
          {"الربح", profit}});
     totalsLabels[7]->setObjectName(s("LProfit"));
     // Service on the ordinary page, for companies that charge a service percent.
@@ -349,6 +366,18 @@ void Tbillform::buildControls()
     // Leaving the name by the keyboard (Enter, Tab) goes to the lines.
     setTabOrder(DbeName, WwDbGrid1);
     resize(1240, 720);
+}
+
+void Tbillform::keepMovementColumnsInSight()
+{
+    if (!m_movementColumnsWhole)
+        return;
+    // Its shown columns (their widths as given before the first rows are read), the frame and a
+    // scroll bar for more rows than it shows.
+    const int columns =
+        std::max(AcSanfGr->horizontalHeader()->length(), movementColumnsWidth());
+    AcSanfGr->setMinimumWidth(columns + 2 * AcSanfGr->frameWidth()
+                              + AcSanfGr->verticalScrollBar()->sizeHint().width());
 }
 
 void Tbillform::connectHandlers()
@@ -465,6 +494,7 @@ void Tbillform::FormShow()
     PageControl2->setTabVisible(PageControl2->indexOf(GBCashPay), dm.BilPayAmnt);
     PageControl2->setTabVisible(PageControl2->indexOf(wwDBGrid2), dm.ShowSerNo);
     AcSanfGr->setColumnVisible(s("Or_qnt2"), dm.ShowBonus);
+    keepMovementColumnsInSight();
     const bool purchasePrices = dm.IsAdmin || dm.PurchaseAllRight;
     for (QWidget *widget : {static_cast<QWidget *>(Label24), static_cast<QWidget *>(Label38),
                             findChild<QWidget *>(s("LPurchasePrice"))})
@@ -758,6 +788,8 @@ bool Tbillform::isRestaurantBill() const
 
 Tbillform::SidePanelRow Tbillform::placeDocumentOnRight()
 {
+    m_movementColumnsWhole = false;
+    AcSanfGr->setMinimumWidth(0);
     auto *document = new QWidget(this);
     auto *documentLayout = static_cast<QVBoxLayout *>(layout());
     document->setLayout(documentLayout);

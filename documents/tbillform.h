@@ -118,7 +118,8 @@ protected:
 
     // What the windows made from this one (the point of sale, the restaurant) share.
     // The bill window's document moved into `document`, the right part of `row`; the window
-    // puts its own panel on the row's left.
+    // puts its own panel on the row's left. The earlier lines' grid then takes the room left
+    // to it, its columns no longer kept whole.
     struct SidePanelRow
     {
         QWidget *document;
@@ -159,6 +160,10 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
+    // The earlier lines' grid no narrower than its shown columns, so that none is cut or needs
+    // scrolling sideways (after their widths or the bonus column change), unless the window
+    // has a panel of its own beside the bill.
+    void keepMovementColumnsInSight();
     void BSandClick();
     void DbePayamExit();
     void DBEdit13Exit();
@@ -178,6 +183,9 @@ private:
     static void arrangeAmounts(QGridLayout *grid, const QList<QLabel *> &labels, int rows);
 
     QList<QPushButton *> m_leftOut;
+    // Whether the earlier lines' grid keeps its columns in sight: not in a window whose own
+    // panel beside the bill leaves it no such room.
+    bool m_movementColumnsWhole = true;
     QList<QLabel *> m_salePageLabels;   // the restaurant page's captions, in their order   // the buttons a window made from this one does not have
 };
 

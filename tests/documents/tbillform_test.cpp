@@ -2,6 +2,7 @@
 #include "documents/tbillform.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/printedasshown.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuentry.h"
@@ -21,12 +22,15 @@
 #include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
 #include <QTabWidget>
+
+#include <map>
 
 using TestSupport::queueKey;
 using TestSupport::queueKeys;
@@ -115,24 +119,27 @@ protected:
 
     Platform::RecordingKeyboard keyboard;
 
-    // A new bill typed into the window: a customer, a 10% discount, VAT 16 and two lines.
-    void typeBill(Tbillform &window)
+    // A new bill typed into the window: the account (the customer unless named), a 10%
+    // discount, VAT 16 and lines of item 10 at their quantities and prices (two unless named).
+    void typeBill(Tbillform &window, double account = Customer,
+                  std::initializer_list<std::pair<double, double>> quantitiesAndPrices = {
+                      {2.0, 12.5}, {1.0, 19.99}})
     {
         window.BNew->click();
         // The account typed and left, as a user does: the save button comes on.
         window.DbeAcNum->setFocus();
-        TestSupport::typeText(window.DbeAcNum, QString::number(Customer));
+        TestSupport::typeText(window.DbeAcNum, QString::number(account));
         window.DbeName->setFocus();
         EXPECT_TRUE(window.Bsave->isEnabled());
         Platform::Dataset &bill = dm->fbills;
-        EXPECT_EQ(bill.field(s("Bl_acno")).asFloat(), Customer);
+        EXPECT_EQ(bill.field(s("Bl_acno")).asFloat(), account);
         if (!bill.isEditing())
             bill.edit();
         bill.field(s("Bl_vatpc")).setValue(16);
         bill.field(s("Bl_redpc")).setValue(10);
         bill.post();
         Platform::Dataset &lines = dm->fborder;
-        for (const auto &[quantity, price] : {std::pair{2.0, 12.5}, std::pair{1.0, 19.99}}) {
+        for (const auto &[quantity, price] : quantitiesAndPrices) {
             lines.append();
             lines.field(s("Or_InvNum")).setValue(10);
             lines.field(s("Or_InvNo")).setValue(1);
@@ -419,6 +426,89 @@ TEST_F(TbillformTest, ShowsTheItemsEarlierLinesAndFiguresForTheAccount)
         screenshot(window, "tbillform-movement.png");
         EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
     });
+}
+
+// While a line is typed on a sales or a purchase bill, the item's earlier lines for the account
+// show beside the price panel with their titles and figures whole and several rows in sight,
+// with the bonus, sizes and wholesale quantity columns of the lines shown or not; the window
+// still fits the screen with eight lines in sight.
+TEST_F(TbillformTest, TheItemsEarlierLinesShowTheirTitlesFiguresAndRowsWhole)
+{
+    logInAs("1");
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12345.5, M_lprpr = 9876.25, "
+                   "M_slpr11 = 3456.75, M_Lprpr2 = 2765.5 WHERE M_NUM = 10"));
+    const struct
+    {
+        const char *name;
+        int type;
+        double account;
+        bool moreColumns;
+    } cases[] = {
+        {"sales", 1, Customer, false},
+        {"sales with bonus, sizes and wholesale", 1, Customer, true},
+        {"purchase", 3, Supplier, false},
+        {"purchase with bonus, sizes and wholesale", 3, Supplier, true},
+    };
+    // The earlier lines of item 10 on each type's bills, those of the cases before included.
+    std::map<int, int> earlierLines;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->DocType = c.type;
+        dm->DocSide = c.type == 1 ? 1 : 2;
+        // The purchase bill numbered by the program, as the sales bill is.
+        showCounterOption(c.type, "GiveSerNo");
+        for (const char *option : {"ShowBonus", "ShowJmlhQnt"})
+            db().execute(s("UPDATE Counters SET ") + s(option) + s(" = :on WHERE Counter_No = :t"),
+                         {{s("on"), int(c.moreColumns)}, {s("t"), c.type}});
+        dm->SnfUseSize = dm->SnfLenght = dm->SnfWidth = dm->SnfHeight = dm->SnfCntr =
+            c.moreColumns;
+        withWindow(0, [&](Tbillform &window) {
+            settle();
+            const int widthShown = window.width();
+            for (const double quantity : {125.0, 37.5}) {
+                typeBill(window, c.account, {{quantity, 1234.5}, {quantity * 2, 1189.25}});
+                window.Bsave->click();
+                // The totals beside the pages show their amounts whole.
+                EXPECT_EQ(TestSupport::editsCutShort(*window.PageControl1)
+                              .join(s(", ")).toStdString(), "")
+                    << window.DbeTotal->width() << " px wide beside pages "
+                    << window.PageControl2->width() << " px wide";
+            }
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            queueKeys(QString::number(c.account, 'f', 0) + s("\r\r10\r"));
+            settle();
+            ASSERT_TRUE(typingInLines(window)) << messagesShown().toStdString();
+            EXPECT_EQ(window.PageControl2->currentWidget(), window.TabSheet3);
+            Platform::DataGrid &earlier = *window.AcSanfGr;
+            ASSERT_TRUE(earlier.isVisible());
+            earlierLines[c.type] += 4;
+            ASSERT_EQ(dm->QSanfBills.recordCount(), earlierLines[c.type]);
+            EXPECT_EQ(earlier.isColumnVisible(s("Or_qnt2")), c.moreColumns);
+            screenshot(window, c.moreColumns ? "tbillform-earlier-lines-more.png"
+                                             : "tbillform-earlier-lines.png");
+            // Titles and figures whole, every column in sight without scrolling sideways.
+            EXPECT_EQ(TestSupport::columnsCutShort(earlier).join(s(", ")).toStdString(), "")
+                << earlier.width() << " px wide";
+            EXPECT_EQ(TestSupport::cellsCutShort(earlier).join(s(", ")).toStdString(), "");
+            const QHeaderView &titles = *earlier.horizontalHeader();
+            EXPECT_GE(titles.height(), titles.sizeHint().height());
+            // Three rows whole below the titles.
+            EXPECT_GE(TestSupport::visibleRows(earlier), 3)
+                << earlier.viewport()->height() << " px of rows";
+            // The price panel beside it shows its captions and figures whole.
+            EXPECT_EQ(TestSupport::labelsCutShort(*window.Panel4).join(s(", ")).toStdString(),
+                      "");
+            EXPECT_EQ(window.Label25->text(), s("12345.50"));
+            TestSupport::expectWindowFits(window, window.WwDbGrid1);
+            // The window kept the width it came up with: the rows read did not widen it under
+            // the person typing.
+            EXPECT_EQ(window.width(), widthShown);
+            EXPECT_GE(window.width(), window.minimumSizeHint().width());
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+        m_messages.clear();
+    }
 }
 
 // A user who is neither an administrator nor holds the purchases' All right does not see the

@@ -12,8 +12,12 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QComboBox>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
@@ -173,6 +177,69 @@ inline QStringList columnsCutShort(const QTableView &grid)
                 > grid.viewport()->width() + 1;
         if (narrow || beyond)
             cut.append(title);
+    }
+    return cut;
+}
+
+// The figures and texts of `grid`'s rows, in its shown columns, wider than their column less the
+// margin a cell keeps on each side (cut, or cut short with "…"), each as "title: text".
+inline QStringList cellsCutShort(const QTableView &grid)
+{
+    QStringList cut;
+    const QAbstractItemModel *model = grid.model();
+    const int margin =
+        grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
+        if (grid.isRowHidden(row))
+            continue;
+        for (int column = 0; column < model->columnCount(); ++column) {
+            if (grid.isColumnHidden(column))
+                continue;
+            const QModelIndex cell = model->index(row, column);
+            const QVariant font = cell.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid.font());
+            const QString shown = cell.data().toString();
+            if (metrics.horizontalAdvance(shown) + 2 * margin > grid.columnWidth(column))
+                cut.append(model->headerData(column, Qt::Horizontal).toString()
+                           + QLatin1String(": ") + shown);
+        }
+    }
+    return cut;
+}
+
+// The texts of the visible labels in `box` that do not show whole: narrower or lower than their
+// one line of text.
+inline QStringList labelsCutShort(const QWidget &box)
+{
+    QStringList cut;
+    const auto labels = box.findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (!label->isVisibleTo(&box) || label->text().isEmpty())
+            continue;
+        const QRect room = label->contentsRect();
+        if (room.width() < label->fontMetrics().horizontalAdvance(label->text())
+            || room.height() < label->fontMetrics().height())
+            cut.append(label->text());
+    }
+    return cut;
+}
+
+// The texts of the visible one-line edits in `box` wider than the room inside their frame (shown
+// cut, or scrolled).
+inline QStringList editsCutShort(const QWidget &box)
+{
+    QStringList cut;
+    const auto edits = box.findChildren<QLineEdit *>();
+    for (const QLineEdit *edit : edits) {
+        if (!edit->isVisibleTo(&box) || edit->text().isEmpty())
+            continue;
+        // The frame and the edit's own margin of two pixels a side.
+        const int frame = edit->hasFrame()
+            ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        const QMargins margins = edit->textMargins();
+        const int room = edit->width() - 2 * frame - 4 - margins.left() - margins.right();
+        if (room < edit->fontMetrics().horizontalAdvance(edit->text()))
+            cut.append(edit->objectName() + QLatin1String(": ") + edit->text());
     }
     return cut;
 }
