@@ -1542,7 +1542,8 @@ void Dataset::computeDerived(RowValues &row, const QStringList &changedFields)
         m_active = &row;
         m_inCalc = true;
         for (int i = m_dataFieldCount; i < int(m_fields.size()); ++i)
-            if (m_fields[i]->kind() == FieldKind::Calculated)
+            // A row just read holds none yet: only a value calculated before is cleared.
+            if (m_fields[i]->kind() == FieldKind::Calculated && std::as_const(row)[i].isValid())
                 row[i] = QVariant();
         try {
             onCalcFields(*this);
