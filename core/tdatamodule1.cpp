@@ -141,6 +141,8 @@ void TDataModule1::defineDatasets()
     registerDataset(QAcMastL, s("QAcMastL"));
     QAcMastL.setConnection(&m_connection);
     QAcMastL.setSql(AccountsListSql() + s(" ORDER BY Facmast.MS_NUM"));
+    // The date of an account's last movement comes from a subquery: read as a date.
+    QAcMastL.setColumnType(s("TotLastDate"), Platform::FieldType::DateTime);
 
     // Amount columns take the decimals in force when they open.
     facmast.beforeOpen = [this](Platform::Dataset &d) {

@@ -285,80 +285,68 @@ void TDataModule1::finmastAfterScroll(Platform::Dataset &dataset)
 
 namespace {
 
-// Where a field of the list was found last: its place, the field and its name as the field
-// holds it. The kept name shares the field's text, so no other name can come to lie where it
-// lies while it is kept.
-struct FieldPlace
-{
-    int place = -1;
-    const Platform::Field *field = nullptr;
-    QString name;
+// The fields of the accounts list its calculation reads and writes.
+enum AccountsListName {
+    IsGroup, StoredDesc, StoredMobile, Desc, Mobile, TotDebit, TotDebit2, TotCredit, TotCredit2,
+    TotLastDate, StoredLDate, LastDate, Days, Number, Currency, Opening, Opening2, Final, Final2,
+    BDbtBal, BCrdBal, LDbtBal, LCrdBal, BDbtBal2, BCrdBal2, LDbtBal2, LCrdBal2, AccountsListNames
 };
 
-// The field named `name` of `dataset`, looked up by its name once and then found at its place
-// while the same field, holding the same text, is there: a list reopened on another text may
-// place its fields anew. Called for every field of every row, so the field is known again
-// without comparing names; when it is not, the name is compared as written first, folding the
-// case of both only when that fails.
-Platform::Field *placedField(Platform::Dataset &dataset, const QString &name, FieldPlace &seen)
+const char *const AccountsListFieldNames[AccountsListNames] = {
+    "IsGroup", "StoredDesc", "StoredMobile", "MS_DESC", "ms_mobile", "TotDebit", "TotDebit2",
+    "TotCredit", "TotCredit2", "TotLastDate", "StoredLDate", "MS_LDATE", "Days", "MS_NUM",
+    "MS_cur", "MS_BBAL", "MS_BBAL2", "MS_LBAL", "MS_LBAL2", "BDbtBal", "BCrdBal", "LDbtBal",
+    "LCrdBal", "BDbtBal2", "BCrdBal2", "LDbtBal2", "LCrdBal2"};
+
+// Where the list's fields are (-1: not in the list's text), found by name once for each
+// definition of its fields (Dataset::fieldsVersion), not for every row.
+struct AccountsListPlaces
 {
-    if (seen.place >= 0 && seen.place < dataset.fieldCount()) {
-        Platform::Field &field = dataset.fieldAt(seen.place);
-        if (&field == seen.field && field.name().constData() == seen.name.constData())
-            return &field;
-        if (field.name() == name || field.name().compare(name, Qt::CaseInsensitive) == 0) {
-            seen.field = &field;
-            seen.name = field.name();
-            return &field;
+    quint64 version = 0;
+    std::array<int, AccountsListNames> index{};
+
+    void find(Platform::Dataset &dataset)
+    {
+        if (version != 0 && version == dataset.fieldsVersion())
+            return;
+        for (int name = 0; name < AccountsListNames; ++name) {
+            const Platform::Field *field = dataset.findField(text(AccountsListFieldNames[name]));
+            index[size_t(name)] = field ? field->index() : -1;
         }
+        version = dataset.fieldsVersion();
     }
-    Platform::Field *field = dataset.findField(name);
-    seen.place = field ? field->index() : -1;
-    seen.field = field;
-    seen.name = field ? field->name() : QString();
-    return field;
-}
+};
 
 } // namespace
 
 void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
 {
-    // Called for every row the list reads: each field is found by its place after the first
-    // row, and today is looked up once a second, not once a row.
-    enum Name {
-        IsGroup, StoredDesc, StoredMobile, Desc, Mobile, TotDebit, TotDebit2, TotCredit,
-        TotCredit2, TotLastDate, StoredLDate, LastDate, Days, Number, Currency, Opening,
-        Opening2, Final, Final2, BDbtBal, BCrdBal, LDbtBal, LCrdBal, BDbtBal2, BCrdBal2,
-        LDbtBal2, LCrdBal2, Names
+    // Called for every row the list reads: the fields are found once for the list's fields,
+    // read and set in the row in place, and today is looked up once a second, not once a row.
+    thread_local AccountsListPlaces places;
+    places.find(dataset);
+    static const QVariant none;
+    auto stored = [&dataset](AccountsListName name) -> const QVariant & {
+        const int index = places.index[size_t(name)];
+        return index >= 0 ? dataset.calculatingValue(index) : none;
     };
-    static const QString names[Names] = {
-        QStringLiteral("IsGroup"), QStringLiteral("StoredDesc"), QStringLiteral("StoredMobile"),
-        QStringLiteral("MS_DESC"), QStringLiteral("ms_mobile"), QStringLiteral("TotDebit"),
-        QStringLiteral("TotDebit2"), QStringLiteral("TotCredit"), QStringLiteral("TotCredit2"),
-        QStringLiteral("TotLastDate"), QStringLiteral("StoredLDate"), QStringLiteral("MS_LDATE"),
-        QStringLiteral("Days"), QStringLiteral("MS_NUM"), QStringLiteral("MS_cur"),
-        QStringLiteral("MS_BBAL"), QStringLiteral("MS_BBAL2"), QStringLiteral("MS_LBAL"),
-        QStringLiteral("MS_LBAL2"), QStringLiteral("BDbtBal"), QStringLiteral("BCrdBal"),
-        QStringLiteral("LDbtBal"), QStringLiteral("LCrdBal"), QStringLiteral("BDbtBal2"),
-        QStringLiteral("BCrdBal2"), QStringLiteral("LDbtBal2"), QStringLiteral("LCrdBal2")};
-    static std::array<FieldPlace, Names> places;
-    auto find = [&dataset](Name name) { return placedField(dataset, names[name], places[name]); };
-    auto set = [&find](Name name, const QVariant &value) {
-        if (Platform::Field *field = find(name))
-            field->setValue(value);
+    auto set = [&dataset](AccountsListName name, QVariant value) {
+        if (const int index = places.index[size_t(name)]; index >= 0)
+            dataset.setCalculatedValue(index, std::move(value));
     };
-    auto stored = [&find](Name name) {
-        const Platform::Field *field = find(name);
-        return field ? field->value() : QVariant();
-    };
-    auto number = [&dataset, &find](Name name) {
-        const Platform::Field *field = find(name);
-        return field ? field : &dataset.field(names[name]);   // a missing column throws
+    auto number = [&dataset](AccountsListName name) -> const QVariant & {
+        const int index = places.index[size_t(name)];
+        if (index < 0)
+            dataset.field(text(AccountsListFieldNames[name]));   // a missing column throws
+        return dataset.calculatingValue(index);
     };
 
     // A group account (one that has children) is marked in its name and mobile number.
-    const bool group = stored(IsGroup).toBool();
-    const QVariant name = stored(StoredDesc);
+    // The query gives a whole number: read as one, not converted as QVariant::toBool does.
+    const QVariant &isGroup = stored(IsGroup);
+    const bool group = isGroup.typeId() == QMetaType::LongLong ? isGroup.toLongLong() != 0
+                                                               : isGroup.toBool();
+    const QVariant &name = stored(StoredDesc);
     set(Desc, group ? QVariant(QStringLiteral("+++ ") + name.toString().trimmed()
                                + QStringLiteral(" +++"))
                     : name);
@@ -369,31 +357,34 @@ void TDataModule1::QAcMastLCalcFields(Platform::Dataset &dataset)
     // The list's query joins every account's totals (TotDebit...); a text without them asks
     // for the account's own.
     Core::AccountTotals totals;
-    if (const Platform::Field *debit = find(TotDebit)) {
-        totals.debit = debit->value().toDouble();
+    if (places.index[TotDebit] >= 0) {
+        totals.debit = stored(TotDebit).toDouble();
         totals.debit2 = stored(TotDebit2).toDouble();
         totals.credit = stored(TotCredit).toDouble();
         totals.credit2 = stored(TotCredit2).toDouble();
         totals.lastDate = stored(TotLastDate);
     } else {
-        totals = Core::accountTotals(number(Number)->asFloat());
+        totals = Core::accountTotals(number(Number).toDouble());
     }
-    const QVariant last = totals.lastDate.isValid() && !totals.lastDate.isNull()
+    const QVariant &last = totals.lastDate.isValid() && !totals.lastDate.isNull()
         ? totals.lastDate : stored(StoredLDate);
-    const QDate lastDate = Platform::Field::convert(Platform::SqlValue::dateFromStorage(last),
-                                                    Platform::FieldType::DateTime).toDate();
+    // The list reads its dates typed (setColumnType); a text is read as the stored form.
+    const QDate lastDate = last.typeId() == QMetaType::QDate
+        ? last.toDate()
+        : Platform::Field::convert(Platform::SqlValue::dateFromStorage(last),
+                                   Platform::FieldType::DateTime).toDate();
     set(LastDate, lastDate.isValid() ? QVariant(lastDate) : QVariant());
     set(Days, lastDate.isValid() ? QVariant(lastDate.daysTo(todayThisSecond())) : QVariant());
 
-    const bool local = number(Currency)->asInt() < 2;
-    const double opening = number(Opening)->asFloat();
-    const double opening2 = number(Opening2)->asFloat();
+    const bool local = Platform::Field::longLongOf(number(Currency)) < 2;
+    const double opening = number(Opening).toDouble();
+    const double opening2 = number(Opening2).toDouble();
     const double final = opening + totals.debit - totals.credit;
     const double final2 = local ? 0 : opening2 + totals.debit2 - totals.credit2;
     set(Final, final);
     set(Final2, final2);
     // A balance of 0 or more is a debit; a negative one stays negative in the credit column.
-    auto split = [&set](Name debitName, Name creditName, double balance) {
+    auto split = [&set](AccountsListName debitName, AccountsListName creditName, double balance) {
         set(debitName, balance >= 0 ? balance : 0.0);
         set(creditName, balance < 0 ? balance : 0.0);
     };

@@ -12,6 +12,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
 #include <cstring>
@@ -116,6 +117,13 @@ QVariant fromKept(qint64 number, int sqlType, int size, const char *text, FieldT
     default:
         return type == FieldType::Boolean ? QVariant(false) : QVariant();
     }
+}
+
+// A fields version no dataset has had: one dataset's version never matches another's.
+quint64 nextFieldsVersion()
+{
+    static std::atomic<quint64> last{0};
+    return ++last;
 }
 
 // Whether `value` is already what Field::convert makes of it for a field of `type`: a value
@@ -382,6 +390,12 @@ void Dataset::setSql(const QString &sql)
     m_fieldsDefined = false;
 }
 
+void Dataset::setColumnType(const QString &column, FieldType type)
+{
+    m_columnTypes.insert(column.toLower(), type);
+    m_fieldsDefined = false;
+}
+
 void Dataset::setFilter(const QString &condition)
 {
     if (condition == m_filter)
@@ -528,6 +542,7 @@ void Dataset::indexFields()
         m_fieldExact.insert(m_fields[i]->name(), i);
     }
     m_lookupKeys.clear();
+    m_fieldsVersion = nextFieldsVersion();
 }
 
 void Dataset::defineQueryFields(Statement &statement)
@@ -535,8 +550,13 @@ void Dataset::defineQueryFields(Statement &statement)
     QList<FieldSpec> specs;
     for (int i = 0; i < statement.columnCount(); ++i) {
         int width = 0;
-        const FieldType type = fieldTypeOf(statement.columnDeclaredType(i), &width);
-        specs.append({statement.columnName(i), type, width});
+        const QString name = statement.columnName(i);
+        const QString declared = statement.columnDeclaredType(i);
+        const auto given = declared.isEmpty() ? m_columnTypes.constFind(name.toLower())
+                                              : m_columnTypes.cend();
+        const FieldType type = given != m_columnTypes.cend() ? given.value()
+                                                             : fieldTypeOf(declared, &width);
+        specs.append({name, type, width});
     }
     rebuildFields(*this, m_fields, specs, m_dataFieldCount);
     indexFields();
@@ -558,6 +578,7 @@ Field &Dataset::addField(std::unique_ptr<Field> field)
     m_fieldExact.insert(field->name(), field->m_index);
     m_lookupKeys.clear();
     m_fields.push_back(std::move(field));
+    m_fieldsVersion = nextFieldsVersion();
     for (RowValues *row : {&m_buffer, &m_original})
         if (!row->isEmpty())
             row->resize(int(m_fields.size()));
@@ -673,6 +694,33 @@ QVariant Dataset::readValue(const Field &field) const
         }
     }
     return m_active->at(field.m_index);
+}
+
+const QVariant &Dataset::calculatingValue(int fieldIndex) const
+{
+    requireCalculating(fieldIndex);
+    return (*m_active)[fieldIndex];
+}
+
+void Dataset::setCalculatedValue(int fieldIndex, QVariant value)
+{
+    requireCalculating(fieldIndex);
+    const Field &field = *m_fields[size_t(fieldIndex)];
+    if (field.kind() != FieldKind::Calculated)
+        throw DatabaseError(QString(), QStringLiteral("field %1 is not calculated").arg(field.name()));
+    // As writeValue keeps or converts what a calculation sets.
+    QVariant &slot = (*const_cast<RowValues *>(m_active))[fieldIndex];
+    if (holdsOwnType(value, field.type()))
+        slot = std::move(value);
+    else
+        slot = Field::convert(value, field.type());
+}
+
+void Dataset::requireCalculating(int fieldIndex) const
+{
+    if (!m_inCalc || !isQuery() || fieldIndex < 0 || fieldIndex >= m_active->size())
+        throw DatabaseError(QString(), QStringLiteral("field %1 of %2 read outside a calculation")
+                                           .arg(fieldIndex).arg(objectName()));
 }
 
 void Dataset::writeValue(Field &field, const QVariant &value)
@@ -1494,7 +1542,8 @@ void Dataset::computeDerived(RowValues &row, const QStringList &changedFields)
         m_active = &row;
         m_inCalc = true;
         for (int i = m_dataFieldCount; i < int(m_fields.size()); ++i)
-            if (m_fields[i]->kind() == FieldKind::Calculated)
+            // A row just read holds none yet: only a value calculated before is cleared.
+            if (m_fields[i]->kind() == FieldKind::Calculated && std::as_const(row)[i].isValid())
                 row[i] = QVariant();
         try {
             onCalcFields(*this);

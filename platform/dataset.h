@@ -144,6 +144,23 @@ public:
     Field &addLookupField(const QString &name, const QString &keyFields, Dataset *lookupDataset,
                           const QString &lookupKeyFields, const QString &resultField);
     Field &addCalculatedField(const QString &name, FieldType type, int width = 0);
+    // A query's column that SQLite gives no declared type (an expression, a subquery) read as
+    // a field of `type`: a date kept as text read as a date, not as its text. Applied when the
+    // query next opens.
+    void setColumnType(const QString &column, FieldType type);
+    // Changes whenever the fields are defined anew or one is added, to a value no dataset has
+    // had before: a routine that found fields by name may keep their indexes while the same
+    // dataset shows the same version.
+    quint64 fieldsVersion() const { return m_fieldsVersion; }
+
+    // --- calculating a query's rows (inside onCalcFields), for a calculation run on every row
+    // of a long list: the value of the field at `fieldIndex` in the row being calculated, and
+    // a calculated field's new value there (kept or converted to the field's type as
+    // Field::setValue keeps or converts it), without Field's look-ups, checks and copies.
+    // Throws DatabaseError outside a calculation, for a table dataset (whose rows may be read
+    // in part), for an index out of range and when setting a field not calculated.
+    const QVariant &calculatingValue(int fieldIndex) const;
+    void setCalculatedValue(int fieldIndex, QVariant value);
 
     // --- opening
     void open();
@@ -287,6 +304,7 @@ private:
     void requireActive() const;
     void requireEditing(const Field &field) const;
     QVariant readValue(const Field &field) const;
+    void requireCalculating(int fieldIndex) const;
     void writeValue(Field &field, const QVariant &value);
 
     QString whereClause(Params &bound) const;
@@ -396,6 +414,8 @@ private:
     QHash<QString, int> m_fieldExact;       // name as defined -> index (no case folding)
     int m_dataFieldCount = 0;
     bool m_fieldsDefined = false;
+    quint64 m_fieldsVersion = 0;
+    QHash<QString, FieldType> m_columnTypes;   // lower-case column -> type (setColumnType)
     // What the fields were made from: the connection's schema generation and, for a query, its
     // text; an open keeps them while both are the same.
     quint64 m_fieldsSchema = 0;

@@ -81,10 +81,14 @@ int Field::asInt() const
 
 qlonglong Field::asLongLong() const
 {
-    const QVariant v = value();
-    if (v.typeId() == QMetaType::Double)
-        return qlonglong(std::llround(v.toDouble()));
-    return v.toLongLong();
+    return longLongOf(value());
+}
+
+qlonglong Field::longLongOf(const QVariant &value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return qlonglong(std::llround(value.toDouble()));
+    return value.toLongLong();
 }
 
 double Field::asFloat() const

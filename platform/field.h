@@ -64,6 +64,8 @@ public:
     bool isVisible() const { return m_visible; }
     void setVisible(bool visible) { m_visible = visible; }
 
+    // What asLongLong reads from a field holding `value` (a double rounded to the nearest).
+    static qlonglong longLongOf(const QVariant &value);
     // Converts a value to what a field of `type` holds (numbers from text, 0/1 to bool...).
     static QVariant convert(const QVariant &value, FieldType type);
 

@@ -691,7 +691,8 @@ TEST_F(DatasetTest, ASortedTableFindsItsRowsAfterInsertsAndDeletesAnywhere)
 }
 
 // A calculation's value lands in its field as the field's type holds it, whatever it was set
-// as; a value already of that type is kept as it is.
+// as; a value already of that type is kept as it is; set through its field or in the row by the
+// field's index alike.
 TEST_F(DatasetTest, CalculatedFieldsOfAQueryHoldTheirTypes)
 {
     struct Case
@@ -722,17 +723,103 @@ TEST_F(DatasetTest, CalculatedFieldsOfAQueryHoldTheirTypes)
          QVariant()},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        Dataset query(m_connection.get());
-        query.setSql(s("SELECT Num FROM Bills ORDER BY SerNo"));
-        query.addCalculatedField(s("Calc"), c.type);
-        const QVariant set = c.set;
-        query.onCalcFields = [set](Dataset &d) { d.field(s("Calc")).setValue(set); };
-        query.open();
-        const QVariant held = query.field(s("Calc")).value();
-        EXPECT_EQ(held.typeId(), c.held.typeId());
-        EXPECT_EQ(held, c.held);
+        for (const bool byIndex : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (byIndex ? " by index" : " through the field"));
+            Dataset query(m_connection.get());
+            query.setSql(s("SELECT Num FROM Bills ORDER BY SerNo"));
+            query.addCalculatedField(s("Calc"), c.type);
+            const QVariant set = c.set;
+            query.onCalcFields = [set, byIndex](Dataset &d) {
+                if (byIndex)
+                    d.setCalculatedValue(d.field(s("Calc")).index(), set);
+                else
+                    d.field(s("Calc")).setValue(set);
+            };
+            query.open();
+            const QVariant held = query.field(s("Calc")).value();
+            EXPECT_EQ(held.typeId(), c.held.typeId());
+            EXPECT_EQ(held, c.held);
+        }
     }
+}
+
+// A calculation over a long query finds its fields once and keeps their indexes while the
+// dataset's fields version stays; it reads and writes the calculated row in place, and only
+// there: a data field is not set, nor a field read outside the calculation or of a table.
+TEST_F(DatasetTest, CalculationReadsAndWritesTheRowByFieldIndex)
+{
+    Dataset query(m_connection.get());
+    query.setSql(s("SELECT SerNo, Num FROM Bills ORDER BY SerNo"));
+    query.addCalculatedField(s("Twice"), FieldType::Float);
+    quint64 version = 0;
+    int finds = 0;
+    int num = -1;
+    int twice = -1;
+    query.onCalcFields = [&](Dataset &d) {
+        if (version != d.fieldsVersion()) {
+            ++finds;
+            num = d.field(s("Num")).index();
+            twice = d.field(s("Twice")).index();
+            version = d.fieldsVersion();
+        }
+        d.setCalculatedValue(twice, d.calculatingValue(num).toDouble() * 2);
+    };
+    query.open();
+    QList<double> figures;
+    for (query.first(); !query.eof(); query.next())
+        figures.append(query.field(s("Twice")).asFloat());
+    EXPECT_EQ(figures, (QList<double>{20, 22, 20, 24}));
+    EXPECT_EQ(finds, 1);
+
+    // Read again on another text, whose columns stand elsewhere: found anew.
+    query.setSql(s("SELECT Num, SerNo FROM Bills WHERE BType = 1 ORDER BY SerNo"));
+    query.open();
+    EXPECT_EQ(finds, 2);
+    EXPECT_EQ(query.field(s("Twice")).asFloat(), 20);
+    EXPECT_THROW(query.calculatingValue(num), DatabaseError);
+
+    // Another dataset's version is never this one's.
+    Dataset other(m_connection.get());
+    other.setSql(s("SELECT Num, SerNo FROM Bills"));
+    other.addCalculatedField(s("Twice"), FieldType::Float);
+    EXPECT_NE(other.fieldsVersion(), query.fieldsVersion());
+
+    Dataset wrong(m_connection.get());
+    wrong.setSql(s("SELECT Num FROM Bills"));
+    wrong.addCalculatedField(s("Twice"), FieldType::Float);
+    wrong.onCalcFields = [](Dataset &d) { d.setCalculatedValue(d.field(s("Num")).index(), 1.0); };
+    EXPECT_THROW(wrong.open(), DatabaseError);
+    lines.addCalculatedField(s("Double"), FieldType::Float);
+    lines.onCalcFields = [](Dataset &d) { d.calculatingValue(d.field(s("Qnt")).index()); };
+    bills.open();
+    EXPECT_THROW(
+        {
+            lines.open();
+            lines.field(s("Double")).asFloat();
+        },
+        DatabaseError);
+}
+
+// A query's column without a declared type (an expression) is read as the type it is given:
+// a date kept as text as a date.
+TEST_F(DatasetTest, QueryColumnsOfExpressionsTakeTheTypeGiven)
+{
+    Dataset query(m_connection.get());
+    query.setSql(s("SELECT SerNo, (SELECT max(BDate) FROM Bills b WHERE b.SerNo <= Bills.SerNo) "
+                   "AS LastDate FROM Bills ORDER BY SerNo"));
+    query.open();
+    EXPECT_EQ(query.field(s("LastDate")).value(), QVariant(s("2026-01-05")));
+    query.close();
+    query.setColumnType(s("lastdate"), FieldType::DateTime);
+    query.open();
+    EXPECT_EQ(query.field(s("LastDate")).type(), FieldType::DateTime);
+    EXPECT_EQ(query.field(s("LastDate")).value(), QVariant(QDate(2026, 1, 5)));
+    query.last();
+    EXPECT_EQ(query.field(s("LastDate")).value(), QVariant(QDate(2026, 1, 8)));
+    // A declared type is kept.
+    query.setColumnType(s("SerNo"), FieldType::Text);
+    query.open();
+    EXPECT_EQ(query.field(s("SerNo")).type(), FieldType::Integer);
 }
 
 // Each row of a query computes its calculated fields from its own values, in the statement's
