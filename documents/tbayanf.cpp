@@ -402,13 +402,9 @@ bool TBayanF::eventFilter(QObject *watched, QEvent *event)
 // goes to the total.
 void TBayanF::linesEscape()
 {
-    Platform::Dataset &line = DataModule1->fborder;
-    if (Platform::hasCurrentRow(line)) {
-        if (line.field(s("Or_InvNum")).asFloat() == 0)
-            line.deleteRecord();
-        else if (line.isEditing())
-            line.post();
-    }
+    Platform::keepOrDropCurrentRow(DataModule1->fborder, [](Platform::Dataset &line) {
+        return line.field(s("Or_InvNum")).asFloat() != 0;
+    });
     showLineCount();
     DbeTotal->setFocus();
 }

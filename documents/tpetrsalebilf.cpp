@@ -642,13 +642,9 @@ bool TPetrSaleBilF::eventFilter(QObject *watched, QEvent *event)
 // keyboard goes to the total.
 void TPetrSaleBilF::linesEscape()
 {
-    Platform::Dataset &line = DataModule1->fborder;
-    if (Platform::hasCurrentRow(line)) {
-        if (line.field(s("Or_desc")).asString().isEmpty())
-            line.deleteRecord();
-        else if (line.isEditing())
-            line.post();
-    }
+    Platform::keepOrDropCurrentRow(DataModule1->fborder, [](Platform::Dataset &line) {
+        return !line.field(s("Or_desc")).asString().isEmpty();
+    });
     WwDbGrid1Exit();
     DBEdit2->setFocus();
 }
@@ -657,13 +653,9 @@ void TPetrSaleBilF::linesEscape()
 // keyboard goes to the notes.
 void TPetrSaleBilF::creditsEscape()
 {
-    Platform::Dataset &row = DataModule1->BlAcNext;
-    if (Platform::hasCurrentRow(row)) {
-        if (row.field(s("Be_Next")).asFloat() == 0)
-            row.deleteRecord();
-        else if (row.isEditing())
-            row.post();
-    }
+    Platform::keepOrDropCurrentRow(DataModule1->BlAcNext, [](Platform::Dataset &row) {
+        return row.field(s("Be_Next")).asFloat() != 0;
+    });
     creditsExit();
     Bsave->setEnabled(true);
     DBMemo1->setFocus();

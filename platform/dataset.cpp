@@ -155,6 +155,14 @@ bool holdsOwnType(const QVariant &value, FieldType type)
     return own && !value.isNull();
 }
 
+// What a calculation's `value` is kept as in a field of `type`: a value already of the field's
+// own type (a text set to a text field, a number to a number field) as it is, as convert keeps
+// it (calculations set many a row), anything else converted.
+QVariant calculatedValue(QVariant value, FieldType type)
+{
+    return holdsOwnType(value, type) ? std::move(value) : Field::convert(value, type);
+}
+
 // Orders two values as SQLite would: nulls first, numbers before text, text by code points.
 int compareValues(const QVariant &a, const QVariant &b, bool caseInsensitive = false)
 {
@@ -708,12 +716,8 @@ void Dataset::setCalculatedValue(int fieldIndex, QVariant value)
     const Field &field = *m_fields[size_t(fieldIndex)];
     if (field.kind() != FieldKind::Calculated)
         throw DatabaseError(QString(), QStringLiteral("field %1 is not calculated").arg(field.name()));
-    // As writeValue keeps or converts what a calculation sets.
-    QVariant &slot = (*const_cast<RowValues *>(m_active))[fieldIndex];
-    if (holdsOwnType(value, field.type()))
-        slot = std::move(value);
-    else
-        slot = Field::convert(value, field.type());
+    (*const_cast<RowValues *>(m_active))[fieldIndex] = calculatedValue(std::move(value),
+                                                                       field.type());
 }
 
 void Dataset::requireCalculating(int fieldIndex) const
@@ -734,13 +738,8 @@ void Dataset::writeValue(Field &field, const QVariant &value)
         if (field.kind() == FieldKind::Data)
             throw DatabaseError(QString(), QStringLiteral("data field %1 set while calculating")
                                                .arg(field.name()));
-        auto *row = const_cast<RowValues *>(m_active);
-        // A value already of the field's own type (a text set to a text field, a number to a
-        // number field) is kept as it is, as convert keeps it: calculations set many a row.
-        if (holdsOwnType(value, field.type()))
-            (*row)[field.m_index] = value;
-        else
-            (*row)[field.m_index] = Field::convert(value, field.type());
+        (*const_cast<RowValues *>(m_active))[field.m_index] =
+            calculatedValue(value, field.type());
         return;
     }
     requireEditing(field);
