@@ -154,8 +154,12 @@ public:
     static QString busyMessage();
 
     // The page cache every connection gets when it opens (SQLite's own default is 2 MB): room
-    // for the indexes and rows a desktop session reads again and again.
-    static constexpr int PageCacheKiB = 48 * 1024;
+    // for the indexes and rows a desktop session reads again and again. A large company's
+    // whole-chart passes read the lines' balance index with the bills' and entries' indexes
+    // beside it (some 60 MB for a million lines); a cache smaller than what one pass reads
+    // drops every page before the next pass asks for it again. Pages are taken only as they are
+    // read, so a small company's file costs no more than its size.
+    static constexpr int PageCacheKiB = 256 * 1024;
 
     // Changes whenever the data a reader of this connection sees may have changed: a row
     // written through this connection (also inside an open transaction) or a transaction
