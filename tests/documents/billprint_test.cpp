@@ -132,12 +132,7 @@ protected:
             return prepared;
         const Platform::ReportPage page = prepared.page(0);
         TestSupport::expectEveryTextWhole(page);
-        QStringList texts;
-        for (const Platform::ReportItem &item : page.items)
-            texts << item.plainText();
-        for (const char *figure : figures)
-            EXPECT_TRUE(texts.contains(s(figure)))
-                << figure << ": " << texts.join(s(" | ")).toStdString();
+        TestSupport::expectFiguresOnOneLine(page, figures);
         const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
         if (!folder.isEmpty()) {
             const QString file = QDir(folder).filePath(s("long-") + s(layout));
@@ -352,6 +347,8 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
                                           "2160493.827", "4,647,311.741"};
     std::vector<const char *> discount = a4;   // the price before its discount too
     discount.push_back("987654.321");
+    std::vector<const char *> discountA5 = a5;
+    discountA5.push_back("987654.321");
     const std::vector<Case> cases = {
         {"BillPrint", Route::Bill, {}, a4},
         {"BillPrintB", Route::Bill, {false, 0, false, false, true, true}, a4},
@@ -363,10 +360,13 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         {"BillPrintChknA4", Route::Bill, {true, 7, false, false, false, false}, a4},
         {"BillPrintA5", Route::Bill, {false, 0, true, false, false, false}, a5},
         {"BillPrintA5B", Route::Bill, {false, 0, true, false, true, false}, a5},
+        {"BillPrintA5D", Route::Bill, {false, 0, true, true, false, false}, discountA5},
+        {"BillPrintA5BD", Route::Bill, {false, 0, true, true, true, false}, discountA5},
         {"BillPrintA5Rudan", Route::Bill, {true, 0, true, false, false, false}, a5},
         {"BillPrintGoldA5", Route::Bill, {true, 5, true, false, false, false}, a5},
         {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay3", 102},
         {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
+        {"ExpBillPrint", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
     };
     const bool itemSizes = dm->SnfUseSize;
     const int workType = dm->WorkType;

@@ -138,6 +138,29 @@ inline QStringList textsCutAtTheSides(const Platform::ReportPage &page)
     return cut;
 }
 
+// Expects each of `figures` printed on `page` as one whole text that reads on one line, even in
+// a row grown by a longer name beside it.
+inline void expectFiguresOnOneLine(const Platform::ReportPage &page,
+                                   const std::vector<const char *> &figures)
+{
+    QStringList texts;
+    for (const Platform::ReportItem &item : page.items)
+        texts << item.plainText();
+    for (const char *figure : figures) {
+        const auto found = std::find_if(
+            page.items.begin(), page.items.end(), [&](const Platform::ReportItem &item) {
+                return item.plainText() == QString::fromUtf8(figure);
+            });
+        if (found == page.items.end()) {
+            ADD_FAILURE() << figure << ": " << texts.join(QStringLiteral(" | ")).toStdString();
+            continue;
+        }
+        QPointF origin;
+        EXPECT_EQ(Platform::ReportPainter::textLayout(*found, origin)->lineCount(), 1)
+            << figure << " in " << found->name.toStdString();
+    }
+}
+
 // Expects every text of `page` shown whole: on the lines its box holds and within its sides.
 inline void expectEveryTextWhole(const Platform::ReportPage &page)
 {
