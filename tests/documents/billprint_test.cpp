@@ -326,7 +326,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     expenses.setParam(s("d"), dish);
     expenses.open();
     // How the program comes to the layout.
-    enum class Route { Bill, Restaurant, Expenses };
+    enum class Route { Bill, Restaurant, RestaurantInEnglish, Expenses };
     struct Case
     {
         const char *layout;
@@ -365,11 +365,13 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         {"BillPrintA5Rudan", Route::Bill, {true, 0, true, false, false, false}, a5},
         {"BillPrintGoldA5", Route::Bill, {true, 5, true, false, false, false}, a5},
         {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay3", 102},
+        {"TamkoBill3", Route::RestaurantInEnglish, {}, a5, "T1", "Pay3", 102},
         {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
         {"ExpBillPrint", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
     };
     const bool itemSizes = dm->SnfUseSize;
     const int workType = dm->WorkType;
+    const bool englishWords = dm->EnglishNoInWords;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
         Platform::Report report;
@@ -389,6 +391,8 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
             break;
         }
         case Route::Restaurant:
+        case Route::RestaurantInEnglish:
+            dm->EnglishNoInWords = c.route == Route::RestaurantInEnglish;
             report = Documents::RestaurantBillReport();
             break;
         case Route::Expenses:
@@ -435,6 +439,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     }
     dm->SnfUseSize = itemSizes;
     dm->WorkType = workType;
+    dm->EnglishNoInWords = englishWords;
 }
 
 // Printing a list goes by serial: two bills of one number are each printed once.

@@ -1,3 +1,4 @@
+#include "accounting/instalmentdocument.h"
 #include "accounting/kaedtemp.h"
 #include "accounting/tdmac.h"
 #include "accounting/voucherdocument.h"
@@ -20,9 +21,9 @@
 
 // The vouchers (with their entry, and the promissory note of a line), dispatches, debit and
 // credit notes, discount vouchers, declarations and journal entries printed through the routines
-// their windows print with, for a firm with 50-letter names (every shorter text column filled to its
-// length) and figures past a million with three decimals: every caption, name and figure prints
-// whole on its page.
+// their windows print with, for a firm with 50-letter names (every shorter text column filled to
+// its length) and figures past a million with three decimals: every caption, name and figure
+// prints whole on its page.
 class WholePrintTest : public PostingTest
 {
 protected:
@@ -49,6 +50,7 @@ protected:
 
     void TearDown() override
     {
+        instalments.reset();
         dmAc.reset();
         PostingTest::TearDown();
     }
@@ -141,6 +143,31 @@ protected:
         dm->fbills.post();
     }
 
+    // An instalment document to the long name: 9,876,543.21 in three instalments whose notes
+    // fill their 40 letters.
+    void startLongInstalments()
+    {
+        instalments = std::make_unique<Accounting::InstalmentDocument>(*dm);
+        ASSERT_TRUE(instalments->open(67));
+        dm->fbills.append();
+        instalments->fillNewDocument();
+        dm->fbills.field(s("Bl_date")).setValue(QDate(2026, 3, 1));
+        dm->fbills.field(s("Bl_acno")).setValue(Customer);
+        dm->fbills.field(s("Bl_Year")).setValue(3);
+        dm->fbills.post();
+        dm->NewRecordMode = true;
+        dm->fbills.edit();
+        dm->fbills.field(s("Bl_vatam")).setValue(9876543.21);
+        ASSERT_EQ(instalments->buildSchedule(), 3);
+        for (dm->Checks.first(); !dm->Checks.eof(); dm->Checks.next()) {
+            dm->Checks.edit();
+            dm->Checks.field(s("Ch_Note")).setValue(name.left(40));
+            dm->Checks.post();
+        }
+        setLongHeader();
+        dm->fbills.post();
+    }
+
     // An entry of two lines to the long-named accounts for 1,234,567.89, its text the long
     // name, shown in `lines`.
     void startLongEntry(Accounting::KaedTemp &lines)
@@ -161,6 +188,7 @@ protected:
     }
 
     std::unique_ptr<TDmAc> dmAc;
+    std::unique_ptr<Accounting::InstalmentDocument> instalments;
     const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
     const QString store = name.left(30);
 };
@@ -257,6 +285,11 @@ TEST_F(WholePrintTest, LongNamesAndLargeFiguresPrintWhole)
              return voucher.billOfExchangeReport();
          },
          {"9,876,543.21"}, false},
+        {"KistSandPrint", [this] {
+             startLongInstalments();
+             return instalments->printReport();
+         },
+         {"3,292,181.07", "9,876,543.21"}},
         {"KaedPrint", entryPrint(false), {"1,234,567.89"}},
         {"KaedPrintA5", entryPrint(true), {"1,234,567.89"}},
     };
