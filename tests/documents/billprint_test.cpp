@@ -1,4 +1,5 @@
 #include "documents/billprint.h"
+#include "documents/fuelsale.h"
 #include "documents/restaurant.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/printedasshown.h"
@@ -326,7 +327,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     expenses.setParam(s("d"), dish);
     expenses.open();
     // How the program comes to the layout.
-    enum class Route { Bill, Restaurant, RestaurantInEnglish, Expenses };
+    enum class Route { Bill, Restaurant, RestaurantInEnglish, FuelStation, Expenses };
     struct Case
     {
         const char *layout;
@@ -366,6 +367,8 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         {"BillPrintGoldA5", Route::Bill, {true, 5, true, false, false, false}, a5},
         {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay3", 102},
         {"TamkoBill3", Route::RestaurantInEnglish, {}, a5, "T1", "Pay3", 102},
+        {"BillPrintPetrol", Route::FuelStation, {},   // litres with two decimals
+         {"1234.57", "864197.531", "1333636.218", "2160493.827", "4,215,248.75", "4,647,311.741"}},
         {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
         {"ExpBillPrint", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
     };
@@ -375,6 +378,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
         Platform::Report report;
+        dm->EnglishNoInWords = c.route == Route::RestaurantInEnglish;
         switch (c.route) {
         case Route::Bill: {
             dm->SnfUseSize = c.options.itemSizes;
@@ -392,8 +396,10 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         }
         case Route::Restaurant:
         case Route::RestaurantInEnglish:
-            dm->EnglishNoInWords = c.route == Route::RestaurantInEnglish;
             report = Documents::RestaurantBillReport();
+            break;
+        case Route::FuelStation:
+            report = Documents::FuelSaleReport().report;
             break;
         case Route::Expenses:
             report = Platform::Report::fromTemplate(s(c.layout));
