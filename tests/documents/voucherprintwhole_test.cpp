@@ -11,7 +11,6 @@
 #include "core/tdm1f.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
-#include "platform/report/reportpainter.h"
 
 #include <QDir>
 
