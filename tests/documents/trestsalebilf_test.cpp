@@ -390,7 +390,6 @@ TEST_F(TRestSaleBilFTest, KitchenTicketsShowLongNamesWhole)
     db().execute(s("UPDATE Fborder SET Or_desc = :n, Or_Notes = :n WHERE Or_BlSerNo = :o"),
                  {{s("n"), name}, {s("o"), order}});
     db().execute(s("UPDATE Fbills SET Bl_AcNext = 1 WHERE Bl_SerNo = :o"), {{s("o"), order}});
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     for (const auto &[small, layout] :
          {std::pair{false, "frRQOFItems"}, {true, "frOrderP7rariah"}}) {
         SCOPED_TRACE(layout);
@@ -400,18 +399,8 @@ TEST_F(TRestSaleBilFTest, KitchenTicketsShowLongNamesWhole)
         Documents::PrintKitchenTickets(order, [&](Platform::Report &report, const QString &) {
             ++shown;
             EXPECT_EQ(report.name(), s(layout));
-            const Platform::PreparedReport prepared = report.prepare();
-            ASSERT_EQ(prepared.pageCount(), 1);
-            const Platform::ReportPage page = prepared.page(0);
-            TestSupport::expectEveryTextWhole(page);
-            QStringList texts;
-            for (const Platform::ReportItem &item : page.items)
-                texts << item.plainText();
-            EXPECT_TRUE(texts.contains(name)) << texts.join(s(" | ")).toStdString();
-            TestSupport::expectFiguresOnOneLine(page, {"1234.567"});
-            if (!folder.isEmpty())
-                Platform::ReportExporter::toPdf(
-                    prepared, QDir(folder).filePath(s("ticket-") + s(layout) + s(".pdf")));
+            TestSupport::expectPrintedWhole(report, name, {"1234.567"},
+                                            s("ticket-") + s(layout) + s(".pdf"));
         });
         EXPECT_EQ(shown, 1);
     }

@@ -169,16 +169,6 @@ TEST_F(EndOfServiceWindow, TheSettlementPrintsALongNameAndLargeAmountsWhole)
 
     Platform::Report report = window->settlementReport();
     TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
-    const Platform::PreparedReport prepared = report.prepare();
-    ASSERT_EQ(prepared.pageCount(), 1);
-    const Platform::ReportPage page = prepared.page(0);
-    TestSupport::expectEveryTextWhole(page);
-    QStringList texts;
-    for (const Platform::ReportItem &item : page.items)
-        texts << item.plainText();
-    EXPECT_TRUE(texts.contains(name)) << texts.join(s(" | ")).toStdString();
-    TestSupport::expectFiguresOnOneLine(page, {"1,234,567.89", "9,876,543.21"});
-    const QString shots = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
-    if (!shots.isEmpty())
-        Platform::ReportExporter::toPdf(prepared, QDir(shots).filePath(s("whole-frWend_ser.pdf")));
+    TestSupport::expectPrintedWhole(report, name, {"1,234,567.89", "9,876,543.21"},
+                                    s("whole-frWend_ser.pdf"));
 }

@@ -145,23 +145,12 @@ TEST_F(ManufacturingPrintTest, TheFormulaAndTheOperationPrintLongNamesAndLargeFi
          {"2.500", "1,234,567.891", "3,086,419.728"}},
         {"MakerMastPrint", [&] { return Stock::operationReport(rows); }, {"1,234.567"}},
     };
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     for (const auto &layout : layouts) {
         SCOPED_TRACE(layout.layout);
         Platform::Report report = layout.make();
         EXPECT_EQ(report.name(), s(layout.layout));
         report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
-        const Platform::PreparedReport prepared = report.prepare();
-        ASSERT_EQ(prepared.pageCount(), 1);
-        const Platform::ReportPage page = prepared.page(0);
-        TestSupport::expectEveryTextWhole(page);
-        QStringList texts;
-        for (const Platform::ReportItem &item : page.items)
-            texts << item.plainText();
-        EXPECT_GE(texts.count(name), 2) << texts.join(s(" | ")).toStdString();
-        TestSupport::expectFiguresOnOneLine(page, layout.figures);
-        if (!folder.isEmpty())
-            Platform::ReportExporter::toPdf(
-                prepared, QDir(folder).filePath(s("whole-") + s(layout.layout) + s(".pdf")));
+        TestSupport::expectPrintedWhole(report, name, layout.figures,
+                                        s("whole-") + s(layout.layout) + s(".pdf"), 2);
     }
 }

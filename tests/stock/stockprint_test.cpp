@@ -193,7 +193,6 @@ TEST_F(StockPrintTest, TheStockDocumentsPrintLongNamesAndLargeFiguresWhole)
         bool a5;
     } cases[] = {{"InvTranKdPrint", 42, false}, {"InvTranKdA5Print", 42, true},
                  {"frSarfItems", 59, false}};
-    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.layout);
         db().execute(s("UPDATE Counters SET A5Paper = :a WHERE Counter_No = :t"),
@@ -222,17 +221,7 @@ TEST_F(StockPrintTest, TheStockDocumentsPrintLongNamesAndLargeFiguresWhole)
         ASSERT_TRUE(report.has_value());
         EXPECT_EQ(report->name(), s(c.layout));
         report->setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
-        const Platform::PreparedReport prepared = report->prepare();
-        ASSERT_EQ(prepared.pageCount(), 1);
-        const Platform::ReportPage page = prepared.page(0);
-        TestSupport::expectEveryTextWhole(page);
-        QStringList texts;
-        for (const Platform::ReportItem &item : page.items)
-            texts << item.plainText();
-        EXPECT_GE(texts.count(name), 2) << texts.join(s(" | ")).toStdString();
-        TestSupport::expectFiguresOnOneLine(page, figures);
-        if (!folder.isEmpty())
-            Platform::ReportExporter::toPdf(
-                prepared, QDir(folder).filePath(s("whole-") + s(c.layout) + s(".pdf")));
+        TestSupport::expectPrintedWhole(*report, name, figures,
+                                        s("whole-") + s(c.layout) + s(".pdf"), 2);
     }
 }
