@@ -72,6 +72,12 @@ void OpenFormulas()
     TDataModule1 &dm = module();
     if (!dm.finmast.isActive())
         dm.finmast.open();
+    // A lookup added to a dataset already open (a manufacturing operation reads the formulas
+    // on its save) reads empty until the dataset opens again.
+    if (dm.MakerMast.isActive() && !dm.MakerMast.findField(s("SanfDesc")))
+        dm.MakerMast.close();
+    if (dm.MakerDetail.isActive() && !dm.MakerDetail.findField(s("KhamDesc")))
+        dm.MakerDetail.close();
     addLookup(dm.MakerMast, "SanfDesc", "MK_SANF", dm.finmast, "M_NUM", "M_name");
     addLookup(dm.MakerMast, "SanfUnit", "MK_SANF", dm.finmast, "M_NUM", "M_unit");
     addLookup(dm.MakerDetail, "KhamDesc", "MK_KHAM", dm.finmast, "M_NUM", "M_name");

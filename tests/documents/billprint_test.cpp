@@ -1,4 +1,5 @@
 #include "documents/billprint.h"
+#include "documents/fuelsale.h"
 #include "documents/restaurant.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/printedasshown.h"
@@ -132,12 +133,7 @@ protected:
             return prepared;
         const Platform::ReportPage page = prepared.page(0);
         TestSupport::expectEveryTextWhole(page);
-        QStringList texts;
-        for (const Platform::ReportItem &item : page.items)
-            texts << item.plainText();
-        for (const char *figure : figures)
-            EXPECT_TRUE(texts.contains(s(figure)))
-                << figure << ": " << texts.join(s(" | ")).toStdString();
+        TestSupport::expectFiguresOnOneLine(page, figures);
         const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
         if (!folder.isEmpty()) {
             const QString file = QDir(folder).filePath(s("long-") + s(layout));
@@ -331,7 +327,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     expenses.setParam(s("d"), dish);
     expenses.open();
     // How the program comes to the layout.
-    enum class Route { Bill, Restaurant, Expenses };
+    enum class Route { Bill, Restaurant, RestaurantInEnglish, FuelStation, Expenses };
     struct Case
     {
         const char *layout;
@@ -352,6 +348,8 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
                                           "2160493.827", "4,647,311.741"};
     std::vector<const char *> discount = a4;   // the price before its discount too
     discount.push_back("987654.321");
+    std::vector<const char *> discountA5 = a5;
+    discountA5.push_back("987654.321");
     const std::vector<Case> cases = {
         {"BillPrint", Route::Bill, {}, a4},
         {"BillPrintB", Route::Bill, {false, 0, false, false, true, true}, a4},
@@ -363,16 +361,24 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         {"BillPrintChknA4", Route::Bill, {true, 7, false, false, false, false}, a4},
         {"BillPrintA5", Route::Bill, {false, 0, true, false, false, false}, a5},
         {"BillPrintA5B", Route::Bill, {false, 0, true, false, true, false}, a5},
+        {"BillPrintA5D", Route::Bill, {false, 0, true, true, false, false}, discountA5},
+        {"BillPrintA5BD", Route::Bill, {false, 0, true, true, true, false}, discountA5},
         {"BillPrintA5Rudan", Route::Bill, {true, 0, true, false, false, false}, a5},
         {"BillPrintGoldA5", Route::Bill, {true, 5, true, false, false, false}, a5},
         {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay3", 102},
+        {"TamkoBill3", Route::RestaurantInEnglish, {}, a5, "T1", "Pay3", 102},
+        {"BillPrintPetrol", Route::FuelStation, {},   // litres with two decimals
+         {"1234.57", "864197.531", "1333636.218", "2160493.827", "4,215,248.75", "4,647,311.741"}},
         {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
+        {"ExpBillPrint", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
     };
     const bool itemSizes = dm->SnfUseSize;
     const int workType = dm->WorkType;
+    const bool englishWords = dm->EnglishNoInWords;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.layout);
         Platform::Report report;
+        dm->EnglishNoInWords = c.route == Route::RestaurantInEnglish;
         switch (c.route) {
         case Route::Bill: {
             dm->SnfUseSize = c.options.itemSizes;
@@ -389,7 +395,11 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
             break;
         }
         case Route::Restaurant:
+        case Route::RestaurantInEnglish:
             report = Documents::RestaurantBillReport();
+            break;
+        case Route::FuelStation:
+            report = Documents::FuelSaleReport().report;
             break;
         case Route::Expenses:
             report = Platform::Report::fromTemplate(s(c.layout));
@@ -435,6 +445,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     }
     dm->SnfUseSize = itemSizes;
     dm->WorkType = workType;
+    dm->EnglishNoInWords = englishWords;
 }
 
 // Printing a list goes by serial: two bills of one number are each printed once.

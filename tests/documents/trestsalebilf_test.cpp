@@ -1,6 +1,7 @@
 #include "documents/documentwindows.h"
 #include "documents/trestsalebilf.h"
 #include "restaurantfixture.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowtesting.h"
 
@@ -9,6 +10,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/keyboard.h"
+#include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QProcess>
 #include <QPrintDialog>
@@ -372,6 +375,35 @@ TEST_F(TRestSaleBilFTest, LinesOfNoPrintedKitchenShareOneTicket)
     const QList<Documents::KitchenTicket> one = Documents::KitchenTickets(order);
     ASSERT_EQ(one.size(), 1);
     EXPECT_EQ(one.at(0).lines, 3);
+}
+
+// A kitchen ticket of a 50-letter hall, waiter, dish and note, on A5 and on the thermal roll:
+// every caption and name prints whole on one page, the dish, its note and the hall and waiter
+// taking the lines they need.
+TEST_F(TRestSaleBilFTest, KitchenTicketsShowLongNamesWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    db().execute(s("DELETE FROM Kitchens"));
+    db().execute(s("UPDATE Hales SET Name = :n WHERE Num = 3"), {{s("n"), name}});
+    db().execute(s("UPDATE Nadel SET Name = :n WHERE Num = 1"), {{s("n"), name}});
+    const qint64 order = saveOrder(3, 1, {{7, 1234.567, 7.5}});
+    db().execute(s("UPDATE Fborder SET Or_desc = :n, Or_Notes = :n WHERE Or_BlSerNo = :o"),
+                 {{s("n"), name}, {s("o"), order}});
+    db().execute(s("UPDATE Fbills SET Bl_AcNext = 1 WHERE Bl_SerNo = :o"), {{s("o"), order}});
+    for (const auto &[small, layout] :
+         {std::pair{false, "frRQOFItems"}, {true, "frOrderP7rariah"}}) {
+        SCOPED_TRACE(layout);
+        db().execute(s("UPDATE Counters SET BillPrintSmall = :s WHERE Counter_No = 20"),
+                     {{s("s"), small}});
+        int shown = 0;
+        Documents::PrintKitchenTickets(order, [&](Platform::Report &report, const QString &) {
+            ++shown;
+            EXPECT_EQ(report.name(), s(layout));
+            TestSupport::expectPrintedWhole(report, name, {"1234.567"},
+                                            s("ticket-") + s(layout) + s(".pdf"));
+        });
+        EXPECT_EQ(shown, 1);
+    }
 }
 
 // An order printed for a user who is not an administrator cannot be edited, but it can still

@@ -1,3 +1,4 @@
+#include "accounting/instalmentdocument.h"
 #include "accounting/kaedtemp.h"
 #include "accounting/tdmac.h"
 #include "accounting/voucherdocument.h"
@@ -10,19 +11,18 @@
 #include "core/tdm1f.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
-#include "platform/report/reportpainter.h"
 
 #include <QDir>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
 
-// The vouchers, dispatches, declarations and journal entries printed through the routines their
-// windows print with, for a firm with 50-letter names (every shorter text column filled to its
-// length) and figures past a million with three decimals: every caption, name and figure prints
-// whole on its page.
+// The vouchers (with their entry, and the promissory note of a line), dispatches, debit and
+// credit notes, discount vouchers, declarations and journal entries printed through the routines
+// their windows print with, for a firm with 50-letter names (every shorter text column filled to
+// its length) and figures past a million with three decimals: every caption, name and figure
+// prints whole on its page.
 class WholePrintTest : public PostingTest
 {
 protected:
@@ -49,15 +49,19 @@ protected:
 
     void TearDown() override
     {
+        instalments.reset();
         dmAc.reset();
         PostingTest::TearDown();
     }
 
-    // The type's option of printing on A5 paper, as the type's counter row holds it.
-    void setA5(int type, bool a5)
+    // The type's print options as the type's counter row holds them: A5 paper, a dispatch
+    // without prices, the items' original numbers.
+    void setPrintOptions(int type, bool a5, bool noPrices = false, bool originalNumber = false)
     {
-        db().execute(s("UPDATE Counters SET A5Paper = :a WHERE Counter_No = :t"),
-                     {{s("a"), a5 ? 1 : 0}, {s("t"), type}});
+        db().execute(s("UPDATE Counters SET A5Paper = :a, IrsliahNoPricePrint = :p, "
+                       "PrintOrgnNo = :o WHERE Counter_No = :t"),
+                     {{s("a"), a5 ? 1 : 0}, {s("p"), noPrices ? 1 : 0},
+                      {s("o"), originalNumber ? 1 : 0}, {s("t"), type}});
         if (dm->Counters.isActive())
             dm->Counters.requery();
         dm->A5Paper = a5;
@@ -78,6 +82,7 @@ protected:
             for (const char *column : {"Or_desc", "Or_Notes"})
                 lines.field(s(column)).setValue(name);
             lines.field(s("Or_unit")).setValue(s("كرتونة"));
+            lines.field(s("Or_OrigNo")).setValue(s("6281100012345"));
             for (const char *column : {"Or_prc2", "Or_prc11", "Or_qnt3"})
                 lines.field(s(column)).setValue(price);
             lines.field(s("Or_total2")).setValue(quantity * price);
@@ -137,6 +142,31 @@ protected:
         dm->fbills.post();
     }
 
+    // An instalment document to the long name: 9,876,543.21 in three instalments whose notes
+    // fill their 40 letters.
+    void startLongInstalments()
+    {
+        instalments = std::make_unique<Accounting::InstalmentDocument>(*dm);
+        ASSERT_TRUE(instalments->open(67));
+        dm->fbills.append();
+        instalments->fillNewDocument();
+        dm->fbills.field(s("Bl_date")).setValue(QDate(2026, 3, 1));
+        dm->fbills.field(s("Bl_acno")).setValue(Customer);
+        dm->fbills.field(s("Bl_Year")).setValue(3);
+        dm->fbills.post();
+        dm->NewRecordMode = true;
+        dm->fbills.edit();
+        dm->fbills.field(s("Bl_vatam")).setValue(9876543.21);
+        ASSERT_EQ(instalments->buildSchedule(), 3);
+        for (dm->Checks.first(); !dm->Checks.eof(); dm->Checks.next()) {
+            dm->Checks.edit();
+            dm->Checks.field(s("Ch_Note")).setValue(name.left(40));
+            dm->Checks.post();
+        }
+        setLongHeader();
+        dm->fbills.post();
+    }
+
     // An entry of two lines to the long-named accounts for 1,234,567.89, its text the long
     // name, shown in `lines`.
     void startLongEntry(Accounting::KaedTemp &lines)
@@ -157,6 +187,7 @@ protected:
     }
 
     std::unique_ptr<TDmAc> dmAc;
+    std::unique_ptr<Accounting::InstalmentDocument> instalments;
     const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
     const QString store = name.left(30);
 };
@@ -169,9 +200,10 @@ TEST_F(WholePrintTest, LongNamesAndLargeFiguresPrintWhole)
     Accounting::VoucherDocument voucher(*dm);
     Accounting::KaedTemp entryLines(*dm);
     startLongEntry(entryLines);
-    const auto dispatch = [this](int type, bool a5, bool sizes) {
-        return [this, type, a5, sizes] {
-            setA5(type, a5);
+    const auto dispatch = [this](int type, bool a5, bool sizes, bool noPrices = false,
+                                 bool originalNumber = false) {
+        return [this, type, a5, sizes, noPrices, originalNumber] {
+            setPrintOptions(type, a5, noPrices, originalNumber);
             dm->SnfUseSize = sizes;
             startLongDocument(type);
             return Documents::dispatchReport();
@@ -196,6 +228,7 @@ TEST_F(WholePrintTest, LongNamesAndLargeFiguresPrintWhole)
         const char *layout;
         std::function<Platform::Report()> report;
         std::vector<const char *> figures;   // each printed whole as one text
+        bool nameAlone = true;               // the long name printed as a text of its own
     };
     const std::vector<Case> cases = {
         {"IrsPrint", dispatch(20, false, false),
@@ -203,7 +236,18 @@ TEST_F(WholePrintTest, LongNamesAndLargeFiguresPrintWhole)
           "4,610,575.41"}},
         {"IrsPrintA5", dispatch(20, true, false),
          {"1234.567", "1,234,567.891", "1,524,155.68", "3,086,419.73", "4,610,575.41"}},
+        {"IrsPrintOrgn", dispatch(20, false, false, false, true),
+         {"6281100012345", "1234.567", "1,234.567", "1,234,567.891", "1,524,155.68",
+          "3,086,419.73", "4,610,575.41"}},
+        {"IrsPrintQty", dispatch(20, false, false, true), {"1234.567"}},
+        {"IrsPrintQtyOrgn", dispatch(20, false, false, true, true),
+         {"6281100012345", "1234.567"}},
+        {"IrsPrintQtyA5", dispatch(20, true, false, true),
+         {"1234.567", "1,524,155.68", "3,086,419.73", "4,610,575.41"}},
         {"IrsPrintRudan", dispatch(20, false, true), {"1234.567", "1234.56", "4,610,575"}},
+        {"IrsIntA4", dispatch(30, false, false),
+         {"1234.567", "1,234.567", "1,234,567.891", "1,524,155.68", "3,086,419.73",
+          "4,610,575.41"}},
         {"IrsIntA5", dispatch(30, true, false),
          {"1234.567", "1,234,567.891", "1,524,155.68", "3,086,419.73", "4,610,575.41"}},
         {"IrsInKirdal", dispatch(30, false, true), {"1234.567", "1234.56"}},
@@ -218,6 +262,33 @@ TEST_F(WholePrintTest, LongNamesAndLargeFiguresPrintWhole)
         {"SandPrintA5", voucherPrint(true, false),
          {"1,234,567.89", "9,876,543.21", "11,111,111.10"}},
         {"frSandPrintSmall", voucherPrint(false, true), {"1,234,567.89"}},
+        {"IsharPrint", [this] {
+             startLongDocument(51);
+             return Documents::noteReport();
+         },
+         {"4,610,575.41", "5,348,267.47"}},
+        {"DiscnPrint", [this] {
+             startLongDocument(55);
+             return Documents::noteReport();
+         },
+         {"5,348,267.47"}},
+        {"SandKaedPrint", [this, &voucher, &entryLines] {
+             startLongVoucher(voucher, true);
+             db().execute(s("UPDATE AcDaly SET Dl_BlSerNo = :s WHERE Dl_SerNo = 1"),
+                          {{s("s"), dm->fbills.field(s("Bl_SerNo")).value()}});
+             return voucher.printWithEntryReport(entryLines);
+         },
+         {"1,234,567.89", "9,876,543.21", "11,111,111.10"}},
+        {"ComplhA5L", [this, &voucher] {
+             startLongVoucher(voucher, true);
+             return voucher.billOfExchangeReport();
+         },
+         {"9,876,543.21"}, false},
+        {"KistSandPrint", [this] {
+             startLongInstalments();
+             return instalments->printReport();
+         },
+         {"3,292,181.07", "9,876,543.21"}},
         {"KaedPrint", entryPrint(false), {"1,234,567.89"}},
         {"KaedPrintA5", entryPrint(true), {"1,234,567.89"}},
     };
@@ -234,20 +305,9 @@ TEST_F(WholePrintTest, LongNamesAndLargeFiguresPrintWhole)
         QStringList texts;
         for (const Platform::ReportItem &item : page.items)
             texts << item.plainText();
-        EXPECT_TRUE(texts.contains(name)) << texts.join(s(" | ")).toStdString();
-        for (const char *figure : c.figures) {
-            const auto found = std::find_if(
-                page.items.begin(), page.items.end(),
-                [&](const Platform::ReportItem &item) { return item.plainText() == s(figure); });
-            if (found == page.items.end()) {
-                ADD_FAILURE() << figure << ": " << texts.join(s(" | ")).toStdString();
-                continue;
-            }
-            // A figure reads only on one line, even in a row grown by a longer name.
-            QPointF origin;
-            EXPECT_EQ(Platform::ReportPainter::textLayout(*found, origin)->lineCount(), 1)
-                << figure << " in " << found->name.toStdString();
-        }
+        const QString all = texts.join(s(" | "));
+        EXPECT_TRUE(c.nameAlone ? texts.contains(name) : all.contains(name)) << all.toStdString();
+        TestSupport::expectFiguresOnOneLine(page, c.figures);
         if (!folder.isEmpty()) {
             const QString path = QDir(folder).filePath(s("whole-") + s(c.layout));
             Platform::ReportExporter::toImages(prepared, path + s(".png"), "PNG");

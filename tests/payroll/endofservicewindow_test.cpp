@@ -11,6 +11,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -137,4 +138,37 @@ TEST_F(EndOfServiceWindow, SettledSavedShownAsStoredAndPrinted)
         GTEST_SKIP() << "no pdftotext";
     EXPECT_TRUE(text.contains(s("سالم عبد الله"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("صافي المبلغ المستحق"))) << text.toStdString();
+}
+
+// The settlement of an employee of a 50-letter name whose amounts pass a million prints every
+// caption, the name and each amount whole on one page, each amount on one line.
+TEST_F(EndOfServiceWindow, TheSettlementPrintsALongNameAndLargeAmountsWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    db().execute(s("UPDATE WORKER SET W_NAME = :n WHERE W_NUM = 1"), {{s("n"), name}});
+    if (workers->TWORKER.isActive())
+        workers->TWORKER.requery();
+    auto *window = new Twend_service;
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    Platform::Dataset &rows = workers->TWLAWRD;
+    window->newSettlement();
+    static_cast<Platform::DataEdit *>(window->control("WA_NUM"))->setText(s("1"));
+    ASSERT_TRUE(window->employeeLeft());
+    static_cast<Platform::DataDatePicker *>(window->control("WA_DATE"))
+        ->setDateValue(QDate(2022, 12, 31));
+    ASSERT_TRUE(window->dateLeft());
+    window->BSaveClick();
+    ASSERT_EQ(count(s("SELECT COUNT(*) FROM WLAWRD")), 1)
+        << m_messages.shownTexts().join(s("|")).toStdString();
+    db().execute(s("UPDATE WLAWRD SET WA_HOLAMNT = 1234567.89, WA_MKAAMNT = 9876543.21, "
+                   "WA_latam = 1234567.89, WA_OTHER = 1234567.89, WA_Discnt = 1234567.89"));
+    rows.requery();
+    rows.first();
+
+    Platform::Report report = window->settlementReport();
+    TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+    TestSupport::expectPrintedWhole(report, name, {"1,234,567.89", "9,876,543.21"},
+                                    s("whole-frWend_ser.pdf"));
 }

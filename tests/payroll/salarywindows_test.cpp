@@ -395,6 +395,39 @@ TEST_F(SalaryWindows, ThePrintedPayslipReadsLikeTheWindow)
     TestSupport::expectEveryTextFits(page);
 }
 
+// The payslip in the local and in a second currency of an employee of a 50-letter name whose
+// amounts pass a million: every caption, the name and each amount print whole on one page, each
+// amount on one line.
+TEST_F(SalaryWindows, ThePayslipPrintsALongNameAndLargeAmountsWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    QString amounts;
+    QString columns;
+    for (const char *column : {"WR_BASAM", "WR_BADAM", "WR_OVTAM", "WR_MAKAM", "WR_ADDTOT",
+                               "WR_TAXAM", "WR_ABSAM", "WR_LATAM", "WR_GARAM", "WR_MINTOT",
+                               "WR_SALAM", "WR_PAYAM"}) {
+        columns += s(", ") + s(column) + s(", ") + s(column) + s("2");
+        amounts += s(", 1234567.89, 1234567.89");
+    }
+    const QString insert = s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, "
+                             "wr_curcode, wr_CurPrice, WR_RATBDAY, WR_RATBDAY2")
+        + columns + s(") VALUES (:n, :name, 2024, 4, 0, :c, 1.5, 41152.26, 41152.26") + amounts
+        + s(")");
+    db().execute(insert, {{s("n"), 5}, {s("name"), name}, {s("c"), 1}});
+    db().execute(insert, {{s("n"), 6}, {s("name"), name}, {s("c"), 2}});
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    for (const auto &[employee, layout] : {std::pair{5, "frWratb"}, {6, "frWratb2"}}) {
+        SCOPED_TRACE(layout);
+        ASSERT_TRUE(workers->TWRATB.locate(s("WR_NUM"), employee));
+        QTest::qWait(20);
+        Platform::Report slip = window.payslip();
+        EXPECT_EQ(slip.name(), s(layout));
+        TFrmPreview::set_report_optn(slip, dm1f->TGroupOptions);
+        TestSupport::expectPrintedWhole(slip, name, {"1,234,567.89", "41,152.26"},
+                                        s("whole-") + s(layout) + s(".pdf"));
+    }
+}
+
 TEST_F(SalaryWindows, AWeeklyRowShowsItsWeeksFirstAndLastDay)
 {
     Twratbcalc &window = showWindow<Twratbcalc>(1);

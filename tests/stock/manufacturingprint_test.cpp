@@ -1,14 +1,17 @@
 #include "tests/core/postingfixture.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
 
 #include "core/tdm1f.h"
 #include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
 #include "stock/formulas.h"
 #include "stock/manufacturing.h"
 #include "stock/manufacturingprint.h"
 #include "stock/manufacturingreports.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 // The printed formula, operation and manufacturing reports: every layout prepares over a saved
@@ -111,4 +114,43 @@ TEST_F(ManufacturingPrintTest, TheOperationsListWithLinesIsPrinted)
     for (const char *expected : {"مراجعة عمليات التصنيع", "رقم العملية", "مجموع التكلفة", "24.00",
                                  "صنف", "6.000"})
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
+}
+
+// The formula and the operation of a product and a raw material of 50-letter names, with a cost
+// past a million: every caption, name and figure prints whole on one page, each figure on one
+// line. Writes each page's PDF to $DAFATIR_SCREENSHOTS when set.
+TEST_F(ManufacturingPrintTest, TheFormulaAndTheOperationPrintLongNamesAndLargeFiguresWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    db().execute(s("UPDATE Finmast SET M_name = :n WHERE M_NUM IN (10, 30)"), {{s("n"), name}});
+    db().execute(s("UPDATE MakerDetail SET MK_SHARE = 2.5, MK_COST = 1234567.891, "
+                   "MK_COSTT = 3086419.728"));
+    db().execute(s("UPDATE Fborder SET Or_desc = :n, Or_qnt = 1234.567 WHERE Or_BlSerNo = :s"),
+                 {{s("n"), name}, {s("s"), dm->fbills.field(s("Bl_SerNo")).value()}});
+    const qint64 operation = dm->fbills.field(s("Bl_SerNo")).asLongLong();
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), operation));
+    if (dm->finmast.isActive())
+        dm->finmast.requery();
+    Stock::OpenFormulas();
+    ASSERT_TRUE(dm->MakerMast.locate(s("MK_SANF"), 30));
+    Platform::Dataset rows;
+    const struct
+    {
+        const char *layout;
+        std::function<Platform::Report()> make;
+        std::vector<const char *> figures;
+    } layouts[] = {
+        {"MakerDetPrint", [] { return Stock::formulaReport(); },
+         {"2.500", "1,234,567.891", "3,086,419.728"}},
+        {"MakerMastPrint", [&] { return Stock::operationReport(rows); }, {"1,234.567"}},
+    };
+    for (const auto &layout : layouts) {
+        SCOPED_TRACE(layout.layout);
+        Platform::Report report = layout.make();
+        EXPECT_EQ(report.name(), s(layout.layout));
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        TestSupport::expectPrintedWhole(report, name, layout.figures,
+                                        s("whole-") + s(layout.layout) + s(".pdf"), 2);
+    }
 }

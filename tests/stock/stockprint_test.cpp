@@ -1,14 +1,17 @@
 #include "tests/core/postingfixture.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
 
 #include "core/tdm1f.h"
 #include "platform/report/preparedreport.h"
+#include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
 #include "stock/itemmovements.h"
 #include "stock/stockdocument.h"
 #include "stock/stockmovementlist.h"
 #include "stock/stockprint.h"
 
+#include <QDir>
 #include <QStandardPaths>
 
 #include <functional>
@@ -170,5 +173,55 @@ TEST_F(StockPrintTest, TheCardAndTheListPrintTheirPeriodDayFirst)
         for (const char *date : {"01/03/2026", "31/03/2026", "2026/03/01"})
             EXPECT_TRUE(text.contains(s(date))) << date << "\n" << text.toStdString();
         EXPECT_FALSE(text.contains(s("2026/03/31"))) << text.toStdString();
+    }
+}
+
+// The stock document on A4 and A5 and the material issue for a firm with 50-letter names and
+// figures past a million: every caption, name and figure prints whole on one page, each figure
+// on one line, the names taking the lines they need. Writes each page's PDF to
+// $DAFATIR_SCREENSHOTS when set.
+TEST_F(StockPrintTest, TheStockDocumentsPrintLongNamesAndLargeFiguresWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 5801"), {{s("n"), name}});
+    const std::vector<const char *> figures = {"1,234.567", "2.500", "1,234.57", "1,234,567.89",
+                                               "1,524,155.68", "3,086,419.73"};
+    const struct
+    {
+        const char *layout;
+        int type;
+        bool a5;
+    } cases[] = {{"InvTranKdPrint", 42, false}, {"InvTranKdA5Print", 42, true},
+                 {"frSarfItems", 59, false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.layout);
+        db().execute(s("UPDATE Counters SET A5Paper = :a WHERE Counter_No = :t"),
+                     {{s("a"), c.a5}, {s("t"), c.type}});
+        dm->BrowseMode = false;
+        startDocument(c.type, 0);
+        for (const char *column : {"Bl_name", "Bl_adrs", "Bl_note"})
+            setColumn(column, name);
+        dm->fbills.post();
+        for (const auto &[quantity, price] :
+             {std::pair{1234.567, 1234.567}, {2.5, 1234567.891}}) {
+            addLine(quantity, price, 2);
+            dm->fborder.edit();
+            dm->fborder.field(s("Or_desc")).setValue(name);
+            dm->fborder.field(s("Or_Notes")).setValue(name);
+            dm->fborder.field(s("Or_unit")).setValue(s("كرتونة"));
+            dm->fborder.field(s("Or_prc2")).setValue(price);
+            if (c.type == 59)
+                dm->fborder.field(s("Or_offer")).setValue(5801);
+            dm->fborder.post();
+        }
+        Core::TAcntKaed kaed;
+        Stock::SaveStockDocument(kaed);
+        Platform::Dataset issueLines;
+        std::optional<Platform::Report> report = Stock::stockDocumentReport(issueLines);
+        ASSERT_TRUE(report.has_value());
+        EXPECT_EQ(report->name(), s(c.layout));
+        report->setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        TestSupport::expectPrintedWhole(*report, name, figures,
+                                        s("whole-") + s(c.layout) + s(".pdf"), 2);
     }
 }

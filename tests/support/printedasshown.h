@@ -6,8 +6,11 @@
 // draw the page's laid-out text) read as the screen does.
 
 #include "platform/report/preparedreport.h"
+#include "platform/report/report.h"
+#include "platform/report/reportexporter.h"
 #include "platform/report/reportpainter.h"
 
+#include <QDir>
 #include <QGlyphRun>
 #include <QPainterPath>
 #include <QRawFont>
@@ -138,11 +141,58 @@ inline QStringList textsCutAtTheSides(const Platform::ReportPage &page)
     return cut;
 }
 
+// Expects each of `figures` printed on `page` as one whole text that reads on one line, even in
+// a row grown by a longer name beside it.
+inline void expectFiguresOnOneLine(const Platform::ReportPage &page,
+                                   const std::vector<const char *> &figures)
+{
+    QStringList texts;
+    for (const Platform::ReportItem &item : page.items)
+        texts << item.plainText();
+    for (const char *figure : figures) {
+        const auto found = std::find_if(
+            page.items.begin(), page.items.end(), [&](const Platform::ReportItem &item) {
+                return item.plainText() == QString::fromUtf8(figure);
+            });
+        if (found == page.items.end()) {
+            ADD_FAILURE() << figure << ": " << texts.join(QStringLiteral(" | ")).toStdString();
+            continue;
+        }
+        QPointF origin;
+        EXPECT_EQ(Platform::ReportPainter::textLayout(*found, origin)->lineCount(), 1)
+            << figure << " in " << found->name.toStdString();
+    }
+}
+
 // Expects every text of `page` shown whole: on the lines its box holds and within its sides.
 inline void expectEveryTextWhole(const Platform::ReportPage &page)
 {
     expectEveryTextFits(page);
     EXPECT_EQ(textsCutAtTheSides(page).join(QStringLiteral(" | ")).toStdString(), "");
+}
+
+// Prepares `report` and expects one page on which every text shows whole, `name` prints as a
+// text of its own at least `times` times and each of `figures` on one line. Writes the page's
+// PDF as `file` into $DAFATIR_SCREENSHOTS when that is set. Returns the prepared report.
+inline Platform::PreparedReport expectPrintedWhole(Platform::Report &report, const QString &name,
+                                                   const std::vector<const char *> &figures,
+                                                   const QString &file, int times = 1)
+{
+    const Platform::PreparedReport prepared = report.prepare();
+    EXPECT_EQ(prepared.pageCount(), 1);
+    if (prepared.pageCount() == 0)
+        return prepared;
+    const Platform::ReportPage page = prepared.page(0);
+    expectEveryTextWhole(page);
+    QStringList texts;
+    for (const Platform::ReportItem &item : page.items)
+        texts << item.plainText();
+    EXPECT_GE(texts.count(name), times) << texts.join(QStringLiteral(" | ")).toStdString();
+    expectFiguresOnOneLine(page, figures);
+    const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
+    if (!folder.isEmpty())
+        Platform::ReportExporter::toPdf(prepared, QDir(folder).filePath(file));
+    return prepared;
 }
 
 } // namespace TestSupport
