@@ -84,7 +84,8 @@ void TRestSaleBilF::buildRestaurant()
     TDataModule1 &dm = *DataModule1;
     Platform::Dataset &bill = dm.fbills;
 
-    // The bill window's document goes to the right; the map and the menu to the left.
+    // The bill window's document goes to the right; the map and the menu to the left, the
+    // dish's prices and balances under them.
     const SidePanelRow outer = placeDocumentOnRight();
     QWidget *document = outer.document;
 
@@ -207,6 +208,8 @@ void TRestSaleBilF::buildRestaurant()
     left->setObjectName(s("PanelMap"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
+    // Close together: the boxes and the dish's prices under them stand in the window's height.
+    leftLayout->setSpacing(2);
     auto *map = new QGroupBox(s("الصالات والطاولات"), left);
     map->setObjectName(s("GroupBox3Map"));
     auto *mapLayout = new QVBoxLayout(map);
@@ -304,6 +307,7 @@ void TRestSaleBilF::buildRestaurant()
     panelLayout->addWidget(tablesBox, 1);
     LowerLeft->addWidget(panel);
     leftLayout->addWidget(LowerLeft, 1);
+    leftLayout->addWidget(outer.prices);
     left->setFixedWidth(MapColumns * 28 + 24);
     outer.row->addWidget(left);
 
@@ -437,18 +441,15 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         PageControl1->setCurrentWidget(GroupBox5);
         // The pages the restaurant does not use take no room.
         hideUnusedPages();
-        // The pages beside the totals take the room left to them: a dish's prices and
-        // balances shown while lines are typed never widen the window past the screen.
-        for (QWidget *page : {TabSheet4, TabSheet3, static_cast<QWidget *>(GBCashPay),
+        // The pages not used take the room left to them; the earlier lines keep the room of
+        // their columns, given from the first showing: lines typed never widen the window.
+        for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
                               static_cast<QWidget *>(wwDBGrid2)})
             page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         PageControl2->setCurrentWidget(TabSheet7);
         // The notes page keeps its facts and the stamps whole beside the restaurant's totals:
-        // the note and the short numbers give up room.
+        // the note gives up room.
         DBMemo1->setMinimumWidth(50);
-        if (auto *notes = qobject_cast<QGridLayout *>(TabSheet7->layout()))
-            for (int column : {2, 4})
-                notes->setColumnMinimumWidth(column, 50);
         findChild<QLabel *>(s("LMinimumAdult"))
             ->setText(QString::number(DataModule1->MinChargeAdult));
         findChild<QLabel *>(s("LMinimumChild"))
