@@ -85,7 +85,7 @@ void TRestSaleBilF::buildRestaurant()
     Platform::Dataset &bill = dm.fbills;
 
     // The bill window's document goes to the right; the map and the menu to the left, the
-    // dish's prices and balances under them.
+    // dish's prices and balances under the menu.
     const SidePanelRow outer = placeDocumentOnRight();
     QWidget *document = outer.document;
 
@@ -208,8 +208,6 @@ void TRestSaleBilF::buildRestaurant()
     left->setObjectName(s("PanelMap"));
     auto *leftLayout = new QVBoxLayout(left);
     leftLayout->setContentsMargins(0, 0, 0, 0);
-    // Close together: the boxes and the dish's prices under them stand in the window's height.
-    leftLayout->setSpacing(2);
     auto *map = new QGroupBox(s("الصالات والطاولات"), left);
     map->setObjectName(s("GroupBox3Map"));
     auto *mapLayout = new QVBoxLayout(map);
@@ -268,6 +266,9 @@ void TRestSaleBilF::buildRestaurant()
     ItemsGrid = buildItemsGrid(menu, "ItemsGrid", {s("رقم الصنف"), s("اسم الصنف")});
     ItemsGrid->horizontalHeader()->setStretchLastSection(true);
     menuLayout->addWidget(ItemsGrid, 1);
+    // The dish's prices and balances under the menu: in the height the tables panel takes
+    // in its place.
+    menuLayout->addWidget(outer.prices);
     LowerLeft->addWidget(menu);
 
     auto *panel = new QWidget(LowerLeft);
@@ -307,7 +308,6 @@ void TRestSaleBilF::buildRestaurant()
     panelLayout->addWidget(tablesBox, 1);
     LowerLeft->addWidget(panel);
     leftLayout->addWidget(LowerLeft, 1);
-    leftLayout->addWidget(outer.prices);
     left->setFixedWidth(MapColumns * 28 + 24);
     outer.row->addWidget(left);
 

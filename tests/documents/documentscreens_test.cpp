@@ -391,7 +391,8 @@ TEST_F(DocumentScreensTest, TheRestaurantShowsItsMinimumChargePerGuest)
 // The point of sale and the restaurant, whose own panels stand beside the bill: the item's
 // earlier lines show their titles, figures and three rows whole on their page, and the item's
 // prices and balances their captions and figures whole on the side panel, with the lines grid at
-// eight rows, as shown and at the window's least size.
+// eight rows, as shown and at the window's least size (the restaurant's also with the minimum
+// charge per guest above its map).
 TEST_F(DocumentScreensTest, TheEarlierLinesAndPricesBesideASidePanelShowWhole)
 {
     // Two bills of the retail sales account's (the account a new bill of these windows takes)
@@ -408,16 +409,21 @@ TEST_F(DocumentScreensTest, TheEarlierLinesAndPricesBesideASidePanelShowWhole)
         typeLine({7, quantity * 2, 1189.25});
         saveRestaurant();
     }
+    const bool minCharge = dm->MinCharge;
     const struct
     {
         ScreenCase window;
         bool earlierLines;   // whether typing the line shows the earlier lines
+        bool minCharge;      // the restaurant's minimum charge per guest shown above the map
     } cases[] = {
-        {{"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"}, true},
-        {{"pos", "TSaleBilF", "تسجيل نقطة مبيعات", 1, 0, "WwDbGrid1"}, false},
+        {{"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"}, true, false},
+        {{"restaurant_minimum", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"}, true,
+         true},
+        {{"pos", "TSaleBilF", "تسجيل نقطة مبيعات", 1, 0, "WwDbGrid1"}, false, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.window.name);
+        dm->MinCharge = c.minCharge;
         bool shown = false;
         withWindow(c.window, [&](QWidget &shownWindow) {
             shown = true;
@@ -473,4 +479,5 @@ TEST_F(DocumentScreensTest, TheEarlierLinesAndPricesBesideASidePanelShowWhole)
         });
         EXPECT_TRUE(shown);
     }
+    dm->MinCharge = minCharge;
 }
