@@ -238,18 +238,26 @@ void Tbillform::buildControls()
     const struct { const char *caption; const char *field; } facts[] = {
         {"المستخدم", "Bl_user"}, {"ر.م.القيد", "Bl_rcrd"}, {"ر.م.مستند", "Bl_SerNo"},
         {"إنشاء", "CrDate"}, {"تعديل", "UpdDate"}};
-    // Three facts a column beside the note: the page is no wider than the item's movement. The
-    // stamps share the second column, the one column wide enough for a date and time.
+    // The facts in one column beside the note, in the smaller type of the earlier lines' page
+    // (five short lines in the height of the note), their values as wide as the stamps' date
+    // and time: the note has the rest of the page's width.
+    notesGrid->setContentsMargins(4, 4, 4, 4);
+    auto *factsBox = new QWidget(TabSheet7);
+    factsBox->setObjectName(s("NoteFacts"));
+    factsBox->setFont(TabSheet3->font());
+    auto *factsGrid = new QGridLayout(factsBox);
+    factsGrid->setContentsMargins(0, 0, 0, 0);
+    factsGrid->setVerticalSpacing(0);
     int row = 0;
     for (const auto &fact : facts) {
-        notesGrid->addWidget(new QLabel(s(fact.caption), TabSheet7), row % 3, 1 + row / 3 * 2);
-        notesGrid->addWidget(boundLabel(TabSheet7, fact.field), row % 3, 2 + row / 3 * 2);
+        factsGrid->addWidget(new QLabel(s(fact.caption), factsBox), row, 0);
+        factsGrid->addWidget(boundLabel(factsBox, fact.field), row, 1);
         ++row;
     }
-    notesGrid->addWidget(DBMemo1, 0, 0, 3, 1);
-    notesGrid->setColumnStretch(0, 3);
-    for (int column : {2, 4})
-        notesGrid->setColumnMinimumWidth(column, 70);
+    factsGrid->setRowStretch(row, 1);
+    notesGrid->addWidget(DBMemo1, 0, 0);
+    notesGrid->addWidget(factsBox, 0, 1);
+    notesGrid->setColumnStretch(0, 1);
     wwDBGrid2 = buildSerialGrid(PageControl2, "wwDBGrid2");
     PageControl2->addTab(TabSheet3, s("حركة الصنف السابقة"));
     PageControl2->addTab(TabSheet4, s("مندوب المبيعات"));
@@ -370,8 +378,6 @@ void Tbillform::buildControls()
 
 void Tbillform::keepMovementColumnsInSight()
 {
-    if (!m_movementColumnsWhole)
-        return;
     // Its shown columns (their widths as given before the first rows are read), the frame and a
     // scroll bar for more rows than it shows.
     const int columns =
@@ -788,15 +794,23 @@ bool Tbillform::isRestaurantBill() const
 
 Tbillform::SidePanelRow Tbillform::placeDocumentOnRight()
 {
-    m_movementColumnsWhole = false;
-    AcSanfGr->setMinimumWidth(0);
+    // The price panel keeps the page's type, and its room while hidden (while browsing): the
+    // side panel does not change its layout under the person typing.
+    Panel4->setFont(TabSheet3->font());
+    QLayout *page = TabSheet3->layout();
+    for (int item = 0; item < page->count(); ++item)
+        if (QLayout *column = page->itemAt(item)->layout())
+            column->removeWidget(Panel4);
+    QSizePolicy keptRoom = Panel4->sizePolicy();
+    keptRoom.setRetainSizeWhenHidden(true);
+    Panel4->setSizePolicy(keptRoom);
     auto *document = new QWidget(this);
     auto *documentLayout = static_cast<QVBoxLayout *>(layout());
     document->setLayout(documentLayout);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(4, 4, 4, 4);
     row->addWidget(document, 1);
-    return {document, row};
+    return {document, row, Panel4};
 }
 
 void Tbillform::leaveOut(std::initializer_list<QPushButton *> buttons)

@@ -118,12 +118,15 @@ protected:
 
     // What the windows made from this one (the point of sale, the restaurant) share.
     // The bill window's document moved into `document`, the right part of `row`; the window
-    // puts its own panel on the row's left. The earlier lines' grid then takes the room left
-    // to it, its columns no longer kept whole.
+    // puts its own panel on the row's left. Beside that panel the page of the earlier lines
+    // has the room of their columns whole only: the price panel `prices` (Panel4, in the
+    // page's smaller type, keeping its room while hidden) leaves the page for the window to
+    // place on its own panel.
     struct SidePanelRow
     {
         QWidget *document;
         QHBoxLayout *row;
+        QFrame *prices;
     };
     SidePanelRow placeDocumentOnRight();
     // Buttons the window does not have: disconnected from this window and hidden, now and
@@ -161,8 +164,7 @@ private:
     void buildControls();
     void connectHandlers();
     // The earlier lines' grid no narrower than its shown columns, so that none is cut or needs
-    // scrolling sideways (after their widths or the bonus column change), unless the window
-    // has a panel of its own beside the bill.
+    // scrolling sideways (after their widths or the bonus column change).
     void keepMovementColumnsInSight();
     void BSandClick();
     void DbePayamExit();
@@ -182,11 +184,8 @@ private:
     // those hidden left out.
     static void arrangeAmounts(QGridLayout *grid, const QList<QLabel *> &labels, int rows);
 
-    QList<QPushButton *> m_leftOut;
-    // Whether the earlier lines' grid keeps its columns in sight: not in a window whose own
-    // panel beside the bill leaves it no such room.
-    bool m_movementColumnsWhole = true;
-    QList<QLabel *> m_salePageLabels;   // the restaurant page's captions, in their order   // the buttons a window made from this one does not have
+    QList<QPushButton *> m_leftOut;     // the buttons a window made from this one does not have
+    QList<QLabel *> m_salePageLabels;   // the restaurant page's captions, in their order
 };
 
 // The open bill window; nullptr when there is none.

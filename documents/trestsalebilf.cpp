@@ -84,7 +84,8 @@ void TRestSaleBilF::buildRestaurant()
     TDataModule1 &dm = *DataModule1;
     Platform::Dataset &bill = dm.fbills;
 
-    // The bill window's document goes to the right; the map and the menu to the left.
+    // The bill window's document goes to the right; the map and the menu to the left, the
+    // dish's prices and balances under the menu.
     const SidePanelRow outer = placeDocumentOnRight();
     QWidget *document = outer.document;
 
@@ -265,6 +266,9 @@ void TRestSaleBilF::buildRestaurant()
     ItemsGrid = buildItemsGrid(menu, "ItemsGrid", {s("رقم الصنف"), s("اسم الصنف")});
     ItemsGrid->horizontalHeader()->setStretchLastSection(true);
     menuLayout->addWidget(ItemsGrid, 1);
+    // The dish's prices and balances under the menu: in the height the tables panel takes
+    // in its place.
+    menuLayout->addWidget(outer.prices);
     LowerLeft->addWidget(menu);
 
     auto *panel = new QWidget(LowerLeft);
@@ -437,18 +441,15 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         PageControl1->setCurrentWidget(GroupBox5);
         // The pages the restaurant does not use take no room.
         hideUnusedPages();
-        // The pages beside the totals take the room left to them: a dish's prices and
-        // balances shown while lines are typed never widen the window past the screen.
-        for (QWidget *page : {TabSheet4, TabSheet3, static_cast<QWidget *>(GBCashPay),
+        // The pages not used take the room left to them; the earlier lines keep the room of
+        // their columns, given from the first showing: lines typed never widen the window.
+        for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
                               static_cast<QWidget *>(wwDBGrid2)})
             page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         PageControl2->setCurrentWidget(TabSheet7);
         // The notes page keeps its facts and the stamps whole beside the restaurant's totals:
-        // the note and the short numbers give up room.
+        // the note gives up room.
         DBMemo1->setMinimumWidth(50);
-        if (auto *notes = qobject_cast<QGridLayout *>(TabSheet7->layout()))
-            for (int column : {2, 4})
-                notes->setColumnMinimumWidth(column, 50);
         findChild<QLabel *>(s("LMinimumAdult"))
             ->setText(QString::number(DataModule1->MinChargeAdult));
         findChild<QLabel *>(s("LMinimumChild"))

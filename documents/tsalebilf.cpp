@@ -84,8 +84,10 @@ TSaleBilF::~TSaleBilF()
 
 void TSaleBilF::buildPointOfSale()
 {
-    // The bill window's document goes to the right; the item groups to the left.
-    QHBoxLayout *outer = placeDocumentOnRight().row;
+    // The bill window's document goes to the right; the item groups to the left, the item's
+    // prices and balances under them.
+    const SidePanelRow side = placeDocumentOnRight();
+    QHBoxLayout *outer = side.row;
 
     auto *left = new QWidget(this);
     left->setObjectName(s("PanelGroups"));
@@ -113,6 +115,7 @@ void TSaleBilF::buildPointOfSale()
     ItemsGrid->installEventFilter(this);
     itemsLayout->addWidget(ItemsGrid, 1);
     leftLayout->addWidget(GroupBox4, 1);
+    leftLayout->addWidget(side.prices);
 
     // The line count, the delete-line and quantity buttons and the scanner's note under the
     // items, not over the totals: the totals' four rows keep the window's height.

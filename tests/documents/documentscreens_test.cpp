@@ -7,6 +7,7 @@
 #include "admin/menuwindows.h"
 #include "core/tdm1f.h"
 #include "platform/keyboard.h"
+#include "platform/messageservice.h"
 #include "platform/widgets/datagrid.h"
 
 #include <QAbstractButton>
@@ -16,7 +17,9 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollArea>
+#include <QPushButton>
 #include <QTabWidget>
+#include <QTableWidget>
 
 #include <algorithm>
 
@@ -383,4 +386,98 @@ TEST_F(DocumentScreensTest, TheRestaurantShowsItsMinimumChargePerGuest)
         settle();
         EXPECT_FALSE(window.findChild<QWidget *>(s("GroupBox7"))->isVisible());
     });
+}
+
+// The point of sale and the restaurant, whose own panels stand beside the bill: the item's
+// earlier lines show their titles, figures and three rows whole on their page, and the item's
+// prices and balances their captions and figures whole on the side panel, with the lines grid at
+// eight rows, as shown and at the window's least size (the restaurant's also with the minimum
+// charge per guest above its map).
+TEST_F(DocumentScreensTest, TheEarlierLinesAndPricesBesideASidePanelShowWhole)
+{
+    // Two bills of the retail sales account's (the account a new bill of these windows takes)
+    // with the dish (item 7) at large quantities and prices; the dish a point-of-sale item of
+    // group 100.
+    const double retail = value("SELECT acno FROM Accnts WHERE no = 18").toDouble();
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12345.5, M_lprpr = 9876.25, M_FLW = 100 "
+                   "WHERE M_NUM = 7"));
+    db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_ShowInMenu) "
+                   "VALUES (100, 'المشاوي', 0, 0, 1)"));
+    for (const double quantity : {125.0, 37.5}) {
+        startRestaurant(1, 3, 1, retail);
+        typeLine({7, quantity, 1234.5});
+        typeLine({7, quantity * 2, 1189.25});
+        saveRestaurant();
+    }
+    const bool minCharge = dm->MinCharge;
+    const struct
+    {
+        ScreenCase window;
+        bool earlierLines;   // whether typing the line shows the earlier lines
+        bool minCharge;      // the restaurant's minimum charge per guest shown above the map
+    } cases[] = {
+        {{"restaurant", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"}, true, false},
+        {{"restaurant_minimum", "TRestSaleBilF", "تسجيل مبيعات مطعم", 1, 3, "WwDbGrid1"}, true,
+         true},
+        {{"pos", "TSaleBilF", "تسجيل نقطة مبيعات", 1, 0, "WwDbGrid1"}, false, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window.name);
+        dm->MinCharge = c.minCharge;
+        bool shown = false;
+        withWindow(c.window, [&](QWidget &shownWindow) {
+            shown = true;
+            auto &window = static_cast<Tbillform &>(shownWindow);
+            settle();
+            window.BNew->click();
+            settle();
+            ASSERT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), retail);
+            if (c.earlierLines) {
+                window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+                TestSupport::queueKeys(s("7\r"));
+            } else {
+                auto *items = window.findChild<QTableWidget *>(s("wwDBGrid2Items"));
+                ASSERT_NE(items, nullptr);
+                ASSERT_GE(items->rowCount(), 1);
+                items->setCurrentCell(0, 0);
+                emit items->cellDoubleClicked(0, 0);
+            }
+            settle();
+            Platform::DataGrid &earlier = *window.AcSanfGr;
+            EXPECT_EQ(earlier.isVisible(), c.earlierLines);
+            if (c.earlierLines)
+                ASSERT_EQ(dm->QSanfBills.recordCount(), 4);
+            ASSERT_TRUE(window.Panel4->isVisible());
+            EXPECT_EQ(window.Label25->text(), s("12345.50"));
+            for (const bool least : {false, true}) {
+                SCOPED_TRACE(least ? "least size" : "as shown");
+                if (least) {
+                    window.showNormal();
+                    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+                    settle();
+                }
+                TestSupport::expectWindowFits(window, window.WwDbGrid1);
+                EXPECT_EQ(TestSupport::labelsCutShort(*window.Panel4).join(s(", "))
+                              .toStdString(), "");
+                // The earlier lines' page keeps the room of their columns whole.
+                EXPECT_GE(earlier.width(), earlier.minimumWidth());
+                if (c.earlierLines) {
+                    EXPECT_EQ(TestSupport::columnsCutShort(earlier).join(s(", "))
+                                  .toStdString(), "") << earlier.width() << " px wide";
+                    EXPECT_EQ(TestSupport::cellsCutShort(earlier).join(s(", ")).toStdString(),
+                              "");
+                    const QHeaderView &titles = *earlier.horizontalHeader();
+                    EXPECT_GE(titles.height(), titles.sizeHint().height());
+                    EXPECT_GE(TestSupport::visibleRows(earlier), 3)
+                        << earlier.viewport()->height() << " px of rows";
+                }
+                screenshot(window, (std::string("screen_") + c.window.name
+                                    + (least ? "_earlier_least.png" : "_earlier.png"))
+                                       .c_str());
+            }
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+        EXPECT_TRUE(shown);
+    }
+    dm->MinCharge = minCharge;
 }

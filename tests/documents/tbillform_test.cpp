@@ -17,6 +17,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/datamemo.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -509,6 +510,29 @@ TEST_F(TbillformTest, TheItemsEarlierLinesShowTheirTitlesFiguresAndRowsWhole)
         });
         m_messages.clear();
     }
+}
+
+// The notes page gives its note the room its facts leave: the facts stand in one column, the
+// note has more than half the page's width, as shown and at the window's least size.
+TEST_F(TbillformTest, TheNoteTakesTheRoomItsFactsLeave)
+{
+    withWindow(0, [&](Tbillform &window) {
+        settle();
+        window.PageControl2->setCurrentWidget(window.TabSheet7);
+        for (const bool least : {false, true}) {
+            SCOPED_TRACE(least ? "least size" : "as shown");
+            if (least) {
+                window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+                settle();
+            }
+            EXPECT_GT(window.DBMemo1->width(), window.TabSheet7->width() / 2)
+                << window.TabSheet7->width() << " px page";
+            EXPECT_GE(window.DBMemo1->height(), window.TabSheet7->height() * 3 / 4);
+            EXPECT_EQ(TestSupport::labelsCutShort(*window.TabSheet7).join(s(", ")).toStdString(),
+                      "");
+        }
+        screenshot(window, "tbillform-notes.png");
+    });
 }
 
 // A user who is neither an administrator nor holds the purchases' All right does not see the
