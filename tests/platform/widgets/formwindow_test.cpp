@@ -469,6 +469,7 @@ TEST_F(FormWindowTest, TheBoxThatClosesTheTypingLeavesByTheKeyboardToSave)
         showActive(closing);
         focus(closing.name);
         closing.numberEntries = 0;
+        closing.exits = 0;
         c.leave(closing);
         QApplication::processEvents();
         ASSERT_NE(QApplication::focusWidget(), nullptr);
