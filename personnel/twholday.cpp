@@ -583,7 +583,7 @@ bool Twholday::eventFilter(QObject *watched, QEvent *event)
         } else if (widget == DBEdit6 && !DBEdit6->isReadOnly()) {
             // The note closes the leave's typing.
             Platform::leaveToButton(DBEdit6, static_cast<QFocusEvent *>(event)->reason(),
-                          findButton(name("Bsave")));
+                                    findButton(name("Bsave")));
         }
     }
     return Platform::FormWindow::eventFilter(watched, event);

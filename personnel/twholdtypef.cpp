@@ -269,11 +269,12 @@ bool TWHoldTypeF::eventFilter(QObject *watched, QEvent *event)
             });
     }
     // The fields left by the keyboard for a control outside them: on to Save.
-    if (event->type() == QEvent::FocusOut && Fields->isAncestorOf(qobject_cast<QWidget *>(watched))
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::FocusOut && Fields->isAncestorOf(widget)
         && !Fields->isAncestorOf(QApplication::focusWidget()) && types().isActive()
         && types().isEditing())
-        Platform::leaveToButton(static_cast<QWidget *>(watched),
-                      static_cast<QFocusEvent *>(event)->reason(), findButton(name("Bsave")));
+        Platform::leaveToButton(widget, static_cast<QFocusEvent *>(event)->reason(),
+                                findButton(name("Bsave")));
     return Platform::FormWindow::eventFilter(watched, event);
 }
 

@@ -578,7 +578,7 @@ bool TSalePriceF::eventFilter(QObject *watched, QEvent *event)
     if (isVisible() && event->type() == QEvent::FocusOut && watched == DBEdit6
         && prices().isEditing() && !DBEdit6->isReadOnly())
         Platform::leaveToButton(DBEdit6, static_cast<QFocusEvent *>(event)->reason(),
-                      findButton(QStringLiteral("Bsave")));
+                                findButton(QStringLiteral("Bsave")));
     if (isVisible() && event->type() == QEvent::FocusOut
         && prices().state() == Platform::DatasetState::Insert && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
