@@ -270,7 +270,7 @@ bool TAcKaedF::eventFilter(QObject *watched, QEvent *event)
     } else if (watched == DBEdit4 && focusIn && isEditing()) {
         Platform::runReportingErrors([this] { DBEdit4Enter(); });
     } else if (watched == DBEdit4 && event->type() == QEvent::FocusOut && isEditing()) {
-        leaveToSave(static_cast<QFocusEvent *>(event)->reason());
+        leaveToSave(DBEdit4, static_cast<QFocusEvent *>(event)->reason());
     } else if (event->type() == QEvent::KeyPress && escapeHandled(watched, event)) {
         return true;
     } else if (event->type() == QEvent::KeyPress && refusedSaveExplained(watched, event)) {

@@ -182,7 +182,7 @@ bool TKistSandF::eventFilter(QObject *watched, QEvent *event)
     if (type == QEvent::FocusIn && watched == DBMemo1) {
         Button1->setEnabled(false);
     } else if (type == QEvent::FocusOut && watched == DBMemo1) {
-        leaveToSave(static_cast<QFocusEvent *>(event)->reason());
+        leaveToSave(DBMemo1, static_cast<QFocusEvent *>(event)->reason());
     } else if (type == QEvent::FocusIn && watched == DBEBlCurPrc) {
         documentRateEntered(DBEBlCurPrc, !DBLBoxCurn->isReadOnly());
     } else if (type == QEvent::FocusOut) {

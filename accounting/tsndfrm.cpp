@@ -362,7 +362,7 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
     if (watched == DBMemo1 && type == QEvent::FocusIn)
         Button1->setEnabled(false);
     else if (watched == DBMemo1 && type == QEvent::FocusOut)
-        leaveToSave(static_cast<QFocusEvent *>(event)->reason());
+        leaveToSave(DBMemo1, static_cast<QFocusEvent *>(event)->reason());
     auto handle = [](const std::function<void()> &handler) {
         Platform::runReportingErrors(handler);
     };

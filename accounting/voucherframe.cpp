@@ -22,6 +22,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -31,7 +32,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -514,16 +514,10 @@ bool VoucherFrame::linesEscaped(Platform::DataGrid *grid, QObject *watched, QEve
     return Core::LinesEscaped(grid, isEditing(), watched, event, step);
 }
 
-void VoucherFrame::leaveToSave(Qt::FocusReason reason)
+void VoucherFrame::leaveToSave(QWidget *box, Qt::FocusReason reason)
 {
-    if (reason == Qt::MouseFocusReason || reason == Qt::ActiveWindowFocusReason
-        || reason == Qt::PopupFocusReason || !Bsave || !Bsave->isEnabled())
-        return;
-    // After the focus change under way, which would otherwise land where the key sent it.
-    QTimer::singleShot(0, this, [this] {
-        if (isEditing() && Bsave->isEnabled())
-            Bsave->setFocus(Qt::OtherFocusReason);
-    });
+    if (isEditing())
+        Platform::leaveToButton(box, reason, Bsave);
 }
 
 // ---------------------------------------------------------------- cheque lines

@@ -245,10 +245,9 @@ protected:
     // Esc, which is then taken.
     bool linesEscaped(Platform::DataGrid *grid, QObject *watched, QEvent *event,
                       const std::function<void()> &step);
-    // Leaving the box that closes the document's typing (its notes, an entry's text) by the
-    // keyboard, `reason` being the focus-out's: the keyboard goes on to Save when Save is
-    // enabled. A click elsewhere, another window or a message box keeps the focus where it went.
-    void leaveToSave(Qt::FocusReason reason);
+    // Leaving `box`, the box that closes the document's typing (its notes, an entry's text),
+    // while editing: by the keyboard the keyboard goes on to Save (FormWindow::leaveToButton).
+    void leaveToSave(QWidget *box, Qt::FocusReason reason);
 
     // ------------------------------------------------------------ cheque lines
 

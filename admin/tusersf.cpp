@@ -9,6 +9,7 @@
 #include "platform/messageservice.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -339,10 +340,8 @@ bool TUsersF::eventFilter(QObject *watched, QEvent *event)
         } else if (left && watched == DBEdit1
                    && m_dm1f.TUsers.state() == Platform::DatasetState::Insert) {
             DBEdit1Exit();
-        } else if (reason == Qt::TabFocusReason && watched == DBEdit3) {
-            QAbstractButton *save = findButton(s("Bsave"));
-            if (save && save->isEnabled())
-                save->setFocus();
+        } else if (watched == DBEdit3) {
+            Platform::leaveToButton(DBEdit3, reason, findButton(s("Bsave")));
         }
     }
     return Admin::EngineFormWindow::eventFilter(watched, event);

@@ -25,6 +25,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -272,6 +273,8 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
         && !isFocusGoingToAbandon();
     // The focus a rule moves (back to its field, to the next one) runs no other field's rule.
     const QScopedValueRollback<bool> guard(m_leavingField, m_leavingField || leaving);
+    const QScopedValueRollback<Qt::FocusReason> leftBy(
+        m_leftBy, leaving ? static_cast<QFocusEvent *>(event)->reason() : m_leftBy);
     if (type == QEvent::FocusIn && isEditing()
         && (watched == DbeCurPrice || (AccountRate && watched == AccountRate)))
         Platform::runReportingErrors([&] { rateEntered(static_cast<QWidget *>(watched)); });
@@ -308,6 +311,11 @@ bool DocumentFrame::eventFilter(QObject *watched, QEvent *event)
             return true;
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void DocumentFrame::leaveToSave(QWidget *box)
+{
+    Platform::leaveToButton(box, m_leftBy, Bsave);
 }
 
 void DocumentFrame::rateEntered(QWidget *rate)

@@ -127,6 +127,9 @@ protected:
     // A header field the frame leaves to the window, left or double-clicked while editing
     // (true if handled); then a field of the window's own.
     virtual bool headerFieldLeft(QObject *watched);
+    // In a field's exit rule, for `box`, the box that closes the document's typing: left by the
+    // keyboard, the keyboard goes on to Save when Save is enabled (FormWindow::leaveToButton).
+    void leaveToSave(QWidget *box);
     // Entering the document's rate or the account currency's rate while editing: the rate of
     // the local currency is 1 and takes no typing, so Enter goes past it.
     void rateEntered(QWidget *rate);
@@ -205,6 +208,7 @@ protected:
     Core::TAcntKaed m_kaed;
     QStringList m_tables;
     bool m_leavingField = false;   // a field's exit rule runs (its focus moves are not exits)
+    Qt::FocusReason m_leftBy = Qt::OtherFocusReason;   // how the field whose rule runs was left
 
 private:
     void Dbedit1Exit();

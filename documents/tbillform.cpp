@@ -421,6 +421,15 @@ bool Tbillform::fieldLeft(QObject *watched)
         DbePayamExit();
     } else if (watched == DBEdit13) {
         DBEdit13Exit();
+    } else if (watched == DBEdit15) {
+        if (!DBEdit15->isReadOnly() && DBEdit15->commit())
+            leaveToSave(DBEdit15);
+    } else if (watched == DBMemo1) {
+        if (DBMemo1->isReadOnly())
+            return true;
+        if (notesEnableSave())
+            Bsave->setEnabled(true);
+        leaveToSave(DBMemo1);
     } else if (watched == DbeRpc || watched == DbeRedAm || watched == DbeVpc
                || watched == DbeServicePc || watched == DBEdit8 || watched == DBEdit9
                || watched == DBEdit11 || watched == DBEdit6) {
@@ -715,8 +724,7 @@ void Tbillform::DBEdit13Exit()
     bill.field(s("Bl_CashAc")).setValue(0);
     bill.field(s("Bl_CashAm")).setValue(0);
     DBEdit15->setReadOnly(true);
-    if (Bsave->isEnabled())
-        Bsave->setFocus();
+    leaveToSave(DBEdit13);
 }
 
 void Tbillform::DBEdit3Exit()

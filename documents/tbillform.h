@@ -111,6 +111,10 @@ protected:
     void editStarted() override;
     void BPrintClick() override;
     bool reportsMissingDocument() const override { return true; }
+    // Whether leaving the notes enables Save (the bill window's own rule; the point of sale and
+    // the restaurant enable it by their account and payment). Left by the keyboard, the notes
+    // send it on to Save when Save is enabled, in every window made from this one.
+    virtual bool notesEnableSave() const { return true; }
 
     // The row of the line count and the delete-line button, above the totals in their column.
     QHBoxLayout *LineStrip = nullptr;

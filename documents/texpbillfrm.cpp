@@ -270,8 +270,8 @@ bool TExpBillFrm::fieldLeft(QObject *watched)
     } else if (watched == DBEdit13) {
         DBEdit13Exit();
     } else if (watched == DBEdit15) {
-        if (DBEdit15->commit() && Bsave->isEnabled())
-            Bsave->setFocus();
+        if (!DBEdit15->isReadOnly() && DBEdit15->commit())
+            leaveToSave(DBEdit15);
     } else if (watched == wwDBGrid1 && !wwDBGrid1->isAncestorOf(QApplication::focusWidget())) {
         gridLeft();
     } else {
@@ -456,8 +456,7 @@ void TExpBillFrm::DBEdit13Exit()
     bill.field(s("Bl_CashAc")).setValue(0);
     bill.field(s("Bl_CashAm")).setValue(0);
     DBEdit15->setReadOnly(true);
-    if (Bsave->isEnabled())
-        Bsave->setFocus();
+    leaveToSave(DBEdit13);
 }
 
 void TExpBillFrm::focusMoved(QWidget *from, QWidget *to)

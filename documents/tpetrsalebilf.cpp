@@ -465,7 +465,10 @@ bool TPetrSaleBilF::headerFieldLeft(QObject *watched)
         if (DBEdit6->commit())
             WwDbGrid1Exit();
     } else if (watched == DBMemo1) {
-        Bsave->setEnabled(true);
+        if (!DBMemo1->isReadOnly()) {
+            Bsave->setEnabled(true);
+            leaveToSave(DBMemo1);
+        }
     } else {
         return false;
     }

@@ -55,6 +55,7 @@ protected:
     void BEraseClick() override;
     void BPrintClick() override;
     bool reportsMissingDocument() const override { return false; }
+    bool notesEnableSave() const override { return false; }
     // The window walks the restaurant's own bills and orders only.
     int documentClass() const override { return 3; }
 

@@ -547,11 +547,6 @@ bool TSaleBilF::fieldLeft(QObject *watched)
         DBEdit3Exit();
         return true;
     }
-    if (watched == DBMemo1) {
-        if (Bsave->isEnabled())
-            Bsave->setFocus();
-        return true;
-    }
     return Tbillform::fieldLeft(watched);
 }
 

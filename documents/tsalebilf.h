@@ -67,6 +67,7 @@ protected:
     int documentClass() const override { return 4; }
     std::optional<Platform::ColumnExit> windowColumnExit(const QString &fieldName) override;
     bool fieldLeft(QObject *watched) override;
+    bool notesEnableSave() const override { return false; }
 
 private:
     void buildPointOfSale();

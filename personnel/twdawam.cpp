@@ -22,8 +22,10 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datatimeedit.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -479,6 +481,12 @@ bool Twdawam::eventFilter(QObject *watched, QEvent *event)
         } else if (left && widget && m_recomputing.contains(widget)) {
             QTimer::singleShot(0, this, [this] { Platform::runReportingErrors([this] { recompute(); }); });
         }
+        // The allowance in the second currency closes the day's typing, and the buttons are
+        // entered on Save: the keyboard goes on to it.
+        const auto *next = qobject_cast<QPushButton *>(QApplication::focusWidget());
+        if (widget && !qobject_cast<QPushButton *>(widget)
+            && (widget->objectName() == name("DBEdit23") || (next && next->window() == this)))
+            Platform::leaveToButton(widget, reason, findButton(name("Bsave")));
     }
     return Platform::FormWindow::eventFilter(watched, event);
 }

@@ -20,6 +20,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -579,6 +580,10 @@ bool Twholday::eventFilter(QObject *watched, QEvent *event)
             });
         } else if (widget && (widget == wwDBDateTimePicker1 || widget == wwDBDateTimePicker2)) {
             QTimer::singleShot(0, this, [this] { periodOfAllLeft(); });
+        } else if (widget == DBEdit6 && !DBEdit6->isReadOnly()) {
+            // The note closes the leave's typing.
+            Platform::leaveToButton(DBEdit6, static_cast<QFocusEvent *>(event)->reason(),
+                                    findButton(name("Bsave")));
         }
     }
     return Platform::FormWindow::eventFilter(watched, event);

@@ -17,8 +17,10 @@
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
 #include <QGridLayout>
@@ -57,6 +59,8 @@ TWHoldTypeF::TWHoldTypeF(QWidget *parent)
     Platform::Dataset &type = types();
     auto *layout = new QVBoxLayout(this);
     auto *fields = new QGroupBox(this);
+    fields->setObjectName(name("GroupBox1"));
+    Fields = fields;
     auto *grid = new QGridLayout(fields);
     layout->addWidget(fields);
     int placed = 0;
@@ -264,6 +268,13 @@ bool TWHoldTypeF::eventFilter(QObject *watched, QEvent *event)
                 Platform::runReportingErrors([this] { numberLeft(); });
             });
     }
+    // The fields left by the keyboard for a control outside them: on to Save.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::FocusOut && Fields->isAncestorOf(widget)
+        && !Fields->isAncestorOf(QApplication::focusWidget()) && types().isActive()
+        && types().isEditing())
+        Platform::leaveToButton(widget, static_cast<QFocusEvent *>(event)->reason(),
+                                findButton(name("Bsave")));
     return Platform::FormWindow::eventFilter(watched, event);
 }
 

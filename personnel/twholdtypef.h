@@ -3,6 +3,8 @@
 #include "platform/report/report.h"
 #include "platform/widgets/formwindow.h"
 
+class QGroupBox;
+
 namespace Platform {
 class DataEdit;
 class DataGrid;
@@ -43,6 +45,7 @@ public:
     Platform::DataEdit *DBEdit1 = nullptr;
     Platform::DataEdit *DBEdit2 = nullptr;
     Platform::DataGrid *wwDBGrid1 = nullptr;
+    QGroupBox *Fields = nullptr;   // the type's fields
 
 protected:
     void showEvent(QShowEvent *event) override;

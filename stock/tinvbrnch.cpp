@@ -11,6 +11,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/readonlylook.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -746,7 +747,7 @@ bool TINVBRNCH::CheckKeyDupl(QLineEdit *number)
     return true;
 }
 
-bool TINVBRNCH::fieldLeft(QObject *watched)
+bool TINVBRNCH::fieldLeft(QObject *watched, Qt::FocusReason reason)
 {
     TDataModule1 &module = dm();
     auto *asEdit = qobject_cast<Platform::DataEdit *>(watched);
@@ -768,9 +769,9 @@ bool TINVBRNCH::fieldLeft(QObject *watched)
         save->setEnabled(true);
     } else if (asEdit && asEdit == m_generalName && !asEdit->isReadOnly()) {
         save->setEnabled(true);
-        save->setFocus();
-    } else if (asEdit && asEdit == m_storeKeeper && save->isEnabled()) {
-        save->setFocus();
+        Platform::leaveToButton(asEdit, reason, save);
+    } else if (asEdit && asEdit == m_storeKeeper) {
+        Platform::leaveToButton(asEdit, reason, save);
     } else if (asEdit && (asEdit == m_level2Name || asEdit == m_level3Name)
                && !asEdit->isReadOnly()) {
         m_levelButtons[asEdit == m_level2Name ? 0 : 1][2]->setFocus();
@@ -782,8 +783,7 @@ bool TINVBRNCH::fieldLeft(QObject *watched)
                 module.Kitchens.edit();
             module.Kitchens.field(field("PrinterName")).setValue(ComboBox1->currentText());
         }
-        if (save->isEnabled())
-            save->setFocus();
+        Platform::leaveToButton(ComboBox1, reason, save);
     }
     return true;
 }
@@ -805,9 +805,10 @@ bool TINVBRNCH::eventFilter(QObject *watched, QEvent *event)
     }
     case QEvent::FocusOut: {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason
+            || isFocusGoingToAbandon())
             break;
-        Platform::runReportingErrors([this, watched] { fieldLeft(watched); });
+        Platform::runReportingErrors([this, watched, reason] { fieldLeft(watched, reason); });
         break;
     }
     case QEvent::FocusIn:

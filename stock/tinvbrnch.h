@@ -142,7 +142,8 @@ private:
     void widenForStatistics();
     void reopenStatistics();
     QList<Platform::Dataset *> pageTables() const;
-    bool fieldLeft(QObject *watched);
+    // A field's exit rule; `reason`, the focus-out's, tells whether the keyboard left it.
+    bool fieldLeft(QObject *watched, Qt::FocusReason reason);
 
     QString m_codeTableName;
     QString m_codeSourceName;

@@ -22,6 +22,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datamemo.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QApplication>
@@ -274,8 +275,14 @@ bool TInvtranKdF::eventFilter(QObject *watched, QEvent *event)
         Platform::runReportingErrors([this] { DBEdit1Exit(); });
     } else if (leaving && DbeAcNum && watched == DbeAcNum) {
         Platform::runReportingErrors([this] { DbeAcNumExit(); });
-    } else if (leaving && watched == DBMemo1) {
+    } else if (watched == DBMemo1 && !DBMemo1->isReadOnly()
+               && (leaving
+                   || (type == QEvent::FocusOut && isEditing() && !m_leavingField
+                       && Platform::isKeyboardFocusMove(event)))) {
+        // The notes close the document's typing: left, also by the keyboard for Cancel, they
+        // open Save and send the keyboard on to it.
         Bsave->setEnabled(true);
+        Platform::leaveToButton(DBMemo1, static_cast<QFocusEvent *>(event)->reason(), Bsave);
     } else if (leaving && watched == wwDBGrid1
                && !wwDBGrid1->isAncestorOf(QApplication::focusWidget())) {
         Platform::runReportingErrors([this] { gridExit(); });

@@ -16,6 +16,7 @@
 #include "platform/currentrow.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/boundcontrols.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -339,8 +340,7 @@ bool TMakerOperF::eventFilter(QObject *watched, QEvent *event)
                && !wwDBGrid1->isAncestorOf(QApplication::focusWidget())) {
         wwDBGrid1->commitEditor();
     } else if (leaving && watched == DBMemo1) {
-        if (Bsave->isEnabled())
-            Bsave->setFocus();
+        Platform::leaveToButton(DBMemo1, static_cast<QFocusEvent *>(event)->reason(), Bsave);
     } else if (type == QEvent::MouseButtonDblClick && isEditing()) {
         if (watched == DBEdit6) {
             Platform::runReportingErrors([this] { DBEdit6DblClick(); });

@@ -10,6 +10,7 @@
 #include "platform/field.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
@@ -573,6 +574,11 @@ void TSalePriceF::showReport(Platform::Report report)
 
 bool TSalePriceF::eventFilter(QObject *watched, QEvent *event)
 {
+    // The unit discount, the last box of a price row, sends the keyboard on to Save.
+    if (isVisible() && event->type() == QEvent::FocusOut && watched == DBEdit6
+        && prices().isEditing() && !DBEdit6->isReadOnly())
+        Platform::leaveToButton(DBEdit6, static_cast<QFocusEvent *>(event)->reason(),
+                                findButton(QStringLiteral("Bsave")));
     if (isVisible() && event->type() == QEvent::FocusOut
         && prices().state() == Platform::DatasetState::Insert && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();

@@ -2,6 +2,7 @@
 
 #include "datacontrol.h"
 #include "datagrid.h"
+#include "leavetobutton.h"
 #include "windowroom.h"
 
 #include "platform/dataset.h"
@@ -291,7 +292,7 @@ bool FormWindow::isFocusGoingToAbandon() const
 {
     // Another window (or a popup) taking the focus has already become the active one when the
     // field hears it lost the focus; a window being closed is no longer visible.
-    if (!isVisible() || QApplication::activeWindow() != window()
+    if (isPassingOverToButton() || !isVisible() || QApplication::activeWindow() != window()
         || QApplication::activePopupWidget())
         return true;
     // The application's focus widget is already the new one when the old one hears it left.

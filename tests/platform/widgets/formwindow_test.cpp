@@ -4,6 +4,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/formwindow.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/singleinstance.h"
 
 #include <QCheckBox>
@@ -90,6 +91,27 @@ protected:
         if (watched == number && event->type() == QEvent::FocusOut && !isFocusGoingToAbandon())
             ++exits;
         return EntryWindow::eventFilter(watched, event);
+    }
+};
+
+// The exit-counting window whose name closes the typing of a card: left by the keyboard, it
+// sends the keyboard on to Save. Entries of the number are counted too.
+class ClosingBoxWindow : public ExitCountingWindow
+{
+public:
+    using ExitCountingWindow::ExitCountingWindow;
+
+    int numberEntries = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched == number && event->type() == QEvent::FocusIn)
+            ++numberEntries;
+        if (watched == name && event->type() == QEvent::FocusOut)
+            Platform::leaveToButton(name, static_cast<QFocusEvent *>(event)->reason(),
+                          findButton(QStringLiteral("Bsave")));
+        return ExitCountingWindow::eventFilter(watched, event);
     }
 };
 
@@ -413,6 +435,51 @@ TEST_F(FormWindowTest, AFieldIsLeftOnlyWhenThePersonMovesOn)
         c.leave(counting);
         QApplication::processEvents();
         EXPECT_EQ(counting.exits, c.exits);
+    }
+}
+
+// The box that closes a record's typing, left by Tab or Shift+Tab, gives the keyboard to Save
+// when Save is enabled: the control the key was going to is passed over, neither entered nor
+// left (its exit rule does not run). A click elsewhere keeps the focus where it was put.
+TEST_F(FormWindowTest, TheBoxThatClosesTheTypingLeavesByTheKeyboardToSave)
+{
+    const struct
+    {
+        const char *how;
+        bool saveEnabled;
+        std::function<void(ClosingBoxWindow &)> leave;
+        const char *focused;   // the object name of the control that has the focus after it
+    } cases[] = {
+        {"Tab", true, [](ClosingBoxWindow &w) { QTest::keyClick(w.name, Qt::Key_Tab); },
+         "Bsave"},
+        {"Shift+Tab, past the number", true,
+         [](ClosingBoxWindow &w) { QTest::keyClick(w.name, Qt::Key_Backtab, Qt::ShiftModifier); },
+         "Bsave"},
+        {"a click on the number", true,
+         [](ClosingBoxWindow &w) { QTest::mouseClick(w.number, Qt::LeftButton); }, "number"},
+        {"Shift+Tab while Save is disabled", false,
+         [](ClosingBoxWindow &w) { QTest::keyClick(w.name, Qt::Key_Backtab, Qt::ShiftModifier); },
+         "number"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.how);
+        ClosingBoxWindow closing(&cards);
+        closing.number->setObjectName(QStringLiteral("number"));
+        closing.findButton(QStringLiteral("Bsave"))->setEnabled(c.saveEnabled);
+        showActive(closing);
+        focus(closing.name);
+        closing.numberEntries = 0;
+        closing.exits = 0;
+        c.leave(closing);
+        QApplication::processEvents();
+        ASSERT_NE(QApplication::focusWidget(), nullptr);
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), QString::fromLatin1(c.focused));
+        const bool passedOver = QString::fromLatin1(c.focused) == QLatin1String("Bsave");
+        if (passedOver) {
+            EXPECT_EQ(closing.numberEntries, 0);
+            EXPECT_EQ(closing.exits, 0);
+        }
+        EXPECT_TRUE(closing.clicked.isEmpty());
     }
 }
 
