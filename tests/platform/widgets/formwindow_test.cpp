@@ -1,8 +1,6 @@
 #include "widgetfixture.h"
 
 #include "platform/field.h"
-#include "platform/keyboardholder.h"
-#include "platform/messageservice.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/formwindow.h"
@@ -460,19 +458,7 @@ TEST_F(FormWindowTest, ABoxReachedWhileAnExitMessageShowsIsReadyToBeTyped)
             return EntryWindow::eventFilter(watched, event);
         }
     };
-    struct FocusLosingMessages : ScriptedMessageService
-    {
-        void showMessage(const QString &text) override
-        {
-            ScriptedMessageService::showMessage(text);
-            const KeyboardHolder keyboard;
-            QDialog box(QApplication::activeWindow());
-            QTimer::singleShot(10, &box, &QDialog::accept);
-            box.exec();
-            QApplication::setActiveWindow(nullptr);
-            keyboard.giveBack(&box);
-        }
-    } modal;
+    FocusLosingMessages modal;
     MessageServiceScope scope(&modal);
     for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
         SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
