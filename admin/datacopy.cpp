@@ -4,6 +4,7 @@
 
 #include "core/databasefiles.h"
 #include "platform/connection.h"
+#include "platform/databaseinuse.h"
 #include "platform/errors.h"
 
 #include <QDir>
@@ -190,6 +191,9 @@ Result remove(const QString &path)
             return failed(path, QStringLiteral("the folder cannot be removed"));
         return succeeded(path);
     }
+    if (Platform::isDatabaseInUse(path))
+        return failed(path, QString::fromUtf8("الملف مفتوح الآن في البرنامج أو عند مستخدم آخر: "
+                                              "أغلق المجموعة ثم أعد الحذف"));
     QFile file(path);
     if (!file.remove())
         return failed(path, file.errorString());

@@ -57,7 +57,8 @@ QString datedCopyName(const QString &fileName, const QDate &day);
 // Where the dated copy of `file` (in `dataFolder`) made on `day` goes.
 QString datedCopyTarget(const QString &dataFolder, const QString &file, const QDate &day);
 
-// Deletes a file (a database with its journal files) or an empty folder.
+// Deletes a file (a database with its journal files) or an empty folder. A database that a
+// connection of this program or of another one has open is not deleted (Platform::isDatabaseInUse).
 Result remove(const QString &path);
 // Makes the folder `name` inside `parent`.
 Result makeFolder(const QString &parent, const QString &name);

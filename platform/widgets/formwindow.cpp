@@ -428,6 +428,16 @@ void FormWindow::keyPressEvent(QKeyEvent *event)
     }
 }
 
+bool FormWindow::focusNextPrevChild(bool next)
+{
+    if (!QDialog::focusNextPrevChild(next))
+        return false;
+    auto *box = qobject_cast<QLineEdit *>(focusWidget());
+    if (box && box->inputMask().isEmpty() && !box->hasSelectedText())
+        box->selectAll();
+    return true;
+}
+
 bool FormWindow::ownsKey(int key, QWidget *focus) const
 {
     if (!focus || focus == this)

@@ -94,6 +94,11 @@ protected:
     bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    // Moves on as QDialog does (Tab, and Enter through it) and leaves the text box reached with
+    // its text selected, also when the box left showed a message on its way out: the window
+    // then has the keyboard again only after the message has closed, without the selection the
+    // move makes, and what is typed next would be added to the box's value.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Shrinks the window to its screen's free area (not below its least size) and moves it

@@ -21,6 +21,7 @@
 #include "platform/connection.h"
 #include "platform/paths.h"
 #include "platform/report/richtext.h"
+#include "platform/widgetmessageservice.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
@@ -35,6 +36,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -476,6 +478,40 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
     const QString password = look.scalar(s("SELECT SmsUserPW FROM GroupOptions")).toString();
     EXPECT_TRUE(password.startsWith(s("sealed:")));
     EXPECT_EQ(Core::InstallationSecret::open(password), s("gw-secret"));
+}
+
+// A decimals count outside 2..5 is refused when the box is left by Enter: the message is shown,
+// the count becomes 2 and the keyboard goes on to the next box with its value selected, so that
+// what the person types next replaces that value instead of being added to it.
+TEST_F(AdminWindowsTest, ARefusedDecimalsCountLeavesTheNextBoxReadyToBeTyped)
+{
+    auto *window = new TGroupOptnsf(*dm1f, *dm);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    activate(*window);
+    window->PageControl1->setCurrentIndex(1);
+    auto *copies = window->findChild<QLineEdit *>(s("EditBillCopies"));
+    ASSERT_TRUE(copies);
+    typeInto(copies, s("0"));
+    typeInto(window->FractionsEdit, s("٩"));
+    // The message in its real box, closed by Enter as the person does.
+    Platform::WidgetMessageService boxes;
+    Platform::MessageServiceScope realBoxes(&boxes);
+    QString shown;
+    QTimer::singleShot(0, [&shown] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            shown = box->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        }
+    });
+    QTest::keyClick(window->FractionsEdit, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(shown, s("يجب ادخال رقم من 2 إلى 5"));
+    EXPECT_EQ(dm1f->TGroupOptions.field(s("Fractions")).asInt(), 2);
+    EXPECT_EQ(window->FractionsEdit->text(), s("2"));
+    ASSERT_EQ(QApplication::focusWidget(), copies);
+    QTest::keyClick(QApplication::focusWidget(), '4');
+    EXPECT_EQ(copies->text(), s("4"));
+    window->close();
 }
 
 // The options are read when a company is opened, so whatever page the person changes, the

@@ -160,6 +160,35 @@ TEST_F(DataCopyTest, DatedCopiesFoldersAndDeletions)
     EXPECT_FALSE(remove(QDir(disk).filePath(s("نسخ مارس"))).ok);
 }
 
+// A database that a connection has open (the company being worked on here, or by another user)
+// is not deleted: on this system the file would leave its folder while the connection went on
+// writing into it, and what is still in its write-ahead log would be lost with the log. Once
+// nobody has it open it goes, with its journal files.
+TEST_F(DataCopyTest, ADatabaseInUseIsNotDeleted)
+{
+    ASSERT_TRUE(open("1"));
+    Platform::Connection &live = dm1f->ADOAccnt;
+    live.execute(s("PRAGMA wal_autocheckpoint=0"));
+    live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (101, 'الصندوق')"));
+    const Result refused = remove(companyFile);
+    EXPECT_FALSE(refused.ok);
+    EXPECT_TRUE(refused.detail.startsWith(s("الملف مفتوح الآن"))) << refused.detail.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(companyFile));
+    EXPECT_GT(QFileInfo(companyFile + s("-wal")).size(), 0);
+    live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (102, 'البنك')"));
+    dm1f->ADOAccnt.close();
+    {
+        Platform::Connection reopened(s("reopened"));
+        reopened.open(companyFile);
+        EXPECT_EQ(accounts(reopened, 101) + accounts(reopened, 102), 2);
+        EXPECT_FALSE(remove(companyFile).ok);   // another user's connection
+    }
+    const Result deleted = remove(companyFile);
+    EXPECT_TRUE(deleted.ok) << deleted.detail.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(companyFile));
+    EXPECT_FALSE(QFileInfo::exists(companyFile + s("-wal")));
+}
+
 // Restoring never writes over a file of the data folder and takes only the program's own
 // databases; each refusal says why, and nothing is written for it.
 TEST_F(DataCopyTest, RestoringTakesOnlyTheProgramsDatabasesIntoAFreeName)

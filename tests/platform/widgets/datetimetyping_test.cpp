@@ -4,7 +4,6 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datatimeedit.h"
-#include "platform/keyboardholder.h"
 #include "tests/support/windowtesting.h"
 
 #include <QCalendarWidget>
@@ -218,21 +217,7 @@ TEST_F(DateTimeTypingTest, AnImpossibleDateIsSaidOnceWhenTheMessageTakesTheFocus
 // and a text still impossible is said once more.
 TEST_F(DateTimeTypingTest, ADateCorrectedAfterTheMessageIsReadWhenNoWindowGetsTheFocusBack)
 {
-    struct FocusLosingMessages : ScriptedMessageService
-    {
-        void showMessage(const QString &text) override
-        {
-            ScriptedMessageService::showMessage(text);
-            if (shown().size() > 5)
-                return;   // a message shown again and again: stop opening boxes
-            const KeyboardHolder keyboard;
-            QDialog box(QApplication::activeWindow());
-            QTimer::singleShot(10, &box, &QDialog::accept);
-            box.exec();
-            QApplication::setActiveWindow(nullptr);
-            keyboard.giveBack(&box);
-        }
-    } modal;
+    FocusLosingMessages modal;
     MessageServiceScope scope(&modal);
     showActive(window);
     // Where the display sends a key: the focus widget of the window under the pointer.

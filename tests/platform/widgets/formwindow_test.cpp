@@ -500,6 +500,50 @@ TEST_F(FormWindowTest, AWindowOpenedOverItHandsTheKeyboardBack)
     EXPECT_TRUE(window.name->hasFocus());
 }
 
+// A field whose exit check shows a message and lets the person go on (a value put right by the
+// check, a warning): on X11 without a window manager the window has the keyboard again only
+// after the message has closed, the focus having moved meanwhile. The box reached is left as
+// Enter and Tab leave it otherwise, its text selected, so that what is typed next replaces its
+// value instead of being added to it.
+TEST_F(FormWindowTest, ABoxReachedWhileAnExitMessageShowsIsReadyToBeTyped)
+{
+    class WarningWindow : public EntryWindow
+    {
+    public:
+        explicit WarningWindow(Dataset *cards)
+            : EntryWindow(cards)
+        {
+            number->installEventFilter(this);
+        }
+
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (watched == number && event->type() == QEvent::FocusOut
+                && !isFocusGoingToAbandon())
+                messages().showMessage(QStringLiteral("يجب ادخال رقم من 2 إلى 5"));
+            return EntryWindow::eventFilter(watched, event);
+        }
+    };
+    FocusLosingMessages modal;
+    MessageServiceScope scope(&modal);
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave == Qt::Key_Tab ? "Tab" : "Enter");
+        modal.clear();
+        WarningWindow warning(&cards);
+        showActive(warning);
+        warning.name->setText(QStringLiteral("0"));
+        focus(warning.number);
+        QTest::keyClick(warning.number, leave);
+        for (int i = 0; i < 10 && QApplication::activeWindow() != &warning; ++i)
+            QTest::qWait(5);
+        ASSERT_EQ(modal.shown().size(), 1);
+        ASSERT_EQ(warning.focusWidget(), warning.name);
+        QTest::keyClick(warning.name, '4');
+        EXPECT_EQ(warning.name->text(), QStringLiteral("4"));
+    }
+}
+
 TEST(SingleInstanceTest, OpensOnceAndStartsAfreshAfterClosing)
 {
     SampleWindow *first = SingleInstance<SampleWindow>::open();

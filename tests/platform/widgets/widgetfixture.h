@@ -2,11 +2,15 @@
 
 #include "platform/dataset.h"
 #include "platform/keyboard.h"
+#include "platform/keyboardholder.h"
+#include "platform/messageservice.h"
 #include "tests/support/testdatabase.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 namespace WidgetTests {
@@ -27,6 +31,25 @@ inline void type(QWidget *widget, const QString &text)
         QApplication::sendEvent(widget, &release);
     }
 }
+
+// Messages in boxes as on X11 without a window manager: when a box closes the display gives no
+// window the focus back, and the service hands the keyboard back as the program's boxes do
+// (KeyboardHolder), the window becoming active again only then.
+struct FocusLosingMessages : Platform::ScriptedMessageService
+{
+    void showMessage(const QString &text) override
+    {
+        ScriptedMessageService::showMessage(text);
+        if (shown().size() > 5)
+            return;   // a message shown again and again: stop opening boxes
+        const Platform::KeyboardHolder keyboard;
+        QDialog box(QApplication::activeWindow());
+        QTimer::singleShot(10, &box, &QDialog::accept);
+        box.exec();
+        QApplication::setActiveWindow(nullptr);
+        keyboard.giveBack(&box);
+    }
+};
 
 // A small table of cards and a lookup table of currencies, opened as datasets, with a
 // recording keyboard installed; windows made by the tests are shown and activated offscreen.
