@@ -25,6 +25,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSizePolicy>
 #include <QVBoxLayout>
 
 namespace {
@@ -95,8 +96,12 @@ TWRatbAllCalcF::TWRatbAllCalcF(QWidget *parent)
     auto *note = new QLabel(
         text("ملاحظة : سيتم إستثناء الرواتب الشهرية من الإحتساب عند إختيار نوع الإحتساب إسبوعي"),
         filters);
+    // The note's line is kept while it is hidden: showing it moves and grows nothing.
+    QSizePolicy keptRoom = note->sizePolicy();
+    keptRoom.setRetainSizeWhenHidden(true);
+    note->setSizePolicy(keptRoom);
     note->setVisible(false);
-    grid->addWidget(note, 2, 3, 1, 3);
+    grid->addWidget(note, 5, 0, 1, 5);
 
     wwDBDateTimePicker1 = new Platform::DataDatePicker(filters);
     LastDay = new QLabel(filters);
