@@ -12,6 +12,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -25,7 +26,6 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QSizePolicy>
 #include <QVBoxLayout>
 
 namespace {
@@ -96,10 +96,7 @@ TWRatbAllCalcF::TWRatbAllCalcF(QWidget *parent)
     auto *note = new QLabel(
         text("ملاحظة : سيتم إستثناء الرواتب الشهرية من الإحتساب عند إختيار نوع الإحتساب إسبوعي"),
         filters);
-    // The note's line is kept while it is hidden: showing it moves and grows nothing.
-    QSizePolicy keptRoom = note->sizePolicy();
-    keptRoom.setRetainSizeWhenHidden(true);
-    note->setSizePolicy(keptRoom);
+    Platform::keepRoomWhenHidden(note);
     note->setVisible(false);
     grid->addWidget(note, 5, 0, 1, 5);
 
