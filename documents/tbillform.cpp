@@ -36,6 +36,7 @@
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/latininput.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -137,9 +138,7 @@ void Tbillform::buildControls()
     // The earlier lines keep their room while hidden (until first filled): the page does not
     // change its layout under the person typing.
     AcSanfGr->setLeastVisibleRows(3);
-    QSizePolicy keptRoom = AcSanfGr->sizePolicy();
-    keptRoom.setRetainSizeWhenHidden(true);
-    AcSanfGr->setSizePolicy(keptRoom);
+    Platform::keepRoomWhenHidden(AcSanfGr);
     AcSanfGr->verticalHeader()->hide();
     connect(AcSanfGr->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this] { keepMovementColumnsInSight(); });

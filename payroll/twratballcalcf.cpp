@@ -12,6 +12,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QButtonGroup>
 #include <QComboBox>
@@ -95,8 +96,9 @@ TWRatbAllCalcF::TWRatbAllCalcF(QWidget *parent)
     auto *note = new QLabel(
         text("ملاحظة : سيتم إستثناء الرواتب الشهرية من الإحتساب عند إختيار نوع الإحتساب إسبوعي"),
         filters);
+    Platform::keepRoomWhenHidden(note);
     note->setVisible(false);
-    grid->addWidget(note, 2, 3, 1, 3);
+    grid->addWidget(note, 5, 0, 1, 5);
 
     wwDBDateTimePicker1 = new Platform::DataDatePicker(filters);
     LastDay = new QLabel(filters);

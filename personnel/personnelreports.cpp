@@ -354,8 +354,10 @@ Query PersonnelReports::employees(const ReportFilter &filter)
 
 Query PersonnelReports::leaveBalances(qint64 employee)
 {
-    return {s("SELECT whol_type.wht_desc, worker_holday.wt_count, WHOLDAY.WH_TYPE, "
-              "whol_type.wht_type, SUM(WHOLDAY.WH_DAYS) AS DoneDays "
+    // A type of which no leave was taken has 0 days used, as its allowed and remaining days
+    // read 0 when none are given.
+    return {s("SELECT whol_type.wht_desc, COALESCE(worker_holday.wt_count, 0) AS wt_count, "
+              "WHOLDAY.WH_TYPE, whol_type.wht_type, COALESCE(SUM(WHOLDAY.WH_DAYS), 0) AS DoneDays "
               "FROM whol_type LEFT JOIN worker_holday ON whol_type.wht_num = worker_holday.wt_num "
               "LEFT JOIN WHOLDAY ON worker_holday.wt_num = WHOLDAY.WH_TYPE "
               "AND worker_holday.wt_wnum = WHOLDAY.WH_NUM "

@@ -394,6 +394,8 @@ QWidget *TAcFinalF::makeCountPage()
     edit->addWidget(EdItemPrice);
     edit->addWidget(BItemSave);
     edit->addWidget(BItemCancel);
+    // The editing panel's room is kept while it is hidden: opening it grows nothing.
+    Platform::keepRoomWhenHidden(PnEditItem);
     PnEditItem->hide();
     bottom->addWidget(PnEditItem, 1, 5, 1, 3);
     layout->addLayout(bottom);

@@ -44,6 +44,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -210,14 +211,22 @@ void TInMstform::buildHeader(QWidget *panel)
     DBEditName = bind(panel, "DBEditName", "M_name");
     place(0, 1, "اســـم الصنف", DBEditName, 2);
 
+    // A barcode of the usual thirteen digits shows whole in the original and model numbers.
+    auto holdBarcode = [](QLineEdit *edit) {
+        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
+        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(13, u'0'))
+                              + 2 * frame + 8);
+    };
     DBEditOrgn = bind(panel, "DBEditOrgn", "M_orgn");
     DBEditOrgn->setLatinInput(true);
     DBEditOrgn->setLatinCapsLock(true);
+    holdBarcode(DBEditOrgn);
     place(1, 0, "الرقم الاصلي ", DBEditOrgn);
     DBEditOrgn2 = bind(panel, "DBEditOrgn2", "M_orgn2");
     DBEditOrgn2->setLatinInput(true);
     DBEditOrgn2->setLatinCapsLock(true);
     DBEditOrgn2->setLayoutDirection(Qt::LeftToRight);
+    holdBarcode(DBEditOrgn2);
     place(1, 1, "الموديل", DBEditOrgn2);
     place(1, 2, "وحـدة الصنف", bind(panel, "DBEditUnit", "M_unit"));
     auto *type = new Platform::DataLookupComboBox(panel);

@@ -21,6 +21,7 @@
 #include <QScreen>
 #include <QTextEdit>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -342,6 +343,7 @@ bool FormWindow::event(QEvent *event)
     // After the window's own show handlers (they may fill it and resize it), before it is
     // mapped; and after its layout has grown it for new contents.
     if (event->type() == QEvent::Show) {
+        m_onScreen = false;
         fitListsToEntries(*this);
         keepOnScreen();
     } else if (event->type() == QEvent::LayoutRequest && isVisible()) {
@@ -375,7 +377,7 @@ void FormWindow::keepOnScreen()
     // mapped), and at least the usual title bar and lower border.
     const QRect inner = geometry();
     const QRect outer = frameGeometry();
-    const bool known = outer != inner;
+    const bool known = m_onScreen || outer != inner;
     const QMargins frame(known ? inner.left() - outer.left() : 8,
                          std::max(inner.top() - outer.top(), 32),
                          known ? outer.right() - inner.right() : 8,
@@ -397,6 +399,15 @@ void FormWindow::keepOnScreen()
 bool FormWindow::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    // The window put on the screen: the window manager has framed it, or there is none. A
+    // maximised one is the window manager's to place, as it takes the state.
+    if (type == QEvent::Expose && !m_onScreen && watched == windowHandle()
+        && windowHandle()->isExposed()) {
+        m_onScreen = true;
+        if (!(windowState() & Qt::WindowMaximized))
+            keepOnScreen();
+        return false;
+    }
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->isWindow())
         windowShownOrHidden(static_cast<QWidget *>(watched), type == QEvent::Show);

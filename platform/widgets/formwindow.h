@@ -102,7 +102,9 @@ protected:
 
 private:
     // Shrinks the window to its screen's free area (not below its least size) and moves it
-    // inside; a maximised window is left as it is.
+    // inside; a maximised window is left as it is. Before the window is on the screen its
+    // frame is taken as the usual one; once it is, as the frame it has (none on a bare X
+    // server), and it is placed again then.
     void keepOnScreen();
     bool handleKey(QKeyEvent *event, QWidget *focus);
     bool ownsKey(int key, QWidget *focus) const;
@@ -115,6 +117,7 @@ private:
     QPointer<QWidget> m_gridBeforeOpen;   // the grid holding it, if any
     int m_tag = 0;
     bool m_directPrint = false;
+    bool m_onScreen = false;   // mapped since it last showed: its frame is the one it has
 };
 
 } // namespace Platform

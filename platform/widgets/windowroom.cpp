@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QLayout>
 #include <QScrollBar>
+#include <QSizePolicy>
 #include <QStyle>
 #include <QStyleOptionComboBox>
 #include <QTableView>
@@ -85,6 +86,13 @@ void fitListToEntries(QComboBox *list, const QString &widestWhole)
         list->style()->sizeFromContents(QStyle::CT_ComboBox, &option, text, list).width());
     QObject::connect(list, &QComboBox::currentTextChanged, list, &QWidget::setToolTip);
     list->setToolTip(list->currentText());
+}
+
+void keepRoomWhenHidden(QWidget *part)
+{
+    QSizePolicy kept = part->sizePolicy();
+    kept.setRetainSizeWhenHidden(true);
+    part->setSizePolicy(kept);
 }
 
 } // namespace Platform

@@ -28,4 +28,8 @@ void keepRowsInSight(QAbstractItemView *view, int rows);
 void fitListToEntries(QComboBox *list, const QString &widestWhole);
 void fitListToEntries(QComboBox *list);
 
+// Keeps the room of `part` (a note, a panel or a grid the window shows on demand) in its
+// window's layout while it is hidden: showing or hiding it moves, grows or shrinks nothing.
+void keepRoomWhenHidden(QWidget *part);
+
 } // namespace Platform

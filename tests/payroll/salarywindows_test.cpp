@@ -24,6 +24,7 @@
 #include "platform/widgets/dataedit.h"
 #include "tests/core/businessfixture.h"
 #include "tests/support/printedasshown.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -551,6 +552,34 @@ TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)
     EXPECT_TRUE(m_messages.lastText().startsWith(s("تم إحتساب رواتب : 2")));
     screenshot(window, "twratballcalcf.png");
     Core::setRatePrompt(previous);
+}
+
+// Choosing the weekly kind shows its note without the window growing or shrinking: it keeps the
+// size it came up with, fits the screen with its buttons in reach and its list showing eight
+// rows, the note whole; and so again back on the monthly kind.
+TEST_F(SalaryWindows, AllEmployeesKeepTheirSizeWithTheWeeklyNote)
+{
+    TWRatbAllCalcF &window = showWindow<TWRatbAllCalcF>();
+    QApplication::processEvents();
+    const QSize shown = window.size();
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    QLabel *note = nullptr;
+    for (QLabel *label : window.findChildren<QLabel *>())
+        if (label->text().startsWith(s("ملاحظة : سيتم إستثناء الرواتب الشهرية")))
+            note = label;
+    ASSERT_NE(note, nullptr);
+    for (QRadioButton *kind : {window.RadioButton2, window.RadioButton1}) {
+        SCOPED_TRACE(kind->text().toStdString());
+        kind->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(kind, Qt::Key_Space);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        EXPECT_EQ(note->isVisible(), kind == window.RadioButton2);
+        EXPECT_EQ(window.size(), shown);
+        EXPECT_EQ(window.minimumSizeHint().expandedTo(window.minimumSize()), least);
+        TestSupport::expectWindowFits(window, window.wwDBGrid19);
+        EXPECT_EQ(TestSupport::labelsCutShort(window).join(s(", ")).toStdString(), "");
+    }
 }
 
 // A weekly run leaves the monthly employees out and says so: they are not reported as rows

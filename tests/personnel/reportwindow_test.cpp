@@ -462,6 +462,45 @@ TEST_F(ReportWindow, LeaveTotalsFollowTheirRowsAndPrintEachEmployeesTypes)
     saveReport(pages, "WHolKindTotPrint.png");
 }
 
+// Each leave type of an employee's balance reads its allowed, used and remaining days as
+// numbers: a type of which he took no leave reads 0 used, and one whose allowed days were never
+// given (the balance row the leave-types window adds) 0 allowed.
+TEST_F(ReportWindow, LeaveBalanceReadsZeroWhereNoLeaveWasTaken)
+{
+    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) VALUES "
+                   "(1, 1, NULL, NULL), (1, 2, 14, 0), (2, 2, 21, 0)"));
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                   "(1, 2, '2026-03-10', '2026-03-11', 2)"));
+    TWNewReportF &data = show(11, "تقرير رصيد الإجازات", 5, "BitBtn24");
+    data.dataset(s("QWorkers")).locate(s("W_NUM"), 1);
+    QApplication::processEvents();
+    Platform::DataGrid &grid = *data.wwDBGrid20;
+    auto shown = [&grid](int row, const char *field) {
+        return grid.model()->index(row, grid.columnOfField(s(field))).data().toString();
+    };
+    ASSERT_EQ(grid.model()->rowCount(), 2);
+    const struct
+    {
+        const char *type;
+        const char *allowed;
+        const char *used;
+        const char *remaining;
+    } rows[] = {{"غياب", "0", "0", "0"}, {"سنوية", "14", "2", "12"}};
+    for (int row = 0; row < 2; ++row) {
+        SCOPED_TRACE(rows[row].type);
+        EXPECT_EQ(shown(row, "wht_desc"), s(rows[row].type));
+        EXPECT_EQ(shown(row, "wt_count"), s(rows[row].allowed));
+        EXPECT_EQ(shown(row, "DoneDays"), s(rows[row].used));
+        EXPECT_EQ(shown(row, "BalDays2"), s(rows[row].remaining));
+    }
+    // The next employee's balance: nothing taken of his one type.
+    data.dataset(s("QWorkers")).locate(s("W_NUM"), 2);
+    QApplication::processEvents();
+    ASSERT_EQ(grid.model()->rowCount(), 1);
+    EXPECT_EQ(shown(0, "DoneDays"), s("0"));
+    EXPECT_EQ(shown(0, "BalDays2"), s("21"));
+}
+
 TEST_F(ReportWindow, PersonnelDataAdvancesAndLoans)
 {
     db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) "

@@ -16,6 +16,7 @@
 #include <QComboBox>
 #include <QRadioButton>
 #include <QDir>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -111,6 +112,41 @@ TEST_F(FinalAccountsWindowTest, TheCountAloneFromTheMenu)
     if (!text.isEmpty()) {
         EXPECT_TRUE(text.contains(s("سكر أبيض"))) << text.toStdString();
     }
+}
+
+// The count's "تعديل" opens the item's opening quantity and count price beside the buttons
+// without the window growing, moving or its grid losing rows; what is typed there (Arabic-Indic
+// digits too) is stored in the item and the count is valued again: 15 at the count price 150,
+// lower than the last purchase price 200.
+TEST_F(FinalAccountsWindowTest, AnItemEditedFromTheCountKeepsTheWindowAndRevaluesIt)
+{
+    TAcFinalF window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QApplication::processEvents();
+    const QRect placed = window.geometry();
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    QTest::mouseClick(window.BEditItem, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_TRUE(window.PnEditItem->isVisible());
+    EXPECT_TRUE(window.EdItemOpening->hasFocus());
+    EXPECT_EQ(window.geometry(), placed);
+    EXPECT_EQ(window.minimumSizeHint().expandedTo(window.minimumSize()), least);
+    TestSupport::expectWindowFits(window, window.Grids[0]);
+    window.EdItemOpening->selectAll();
+    TestSupport::typeText(window.EdItemOpening, s("١٥"));
+    QTest::keyClick(window.EdItemOpening, Qt::Key_Tab);
+    window.EdItemPrice->selectAll();
+    TestSupport::typeText(window.EdItemPrice, s("١٥٠"));
+    QTest::mouseClick(window.BItemSave, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_FALSE(window.PnEditItem->isVisible());
+    EXPECT_EQ(window.geometry(), placed);
+    EXPECT_DOUBLE_EQ(value("SELECT M_BBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 15);
+    EXPECT_DOUBLE_EQ(value("SELECT M_slpr3 FROM Finmast WHERE M_NUM = 1").toDouble(), 150);
+    EXPECT_EQ(window.EdCountTotal->text().trimmed(), s("2,250.00"));
 }
 
 // A count date typed into its box and left by Tab counts on that day: the pen bought 5 on

@@ -223,6 +223,30 @@ TEST_F(StockWindowsTest, TheCardRemovesItemsOnlyWhenNothingUsesThem)
     EXPECT_EQ(dm->InMstform, nullptr);
 }
 
+// A thirteen-digit barcode scanned into the original number, and a model number as long, show
+// whole in their boxes at the card's least size, and the original number is stored as scanned.
+TEST_F(StockWindowsTest, AScannedBarcodeShowsWholeInTheCard)
+{
+    TInMstform &card = showCard(0);
+    card.resize(card.minimumSizeHint().expandedTo(card.minimumSize()));
+    QApplication::processEvents();
+    press(Qt::Key_F7);
+    const struct { Platform::DataEdit *box; const char *scanned; } cases[] = {
+        {card.DBEditOrgn, "6281001234567"}, {card.DBEditOrgn2, "MX-2026-00017"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.scanned);
+        type(c.box, s(c.scanned));
+        EXPECT_EQ(c.box->text(), s(c.scanned));
+        QWidget &panel = *c.box->parentWidget();
+        EXPECT_EQ(TestSupport::editsCutShort(panel).filter(c.box->objectName()).join(s(", "))
+                      .toStdString(),
+                  "");
+    }
+    press(Qt::Key_F8);
+    EXPECT_EQ(dm->finmast.field(s("M_orgn")).asString(), s("6281001234567"));
+    TestSupport::expectWindowFits(card);
+}
+
 TEST_F(StockWindowsTest, AMovementLineOpensItsDocumentThroughTheRegistry)
 {
     DocumentStandIn::openings().clear();

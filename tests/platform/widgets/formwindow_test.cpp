@@ -566,9 +566,19 @@ TEST(SingleInstanceTest, OpensOnceAndStartsAfreshAfterClosing)
 
 // However its code sized and placed it, a window comes up whole on the 1280 x 800 screen: moved
 // inside, shrunk to the screen when larger (never below its least size), and moved back when
-// its controls grow it after it showed.
+// its controls grow it after it showed. What is read is the window as it lies on the screen,
+// within the frame it has there: the offscreen platform's, a window manager's once it has framed
+// the window, or none on a bare X server.
 TEST(FormWindowPlacement, AWindowComesUpWholeOnTheScreen)
 {
+    // Shown and on the screen, and framed by a window manager where there is one.
+    auto showOnScreen = [](QWidget &window) {
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        QApplication::processEvents();
+        QTest::qWait(50);
+        QApplication::processEvents();
+    };
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     ASSERT_EQ(screen, QRect(0, 0, 1280, 800));
     struct Case
@@ -594,14 +604,14 @@ TEST(FormWindowPlacement, AWindowComesUpWholeOnTheScreen)
             window.setMinimumSize(c.least);
         window.resize(c.size);
         window.move(c.place);
-        window.show();
-        QApplication::processEvents();
+        showOnScreen(window);
         const QRect frame = window.frameGeometry();
         EXPECT_GE(window.width(), window.minimumWidth());
         EXPECT_GE(window.height(), window.minimumHeight());
         if (c.least.width() > screen.width()) {
-            // The right-hand side, where a right-to-left window starts, stays in sight (the
-            // offscreen platform may nudge a window by its 2-pixel frame).
+            // The right-hand side, where a right-to-left window starts, stays in sight with its
+            // frame against the screen's edge (the offscreen platform may nudge a window by its
+            // 2-pixel frame).
             EXPECT_NEAR(frame.right(), screen.right(), 2);
             continue;
         }
@@ -620,8 +630,7 @@ TEST(FormWindowPlacement, AWindowComesUpWholeOnTheScreen)
     layout->addWidget(content);
     window.resize(400, 300);
     window.move(800, 400);
-    window.show();
-    QApplication::processEvents();
+    showOnScreen(window);
     content->setMinimumSize(700, 600);
     QApplication::processEvents();
     EXPECT_GE(window.width(), 700);
