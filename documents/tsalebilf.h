@@ -73,6 +73,7 @@ private:
     void showGroups();
     void PageControl1Change();
     void showGroupItems();
+    void fitItemFigures();
     void wwDBGrid2DblClick();
     void LineGridDblClick();
     void BDelClick();
