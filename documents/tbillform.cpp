@@ -26,6 +26,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datadatepicker.h"
@@ -54,6 +55,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -868,6 +870,24 @@ void Tbillform::arrangeSalePage(const char *payable, int rows)
         for (const auto &[field, caption] : captions)
             if (label->buddy() == field)
                 label->setText(s(caption));
+}
+
+void Tbillform::keepSaleAmountsWhole()
+{
+    // Millions in two or three decimals (four decimals show hundreds of thousands whole: the
+    // window keeps to the screen's width).
+    const QString widest = Platform::formatNumber(
+        8888888.888, TDataModule1::amountFormat(std::clamp(DataModule1->LocalDecimals, 2, 3)));
+    for (Platform::DataEdit *amount : {DBEdit2, DBEdit9, DBEdit10, DBEdit7, DBEdit3}) {
+        // The frame and the edit's own margin of two pixels a side.
+        const int frame = amount->hasFrame()
+            ? amount->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, amount) : 0;
+        const QMargins margins = amount->textMargins();
+        const int width = amount->fontMetrics().horizontalAdvance(widest) + 2 * frame + 4
+            + margins.left() + margins.right() + 2;
+        amount->setMaximumWidth(std::max(amount->maximumWidth(), width));
+        amount->setMinimumWidth(width);
+    }
 }
 
 QString Tbillform::ownCaption(const QString &fallback) const

@@ -143,6 +143,9 @@ protected:
     // payable, and its shown amounts in lines of `rows` (the window beside its own panel is
     // narrower).
     void arrangeSalePage(const char *payable, int rows);
+    // The sale page's amounts (gross, discount, net, VAT, payable) wide enough for millions in
+    // the company's decimals.
+    void keepSaleAmountsWhole();
     // The caption the window was opened with, or `fallback` when it has none of its own.
     QString ownCaption(const QString &fallback) const;
     // The workstation's printer and the retail-sales account (fixed account 18, when one is

@@ -13,6 +13,8 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
+#include "platform/field.h"
 #include "platform/devices/codesource.h"
 #include "platform/devices/keyboardscanner.h"
 #include "platform/devices/serialscanner.h"
@@ -40,7 +42,10 @@
 #include <QTableWidget>
 #include <QTimer>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TSaleBilF *SaleBilF = nullptr;
 
@@ -109,9 +114,7 @@ void TSaleBilF::buildPointOfSale()
                                {s("رقم الصنف"), s("اسم الصنف"), s("الرصيد"), s("السعر")});
     ItemsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ItemsGrid->horizontalHeader()->setMinimumSectionSize(30);
-    ItemsGrid->setColumnWidth(0, 68);
-    ItemsGrid->setColumnWidth(2, 44);
-    ItemsGrid->setColumnWidth(3, 54);
+    fitItemFigures();
     ItemsGrid->installEventFilter(this);
     itemsLayout->addWidget(ItemsGrid, 1);
     leftLayout->addWidget(GroupBox4, 1);
@@ -136,8 +139,8 @@ void TSaleBilF::buildPointOfSale()
     // A long note is cut, never widening the window.
     LScanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     leftLayout->addWidget(LScanner);
-    // Room for the items' names beside their number, balance and price.
-    left->setFixedWidth(330);
+    // Room for the items' names beside their number, and their balance and price in millions.
+    left->setFixedWidth(344);
     outer->addWidget(left);
     for (QPushButton *button : {BitBtn2, BitBtn3}) {
         button->setFocusPolicy(Qt::TabFocus);
@@ -172,6 +175,7 @@ void TSaleBilF::buildPointOfSale()
             label->setVisible(false);
     leaveOut({BCancel, BErase, BFind, BSand, BShowKaed});
     arrangeSalePage("للــــــــــدفــــــــــع", 4);
+    keepSaleAmountsWhole();
     BDel->disconnect(this);
     BDel->setText(s("Del"));
     BDel->setToolTip(s("حذف "));
@@ -336,11 +340,34 @@ void TSaleBilF::showGroupItems()
     const QList<Documents::PointOfSaleGroupItem> items = Documents::PointOfSaleGroupItems(
         group->property("GroupNumber").toDouble(), m_search);
     ItemsGrid->setRowCount(int(items.size()));
+    // The balance as its figure, the price in the decimals of the lines' prices.
+    const Platform::Field *price = DataModule1->fborder.findField(s("Or_prc"));
+    const QString priceFormat =
+        price && !price->displayFormat().isEmpty() ? price->displayFormat() : s("0.00");
     for (int row = 0; row < items.size(); ++row) {
         const Documents::PointOfSaleGroupItem &item = items.at(row);
         setItemRow(ItemsGrid, row, item.number,
-                   {item.name, QString::number(item.balance),
-                    QString::number(item.salePrice, 'f', 2)});
+                   {item.name, Platform::formatNumber(item.balance, QString()),
+                    Platform::formatNumber(item.salePrice, priceFormat)});
+    }
+    fitItemFigures();
+}
+
+void TSaleBilF::fitItemFigures()
+{
+    // The number, balance and price as wide as their widest figure or title; the name has the
+    // rest of the panel and is cut short ("…") before a figure is.
+    // Every row counts, those scrolled out of sight too.
+    const QFontMetrics metrics(ItemsGrid->font());
+    const int margins =
+        2 * (ItemsGrid->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, ItemsGrid) + 1)
+        + 4;
+    for (const int column : {0, 2, 3}) {
+        int widest = ItemsGrid->horizontalHeader()->sectionSizeHint(column);
+        for (int row = 0; row < ItemsGrid->rowCount(); ++row)
+            if (const QTableWidgetItem *cell = ItemsGrid->item(row, column))
+                widest = std::max(widest, metrics.horizontalAdvance(cell->text()) + margins);
+        ItemsGrid->setColumnWidth(column, widest);
     }
 }
 

@@ -74,6 +74,7 @@ private:
     void showGroups();
     void PageControl1Change();
     void showGroupItems();
+    void fitItemFigures();
     void wwDBGrid2DblClick();
     void LineGridDblClick();
     void BDelClick();

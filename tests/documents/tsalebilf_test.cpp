@@ -22,6 +22,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabBar>
 #include <QTabWidget>
@@ -315,4 +316,82 @@ TEST_F(TSaleBilFTest, TwentyScansMakeATwentyLineSale)
     });
     EXPECT_EQ(count("Fbills"), 1);
     EXPECT_EQ(count("Fborder"), 20);
+}
+
+// A cashier types a large quantity and price into a line: the totals show their amounts whole,
+// and the items panel its large balance and price, at the window's least size and at 1280 x 800,
+// in two and three decimals; the window still fits the screen with eight lines in sight.
+TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
+{
+    // No VAT: the payable is the typed line's total.
+    db().execute(s("UPDATE Counters SET VatPc = 0 WHERE Counter_No = 1"));
+    const struct
+    {
+        int decimals;           // of the company's amounts and prices
+        const char *quantity;   // typed
+        const char *price;      // typed
+        const char *payable;    // shown
+        const char *listPrice;  // the items panel's price of the milk
+        const char *balance;    // and its balance, less the milk of the sales before
+    } cases[] = {
+        {2, "3", "411522.63", "1,234,567.89", "987654.32", "1234567.5"},
+        {3, "3", "411522.63", "1,234,567.890", "987654.321", "1234564.5"},
+        {3, "12", "823045.258", "9,876,543.096", "987654.321", "1234561.5"},
+    };
+    db().execute(s("UPDATE Finmast SET M_BBAL = 1234567.5, M_LBAL = 1234567.5, "
+                   "M_slpr1 = 987654.321 WHERE M_NUM = 30"));
+    const int localDecimals = dm->LocalDecimals;
+    const int priceDecimals = dm->PriceDecimals;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
+        dm->LocalDecimals = c.decimals;
+        dm->PriceDecimals = c.decimals;
+        // The amounts take the decimals in force when their tables open.
+        dm->fbills.close();
+        dm->fborder.close();
+        withWindow(1, [&](TSaleBilF &window) {
+            window.BNew->click();
+            settle();
+            // The milk picked from its group, its quantity and price typed.
+            ASSERT_EQ(window.ItemsGrid->rowCount(), 2);
+            const int milk = window.ItemsGrid->item(0, 0)->text() == s("30") ? 0 : 1;
+            window.ItemsGrid->setCurrentCell(milk, 0);
+            emit window.ItemsGrid->cellDoubleClicked(milk, 0);
+            settle();
+            // The grid waits on the next line for a scan: up to the milk, to its quantity.
+            ASSERT_TRUE(window.WwDbGrid1->hasFocus());
+            TestSupport::queueKey(Qt::Key_Up);
+            settle();
+            ASSERT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 30);
+            window.WwDbGrid1->setCurrentField(s("Or_qnt"));
+            TestSupport::queueKeys(s(c.quantity) + s("\r") + s(c.price) + s("\r"));
+            settle();
+            EXPECT_EQ(window.DBEdit3->text(), s(c.payable));
+            EXPECT_EQ(window.DBEdit2->text(), s(c.payable));
+            EXPECT_EQ(window.ItemsGrid->item(milk, 2)->text(), s(c.balance));
+            EXPECT_EQ(window.ItemsGrid->item(milk, 3)->text(), s(c.listPrice));
+            for (const bool least : {true, false}) {
+                SCOPED_TRACE(least ? "least size" : "1280 x 800");
+                window.showNormal();
+                window.resize(least ? window.minimumSizeHint().expandedTo(window.minimumSize())
+                                    : QSize(1280, 800 - TestSupport::TitleBarAllowance));
+                settle();
+                TestSupport::expectWindowFits(window, window.WwDbGrid1);
+                EXPECT_EQ(TestSupport::editsCutShort(*window.PageControl1)
+                              .join(s(", ")).toStdString(), "")
+                    << window.DBEdit3->width() << " px wide, window " << window.width();
+                EXPECT_EQ(TestSupport::labelsCutShort(*window.PageControl1)
+                              .join(s(", ")).toStdString(), "");
+                EXPECT_EQ(TestSupport::columnsCutShort(*window.ItemsGrid)
+                              .join(s(", ")).toStdString(), "");
+                EXPECT_EQ(TestSupport::cellsCutShort(*window.ItemsGrid)
+                              .join(s(", ")).toStdString(), "")
+                    << window.ItemsGrid->width() << " px wide";
+                screenshot(window, (std::string("pos_large_") + std::to_string(c.decimals)
+                                    + (least ? "_least.png" : ".png")).c_str());
+            }
+        });
+    }
+    dm->LocalDecimals = localDecimals;
+    dm->PriceDecimals = priceDecimals;
 }
