@@ -445,8 +445,9 @@ TEST_F(DocumentScreensTest, TheEarlierLinesAndPricesBesideASidePanelShowWhole)
             settle();
             Platform::DataGrid &earlier = *window.AcSanfGr;
             EXPECT_EQ(earlier.isVisible(), c.earlierLines);
-            if (c.earlierLines)
+            if (c.earlierLines) {
                 ASSERT_EQ(dm->QSanfBills.recordCount(), 4);
+            }
             ASSERT_TRUE(window.Panel4->isVisible());
             EXPECT_EQ(window.Label25->text(), s("12345.50"));
             for (const bool least : {false, true}) {
