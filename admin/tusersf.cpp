@@ -307,7 +307,12 @@ void TUsersF::closeEvent(QCloseEvent *event)
 {
     const bool closed = Platform::runReportingErrors([this] {
         Platform::Dataset &users = m_dm1f.TUsers;
-        if (users.isEditing() && users.isModified()) {
+        // A new user whose number was refused (empty or taken) was never ready to be saved:
+        // closing drops him rather than storing the refused number.
+        const QString code = users.field(s("Code")).asString().trimmed();
+        const bool refusedNew = users.state() == Platform::DatasetState::Insert
+                                && (code.isEmpty() || m_users.codeTaken(code));
+        if (users.isEditing() && users.isModified() && !refusedNew) {
             if (!DBEdit3->text().isEmpty())
                 Admin::UsersFile::setPassword(users, DBEdit3->text());
             users.post();

@@ -19,6 +19,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QAbstractSpinBox>
+#include <QApplication>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QLabel>
@@ -384,10 +385,34 @@ FormEngineClient *clientOf(FormWindow &window)
     return dynamic_cast<FormEngineClient *>(&window);
 }
 
+// A focused button that an action disables hands the focus on along the row, where it would
+// rest on the next enabled button: after a save, Delete, which the next Enter would press. The
+// focus never lands on a delete button by itself: New takes it when enabled, else Close.
+void keepFocusOffDelete(const FormWindow &window, const QWidget *before)
+{
+    QWidget *now = QApplication::focusWidget();
+    if (!now || now == before)
+        return;
+    if (now != window.findButton(QStringLiteral("BDel"))
+        && now != window.findButton(QStringLiteral("BErase")))
+        return;
+    if (isEnabledButton(window, "BNew"))
+        focusButton(window, "BNew");
+    else if (isEnabledButton(window, "BClose"))
+        focusButton(window, "BClose");
+}
+
 } // namespace
 
 void FormButtonAction(Dataset &dataset, FormWindow &window, const QString &action)
 {
+    const QPointer<QWidget> focusBefore = QApplication::focusWidget();
+    const struct FocusGuard
+    {
+        FormWindow &window;
+        const QPointer<QWidget> &before;
+        ~FocusGuard() { keepFocusOffDelete(window, before.data()); }
+    } focusGuard{window, focusBefore};
     // A save or cancel that the dataset refuses must leave the edit look as it was.
     if (same(action, "BSave")) {
         if (dataset.isEditing())

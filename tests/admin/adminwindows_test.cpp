@@ -309,6 +309,39 @@ TEST_F(AdminWindowsTest, TheUsersWindowAddsAUserWithAHashedPasswordAndKeepsTheAd
     window.close();
 }
 
+TEST_F(AdminWindowsTest, ClosingTheUsersWindowStoresNoRefusedNumber)
+{
+    // Closing saves the user being added once his number was accepted; a number refused
+    // (taken, or none) leaves nothing and the window closes.
+    const struct
+    {
+        const char *number;
+        const char *refusal;
+        int usersAfter;
+    } cases[] = {
+        {"1", "تكرار رقم الحساب", 2},
+        {"", "يجب تسجيل الرقم", 2},
+        {"5", "", 3},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        m_messages.clear();
+        TUsersF window(*dm1f);
+        activate(window);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        ASSERT_EQ(QApplication::focusWidget(), window.DBEdit1);
+        typeInto(window.DBEdit1, s(c.number));
+        QTest::keyClick(window.DBEdit1, Qt::Key_Return);
+        EXPECT_EQ(m_messages.lastText(), s(c.refusal));
+        if (!*c.refusal)
+            typeInto(window.DBEdit2, s("أمين الصندوق"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(users("SELECT COUNT(*) FROM Users").toInt(), c.usersAfter);
+        EXPECT_EQ(users("SELECT COUNT(*) FROM Users WHERE Code = ''").toInt(), 0);
+    }
+}
+
 TEST_F(AdminWindowsTest, TheRightsWindowMakesRowsOnceAndKeepsTheLastAdministrator)
 {
     TFinDetF window(*dm1f, *dm);

@@ -233,6 +233,42 @@ TEST_F(FormEngineTest, KeysMoveTheWindowThroughBrowseEditAndInsert)
     EXPECT_FALSE(w.isVisible());
 }
 
+TEST_F(FormEngineTest, EnterOnSaveOrCancelLeavesTheFocusOffDelete)
+{
+    // The row's save and cancel buttons stand before delete: the button that disables itself
+    // hands the focus on; a second Enter must not press delete.
+    struct Case
+    {
+        const char *name;
+        Qt::Key start;
+        const char *pressed;
+        const char *typed;
+        int rowsAfter;
+    };
+    const Case cases[] = {
+        {"save after editing", Qt::Key_F7, "Bsave", "Ali", 3},
+        {"save after adding", Qt::Key_F6, "Bsave", "4", 4},
+        {"cancel after editing", Qt::Key_F7, "BCancel", "Ali", 4},
+    };
+    CardsWindow &w = showWindow(cards);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        press(c.start);
+        QWidget *field = c.start == Qt::Key_F6 ? static_cast<QWidget *>(w.number) : w.name;
+        field->setFocus();
+        QTest::keyClicks(field, QString::fromLatin1(c.typed));
+        w.button(c.pressed)->setFocus();
+        press(Qt::Key_Return);
+        EXPECT_EQ(cards.state(), DatasetState::Browse);
+        EXPECT_EQ(QApplication::focusWidget(), w.button("BNew"));
+        EXPECT_EQ(cards.recordCount(), c.rowsAfter);
+    }
+    // The second Enter adds; nothing is deleted.
+    press(Qt::Key_Return);
+    EXPECT_EQ(cards.state(), DatasetState::Insert);
+    EXPECT_EQ(dm->connection().scalar(s("SELECT count(*) FROM Cards")).toInt(), 4);
+}
+
 TEST_F(FormEngineTest, BrowsingAndEditingLooks)
 {
     CardsWindow &w = showWindow(cards);

@@ -720,6 +720,46 @@ TEST_F(StockWindowsTest, ThePersonnelListsAreEditedThroughTheRegistry)
     EXPECT_TRUE(handed.isActive());
 }
 
+TEST_F(StockWindowsTest, EnterAfterASaveInTheCodeTablesAddsAndNeverDeletes)
+{
+    // New, the name typed, Enter to Save, Enter: saved, the keyboard on New (never on Delete,
+    // which stands next to Save), and the next Enter starts another row.
+    const struct
+    {
+        const char *entry;
+        const char *table;
+    } cases[] = {{"N286", "Projects"}, {"N253", "UnitsTypes"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.entry);
+        const QString count = s("SELECT COUNT(*) FROM ") + s(c.table);
+        const int before = db().scalar(count).toInt();
+        whenModal<TINVBRNCH>([&](TINVBRNCH &window) {
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            QAbstractButton *newButton = window.findButton(s("BNew"));
+            newButton->setFocus();
+            press(Qt::Key_Return);
+            press(Qt::Key_Return);   // the proposed number
+            typeText(QApplication::focusWidget(), s("مشروع الميناء"));
+            press(Qt::Key_Return);
+            ASSERT_EQ(QApplication::focusWidget(), window.findButton(s("Bsave")));
+            press(Qt::Key_Return);
+            EXPECT_EQ(window.CodeTable()->state(), Platform::DatasetState::Browse);
+            EXPECT_EQ(QApplication::focusWidget(), newButton);
+            press(Qt::Key_Return);
+            EXPECT_EQ(window.CodeTable()->state(), Platform::DatasetState::Insert);
+            window.CodeTable()->cancel();
+            window.close();
+        });
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(c.entry));
+        ASSERT_NE(entry, nullptr);
+        ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+        EXPECT_EQ(db().scalar(count).toInt(), before + 1);
+        EXPECT_EQ(db().scalar(count + s(" WHERE Name = :n"), {{s("n"), s("مشروع الميناء")}}).toInt(),
+                  1);
+    }
+}
+
 TEST_F(StockWindowsTest, TheStoresPrintListsEveryStore)
 {
     db().execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC, INVN_ADRS, INVN_TEL, INVN_AMEN) "
