@@ -852,7 +852,7 @@ void Tbillform::arrangeAmounts(QGridLayout *grid, const QList<QLabel *> &labels,
     }
 }
 
-void Tbillform::arrangeSalePage(const char *payable, int rows)
+void Tbillform::arrangeSalePage(const char *payable, int rows, bool percentsApart)
 {
     // The gross, net and payable amounts, whose captions are long, share the first column.
     QList<QLabel *> labels = m_salePageLabels;
@@ -860,6 +860,13 @@ void Tbillform::arrangeSalePage(const char *payable, int rows)
         return label->buddy() == DBEdit2 || label->buddy() == DBEdit10
             || label->buddy() == DBEdit3;
     });
+    // The percents of the discount, the service and the VAT in the last column, as narrow as
+    // a percent: the amounts before it take their room.
+    if (percentsApart)
+        std::stable_partition(labels.begin(), labels.end(), [this](QLabel *label) {
+            return label->buddy() != DBEdit8 && label->buddy() != DBEdit11
+                && label->buddy() != DBEdit6;
+        });
     arrangeAmounts(static_cast<QGridLayout *>(GroupBox5->layout()), labels, rows);
     const std::pair<QWidget *, const char *> captions[] = {
         {DBEdit2, "المبـــلـــغ الاجـــــمـالــــي"},
@@ -878,7 +885,7 @@ void Tbillform::keepSaleAmountsWhole()
     // window keeps to the screen's width).
     const QString widest = Platform::formatNumber(
         8888888.888, TDataModule1::amountFormat(std::clamp(DataModule1->LocalDecimals, 2, 3)));
-    for (Platform::DataEdit *amount : {DBEdit2, DBEdit9, DBEdit10, DBEdit7, DBEdit3}) {
+    for (Platform::DataEdit *amount : {DBEdit2, DBEdit9, DBEdit10, DBEdit12, DBEdit7, DBEdit3}) {
         // The frame and the edit's own margin of two pixels a side.
         const int frame = amount->hasFrame()
             ? amount->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, amount) : 0;

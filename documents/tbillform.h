@@ -141,10 +141,10 @@ protected:
     // The restaurant page as the point of sale and the restaurant show it: the captions of the
     // gross and net amounts and of the VAT percent as they give them, `payable` beside the
     // payable, and its shown amounts in lines of `rows` (the window beside its own panel is
-    // narrower).
-    void arrangeSalePage(const char *payable, int rows);
-    // The sale page's amounts (gross, discount, net, VAT, payable) wide enough for millions in
-    // the company's decimals.
+    // narrower); with `percentsApart` the percents in the last column, after every amount.
+    void arrangeSalePage(const char *payable, int rows, bool percentsApart = false);
+    // The sale page's amounts (gross, discount, net, service, VAT, payable) wide enough for
+    // millions in the company's decimals.
     void keepSaleAmountsWhole();
     // The caption the window was opened with, or `fallback` when it has none of its own.
     QString ownCaption(const QString &fallback) const;

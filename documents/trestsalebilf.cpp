@@ -68,7 +68,15 @@ TRestSaleBilF::TRestSaleBilF(QWidget *parent)
 {
     setObjectName(s("RestSaleBilF"));
     buildRestaurant();
-    arrangeSalePage("مبـلغ الفــاتـــورة للـدفـــع", 3);
+    arrangeSalePage("مبـلغ الفــاتـــورة للـدفـــع", 3, true);
+    keepSaleAmountsWhole();
+    // The room the amounts of millions take comes from the page's gaps and from the percents,
+    // each as wide as "100.00".
+    auto *totals = static_cast<QGridLayout *>(GroupBox5->layout());
+    totals->setContentsMargins(4, 2, 4, 2);
+    totals->setHorizontalSpacing(2);
+    for (Platform::DataEdit *percent : {DBEdit8, DBEdit11, DBEdit6})
+        percent->setFixedWidth(percent->fontMetrics().horizontalAdvance(s("100.00")) + 10);
 }
 
 TRestSaleBilF::~TRestSaleBilF()
@@ -88,6 +96,11 @@ void TRestSaleBilF::buildRestaurant()
     // dish's prices and balances under the menu.
     const SidePanelRow outer = placeDocumentOnRight();
     QWidget *document = outer.document;
+    // The row's own margins stand at the document's sides, and a narrow gap between the
+    // document and the map: the totals take that room.
+    const QMargins margins = document->layout()->contentsMargins();
+    document->layout()->setContentsMargins(0, margins.top(), 0, margins.bottom());
+    outer.row->setSpacing(2);
 
     // Hall, table, waiter, guests, payment kind and the consuming bill, above the map: the
     // document keeps its height for the lines.

@@ -18,6 +18,7 @@
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/singleinstance.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -418,6 +419,34 @@ TEST_F(JournalWindowsTest, EntriesAndTheIndexPrintOnTheirTemplates)
                                                           + QStringLiteral(".png"),
                                                "PNG", 96);
     }
+}
+
+// A multiple entry of a 50-letter name, account names and texts whose amounts pass a million
+// prints through its routine with every caption, name and figure whole on one page, each
+// amount on one line.
+TEST_F(JournalWindowsTest, AMultipleEntryPrintsLongNamesAndLargeAmountsWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM IN (2101, 4101)"),
+                 {{s("n"), name}});
+    db().execute(s("INSERT INTO Fbills (Bl_SerNo, Bl_type, Bl_num, Bl_date, Bl_acno, Bl_name) "
+                   "VALUES (1, 249, 1234567, '2026-03-02', 1201, :n)"),
+                 {{s("n"), name}});
+    db().execute(s("INSERT INTO FbExAcNext (Be_BlSerNo, Be_Next, Be_date, Be_Amnt1, Be_Amnt2, "
+                   "Be_note, Be_Cur, Be_acno) VALUES "
+                   "(1, 2101, '2026-03-02', 1234567.89, 0, :n, 1, 1234567), "
+                   "(1, 4101, '2026-03-02', 0, 9876543.21, :n, 1, 1234567)"),
+                 {{s("n"), name}});
+    Accounting::MultipleEntry multiple(*dm);
+    ASSERT_TRUE(multiple.open());
+    dm->facmast.open();
+    dm->facmast.requery();
+    dm->BlAcNext.open();
+    Platform::Report report = multiple.printReport();
+    EXPECT_EQ(report.name(), s("BankKaedPrint"));
+    Core::set_report_optn(report, dm1f->TGroupOptions);
+    TestSupport::expectPrintedWhole(report, name, {"1,234,567.89", "9,876,543.21"},
+                                    s("whole-BankKaedPrint.pdf"), 5);
 }
 
 TEST_F(JournalWindowsTest, EscClosesTheEntryWindowOnlyWhileAnEntryIsBrowsed)

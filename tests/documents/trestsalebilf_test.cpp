@@ -1,8 +1,10 @@
 #include "documents/documentwindows.h"
 #include "documents/trestsalebilf.h"
 #include "restaurantfixture.h"
+#include "saletotalswhole.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
@@ -703,6 +705,62 @@ TEST_F(TRestSaleBilFTest, EnterGoesFromTheHeaderToTheLines)
                 walked << (focus ? focus->objectName() : QString());
             }
             EXPECT_EQ(walked.join(u' ').toStdString(), c.walk.join(u' ').toStdString());
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
+
+// A bill of millions shows its totals whole, in two or three decimals, with the minimum charge
+// per guest shown: the window still fits 1280 x 800 (760 pixels high at its least) with its
+// buttons in reach.
+TEST_F(TRestSaleBilFTest, LargeAmountsShowWholeInTheTotals)
+{
+    // No VAT: the payable is the typed line's total.
+    db().execute(s("UPDATE Counters SET VatPc = 0 WHERE Counter_No = 1"));
+    const bool minCharge = dm->MinCharge;
+    const int localDecimals = dm->LocalDecimals;
+    const int priceDecimals = dm->PriceDecimals;
+    const auto restore = qScopeGuard([this, minCharge, localDecimals, priceDecimals] {
+        dm->MinCharge = minCharge;
+        dm->LocalDecimals = localDecimals;
+        dm->PriceDecimals = priceDecimals;
+    });
+    dm->MinCharge = true;
+    const struct
+    {
+        int decimals;           // of the company's amounts and prices
+        const char *quantity;   // typed
+        const char *price;      // typed
+        const char *payable;    // shown
+    } cases[] = {
+        {2, "3", "411522.63", "1,234,567.89"},
+        {3, "3", "411522.63", "1,234,567.890"},
+        {3, "12", "823045.258", "9,876,543.096"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
+        dm->LocalDecimals = c.decimals;
+        dm->PriceDecimals = c.decimals;
+        // The amounts take the decimals in force when their tables open.
+        dm->fbills.close();
+        dm->fborder.close();
+        withWindow(1, [&](TRestSaleBilF &window) {
+            window.BNew->click();
+            clickTable(window, 3, 2);
+            ASSERT_TRUE(window.GroupBox7->isVisible());
+            window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+            TestSupport::queueKeys(s("7\r") + s(c.quantity) + s("\r") + s(c.price) + s("\r"));
+            TestSupport::settle();
+            EXPECT_EQ(window.DBEdit2->text(), s(c.payable));
+            EXPECT_EQ(window.DBEdit3->text(), s(c.payable));
+            expectSaleTotalsWhole(
+                window, window.WwDbGrid1,
+                "restaurant_large_" + std::to_string(c.decimals) + "_" + c.quantity, [&window] {
+                    EXPECT_LE(window.minimumSizeHint().expandedTo(window.minimumSize()).height(),
+                              760);
+                    EXPECT_EQ(TestSupport::labelsCutShort(*window.GroupBox7)
+                                  .join(s(", ")).toStdString(), "");
+                });
             m_messages.queueAnswer(Platform::MessageService::Answer::No);
         });
     }

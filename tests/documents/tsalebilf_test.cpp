@@ -1,6 +1,7 @@
 #include "documents/documentwindows.h"
 #include "documents/tsalebilf.h"
 #include "pointofsalefixture.h"
+#include "saletotalswhole.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
@@ -370,26 +371,14 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
             EXPECT_EQ(window.DBEdit2->text(), s(c.payable));
             EXPECT_EQ(window.ItemsGrid->item(milk, 2)->text(), s(c.balance));
             EXPECT_EQ(window.ItemsGrid->item(milk, 3)->text(), s(c.listPrice));
-            for (const bool least : {true, false}) {
-                SCOPED_TRACE(least ? "least size" : "1280 x 800");
-                window.showNormal();
-                window.resize(least ? window.minimumSizeHint().expandedTo(window.minimumSize())
-                                    : QSize(1280, 800 - TestSupport::TitleBarAllowance));
-                settle();
-                TestSupport::expectWindowFits(window, window.WwDbGrid1);
-                EXPECT_EQ(TestSupport::editsCutShort(*window.PageControl1)
-                              .join(s(", ")).toStdString(), "")
-                    << window.DBEdit3->width() << " px wide, window " << window.width();
-                EXPECT_EQ(TestSupport::labelsCutShort(*window.PageControl1)
-                              .join(s(", ")).toStdString(), "");
-                EXPECT_EQ(TestSupport::columnsCutShort(*window.ItemsGrid)
-                              .join(s(", ")).toStdString(), "");
-                EXPECT_EQ(TestSupport::cellsCutShort(*window.ItemsGrid)
-                              .join(s(", ")).toStdString(), "")
-                    << window.ItemsGrid->width() << " px wide";
-                screenshot(window, (std::string("pos_large_") + std::to_string(c.decimals)
-                                    + (least ? "_least.png" : ".png")).c_str());
-            }
+            expectSaleTotalsWhole(
+                window, window.WwDbGrid1, "pos_large_" + std::to_string(c.decimals), [&window] {
+                    EXPECT_EQ(TestSupport::columnsCutShort(*window.ItemsGrid)
+                                  .join(s(", ")).toStdString(), "");
+                    EXPECT_EQ(TestSupport::cellsCutShort(*window.ItemsGrid)
+                                  .join(s(", ")).toStdString(), "")
+                        << window.ItemsGrid->width() << " px wide";
+                });
         });
     }
     dm->LocalDecimals = localDecimals;

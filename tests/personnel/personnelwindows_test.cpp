@@ -18,6 +18,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/singleinstance.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -358,6 +359,25 @@ TEST_F(PersonnelWindows, EmployeeCardPrintsTheCurrentEmployee)
     if (!folder.isEmpty())
         Platform::ReportExporter::toImages(pages, QDir(folder).filePath(s("employee-card.png")),
                                            "PNG", 100);
+}
+
+// The card of an employee of a 50-letter name, job and work place whose salary passes a
+// million prints every caption, text and figure whole on one page, the salary on one line.
+TEST_F(PersonnelWindows, EmployeeCardPrintsALongNameAndALargeSalaryWhole)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    addEmployee(91, "");
+    db().execute(s("INSERT INTO WJOB (code, desc11) VALUES (5, :n)"), {{s("n"), name}});
+    db().execute(s("UPDATE WORKER SET W_NAME = :n, W_JOB = 5, W_IDNO = 123456789, "
+                   "w_salary = 1234567.89, W_SOC = 'متزوج/ة', w_jawal = '0599000000' "
+                   "WHERE W_NUM = 91"),
+                 {{s("n"), name}});
+    TWWORKERS &window = showEmployees();
+    ASSERT_EQ(workers->TWORKER.field(s("W_NUM")).asInt(), 91);
+    Platform::Report card = window.cardReport();
+    TFrmPreview::set_report_optn(card, dm1f->TGroupOptions);
+    TestSupport::expectPrintedWhole(card, name, {"1,234,567.89", "123456789"},
+                                    s("whole-WorkerCard.pdf"), 2);
 }
 
 TEST_F(PersonnelWindows, SearchTagsAndAnEmptyList)
