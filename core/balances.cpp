@@ -1410,8 +1410,9 @@ const char *const ItemColumnsRead[] = {
     "M_NUM", "M_type", "M_BBAL", "M_LBAL", "M_wtot", "M_stot", "M_putot", "M_Putot2", "M_satot",
     "M_Satot2", "M_INCNTR", "M_OUTCNTR", "M_lprdt", "M_lprpr", "M_Lprpr2", "M_PBILL", "M_ldate",
     "M_SBILL", "M_SALPRS", "M_Salpr2", "M_BCNTR", "M_LCNTR", "M_USER", "M_DefPurPrice",
-    "M_DefPurPrice2", "M_slpr1", "M_slpr2", "M_slpr3", "M_slpr4", "M_slpr11", "M_slpr22",
-    "M_slpr33", "M_slpr44", "SMNesbah1", "SMNesbah2", "SMNesbah3", "SMNesbah4", "SMNesbah5"};
+    "M_DefPurPrice2", "M_slpr1", "M_slpr2", "M_slpr3", "M_slpr4", "M_slpr5", "M_slpr6",
+    "M_slpr11", "M_slpr22", "M_slpr33", "M_slpr44", "M_slpr55", "M_slpr66", "SMNesbah1",
+    "SMNesbah2", "SMNesbah3", "SMNesbah4", "SMNesbah5"};
 
 // TDataModule1::finmastCalcFields on an item row of values; true when it changed a column.
 bool itemCalcFields(Platform::DatasetRow &row, WrittenColumns &columns)

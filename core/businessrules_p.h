@@ -23,9 +23,9 @@ inline constexpr std::array FinalAccountSections{1, 2, 3, 11, 12, 21, 22};
 // The item columns (finmast) an item's save turns from empty to 0.
 inline constexpr std::array ItemColumnsZeroWhenEmpty{
     "M_DefPurPrice", "M_DefPurPrice2", "M_BBAL", "M_type", "M_lprpr", "M_slpr1", "M_slpr2",
-    "M_slpr3", "M_slpr4", "M_slpr11", "M_slpr22", "M_slpr33", "M_slpr44", "SMNesbah1",
-    "SMNesbah2", "SMNesbah3", "SMNesbah4", "SMNesbah5", "M_BCNTR", "M_LCNTR", "M_INCNTR",
-    "M_OUTCNTR"};
+    "M_slpr3", "M_slpr4", "M_slpr5", "M_slpr6", "M_slpr11", "M_slpr22", "M_slpr33", "M_slpr44",
+    "M_slpr55", "M_slpr66", "SMNesbah1", "SMNesbah2", "SMNesbah3", "SMNesbah4", "SMNesbah5",
+    "M_BCNTR", "M_LCNTR", "M_INCNTR", "M_OUTCNTR"};
 
 // The item columns (finmast) computed from its others, as (column, value): the final quantity and
 // the final count, each to 3 decimals. `value(name)` gives a column's number.

@@ -462,9 +462,10 @@ void TWWORKERS::buildPages()
 
     QWidget *leave = page("TabLeave", "الإجازات و دوام سابق");
     {
-        auto *leaveLayout = new QVBoxLayout(leave);
-        auto *grids = new QHBoxLayout;
-        leaveLayout->addLayout(grids, 1);
+        // The two lists take the page's whole height, the earlier attendance stands beside them:
+        // each list keeps its least rows in sight, the page's margins kept narrow for them.
+        auto *grids = new QHBoxLayout(leave);
+        grids->setContentsMargins(4, 2, 4, 2);
         GridBalances = new Platform::DataGrid(leave);
         GridBalances->setObjectName(QStringLiteral("GridBalances"));
         GridBalances->setDataset(&DM_WORKERS->Tworker_holday);
@@ -477,6 +478,7 @@ void TWWORKERS::buildPages()
         for (const char *column : {"holtype", "wt_rem", "baqee"})
             GridBalances->setColumnReadOnly(name(column));
         GridBalances->setColumnWidth(name("holtype"), 180);
+        GridBalances->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         grids->addWidget(GridBalances, 1);
         GridLeaves = new Platform::DataGrid(leave);
         GridLeaves->setObjectName(QStringLiteral("GridLeaves"));
@@ -488,12 +490,14 @@ void TWWORKERS::buildPages()
         GridLeaves->setColumnTitle(name("WH_DAYS"), text("عدد الأيام"));
         GridLeaves->setColumnTitle(name("WH_NOTE"), text("ملاحظات"));
         GridLeaves->setReadOnly(true);
+        GridLeaves->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
         grids->addWidget(GridLeaves, 1);
         auto *earlier = new QWidget(leave);
-        FieldGrid grid(earlier, 2);
+        FieldGrid grid(earlier, 1);
         grid.add("أيام دوام سابق", number(earlier, "W_LDAWM", false));
         grid.add("تاريخ دوام سابق", date(earlier, "W_LDATE"));
-        leaveLayout->addWidget(earlier);
+        grid.finish();
+        grids->addWidget(earlier);
         connect(&DM_WORKERS->Tworker_holday, &Platform::Dataset::currentRowChanged, this,
                 [this] { Platform::runReportingErrors([this] { refreshLeaveRecords(); }); });
     }

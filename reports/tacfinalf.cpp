@@ -23,9 +23,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QGridLayout>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,10 +35,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <tuple>
 
 using Reports::FinalAccounts;
@@ -757,9 +761,15 @@ void TAcFinalF::setColumns(int page)
         fields.append(s(column.field));
     Platform::DataGrid *grid = Grids[page];
     grid->setColumns(fields);
+    // A column is at least as wide as its title (each line of it) and the title's margins.
+    const QFontMetrics titleMetrics = grid->horizontalHeader()->fontMetrics();
+    const int titleMargins =
+        2 * grid->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, grid) + 8;
     for (const Column &column : columns) {
         grid->setColumnTitle(s(column.field), s(column.title));
-        grid->setColumnWidth(s(column.field), column.width);
+        grid->setColumnWidth(s(column.field),
+                             std::max(column.width, titleMetrics.size(0, s(column.title)).width()
+                                                        + titleMargins));
     }
     if (page == FinalAccounts::Trading || page == FinalAccounts::ProfitLoss) {
         grid->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {

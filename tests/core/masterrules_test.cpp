@@ -127,8 +127,14 @@ TEST_F(MasterRulesTest, AccountsAndItemsAreCleanedBeforePosting)
     dm->finmast.field(s("M_BBAL")).setValue(2.0004);
     dm->finmast.field(s("M_wtot")).setValue(1);
     dm->finmast.post();
-    EXPECT_EQ(value("SELECT M_slpr4 FROM Finmast").toDouble(), 0);
-    EXPECT_FALSE(value("SELECT M_slpr4 FROM Finmast").isNull());
+    // Every sale price level left empty, local and foreign, is stored as 0.
+    for (const char *price : {"M_slpr4", "M_slpr5", "M_slpr6", "M_slpr44", "M_slpr55",
+                              "M_slpr66"}) {
+        SCOPED_TRACE(price);
+        const QVariant stored = db().scalar(s("SELECT ") + s(price) + s(" FROM Finmast"));
+        EXPECT_FALSE(stored.isNull());
+        EXPECT_EQ(stored.toDouble(), 0);
+    }
     EXPECT_EQ(value("SELECT M_LBAL FROM Finmast").toDouble(), 3);
 }
 

@@ -19,6 +19,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/support/printedasshown.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -606,6 +607,31 @@ TEST_F(PersonnelWindows, BankAccountIsStoredInLatinDigits)
                   s(item.stored));
         EXPECT_EQ(account->text(), s(item.stored));
     }
+}
+
+// The leave page shows eight rows of the leave balances and of the leave records beside them,
+// with the earlier attendance whole, at the window's least size and within the screen.
+TEST_F(PersonnelWindows, TheLeavePageShowsEightRowsOfEachList)
+{
+    addEmployee(90, "هالة");
+    TWWORKERS &window = showEmployees();
+    auto *leave = window.findChild<QWidget *>(s("TabLeave"));
+    ASSERT_NE(leave, nullptr);
+    window.PageControl1->setCurrentWidget(leave);
+    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window, window.GridLeaves);
+    EXPECT_GE(TestSupport::visibleRows(*window.GridBalances), TestSupport::LeastGridRows);
+    for (const char *field : {"W_LDAWM", "W_LDATE"}) {
+        SCOPED_TRACE(field);
+        QWidget *control = window.controlOf(s(field));
+        ASSERT_NE(control, nullptr);
+        EXPECT_TRUE(control->isVisible());
+        EXPECT_TRUE(leave->rect().contains(QRect(control->mapTo(leave, QPoint(0, 0)),
+                                                 control->size())));
+    }
+    EXPECT_EQ(TestSupport::labelsCutShort(*leave).join(s(", ")).toStdString(), "");
+    TestSupport::screenshot(window, "twworkers_leave.png");
 }
 
 // Leaving the status list as it was keeps the page the person is on: a click on a field of the

@@ -114,6 +114,26 @@ TEST_F(FinalAccountsWindowTest, TheCountAloneFromTheMenu)
     }
 }
 
+// Every title of the count's grid shows whole at the window's least size, the long ones of the
+// last purchase prices too, and the window still fits the screen with its grid's rows.
+TEST_F(FinalAccountsWindowTest, TheCountShowsEveryTitleWhole)
+{
+    TAcFinalF window;
+    window.setTag(0);
+    TestSupport::showWindow(window);
+    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window, window.Grids[0]);
+    const QStringList cut = TestSupport::titlesCutShort(*window.Grids[0]);
+    EXPECT_EQ(cut.join(s(", ")).toStdString(), "");
+    const QAbstractItemModel *model = window.Grids[0]->model();
+    QStringList titles;
+    for (int column = 0; column < model->columnCount(); ++column)
+        titles.append(model->headerData(column, Qt::Horizontal).toString());
+    EXPECT_TRUE(titles.contains(s("آخر س.ش.كل الفترة")));
+    EXPECT_TRUE(titles.contains(s("س.آخر ف.شراء")));
+}
+
 // The count's "تعديل" opens the item's opening quantity and count price beside the buttons
 // without the window growing, moving or its grid losing rows; what is typed there (Arabic-Indic
 // digits too) is stored in the item and the count is valued again: 15 at the count price 150,

@@ -178,6 +178,38 @@ TEST_F(StockWindowsTest, TheCardNumbersNewItemsInTheirGroup)
         << m_messages.shownTexts().join(s("|")).toStdString();
 }
 
+// A new item saved without sale prices shows its five levels, local and foreign, alike: each
+// empty price is stored as 0, the fourth and fifth levels as the first three.
+TEST_F(StockWindowsTest, ANewItemsFiveSalePricesReadAlike)
+{
+    dm->CardNum = 0;
+    TInMstform &card = showCard(0);
+    press(Qt::Key_F6);
+    ASSERT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+    const double number = dm->finmast.field(s("M_NUM")).asFloat();
+    type(card.DBEditName, s("صنف بلا أسعار"));
+    press(Qt::Key_F8);
+    ASSERT_EQ(dm->finmast.state(), Platform::DatasetState::Browse);
+    card.PageControl1->setCurrentWidget(card.TabPrices);
+    QApplication::processEvents();
+    const char *const prices[] = {"M_slpr1", "M_slpr2", "M_slpr4", "M_slpr5", "M_slpr6",
+                                  "M_slpr11", "M_slpr22", "M_slpr44", "M_slpr55", "M_slpr66"};
+    const auto *first = card.findChild<QLineEdit *>(s("DBEditM_slpr1"));
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->text().isEmpty());
+    for (const char *price : prices) {
+        SCOPED_TRACE(price);
+        const auto *field = card.findChild<QLineEdit *>(s("DBEdit") + s(price));
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(field->isVisible());
+        EXPECT_EQ(field->text(), first->text());
+        const QVariant stored = db().scalar(
+            s("SELECT ") + s(price) + s(" FROM Finmast WHERE M_NUM = :n"), {{s("n"), number}});
+        EXPECT_FALSE(stored.isNull());
+        EXPECT_EQ(stored.toDouble(), 0);
+    }
+}
+
 TEST_F(StockWindowsTest, TheCardRemovesItemsOnlyWhenNothingUsesThem)
 {
     const qint64 bill = addBill(1, 9, QDate(2026, 1, 5), 0, true);

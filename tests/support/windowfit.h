@@ -181,6 +181,24 @@ inline QStringList columnsCutShort(const QTableView &grid)
     return cut;
 }
 
+// The titles of `grid`'s shown columns narrower than the title's widest line and the margins
+// its title bar keeps on each side: shown cut or cut short with "…", wherever the column lies.
+inline QStringList titlesCutShort(const QTableView &grid)
+{
+    QStringList cut;
+    const QHeaderView *titles = grid.horizontalHeader();
+    const QAbstractItemModel *model = grid.model();
+    const int margins = 2 * titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    for (int column = 0; model && column < model->columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        if (titles->sectionSize(column) < titles->fontMetrics().size(0, title).width() + margins)
+            cut.append(title);
+    }
+    return cut;
+}
+
 // The figures and texts of `grid`'s rows, in its shown columns, wider than their column less the
 // margin a cell keeps on each side (cut, or cut short with "…"), each as "title: text".
 inline QStringList cellsCutShort(const QTableView &grid)
