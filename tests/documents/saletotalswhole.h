@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/tdatamodule1.h"
 #include "documents/tbillform.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
@@ -13,6 +14,16 @@
 
 #include <functional>
 #include <string>
+
+// The company's amounts and prices in `decimals` places for the sale windows opened next: the
+// amounts take the decimals in force when their tables open.
+inline void useSaleDecimals(TDataModule1 &dm, int decimals)
+{
+    dm.LocalDecimals = decimals;
+    dm.PriceDecimals = decimals;
+    dm.fbills.close();
+    dm.fborder.close();
+}
 
 // A sale window (the point of sale, the restaurant) at its least size and at 1280 x 800: it
 // fits the screen with its buttons in reach and its totals page shows every amount and caption

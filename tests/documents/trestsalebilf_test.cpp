@@ -739,11 +739,7 @@ TEST_F(TRestSaleBilFTest, LargeAmountsShowWholeInTheTotals)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
-        dm->LocalDecimals = c.decimals;
-        dm->PriceDecimals = c.decimals;
-        // The amounts take the decimals in force when their tables open.
-        dm->fbills.close();
-        dm->fborder.close();
+        useSaleDecimals(*dm, c.decimals);
         withWindow(1, [&](TRestSaleBilF &window) {
             window.BNew->click();
             clickTable(window, 3, 2);

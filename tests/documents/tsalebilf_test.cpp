@@ -345,11 +345,7 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
     const int priceDecimals = dm->PriceDecimals;
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.quantity) + " x " + c.price);
-        dm->LocalDecimals = c.decimals;
-        dm->PriceDecimals = c.decimals;
-        // The amounts take the decimals in force when their tables open.
-        dm->fbills.close();
-        dm->fborder.close();
+        useSaleDecimals(*dm, c.decimals);
         withWindow(1, [&](TSaleBilF &window) {
             window.BNew->click();
             settle();
