@@ -55,7 +55,6 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -810,9 +809,7 @@ Tbillform::SidePanelRow Tbillform::placeDocumentOnRight()
     for (int item = 0; item < page->count(); ++item)
         if (QLayout *column = page->itemAt(item)->layout())
             column->removeWidget(Panel4);
-    QSizePolicy keptRoom = Panel4->sizePolicy();
-    keptRoom.setRetainSizeWhenHidden(true);
-    Panel4->setSizePolicy(keptRoom);
+    Platform::keepRoomWhenHidden(Panel4);
     auto *document = new QWidget(this);
     auto *documentLayout = static_cast<QVBoxLayout *>(layout());
     document->setLayout(documentLayout);
@@ -885,16 +882,8 @@ void Tbillform::keepSaleAmountsWhole()
     // window keeps to the screen's width).
     const QString widest = Platform::formatNumber(
         8888888.888, TDataModule1::amountFormat(std::clamp(DataModule1->LocalDecimals, 2, 3)));
-    for (Platform::DataEdit *amount : {DBEdit2, DBEdit9, DBEdit10, DBEdit12, DBEdit7, DBEdit3}) {
-        // The frame and the edit's own margin of two pixels a side.
-        const int frame = amount->hasFrame()
-            ? amount->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, amount) : 0;
-        const QMargins margins = amount->textMargins();
-        const int width = amount->fontMetrics().horizontalAdvance(widest) + 2 * frame + 4
-            + margins.left() + margins.right() + 2;
-        amount->setMaximumWidth(std::max(amount->maximumWidth(), width));
-        amount->setMinimumWidth(width);
-    }
+    for (Platform::DataEdit *amount : {DBEdit2, DBEdit9, DBEdit10, DBEdit12, DBEdit7, DBEdit3})
+        Platform::keepTextWhole(amount, widest);
 }
 
 QString Tbillform::ownCaption(const QString &fallback) const

@@ -25,8 +25,13 @@ TDataModule1 &module()
 void addLookup(Platform::Dataset &dataset, const char *name, const char *key,
                Platform::Dataset &lookup, const char *lookupKey, const char *result)
 {
-    if (!dataset.findField(s(name)))
-        dataset.addLookupField(s(name), s(key), &lookup, s(lookupKey), s(result));
+    if (dataset.findField(s(name)))
+        return;
+    // A lookup added to a dataset already open (a manufacturing operation reads the formulas on
+    // its save) reads empty until the dataset opens again; OpenFormulas opens it then.
+    if (dataset.isActive())
+        dataset.close();
+    dataset.addLookupField(s(name), s(key), &lookup, s(lookupKey), s(result));
 }
 
 bool isNewFormula(Platform::Dataset &formula)
@@ -72,12 +77,6 @@ void OpenFormulas()
     TDataModule1 &dm = module();
     if (!dm.finmast.isActive())
         dm.finmast.open();
-    // A lookup added to a dataset already open (a manufacturing operation reads the formulas
-    // on its save) reads empty until the dataset opens again.
-    if (dm.MakerMast.isActive() && !dm.MakerMast.findField(s("SanfDesc")))
-        dm.MakerMast.close();
-    if (dm.MakerDetail.isActive() && !dm.MakerDetail.findField(s("KhamDesc")))
-        dm.MakerDetail.close();
     addLookup(dm.MakerMast, "SanfDesc", "MK_SANF", dm.finmast, "M_NUM", "M_name");
     addLookup(dm.MakerMast, "SanfUnit", "MK_SANF", dm.finmast, "M_NUM", "M_unit");
     addLookup(dm.MakerDetail, "KhamDesc", "MK_KHAM", dm.finmast, "M_NUM", "M_name");

@@ -32,6 +32,7 @@
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -44,7 +45,6 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
-#include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -212,11 +212,7 @@ void TInMstform::buildHeader(QWidget *panel)
     place(0, 1, "اســـم الصنف", DBEditName, 2);
 
     // A barcode of the usual thirteen digits shows whole in the original and model numbers.
-    auto holdBarcode = [](QLineEdit *edit) {
-        const int frame = edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit);
-        edit->setMinimumWidth(edit->fontMetrics().horizontalAdvance(QString(13, u'0'))
-                              + 2 * frame + 8);
-    };
+    auto holdBarcode = [](QLineEdit *edit) { Platform::keepTextWhole(edit, QString(13, u'0')); };
     DBEditOrgn = bind(panel, "DBEditOrgn", "M_orgn");
     DBEditOrgn->setLatinInput(true);
     DBEditOrgn->setLatinCapsLock(true);

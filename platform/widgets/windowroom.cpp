@@ -1,10 +1,13 @@
 #include "windowroom.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLayout>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSizePolicy>
 #include <QStyle>
@@ -93,6 +96,19 @@ void keepRoomWhenHidden(QWidget *part)
     QSizePolicy kept = part->sizePolicy();
     kept.setRetainSizeWhenHidden(true);
     part->setSizePolicy(kept);
+}
+
+void keepTextWhole(QLineEdit *edit, const QString &widest)
+{
+    // The frame, the box's own margin of two pixels a side and the cursor's pixel.
+    const int frame =
+        edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit)
+                         : 0;
+    const QMargins margins = edit->textMargins();
+    const int width = edit->fontMetrics().horizontalAdvance(widest) + 2 * frame + 4
+        + margins.left() + margins.right() + 2;
+    edit->setMaximumWidth(std::max(edit->maximumWidth(), width));
+    edit->setMinimumWidth(std::max(edit->minimumWidth(), width));
 }
 
 } // namespace Platform

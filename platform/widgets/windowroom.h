@@ -2,6 +2,7 @@
 
 class QAbstractItemView;
 class QComboBox;
+class QLineEdit;
 class QString;
 class QWidget;
 
@@ -31,5 +32,10 @@ void fitListToEntries(QComboBox *list);
 // Keeps the room of `part` (a note, a panel or a grid the window shows on demand) in its
 // window's layout while it is hidden: showing or hiding it moves, grows or shrinks nothing.
 void keepRoomWhenHidden(QWidget *part);
+
+// Makes the text box `edit` at least as wide as it needs to show `widest` (a figure, a code)
+// whole in its present font, within its frame and margins: the window's layout never gives it
+// less, and a narrower least width set before grows to it.
+void keepTextWhole(QLineEdit *edit, const QString &widest);
 
 } // namespace Platform
