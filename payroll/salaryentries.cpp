@@ -4,6 +4,7 @@
 
 #include "core/currencyrates.h"
 #include "core/datasettransaction.h"
+#include "core/fixedaccounts.h"
 #include "core/journalwriter.h"
 #include "core/tdatamodule1.h"
 #include "personnel/personnelrights.h"
@@ -384,7 +385,8 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
         taxAccount = incomeTaxAccount(db).toDouble();
         taxCurrency = accountCurrency(db, taxAccount);
         if (!taxCurrency)
-            refusals << s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات");
+            refusals << s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات") + QLatin1Char('\n')
+                    + Core::FixedAccountPlace(db, 14);
     }
     if (!refusals.isEmpty())
         return {};

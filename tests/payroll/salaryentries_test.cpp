@@ -10,36 +10,18 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <optional>
 
-// Project 1 with salary expense account 5101, employees 1 and 2 with their own accounts (1 and
-// 2, local), the loan account 1301, the income-tax account 2201 (role 14), the cash box 1101,
-// a dollar account 1401 and a euro account 1501; the income tax in dollars.
-class SalaryEntries : public PayrollTest
+// Salary rows put straight into WRATB and the lines of the entries they post.
+class SalaryRowsTest : public PayrollTest
 {
 protected:
-    void SetUp() override
+    void addAccount(double account, int currency, std::optional<double> parent = std::nullopt)
     {
-        PayrollTest::SetUp();
-        addCurrency(2, "دولار");
-        addCurrency(3, "يورو");
-        setExampleTax(2);
-        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5101)"));
-        for (const auto &[account, currency] :
-             std::initializer_list<std::pair<double, int>>{{5101, 1}, {1, 1}, {2, 1}, {1301, 1},
-                                                           {2201, 1}, {1101, 1}, {1401, 2},
-                                                           {1501, 3}})
-            addAccount(account, currency);
-        db().execute(s("UPDATE Accnts SET acno = 2201 WHERE no = 14"));
-        addEmployee(1, "سالم");
-        addEmployee(2, "خالد");
-        db().execute(s("UPDATE WORKER SET W_WRKPL = 1, W_SOLAC = '1301'"));
-        workers->TWRATB.open();
-    }
-
-    void addAccount(double account, int currency)
-    {
-        db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'حساب', :c)"),
-                     {{s("a"), account}, {s("c"), currency}});
+        db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR, MS_FLW) "
+                       "VALUES (:a, 'حساب', :c, :p)"),
+                     {{s("a"), account}, {s("c"), currency},
+                      {s("p"), parent ? QVariant(*parent) : QVariant()}});
     }
 
     // A salary row of March 2024 (or `month` of `year`) with its amounts; returns its key.
@@ -91,6 +73,32 @@ protected:
     {
         return number(s("SELECT COALESCE(MS_DBBAL, 0) - COALESCE(MS_CRBAL, 0) FROM Facmast "
                         "WHERE MS_NUM = :a"), {{s("a"), account}});
+    }
+};
+
+// Project 1 with salary expense account 5101, employees 1 and 2 with their own accounts (1 and
+// 2, local), the loan account 1301, the income-tax account 2201 (role 14), the cash box 1101,
+// a dollar account 1401 and a euro account 1501; the income tax in dollars.
+class SalaryEntries : public SalaryRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        addCurrency(2, "دولار");
+        addCurrency(3, "يورو");
+        setExampleTax(2);
+        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5101)"));
+        for (const auto &[account, currency] :
+             std::initializer_list<std::pair<double, int>>{{5101, 1}, {1, 1}, {2, 1}, {1301, 1},
+                                                           {2201, 1}, {1101, 1}, {1401, 2},
+                                                           {1501, 3}})
+            addAccount(account, currency);
+        db().execute(s("UPDATE Accnts SET acno = 2201 WHERE no = 14"));
+        addEmployee(1, "سالم");
+        addEmployee(2, "خالد");
+        db().execute(s("UPDATE WORKER SET W_WRKPL = 1, W_SOLAC = '1301'"));
+        workers->TWRATB.open();
     }
 };
 
@@ -191,9 +199,9 @@ TEST_F(SalaryEntries, RefusalsWriteNothing)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_RCRD1 > 0")), 0);
 }
 
-// A new company, empty or given the ready chart, has no income-tax account (role 14): a salary
-// with tax is then refused with the Arabic message naming that account, one row at a time and in
-// a batch, and nothing is written, not even to an account numbered 0 that the chart holds. The
+// A new empty company has no income-tax account (role 14): a salary with tax is then refused
+// with the Arabic message naming that account and where it is set, one row at a time and in a
+// batch, and nothing is written, not even to an account numbered 0 that the chart holds. The
 // role left empty or missing altogether is refused the same way.
 TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
 {
@@ -201,7 +209,6 @@ TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
     ASSERT_TRUE(folder.isValid());
     const QString company = folder.filePath(s("new.mdb"));
     Core::DatabaseFiles::createCompanyFile(company);
-    Core::DatabaseFiles::fillReadyChart(company);
     QVariant newCompanys;
     {
         Platform::Connection created(s("newcompany"));
@@ -212,11 +219,12 @@ TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
     addAccount(0, 1);
 
     const struct { const char *name; bool row; QVariant account; } cases[] = {
-        {"as a new company has it", true, newCompanys},
+        {"as a new empty company has it", true, newCompanys},
         {"empty", true, QVariant()},
         {"no row", false, QVariant()},
     };
-    const QString refusal = s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات");
+    const QString refusal = s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات\n"
+                              "يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.row)
@@ -233,7 +241,9 @@ TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
         const Payroll::AccrualBatch batch = Payroll::postSalaryAccruals(*workers, {taxed});
         EXPECT_EQ(batch.posted, 0);
         ASSERT_EQ(batch.refused.size(), 1);
-        EXPECT_TRUE(batch.refused.first().contains(refusal));
+        // A batch lists each refusal on one line.
+        EXPECT_TRUE(batch.refused.first().contains(QString(refusal).replace(QLatin1Char('\n'),
+                                                                           QLatin1Char(' '))));
         // Without tax the same employee's salary posts.
         const qint64 untaxed = addRow(1, 1000, 0, 0, 0, 0, 4);
         EXPECT_GT(Payroll::postSalaryAccrual(*workers, untaxed), 0);
@@ -471,4 +481,36 @@ TEST_F(SalaryEntries, TwoProcessesPostingOneRowMakeOneEntry)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcTran")), 2);
     EXPECT_EQ(count(s("SELECT WR_RCRD1 FROM WRATB")),
               count(s("SELECT Dl_SerNo FROM AcDaly WHERE Dl_BType = 251")));
+}
+
+// The office of the company the first run makes, with no account set by hand: project 1 books
+// its salaries to 5201 "الرواتب والأجور", employee 220502 has his own account under 2205 "ذمم
+// الموظفين" and his loan account is the chart's 1206 "سلف وقروض الموظفين".
+class FirstCompanySalaryEntries : public SalaryRowsTest
+{
+protected:
+    FirstCompanySalaryEntries() { firstCompany = Core::FirstCompany::ReadyChart; }
+
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5201)"));
+        addAccount(220502, 1, 2205);
+        addEmployee(220502, "أحمد");
+        db().execute(s("UPDATE WORKER SET W_WRKPL = 1, W_SOLAC = '1206'"));
+        workers->TWRATB.open();
+    }
+};
+
+// A taxed employee's month posts at once: the tax goes to the ready chart's income tax withheld
+// (role 14, 2204), the instalment to his loan account, and the entry balances.
+TEST_F(FirstCompanySalaryEntries, ATaxedEmployeesAccrualPostsItsTaxWithoutSetUp)
+{
+    const qint64 row = addRow(220502, 800, 100, 0, 100);
+    const qint64 serial = Payroll::postSalaryAccrual(*workers, row);
+    EXPECT_EQ(lines(serial), (QStringList{s("5201 1 1000 0"), s("220502 2 800 0"),
+                                          s("1206 2 100 0"), s("2204 2 100 0")}));
+    EXPECT_EQ(imbalance(serial, 2), 0);
+    EXPECT_DOUBLE_EQ(balance(2204), -100);
+    EXPECT_DOUBLE_EQ(balance(5201), 1000);
 }
