@@ -440,8 +440,7 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
         if (progress)
             progress(done, total);
     }
-    for (qint64 loan : loans)
-        rebalanceLoan(db, loan);
+    rebalanceLoans(db, loans);
     tx.commit();
     if (workers.WQard.isActive() && !workers.WQard.isEditing())
         workers.WQard.requery();
