@@ -243,6 +243,10 @@ QVariant incomeTaxAccount(Platform::Connection &db)
 
 
 
+// The ready chart's "سلف وقروض الموظفين": where an instalment goes when the employee file names
+// no loans account of its own.
+constexpr double EmployeeLoansAccount = 1206;
+
 QDate entryDate(const SalaryRow &row)
 {
     if (row.rowClass == 1)
@@ -361,10 +365,16 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
     if (row[WR_GARAM2] > 0 || row[WR_GARAM] > 0) {
         bool isNumber = false;
         loan = row.loanAccount.toLongLong(&isNumber);
-        if (!isNumber || loan == 0) {
+        if (!isNumber)
             loan = 0;
-            refusals << s("ح/قرض الموظف غير مسجل");
-        }
+        // A loan of the loans window for an employee whose file names no loans account goes to
+        // the chart's employees' loans account.
+        if (loan == 0 && accountCurrency(db, EmployeeLoansAccount))
+            loan = EmployeeLoansAccount;
+        if (loan == 0)
+            refusals << s("ح/قرض الموظف غير مسجل") + QLatin1Char('\n')
+                    + s("سجل حساب القرض في ملف الموظف، أو أضف الحساب 1206 "
+                        "\"سلف وقروض الموظفين\" إلى ملف الحسابات");
     }
     const double employeeAccount = double(row.number);
     const std::optional<int> projectCurrency = accountCurrency(db, project);

@@ -1,5 +1,7 @@
 #include "payrollfixture.h"
 
+#include "payroll/payrollprices.h"
+#include "payroll/salarycalculation.h"
 #include "payroll/salaryentries.h"
 #include "core/databasefiles.h"
 #include "platform/connection.h"
@@ -142,6 +144,90 @@ TEST_F(SalaryEntries, ForeignAccountsTakeTheirOwnCurrency)
     EXPECT_EQ(lines(serial), (QStringList{s("5101 1 2100 0"), s("1 2 2000 500"),
                                           s("2201 2 100 20")}));
     EXPECT_EQ(imbalance(serial, 2), 0);
+}
+
+// A loan typed in the loans window reaches the accrual of a taxed employee: the salary deducts
+// its instalment (also when the employee file names a loans account, whose balance then gives
+// no instalment of its own), the loan's balance follows the saved row, and the entry credits the
+// employee file's loans account, or the chart's employees' loans account 1206 when the file
+// names none; project, employee, loan, tax, balanced.
+TEST_F(SalaryEntries, ALoanOfTheLoansWindowIsDeductedAndPosted)
+{
+    addAccount(1206, 1);
+    Payroll::storePayrollPrice(db(), 2, QDate(2024, 3, 1), 3.5, Payroll::PriceSpan::WholeMonth);
+    db().execute(s("UPDATE WORKER SET W_INTAX = 1, w_salary = 9000, W_SOLKST = 500"));
+    workers->TWORKER.open();
+    workers->MonthWorkDays = 30;
+    const struct { const char *name; QVariant loanAccount; double credited; } cases[] = {
+        {"no loans account in the employee file", QVariant(), 1206},
+        {"the employee file's loans account", s("1301"), 1301},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("DELETE FROM WRATB"));
+        db().execute(s("DELETE FROM WQard"));
+        db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) "
+                       "VALUES (1, 1, '2024-01-01', 1200, 200, 0, 1200)"));
+        db().execute(s("UPDATE WORKER SET W_SOLAC = :a WHERE W_NUM = 1"), {{s("a"), c.loanAccount}});
+        workers->TWORKER.requery();
+        workers->TWRATB.requery();
+        ASSERT_EQ(Payroll::startSalaryRow(*workers, 1, Payroll::SalaryPeriod::ofMonth(2024, 3)),
+                  Payroll::RowStart::Started);
+        EXPECT_DOUBLE_EQ(Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee),
+                         1200);
+        Payroll::saveSalaryRow(*workers, false);
+        const qint64 row = count(s("SELECT WR_SERNO FROM WRATB WHERE WR_NUM = 1"));
+        EXPECT_DOUBLE_EQ(number(s("SELECT WR_GARAM FROM WRATB")), 200);
+        EXPECT_EQ(count(s("SELECT WR_QardNo FROM WRATB")), 1);
+        EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 1000);
+        const double pay = number(s("SELECT WR_PAYAM FROM WRATB"));
+        const double tax = number(s("SELECT WR_TAXAM FROM WRATB"));
+        ASSERT_GT(tax, 0);
+
+        const qint64 serial = Payroll::postSalaryAccrual(*workers, row);
+        EXPECT_EQ(lines(serial),
+                  (QStringList{s("5101 1 ") + QString::number(pay + 200 + tax) + s(" 0"),
+                               s("1 2 ") + QString::number(pay) + s(" 0"),
+                               QString::number(c.credited) + s(" 2 200 0"),
+                               s("2201 2 ") + QString::number(tax) + s(" 0")}));
+        EXPECT_EQ(imbalance(serial, 2), 0);
+        EXPECT_DOUBLE_EQ(balance(c.credited), -200);
+        Payroll::cancelSalaryEntry(*workers, row, Payroll::EntryKind::Accrual);
+    }
+    // Neither an account in the employee file nor 1206 in the chart: refused, saying where to
+    // mend it.
+    db().execute(s("DELETE FROM Facmast WHERE MS_NUM = 1206"));
+    db().execute(s("UPDATE WORKER SET W_SOLAC = NULL WHERE W_NUM = 1"));
+    const qint64 row = count(s("SELECT WR_SERNO FROM WRATB WHERE WR_NUM = 1"));
+    try {
+        Payroll::postSalaryAccrual(*workers, row);
+        ADD_FAILURE() << "a loan without an account was posted";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_TRUE(error.userMessage().startsWith(s("ح/قرض الموظف غير مسجل\n")));
+        EXPECT_TRUE(error.userMessage().contains(s("1206")));
+    }
+}
+
+// The accrual credits a dollar employee's account with the payslip's dollar net, which is what
+// the payment proposes and debits: once paid, his account stands at 0 in both currencies (the
+// local net over the day's rate, 3494 / 3.5 = 998.29, would leave 0.04 dollars owing).
+TEST_F(SalaryEntries, ADollarEmployeesAccountIsSettledInBothCurrencies)
+{
+    db().execute(s("UPDATE Facmast SET MS_CUR = 2 WHERE MS_NUM = 1"));
+    db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                   "VALUES (2, '2024-03-31', '12:00:00', 3.5)"));
+    db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
+                   "wr_CurPrice, WR_PAYAM, WR_PAYAM2) "
+                   "VALUES (1, 'موظف', 2024, 3, 0, 2, 3.5, 3494, 998.33)"));
+    const qint64 row = count(s("SELECT MAX(WR_SERNO) FROM WRATB"));
+    const qint64 accrual = Payroll::postSalaryAccrual(*workers, row);
+    EXPECT_EQ(lines(accrual), (QStringList{s("5101 1 3494 0"), s("1 2 3494 998.33")}));
+    const Payroll::PaymentProposal proposal = Payroll::proposedPayment(*workers, row);
+    EXPECT_DOUBLE_EQ(proposal.foreign, 998.33);
+    Payroll::postSalaryPayment(*workers, row, QDate(2024, 4, 2), proposal.local,
+                               proposal.foreign, 1401);
+    EXPECT_DOUBLE_EQ(number(s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = 1")), 0);
+    EXPECT_NEAR(number(s("SELECT MS_LBAL2 FROM Facmast WHERE MS_NUM = 1")), 0, 1e-9);
 }
 
 TEST_F(SalaryEntries, BalancedToTheUnitWhateverTheLocalDecimals)
