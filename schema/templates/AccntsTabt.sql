@@ -2,11 +2,11 @@
 -- fixed accounts (Accnts.no) takes when the company is given the ready chart, so that its sales
 -- and purchase bills, their returns, vouchers, cheques, bills of exchange, discounts, VAT, the
 -- restaurant's service, salesmen's commissions, the salaries' income tax, the stock count, the
--- final accounts and the depreciation work at once. The roles the ready chart has no account for
--- stay unset: 18 (the account a retail or point-of-sale bill is charged to instead of its
--- customer; 4103 is a revenue account and would cancel the sale), 25 and 26 (the groups between
--- which the final accounts move accounts by the sign of their balance) and 51 to 54 (the counter
--- accounts of debit and credit notes)
+-- final accounts and the depreciation work at once. Retail sales (18), the account a point-of-sale
+-- or restaurant bill is charged to, is the till's own cash box 120102, so that a new sale at the
+-- till starts on its lines, ready for a scan. The roles the ready chart has no account for stay
+-- unset: 25 and 26 (the groups between which the final accounts move accounts by the sign of
+-- their balance) and 51 to 54 (the counter accounts of debit and credit notes)
 CREATE TABLE "AccntsTabt" (
   "no" INTEGER NOT NULL PRIMARY KEY,
   "acno" REAL NOT NULL
@@ -29,6 +29,7 @@ INSERT INTO "AccntsTabt" ("no", "acno") VALUES
   (14, 2204),
   (15, 13),
   (16, 5401),
+  (18, 120102),
   (19, 4202),
   (20, 5301),
   (21, 4201),

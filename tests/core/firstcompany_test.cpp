@@ -57,6 +57,7 @@ TEST_F(FirstCompanyTest, TheReadyChartAndItsFixedAccounts)
         {14, 2204, "ضريبة الدخل المقتطعة"},
         {15, 13, "مجمع الإهلاك"},
         {16, 5401, "أقساط الإهلاك"},
+        {18, 120102, "صندوق نقاط البيع"},
         {19, 4202, "إيرادات خدمة المطعم"},
         {20, DiscountAllowed, "الخصم المسموح به"},
         {21, 4201, "الخصم المكتسب"},
@@ -75,10 +76,9 @@ TEST_F(FirstCompanyTest, TheReadyChartAndItsFixedAccounts)
                       .toInt(),
                   0);
     }
-    // The roles the ready chart has no fitting account for stay unset: retail sales (the
-    // account a point-of-sale bill is charged to), the debtors and creditors groups, the
-    // counter accounts of notes.
-    for (int role : {18, 25, 26, 51, 52, 53, 54}) {
+    // The roles the ready chart has no fitting account for stay unset: the debtors and
+    // creditors groups, the counter accounts of notes.
+    for (int role : {25, 26, 51, 52, 53, 54}) {
         SCOPED_TRACE(role);
         EXPECT_EQ(Core::FixedAccount(role), 0);
     }

@@ -425,11 +425,10 @@ TEST_F(FirstCompanyTill, AScannerSellsFromTheFirstDay)
         EXPECT_EQ(window.GroupButtons->buttons().first()->text(), s("أصناف عامة"));
         EXPECT_EQ(window.ItemsGrid->rowCount(), 1);
 
+        // The till's account is the sale's: the sale starts on its lines, ready for a scan.
         TestSupport::queueKey(Qt::Key_F6);
         TestSupport::settle();
-        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), 120101);
-        TestSupport::queueKeys(s("\r\r"));
-        TestSupport::settle();
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), 120102);
         EXPECT_TRUE(window.WwDbGrid1->hasFocus());
         EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
         TestSupport::queueKeys(s("6281000000017\r6281000000017\r"));
@@ -445,6 +444,6 @@ TEST_F(FirstCompanyTill, AScannerSellsFromTheFirstDay)
     EXPECT_EQ(count("Fbills"), 1);
     EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 2 AND Or_qnt = 1").toInt(), 2);
     expectLines(value("SELECT Bl_SerNo FROM Fbills").toLongLong(),
-                {{4101, 2, 10}, {120101, 1, 10}});
+                {{4101, 2, 10}, {120102, 1, 10}});
     expectBooksAgree();
 }
