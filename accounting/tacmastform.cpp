@@ -245,6 +245,8 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
     place("الحساب الرئيسي", pickable(bind(panel, "DBEditFlw", "MS_FLW"), "MS_FLW"),
           nameLabel(panel, "MS_FLW", "LFollowName"));
     DBEditName = bind(panel, "DBEditName", "MS_DESC");
+    // A long account name shows whole, its first letter too, when the box is not entered.
+    Platform::keepTextWhole(DBEditName, text("شركة الأمل للتجارة العامة والمقاولات"));
     place("اسم الحساب", DBEditName);
     auto *latinName = bind(panel, "DBEditName2", "MS_DESC2");
     latinName->setLatinInput(true);

@@ -514,6 +514,7 @@ QWidget *TGroupOptnsf::documentTypesPage()
                 m_dm1f.Tcounters.field(s("lno")).asString());
         return Platform::ColumnExit::allow();
     });
+    CountersGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(CountersGrid, 1);
 
     auto *period = new QHBoxLayout;

@@ -18,6 +18,8 @@
 #include <QScreen>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 Tpasswf *passwf = nullptr;
 
 namespace {
@@ -42,8 +44,6 @@ Tpasswf::Tpasswf(Core::UserSession &session, QWidget *parent)
     setObjectName(s("passwf"));
     setWindowTitle(s("الدفاتر"));
     setLayoutDirection(Qt::RightToLeft);
-    setFixedSize(261, 157);
-
     auto *fields = new QGridLayout;
     fields->setContentsMargins(14, 12, 14, 4);
     fields->setVerticalSpacing(8);
@@ -99,6 +99,9 @@ Tpasswf::Tpasswf(Core::UserSession &session, QWidget *parent)
     layout->addStretch();
     layout->addLayout(buttons);
     layout->addWidget(statusBar);
+    // A small window of a fixed size, as tall as its rows need in the screen's font.
+    setFixedSize(std::max(261, layout->minimumSize().width()),
+                 std::max(157, layout->minimumSize().height()));
 
     connect(Button1, &QPushButton::clicked, this, &Tpasswf::Button1Click);
     connect(CancelBtn, &QPushButton::clicked, this, &Tpasswf::CancelBtnClick);

@@ -23,6 +23,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalookupcombobox.h"
+#include "platform/widgets/windowroom.h"
 #include "platform/widgets/datatimeedit.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -262,8 +263,10 @@ QWidget *TWWORKERS::buildHeader()
                                   "desc11"));
     grid.add("الدرجة الوظيفية", lookup("DBLookupDegree", "W_Degree", DM_WORKERS->WDegree, "Num",
                                        "Name"));
-    grid.add("البنك", lookup("DBLookupBank", "W_BANKNO", DM_WORKERS->Qbank_names, "code",
-                             "name"));
+    auto *bank = lookup("DBLookupBank", "W_BANKNO", DM_WORKERS->Qbank_names, "code", "name");
+    // A bank's name and branch show whole; a longer one shows whole in the drop-down.
+    Platform::fitListToEntries(bank, text("البنك العربي الإسلامي الدولي - فرع العبدلي"));
+    grid.add("البنك", bank);
     Platform::DataEdit *account = edit(fieldsBox, "DBEditBankAccount", "W_BANKACCNT");
     account->setMaxLength(15);
     account->setLatinInput(true);

@@ -23,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -109,6 +110,9 @@ void TVatF::buildControls()
     }
     PageControl1->addTab(buildTotalsPage(), s("الاجماليات"));
     PageControl1->addTab(buildReceiptsPage(), s("إحتساب المقبوضات"));
+    // Every tab shows its caption whole: the window takes the width of the tabs.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
     layout->addWidget(PageControl1, 1);
 
     DocsPane = named(new QWidget(this), s("DocsPane"));

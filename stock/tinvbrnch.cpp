@@ -170,6 +170,9 @@ void TINVBRNCH::buildStoresPage()
                        {"INVN_AMEN", "أمين المخزن"}});
     StoresGrid->setReadOnly(true);
     StoresGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    // Beside the fields and the statistics the index scrolls sideways rather than take the
+    // width of all its columns.
+    StoresGrid->setMinimumWidth(300);
     indexLayout->addWidget(StoresGrid);
     layout->addWidget(index, 0, 1);
 

@@ -148,6 +148,9 @@ QWidget *TSalePriceF::buildPricePage()
         itemLayout->addWidget(entry.control, index / 4, (index % 4) * 2 + 1);
         ++index;
     }
+    // A long item name and a price of millions show whole.
+    Platform::keepTextWhole(DBEdit8, s("دفتر مدرسي 100 ورقة مسطر"));
+    Platform::keepTextWhole(DBEdit3, QStringLiteral("9,999,999.999"));
     fields->addWidget(itemBox);
     top->addLayout(fields, 3);
 
@@ -155,6 +158,8 @@ QWidget *TSalePriceF::buildPricePage()
     wwDBGrid2->setObjectName(QStringLiteral("wwDBGrid2"));
     wwDBGrid2->setDataset(&QSalPrAcnts);
     setColumns(wwDBGrid2, {{"AcNum", "رقم الحساب"}, {"MS_DESC", "اسم الحساب"}});
+    // The accounts beside the fields scroll sideways rather than widen the window.
+    wwDBGrid2->setMinimumWidth(200);
     top->addWidget(wwDBGrid2, 2);
     layout->addLayout(top);
 

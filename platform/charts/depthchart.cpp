@@ -37,6 +37,26 @@ void drawText(QPainter &painter, const QRectF &box, const QString &text, int fla
     painter.drawText(box, flags | Qt::TextSingleLine, text);
 }
 
+// Draws `text` in `box` over as many lines as its words need; what even so does not fit is cut
+// short with "…" at its end, never in the middle of a line.
+void drawWrappedText(QPainter &painter, const QRectF &box, const QString &text, int flags)
+{
+    const QFontMetricsF metrics(painter.font());
+    const QRectF needed =
+        metrics.boundingRect(QRectF(0, 0, box.width(), 1e6), flags | Qt::TextWordWrap, text);
+    if (needed.height() <= box.height() + 0.5) {
+        painter.drawText(box, flags | Qt::TextWordWrap, text);
+        return;
+    }
+    drawText(painter, box, metrics.elidedText(text, Qt::ElideLeft, box.width()), flags);
+}
+
+// The height `text` takes over the lines its words need in `width`.
+double wrappedHeight(const QFontMetricsF &metrics, double width, const QString &text)
+{
+    return metrics.boundingRect(QRectF(0, 0, width, 1e6), Qt::TextWordWrap, text).height();
+}
+
 void paintLegend(QPainter &painter, const QRectF &box, const ChartModel &model)
 {
     QStringList names;
@@ -52,16 +72,20 @@ void paintLegend(QPainter &painter, const QRectF &box, const ChartModel &model)
             names.append(one.name);
     }
     const QFontMetricsF metrics(painter.font());
-    const double line = metrics.height() + 4;
     double top = box.top() + 4;
-    for (int i = 0; i < names.size() && top + line <= box.bottom(); ++i) {
+    for (int i = 0; i < names.size(); ++i) {
         if (names[i].isEmpty())
             continue;
-        const QRectF swatch(box.right() - 16, top + (line - 12) / 2, 12, 12);
+        // A long name takes two lines rather than lose its end.
+        const double width = box.width() - 22;
+        const double line =
+            std::min(wrappedHeight(metrics, width, names[i]), 2 * metrics.height()) + 4;
+        if (top + line > box.bottom())
+            break;
+        const QRectF swatch(box.right() - 16, top + (metrics.height() + 4 - 12) / 2, 12, 12);
         painter.fillRect(swatch, chartColor(i));
-        const QRectF text(box.left() + 2, top, box.width() - 22, line);
-        drawText(painter, text, metrics.elidedText(names[i], Qt::ElideLeft, text.width()),
-                 Qt::AlignRight | Qt::AlignVCenter);
+        drawWrappedText(painter, QRectF(box.left() + 2, top, width, line), names[i],
+                        Qt::AlignRight | Qt::AlignVCenter);
         top += line;
     }
 }
@@ -147,8 +171,14 @@ void paintBars(QPainter &painter, const QRectF &area, const ChartModel &model)
     const double most = model.threeD ? area.height() * MostDepth * 0.5 : 0;
     const double depth = model.threeD ? most * model.depth / 100.0 : 0;
     const QFontMetricsF metrics(painter.font());
+    // A category's name under its bars takes a second line when it is wider than its place.
+    const double place = (area.width() - 60 - most) / categories;
+    double labelHeight = metrics.height();
+    for (const QString &label : model.labels)
+        labelHeight = std::max(labelHeight, std::min(wrappedHeight(metrics, place, label),
+                                                     2 * metrics.height()));
     const QRectF plot(area.left() + 60, area.top() + most, area.width() - 60 - most,
-                      area.height() - most - metrics.height() - 6);
+                      area.height() - most - labelHeight - 6);
 
     double low = 0, high = 0;
     for (int c = 0; c < categories; ++c) {
@@ -217,9 +247,8 @@ void paintBars(QPainter &painter, const QRectF &area, const ChartModel &model)
             painter.fillRect(front, colour);
         }
         painter.setPen(Qt::black);
-        const QRectF label(groupLeft, plot.bottom() + 3, group, metrics.height());
-        drawText(painter, label, metrics.elidedText(model.labels[c], Qt::ElideLeft, group),
-                 Qt::AlignCenter);
+        const QRectF label(groupLeft, plot.bottom() + 3, group, labelHeight);
+        drawWrappedText(painter, label, model.labels[c], Qt::AlignHCenter | Qt::AlignTop);
     }
 }
 

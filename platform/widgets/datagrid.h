@@ -98,6 +98,8 @@ public:
     static constexpr int LeastListRows = 8;
     void setLeastVisibleRows(int rows);
     int leastVisibleRows() const { return m_leastRows; }
+    // The least size holds the rows above and, in width, every shown column whole: a window
+    // never makes its grid so narrow that a column needs a sideways scroll.
     QSize minimumSizeHint() const override;
 
     // --- the cursor
@@ -165,6 +167,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
     // Where the cursor may go from `from` to `to`: `to` or, when the column-exit rule (run when
@@ -185,6 +188,15 @@ private:
     void onTitleClicked(int column);
     void onRowTitlePressed(int row);
     int defaultWidth(int column) const;
+    // Whether the title bar stretches `column` over the room the other columns leave.
+    bool isStretched(int column) const;
+    // The width that shows every shown column whole beside the row titles and the vertical
+    // scroll bar, at most the screen's: the grid's least width.
+    int leastWidthForColumns() const;
+    // The least width of `column`, whatever width a window asks for: its title and a date whole.
+    int leastColumnWidth(int column) const;
+    // What a window keeps beside its grid at the least, before it is shown.
+    static constexpr int LeastWindowMargins = 40;
     QString key(const QString &fieldName) const { return fieldName.toLower(); }
 
     QPointer<Dataset> m_dataset;
