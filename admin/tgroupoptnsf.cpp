@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/picturefile.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datadatepicker.h"
@@ -918,11 +919,14 @@ void TGroupOptnsf::showSample()
     }
     SamplePicture->clear();
     SampleMessage->clear();
-    const QPixmap picture = file.isEmpty() ? QPixmap() : QPixmap(file);
-    if (picture.isNull())
-        SampleMessage->setText(s("صورة المعاينة غير متوفرة"));
+    const Platform::PictureFile::Picture picture =
+        file.isEmpty() ? Platform::PictureFile::Picture() : Platform::PictureFile::read(file);
+    if (!picture.image.isNull())
+        SamplePicture->setPixmap(QPixmap::fromImage(picture.image));
+    else if (!picture.refusal.isEmpty())
+        SampleMessage->setText(picture.refusal);
     else
-        SamplePicture->setPixmap(picture);
+        SampleMessage->setText(s("صورة المعاينة غير متوفرة"));
     m_sampleSheet->show();
     m_sampleSheet->raise();
 }

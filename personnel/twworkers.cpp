@@ -16,6 +16,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/picturefile.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datacombobox.h"
@@ -665,7 +666,8 @@ void TWWORKERS::showPicture()
     if (employees().state() == Platform::DatasetState::Insert) {
         image1->clear();
         if (!m_pendingPicture.isEmpty())
-            image1->setPixmap(QPixmap(m_pendingPicture));
+            image1->setPixmap(
+                QPixmap::fromImage(Platform::PictureFile::read(m_pendingPicture).image));
         return;
     }
     if (employees().isEmpty()) {
@@ -683,6 +685,11 @@ void TWWORKERS::loadPicture(const QString &chosenFile)
         // Stored with the employee when he is saved.
         if (!Core::RecordPictures::extensionFor(chosenFile)) {
             Platform::messages().showMessage(text("لا يمكن تحميل هذه الصورة"));
+            return;
+        }
+        const QString refusal = Platform::PictureFile::read(chosenFile).refusal;
+        if (!refusal.isEmpty()) {
+            Platform::messages().showMessage(refusal);
             return;
         }
         m_pendingPicture = chosenFile;

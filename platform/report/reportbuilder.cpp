@@ -7,6 +7,7 @@
 
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
+#include "platform/picturefile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -765,7 +766,9 @@ QImage ReportBuilder::pictureOf(const QVariant &value)
     auto it = m_pictures.constFind(key);
     if (it != m_pictures.constEnd())
         return *it;
-    QImage image = path.isEmpty() ? QImage::fromData(key) : QImage(path);
+    // A picture too large to decode is left out of the page.
+    QImage image = path.isEmpty() ? PictureFile::fromData(key).image
+                                  : PictureFile::read(path).image;
     m_pictures.insert(key, image);
     return image;
 }
