@@ -51,7 +51,8 @@ private:
         if (m_file.atEnd())
             return Result::End;
         // One byte more than a line may hold: a line that fills it without ending is too long.
-        QByteArray bytes = m_file.readLine(TextPunchReader::MaxLineBytes + 1);
+        // (readLine(n) gives at most n - 1 bytes, the last place being a C string's end.)
+        QByteArray bytes = m_file.readLine(TextPunchReader::MaxLineBytes + 2);
         if (bytes.isEmpty())
             return m_file.atEnd() ? Result::End : Result::Failed;
         if (bytes.endsWith('\n'))
