@@ -73,6 +73,7 @@
 #include "core/balances.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/cachesettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/paths.h"
@@ -360,14 +361,14 @@ void warmUp(sqlite3_stmt *statement)
     sqlite3_reset(statement);
 }
 
-// The company file opened through SQLite alone, with the page cache of the program's
-// connections.
+// The company file opened through SQLite alone, with the cache settings of the program's
+// connections (its page cache and, on a local disk, its memory map).
 sqlite3 *openBare()
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
                     nullptr);
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
                          .toUtf8().constData(), nullptr, nullptr, nullptr);
     return db;
 }
@@ -696,7 +697,7 @@ void BM_BareCardFirstScreen(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
                     nullptr);
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
                          .toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_stmt *sums = nullptr;
     sqlite3_stmt *screen = nullptr;
@@ -963,7 +964,7 @@ void BM_BareVatMonth(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
                     nullptr);
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
                          .toUtf8().constData(), nullptr, nullptr, nullptr);
     const char *const kinds[] = {"2, 52", "11", "3, 53, 130", "4, 54", "50", "13", "1, 51"};
     const bool sales[] = {true, true, false, false, false, false, true};

@@ -32,6 +32,7 @@
 #include "core/documentedits.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/cachesettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/rounding.h"
@@ -97,9 +98,9 @@ struct Company : Bench::GeneratedCompany
         sqlite3_backup_step(backup, -1);
         if (sqlite3_backup_finish(backup) != SQLITE_OK)
             qFatal("the company could not be copied: %s", sqlite3_errmsg(bare));
-        const QByteArray pragmas = QStringLiteral(
-            "PRAGMA cache_size=-%1; PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
-            "PRAGMA foreign_keys=OFF;").arg(Platform::Connection::PageCacheKiB).toUtf8();
+        const QByteArray pragmas = (Platform::cacheSettings(folder.filePath(s("bare.mdb")))
+                                    + s(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL; "
+                                        "PRAGMA foreign_keys=OFF;")).toUtf8();
         sqlite3_exec(bare, pragmas.constData(), nullptr, nullptr, nullptr);
     }
 
