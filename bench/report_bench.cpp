@@ -90,10 +90,17 @@ struct Fixture
     }
 };
 
-Fixture &fixture(int rows = rowCount())
+// The fixtures made so far, by their row count; closed before the program ends, while the
+// connections' bookkeeping is still there.
+std::map<int, std::unique_ptr<Fixture>> &fixtures()
 {
     static std::map<int, std::unique_ptr<Fixture>> made;
-    std::unique_ptr<Fixture> &instance = made[rows];
+    return made;
+}
+
+Fixture &fixture(int rows = rowCount())
+{
+    std::unique_ptr<Fixture> &instance = fixtures()[rows];
     if (!instance)
         instance = std::make_unique<Fixture>(rows);
     return *instance;
@@ -420,10 +427,14 @@ int main(int argc, char **argv)
     QApplication application(argc, argv);
     const QString peakOption = QStringLiteral("--peak-memory-rows=");
     for (const QString &argument : QCoreApplication::arguments())
-        if (argument.startsWith(peakOption))
-            return peakMemoryRun(argument.mid(peakOption.size()).toInt());
+        if (argument.startsWith(peakOption)) {
+            const int code = peakMemoryRun(argument.mid(peakOption.size()).toInt());
+            fixtures().clear();
+            return code;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtures().clear();
     return 0;
 }
