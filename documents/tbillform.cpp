@@ -665,7 +665,7 @@ void Tbillform::accountEntered()
     showAccountBalance();
     Bsave->setEnabled(true);
     // A bill being added offers the open source documents of its account.
-    if (tag() != 9 && !BNew->isEnabled()
+    if (offersSourceDocuments() && tag() != 9 && !BNew->isEnabled()
         && TBillDeliveries::offer(this, m_sourcePicks, DBMemo1->isEnabled()) > 0)
         WwDbGrid1->setFocus();
 }
@@ -874,6 +874,24 @@ void Tbillform::arrangeSalePage(const char *payable, int rows, bool percentsApar
         for (const auto &[field, caption] : captions)
             if (label->buddy() == field)
                 label->setText(s(caption));
+}
+
+void Tbillform::moveProfitToSalePage()
+{
+    auto *caption = findChild<QLabel *>(s("LProfit"));
+    auto *profit = findChild<QWidget *>(s("DBText11"));
+    if (!caption || !profit || m_salePageLabels.contains(caption))
+        return;
+    GroupBox3->layout()->removeWidget(caption);
+    GroupBox3->layout()->removeWidget(profit);
+    caption->setParent(GroupBox5);
+    profit->setParent(GroupBox5);
+    // Framed and aligned as the amounts beside it.
+    if (auto *figure = qobject_cast<QLabel *>(profit)) {
+        figure->setFrameShape(QFrame::StyledPanel);
+        figure->setAlignment(DBEdit2->alignment());
+    }
+    m_salePageLabels.append(caption);
 }
 
 void Tbillform::keepSaleAmountsWhole()
