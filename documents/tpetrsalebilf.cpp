@@ -204,20 +204,11 @@ void TPetrSaleBilF::buildControls()
     side->addLayout(m_creditSums);
     // The audit facts one under the other in the smaller type of the prices page, as the bill
     // window shows them: five short lines under the sums.
-    auto *facts = new QWidget(this);
-    facts->setObjectName(s("AuditFacts"));
-    facts->setFont(TabSheet3->font());
-    auto *audit = new QGridLayout(facts);
-    audit->setContentsMargins(0, 0, 0, 0);
-    audit->setVerticalSpacing(0);
-    const struct { const char *caption; const char *field; } auditFacts[] = {
+    const Documents::DocumentFact auditFacts[] = {
         {"المستخدم", "Bl_user"}, {"ر.م", "Bl_SerNo"}, {"إنشاء", "CrDate"},
         {"تعديل", "UpdDate"},    {"القيد", "Bl_rcrd"}};
-    int row = 0;
-    for (const auto &fact : auditFacts) {
-        audit->addWidget(new QLabel(s(fact.caption), facts), row, 0);
-        audit->addWidget(boundLabel(facts, fact.field), row++, 1);
-    }
+    QWidget *facts = buildFacts(this, auditFacts);
+    facts->setObjectName(s("AuditFacts"));
     side->addWidget(facts);
     side->addStretch(1);
     bottom->addLayout(side);
