@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -172,8 +174,11 @@ void TPetrSaleBilF::buildControls()
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&DataModule1->fbills, s("Bl_note"));
     DBMemo1->setMinimumWidth(160);
-    // One line of the notes in sight, as high as the amounts beside it.
-    DBMemo1->setMaximumHeight(DBEdit2->minimumSizeHint().height());
+    // One line of the notes in sight, as high as the amounts beside it but never lower than a
+    // whole line: a box lower than its line scrolls the line out of sight as it is typed into.
+    const int oneLine = DBMemo1->fontMetrics().lineSpacing()
+        + 2 * qCeil(DBMemo1->document()->documentMargin()) + 2 * DBMemo1->frameWidth();
+    DBMemo1->setFixedHeight(std::max(DBEdit2->minimumSizeHint().height(), oneLine));
     DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     strip->addWidget(new QLabel(s("ملاحظات"), panel));
     strip->addWidget(DBMemo1, 1);

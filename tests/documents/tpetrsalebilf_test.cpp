@@ -16,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -369,6 +370,13 @@ TEST_F(TPetrSaleBilFTest, TheKeysReachTheCreditSalesAndLeaveThem)
         TestSupport::settle();
         EXPECT_EQ(QApplication::focusWidget(), window.DBMemo1);
         EXPECT_EQ(dm->BlAcNext.state(), Platform::DatasetState::Browse);
+        // The note typed stays in sight in its one-line box.
+        TestSupport::queueKeys(s("وردية المساء"));
+        TestSupport::settle();
+        EXPECT_EQ(window.DBMemo1->toPlainText(), s("وردية المساء"));
+        EXPECT_EQ(window.DBMemo1->verticalScrollBar()->value(), 0);
+        EXPECT_GE(window.DBMemo1->viewport()->height(),
+                  window.DBMemo1->fontMetrics().lineSpacing());
         EXPECT_EQ(dm->BlAcNext.recordCount(), 1);
 
         TestSupport::expectWindowFits(window, window.WwDbGrid1);
