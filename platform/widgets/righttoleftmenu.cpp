@@ -7,6 +7,7 @@
 #include <QStyleOptionMenuItem>
 
 #include <algorithm>
+#include <functional>
 
 namespace Platform {
 
@@ -141,37 +142,31 @@ QMouseEvent RightToLeftMenu::mirrored(const QMouseEvent *event) const
                        event->buttons(), event->modifiers(), event->pointingDevice());
 }
 
-void RightToLeftMenu::mouseMoveEvent(QMouseEvent *event)
+void RightToLeftMenu::forward(QMouseEvent *event,
+                              const std::function<void(QMouseEvent *)> &handler)
 {
     if (!hasColumns() || !rect().contains(event->position().toPoint())) {
-        QMenu::mouseMoveEvent(event);
+        handler(event);
         return;
     }
-    QMouseEvent moved = mirrored(event);
-    QMenu::mouseMoveEvent(&moved);
-    event->setAccepted(moved.isAccepted());
+    QMouseEvent laid = mirrored(event);
+    handler(&laid);
+    event->setAccepted(laid.isAccepted());
+}
+
+void RightToLeftMenu::mouseMoveEvent(QMouseEvent *event)
+{
+    forward(event, [this](QMouseEvent *laid) { QMenu::mouseMoveEvent(laid); });
 }
 
 void RightToLeftMenu::mousePressEvent(QMouseEvent *event)
 {
-    if (!hasColumns() || !rect().contains(event->position().toPoint())) {
-        QMenu::mousePressEvent(event);
-        return;
-    }
-    QMouseEvent pressed = mirrored(event);
-    QMenu::mousePressEvent(&pressed);
-    event->setAccepted(pressed.isAccepted());
+    forward(event, [this](QMouseEvent *laid) { QMenu::mousePressEvent(laid); });
 }
 
 void RightToLeftMenu::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!hasColumns() || !rect().contains(event->position().toPoint())) {
-        QMenu::mouseReleaseEvent(event);
-        return;
-    }
-    QMouseEvent released = mirrored(event);
-    QMenu::mouseReleaseEvent(&released);
-    event->setAccepted(released.isAccepted());
+    forward(event, [this](QMouseEvent *laid) { QMenu::mouseReleaseEvent(laid); });
 }
 
 void RightToLeftMenu::leaveEvent(QEvent *event)

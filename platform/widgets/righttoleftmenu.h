@@ -2,6 +2,8 @@
 
 #include <QMenu>
 
+#include <functional>
+
 namespace Platform {
 
 // A menu whose columns read from the right: when a long menu is laid out in several columns
@@ -38,6 +40,8 @@ private:
     // `event` with its position mirrored across the menu: a point of a shown column becomes the
     // point of the same item where Qt laid it out.
     QMouseEvent mirrored(const QMouseEvent *event) const;
+    // Hands `event` to QMenu's `handler`, mirrored when it falls on the menu of columns.
+    void forward(QMouseEvent *event, const std::function<void(QMouseEvent *)> &handler);
 };
 
 } // namespace Platform
