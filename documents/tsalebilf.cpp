@@ -174,6 +174,7 @@ void TSaleBilF::buildPointOfSale()
         if (label->text() == s("الخدمة %") || label->text() == s("مبلغ الخدمة"))
             label->setVisible(false);
     leaveOut({BCancel, BErase, BFind, BSand, BShowKaed});
+    moveProfitToSalePage();
     arrangeSalePage("للــــــــــدفــــــــــع", 4);
     keepSaleAmountsWhole();
     BDel->disconnect(this);
@@ -240,9 +241,12 @@ void TSaleBilF::showEvent(QShowEvent *event)
         hideUnusedPages();
         PageControl2->setCurrentWidget(TabSheet7);
         PageControl1->setCurrentWidget(GroupBox5);
-        auto *profit = findChild<QWidget *>(s("DBText11"));
-        if (profit)
-            profit->setVisible(DataModule1->DocType == 1);
+        // The profit a sales bill saves, beside its amounts.
+        for (const char *name : {"DBText11", "LProfit"})
+            if (QWidget *profit = findChild<QWidget *>(s(name)))
+                profit->setVisible(DataModule1->DocType == 1);
+        if (Platform::Field *profit = DataModule1->fbills.findField(s("Bl_offer")))
+            profit->setDisplayFormat(s("########0.00"));
         showGroups();
         if (!m_codeSource) {
             const Platform::Devices::WorkstationDevices devices =

@@ -68,6 +68,7 @@ protected:
     std::optional<Platform::ColumnExit> windowColumnExit(const QString &fieldName) override;
     bool fieldLeft(QObject *watched) override;
     bool notesEnableSave() const override { return false; }
+    bool offersSourceDocuments() const override { return false; }
 
 private:
     void buildPointOfSale();

@@ -583,6 +583,7 @@ void TInMstform::buildPages()
                      : Platform::ColumnExit::refuse(text("رقم المخزن الفرعي غير صحيح"),
                                                     name("INV_NO"));
     });
+    WwDbGrid3->setAddsRows(true);
     stores->addWidget(WwDbGrid3, 1);
     Button1 = addButton("Button1", "حذف مخزن فرعي", nullptr, TabStores);
     Button1->setEnabled(false);

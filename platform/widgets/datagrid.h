@@ -56,6 +56,15 @@ struct ColumnExit
 // current row, and every move to a row whose entry field is empty (or 0) lands on that column,
 // whichever column the cursor was in before: what is typed next is the row's item.
 //
+// A grid may take new rows from the keyboard (setAddsRows: the detail rows of a card, such as
+// a hall's tables or an item's sub-stores): while it can be edited, Insert, Down on the last
+// row, Enter past the last editable cell and a key typed into a grid without rows add a row
+// at the end, the cursor on its entry column (or its first editable one); the key typed goes
+// into the new row. The row being left is stored first, as a move to another row stores it. A
+// new row nobody typed into takes no second one, and leaving it for another row drops it. A
+// click adds nothing. Windows that add their lines by their own rules (pastLastRow) leave it
+// off.
+//
 // The grid is read-only (no editing, tooltip-background colour) when set so, when the window
 // says so (browsing), or over a query; single columns may also be read-only.
 class DataGrid : public QTableView
@@ -98,6 +107,11 @@ public:
     static constexpr int LeastListRows = 8;
     void setLeastVisibleRows(int rows);
     int leastVisibleRows() const { return m_leastRows; }
+    // Whether the grid's least width holds its shown columns whole, with its row titles, frame
+    // and a vertical scroll bar: no column needs the grid scrolled sideways (it has no
+    // horizontal scroll bar), and the window's least size takes them in. Off (the view's own
+    // least width) by default.
+    void setKeepsColumnsWhole(bool keep);
     QSize minimumSizeHint() const override;
 
     // --- the cursor
@@ -118,6 +132,10 @@ public:
     // the value or the rule refused it (the message shown, the cursor on the cell the rule
     // names). With no cell being typed there is nothing to write or check: true.
     bool commitTypedCell();
+
+    // --- new rows (see the class comment); off by default
+    void setAddsRows(bool adds) { m_addsRows = adds; }
+    bool addsRows() const { return m_addsRows; }
 
     // --- read-only
     void setReadOnly(bool readOnly);
@@ -175,6 +193,12 @@ private:
     // the refusal names otherwise (an invalid index when it keeps the cursor on `from`).
     QModelIndex leaveColumn(const QModelIndex &from);
     bool moveDatasetTo(int row);
+    // Whether `event` asks a grid that takes new rows for one (see the class comment).
+    bool asksForNewRow(const QKeyEvent *event) const;
+    // Adds a row at the end and puts the cursor on its entry cell; the column-exit rule of the
+    // cell being left runs first when `runRule`. False when the rule or the dataset refused
+    // (the message has been shown) or nothing could be added.
+    bool addRow(bool runRule);
     // The entry column's cell of `row`; `cell` itself when the grid has no entry field.
     QModelIndex entryCell(int row, const QModelIndex &cell) const;
     // Whether the row has no value in its entry field (a row to start by its item).
@@ -209,6 +233,8 @@ private:
 
     bool m_readOnly = false;
     bool m_windowReadOnly = false;
+    bool m_addsRows = false;
+    bool m_keepsColumnsWhole = false;
     bool m_following = false;
     bool m_pressRefused = false;
     bool m_applyingSettings = false;

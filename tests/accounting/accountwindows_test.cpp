@@ -666,6 +666,38 @@ TEST_F(AccountWindowsTest, ARecordBeingAddedCanBeAbandonedWithCancelOrEsc)
     }
 }
 
+// The new account a save starts at once holds nothing typed: the first Esc closes the card and
+// leaves no row behind; a new account with a name typed into it is abandoned by Esc first.
+TEST_F(AccountWindowsTest, TheFirstEscClosesTheCardAfterASavedNewAccount)
+{
+    const int stored = value("SELECT count(*) FROM Facmast").toInt();
+    QPointer<TAcmastForm> card = &showCard();
+    press(Qt::Key_F6);
+    type(card->DbEdit1, s("77"));
+    press(Qt::Key_Tab);
+    type(card->DBEditName, s("حساب جديد"));
+    press(Qt::Key_F8);
+    ASSERT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), card->DbEdit1);
+    press(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!card || !card->isVisible());
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), stored + 1);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s("|")).toStdString();
+    if (card)
+        delete card.data();
+
+    card = &showCard();
+    press(Qt::Key_F6);
+    type(card->DBEditName, s("مسودة"));
+    press(Qt::Key_Escape);   // the name still in its box, not yet written
+    QApplication::processEvents();
+    EXPECT_TRUE(card && card->isVisible());
+    EXPECT_FALSE(dm->facmast.isEditing());
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), stored + 1);
+}
+
 // A new exchange rate can be left with "تجاهل" at any moment: as soon as it is started, with its
 // currency accepted, or with a code still being typed that the window would refuse. Nothing is
 // stored and no check of the code stands in the way.

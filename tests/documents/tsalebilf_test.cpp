@@ -199,6 +199,40 @@ TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
     expectBooksAgree();
 }
 
+// A sale saves its profit and shows it beside its amounts in two decimals (the milk sells at
+// 100 without VAT and cost 80, the bread has no cost); a return shows no profit. The window
+// still fits the screen.
+TEST_F(TSaleBilFTest, ASaleShowsTheProfitItSaves)
+{
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        withWindow(type, [&](TSaleBilF &window) {
+            auto *profit = window.findChild<QLabel *>(s("DBText11"));
+            auto *caption = window.findChild<QLabel *>(s("LProfit"));
+            ASSERT_NE(profit, nullptr);
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(profit->isVisible(), type == 1);
+            EXPECT_EQ(caption->isVisible(), type == 1);
+            if (type != 1)
+                return;
+            window.BNew->click();
+            settle();
+            scanner.feed(s("6281000000017\r\n"));
+            scanner.feed(s("6281000000024\r\n"));
+            scanner.feed(s("6281000000017\r\n"));
+            settle();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+            ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+            EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_offer")).asFloat(), 40);
+            EXPECT_EQ(profit->text(), s("40.00"));
+            EXPECT_EQ(caption->text(), s("الربح"));
+            EXPECT_TRUE(profit->isVisibleTo(&window));
+            TestSupport::expectWindowFits(window, "WwDbGrid1");
+            screenshot(window, "pos_profit.png");
+        });
+    }
+}
+
 // Without a scanner the window says so under the lines and works as ever: an item picked from
 // its group by double-click, its quantity set by the buttons.
 TEST_F(TSaleBilFTest, WithoutAScannerTheWindowGoesOn)

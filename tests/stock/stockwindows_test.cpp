@@ -31,6 +31,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -850,6 +851,109 @@ TEST_F(StockWindowsTest, TheKitchensChooseAmongTheInstalledPrinters)
     const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N236"));
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+}
+
+// A hall saved, then edited, takes its tables in its tables grid as a person types them: the
+// number typed starts the first table, and Enter past the last cell, Down on the last row and
+// Insert each start the next; Save stores them under the hall.
+TEST_F(StockWindowsTest, AHallTakesItsTablesFromTheKeyboard)
+{
+    dm->DocType = 201;
+    whenModal<TINVBRNCH>([&](TINVBRNCH &window) {
+        const auto closing = qScopeGuard([&window] { window.close(); });
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(window.PageControl->currentWidget(), window.TabHalls);
+        window.findButton(s("BNew"))->click();
+        typeText(QApplication::focusWidget(), s("4"));
+        press(Qt::Key_Return);
+        typeText(QApplication::focusWidget(), s("الصالة الرئيسية"));
+        press(Qt::Key_Return);
+        window.findButton(s("Bsave"))->click();
+        ASSERT_EQ(countWhere("SELECT count(*) FROM Hales WHERE Num = 4"), 1)
+            << m_messages.shownTexts().join(s("|")).toStdString();
+
+        window.findButton(s("BEdit"))->click();
+        Platform::DataGrid *tables = window.TablesGrid;
+        tables->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(tables->hasFocus());
+        ASSERT_FALSE(tables->isReadOnly());
+        ASSERT_TRUE(dm->HalesTables.isActive());
+        const struct
+        {
+            const char *number;
+            std::function<void()> next;   // what starts the next table
+        } typed[] = {
+            {"1", [&] {
+                 for (int press = 0; press < 10 && tables->model()->rowCount() < 2; ++press)
+                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             }},
+            {"2", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }},
+            {"3", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert); }},
+            {"5", [] {}},
+        };
+        int rows = 0;
+        for (const auto &table : typed) {
+            SCOPED_TRACE(table.number);
+            if (rows > 0) {   // the key before started this table's row
+                ASSERT_EQ(tables->model()->rowCount(), rows + 1);
+                EXPECT_EQ(tables->currentFieldName(), s("TNum"));
+            }
+            typeText(tables, s(table.number));
+            ASSERT_EQ(tables->model()->rowCount(), rows + 1);
+            press(Qt::Key_Return);
+            EXPECT_EQ(tables->currentFieldName(), s("Name"));
+            table.next();
+            ++rows;
+        }
+        window.findButton(s("Bsave"))->click();
+        EXPECT_EQ(value("SELECT group_concat(TNum) FROM (SELECT TNum FROM HalesTables "
+                        "WHERE HNum = 4 ORDER BY TNum)").toString(),
+                  s("1,2,3,5"));
+        EXPECT_EQ(countWhere("SELECT count(*) FROM HalesTables"), 4);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s("|")).toStdString();
+    });
+    const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N231"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+}
+
+// With sub-stores in use, an item being edited takes another store in its sub-stores grid from
+// the keyboard (Down on the last row, Insert), and F8 stores it with the item.
+TEST_F(StockWindowsTest, TheCardTakesAnotherSubStoreFromTheKeyboard)
+{
+    dm->UseSubStores = true;
+    db().execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'مخزن الفرع'), "
+                   "(3, 'مخزن المعرض')"));
+    db().execute(s("INSERT INTO INVMAST (INV_NUM, INV_NO, INV_BBAL, INV_LBAL) "
+                   "VALUES (602, 1, 0, 0)"));
+    dm->CardNum = 602;
+    TInMstform &card = showCard(2);
+    ASSERT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 602);
+    press(Qt::Key_F7);
+    card.PageControl1->setCurrentWidget(card.TabStores);
+    Platform::DataGrid *stores = card.WwDbGrid3;
+    stores->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(stores->hasFocus());
+    ASSERT_FALSE(stores->isReadOnly());
+    ASSERT_EQ(stores->model()->rowCount(), 1);
+    for (const auto &[key, store] : {std::pair{Qt::Key_Down, "2"}, std::pair{Qt::Key_Insert, "3"}}) {
+        SCOPED_TRACE(store);
+        press(key);
+        EXPECT_EQ(stores->currentFieldName(), s("INV_NO"));
+        typeText(stores, s(store));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    press(Qt::Key_F8);
+    EXPECT_EQ(value("SELECT group_concat(INV_NO) FROM (SELECT INV_NO FROM INVMAST "
+                    "WHERE INV_NUM = 602 ORDER BY INV_NO)").toString(),
+              s("1,2,3"));
+    EXPECT_EQ(dm->INVMAST.state(), Platform::DatasetState::Browse);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s("|")).toStdString();
 }
 
 TEST_F(StockWindowsTest, TheMenuRowsOpenTheStockWindows)
