@@ -1,5 +1,6 @@
 #include "typednumber.h"
 
+#include "displayformat.h"
 #include "typeddigits.h"
 
 #include <QStringList>
@@ -244,9 +245,12 @@ QString numberRefusal(NumberReading reading, const QString &typed, int decimals)
     case NumberReading::NotWhole:
         return QStringLiteral("هذا الحقل يقبل الأعداد الصحيحة فقط: ") + text;
     case NumberReading::MisplacedComma:
-        return QStringLiteral("الفاصلة \",\" تفصل آلاف الرقم فقط (1,200)، واكتب الكسر بعد "
-                              "النقطة \".\" (12.5): ")
-            + text;
+        // The figures held left to right among the Arabic words, the typed one last.
+        return QStringLiteral("الفاصلة تفصل آلاف الرقم فقط (")
+            + isolatedFigure(QStringLiteral("1,200"))
+            + QStringLiteral(")، والكسر يكتب بعد النقطة (")
+            + isolatedFigure(QStringLiteral("12.5")) + QStringLiteral("): ")
+            + isolatedFigure(text);
     case NumberReading::TooManyDecimals:
         return QStringLiteral("عدد المنازل العشرية في هذا الحقل %1 على الأكثر: ").arg(decimals) + text;
     case NumberReading::Number:

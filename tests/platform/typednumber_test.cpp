@@ -172,8 +172,8 @@ TEST(TypedNumberTest, FieldsStoreTypedTextOrRefuseItWithAMessage)
     } cases[] = {
         {"١٢٥٠٫٥", FieldType::Float, 1250.5, nullptr},
         {"1,200", FieldType::Float, 1200.0, nullptr},
-        {"12,5", FieldType::Float, {}, "الفاصلة \",\" تفصل آلاف الرقم فقط (1,200)، واكتب الكسر "
-                                       "بعد النقطة \".\" (12.5): 12,5"},
+        {"12,5", FieldType::Float, {}, "الفاصلة تفصل آلاف الرقم فقط (\u20661,200\u2069)، والكسر "
+                                       "يكتب بعد النقطة (\u206612.5\u2069): \u206612,5\u2069"},
         {"-50", FieldType::Float, -50.0, nullptr},
         {"", FieldType::Float, QVariant(), nullptr},
         {"99999999999999999", FieldType::Float, {}, "الرقم أطول مما يمكن حفظه: 99999999999999999"},

@@ -88,8 +88,8 @@ TEST_F(NumberBoxesTest, AmountBoxTakesDigitsOfEitherKeyboardAndOneDecimalMark)
         {"1,234,567.25", 1234567.25, nullptr},
         {"١٬٢٠٠", 1200.0, nullptr},
         {"١٢،٥", 12.5, nullptr},            // the Arabic decimal key where nothing groups
-        {"12,5", 10.5, "الفاصلة \",\" تفصل آلاف الرقم فقط"},   // refused, the value kept
-        {"1,2345", 10.5, "الفاصلة \",\" تفصل آلاف الرقم فقط"},
+        {"12,5", 10.5, "الفاصلة تفصل آلاف الرقم فقط"},   // refused, the value kept
+        {"1,2345", 10.5, "الفاصلة تفصل آلاف الرقم فقط"},
         {"-50", -50.0, nullptr},            // negatives allowed: the field's own rules decide
         {"5-0", 50.0, nullptr},             // a minus goes only in front
         {"12a٥", 125.0, nullptr},           // a letter is not taken
@@ -147,7 +147,7 @@ TEST_F(NumberBoxesTest, GridNumberCellsTakeWhatTheBoxesTake)
         {"Amount", "-7", -7.0, nullptr},          // the minus replaces the selected figure
         {"Amount", "1,200", 1200.0, nullptr},
         {"Amount", "١٬٢٠٠", 1200.0, nullptr},
-        {"Amount", "3,25", 10.5, "الفاصلة \",\" تفصل آلاف الرقم فقط"},
+        {"Amount", "3,25", 10.5, "الفاصلة تفصل آلاف الرقم فقط"},
         {"Amount", "1e5", 15.0, nullptr},
         {"Amount", "99999999999999999", 10.5, "الرقم أطول مما يمكن حفظه"},
         {"Num", "٧", 7LL, nullptr},
