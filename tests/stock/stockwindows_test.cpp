@@ -245,9 +245,10 @@ TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
         press(Qt::Key_F8);
         EXPECT_DOUBLE_EQ(db().scalar(s("SELECT M_slpr1 FROM Finmast WHERE M_NUM = 601")).toDouble(),
                          c.kept);
-        if (c.message)
+        if (c.message) {
             EXPECT_TRUE(m_messages.shownTexts().join(s("|")).startsWith(s(c.message)))
                 << m_messages.shownTexts().join(s("|")).toStdString();
+        }
         if (dm->finmast.state() != Platform::DatasetState::Browse)
             dm->finmast.cancel();
     }
