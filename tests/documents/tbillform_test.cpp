@@ -840,11 +840,12 @@ TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
             ASSERT_EQ(line.recordCount(), 1);
             EXPECT_DOUBLE_EQ(line.field(s("Or_prc")).asFloat(), c.kept);
             EXPECT_DOUBLE_EQ(line.field(s("Or_qnt")).asFloat(), 40);
-            if (c.message)
+            if (c.message) {
                 EXPECT_TRUE(messagesShown().startsWith(s(c.message)))
                     << messagesShown().toStdString();
-            else
+            } else {
                 EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+            }
         });
     }
 }
