@@ -666,7 +666,7 @@ void TSndfrm::showBalance()
     }
     const double value = balance.value(0).toInt() <= 1 ? balance.value(1).toDouble()
                                                          : balance.value(2).toDouble();
-    Label25->setText(QString::number(value, 'f', dm.LocalDecimals));
+    Core::showAmount(Label25, value, dm.LocalDecimals);
 }
 
 bool TSndfrm::foreignVoucher() const

@@ -645,11 +645,13 @@ void Tbillform::accountEntered()
     if (account.next()) {
         const double limit = account.value(0).toDouble();
         const double balance = account.value(1).toDouble();
+        const auto amount = [&dm](double value) {
+            return Platform::isolatedFigure(Platform::formatNumber(value, dm.localAmountFormat()));
+        };
         if (limit != 0 && balance > limit)
             Platform::messages().showMessage(
                 s(" رصيد الحساب أكبر من مبلغ الاعتماد") + QLatin1Char('\n') + s("مبلغ الاعتماد    ")
-                + QString::number(limit) + QLatin1Char('\n') + s("رصيد الحساب      ")
-                + QString::number(balance));
+                + amount(limit) + QLatin1Char('\n') + s("رصيد الحساب      ") + amount(balance));
     }
     showAccountBalance();
     Bsave->setEnabled(true);

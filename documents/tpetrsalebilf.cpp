@@ -398,9 +398,15 @@ void TPetrSaleBilF::applyColumns()
     for (const char *field : {"Or_qnt", "Or_Height", "Or_Width"})
         if (Platform::Field *number = dm.fborder.findField(s(field)))
             number->setDisplayFormat(s("#########0.00"));
-    for (const char *field : {"Bl_offer", "Bl_redam", "Bl_pay"})
+    // Amounts the company's way, as the totals beside them: the credit sales' sum and
+    // amounts grouped like the cash and the bill's total, their prices like the lines'.
+    for (const char *field : {"Bl_offer", "Bl_redam", "Bl_pay", "Bl_expnc1"})
         if (Platform::Field *amount = dm.fbills.findField(s(field)))
-            amount->setDisplayFormat(s("#########0.00"));
+            amount->setDisplayFormat(dm.localAmountFormat());
+    if (Platform::Field *amount = dm.BlAcNext.findField(s("Be_Amnt1")))
+        amount->setDisplayFormat(dm.localAmountFormat());
+    if (Platform::Field *price = dm.BlAcNext.findField(s("Be_Amnt22")))
+        price->setDisplayFormat(dm.priceFormat());
     if (Platform::Field *quantity = dm.BlAcNext.findField(s("Be_Amnt2")))
         quantity->setDisplayFormat(s("#########0.000"));
 }

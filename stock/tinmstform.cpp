@@ -82,7 +82,6 @@ bool isEnter(const QKeyEvent *event)
 }
 
 const char *const QuantityFormat = "########0.000";
-const char *const PriceFormat = "###,##0.000";
 
 // What the original-number fields let through with the original number used as barcode: digits,
 // "-" and the letters up to `lastLetter`; letters are taken as capitals.
@@ -862,16 +861,17 @@ void TInMstform::itemShown(const Shown &shown)
     m_refreshed = true;
     const bool hasItem = items().isActive() && !items().isEmpty();
     queries.reopen(hasItem ? items().field(name("M_NUM")).asFloat() : 0);
+    const QString priceFormat = dm().priceFormat();
     for (Platform::Dataset *lines : {&queries.QInvSader, &queries.QInvWared}) {
         lines->field(name("Qnt")).setDisplayFormat(name(QuantityFormat));
-        lines->field(name("Or_prc11")).setDisplayFormat(name(PriceFormat));
-        lines->field(name("Or_prc22")).setDisplayFormat(name(PriceFormat));
+        lines->field(name("Or_prc11")).setDisplayFormat(priceFormat);
+        lines->field(name("Or_prc22")).setDisplayFormat(priceFormat);
     }
     for (Platform::Dataset *sums : {&queries.QInvSaderSum, &queries.QInvWaredSum})
         sums->field(name("SQnt")).setDisplayFormat(name(QuantityFormat));
     for (Platform::Dataset *figures : {&queries.QInvPrcs, &queries.QAvrPrice})
         for (int i = 0; i < figures->fieldCount(); ++i)
-            figures->fieldAt(i).setDisplayFormat(name(PriceFormat));
+            figures->fieldAt(i).setDisplayFormat(priceFormat);
     for (Platform::DataLabel *label : std::as_const(m_queryLabels))
         label->refresh();
     Button1->setEnabled(false);

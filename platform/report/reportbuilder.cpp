@@ -86,9 +86,6 @@ void barcodeItems(const ReportObject &object, const ReportItem &look, const QRec
     items.push_back(std::move(text));
 }
 
-const QChar LeftToRightIsolate(0x2066);
-const QChar PopIsolate(0x2069);
-
 Qt::LayoutDirection directionOf(const QString &text, ReportDirection wanted)
 {
     if (wanted == ReportDirection::RightToLeft)
@@ -717,27 +714,22 @@ QString ReportBuilder::formatValue(const QVariant &value, const ReportObject &ob
                                               : formatNumber(number, format);
         if (shownValue)
             *shownValue = number;
-        return LeftToRightIsolate + text + PopIsolate;
+        return isolatedFigure(text);
     }
     if (shownValue && (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
                        || value.typeId() == QMetaType::QTime))
         *shownValue = value;
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return LeftToRightIsolate
-            + (format.isEmpty() ? ReportExpression::toText(value)
-                                : value.toDate().toString(qtDatePattern(format)))
-            + PopIsolate;
+        return isolatedFigure(format.isEmpty() ? ReportExpression::toText(value)
+                                               : value.toDate().toString(qtDatePattern(format)));
     case QMetaType::QDateTime:
-        return LeftToRightIsolate
-            + (format.isEmpty() ? ReportExpression::toText(value)
-                                : value.toDateTime().toString(qtDatePattern(format)))
-            + PopIsolate;
+        return isolatedFigure(format.isEmpty()
+                                  ? ReportExpression::toText(value)
+                                  : value.toDateTime().toString(qtDatePattern(format)));
     case QMetaType::QTime:
-        return LeftToRightIsolate
-            + (format.isEmpty() ? ReportExpression::toText(value)
-                                : value.toTime().toString(qtDatePattern(format)))
-            + PopIsolate;
+        return isolatedFigure(format.isEmpty() ? ReportExpression::toText(value)
+                                               : value.toTime().toString(qtDatePattern(format)));
     default:
         return ReportExpression::toText(value);
     }

@@ -811,6 +811,45 @@ TEST_F(TbillformTest, EnterTakesTheFirstLineFromTheItemToTheQuantityAndThePrice)
     }
 }
 
+// A price is typed as the grid shows prices, grouped by thousands, and is kept in the
+// company's price decimals: a third decimal at two is refused where it is typed, with the
+// number boxes' message, the line keeping the price it had.
+TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 10"));
+    const struct
+    {
+        const char *price;
+        double kept;
+        const char *message;
+    } cases[] = {
+        {"1,200", 1200, nullptr},
+        {"١٬٢٠٠", 1200, nullptr},
+        {"0.375", 0.5, "عدد المنازل العشرية في هذا الحقل 2 على الأكثر: 0.375"},
+        {"12,5", 0.5, "الفاصلة تفصل آلاف الرقم فقط"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.price);
+        m_messages.clear();
+        withWindow(0, [&](Tbillform &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            queueKeys(customerKeys() + s("\r\r10\r\r40\r") + s(c.price) + s("\r"));
+            settle();
+            Platform::Dataset &line = dm->fborder;
+            ASSERT_EQ(line.recordCount(), 1);
+            EXPECT_DOUBLE_EQ(line.field(s("Or_prc")).asFloat(), c.kept);
+            EXPECT_DOUBLE_EQ(line.field(s("Or_qnt")).asFloat(), 40);
+            if (c.message) {
+                EXPECT_TRUE(messagesShown().startsWith(s(c.message)))
+                    << messagesShown().toStdString();
+            } else {
+                EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+            }
+        });
+    }
+}
+
 // Leaving the name by Enter or Tab goes to the lines, on the item of the line.
 TEST_F(TbillformTest, LeavingTheNameByTheKeyboardGoesToTheLines)
 {
@@ -1158,7 +1197,7 @@ TEST_F(TbillformTest, ThePrintedBillReadsLikeTheWindow)
         QStringList texts;
         for (const TestSupport::ShownText &text : shown)
             texts << text.text;
-        EXPECT_EQ(texts.mid(0, 3), (QStringList{s("12"), s("450.00"), s("5400.00")}))
+        EXPECT_EQ(texts.mid(0, 3), (QStringList{s("12"), s("450.00"), s("5,400.00")}))
             << texts.join(s(" | ")).toStdString();
         EXPECT_EQ(texts.at(3),
                   window.wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));

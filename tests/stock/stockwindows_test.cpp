@@ -211,6 +211,58 @@ TEST_F(StockWindowsTest, ANewItemsFiveSalePricesReadAlike)
     }
 }
 
+// A sale price is typed in the card as the windows show prices, grouped by thousands, and no
+// finer than the company's price decimals: "0.375" at two is refused with the boxes' message
+// and the price kept, so that no window and no print shows a price other than it is kept.
+TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
+{
+    const struct
+    {
+        const char *typed;
+        double kept;
+        const char *message;
+    } cases[] = {
+        {"1,200", 1200, nullptr},
+        {"١٬٢٠٠٫٥", 1200.5, nullptr},
+        {"0.375", 0.5, "عدد المنازل العشرية في هذا الحقل 2 على الأكثر"},
+        {"12,5", 0.5, "الفاصلة تفصل آلاف الرقم فقط"},
+    };
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 601"));
+    dm->CardNum = 601;
+    TInMstform &card = showCard(0);
+    card.PageControl1->setCurrentWidget(card.TabPrices);
+    QApplication::processEvents();
+    auto *price = card.findChild<QLineEdit *>(s("DBEditM_slpr1"));
+    ASSERT_NE(price, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 601"));
+        dm->finmast.requery();
+        ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 601.0));
+        m_messages.clear();
+        press(Qt::Key_F7);
+        type(price, s(c.typed));
+        press(Qt::Key_Tab);
+        press(Qt::Key_F8);
+        EXPECT_DOUBLE_EQ(db().scalar(s("SELECT M_slpr1 FROM Finmast WHERE M_NUM = 601")).toDouble(),
+                         c.kept);
+        if (c.message) {
+            EXPECT_TRUE(m_messages.shownTexts().join(s("|")).startsWith(s(c.message)))
+                << m_messages.shownTexts().join(s("|")).toStdString();
+        }
+        if (dm->finmast.state() != Platform::DatasetState::Browse)
+            dm->finmast.cancel();
+    }
+    // Shown in the card the company's way.
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 1234.5 WHERE M_NUM = 601"));
+    dm->finmast.requery();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 601.0));
+    QApplication::processEvents();
+    card.DBEditName->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(price->text(), s("1,234.50"));
+}
+
 TEST_F(StockWindowsTest, TheCardRemovesItemsOnlyWhenNothingUsesThem)
 {
     const qint64 bill = addBill(1, 9, QDate(2026, 1, 5), 0, true);
@@ -359,7 +411,7 @@ TEST_F(StockWindowsTest, ANewItemShowsNoneOfThePreviousItemsFigures)
     dm->CardNum = 601;
     TInMstform &card = showCard(5);
     const struct { const char *label; const char *shown; } figures[] = {
-        {"LMinSal", "5.000"}, {"LAvrSal", "5.000"}, {"LMaxSal", "5.000"},
+        {"LMinSal", "5.00"}, {"LAvrSal", "5.00"}, {"LMaxSal", "5.00"},
         {"TabSaderSQnt", "4.000"}, {"TabSaderCntr", "1"},
     };
     auto expectFigures = [&](bool shown) {
