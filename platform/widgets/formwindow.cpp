@@ -594,14 +594,16 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
             return true;
         }
         // On to the next control, and past those that, once entered (the entry may make a box
-        // read-only), only show a value or are a choice of a group other than its chosen one;
-        // a control that sends the focus elsewhere when it is left or entered is followed.
+        // read-only), only show a value, are a choice of a group other than its chosen one or
+        // the tabs of a page control (the page's own controls come next); a control that sends
+        // the focus elsewhere when it is left or entered is followed.
         const QWidget *start = focusWidget();
         for (int moves = 0; moves < 200; ++moves) {
             focusNextChild();
             const QWidget *reached = focusWidget();
             if (!reached || reached == start || reached->window() != this
-                || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)))
+                || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)
+                    && !qobject_cast<const QTabBar *>(reached)))
                 break;
         }
         return true;

@@ -13,6 +13,7 @@
 #include "documents/billprint.h"
 #include "core/searchwindows.h"
 #include "platform/keyboard.h"
+#include "platform/widgetmessageservice.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -27,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -1292,5 +1294,39 @@ TEST_F(TbillformTest, AfterEditTheKeysLeaveTheLinesAgain)
             TestSupport::pressKey(Qt::Key_F8);
             EXPECT_EQ(dm->fborder.recordCount(), 1);
         }
+    });
+}
+
+// Esc on a cell whose rule warns and lets the person go on (a sale price under the purchase
+// price), the warning in its real box closed by Enter: the keyboard still ends on the gross
+// amount, not back in the lines.
+TEST_F(TbillformTest, EscPastAWarningStillGoesToTheTotals)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5, M_lprpr = 20 WHERE M_NUM = 10"));
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r3\r"));
+        settle();
+        ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_prc"));
+        Platform::WidgetMessageService boxes;
+        Platform::MessageServiceScope realBoxes(&boxes);
+        QStringList shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        closer.start(10);
+        // The price typed again, as the person does, then Esc.
+        TestSupport::typeKeys(s("12.5"));
+        TestSupport::pressKey(Qt::Key_Escape);
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(5);
+        closer.stop();
+        EXPECT_EQ(shown, QStringList({s("سعر البيع أقل من سعر الشراء")}));
+        EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
     });
 }

@@ -569,6 +569,13 @@ TEST_F(FormWindowTest, PageKeysTurnThePagesFromEveryControl)
     EXPECT_EQ(TestSupport::focusPath(Qt::Key_PageDown, 2, Qt::ControlModifier),
               QStringList({QStringLiteral("LastPageBox"), QStringLiteral("FirstPageBox")}));
 
+    // Enter goes from a box on to the page's first control, past the page tabs.
+    QWidget::setTabOrder(pagesWindow.name, pages);
+    pages->setCurrentWidget(first);
+    focus(pagesWindow.name);
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), firstBox) << TestSupport::focusName();
+
     // A cell being typed is written before the grid is left.
     focus(pagesWindow.grid);
     pagesWindow.grid->setCurrentIndex(pagesWindow.grid->model()->index(0, 2));
