@@ -164,8 +164,9 @@ QWidget *firstControlOf(QWidget *page)
 }
 
 // Shows the next (or the previous) page of `pages` that can be chosen, from the last back to the
-// first, and gives the keyboard to its first control; a page with no control of its own leaves
-// it to the page tabs.
+// first, and gives the keyboard to its first control. A page with no control of its own, or whose
+// first control is a grid, leaves it to the page tabs, as a click on the tab does: a grid is
+// entered only by the person (Tab), since entering one may have its window store the record.
 void turnPage(QTabWidget *pages, bool forward)
 {
     const int count = pages->count();
@@ -175,12 +176,13 @@ void turnPage(QTabWidget *pages, bool forward)
         if (pages->isTabVisible(index) && pages->isTabEnabled(index))
             break;
     }
+    // The tabs have the keyboard while the page changes: a control on the page going out of
+    // sight would otherwise hand it to the next control of the window, a grid perhaps.
+    pages->tabBar()->setFocus(Qt::TabFocusReason);
     pages->setCurrentIndex(index);
     QWidget *page = pages->currentWidget();
-    if (QWidget *first = page ? firstControlOf(page) : nullptr)
+    if (QWidget *first = page ? firstControlOf(page) : nullptr; first && !gridOf(first))
         first->setFocus(Qt::TabFocusReason);
-    else
-        pages->tabBar()->setFocus(Qt::TabFocusReason);
 }
 
 // Seen first of the application's filters: a control this window also filters directly (its

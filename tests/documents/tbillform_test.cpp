@@ -1330,3 +1330,44 @@ TEST_F(TbillformTest, EscPastAWarningStillGoesToTheTotals)
         EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
     });
 }
+
+// Tab on the empty new line opens the item search; the search left by Esc gives the keyboard
+// back to the line it came from, not to a box of the header.
+TEST_F(TbillformTest, TheItemSearchLeftByEscReturnsToTheLine)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    int searches = 0;
+    Core::SearchWindows::setItemSearch([&searches] {
+        ++searches;
+        QDialog search;
+        new QLineEdit(&search);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &search, [&search, &watch] {
+            if (QGuiApplication::focusWindow() != search.windowHandle())
+                return;
+            watch.stop();
+            TestSupport::queueKey(Qt::Key_Escape);
+        });
+        watch.start(5);
+        search.exec();
+    });
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r3\r\r\r\r\r"));
+        settle();
+        ASSERT_TRUE(typingInLines(window)) << TestSupport::focusName();
+        const int row = window.WwDbGrid1->currentIndex().row();
+        TestSupport::pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(searches, 1);
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_TRUE(typingInLines(window)) << TestSupport::focusName();
+        EXPECT_EQ(window.WwDbGrid1->currentIndex().row(), row);
+        // The keys go on in the line: the item typed lands in it.
+        queueKeys(s("10\r"));
+        settle();
+        EXPECT_EQ(dm->fborder.recordCount(), 2) << messagesShown().toStdString();
+    });
+    Core::SearchWindows::setItemSearch({});
+}

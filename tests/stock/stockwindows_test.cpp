@@ -213,7 +213,7 @@ TEST_F(StockWindowsTest, ANewItemsFiveSalePricesReadAlike)
 
 // A new item is typed by Enter alone from its number to its prices: the Enter chain passes the
 // picture's buttons (reached after the pages by Tab) and goes on to the page of the prices, and
-// Ctrl+PageDown shows the next page with its first box ready.
+// Ctrl+PageDown shows the next page, the keyboard on its first box or, before a grid, its tab.
 TEST_F(StockWindowsTest, EnterGoesFromTheNumberToThePricesPage)
 {
     dm->CardNum = 0;
@@ -235,8 +235,7 @@ TEST_F(StockWindowsTest, EnterGoesFromTheNumberToThePricesPage)
     TestSupport::typeKeys(s("7"));
     TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
     EXPECT_NE(card.PageControl1->currentWidget(), card.TabPrices);
-    EXPECT_TRUE(TestSupport::focusIsIn(card.PageControl1->currentWidget()))
-        << TestSupport::focusName();
+    EXPECT_TRUE(TestSupport::focusIsIn(card.PageControl1)) << TestSupport::focusName();
     TestSupport::pressKey(Qt::Key_F8);
     EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Browse)
         << m_messages.lastText().toStdString();
