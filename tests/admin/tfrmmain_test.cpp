@@ -422,7 +422,8 @@ TEST_F(NotebookTest, ScreenshotsOfEachView)
 }
 
 // Opened from the launcher's menu, the notebook takes the keyboard once the menu has gone, and
-// Enter in its day view, before any click, opens the editor of a new note.
+// Enter in its day view, before any click, opens the editor of a new note; the view has the
+// keyboard again once the editor has closed.
 TEST_F(NotebookTest, OpenedFromTheMenuTheNotebookTakesTheKeyboardAndEnterMakesANote)
 {
     logIn();
@@ -441,4 +442,7 @@ TEST_F(NotebookTest, OpenedFromTheMenuTheNotebookTakesTheKeyboardAndEnterMakesAN
     ASSERT_TRUE(TestSupport::focusIsIn(FrmMain->cxScheduler1)) << TestSupport::focusName();
     TestSupport::pressKey(Qt::Key_Return);
     EXPECT_EQ(editors, 1);
+    // The day view has the keyboard again once the editor has closed.
+    EXPECT_EQ(QApplication::activeWindow(), FrmMain);
+    EXPECT_TRUE(TestSupport::focusIsIn(FrmMain->cxScheduler1)) << TestSupport::focusName();
 }
