@@ -440,7 +440,8 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
               s("شركة النور للتجارة العامة"));
     EXPECT_FALSE(header->writeHtml(QString(201, QLatin1Char('x'))));
     EXPECT_EQ(m_messages.lastText(), s("النص أطول من 200 حرفاً"));
-    // By keys alone: Enter on the header opens its editor, whose text is kept on OK.
+    // By keys alone: Enter on the header opens its editor; Tab leads from its text to OK, which
+    // keeps the text.
     header->setFocus();
     QPointer<QTimer> editing = TestSupport::whenModal<QDialog>([](QDialog &editor) {
         auto *text = editor.findChild<QTextEdit *>();
@@ -448,7 +449,11 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
         text->setFocus();
         text->selectAll();
         TestSupport::typeText(text, s("شركة النور"));
-        editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok)->click();
+        // Tab leaves the text for the buttons, whose OK Enter presses.
+        QPushButton *ok = editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, ok, 10))
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
     });
     TestSupport::pressKey(Qt::Key_Return);
     delete editing;
