@@ -5,6 +5,7 @@
 #include "core/tgroupuserself.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/pagekeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -137,6 +138,7 @@ TNewYearF::TNewYearF(QWidget *parent)
     PageControl1->addTab(itemBalancesPage(), s("نقل أرصدة المخزون"));
     PageControl1->addTab(constantsPage(), s("ثوابت وخصائص .."));
     PageControl1->addTab(personnelPage(), s("الموظفين"));
+    Platform::addPageKeys(PageControl1);
 
     auto *warning = named(new QLabel(s("تنبيه: من الأفضل عمل نسخة إحتياطية من البيانات قبل تنفيذ سنة مالية جديدة"), this), "Panel1");
     warning->setAutoFillBackground(true);

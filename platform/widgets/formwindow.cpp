@@ -1,4 +1,5 @@
 #include "formwindow.h"
+#include "pagekeys.h"
 
 #include "datacontrol.h"
 #include "datagrid.h"
@@ -20,6 +21,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QTabBar>
+#include <QShortcut>
 #include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
@@ -626,6 +628,19 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
         return true;
     }
     return false;
+}
+
+void addPageKeys(QTabWidget *pages)
+{
+    const auto add = [pages](QKeySequence keys, bool forward) {
+        auto *shortcut = new QShortcut(keys, pages->window());
+        QObject::connect(shortcut, &QShortcut::activated, pages, [pages, forward] {
+            if (pages->isVisible() && pages->isEnabled())
+                turnPage(pages, forward);
+        });
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), true);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), false);
 }
 
 } // namespace Platform
