@@ -26,6 +26,16 @@ protected:
         m_items.open();
     }
 
+    // Shows `window` on the items, active, in the test's folder.
+    void showOnItems(TExportF &window)
+    {
+        window.ExportDataSet = &m_items;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.setCurrentFolder(m_folder.path());
+    }
+
     Platform::Dataset m_items{m_connection.get()};
 };
 
@@ -64,11 +74,7 @@ TEST_F(ExportWindowTest, EnterLeavesTheNameAndPressesTheButtonItReaches)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TExportF window;
-        window.ExportDataSet = &m_items;
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        window.setCurrentFolder(m_folder.path());
+        showOnItems(window);
         m_messages.clear();
         window.Edit1->setFocus();
         window.Edit1->setText(QString::fromUtf8(c.name));
@@ -90,11 +96,7 @@ TEST_F(ExportWindowTest, EnterLeavesTheNameAndPressesTheButtonItReaches)
 TEST_F(ExportWindowTest, ButtonsHaveCaptionsAndANameTypedEnablesExport)
 {
     TExportF window;
-    window.ExportDataSet = &m_items;
-    window.show();
-    window.activateWindow();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.setCurrentFolder(m_folder.path());
+    showOnItems(window);
     for (QToolButton *button : {window.BExport, window.BClose}) {
         EXPECT_FALSE(button->text().isEmpty());
         EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);

@@ -14,7 +14,6 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
-#include "tests/support/keypaths.h"
 #include "tests/support/officeconversion.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
@@ -587,14 +586,3 @@ TEST_F(ReportWindowsTest, Screenshots)
     }
 }
 
-
-TEST_F(ReportWindowsTest, TmpPath)
-{
-    TAcFinBalF window;
-    window.setTag(1);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    QTest::qWaitForWindowActive(&window);
-    qDebug() << TestSupport::focusName().c_str();
-    qDebug() << TestSupport::focusPath(Qt::Key_Return, 14);
-}
