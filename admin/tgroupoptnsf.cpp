@@ -1009,7 +1009,15 @@ bool TGroupOptnsf::eventFilter(QObject *watched, QEvent *event)
                 [this] { m_editor.setItemSearchMode(InSrchCB->currentIndex()); });
         break;
     }
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        // Enter on a header or footer text opens its editor, as a double-click does.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (auto *text = qobject_cast<Admin::RichTextBox *>(watched);
+            text && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            text->editText();
+            return true;
+        }
         if (watched == DBImage1) {
             DBImage1->clearImage();
             return true;
@@ -1020,6 +1028,7 @@ bool TGroupOptnsf::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
         break;
+    }
     case QEvent::MouseButtonDblClick:
         if (watched == DBImage1) {
             loadLogo();

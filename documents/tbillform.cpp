@@ -25,6 +25,7 @@
 #include "core/printers.h"
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
@@ -734,6 +735,23 @@ void Tbillform::GroupBox3Enter()
                             DBEdit5))
         showProfit();
     PageControl2->setCurrentWidget(TabSheet7);
+}
+
+bool Tbillform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
+        return true;
+    return Documents::LinesWindow::eventFilter(watched, event);
+}
+
+void Tbillform::linesEscape()
+{
+    Platform::keepOrDropCurrentRow(DataModule1->fborder, [](Platform::Dataset &line) {
+        return !line.field(s("Or_desc")).asString().isEmpty();
+    });
+    showLineCount();
+    // Leaving the lines works out the totals (LinesWindow's exit of the grid).
+    (PageControl1->currentWidget() == GroupBox5 ? DBEdit2 : DbeTotal)->setFocus();
 }
 
 void Tbillform::focusMoved(QWidget *from, QWidget *to)

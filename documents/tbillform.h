@@ -95,6 +95,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
     void applyTotals() override;
     QString closingMessage() override;
@@ -188,6 +189,10 @@ private:
     void DBEdit3Exit();
     void GroupBox3Enter();
     void focusMoved(QWidget *from, QWidget *to);
+    // Esc in the lines: a line with its name is stored, one without is dropped, and the
+    // keyboard goes to the gross amount of the totals page shown. Esc never closes the window
+    // from the lines.
+    void linesEscape();
     void PageControl2Change();
     void DBEdit21DblClick();
     void showAccountBalance();

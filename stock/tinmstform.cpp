@@ -27,6 +27,7 @@
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/focusorder.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
@@ -131,6 +132,9 @@ TInMstform::TInMstform(QWidget *parent)
         buttons->addWidget(addButton(caption.objectName, caption.caption, caption.hint));
     buttons->addStretch();
     connectButtons();
+    // Enter and Tab go from the header's boxes on to the pages; the picture's buttons come after
+    // them.
+    Platform::placeAfterInFocusOrder(PageControl1, PictureGroup->findChildren<QWidget *>());
 
     auto follow = [this] {
         refreshNames();

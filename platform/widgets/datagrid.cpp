@@ -672,6 +672,15 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     m_closingEditor = false;
 }
 
+bool DataGrid::focusNextPrevChild(bool next)
+{
+    if (isReadOnly() || !isVisible() || !isEnabled() || !tabKeyNavigation())
+        return QWidget::focusNextPrevChild(next);
+    QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
+    keyPressEvent(&tab);
+    return true;
+}
+
 void DataGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);

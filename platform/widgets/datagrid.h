@@ -183,6 +183,11 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent *event) override;
+    // Tab and Shift+Tab walk the cells of a grid being typed into, and keep the keyboard in it
+    // also when the rules of the cell being left refuse the move (the cursor stays on the cell
+    // they name, and a window opened meanwhile, a search, gives it back there); the window's
+    // keys leave the grid. A grid that is only read leaves Tab to the window.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Where the cursor may go from `from` to `to`: `to` or, when the column-exit rule (run when

@@ -27,6 +27,11 @@ namespace Platform {
 //   keyboard in that box, its text selected, to be corrected there; so does leaving the box by
 //   Tab or a click for another control (DataControl::commitOnLeaving), but not for the
 //   window's Cancel or Exit.
+// Pages: Ctrl+PageDown and Ctrl+PageUp show the next and the previous page of the page control
+// that holds the focus (or else of the window's first shown one), whatever control has the
+// focus, grids included, and give the keyboard to the page's first control; so do Ctrl+Tab and
+// Ctrl+Shift+Tab outside a grid. In a grid, whose cells Tab walks, Ctrl+Tab and Ctrl+Shift+Tab
+// leave the grid for the next and the previous control, what was typed in its cell written.
 // While a grid has the focus, Enter, Home, End, Page Up, Page Down and Delete are the grid's,
 // and so is Esc in a grid that takes edits (it cancels the cell's edit or the new row), also
 // while the window only browses it; in a grid that is only read (a list, a report) Esc closes
@@ -107,6 +112,8 @@ private:
     // server), and it is placed again then.
     void keepOnScreen();
     bool handleKey(QKeyEvent *event, QWidget *focus);
+    // The page keys and Ctrl+Tab (see the class comment); true when taken.
+    bool pageKey(QKeyEvent *event, QWidget *focus);
     bool ownsKey(int key, QWidget *focus) const;
     // A window shown or hidden: one opened over this active window is remembered with the
     // control that had the focus, which gets it back when that window closes.

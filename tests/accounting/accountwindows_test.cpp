@@ -18,6 +18,7 @@
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/core/businessfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -835,4 +836,26 @@ TEST_F(AccountWindowsTest, TheCardOpenedFromTheSearchAppliesTheAccountsRights)
         EXPECT_TRUE(AccountRules(db()).exists(1301));
     }
     logInAs("1");
+}
+
+// A new account walked by keys alone: Enter from the header reaches the page's boxes, the pages
+// turn by Ctrl+PageDown, and all along the account stays unsaved and can be abandoned.
+TEST_F(AccountWindowsTest, TurningThePagesOfANewAccountKeepsItUnsavedAndAbandonable)
+{
+    TAcmastForm &card = showCard();
+    QAbstractButton *cancel = card.findButton(s("BCancel"));
+    const int stored = value("SELECT count(*) FROM Facmast").toInt();
+    press(Qt::Key_F6);
+    TestSupport::typeKeys(s("12\r\r") + s("حساب بالمفاتيح"));
+    for (int page = 0; page < card.PageControl1->count(); ++page) {
+        SCOPED_TRACE(page);
+        TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
+        EXPECT_TRUE(cancel->isEnabled()) << TestSupport::focusName();
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), stored);
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(dm->facmast.isEditing());
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), stored);
 }

@@ -8,8 +8,10 @@
 #include "platform/paths.h"
 #include "platform/widgets/righttoleftmenu.h"
 #include "tests/support/companytest.h"
+#include "tests/support/keypaths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -445,4 +447,32 @@ TEST_F(MenuFormTest, AMenuInColumnsReadsFromTheRight)
         EXPECT_TRUE(ran);
     }
     openings.clear();
+}
+
+// A window opened from the menu hands the keyboard back to the menu when it closes, also where
+// the display activates no window then (X11 without a window manager): the menu's keys work at
+// once, without a click.
+TEST_F(MenuFormTest, TheMenuHasTheKeyboardAgainOnceAWindowItOpenedHasClosed)
+{
+    Admin::MenuWindow leaving;
+    leaving.instance = [](QWidget *owner, bool) -> QWidget * {
+        auto *window = new QDialog(owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, window, [window] {
+            QApplication::setActiveWindow(window);
+            window->close();
+            // No window manager gives the keyboard to another window.
+            QApplication::setActiveWindow(nullptr);
+        });
+        return window;
+    };
+    Admin::MenuWindows::add(s("TRAcLedger"), leaving);
+    showMenu();
+    QApplication::setActiveWindow(menu);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu));
+    TestSupport::pressKey(Qt::Key_F2);
+    EXPECT_EQ(QApplication::activeWindow(), menu.data());
+    TestSupport::pressKey(Qt::Key_F3);
+    ASSERT_EQ(openings.size(), 1);
+    EXPECT_EQ(openings[0].window, s("TRAcDaly"));
 }

@@ -111,13 +111,20 @@ TEST_F(StartUpTest, AnEscPressedForTheSplashAsItEndsDoesNotEndTheProgram)
     EXPECT_FALSE(startUp.splash()->isVisible());
 
     // Typed at once, the user number reaches the login window; an Esc too soon after the
-    // swap to be meant for it is still the splash's, a later one is the login window's exit.
+    // swap to be meant for it (at once, or half a second later, before the person has seen
+    // the new window) is still the splash's, a later one is the login window's exit.
     Tpasswf &login = *startUp.mainLoginWindow();
+    QElapsedTimer sinceSwap;
+    sinceSwap.start();
     QTest::keyClicks(login.Edit1, s("1"));
     QTest::keyClick(login.Edit1, Qt::Key_Escape);
     EXPECT_EQ(login.Edit1->text(), s("1"));
     EXPECT_EQ(quits, 0);
-    QTest::qWait(TFSplash::EscGraceMilliseconds + 50);
+    QTest::qWait(500);
+    QTest::keyClick(login.Edit1, Qt::Key_Escape);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(login.isVisible());
+    QTest::qWait(int(TFSplash::EscGraceMilliseconds - sinceSwap.elapsed()) + 50);
     QTest::keyClick(login.Edit1, Qt::Key_Escape);
     EXPECT_EQ(quits, 1);
 }

@@ -2,11 +2,13 @@
 #include "documents/tsalebilf.h"
 #include "pointofsalefixture.h"
 #include "saletotalswhole.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
+#include "core/documentedits.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/devices/fakecodesource.h"
@@ -413,6 +415,36 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
     }
     dm->LocalDecimals = localDecimals;
     dm->PriceDecimals = priceDecimals;
+}
+
+// A line without its item is no line: leaving its quantity or price by the keys says nothing
+// (no quantity above the stock, no missing quantity), the line goes and the cursor waits on a
+// new line for the next scan, which lands there. Esc in the lines goes to the total.
+TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
+{
+    withWindow(1, [&](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        ASSERT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+        for (const char *field : {"Or_qnt", "Or_prc"}) {
+            SCOPED_TRACE(field);
+            m_messages.clear();
+            ASSERT_TRUE(window.WwDbGrid1->setCurrentField(s(field)));
+            TestSupport::pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+            EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+            EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
+            EXPECT_EQ(Core::DocumentLineCount(), 0);
+        }
+        TestSupport::typeKeys(s("6281000000017\r"));
+        ASSERT_EQ(Core::DocumentLineCount(), 1) << m_messages.lastText().toStdString();
+        EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
+        TestSupport::pressKey(Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(dm->fborder.recordCount(), 1);
+        EXPECT_GT(dm->fbills.field(s("Bl_total")).asFloat(), 0);
+    });
 }
 
 // The till of the company the first run makes, driven as a newcomer drives it from the README:

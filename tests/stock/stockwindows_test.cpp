@@ -1,5 +1,6 @@
 #include "stockfixture.h"
 
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -261,6 +262,40 @@ TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
     card.DBEditName->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(price->text(), s("1,234.50"));
+}
+
+// A new item is typed by Enter alone from its number to its prices: the Enter chain passes the
+// picture's buttons (reached after the pages by Tab) and goes on to the page of the prices, and
+// Ctrl+PageDown shows the next page, the keyboard on its first box or, before a grid, its tab.
+TEST_F(StockWindowsTest, EnterGoesFromTheNumberToThePricesPage)
+{
+    dm->CardNum = 0;
+    TInMstform &card = showCard(0);
+    TestSupport::pressKey(Qt::Key_F6);
+    ASSERT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+    QWidget *price = card.findChild<QWidget *>(s("DBEditM_slpr1"));
+    ASSERT_NE(price, nullptr);
+    ASSERT_EQ(card.PageControl1->currentWidget(), card.TabPrices);
+    QStringList passed;
+    for (int enters = 0; enters < 40 && !TestSupport::focusIsIn(price); ++enters) {
+        if (QApplication::focusWidget() == card.DBEditName)
+            TestSupport::typeKeys(s("صنف بالمفاتيح"));
+        TestSupport::pressKey(Qt::Key_Return);
+        passed << TestSupport::nearestName(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(TestSupport::focusIsIn(price)) << passed.join(u' ').toStdString();
+    EXPECT_FALSE(passed.contains(s("BLoadPicture"))) << passed.join(u' ').toStdString();
+    TestSupport::typeKeys(s("7"));
+    TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_NE(card.PageControl1->currentWidget(), card.TabPrices);
+    EXPECT_TRUE(TestSupport::focusIsIn(card.PageControl1)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Browse)
+        << m_messages.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(dm->finmast.field(s("M_slpr1")).asFloat(), 7);
+    // The picture's buttons are still reached by Tab, after the pages.
+    EXPECT_TRUE(TestSupport::pressUntilFocusIn(
+        Qt::Key_Tab, card.PictureGroup->findChild<QWidget *>(s("BLoadPicture")), 80));
 }
 
 TEST_F(StockWindowsTest, TheCardRemovesItemsOnlyWhenNothingUsesThem)

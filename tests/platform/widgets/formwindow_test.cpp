@@ -6,6 +6,7 @@
 #include "platform/widgets/formwindow.h"
 #include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/singleinstance.h"
+#include "tests/support/keypaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +15,7 @@
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -21,6 +23,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -498,6 +501,89 @@ TEST_F(FormWindowTest, AWindowOpenedOverItHandsTheKeyboardBack)
         QTest::qWait(5);
     EXPECT_EQ(QApplication::activeWindow(), &window);
     EXPECT_TRUE(window.name->hasFocus());
+}
+
+// The pages of a window are reached by keys from any control: Ctrl+PageDown and Ctrl+PageUp
+// everywhere (a grid's cell being typed included), Ctrl+Tab and Ctrl+Shift+Tab outside a grid;
+// the page shown gives its first control the keyboard, and pages hidden are passed. In a grid
+// Ctrl+Tab leaves it for the next control instead, what was typed in its cell written.
+TEST_F(FormWindowTest, PageKeysTurnThePagesFromEveryControl)
+{
+    EntryWindow pagesWindow(&cards);
+    auto *pages = new QTabWidget(&pagesWindow);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    auto *first = new QWidget;
+    auto *firstBox = new QLineEdit(first);
+    firstBox->setObjectName(QStringLiteral("FirstPageBox"));
+    auto *hidden = new QWidget;
+    new QLineEdit(hidden);
+    auto *last = new QWidget;
+    (new QHBoxLayout(last))->addWidget(new QLabel(QStringLiteral("لا شيء يكتب هنا")));
+    auto *lastBox = new QLineEdit(last);
+    lastBox->setObjectName(QStringLiteral("LastPageBox"));
+    pages->addTab(first, QStringLiteral("الأولى"));
+    pages->addTab(hidden, QStringLiteral("مخفية"));
+    pages->addTab(last, QStringLiteral("الأخيرة"));
+    pages->setTabVisible(1, false);
+    pagesWindow.layout()->addWidget(pages);
+    showActive(pagesWindow);
+
+    const struct
+    {
+        const char *name;
+        QWidget *start;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget *page;
+        QWidget *reached;
+    } cases[] = {
+        {"Ctrl+PageDown in a header box", pagesWindow.name, Qt::Key_PageDown,
+         Qt::ControlModifier, last, lastBox},
+        {"Ctrl+PageUp wraps round", pagesWindow.name, Qt::Key_PageUp, Qt::ControlModifier, last,
+         lastBox},
+        {"Ctrl+PageDown in the grid", pagesWindow.grid, Qt::Key_PageDown, Qt::ControlModifier,
+         last, lastBox},
+        {"Ctrl+Tab in a box", pagesWindow.number, Qt::Key_Tab, Qt::ControlModifier, last,
+         lastBox},
+        {"Ctrl+Shift+Tab in a box", pagesWindow.number, Qt::Key_Backtab,
+         Qt::ControlModifier | Qt::ShiftModifier, last, lastBox},
+        {"Ctrl+Tab in the grid leaves it", pagesWindow.grid, Qt::Key_Tab, Qt::ControlModifier,
+         first, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pages->setCurrentWidget(first);
+        focus(c.start);
+        TestSupport::pressKey(c.key, c.modifiers);
+        EXPECT_EQ(pages->currentWidget(), c.page);
+        if (c.reached) {
+            EXPECT_EQ(QApplication::focusWidget(), c.reached) << TestSupport::focusName();
+        } else {
+            EXPECT_FALSE(TestSupport::focusIsIn(pagesWindow.grid)) << TestSupport::focusName();
+        }
+        EXPECT_TRUE(pagesWindow.isVisible());
+    }
+    // From the first page's own box, round to it again.
+    pages->setCurrentWidget(first);
+    focus(firstBox);
+    EXPECT_EQ(TestSupport::focusPath(Qt::Key_PageDown, 2, Qt::ControlModifier),
+              QStringList({QStringLiteral("LastPageBox"), QStringLiteral("FirstPageBox")}));
+
+    // Enter goes from a box on to the page's first control, past the page tabs.
+    QWidget::setTabOrder(pagesWindow.name, pages);
+    pages->setCurrentWidget(first);
+    focus(pagesWindow.name);
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), firstBox) << TestSupport::focusName();
+
+    // A cell being typed is written before the grid is left.
+    focus(pagesWindow.grid);
+    pagesWindow.grid->setCurrentIndex(pagesWindow.grid->model()->index(0, 2));
+    TestSupport::typeKeys(QStringLiteral("X"));
+    ASSERT_NE(QApplication::focusWidget(), pagesWindow.grid);
+    TestSupport::pressKey(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(TestSupport::focusIsIn(pagesWindow.grid)) << TestSupport::focusName();
+    EXPECT_EQ(cards.field(QStringLiteral("Name")).asString(), QStringLiteral("X"));
 }
 
 // A field whose exit check shows a message and lets the person go on (a value put right by the
