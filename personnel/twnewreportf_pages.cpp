@@ -15,6 +15,7 @@
 #include "platform/dataset.h"
 #include "platform/field.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridwindowkeys.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -245,6 +246,8 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
                                      "WD_ABSCAL", "WD_RATBDY", "WD_OTAM", "WD_ABSAM",
                                      "WD_TOTAM"})
             g->setColumnReadOnly(name(editable), false);
+        // The window's Esc closes it from the days too, and Tab leaves them.
+        Platform::giveWindowKeys(*g);
         addLegend();
         break;
     }

@@ -474,6 +474,17 @@ bool FormWindow::ownsKey(int key, QWidget *focus) const
 
 bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
 {
+    // A grid that only shows rows is left by Tab and Shift+Tab as any other control is; the
+    // arrows walk its cells.
+    if ((event->key() == Qt::Key_Tab || event->key() == Qt::Key_Backtab)
+        && !(event->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier))) {
+        const auto *grid = qobject_cast<const DataGrid *>(gridOf(focus));
+        if (!grid || !grid->isReadOnly() || (focus != grid && focus != grid->viewport()))
+            return false;
+        focusNextPrevChild(event->key() == Qt::Key_Tab
+                           && !(event->modifiers() & Qt::ShiftModifier));
+        return true;
+    }
     if (event->modifiers() & ~Qt::KeypadModifier)
         return false;
     const int key = event->key();
@@ -519,7 +530,8 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
             continue;
         const QString name = QString::fromLatin1(entry.button);
         QAbstractButton *button = findButton(name);
-        if (!button || !button->isEnabled())
+        // A button of a page the window does not show (another mode of it) is not the key's.
+        if (!button || !button->isEnabled() || !button->isVisible())
             return false;
         m_directPrint = key == Qt::Key_F10;
         clickButton(name);
