@@ -88,6 +88,17 @@ protected:
         return *window;
     }
 
+    // The month grid of employee 5 filled for April 2024 from its boxes; false when refused.
+    bool fillApril(TWdawam_mon &window)
+    {
+        window.Edit1->setText(s("5"));
+        if (!window.numberLeft())
+            return false;
+        window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
+        window.firstDayLeft();
+        return window.fill();
+    }
+
     // A new day typed as a person does: F6, the date picked, Enter on to the number, the number
     // typed and left with Enter.
     void startDay(Twdawam &window, const QDate &date, const char *number)
@@ -423,11 +434,7 @@ TEST_F(AttendanceWindows, AZeroDayTypedInTheMonthGridIsOfferedAsLeave)
 {
     TWdawam_mon &window = show<TWdawam_mon>();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    window.Edit1->setText(s("5"));
-    ASSERT_TRUE(window.numberLeft());
-    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
-    window.firstDayLeft();
-    ASSERT_TRUE(window.fill());
+    ASSERT_TRUE(fillApril(window));
     Platform::Dataset &month = workers->Qwdawam_mon;
     Platform::DataGrid &grid = *window.DBGrid1;
     int dialogs = 0;
@@ -610,11 +617,7 @@ TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)
 TEST_F(AttendanceWindows, MonthGridTakesTypedEndTimes)
 {
     TWdawam_mon &window = show<TWdawam_mon>();
-    window.Edit1->setText(s("5"));
-    ASSERT_TRUE(window.numberLeft());
-    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
-    window.firstDayLeft();
-    ASSERT_TRUE(window.fill());
+    ASSERT_TRUE(fillApril(window));
     Platform::Dataset &month = workers->Qwdawam_mon;
     m_messages.clear();
 
