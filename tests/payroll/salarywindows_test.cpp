@@ -24,7 +24,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "tests/core/businessfixture.h"
-#include "tests/support/keyboardwalk.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"

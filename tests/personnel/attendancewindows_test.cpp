@@ -18,7 +18,7 @@
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datatimeedit.h"
 #include "tests/core/businessfixture.h"
-#include "tests/support/keyboardwalk.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -364,7 +364,8 @@ TEST_F(AttendanceWindows, OneEscLeavesTheRatePromptOfADay)
         SCOPED_TRACE(way.name);
         prompt.shown = 0;
         TestSupport::pressKey(Qt::Key_F6);
-        TestSupport::typeKeys(s("02042024\r6"));
+        TestSupport::typeKeys(s("02042024\r"));
+        TestSupport::typeKeys(s("6"));
         TestSupport::pressKey(way.key, way.modifiers);
         EXPECT_EQ(prompt.shown, 1);
         EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل سعر صرف العملة الأجنبية (أكبر من صفر)"));

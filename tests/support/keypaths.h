@@ -1,20 +1,19 @@
 #pragma once
 
-// A window walked by keys alone in a test, as a person at it does: keys pressed and text typed
-// on whatever control has the keyboard when they come, where the keyboard is afterwards, and the
-// way Enter or Tab takes through the window. One set of routines for every window test, instead
-// of helpers of each window's own.
+// The keyboard paths of the window tests: keys pressed and text typed on whatever control has
+// the keyboard, as a person at the window does, and where the keyboard lands afterwards. A test
+// walks a window by keys alone through these and checks the control reached, instead of giving
+// each window its own helpers.
 //
-//   TestSupport::pressKey(Qt::Key_F6);
-//   EXPECT_EQ(TestSupport::nearestName(QApplication::focusWidget()), QStringLiteral("pdate1"));
-//   TestSupport::typeKeys(QStringLiteral("5\r"));
-//   ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.DBEdit23))
+//   TestSupport::pressKey(Qt::Key_Tab);
+//   ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.DbeVpc))
 //       << TestSupport::focusName();
-//   EXPECT_EQ(TestSupport::focusPath(Qt::Key_Return, 3), expectedNames);
+//   TestSupport::typeKeys(QStringLiteral("16"));
+//   TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);   // the next page
 //
-// Every routine runs the event loop afterwards (settle), so that the moves a window makes from
-// its focus handlers have taken place. A key that opens a modal window returns once that window
-// has closed: act on it with whenModal (windowtesting.h), or escapeModal below, before pressing.
+// Every function runs the event loop afterwards (settle), so that focus moves queued by the
+// window have taken place. A key that opens a modal window returns once that window has closed:
+// act on it with whenModal (windowtesting.h) before pressing.
 
 #include "tests/support/windowtesting.h"
 
@@ -31,8 +30,8 @@
 
 namespace TestSupport {
 
-// The control that has the keyboard: the focus widget, else the active window (nullptr when no
-// window of the program is active).
+// The control that has the keyboard: the focus widget, or the active window when no control
+// has the focus (nullptr when no window of the program is active).
 inline QWidget *keyboardTarget()
 {
     if (QWidget *focus = QApplication::focusWidget())
@@ -40,8 +39,8 @@ inline QWidget *keyboardTarget()
     return QApplication::activeWindow();
 }
 
-// Whether the keyboard is in `widget` or in a control inside it (a grid's cell editor, the line
-// of a date box).
+// Whether the control with the keyboard is `widget` or lies inside it (a grid's cell editor,
+// the line edit of a date box, a control on a page).
 inline bool focusIsIn(const QWidget *widget)
 {
     for (const QWidget *focus = QApplication::focusWidget(); focus; focus = focus->parentWidget())
@@ -50,8 +49,8 @@ inline bool focusIsIn(const QWidget *widget)
     return false;
 }
 
-// The object name of `widget`, or of its nearest named parent (a cell editor, the line inside a
-// date box); empty for nullptr.
+// The object name of `widget`, or of its nearest named parent when it has none (a cell editor,
+// the line edit inside a date box); empty for nullptr.
 inline QString nearestName(const QWidget *widget)
 {
     for (; widget; widget = widget->parentWidget())
@@ -60,8 +59,8 @@ inline QString nearestName(const QWidget *widget)
     return QString();
 }
 
-// Where the keyboard is, for a failed expectation's message: the control's name, its class and
-// its window's class, or "nothing".
+// The control with the keyboard for a failed expectation's message: its name (nearestName),
+// its class and the class of its window, or "nothing" when no control has the keyboard.
 inline std::string focusName()
 {
     const QWidget *focus = QApplication::focusWidget();
@@ -73,16 +72,8 @@ inline std::string focusName()
         .toStdString();
 }
 
-// Waits until the keyboard is in `widget` or a control inside it (a window just shown is
-// activated by the window system a moment later); true when it got there within `ms`.
-inline bool waitForKeyboardIn(const QWidget *widget, int ms = 2000)
-{
-    for (QDeadlineTimer deadline(ms); !focusIsIn(widget) && !deadline.hasExpired();)
-        QTest::qWait(5);
-    return focusIsIn(widget);
-}
-
-// Presses and releases `key` on the control that has the keyboard, then runs the event loop.
+// Presses and releases `key` with `modifiers` on the control that has the keyboard, then runs
+// the event loop. Nothing when no window of the program is active.
 inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     if (QWidget *target = keyboardTarget())
@@ -90,8 +81,9 @@ inline void pressKey(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifi
     settle();
 }
 
-// Types `text` key by key, each on the control that has the keyboard when it comes; '\r' is
-// Enter and '\t' Tab, letters outside ASCII arrive as their text. Runs the event loop after.
+// Types `text` key by key, each key on the control that has the keyboard when it comes (the
+// first key typed on a grid opens the cell's editor and the others reach the editor); letters
+// outside ASCII arrive as their text. '\r' is Enter and '\t' Tab. Runs the event loop after.
 inline void typeKeys(const QString &text)
 {
     for (const QChar c : text) {
@@ -104,13 +96,13 @@ inline void typeKeys(const QString &text)
             QTest::keyClick(target, Qt::Key_Tab);
         else
             typeText(target, QString(c));
-        settle();
     }
+    settle();
 }
 
-// Presses `key` until the keyboard is in `target`, at most `maxPresses` times; true when it got
-// there (at once when it is there already). Stops early when the keyboard comes back to where
-// it started or no control has it.
+// Presses `key` until the control with the keyboard is `target` or lies inside it, at most
+// `maxPresses` times; true when it got there (at once when it is there already). Ends early
+// when the keyboard comes back to where it started, or no control has it.
 inline bool pressUntilFocusIn(Qt::Key key, const QWidget *target, int maxPresses = 60,
                               Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -126,8 +118,9 @@ inline bool pressUntilFocusIn(Qt::Key key, const QWidget *target, int maxPresses
     return focusIsIn(target);
 }
 
-// The names (nearestName) of the controls the keyboard is in after each of `presses` presses
-// of `key`: the way the key takes through the window.
+// The object names of the controls the keyboard is on after each of `presses` presses of `key`
+// (nearestName), for a test that checks or
+// shows the way the keys take through a window.
 inline QStringList focusPath(Qt::Key key, int presses,
                              Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
@@ -137,6 +130,15 @@ inline QStringList focusPath(Qt::Key key, int presses,
         path << nearestName(QApplication::focusWidget());
     }
     return path;
+}
+
+// Waits until the keyboard is in `widget` or a control inside it (a window just shown is
+// activated by the window system a moment later); true when it got there within `ms`.
+inline bool waitForKeyboardIn(const QWidget *widget, int ms = 2000)
+{
+    for (QDeadlineTimer deadline(ms); !focusIsIn(widget) && !deadline.hasExpired();)
+        QTest::qWait(5);
+    return focusIsIn(widget);
 }
 
 // Leaves the next modal window of class W that shows with Esc pressed on its keyboard, as a
