@@ -76,7 +76,7 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     DBEdit1->setLatinInput(true);
     DBEdit2 = edit("DBEdit2", "GDesc", "اسم المجموعة", 0, 2);
     DBEdit2->setMaxLength(50);
-    DBEdit3 = edit("DBEdit3", "GPaht", "المسار", 1, 0);
+    DBEdit3 = edit("DBEdit3", "GFolder", "المسار", 1, 0);
     Platform::showPathLeftToRight(DBEdit3);
     DBEdit4 = edit("DBEdit4", "GDrive", "الحاوية", 1, 2);
     DBEdit4->setMaxLength(1);
@@ -100,10 +100,10 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm1f.TGroups);
-    wwDBGrid1->setColumns({s("GCode"), s("GDesc"), s("GPaht"), s("GDrive")});
+    wwDBGrid1->setColumns({s("GCode"), s("GDesc"), s("GFolder"), s("GDrive")});
     const struct { const char *field; const char *title; int width; } titles[] = {
         {"GCode", "رقم المجموعة", 110}, {"GDesc", "اسم المجموعة", 300},
-        {"GPaht", "المسار", 200}, {"GDrive", "الحاوية", 70},
+        {"GFolder", "المسار", 200}, {"GDrive", "الحاوية", 70},
     };
     for (const auto &title : titles) {
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));

@@ -221,7 +221,9 @@ sqlite3_stmt *prepareBare(sqlite3 *db, const char *sql)
 // The month's rows computed from the sources read with SQLite alone, each source once for
 // every employee, grouped by employee: attendance sums (amounts, overtime and absence hours
 // from their "hh:mm:ss" texts, all-day overtime), paid and unpaid leave days, advances, the
-// first penalty and reward of the month, the chart's balances; the income tax from the tax
+// first penalty and reward of the month, the first open loan (which comes before the loan
+// account), the chart's balances; the loans the rows deduct from re-balanced; the income tax
+// from the tax
 // table read once; every column the program writes, by one insert per row, in one
 // transaction. The rules are those the generated company needs: monthly and daily employees,
 // paid locally or in the income-tax currency at 3.5, no allowances, no health insurance, no
@@ -257,6 +259,9 @@ void BareMonth(benchmark::State &state)
     sqlite3_stmt *const rewards = prepare(
         "SELECT num, aMNT, AMNT2 FROM MKAFAT WHERE pyear = 2024 AND pmonth = 4 "
         "ORDER BY num DESC, SerNo DESC");
+    sqlite3_stmt *const loans = prepare(
+        "SELECT WNum, QNum, KistAm, StillAm FROM WQard WHERE StillAm > 0 "
+        "ORDER BY WNum DESC, QNum DESC");
     sqlite3_stmt *const balances = prepare("SELECT MS_NUM, MS_LBAL FROM Facmast");
     sqlite3_stmt *const settings = prepare(
         "SELECT REDPC + COALESCE(medical_pay, 0) FROM WTAX2 ORDER BY rowid LIMIT 1");
@@ -270,10 +275,11 @@ void BareMonth(benchmark::State &state)
         "WR_PAYAM, WR_PAYAM2, WR_MINTOT, WR_MINTOT2, WR_RATBDAY, WR_RATBDAY2, WR_RATBTYP, "
         "wr_holdaycount, wr_curcode, USER_NO, wr_others, wr_others2, WR_OVTHR, WR_ABSHR, "
         "wr_CurPrice, WR_IncTax, WR_Class, WR_UnPHolAm, WR_UnPHolAm2, WR_TASAM, WR_TASAM2, "
-        "WR_HWDAYS) VALUES (?1, ?2, 4, 2024, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13, "
-        "?14, ?15, ?16, ?17, ?18, 0, 0, ?19, ?20, 0, 0, ?21, ?22, ?23, ?24, ?25, ?26, ?27, ?28, "
-        "?29, ?30, ?31, ?32, ?33, 1, 0, 0, ?34, ?35, ?36, ?37, 0, ?38, ?39, ?25, ?26, ?40)");
-    sqlite3_stmt *const statements[] = {people, days, leave, advances, penalties, rewards,
+        "WR_HWDAYS, WR_QardNo) VALUES (?1, ?2, 4, 2024, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
+        "?12, ?13, ?14, ?15, ?16, ?17, ?18, 0, 0, ?19, ?20, 0, 0, ?21, ?22, ?23, ?24, ?25, ?26, "
+        "?27, ?28, ?29, ?30, ?31, ?32, ?33, 1, 0, 0, ?34, ?35, ?36, ?37, 0, ?38, ?39, ?25, ?26, "
+        "?40, ?41)");
+    sqlite3_stmt *const statements[] = {people, days, leave, advances, penalties, rewards, loans,
                                         balances, settings, brackets, insert};
     const double rate = 3.5;
     auto twin = [rate](double amount) { return round2(amount / rate); };
@@ -293,6 +299,8 @@ void BareMonth(benchmark::State &state)
         bool rewarded = false;
         double reward = 0;
         double reward2 = 0;
+        sqlite3_int64 loanNumber = 0;   // the first open loan, which comes before the account
+        double instalment = 0;
     };
     const QByteArray deduction = s("خصم").toUtf8();
     for (auto _ : state) {
@@ -336,6 +344,12 @@ void BareMonth(benchmark::State &state)
             f.reward2 = sqlite3_column_type(rewards, 2) == SQLITE_NULL
                 ? f.reward / rate : sqlite3_column_double(rewards, 2);
         }
+        while (sqlite3_step(loans) == SQLITE_ROW) {
+            Sources &f = of(loans);
+            f.loanNumber = sqlite3_column_int64(loans, 1);
+            f.instalment = std::min(sqlite3_column_double(loans, 2),
+                                    sqlite3_column_double(loans, 3));
+        }
         std::unordered_map<double, double> balance;
         while (sqlite3_step(balances) == SQLITE_ROW)
             balance.emplace(sqlite3_column_double(balances, 0),
@@ -359,10 +373,12 @@ void BareMonth(benchmark::State &state)
             const double fixed = sqlite3_column_double(people, 7) + f.penalty;
             const double reward1 = f.rewarded ? f.reward : 0;
             const double reward2 = f.rewarded ? f.reward2 : 0;
-            double loan = 0;
-            if (const auto found = balance.find(sqlite3_column_double(people, 9));
-                found != balance.end())
-                loan = std::min(sqlite3_column_double(people, 10), std::max(found->second, 0.0));
+            double loan = f.instalment;
+            if (f.loanNumber == 0)
+                if (const auto found = balance.find(sqlite3_column_double(people, 9));
+                    found != balance.end())
+                    loan = std::min(sqlite3_column_double(people, 10),
+                                    std::max(found->second, 0.0));
             double owing = 0;
             double owed = 0;
             if (const auto found = balance.find(number); found != balance.end())
@@ -424,7 +440,14 @@ void BareMonth(benchmark::State &state)
             sqlite3_bind_double(insert, 27, deductions);
             sqlite3_bind_double(insert, 28, deductions2);
             sqlite3_bind_double(insert, 29, dayWage);
-            sqlite3_bind_double(insert, 30, sqlite3_column_double(people, 6));
+            // The daily wage in the second currency: a monthly row's from its basic amount,
+            // another's from the employee file (his own, else his daily wage at the rate).
+            const double ownWage2 = sqlite3_column_double(people, 6);
+            sqlite3_bind_double(insert, 30,
+                                type == 1        ? round2(basic2 / 30)
+                                : ownWage2 != 0  ? ownWage2
+                                : second         ? daily
+                                                 : round2(daily / rate));
             sqlite3_bind_int(insert, 31, type);
             sqlite3_bind_int(insert, 32, unpaidLeave);
             sqlite3_bind_int(insert, 33, second ? sqlite3_column_int(people, 3) : 1);
@@ -435,10 +458,22 @@ void BareMonth(benchmark::State &state)
             sqlite3_bind_double(insert, 38, unpaid);
             sqlite3_bind_double(insert, 39, twin(unpaid));
             sqlite3_bind_int(insert, 40, f.allDayOvertime);
+            if (f.loanNumber != 0)
+                sqlite3_bind_int64(insert, 41, f.loanNumber);
+            else
+                sqlite3_bind_null(insert, 41);
             if (sqlite3_step(insert) != SQLITE_DONE)
                 state.SkipWithError(sqlite3_errmsg(db));
             sqlite3_reset(insert);
         }
+        // The loans the rows deduct from, re-balanced from the salary rows.
+        sqlite3_exec(db,
+                     "UPDATE WQard SET PayedAm = (SELECT Total(WR_GARAM) FROM WRATB "
+                     "WHERE WR_QardNo = WQard.QNum), StillAm = ifnull(QAmnt, 0) - (SELECT "
+                     "Total(WR_GARAM) FROM WRATB WHERE WR_QardNo = WQard.QNum), "
+                     "LPayDate = date('now') WHERE QNum IN (SELECT WR_QardNo FROM WRATB "
+                     "WHERE WR_QardNo > 0)",
+                     nullptr, nullptr, nullptr);
         for (sqlite3_stmt *statement : statements)
             sqlite3_reset(statement);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);

@@ -107,6 +107,15 @@ void fillReadyChart(const QString &companyFilePath)
         company.execute(QStringLiteral(
             "UPDATE Accnts SET acno = (SELECT ready.acno FROM ReadyChart.AccntsTabt ready "
             "WHERE ready.no = Accnts.no) WHERE no IN (SELECT no FROM ReadyChart.AccntsTabt)"));
+        // A scanner works at the till from the first day: the sales documents show the barcode
+        // column, and the point of sale's item panel has a group to put items in.
+        company.execute(QStringLiteral("UPDATE Counters SET ShowOrgnNo = 1 WHERE Counter_No IN "
+                                       "(1, 2)"));
+        company.execute(QStringLiteral("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, "
+                                       "M_ShowInMenu, M_CUR, M_BBAL, M_LBAL) "
+                                       "VALUES (:number, :name, 0, 0, 1, 1, 0, 0)"),
+                        {{QStringLiteral("number"), ReadyItemGroup},
+                         {QStringLiteral("name"), QString::fromUtf8(ReadyItemGroupName)}});
         tx.commit();
     }
     company.detach(QStringLiteral("ReadyChart"));

@@ -34,12 +34,21 @@ QString referenceFile(const char *fileName);
 // written, so the share folder may be read-only.
 void createCompanyFile(const QString &path, const QDate &today = QDate::currentDate());
 
-// Gives the company file at `companyFilePath` the ready chart of accounts of "Templates.mdb" in
-// one transaction: its accounts (AcMastTabt) become the company's chart, and the fixed accounts
-// that sales and purchase bills, their returns, vouchers, cheques, bills of exchange, discounts
-// and VAT post to are set to accounts of that chart (AccntsTabt); the other roles stay as they
-// were. Throws DatabaseError (a missing templates database, a chart that already holds one of
-// the accounts), the file then unchanged.
+// The item group a company given the ready chart starts with: a group item shown in the menu
+// of the point of sale and the restaurant, which the items put under it (M_FLW) appear in.
+inline constexpr double ReadyItemGroup = 1;
+inline constexpr const char *ReadyItemGroupName = "أصناف عامة";
+
+// Makes the company file at `companyFilePath` ready for its first documents, in one transaction:
+// the ready chart of accounts of "Templates.mdb" (AcMastTabt) becomes the company's chart; every
+// fixed account the ready chart has an account for (AccntsTabt: the bills and their returns,
+// vouchers, cheques, bills of exchange, discounts, VAT, the restaurant's service, salesmen's
+// commissions, the salaries' income tax, the stock count, the final accounts and the
+// depreciation) is set to it, the other roles staying as they were; the sales bills and their
+// returns show the items' barcode column (Counters.ShowOrgnNo), so that the point of sale takes
+// a scanner; and the item group ReadyItemGroup is added. Meant for a new company file: throws
+// DatabaseError (a missing templates database, a chart or an item file that already holds one
+// of the rows), the file then unchanged.
 void fillReadyChart(const QString &companyFilePath);
 
 // Makes sure the users database exists at `path`, copying the reference users database (with

@@ -2,6 +2,8 @@
 
 #include "businessrules_p.h"
 
+#include "platform/connection.h"
+
 namespace Core {
 
 using namespace Rules;
@@ -60,6 +62,21 @@ double GetChequeAccount()
     default:
         return 0;
     }
+}
+
+QString FixedAccountPlace(Platform::Connection &company, int role)
+{
+    const QString caption =
+        company.scalar(text("SELECT \"desc\" FROM Accnts WHERE no = :role"), {{text("role"), role}})
+            .toString()
+            .trimmed();
+    return text("يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «")
+        + (caption.isEmpty() ? QString::number(role) : caption) + text("»");
+}
+
+QString FixedAccountPlace(int role)
+{
+    return FixedAccountPlace(module().connection(), role);
 }
 
 } // namespace Core

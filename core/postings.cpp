@@ -92,13 +92,21 @@ double lineAmount(const char *column, const QString &what)
     return amount;
 }
 
-// The account of fixed role `role`, refusing a role that is not set.
+// Refuses with `message` and, on the next line, where fixed role `role` is set.
+[[noreturn]] void refuseFixedAccount(const QString &message, int role)
+{
+    refuse(message + QLatin1Char('\n') + FixedAccountPlace(role));
+}
+
+// The account of fixed role `role`, refusing a role that is not set or whose account the chart
+// lacks.
 double requireFixedAccount(int role)
 {
     const double account = FixedAccount(role);
     if (account <= 0)
-        refuse(text("خطأ : لم يحدد الحساب الثابت رقم ") + QString::number(role));
-    requireAccount(account, QString());
+        refuseFixedAccount(text("خطأ : لم يحدد الحساب الثابت رقم ") + QString::number(role), role);
+    if (!accountExists(account))
+        refuseFixedAccount(text("خطأ : لم أجد الحساب ") + numberText(account), role);
     return account;
 }
 
@@ -220,7 +228,8 @@ void addCommission(TAcntKaed &kaed)
         return;
     const double account = double(dm.CommissionAccount);
     const double salesman = billNumber("Bl_SaleMan");
-    requireAccount(account, QString());
+    if (!accountExists(account))
+        refuseFixedAccount(text("خطأ : لم أجد الحساب ") + numberText(account), 22);
     requireAccount(salesman, QString());
     addPair(kaed, account, salesman, commission.document, commission.local,
             text(" عمولة تسويق"));
@@ -413,7 +422,7 @@ void AddBillItemLines(int side, int role, TAcntKaed &kaed)
         const bool allowed = type == 1 || type == 4 || type == 11 || type == 20;
         const double account = FixedAccount(allowed ? 20 : 21);
         if (!accountExists(account))
-            refuse(text("خطأ : لم أجد ح/الخصم "));
+            refuseFixedAccount(text("خطأ : لم أجد ح/الخصم "), allowed ? 20 : 21);
         addSingleLine(kaed, account, allowed ? Debit : Credit, -remaining, std::nullopt);
     }
 }
@@ -571,7 +580,7 @@ void addFuelSaleLines(TAcntKaed &kaed)
     if (parts.discount != 0) {
         const double discount = FixedAccount(20);
         if (!accountExists(discount))
-            refuse(text("خطأ : لم أجد ح/الخصم "));
+            refuseFixedAccount(text("خطأ : لم أجد ح/الخصم "), 20);
         addSingleLine(kaed, discount, parts.discount > 0 ? Debit : Credit,
                       std::abs(parts.discount), std::abs(billNumber("Bl_redam")),
                       text("خصم فاتورة محروقات ") + numberText(billNumber("Bl_num")));
@@ -798,7 +807,7 @@ void PostVoucherEntry(TAcntKaed &kaed)
     if (billNumber("Bl_redam") > 0) {
         const double discount = double(dm.DiscountAccount);
         if (!accountExists(discount))
-            refuse(text("خطأ : لم أجد ح/الخصم "));
+            refuseFixedAccount(text("خطأ : لم أجد ح/الخصم "), type == 57 ? 20 : 21);
         if (receipt)
             addPair(kaed, discount, party, billNumber("Bl_redam2"), billNumber("Bl_redam"),
                     discountText);

@@ -123,6 +123,15 @@ void TDm1F::defineDatasets()
     TGroupOptions.addLookupField(s("MainInventName"), s("MainInvNum"), &INVENTORY, s("INVN_NO"),
                                  s("INVN_DESC"));
     TGroups.afterPost = [this](Platform::Dataset &d) { TGroupsAfterPost(d); };
+    // The folder a company's file is in: the data folder of its drive. Groups.GPaht keeps what
+    // was stored when the company was made ("C:\DafatirDB" for a company of the companies
+    // window), which users databases made elsewhere hold too.
+    TGroups.addCalculatedField(s("GFolder"), Platform::FieldType::Text, 255);
+    TGroups.onCalcFields = [](Platform::Dataset &d) {
+        d.field(s("GFolder"))
+            .setValue(QDir::toNativeSeparators(
+                Platform::Paths::dataRootOfDrive(d.field(s("GDrive")).asString())));
+    };
     TUsers.beforePost = [this](Platform::Dataset &d) { TUsersBeforePost(d); };
     TUsers.beforeDelete = [this](Platform::Dataset &d) { TUsersBeforeDelete(d); };
 }

@@ -157,7 +157,9 @@ void TGroupUserSelF::DoSql()
         Platform::Dataset &users = m_dm1f.TUsers;
         if (!users.isActive())
             users.open();
-        if (text.isEmpty() && users.locate(s("Code"), m_dm1f.CurUserCode))
+        const bool proposed =
+            text.isEmpty() && !m_proposed.isEmpty() && list.locate(s("GCode"), m_proposed);
+        if (text.isEmpty() && !proposed && users.locate(s("Code"), m_dm1f.CurUserCode))
             list.locate(s("GCode"), users.field(s("lgroup")).asString());
     } catch (const Platform::AppError &error) {
         m_loading = false;

@@ -26,8 +26,12 @@ public:
     TGroupUserSelF(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent = nullptr);
     ~TGroupUserSelF() override;
 
-    // Loads the list for the search text; with no text it opens on the company the user
-    // opened last.
+    // The company the list opens on instead of the one the user opened last (a caller that
+    // knows which company the user is about to choose); empty: the last one.
+    void setProposedCompany(const QString &code) { m_proposed = code; }
+
+    // Loads the list for the search text; with no text it opens on the proposed company, or
+    // else on the company the user opened last.
     void DoSql();
     // Opens the company of the current row (nothing without one). A missing company file shows
     // "تأكد من وجود بيانات مسبقة عن هذه المجموعة" with the expected path and keeps the window;
@@ -67,4 +71,5 @@ private:
     bool m_groupOpened = false;
     QString m_groupName;
     bool m_loading = false;
+    QString m_proposed;
 };

@@ -2,6 +2,7 @@
 
 #include "documentrules_p.h"
 
+#include "core/fixedaccounts.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -69,7 +70,8 @@ std::optional<QString> BillFixedAccountNotice(int type)
     const QString roleName = roleRow.value(1).toString();
     const QChar lineBreak = QLatin1Char('\n');
     if (account == 0)
-        return text("رقم ح/المبيعات غير مسجل في الحسابات الثابتة");
+        return text("رقم ح/المبيعات غير مسجل في الحسابات الثابتة") + lineBreak
+            + Core::FixedAccountPlace(db, role);
     Platform::Statement chart(db, text("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a"));
     chart.bind({{text("a"), account}});
     if (!chart.next())

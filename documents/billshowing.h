@@ -25,8 +25,9 @@ int BillFixedRole(int type);
 
 // The notice shown when the bill window opens on `type`, nullopt when there is nothing to say
 // (no role row, or the role's account exists and the type already has documents): the role's
-// account is empty; it is missing from the chart; or, while the type has no document yet, the
-// account that will be posted to. A notice never stops the window from opening.
+// account is empty (with where the role is set, Core::FixedAccountPlace); it is missing from the
+// chart; or, while the type has no document yet, the account that will be posted to. A notice
+// never stops the window from opening.
 std::optional<QString> BillFixedAccountNotice(int type);
 
 // The balance of account `account` as displayed: MS_LBAL for local-currency account currency

@@ -16,6 +16,7 @@ constexpr Topic Topics[] = {
     {"TMenuForm", "500"},
     // Companies, users and their rights.
     {"TGroupsf", "2000"},
+    {"TGroupOptnsf", "groupoptions"},
     {"TUsersF", "5000"},
     {"TFinDetF", "5001"},
     // Accounts, currencies, vouchers and cheques.
@@ -35,7 +36,9 @@ constexpr Topic Topics[] = {
     // Bills, dispatches and customs declarations.
     {"Tbillform", "610"},
     {"TBayanF", "610"},
-    {"TPetrSaleBilF", "610"},
+    {"TSaleBilF", "pointofsale"},
+    {"TRestSaleBilF", "restaurant"},
+    {"TPetrSaleBilF", "fuelsale"},
     {"TIrsFrm", "710"},
     // Windows without a help context number of their own.
     {"Tpasswf", "login"},
@@ -45,6 +48,7 @@ constexpr Topic Topics[] = {
     {"TFrmMain", "notebook"},
     {"TUpgradDbF", "upgrade"},
     {"Twdawam", "attendance"},
+    {"TWdawam_mon", "monthlyattendance"},
     {"TImportWDawamF", "clockimport"},
     {"Twholday", "leave"},
     {"TWSalfiatF", "advances"},
@@ -64,6 +68,9 @@ constexpr Topic Topics[] = {
     {"TWWORKERS", "employees"},
     {"TWRatbAllCalcF", "payroll"},
     {"Twratbcalc", "payroll"},
+    {"TWNewReportF", "personnelreports"},
+    {"Twend_service", "endofservice"},
+    {"Taccntoptions", "payrolloptions"},
 };
 
 QStringView withoutNamespace(QStringView className)

@@ -10,6 +10,7 @@
 
 #include <QLocale>
 
+#include <algorithm>
 #include <utility>
 
 namespace Payroll {
@@ -33,6 +34,10 @@ double repaidBySalaries(Platform::Connection &connection, qint64 loan)
                                "WHERE WR_QardNo = :q"), {{s("q"), loan}}).toDouble();
 }
 
+// PayedAm of a WQard row: what the salary rows naming it deducted.
+const char *const RepaidSql =
+    "(SELECT COALESCE(Sum(WR_GARAM), 0) FROM WRATB WHERE WR_QardNo = WQard.QNum)";
+
 // The key of the row being posted, -1 for a new one.
 qint64 ownKey(Platform::Dataset &d, const char *keyColumn)
 {
@@ -45,6 +50,28 @@ qint64 ownKey(Platform::Dataset &d, const char *keyColumn)
 qint64 nextLoanNumber(Platform::Connection &connection)
 {
     return connection.scalar(s("SELECT COALESCE(max(QNum), 0) + 1 FROM WQard")).toLongLong();
+}
+
+void rebalanceLoans(Platform::Connection &connection, const QList<qint64> &loans)
+{
+    constexpr qsizetype Width = 500;
+    Platform::TransactionGuard tx(connection);
+    for (qsizetype at = 0; at < loans.size(); at += Width) {
+        const qsizetype count = std::min(Width, loans.size() - at);
+        QStringList places;
+        for (qsizetype i = 0; i < count; ++i)
+            places << QLatin1Char('?') + QString::number(i + 2);
+        Platform::Statement update(connection,
+                                   s("UPDATE WQard SET PayedAm = ") + s(RepaidSql)
+                                       + s(", StillAm = COALESCE(QAmnt, 0) - ") + s(RepaidSql)
+                                       + s(", LPayDate = ?1 WHERE QNum IN (")
+                                       + places.join(s(", ")) + QLatin1Char(')'));
+        update.bindAt(1, QDate::currentDate());
+        for (qsizetype i = 0; i < count; ++i)
+            update.bindAt(int(i) + 2, loans.at(at + i));
+        update.execute();
+    }
+    tx.commit();
 }
 
 std::optional<LoanBalance> rebalanceLoan(Platform::Connection &connection, qint64 loan)

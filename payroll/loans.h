@@ -30,6 +30,10 @@ qint64 nextLoanNumber(Platform::Connection &connection);
 // exist.
 std::optional<LoanBalance> rebalanceLoan(Platform::Connection &connection, qint64 loan);
 
+// rebalanceLoan of each of `loans` (the loans a run of many salary rows deducts from), a few
+// hundred loans a statement, in one transaction (a savepoint inside the caller's).
+void rebalanceLoans(Platform::Connection &connection, const QList<qint64> &loans);
+
 // The loan re-balance of the personnel data module: rebalanceLoan, then the loan list re-read
 // and "احتساب القرض" with the employee, the loan and the repaid amount shown (held while a
 // HeldLoanMessages exists). A salary save or delete calls it inside its own transaction.

@@ -55,6 +55,24 @@ bool hasRow(TDM_WORKERS &workers, qint64 number, int year, int month, qint64 exc
         .isValid();
 }
 
+bool paidInSecondCurrency(const SalaryRowValues &row)
+{
+    return !row.employeeNull("w_curcode") && row.employeeInt("w_curcode") != 1;
+}
+
+// The daily wage in the second currency that a new row starts with: the employee file's own
+// (W_RATBDY2) when it holds one; no window fills it, so otherwise the daily wage W_RATBDY, which
+// is in the employee's salary currency, as it reads in the second currency at `rate`.
+double secondDailyWage(const SalaryRowValues &row, double rate)
+{
+    if (const double own = row.employeeFloat("W_RATBDY2"); own != 0)
+        return own;
+    const double daily = row.employeeFloat("W_RATBDY");
+    if (paidInSecondCurrency(row))
+        return daily;
+    return rate > 0 ? Platform::roundTo(daily / rate, 2) : 0.0;
+}
+
 // The employee file's values that a new row copies.
 void copyEmployee(SalaryRowValues &row, const SalaryPeriod &period, double rate)
 {
@@ -73,12 +91,7 @@ void copyEmployee(SalaryRowValues &row, const SalaryPeriod &period, double rate)
                  row.employeeNull("w_curcode") ? QVariant(1) : row.employeeValue("w_curcode"));
     row.setValue("WR_IncTax", row.employeeBool("W_INTAX"));
     row.setValue("WR_RATBDAY", row.employeeFloat("W_RATBDY"));
-    row.setValue("WR_RATBDAY2", row.employeeFloat("W_RATBDY2"));
-}
-
-bool paidInSecondCurrency(const SalaryRowValues &row)
-{
-    return !row.employeeNull("w_curcode") && row.employeeInt("w_curcode") != 1;
+    row.setValue("WR_RATBDAY2", secondDailyWage(row, rate));
 }
 
 // The daily wages of a monthly employee: his salary over the month's work days.
@@ -427,8 +440,7 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
         if (progress)
             progress(done, total);
     }
-    for (qint64 loan : loans)
-        rebalanceLoan(db, loan);
+    rebalanceLoans(db, loans);
     tx.commit();
     if (workers.WQard.isActive() && !workers.WQard.isEditing())
         workers.WQard.requery();

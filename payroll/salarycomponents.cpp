@@ -467,29 +467,32 @@ void applyEmployeeAccount(TDM_WORKERS &workers, SalaryRowValues &values, Calcula
 double applyLoanInstalment(TDM_WORKERS &workers, SalaryRowValues &values, Calculation calculation)
 {
     const Row row{workers, values};
-    const qint64 account = row.values.employeeLongLong("W_SOLAC");
     const PeriodSources::Figures *sources = sourcesFor(workers);
-    if (account < 1) {
-        LoanRow loan;
-        if (sources) {
-            const auto found = sources->loans.constFind(row.number());
-            if (found == sources->loans.cend())
-                return 0;
-            loan = found.value();
-        } else {
-            Platform::Statement open(row.db(), s("SELECT QNum, KistAm, StillAm FROM WQard "
-                                                 "WHERE WNum = :n AND StillAm > 0 "
-                                                 "ORDER BY QNum LIMIT 1"));
-            open.bind({{s("n"), row.number()}});
-            if (!open.next())
-                return 0;
-            loan = {open.value(0), open.value(1), open.value(2)};
-        }
-        const double owed = loan.owed.toDouble();
-        row.set("WR_QardNo", loan.number.toLongLong());
-        row.set("WR_GARAM", std::min(loan.instalment.toDouble(), owed));
+    // A loan entered in the loans window comes first, whether or not the employee file names a
+    // loans account: its instalment is what the row deducts and the loan's balance follows the
+    // row. Only without an open loan does the loans account's balance give the instalment.
+    std::optional<LoanRow> open;
+    if (sources) {
+        const auto found = sources->loans.constFind(row.number());
+        if (found != sources->loans.cend())
+            open = found.value();
+    } else {
+        Platform::Statement first(row.db(), s("SELECT QNum, KistAm, StillAm FROM WQard "
+                                              "WHERE WNum = :n AND StillAm > 0 "
+                                              "ORDER BY QNum LIMIT 1"));
+        first.bind({{s("n"), row.number()}});
+        if (first.next())
+            open = LoanRow{first.value(0), first.value(1), first.value(2)};
+    }
+    if (open) {
+        const double owed = open->owed.toDouble();
+        row.set("WR_QardNo", open->number.toLongLong());
+        row.set("WR_GARAM", std::min(open->instalment.toDouble(), owed));
         return owed;
     }
+    const qint64 account = row.values.employeeLongLong("W_SOLAC");
+    if (account < 1)
+        return 0;
     auto readAccount = [&row, account]() -> std::optional<AccountRow> {
         Platform::Statement read(row.db(), s("SELECT MS_CUR, MS_LBAL, MS_LBAL2 FROM Facmast "
                                              "WHERE MS_NUM = :a"));

@@ -98,9 +98,10 @@ void applyHealthInsurance(TDM_WORKERS &workers);
 // decimals. Then the advances dated in the period are added to WR_SALAM.
 void applyEmployeeAccount(TDM_WORKERS &workers, Calculation calculation);
 
-// The loan instalment: the employee's open loan (WR_QardNo, WR_GARAM = the instalment or what
-// is still owed when less), or the instalment of his loan account W_SOLAC. Returns the balance
-// the one-employee window shows.
+// The loan instalment: the employee's open loan of the loans window (WR_QardNo, WR_GARAM = the
+// instalment or what is still owed when less), whether or not his file names a loans account;
+// without one, the instalment of his loans account W_SOLAC (W_SOLKST against its balance).
+// Returns the balance the one-employee window shows.
 double applyLoanInstalment(TDM_WORKERS &workers, Calculation calculation);
 
 // The absence of a monthly employee hired inside the period: the days from the period's first

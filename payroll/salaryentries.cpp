@@ -4,6 +4,7 @@
 
 #include "core/currencyrates.h"
 #include "core/datasettransaction.h"
+#include "core/fixedaccounts.h"
 #include "core/journalwriter.h"
 #include "core/tdatamodule1.h"
 #include "personnel/personnelrights.h"
@@ -242,6 +243,10 @@ QVariant incomeTaxAccount(Platform::Connection &db)
 
 
 
+// The ready chart's "سلف وقروض الموظفين": where an instalment goes when the employee file names
+// no loans account of its own.
+constexpr double EmployeeLoansAccount = 1206;
+
 QDate entryDate(const SalaryRow &row)
 {
     if (row.rowClass == 1)
@@ -360,10 +365,16 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
     if (row[WR_GARAM2] > 0 || row[WR_GARAM] > 0) {
         bool isNumber = false;
         loan = row.loanAccount.toLongLong(&isNumber);
-        if (!isNumber || loan == 0) {
+        if (!isNumber)
             loan = 0;
-            refusals << s("ح/قرض الموظف غير مسجل");
-        }
+        // A loan of the loans window for an employee whose file names no loans account goes to
+        // the chart's employees' loans account.
+        if (loan == 0 && accountCurrency(db, EmployeeLoansAccount))
+            loan = EmployeeLoansAccount;
+        if (loan == 0)
+            refusals << s("ح/قرض الموظف غير مسجل") + QLatin1Char('\n')
+                    + s("سجل حساب القرض في ملف الموظف، أو أضف الحساب 1206 "
+                        "\"سلف وقروض الموظفين\" إلى ملف الحسابات");
     }
     const double employeeAccount = double(row.number);
     const std::optional<int> projectCurrency = accountCurrency(db, project);
@@ -384,7 +395,8 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
         taxAccount = incomeTaxAccount(db).toDouble();
         taxCurrency = accountCurrency(db, taxAccount);
         if (!taxCurrency)
-            refusals << s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات");
+            refusals << s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات") + QLatin1Char('\n')
+                    + Core::FixedAccountPlace(db, 14);
     }
     if (!refusals.isEmpty())
         return {};

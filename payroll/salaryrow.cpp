@@ -226,6 +226,8 @@ void rowTotals(TDM_WORKERS &workers, SalaryRowValues &row)
                                              row.asDate("WR_BgDate"));
         const double dailyWage = Platform::roundTo(value("WR_BASAM") / divisor, 2);
         set("WR_RATBDAY", dailyWage);
+        // The same wage in the second currency, which that currency's payslip prints.
+        set("WR_RATBDAY2", Platform::roundTo(value("WR_BASAM2") / divisor, 2));
         const double unpaid = Platform::roundTo(row.asInt("wr_holdaycount") * dailyWage, 2);
         set("WR_UnPHolAm", unpaid);
         set("WR_UnPHolAm2", unpaid > 0 ? Platform::roundTo(unpaid / rate, 2) : 0.0);

@@ -135,6 +135,8 @@ std::optional<EmployeeRules::Refusal> EmployeeRules::saveRefusal(Platform::Datas
                                                     {{s("k"), own}});
         if (stored.isValid() && stored.toLongLong() != typed.toLongLong())
             return refuse("لا يمكن تغيير رقم موظف مسجل", "W_NUM");
+    } else if (const auto mainAccount = mainAccountRefusal(typed.toLongLong())) {
+        return Refusal{*mainAccount, s("W_NUM")};
     }
 
     const bool monthly = employee.field(s("W_RATBTP")).asInt() == 1;
@@ -247,6 +249,61 @@ bool EmployeeRules::accountMissing(qint64 number) const
     if (!m_connection.scalar(s("SELECT 1 FROM Facmast LIMIT 1")).isValid())
         return false;
     return !accountName(number).has_value();
+}
+
+std::optional<qint64> EmployeeRules::employeesGroup() const
+{
+    const QVariant usual = m_connection.scalar(
+        s("SELECT f.MS_FLW FROM WORKER w JOIN Facmast f ON f.MS_NUM = w.W_NUM "
+          "WHERE ifnull(f.MS_FLW, 0) > 0 GROUP BY f.MS_FLW ORDER BY count(*) DESC, f.MS_FLW "
+          "LIMIT 1"));
+    if (usual.isValid() && !usual.isNull())
+        return qint64(usual.toDouble());
+    const QVariant ready = m_connection.scalar(
+        s("SELECT MS_NUM FROM Facmast WHERE MS_DESC = :name ORDER BY MS_NUM LIMIT 1"),
+        {{s("name"), s("ذمم الموظفين")}});
+    if (ready.isValid() && !ready.isNull())
+        return qint64(ready.toDouble());
+    return std::nullopt;
+}
+
+std::optional<QString> EmployeeRules::mainAccountRefusal(qint64 number) const
+{
+    if (!m_connection.scalar(s("SELECT 1 FROM Facmast WHERE MS_FLW = :n LIMIT 1"),
+                             {{s("n"), double(number)}})
+             .isValid())
+        return std::nullopt;
+    const QChar lineBreak = QLatin1Char('\n');
+    QString message = s("الرقم ") + QString::number(number) + s(" حساب رئيسي في ملف الحسابات «")
+        + accountName(number).value_or(QString()) + s("» ولا يكون رقماً لموظف") + lineBreak
+        + s("رقم الموظف هو رقم حسابه في ملف الحسابات، ويكون حساباً تحت حساب الموظفين الرئيسي");
+    const std::optional<qint64> group = employeesGroup();
+    if (!group)
+        return message + lineBreak
+            + s("افتح في ملف الحسابات حساباً رئيسياً للموظفين وأعط كل موظف رقم حساب تحته");
+    message += s(" ") + QString::number(*group) + s(" «") + accountName(*group).value_or(QString())
+        + s("»");
+    // The next numbers after the group's last account that no account and no employee has.
+    const QVariant last =
+        m_connection.scalar(s("SELECT max(MS_NUM) FROM Facmast WHERE MS_FLW = :g"),
+                            {{s("g"), double(*group)}});
+    qint64 candidate = (last.isValid() && !last.isNull()) ? qint64(last.toDouble()) + 1
+                                                          : *group * 100 + 1;
+    constexpr qint64 LargestEmployeeNumber = 999999999;
+    QStringList free;
+    for (; free.size() < 3 && candidate <= LargestEmployeeNumber; ++candidate) {
+        const bool taken =
+            m_connection
+                .scalar(s("SELECT 1 FROM Facmast WHERE MS_NUM = :n UNION ALL "
+                          "SELECT 1 FROM WORKER WHERE W_NUM = :n LIMIT 1"),
+                        {{s("n"), double(candidate)}})
+                .isValid();
+        if (!taken)
+            free.append(QString::number(candidate));
+    }
+    if (!free.isEmpty())
+        message += lineBreak + s("أرقام جديدة متاحة: ") + free.join(s("، "));
+    return message;
 }
 
 std::optional<EmployeeRules::Settings> EmployeeRules::payrollSettings() const

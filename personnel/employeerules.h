@@ -71,7 +71,8 @@ public:
     // saved employee, a changed number; a monthly salary of 0 or empty for salary type 1; a
     // daily wage of 0 or empty; a daily wage above the monthly salary for type 1; no working
     // time; a salary currency that is neither the local nor the income-tax currency; a rent or house exemption above the ceiling of WTAX2. Nothing when
-    // the row may be saved.
+    // the row may be saved. A new employee whose number is a main account of the chart is
+    // refused first after the number checks (mainAccountRefusal).
     std::optional<Refusal> saveRefusal(Platform::Dataset &employee) const;
 
     // Whether an employee other than the row `ownKey` (WORKER rowid, 0 for none) has `number`.
@@ -111,6 +112,17 @@ public:
     std::optional<QString> accountName(qint64 number) const;
     // Whether the chart of accounts has accounts but none numbered `number`.
     bool accountMissing(qint64 number) const;
+
+    // The group account the employees' own accounts are kept under: the parent of most of the
+    // accounts of the employees already in the file, else the ready chart's group "ذمم
+    // الموظفين"; nothing when neither is found.
+    std::optional<qint64> employeesGroup() const;
+    // The message refusing `number` for a new employee because it is a main account of the chart
+    // (one other accounts follow, as 1 "الأصول"): an employee's number is his own account, kept
+    // under the employees' group account (employeesGroup), and new numbers free for him there
+    // ("أرقام جديدة متاحة": the next three after the group's last account that neither an
+    // account nor an employee has). Nothing when `number` is no main account.
+    std::optional<QString> mainAccountRefusal(qint64 number) const;
 
     // The payroll settings row (ratbconst) when it has a positive number of working days a
     // month; nothing otherwise.

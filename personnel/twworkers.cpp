@@ -875,6 +875,11 @@ bool TWWORKERS::numberLeft()
         DbEdit1->setFocus();
         return false;
     }
+    if (const auto mainAccount = rules.mainAccountRefusal(number)) {
+        Platform::messages().showMessage(*mainAccount);
+        DbEdit1->setFocus();
+        return false;
+    }
     Platform::Field &workerName = employees().field(name("W_NAME"));
     if (workerName.asString().trimmed().isEmpty())
         if (const auto account = rules.accountName(number))

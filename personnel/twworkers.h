@@ -22,7 +22,8 @@ class Dataset;
 // The employee file "ملف الموظفين": the window in which employees are added, changed, browsed,
 // printed (the employee card) and deleted, with their picture, service periods and leave
 // balances. It edits DM_WORKERS->TWORKER through data-aware controls and adds the rules that
-// belong to typing: the check of a new number with the name of his account, the proposed daily
+// belong to typing: the check of a new number (refused when it is a main account of the chart,
+// EmployeeRules::mainAccountRefusal) with the name of his account, the proposed daily
 // wage, the working time of the schedule, the marital-status and tax-exemption fields. What a
 // save writes (the employee, his service periods and his leave balances, in one transaction)
 // and what it must pass are the employee rules run by the table (Personnel::EmployeeRules): a

@@ -6,6 +6,7 @@
 #include "accounting/tdmac.h"
 #include "core/balances.h"
 #include "core/datasettransaction.h"
+#include "core/fixedaccounts.h"
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
@@ -691,6 +692,8 @@ FinalAccounts::Result FinalAccounts::buildAccountsPage(Page page, Context &conte
         result.note = s(account.unset);
     else if (!context.hasAccount(number))
         result.note = s(account.unread);
+    if (!result.note.isEmpty())
+        result.note += QLatin1Char('\n') + Core::FixedAccountPlace(context.company(), account.role);
     writeAccounts(page, context.chart, rows);
     return result;
 }
@@ -789,7 +792,8 @@ FinalAccounts::Result FinalAccounts::buildAccumulated(Context &context)
     Result result;
     const std::vector<AccountRow> rows = accumulatedRows(context, result);
     if (!context.roleRows.contains(AccumulatedRole))
-        result.note = s("رقم ح/مجمعات الاهلاك غير مسجل");
+        result.note = s("رقم ح/مجمعات الاهلاك غير مسجل") + QLatin1Char('\n')
+            + Core::FixedAccountPlace(context.company(), AccumulatedRole);
     writeAccounts(Accumulated, context.chart, rows);
     return result;
 }
@@ -1002,6 +1006,29 @@ bool FinalAccounts::transferToOpeningStock(double total, bool foreign)
     Core::RecalcAccountBalance();
     transaction.commit();
     return true;
+}
+
+QString FinalAccounts::moveToClosingStock(const Result &count, bool foreign)
+{
+    if (count.rows == 0)
+        return s("لا توجد أصناف في الجرد لنقل رصيدها");
+    if (!transferToClosingStock(count.total, foreign))
+        return s("رقم ح/بضاعة آخر المدة غير مسجل") + QLatin1Char('\n')
+            + Core::FixedAccountPlace(m_dataModule.connection(), ClosingStock);
+    return s("تم نقل الرصيد إلى ح/بضاعة آخر المدة");
+}
+
+QString FinalAccounts::moveToOpeningStock(const Result &count, bool foreign)
+{
+    if (count.rows == 0)
+        return s("لا توجد أصناف في الجرد لنقل رصيدها");
+    Platform::Connection &company = m_dataModule.connection();
+    const bool set =
+        company.scalar(s("SELECT ifnull(acno, 0) FROM Accnts WHERE no = 6")).toDouble() >= 1;
+    if (!transferToOpeningStock(count.total, foreign))
+        return s("رقم ح/بضاعة اول المدة غير مسجل") + (set ? s(" في ملف الحسابات") : QString())
+            + QLatin1Char('\n') + Core::FixedAccountPlace(company, OpeningStock);
+    return s("تم نقل الرصيد إلى ح/بضاعة اول المدة  ");
 }
 
 bool FinalAccounts::saveItem(double item, const QVariant &opening, const QVariant &countPrice)

@@ -122,6 +122,16 @@ public:
     // balance (MS_BBAL, or MS_BBAL2 with a foreign currency) of the account of role 6, which is
     // then re-balanced. False when role 6 has no account or the account is missing.
     bool transferToOpeningStock(double total, bool foreign);
+    // The buttons of the count page on the count it shows (`count`, its last build), each
+    // returning what to tell. A count that found no item moves nothing ("لا توجد أصناف في الجرد
+    // لنقل رصيدها"). "نقل الرصيد لبضاعة آخر المدة" moves the total (transferToClosingStock):
+    // "تم نقل الرصيد إلى ح/بضاعة آخر المدة", or, when neither role 12 nor 13 has an account,
+    // "رقم ح/بضاعة آخر المدة غير مسجل" and where role 12 is set. "نقل الرصيد لبضاعة اول المدة "
+    // moves it into the opening balance of role 6 (transferToOpeningStock): "تم نقل الرصيد إلى
+    // ح/بضاعة اول المدة  ", or, with the role unset or its account not in the chart, "رقم
+    // ح/بضاعة اول المدة غير مسجل" (with " في ملف الحسابات" for the latter) and where it is set.
+    QString moveToClosingStock(const Result &count, bool foreign);
+    QString moveToOpeningStock(const Result &count, bool foreign);
     // "تعديل": the opening quantity and count price of `item`, then the item re-balanced.
     // False when there is no such item.
     bool saveItem(double item, const QVariant &opening, const QVariant &countPrice);

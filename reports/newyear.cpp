@@ -5,6 +5,7 @@
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
+#include "platform/field.h"
 #include "platform/paths.h"
 #include "platform/sqlvalue.h"
 
@@ -13,7 +14,10 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QSet>
+
+#include <cmath>
 
 #include <sys/stat.h>
 
@@ -63,6 +67,90 @@ bool sameFile(const QString &first, const QString &second)
     return QDir::cleanPath(a.absoluteFilePath()) == QDir::cleanPath(b.absoluteFilePath());
 }
 
+// The tables the transfers write, by the names the window's captions give them.
+const struct
+{
+    const char *table;
+    const char *caption;
+} TableCaptions[] = {
+    {"Facmast", "ملف الحسابات"},
+    {"Finmast", "ملف الأصناف"},
+    {"INVENTORY", "المخازن"},
+    {"INVMAST", "أرصدة الأصناف في المخازن"},
+    {"Fbills", "الفواتير والمستندات"},
+    {"Checks", "الشيكات"},
+    {"CurTypes", "أنواع العملات"},
+    {"InvTypes", "أنواع الأصناف"},
+    {"UnitsTypes", "أنواع وحدات الأصناف"},
+    {"Accnts", "أرقام الحسابات الثابتة"},
+    {"CashAccnts", "حسابات الصناديق الثابتة"},
+    {"ChecksInAc", "حسابات الشيكات الواردة الثابتة"},
+    {"ChecksBnkIn", "حسابات الشيكات برسم التحصيل الثابتة"},
+    {"ChecksOutAc", "حسابات الشيكات الصادرة الثابتة"},
+    {"BanksAc", "حسابات البنوك الثابتة"},
+    {"Counters", "أرقام وخصائص الفواتير والمستندات"},
+    {"GroupOptions", "الترويسة والتذييل والشعار وخصائص المجموعة"},
+    {"MakerMast", "معادلات التصنيع"},
+    {"MakerDetail", "مواد معادلات التصنيع"},
+    {"SalePrice", "اسعار البيع"},
+    {"WORKER", "ملفات الموظفين والعمال"},
+    {"whol_type", "أنواع الإجازات"},
+    {"WJOB", "المهن"},
+    {"WPROJ", "الأقسام والمشاريع"},
+    {"WTAX", "شرائح ضريبة الدخل"},
+    {"WTAX2", "إعفاءات وثوابت ضريبة الدخل"},
+    {"ratbconst", "ثوابت الرواتب"},
+    {"WBANK", "البنوك"},
+    {"wsotpdt", "فترات خدمة الموظفين"},
+    {"WQard", "قروض الموظفين"},
+    {"WHOLDAY", "إجازات الموظفين والعمال"},
+    {"worker_holday", "أرصدة إجازات الموظفين"},
+    {"WDAWAM", "الدوام"},
+    {"WRATB", "احتساب الرواتب"},
+    {"permission", "الإذونات"},
+    {"MKAFAT", "المكافآت"},
+    {"punsh", "الجزاءات"},
+    {"WLAWRD", "مكافأة نهاية الخدمة"},
+};
+
+// The transfers that write opening balances of accounts.
+bool writesOpenings(Transfer transfer)
+{
+    switch (transfer) {
+    case Transfer::Accounts:
+    case Transfer::AccountBalances:
+    case Transfer::Depreciation:
+    case Transfer::ClosingStock:
+    case Transfer::ProfitAndLoss:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The opening balances of `db`'s chart (schema `schema`) as the opening trial balance sums
+// them: the accounts without sub-accounts, debit above 0.
+Openings openingsOf(Platform::Connection &db, const QString &schema)
+{
+    Openings openings;
+    const QString chart = schema + s(".Facmast");
+    Platform::Statement sums(
+        db, s("SELECT total(CASE WHEN b > 0 THEN b END), total(CASE WHEN b < 0 THEN -b END) "
+              "FROM (SELECT ifnull(f.MS_BBAL, 0) AS b FROM %1 f WHERE f.MS_NUM > 0 "
+              "AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.MS_FLW = f.MS_NUM))").arg(chart));
+    if (sums.next()) {
+        openings.debit = sums.value(0).toDouble();
+        openings.credit = sums.value(1).toDouble();
+    }
+    return openings;
+}
+
+QString amountText(double amount)
+{
+    return Platform::Field::displayTextOf(amount, Platform::FieldType::Float,
+                                          s("###,###,##0.00"));
+}
+
 // The tables a transfer empties in the destination, in order.
 QStringList emptiedTables(Transfer transfer, const Options &options)
 {
@@ -95,7 +183,7 @@ QStringList emptiedTables(Transfer transfer, const Options &options)
             tables << s("WORKER") << s("whol_type") << s("WJOB") << s("WPROJ") << s("WTAX")
                    << s("WTAX2") << s("ratbconst") << s("WBANK");
         if (options.employees)
-            tables << s("wsotpdt");
+            tables << s("wsotpdt") << s("WQard");
         if (options.leave)
             tables << s("WHOLDAY") << s("worker_holday");
         if (options.attendance)
@@ -103,7 +191,7 @@ QStringList emptiedTables(Transfer transfer, const Options &options)
         if (options.salaries)
             tables << s("WRATB");
         if (options.permissionsAndPenalties)
-            tables << s("permission") << s("punsh");
+            tables << s("permission") << s("MKAFAT") << s("punsh");
         if (options.endOfService)
             tables << s("WLAWRD");
         return tables;
@@ -598,6 +686,20 @@ void transferStoredResult(Transfers &t, int sourceRole, bool ownAccount, const c
     t.say(caption);
 }
 
+// The loans still open at the old year's end, each as a loan of what was still owed (the
+// amount less the instalments the old year's salary rows deducted) with its instalment, nothing
+// repaid yet: the new year's salaries repay it.
+void carryOpenLoans(Transfers &t)
+{
+    const QString owed = s("round(ifnull(r.QAmnt, 0) - (SELECT ifnull(sum(w.WR_GARAM), 0) "
+                           "FROM src.WRATB w WHERE w.WR_QardNo = r.QNum), 2)");
+    const QHash<QString, QString> carried{{s("qamnt"), owed},
+                                          {s("payedam"), s("0")},
+                                          {s("stillam"), owed},
+                                          {s("lpaydate"), s("NULL")}};
+    t.insert(s("WQard"), t.common(s("WQard")), owed + s(" > 0"), {}, carried);
+}
+
 void transferPersonnel(Transfers &t, const Options &options)
 {
     struct Group
@@ -614,14 +716,14 @@ void transferPersonnel(Transfers &t, const Options &options)
          {s("whol_type"), s("WJOB"), s("WPROJ"), s("WTAX"), s("WTAX2"), s("ratbconst"),
           s("WBANK")},
          "نقل ثوابت الرواتب (الأقسام والمهن ..الخ)"},
-        {options.employees, {s("wsotpdt")}, {s("WORKER"), s("wsotpdt")},
+        {options.employees, {s("wsotpdt"), s("WQard")}, {s("WORKER"), s("wsotpdt"), s("WQard")},
          "ملفات الموظفين والعمال للسنة الجديدة"},
         {options.leave, {s("WHOLDAY"), s("worker_holday")}, {s("WHOLDAY"), s("worker_holday")},
          "نقل إجازات الموظفين والعمال"},
         {options.attendance, {s("WDAWAM")}, {s("WDAWAM")}, "نقل الدوام "},
         {options.salaries, {s("WRATB")}, {s("WRATB")}, "نقل احتساب الرواتب"},
-        {options.permissionsAndPenalties, {s("permission"), s("punsh")},
-         {s("permission"), s("punsh")}, "نقل الإذونات والمكافآت والجزاءات"},
+        {options.permissionsAndPenalties, {s("permission"), s("MKAFAT"), s("punsh")},
+         {s("permission"), s("MKAFAT"), s("punsh")}, "نقل الإذونات والمكافآت والجزاءات"},
         {options.endOfService, {s("WLAWRD")}, {s("WLAWRD")}, "نقل مكافأة نهاية الخدمة"},
     };
     for (const Group &group : groups) {
@@ -634,8 +736,16 @@ void transferPersonnel(Transfers &t, const Options &options)
                 // Employees the destination lacks; a taken serial is given a new one.
                 t.copyKeepingFreeSerials(table, s("W_SerNo"),
                                          s("r.W_NUM NOT IN (SELECT W_NUM FROM main.WORKER)"));
+            else if (table == s("WQard"))
+                carryOpenLoans(t);
             else
                 t.insert(table, t.common(table));
+            if (table == s("WRATB"))
+                // The old year's salary rows are its history: the loans the new year carries
+                // start again from what was still owed, so none of those rows counts as a
+                // repayment of them.
+                t.db().execute(s("UPDATE main.WRATB SET WR_QardNo = NULL "
+                                 "WHERE WR_QardNo IS NOT NULL"));
             t.step();
         }
         t.say(group.caption);
@@ -805,14 +915,59 @@ SidesCheck checkSides(const Sides &sides)
     return check;
 }
 
+namespace {
+
+// Why the old year's result cannot be carried: its final accounts keep it with the account of
+// fixed role 9, which the old year lacks.
+QString resultRefusal(Platform::Connection &db)
+{
+    const QVariant account = db.scalar(s("SELECT acno FROM src.Accnts WHERE no = 9"));
+    if (account.isValid() && !account.isNull() && account.toDouble() != 0)
+        return {};
+    return s("ح/ارباح وخسائر/الإيرادات والمصروفات غير مسجل") + QLatin1Char('\n')
+        + s("نتيجة السنة القديمة غير محفوظة فيها: افتح المجموعة القديمة وشغل «الحسابات "
+            "الختامية»، وسجل في صفحة «الأرباح والخسائر» رقم ح/الأرباح والخسائر ليحفظ فيه ربح "
+            "السنة أو خسارتها، ثم اضغط هذا الزر مرة أخرى");
+}
+
+// Why the accounts must wait for the currency types: a currency of the old year's accounts
+// that the new year lacks, or names otherwise.
+QString currencyRefusal(Platform::Connection &db)
+{
+    QStringList missing;
+    Platform::Statement currencies(
+        db, s("SELECT c.Cur_Code, c.Cur_Desc FROM src.CurTypes c WHERE c.Cur_Code IN "
+              "(SELECT DISTINCT ifnull(MS_CUR, 1) FROM src.Facmast) AND NOT EXISTS "
+              "(SELECT 1 FROM main.CurTypes d WHERE d.Cur_Code = c.Cur_Code "
+              "AND ifnull(d.Cur_Desc, '') = ifnull(c.Cur_Desc, '')) ORDER BY c.Cur_Code"));
+    while (currencies.next())
+        missing << QString::number(currencies.value(0).toLongLong()) + QLatin1Char(' ')
+                + currencies.value(1).toString();
+    if (missing.isEmpty())
+        return {};
+    return s("نقل ملف أنواع العملات (قبل نقل ملف الحسابات)") + QLatin1Char('\n')
+        + s("عملات حسابات المجموعة القديمة غير موجودة في المجموعة الجديدة: ")
+        + missing.join(s("، ")) + QLatin1Char('\n')
+        + s("اضغط «نقل ملف أنواع العملات (قبل نقل ملف الحسابات)» في صفحة «ثوابت وخصائص ..» "
+            "ثم أعد نقل ملف الحسابات");
+}
+
+} // namespace
+
 QString refusal(Transfer transfer, const Options &options, const QString &sourceFile,
                 const QString &destinationFile)
 {
-    if (transfer != Transfer::Accounts || !options.replaceAccounts)
+    if (transfer != Transfer::Accounts && transfer != Transfer::ProfitAndLoss)
         return {};
     Platform::Connection db(s("NewYearCheck"));
     db.openReadOnly(destinationFile);
     db.attachReadOnly(sourceFile, s(SourceAlias));
+    if (transfer == Transfer::ProfitAndLoss)
+        return resultRefusal(db);
+    if (const QString currencies = currencyRefusal(db); !currencies.isEmpty())
+        return currencies;
+    if (!options.replaceAccounts)
+        return {};
     QStringList accounts;
     Platform::Statement used(
         db, s("SELECT DISTINCT n FROM (SELECT Tr_Num AS n FROM main.AcTran "
@@ -855,8 +1010,8 @@ QString emptyingQuestion(const QList<Emptying> &emptying)
 {
     QString text = s("سيتم حذف السجلات الموجودة في المجموعة الجديدة من الجداول التالية:");
     for (const Emptying &table : emptying)
-        text += QLatin1Char('\n') + table.table + s(" : ") + QString::number(table.rows)
-            + s(" سجل");
+        text += QLatin1Char('\n') + tableCaption(table.table) + s(" : ")
+            + QString::number(table.rows) + s(" سجل");
     return text + QLatin1Char('\n') + s("هل تريد المتابعة ؟");
 }
 
@@ -879,6 +1034,8 @@ Result run(Transfer transfer, const Options &options, const Sides &sides,
     {
         Platform::TransactionGuard tx(db);
         runOn(transfers, transfer, options);
+        if (writesOpenings(transfer))
+            result.openings = openingsOf(db, s("main"));
         if (progress && !progress(stepsOf(transfer), stepsOf(transfer)))
             throw Cancelled{};
         tx.commit();
@@ -886,22 +1043,61 @@ Result run(Transfer transfer, const Options &options, const Sides &sides,
     return result;
 }
 
+double Openings::difference() const
+{
+    return std::round((debit - credit) * 100) / 100;
+}
+
+QString tableCaption(const QString &table)
+{
+    for (const auto &entry : TableCaptions)
+        if (table.compare(s(entry.table), Qt::CaseInsensitive) == 0)
+            return s(entry.caption);
+    return table;
+}
+
+QString openingsWarning(const Openings &openings)
+{
+    const double difference = openings.difference();
+    if (difference == 0)
+        return {};
+    return s("الأرصدة الافتتاحية في المجموعة الجديدة غير متوازنة: المدين ")
+        + amountText(openings.debit) + s(" والدائن ") + amountText(openings.credit)
+        + s("، الفرق ") + amountText(std::abs(difference)) + QLatin1Char('\n')
+        + s("نتيجة السنة القديمة (الربح أو الخسارة) تنقل بزر «إظهار أرباح وخسائر/إيرادات "
+            "ومصروفات » في صفحة «ثوابت وخصائص ..» بعد تشغيل الحسابات الختامية للسنة القديمة، "
+            "وبضاعة آخر المدة بزر «نقل رصيد بضاعة آخر المدة لأول المدة»");
+}
+
 QString resultText(const Result &result)
 {
     QStringList lines = result.messages;
+    if (result.openings) {
+        const QString warning = openingsWarning(*result.openings);
+        if (!warning.isEmpty())
+            lines << warning;
+    }
     if (!result.rowsPerTable.isEmpty()) {
         lines << s("عدد السجلات المنقولة:");
         for (const auto &[table, rows] : result.rowsPerTable)
-            lines << table + s(" : ") + QString::number(rows);
+            lines << tableCaption(table) + s(" : ") + QString::number(rows);
     }
     if (result.skippedDocuments > 0)
         lines << s("مستندات موجودة في المجموعة الجديدة لم تنقل: ")
                 + QString::number(result.skippedDocuments);
     if (result.renumbered > 0)
         lines << s("سجلات أعطيت أرقاماً متسلسلة جديدة: ") + QString::number(result.renumbered);
-    if (!result.missingColumns.isEmpty())
+    if (!result.missingColumns.isEmpty()) {
+        // "table.column" or "table (why)": the table by its caption.
+        QStringList missing;
+        for (const QString &entry : result.missingColumns) {
+            const qsizetype end = entry.indexOf(QRegularExpression(s("[. ]")));
+            missing << (end < 0 ? tableCaption(entry)
+                                : tableCaption(entry.left(end)) + entry.mid(end));
+        }
         lines << s("أعمدة في المجموعة القديمة لا توجد في الجديدة ولم تنقل: ")
-                + result.missingColumns.join(s("، "));
+                + missing.join(s("، "));
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

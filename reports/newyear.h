@@ -104,6 +104,16 @@ struct Emptying
     qint64 rows = 0;
 };
 
+// The destination's opening balances (MS_BBAL of the accounts without sub-accounts, in the
+// local currency), as its opening trial balance sums them.
+struct Openings
+{
+    double debit = 0;
+    double credit = 0;
+    // Debit less credit, to the local currency's cent: 0 when they balance.
+    double difference() const;
+};
+
 // What a transfer did.
 struct Result
 {
@@ -112,7 +122,13 @@ struct Result
     QStringList messages;                         // the steps' captions, in order
     int skippedDocuments = 0;   // documents already in the destination (type, number, account)
     int renumbered = 0;         // documents, cheques or employees given a new serial
+    // After a transfer that writes opening balances: the destination's openings as it left them.
+    std::optional<Openings> openings;
 };
+
+// The Arabic name of a table the transfers write, as the window's captions name it (the table's
+// own name for one they do not).
+QString tableCaption(const QString &table);
 
 // Thrown when the progress callback asked to stop; nothing was written.
 struct Cancelled
@@ -155,7 +171,10 @@ bool userMayOpen(Platform::Connection &usersDatabase, const QString &userCode,
                  const QString &companyCode);
 
 // Why `transfer` with `options` must not run on these files (empty when it may): replacing the
-// chart while the destination's entry lines or documents use accounts the source lacks.
+// chart while the destination's entry lines or documents use accounts the source lacks; moving
+// the accounts before the currency types their currencies need ("نقل ملف أنواع العملات (قبل
+// نقل ملف الحسابات)"); carrying the old year's result while the old year has no profit-and-loss
+// account of its final accounts (fixed role 9) holding it.
 QString refusal(Transfer transfer, const Options &options, const QString &sourceFile,
                 const QString &destinationFile);
 
@@ -173,8 +192,15 @@ QString emptyingQuestion(const QList<Emptying> &emptying);
 Result run(Transfer transfer, const Options &options, const Sides &sides,
            const Progress &progress = {});
 
-// The sentence that reports a finished transfer: its messages and the rows per table.
+// The sentence that reports a finished transfer: its messages, what it left out of balance in
+// the destination's openings and where the old year's result is carried from, and the rows per
+// table (tables by their Arabic names).
 QString resultText(const Result &result);
+
+// What a transfer that left the destination's openings out of balance says: by how much, and
+// that the old year's result is carried by "إظهار أرباح وخسائر/إيرادات ومصروفات " (and its
+// closing stock by "نقل رصيد بضاعة آخر المدة لأول المدة"). Empty when they balance.
+QString openingsWarning(const Openings &openings);
 
 // A verified copy of the destination taken with the online backup before the first transfer:
 // <backup root>/<code>/<yyyymmdd>/<code>-<hhmmss>-new-year.mdb. Returns the copy's path, or

@@ -978,17 +978,12 @@ void TAcFinalF::openCard()
 
 void TAcFinalF::closingStockClick()
 {
-    if (EdCountTotal->text().isEmpty())
-        return;
-    m_engine.transferToClosingStock(m_result.total, options().foreign);
+    Platform::messages().showMessage(m_engine.moveToClosingStock(m_result, options().foreign));
 }
 
 void TAcFinalF::openingStockClick()
 {
-    if (EdOpeningStock->text().trimmed().isEmpty())
-        return;
-    if (m_engine.transferToOpeningStock(m_result.total, options().foreign))
-        Platform::messages().showMessage(s("تم نقل الرصيد إلى ح/بضاعة اول المدة  "));
+    Platform::messages().showMessage(m_engine.moveToOpeningStock(m_result, options().foreign));
 }
 
 void TAcFinalF::editItemClick()

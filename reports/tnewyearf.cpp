@@ -3,6 +3,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tgroupuserself.h"
+#include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <atomic>
+#include <utility>
 
 TNewYearF *NewYearF = nullptr;
 
@@ -308,6 +310,42 @@ void TNewYearF::showEvent(QShowEvent *event)
     if (DataModule1 && DataModule1->ScreenWidth == 800)
         setWindowState(windowState() | Qt::WindowMaximized);
     PageControl1->setCurrentIndex(0);
+    // The year being closed is normally the company the user works in.
+    if (!std::exchange(m_shown, true) && m_source.code.isEmpty())
+        if (const std::optional<Company> current = currentCompany())
+            setSource(*current);
+}
+
+std::optional<Company> TNewYearF::currentCompany() const
+{
+    if (!Dm1F || Dm1F->CurGroupCode.isEmpty() || !Dm1F->ADOAccnt.isOpen())
+        return std::nullopt;
+    return Company{Dm1F->CurGroupCode, Dm1F->CurGroupName, Dm1F->ADOAccnt.path()};
+}
+
+QString TNewYearF::companyAfter(const QString &code) const
+{
+    if (!Dm1F || !Dm1F->ADOGroupsUsers.isOpen())
+        return {};
+    QStringList codes;
+    try {
+        Platform::Statement list(Dm1F->ADOGroupsUsers,
+                                 s("SELECT Groups.GCode FROM Groups INNER JOIN GroupsUsers "
+                                   "ON Groups.GCode = GroupsUsers.GCode "
+                                   "WHERE GroupsUsers.UCode = :u ORDER BY Groups.GCode"));
+        list.bind({{s("u"), Dm1F->CurUserCode}});
+        while (list.next())
+            codes << list.value(0).toString();
+    } catch (const Platform::AppError &) {
+        return {};
+    }
+    const qsizetype at = codes.indexOf(code);
+    for (qsizetype step = 1; step <= codes.size(); ++step) {
+        const QString next = codes.at((at + step) % codes.size());
+        if (next != code)
+            return next;
+    }
+    return {};
 }
 
 Options TNewYearF::options() const
@@ -347,11 +385,12 @@ Options TNewYearF::options() const
     return options;
 }
 
-bool TNewYearF::chooseCompany(Company *company)
+bool TNewYearF::chooseCompany(Company *company, const QString &proposed)
 {
     if (!Dm1F || !DataModule1)
         return false;
     TGroupUserSelF selection(*Dm1F, *DataModule1, this);
+    selection.setProposedCompany(proposed);
     selection.exec();
     if (!selection.groupOpened())
         return false;
@@ -363,15 +402,27 @@ bool TNewYearF::chooseCompany(Company *company)
 
 void TNewYearF::Button1Click()
 {
+    QString proposed = m_source.code;
+    if (proposed.isEmpty())
+        if (const std::optional<Company> current = currentCompany())
+            proposed = current->code;
     Company chosen;
-    if (chooseCompany(&chosen))
+    if (chooseCompany(&chosen, proposed))
         setSource(chosen);
 }
 
 void TNewYearF::Button2Click()
 {
+    QString proposed = m_destination.code;
+    if (proposed.isEmpty()) {
+        QString source = m_source.code;
+        if (source.isEmpty())
+            if (const std::optional<Company> current = currentCompany())
+                source = current->code;
+        proposed = companyAfter(source);
+    }
     Company chosen;
-    if (chooseCompany(&chosen))
+    if (chooseCompany(&chosen, proposed))
         setDestination(chosen);
 }
 

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <optional>
+
 class QCheckBox;
 class QGroupBox;
 class QLineEdit;
@@ -14,7 +16,9 @@ class QTabWidget;
 
 // The new fiscal year "سنة مالية جديدة": the user picks the old company (source) and the new one
 // (destination) through the company selection, which also makes each the program's current
-// company, and runs the transfers of the seven pages. Every start button waits for both
+// company, and runs the transfers of the seven pages. The window first shows the company open in
+// the program as the source; the selection proposes it for the source and the next company of
+// the user's list for the destination. Every start button waits for both
 // companies. Before a transfer the window refuses what the engine refuses, asks about tables it
 // empties and about a fiscal year that does not follow the old one, and makes a verified backup
 // of the new company before the first; the transfer runs off the window's thread with progress
@@ -76,8 +80,14 @@ private:
     QWidget *constantsPage();
     QWidget *personnelPage();
     QPushButton *startButton(const char *name, Reports::NewYear::Transfer transfer);
-    // Asks the company selection; fills `company` when one was opened.
-    bool chooseCompany(Reports::NewYear::Company *company);
+    // Asks the company selection, opening on company `proposed`; fills `company` when one was
+    // opened.
+    bool chooseCompany(Reports::NewYear::Company *company, const QString &proposed);
+    // The company open in the program, when there is one.
+    std::optional<Reports::NewYear::Company> currentCompany() const;
+    // The company after `code` in the user's list of companies (the first other one after the
+    // last); empty when the user has no other.
+    QString companyAfter(const QString &code) const;
     // After a choice: checks the two sides; a refused or declined pair forgets `side`.
     void sidesChanged(Reports::NewYear::Company *side, QLineEdit *code, QLineEdit *name);
     void enableButtons();
@@ -88,6 +98,7 @@ private:
     Reports::NewYear::Company m_destination;
     QString m_backedUp;   // the destination file whose backup was made
     bool m_running = false;
+    bool m_shown = false;
 };
 
 // The window's instance while it is open.

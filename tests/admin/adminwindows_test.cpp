@@ -216,29 +216,41 @@ TEST_F(AdminWindowsTest, ANewCompanyCanBeAbandonedWithCancelUntilItsCodeIsAccept
     window.close();
 }
 
-// A company's folder reads left to right in the list and in its box, its slashes at its ends;
-// the company's name keeps the window's direction.
+// A company's folder is the folder its file is in, for the first company as for one the
+// companies window made (whose row keeps the stored "C:\DafatirDB"); it reads left to right in
+// the list and in its box, its slashes at its ends; the company's name keeps the window's
+// direction.
 TEST_F(AdminWindowsTest, TheCompaniesWindowShowsTheFolderLeftToRight)
 {
     TGroupsf window(*dm1f, *dm);
     activate(window);
-    ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("1")));
-    const QString folder = dm1f->TGroups.field(s("GPaht")).asString();
-    ASSERT_TRUE(folder.startsWith(QLatin1Char('/')) || folder.at(1) == QLatin1Char(':'))
-        << folder.toStdString();
+    window.BNewClick();
+    typeInto(window.DBEdit1, s("7"));
+    pressTab();
+    typeInto(window.DBEdit2, s("شركة النور"));
+    window.BsaveClick();
+    ASSERT_EQ(users("SELECT GPaht FROM Groups WHERE GCode = '7'").toString(), s("C:\\DafatirDB"));
     Platform::DataGrid &list = *window.wwDBGrid1;
-    const int row = dm1f->TGroups.currentRow();
-    const auto look = [&](const char *field) {
-        return TestSupport::gridCellLook(list,
-                                         list.model()->index(row, list.columnOfField(s(field))));
-    };
-    EXPECT_EQ(look("GPaht").text, folder);
-    EXPECT_EQ(look("GPaht").direction, Qt::LeftToRight);
-    EXPECT_EQ(look("GDesc").direction, Qt::RightToLeft);
-    EXPECT_EQ(window.DBEdit3->text(), folder);
-    EXPECT_EQ(window.DBEdit3->layoutDirection(), Qt::LeftToRight);
-    EXPECT_TRUE(window.DBEdit3->alignment() & Qt::AlignRight);
-    EXPECT_EQ(window.DBEdit2->layoutDirection(), Qt::RightToLeft);
+    for (const char *code : {"1", "7"}) {
+        SCOPED_TRACE(code);
+        ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s(code)));
+        QApplication::processEvents();
+        const QString folder = QDir::toNativeSeparators(
+            QFileInfo(QDir(root).filePath(s(code) + s(".mdb"))).absolutePath());
+        ASSERT_TRUE(QFileInfo::exists(QDir(folder).filePath(s(code) + s(".mdb"))));
+        const int row = dm1f->TGroups.currentRow();
+        const auto look = [&](const char *field) {
+            return TestSupport::gridCellLook(
+                list, list.model()->index(row, list.columnOfField(s(field))));
+        };
+        EXPECT_EQ(look("GFolder").text, folder);
+        EXPECT_EQ(look("GFolder").direction, Qt::LeftToRight);
+        EXPECT_EQ(look("GDesc").direction, Qt::RightToLeft);
+        EXPECT_EQ(window.DBEdit3->text(), folder);
+        EXPECT_EQ(window.DBEdit3->layoutDirection(), Qt::LeftToRight);
+        EXPECT_TRUE(window.DBEdit3->alignment() & Qt::AlignRight);
+        EXPECT_EQ(window.DBEdit2->layoutDirection(), Qt::RightToLeft);
+    }
     screenshot(window, s("groups-folder.png"));
     window.close();
 }

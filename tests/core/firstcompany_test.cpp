@@ -4,6 +4,8 @@
 #include "core/fixedaccounts.h"
 #include "platform/connection.h"
 
+#include <iterator>
+
 // The company the program makes on its first run: the ready chart of accounts with the fixed
 // accounts its documents post to, so that a newcomer's first bills and vouchers save and post
 // balanced entries without any set-up. Only an item is added, as a newcomer adds one in the
@@ -36,24 +38,72 @@ TEST_F(FirstCompanyTest, TheReadyChartAndItsFixedAccounts)
     const int ready = templates.scalar(s("SELECT count(*) FROM AcMastTabt")).toInt();
     EXPECT_GT(ready, 0);
     EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), ready);
-    const struct { int role; double account; } roles[] = {
-        {1, CashBox}, {2, SalesAccount}, {3, SalesReturns}, {4, PurchasesAccount},
-        {5, PurchaseReturnsAccount}, {7, VatAccount}, {10, ChequesIn}, {11, 220201},
-        {20, DiscountAllowed}, {21, 4201}, {23, 120403}, {24, 220202},
+    // Every role the ready chart has an account for, with the account of the chart whose name
+    // says what the role is for.
+    const struct { int role; double account; const char *name; } roles[] = {
+        {1, CashBox, "الصندوق الرئيسي"},
+        {2, SalesAccount, "المبيعات"},
+        {3, SalesReturns, "مردودات المبيعات"},
+        {4, PurchasesAccount, "المشتريات"},
+        {5, PurchaseReturnsAccount, "مردودات المشتريات"},
+        {6, 5103, "بضاعة أول المدة"},
+        {7, VatAccount, "ضريبة القيمة المضافة"},
+        {8, 3401, "المتاجرة"},
+        {9, 3402, "الأرباح والخسائر"},
+        {10, ChequesIn, "حافظة الشيكات الواردة"},
+        {11, 220201, "شيكات الدفع"},
+        {12, 5104, "بضاعة آخر المدة"},
+        {13, 1205, "المخزون"},
+        {14, 2204, "ضريبة الدخل المقتطعة"},
+        {15, 13, "مجمع الإهلاك"},
+        {16, 5401, "أقساط الإهلاك"},
+        {18, 120102, "صندوق نقاط البيع"},
+        {19, 4202, "إيرادات خدمة المطعم"},
+        {20, DiscountAllowed, "الخصم المسموح به"},
+        {21, 4201, "الخصم المكتسب"},
+        {22, 5302, "عمولات مندوبي المبيعات"},
+        {23, 120403, "كمبيالات برسم القبض"},
+        {24, 220202, "كمبيالات برسم الدفع"},
     };
     for (const auto &r : roles) {
         SCOPED_TRACE(r.role);
         EXPECT_EQ(Core::FixedAccount(r.role), r.account);
+        EXPECT_EQ(value("SELECT MS_DESC FROM Facmast WHERE MS_NUM = :a", {{s("a"), r.account}})
+                      .toString(),
+                  s(r.name));
         // A leaf of the chart: entries may post to it.
-        EXPECT_EQ(value("SELECT count(*) FROM Facmast WHERE MS_NUM = :a", {{s("a"), r.account}})
-                      .toInt(),
-                  1);
         EXPECT_EQ(value("SELECT count(*) FROM Facmast WHERE MS_FLW = :a", {{s("a"), r.account}})
                       .toInt(),
                   0);
     }
-    // The roles of the final accounts are left for the company to choose.
-    EXPECT_EQ(Core::FixedAccount(9), 0);
+    // The roles the ready chart has no fitting account for stay unset: the debtors and
+    // creditors groups, the counter accounts of notes.
+    for (int role : {25, 26, 51, 52, 53, 54}) {
+        SCOPED_TRACE(role);
+        EXPECT_EQ(Core::FixedAccount(role), 0);
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM Accnts WHERE acno > 0").toInt(), int(std::size(roles)));
+    // The final accounts' sections of the roles they read.
+    const struct { double account; int section; } sections[] = {
+        {5103, 1}, {5104, 1}, {3401, 2}, {3402, 22}, {1205, 12}, {13, 11}, {5401, 2}};
+    for (const auto &a : sections)
+        EXPECT_EQ(value("SELECT MS_TYPE FROM Facmast WHERE MS_NUM = :a", {{s("a"), a.account}})
+                      .toInt(),
+                  a.section) << a.account;
+}
+
+// Ready for a till: the sales bills and their returns show the barcode column, and the item
+// group the point of sale lists is there, as the point of sale reads it.
+TEST_F(FirstCompanyTest, ReadyForTheTill)
+{
+    EXPECT_EQ(value("SELECT group_concat(Counter_No) FROM (SELECT Counter_No FROM Counters "
+                    "WHERE ShowOrgnNo ORDER BY Counter_No)").toString(),
+              s("1,2"));
+    EXPECT_EQ(value("SELECT M_name FROM Finmast WHERE M_NUM = :g AND ifnull(M_FLW, 0) = 0 "
+                    "AND M_ShowInMenu",
+                    {{s("g"), Core::DatabaseFiles::ReadyItemGroup}})
+                  .toString(),
+              s(Core::DatabaseFiles::ReadyItemGroupName));
 }
 
 TEST_F(FirstCompanyTest, FirstDocumentsSaveAndPostBalancedEntries)

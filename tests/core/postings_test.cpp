@@ -60,10 +60,12 @@ TEST_F(PostingTest, ASaveThatCannotBalanceIsRefusedAndWritesNothing)
     const Case cases[] = {
         {"no VAT account", 7,
          {{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_vatam", 15}, {"Bl_pay", 115}},
-         "خطأ : لم يحدد الحساب الثابت رقم 7"},
+         "خطأ : لم يحدد الحساب الثابت رقم 7\n"
+         "يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «ضريبة القيمة المضافة»"},
         {"no discount account", 20,
          {{"Bl_total", 100}, {"Bl_ntotal", 90}, {"Bl_redam", 10}, {"Bl_pay", 90}},
-         "خطأ : لم أجد ح/الخصم "},
+         "خطأ : لم أجد ح/الخصم \n"
+         "يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «الخصم المسموح به»"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -755,14 +757,16 @@ TEST_F(PostingTest, ARefusedSaveNamesWhatIsMissingAndWritesNothing)
              setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 110}});
              setColumn("Bl_expnc3", 10);
          },
-         "خطأ : لم يحدد الحساب الثابت رقم 19"},
+         "خطأ : لم يحدد الحساب الثابت رقم 19\n"
+         "يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «خدمة المطعم»"},
         {"no retail sales account", 1, Customer,
          [this] {
              dm->PostDispatchRetail = true;
              setFixed(18, 0);
              setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100}});
          },
-         "خطأ : لم يحدد الحساب الثابت رقم 18"},
+         "خطأ : لم يحدد الحساب الثابت رقم 18\n"
+         "يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «مبيعات التجزئة»"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -32,8 +32,9 @@ TEST_F(BillShowingTest, TheFixedAccountNoticeNamesTheAccountABillTypePostsTo)
         {"an asset sale posts to sales too", 11, 2, -1, false,
          salesNotice},
         {"a type with bills says nothing", 1, 2, -1, true, std::nullopt},
-        {"an empty role, whatever the type", 2, 3, 0, true,
-         s("رقم ح/المبيعات غير مسجل في الحسابات الثابتة")},
+        {"an empty role, whatever the type, with where the role is set", 2, 3, 0, true,
+         s("رقم ح/المبيعات غير مسجل في الحسابات الثابتة\n"
+           "يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «مردودات المبيعات»")},
         {"a role account missing from the chart", 13, 4, 99999, true, missing},
         {"a type that posts to no fixed account", 20, 0, -1, false, std::nullopt},
     };

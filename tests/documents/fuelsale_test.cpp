@@ -155,7 +155,9 @@ TEST_F(FuelSaleTest, AnEntryThatCannotBalanceIsRefusedWithItsCause)
         {"credit sales above the payable", {{Customer, 600, 2}}, {},
          s("خطأ: المبيعات الآجلة أكبر من مجموع المبيعات")},
         {"a price difference without a discount account", {{Customer, 100, 1.9}},
-         [this] { setFixed(20, 0); }, s("خطأ : لم أجد ح/الخصم ")},
+         [this] { setFixed(20, 0); },
+         s("خطأ : لم أجد ح/الخصم \n"
+           "يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «الخصم المسموح به»")},
         {"a credit customer not in the chart", {{9999, 100, 2}}, {},
          s("خطأ : لم أجد الحساب 9999")},
     };

@@ -380,3 +380,70 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
     dm->LocalDecimals = localDecimals;
     dm->PriceDecimals = priceDecimals;
 }
+
+// The till of the company the first run makes, driven as a newcomer drives it from the README:
+// nothing set in its options, one item put in the ready item group with its barcode.
+class FirstCompanyTill : public PostingTest
+{
+protected:
+    FirstCompanyTill() { firstCompany = Core::FirstCompany::ReadyChart; }
+
+    void SetUp() override
+    {
+        BusinessTest::SetUp();   // the company as the first run left it
+        dm->IsAdmin = true;
+        Documents::registerDocumentWindows();
+        qputenv("DAFATIR_SCANNER", QByteArray());
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_BBAL, M_LBAL, "
+                       "M_orgn, M_slpr1) VALUES (2, 'قلم', 0, 1, 10, 10, '6281000000017', 5)"));
+        if (!dm1f->TGroupOptions.isActive())
+            dm1f->TGroupOptions.open();
+    }
+
+    void TearDown() override
+    {
+        qunsetenv("DAFATIR_SCANNER");
+        PostingTest::TearDown();
+    }
+};
+
+// The sales bill shows the barcode column and the item group lists the item; after New the
+// cashier passes the proposed cash box with Enter twice, scans the item twice (each scan a line
+// of 1), and F8 posts the sale to the cash box and the sales account.
+TEST_F(FirstCompanyTill, AScannerSellsFromTheFirstDay)
+{
+    dm->DocType = 1;
+    dm->DocSide = 1;
+    dm->BrowseMode = true;
+    dm->NewRecordMode = false;
+    bool seen = false;
+    QPointer<QTimer> watch = whenModal<TSaleBilF>([&](TSaleBilF &window) {
+        QApplication::setActiveWindow(&window);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_TRUE(window.WwDbGrid1->isColumnVisible(s("Or_OrigNo")));
+        ASSERT_EQ(window.GroupButtons->buttons().size(), 1);
+        EXPECT_EQ(window.GroupButtons->buttons().first()->text(), s("أصناف عامة"));
+        EXPECT_EQ(window.ItemsGrid->rowCount(), 1);
+
+        // The till's account is the sale's: the sale starts on its lines, ready for a scan.
+        TestSupport::queueKey(Qt::Key_F6);
+        TestSupport::settle();
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), 120102);
+        EXPECT_TRUE(window.WwDbGrid1->hasFocus());
+        EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
+        TestSupport::queueKeys(s("6281000000017\r6281000000017\r"));
+        TestSupport::settle();
+        TestSupport::queueKey(Qt::Key_F8);
+        TestSupport::settle();
+        seen = true;
+        window.close();
+    });
+    Admin::openRegisteredWindow(s("TSaleBilF"), nullptr, 0, s("تسجيل نقطة مبيعات"));
+    delete watch;
+    ASSERT_TRUE(seen);
+    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 2 AND Or_qnt = 1").toInt(), 2);
+    expectLines(value("SELECT Bl_SerNo FROM Fbills").toLongLong(),
+                {{4101, 2, 10}, {120102, 1, 10}});
+    expectBooksAgree();
+}

@@ -12,6 +12,7 @@
 #include "admin/tcopydataf.h"
 #include "admin/tfindetf.h"
 #include "admin/tfrmmain.h"
+#include "admin/tgroupoptnsf.h"
 #include "admin/tgroupsf.h"
 #include "admin/tmenuform.h"
 #include "admin/tupgraddbf.h"
@@ -26,18 +27,24 @@
 #include "documents/texpbillfrm.h"
 #include "documents/tisharf.h"
 #include "documents/tirsfrm.h"
+#include "documents/tpetrsalebilf.h"
 #include "documents/trestsalebilf.h"
+#include "documents/tsalebilf.h"
 #include "help/helpkey.h"
 #include "help/helptopics.h"
 #include "help/helpwindow.h"
+#include "payroll/taccntoptions.h"
+#include "payroll/twend_service.h"
 #include "payroll/twratballcalcf.h"
 #include "payroll/twqardff.h"
 #include "payroll/twratbcalc.h"
 #include "payroll/twsalfiatf.h"
 #include "personnel/timportwdawamf.h"
 #include "personnel/twdawam.h"
+#include "personnel/twdawam_mon.h"
 #include "personnel/twholday.h"
 #include "personnel/twmain.h"
+#include "personnel/twnewreportf.h"
 #include "personnel/twworkers.h"
 #include "reports/tacfinalf.h"
 #include "reports/tacfinbalf.h"
@@ -88,7 +95,14 @@ TEST(WindowTopics, EveryWindowFindsItsSection)
         {&TSarfItemsF::staticMetaObject, "1050"},
         {&TMakerOperF::staticMetaObject, "1060"},
         {&Tbillform::staticMetaObject, "610"},
-        {&TRestSaleBilF::staticMetaObject, "610"},   // the restaurant's bill window
+        {&TRestSaleBilF::staticMetaObject, "restaurant"},   // built on the bill window
+        {&TSaleBilF::staticMetaObject, "pointofsale"},
+        {&TPetrSaleBilF::staticMetaObject, "fuelsale"},
+        {&TGroupOptnsf::staticMetaObject, "groupoptions"},
+        {&TWdawam_mon::staticMetaObject, "monthlyattendance"},
+        {&TWNewReportF::staticMetaObject, "personnelreports"},
+        {&Twend_service::staticMetaObject, "endofservice"},
+        {&Taccntoptions::staticMetaObject, "payrolloptions"},
         {&TBayanF::staticMetaObject, "610"},
         {&TIrsFrm::staticMetaObject, "710"},
         {&Tpasswf::staticMetaObject, "login"},

@@ -445,8 +445,6 @@ TEST_F(SalaryCalculation, TheRunWritesTheRowsTheSalaryWindowSaves)
             ASSERT_EQ(Payroll::startSalaryRow(*workers, n, period), Payroll::RowStart::Started);
             Platform::Dataset &row = workers->TWRATB;
             row.field(s("WR_RATBDAY")).setValue(workers->TWORKER.field(s("W_RATBDY")).asFloat());
-            row.field(s("WR_RATBDAY2"))
-                .setValue(workers->TWORKER.field(s("W_RATBDY2")).asFloat());
             Payroll::calculateSalaryRow(*workers, Payroll::Calculation::AllEmployees, period);
             Payroll::saveSalaryRow(*workers, false);
         }

@@ -1,5 +1,7 @@
 #include "payrollfixture.h"
 
+#include "payroll/payrollprices.h"
+#include "payroll/salarycalculation.h"
 #include "payroll/salaryentries.h"
 #include "core/databasefiles.h"
 #include "platform/connection.h"
@@ -10,36 +12,18 @@
 #include <QTemporaryDir>
 
 #include <cmath>
+#include <optional>
 
-// Project 1 with salary expense account 5101, employees 1 and 2 with their own accounts (1 and
-// 2, local), the loan account 1301, the income-tax account 2201 (role 14), the cash box 1101,
-// a dollar account 1401 and a euro account 1501; the income tax in dollars.
-class SalaryEntries : public PayrollTest
+// Salary rows put straight into WRATB and the lines of the entries they post.
+class SalaryRowsTest : public PayrollTest
 {
 protected:
-    void SetUp() override
+    void addAccount(double account, int currency, std::optional<double> parent = std::nullopt)
     {
-        PayrollTest::SetUp();
-        addCurrency(2, "دولار");
-        addCurrency(3, "يورو");
-        setExampleTax(2);
-        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5101)"));
-        for (const auto &[account, currency] :
-             std::initializer_list<std::pair<double, int>>{{5101, 1}, {1, 1}, {2, 1}, {1301, 1},
-                                                           {2201, 1}, {1101, 1}, {1401, 2},
-                                                           {1501, 3}})
-            addAccount(account, currency);
-        db().execute(s("UPDATE Accnts SET acno = 2201 WHERE no = 14"));
-        addEmployee(1, "سالم");
-        addEmployee(2, "خالد");
-        db().execute(s("UPDATE WORKER SET W_WRKPL = 1, W_SOLAC = '1301'"));
-        workers->TWRATB.open();
-    }
-
-    void addAccount(double account, int currency)
-    {
-        db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'حساب', :c)"),
-                     {{s("a"), account}, {s("c"), currency}});
+        db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR, MS_FLW) "
+                       "VALUES (:a, 'حساب', :c, :p)"),
+                     {{s("a"), account}, {s("c"), currency},
+                      {s("p"), parent ? QVariant(*parent) : QVariant()}});
     }
 
     // A salary row of March 2024 (or `month` of `year`) with its amounts; returns its key.
@@ -94,6 +78,32 @@ protected:
     }
 };
 
+// Project 1 with salary expense account 5101, employees 1 and 2 with their own accounts (1 and
+// 2, local), the loan account 1301, the income-tax account 2201 (role 14), the cash box 1101,
+// a dollar account 1401 and a euro account 1501; the income tax in dollars.
+class SalaryEntries : public SalaryRowsTest
+{
+protected:
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        addCurrency(2, "دولار");
+        addCurrency(3, "يورو");
+        setExampleTax(2);
+        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5101)"));
+        for (const auto &[account, currency] :
+             std::initializer_list<std::pair<double, int>>{{5101, 1}, {1, 1}, {2, 1}, {1301, 1},
+                                                           {2201, 1}, {1101, 1}, {1401, 2},
+                                                           {1501, 3}})
+            addAccount(account, currency);
+        db().execute(s("UPDATE Accnts SET acno = 2201 WHERE no = 14"));
+        addEmployee(1, "سالم");
+        addEmployee(2, "خالد");
+        db().execute(s("UPDATE WORKER SET W_WRKPL = 1, W_SOLAC = '1301'"));
+        workers->TWRATB.open();
+    }
+};
+
 TEST_F(SalaryEntries, AccrualsOfTwoAndFourLines)
 {
     const struct { const char *name; double pay, tax, advances, loan, arrears;
@@ -134,6 +144,90 @@ TEST_F(SalaryEntries, ForeignAccountsTakeTheirOwnCurrency)
     EXPECT_EQ(lines(serial), (QStringList{s("5101 1 2100 0"), s("1 2 2000 500"),
                                           s("2201 2 100 20")}));
     EXPECT_EQ(imbalance(serial, 2), 0);
+}
+
+// A loan typed in the loans window reaches the accrual of a taxed employee: the salary deducts
+// its instalment (also when the employee file names a loans account, whose balance then gives
+// no instalment of its own), the loan's balance follows the saved row, and the entry credits the
+// employee file's loans account, or the chart's employees' loans account 1206 when the file
+// names none; project, employee, loan, tax, balanced.
+TEST_F(SalaryEntries, ALoanOfTheLoansWindowIsDeductedAndPosted)
+{
+    addAccount(1206, 1);
+    Payroll::storePayrollPrice(db(), 2, QDate(2024, 3, 1), 3.5, Payroll::PriceSpan::WholeMonth);
+    db().execute(s("UPDATE WORKER SET W_INTAX = 1, w_salary = 9000, W_SOLKST = 500"));
+    workers->TWORKER.open();
+    workers->MonthWorkDays = 30;
+    const struct { const char *name; QVariant loanAccount; double credited; } cases[] = {
+        {"no loans account in the employee file", QVariant(), 1206},
+        {"the employee file's loans account", s("1301"), 1301},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("DELETE FROM WRATB"));
+        db().execute(s("DELETE FROM WQard"));
+        db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) "
+                       "VALUES (1, 1, '2024-01-01', 1200, 200, 0, 1200)"));
+        db().execute(s("UPDATE WORKER SET W_SOLAC = :a WHERE W_NUM = 1"), {{s("a"), c.loanAccount}});
+        workers->TWORKER.requery();
+        workers->TWRATB.requery();
+        ASSERT_EQ(Payroll::startSalaryRow(*workers, 1, Payroll::SalaryPeriod::ofMonth(2024, 3)),
+                  Payroll::RowStart::Started);
+        EXPECT_DOUBLE_EQ(Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee),
+                         1200);
+        Payroll::saveSalaryRow(*workers, false);
+        const qint64 row = count(s("SELECT WR_SERNO FROM WRATB WHERE WR_NUM = 1"));
+        EXPECT_DOUBLE_EQ(number(s("SELECT WR_GARAM FROM WRATB")), 200);
+        EXPECT_EQ(count(s("SELECT WR_QardNo FROM WRATB")), 1);
+        EXPECT_DOUBLE_EQ(number(s("SELECT StillAm FROM WQard")), 1000);
+        const double pay = number(s("SELECT WR_PAYAM FROM WRATB"));
+        const double tax = number(s("SELECT WR_TAXAM FROM WRATB"));
+        ASSERT_GT(tax, 0);
+
+        const qint64 serial = Payroll::postSalaryAccrual(*workers, row);
+        EXPECT_EQ(lines(serial),
+                  (QStringList{s("5101 1 ") + QString::number(pay + 200 + tax) + s(" 0"),
+                               s("1 2 ") + QString::number(pay) + s(" 0"),
+                               QString::number(c.credited) + s(" 2 200 0"),
+                               s("2201 2 ") + QString::number(tax) + s(" 0")}));
+        EXPECT_EQ(imbalance(serial, 2), 0);
+        EXPECT_DOUBLE_EQ(balance(c.credited), -200);
+        Payroll::cancelSalaryEntry(*workers, row, Payroll::EntryKind::Accrual);
+    }
+    // Neither an account in the employee file nor 1206 in the chart: refused, saying where to
+    // mend it.
+    db().execute(s("DELETE FROM Facmast WHERE MS_NUM = 1206"));
+    db().execute(s("UPDATE WORKER SET W_SOLAC = NULL WHERE W_NUM = 1"));
+    const qint64 row = count(s("SELECT WR_SERNO FROM WRATB WHERE WR_NUM = 1"));
+    try {
+        Payroll::postSalaryAccrual(*workers, row);
+        ADD_FAILURE() << "a loan without an account was posted";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_TRUE(error.userMessage().startsWith(s("ح/قرض الموظف غير مسجل\n")));
+        EXPECT_TRUE(error.userMessage().contains(s("1206")));
+    }
+}
+
+// The accrual credits a dollar employee's account with the payslip's dollar net, which is what
+// the payment proposes and debits: once paid, his account stands at 0 in both currencies (the
+// local net over the day's rate, 3494 / 3.5 = 998.29, would leave 0.04 dollars owing).
+TEST_F(SalaryEntries, ADollarEmployeesAccountIsSettledInBothCurrencies)
+{
+    db().execute(s("UPDATE Facmast SET MS_CUR = 2 WHERE MS_NUM = 1"));
+    db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                   "VALUES (2, '2024-03-31', '12:00:00', 3.5)"));
+    db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
+                   "wr_CurPrice, WR_PAYAM, WR_PAYAM2) "
+                   "VALUES (1, 'موظف', 2024, 3, 0, 2, 3.5, 3494, 998.33)"));
+    const qint64 row = count(s("SELECT MAX(WR_SERNO) FROM WRATB"));
+    const qint64 accrual = Payroll::postSalaryAccrual(*workers, row);
+    EXPECT_EQ(lines(accrual), (QStringList{s("5101 1 3494 0"), s("1 2 3494 998.33")}));
+    const Payroll::PaymentProposal proposal = Payroll::proposedPayment(*workers, row);
+    EXPECT_DOUBLE_EQ(proposal.foreign, 998.33);
+    Payroll::postSalaryPayment(*workers, row, QDate(2024, 4, 2), proposal.local,
+                               proposal.foreign, 1401);
+    EXPECT_DOUBLE_EQ(number(s("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = 1")), 0);
+    EXPECT_NEAR(number(s("SELECT MS_LBAL2 FROM Facmast WHERE MS_NUM = 1")), 0, 1e-9);
 }
 
 TEST_F(SalaryEntries, BalancedToTheUnitWhateverTheLocalDecimals)
@@ -191,9 +285,9 @@ TEST_F(SalaryEntries, RefusalsWriteNothing)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_RCRD1 > 0")), 0);
 }
 
-// A new company, empty or given the ready chart, has no income-tax account (role 14): a salary
-// with tax is then refused with the Arabic message naming that account, one row at a time and in
-// a batch, and nothing is written, not even to an account numbered 0 that the chart holds. The
+// A new empty company has no income-tax account (role 14): a salary with tax is then refused
+// with the Arabic message naming that account and where it is set, one row at a time and in a
+// batch, and nothing is written, not even to an account numbered 0 that the chart holds. The
 // role left empty or missing altogether is refused the same way.
 TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
 {
@@ -201,7 +295,6 @@ TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
     ASSERT_TRUE(folder.isValid());
     const QString company = folder.filePath(s("new.mdb"));
     Core::DatabaseFiles::createCompanyFile(company);
-    Core::DatabaseFiles::fillReadyChart(company);
     QVariant newCompanys;
     {
         Platform::Connection created(s("newcompany"));
@@ -212,11 +305,12 @@ TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
     addAccount(0, 1);
 
     const struct { const char *name; bool row; QVariant account; } cases[] = {
-        {"as a new company has it", true, newCompanys},
+        {"as a new empty company has it", true, newCompanys},
         {"empty", true, QVariant()},
         {"no row", false, QVariant()},
     };
-    const QString refusal = s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات");
+    const QString refusal = s("ح/استقطاع ضريبة الدخل غير مسجل في ملف الحسابات\n"
+                              "يحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «");
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         if (c.row)
@@ -233,7 +327,9 @@ TEST_F(SalaryEntries, AnUnsetTaxAccountRefusesTheTaxedSalary)
         const Payroll::AccrualBatch batch = Payroll::postSalaryAccruals(*workers, {taxed});
         EXPECT_EQ(batch.posted, 0);
         ASSERT_EQ(batch.refused.size(), 1);
-        EXPECT_TRUE(batch.refused.first().contains(refusal));
+        // A batch lists each refusal on one line.
+        EXPECT_TRUE(batch.refused.first().contains(QString(refusal).replace(QLatin1Char('\n'),
+                                                                           QLatin1Char(' '))));
         // Without tax the same employee's salary posts.
         const qint64 untaxed = addRow(1, 1000, 0, 0, 0, 0, 4);
         EXPECT_GT(Payroll::postSalaryAccrual(*workers, untaxed), 0);
@@ -471,4 +567,36 @@ TEST_F(SalaryEntries, TwoProcessesPostingOneRowMakeOneEntry)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcTran")), 2);
     EXPECT_EQ(count(s("SELECT WR_RCRD1 FROM WRATB")),
               count(s("SELECT Dl_SerNo FROM AcDaly WHERE Dl_BType = 251")));
+}
+
+// The office of the company the first run makes, with no account set by hand: project 1 books
+// its salaries to 5201 "الرواتب والأجور", employee 220502 has his own account under 2205 "ذمم
+// الموظفين" and his loan account is the chart's 1206 "سلف وقروض الموظفين".
+class FirstCompanySalaryEntries : public SalaryRowsTest
+{
+protected:
+    FirstCompanySalaryEntries() { firstCompany = Core::FirstCompany::ReadyChart; }
+
+    void SetUp() override
+    {
+        PayrollTest::SetUp();
+        db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) VALUES (1, 'الإدارة', 5201)"));
+        addAccount(220502, 1, 2205);
+        addEmployee(220502, "أحمد");
+        db().execute(s("UPDATE WORKER SET W_WRKPL = 1, W_SOLAC = '1206'"));
+        workers->TWRATB.open();
+    }
+};
+
+// A taxed employee's month posts at once: the tax goes to the ready chart's income tax withheld
+// (role 14, 2204), the instalment to his loan account, and the entry balances.
+TEST_F(FirstCompanySalaryEntries, ATaxedEmployeesAccrualPostsItsTaxWithoutSetUp)
+{
+    const qint64 row = addRow(220502, 800, 100, 0, 100);
+    const qint64 serial = Payroll::postSalaryAccrual(*workers, row);
+    EXPECT_EQ(lines(serial), (QStringList{s("5201 1 1000 0"), s("220502 2 800 0"),
+                                          s("1206 2 100 0"), s("2204 2 100 0")}));
+    EXPECT_EQ(imbalance(serial, 2), 0);
+    EXPECT_DOUBLE_EQ(balance(2204), -100);
+    EXPECT_DOUBLE_EQ(balance(5201), 1000);
 }

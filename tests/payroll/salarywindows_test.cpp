@@ -5,6 +5,7 @@
 #include "payroll/payrollprices.h"
 #include "payroll/payrollwindows.h"
 #include "payroll/salarycalculation.h"
+#include "payroll/salaryslip.h"
 #include "payroll/twfratb_dupl.h"
 #include "payroll/twratb_change.h"
 #include "payroll/twratballcalcf.h"
@@ -428,6 +429,46 @@ TEST_F(SalaryWindows, ThePayslipPrintsALongNameAndLargeAmountsWhole)
         TFrmPreview::set_report_optn(slip, dm1f->TGroupOptions);
         TestSupport::expectPrintedWhole(slip, name, {"1,234,567.89", "41,152.26"},
                                         s("whole-") + s(layout) + s(".pdf"));
+    }
+}
+
+// A dollar employee's payslip prints his daily wage in dollars, the wage the one-employee window
+// shows (3500 / 30 = 116.67) over the rate: 33.33, whether his row came from the one-employee
+// window or from the all-employees run.
+TEST_F(SalaryWindows, ASecondCurrencyPayslipPrintsTheDailyWage)
+{
+    workers->TWORKER.open();
+    workers->MonthWorkDays = 30;
+    for (const bool oneEmployee : {true, false}) {
+        SCOPED_TRACE(oneEmployee ? "one employee" : "all employees");
+        db().execute(s("DELETE FROM WRATB"));
+        workers->TWRATB.open();
+        workers->TWRATB.requery();
+        const Payroll::SalaryPeriod april = Payroll::SalaryPeriod::ofMonth(2024, 4);
+        if (oneEmployee) {
+            ASSERT_EQ(Payroll::startSalaryRow(*workers, 6, april), Payroll::RowStart::Started);
+            Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee);
+            Payroll::saveSalaryRow(*workers, false);
+        } else {
+            const Payroll::SalaryRun run =
+                Payroll::calculateAllSalaries(*workers, april, 0, 0, 3.5);
+            ASSERT_TRUE(run.refused.isEmpty()) << run.refused.join(s("\n")).toStdString();
+        }
+        EXPECT_DOUBLE_EQ(number(s("SELECT WR_RATBDAY FROM WRATB WHERE WR_NUM = 6")), 116.67);
+        EXPECT_DOUBLE_EQ(number(s("SELECT WR_RATBDAY2 FROM WRATB WHERE WR_NUM = 6")), 33.33);
+        Payroll::SalarySlip slip(*workers);
+        Platform::Report report =
+            slip.report(count(s("SELECT WR_SERNO FROM WRATB WHERE WR_NUM = 6")));
+        EXPECT_EQ(report.name(), s("frWratb2"));
+        TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+        const Platform::ReportPage page = report.prepare().page(0);
+        QString wage;
+        for (const Platform::ReportItem &item : page.items)
+            if (item.name == s("V5a"))
+                wage = item.text;
+        // The figure as printed, without the marks that keep it left to right.
+        wage.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+        EXPECT_EQ(wage.trimmed(), s("33.33"));
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <QTime>
 
+#include <optional>
+
 using Personnel::EmployeeRules;
 
 // ---------------------------------------------------------------- pure rules
@@ -283,6 +285,65 @@ TEST_F(EmployeeSave, SavedNumberNeverChangesAndItsOwnNumberIsNoDuplicate)
     EXPECT_THROW(employees().post(), Platform::RuleError);
     employees().cancel();
     EXPECT_EQ(count(s("SELECT W_NUM FROM WORKER")), 30);
+}
+
+// Employee numbers in the company the first run makes: a number that is a main account of the
+// ready chart is refused for a new employee with where his number belongs and new numbers that
+// are free there; a leaf account or a number the chart lacks is taken as before.
+class ReadyChartEmployeeSave : public EmployeeSave
+{
+protected:
+    ReadyChartEmployeeSave() { firstCompany = Core::FirstCompany::ReadyChart; }
+};
+
+TEST_F(ReadyChartEmployeeSave, AMainAccountIsNoEmployeeNumber)
+{
+    const QString group = s("رقم الموظف هو رقم حسابه في ملف الحسابات، ويكون حساباً تحت حساب "
+                            "الموظفين الرئيسي 2205 «ذمم الموظفين»");
+    const struct { qint64 number; std::optional<QString> refusal; } cases[] = {
+        {1, s("الرقم 1 حساب رئيسي في ملف الحسابات «الأصول» ولا يكون رقماً لموظف\n") + group
+                + s("\nأرقام جديدة متاحة: 220502، 220503، 220504")},
+        {2205, s("الرقم 2205 حساب رئيسي في ملف الحسابات «ذمم الموظفين» ولا يكون رقماً لموظف\n")
+                   + group + s("\nأرقام جديدة متاحة: 220502، 220503، 220504")},
+        {120101, std::nullopt},   // a leaf account: his own account, as the chart holds it
+        {220502, std::nullopt},   // no account yet: saving warns, as before
+    };
+    const EmployeeRules rules(db());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.number);
+        EXPECT_EQ(rules.mainAccountRefusal(c.number), c.refusal);
+        fillNew(c.number);
+        const auto refusal = rules.saveRefusal(employees());
+        EXPECT_EQ(refusal.has_value(), c.refusal.has_value());
+        if (refusal) {
+            EXPECT_EQ(refusal->message, *c.refusal);
+            EXPECT_EQ(refusal->field, s("W_NUM"));
+            EXPECT_THROW(employees().post(), Platform::RuleError);
+        }
+        employees().cancel();
+    }
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WORKER")), 0);
+
+    // The numbers an employee or an account already has are not offered; the group of the
+    // employees' own accounts is the one proposed once they have accounts.
+    addEmployee(220502, "أحمد");
+    db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW) VALUES (220503, 'حساب', 2205)"));
+    EXPECT_TRUE(rules.mainAccountRefusal(1)->endsWith(s("220504، 220505، 220506")));
+    db().execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_FLW) VALUES (36, 'موظفون', 3), "
+                   "(3601, 'سالم', 36), (3602, 'خالد', 36)"));
+    addEmployee(3601, "سالم");
+    addEmployee(3602, "خالد");
+    EXPECT_EQ(rules.employeesGroup(), 36);
+    EXPECT_TRUE(rules.mainAccountRefusal(1)->endsWith(s("3603، 3604، 3605")));
+
+    // An employee stored under a main account before keeps being saved.
+    addEmployee(2, "قديم");
+    employees().close();
+    employees().open();
+    ASSERT_TRUE(employees().locate(s("W_NUM"), 2));
+    employees().edit();
+    EXPECT_FALSE(rules.saveRefusal(employees()).has_value());
+    employees().cancel();
 }
 
 // The service periods a save keeps, from the stored service to the saved one.

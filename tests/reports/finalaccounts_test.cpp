@@ -1,4 +1,5 @@
 #include "reportsfixture.h"
+#include "tests/core/postingfixture.h"
 
 #include "reports/finalaccounts.h"
 #include "platform/columninfo.h"
@@ -433,6 +434,72 @@ TEST_F(FinalAccountsTest, OpeningStockTransferRebalancesTheAccount)
     EXPECT_FALSE(accounts->transferToOpeningStock(5, false));
 }
 
+// The two transfer buttons of the count page say what they did, and when there is nothing to
+// move, why, with where the missing fixed account is set.
+TEST_F(FinalAccountsTest, TheCountButtonsSayWhatTheyDid)
+{
+    account(1110, std::nullopt, 0);
+    account(3103, std::nullopt, 0);
+    item(1, 10, 4, 0);
+    const QString place = s("\nيحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← «");
+    const FinalAccounts::Result count = accounts->build(FinalAccounts::Count, options);
+    ASSERT_EQ(count.rows, 1);
+    const struct
+    {
+        const char *name;
+        std::vector<std::pair<int, double>> roles;
+        bool closing;   // which button
+        QString said;
+        double stored;   // role 12's amount, or the opening balance of 1110, afterwards
+    } cases[] = {
+        {"closing stock moved", {{12, 3103}, {13, 0}}, true,
+         s("تم نقل الرصيد إلى ح/بضاعة آخر المدة"), 40},
+        {"no closing-stock nor count account", {{12, 0}, {13, 0}}, true,
+         s("رقم ح/بضاعة آخر المدة غير مسجل") + place + s("بضاعة آخر المدة»"), 0},
+        {"opening stock moved", {{6, 1110}}, false, s("تم نقل الرصيد إلى ح/بضاعة اول المدة  "),
+         40},
+        {"no opening-stock account", {{6, 0}}, false,
+         s("رقم ح/بضاعة اول المدة غير مسجل") + place + s("بضاعة أول المدة»"), 0},
+        {"an opening-stock account the chart lacks", {{6, 9876}}, false,
+         s("رقم ح/بضاعة اول المدة غير مسجل في ملف الحسابات") + place + s("بضاعة أول المدة»"),
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        db().execute(s("UPDATE Accnts SET dbbal = 0"));
+        db().execute(s("UPDATE Facmast SET MS_BBAL = 0 WHERE MS_NUM = 1110"));
+        for (const auto &[role, account] : c.roles)
+            setRole(role, account);
+        const QString said = c.closing ? accounts->moveToClosingStock(count, false)
+                                       : accounts->moveToOpeningStock(count, false);
+        EXPECT_EQ(said, c.said);
+        EXPECT_DOUBLE_EQ(c.closing ? roleAmount(12) : accountColumn(1110, "MS_BBAL"), c.stored);
+    }
+    // A count that found no item moves nothing.
+    setRole(12, 3103);
+    setRole(6, 1110);
+    db().execute(s("UPDATE Accnts SET dbbal = 0"));
+    FinalAccounts::Result empty;
+    EXPECT_EQ(accounts->moveToClosingStock(empty, false), s("لا توجد أصناف في الجرد لنقل رصيدها"));
+    EXPECT_EQ(accounts->moveToOpeningStock(empty, false), s("لا توجد أصناف في الجرد لنقل رصيدها"));
+    EXPECT_DOUBLE_EQ(roleAmount(12), 0);
+    EXPECT_DOUBLE_EQ(accountColumn(1110, "MS_BBAL"), 0);
+}
+
+// A page whose fixed account is missing says so beside its field, with where it is set.
+TEST_F(FinalAccountsTest, AMissingResultAccountSaysWhereItIsSet)
+{
+    tradingExample();
+    setRole(8, 0);
+    EXPECT_EQ(accounts->build(FinalAccounts::Trading, options).note,
+              s("رقم ح/المتاجرة غير مسجل\nيحدد الحساب في خصائص المجموعة ← الحسابات الثابتة ← "
+                "«المتاجرة»"));
+    setRole(9, 9876);
+    EXPECT_EQ(accounts->build(FinalAccounts::ProfitLoss, options).note,
+              s("خطأ قراءة : ح/ارباح وخسائر/الإيرادات والمصروفات غير مسجل\nيحدد الحساب في "
+                "خصائص المجموعة ← الحسابات الثابتة ← «الأرباح والخسائر»"));
+}
+
 TEST_F(FinalAccountsTest, Refusals)
 {
     options.foreign = true;
@@ -519,4 +586,82 @@ TEST_F(FinalAccountsTest, TheGeneralAccumulatedAccountListsOnlyItsChildren)
         setRole(15, c.general);
         EXPECT_EQ(accounts->build(FinalAccounts::Accumulated, options).rows, c.rows);
     }
+}
+
+// A shop's month in the company the first run makes, with nothing set in its options: a purchase
+// of 10 at 30 and a sale of 4 at 50 (with 16 % VAT), saved as their windows save them, leave 6 in
+// stock at the last purchase price. The final accounts carry that closing stock in (fixed
+// accounts 12 and 13 of the ready chart) and show the month's profit on every page.
+class FirstCompanyMonth : public PostingTest
+{
+protected:
+    FirstCompanyMonth() { firstCompany = Core::FirstCompany::ReadyChart; }
+
+    void SetUp() override
+    {
+        BusinessTest::SetUp();   // the company as the first run left it
+        dmAc = std::make_unique<TDmAc>(*dm1f);
+        DmAc = dmAc.get();
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_BBAL, M_LBAL) "
+                       "VALUES (2, 'قلم', 0, 1, 0, 0)"));
+    }
+
+    void TearDown() override
+    {
+        dmAc.reset();
+        BusinessTest::TearDown();
+    }
+
+    void bill(int type, double account, double quantity, double price)
+    {
+        const double net = quantity * price;
+        startDocument(type, account);
+        addLine(quantity, price, type == 3 ? 1 : 2, 2);
+        setAmounts({{"Bl_total", net}, {"Bl_ntotal", net}, {"Bl_vatpc", 16},
+                    {"Bl_vatam", net * 0.16}, {"Bl_pay", net * 1.16}});
+        save();
+    }
+
+    std::unique_ptr<TDmAc> dmAc;
+};
+
+TEST_F(FirstCompanyMonth, TheFinalAccountsShowTheMonthsProfit)
+{
+    bill(3, 220101, 10, 30);   // from "موردون متفرقون"
+    bill(1, 120101, 4, 50);    // for cash
+    FinalAccounts accounts(*dm, *dmAc);
+    FinalAccounts::Options options;
+    options.mode = 9;
+    options.from = value("SELECT beg_econ_year FROM GroupOptions").toDate();
+    options.to = value("SELECT end_econ_year FROM GroupOptions").toDate();
+
+    EXPECT_DOUBLE_EQ(accounts.build(FinalAccounts::Count, options).total, 180);
+    for (int role : {12, 13})
+        EXPECT_DOUBLE_EQ(value("SELECT dbbal FROM Accnts WHERE no = :r", {{s("r"), role}})
+                             .toDouble(),
+                         180) << role;
+
+    // Purchases 300 against sales 200 and the closing stock 180.
+    const FinalAccounts::Result trading = accounts.build(FinalAccounts::Trading, options);
+    EXPECT_DOUBLE_EQ(trading.debit, 300);
+    EXPECT_DOUBLE_EQ(trading.credit, 380);
+    EXPECT_EQ(trading.profit, 80);
+    EXPECT_TRUE(trading.note.isEmpty()) << trading.note.toStdString();
+
+    const FinalAccounts::Result profitLoss = accounts.build(FinalAccounts::ProfitLoss, options);
+    EXPECT_EQ(profitLoss.profit, 80);
+    EXPECT_TRUE(profitLoss.note.isEmpty()) << profitLoss.note.toStdString();
+
+    // Cash 232 and stock 180 against the supplier's 348, the VAT paid over collected (16) and
+    // the profit.
+    const FinalAccounts::Result sheet = accounts.build(FinalAccounts::BalanceSheet, options);
+    EXPECT_DOUBLE_EQ(sheet.assets, 412);
+    EXPECT_DOUBLE_EQ(sheet.liabilities, 412);
+    const QString table = Platform::quoteName(accounts.tableName(FinalAccounts::BalanceSheet));
+    EXPECT_DOUBLE_EQ(db().scalar(s("SELECT DbBal FROM ") + table + s(" WHERE MsNum = 1205"))
+                         .toDouble(),
+                     180);
+    EXPECT_DOUBLE_EQ(db().scalar(s("SELECT CrBal FROM ") + table + s(" WHERE MsNum2 = 3402"))
+                         .toDouble(),
+                     80);
 }

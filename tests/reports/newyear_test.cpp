@@ -490,6 +490,122 @@ TEST_F(NewYearTest, PayrollConstantsAloneLeaveTheNewYearWithoutEmployees)
     EXPECT_DOUBLE_EQ(1, number(newDb, s("SELECT W_SerNo FROM WORKER WHERE W_NUM = 100")));
 }
 
+// The employees page carries each loan still owed as a loan of what remains, with its
+// instalment and nothing repaid yet (1,200 in 6 instalments of which one was paid: 1,000 in 5);
+// a repaid loan stays behind, and the old year's salary rows come as history that repays none of
+// the carried loans. The rewards come with the permissions and penalties, as the box says. The
+// question and the report name the tables in Arabic.
+TEST_F(NewYearTest, OpenLoansAndRewardsAreCarriedToTheNewYear)
+{
+    oldDb.execute(s("INSERT INTO WORKER (W_SerNo, W_NUM, W_NAME) VALUES (1, 100, 'أحمد'), "
+                    "(2, 101, 'سالم')"));
+    oldDb.execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm, "
+                    "LPayDate) VALUES (1, 100, '2025-11-01', 1200, 200, 200, 1000, '2025-11-30'), "
+                    "(2, 101, '2025-01-01', 500, 250, 500, 0, '2025-02-28')"));
+    oldDb.execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, WR_GARAM, "
+                    "WR_QardNo) VALUES (100, 'أحمد', 2025, 11, 0, 200, 1), "
+                    "(101, 'سالم', 2025, 1, 0, 250, 2), (101, 'سالم', 2025, 2, 0, 250, 2)"));
+    oldDb.execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, aMNT) VALUES (100, 2025, 12, 75)"));
+    oldDb.execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
+                    "VALUES (101, 2025, 12, 'خصم', '20')"));
+    // A loan the new year was given by mistake goes: the old year's are what it carries.
+    newDb.execute(s("INSERT INTO WQard (QNum, WNum, QAmnt, KistAm, PayedAm, StillAm) "
+                    "VALUES (1, 100, 9000, 100, 0, 9000)"));
+
+    EXPECT_TRUE(emptyingQuestion(tablesToEmpty(Transfer::Personnel, {}, file("2")))
+                    .contains(s("قروض الموظفين : 1 سجل")));
+    const Result result = transfer(Transfer::Personnel);
+    EXPECT_EQ(s("1|100|1000|200|0|1000|"),
+              newDb.scalar(s("SELECT group_concat(printf('%d|%d|%g|%g|%g|%g|%s', QNum, WNum, "
+                             "QAmnt, KistAm, PayedAm, StillAm, ifnull(LPayDate, '')), ';') "
+                             "FROM WQard")).toString());
+    EXPECT_DOUBLE_EQ(5, number(newDb, s("SELECT QAmnt / KistAm FROM WQard")));
+    EXPECT_DOUBLE_EQ(3, number(newDb, s("SELECT count(*) FROM WRATB WHERE WR_QardNo IS NULL")));
+    EXPECT_DOUBLE_EQ(700, number(newDb, s("SELECT sum(WR_GARAM) FROM WRATB")));
+    EXPECT_DOUBLE_EQ(75, number(newDb, s("SELECT aMNT FROM MKAFAT WHERE num = 100")));
+    EXPECT_DOUBLE_EQ(1, number(newDb, s("SELECT count(*) FROM punsh")));
+
+    const QString text = resultText(result);
+    for (const char *caption : {"قروض الموظفين : 1", "المكافآت : 1", "احتساب الرواتب : 3",
+                                "ملفات الموظفين والعمال : 2"})
+        EXPECT_TRUE(text.contains(s(caption))) << caption << "\n" << text.toStdString();
+    for (const char *table : {"WQard", "MKAFAT", "WRATB", "WORKER", "WTAX2", "ratbconst",
+                              "whol_type"})
+        EXPECT_FALSE(text.contains(s(table))) << table << "\n" << text.toStdString();
+    const QString question = emptyingQuestion(tablesToEmpty(Transfer::Personnel, {}, file("2")));
+    for (const char *table : {"WQard", "MKAFAT", "WRATB", "WORKER"})
+        EXPECT_FALSE(question.contains(s(table))) << question.toStdString();
+
+    // Twice gives what once gave.
+    const QString once = dump(newDb, {s("WQard"), s("WRATB"), s("MKAFAT")});
+    transfer(Transfer::Personnel);
+    EXPECT_EQ(once, dump(newDb, {s("WQard"), s("WRATB"), s("MKAFAT")}));
+}
+
+// The accounts wait for the currency types their currencies need, as the currencies button
+// says: refused, naming the button, until that transfer has run.
+TEST_F(NewYearTest, TheAccountsWaitForTheirCurrencyTypes)
+{
+    oldYear();
+    oldDb.execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc) VALUES (7, 'دينار')"));
+    account(oldDb, 70, 0, 0, 10, 10, 5, 7);
+    const QString before = dump(newDb, allTables());
+    try {
+        transfer(Transfer::Accounts);
+        FAIL() << "the accounts moved before their currency types";
+    } catch (const Platform::RuleError &error) {
+        const QStringList lines = error.userMessage().split(QLatin1Char('\n'));
+        EXPECT_EQ(lines.first(), s("نقل ملف أنواع العملات (قبل نقل ملف الحسابات)"));
+        EXPECT_TRUE(error.userMessage().contains(s("7 دينار"))) << error.userMessage().toStdString();
+        EXPECT_TRUE(error.userMessage().contains(s("ثوابت وخصائص ..")));
+    }
+    EXPECT_EQ(before, dump(newDb, allTables()));
+    transfer(Transfer::Currencies);
+    transfer(Transfer::Accounts);
+    EXPECT_DOUBLE_EQ(7, number(newDb, s("SELECT MS_CUR FROM Facmast WHERE MS_NUM = 70")));
+}
+
+// A transfer that leaves the new year's openings out of balance says by how much and which
+// button carries the old year's result; that button is refused, saying what to do first, while
+// the old year's final accounts have no profit-and-loss account holding the result.
+TEST_F(NewYearTest, OpeningsOutOfBalanceNameTheButtonThatCarriesTheResult)
+{
+    account(oldDb, 1, 0, 1, 1000, 3000);   // cash
+    account(oldDb, 7, 0, 2, -1000, -1000);   // capital
+    account(oldDb, 3, 2, 0, 0, -2000);   // sales: profit and loss
+    account(oldDb, 8, 2, 0, 0, 0);       // the profit-and-loss account
+    Options options;
+    options.accountBalances = Options::AccountBalancesMode::FinalAsOpening;
+    const Result accounts = transfer(Transfer::Accounts, options);
+    ASSERT_TRUE(accounts.openings.has_value());
+    EXPECT_DOUBLE_EQ(3000, accounts.openings->debit);
+    EXPECT_DOUBLE_EQ(1000, accounts.openings->credit);
+    const QString warning = openingsWarning(*accounts.openings);
+    EXPECT_TRUE(warning.contains(s("الفرق 2,000.00"))) << warning.toStdString();
+    EXPECT_TRUE(warning.contains(s("«إظهار أرباح وخسائر/إيرادات ومصروفات »")));
+    EXPECT_TRUE(resultText(accounts).contains(warning));
+    EXPECT_EQ(accounts.messages.last(), s("تمت عمليات نقل ملف الحسابات"));
+
+    // No result stored in the old year: refused, nothing written.
+    try {
+        transfer(Transfer::ProfitAndLoss);
+        FAIL() << "a result the old year does not hold was carried";
+    } catch (const Platform::RuleError &error) {
+        EXPECT_TRUE(error.userMessage().startsWith(
+            s("ح/ارباح وخسائر/الإيرادات والمصروفات غير مسجل\n")));
+        EXPECT_TRUE(error.userMessage().contains(s("الحسابات الختامية")));
+    }
+    EXPECT_DOUBLE_EQ(0, number(newDb, s("SELECT MS_BBAL FROM Facmast WHERE MS_NUM = 8")));
+
+    oldDb.open(file("1"));
+    oldDb.execute(s("UPDATE Accnts SET acno = 8, dbbal = -2000 WHERE no = 9"));
+    const Result result = transfer(Transfer::ProfitAndLoss);
+    ASSERT_TRUE(result.openings.has_value());
+    EXPECT_DOUBLE_EQ(0, result.openings->difference());
+    EXPECT_TRUE(openingsWarning(*result.openings).isEmpty());
+    EXPECT_FALSE(resultText(result).contains(s("غير متوازنة")));
+}
+
 TEST_F(NewYearTest, CancelLeavesTheDestinationAsItWas)
 {
     oldYear();

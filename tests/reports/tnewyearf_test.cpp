@@ -131,10 +131,13 @@ TEST_F(NewYearWindowTest, ATransferBacksUpAsksAndReportsItsRows)
     window->constantButtons.at(2)->click();                           // currencies
     const QStringList shown = m_messages.shownTexts();
     ASSERT_EQ(3, shown.size()) << shown.join(s("\n---\n")).toStdString();
-    EXPECT_TRUE(shown.at(0).contains(s("CurTypes")));
+    // The tables by the names the page's captions give them.
+    EXPECT_TRUE(shown.at(0).contains(s("أنواع العملات : ")));
     EXPECT_TRUE(shown.at(1).contains(pathOf(s("Backups"))));
     EXPECT_TRUE(shown.at(2).startsWith(s("نقل ملف أنواع العملات (قبل نقل ملف الحسابات)")));
-    EXPECT_TRUE(shown.at(2).contains(s("CurTypes : ")));
+    EXPECT_TRUE(shown.at(2).contains(s("أنواع العملات : ")));
+    for (const QString &text : shown)
+        EXPECT_FALSE(text.contains(s("CurTypes"))) << text.toStdString();
     Platform::Connection next(s("new"));
     next.open(file("2"));
     EXPECT_EQ(s("دينار"), next.scalar(s("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = 7")).toString());
@@ -146,6 +149,72 @@ TEST_F(NewYearWindowTest, ATransferBacksUpAsksAndReportsItsRows)
     window->constantButtons.at(2)->click();
     EXPECT_EQ(1, m_messages.shownTexts().size());
     EXPECT_FALSE(next.scalar(s("SELECT 1 FROM CurTypes WHERE Cur_Code = 7")).isValid());
+}
+
+// The window opens with the company the user works in as the source; the company selection
+// proposes it for the source and the next company of the list for the destination, whichever
+// company the user opened last.
+TEST_F(NewYearWindowTest, TheSourceIsTheCurrentCompanyAndTheDestinationTheNextOne)
+{
+    ASSERT_TRUE(open("1"));
+    window->show();
+    QApplication::processEvents();
+    EXPECT_EQ(s("1"), window->Edit1->text());
+    EXPECT_EQ(s("الشركة الأولى"), window->Edit2->text());
+    EXPECT_TRUE(window->Edit3->text().isEmpty());
+    EXPECT_FALSE(window->Button3->isEnabled());
+
+    const struct
+    {
+        const char *name;
+        QPushButton *button;
+        const char *lastOpened;
+        const char *proposed;
+    } sides[] = {{"source", window->Button1, "2", "1"}, {"destination", window->Button2, "1", "2"}};
+    for (const auto &side : sides) {
+        SCOPED_TRACE(side.name);
+        dm1f->ADOGroupsUsers.execute(s("UPDATE Users SET lgroup = :g WHERE Code = '1'"),
+                                     {{s("g"), s(side.lastOpened)}});
+        dm1f->TUsers.isActive() ? dm1f->TUsers.requery() : dm1f->TUsers.open();
+        QString offered;
+        TestSupport::whenModal<QDialog>([&](QDialog &selection) {
+            offered = dm1f->qgroups_users.field(s("GCode")).asString();
+            selection.reject();
+        });
+        side.button->click();
+        EXPECT_EQ(s(side.proposed), offered);
+    }
+    window->close();
+}
+
+// The accounts wait for the currency types, as the currency button's caption says: the page
+// refuses with that caption before anything is asked or backed up.
+TEST_F(NewYearWindowTest, TheAccountsPageRefusesBeforeTheCurrencyTypes)
+{
+    {
+        Platform::Connection old(s("old"));
+        old.open(file("1"));
+        old.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (70, 'دينار', 7)"));
+    }
+    window->setSource(company("1"));
+    window->setDestination(company("2"));
+    m_messages.clear();
+    window->Button3->click();
+    const QStringList shown = m_messages.shownTexts();
+    ASSERT_EQ(1, shown.size()) << shown.join(s("\n---\n")).toStdString();
+    EXPECT_TRUE(shown.first().startsWith(s("نقل ملف أنواع العملات (قبل نقل ملف الحسابات)\n")));
+    EXPECT_FALSE(QDir(pathOf(s("Backups"))).exists());
+    Platform::Connection next(s("new"));
+    next.open(file("2"));
+    EXPECT_FALSE(next.scalar(s("SELECT 1 FROM Facmast WHERE MS_NUM = 70")).isValid());
+
+    // In the order the caption gives, the accounts follow.
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);   // empty CurTypes
+    window->constantButtons.at(2)->click();
+    m_messages.clear();
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);   // empty Facmast
+    window->Button3->click();
+    EXPECT_TRUE(next.scalar(s("SELECT 1 FROM Facmast WHERE MS_NUM = 70")).isValid());
 }
 
 } // namespace
