@@ -163,6 +163,10 @@ TWWORKERS::TWWORKERS(QWidget *parent)
     for (const auto &button : captions)
         buttons->addWidget(addButton(button.name, button.caption));
     connectButtons();
+    // Enter goes on from the header's boxes into the pages and then to Save: the picture's
+    // buttons, which Enter would press, come last, reached by Tab.
+    for (QPushButton *button : std::as_const(m_pictureButtons))
+        setTabOrder(previousInFocusChain(), button);
     resize(1180, 700);
     Core::MyOnFormCreate(this);
 }
@@ -337,6 +341,7 @@ QWidget *TWWORKERS::buildHeader()
     });
     connect(clear, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { clearPicture(); }); });
+    m_pictureButtons = {load, clear};
 
     // Amounts show two decimals, the working time hh:mm and its hours 00.00.
     connect(&employees(), &Platform::Dataset::stateChanged, this, [this] {

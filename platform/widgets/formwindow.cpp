@@ -620,7 +620,8 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
             continue;
         const QString name = QString::fromLatin1(entry.button);
         QAbstractButton *button = findButton(name);
-        if (!button || !button->isEnabled())
+        // A button of a page the window does not show (another mode of it) is not the key's.
+        if (!button || !button->isEnabled() || !button->isVisible())
             return false;
         m_directPrint = key == Qt::Key_F10;
         clickButton(name);

@@ -17,8 +17,8 @@ namespace Platform {
 // Keys, whichever control has the focus (unmodified keys only):
 //   F6 BNew, F7 BEdit, F8 BSave, F9 BFind, F10 BPrint with isDirectPrint() true while its
 //   handler runs, Delete BDel, Home BFirst, End BLast, Page Up BPrior, Page Down BNext.
-//   Buttons are found by name without regard to case; a missing or disabled button does
-//   nothing and the key goes on to the control. Before a button is clicked, what the user typed
+//   Buttons are found by name without regard to case; a missing, disabled or hidden button
+//   (on a page the window does not show) does nothing and the key goes on to the control. Before a button is clicked, what the user typed
 //   into the focused data control is written.
 //   Esc closes the window and Enter moves to the next control, passing the read-only boxes
 //   that only show a value and the unchosen choices of a group (a push button takes Enter
@@ -35,7 +35,9 @@ namespace Platform {
 // While a grid has the focus, Enter, Home, End, Page Up, Page Down and Delete are the grid's,
 // and so is Esc in a grid that takes edits (it cancels the cell's edit or the new row), also
 // while the window only browses it; in a grid that is only read (a list, a report) Esc closes
-// the window.
+// the window, and Tab and Shift+Tab leave the grid for the next or previous control (the
+// arrows walk its cells). giveWindowKeys (gridwindowkeys.h) gives a grid that takes edits the
+// same Esc and Tab.
 //
 // A window (a search, a picker, a message) opened over this one while it is the active window
 // hands the focus back when it closes: this window is activated again with the control that had

@@ -18,9 +18,12 @@
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QTest>
+#include <QTimer>
 #include <QWidget>
 
 #include <string>
@@ -127,6 +130,29 @@ inline QStringList focusPath(Qt::Key key, int presses,
         path << nearestName(QApplication::focusWidget());
     }
     return path;
+}
+
+// Waits until the keyboard is in `widget` or a control inside it (a window just shown is
+// activated by the window system a moment later); true when it got there within `ms`.
+inline bool waitForKeyboardIn(const QWidget *widget, int ms = 2000)
+{
+    for (QDeadlineTimer deadline(ms); !focusIsIn(widget) && !deadline.hasExpired();)
+        QTest::qWait(5);
+    return focusIsIn(widget);
+}
+
+// Leaves the next modal window of class W that shows with Esc pressed on its keyboard, as a
+// person does; counts the windows so left in `count` when given. Returns the watching timer
+// (see whenModal); delete it when nothing showed.
+template <class W>
+QPointer<QTimer> escapeModal(int *count = nullptr)
+{
+    return whenModal<W>([count](W &window) {
+        if (count)
+            ++*count;
+        QWidget *target = QApplication::focusWidget();
+        QTest::keyClick(target && target->window() == &window ? target : &window, Qt::Key_Escape);
+    });
 }
 
 } // namespace TestSupport

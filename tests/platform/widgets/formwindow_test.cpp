@@ -4,6 +4,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/formwindow.h"
+#include "platform/widgets/gridwindowkeys.h"
 #include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/support/keypaths.h"
@@ -242,6 +243,57 @@ TEST_F(FormWindowTest, EscClosesTheWindowFromAGridThatIsOnlyRead)
             EXPECT_TRUE(entry.grid->hasFocus());   // an edit cancelled, its editor closed
         }
     }
+}
+
+// Tab leaves a grid that only shows rows for the next control, Shift+Tab for the one before; a
+// grid that takes edits keeps Tab for its cells unless it hands the window its keys
+// (giveWindowKeys), and then Esc on it closes the window as from any other control.
+TEST_F(FormWindowTest, TabLeavesAGridThatOnlyShowsRowsOrHandsTheWindowItsKeys)
+{
+    const struct
+    {
+        const char *grid;
+        std::function<void(DataGrid &)> make;
+        bool leaves;
+    } cases[] = {
+        {"editable", [](DataGrid &) {}, false},
+        {"read-only list", [](DataGrid &g) { g.setReadOnly(true); }, true},
+        {"editable, the window's keys given", [](DataGrid &g) { giveWindowKeys(g); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        EntryWindow entry(&cards);
+        showActive(entry);
+        c.make(*entry.grid);
+        focus(entry.grid);
+        entry.grid->setCurrentIndex(entry.grid->model()->index(0, 0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget() != entry.grid, c.leaves);
+        if (!c.leaves)
+            continue;
+        EXPECT_EQ(QApplication::focusWidget(), entry.findButton(QStringLiteral("bnew")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), entry.grid);
+        QTest::keyClick(entry.grid, Qt::Key_Escape);
+        EXPECT_FALSE(entry.isVisible());
+    }
+}
+
+// A key's button that stands on a page the window does not show is not the key's: F6 there does
+// nothing.
+TEST_F(FormWindowTest, AKeysButtonOnAHiddenPageDoesNothing)
+{
+    EntryWindow entry(&cards);
+    showActive(entry);
+    focus(entry.number);
+    entry.findButton(QStringLiteral("bnew"))->hide();
+    QTest::keyClick(entry.number, Qt::Key_F6);
+    EXPECT_TRUE(entry.clicked.isEmpty());
+    entry.findButton(QStringLiteral("bnew"))->show();
+    QTest::keyClick(entry.number, Qt::Key_F6);
+    EXPECT_EQ(entry.clicked, QStringList{QStringLiteral("bnew")});
 }
 
 // Enter, Tab and a click on another box write what was typed first; a value the field refuses
