@@ -1,7 +1,9 @@
 #include "entryindex.h"
 
+#include "manualentry.h"
 #include "tdmac.h"
 
+#include "core/docrights.h"
 #include "core/tdatamodule1.h"
 
 #include "platform/columninfo.h"
@@ -233,6 +235,8 @@ void EntryIndex::setLocked(bool locked)
 {
     if (!m_rows.isActive() || m_rows.isEmpty())
         return;
+    // Locking and unlocking are the administrators' alone, whatever the window showed.
+    Core::RequireDocAction(ManualEntry::EntryType, Core::DocAction::Erase);
     const qint64 serial = m_rows.field(s("Dl_SerNo")).asLongLong();
     const qint64 document = m_rows.field(s("Dl_BlSerNo")).asLongLong();
     Platform::Connection &db = m_dataModule.connection();

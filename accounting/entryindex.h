@@ -92,7 +92,9 @@ public:
     QList<QPair<int, QString>> entryTypes() const;
 
     // Locks (true) or unlocks the current row's entry and its source document, then refreshes
-    // the list standing on the row after it, so that repeated clicks walk down the list.
+    // the list standing on the row after it, so that repeated clicks walk down the list. Only
+    // an administrator may: anyone else gets RuleError ("ليس لديك صلاحيات التعامل مع المستند")
+    // and nothing changes.
     void setLocked(bool locked);
 
     EntryIndexFilter filter;

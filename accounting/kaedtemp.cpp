@@ -217,13 +217,15 @@ void KaedTemp::beforePost(Platform::Dataset &rows)
 
 void KaedTemp::setDisplayFormats()
 {
-    const QString local =
-        localDecimals(m_dataModule) == 3 ? s("#########0.000") : s("#########0.00");
+    // The company's amounts: local ones in the local decimals, those in an account's own
+    // currency in the decimals of the default foreign currency.
+    const QString local = m_dataModule.localAmountFormat();
+    const QString foreign = m_dataModule.defaultCurrencyFormat();
     const struct { const char *field; QString format; } formats[] = {
         {"AcLDbtAm", local},
         {"AcLCrdAm", local},
-        {"AcFDbtAm", s("#########0.000")},
-        {"AcFCrdAm", s("#########0.000")},
+        {"AcFDbtAm", foreign},
+        {"AcFCrdAm", foreign},
         {"AcCurPrc", s("####0.00000")},
     };
     for (const auto &format : formats)

@@ -602,8 +602,8 @@ void TAcKaedF::showTotals()
 {
     const Accounting::KaedTemp::Totals totals = m_lines.totals();
     const int decimals = DataModule1->LocalDecimals;
-    Edit1->setText(totals.rows ? QString::number(totals.debit, 'f', decimals) : s("0"));
-    Edit2->setText(totals.rows ? QString::number(totals.credit, 'f', decimals) : s("0"));
+    Core::showAmount(Edit1, totals.rows ? totals.debit : 0, decimals);
+    Core::showAmount(Edit2, totals.rows ? totals.credit : 0, decimals);
     Label4->setText(QString::number(totals.rows));
 }
 

@@ -1174,7 +1174,14 @@ bool TAcmastForm::eventFilter(QObject *watched, QEvent *event)
             || qobject_cast<Platform::DataGrid *>(widget))
             break;
         // Esc abandons the account being added or changed, as "تجاهل" does (the next Esc
-        // closes the card); it does not close the card while there is something to save.
+        // closes the card); it does not close the card while there is something to save. A new
+        // account nothing has been typed into yet (as New leaves it, also the one a save starts
+        // at once) is nothing to save: Esc closes the card, which drops it.
+        auto *control = dynamic_cast<Platform::DataControl *>(widget);
+        const bool untouched = chart.state() == Platform::DatasetState::Insert
+            && !chart.isModified() && !(control && control->hasPendingChange());
+        if (untouched)
+            break;
         QAbstractButton *cancel = findButton(name("BCancel"));
         if (chart.isEditing() && cancel && cancel->isEnabled()) {
             cancel->click();

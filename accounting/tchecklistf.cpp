@@ -75,11 +75,6 @@ QDateEdit *dateEdit(QWidget *parent, const char *name)
     return date;
 }
 
-QString amountText(double amount)
-{
-    return QString::number(amount, 'f', DataModule1 ? DataModule1->LocalDecimals : 2);
-}
-
 } // namespace
 
 TCheckListf::TCheckListf(QWidget *parent)
@@ -522,8 +517,9 @@ void TCheckListf::runQuery(qint64 serial)
         m_list->first();
     const Accounting::ChequeRegister::Sums sums = m_register.sums(m_filter);
     Edit10->setText(QString::number(sums.count));
-    DBEdit1->setText(amountText(sums.local));
-    DBEdit2->setText(amountText(sums.foreign));
+    const int decimals = DataModule1 ? DataModule1->LocalDecimals : 2;
+    Core::showAmount(DBEdit1, sums.local, decimals);
+    Core::showAmount(DBEdit2, sums.foreign, decimals);
     Edit8->clear();
     Edit9->clear();
     updateButtons();

@@ -125,6 +125,9 @@ QWidget *TSndfrm::buildHeader()
     LCopyOriginal = copyOriginalLabel(box);
     auto *entry = boundLabel(box, document, s("Bl_rcrd"));
     entry->setObjectName(s("DBText2"));
+    // The entry's number in a box beside its caption, empty or not.
+    entry->setFrameShape(QFrame::StyledPanel);
+    entry->setMinimumWidth(entry->fontMetrics().horizontalAdvance(s("0000000")) + 12);
 
     // Three rows: the voucher, its account, the currencies.
     layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1, "الوقت", time,
@@ -373,8 +376,8 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
             documentRateEntered(DBEBlCurPrc, !DBLBoxCurn->isReadOnly());
         else if (watched == DBEAcCurPrc && !DBEAcNum->isReadOnly())
             DBEAcCurPrc->setReadOnly(!foreignAccount());
-        else if (watched == DBEdit12)
-            m_cashBefore = DataModule1->fbills.field(s("Bl_vatam")).asFloat();
+        else if (watched == DBEdit12 || watched == DBEdit13)
+            cashEntered(watched == DBEdit12);
         else if (watched == DBEdit2)
             m_discountBefore = DataModule1->fbills.field(s("Bl_redam")).asFloat();
     } else if (type == QEvent::FocusOut) {
@@ -663,7 +666,7 @@ void TSndfrm::showBalance()
     }
     const double value = balance.value(0).toInt() <= 1 ? balance.value(1).toDouble()
                                                          : balance.value(2).toDouble();
-    Label25->setText(QString::number(value, 'f', dm.LocalDecimals));
+    Core::showAmount(Label25, value, dm.LocalDecimals);
 }
 
 bool TSndfrm::foreignVoucher() const
@@ -674,6 +677,16 @@ bool TSndfrm::foreignVoucher() const
 bool TSndfrm::foreignAccount() const
 {
     return DataModule1->fbills.field(Core::accountCurrencyColumn()).asInt() > 1;
+}
+
+void TSndfrm::cashEntered(bool local)
+{
+    if (local)
+        m_cashBefore = DataModule1->fbills.field(s("Bl_vatam")).asFloat();
+    // The other-currency cash is typed only when the voucher or its account is in a foreign
+    // currency; with both local it stays read-only (and Enter passes it by).
+    if (!DBLBoxCurn->isReadOnly())
+        DBEdit13->setReadOnly(!foreignVoucher() && !foreignAccount());
 }
 
 void TSndfrm::cashLeft(bool local, Qt::FocusReason reason)

@@ -110,6 +110,9 @@ private:
     void BPrintAcKaedClick();
     void Button1Click();
     void accountLeft();
+    // Entering a cash field: remembers the local amount before it is typed and lets the
+    // other-currency amount be typed only for a foreign voucher or account.
+    void cashEntered(bool local);
     void cashLeft(bool local, Qt::FocusReason reason);
     void cashBoxLeft();
     void gridEntered();

@@ -6,6 +6,7 @@
 #include "core/currencyrates.h"
 #include "core/docnumbering.h"
 #include "core/formbuttonengine.h"
+#include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/linesescape.h"
 #include "core/searchwindows.h"
@@ -158,10 +159,12 @@ void VoucherFrame::showLineAccountBalance(Platform::Dataset &lines, const char *
     if (!balance)
         return;
     const int decimals = DataModule1->LocalDecimals;
-    Label12->setText(QString::number(balance->local, 'f', decimals));
+    Core::showAmount(Label12, balance->local, decimals);
     Label11->setText(balance->currency);
-    Label13->setText(balance->foreign ? QString::number(*balance->foreign, 'f', decimals)
-                                      : QString());
+    if (balance->foreign)
+        Core::showAmount(Label13, *balance->foreign, decimals);
+    else
+        Label13->clear();
 }
 
 void VoucherFrame::addButtons(bool edit, bool print, ButtonText del, ButtonText restore,

@@ -1,6 +1,7 @@
 #include "autobackup.h"
 
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,12 +211,17 @@ Result copyDatabase(const QString &source, const QString &target)
         return result;
     }
     const QString folder = QFileInfo(target).absolutePath();
-    if (!QDir().mkpath(folder)) {
+    if (!Platform::PrivateFiles::makeFolder(folder)) {
         result.detail = QStringLiteral("cannot create folder ") + folder;
         return result;
     }
     const QString partial = target + QStringLiteral(".part");
     removeDatabaseFiles(partial);
+    // A copy of the books is open to its owner alone from its first byte.
+    if (!Platform::PrivateFiles::createEmptyFile(partial)) {
+        result.detail = QStringLiteral("cannot create ") + partial;
+        return result;
+    }
 
     if (!backupInto(source, partial, &result.detail) || !verify(partial, &result.detail)) {
         removeDatabaseFiles(partial);

@@ -29,8 +29,9 @@ struct Result
     QString detail;
 };
 
-// Copies database `source` to `target` through SQLite's online backup, making the folders,
-// then opens the copy and runs PRAGMA integrity_check on it. The copy is written beside the
+// Copies database `source` to `target` through SQLite's online backup, making the folders
+// (new folders and the copy open to their owner alone, Platform::PrivateFiles), then opens the
+// copy and runs PRAGMA integrity_check on it. The copy is written beside the
 // target first and replaces an older copy of that name only once it has been checked; the
 // copy keeps no journal of its own (journal mode DELETE). Never throws.
 Result copyDatabase(const QString &source, const QString &target);

@@ -10,6 +10,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -160,19 +161,21 @@ bool CompaniesFile::driveHasFolder(const QString &driveLetter)
     return QDir(folderOfDrive(driveLetter)).exists();
 }
 
-bool CompaniesFile::openDrive(const QString &driveLetter, bool create)
+bool CompaniesFile::openDrive(const QString &driveLetter, bool create,
+                              const EnterUsersDatabase &enter)
 {
     const QString folder = folderOfDrive(driveLetter);
     if (!QDir(folder).exists()) {
         if (!create)
             return false;
-        if (!QDir().mkpath(folder))
+        if (!Platform::PrivateFiles::makeFolder(folder))
             throw Platform::DatabaseError(s("تعذر إنشاء المجلد: ") + folder,
                                           s("cannot make folder ") + folder);
     }
     const QString users = QDir(folder).filePath(s(Core::DatabaseFiles::UsersFile));
     Core::DatabaseFiles::ensureUsersDatabase(users);
-    m_dm1f.ConnectUsersDb(m_dm1f.ADOGroupsUsers, users);
+    if (!enter || !enter(users))
+        return false;
     Core::OpenTablesByName(m_dm1f, {s("TUsers"), s("TGroups"), s("TGroupsUsers")});
     m_dataModule.DataFolder = folder;
     return true;

@@ -3,6 +3,8 @@
 #include <QDate>
 #include <QString>
 
+#include <functional>
+
 class TDataModule1;
 class TDm1F;
 
@@ -69,12 +71,18 @@ public:
 
     // Whether the data folder of `driveLetter` exists.
     static bool driveHasFolder(const QString &driveLetter);
+    // How the program enters another users database: connects the users connection to the
+    // file given, after the user logged in there (Tpasswf::moveToUsersDatabase); false when he
+    // did not.
+    using EnterUsersDatabase = std::function<bool(const QString &usersFile)>;
+
     // Switches the program to the data folder of `driveLetter`: with `create`, a missing folder
     // is made with a users database copied from the reference one; the users database of the
-    // folder is connected and TUsers, TGroups and TGroupsUsers opened; DataModule1's DataFolder
-    // becomes the folder. Returns false, changing nothing, when the folder is missing and not
-    // to be made. Throws DatabaseError.
-    bool openDrive(const QString &driveLetter, bool create);
+    // folder is entered through `enter` and TUsers, TGroups and TGroupsUsers opened;
+    // DataModule1's DataFolder becomes the folder. Returns false, changing nothing more, when
+    // the folder is missing and not to be made or `enter` refuses. Throws DatabaseError (also
+    // for a folder of company files without its users database, which is not made again).
+    bool openDrive(const QString &driveLetter, bool create, const EnterUsersDatabase &enter);
     // The drive letter of the data folder whose users database is connected.
     QString currentDrive() const;
 

@@ -6,6 +6,7 @@
 #include "platform/connection.h"
 #include "platform/databaseinuse.h"
 #include "platform/errors.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,15 @@ Result fromBackup(const AutoBackup::Result &backup)
     result.target = backup.target;
     result.detail = backup.detail;
     return result;
+}
+
+// Why a database was left alone: someone has it open; `operation` ("النسخ", "الحذف") is to be
+// done again once it is closed.
+QString inUseMessage(const QString &operation)
+{
+    return QString::fromUtf8("الملف مفتوح الآن في البرنامج أو عند مستخدم آخر: أغلق المجموعة ثم "
+                             "أعد ")
+        + operation;
 }
 
 // A plain file: written whole beside the target, then renamed over it.
@@ -88,6 +98,10 @@ Result copyFile(const QString &source, const QString &target)
     if (targetIsDatabase) {
         if (!sourceIsDatabase)
             return failed(target, QStringLiteral("not a database, the database is kept: ") + source);
+        // A company someone is working in (here or on another workstation) is never written
+        // over: his open windows would go on over books that changed under them.
+        if (Platform::isDatabaseInUse(target))
+            return failed(target, inUseMessage(QString::fromUtf8("النسخ")));
         return fromBackup(AutoBackup::replaceDatabase(source, target));
     }
     if (sourceIsDatabase)
@@ -192,8 +206,7 @@ Result remove(const QString &path)
         return succeeded(path);
     }
     if (Platform::isDatabaseInUse(path))
-        return failed(path, QString::fromUtf8("الملف مفتوح الآن في البرنامج أو عند مستخدم آخر: "
-                                              "أغلق المجموعة ثم أعد الحذف"));
+        return failed(path, inUseMessage(QString::fromUtf8("الحذف")));
     QFile file(path);
     if (!file.remove())
         return failed(path, file.errorString());
@@ -214,7 +227,7 @@ Result makeFolder(const QString &parent, const QString &name)
         return failed(path, QStringLiteral("not a folder name: ") + name);
     if (QFileInfo::exists(path))
         return failed(path, QStringLiteral("exists already"));
-    if (!QDir(parent).mkdir(trimmed))
+    if (!Platform::PrivateFiles::makeFolder(path))
         return failed(path, QStringLiteral("cannot create the folder"));
     return succeeded(path);
 }

@@ -28,7 +28,9 @@ struct Result
 };
 
 // Copies the file `source` to `target`, replacing a file already there (the caller asks the
-// user first). A database is only ever replaced by a sound database. Never throws.
+// user first). A database is only ever replaced by a sound database, and never while a
+// connection of this program or of another one has it open (Platform::isDatabaseInUse): the
+// copy is then refused and the target left as it was. Never throws.
 Result copyFile(const QString &source, const QString &target);
 
 // Why the database `file` is not one of this program's, compared with the reference database

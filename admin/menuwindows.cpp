@@ -3,6 +3,7 @@
 #include "core/tdatamodule1.h"
 
 #include "platform/dataset.h"
+#include "platform/keyboardholder.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/formwindow.h"
 
@@ -283,8 +284,13 @@ void showMenuWindow(QWidget *window, bool modeless)
         window->activateWindow();
         return;
     }
+    // The window it was opened from has the keyboard again once it has closed, also where the
+    // display gives it no window (X11 without a window manager): the keys the person types next
+    // are its keys.
+    const Platform::KeyboardHolder opener;
     if (auto *dialog = qobject_cast<QDialog *>(window)) {
         dialog->exec();
+        opener.giveBack();
         return;
     }
     QPointer<QWidget> guard(window);
@@ -294,6 +300,7 @@ void showMenuWindow(QWidget *window, bool modeless)
     window->show();
     if (guard && guard->isVisible())
         loop.exec(QEventLoop::DialogExec);
+    opener.giveBack();
 }
 
 } // namespace Admin

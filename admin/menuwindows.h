@@ -88,7 +88,8 @@ bool openMenuEntry(const MenuEntry &entry, QWidget *owner, const QString &compan
                    TDataModule1 &dataModule);
 
 // Shows a window: modeless at once, otherwise modally, returning once the window has been
-// hidden or destroyed. Works for dialogs and for plain windows.
+// hidden or destroyed, the window that was active before it (a main window) given the keyboard
+// back (Platform::KeyboardHolder). Works for dialogs and for plain windows.
 void showMenuWindow(QWidget *window, bool modeless);
 
 // Opens the registered window of `windowClass` from another window (the entry index, the

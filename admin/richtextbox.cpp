@@ -72,6 +72,9 @@ bool RichTextBox::editText()
     auto *editor = new QTextEdit(&dialog);
     editor->setObjectName(s("RichEdit1"));
     editor->setAcceptRichText(true);
+    // Enter starts a new line of the text; Tab goes on to the buttons, so that the text is
+    // accepted by keys alone.
+    editor->setTabChangesFocus(true);
     editor->setHtml(Platform::RichText::toHtml(m_value));
     auto *font = new QFontComboBox(&dialog);
     auto *size = new QSpinBox(&dialog);

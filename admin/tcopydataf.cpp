@@ -6,6 +6,7 @@
 #include "core/tdatamodule1.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -23,11 +24,11 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// "تأكيد" questions: Yes and No, Yes by default.
-bool confirmed(const char *text)
+// "تأكيد" questions: Yes and No, with the default answer given (No before a file is
+// written over, so that Enter never replaces one).
+bool confirmed(const char *text, Platform::MessageService::Answer defaultAnswer)
 {
-    return Platform::messages().askYesNo(s(text), s("تأكيد"),
-                                         Platform::MessageService::Answer::Yes,
+    return Platform::messages().askYesNo(s(text), s("تأكيد"), defaultAnswer,
                                          Platform::MessageService::Icon::Question);
 }
 
@@ -59,7 +60,7 @@ TCopyDataF::TCopyDataF(const QString &dataFolder, const QString &otherFolder, QW
         if (!QFileInfo(other).isDir())
             other = QDir::homePath();
     }
-    QDir().mkpath(data);
+    Platform::PrivateFiles::makeFolder(data);
     m_dataPane = new Admin::FolderPane(s("ملفات البيانات"), data, data, this);
     m_dataPane->setObjectName(QStringLiteral("DataPane"));
     m_otherPane = new Admin::FolderPane(s("مجلد النسخ"), QStringLiteral("/"), other, this);
@@ -135,7 +136,8 @@ void TCopyDataF::showEvent(QShowEvent *event)
 
 bool TCopyDataF::copyOne(const QString &source, const QString &target, const char *failure)
 {
-    if (QFileInfo::exists(target) && !confirmed("الملف موجود مسبقاً ..هل تريد النسخ ؟"))
+    if (QFileInfo::exists(target)
+        && !confirmed("الملف موجود مسبقاً ..هل تريد النسخ ؟", Platform::MessageService::Answer::No))
         return true;   // declined: this entry only is skipped
     const Admin::DataCopy::Result result = Admin::DataCopy::copyFile(source, target);
     if (!result.ok)
@@ -172,7 +174,7 @@ void TCopyDataF::datedCopy()
     for (const QString &entry : m_dataPane->selectedEntries()) {
         const QString folder = QDir(m_dataPane->folder())
                                    .filePath(QString::fromLatin1(Admin::DataCopy::DatedCopiesFolder));
-        if (!QFileInfo(folder).isDir() && !QDir().mkpath(folder)) {
+        if (!Platform::PrivateFiles::makeFolder(folder)) {
             Admin::DataCopy::Result result;
             result.target = folder;
             result.detail = s("cannot create the folder");
@@ -200,7 +202,7 @@ void TCopyDataF::newFolder(Admin::FolderPane *pane)
 void TCopyDataF::deleteEntries(Admin::FolderPane *pane)
 {
     for (const QString &entry : pane->selectedEntries()) {
-        if (!confirmed("هل أنت متأكد ؟"))
+        if (!confirmed("هل أنت متأكد ؟", Platform::MessageService::Answer::Yes))
             continue;
         const Admin::DataCopy::Result result = Admin::DataCopy::remove(entry);
         if (!result.ok)

@@ -17,10 +17,10 @@ class FolderPane;
 // the company files) in one pane, any folder of the computer (a removable disk, another drive)
 // in the other. "< نسخ البيانات <" copies the chosen files out, ">إرجاع البيانات >" copies them
 // back, "نسخ إحتياطي داخلي" makes dated copies in the data folder's "QmBuckUp"; folders can be
-// made and files or empty folders deleted. Every copy asks before it replaces a file, and every
+// made and files or empty folders deleted. Every copy asks before it replaces a file (No the
+// default), never replaces a company that is open here or on another computer, and every
 // failure is told. The copies themselves are Admin::DataCopy's: databases through SQLite's
-// online backup, so a company that is open (here or on another computer) is copied and
-// restored safely.
+// online backup, so a company that is open is copied safely.
 //
 // The launcher makes a new window each time and shows it without waiting; it frees itself when
 // closed.

@@ -23,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 
 TFrmMain *FrmMain = nullptr;
 
@@ -410,11 +411,15 @@ void openTaskNotebook()
     if (!FrmMain) {
         FrmMain = new TFrmMain;   // shows itself
         QObject::connect(qApp, &QCoreApplication::aboutToQuit, [] { delete FrmMain; });
-        return;
+    } else {
+        FrmMain->showMaximized();
     }
-    FrmMain->showMaximized();
-    FrmMain->raise();
-    FrmMain->activateWindow();
+    // The notebook takes the keyboard once the menu it was chosen from has closed: the display
+    // hands it back to the launcher as the menu goes (X11 without a window manager).
+    QTimer::singleShot(0, FrmMain, [] {
+        FrmMain->raise();
+        FrmMain->activateWindow();
+    });
 }
 
 void checkTaskReminders()

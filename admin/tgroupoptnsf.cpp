@@ -14,6 +14,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/picturefile.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datadatepicker.h"
@@ -919,11 +920,14 @@ void TGroupOptnsf::showSample()
     }
     SamplePicture->clear();
     SampleMessage->clear();
-    const QPixmap picture = file.isEmpty() ? QPixmap() : QPixmap(file);
-    if (picture.isNull())
-        SampleMessage->setText(s("صورة المعاينة غير متوفرة"));
+    const Platform::PictureFile::Picture picture =
+        file.isEmpty() ? Platform::PictureFile::Picture() : Platform::PictureFile::read(file);
+    if (!picture.image.isNull())
+        SamplePicture->setPixmap(QPixmap::fromImage(picture.image));
+    else if (!picture.refusal.isEmpty())
+        SampleMessage->setText(picture.refusal);
     else
-        SamplePicture->setPixmap(picture);
+        SampleMessage->setText(s("صورة المعاينة غير متوفرة"));
     m_sampleSheet->show();
     m_sampleSheet->raise();
 }
@@ -1006,7 +1010,15 @@ bool TGroupOptnsf::eventFilter(QObject *watched, QEvent *event)
                 [this] { m_editor.setItemSearchMode(InSrchCB->currentIndex()); });
         break;
     }
-    case QEvent::KeyPress:
+    case QEvent::KeyPress: {
+        // Enter on a header or footer text opens its editor, as a double-click does.
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (auto *text = qobject_cast<Admin::RichTextBox *>(watched);
+            text && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            text->editText();
+            return true;
+        }
         if (watched == DBImage1) {
             DBImage1->clearImage();
             return true;
@@ -1017,6 +1029,7 @@ bool TGroupOptnsf::eventFilter(QObject *watched, QEvent *event)
                 return true;
         }
         break;
+    }
     case QEvent::MouseButtonDblClick:
         if (watched == DBImage1) {
             loadLogo();

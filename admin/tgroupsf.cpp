@@ -7,6 +7,7 @@
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "core/tpasswf.h"
 
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
@@ -308,7 +309,12 @@ void TGroupsf::DriveCBChange(const QString &driveLetter)
                 question("لا توجد مجموعات على الحاوية المختارة", "هل ترغب في فتح مجلد جديد");
             open = Platform::messages().ask(ask) == Platform::MessageService::Answer::Yes;
         }
-        if (!open || !m_companies.openDrive(driveLetter, true)) {
+        // Another drive's users database is entered by logging in there.
+        const auto enter = [this, &driveLetter](const QString &usersFile) {
+            return Tpasswf::moveToUsersDatabase(usersFile, driveLetter, this,
+                                                Tpasswf::Entrant::Administrator);
+        };
+        if (!open || !m_companies.openDrive(driveLetter, true, enter)) {
             DriveCB->setCurrentText(m_shownDrive);
             return;
         }

@@ -38,7 +38,9 @@ public:
     void BdelClick();
     // Leaving the code of a company being added; false when it was not accepted.
     bool DBEdit1Exit();
-    // The drive list's choice (after DriveCBEnter remembered the drive shown).
+    // The drive list's choice (after DriveCBEnter remembered the drive shown): another drive's
+    // users database is entered by logging in there as an administrator
+    // (Tpasswf::moveToUsersDatabase); a log-in refused or left changes nothing.
     void DriveCBChange(const QString &driveLetter);
     // The options of the grid's current company.
     void wwDBGrid1DblClick();

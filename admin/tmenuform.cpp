@@ -15,6 +15,7 @@
 #include "platform/messageservice.h"
 #include "platform/paths.h"
 #include "platform/widgets/pathtext.h"
+#include "platform/widgets/righttoleftmenu.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -178,15 +179,16 @@ TMenuForm::~TMenuForm()
 void TMenuForm::buildMenus()
 {
     QHash<QString, QMenu *> menus;
-    m_popup = new QMenu(this);
+    // Every menu reads from the right, its columns too when it is taller than the screen.
+    m_popup = new Platform::RightToLeftMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    m_popup->setLayoutDirection(Qt::RightToLeft);
     menus.insert(m_popup->objectName(), m_popup);
 
     for (const MenuEntry &entry : Admin::menuEntries()) {
         switch (entry.kind) {
         case MenuEntry::Kind::Menu: {
-            QMenu *menu = menuBar()->addMenu(entry.caption);
+            QMenu *menu = new Platform::RightToLeftMenu(entry.caption, menuBar());
+            menuBar()->addMenu(menu);
             menu->setObjectName(entry.name);
             menu->menuAction()->setObjectName(entry.name);
             menus.insert(entry.name, menu);
@@ -194,7 +196,9 @@ void TMenuForm::buildMenus()
             break;
         }
         case MenuEntry::Kind::Submenu: {
-            QMenu *menu = menus.value(entry.parent)->addMenu(entry.caption);
+            QMenu *parent = menus.value(entry.parent);
+            QMenu *menu = new Platform::RightToLeftMenu(entry.caption, parent);
+            parent->addMenu(menu);
             menu->setObjectName(entry.name);
             menu->menuAction()->setObjectName(entry.name);
             menus.insert(entry.name, menu);

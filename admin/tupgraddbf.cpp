@@ -5,6 +5,7 @@
 #include "core/databasefiles.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "core/tpasswf.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
@@ -326,8 +327,13 @@ void TUpgradDbF::DriveCBChange(const QString &letter)
         return;
     }
     try {
+        // Another drive's users database is entered by logging in there.
+        if (!Tpasswf::moveToUsersDatabase(QDir(folder).filePath(s("GroupsUsers.mdb")), letter,
+                                          this, Tpasswf::Entrant::Administrator)) {
+            DriveCB->setCurrentText(m_drive);
+            return;
+        }
         groups().close();
-        Dm1F->ConnectUsersDb(Dm1F->ADOGroupsUsers, QDir(folder).filePath(s("GroupsUsers.mdb")));
         m_drive = letter;
         if (DataModule1) {
             DataModule1->DataDrive = letter;

@@ -39,7 +39,9 @@ public:
     void BClearAllClick();
     void BRemoveMissingClick();
     void BAddUnregisteredClick();
-    // A drive chosen in the drive box.
+    // A drive chosen in the drive box: the user logs in on that drive's users database first,
+    // as an administrator there (Tpasswf::moveToUsersDatabase); a log-in refused or left
+    // changes nothing.
     void DriveCBChange(const QString &letter);
 
     const QSet<QString> &chosenCompanies() const { return m_chosen; }

@@ -22,6 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
 #include "reports/reportwindows.h"
@@ -29,7 +30,6 @@
 #include "stock/stockwindows.h"
 
 #include <QApplication>
-#include <QDir>
 
 #include <memory>
 
@@ -81,7 +81,7 @@ int main(int argc, char *argv[])
     application.setQuitOnLastWindowClosed(false);
     Platform::applyArabicLook(application);
     Platform::Paths::configure(application.arguments());
-    QDir().mkpath(Platform::Paths::dataRoot());
+    Platform::PrivateFiles::makeFolder(Platform::Paths::dataRoot());
 
     Platform::WidgetMessageService messageService;
     Platform::setMessageService(&messageService);

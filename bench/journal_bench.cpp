@@ -73,6 +73,7 @@
 #include "core/balances.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/cachesettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/paths.h"
@@ -99,6 +100,7 @@
 #include <cmath>
 #include <memory>
 
+#include <malloc.h>
 #include <sys/resource.h>
 
 namespace {
@@ -359,15 +361,24 @@ void warmUp(sqlite3_stmt *statement)
     sqlite3_reset(statement);
 }
 
-// The company file opened through SQLite alone, with the page cache of the program's
-// connections.
+// The company file opened through SQLite alone, with the cache settings of the program's
+// connections (its page cache and, on a local disk, its memory map).
 sqlite3 *openBare()
 {
     sqlite3 *db = nullptr;
     sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
                     nullptr);
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
                          .toUtf8().constData(), nullptr, nullptr, nullptr);
+    return db;
+}
+
+// The company file opened through SQLite alone, with SQLite's own page cache.
+sqlite3 *openBareDefault()
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
+                    nullptr);
     return db;
 }
 
@@ -686,7 +697,7 @@ void BM_BareCardFirstScreen(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
                     nullptr);
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
                          .toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_stmt *sums = nullptr;
     sqlite3_stmt *screen = nullptr;
@@ -953,7 +964,7 @@ void BM_BareVatMonth(benchmark::State &state)
     sqlite3 *db = nullptr;
     sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
                     nullptr);
-    sqlite3_exec(db, QStringLiteral("PRAGMA cache_size=-%1").arg(Platform::Connection::PageCacheKiB)
+    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
                          .toUtf8().constData(), nullptr, nullptr, nullptr);
     const char *const kinds[] = {"2, 52", "11", "3, 53, 130", "4, 54", "50", "13", "1, 51"};
     const bool sales[] = {true, true, false, false, false, false, true};
@@ -1357,6 +1368,82 @@ BENCHMARK(BM_JournalYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareJournalYear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FinalAccountsAllPages)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BareFinalAccountsQueries)->Unit(benchmark::kMillisecond);
+
+// Heap in use now: the memory a grid's open query and the connection's page cache hold.
+double heapMegabytes()
+{
+    const struct mallinfo2 info = mallinfo2();
+    return double(info.uordblks + info.hblkhd) / (1024.0 * 1024.0);
+}
+
+constexpr int GridRows = 40;
+
+// A query typed into a grid over every entry line, "SELECT * FROM AcTran": a new dataset paged
+// as a grid's model pages it, opened on a connection of its own opened as the program opens its
+// connections, its row count and first screen read. heldMB: what the connection and dataset
+// hold after the runs more than before them.
+void BM_QueryGrid(benchmark::State &state)
+{
+    Company &c = company();
+    Platform::Connection connection(s("query-grid"));
+    connection.open(c.dm1f->ADOAccnt.path());
+    const double before = heapMegabytes();
+    qint64 rows = 0;
+    QVariantList firstScreen;
+    for (auto _ : state) {
+        Platform::Dataset grid(&connection);
+        grid.setSql(s("SELECT * FROM AcTran"));
+        grid.setPageLongResults(true);   // as a grid's model sets it
+        grid.open();
+        rows = grid.recordCount();
+        const int fields = grid.fieldCount();
+        firstScreen.clear();
+        for (int row = 0; row < GridRows; ++row)
+            for (int i = 0; i < fields; ++i)
+                firstScreen.append(grid.valueAt(row, i));
+    }
+    state.counters["heldMB"] = heapMegabytes() - before;
+    state.counters["rows"] = double(rows);
+    Bench::Answer program{{rows}};
+    for (int row = 0; row < GridRows; ++row)
+        program.push_back(firstScreen.mid(row * (firstScreen.size() / GridRows),
+                                          firstScreen.size() / GridRows));
+    sqlite3 *db = openBareDefault();
+    Bench::Answer bare = Bench::bareAnswer(db, "SELECT count(*) FROM AcTran");
+    for (QVariantList &row : Bench::bareAnswer(db, "SELECT * FROM AcTran LIMIT 40"))
+        bare.push_back(std::move(row));
+    sqlite3_close(db);
+    Bench::checkAnswer(state, program, bare);
+}
+
+// The same answer through SQLite alone, the count and the first 40 rows, every value read: Arg(0)
+// on a connection with SQLite's own page cache, Arg(1) with the program's connection settings.
+void BM_BareQueryGrid(benchmark::State &state)
+{
+    company();
+    const double before = heapMegabytes();
+    sqlite3 *db = state.range(0) ? openBare() : openBareDefault();
+    sqlite3_stmt *count = nullptr;
+    sqlite3_stmt *rows = nullptr;
+    sqlite3_prepare_v2(db, "SELECT count(*) FROM AcTran", -1, &count, nullptr);
+    sqlite3_prepare_v2(db, "SELECT * FROM AcTran LIMIT 40", -1, &rows, nullptr);
+    for (auto _ : state) {
+        sqlite3_step(count);
+        benchmark::DoNotOptimize(sqlite3_column_int64(count, 0));
+        sqlite3_reset(count);
+        while (sqlite3_step(rows) == SQLITE_ROW)
+            for (int i = 0; i < sqlite3_column_count(rows); ++i)
+                benchmark::DoNotOptimize(sqlite3_column_value(rows, i));
+        sqlite3_reset(rows);
+    }
+    state.counters["heldMB"] = heapMegabytes() - before;
+    sqlite3_finalize(count);
+    sqlite3_finalize(rows);
+    sqlite3_close(db);
+}
+
+BENCHMARK(BM_QueryGrid)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareQueryGrid)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

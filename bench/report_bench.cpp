@@ -9,6 +9,11 @@
 //                        while the later pages are still to be laid out (the run stops there)
 //   PrepareAllPages/N    the same list of N rows with every page laid out, for comparison
 //                        (DAFATIR_BENCH_LONG_ROWS changes the 1,000,000)
+//   PreviewWindow/N      the same list of N rows (20,000 and 200,000) shown by the preview window
+//                        as every printing window shows a report (TFrmPreview::previewReport,
+//                        offscreen): first_page_ms is the time to the window shown on its first
+//                        page, last_page_ms the time to the last page laid out (the page count
+//                        final); DAFATIR_BENCH_PREVIEW_ROWS changes the 200,000
 //   JournalIndexToPdf    the journal entry index (template AcKaedList) of 72,000 entries, 1,601
 //                        A4 pages, prepared and written to PDF, as the preview's save does;
 //                        the counters give the two parts in seconds
@@ -18,6 +23,7 @@
 // DAFATIR_BENCH_JOURNAL_ROWS changes the 72,000, DAFATIR_BENCH_PEAK_ROWS the 200,000.
 
 #include "bench/support/benchsettings.h"
+#include "core/tfrmpreview.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
@@ -30,9 +36,10 @@
 #include <QFileInfo>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QGuiApplication>
+#include <QApplication>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -83,10 +90,17 @@ struct Fixture
     }
 };
 
-Fixture &fixture(int rows = rowCount())
+// The fixtures made so far, by their row count; closed before the program ends, while the
+// connections' bookkeeping is still there.
+std::map<int, std::unique_ptr<Fixture>> &fixtures()
 {
     static std::map<int, std::unique_ptr<Fixture>> made;
-    std::unique_ptr<Fixture> &instance = made[rows];
+    return made;
+}
+
+Fixture &fixture(int rows = rowCount())
+{
+    std::unique_ptr<Fixture> &instance = fixtures()[rows];
     if (!instance)
         instance = std::make_unique<Fixture>(rows);
     return *instance;
@@ -156,6 +170,50 @@ void PrepareAllPages(benchmark::State &state)
 }
 BENCHMARK(PrepareAllPages)->Arg(rowCount())->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(PrepareAllPages)->Arg(longRowCount())->Unit(benchmark::kMillisecond)->Iterations(1);
+
+int previewRowCount()
+{
+    return Bench::setting("DAFATIR_BENCH_PREVIEW_ROWS", 200000);
+}
+
+void PreviewWindow(benchmark::State &state)
+{
+    Fixture &data = fixture(int(state.range(0)));
+    TFrmPreview preview;
+    double firstPage = 0;
+    double lastPage = 0;
+    int pages = 0;
+    for (auto _ : state) {
+        Report report = listReport(data);
+        QElapsedTimer timer;
+        bool shown = false;
+        QTimer watch;
+        watch.setInterval(0);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (!preview.isVisible())
+                return;
+            if (!shown) {
+                shown = true;
+                firstPage += double(timer.nsecsElapsed()) / 1e6;
+            }
+            if (!preview.isPreparing()) {
+                lastPage += double(timer.nsecsElapsed()) / 1e6;
+                pages = preview.preparedReport()->pageCount();
+                preview.reject();
+            }
+        });
+        watch.start();
+        timer.start();
+        if (!preview.previewReport(report))
+            state.SkipWithError("the preview failed");
+    }
+    state.counters["rows"] = data.rows;
+    state.counters["pages"] = pages;
+    state.counters["first_page_ms"] = firstPage / double(state.iterations());
+    state.counters["last_page_ms"] = lastPage / double(state.iterations());
+}
+BENCHMARK(PreviewWindow)->Arg(rowCount())->Arg(previewRowCount())->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void DrawOnePage(benchmark::State &state)
 {
@@ -366,13 +424,17 @@ BENCHMARK(JournalIndexPeakMemory)->Unit(benchmark::kSecond)->Iterations(1)->UseR
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qEnvironmentVariable("QT_QPA_PLATFORM", QStringLiteral("offscreen")).toUtf8());
-    QGuiApplication application(argc, argv);
+    QApplication application(argc, argv);
     const QString peakOption = QStringLiteral("--peak-memory-rows=");
     for (const QString &argument : QCoreApplication::arguments())
-        if (argument.startsWith(peakOption))
-            return peakMemoryRun(argument.mid(peakOption.size()).toInt());
+        if (argument.startsWith(peakOption)) {
+            const int code = peakMemoryRun(argument.mid(peakOption.size()).toInt());
+            fixtures().clear();
+            return code;
+        }
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    fixtures().clear();
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -175,7 +176,7 @@ void CompanyOpening::loadCompanyOptions(TDm1F &dm1f, TDataModule1 &dataModule)
 
 bool prepareFirstRun(const QString &dataRoot, FirstCompany company)
 {
-    QDir().mkpath(dataRoot);
+    Platform::PrivateFiles::makeFolder(dataRoot);
     const QString usersFile = QDir(dataRoot).filePath(s(DatabaseFiles::UsersFile));
     if (!DatabaseFiles::ensureUsersDatabase(usersFile))
         return false;

@@ -47,8 +47,11 @@ enum class FirstCompany {
 // one company (code "1", "الشركة الأولى") made as a new company is made, assigned to him, so that
 // a newcomer can log in, open the company and save a first bill at once; with
 // FirstCompany::ReadyChart it gets the ready chart of accounts and the fixed accounts its bills,
-// vouchers and VAT post to (DatabaseFiles::fillReadyChart). Does nothing when the users database
-// exists. Returns true when it prepared the data root. Throws DatabaseError.
+// vouchers and VAT post to (DatabaseFiles::fillReadyChart). The data root and its files are made
+// open to their owner alone (Platform::PrivateFiles). Does nothing when the users database
+// exists. Returns true when it prepared the data root. Throws DatabaseError, also when the users
+// database is missing beside company files (DatabaseFiles::ensureUsersDatabase): nothing is made
+// then.
 bool prepareFirstRun(const QString &dataRoot, FirstCompany company);
 
 } // namespace Core

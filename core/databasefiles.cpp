@@ -4,12 +4,14 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 #include "platform/scratchstorage.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -41,8 +43,12 @@ void copyDatabase(const QString &from, const QString &to)
     if (!QFileInfo::exists(from))
         throw Platform::DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + from,
                                       QStringLiteral("reference database missing: ") + from);
-    QDir().mkpath(QFileInfo(to).absolutePath());
+    // The copy is made into an empty file open to its owner alone, so that it is never
+    // readable by another account, not even for a moment.
     const bool existed = QFileInfo::exists(to);   // SQLite refuses to copy over it
+    if (!existed && !Platform::PrivateFiles::createEmptyFile(to))
+        throw Platform::DatabaseError(QStringLiteral("تعذر إنشاء الملف: ") + to,
+                                      QStringLiteral("cannot create ") + to);
     try {
         Platform::Connection source(QStringLiteral("copy-source"));
         source.openReadOnly(from);
@@ -121,10 +127,37 @@ void fillReadyChart(const QString &companyFilePath)
     company.detach(QStringLiteral("ReadyChart"));
 }
 
+bool holdsCompanyFiles(const QString &folder)
+{
+    const QStringList databases =
+        QDir(folder).entryList({QStringLiteral("*.mdb")}, QDir::Files | QDir::Hidden);
+    return std::any_of(databases.cbegin(), databases.cend(), [](const QString &name) {
+        return name.compare(QLatin1String(UsersFile), Qt::CaseInsensitive) != 0;
+    });
+}
+
+QString missingUsersDatabaseMessage(const QString &path)
+{
+    return QStringLiteral("ملف المستخدمين غير موجود:") + QLatin1Char('\n')
+        + QDir::toNativeSeparators(path) + QLatin1Char('\n')
+        + QStringLiteral("في مجلد البيانات ملفات شركات، فلن يُنشأ ملف مستخدمين جديد بكلمة المرور "
+                         "الأولى.")
+        + QLatin1Char('\n')
+        + QStringLiteral("أرجع الملف GroupsUsers.mdb إلى مجلد البيانات من آخر نسخة احتياطية له "
+                         "(ومنها النسخ الداخلية في المجلد QmBuckUp باسم الملف يليه تاريخ النسخ)، "
+                         "ثم شغل البرنامج من جديد.");
+}
+
 bool ensureUsersDatabase(const QString &path)
 {
     if (QFileInfo::exists(path))
         return false;
+    // Made again beside existing companies, the file would hand them all to whoever knows the
+    // first administrator's password.
+    if (holdsCompanyFiles(QFileInfo(path).absolutePath()))
+        throw Platform::DatabaseError(missingUsersDatabaseMessage(path),
+                                      QStringLiteral("users database missing beside company "
+                                                     "files: ") + path);
     copyDatabase(referenceFile(UsersFile), path);
     return true;
 }

@@ -26,12 +26,13 @@ inline constexpr const char *FirstAdminPassword = "1234";
 // Path of a reference database in the share folder.
 QString referenceFile(const char *fileName);
 
-// Makes a new company file at `path` as a copy of the empty company database, its fiscal year
-// the calendar year of `today` (beg_econ_year 1 January, end_econ_year 31 December, every
-// document type's last number 0 and last date 1 January). Refuses (with DatabaseError) to overwrite an existing file; a
-// failure leaves no file. The copy is written by SQLite from a read-only connection to the
-// reference, consistent even if the reference is open elsewhere; the reference file is never
-// written, so the share folder may be read-only.
+// Makes a new company file at `path` as a copy of the empty company database, open to its owner
+// alone (Platform::PrivateFiles), its fiscal year the calendar year of `today` (beg_econ_year 1
+// January, end_econ_year 31 December, every document type's last number 0 and last date 1
+// January). Refuses (with DatabaseError) to overwrite an existing file; a failure leaves no
+// file. The copy is written by SQLite from a read-only connection to the reference, consistent
+// even if the reference is open elsewhere; the reference file is never written, so the share
+// folder may be read-only.
 void createCompanyFile(const QString &path, const QDate &today = QDate::currentDate());
 
 // The item group a company given the ready chart starts with: a group item shown in the menu
@@ -52,9 +53,18 @@ inline constexpr const char *ReadyItemGroupName = "أصناف عامة";
 void fillReadyChart(const QString &companyFilePath);
 
 // Makes sure the users database exists at `path`, copying the reference users database (with
-// its first administrator) when the file is missing, the same way as a company file. Returns
-// true when it was created.
+// its first administrator) when the file is missing, the same way as a company file: only in a
+// folder without company files (a first run, a new data folder). Beside company files a missing
+// users database is refused with DatabaseError (missingUsersDatabaseMessage) and nothing is
+// made. Returns true when it was created.
 bool ensureUsersDatabase(const QString &path);
+
+// Whether `folder` holds company files: files "*.mdb" other than the users database.
+bool holdsCompanyFiles(const QString &folder);
+
+// What is shown when the users database `path` is missing beside company files: what is
+// missing, and that it is to be brought back from a backup.
+QString missingUsersDatabaseMessage(const QString &path);
 
 // Makes the connection's scratch tables ("Temp"...): temporary tables of that connection, so
 // that two users running the same report never see each other's rows, kept in memory with the

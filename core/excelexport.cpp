@@ -14,7 +14,6 @@ bool exportDataSetToExcel(Platform::Dataset &dataset, const QString &folder,
                           const QString &fileName)
 {
     using Platform::MessageService;
-    Platform::messages().showMessage(QDir::toNativeSeparators(folder));
     const QString target = QDir(folder).filePath(fileName + QStringLiteral(".xlsx"));
     if (QFile::exists(target)) {
         MessageService::Message question;
@@ -27,7 +26,8 @@ bool exportDataSetToExcel(Platform::Dataset &dataset, const QString &folder,
         if (Platform::messages().ask(question) != MessageService::Answer::Yes)
             return false;
         if (!QFile::remove(target)) {
-            Platform::messages().showMessage(QDir::toNativeSeparators(target));
+            Platform::messages().showMessage(QStringLiteral("لا يمكن حذف الملف القديم:\n")
+                                             + QDir::toNativeSeparators(target));
             return false;
         }
     }
@@ -39,8 +39,14 @@ bool exportDataSetToExcel(Platform::Dataset &dataset, const QString &folder,
         Platform::messages().showMessage(error.userMessage());
         return false;
     }
-    Platform::messages().showMessage(QStringLiteral("تم عملية التصدير"));
+    Platform::messages().showMessage(exportDoneMessage(target));
     return true;
+}
+
+QString exportDoneMessage(const QString &target)
+{
+    return QStringLiteral("تم عملية التصدير\nحفظت البيانات في ملف إكسيل:\n")
+        + QDir::toNativeSeparators(target);
 }
 
 } // namespace Core

@@ -7,8 +7,10 @@
 #include "tdatamodule1.h"
 
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/figuresdirection.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -77,12 +79,26 @@ QLineEdit *numberEdit(QWidget *parent, const char *name, NumberInput kind, bool 
     edit->setReadOnly(readOnly);
     if (!readOnly)
         setNumberInput(edit, kind);
+    Platform::showFiguresLeftToRight(edit);
     return edit;
 }
 
 void setNumberInput(QLineEdit *edit, NumberInput kind)
 {
     Platform::InputFilterHook::install(edit, numberInputFilter(kind));
+    Platform::showFiguresLeftToRight(edit);
+}
+
+void showAmount(QLineEdit *box, double amount, int decimals)
+{
+    Platform::showFiguresLeftToRight(box);
+    box->setText(Platform::formatNumber(amount, TDataModule1::amountFormat(decimals)));
+}
+
+void showAmount(QLabel *label, double amount, int decimals)
+{
+    Platform::showFiguresLeftToRight(label);
+    label->setText(Platform::formatNumber(amount, TDataModule1::amountFormat(decimals)));
 }
 
 Platform::InputFilter numberInputFilter(NumberInput kind)

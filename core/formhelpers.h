@@ -6,6 +6,7 @@
 #include <QString>
 
 class QEvent;
+class QLabel;
 class QLineEdit;
 class QObject;
 class QWidget;
@@ -31,6 +32,11 @@ void setNumberInput(QLineEdit *edit, NumberInput kind);
 QLineEdit *numberEdit(QWidget *parent, const char *name, NumberInput kind, bool readOnly = false);
 // The same filter for a grid column (DataGrid::setColumnInputFilter).
 Platform::InputFilter numberInputFilter(NumberInput kind);
+
+// Shows an amount in a box or label the company's way (TDataModule1::amountFormat: grouped by
+// thousands, in `decimals`), read left to right so that a minus stays in front of the digits.
+void showAmount(QLineEdit *box, double amount, int decimals);
+void showAmount(QLabel *label, double amount, int decimals);
 
 // True when `event`, seen by a window's event filter for `watched`, is Esc pressed without
 // modifiers in `list`. A grid keeps Esc to itself (Platform::FormWindow); a window whose list is

@@ -1,6 +1,7 @@
 #include "imagefiles.h"
 
 #include "platform/messageservice.h"
+#include "platform/picturefile.h"
 
 #include <QFileDialog>
 #include <QLabel>
@@ -18,13 +19,19 @@ QString cannotLoadMessage()
     return QStringLiteral("لا يمكن تحميل هذه الصورة");
 }
 
-void showPicture(QLabel *label, const QString &path)
+// Shows a picture read (PictureFile) in the label: a picture refused for its size shows why in
+// its place, a missing one leaves the label empty.
+void showPicture(QLabel *label, const Platform::PictureFile::Picture &picture)
 {
-    const QPixmap picture(path);
-    if (picture.isNull())
-        label->clear();
-    else
-        label->setPixmap(picture);
+    if (!picture.image.isNull()) {
+        label->setPixmap(QPixmap::fromImage(picture.image));
+        return;
+    }
+    label->clear();
+    if (!picture.refusal.isEmpty()) {
+        label->setWordWrap(true);
+        label->setText(picture.refusal);
+    }
 }
 
 } // namespace
@@ -47,11 +54,17 @@ bool StoreImageFile(QWidget *window, const Core::RecordPictures &pictures,
         Platform::messages().showMessage(cannotLoadMessage());
         return false;
     }
+    // A picture too large to show is not stored either.
+    const Platform::PictureFile::Picture picture = Platform::PictureFile::read(chosenFile);
+    if (!picture.refusal.isEmpty()) {
+        Platform::messages().showMessage(picture.refusal);
+        return false;
+    }
     const std::optional<QString> stored = pictures.store(kind, serial, chosenFile);
     if (!stored)
         return false;
     if (QLabel *label = image1(window))
-        showPicture(label, *stored);
+        showPicture(label, picture);
     else
         Platform::messages().showMessage(cannotLoadMessage());
     return true;
@@ -64,7 +77,7 @@ void LoadImageFile(QWidget *window, const Core::RecordPictures &pictures,
     if (!label)
         return;
     if (const std::optional<QString> path = pictures.find(kind, serial))
-        showPicture(label, *path);
+        showPicture(label, Platform::PictureFile::read(*path));
     else
         label->clear();
 }

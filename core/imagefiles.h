@@ -18,12 +18,14 @@ void SaveImageFile(QWidget *window, const Core::RecordPictures &pictures,
 
 // Stores `chosenFile` as the record's picture, replacing its earlier one of any extension, and
 // shows it in "image1". A file that is not a .bmp, .jpg or .gif picture is refused with
-// "لا يمكن تحميل هذه الصورة", as is showing it in a window without "image1"; a copy that fails
+// "لا يمكن تحميل هذه الصورة", as is showing it in a window without "image1"; a picture too large
+// to show (Platform::PictureFile) is refused with the reason and not stored; a copy that fails
 // is silent. Returns true when the picture was stored.
 bool StoreImageFile(QWidget *window, const Core::RecordPictures &pictures,
                     Core::RecordPictures::Kind kind, qint64 serial, const QString &chosenFile);
 
-// Shows the record's picture in "image1", or clears it when the record has none.
+// Shows the record's picture in "image1", or clears it when the record has none; a picture too
+// large to show has the reason shown in its place.
 void LoadImageFile(QWidget *window, const Core::RecordPictures &pictures,
                    Core::RecordPictures::Kind kind, qint64 serial);
 

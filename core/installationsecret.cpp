@@ -2,6 +2,7 @@
 
 #include "platform/errors.h"
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -41,7 +42,7 @@ QByteArray key()
 
     QFile file(path);
     if (!file.exists()) {
-        QDir().mkpath(QFileInfo(path).absolutePath());
+        Platform::PrivateFiles::makeFolder(QFileInfo(path).absolutePath());
         QFile created(path);
         if (created.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                          QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {

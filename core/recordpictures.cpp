@@ -1,6 +1,7 @@
 #include "recordpictures.h"
 
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -70,7 +71,7 @@ std::optional<QString> RecordPictures::store(Kind kind, qint64 serial,
     const std::optional<QString> extension = extensionFor(chosenFile);
     if (!extension || !QFileInfo(chosenFile).isFile())
         return std::nullopt;
-    if (!QDir().mkpath(folder(kind)))
+    if (!Platform::PrivateFiles::makeFolder(folder(kind)))
         return std::nullopt;
 
     const QString target = filePath(kind, serial, *extension);
@@ -81,6 +82,7 @@ std::optional<QString> RecordPictures::store(Kind kind, qint64 serial,
         QFile::remove(partial);
         if (!QFile::copy(chosenFile, partial))
             return std::nullopt;
+        Platform::PrivateFiles::restrictFile(partial);   // the copy kept the chosen file's rights
         QFile::remove(target);
         if (!QFile::rename(partial, target)) {
             QFile::remove(partial);

@@ -1,5 +1,6 @@
 #include "reportpageview.h"
 
+#include "platform/messageservice.h"
 #include "platform/report/reportpainter.h"
 
 #include <QPainter>
@@ -7,6 +8,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <exception>
 
 namespace Core {
 
@@ -66,6 +68,7 @@ void ReportPageView::setReport(std::shared_ptr<const Platform::PreparedReport> r
 {
     m_report = std::move(report);
     m_images.clear();
+    m_failedPages.clear();
     m_highlight = QRectF();
     m_page = 0;
     relayout();
@@ -188,9 +191,24 @@ QImage ReportPageView::pageImage(int page)
     if (m_images.size() > 8)
         m_images.clear();
     const double ratio = devicePixelRatioF();
-    QImage image = Platform::ReportPainter::renderPage(
-        m_report->page(page), m_zoom / 100 * ratio,
-        page == m_page ? m_highlight : QRectF());
+    QImage image;
+    try {
+        image = Platform::ReportPainter::renderPage(m_report->page(page), m_zoom / 100 * ratio,
+                                                    page == m_page ? m_highlight : QRectF());
+    } catch (const std::exception &error) {
+        image = QImage((m_report->pageSize(page) * (m_zoom / 100 * ratio)).toSize()
+                           .expandedTo(QSize(1, 1)),
+                       QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::white);
+        if (!m_failedPages.contains(page)) {
+            m_failedPages.insert(page);
+            // Not from inside the paint: the message box paints and takes events itself.
+            const QString text = QStringLiteral("تعذر عرض الصفحة %1 من التقرير").arg(page + 1)
+                + QLatin1Char('\n') + QString::fromUtf8(error.what());
+            QMetaObject::invokeMethod(
+                this, [text] { Platform::messages().showMessage(text); }, Qt::QueuedConnection);
+        }
+    }
     image.setDevicePixelRatio(ratio);
     m_images.insert(page, image);
     return image;

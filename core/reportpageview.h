@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QImage>
 #include <QScrollArea>
+#include <QSet>
 
 #include <memory>
 
@@ -64,6 +65,8 @@ private:
     class Canvas;
     void relayout();
     double fittedZoom() const;
+    // The page drawn at the current zoom. A page that cannot be read or drawn comes out blank
+    // and the error is shown once, after the paint, as a message: the program goes on.
     QImage pageImage(int page);
 
     std::shared_ptr<const Platform::PreparedReport> m_report;
@@ -73,6 +76,7 @@ private:
     Fit m_fit = Fit::None;
     QRectF m_highlight;
     QHash<int, QImage> m_images;   // rendered pages at the current zoom
+    QSet<int> m_failedPages;       // pages whose error has been shown
 };
 
 } // namespace Core

@@ -13,6 +13,19 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
+// An item's prices: its sale price levels and default purchase prices in both currencies, as
+// typed into its card, and the last prices its documents leave.
+QStringList itemPriceFields()
+{
+    QStringList fields;
+    for (const char *name : {"M_slpr1", "M_slpr2", "M_slpr3", "M_slpr4", "M_slpr5", "M_slpr6",
+                             "M_slpr11", "M_slpr22", "M_slpr33", "M_slpr44", "M_slpr55",
+                             "M_slpr66", "M_DefPurPrice", "M_DefPurPrice2", "M_SALPRS",
+                             "M_Salpr2", "M_lprpr", "M_Lprpr2"})
+        fields.append(s(name));
+    return fields;
+}
+
 } // namespace
 
 TDataModule1::TDataModule1(TDm1F &dm1f, QObject *parent)
@@ -154,33 +167,31 @@ void TDataModule1::defineDatasets()
                               amountFormat(DefCurDecimals));
     };
     Temp.beforeOpen = [this](Platform::Dataset &d) {
-        const int decimals = (LocalDecimals >= 2 && LocalDecimals <= 4) ? LocalDecimals : 2;
         setDisplayFormats(d, {s("Debit"), s("Credit"), s("Balance"), s("DbBal"), s("CrBal")},
-                          amountFormat(decimals));
+                          localAmountFormat());
         setDisplayFormats(d, {s("Bill")}, s("###########.###"));
     };
-    // A document's totals show as its printed layouts print them: grouped, in the company's
-    // decimals (typing shows the plain figure); the second amount of each pair (the local or
-    // the other currency's) as the first, so that two totals side by side read alike.
+    // A document's totals, its lines' totals and its prices show as its printed layouts print
+    // them: grouped, in the company's decimals (a box being typed into shows the figure in
+    // those decimals without the grouping); the second amount of each pair (the local or the
+    // other currency's) as the first, so that two totals side by side read alike.
     fbills.beforeOpen = [this](Platform::Dataset &d) {
-        const int local = (LocalDecimals >= 2 && LocalDecimals <= 4) ? LocalDecimals : 2;
         setDisplayFormats(d, {s("Bl_total"), s("Bl_redam"), s("Bl_ntotal"), s("Bl_vatam"),
-                              s("Bl_expnc2"), s("Bl_pay"), s("Bl_total2"), s("Bl_ntotal2"),
-                              s("Bl_vatam2"), s("Bl_pay2")},
-                          amountFormat(local));
+                              s("Bl_expnc2"), s("Bl_pay"), s("Bl_total2"), s("Bl_redam2"),
+                              s("Bl_ntotal2"), s("Bl_expnc3"), s("Bl_vatam2"), s("Bl_pay2"),
+                              s("Bl_offer"), s("Bl_CashAm"), s("Bl_CashAm2"), s("Bl_StillAm")},
+                          localAmountFormat());
     };
     fborder.beforeOpen = [this](Platform::Dataset &d) {
-        const int local = (LocalDecimals >= 2 && LocalDecimals <= 4) ? LocalDecimals : 2;
-        setDisplayFormats(d, {s("Or_total")}, s("##########0.") + QString(local, QLatin1Char('0')));
-        const int price = (PriceDecimals >= 2 && PriceDecimals <= 5) ? PriceDecimals : 2;
-        setDisplayFormats(d, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")},
-                          s("##########0.") + QString(price, QLatin1Char('0')));
+        setDisplayFormats(d, {s("Or_total")}, localAmountFormat());
+        setDisplayFormats(d, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")}, priceFormat());
     };
     SalePrice.beforeOpen = [this](Platform::Dataset &d) {
-        static const char *formats[] = {"###########0.00", "##########0.000", "#########0.0000",
-                                        "########0.00000"};
-        const int price = (PriceDecimals >= 2 && PriceDecimals <= 5) ? PriceDecimals : 2;
-        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")}, s(formats[price - 2]));
+        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")}, priceFormat());
+    };
+    // An item's prices take no more decimals than the company's prices show.
+    finmast.beforeOpen = [this](Platform::Dataset &d) {
+        setDisplayFormats(d, itemPriceFields(), priceFormat());
     };
 }
 
@@ -195,6 +206,16 @@ void TDataModule1::setDisplayFormats(Platform::Dataset &dataset, const QStringLi
 QString TDataModule1::amountFormat(int decimals)
 {
     return s("##,###,###,##0.") + QString(decimals, QLatin1Char('0'));
+}
+
+int TDataModule1::shownLocalDecimals() const
+{
+    return LocalDecimals >= 2 && LocalDecimals <= 4 ? LocalDecimals : 2;
+}
+
+int TDataModule1::shownPriceDecimals() const
+{
+    return PriceDecimals >= 2 && PriceDecimals <= 5 ? PriceDecimals : 2;
 }
 
 void TDataModule1::DataModuleCreate()

@@ -58,8 +58,21 @@ public:
     // Whether any document type shows the count column; also stored in ShowCntr.
     bool SetShowCntrValue();
 
-    // Display formats of amount columns by decimals, as set before the datasets open.
+    // The company's one way of showing money, in the grids, boxes and prints alike: amounts
+    // grouped by thousands in the decimals of their currency ("##,###,###,##0.00"), local
+    // amounts in the local decimals (2 to 4, else 2), prices in the price decimals (2 to 5,
+    // else 2). Amount fields take these formats before their datasets open; number boxes and
+    // grid cells then take no more decimals than their field shows.
     static QString amountFormat(int decimals);
+    int shownLocalDecimals() const;
+    int shownPriceDecimals() const;
+    QString localAmountFormat() const { return amountFormat(shownLocalDecimals()); }
+    QString priceFormat() const { return amountFormat(shownPriceDecimals()); }
+    // Amounts in the default foreign currency, in its decimals (2 to 4, else 2).
+    QString defaultCurrencyFormat() const
+    {
+        return amountFormat(DefCurDecimals >= 2 && DefCurDecimals <= 4 ? DefCurDecimals : 2);
+    }
 
     // -- dataset events: documents and lines
     // Document headers (fbills): defaults of a new document by its type, clean-up, rounding of

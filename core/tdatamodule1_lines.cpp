@@ -103,9 +103,7 @@ void TDataModule1::bindLineRules()
     for (const char *name : {"Account", "Type", "Item", "SerNo"})
         QSanfBills.setParam(text(name), QVariant());
     QSanfBills.beforeOpen = [this](Platform::Dataset &d) {
-        const int price = (PriceDecimals >= 2 && PriceDecimals <= 5) ? PriceDecimals : 2;
-        setDisplayFormats(d, {text("Or_prc"), text("Or_descnt"), text("Or_prc2")},
-                          text("##########0.") + QString(price, QLatin1Char('0')));
+        setDisplayFormats(d, {text("Or_prc"), text("Or_descnt"), text("Or_prc2")}, priceFormat());
         setDisplayFormats(d, {text("Or_qnt"), text("Or_qnt2")}, text("#####0.000"));
     };
 
@@ -425,6 +423,10 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
         field("Or_total").setValue(price * quantity);
     } else {
         net = discountedPrice(dataset, price, amountDiscount);
+        // The price after a discount is kept as it shows, in the price decimals, so that a
+        // printed line's quantity times its net price makes its total.
+        if (number("Or_descnt") != 0)
+            net = Platform::roundTo(net, shownPriceDecimals());
         // An item sold by value under the customer's price list loses its evaporation
         // percent Or_offer from the total.
         const double offer = item && item->quantityFollowsTotal
@@ -578,8 +580,7 @@ std::optional<TDataModule1::InvPrices> TDataModule1::ShowInvPrices(double item) 
     figures.bind({{text("Item"), item}});
     if (!figures.next())
         return std::nullopt;
-    const int price = (PriceDecimals >= 2 && PriceDecimals <= 5) ? PriceDecimals : 2;
-    const QString priceFormat = text("##########0.") + QString(price, QLatin1Char('0'));
+    const QString priceFormat = this->priceFormat();
     auto shown = [&figures](int column, const QString &format) {
         return Platform::Field::displayTextOf(figures.value(column), Platform::FieldType::Float,
                                               format);

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -180,7 +181,7 @@ void TDm1F::ConnectNotebookDb()
         return;
     loadNotebookSchema();
     const QString path = notebookDatabase();
-    QDir().mkpath(QFileInfo(path).absolutePath());
+    Platform::PrivateFiles::createEmptyFile(path);   // a new notebook is its owner's alone
     DBConn.open(path, true);
     try {
         for (const char *table : {"cxSchedulerTable", "cxSchedulerResourcesTable"}) {

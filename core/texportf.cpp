@@ -49,20 +49,28 @@ TExportF::TExportF(QWidget *parent) : QDialog(parent)
 
     layout->addWidget(new QLabel(QStringLiteral("اسم ملف التصدير"), this), 2, 1);
     Edit1 = new QLineEdit(this);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
     Edit1->installEventFilter(this);
     layout->addWidget(Edit1, 2, 2);
 
     auto *buttons = new QHBoxLayout;
+    // Each button says in words what it does beside its picture.
     BExport = new QToolButton(this);
+    BExport->setObjectName(QStringLiteral("BExport"));
+    BExport->setText(QStringLiteral("تصدير إلى إكسيل"));
     BExport->setToolTip(QStringLiteral("تصدير التقرير إلي ملف إكسيل"));
     BExport->setIcon(style()->standardIcon(QStyle::SP_DialogSaveButton));
     BExport->setEnabled(false);
     BClose = new QToolButton(this);
+    BClose->setObjectName(QStringLiteral("BClose"));
+    BClose->setText(QStringLiteral("خروج"));
     BClose->setToolTip(QStringLiteral("خروج "));
     BClose->setIcon(style()->standardIcon(QStyle::SP_DialogCloseButton));
     // Enter presses the button that has the keyboard, as Space does.
-    for (QToolButton *button : {BExport, BClose})
+    for (QToolButton *button : {BExport, BClose}) {
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         button->installEventFilter(this);
+    }
     buttons->addWidget(BExport);
     buttons->addWidget(BClose);
     layout->addLayout(buttons, 2, 3);
@@ -74,6 +82,11 @@ TExportF::TExportF(QWidget *parent) : QDialog(parent)
                 if (current.isValid())
                     setCurrentFolder(m_folders->filePath(current));
             });
+    // A name typed is enough to export: the button need not wait for the box to be left.
+    connect(Edit1, &QLineEdit::textChanged, this, [this](const QString &name) {
+        if (!name.isEmpty())
+            BExport->setEnabled(true);
+    });
     connect(BClose, &QToolButton::clicked, this, &QDialog::close);
     connect(BExport, &QToolButton::clicked, this, [this] { exportClicked(); });
 

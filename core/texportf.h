@@ -14,8 +14,9 @@ class Dataset;
 
 // The shared Excel export window: the caller sets its caption and ExportDataSet and shows it
 // modally; the user picks a folder in the tree (the address box and the file list follow it),
-// types a file name without extension and exports (Core::exportDataSetToExcel). The window
-// stays alive after closing (instance ExportF) so the next caller reuses it.
+// types a file name without extension and exports (Core::exportDataSetToExcel), which the
+// export button allows as soon as a name is typed. The window stays alive after closing
+// (instance ExportF) so the next caller reuses it.
 class TExportF : public QDialog
 {
     Q_OBJECT

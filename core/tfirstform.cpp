@@ -114,6 +114,11 @@ TFirstForm::TFirstForm(Core::UserSession &session, Core::LauncherPrograms progra
         if (shown)   // showing checks by itself
             checkReminders();
     });
+    // Logged in on another drive: that file's rights hold from now on.
+    connect(&m_session, &Core::UserSession::movedToUsersDatabase, this, [this] {
+        updateItems();
+        showClock();
+    });
     connect(&m_session, &Core::UserSession::loggedOut, this, [this] {
         updateItems();
         showClock();

@@ -4,6 +4,7 @@
 #include "core/tscicalcform.h"
 #include "core/tweekcal.h"
 
+#include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
@@ -30,6 +31,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <exception>
 #include <utility>
 
 TFrmPreview *FrmPreview = nullptr;
@@ -59,6 +61,18 @@ constexpr qint64 PreparationSliceMilliseconds = 20;
 struct PreviewClosed
 {
 };
+
+// A page of the report could not be read back or drawn while it was printed, saved or
+// searched: said, and the window goes on.
+void showPageError(const std::exception &error)
+{
+    const auto *ours = dynamic_cast<const Platform::AppError *>(&error);
+    const QString detail = ours && !ours->userMessage().isEmpty()
+        ? ours->userMessage()
+        : QString::fromUtf8(error.what());
+    Platform::messages().showMessage(QStringLiteral("تعذر إخراج صفحات التقرير") + QLatin1Char('\n')
+                                     + detail);
+}
 
 } // namespace
 
@@ -246,17 +260,22 @@ bool TFrmPreview::waitForLastPage(std::function<void()> action)
 
 QString TFrmPreview::reportCaption(const Platform::PreparedReport &report)
 {
-    if (report.pageCount() > 0) {
-        for (const Platform::ReportItem &item : report.page(0).items) {
-            if (item.name.compare(QLatin1String("Title"), Qt::CaseInsensitive) != 0)
-                continue;
-            // The spread letters of a printed title read plainly in a window's title.
-            QString caption = item.plainText();
-            caption.remove(QChar(0x0640));
-            caption = caption.simplified();
-            if (!caption.isEmpty())
-                return caption;
-        }
+    Platform::ReportPage first;
+    try {
+        if (report.pageCount() > 0)
+            first = report.page(0);
+    } catch (const std::exception &) {
+        // A page that cannot be read gives no title; showing it says why.
+    }
+    for (const Platform::ReportItem &item : first.items) {
+        if (item.name.compare(QLatin1String("Title"), Qt::CaseInsensitive) != 0)
+            continue;
+        // The spread letters of a printed title read plainly in a window's title.
+        QString caption = item.plainText();
+        caption.remove(QChar(0x0640));
+        caption = caption.simplified();
+        if (!caption.isEmpty())
+            return caption;
     }
     return QApplication::applicationDisplayName();
 }
@@ -446,8 +465,12 @@ void TFrmPreview::printClicked()
     const bool range = printer.printRange() == QPrinter::PageRange;
     const int from = range ? printer.fromPage() : 1;
     const int to = range ? printer.toPage() : m_report->pageCount();
-    if (!printTo(printer, from, to))
-        Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+    try {
+        if (!printTo(printer, from, to))
+            Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+    } catch (const std::exception &error) {
+        showPageError(error);
+    }
 }
 
 void TFrmPreview::saveClicked()
@@ -466,8 +489,12 @@ void TFrmPreview::saveClicked()
         const qsizetype star = filter.indexOf(QLatin1String("*."));
         path += filter.mid(star + 1, filter.indexOf(QLatin1Char(')'), star) - star - 1);
     }
-    if (!saveTo(path))
-        Platform::messages().showMessage(QDir::toNativeSeparators(path));
+    try {
+        if (!saveTo(path))
+            Platform::messages().showMessage(QDir::toNativeSeparators(path));
+    } catch (const std::exception &error) {
+        showPageError(error);
+    }
 }
 
 void TFrmPreview::openClicked()
@@ -477,7 +504,9 @@ void TFrmPreview::openClicked()
     const QString path = QFileDialog::getOpenFileName(this, BOpen->toolTip(), QString(),
                                                       QString::fromUtf8(OpenFilter));
     if (!path.isEmpty() && !openFrom(path))
-        Platform::messages().showMessage(QDir::toNativeSeparators(path));
+        Platform::messages().showMessage(
+            QStringLiteral("تعذر فتح التقرير: الملف تالف أو ليس تقريراً محفوظاً من البرنامج")
+            + QLatin1Char('\n') + QDir::toNativeSeparators(path));
 }
 
 void TFrmPreview::findClicked()
@@ -487,6 +516,12 @@ void TFrmPreview::findClicked()
     bool ok = false;
     const QString text = QInputDialog::getText(this, BFind->toolTip(), BFind->toolTip(),
                                                QLineEdit::Normal, m_lastFind, &ok);
-    if (ok && !text.isEmpty() && !findText(text))
-        QApplication::beep();
+    if (!ok || text.isEmpty())
+        return;
+    try {
+        if (!findText(text))
+            QApplication::beep();
+    } catch (const std::exception &error) {
+        showPageError(error);
+    }
 }

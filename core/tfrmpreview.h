@@ -53,9 +53,6 @@ public:
     // title object "Title" on the first page, or the program's name when it has none.
     static QString reportCaption(const Platform::PreparedReport &report);
 
-    // Shows the prepared report modally, maximised; returns when the window closes.
-    void showPreview();
-
     // Prepares the report while showing it: the window opens, modal and maximised, on the first
     // page as soon as that page is laid out and stays usable (keys, page moves, zoom, closing)
     // while the later pages are laid out; the page count grows until the last page is in.
@@ -113,6 +110,10 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // Shows the prepared report modally, maximised; returns when the window closes. Windows show
+    // a report through previewReport(), which opens on the first page while the later pages are
+    // laid out, never after preparing every page first.
+    void showPreview();
     QToolButton *addButton(QLayout *layout, const QString &hint, const QIcon &icon);
     void showReport(std::shared_ptr<Platform::PreparedReport> report);
     void showPageCount();

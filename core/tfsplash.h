@@ -31,9 +31,10 @@ public:
     // meant for `next`: an Esc meant to skip the splash never reaches `next`.
     void handOverTo(QWidget &next);
 
-    // How long after the hand-over an Esc still counts as pressed for the splash: less than a
-    // person takes to see the new window and react to it.
-    static constexpr int EscGraceMilliseconds = 300;
+    // How long after the hand-over an Esc still counts as pressed for the splash: a person who
+    // meant to skip the splash presses Esc up to about a second after it has gone, before
+    // seeing the login window; one who means the login window's exit has read it first.
+    static constexpr int EscGraceMilliseconds = 1500;
 
     // Interval 5000 ms, single shot, started when the window is created.
     QTimer Timer1;

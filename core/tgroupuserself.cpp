@@ -4,6 +4,7 @@
 #include "tdatamodule1.h"
 #include "tdm1f.h"
 #include "tfirstform.h"
+#include "tpasswf.h"
 
 #include "platform/datasetmodel.h"
 #include "platform/errors.h"
@@ -216,13 +217,19 @@ void TGroupUserSelF::DriveCBChange(const QString &letter)
         return;
     }
     try {
-        m_dm1f.ConnectUsersDb(m_dm1f.ADOGroupsUsers, QDir(folder).filePath(s("GroupsUsers.mdb")));
+        // Another drive's users database is entered by logging in there.
+        if (!Tpasswf::moveToUsersDatabase(QDir(folder).filePath(s("GroupsUsers.mdb")), letter,
+                                          this)) {
+            DriveCB->setCurrentText(m_shownDrive);
+            return;
+        }
         m_dataModule.DataFolder = folder;
         m_shownDrive = letter;
         m_dm1f.TGroups.open();
         m_dm1f.TGroupsUsers.open();
     } catch (const Platform::AppError &error) {
         showError(error);
+        DriveCB->setCurrentText(m_shownDrive);
         return;
     }
     DoSql();

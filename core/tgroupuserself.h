@@ -38,8 +38,9 @@ public:
     // success closes it. Returns whether a company was opened; database errors are shown.
     bool wwDBGrid1DblClick();
     // Switches to the data folder of drive `letter`: a drive without one shows
-    // "لا توجد مجموعات على الحاوية المختارة" and changes nothing; otherwise the users database
-    // of that folder is connected and the list reloaded.
+    // "لا توجد مجموعات على الحاوية المختارة" and changes nothing; otherwise the user logs in on
+    // the users database of that folder (Tpasswf::moveToUsersDatabase), which is then
+    // connected, and the list reloaded for him there. A log-in refused or left changes nothing.
     void DriveCBChange(const QString &letter);
 
     // The data folder the companies are opened from.

@@ -3,10 +3,13 @@
 #include "tdm1f.h"
 #include "usersession.h"
 
+#include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 
 #include <QCloseEvent>
+#include <QEventLoop>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QGuiApplication>
@@ -127,14 +130,51 @@ void Tpasswf::showFailures(int failures)
     StatusBar1[2]->setText(QString::number(failures));
 }
 
+bool Tpasswf::moveToUsersDatabase(const QString &usersFile, const QString &driveLetter,
+                                  QWidget *parent, Entrant entrant)
+{
+    if (!Dm1F)
+        return false;
+    Platform::Connection &users = Dm1F->ADOGroupsUsers;
+    const QString connected = QFileInfo(users.path()).canonicalFilePath();
+    if (!connected.isEmpty() && connected == QFileInfo(usersFile).canonicalFilePath()) {
+        Dm1F->ConnectUsersDb(users, usersFile);
+        return true;
+    }
+    Core::UserSession *session = Core::UserSession::current();
+    if (!session || !session->isLoggedIn())
+        return false;
+    if (!QFileInfo::exists(usersFile))   // said before anyone types
+        throw Platform::DatabaseError(s("تعذر فتح ملف البيانات: ") + usersFile,
+                                      s("users database missing: ") + usersFile);
+    Tpasswf prompt(*session, parent);
+    prompt.m_usersFile = usersFile;
+    prompt.m_entrant = entrant;
+    prompt.setWindowTitle(s("الدفاتر - الحاوية ") + driveLetter);
+    prompt.setWindowModality(Qt::ApplicationModal);
+    QEventLoop loop;
+    connect(&prompt, &Tpasswf::hidden, &loop, &QEventLoop::quit);
+    prompt.show();
+    if (prompt.isVisible())
+        loop.exec();
+    return prompt.m_moved;
+}
+
 void Tpasswf::Button1Click()
 {
+    const bool moving = !m_usersFile.isEmpty();
     try {
-        switch (m_session.logIn(Edit1->text(), Edit2->text())) {
+        const Core::UserSession::Result result =
+            moving ? m_session.logInAt(m_usersFile, Edit1->text(), Edit2->text(),
+                                       m_entrant == Entrant::Administrator)
+                   : m_session.logIn(Edit1->text(), Edit2->text());
+        switch (result) {
         case Core::UserSession::Result::Incomplete:
             break;
         case Core::UserSession::Result::Accepted:
-            QGuiApplication::setApplicationDisplayName(s("الدفاتر"));
+            m_moved = moving;
+            if (!moving)
+                QGuiApplication::setApplicationDisplayName(s("الدفاتر"));
             hide();
             break;
         case Core::UserSession::Result::Refused:
@@ -149,7 +189,10 @@ void Tpasswf::Button1Click()
 
 void Tpasswf::CancelBtnClick()
 {
-    m_session.endProgram();
+    if (m_usersFile.isEmpty())
+        m_session.endProgram();
+    else
+        close();
 }
 
 void Tpasswf::showEvent(QShowEvent *event)
@@ -166,6 +209,12 @@ void Tpasswf::showEvent(QShowEvent *event)
             showError(error);
         }
     }
+}
+
+void Tpasswf::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    emit hidden();
 }
 
 void Tpasswf::closeEvent(QCloseEvent *event)

@@ -152,10 +152,8 @@ bool inRange(int type, int low, int high)
 
 void setFormats(Platform::Dataset &rows, const TDataModule1 &dm)
 {
-    const QString two = text("##,###,###,##0.00");
-    const QString three = text("##,###,###,##0.000");
-    const QString local = dm.LocalDecimals == 2 ? two : three;
-    const QString document = dm.DefCurDecimals == 2 ? two : three;
+    const QString local = dm.localAmountFormat();
+    const QString document = dm.defaultCurrencyFormat();
     for (const char *name : {"Bl_total2", "Bl_ntotal2", "Bl_vatam2", "Bl_pay2"})
         if (Platform::Field *field = rows.findField(text(name)))
             field->setDisplayFormat(local);

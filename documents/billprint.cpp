@@ -6,6 +6,7 @@
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
 #include "platform/errors.h"
 
 namespace Documents {
@@ -89,7 +90,8 @@ Platform::Report billReport(BillLayout *chosen, const std::optional<BillLayout> 
     const bool accountKnown = balance.isValid();
     report.setVariable(text("PrintBal"), !accountKnown ? 0 : dm.ShowBalPrint ? 1 : 2);
     if (accountKnown)
-        report.setVariable(text("BilBal"), QString::number(balance.toDouble(), 'f', 2));
+        report.setVariable(text("BilBal"), Platform::isolatedFigure(Platform::formatNumber(
+                                               balance.toDouble(), dm.localAmountFormat())));
     const CopyMark mark = billCopyMark(bill.field(text("Bl_flag")).asInt(),
                                        bill.field(text("Deleted")).asBool());
     report.setVariable(text("orgarb"), mark.arabic);

@@ -47,26 +47,37 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     auto round = [n](double value) { return Platform::roundTo(value, n); };
     const double factor = 1 + input.vatPercent / 100;
     BillTotals t;
-    t.gross = round(input.vatInLines ? input.linesTotal / factor : input.linesTotal);
+    const double gross = input.vatInLines ? input.linesTotal / factor : input.linesTotal;
+    t.gross = round(gross);
 
+    // The discount, net, service and VAT in full, each taken from the one before it; only the
+    // amounts kept are rounded, below.
     bool keepTyped = false;
+    double discount = 0;
     if (input.discountPercent > 0) {
-        t.discount = round(t.gross * input.discountPercent / 100);
+        discount = t.gross * input.discountPercent / 100;
     } else if (input.typedPayable) {
         const double serviceFactor = 1 + input.servicePercent / 100;
-        t.discount = round(t.gross - *input.typedPayable / (factor * serviceFactor));
-        keepTyped = t.discount >= 0 && t.discount < t.gross;
+        discount = round(t.gross - *input.typedPayable / (factor * serviceFactor));
+        keepTyped = discount >= 0 && discount < t.gross;
     } else {
-        t.discount = round(input.discountAmount);
+        discount = round(input.discountAmount);
     }
-    if (t.discount >= t.gross || t.discount < 0)
-        t.discount = 0;
-    t.net = round(t.gross - t.discount);
-    const bool raised = input.minimumNet > 0 && t.net < round(input.minimumNet);
+    if (discount >= t.gross || discount < 0)
+        discount = 0;
+    double net = t.gross - discount;
+    const bool raised = input.minimumNet > 0 && round(net) < round(input.minimumNet);
     if (raised)
-        t.net = round(input.minimumNet);
-    t.service = input.servicePercent != 0 ? round(t.net * input.servicePercent / 100) : 0;
-    t.vat = round((t.net + t.service) * input.vatPercent / 100);
+        net = round(input.minimumNet);
+    const double service = input.servicePercent != 0 ? net * input.servicePercent / 100 : 0;
+    const double vat = (net + service) * input.vatPercent / 100;
+
+    // The net, service and VAT rounded; the discount is what the gross loses to the net, the
+    // payable their sum.
+    t.net = round(net);
+    t.discount = raised ? round(discount) : round(t.gross - t.net);
+    t.service = round(service);
+    t.vat = round(vat);
     t.payable = round(t.net + t.service + t.vat);
     const bool whole = input.wholePayable && t.payable > 1;
     if (keepTyped)
@@ -76,14 +87,15 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     if (keepTyped || whole)
         keepPayable(t.payable, t.discount, t.net, t.service, t.vat, n);
 
+    // The local copies of the amounts in full, rounded the same way.
     const int local = input.localDecimals;
     const double rate = input.foreign ? input.rate : 1;
     auto toLocal = [local, rate](double value) { return Platform::roundTo(value * rate, local); };
-    t.gross2 = toLocal(t.gross);
-    t.discount2 = toLocal(t.discount);
-    t.net2 = raised ? toLocal(t.net) : Platform::roundTo(t.gross2 - t.discount2, local);
-    t.service2 = toLocal(t.service);
-    t.vat2 = toLocal(t.vat);
+    t.gross2 = toLocal(gross);
+    t.net2 = keepTyped || whole ? toLocal(t.net) : toLocal(net);
+    t.discount2 = raised ? toLocal(discount) : Platform::roundTo(t.gross2 - t.net2, local);
+    t.service2 = toLocal(service);
+    t.vat2 = toLocal(vat);
     t.payable2 = Platform::roundTo(t.net2 + t.service2 + t.vat2, local);
     if (keepTyped || whole) {
         // The kept payable in local currency (whole again for a whole payable); the local VAT

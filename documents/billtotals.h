@@ -5,10 +5,13 @@
 namespace Documents {
 
 // The header amounts of a bill computed from its lines: gross, discount, net, service, VAT and
-// payable in the bill's currency, and their local copies. Each amount is rounded on its own to
-// the currency's decimals and the sums are made of the rounded parts, so that
-// net = gross - discount and payable = net + service + VAT hold to the last unit, in the bill's
-// currency and in local currency alike (the journal entry of the bill then balances exactly).
+// payable in the bill's currency, and their local copies. Each amount is worked out in full from
+// the one before it (the discount from the gross, the service from the net, VAT from both), and
+// only the amounts kept are rounded to the currency's decimals, so that a rounded discount
+// never moves the VAT or the payable. The discount and the payable are made of the rounded
+// parts, so that net = gross - discount and payable = net + service + VAT hold to the last
+// unit, in the bill's currency and in local currency alike (the journal entry of the bill then
+// balances exactly).
 
 // What the totals are computed from.
 struct BillTotalsInput
@@ -47,17 +50,19 @@ struct BillTotals
 
 // Computes the totals:
 // - gross G = the lines' total (divided by the VAT factor when the lines include VAT), rounded;
-// - discount D = G x percent / 100 when a percent is set, else the typed amount, rounded; a
-//   discount not below the gross (or below 0) is cleared; net = G - D;
-// - service S = net x service percent / 100, VAT V = (net + S) x VAT percent / 100, rounded;
-//   payable = net + S + V; a net below the minimum charge (minimumNet) is raised to it, before
-//   the service and VAT are taken from it;
+// - discount D = G x percent / 100 when a percent is set, else the typed amount; a discount not
+//   below the gross (or below 0) is cleared; net N = G - D;
+// - service S = N x service percent / 100, VAT V = (N + S) x VAT percent / 100; N, S and V
+//   are then rounded, the discount kept is G - N rounded and payable = N + S + V (10 % of
+//   56.25 with 16 % VAT: N 50.625 -> 50.62, D 5.63, V 8.10, payable 58.72); a net below the
+//   minimum charge (minimumNet) is raised to it, before the service and VAT are taken from it;
 // - a typed payable (no discount percent) sets the discount that brings the bill to it,
 //   D = G - payable / ((1 + service%) (1 + VAT%)), and stays as typed: V takes the remainder;
 //   a whole-number payable stays whole in the same way (when VAT would go below 0, the
 //   discount takes the shortfall and VAT is 0);
-// - local copies: G, D, S and V times the rate, each rounded to the local decimals; net and
-//   payable are their sums (the remainder of a kept payable goes to the local VAT too).
+// - local copies: G, N, S and V in full times the rate, each rounded to the local decimals;
+//   the discount and the payable are made of them as above (the remainder of a kept payable
+//   goes to the local VAT too).
 // Pure function; refuses nothing (see checkVatPercent).
 BillTotals computeBillTotals(const BillTotalsInput &input);
 

@@ -6,6 +6,7 @@
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
 
@@ -64,7 +65,8 @@ Platform::Report dispatchReport(QString *chosen)
     const QVariant balance = db.scalar(text("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = :a"),
                                        {{text("a"), bill.field(text("Bl_acno")).asFloat()}});
     report.setVariable(text("PrintBal"), dm.ShowBalPrint ? 1 : 2);
-    report.setVariable(text("BilBal"), QString::number(balance.toDouble(), 'f', 2));
+    report.setVariable(text("BilBal"), Platform::isolatedFigure(Platform::formatNumber(
+                                           balance.toDouble(), dm.localAmountFormat())));
     const double total = bill.field(text("Bl_total")).asFloat();
     report.setVariable(text("BilTot"), Platform::roundTo(total, 0));
     report.setVariable(text("BilTot2"), Platform::roundTo(balance.toDouble() + total, 0));
@@ -76,6 +78,8 @@ Platform::Report dispatchReport(QString *chosen)
     report.setVariable(text("Store2"), storeName(bill.field(text("Bl_InvNo")).value()));
     report.setDataset(text("fbills"), &bill);
     report.setDataset(text("Fborder"), &dm.fborder);
+    // The line's price and amount the company's way, as the lines grid shows them.
+    report.printAsShown(text("Fborder"));
     report.printed = [] { MarkBillPrinted(); };
     return report;
 }

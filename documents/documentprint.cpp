@@ -62,6 +62,7 @@ Platform::Report declarationReport()
 {
     Platform::Report report = documentReport(text("BayanPrint"));
     report.setDataset(text("Fborder"), &module().fborder);
+    report.printAsShown(text("Fborder"));
     return report;
 }
 

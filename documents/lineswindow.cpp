@@ -30,6 +30,7 @@
 #include <QCloseEvent>
 #include <QFont>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
@@ -161,6 +162,23 @@ void LinesWindow::setGridColumns(Platform::DataGrid *grid,
         grid->setColumnTitle(s(column.field), s(column.title));
         grid->setColumnWidth(s(column.field), characterWidth(*grid, column.width));
     }
+}
+
+QWidget *LinesWindow::buildFacts(QWidget *parent, std::span<const DocumentFact> facts)
+{
+    auto *box = new QWidget(parent);
+    box->setFont(TabSheet3->font());
+    auto *grid = new QGridLayout(box);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setVerticalSpacing(0);
+    int row = 0;
+    for (const DocumentFact &fact : facts) {
+        grid->addWidget(new QLabel(s(fact.caption), box), row, 0);
+        grid->addWidget(boundLabel(box, fact.field), row, 1);
+        ++row;
+    }
+    grid->setRowStretch(row, 1);
+    return box;
 }
 
 int LinesWindow::movementColumnsWidth() const

@@ -29,6 +29,12 @@ struct LineColumn
     const char *title;
     int width;
 };
+// A fact of the document shown under its caption's label: its Fbills column.
+struct DocumentFact
+{
+    const char *caption;
+    const char *field;
+};
 // Whether a column of a lines grid is shown.
 struct ShownColumn
 {
@@ -83,6 +89,9 @@ protected:
     void buildLinesGrid(QVBoxLayout *layout);
     void buildPricesParts(QTabWidget *pages, qreal typeScale = 1.0);
     Platform::DataGrid *buildSerialGrid(QWidget *parent, const char *name);
+    // The document's `facts` (user, serial, entry, made and changed) one under the other, each
+    // caption beside its value, in the type of `TabSheet3` (built before): a box of `parent`.
+    QWidget *buildFacts(QWidget *parent, std::span<const DocumentFact> facts);
     // The widths the shown columns of the earlier-lines grid are given, before its first rows
     // are read too.
     int movementColumnsWidth() const;

@@ -14,6 +14,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/currentrow.h"
 #include "platform/dataset.h"
+#include "platform/field.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datadatepicker.h"
@@ -236,6 +237,17 @@ void TBayanF::documentShown()
     BayanF = this;
     m_lines.reset();
     WwDbGrid1->setColumnVisible(s("Or_ExpDate"), dm.ExpDate);
+    // The local prices and the cost with the expenses in the prices' decimals, the local total
+    // in the line total's, as the foreign price and total beside them.
+    Platform::Dataset &lines = dm.fborder;
+    const std::pair<const char *, const char *> asShown[] = {
+        {"Or_prc11", "Or_prc"}, {"Or_qnt3", "Or_prc"}, {"Or_total2", "Or_total"}};
+    for (const auto &[column, like] : asShown) {
+        Platform::Field *local = lines.findField(s(column));
+        const Platform::Field *shown = lines.findField(s(like));
+        if (local && shown)
+            local->setDisplayFormat(shown->displayFormat());
+    }
     Button1->setEnabled(false);
     showLineCount();
 }

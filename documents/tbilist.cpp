@@ -622,10 +622,8 @@ void Tbilist::sumsChanged()
 {
     const BillList::Sums &sums = m_list.sums();
     TDataModule1 &dm = *DataModule1;
-    const QString local = dm.LocalDecimals == 2 ? s("##,###,###,##0.00")
-                                                : s("##,###,###,##0.000");
-    const QString document = dm.DefCurDecimals == 2 ? s("##,###,###,##0.00")
-                                                    : s("##,###,###,##0.000");
+    const QString local = dm.localAmountFormat();
+    const QString document = dm.defaultCurrencyFormat();
     auto show = [](QLineEdit *edit, double value, const QString &format) {
         edit->setText(Platform::formatNumber(value, format));
     };

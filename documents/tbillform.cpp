@@ -25,6 +25,7 @@
 #include "core/printers.h"
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
 #include "platform/messageservice.h"
@@ -235,26 +236,15 @@ void Tbillform::buildControls()
     DBMemo1 = new Platform::DataMemo(TabSheet7);
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&bill, s("Bl_note"));
-    const struct { const char *caption; const char *field; } facts[] = {
+    const Documents::DocumentFact facts[] = {
         {"المستخدم", "Bl_user"}, {"ر.م.القيد", "Bl_rcrd"}, {"ر.م.مستند", "Bl_SerNo"},
         {"إنشاء", "CrDate"}, {"تعديل", "UpdDate"}};
     // The facts in one column beside the note, in the smaller type of the earlier lines' page
     // (five short lines in the height of the note), their values as wide as the stamps' date
     // and time: the note has the rest of the page's width.
     notesGrid->setContentsMargins(4, 4, 4, 4);
-    auto *factsBox = new QWidget(TabSheet7);
+    QWidget *factsBox = buildFacts(TabSheet7, facts);
     factsBox->setObjectName(s("NoteFacts"));
-    factsBox->setFont(TabSheet3->font());
-    auto *factsGrid = new QGridLayout(factsBox);
-    factsGrid->setContentsMargins(0, 0, 0, 0);
-    factsGrid->setVerticalSpacing(0);
-    int row = 0;
-    for (const auto &fact : facts) {
-        factsGrid->addWidget(new QLabel(s(fact.caption), factsBox), row, 0);
-        factsGrid->addWidget(boundLabel(factsBox, fact.field), row, 1);
-        ++row;
-    }
-    factsGrid->setRowStretch(row, 1);
     notesGrid->addWidget(DBMemo1, 0, 0);
     notesGrid->addWidget(factsBox, 0, 1);
     notesGrid->setColumnStretch(0, 1);
@@ -656,16 +646,18 @@ void Tbillform::accountEntered()
     if (account.next()) {
         const double limit = account.value(0).toDouble();
         const double balance = account.value(1).toDouble();
+        const auto amount = [&dm](double value) {
+            return Platform::isolatedFigure(Platform::formatNumber(value, dm.localAmountFormat()));
+        };
         if (limit != 0 && balance > limit)
             Platform::messages().showMessage(
                 s(" رصيد الحساب أكبر من مبلغ الاعتماد") + QLatin1Char('\n') + s("مبلغ الاعتماد    ")
-                + QString::number(limit) + QLatin1Char('\n') + s("رصيد الحساب      ")
-                + QString::number(balance));
+                + amount(limit) + QLatin1Char('\n') + s("رصيد الحساب      ") + amount(balance));
     }
     showAccountBalance();
     Bsave->setEnabled(true);
     // A bill being added offers the open source documents of its account.
-    if (tag() != 9 && !BNew->isEnabled()
+    if (offersSourceDocuments() && tag() != 9 && !BNew->isEnabled()
         && TBillDeliveries::offer(this, m_sourcePicks, DBMemo1->isEnabled()) > 0)
         WwDbGrid1->setFocus();
 }
@@ -743,6 +735,23 @@ void Tbillform::GroupBox3Enter()
                             DBEdit5))
         showProfit();
     PageControl2->setCurrentWidget(TabSheet7);
+}
+
+bool Tbillform::eventFilter(QObject *watched, QEvent *event)
+{
+    if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
+        return true;
+    return Documents::LinesWindow::eventFilter(watched, event);
+}
+
+void Tbillform::linesEscape()
+{
+    Platform::keepOrDropCurrentRow(DataModule1->fborder, [](Platform::Dataset &line) {
+        return !line.field(s("Or_desc")).asString().isEmpty();
+    });
+    showLineCount();
+    // Leaving the lines works out the totals (LinesWindow's exit of the grid).
+    (PageControl1->currentWidget() == GroupBox5 ? DBEdit2 : DbeTotal)->setFocus();
 }
 
 void Tbillform::focusMoved(QWidget *from, QWidget *to)
@@ -874,6 +883,24 @@ void Tbillform::arrangeSalePage(const char *payable, int rows, bool percentsApar
         for (const auto &[field, caption] : captions)
             if (label->buddy() == field)
                 label->setText(s(caption));
+}
+
+void Tbillform::moveProfitToSalePage()
+{
+    auto *caption = findChild<QLabel *>(s("LProfit"));
+    auto *profit = findChild<QWidget *>(s("DBText11"));
+    if (!caption || !profit || m_salePageLabels.contains(caption))
+        return;
+    GroupBox3->layout()->removeWidget(caption);
+    GroupBox3->layout()->removeWidget(profit);
+    caption->setParent(GroupBox5);
+    profit->setParent(GroupBox5);
+    // Framed and aligned as the amounts beside it.
+    if (auto *figure = qobject_cast<QLabel *>(profit)) {
+        figure->setFrameShape(QFrame::StyledPanel);
+        figure->setAlignment(DBEdit2->alignment());
+    }
+    m_salePageLabels.append(caption);
 }
 
 void Tbillform::keepSaleAmountsWhole()

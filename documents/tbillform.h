@@ -95,6 +95,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void formButtonsUpdated(const QString &action) override;
     void applyTotals() override;
     QString closingMessage() override;
@@ -115,6 +116,10 @@ protected:
     // the restaurant enable it by their account and payment). Left by the keyboard, the notes
     // send it on to Save when Save is enabled, in every window made from this one.
     virtual bool notesEnableSave() const { return true; }
+    // Whether leaving the account of a bill being added offers the account's open source
+    // documents (the bill window's rule; the point of sale and the restaurant, whose tables
+    // pull their own orders, offer none).
+    virtual bool offersSourceDocuments() const { return true; }
 
     // The row of the line count and the delete-line button, above the totals in their column.
     QHBoxLayout *LineStrip = nullptr;
@@ -143,6 +148,9 @@ protected:
     // payable, and its shown amounts in lines of `rows` (the window beside its own panel is
     // narrower); with `percentsApart` the percents in the last column, after every amount.
     void arrangeSalePage(const char *payable, int rows, bool percentsApart = false);
+    // The profit of a sales bill (DBText11 and its caption) moved onto the restaurant page,
+    // after its amounts; arrangeSalePage then places it.
+    void moveProfitToSalePage();
     // The sale page's amounts (gross, discount, net, service, VAT, payable) wide enough for
     // millions in the company's decimals.
     void keepSaleAmountsWhole();
@@ -181,6 +189,10 @@ private:
     void DBEdit3Exit();
     void GroupBox3Enter();
     void focusMoved(QWidget *from, QWidget *to);
+    // Esc in the lines: a line with its name is stored, one without is dropped, and the
+    // keyboard goes to the gross amount of the totals page shown. Esc never closes the window
+    // from the lines.
+    void linesEscape();
     void PageControl2Change();
     void DBEdit21DblClick();
     void showAccountBalance();

@@ -422,19 +422,19 @@ void TExpBillFrm::showAccountBalance(double account)
         return;
     const int decimals = dm.LocalDecimals;
     GroupBox4->setVisible(true);
-    LBalance->setText(QString::number(Platform::roundTo(row.value(0).toDouble(), decimals), 'f',
-                                      decimals));
+    Core::showAmount(LBalance, row.value(0).toDouble(), decimals);
     const bool foreign = row.value(2).toInt() >= 2;
     LCurrency->setText(foreign ? row.value(3).toString() : QString());
-    LBalance2->setText(foreign ? QString::number(Platform::roundTo(row.value(1).toDouble(),
-                                                                   decimals), 'f', decimals)
-                               : QString());
+    if (foreign)
+        Core::showAmount(LBalance2, row.value(1).toDouble(), decimals);
+    else
+        LBalance2->clear();
 }
 
 void TExpBillFrm::showSum()
 {
     const Documents::ExpenseSums sums = Documents::SumExpAmnts();
-    LSum->setText(QString::number(sums.amount, 'f', 2));
+    Core::showAmount(LSum, sums.amount, DataModule1->LocalDecimals);
 }
 
 void TExpBillFrm::DBEdit13Exit()

@@ -37,6 +37,8 @@
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTabWidget>
+#include <QTextDocument>
+#include <QtMath>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -51,17 +53,19 @@ QString s(const char *text)
 }
 
 // The fuel lines' columns in their order, with their titles and widths in characters.
+// The fuel lines' columns in their order, with their titles and widths in characters: the
+// names narrower than their widest, so that every column shows whole on the screen.
 const Documents::LineColumn Columns[] = {
-    {"Or_InvNum", "رقم الصنف", 10}, {"Or_desc", "اسم الصنف", 30},  {"Or_InvNo", "رقم المخزن", 10},
-    {"InvDesc", "اسم المخزن", 24},  {"Or_Height", "قراءة سابقة", 11}, {"Or_Width", "قراءة حالية", 11},
+    {"Or_InvNum", "رقم الصنف", 9},  {"Or_desc", "اسم الصنف", 26},   {"Or_InvNo", "رقم المخزن", 9},
+    {"InvDesc", "اسم المخزن", 20},  {"Or_Height", "قراءة سابقة", 11}, {"Or_Width", "قراءة حالية", 11},
     {"Or_qnt", "الكمية ", 10},      {"Or_prc", "السعر ", 10},       {"Or_total", "المجموع ", 12},
 };
 
-// The credit sales' columns.
+// The credit sales' columns, whole beside their sums.
 const Documents::LineColumn CreditColumns[] = {
-    {"Be_Next", "رقم الحساب", 9}, {"AcDesc", "اسم الحساب", 28}, {"InVNum", "رقم الصنف", 10},
-    {"InvDesc", "اسم الصنف", 24}, {"Be_Amnt2", "الكمية", 10},    {"Be_Amnt22", "السعر", 10},
-    {"Be_Amnt1", "المبلغ ", 11},  {"Be_note", "البيان", 30},
+    {"Be_Next", "رقم الحساب", 9}, {"AcDesc", "اسم الحساب", 22}, {"InVNum", "رقم الصنف", 9},
+    {"InvDesc", "اسم الصنف", 16}, {"Be_Amnt2", "الكمية", 9},     {"Be_Amnt22", "السعر", 9},
+    {"Be_Amnt1", "المبلغ ", 10},  {"Be_note", "البيان", 14},
 };
 
 bool is(const QString &field, const char *name)
@@ -142,12 +146,11 @@ void TPetrSaleBilF::buildControls()
     LCopyOriginal->setVisible(false);   // no original/copy mark on screen
     layout->addWidget(header);
 
-    // The totals strip.
+    // The totals strip, with the notes at its end: one line of boxes over the lines.
     auto *panel = new QFrame(this);
     panel->setObjectName(s("Panel1"));
-    panel->setFrameShape(QFrame::StyledPanel);
     auto *strip = new QHBoxLayout(panel);
-    strip->setContentsMargins(6, 2, 6, 2);
+    strip->setContentsMargins(0, 0, 0, 0);
     DBText11 = boundLabel(panel, "Bl_offer");
     DBText11->setObjectName(s("DBText11"));
     DBEdit2 = boundEdit(panel, "DBEdit2", "Bl_total");
@@ -167,23 +170,32 @@ void TPetrSaleBilF::buildControls()
         strip->addWidget(total.widget);
         strip->addSpacing(8);
     }
-    strip->addStretch(1);
+    DBMemo1 = new Platform::DataMemo(panel);
+    DBMemo1->setObjectName(s("DBMemo1"));
+    DBMemo1->setDataField(&DataModule1->fbills, s("Bl_note"));
+    DBMemo1->setMinimumWidth(160);
+    // One line of the notes in sight, as high as the amounts beside it but never lower than a
+    // whole line: a box lower than its line scrolls the line out of sight as it is typed into.
+    const int oneLine = DBMemo1->fontMetrics().lineSpacing()
+        + 2 * qCeil(DBMemo1->document()->documentMargin()) + 2 * DBMemo1->frameWidth();
+    DBMemo1->setFixedHeight(std::max(DBEdit2->minimumSizeHint().height(), oneLine));
+    DBMemo1->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    strip->addWidget(new QLabel(s("ملاحظات"), panel));
+    strip->addWidget(DBMemo1, 1);
     buildLinesGrid(layout);
     // The lines grid belongs below the strip: the strip goes before it.
     layout->insertWidget(layout->indexOf(WwDbGrid1), panel);
-    Label270->setParent(panel);
-    Button1->setParent(panel);
-    strip->addWidget(Label270);
-    strip->addWidget(Button1);
     WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    WwDbGrid1->setKeepsColumnsWhole(true);
 
+    // The credit sales under the lines, their sums and the audit facts beside them.
     auto *bottom = new QHBoxLayout;
     buildCredits(this);
     bottom->addWidget(GroupBox3, 1);
     // The item's figures (the frame's prices page), beside the credit sales.
     auto *pages = new QTabWidget(this);
     pages->setObjectName(s("PageControl1"));
-    buildPricesParts(pages);
+    buildPricesParts(pages, 0.7);
     auto *prices = new QVBoxLayout(TabSheet3);
     prices->setContentsMargins(2, 2, 2, 2);
     prices->addWidget(AcSanfGr, 1);
@@ -193,32 +205,46 @@ void TPetrSaleBilF::buildControls()
     pages->setMaximumWidth(300);
     pages->setVisible(false);
     bottom->addWidget(pages);
-
-    // The audit facts, one under the other beside the credit sales.
-    auto *audit = new QGridLayout;
-    const struct { const char *caption; const char *field; } facts[] = {
+    auto *side = new QVBoxLayout;
+    side->addLayout(m_creditSums);
+    // The audit facts one under the other in the smaller type of the prices page, as the bill
+    // window shows them: five short lines under the sums.
+    const Documents::DocumentFact auditFacts[] = {
         {"المستخدم", "Bl_user"}, {"ر.م", "Bl_SerNo"}, {"إنشاء", "CrDate"},
         {"تعديل", "UpdDate"},    {"القيد", "Bl_rcrd"}};
-    int row = 0;
-    for (const auto &fact : facts) {
-        audit->addWidget(new QLabel(s(fact.caption), this), row, 0);
-        auto *value = boundLabel(this, fact.field);
-        value->setFrameShape(QFrame::StyledPanel);
-        value->setMinimumWidth(std::max(value->minimumWidth(), 130));
-        audit->addWidget(value, row++, 1);
-    }
-    audit->setRowStretch(row, 1);
-    bottom->addLayout(audit);
+    QWidget *facts = buildFacts(this, auditFacts);
+    facts->setObjectName(s("AuditFacts"));
+    side->addWidget(facts);
+    side->addStretch(1);
+    bottom->addLayout(side);
     layout->addLayout(bottom);
 
-    buildButtons(layout, {}, {}, 1200);
+    // The line count and the two delete buttons of the grids beside the window's buttons.
+    auto *last = new QHBoxLayout;
+    auto *buttons = new QVBoxLayout;
+    buildButtons(buttons, {}, {}, 1200);
+    last->addLayout(buttons, 1);
+    last->addWidget(new QLabel(s("عدد الأصناف"), this));
+    for (QWidget *tool : {static_cast<QWidget *>(Label270), static_cast<QWidget *>(Button1),
+                          static_cast<QWidget *>(Button2)}) {
+        tool->setParent(this);
+        last->addWidget(tool);
+    }
+    layout->addLayout(last);
+    // Enter goes from the totals strip to the credit sales, and on to the notes.
+    setTabOrder(DBEdit3, wwDBGrid2);
+    setTabOrder(wwDBGrid2, DBMemo1);
     // No cancel or restore: Del erases the bill.
     BDel->setText(s("Del"));
     BDel->setToolTip(s("حذف "));
     BCancel->setToolTip(s("تجاهل "));
     BErase->setVisible(false);
-    // Compact panels leave the lines their rows on an 800-pixel screen.
+    // Compact panels leave the lines their rows on an 800-pixel screen; the lines and the
+    // credit sales keep eight and four rows with all their columns.
     Platform::compactLayouts(this);
+    layout->setSpacing(2);
+    GroupBox3->layout()->setContentsMargins(4, 0, 4, 2);
+    m_creditSums->setVerticalSpacing(0);
     resize(1240, 760);
 }
 
@@ -242,38 +268,35 @@ void TPetrSaleBilF::buildCredits(QWidget *parent)
     for (const char *amount : {"Be_Amnt2", "Be_Amnt22", "Be_Amnt1"})
         wwDBGrid2->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
-    wwDBGrid2->setLeastVisibleRows(1);
+    // Four rows of credit sales under the fuel lines, every column whole; a key typed into the
+    // grid starts its first row, Enter past the last cell or Down on the last row the next.
+    wwDBGrid2->setLeastVisibleRows(4);
+    wwDBGrid2->setKeepsColumnsWhole(true);
+    wwDBGrid2->setAddsRows(true);
 
-    Button2 = addButton("Button2", "حذف حساب", nullptr, GroupBox3);
+    box->addWidget(wwDBGrid2, 0, 0);
+
+    Button2 = addButton("Button2", "حذف حساب", nullptr, parent);
     Button2->setEnabled(false);
     Button2->setFocusPolicy(Qt::NoFocus);
-    DBText10 = boundLabel(GroupBox3, "Bl_redam");
+    DBText10 = boundLabel(parent, "Bl_redam");
     DBText10->setObjectName(s("DBText10"));
-    DBText4 = boundLabel(GroupBox3, "Bl_expnc1");
+    DBText4 = boundLabel(parent, "Bl_expnc1");
     DBText4->setObjectName(s("DBText4"));
-    DBText3 = boundLabel(GroupBox3, "Bl_CashAm");
+    DBText3 = boundLabel(parent, "Bl_CashAm");
     DBText3->setObjectName(s("DBText3"));
-    int column = 0;
-    box->addWidget(Button2, 1, column++);
+    // The sums one under the other beside the grid: the box stays as low as its rows.
+    m_creditSums = new QGridLayout;
+    int row = 0;
     for (const auto &[caption, value] : {std::pair{"مجموع مبلغ الخصم", DBText10},
                                          std::pair{"مجموع مبلغ الآجل", DBText4},
                                          std::pair{"مجموع مبلغ النقدي", DBText3}}) {
-        box->addWidget(new QLabel(s(caption), GroupBox3), 1, column++);
+        m_creditSums->addWidget(new QLabel(s(caption), parent), row, 0);
         value->setFrameShape(QFrame::StyledPanel);
         value->setMinimumWidth(90);
         value->setStyleSheet(s("color: navy; font-weight: bold;"));
-        box->addWidget(value, 1, column++);
+        m_creditSums->addWidget(value, row++, 1);
     }
-    // The notes on the line of the sums: the box stays low and the lines keep their rows.
-    DBMemo1 = new Platform::DataMemo(GroupBox3);
-    DBMemo1->setObjectName(s("DBMemo1"));
-    DBMemo1->setDataField(&dm.fbills, s("Bl_note"));
-    DBMemo1->setMaximumHeight(44);
-    DBMemo1->setMinimumWidth(160);
-    box->addWidget(new QLabel(s("ملاحظات"), GroupBox3), 1, column++);
-    box->addWidget(DBMemo1, 1, column);
-    box->setColumnStretch(column, 1);
-    box->addWidget(wwDBGrid2, 0, 0, 1, column + 1);
 }
 
 void TPetrSaleBilF::connectHandlers()
@@ -337,15 +360,6 @@ void TPetrSaleBilF::connectHandlers()
             if (lines.isEditing())
                 lines.checkBrowseMode();
             Button2->setEnabled(true);
-            Platform::Dataset &credits = DataModule1->BlAcNext;
-            if (credits.isEmpty() && !credits.isEditing())
-                credits.append();
-        });
-    });
-    connect(wwDBGrid2, &Platform::DataGrid::pastLastRow, this, [this] {
-        Platform::runReportingErrors([this] {
-            DataModule1->BlAcNext.append();
-            wwDBGrid2->setCurrentField(s("Be_Next"));
         });
     });
     connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this, [this] {
@@ -384,9 +398,15 @@ void TPetrSaleBilF::applyColumns()
     for (const char *field : {"Or_qnt", "Or_Height", "Or_Width"})
         if (Platform::Field *number = dm.fborder.findField(s(field)))
             number->setDisplayFormat(s("#########0.00"));
-    for (const char *field : {"Bl_offer", "Bl_redam", "Bl_pay"})
+    // Amounts the company's way, as the totals beside them: the credit sales' sum and
+    // amounts grouped like the cash and the bill's total, their prices like the lines'.
+    for (const char *field : {"Bl_offer", "Bl_redam", "Bl_pay", "Bl_expnc1"})
         if (Platform::Field *amount = dm.fbills.findField(s(field)))
-            amount->setDisplayFormat(s("#########0.00"));
+            amount->setDisplayFormat(dm.localAmountFormat());
+    if (Platform::Field *amount = dm.BlAcNext.findField(s("Be_Amnt1")))
+        amount->setDisplayFormat(dm.localAmountFormat());
+    if (Platform::Field *price = dm.BlAcNext.findField(s("Be_Amnt22")))
+        price->setDisplayFormat(dm.priceFormat());
     if (Platform::Field *quantity = dm.BlAcNext.findField(s("Be_Amnt2")))
         quantity->setDisplayFormat(s("#########0.000"));
 }
@@ -628,8 +648,11 @@ bool TPetrSaleBilF::eventFilter(QObject *watched, QEvent *event)
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason)
             Platform::runReportingErrors([this] { accountRateGiven(accountCurrency(), DBEdit5); });
     }
-    // While the bill is edited Esc elsewhere does not close the window.
-    if (event->type() == QEvent::KeyPress && isEditing()
+    // While the bill is edited Esc elsewhere in the window does not close it. The key passes
+    // here first for the window system's window, then for the control it goes to: only the
+    // control's delivery is the window's to take (the grids' Esc above comes after the first).
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (event->type() == QEvent::KeyPress && isEditing() && widget && widget->window() == this
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
         return true;
     if (event->type() == QEvent::FocusOut && watched == wwDBGrid2 && isEditing()

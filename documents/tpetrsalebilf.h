@@ -4,6 +4,7 @@
 #include "documents/lineswindow.h"
 
 class QComboBox;
+class QGridLayout;
 class QGroupBox;
 class QLabel;
 class QPushButton;
@@ -90,6 +91,7 @@ private:
     Platform::ColumnExit leaveCreditColumn(const QString &field);
     bool pickInto(Platform::Dataset &rows, const char *field, Documents::FuelExit::Search search);
 
+    QGridLayout *m_creditSums = nullptr;   // the credit sales' three sums, beside their grid
     Documents::FuelLines m_fuelLines;
     Documents::FuelCredits m_credits;
 };

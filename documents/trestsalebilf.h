@@ -56,6 +56,7 @@ protected:
     void BPrintClick() override;
     bool reportsMissingDocument() const override { return false; }
     bool notesEnableSave() const override { return false; }
+    bool offersSourceDocuments() const override { return false; }
     // The window walks the restaurant's own bills and orders only.
     int documentClass() const override { return 3; }
 

@@ -12,6 +12,7 @@
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
 #include "platform/field.h"
@@ -174,6 +175,7 @@ void TSaleBilF::buildPointOfSale()
         if (label->text() == s("الخدمة %") || label->text() == s("مبلغ الخدمة"))
             label->setVisible(false);
     leaveOut({BCancel, BErase, BFind, BSand, BShowKaed});
+    moveProfitToSalePage();
     arrangeSalePage("للــــــــــدفــــــــــع", 4);
     keepSaleAmountsWhole();
     BDel->disconnect(this);
@@ -240,9 +242,12 @@ void TSaleBilF::showEvent(QShowEvent *event)
         hideUnusedPages();
         PageControl2->setCurrentWidget(TabSheet7);
         PageControl1->setCurrentWidget(GroupBox5);
-        auto *profit = findChild<QWidget *>(s("DBText11"));
-        if (profit)
-            profit->setVisible(DataModule1->DocType == 1);
+        // The profit a sales bill saves, beside its amounts.
+        for (const char *name : {"DBText11", "LProfit"})
+            if (QWidget *profit = findChild<QWidget *>(s(name)))
+                profit->setVisible(DataModule1->DocType == 1);
+        if (Platform::Field *profit = DataModule1->fbills.findField(s("Bl_offer")))
+            profit->setDisplayFormat(s("########0.00"));
         showGroups();
         if (!m_codeSource) {
             const Platform::Devices::WorkstationDevices devices =
@@ -453,7 +458,7 @@ std::optional<Platform::ColumnExit> TSaleBilF::windowColumnExit(const QString &f
     TDataModule1 &dm = *DataModule1;
     Platform::Dataset &line = dm.fborder;
     const bool noItem = line.field(s("Or_InvNum")).asFloat() == 0;
-    if (is(fieldName, "Or_OrigNo") && noItem) {
+    if (fieldName.compare(entryColumnField(), Qt::CaseInsensitive) == 0 && noItem) {
         const QString code = line.field(s("Or_OrigNo")).asString();
         if (!code.trimmed().isEmpty() && Documents::ScanPointOfSaleCode(code)) {
             showItemPrices();
@@ -464,6 +469,16 @@ std::optional<Platform::ColumnExit> TSaleBilF::windowColumnExit(const QString &f
         LineGridDblClick();
         return Platform::ColumnExit::refuse(QString(), s("Or_OrigNo"));
     }
+    if (noItem) {
+        // A line without its item is no line: nothing of it is checked, it goes, and the
+        // cursor waits on a new line for the next scan.
+        if (line.state() == Platform::DatasetState::Insert)
+            line.cancel();
+        else if (Platform::hasCurrentRow(line))
+            line.deleteRecord();
+        waitForNextScan();
+        return Platform::ColumnExit::refuse(QString(), entryColumnField());
+    }
     if (is(fieldName, "Or_prc")) {
         const double typed = line.field(s("Or_prc")).asFloat();
         Documents::TypePointOfSalePrice(typed, dm.LinePrice);
@@ -472,6 +487,19 @@ std::optional<Platform::ColumnExit> TSaleBilF::windowColumnExit(const QString &f
         return Platform::ColumnExit::allow();
     }
     return std::nullopt;
+}
+
+QString TSaleBilF::entryColumnField() const
+{
+    if (WwDbGrid1->isColumnVisible(s("Or_OrigNo")))
+        return s("Or_OrigNo");
+    const QHeaderView *titles = WwDbGrid1->horizontalHeader();
+    for (int visual = 0; visual < titles->count(); ++visual) {
+        const int column = titles->logicalIndex(visual);
+        if (!WwDbGrid1->isColumnHidden(column))
+            return WwDbGrid1->fieldOfColumn(column);
+    }
+    return s("Or_OrigNo");
 }
 
 void TSaleBilF::LineGridDblClick()

@@ -68,6 +68,7 @@ protected:
     std::optional<Platform::ColumnExit> windowColumnExit(const QString &fieldName) override;
     bool fieldLeft(QObject *watched) override;
     bool notesEnableSave() const override { return false; }
+    bool offersSourceDocuments() const override { return false; }
 
 private:
     void buildPointOfSale();
@@ -80,6 +81,8 @@ private:
     void BDelClick();
     void DBEdit3Exit();
     void waitForNextScan();
+    // The column a line starts in: the barcode's, or the first shown while it is hidden.
+    QString entryColumnField() const;
     void showScannerNote(const QString &note);
     bool linesEditable() const;
     // The delete-line and quantity buttons: enabled exactly while the lines can be edited.

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -122,6 +123,16 @@ HelpWindow *HelpWindow::showTopic(const QString &anchor, QWidget *modal)
     instance->raise();
     instance->activateWindow();
     return instance;
+}
+
+void HelpWindow::keyPressEvent(QKeyEvent *event)
+{
+    // The page, the list and the search box leave Esc to the window.
+    if (event->key() == Qt::Key_Escape && !(event->modifiers() & ~Qt::KeypadModifier)) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 bool HelpWindow::load()

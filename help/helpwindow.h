@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+class QKeyEvent;
 class QLineEdit;
 class QListWidget;
 class QTextBrowser;
@@ -12,7 +13,8 @@ namespace Help {
 // The program's help window: the user manual's page read right to left, the list of its
 // sections beside it and a search box ("بحث" finds the next place the words appear, from the
 // top again after the last). One window serves the whole program; F1 in any window brings it
-// up at that window's section (HelpKey).
+// up at that window's section (HelpKey). Esc closes it, whichever of its controls has the
+// keyboard.
 class HelpWindow : public QWidget
 {
     Q_OBJECT
@@ -37,6 +39,9 @@ public:
     QTextBrowser *page() const { return m_page; }
     QListWidget *sections() const { return m_sections; }
     QLineEdit *searchBox() const { return m_search; }
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     // Loads the manual's page; false when it is missing.

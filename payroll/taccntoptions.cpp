@@ -15,6 +15,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datatimeedit.h"
+#include "platform/widgets/gridwindowkeys.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -156,6 +157,9 @@ QWidget *Taccntoptions::taxPage()
     for (const char *amount : {"T_SALA", "T_NESB"})
         DBGrid2->setColumnInputFilter(QString::fromLatin1(amount),
                                       Core::numberInputFilter(Core::NumberInput::Decimal));
+    // Enter and the arrows walk the brackets; Tab goes on to the buttons and the exemptions, and
+    // Esc closes the window from the grid as from any other control.
+    Platform::giveWindowKeys(*DBGrid2);
     bracketsSide->addWidget(DBGrid2, 1);
     auto *bracketButtons = new QHBoxLayout;
     bracketsSide->addLayout(bracketButtons);

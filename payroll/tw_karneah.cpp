@@ -7,11 +7,10 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "personnel/tdm_workers.h"
-#include "platform/jpegimage.h"
+#include "platform/picturefile.h"
 #include "platform/report/report.h"
 #include "platform/widgets/reporterrors.h"
 
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -28,15 +27,12 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// A photograph file as a picture: JPEG through libjpeg, the other kinds through Qt.
-QImage photo(const QString &path)
+// A photograph file as a picture; one too large to show is refused with the reason.
+Platform::PictureFile::Picture photo(const QString &path)
 {
     if (path.isEmpty())
         return {};
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    if (suffix == s("jpg") || suffix == s("jpeg"))
-        return Platform::JpegImage::load(path);
-    return QImage(path);
+    return Platform::PictureFile::read(path);
 }
 
 } // namespace
@@ -170,9 +166,11 @@ void Tw_karneah::LoadPicture()
     WId->setText(text("W_IDNO"));
     WJob->setText(text("w_job_name"));
     WAddress->setText(text("W_ADDRS"));
-    const QImage picture = photo(text("PhotoFile"));
+    const Platform::PictureFile::Picture read = photo(text("PhotoFile"));
+    const QImage &picture = read.image;
     if (picture.isNull()) {
         Image1->clear();
+        Image1->setText(read.refusal);
     } else {
         Image1->setPixmap(QPixmap::fromImage(
             picture.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
@@ -187,7 +185,7 @@ Platform::Report Tw_karneah::cardReport(bool all)
         one = list.field(s("W_NUM")).asLongLong();
     Platform::Report report = m_cards->report(one);
     report.registerFunction(s("Photo"), [](const QVariantList &arguments) -> QVariant {
-        const QImage picture = photo(arguments.value(0).toString());
+        const QImage picture = photo(arguments.value(0).toString()).image;
         return picture.isNull() ? QVariant() : QVariant(picture);
     });
     return report;

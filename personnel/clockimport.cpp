@@ -567,21 +567,20 @@ QString ClockImport::skipCaption(Skip skip)
 
 std::optional<QString> ClockImport::load(PunchSource &source)
 {
-    std::vector<ClockPunch> punches;
-    if (!source.read([&punches](const ClockPunch &punch) { punches.push_back(punch); }))
-        return source.error();
-
+    // Each punch goes into the table as the source reads it: the file is never held whole.
+    // A source that fails rolls the transaction back, leaving the table as it was.
     const QString table = s("temp.") + Platform::quoteName(m_table);
     Platform::TransactionGuard transaction(m_connection);
     m_connection.execute(s("CREATE TEMP TABLE IF NOT EXISTS ") + Platform::quoteName(m_table)
                          + s(" (Line INTEGER, Employee TEXT, DateText TEXT, TimeText TEXT, "
                              "Code TEXT, PunchAt DATETIME, Flag INTEGER NOT NULL DEFAULT 0)"));
     m_connection.execute(s("DELETE FROM ") + table);
-    const QString insertSql = s("INSERT INTO ") + table
-        + s(" (Line, Employee, DateText, TimeText, Code, PunchAt, Flag) "
-            "VALUES (?, ?, ?, ?, ?, ?, 0)");
-    for (const ClockPunch &punch : punches) {
-        Platform::Statement insert(m_connection, insertSql);
+    Platform::Statement insert(m_connection,
+                               s("INSERT INTO ") + table
+                                   + s(" (Line, Employee, DateText, TimeText, Code, PunchAt, "
+                                       "Flag) VALUES (?, ?, ?, ?, ?, ?, 0)"));
+    const bool read = source.read([&insert](const ClockPunch &punch) {
+        insert.reset();
         insert.bindAt(1, punch.line);
         insert.bindAt(2, punch.employee);
         insert.bindAt(3, punch.dateText);
@@ -591,7 +590,9 @@ std::optional<QString> ClockImport::load(PunchSource &source)
                              ? QVariant(Platform::SqlValue::dateTimeText(punch.when))
                              : QVariant());
         insert.execute();
-    }
+    });
+    if (!read)
+        return source.error();
     transaction.commit();
     m_connection.schemaChanged();
     return std::nullopt;

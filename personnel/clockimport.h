@@ -102,9 +102,10 @@ public:
     // The caption of a skip kind in the summary.
     static QString skipCaption(Skip skip);
 
-    // Reads every punch of `source`, then replaces the rows of the scratch table with them in
-    // one transaction (creating it when missing). Returns why the source could not be read;
-    // the scratch table is then left as it was. Nothing when loaded.
+    // Replaces the rows of the scratch table (creating it when missing) with every punch of
+    // `source`, in one transaction, writing each as the source reads it (the source is never
+    // held whole in memory). Returns why the source could not be read; the scratch table is
+    // then left as it was. Nothing when loaded.
     std::optional<QString> load(PunchSource &source);
     // The rows of the scratch table (0 when there is none).
     int loadedRows() const;

@@ -37,11 +37,16 @@ public:
 
     // How the codes of the punches are to be read: "I"/"O" (Access) or the clock's codes (Text).
     virtual Kind kind() const = 0;
-    // Hands every punch of the source to `sink`, in the order of the source. Returns false,
-    // with error() saying why in words for the user, when the source cannot be read; punches
-    // handed over before a failure are to be dropped by the caller.
+    // Hands every punch of the source to `sink`, in the order of the source, as it reads them
+    // (a source keeps no more than the line it reads). Returns false, with error() saying why in
+    // words for the user, when the source cannot be read; punches handed over before a failure
+    // are to be dropped by the caller.
     virtual bool read(const std::function<void(const ClockPunch &)> &sink) = 0;
     virtual QString error() const = 0;
+
+    // Called now and then while a source is read, with the share of it read so far (0 to 100),
+    // for a progress bar; sources that cannot tell never call it.
+    std::function<void(int percent)> progress;
 };
 
 } // namespace Personnel

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <optional>
 #include <vector>
 
 namespace Personnel {
@@ -15,21 +16,96 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The text of an export: in the encoding its byte-order mark names, else UTF-8, else the
-// Arabic Windows code page clocks' programs write (the fields read are digits either way).
-QString decoded(const QByteArray &bytes)
+// How many bytes of a file in UTF-16 or UTF-32 are decoded at a time.
+constexpr qint64 ChunkBytes = 64 * 1024;
+// How many lines may come before the first punch of an export.
+constexpr size_t MaxLinesBeforeFirstPunch = 1000;
+
+// Hands the lines of an export over one at a time, decoded: in the encoding its byte-order mark
+// names, else each line in UTF-8 when it is valid UTF-8 and in the Arabic Windows code page
+// clocks' programs write when it is not (the fields read are digits either way). It keeps no
+// more than the line being read (and, for UTF-16 and UTF-32, the rest of one chunk).
+class LineReader
 {
-    if (const auto marked = QStringConverter::encodingForData(bytes)) {
-        QStringDecoder decoder(*marked);
-        return decoder.decode(bytes);
+public:
+    enum class Result { Line, End, TooLong, Failed };
+
+    explicit LineReader(QFile &file)
+        : m_file(file)
+        , m_arabic("windows-1256")
+    {
+        if (const auto marked = QStringConverter::encodingForData(file.peek(4))) {
+            if (*marked == QStringConverter::Utf8)
+                m_file.skip(3);   // the mark itself
+            else
+                m_wide.emplace(*marked);
+        }
     }
-    QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString text = utf8.decode(bytes);
-    if (!utf8.hasError())
-        return text;
-    QStringDecoder arabic("windows-1256");
-    return arabic.isValid() ? arabic.decode(bytes) : QString::fromLatin1(bytes);
-}
+
+    // The next line, without its line end.
+    Result next(QString &line) { return m_wide ? nextWide(line) : nextNarrow(line); }
+
+private:
+    Result nextNarrow(QString &line)
+    {
+        if (m_file.atEnd())
+            return Result::End;
+        // One byte more than a line may hold: a line that fills it without ending is too long.
+        // (readLine(n) gives at most n - 1 bytes, the last place being a C string's end.)
+        QByteArray bytes = m_file.readLine(TextPunchReader::MaxLineBytes + 2);
+        if (bytes.isEmpty())
+            return m_file.atEnd() ? Result::End : Result::Failed;
+        if (bytes.endsWith('\n'))
+            bytes.chop(1);
+        else if (bytes.size() > TextPunchReader::MaxLineBytes)
+            return Result::TooLong;
+        if (bytes.endsWith('\r'))
+            bytes.chop(1);
+        m_utf8.resetState();
+        line = m_utf8.decode(bytes);
+        if (m_utf8.hasError()) {
+            m_arabic.resetState();
+            line = m_arabic.isValid() ? m_arabic.decode(bytes) : QString::fromLatin1(bytes);
+        }
+        return Result::Line;
+    }
+
+    Result nextWide(QString &line)
+    {
+        for (;;) {
+            const qsizetype end = m_pending.indexOf(QLatin1Char('\n'), m_start);
+            if (end >= 0) {
+                line = m_pending.mid(m_start, end - m_start);
+                m_start = end + 1;
+                if (line.endsWith(QLatin1Char('\r')))
+                    line.chop(1);
+                return Result::Line;
+            }
+            if (m_pending.size() - m_start > TextPunchReader::MaxLineBytes)
+                return Result::TooLong;
+            if (m_file.atEnd()) {
+                if (m_start >= m_pending.size())
+                    return Result::End;
+                line = m_pending.mid(m_start);
+                m_start = m_pending.size();
+                return Result::Line;
+            }
+            const QByteArray chunk = m_file.read(ChunkBytes);
+            if (chunk.isEmpty())
+                return Result::Failed;
+            const QString decoded = m_wide->decode(chunk);
+            m_pending = m_pending.mid(m_start) + decoded;
+            m_start = 0;
+        }
+    }
+
+    QFile &m_file;
+    std::optional<QStringDecoder> m_wide;   // UTF-16 or UTF-32, named by the mark
+    QString m_pending;                      // decoded text of a wide file not yet handed over
+    qsizetype m_start = 0;                  // where the next line of m_pending starts
+    QStringDecoder m_utf8{QStringDecoder::Utf8};
+    QStringDecoder m_arabic;
+};
 
 } // namespace
 
@@ -112,31 +188,62 @@ bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
         m_error = s("لا يمكن قراءة الملف: ") + m_path + QLatin1Char('\n') + file.errorString();
         return false;
     }
-    const QString content = decoded(file.readAll());
-    const QStringList lines = content.split(QLatin1Char('\n'));
-    qsizetype header = 0;
-    while (header < lines.size() && lines.at(header).trimmed().isEmpty())
-        ++header;
-    if (header == lines.size()) {
-        m_error = s("الملف فارغ، لا يحوي سطر العناوين: ") + m_path;
+    const qint64 total = file.size();
+    if (total > MaxFileBytes) {
+        constexpr qint64 Megabyte = 1024 * 1024;
+        m_error = s("الملف أكبر من أن يكون ملف حركات من ساعة الدوام: %1 ميغابايت، وأكبر ملف "
+                    "يستورده البرنامج %2 ميغابايت. صدّر الحركات من برنامج الساعة على فترات "
+                    "أقصر واستورد كل ملف على حدة: ")
+                      .arg((total + Megabyte - 1) / Megabyte)
+                      .arg(MaxFileBytes / Megabyte)
+            + m_path;
         return false;
     }
-    const QChar separator = lines.at(header).contains(QLatin1Char('\t')) ? QChar(QLatin1Char('\t'))
-                                                                         : QChar(QLatin1Char(','));
-    std::vector<ClockPunch> punches;
+
+    LineReader lines(file);
+    QString line;
+    int number = 0;
+    int shown = -1;
+    bool headerRead = false;
+    QChar separator;
     bool anyPunch = false;
-    for (qsizetype i = header + 1; i < lines.size(); ++i) {
-        QString line = lines.at(i);
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
+    std::vector<ClockPunch> waiting;
+    for (;;) {
+        const LineReader::Result result = lines.next(line);
+        if (result == LineReader::Result::End)
+            break;
+        if (result == LineReader::Result::TooLong) {
+            m_error = s("السطر %1 من الملف أطول من %2 حرف، وليس هذا في ملف حركات من ساعة "
+                        "الدوام: ")
+                          .arg(number + 1)
+                          .arg(MaxLineBytes)
+                + m_path;
+            return false;
+        }
+        if (result == LineReader::Result::Failed) {
+            m_error = s("لا يمكن قراءة الملف: ") + m_path + QLatin1Char('\n') + file.errorString();
+            return false;
+        }
+        ++number;
+        if (progress && total > 0 && number % 1024 == 0) {
+            const int percent = int(file.pos() * 100 / total);
+            if (percent != shown)
+                progress(shown = percent);
+        }
         if (line.trimmed().isEmpty())
             continue;
+        if (!headerRead) {
+            headerRead = true;
+            separator = line.contains(QLatin1Char('\t')) ? QChar(QLatin1Char('\t'))
+                                                         : QChar(QLatin1Char(','));
+            continue;
+        }
         const QStringList columns = fields(line, separator);
-        auto column = [&columns](int number) {
-            return number <= columns.size() ? columns.at(number - 1) : QString();
+        auto column = [&columns](int place) {
+            return place <= columns.size() ? columns.at(place - 1) : QString();
         };
         ClockPunch punch;
-        punch.line = int(i + 1);
+        punch.line = number;
         punch.employee = column(3);
         punch.dateText = column(5);
         punch.timeText = column(6);
@@ -145,9 +252,25 @@ bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
         const QTime time = clockTime(punch.timeText);
         if (date.isValid() && time.isValid())
             punch.when = QDateTime(date, time, Qt::UTC);
-        anyPunch = anyPunch
-            || (punch.when.isValid() && !punch.employee.isEmpty() && !punch.code.isEmpty());
-        punches.push_back(punch);
+        // Lines before the first punch wait (a few at most), so that a file of other text hands
+        // nothing over; from the first punch on each line goes straight on.
+        if (!anyPunch) {
+            anyPunch = punch.when.isValid() && !punch.employee.isEmpty() && !punch.code.isEmpty();
+            waiting.push_back(std::move(punch));
+            if (!anyPunch && waiting.size() < MaxLinesBeforeFirstPunch)
+                continue;
+            if (!anyPunch)
+                break;   // no export of a clock starts with so many lines of other text
+            for (const ClockPunch &waited : waiting)
+                sink(waited);
+            waiting.clear();
+            continue;
+        }
+        sink(punch);
+    }
+    if (!headerRead) {
+        m_error = s("الملف فارغ، لا يحوي سطر العناوين: ") + m_path;
+        return false;
     }
     // A file of other text (or only a header) is no export: not one line holds a punch.
     if (!anyPunch) {
@@ -156,8 +279,8 @@ bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
             + m_path;
         return false;
     }
-    for (const ClockPunch &punch : punches)
-        sink(punch);
+    if (progress)
+        progress(100);
     return true;
 }
 

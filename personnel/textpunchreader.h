@@ -14,18 +14,30 @@ namespace Personnel {
 // optional seconds, optionally AM/PM) and the eighth the function code. Other fields are not
 // read. A line whose date or time cannot be read is still handed over, its moment invalid, but
 // a file in which not one line is a punch (an employee number, a readable date and time and a
-// function code) is refused as no export of a clock.
+// function code), or whose first thousand lines hold none, is refused as no export of a clock
+// and has nothing handed over.
+//
+// The file is read as a stream, one line at a time, each punch handed over as its line is read,
+// so that memory does not grow with the file. A file larger than MaxFileBytes, or with a line
+// longer than MaxLineBytes, is no export of a clock either and is refused (the first before
+// anything is read).
 //
 //     Personnel::TextPunchReader reader(QStringLiteral("/media/clock/punches.txt"));
 class TextPunchReader : public PunchSource
 {
 public:
+    // The largest export read: some two million punches, years of a large firm's clocks.
+    static constexpr qint64 MaxFileBytes = 100LL * 1024 * 1024;
+    // The longest line read: a clock's line of nine fields holds a few dozen characters.
+    static constexpr qint64 MaxLineBytes = 4096;
+
     explicit TextPunchReader(const QString &path);
 
     Kind kind() const override { return Kind::Text; }
-    // Reads the file (in the encoding of its byte-order mark, else UTF-8, else the Arabic
-    // Windows code page). Fails, handing nothing over, when it is missing, unreadable, has no
-    // header row or not one line of a punch.
+    // Reads the file (in the encoding of its byte-order mark, else each line in UTF-8, else in
+    // the Arabic Windows code page), reporting its progress by the bytes read. Fails when it is
+    // missing, unreadable, too large, has no header row, a line too long or no punch (nothing
+    // is handed over before its first punch).
     bool read(const std::function<void(const ClockPunch &)> &sink) override;
     QString error() const override { return m_error; }
 

@@ -12,6 +12,7 @@
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -20,8 +21,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -135,6 +138,13 @@ TImportWDawamF::TImportWDawamF(QWidget *parent)
     codesLayout->addWidget(wwDBGrid3);
     PageControl1->addTab(codesPage, text("In/Out Codes"));
     layout->addWidget(PageControl1, 1);
+
+    // How much of the file has been read while a large export loads.
+    ProgressBar1 = new QProgressBar(this);
+    ProgressBar1->setObjectName(name("ProgressBar1"));
+    ProgressBar1->setRange(0, 100);
+    ProgressBar1->hide();
+    layout->addWidget(ProgressBar1);
 
     QPushButton *close = addButton("Bclose", "خروج");
     layout->addLayout(buttonLines({close}));
@@ -281,6 +291,13 @@ void TImportWDawamF::loadFile(Kind kind)
         source = std::make_unique<Personnel::MdbPunchReader>(path);
     else
         source = std::make_unique<Personnel::TextPunchReader>(path);
+    ProgressBar1->setValue(0);
+    ProgressBar1->show();
+    const auto hideProgress = qScopeGuard([this] { ProgressBar1->hide(); });
+    source->progress = [this](int percent) {
+        ProgressBar1->setValue(percent);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    };
     const auto failure = m_clock->load(*source);
     showPunches();
     if (failure)

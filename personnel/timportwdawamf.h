@@ -9,6 +9,7 @@
 #include <memory>
 
 class QLineEdit;
+class QProgressBar;
 class QRadioButton;
 class QTabWidget;
 
@@ -37,7 +38,8 @@ public:
     // The chosen kind of export: the radio buttons enable the matching buttons and page.
     void chooseSource(Personnel::PunchSource::Kind kind);
     // "موافق": loads the file of the path box when its name ends as the kind asks (".mdb" or
-    // ".txt"); any other path loads nothing. A file that cannot be read is said.
+    // ".txt"); any other path loads nothing. A file that cannot be read (or is too large for
+    // a clock's export) is said. The progress bar shows how much of the file has been read.
     void loadFile(Personnel::PunchSource::Kind kind);
     // "إبدأ نقل بيانات الدوام": imports the loaded punches and shows the summary.
     void importPunches(Personnel::PunchSource::Kind kind);
@@ -62,6 +64,7 @@ public:
     Platform::DataGrid *wwDBGrid1 = nullptr;
     Platform::DataGrid *wwDBGrid2 = nullptr;
     Platform::DataGrid *wwDBGrid3 = nullptr;
+    QProgressBar *ProgressBar1 = nullptr;
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,6 +68,17 @@ Twdaw_hol_tran::Twdaw_hol_tran(Platform::Dataset &days, QWidget *parent)
 }
 
 Twdaw_hol_tran::~Twdaw_hol_tran() = default;
+
+bool Twdaw_hol_tran::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && watched == wwDBLookupCombo1
+        && !wwDBLookupCombo1->currentData().isValid()) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
 
 void Twdaw_hol_tran::record()
 {

@@ -121,6 +121,10 @@ Twdawam::Twdawam(QWidget *parent)
     workPlace->setLookup(&DM_WORKERS->TWPROJ, name("code"), name("desc11"));
     workPlace->setDataField(&day, name("WD_WRKPL"));
     place("مكان العمل", workPlace);
+    // A new day starts on the date (F6), and Enter goes on from it to the employee, whose
+    // checks then take the keyboard to the hours.
+    setTabOrder(pdate1, DBEdit2);
+    setTabOrder(DBEdit2, workPlace);
     place("ساعات الدوام المقررة", time("wwDBDateTimePicker6", "WD_HrMinPerDay"));
     wwDBDateTimePicker1 = time("wwDBDateTimePicker1", "WD_BGTMH");
     wwDBDateTimePicker2 = time("wwDBDateTimePicker2", "WD_UPTMH");
@@ -287,7 +291,7 @@ void Twdawam::dayShown()
 
 void Twdawam::BnewClick()
 {
-    m_checkedDate.reset();
+    m_checked.reset();
     run("BNew");
     findButton(name("Bcancel"))->setEnabled(true);
     findButton(name("Bsave"))->setEnabled(false);
@@ -299,13 +303,14 @@ void Twdawam::BeditClick()
     if (days().isEmpty())
         return;
     Core::SetFormEditMode(*this, false, name("BEdit"));
-    m_checkedDate = days().field(name("WD_DATE")).asDate();
+    m_checked = Checked{days().field(name("WD_NUM")).asLongLong(),
+                        days().field(name("WD_DATE")).asDate()};
     pdate1->setFocus();
 }
 
 void Twdawam::BcancelClick()
 {
-    m_checkedDate.reset();
+    m_checked.reset();
     run("BCancel");
     dayShown();
 }
@@ -347,19 +352,20 @@ bool Twdawam::numberLeft()
     if (day.field(name("WD_NUM")).asLongLong() != number)
         day.field(name("WD_NUM")).setValue(number);
     const QDate date = day.field(name("WD_DATE")).asDate();
+    // Until they accept him the day cannot be saved; leaving the date unchanged afterwards
+    // (also when a message gives the keyboard back to it) asks nothing again.
+    m_checked = Checked{number, date};
+    findButton(name("Bsave"))->setEnabled(false);
     using Check = Personnel::AttendanceEntry::EmployeeCheck;
     Personnel::AttendanceEntry entry(*DM_WORKERS);
     switch (entry.checkEmployee(number, date, day.currentKey())) {
     case Check::Accepted:
         break;
     case Check::Unknown:
-        m_checkedDate.reset();
         DBEdit2->setFocus();
         return false;
     case Check::Duplicate:
         // The person picks another date; leaving it runs the checks again.
-        m_checkedDate.reset();
-        findButton(name("Bsave"))->setEnabled(false);
         pdate1->setFocus();
         return false;
     default:
@@ -367,10 +373,13 @@ bool Twdawam::numberLeft()
         return false;
     }
     if (!askPrice()) {
-        DBEdit2->setFocus();
+        // Leaving the prompt without a price drops the day, as the other refusals do: the
+        // prompt does not come back until a day is started again.
+        BcancelClick();
+        if (QAbstractButton *next = findButton(name("Bnew")))
+            next->setFocus();
         return false;
     }
-    m_checkedDate = date;
     findButton(name("Bsave"))->setEnabled(true);
     recompute();
     dayShown();
@@ -382,7 +391,8 @@ bool Twdawam::dateLeft()
 {
     if (!days().isEditing() || DBEdit2->text().trimmed().isEmpty())
         return true;
-    if (m_checkedDate && *m_checkedDate == pdate1->dateValue())
+    if (m_checked && m_checked->date == pdate1->dateValue()
+        && m_checked->number == Platform::typedWholeNumber(DBEdit2->text()))
         return true;
     return numberLeft();
 }

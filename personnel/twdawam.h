@@ -24,11 +24,11 @@ class Dataset;
 // number runs the checks of Personnel::AttendanceEntry::checkEmployee (unknown, before the hire
 // date, stopped, a leave day, a second day on the date), again when the date is changed after
 // them, and, for an employee paid in a foreign currency, asks for the day's price when none is
-// stored (the rate prompt; no price given leaves the day unsaved); leaving a time, the break,
+// stored (the rate prompt; leaving it without a price drops the day); leaving a time, the break,
 // a factor or the allowance shows what the attendance-day rule computes; Save writes the day
 // and, for a day without work (00:00 to 00:00), its one-day leave of the chosen type in one
-// transaction. Keys: F6 new, F7 edit, F8 save, Delete, F10 print without preview,
-// Home/End/Page Up/Page Down, Esc closes.
+// transaction. Keys: F6 new (the keyboard in the date, and Enter goes on to the employee),
+// F7 edit, F8 save, Delete, F10 print without preview, Home/End/Page Up/Page Down, Esc closes.
 //
 // The personnel main window opens it with Tag 0; with Tag 2 it opens on the day whose WD_SerNo
 // is DM_WORKERS->OpenWorkerNo.
@@ -51,9 +51,9 @@ public:
     // Leaving the number: the employee checks; false when refused (the day is then cancelled,
     // except for an unknown number and a duplicate day, which keep the focus).
     bool numberLeft();
-    // Leaving the date: when an employee number is typed and the date is not the one his checks
-    // last accepted (a second day on the date was refused, or the date was changed), runs them
-    // again as leaving the number does; false when refused.
+    // Leaving the date: when an employee number is typed and the checks have not yet run on
+    // him and this date (the date was changed after them), runs them as leaving the number
+    // does; false when refused.
     bool dateLeft();
     // Runs the attendance-day rule on the row being typed, to show its hours and amounts.
     void recompute();
@@ -82,7 +82,13 @@ private:
     bool askPrice();
 
     QList<QWidget *> m_recomputing;   // the controls whose exit recomputes the day
-    std::optional<QDate> m_checkedDate;   // the date the typed employee's checks accepted
+    // The employee and date the checks ran on last, whatever they answered.
+    struct Checked
+    {
+        qint64 number = 0;
+        QDate date;
+    };
+    std::optional<Checked> m_checked;
     bool m_shown = false;
     bool m_closing = false;
 };

@@ -2,6 +2,7 @@
 
 #include "personnel/attendanceentry.h"
 #include "personnel/attendancerules.h"
+#include "personnel/leaverules.h"
 #include "personnel/tdm_workers.h"
 #include "personnel/tworkrsrchf.h"
 #include "personnel/twdaw_hol_tran.h"
@@ -20,6 +21,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
+#include "platform/widgets/gridwindowkeys.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -58,6 +60,17 @@ const QStringList &windowTables()
     return tables;
 }
 
+bool noWork(Platform::Dataset &day)
+{
+    return day.field(name("WD_BGTMH")).asTime() == QTime(0, 0)
+        && day.field(name("WD_UPTMH")).asTime() == QTime(0, 0);
+}
+
+qint64 serialOf(Platform::Dataset &days)
+{
+    return days.isActive() && !days.isEmpty() ? days.field(name("WD_SerNo")).asLongLong() : 0;
+}
+
 } // namespace
 
 TWdawam_mon::TWdawam_mon(QWidget *parent)
@@ -92,12 +105,14 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
     Edit5->setObjectName(name("Edit5"));
     Edit4 = new QLineEdit(name("1"), inputs);
     Edit4->setObjectName(name("Edit4"));
-    Edit3 = new QLineEdit(inputs);
+    Edit3 = new QLineEdit(name("1"), inputs);
     Edit3->setObjectName(name("Edit3"));
+    connect(Edit3, &QLineEdit::textEdited, this, [this] { m_priceTyped = true; });
     for (QLineEdit *box : {Edit5, Edit4, Edit3})
         Core::setNumberInput(box, Core::NumberInput::Decimal);
     employeeInfo = new QLabel(inputs);
     Gauge1 = new QProgressBar(inputs);
+    Gauge1->setFocusPolicy(Qt::NoFocus);
     Gauge1->setValue(0);
     const struct { const char *caption; QWidget *control; } rows[] = {
         {"رقم الموظف", Edit1}, {"اسم الموظف", Edit2},
@@ -116,6 +131,9 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
     DBGrid1 = new Platform::DataGrid(this);
     DBGrid1->setObjectName(name("DBGrid1"));
     DBGrid1->setDataset(&month());
+    // Enter and the arrows move in the grid; Tab leaves it for the buttons, and Esc closes the
+    // window from it.
+    Platform::giveWindowKeys(*DBGrid1);
     const struct { const char *field; const char *title; bool editable; } columns[] = {
         {"WD_DATE", "التاريخ", false},       {"DayName", "اليوم", false},
         {"WD_BGTMH", "البداية", true},       {"WD_UPTMH", "النهاية", true},
@@ -155,6 +173,10 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
                                    closeButton}));
     for (QPushButton *button : {salaryButton, deleteButton, printButton})
         button->setEnabled(false);
+    // Enter goes from the price to "موافق", which fills the month and puts the keyboard in the
+    // grid.
+    setTabOrder(Edit3, fillButton);
+    setTabOrder(fillButton, DBGrid1);
     connect(fillButton, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { fill(); }); });
     connect(deleteButton, &QPushButton::clicked, this,
@@ -186,8 +208,24 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
 
 TWdawam_mon::~TWdawam_mon()
 {
+    if (DM_WORKERS)
+        releaseMonth();
     if (Wdawam_mon == this)
         Wdawam_mon = nullptr;
+}
+
+void TWdawam_mon::releaseMonth()
+{
+    if (!m_hooked)
+        return;
+    m_hooked = false;
+    Platform::Dataset &days = month();
+    days.afterPost = m_restoreAfterPost;
+    days.afterCancel = m_restoreAfterCancel;
+    for (const char *time : {"WD_BGTMH", "WD_UPTMH"})
+        if (Platform::Field *field = days.findField(name(time)))
+            field->onChange = nullptr;
+    disconnect(&days, &Platform::Dataset::currentRowChanged, this, nullptr);
 }
 
 Platform::Dataset &TWdawam_mon::month() const
@@ -208,17 +246,31 @@ void TWdawam_mon::showEvent(QShowEvent *event)
         Core::OpenTablesByName(*DM_WORKERS, windowTables());
         wwDBDateTimePicker1->setDateValue(QDate::currentDate());
         firstDayLeft();
-        // A changed day without working times is offered to be moved to leave once saved.
+        // A day saved without working times is offered to be moved to leave, unless it was
+        // asked about while the cursor was on it; a question waiting for the day being typed
+        // comes once it is saved or dropped.
         Platform::Dataset &days = month();
         const auto saved = days.afterPost;
         days.afterPost = [this, saved](Platform::Dataset &d) {
             if (saved)
                 saved(d);
-            if (d.field(name("WD_BGTMH")).asTime() == QTime(0, 0)
-                && d.field(name("WD_UPTMH")).asTime() == QTime(0, 0))
-                QTimer::singleShot(0, this, [this] { offerLeave(); });
+            const qint64 serial = serialOf(d);
+            if (noWork(d) && serial != m_askedSerial)
+                queueOffer(serial);
+            else if (!m_queuedOffers.isEmpty())
+                QTimer::singleShot(0, this, [this] { offerQueued(); });
         };
         m_restoreAfterPost = saved;
+        const auto cancelled = days.afterCancel;
+        days.afterCancel = [this, cancelled](Platform::Dataset &d) {
+            if (cancelled)
+                cancelled(d);
+            if (!m_queuedOffers.isEmpty())
+                QTimer::singleShot(0, this, [this] { offerQueued(); });
+        };
+        m_restoreAfterCancel = cancelled;
+        connect(&days, &Platform::Dataset::currentRowChanged, this, [this] { dayReached(); });
+        m_hooked = true;
         Edit1->setFocus();
     });
 }
@@ -258,6 +310,7 @@ bool TWdawam_mon::numberLeft()
     m_number = number;
     DM_WORKERS->MonthGridWorkerNo = number;
     Edit2->setText(employee->name);
+    setPriceDefault(rules.secondCurrency(*employee));
     const QString kind = DM_WORKERS->RatbTypeNames[std::clamp(employee->pay.salaryType, 0, 3)];
     employeeInfo->setText(
         text("ساعات العمل اليومية ") + rules.scheduleStart(*employee).toString(name("HH:mm"))
@@ -327,6 +380,15 @@ void TWdawam_mon::openMonth()
     days.setParam(name("tt"), first);
     days.setParam(name("tt1"), QDate(first.year(), first.month(), first.daysInMonth()));
     days.open();
+    // A typed time that leaves the day without working times asks about it at once.
+    for (const char *time : {"WD_BGTMH", "WD_UPTMH"}) {
+        days.field(name(time)).onChange = [this](Platform::Field &field) {
+            Platform::Dataset &day = field.dataset();
+            const qint64 serial = serialOf(day);
+            if (!m_offering && serial > 0 && serial != m_askedSerial && noWork(day))
+                queueOffer(serial);
+        };
+    }
     const bool any = !days.isEmpty();
     findButton(name("BitBtn3"))->setEnabled(any);
     findButton(name("BitBtn4"))->setEnabled(any);
@@ -347,11 +409,24 @@ void TWdawam_mon::deleteDay()
 
 void TWdawam_mon::offerLeave()
 {
+    const qint64 serial = serialOf(month());
+    askAboutCurrentDay();
+    // The day moved to leave is gone: the cursor stands on another one.
+    if (serialOf(month()) != serial)
+        dayReached();
+}
+
+void TWdawam_mon::askAboutCurrentDay()
+{
     Platform::Dataset &days = month();
-    if (m_offering || !days.isActive() || days.isEmpty())
+    if (m_offering || !days.isActive() || days.isEmpty() || !noWork(days))
         return;
-    if (days.field(name("WD_BGTMH")).asTime() != QTime(0, 0)
-        || days.field(name("WD_UPTMH")).asTime() != QTime(0, 0))
+    m_askedSerial = serialOf(days);
+    // A day a recorded leave covers is a leave day already (saving a leave writes its days
+    // into attendance without working times).
+    if (Personnel::LeaveRules(DM_WORKERS->connection())
+            .leaveCovering(days.field(name("WD_NUM")).asLongLong(),
+                           days.field(name("WD_DATE")).asDate()))
         return;
     m_offering = true;
     Platform::MessageService::Message question;
@@ -364,6 +439,70 @@ void TWdawam_mon::offerLeave()
     if (Platform::messages().ask(question) == Platform::MessageService::Answer::Yes)
         openAbsenceDialog(*this);
     m_offering = false;
+}
+
+void TWdawam_mon::queueOffer(qint64 serial)
+{
+    if (serial <= 0 || m_closing)
+        return;
+    if (!m_queuedOffers.contains(serial))
+        m_queuedOffers.append(serial);
+    QTimer::singleShot(0, this, [this] { offerQueued(); });
+}
+
+void TWdawam_mon::offerQueued()
+{
+    Platform::Dataset &days = month();
+    if (m_offering || m_closing || !isVisible() || !days.isActive()) {
+        if (m_closing)
+            m_queuedOffers.clear();
+        return;
+    }
+    Platform::runReportingErrors([this, &days] {
+        while (!m_queuedOffers.isEmpty()) {
+            const qint64 serial = m_queuedOffers.constFirst();
+            const qint64 current = serialOf(days);
+            // Another day being typed is not left for the question: it comes once that day is
+            // saved or dropped.
+            if (days.isEditing() && current != serial)
+                return;
+            m_queuedOffers.removeFirst();
+            if (current == serial) {
+                offerLeave();
+                continue;
+            }
+            // A day the cursor has left: asked on that day, and the cursor goes back.
+            m_offering = true;
+            const bool found = days.locate(name("WD_SerNo"), serial);
+            m_offering = false;
+            if (!found)
+                continue;
+            const qint64 asked = m_askedSerial;
+            askAboutCurrentDay();
+            m_offering = true;
+            if (current > 0)
+                days.locate(name("WD_SerNo"), current);
+            m_offering = false;
+            m_askedSerial = serialOf(days) == current ? asked : 0;
+        }
+    });
+    m_offering = false;
+}
+
+void TWdawam_mon::dayReached()
+{
+    if (m_offering)
+        return;
+    m_askedSerial = 0;
+    Platform::Dataset &days = month();
+    if (isVisible() && days.isActive() && !days.isEmpty() && noWork(days))
+        queueOffer(serialOf(days));
+}
+
+void TWdawam_mon::setPriceDefault(int secondCurrency)
+{
+    if (!m_priceTyped)
+        Edit3->setText(secondCurrency < 2 ? name("1") : QString());
 }
 
 Platform::Report TWdawam_mon::monthReport()
@@ -426,8 +565,9 @@ void TWdawam_mon::closeEvent(QCloseEvent *event)
             return;
         }
         m_closing = true;
+        m_queuedOffers.clear();
         Platform::runReportingErrors([this] {
-            month().afterPost = m_restoreAfterPost;
+            releaseMonth();
             month().close();
             Core::CloseTablesByName(*DM_WORKERS, windowTables(), false);
         });

@@ -49,8 +49,11 @@ public:
     // The month's report, not yet prepared.
     Platform::Report monthReport();
     void print();
-    // After a changed day without working times was saved: asks whether to move it to leave
-    // and opens the absence dialog on Yes.
+    // Asks whether the current day, one without working times that no leave covers, is to be
+    // moved to leave, and opens the absence dialog on Yes. The grid asks it by itself, once for
+    // each stay on such a day: when the cursor comes onto it, when a typed time makes it one, and
+    // for a day saved as one; a question about a day the cursor has already left is asked on
+    // that day, and the cursor then comes back to where it was.
     void offerLeave();
 
     // The dialog the absence question opens; tests replace it. Returns whether a leave was
@@ -76,12 +79,30 @@ protected:
 private:
     void openMonth();
     std::optional<double> typedNumber(QLineEdit *box, bool emptyAllowed) const;
+    // The day of serial `serial` (WD_SerNo) is to be offered as leave once nothing is typed on
+    // another day; asked from the event loop.
+    void queueOffer(qint64 serial);
+    void offerQueued();
+    // The question of offerLeave, without following the cursor afterwards.
+    void askAboutCurrentDay();
+    // The cursor has come onto a day.
+    void dayReached();
+    // The price box of an employee shown: "1" when his days have no foreign currency, empty for
+    // one that has (its price is typed), unless the person has typed a price.
+    void setPriceDefault(int secondCurrency);
+    // Gives the grid's dataset back its own events and drops the window's.
+    void releaseMonth();
 
-    Platform::Dataset::Event m_restoreAfterPost;   // the grid's own after-post event
+    Platform::Dataset::Event m_restoreAfterPost;     // the grid's own after-post event
+    Platform::Dataset::Event m_restoreAfterCancel;   // and after-cancel event
+    QList<qint64> m_queuedOffers;   // days to be asked about, in turn
+    qint64 m_askedSerial = 0;       // the day under the cursor, once asked about in this stay
     qint64 m_number = 0;
     bool m_shown = false;
     bool m_closing = false;
     bool m_offering = false;
+    bool m_hooked = false;          // the window's events are on the grid's dataset
+    bool m_priceTyped = false;      // the person has typed the foreign-currency price
 };
 
 // The single instance while the window is open.

@@ -15,6 +15,9 @@
 #include "platform/dataset.h"
 #include "platform/field.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridwindowkeys.h"
+
+#include <algorithm>
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -245,6 +248,21 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
                                      "WD_ABSCAL", "WD_RATBDY", "WD_OTAM", "WD_ABSAM",
                                      "WD_TOTAM"})
             g->setColumnReadOnly(name(editable), false);
+        // The window's Esc closes it from the days too, and Tab leaves them.
+        Platform::giveWindowKeys(*g);
+        // A long name shows whole: its column widens to the longest name the days show.
+        connect(g->model(), &QAbstractItemModel::modelReset, g, [g] {
+            const int column = g->columnOfField(name("worker_name"));
+            if (column < 0)
+                return;
+            const QAbstractItemModel &rows = *g->model();
+            int widest = g->columnWidth(column);
+            for (int row = 0; row < rows.rowCount(); ++row)
+                widest = std::max(widest, g->fontMetrics().horizontalAdvance(
+                                              rows.index(row, column).data().toString())
+                                              + 16);
+            g->QTableView::setColumnWidth(column, widest);
+        });
         addLegend();
         break;
     }

@@ -16,6 +16,7 @@
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/picturefile.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datacombobox.h"
@@ -163,6 +164,10 @@ TWWORKERS::TWWORKERS(QWidget *parent)
     for (const auto &button : captions)
         buttons->addWidget(addButton(button.name, button.caption));
     connectButtons();
+    // Enter goes on from the header's boxes into the pages and then to Save: the picture's
+    // buttons, which Enter would press, come last, reached by Tab.
+    for (QPushButton *button : std::as_const(m_pictureButtons))
+        setTabOrder(previousInFocusChain(), button);
     resize(1180, 700);
     Core::MyOnFormCreate(this);
 }
@@ -339,6 +344,7 @@ QWidget *TWWORKERS::buildHeader()
     });
     connect(clear, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { clearPicture(); }); });
+    m_pictureButtons = {load, clear};
 
     // Amounts show two decimals, the working time hh:mm and its hours 00.00.
     connect(&employees(), &Platform::Dataset::stateChanged, this, [this] {
@@ -668,7 +674,8 @@ void TWWORKERS::showPicture()
     if (employees().state() == Platform::DatasetState::Insert) {
         image1->clear();
         if (!m_pendingPicture.isEmpty())
-            image1->setPixmap(QPixmap(m_pendingPicture));
+            image1->setPixmap(
+                QPixmap::fromImage(Platform::PictureFile::read(m_pendingPicture).image));
         return;
     }
     if (employees().isEmpty()) {
@@ -686,6 +693,11 @@ void TWWORKERS::loadPicture(const QString &chosenFile)
         // Stored with the employee when he is saved.
         if (!Core::RecordPictures::extensionFor(chosenFile)) {
             Platform::messages().showMessage(text("لا يمكن تحميل هذه الصورة"));
+            return;
+        }
+        const QString refusal = Platform::PictureFile::read(chosenFile).refusal;
+        if (!refusal.isEmpty()) {
+            Platform::messages().showMessage(refusal);
             return;
         }
         m_pendingPicture = chosenFile;

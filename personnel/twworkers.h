@@ -4,9 +4,11 @@
 #include "platform/widgets/formwindow.h"
 
 #include <QHash>
+#include <QList>
 #include <QString>
 
 class QLabel;
+class QPushButton;
 class QTabWidget;
 
 namespace Platform {
@@ -101,6 +103,7 @@ private:
     void setFieldEditable(const char *field, bool editable);
 
     QHash<QString, QWidget *> m_controls;   // lower-case column -> control
+    QList<QPushButton *> m_pictureButtons;  // load and clear the picture
     QString m_pendingPicture;               // chosen for an employee not saved yet
     int m_statusOnEntry = 0;                // W_FLAG when the status list took the focus
     bool m_shown = false;

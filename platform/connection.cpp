@@ -1,11 +1,13 @@
 #include "connection.h"
 
+#include "cachesettings.h"
 #include "dataset.h"
 #include "errors.h"
 #include "rounding.h"
 #include "sqlvalue.h"
 #include "tablechanges.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QMutex>
 #include <QRegularExpression>
@@ -18,6 +20,7 @@
 #include <unordered_map>
 
 #include <sqlite3.h>
+#include <sys/vfs.h>
 
 namespace Platform {
 
@@ -281,6 +284,38 @@ void Connection::openReadOnly(const QString &path)
     openFile(path, SQLITE_OPEN_READONLY);
 }
 
+namespace {
+
+// Whether the file system holding `path` is a local disk's, whose mapped reads are safe.
+bool onLocalDisk(const QString &path)
+{
+    struct statfs info = {};
+    if (statfs(QFile::encodeName(path).constData(), &info) != 0)
+        return false;
+    switch (static_cast<unsigned long>(info.f_type)) {
+    case 0xEF53UL:       // ext2, ext3, ext4
+    case 0x58465342UL:   // xfs
+    case 0x9123683EUL:   // btrfs
+    case 0xF2F52010UL:   // f2fs
+    case 0x2FC12FC1UL:   // zfs
+    case 0x01021994UL:   // tmpfs
+    case 0x794C7630UL:   // overlayfs
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+QString cacheSettings(const QString &path)
+{
+    QString settings = QStringLiteral("PRAGMA cache_size=-%1;").arg(Connection::PageCacheKiB);
+    if (onLocalDisk(path))
+        settings += QStringLiteral(" PRAGMA mmap_size=%1;").arg(MappedFileBytes);
+    return settings;
+}
+
 void Connection::openFile(const QString &path, int flags)
 {
     close();
@@ -306,7 +341,7 @@ void Connection::openFile(const QString &path, int flags)
         sqlite3_extended_result_codes(m_db, 1);
         trackTableChanges(this, m_db);   // the commit hook counts commits too
         sqlite3_rollback_hook(m_db, countRollback, nullptr);
-        executeScript(QStringLiteral("PRAGMA cache_size=-%1;").arg(PageCacheKiB));
+        executeScript(cacheSettings(path));
         sqlite3_create_function_v2(m_db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, roundToSql, nullptr, nullptr, nullptr);
         if (!m_readOnly)

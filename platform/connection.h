@@ -7,6 +7,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QStringList>
 
 #include <functional>
@@ -200,6 +201,9 @@ private:
     quint64 m_schemaGeneration = 0;
     QList<QPointer<Dataset>> m_datasets;
     QList<QPointer<Connection>> m_followers;
+    // The query texts whose result a dataset shown by a view last found too long to read whole
+    // (Dataset: a new dataset of the same text counts its rows before reading any).
+    QSet<QString> m_longQueries;
 };
 
 // Makes the writes of one routine all or nothing. The outermost guard begins an immediate

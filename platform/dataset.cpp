@@ -32,6 +32,10 @@ constexpr int QueryWholeRows = 4096;
 constexpr int QueryPageRows = 512;
 constexpr int QueryLongestPage = 65536;
 constexpr size_t QueryPagesKept = 4;
+// The first page a view reads of a long query: its first screen and a little more.
+constexpr int QueryFirstPageRows = 64;
+// The most query texts a connection remembers as long (see Connection::m_longQueries).
+constexpr qsizetype LongQueriesKept = 256;
 // A table that found no more rows than this when it opened reads them with their keys in one
 // statement the next time it opens (the month of a grid, the lines of a document).
 constexpr int SmallResultRows = 64;
@@ -890,7 +894,10 @@ void Dataset::readQueryRows()
         }
         m_masterLink->seen = true;
     }
-    const bool wasPaged = m_lastOpenPaged;
+    // Long last time (in this dataset or another of the same text on the connection): counted
+    // before any row is read.
+    const bool wasPaged = m_lastOpenPaged
+        || (m_pageLongResults && m_connection->m_longQueries.contains(m_sql));
     m_queryRows.clear();
     m_keys.clear();
     m_pages.clear();
@@ -936,6 +943,8 @@ void Dataset::readQueryRows()
         m_queryRows.push_back(std::move(row));
     }
     m_lastOpenPaged = false;
+    if (m_pageLongResults)
+        m_connection->m_longQueries.remove(m_sql);
     if (!parts.isEmpty()) {
         QList<QPair<int, bool>> order;
         for (const QString &part : parts) {
@@ -954,8 +963,7 @@ void Dataset::readQueryRows()
                              return false;
                          });
     }
-    m_keys.resize(m_queryRows.size());
-    std::iota(m_keys.begin(), m_keys.end(), qint64(0));
+    m_keys.setRowNumbers(qint64(m_queryRows.size()));
     if (!deriveAsRead)
         for (RowValues &row : m_queryRows)
             computeDerived(row);
@@ -1003,9 +1011,12 @@ bool Dataset::pageQuery(const Params &bound, qint64 longerThan)
     m_pageParams = bound;
     m_paged = true;
     m_lastOpenPaged = true;
+    // A few hundred texts at the most: a program's lists, not every filter typed.
+    if (m_connection->m_longQueries.size() >= LongQueriesKept)
+        m_connection->m_longQueries.clear();
+    m_connection->m_longQueries.insert(m_sql);
     m_lastPageEnd = -1;
-    m_keys.resize(size_t(rows));
-    std::iota(m_keys.begin(), m_keys.end(), qint64(0));
+    m_keys.setRowNumbers(rows);
     invalidatePositions();
     ++m_readCount;
     return true;
@@ -1336,8 +1347,11 @@ void Dataset::readPage(qint64 index)
             before = &page;
     }
     const bool walking = after || before;
-    m_pageRows = walking ? std::min(std::max(m_pageRows, QueryPageRows / 2) * 2, QueryLongestPage)
-                         : QueryPageRows;
+    // Just opened: the first screen; a view that goes on reads on in longer pages.
+    const bool opening = m_pages.empty() && index == 0;
+    m_pageRows = walking   ? std::min(std::max(m_pageRows, QueryPageRows / 2) * 2, QueryLongestPage)
+                 : opening ? QueryFirstPageRows
+                           : QueryPageRows;
     qint64 start = after    ? index
                    : before ? std::max<qint64>(0, index + 1 - m_pageRows)
                             : std::max<qint64>(0, index - QueryPageRows / 4);
@@ -2964,7 +2978,7 @@ void Dataset::writeRow()
     }
 
     const qint64 newKey = insertRow(m_buffer, -1);
-    m_keys[size_t(m_position)] = newKey;
+    m_keys.set(size_t(m_position), newKey);
     const size_t at = size_t(m_position);
     m_keysAscending = m_keysAscending && (at == 0 || m_keys[at - 1] < newKey)
         && (at + 1 == m_keys.size() || newKey < m_keys[at + 1]);
@@ -3030,7 +3044,7 @@ void Dataset::restoreAfterFailedWrite(const RowSnapshot &before, bool rowRemoved
             if (m_positionsBuilt)
                 m_positions.remove(written);
             m_rowCache.remove(written);
-            m_keys[size_t(before.position)] = before.key;
+            m_keys.set(size_t(before.position), before.key);
         }
     }
     if (before.cached)
@@ -3369,7 +3383,7 @@ void Dataset::postHeld()
             m_rowCache.remove(heldKey);
             if (m_positionsBuilt)
                 m_positions.remove(heldKey);
-            m_keys[size_t(edited.position)] = 0;
+            m_keys.set(size_t(edited.position), 0);
         } else if (heldBefore) {
             m_held.insert(key, *heldBefore);
         } else {
@@ -3404,7 +3418,7 @@ void Dataset::holdCurrentRow()
             data[rowId] = m_buffer[rowId];
         }
         m_held.insert(provisional, HeldRow{HeldKind::Inserted, data, {}, ++m_heldOrder});
-        m_keys[at] = provisional;
+        m_keys.set(at, provisional);
         m_keysAscending = m_keysAscending && (at == 0 || m_keys[at - 1] < provisional)
             && (at + 1 == m_keys.size() || provisional < m_keys[at + 1]);
         keyPlacedAt(provisional, m_position);
@@ -3450,7 +3464,7 @@ void Dataset::deleteHeld()
 // new and changed rows that belong to the dataset (its master link and filter) by its order.
 void Dataset::mergeHeldRows()
 {
-    std::erase_if(m_keys, [this](qint64 key) { return m_held.contains(key); });
+    m_keys.eraseIf([this](qint64 key) { return m_held.contains(key); });
     QList<qint64> keys = m_held.keys();
     std::sort(keys.begin(), keys.end(), [this](qint64 a, qint64 b) {
         return m_held.value(a).order < m_held.value(b).order;
@@ -3741,7 +3755,7 @@ bool Dataset::OpenPlan::placeAppliedRows(Dataset &dataset)
     }
     std::sort(leaving.begin(), leaving.end());
     if (!leaving.empty())
-        std::erase_if(dataset.m_keys, [&leaving](qint64 key) {
+        dataset.m_keys.eraseIf([&leaving](qint64 key) {
             return key >= leaving.front() && key <= leaving.back()
                 && std::binary_search(leaving.begin(), leaving.end(), key);
         });

@@ -3,6 +3,7 @@
 #include "connection.h"
 #include "field.h"
 #include "params.h"
+#include "rowkeys.h"
 
 #include <QFlags>
 #include <QHash>
@@ -433,7 +434,7 @@ private:
     std::vector<std::unique_ptr<LookupCache>> m_lookupCaches;
     QString m_rowIdField;                   // INTEGER PRIMARY KEY column of a table, if any
 
-    std::vector<qint64> m_keys;              // tables: rowids in order; queries: row numbers
+    RowKeys m_keys;                          // tables: rowids in order; queries: row numbers
     std::vector<RowValues> m_queryRows;      // queries: every row (a short result)
     // Queries with a long result: the rows are read a page at a time from the query in its
     // order (m_pageSql), the pages read last kept; a walk reads longer pages as it goes on.

@@ -11,7 +11,15 @@ namespace Platform {
 
 namespace {
 
-QString formatSection(double value, const QString &section, bool keepSign)
+// A format section taken apart: the text before and after its digits and the digit pattern.
+struct Section
+{
+    QString prefix;
+    QString pattern;   // '#', '0', ',' and '.'; empty when the section has no digits
+    QString suffix;
+};
+
+Section sectionParts(const QString &section)
 {
     const qsizetype firstDigit = [&] {
         for (qsizetype i = 0; i < section.size(); ++i)
@@ -20,7 +28,7 @@ QString formatSection(double value, const QString &section, bool keepSign)
         return qsizetype(-1);
     }();
     if (firstDigit < 0)
-        return section;
+        return {section, QString(), QString()};
     qsizetype lastDigit = firstDigit;
     for (qsizetype i = firstDigit; i < section.size(); ++i) {
         const QChar c = section[i];
@@ -30,28 +38,44 @@ QString formatSection(double value, const QString &section, bool keepSign)
         else
             break;
     }
-    const QString prefix = section.left(firstDigit);
-    const QString suffix = section.mid(lastDigit + 1);
-    const QString pattern = section.mid(firstDigit, lastDigit - firstDigit + 1);
+    return {section.left(firstDigit), section.mid(firstDigit, lastDigit - firstDigit + 1),
+            section.mid(lastDigit + 1)};
+}
+
+// The digits after the point of a digit pattern.
+QString fractionPattern(const QString &pattern)
+{
+    const qsizetype point = pattern.indexOf(QLatin1Char('.'));
+    return point < 0 ? QString() : pattern.mid(point + 1);
+}
+
+QString formatSection(double value, const QString &section, bool keepSign)
+{
+    const Section parts = sectionParts(section);
+    if (parts.pattern.isEmpty())
+        return section;
+    const QString &prefix = parts.prefix;
+    const QString &suffix = parts.suffix;
+    const QString &pattern = parts.pattern;
 
     const qsizetype point = pattern.indexOf(QLatin1Char('.'));
     const QString wholePattern = point < 0 ? pattern : pattern.left(point);
-    const QString fractionPattern = point < 0 ? QString() : pattern.mid(point + 1);
+    const QString fraction = fractionPattern(pattern);
     const bool grouping = wholePattern.contains(QLatin1Char(','));
     const int minimumWholeDigits = int(wholePattern.count(QLatin1Char('0')));
-    const int maxDecimals = int(fractionPattern.size());
-    const int minDecimals = int(fractionPattern.count(QLatin1Char('0')));
+    const int maxDecimals = int(fraction.size());
+    const int minDecimals = int(fraction.count(QLatin1Char('0')));
 
     const double rounded = roundTo(value, maxDecimals);
     const bool negative = rounded < 0;
     QString digits = QString::number(std::abs(rounded), 'f', maxDecimals);
     QString whole = digits;
-    QString fraction;
+    QString decimals;
     if (maxDecimals > 0) {
         whole = digits.section(QLatin1Char('.'), 0, 0);
-        fraction = digits.section(QLatin1Char('.'), 1, 1);
-        while (fraction.size() > minDecimals && fraction.endsWith(QLatin1Char('0')))
-            fraction.chop(1);
+        decimals = digits.section(QLatin1Char('.'), 1, 1);
+        while (decimals.size() > minDecimals && decimals.endsWith(QLatin1Char('0')))
+            decimals.chop(1);
     }
     if (whole == QLatin1String("0") && minimumWholeDigits == 0)
         whole.clear();
@@ -62,8 +86,8 @@ QString formatSection(double value, const QString &section, bool keepSign)
             whole.insert(i, QLatin1Char(','));
     }
     QString text = whole;
-    if (!fraction.isEmpty())
-        text += QLatin1Char('.') + fraction;
+    if (!decimals.isEmpty())
+        text += QLatin1Char('.') + decimals;
     if (negative && keepSign)
         text.prepend(QLatin1Char('-'));
     return prefix + text + suffix;
@@ -79,6 +103,30 @@ QString formatNumber(double value, const QString &format)
     if (sections.size() > 1 && value < 0)
         return formatSection(-value, sections.at(1), false);
     return formatSection(value, sections.at(0), true);
+}
+
+QString isolatedFigure(const QString &figure)
+{
+    return QChar(0x2066) + figure + QChar(0x2069);
+}
+
+int formatDecimals(const QString &format)
+{
+    if (format.isEmpty())
+        return -1;
+    const Section parts = sectionParts(format.section(QLatin1Char(';'), 0, 0));
+    return parts.pattern.isEmpty() ? -1 : int(fractionPattern(parts.pattern).size());
+}
+
+QString editingFormat(const QString &format)
+{
+    if (format.isEmpty())
+        return {};
+    const Section parts = sectionParts(format.section(QLatin1Char(';'), 0, 0));
+    if (parts.pattern.isEmpty())
+        return {};
+    const QString fraction = fractionPattern(parts.pattern);
+    return fraction.isEmpty() ? QStringLiteral("0") : QStringLiteral("0.") + fraction;
 }
 
 } // namespace Platform

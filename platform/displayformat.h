@@ -13,4 +13,20 @@ namespace Platform {
 // writes the plain figure (plainFigure). No format writes an exponent.
 QString formatNumber(double value, const QString &format);
 
+// The most decimals a display format shows: the digits after the point of its first section
+// ("##,###,##0.00" 2, "0.##" 2, "#,##0" 0); -1 for an empty format (every digit shows) or one
+// without digits.
+int formatDecimals(const QString &format);
+
+// A figure set inside a right-to-left text (a report's variable, a line of a message): held in
+// left-to-right isolates, so that its minus stays in front of its digits ("-2,561.28") and
+// its separators keep their places among the Arabic words around it.
+QString isolatedFigure(const QString &figure);
+
+// The format a box being typed into shows a number in: the decimals of `format` without its
+// grouping, its negative section and the text around its digits ("##,###,##0.00" is "0.00",
+// "###.###" is "0.###"), so that the figure being edited reads to the field's decimals and
+// every typed digit stays where the person puts it; empty for a format without digits.
+QString editingFormat(const QString &format);
+
 } // namespace Platform

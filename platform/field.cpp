@@ -221,12 +221,34 @@ QVariant Field::convert(const QVariant &value, FieldType type)
 
 void Field::setValue(const QVariant &value)
 {
+    const int decimals = m_type == FieldType::Float && value.typeId() == QMetaType::QString
+        ? formatDecimals(m_displayFormat)
+        : -1;
+    if (decimals >= 0) {
+        double number = 0;
+        const QString typed = value.toString();
+        const NumberReading reading = readTypedNumber(typed, number, decimals);
+        if (reading != NumberReading::Number && reading != NumberReading::Empty)
+            throw RuleError(numberRefusal(reading, typed, decimals));
+    }
     m_dataset.writeValue(*this, value);
 }
 
 QString Field::displayText() const
 {
     return displayTextOf(value(), m_type, m_displayFormat);
+}
+
+QString Field::editText() const
+{
+    return editTextOf(value(), m_type, m_displayFormat);
+}
+
+QString Field::editTextOf(const QVariant &value, FieldType type, const QString &format)
+{
+    if (value.typeId() == QMetaType::Double)
+        return formatNumber(value.toDouble(), editingFormat(format));
+    return displayTextOf(value, type, QString());
 }
 
 QString Field::displayTextOf(const QVariant &value, FieldType type, const QString &format)

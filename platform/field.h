@@ -45,15 +45,22 @@ public:
     QTime asTime() const;
     QByteArray asBytes() const;
 
-    // Writes the value into the current row. Throws RuleError when a text is longer than the
-    // field allows (naming the field), DatabaseError when the dataset cannot be written, and
-    // whatever onValidate throws (the old value is then kept).
+    // Writes the value into the current row. A text written into a number field is read as a
+    // person types it (Platform::readTypedNumber), with no more decimals than the field's
+    // display format shows: what is kept is what shows. Throws RuleError when a text is no
+    // such number or longer than the field allows (naming the field), DatabaseError when the
+    // dataset cannot be written, and whatever onValidate throws (the old value is then kept).
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
 
     // Text for display: numbers through the display format, dates as dd/MM/yyyy.
     QString displayText() const;
     static QString displayTextOf(const QVariant &value, FieldType type, const QString &format);
+    // Text for a box or cell being typed into: a real number to the decimals of the display
+    // format, without grouping (Platform::editingFormat); anything else as displayTextOf with
+    // no format.
+    QString editText() const;
+    static QString editTextOf(const QVariant &value, FieldType type, const QString &format);
 
     const QString &displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &format) { m_displayFormat = format; }

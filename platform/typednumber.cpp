@@ -1,5 +1,6 @@
 #include "typednumber.h"
 
+#include "displayformat.h"
 #include "typeddigits.h"
 
 #include <QStringList>
@@ -25,16 +26,10 @@ bool isLatinDigit(QChar c)
     return c >= QLatin1Char('0') && c <= QLatin1Char('9');
 }
 
-// A comma as typed: the Latin one or the Arabic one.
-bool isComma(QChar c)
+// A comma that groups thousands: the Latin one or the Arabic thousands separator.
+bool isGroupingComma(QChar c)
 {
-    return c == QLatin1Char(',') || c == QChar(ArabicComma);
-}
-
-// A key that marks the decimals: ".", the Arabic decimal separator (read as ".") or a comma.
-bool isDecimalMarkKey(QChar latin)
-{
-    return latin == QLatin1Char('.') || isComma(latin);
+    return c == QLatin1Char(',') || c == QChar(ArabicThousandsSeparator);
 }
 
 // Marks that only steer the reading direction: copied right-to-left text may carry them.
@@ -65,44 +60,26 @@ bool groupsByThree(const QString &whole)
     return true;
 }
 
-// Takes a typed text apart; none when it is no number. `empty` tells an empty text.
-std::optional<Figure> figureOf(const QString &typed, bool &empty)
+bool allLatinDigits(const QString &digits)
 {
-    QString text;
-    text.reserve(typed.size());
-    for (const QChar c : typed)
-        if (!isDirectionMark(c))
-            text += isComma(c) ? QChar(u',') : latinDigit(c);
-    text = text.trimmed();
-    empty = text.isEmpty();
-    Figure figure;
-    if (text.startsWith(QLatin1Char('-'))) {
-        figure.negative = true;
-        text.remove(0, 1);
-    }
-    const qsizetype points = text.count(QLatin1Char('.'));
-    const qsizetype commas = text.count(QLatin1Char(','));
-    const bool groupedArabic = text.contains(QChar(ArabicThousandsSeparator));
-    if (points > 1)
-        return std::nullopt;
-    // A lone comma is the decimal mark; commas beside a point, or several, group thousands.
-    if (points == 0 && commas == 1 && !groupedArabic)
-        text.replace(QLatin1Char(','), QLatin1Char('.'));
-    text.replace(QChar(ArabicThousandsSeparator), QLatin1Char(','));
+    return std::all_of(digits.cbegin(), digits.cend(), isLatinDigit);
+}
+
+// Splits an unsigned text of digits, grouping commas ',' and at most one point '.' into its
+// whole part and fraction; none when the commas group no thousands or anything else is there.
+std::optional<Figure> splitFigure(const QString &text)
+{
     const qsizetype point = text.indexOf(QLatin1Char('.'));
-    QString whole = point < 0 ? text : text.left(point);
+    Figure figure;
+    figure.whole = point < 0 ? text : text.left(point);
     figure.fraction = point < 0 ? QString() : text.mid(point + 1);
-    if (whole.contains(QLatin1Char(','))) {
-        if (!groupsByThree(whole))
+    if (figure.whole.contains(QLatin1Char(','))) {
+        if (!groupsByThree(figure.whole))
             return std::nullopt;
-        whole.remove(QLatin1Char(','));
+        figure.whole.remove(QLatin1Char(','));
     }
-    figure.whole = whole;
-    for (const QString *digits : {&figure.whole, &figure.fraction})
-        for (const QChar c : *digits)
-            if (!isLatinDigit(c))
-                return std::nullopt;
-    if (figure.whole.isEmpty() && figure.fraction.isEmpty())
+    if (!allLatinDigits(figure.whole) || !allLatinDigits(figure.fraction)
+        || (figure.whole.isEmpty() && figure.fraction.isEmpty()))
         return std::nullopt;
     // Leading zeros of the whole part and trailing zeros of the fraction say nothing.
     while (figure.whole.startsWith(QLatin1Char('0')))
@@ -110,6 +87,45 @@ std::optional<Figure> figureOf(const QString &typed, bool &empty)
     while (figure.fraction.endsWith(QLatin1Char('0')))
         figure.fraction.chop(1);
     return figure;
+}
+
+// Takes a typed text apart into `figure`: Number, Empty, NotANumber or MisplacedComma.
+NumberReading figureOf(const QString &typed, Figure &figure)
+{
+    QString text;
+    text.reserve(typed.size());
+    for (const QChar c : typed)
+        if (!isDirectionMark(c))
+            text += isGroupingComma(c) ? QChar(u',') : latinDigit(c);
+    text = text.trimmed();
+    if (text.isEmpty())
+        return NumberReading::Empty;
+    bool negative = false;
+    if (text.startsWith(QLatin1Char('-'))) {
+        negative = true;
+        text.remove(0, 1);
+    }
+    if (text.count(QLatin1Char('.')) > 1)
+        return NumberReading::NotANumber;
+    // Every comma grouping thousands; failing that, a lone Arabic comma as the decimal mark.
+    QString grouped = text;
+    grouped.replace(QChar(ArabicComma), QLatin1Char(','));
+    std::optional<Figure> read = splitFigure(grouped);
+    if (!read && !text.contains(QLatin1Char('.')) && text.count(QChar(ArabicComma)) == 1) {
+        QString marked = text;
+        marked.replace(QChar(ArabicComma), QLatin1Char('.'));
+        read = splitFigure(marked);
+    }
+    if (read) {
+        figure = *read;
+        figure.negative = negative;
+        return NumberReading::Number;
+    }
+    // A number but for its commas: they stand where no thousands are grouped.
+    QString bare = grouped;
+    bare.remove(QLatin1Char(','));
+    const bool commas = bare.size() != grouped.size();
+    return commas && splitFigure(bare) ? NumberReading::MisplacedComma : NumberReading::NotANumber;
 }
 
 // The digits that count: from the first non-zero one to the last one.
@@ -149,37 +165,42 @@ QChar numberKey(QChar typed, const QString &text, int position, NumberKeys keys)
         return {};
     if (isLatinDigit(latin))
         return latin;
-    if (isDecimalMarkKey(latin)) {
-        const bool marked = std::any_of(text.cbegin(), text.cend(), [](QChar c) {
-            return isDecimalMarkKey(latinDigit(c));
-        });
-        return decimals && !marked ? QLatin1Char('.') : QChar();
-    }
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    if (latin == QLatin1Char('.'))
+        return decimals && point < 0 ? latin : QChar();
+    // Commas group the whole part: none in front of it nor after the point.
+    const bool inWholePart = position > (leadingMinus ? 1 : 0) && (point < 0 || position <= point);
+    if (isGroupingComma(latin))
+        return decimals && inWholePart ? QLatin1Char(',') : QChar();
+    if (latin == QChar(ArabicComma))
+        return decimals && inWholePart ? latin : QChar();
     return {};
 }
 
-NumberReading readTypedNumber(const QString &typed, double &value)
+NumberReading readTypedNumber(const QString &typed, double &value, int decimals)
 {
-    bool empty = false;
-    const std::optional<Figure> figure = figureOf(typed, empty);
-    if (!figure)
-        return empty ? NumberReading::Empty : NumberReading::NotANumber;
-    if (significantDigits(*figure) > HeldDigits)
+    Figure figure;
+    const NumberReading reading = figureOf(typed, figure);
+    if (reading != NumberReading::Number)
+        return reading;
+    if (significantDigits(figure) > HeldDigits)
         return NumberReading::TooLong;
-    value = latinText(*figure).toDouble();
+    if (decimals >= 0 && figure.fraction.size() > decimals)
+        return decimals == 0 ? NumberReading::NotWhole : NumberReading::TooManyDecimals;
+    value = latinText(figure).toDouble();
     return NumberReading::Number;
 }
 
 NumberReading readTypedWholeNumber(const QString &typed, qlonglong &value)
 {
-    bool empty = false;
-    const std::optional<Figure> figure = figureOf(typed, empty);
-    if (!figure)
-        return empty ? NumberReading::Empty : NumberReading::NotANumber;
-    if (!figure->fraction.isEmpty())
+    Figure figure;
+    const NumberReading reading = figureOf(typed, figure);
+    if (reading != NumberReading::Number)
+        return reading;
+    if (!figure.fraction.isEmpty())
         return NumberReading::NotWhole;
     bool ok = false;
-    const qlonglong whole = latinText(*figure).toLongLong(&ok);
+    const qlonglong whole = latinText(figure).toLongLong(&ok);
     if (!ok)
         return NumberReading::TooLong;
     value = whole;
@@ -215,7 +236,7 @@ int typedInt(const QString &typed, bool *ok)
     return read ? int(value) : 0;
 }
 
-QString numberRefusal(NumberReading reading, const QString &typed)
+QString numberRefusal(NumberReading reading, const QString &typed, int decimals)
 {
     const QString text = typed.trimmed();
     switch (reading) {
@@ -223,6 +244,15 @@ QString numberRefusal(NumberReading reading, const QString &typed)
         return QStringLiteral("الرقم أطول مما يمكن حفظه: ") + text;
     case NumberReading::NotWhole:
         return QStringLiteral("هذا الحقل يقبل الأعداد الصحيحة فقط: ") + text;
+    case NumberReading::MisplacedComma:
+        // The figures held left to right among the Arabic words, the typed one last.
+        return QStringLiteral("الفاصلة تفصل آلاف الرقم فقط (")
+            + isolatedFigure(QStringLiteral("1,200"))
+            + QStringLiteral(")، والكسر يكتب بعد النقطة (")
+            + isolatedFigure(QStringLiteral("12.5")) + QStringLiteral("): ")
+            + isolatedFigure(text);
+    case NumberReading::TooManyDecimals:
+        return QStringLiteral("عدد المنازل العشرية في هذا الحقل %1 على الأكثر: ").arg(decimals) + text;
     case NumberReading::Number:
     case NumberReading::Empty:
     case NumberReading::NotANumber:

@@ -87,11 +87,21 @@ void scrollTallText(QMessageBox &box)
     grid->addWidget(scroll, row, column, rowSpan, columnSpan);
 }
 
+// The window a message belongs over: the modal window open (a log-in asked from another
+// window, a dialog), else the active one. A message parented to the window below a modal one
+// would be drawn under it, out of sight, while it holds the keyboard.
+QWidget *messageParent()
+{
+    if (QWidget *modal = QApplication::activeModalWidget())
+        return modal;
+    return QApplication::activeWindow();
+}
+
 } // namespace
 
 void WidgetMessageService::showMessage(const QString &text)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(messageParent());
     box.setWindowTitle(QApplication::applicationDisplayName());
     box.setLayoutDirection(Qt::RightToLeft);
     box.setText(text);
@@ -107,7 +117,7 @@ void WidgetMessageService::showMessage(const QString &text)
 
 MessageService::Answer WidgetMessageService::ask(const Message &message)
 {
-    QMessageBox box(QApplication::activeWindow());
+    QMessageBox box(messageParent());
     box.setWindowTitle(message.title.isEmpty() ? QApplication::applicationDisplayName()
                                                : message.title);
     box.setLayoutDirection(Qt::RightToLeft);

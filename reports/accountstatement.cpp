@@ -104,19 +104,20 @@ const char *const LedgerColumnNames[] = {
     "Rcrd2", "Btype2", "Bill2", "CurPrice", "BlSerNo", "DlSerNo", "InvMastUnit"};
 using LedgerRow = std::array<QVariant, LedgerColumnCount>;
 
-void setAmountFormats(Platform::Dataset &rows)
+// Money the company's way (amounts in the local decimals, a goods line's price in the price
+// decimals), quantities and sizes in three decimals.
+void setAmountFormats(Platform::Dataset &rows, const TDataModule1 &dm)
 {
-    for (const char *name : {"Debit", "Credit", "Balance"})
-        if (Platform::Field *field = rows.findField(s(name)))
-            field->setDisplayFormat(s("###,###,##0.00"));
-    if (Platform::Field *field = rows.findField(s("CurPrice")))
-        field->setDisplayFormat(s("##0.00000"));
-    for (const char *name : {"Qnt", "Qnt2", "Prc", "Tot"})
-        if (Platform::Field *field = rows.findField(s(name)))
-            field->setDisplayFormat(s("########0.000"));
-    for (const char *name : {"OrLenght", "OrWidth", "OrHeight", "OrCntr"})
-        if (Platform::Field *field = rows.findField(s(name)))
-            field->setDisplayFormat(s("####0.000"));
+    const auto format = [&rows](std::initializer_list<const char *> names, const QString &shown) {
+        for (const char *name : names)
+            if (Platform::Field *field = rows.findField(s(name)))
+                field->setDisplayFormat(shown);
+    };
+    format({"Debit", "Credit", "Balance", "Tot"}, dm.localAmountFormat());
+    format({"Prc"}, dm.priceFormat());
+    format({"CurPrice"}, s("##0.00000"));
+    format({"Qnt", "Qnt2"}, s("########0.000"));
+    format({"OrLenght", "OrWidth", "OrHeight", "OrCntr"}, s("####0.000"));
 }
 
 } // namespace
@@ -168,8 +169,11 @@ AccountStatement::AccountStatement(TDataModule1 &dataModule)
     m_ledger.setObjectName(s("Temp"));
     m_cheques.setObjectName(s("QAcLChecks"));
     m_dispatches.setObjectName(s("QAcLDlvry"));
-    m_lines.beforeOpen = setAmountFormats;
-    m_ledger.beforeOpen = setAmountFormats;
+    const auto formats = [this](Platform::Dataset &rows) {
+        setAmountFormats(rows, m_dataModule);
+    };
+    m_lines.beforeOpen = formats;
+    m_ledger.beforeOpen = formats;
     m_cheques.setSql(
         s("SELECT Fbills.Bl_type, Fbills.Bl_num, Fbills.Bl_num AS Ch_Bill, Checks.*, "
           "CASE Fbills.Bl_type WHEN 57 THEN 'شيك قبض' WHEN 58 THEN 'شيك صرف' "

@@ -62,11 +62,11 @@ private:
 };
 
 void setFormats(Platform::Dataset &rows, std::initializer_list<const char *> fields,
-                const char *format)
+                const QString &format)
 {
     for (const char *name : fields)
         if (Platform::Field *field = rows.findField(s(name)))
-            field->setDisplayFormat(s(format));
+            field->setDisplayFormat(format);
 }
 
 // Opens `rows` on a query with `params`.
@@ -85,7 +85,6 @@ double number(Platform::Dataset &rows, int row, int field)
 }
 
 const char *const QuantityFormat = "###,###,##0.000";
-const char *const AmountFormat = "###,###,##0.00";
 
 } // namespace
 
@@ -114,15 +113,18 @@ InventorySummaries::InventorySummaries(TDataModule1 &dataModule)
     m_negative.setObjectName(s("InvMinusPeriod"));
     m_projectTotals.setObjectName(s("QProjTotals"));
     m_projectDocuments.setObjectName(s("QProjDocs"));
-    const auto quantities = [](Platform::Dataset &rows) {
-        setFormats(rows, {"WQnt", "WTot", "WCntr", "SQnt", "STot", "SCntr", "BQnt", "MBal",
-                          "BBalQnt", "WardQnt", "SadrQnt", "LBalQnt"},
-                   QuantityFormat);
+    // Quantities in three decimals; money (the amounts of the in-and-out and account-item
+    // summaries among them) the company's way.
+    const auto quantities = [this](Platform::Dataset &rows) {
+        setFormats(rows, {"WQnt", "WCntr", "SQnt", "SCntr", "BQnt", "MBal", "BBalQnt",
+                          "WardQnt", "SadrQnt", "LBalQnt"},
+                   s(QuantityFormat));
+        setFormats(rows, {"WTot", "STot"}, m_dataModule.localAmountFormat());
     };
-    const auto amounts = [](Platform::Dataset &rows) {
+    const auto amounts = [this](Platform::Dataset &rows) {
         setFormats(rows, {"BlSum", "SAmnt", "BBal", "LBal", "BlProf", "Pay", "Pay2", "AcBBal",
                           "AcLBal", "NDebit", "NCredit", "NTotal", "VatAm"},
-                   AmountFormat);
+                   m_dataModule.localAmountFormat());
     };
     for (Platform::Dataset *rows : {&m_inOut, &m_accountItems, &m_fuelSales, &m_expiry,
                                     &m_negative})

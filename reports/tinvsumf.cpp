@@ -45,7 +45,6 @@ QString s(const char *text)
 }
 
 const char *const QuantityFormat = "###,###,##0.000";
-const char *const AmountFormat = "###,###,##0.00";
 
 QString quantity(double value)
 {
@@ -54,7 +53,7 @@ QString quantity(double value)
 
 QString amount(double value)
 {
-    return Platform::formatNumber(value, s(AmountFormat));
+    return Platform::formatNumber(value, DataModule1->localAmountFormat());
 }
 
 // The upper page of each Tag (index 0 unused), and its lower page (-1: none).

@@ -6,6 +6,7 @@
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/pagekeys.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -139,6 +140,7 @@ TNewYearF::TNewYearF(QWidget *parent)
     PageControl1->addTab(itemBalancesPage(), s("نقل أرصدة المخزون"));
     PageControl1->addTab(constantsPage(), s("ثوابت وخصائص .."));
     PageControl1->addTab(personnelPage(), s("الموظفين"));
+    Platform::addPageKeys(PageControl1);
 
     auto *warning = named(new QLabel(s("تنبيه: من الأفضل عمل نسخة إحتياطية من البيانات قبل تنفيذ سنة مالية جديدة"), this), "Panel1");
     warning->setAutoFillBackground(true);

@@ -649,7 +649,7 @@ void TRAcLedger::showTail()
             wwDBGrid1->setColumns(fields);
             for (const auto &column : columns)
                 wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
-            EdCheques->setText(QString::number(total, 'f', 2));
+            Core::showAmount(EdCheques, total, dm.LocalDecimals);
             GroupBox6->show();
         }
         wwDBGrid1->setVisible(m_statement.cheques().recordCount() > 0);
@@ -664,7 +664,7 @@ void TRAcLedger::showTail()
             wwDBGrid3->setColumnTitle(s("BDesc"), s("النوع"));
             wwDBGrid3->setColumnTitle(s("bl_date"), s("تاريخها"));
             wwDBGrid3->setColumnTitle(s("bl_total"), s("مبلغها"));
-            EdDispatches->setText(QString::number(total, 'f', 2));
+            Core::showAmount(EdDispatches, total, dm.LocalDecimals);
             GroupBox7->show();
         }
         wwDBGrid3->setVisible(m_statement.dispatches().recordCount() > 0);

@@ -56,10 +56,18 @@ ItemFile::ItemFile(TDataModule1 &dataModule, int rightsType)
 void ItemFile::save()
 {
     Platform::Dataset &items = m_dm.finmast;
-    if (!items.isEditing())
-        return;
     const bool adding = items.state() == Platform::DatasetState::Insert;
     const Core::DocRights rights = Core::DocRightsOf(m_rightsType);
+    // The store row being typed in the card's sub-store grid (the grid is entered once the
+    // item is stored): stored as a move to another row would store it.
+    Platform::Dataset &stores = m_dm.INVMAST;
+    if (!adding && stores.isActive() && stores.isEditing()) {
+        if (!rights.canEdit)
+            refuseRights();
+        stores.checkBrowseMode();
+    }
+    if (!items.isEditing())
+        return;
     if (adding ? !rights.canAdd : !rights.canEdit)
         refuseRights();
 

@@ -26,8 +26,9 @@ public:
     ItemFile(TDataModule1 &dataModule, int rightsType);
 
     // Checks the row being added or edited and posts it; the table's rules then complete it and
-    // give a new item its store rows. Nothing when no row is being edited. Refused, the row left
-    // as it is, with:
+    // give a new item its store rows. A store row being typed for a stored item (INVMAST) is
+    // posted first, an untouched new one dropped. Nothing when no row is being edited. Refused,
+    // the row left as it is, with:
     //   no Add right (new item) or Edit right: "ليس لديك صلاحيات التعامل مع المستند" and
     //     "راجع الصلاحيات من مدير النظام" on two lines;
     //   a number that is no whole number of 1 to 10 digits: "يجب تسجيل الرقم";

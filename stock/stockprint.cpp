@@ -58,6 +58,8 @@ std::optional<Platform::Report> stockDocumentReport(Platform::Dataset &issueLine
         report.setDataset(s("SarfLines"), &issueLines);
     } else {
         report.setDataset(s("Fborder"), &dm.fborder);
+        // The lines' prices and totals the company's way, as the document's grid shows them.
+        report.printAsShown(s("Fborder"));
     }
     return report;
 }

@@ -17,6 +17,7 @@
 #include "platform/displayformat.h"
 #include "platform/field.h"
 #include "platform/messageservice.h"
+#include "platform/picturefile.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/buttonmenu.h"
 #include "platform/widgets/datadatepicker.h"
@@ -776,8 +777,13 @@ void TInMastL::showPicture()
     const qint64 serial = QInMastL.field(QStringLiteral("M_SerNo")).asLongLong();
     const auto file = Core::RecordPictures(Dm1F->CurGroupCode)
                           .find(Core::RecordPictures::Kind::Item, serial);
-    if (file)
-        PictureLabel->setPixmap(QPixmap(*file));
+    if (!file)
+        return;
+    const Platform::PictureFile::Picture picture = Platform::PictureFile::read(*file);
+    if (!picture.image.isNull())
+        PictureLabel->setPixmap(QPixmap::fromImage(picture.image));
+    else
+        PictureLabel->setText(picture.refusal);
 }
 
 void TInMastL::openCard()

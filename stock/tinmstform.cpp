@@ -27,6 +27,7 @@
 #include "platform/widgets/datacombobox.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/focusorder.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
@@ -82,7 +83,6 @@ bool isEnter(const QKeyEvent *event)
 }
 
 const char *const QuantityFormat = "########0.000";
-const char *const PriceFormat = "###,##0.000";
 
 // What the original-number fields let through with the original number used as barcode: digits,
 // "-" and the letters up to `lastLetter`; letters are taken as capitals.
@@ -132,6 +132,9 @@ TInMstform::TInMstform(QWidget *parent)
         buttons->addWidget(addButton(caption.objectName, caption.caption, caption.hint));
     buttons->addStretch();
     connectButtons();
+    // Enter and Tab go from the header's boxes on to the pages; the picture's buttons come after
+    // them.
+    Platform::placeAfterInFocusOrder(PageControl1, PictureGroup->findChildren<QWidget *>());
 
     auto follow = [this] {
         refreshNames();
@@ -583,6 +586,7 @@ void TInMstform::buildPages()
                      : Platform::ColumnExit::refuse(text("رقم المخزن الفرعي غير صحيح"),
                                                     name("INV_NO"));
     });
+    WwDbGrid3->setAddsRows(true);
     stores->addWidget(WwDbGrid3, 1);
     Button1 = addButton("Button1", "حذف مخزن فرعي", nullptr, TabStores);
     Button1->setEnabled(false);
@@ -861,16 +865,17 @@ void TInMstform::itemShown(const Shown &shown)
     m_refreshed = true;
     const bool hasItem = items().isActive() && !items().isEmpty();
     queries.reopen(hasItem ? items().field(name("M_NUM")).asFloat() : 0);
+    const QString priceFormat = dm().priceFormat();
     for (Platform::Dataset *lines : {&queries.QInvSader, &queries.QInvWared}) {
         lines->field(name("Qnt")).setDisplayFormat(name(QuantityFormat));
-        lines->field(name("Or_prc11")).setDisplayFormat(name(PriceFormat));
-        lines->field(name("Or_prc22")).setDisplayFormat(name(PriceFormat));
+        lines->field(name("Or_prc11")).setDisplayFormat(priceFormat);
+        lines->field(name("Or_prc22")).setDisplayFormat(priceFormat);
     }
     for (Platform::Dataset *sums : {&queries.QInvSaderSum, &queries.QInvWaredSum})
         sums->field(name("SQnt")).setDisplayFormat(name(QuantityFormat));
     for (Platform::Dataset *figures : {&queries.QInvPrcs, &queries.QAvrPrice})
         for (int i = 0; i < figures->fieldCount(); ++i)
-            figures->fieldAt(i).setDisplayFormat(name(PriceFormat));
+            figures->fieldAt(i).setDisplayFormat(priceFormat);
     for (Platform::DataLabel *label : std::as_const(m_queryLabels))
         label->refresh();
     Button1->setEnabled(false);

@@ -242,6 +242,7 @@ void TINVBRNCH::buildHallsPage()
     TablesGrid->setColumnInputFilter(field("TNum"),
                                      Core::numberInputFilter(Core::NumberInput::Whole));
     TablesGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    TablesGrid->setAddsRows(true);
     tablesLayout->addWidget(TablesGrid, 1);
     BCancelBookings = addButton("BCancelBookings", "إلغاء حجوزات الأيام السابقة", nullptr, tables);
     tablesLayout->addWidget(BCancelBookings);

@@ -481,11 +481,7 @@ bool TInvTran::buildCard()
         {"Bl_num", "رقم المستند", nullptr},      {"Bl_date", "التاريخ", nullptr},
         {"Or_prc11", "السعر", nullptr},          {"Or_qnt", "الكمية", "###,###,##0.000"},
         {"Bl_acno", "رقم الحساب", nullptr},      {"Bl_name", "اسم الحساب", nullptr}};
-    const int decimals = DataModule1->PriceDecimals;
-    const QString priceFormat = decimals == 3 ? s("##########0.000")
-        : decimals == 4                      ? s("#########0.0000")
-        : decimals == 5                      ? s("########0.00000")
-                                             : s("###########0.00");
+    const QString priceFormat = DataModule1->priceFormat();
     for (const auto &column : columns) {
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         Platform::Field &field = m_card.rows().field(s(column.field));

@@ -8,6 +8,7 @@
 #include "core/documentedits.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
+#include "core/linesescape.h"
 #include "core/formsetup.h"
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
@@ -267,6 +268,8 @@ void TInvtranKdF::connectHandlers()
 
 bool TInvtranKdF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (Core::LinesEscaped(wwDBGrid1, isEditing(), watched, event, [this] { linesEscape(); }))
+        return true;
     const QEvent::Type type = event->type();
     const bool leaving = type == QEvent::FocusOut && !m_leavingField && isEditing()
         && !isFocusGoingToAbandon();
@@ -295,6 +298,13 @@ bool TInvtranKdF::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return Platform::FormWindow::eventFilter(watched, event);
+}
+
+void TInvtranKdF::linesEscape()
+{
+    Bsave->setEnabled(true);
+    if (DBMemo1->isEnabled())
+        DBMemo1->setFocus();
 }
 
 void TInvtranKdF::formButtonsUpdated(const QString &)

@@ -68,6 +68,9 @@ private:
     void DBEdit1Exit();
     void DbeAcNumExit();
     void gridExit();
+    // Esc in the lines: Save is enabled and the keyboard goes to the notes (leaving the lines
+    // drops an empty last line, gridExit).
+    void linesEscape();
     void gridDoubleClick();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     bool isEditing() const;

@@ -240,7 +240,7 @@ void TSrchInvf::DoSql()
     Stock::ItemSearchQuery::prepare(QInvSearch, filter);
     QInvSearch.open();
     for (const char *price : {"M_slpr1", "m_lprpr"})
-        QInvSearch.field(field(price)).setDisplayFormat(QStringLiteral("########0.00"));
+        QInvSearch.field(field(price)).setDisplayFormat(module.priceFormat());
     wwDBGrid1->setColumnVisible(field("m_lprpr"), module.IsAdmin || module.PurchaseAllRight);
     Label3->setText(text("عدد الأصناف ") + QString::number(QInvSearch.recordCount()));
     SearchEd->setFocus();

@@ -1,5 +1,7 @@
 #include "preparedreport.h"
 
+#include "platform/picturefile.h"
+
 #include <QDataStream>
 #include <QDate>
 #include <QDateTime>
@@ -11,6 +13,7 @@
 #include <QTime>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <mutex>
 #include <stdexcept>
@@ -460,6 +463,45 @@ QDataStream &operator>>(QDataStream &in, ReportItem &item)
     return in;
 }
 
+// The largest page and font a saved report may hold: any paper a report is laid out on (A0,
+// a thermal roll of two metres) stays below them; a damaged file asking for more would make
+// the preview allocate gigabytes.
+constexpr double MaxPageUnits = 100 * ReportUnitsPerInch;
+constexpr double MaxPageArea = 2500 * ReportUnitsPerInch * ReportUnitsPerInch;
+constexpr double MaxFontPoints = 1000;
+
+bool between(double value, double least, double most)
+{
+    return std::isfinite(value) && value >= least && value <= most;
+}
+
+// Whether a page read from a file can be kept and drawn: a real paper size, items of the known
+// kinds and shapes, inside sane bounds.
+bool soundPage(const ReportPage &page)
+{
+    if (!between(page.size.width(), 1, MaxPageUnits)
+        || !between(page.size.height(), 1, MaxPageUnits)
+        || page.size.width() * page.size.height() > MaxPageArea)
+        return false;
+    for (const ReportItem &item : page.items) {
+        const int kind = int(item.kind);
+        const int shape = int(item.shape);
+        if (kind < int(ReportItemKind::Text) || kind > int(ReportItemKind::Shape)
+            || shape < int(ReportShape::Rectangle) || shape > int(ReportShape::Ellipse))
+            return false;
+        const QRectF &rect = item.rect;
+        for (const double side : {rect.x(), rect.y(), rect.width(), rect.height()})
+            if (!between(side, -MaxPageUnits, MaxPageUnits))
+                return false;
+        if (!between(item.font.pointSize, 0, MaxFontPoints)
+            || !between(item.frameWidth, 0, MaxPageUnits)
+            || !between(item.lineWidth, 0, MaxPageUnits)
+            || !PictureFile::fitsInMemory(item.image.size()))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool PreparedReport::save(const QString &path) const
@@ -507,11 +549,20 @@ std::optional<PreparedReport> PreparedReport::load(const QString &path)
             in >> item;
             page.items.push_back(std::move(item));
         }
-        if (in.status() == QDataStream::Ok)
-            report.addPage(page);
+        if (in.status() != QDataStream::Ok || !soundPage(page))
+            return std::nullopt;
+        report.addPage(page);
     }
     if (in.status() != QDataStream::Ok)
         return std::nullopt;
+    // Every page is read back once now, so that a damaged file is refused here, never while a
+    // page is shown or printed.
+    try {
+        for (int p = 0; p < report.pageCount(); ++p)
+            report.page(p);
+    } catch (const std::exception &) {
+        return std::nullopt;
+    }
     return report;
 }
 

@@ -91,7 +91,9 @@ public:
 
     // Writes the prepared pages to a file. Returns false when the file cannot be written.
     bool save(const QString &path) const;
-    // Reads a file written by save(); nullopt when it is not one.
+    // Reads a file written by save(); nullopt when it is not one or is damaged: every page is
+    // checked as it is read (a paper size, the items' kinds, shapes and bounds) and read back
+    // once, so that a report opened never fails to show a page.
     static std::optional<PreparedReport> load(const QString &path);
 
     struct Match

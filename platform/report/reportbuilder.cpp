@@ -7,6 +7,7 @@
 
 #include "platform/dataset.h"
 #include "platform/displayformat.h"
+#include "platform/picturefile.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -84,9 +85,6 @@ void barcodeItems(const ReportObject &object, const ReportItem &look, const QRec
     text.rect = QRectF(rect.left(), rect.top() + barsHeight, rect.width(), textHeight);
     items.push_back(std::move(text));
 }
-
-const QChar LeftToRightIsolate(0x2066);
-const QChar PopIsolate(0x2069);
 
 Qt::LayoutDirection directionOf(const QString &text, ReportDirection wanted)
 {
@@ -716,27 +714,22 @@ QString ReportBuilder::formatValue(const QVariant &value, const ReportObject &ob
                                               : formatNumber(number, format);
         if (shownValue)
             *shownValue = number;
-        return LeftToRightIsolate + text + PopIsolate;
+        return isolatedFigure(text);
     }
     if (shownValue && (value.typeId() == QMetaType::QDate || value.typeId() == QMetaType::QDateTime
                        || value.typeId() == QMetaType::QTime))
         *shownValue = value;
     switch (value.typeId()) {
     case QMetaType::QDate:
-        return LeftToRightIsolate
-            + (format.isEmpty() ? ReportExpression::toText(value)
-                                : value.toDate().toString(qtDatePattern(format)))
-            + PopIsolate;
+        return isolatedFigure(format.isEmpty() ? ReportExpression::toText(value)
+                                               : value.toDate().toString(qtDatePattern(format)));
     case QMetaType::QDateTime:
-        return LeftToRightIsolate
-            + (format.isEmpty() ? ReportExpression::toText(value)
-                                : value.toDateTime().toString(qtDatePattern(format)))
-            + PopIsolate;
+        return isolatedFigure(format.isEmpty()
+                                  ? ReportExpression::toText(value)
+                                  : value.toDateTime().toString(qtDatePattern(format)));
     case QMetaType::QTime:
-        return LeftToRightIsolate
-            + (format.isEmpty() ? ReportExpression::toText(value)
-                                : value.toTime().toString(qtDatePattern(format)))
-            + PopIsolate;
+        return isolatedFigure(format.isEmpty() ? ReportExpression::toText(value)
+                                               : value.toTime().toString(qtDatePattern(format)));
     default:
         return ReportExpression::toText(value);
     }
@@ -765,7 +758,9 @@ QImage ReportBuilder::pictureOf(const QVariant &value)
     auto it = m_pictures.constFind(key);
     if (it != m_pictures.constEnd())
         return *it;
-    QImage image = path.isEmpty() ? QImage::fromData(key) : QImage(path);
+    // A picture too large to decode is left out of the page.
+    QImage image = path.isEmpty() ? PictureFile::fromData(key).image
+                                  : PictureFile::read(path).image;
     m_pictures.insert(key, image);
     return image;
 }

@@ -9,6 +9,7 @@
 #include "yearview.h"
 
 #include "platform/errors.h"
+#include "platform/keyboardholder.h"
 #include "platform/messageservice.h"
 
 #include <QMenu>
@@ -213,7 +214,11 @@ void SchedulerControl::runEditorFor(SchedulerEvent event, const Occurrence *occu
         EventEditor editor(event, oneOccurrence ? EventEditor::Mode::Occurrence
                                                 : EventEditor::Mode::Event,
                            m_settings.firstDayOfWeek, window());
+        // The view has the keyboard again once the editor has closed, also where the display
+        // activates no window then (X11 without a window manager).
+        const KeyboardHolder view;
         const int result = runEditor ? runEditor(editor) : QDialog::Rejected;
+        view.giveBack(&editor);
         try {
             if (result == EventEditor::DeleteResult) {
                 if (oneOccurrence)
@@ -322,7 +327,9 @@ SchedulerControl::SeriesChoice SchedulerControl::defaultAskSeries(const Occurren
                                      QMessageBox::AcceptRole);
     box.addButton(s("إلغاء"), QMessageBox::RejectRole);
     box.setDefaultButton(one);
+    const KeyboardHolder view;
     box.exec();
+    view.giveBack(&box);
     if (box.clickedButton() == one)
         return SeriesChoice::Occurrence;
     if (box.clickedButton() == all)

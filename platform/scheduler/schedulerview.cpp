@@ -422,10 +422,17 @@ void SchedulerView::keyPressEvent(QKeyEvent *event)
     switch (event->key()) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        if (m_selection.occurrence)
+        if (m_selection.occurrence) {
             emit editRequested(*m_selection.occurrence);
-        else if (m_selection.start.isValid())
+        } else if (m_selection.start.isValid()) {
             emit newRequested(m_selection.start, m_selection.finish, m_selection.allDay);
+        } else if (firstDate().isValid()) {
+            // Nothing picked yet (the keyboard came without a click): a new event on the first
+            // day shown, at the start of work, one slot long.
+            const QDateTime start(firstDate(), m_settings.workStart);
+            emit newRequested(start, start.addSecs(60 * std::max(5, m_settings.minutesPerSlot)),
+                              false);
+        }
         return;
     case Qt::Key_Delete:
         if (m_selection.occurrence)

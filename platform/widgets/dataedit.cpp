@@ -1,5 +1,6 @@
 #include "dataedit.h"
 
+#include "figuresdirection.h"
 #include "latininput.h"
 
 #include "platform/field.h"
@@ -87,10 +88,12 @@ void DataEdit::showField(const Field *field)
         setText(QString());
         return;
     }
-    // The plain value while editing, the formatted one otherwise.
+    if (field->type() == FieldType::Integer || field->type() == FieldType::Float)
+        showFiguresLeftToRight(this);
+    // The figure to the field's decimals without grouping while editing, the formatted one
+    // otherwise.
     const bool editing = hasFocus() && !QLineEdit::isReadOnly();
-    setText(editing ? Field::displayTextOf(field->value(), field->type(), QString())
-                    : field->displayText());
+    setText(editing ? field->editText() : field->displayText());
     // A text longer than the box shows its beginning (on the right of an Arabic box), not its
     // end, until the box is entered.
     if (!hasFocus())

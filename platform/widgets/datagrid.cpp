@@ -96,6 +96,14 @@ void DataGrid::setLeastVisibleRows(int rows)
     updateGeometry();
 }
 
+void DataGrid::setKeepsColumnsWhole(bool keep)
+{
+    m_keepsColumnsWhole = keep;
+    // Never scrolled sideways, the grid needs no room for a scroll bar under its rows.
+    setHorizontalScrollBarPolicy(keep ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+    updateGeometry();
+}
+
 QSize DataGrid::minimumSizeHint() const
 {
     QSize least = QTableView::minimumSizeHint();
@@ -144,7 +152,8 @@ int DataGrid::leastWidthForColumns() const
     // A grid of more columns than the screen holds scrolls sideways rather than push its
     // window off the screen: it takes at most the screen less what its window keeps beside it
     // (margins, side panels), which growing the grid does not change.
-    if (const QScreen *place = screen()) {
+    const QScreen *place = screen();
+    if (place && !m_keepsColumnsWhole) {
         int room = place->availableGeometry().width();
         const QWidget *frame = window();
         if (frame != this && frame->isVisible())
@@ -379,6 +388,8 @@ void DataGrid::moveToNextEditableCell()
     QModelIndex target = editableIn(from.row(), titles->visualIndex(from.column()) + 1);
     if (!target.isValid()) {
         if (from.row() + 1 >= m_model->rowCount()) {
+            if (m_addsRows)
+                addRow(false);
             emit pastLastRow();
             return;
         }
@@ -539,6 +550,61 @@ QModelIndex DataGrid::approveMove(const QModelIndex &from, const QModelIndex &to
     return needsEntry(target.row()) ? entryCell(target.row(), target) : target;
 }
 
+bool DataGrid::asksForNewRow(const QKeyEvent *event) const
+{
+    if (!m_addsRows || !m_model || isReadOnly())
+        return false;
+    const bool plain = !(event->modifiers() & ~Qt::KeypadModifier);
+    if (event->key() == Qt::Key_Insert && plain)
+        return true;
+    const int rows = m_model->rowCount();
+    if (event->key() == Qt::Key_Down && plain)
+        return rows == 0 || currentIndex().row() == rows - 1;
+    if (rows > 0)
+        return false;
+    const QString typed = event->text();
+    return isEnter(event) || (!typed.isEmpty() && typed.at(0).isPrint());
+}
+
+bool DataGrid::addRow(bool runRule)
+{
+    if (!m_dataset || !m_dataset->isActive() || !m_model)
+        return false;
+    const QModelIndex from = currentIndex();
+    // A new row nobody typed into is where the next row is typed already.
+    const bool untouched =
+        m_dataset->state() == DatasetState::Insert && !m_dataset->isModified();
+    if (!untouched) {
+        if (runRule && from.isValid()) {
+            const QModelIndex left = leaveColumn(from);
+            if (left != from) {
+                if (left.isValid() && left != currentIndex())
+                    setCurrentIndex(left);
+                return false;
+            }
+        }
+        if (!runReportingErrors([&] { m_dataset->append(); }))
+            return false;
+    }
+    const int row = m_dataset->currentRow();
+    if (row < 0 || row >= m_model->rowCount())
+        return false;
+    QModelIndex target = entryCell(row, QModelIndex());
+    const QHeaderView *titles = horizontalHeader();
+    for (int visual = 0; !target.isValid() && visual < titles->count(); ++visual) {
+        const QModelIndex cell = m_model->index(row, titles->logicalIndex(visual));
+        if (!isColumnHidden(cell.column()) && (cell.flags() & Qt::ItemIsEditable))
+            target = cell;
+    }
+    if (!target.isValid())
+        return false;
+    m_following = true;
+    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    m_following = false;
+    scrollTo(target);
+    return true;
+}
+
 bool DataGrid::moveDatasetTo(int row)
 {
     if (!m_dataset || !m_dataset->isActive() || row == m_dataset->currentRow())
@@ -669,6 +735,15 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
     m_closingEditor = false;
 }
 
+bool DataGrid::focusNextPrevChild(bool next)
+{
+    if (isReadOnly() || !isVisible() || !isEnabled() || !tabKeyNavigation())
+        return QWidget::focusNextPrevChild(next);
+    QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
+    keyPressEvent(&tab);
+    return true;
+}
+
 void DataGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
@@ -711,6 +786,16 @@ void DataGrid::focusInEvent(QFocusEvent *event)
 
 void DataGrid::keyPressEvent(QKeyEvent *event)
 {
+    if (asksForNewRow(event)) {
+        const bool typed = !isEnter(event) && event->key() != Qt::Key_Insert
+            && event->key() != Qt::Key_Down;
+        if (commitEditor() && addRow(true) && typed) {
+            QTableView::keyPressEvent(event);   // the key typed starts the new row's cell
+            return;
+        }
+        event->accept();
+        return;
+    }
     if (isEnter(event) && !isReadOnly() && state() != QAbstractItemView::EditingState) {
         moveToNextEditableCell();
         event->accept();

@@ -56,6 +56,15 @@ struct ColumnExit
 // current row, and every move to a row whose entry field is empty (or 0) lands on that column,
 // whichever column the cursor was in before: what is typed next is the row's item.
 //
+// A grid may take new rows from the keyboard (setAddsRows: the detail rows of a card, such as
+// a hall's tables or an item's sub-stores): while it can be edited, Insert, Down on the last
+// row, Enter past the last editable cell and a key typed into a grid without rows add a row
+// at the end, the cursor on its entry column (or its first editable one); the key typed goes
+// into the new row. The row being left is stored first, as a move to another row stores it. A
+// new row nobody typed into takes no second one, and leaving it for another row drops it. A
+// click adds nothing. Windows that add their lines by their own rules (pastLastRow) leave it
+// off.
+//
 // The grid is read-only (no editing, tooltip-background colour) when set so, when the window
 // says so (browsing), or over a query; single columns may also be read-only.
 class DataGrid : public QTableView
@@ -99,7 +108,11 @@ public:
     void setLeastVisibleRows(int rows);
     int leastVisibleRows() const { return m_leastRows; }
     // The least size holds the rows above and, in width, every shown column whole: a window
-    // never makes its grid so narrow that a column needs a sideways scroll.
+    // never makes its grid so narrow that a column needs a sideways scroll. A grid of more
+    // columns than the screen holds stops at the screen and scrolls sideways, unless it keeps
+    // its columns whole: then it has no horizontal scroll bar and asks for all of them however
+    // wide (off by default).
+    void setKeepsColumnsWhole(bool keep);
     QSize minimumSizeHint() const override;
 
     // --- the cursor
@@ -120,6 +133,10 @@ public:
     // the value or the rule refused it (the message shown, the cursor on the cell the rule
     // names). With no cell being typed there is nothing to write or check: true.
     bool commitTypedCell();
+
+    // --- new rows (see the class comment); off by default
+    void setAddsRows(bool adds) { m_addsRows = adds; }
+    bool addsRows() const { return m_addsRows; }
 
     // --- read-only
     void setReadOnly(bool readOnly);
@@ -168,6 +185,11 @@ protected:
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Tab and Shift+Tab walk the cells of a grid being typed into, and keep the keyboard in it
+    // also when the rules of the cell being left refuse the move (the cursor stays on the cell
+    // they name, and a window opened meanwhile, a search, gives it back there); the window's
+    // keys leave the grid. A grid that is only read leaves Tab to the window.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     // Where the cursor may go from `from` to `to`: `to` or, when the column-exit rule (run when
@@ -178,6 +200,12 @@ private:
     // the refusal names otherwise (an invalid index when it keeps the cursor on `from`).
     QModelIndex leaveColumn(const QModelIndex &from);
     bool moveDatasetTo(int row);
+    // Whether `event` asks a grid that takes new rows for one (see the class comment).
+    bool asksForNewRow(const QKeyEvent *event) const;
+    // Adds a row at the end and puts the cursor on its entry cell; the column-exit rule of the
+    // cell being left runs first when `runRule`. False when the rule or the dataset refused
+    // (the message has been shown) or nothing could be added.
+    bool addRow(bool runRule);
     // The entry column's cell of `row`; `cell` itself when the grid has no entry field.
     QModelIndex entryCell(int row, const QModelIndex &cell) const;
     // Whether the row has no value in its entry field (a row to start by its item).
@@ -191,7 +219,8 @@ private:
     // Whether the title bar stretches `column` over the room the other columns leave.
     bool isStretched(int column) const;
     // The width that shows every shown column whole beside the row titles and the vertical
-    // scroll bar, at most the screen's: the grid's least width.
+    // scroll bar, at most the screen's unless the grid keeps its columns whole: the grid's least
+    // width.
     int leastWidthForColumns() const;
     // The least width of `column`, whatever width a window asks for: its title and a date whole.
     int leastColumnWidth(int column) const;
@@ -221,6 +250,8 @@ private:
 
     bool m_readOnly = false;
     bool m_windowReadOnly = false;
+    bool m_addsRows = false;
+    bool m_keepsColumnsWhole = false;
     bool m_following = false;
     bool m_pressRefused = false;
     bool m_applyingSettings = false;

@@ -142,7 +142,8 @@ void DataGridDelegate::setEditorData(QWidget *editor, const QModelIndex &index) 
     if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         if (edit->isModified())
             return;   // the row changed elsewhere: keep what is being typed
-        edit->setText(Field::displayTextOf(index.data(Qt::EditRole), field->type(), QString()));
+        edit->setText(Field::editTextOf(index.data(Qt::EditRole), field->type(),
+                                        field->displayFormat()));
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/field.h"
 #include "platform/messageservice.h"
+#include "platform/picturefile.h"
 
 #include <QFile>
 #include <QPixmap>
@@ -29,6 +30,11 @@ bool DataImage::loadFromFile(const QString &path)
         messages().showMessage(QStringLiteral("خطأ : لا يمكن قراءة الملف ") + path);
         return false;
     }
+    // A file too large for a picture is not read at all.
+    if (file.size() > PictureFile::MaxFileBytes) {
+        messages().showMessage(PictureFile::read(path).refusal);
+        return false;
+    }
     return loadFromData(file.readAll());
 }
 
@@ -36,9 +42,10 @@ bool DataImage::loadFromData(const QByteArray &data)
 {
     if (isReadOnly())
         return false;
-    QPixmap picture;
-    if (!picture.loadFromData(data)) {
-        messages().showMessage(QStringLiteral("خطأ : الملف ليس صورة"));
+    const PictureFile::Picture picture = PictureFile::fromData(data);
+    if (picture.image.isNull()) {
+        messages().showMessage(picture.refusal.isEmpty() ? QStringLiteral("خطأ : الملف ليس صورة")
+                                                         : picture.refusal);
         return false;
     }
     return writeUserValue(data);
@@ -54,9 +61,9 @@ bool DataImage::clearImage()
 void DataImage::showField(const Field *field)
 {
     m_data = field ? field->asBytes() : QByteArray();
-    m_picture = QPixmap();
-    if (!m_data.isEmpty())
-        m_picture.loadFromData(m_data);
+    const PictureFile::Picture picture = PictureFile::fromData(m_data);
+    m_picture = QPixmap::fromImage(picture.image);
+    m_refusal = picture.refusal;
     showPicture();
 }
 
@@ -70,6 +77,7 @@ void DataImage::showPicture()
 {
     if (m_picture.isNull()) {
         clear();
+        setText(m_refusal);   // a picture too large to show says so in its place
         return;
     }
     setPixmap(m_picture.scaled(contentsRect().size(), Qt::KeepAspectRatio,

@@ -4,12 +4,14 @@
 
 #include <QByteArray>
 #include <QLabel>
+#include <QString>
 
 namespace Platform {
 
 // A picture kept in a BLOB field (see DataControl), scaled to the control keeping its
 // proportions. The window loads a picture file into the field or clears it; both put the
-// dataset in edit state and write at once. The stored bytes are the file's own.
+// dataset in edit state and write at once. The stored bytes are the file's own. A stored
+// picture too large to show (PictureFile) has the reason shown in its place.
 class DataImage : public QLabel, public DataControl
 {
     Q_OBJECT
@@ -18,7 +20,8 @@ public:
     explicit DataImage(QWidget *parent = nullptr);
 
     // Reads a picture file into the field. Returns false when the control is read-only, the
-    // file cannot be read or is not a picture (a message is shown), or the field refused it.
+    // file cannot be read, is not a picture or is too large to show (PictureFile; a message is
+    // shown), or the field refused it.
     bool loadFromFile(const QString &path);
     // Writes picture bytes into the field; false as for loadFromFile.
     bool loadFromData(const QByteArray &data);
@@ -40,6 +43,7 @@ private:
 
     QByteArray m_data;
     QPixmap m_picture;
+    QString m_refusal;   // why the stored picture is not shown (too large), else empty
 };
 
 } // namespace Platform

@@ -1,5 +1,7 @@
 #include "datalabel.h"
 
+#include "figuresdirection.h"
+
 #include "platform/field.h"
 
 namespace Platform {
@@ -14,6 +16,8 @@ DataLabel::DataLabel(QWidget *parent)
 
 void DataLabel::showField(const Field *field)
 {
+    if (field && (field->type() == FieldType::Integer || field->type() == FieldType::Float))
+        showFiguresLeftToRight(this);
     setText(field ? field->displayText() : QString());
 }
 

@@ -1,4 +1,5 @@
 #include "formwindow.h"
+#include "pagekeys.h"
 
 #include "datacontrol.h"
 #include "datagrid.h"
@@ -19,6 +20,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QShortcut>
+#include <QTabWidget>
 #include <QTextEdit>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -120,6 +124,67 @@ bool isOtherChoiceOfGroup(const QWidget *widget)
         return other != radio && other->autoExclusive() && other->isChecked()
             && other->isEnabled() && other->isVisible();
     });
+}
+
+// The page control whose page Ctrl+PageDown and its kin turn: the one holding `focus`, or else
+// the window's first shown page control with more than one page to choose from.
+QTabWidget *pagesToTurn(const QWidget *focus, const QWidget *window)
+{
+    auto turnable = [window](const QTabWidget *pages) {
+        if (!pages->isVisible() || !pages->isEnabled() || pages->window() != window)
+            return false;
+        int shown = 0;
+        for (int index = 0; index < pages->count(); ++index)
+            if (pages->isTabVisible(index) && pages->isTabEnabled(index))
+                ++shown;
+        return shown > 1;
+    };
+    for (const QWidget *widget = focus; widget && widget != window;
+         widget = widget->parentWidget())
+        if (auto *pages = qobject_cast<QTabWidget *>(const_cast<QWidget *>(widget));
+            pages && turnable(pages))
+            return pages;
+    const auto all = window->findChildren<QTabWidget *>();
+    for (QTabWidget *pages : all)
+        if (turnable(pages))
+            return pages;
+    return nullptr;
+}
+
+// The first control of `page` that Tab reaches, if any.
+QWidget *firstControlOf(QWidget *page)
+{
+    for (QWidget *widget = page->nextInFocusChain(); widget && widget != page;
+         widget = widget->nextInFocusChain()) {
+        if (!page->isAncestorOf(widget))
+            continue;
+        if ((widget->focusPolicy() & Qt::TabFocus) && widget->isVisible()
+            && widget->isEnabled() && !widget->focusProxy())
+            return widget;
+    }
+    return nullptr;
+}
+
+// Shows the next (or the previous) page of `pages` that can be chosen, from the last back to the
+// first, and gives the keyboard to its first control. A page with no control of its own, or whose
+// first control is a grid, leaves it to the page tabs, as a click on the tab does: a grid is
+// entered only by the person (Tab), since entering one may have its window store the record.
+void turnPage(QTabWidget *pages, bool forward)
+{
+    const int count = pages->count();
+    int index = pages->currentIndex();
+    for (int step = 0; step < count; ++step) {
+        index = (index + (forward ? 1 : -1) + count) % count;
+        if (pages->isTabVisible(index) && pages->isTabEnabled(index))
+            break;
+    }
+    // The tabs have the keyboard while the page changes: a control on the page going out of
+    // sight would otherwise hand it to the next control of the window, a grid perhaps.
+    pages->tabBar()->setFocus(Qt::TabFocusReason);
+    pages->setCurrentIndex(index);
+    QWidget *page = pages->currentWidget();
+    if (QWidget *first = page ? firstControlOf(page) : nullptr; first && !gridOf(first))
+        first->setFocus(Qt::TabFocusReason);
 }
 
 // Seen first of the application's filters: a control this window also filters directly (its
@@ -472,8 +537,42 @@ bool FormWindow::ownsKey(int key, QWidget *focus) const
     }
 }
 
+bool FormWindow::pageKey(QKeyEvent *event, QWidget *focus)
+{
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool pageKey = modifiers == Qt::ControlModifier
+        && (key == Qt::Key_PageDown || key == Qt::Key_PageUp);
+    const bool tabKey = (modifiers & ~Qt::ShiftModifier) == Qt::ControlModifier
+        && (key == Qt::Key_Tab || key == Qt::Key_Backtab);
+    if (!pageKey && !tabKey)
+        return false;
+    const bool forward = key == Qt::Key_PageDown
+        || (key == Qt::Key_Tab && !(modifiers & Qt::ShiftModifier));
+    if (tabKey) {
+        if (auto *grid = const_cast<QAbstractItemView *>(gridOf(focus))) {
+            // Out of the grid, which keeps Tab for its cells: what is typed is written first.
+            if (!commitEdits())
+                return true;
+            grid->setFocus(Qt::TabFocusReason);
+            focusNextPrevChild(forward);
+            return true;
+        }
+    }
+    QTabWidget *pages = pagesToTurn(focus, this);
+    if (!pages)
+        return false;
+    // What was typed is written before the page the box is on goes out of sight.
+    if (!commitEdits())
+        return true;
+    turnPage(pages, forward);
+    return true;
+}
+
 bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
 {
+    if (pageKey(event, focus))
+        return true;
     if (event->modifiers() & ~Qt::KeypadModifier)
         return false;
     const int key = event->key();
@@ -499,14 +598,16 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
             return true;
         }
         // On to the next control, and past those that, once entered (the entry may make a box
-        // read-only), only show a value or are a choice of a group other than its chosen one;
-        // a control that sends the focus elsewhere when it is left or entered is followed.
+        // read-only), only show a value, are a choice of a group other than its chosen one or
+        // the tabs of a page control (the page's own controls come next); a control that sends
+        // the focus elsewhere when it is left or entered is followed.
         const QWidget *start = focusWidget();
         for (int moves = 0; moves < 200; ++moves) {
             focusNextChild();
             const QWidget *reached = focusWidget();
             if (!reached || reached == start || reached->window() != this
-                || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)))
+                || (!isShowOnly(reached) && !isOtherChoiceOfGroup(reached)
+                    && !qobject_cast<const QTabBar *>(reached)))
                 break;
         }
         return true;
@@ -519,7 +620,8 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
             continue;
         const QString name = QString::fromLatin1(entry.button);
         QAbstractButton *button = findButton(name);
-        if (!button || !button->isEnabled())
+        // A button of a page the window does not show (another mode of it) is not the key's.
+        if (!button || !button->isEnabled() || !button->isVisible())
             return false;
         m_directPrint = key == Qt::Key_F10;
         clickButton(name);
@@ -527,6 +629,19 @@ bool FormWindow::handleKey(QKeyEvent *event, QWidget *focus)
         return true;
     }
     return false;
+}
+
+void addPageKeys(QTabWidget *pages)
+{
+    const auto add = [pages](QKeySequence keys, bool forward) {
+        auto *shortcut = new QShortcut(keys, pages->window());
+        QObject::connect(shortcut, &QShortcut::activated, pages, [pages, forward] {
+            if (pages->isVisible() && pages->isEnabled())
+                turnPage(pages, forward);
+        });
+    };
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageDown), true);
+    add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), false);
 }
 
 } // namespace Platform

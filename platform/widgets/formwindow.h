@@ -17,8 +17,8 @@ namespace Platform {
 // Keys, whichever control has the focus (unmodified keys only):
 //   F6 BNew, F7 BEdit, F8 BSave, F9 BFind, F10 BPrint with isDirectPrint() true while its
 //   handler runs, Delete BDel, Home BFirst, End BLast, Page Up BPrior, Page Down BNext.
-//   Buttons are found by name without regard to case; a missing or disabled button does
-//   nothing and the key goes on to the control. Before a button is clicked, what the user typed
+//   Buttons are found by name without regard to case; a missing, disabled or hidden button
+//   (on a page the window does not show) does nothing and the key goes on to the control. Before a button is clicked, what the user typed
 //   into the focused data control is written.
 //   Esc closes the window and Enter moves to the next control, passing the read-only boxes
 //   that only show a value and the unchosen choices of a group (a push button takes Enter
@@ -27,10 +27,17 @@ namespace Platform {
 //   keyboard in that box, its text selected, to be corrected there; so does leaving the box by
 //   Tab or a click for another control (DataControl::commitOnLeaving), but not for the
 //   window's Cancel or Exit.
+// Pages: Ctrl+PageDown and Ctrl+PageUp show the next and the previous page of the page control
+// that holds the focus (or else of the window's first shown one), whatever control has the
+// focus, grids included, and give the keyboard to the page's first control; so do Ctrl+Tab and
+// Ctrl+Shift+Tab outside a grid. In a grid, whose cells Tab walks, Ctrl+Tab and Ctrl+Shift+Tab
+// leave the grid for the next and the previous control, what was typed in its cell written.
 // While a grid has the focus, Enter, Home, End, Page Up, Page Down and Delete are the grid's,
 // and so is Esc in a grid that takes edits (it cancels the cell's edit or the new row), also
 // while the window only browses it; in a grid that is only read (a list, a report) Esc closes
-// the window.
+// the window, and Tab and Shift+Tab leave the grid for the next or previous control (the
+// arrows walk its cells). giveWindowKeys (gridwindowkeys.h) gives a grid that takes edits the
+// same Esc and Tab.
 //
 // A window (a search, a picker, a message) opened over this one while it is the active window
 // hands the focus back when it closes: this window is activated again with the control that had
@@ -107,6 +114,8 @@ private:
     // server), and it is placed again then.
     void keepOnScreen();
     bool handleKey(QKeyEvent *event, QWidget *focus);
+    // The page keys and Ctrl+Tab (see the class comment); true when taken.
+    bool pageKey(QKeyEvent *event, QWidget *focus);
     bool ownsKey(int key, QWidget *focus) const;
     // A window shown or hidden: one opened over this active window is remembered with the
     // control that had the focus, which gets it back when that window closes.

@@ -13,6 +13,8 @@ QWidget *scrollingContent(QWidget *page)
     auto *scroll = new QScrollArea(page);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setWidgetResizable(true);
+    // Only a frame around the page's controls: Tab and Enter go from one control to the next.
+    scroll->setFocusPolicy(Qt::NoFocus);
     // The page's own colour, not the scroll area's base colour.
     scroll->viewport()->setAutoFillBackground(false);
     layout->addWidget(scroll);

@@ -217,8 +217,13 @@ void TypedDateTimeEdit<Edit>::focusInEvent(QFocusEvent *event)
     QCoreApplication::instance()->installEventFilter(this);
     // Not the date edit's own entry, which selects one section of the text.
     this->QAbstractSpinBox::focusInEvent(event);
-    if (leavesForAMoment(event))
+    if (leavesForAMoment(event)) {
+        // The box that has the keyboard as its window comes up (or back) without typing of
+        // its own: what is typed replaces the date it shows, as when Tab enters it.
+        if (event->reason() == Qt::ActiveWindowFocusReason && !hasTypedText())
+            this->lineEdit()->selectAll();
         return;
+    }
     // Entered by Tab, by the window or by a click alike, what is typed replaces the whole text.
     this->lineEdit()->selectAll();
     m_selectedByClick = event->reason() == Qt::MouseFocusReason;

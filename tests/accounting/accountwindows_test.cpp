@@ -18,6 +18,7 @@
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/core/businessfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -666,6 +667,38 @@ TEST_F(AccountWindowsTest, ARecordBeingAddedCanBeAbandonedWithCancelOrEsc)
     }
 }
 
+// The new account a save starts at once holds nothing typed: the first Esc closes the card and
+// leaves no row behind; a new account with a name typed into it is abandoned by Esc first.
+TEST_F(AccountWindowsTest, TheFirstEscClosesTheCardAfterASavedNewAccount)
+{
+    const int stored = value("SELECT count(*) FROM Facmast").toInt();
+    QPointer<TAcmastForm> card = &showCard();
+    press(Qt::Key_F6);
+    type(card->DbEdit1, s("77"));
+    press(Qt::Key_Tab);
+    type(card->DBEditName, s("حساب جديد"));
+    press(Qt::Key_F8);
+    ASSERT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
+    EXPECT_EQ(QApplication::focusWidget(), card->DbEdit1);
+    press(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!card || !card->isVisible());
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), stored + 1);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s("|")).toStdString();
+    if (card)
+        delete card.data();
+
+    card = &showCard();
+    press(Qt::Key_F6);
+    type(card->DBEditName, s("مسودة"));
+    press(Qt::Key_Escape);   // the name still in its box, not yet written
+    QApplication::processEvents();
+    EXPECT_TRUE(card && card->isVisible());
+    EXPECT_FALSE(dm->facmast.isEditing());
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), stored + 1);
+}
+
 // A new exchange rate can be left with "تجاهل" at any moment: as soon as it is started, with its
 // currency accepted, or with a code still being typed that the window would refuse. Nothing is
 // stored and no check of the code stands in the way.
@@ -803,4 +836,26 @@ TEST_F(AccountWindowsTest, TheCardOpenedFromTheSearchAppliesTheAccountsRights)
         EXPECT_TRUE(AccountRules(db()).exists(1301));
     }
     logInAs("1");
+}
+
+// A new account walked by keys alone: Enter from the header reaches the page's boxes, the pages
+// turn by Ctrl+PageDown, and all along the account stays unsaved and can be abandoned.
+TEST_F(AccountWindowsTest, TurningThePagesOfANewAccountKeepsItUnsavedAndAbandonable)
+{
+    TAcmastForm &card = showCard();
+    QAbstractButton *cancel = card.findButton(s("BCancel"));
+    const int stored = value("SELECT count(*) FROM Facmast").toInt();
+    press(Qt::Key_F6);
+    TestSupport::typeKeys(s("12\r\r") + s("حساب بالمفاتيح"));
+    for (int page = 0; page < card.PageControl1->count(); ++page) {
+        SCOPED_TRACE(page);
+        TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+        EXPECT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
+        EXPECT_TRUE(cancel->isEnabled()) << TestSupport::focusName();
+    }
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), stored);
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(dm->facmast.isEditing());
+    EXPECT_TRUE(card.isVisible());
+    EXPECT_EQ(value("SELECT count(*) FROM Facmast").toInt(), stored);
 }

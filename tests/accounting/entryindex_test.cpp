@@ -147,3 +147,31 @@ TEST_F(EntryIndexTest, LockingWalksDownTheListAndLocksTheDocumentToo)
     EXPECT_FALSE(value("SELECT Dl_Locked FROM AcDaly WHERE Dl_SerNo = 3").toBool());
     EXPECT_FALSE(value("SELECT Locked FROM Fbills").toBool());
 }
+
+// The button shows for administrators only; the routine itself refuses anyone else, even a
+// clerk with every right on journal entries and bills, and changes nothing.
+TEST_F(EntryIndexTest, OnlyAnAdministratorLocksOrUnlocks)
+{
+    index->filter.byDate = false;
+    index->refresh();
+    Platform::Dataset &rows = index->rows();
+    ASSERT_TRUE(rows.locate(s("Dl_rcrd"), 2));
+    index->setLocked(true);   // entry 2 locked by the administrator
+
+    addUser("7", {{250, Right::All}, {249, Right::All}, {1, Right::All}});
+    logInAs("7");
+    for (const auto &[entry, lock] : {std::pair{3, true}, std::pair{2, false}}) {
+        SCOPED_TRACE(entry);
+        ASSERT_TRUE(rows.locate(s("Dl_rcrd"), entry));
+        try {
+            index->setLocked(lock);
+            ADD_FAILURE() << "a clerk locked or unlocked an entry";
+        } catch (const Platform::RuleError &error) {
+            EXPECT_EQ(error.userMessage(), noRightsMessage());
+        }
+        EXPECT_EQ(rows.field(s("Dl_rcrd")).asInt(), entry);   // the list did not move on
+    }
+    EXPECT_TRUE(value("SELECT Dl_Locked FROM AcDaly WHERE Dl_SerNo = 2").toBool());
+    EXPECT_FALSE(value("SELECT Dl_Locked FROM AcDaly WHERE Dl_SerNo = 3").toBool());
+    EXPECT_FALSE(value("SELECT Locked FROM Fbills").toBool());
+}

@@ -698,3 +698,35 @@ TEST_F(VoucherWindowsTest, EnterFromTheCashAmountsLandsOnTheCashBox)
         QApplication::processEvents();
     }
 }
+
+// With the voucher and its account both in the local currency there is no other-currency cash
+// to type: its box is read-only once the cash is entered, Enter passes it by to the cash box and
+// a click into it types nothing. The entry's number has its box beside its caption.
+TEST_F(VoucherWindowsTest, TheOtherCurrencyCashIsNotTypedWhenBothCurrenciesAreLocal)
+{
+    auto *window = newPaymentToSupplier();
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_cur")).setValue(1);
+    bill.field(s("Bl_CurPrice")).setValue(1);
+    bill.post();
+    window->DBEdit12->setFocus();
+    QApplication::processEvents();
+    QTest::keyClicks(window->DBEdit12, s("400"));
+    EXPECT_TRUE(window->DBEdit13->isReadOnly());
+    press(Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBeAcnext));
+    QTest::mouseClick(window->DBEdit13, Qt::LeftButton);
+    QTest::keyClicks(window->DBEdit13, s("9"));
+    EXPECT_NE(window->DBEdit13->text(), s("4009"));
+    EXPECT_FALSE(window->DBEdit13->text().endsWith(QLatin1Char('9')));
+    EXPECT_DOUBLE_EQ(bill.field(s("Bl_vatam")).asFloat(), 400);
+
+    auto *entry = window->findChild<QLabel *>(s("DBText2"));
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->isVisible());
+    EXPECT_NE(entry->frameShape(), QFrame::NoFrame);
+    EXPECT_GE(entry->width(), entry->fontMetrics().horizontalAdvance(s("000000")));
+    window->close();
+}

@@ -27,10 +27,13 @@
 #include "platform/widgets/dataedit.h"
 #include "tests/core/startupfixture.h"
 #include "tests/support/gridcelllook.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -40,6 +43,7 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTextEdit>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -448,6 +452,26 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
               s("شركة النور للتجارة العامة"));
     EXPECT_FALSE(header->writeHtml(QString(201, QLatin1Char('x'))));
     EXPECT_EQ(m_messages.lastText(), s("النص أطول من 200 حرفاً"));
+    // By keys alone: Enter on the header opens its editor; Tab leads from its text to OK, which
+    // keeps the text.
+    header->setFocus();
+    QPointer<QTimer> editing = TestSupport::whenModal<QDialog>([](QDialog &editor) {
+        auto *text = editor.findChild<QTextEdit *>();
+        ASSERT_TRUE(text);
+        text->setFocus();
+        text->selectAll();
+        TestSupport::typeText(text, s("شركة النور"));
+        // Tab leaves the text for the buttons, whose OK Enter presses.
+        QPushButton *ok = editor.findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Ok);
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, ok, 10))
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
+    });
+    TestSupport::pressKey(Qt::Key_Return);
+    delete editing;
+    EXPECT_EQ(Platform::RichText::toPlainText(dm1f->TGroupOptions.field(s("Ahead")).value()),
+              s("شركة النور"));
+    EXPECT_TRUE(header->writeHtml(s("<p align=\"center\"><b>شركة النور للتجارة العامة</b></p>")));
     window->findChild<Admin::RichTextBox *>(s("RichEhead"))
         ->writeHtml(s("<p><b>Al-Nour General Trading</b></p>"));
 

@@ -14,6 +14,8 @@
 
 #include <atomic>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 using namespace Admin::AutoBackup;
@@ -23,6 +25,14 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+int modeOf(const QString &path)
+{
+    struct stat status{};
+    if (::stat(QFile::encodeName(path).constData(), &status) != 0)
+        return -1;
+    return int(status.st_mode & 0777);
 }
 
 } // namespace
@@ -63,6 +73,11 @@ TEST_F(AutoBackupTest, ALiveFileIsCopiedWholeAndTheRestoredCopyOpens)
     EXPECT_EQ(QFileInfo(result.target).absoluteFilePath(), QFileInfo(copy).absoluteFilePath());
     EXPECT_FALSE(QFileInfo::exists(copy + s("-wal")));
     EXPECT_FALSE(QFileInfo::exists(copy + s(".part")));
+    // The backup folders and the copy are the owner's alone.
+    for (const char *folder :
+         {"DafatirDbBackUp", "DafatirDbBackUp/1", "DafatirDbBackUp/1/20260305"})
+        EXPECT_EQ(modeOf(pathOf(s(folder))), 0700) << folder;
+    EXPECT_EQ(modeOf(copy), 0600);
 
     // A second closing the same day replaces that day's copy with the later state.
     live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (102, 'البنك')"));

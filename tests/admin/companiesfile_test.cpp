@@ -56,6 +56,12 @@ protected:
         CompanyTest::TearDown();
     }
     void exec2(const QString &sql) { dm1f->ADOGroupsUsers.executeScript(sql); }
+    // Whether the users connection is on the users database of `folder`.
+    bool onUsersOf(const QString &folder) const
+    {
+        return QFileInfo(dm1f->ADOGroupsUsers.path()).absolutePath()
+            == QFileInfo(folder).absoluteFilePath();
+    }
 
     // Adds company `code` on `drive` as the companies window does, by the administrator.
     void create(const char *code, const char *drive = "C")
@@ -197,17 +203,56 @@ TEST_F(CompaniesFileTest, DeletingACompanyRemovesItsOwnFileAndItsPairings)
     EXPECT_FALSE(groups.locate(s("GCode"), s("5")));
 }
 
+// The users database of another drive is entered only through the log-in there (the windows
+// hand Tpasswf::moveToUsersDatabase in): a refused log-in leaves the program where it was.
 TEST_F(CompaniesFileTest, ANewDriveGetsItsFolderAndUsersDatabaseOnRequest)
 {
-    EXPECT_FALSE(CompaniesFile::driveHasFolder(s("D")));
-    EXPECT_FALSE(companies->openDrive(s("D"), false));
-    EXPECT_EQ(QFileInfo(dm1f->ADOGroupsUsers.path()).absolutePath(), QFileInfo(root).absoluteFilePath());
-    ASSERT_TRUE(companies->openDrive(s("D"), true));
+    QStringList entered;
+    bool logInSucceeds = false;
+    const CompaniesFile::EnterUsersDatabase enter = [&](const QString &usersFile) {
+        entered.append(usersFile);
+        if (logInSucceeds)
+            dm1f->ConnectUsersDb(dm1f->ADOGroupsUsers, usersFile);
+        return logInSucceeds;
+    };
     const QString folder = pathOf(s("DriveD"));
-    EXPECT_TRUE(QFileInfo::exists(QDir(folder).filePath(s("GroupsUsers.mdb"))));
-    EXPECT_EQ(QFileInfo(dm1f->ADOGroupsUsers.path()).absolutePath(), QFileInfo(folder).absoluteFilePath());
+    const QString users = QDir(folder).filePath(s("GroupsUsers.mdb"));
+    EXPECT_FALSE(CompaniesFile::driveHasFolder(s("D")));
+    EXPECT_FALSE(companies->openDrive(s("D"), false, enter));
+    EXPECT_TRUE(entered.isEmpty());
+
+    EXPECT_FALSE(companies->openDrive(s("D"), true, enter));
+    EXPECT_EQ(entered, QStringList{users});
+    EXPECT_TRUE(QFileInfo::exists(users));   // made, but not entered
+    EXPECT_TRUE(onUsersOf(root));
+    EXPECT_NE(dm->DataFolder, folder);
+
+    logInSucceeds = true;
+    ASSERT_TRUE(companies->openDrive(s("D"), true, enter));
+    EXPECT_TRUE(onUsersOf(folder));
     EXPECT_EQ(companies->currentDrive(), s("D"));
     EXPECT_EQ(dm->DataFolder, folder);
     EXPECT_TRUE(dm1f->TGroups.isActive());
     EXPECT_TRUE(dm1f->TGroups.isEmpty());   // the new folder has no companies yet
+}
+
+// A drive whose folder holds company files but lost its users database gets no new one (with
+// the first administrator's known password): the choice is refused with what is missing.
+TEST_F(CompaniesFileTest, ADriveWithCompaniesButNoUsersDatabaseIsRefused)
+{
+    const QString folder = pathOf(s("DriveD"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QFile::copy(Core::CompanyOpening::companyFilePath(root, s("1")),
+                            QDir(folder).filePath(s("4.mdb"))));
+    bool entered = false;
+    try {
+        companies->openDrive(s("D"), true, [&](const QString &) { return entered = true; });
+        ADD_FAILURE() << "the drive was opened";
+    } catch (const Platform::DatabaseError &error) {
+        EXPECT_TRUE(error.userMessage().startsWith(s("ملف المستخدمين غير موجود")));
+    }
+    EXPECT_FALSE(entered);
+    EXPECT_FALSE(QFileInfo::exists(QDir(folder).filePath(s("GroupsUsers.mdb"))));
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{s("4.mdb")});
+    EXPECT_TRUE(onUsersOf(root));
 }

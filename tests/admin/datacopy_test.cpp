@@ -57,11 +57,13 @@ protected:
     QString companyFile;
 };
 
-TEST_F(DataCopyTest, AnOpenCompanyCopiedOutAndRestoredComesBackWhole)
+// An open company is copied out whole, rows still in its write-ahead log included; a copy is
+// never written over it while this program or another one has it open (the open windows would
+// go on over books changed under them), and the file stays as it was. Once closed it can be.
+TEST_F(DataCopyTest, AnOpenCompanyIsCopiedOutWholeButNeverWrittenOver)
 {
     ASSERT_TRUE(open("1"));
     Platform::Connection &live = dm1f->ADOAccnt;
-    // Rows still only in the write-ahead log of the open company are part of the copy.
     live.execute(s("PRAGMA wal_autocheckpoint=0"));
     live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (101, 'الصندوق')"));
     ASSERT_GT(QFileInfo(companyFile + s("-wal")).size(), 0);
@@ -76,20 +78,28 @@ TEST_F(DataCopyTest, AnOpenCompanyCopiedOutAndRestoredComesBackWhole)
         EXPECT_EQ(accounts(copied, 101), 1);
     }
 
-    // Work goes on after the copy, then the copy is restored over the open company.
+    // Work goes on after the copy; the copy is refused over the open company.
     live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (102, 'البنك')"));
     result = copyFile(copy, companyFile);
-    ASSERT_TRUE(result.ok) << result.detail.toStdString();
-    // The program's own open connection reads the restored content at once.
-    EXPECT_EQ(accounts(live, 101), 1);
-    EXPECT_EQ(accounts(live, 102), 0);
-    EXPECT_EQ(live.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
-    live.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (103, 'الخزينة')"));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.detail.startsWith(s("الملف مفتوح الآن"))) << result.detail.toStdString();
+    EXPECT_EQ(accounts(live, 101) + accounts(live, 102), 2);
     dm1f->ADOAccnt.close();
+    {
+        Platform::Connection otherUser(s("another user"));
+        otherUser.open(companyFile);
+        EXPECT_FALSE(copyFile(copy, companyFile).ok);
+        EXPECT_EQ(accounts(otherUser, 101) + accounts(otherUser, 102), 2);
+        EXPECT_EQ(otherUser.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
+    }
+
+    // Nobody has it open: the copy takes its place.
+    result = copyFile(copy, companyFile);
+    ASSERT_TRUE(result.ok) << result.detail.toStdString();
     Platform::Connection reopened(s("reopened"));
     reopened.open(companyFile);
-    EXPECT_EQ(accounts(reopened, 101) + accounts(reopened, 102) * 10 + accounts(reopened, 103) * 100,
-              101);
+    EXPECT_EQ(accounts(reopened, 101) + accounts(reopened, 102) * 10, 1);
+    EXPECT_EQ(reopened.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
 }
 
 TEST_F(DataCopyTest, ADatabaseIsOnlyReplacedByASoundDatabase)

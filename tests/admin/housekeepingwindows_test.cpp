@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using Answer = Platform::MessageService::Answer;
 
 namespace {
@@ -233,11 +235,54 @@ TEST_F(CopyWindowTest, CopyingOutAsksOncePerExistingFileAndNoSkipsOnlyThatFile)
     ASSERT_EQ(m_messages.shown().size(), 2);
     EXPECT_EQ(m_messages.shown().first().text, s("الملف موجود مسبقاً ..هل تريد النسخ ؟"));
     EXPECT_EQ(m_messages.shown().first().title, s("تأكيد"));
-    EXPECT_EQ(m_messages.shown().first().defaultAnswer, Answer::Yes);
+    EXPECT_EQ(m_messages.shown().first().defaultAnswer, Answer::No);
     EXPECT_EQ(readText(QDir(disk).filePath(s("a.txt"))), QByteArray("old a"));
     EXPECT_EQ(readText(QDir(disk).filePath(s("b.txt"))), QByteArray("new b"));
     EXPECT_TRUE(QFileInfo::exists(QDir(disk).filePath(s("1.mdb"))));
     EXPECT_TRUE(window->otherPane()->entryNames().contains(s("1.mdb")));
+}
+
+// A colleague's company open on another drive is never copied over: Enter on the question
+// keeps it (No is the default), and Yes is refused with the reason; the file stays as it was.
+// Once nobody has it open, Yes replaces it.
+TEST_F(CopyWindowTest, ACompanyOpenElsewhereIsNeverCopiedOver)
+{
+    const QString theirs = QDir(disk).filePath(s("1.mdb"));
+    ASSERT_TRUE(Admin::DataCopy::copyFile(QDir(root).filePath(s("1.mdb")), theirs).ok);
+    auto colleague = std::make_unique<Platform::Connection>(s("colleague"));
+    colleague->open(theirs);
+    colleague->execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (101, 'الصندوق')"));
+    const auto theirAccounts = [&] {
+        return colleague->scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 101")).toInt();
+    };
+    window->dataPane()->refresh();
+    window->otherPane()->refresh();
+    window->dataPane()->select({s("1.mdb")});
+
+    window->copyOut();   // the question left at its default
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(m_messages.shown().first().defaultAnswer, Answer::No);
+    EXPECT_EQ(theirAccounts(), 1);
+
+    m_messages.clear();
+    m_messages.queueAnswer(Answer::Yes);
+    window->copyOut();
+    ASSERT_EQ(m_messages.shown().size(), 2);
+    EXPECT_EQ(m_messages.lastText(),
+              s("تعذر نسخ الملف\n") + QDir::toNativeSeparators(theirs)
+                  + s("\nالملف مفتوح الآن في البرنامج أو عند مستخدم آخر: أغلق المجموعة ثم أعد "
+                      "النسخ"));
+    EXPECT_EQ(theirAccounts(), 1);
+    EXPECT_EQ(colleague->scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
+
+    colleague.reset();
+    m_messages.clear();
+    m_messages.queueAnswer(Answer::Yes);
+    window->copyOut();
+    EXPECT_EQ(m_messages.shown().size(), 1);   // the question only
+    Platform::Connection replaced(s("replaced"));
+    replaced.openReadOnly(theirs);
+    EXPECT_EQ(replaced.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 101")).toInt(), 0);
 }
 
 TEST_F(CopyWindowTest, AnOpenCompanyCopiedOutIsRestoredOnlyUnderAFreeName)

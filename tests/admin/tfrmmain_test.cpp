@@ -17,6 +17,7 @@
 #include "platform/scheduler/weekview.h"
 #include "platform/scheduler/yearview.h"
 #include "tests/core/startupfixture.h"
+#include "tests/support/keypaths.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -418,4 +419,30 @@ TEST_F(NotebookTest, ScreenshotsOfEachView)
     Platform::ReportExporter::toImages(shown[0], QDir(folder).filePath(s("noteslist.png")), "PNG");
     Platform::ReportExporter::toImages(shown[1], QDir(folder).filePath(s("yearcalendar.png")),
                                        "PNG");
+}
+
+// Opened from the launcher's menu, the notebook takes the keyboard once the menu has gone, and
+// Enter in its day view, before any click, opens the editor of a new note; the view has the
+// keyboard again once the editor has closed.
+TEST_F(NotebookTest, OpenedFromTheMenuTheNotebookTakesTheKeyboardAndEnterMakesANote)
+{
+    logIn();
+    launcher->show();
+    QApplication::setActiveWindow(launcher.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(launcher.get()));
+    Admin::openTaskNotebook();
+    FrmMain->Timer1.stop();
+    TestSupport::settle();
+    EXPECT_EQ(QApplication::activeWindow(), FrmMain);
+    int editors = 0;
+    FrmMain->cxScheduler1->runEditor = [&](Platform::EventEditor &) {
+        ++editors;
+        return int(QDialog::Rejected);
+    };
+    ASSERT_TRUE(TestSupport::focusIsIn(FrmMain->cxScheduler1)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(editors, 1);
+    // The day view has the keyboard again once the editor has closed.
+    EXPECT_EQ(QApplication::activeWindow(), FrmMain);
+    EXPECT_TRUE(TestSupport::focusIsIn(FrmMain->cxScheduler1)) << TestSupport::focusName();
 }

@@ -6,9 +6,12 @@
 #include "core/tdm1f.h"
 #include "platform/connection.h"
 #include "platform/paths.h"
+#include "platform/widgets/righttoleftmenu.h"
 #include "tests/support/companytest.h"
+#include "tests/support/keypaths.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDialog>
 #include <QFile>
 #include <QFileInfo>
@@ -395,4 +398,81 @@ TEST_F(MenuFormTest, ShowingTheMenuShowsTheAlertsOnceWhenTheCompanyAsksForThem)
     QTest::qWait(300);
     EXPECT_EQ(seen, QStringList{s("التنبيهــات")});
     EXPECT_EQ(menu->statusBar()->findChildren<QLabel *>().size(), 4);
+}
+
+// A menu too tall for the screen is shown in columns that read from the right: its first item
+// heads the right-hand column, the columns follow to the left, and a click where an item shows
+// runs that item.
+TEST_F(MenuFormTest, AMenuInColumnsReadsFromTheRight)
+{
+    showMenu();
+    Platform::RightToLeftMenu *longest = nullptr;
+    for (auto *candidate : menu->findChildren<Platform::RightToLeftMenu *>()) {
+        if (!longest || candidate->actions().size() > longest->actions().size())
+            longest = candidate;
+    }
+    ASSERT_NE(longest, nullptr);
+    // A few more items than any screen holds in one column.
+    for (int i = 0; i < 80; ++i)
+        longest->addAction(s("بند %1").arg(i + 1));
+    longest->popup(QPoint(600, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(longest));
+    ASSERT_TRUE(longest->hasColumns());
+    QList<QAction *> shown;
+    for (QAction *action : longest->actions()) {
+        if (action->isVisible() && !action->isSeparator() && action->isEnabled()
+            && !action->menu())
+            shown.append(action);
+    }
+    ASSERT_GE(shown.size(), 2);
+    const QRect first = longest->shownGeometry(shown.first());
+    const QRect last = longest->shownGeometry(shown.last());
+    EXPECT_GT(first.left(), last.left());
+    EXPECT_GE(first.right(), longest->width() - 8);   // against the right edge
+    EXPECT_LE(last.left(), longest->width() / 2);
+
+    for (QAction *target : {shown.first(), shown.last()}) {
+        SCOPED_TRACE(target->text().toStdString());
+        if (!longest->isVisible()) {
+            longest->popup(QPoint(600, 0));
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(longest));
+        }
+        bool ran = false;
+        auto connection = QObject::connect(target, &QAction::triggered, [&ran] { ran = true; });
+        const QPoint at = longest->shownGeometry(target).center();
+        QTest::mouseMove(longest, at);
+        EXPECT_EQ(longest->activeAction(), target);
+        QTest::mouseClick(longest, Qt::LeftButton, {}, at);
+        QObject::disconnect(connection);
+        EXPECT_TRUE(ran);
+    }
+    openings.clear();
+}
+
+// A window opened from the menu hands the keyboard back to the menu when it closes, also where
+// the display activates no window then (X11 without a window manager): the menu's keys work at
+// once, without a click.
+TEST_F(MenuFormTest, TheMenuHasTheKeyboardAgainOnceAWindowItOpenedHasClosed)
+{
+    Admin::MenuWindow leaving;
+    leaving.instance = [](QWidget *owner, bool) -> QWidget * {
+        auto *window = new QDialog(owner);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        QTimer::singleShot(0, window, [window] {
+            QApplication::setActiveWindow(window);
+            window->close();
+            // No window manager gives the keyboard to another window.
+            QApplication::setActiveWindow(nullptr);
+        });
+        return window;
+    };
+    Admin::MenuWindows::add(s("TRAcLedger"), leaving);
+    showMenu();
+    QApplication::setActiveWindow(menu);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(menu));
+    TestSupport::pressKey(Qt::Key_F2);
+    EXPECT_EQ(QApplication::activeWindow(), menu.data());
+    TestSupport::pressKey(Qt::Key_F3);
+    ASSERT_EQ(openings.size(), 1);
+    EXPECT_EQ(openings[0].window, s("TRAcDaly"));
 }

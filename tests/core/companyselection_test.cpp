@@ -1,12 +1,16 @@
 #include "core/tgroupuserself.h"
+#include "core/tpasswf.h"
 #include "platform/paths.h"
 #include "tests/core/startupfixture.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -22,6 +26,16 @@ void type(QWidget *widget, const QString &text)
         QTest::sendKeyEvent(QTest::Press, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
         QTest::sendKeyEvent(QTest::Release, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
     }
+}
+
+// The company names the selection lists, in its order.
+QStringList namesListed(const TGroupUserSelF &window)
+{
+    QStringList names;
+    QAbstractItemModel *model = window.wwDBGrid1->model();
+    for (int row = 0; row < model->rowCount(); ++row)
+        names << model->index(row, 2).data().toString();
+    return names;
 }
 
 } // namespace
@@ -50,14 +64,7 @@ protected:
         StartUpFixture::TearDown();
     }
 
-    QStringList listedNames()
-    {
-        QStringList names;
-        QAbstractItemModel *model = window->wwDBGrid1->model();
-        for (int row = 0; row < model->rowCount(); ++row)
-            names << model->index(row, 2).data().toString();
-        return names;
-    }
+    QStringList listedNames() { return namesListed(*window); }
 
     std::unique_ptr<TGroupUserSelF> window;
 };
@@ -143,4 +150,159 @@ TEST_F(CompanySelectionTest, ADriveWithoutDataChangesNothing)
     EXPECT_EQ(dm1f->ADOGroupsUsers.path(), users);
     EXPECT_EQ(window->dataFolder(), root);
     EXPECT_EQ(listedNames().size(), 3);
+}
+
+// ---------------------------------------------------------------- another drive's users
+
+// A clerk of drive C (user 5, no administrator, password "c-5555") whose number belongs to an
+// administrator on drive D, with the password "d-5555" there, and company 9 of D paired with
+// him there.
+class DriveLogInTest : public StartUpFixture
+{
+protected:
+    void SetUp() override
+    {
+        StartUpFixture::SetUp();
+        driveD = pathOf(s("DriveD"));
+        qputenv("DAFATIR_DRIVES", QString(s("D=") + driveD).toUtf8());
+        Platform::Paths::configure({});
+        Platform::Paths::setDataRoot(root);
+        ASSERT_TRUE(Core::prepareFirstRun(driveD, Core::FirstCompany::Empty));
+        {
+            Platform::Connection d(s("drive D"));
+            d.open(usersOfD());
+            d.execute(s("INSERT INTO Users (Code, Name, PassW, Admin, Accnt) "
+                        "VALUES ('5', 'مدير الفرع', :p, 1, 1)"),
+                      {{s("p"), Core::PasswordHash::make(s("d-5555"))}});
+            d.executeScript(s("INSERT INTO Groups (GCode, GDesc, GPaht, GDrive) "
+                              "VALUES ('9', 'فرع الشمال', '', 'D');"
+                              "INSERT INTO GroupsUsers (GCode, UCode) VALUES ('9', '5');"));
+        }
+        addUser(s("5"), s("أمين المخزن"), s("c-5555"), false, true, false);
+        dm1f->ADOGroupsUsers.execute(s("INSERT INTO GroupsUsers (GCode, UCode) VALUES ('1', '5')"));
+        ASSERT_EQ(session.logIn(s("5"), s("c-5555")), Core::UserSession::Result::Accepted);
+        window = std::make_unique<TGroupUserSelF>(*dm1f, *dm);
+        window->show();
+    }
+
+    void TearDown() override
+    {
+        window.reset();
+        qunsetenv("DAFATIR_DRIVES");
+        StartUpFixture::TearDown();
+    }
+
+    QString usersOfD() const { return QDir(driveD).filePath(s("GroupsUsers.mdb")); }
+    bool onUsersOf(const QString &folder) const
+    {
+        return QFileInfo(dm1f->ADOGroupsUsers.path()).canonicalFilePath()
+            == QFileInfo(QDir(folder).filePath(s("GroupsUsers.mdb"))).canonicalFilePath();
+    }
+
+    QStringList listedNames() { return namesListed(*window); }
+
+    // The log-in window the next move to another drive brings up is typed into as a person
+    // types (the number, the password, OK) and, when it is still shown after that, left with
+    // Esc. Its caption goes into `caption`.
+    void answerLogIn(const QString &code, const QString &password, QString *caption = nullptr)
+    {
+        QTimer::singleShot(0, [code, password, caption] {
+            auto *prompt = qobject_cast<Tpasswf *>(QApplication::activeModalWidget());
+            if (!prompt) {
+                ADD_FAILURE() << "no log-in window for the other drive";
+                return;
+            }
+            if (caption)
+                *caption = prompt->windowTitle();
+            QTest::keyClicks(prompt->Edit1, code);
+            QTest::keyClicks(prompt->Edit2, password);
+            QTest::keyClick(prompt->Button1, Qt::Key_Return);
+            if (prompt->isVisible())
+                QTest::keyClick(prompt->Edit1, Qt::Key_Escape);
+        });
+    }
+
+    // Chooses drive D in the company selection, answering its log-in; returns its caption.
+    QString chooseDriveD(const QString &code, const QString &password)
+    {
+        QString caption;
+        answerLogIn(code, password, &caption);
+        window->DriveCBChange(s("D"));
+        return caption;
+    }
+
+    QString driveD;
+    std::unique_ptr<TGroupUserSelF> window;
+};
+
+// Choosing drive D is a log-in on D's users database: the clerk's own password of drive C is
+// refused there and leaves him on C with C's rights; D's password moves him there, with the
+// rights of D's row for his number. The log-out brings the next user back to C's users.
+TEST_F(DriveLogInTest, AUserMovingToAnotherDriveLogsInThereWithThatFilesRights)
+{
+    EXPECT_EQ(chooseDriveD(s("5"), s("c-5555")), s("الدفاتر - الحاوية D"));
+    EXPECT_EQ(m_messages.lastText(), s("تأكد من رقم المستخدم و كلمة المرور"));
+    EXPECT_EQ(session.failures(), 1);
+    EXPECT_TRUE(onUsersOf(root));
+    EXPECT_FALSE(session.rights().admin);
+    EXPECT_EQ(window->dataFolder(), root);
+    EXPECT_EQ(window->DriveCB->currentText(), s("C"));
+    EXPECT_EQ(listedNames(), QStringList{s("الشركة الأولى")});
+    EXPECT_EQ(quits, 0);
+
+    chooseDriveD(s("5"), s("d-5555"));
+    EXPECT_TRUE(onUsersOf(driveD));
+    EXPECT_TRUE(session.rights().admin);
+    EXPECT_EQ(dm1f->CurUserCode, s("5"));
+    EXPECT_EQ(dm1f->CurUserName, s("مدير الفرع"));
+    EXPECT_EQ(window->dataFolder(), driveD);
+    EXPECT_EQ(listedNames(), QStringList{s("فرع الشمال")});
+
+    session.logOut();
+    EXPECT_TRUE(onUsersOf(root));
+    EXPECT_TRUE(dm->DataFolder.isEmpty());
+    EXPECT_EQ(session.logIn(s("5"), s("d-5555")), Core::UserSession::Result::Refused);
+    EXPECT_EQ(session.logIn(s("5"), s("c-5555")), Core::UserSession::Result::Accepted);
+    EXPECT_FALSE(session.rights().admin);
+}
+
+// Leaving the log-in window of drive D (Esc), or nobody logged in, moves nothing.
+TEST_F(DriveLogInTest, LeavingTheLogInOfAnotherDriveChangesNothing)
+{
+    chooseDriveD(QString(), QString());
+    EXPECT_TRUE(onUsersOf(root));
+    EXPECT_EQ(session.failures(), 0);
+    EXPECT_TRUE(m_messages.shown().isEmpty());
+    EXPECT_EQ(window->dataFolder(), root);
+
+    session.logOut();
+    EXPECT_FALSE(Tpasswf::moveToUsersDatabase(usersOfD(), s("D")));
+    EXPECT_TRUE(onUsersOf(root));
+}
+
+// The windows only administrators reach (companies, database upgrade) enter another drive only
+// as an administrator there: a clerk of that drive, his password right, is refused and nothing
+// moves.
+TEST_F(DriveLogInTest, TheAdministratorsWindowsEnterAnotherDriveOnlyAsItsAdministrator)
+{
+    {
+        Platform::Connection d(s("drive D"));
+        d.open(usersOfD());
+        d.execute(s("INSERT INTO Users (Code, Name, PassW, Admin) VALUES ('6', 'كاتب', :p, 0)"),
+                  {{s("p"), Core::PasswordHash::make(s("d-6666"))}});
+    }
+    const auto enter = [this] {
+        return Tpasswf::moveToUsersDatabase(usersOfD(), s("D"), window.get(),
+                                            Tpasswf::Entrant::Administrator);
+    };
+    answerLogIn(s("6"), s("d-6666"));
+    EXPECT_FALSE(enter());
+    EXPECT_EQ(m_messages.lastText(), s("المستخدم ليس مديراً للنظام على الحاوية المختارة"));
+    EXPECT_TRUE(onUsersOf(root));
+    EXPECT_EQ(dm1f->CurUserCode, s("5"));
+
+    answerLogIn(s("5"), s("d-5555"));
+    EXPECT_TRUE(enter());
+    EXPECT_TRUE(onUsersOf(driveD));
+    EXPECT_TRUE(session.rights().admin);
 }

@@ -1,3 +1,4 @@
+#include "core/companyopening.h"
 #include "core/databasefiles.h"
 #include "core/passwordhash.h"
 #include "platform/dataset.h"
@@ -8,6 +9,9 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QTemporaryDir>
+
+#include <sys/stat.h>
 
 using namespace Platform;
 namespace Files = Core::DatabaseFiles;
@@ -45,9 +49,10 @@ protected:
 TEST_F(CompanyFileTest, EveryTableOfTheReferenceFilesReadsBackThroughDatasets)
 {
     Connection users(QStringLiteral("users"));
-    ASSERT_TRUE(Files::ensureUsersDatabase(pathOf(QStringLiteral("GroupsUsers.mdb"))));
-    EXPECT_FALSE(Files::ensureUsersDatabase(pathOf(QStringLiteral("GroupsUsers.mdb"))));
-    users.open(pathOf(QStringLiteral("GroupsUsers.mdb")));
+    const QString usersPath = pathOf(QStringLiteral("users/GroupsUsers.mdb"));
+    ASSERT_TRUE(Files::ensureUsersDatabase(usersPath));
+    EXPECT_FALSE(Files::ensureUsersDatabase(usersPath));
+    users.open(usersPath);
     Connection templates(QStringLiteral("templates"));
     templates.openReadOnly(Files::referenceFile(Files::TemplatesFile));
 
@@ -85,8 +90,8 @@ TEST_F(CompanyFileTest, UnusualNamesAreKept)
     EXPECT_EQ(bills.findField(QStringLiteral("Bl_AcCur")), nullptr);
 
     Connection users(QStringLiteral("users"));
-    Files::ensureUsersDatabase(pathOf(QStringLiteral("GroupsUsers.mdb")));
-    users.open(pathOf(QStringLiteral("GroupsUsers.mdb")));
+    Files::ensureUsersDatabase(pathOf(QStringLiteral("users/GroupsUsers.mdb")));
+    users.open(pathOf(QStringLiteral("users/GroupsUsers.mdb")));
     Dataset cars(&users);
     cars.setTableName(QStringLiteral("Cars"));
     cars.open();
@@ -265,9 +270,9 @@ TEST_F(ReadOnlyShareTest, NewFilesAreCopiedWithoutTouchingTheReferences)
     const QMap<QString, QString> before = shareContents();
     ASSERT_EQ(before.size(), 2);
     const QString data = pathOf(QStringLiteral("data"));
-    ASSERT_NO_THROW(Files::createCompanyFile(QDir(data).filePath(QStringLiteral("1.mdb"))));
     const QString users = QDir(data).filePath(QStringLiteral("GroupsUsers.mdb"));
     ASSERT_NO_THROW(Files::ensureUsersDatabase(users));
+    ASSERT_NO_THROW(Files::createCompanyFile(QDir(data).filePath(QStringLiteral("1.mdb"))));
 
     // Nothing was written there: no journal or WAL files, the same bytes, still in rollback
     // journal mode (the file format's read and write versions, bytes 18 and 19, are 1).
@@ -344,4 +349,54 @@ TEST(PasswordHashTest, DigitsOpenWhicheverKindTheyAreTypedIn)
     const QString mixed = Core::PasswordHash::make(QString::fromUtf8("Abc\u0661\u0662"));
     EXPECT_TRUE(Core::PasswordHash::verify(mixed, QStringLiteral("Abc12")));
     EXPECT_FALSE(Core::PasswordHash::verify(mixed, QStringLiteral("abc12")));
+}
+
+// The users database is made only in a folder without companies. Beside company files a missing
+// one is refused with what is missing and how to bring it back, and nothing is made: a new one
+// would hand the companies to whoever knows the first administrator's password.
+TEST(UsersDatabaseTest, IsNeverMadeAgainBesideCompanyFiles)
+{
+    QTemporaryDir folder;
+    const QString data = folder.filePath(QStringLiteral("data"));
+    const QString users = QDir(data).filePath(QStringLiteral("GroupsUsers.mdb"));
+    Files::createCompanyFile(QDir(data).filePath(QStringLiteral("7.mdb")));
+    EXPECT_TRUE(Files::holdsCompanyFiles(data));
+    try {
+        Files::ensureUsersDatabase(users);
+        ADD_FAILURE() << "a users database was made beside a company";
+    } catch (const DatabaseError &error) {
+        EXPECT_EQ(error.userMessage(), Files::missingUsersDatabaseMessage(users));
+    }
+    EXPECT_EQ(QDir(data).entryList(QDir::Files), QStringList{QStringLiteral("7.mdb")});
+
+    // A folder holding only other files (a notebook's folder, a key) is a first run.
+    const QString fresh = folder.filePath(QStringLiteral("fresh"));
+    QDir().mkpath(QDir(fresh).filePath(QStringLiteral("Notebook")));
+    EXPECT_FALSE(Files::holdsCompanyFiles(fresh));
+    EXPECT_TRUE(
+        Files::ensureUsersDatabase(QDir(fresh).filePath(QStringLiteral("GroupsUsers.mdb"))));
+}
+
+// The books are their owner's alone: a first run's folders are made 0700 and its users database
+// and company 0600 (other accounts of the machine read neither the books nor the password
+// hashes), whatever the process's umask.
+TEST(PrivateFilesTest, AFirstRunsFoldersAndFilesAreTheOwnersAlone)
+{
+    QTemporaryDir folder;
+    const QString root = folder.filePath(QStringLiteral("home/DafatirDB"));
+    const mode_t umaskBefore = ::umask(0);   // the loosest umask: nothing is taken off
+    const bool prepared = Core::prepareFirstRun(root, Core::FirstCompany::Empty);
+    ::umask(umaskBefore);
+    ASSERT_TRUE(prepared);
+    const auto mode = [](const QString &path) {
+        struct stat status{};
+        EXPECT_EQ(::stat(QFile::encodeName(path).constData(), &status), 0) << path.toStdString();
+        return int(status.st_mode & 0777);
+    };
+    EXPECT_EQ(mode(folder.filePath(QStringLiteral("home"))), 0700);
+    EXPECT_EQ(mode(root), 0700);
+    for (const char *name : {"GroupsUsers.mdb", "1.mdb"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(mode(QDir(root).filePath(QLatin1String(name))), 0600);
+    }
 }

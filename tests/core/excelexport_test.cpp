@@ -4,6 +4,7 @@
 #include "tests/support/officeconversion.h"
 #include "tests/support/testdatabase.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -43,8 +44,10 @@ protected:
 TEST_F(ExcelExportTest, WritesTheWorkbookAndSaysSo)
 {
     ASSERT_TRUE(Core::exportDataSetToExcel(m_list, m_folder.path(), QStringLiteral("قائمة")));
-    EXPECT_EQ(m_messages.shownTexts(),
-              QStringList({m_folder.path(), QStringLiteral("تم عملية التصدير")}));
+    // What was saved where, in words: one message, after the save.
+    EXPECT_EQ(m_messages.shownTexts(), QStringList({Core::exportDoneMessage(m_workbook)}));
+    EXPECT_TRUE(m_messages.lastText().startsWith(QStringLiteral("تم عملية التصدير\n")));
+    EXPECT_TRUE(m_messages.lastText().endsWith(QDir::toNativeSeparators(m_workbook)));
     ASSERT_TRUE(QFile::exists(m_workbook));
     EXPECT_TRUE(m_list.eof());
     if (QStandardPaths::findExecutable(QStringLiteral("unzip")).isEmpty())
@@ -66,8 +69,8 @@ TEST_F(ExcelExportTest, AsksBeforeReplacingAnOldWorkbook)
 
     m_messages.queueAnswer(MessageService::Answer::No);
     EXPECT_FALSE(Core::exportDataSetToExcel(m_list, m_folder.path(), QStringLiteral("قائمة")));
-    ASSERT_EQ(m_messages.shown().size(), 2);
-    const MessageService::Message &question = m_messages.shown().at(1);
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    const MessageService::Message &question = m_messages.shown().at(0);
     EXPECT_EQ(question.title, QStringLiteral("الملف موجود"));
     EXPECT_EQ(question.text, QStringLiteral("هل ترغب في حذف القديم"));
     EXPECT_EQ(question.buttons, MessageService::Buttons::YesNo);
@@ -77,7 +80,7 @@ TEST_F(ExcelExportTest, AsksBeforeReplacingAnOldWorkbook)
     m_messages.clear();
     m_messages.queueAnswer(MessageService::Answer::Yes);
     EXPECT_TRUE(Core::exportDataSetToExcel(m_list, m_folder.path(), QStringLiteral("قائمة")));
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("تم عملية التصدير"));
+    EXPECT_EQ(m_messages.lastText(), Core::exportDoneMessage(m_workbook));
     EXPECT_NE(QFileInfo(m_workbook).size(), firstSize);
 }
 
@@ -88,7 +91,7 @@ TEST_F(ExcelExportTest, EmptyNameAndUnwritableFolder)
     m_messages.clear();
     EXPECT_FALSE(Core::exportDataSetToExcel(m_list, pathOf(QStringLiteral("no/such/folder")),
                                             QStringLiteral("x")));
-    EXPECT_NE(m_messages.lastText(), QStringLiteral("تم عملية التصدير"));
+    EXPECT_FALSE(m_messages.lastText().startsWith(QStringLiteral("تم عملية التصدير")));
 }
 
 // A real spreadsheet program reads the workbook back, where one is installed.

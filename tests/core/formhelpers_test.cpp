@@ -75,11 +75,12 @@ TEST_F(FormHelpersTest, NumberFieldsKeepOnlyTheKeysOfTheirKind)
         {NumberInput::SignedDecimal, "12", 0, "-", "-12"},
         {NumberInput::SignedDecimal, "-12", 0, "5-", "-12"},
         {NumberInput::SignedDecimal, "7", -1, "-3", "-3"},
-        // An Arabic keyboard: its digits, its separator and a comma mark the same number.
+        // An Arabic keyboard: its digits and its decimal mark. Commas stay as typed, to be read
+        // when the box is left (grouping thousands, or refused there with a message).
         {NumberInput::Whole, "", 0, "١٢ع٣٫", "123"},
-        {NumberInput::Decimal, "", 0, "12,5,3", "12.53"},
+        {NumberInput::Decimal, "", 0, "1,200.5", "1,200.5"},
         {NumberInput::Decimal, "", 0, "۱۲٫۵", "12.5"},
-        {NumberInput::SignedDecimal, "", 0, "-٥٠،٧", "-50.7"},
+        {NumberInput::SignedDecimal, "", 0, "-٥٠،٧", "-50\u060C7"},
     };
     QWidget window;
     auto *edit = new QLineEdit(&window);
@@ -95,7 +96,7 @@ TEST_F(FormHelpersTest, NumberFieldsKeepOnlyTheKeysOfTheirKind)
         else
             edit->setCursorPosition(c.cursor);
         TestSupport::typeText(edit, s(c.typed));
-        EXPECT_EQ(edit->text(), QString::fromLatin1(c.after));
+        EXPECT_EQ(edit->text(), s(c.after));
     }
 
     // Backspace and Enter pass every filter; grid cells take the same filters.

@@ -308,6 +308,10 @@ TEST_F(LineRulesTest, APostedLineStoresItsPricesAndTotalsInEveryCurrency)
     };
     const Case cases[] = {
         {"percent discount", 1, 1, 1, 0, 0, false, Plain, 10, 5, 3, 9.5, 28.5, 9.5, 28.5, {}},
+        // The price after a discount kept as it shows in the price decimals, so that the
+        // printed line reads 40 x 0.34 = 13.60 (not 0.342).
+        {"discounted price in the price decimals", 1, 1, 1, 0, 0, false, Plain, 0.38, 10, 40,
+         0.34, 13.6, 0.34, 13.6, {}},
         {"customs percent added, total without it", 130, 1, 1, 0, 0, false, Plain, 10, 5, 3,
          10.5, 30, 10.5, 30, {}},
         {"prices include VAT, the type takes none from the total", 1, 1, 1, 16, 1, false, Plain,

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QPrinter>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -185,6 +186,40 @@ TEST_F(RecordPicturesTest, WindowRoutinesRefuseWithAMessage)
     EXPECT_EQ(messages.shownTexts(), QStringList{s("لا يمكن تحميل هذه الصورة")});
     LoadImageFile(&bare, pictures, Kind::Item, 1);
     ToggleImageStretch(&bare);
+}
+
+// A photograph whose header claims 65,500 by 65,500 pixels (12 GB decoded) is refused when it
+// is chosen, with the reason, and not stored; one put in the folder by other means shows the
+// reason in the picture's place. Nothing is decoded either way.
+TEST_F(RecordPicturesTest, APictureTooLargeToShowIsRefusedWithTheReason)
+{
+    QWidget window;
+    auto *image1 = new QLabel(&window);
+    image1->setObjectName(QStringLiteral("image1"));
+    const QString chosen = picture(QStringLiteral("huge.jpg"), 6);
+    {
+        QFile file(chosen);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        const qsizetype frame = bytes.indexOf(QByteArrayLiteral("\xff\xc0"));
+        ASSERT_GT(frame, 0);
+        for (const int at : {5, 7})
+            qToBigEndian(quint16(65500), bytes.data() + frame + at);
+        file.seek(0);
+        file.write(bytes);
+    }
+    const QString tooLarge = s("الصورة كبيرة جداً: 65500 × 65500 نقطة");
+
+    EXPECT_FALSE(StoreImageFile(&window, pictures, Kind::Employee, 12, chosen));
+    ASSERT_EQ(messages.shownTexts().size(), 1);
+    EXPECT_TRUE(messages.lastText().startsWith(tooLarge)) << messages.lastText().toStdString();
+    EXPECT_FALSE(pictures.find(Kind::Employee, 12).has_value());
+
+    QDir().mkpath(pictures.folder(Kind::Employee));
+    ASSERT_TRUE(QFile::copy(chosen, pictures.filePath(Kind::Employee, 12, QStringLiteral(".jpg"))));
+    LoadImageFile(&window, pictures, Kind::Employee, 12);
+    EXPECT_TRUE(image1->pixmap().isNull());
+    EXPECT_TRUE(image1->text().startsWith(tooLarge)) << image1->text().toStdString();
 }
 
 TEST(PrintersTest, AJobChoosesItsPrinterByName)

@@ -1,3 +1,4 @@
+#include "core/companyopening.h"
 #include "core/startup.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
@@ -9,6 +10,8 @@
 #include "tests/support/testdatabase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
@@ -108,13 +111,20 @@ TEST_F(StartUpTest, AnEscPressedForTheSplashAsItEndsDoesNotEndTheProgram)
     EXPECT_FALSE(startUp.splash()->isVisible());
 
     // Typed at once, the user number reaches the login window; an Esc too soon after the
-    // swap to be meant for it is still the splash's, a later one is the login window's exit.
+    // swap to be meant for it (at once, or half a second later, before the person has seen
+    // the new window) is still the splash's, a later one is the login window's exit.
     Tpasswf &login = *startUp.mainLoginWindow();
+    QElapsedTimer sinceSwap;
+    sinceSwap.start();
     QTest::keyClicks(login.Edit1, s("1"));
     QTest::keyClick(login.Edit1, Qt::Key_Escape);
     EXPECT_EQ(login.Edit1->text(), s("1"));
     EXPECT_EQ(quits, 0);
-    QTest::qWait(TFSplash::EscGraceMilliseconds + 50);
+    QTest::qWait(500);
+    QTest::keyClick(login.Edit1, Qt::Key_Escape);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(login.isVisible());
+    QTest::qWait(int(TFSplash::EscGraceMilliseconds - sinceSwap.elapsed()) + 50);
     QTest::keyClick(login.Edit1, Qt::Key_Escape);
     EXPECT_EQ(quits, 1);
 }
@@ -131,6 +141,41 @@ TEST_F(StartUpTest, AUsersDatabaseThatCannotBeOpenedEndsTheStart)
     EXPECT_FALSE(startUp.run());
     EXPECT_EQ(m_messages.shown().size(), 1);
     EXPECT_EQ(startUp.creationOrder(), QStringList({s("Tpasswf")}));
+}
+
+// A data folder whose companies lost their users database (deleted, or never copied back): the
+// start refuses, saying what is missing and how to bring it back, and makes nothing; a new users
+// database would hand every company to whoever knows the first administrator's password.
+TEST_F(StartUpTest, AUsersDatabaseMissingBesideCompaniesStopsTheStartAndIsNotMadeAgain)
+{
+    const QString root = pathOf(s("DafatirDB"));
+    ASSERT_TRUE(Core::prepareFirstRun(root, Core::FirstCompany::Empty));
+    const QString users = QDir(root).filePath(s("GroupsUsers.mdb"));
+    ASSERT_TRUE(QFile::remove(users));
+    const auto contents = [&root] {
+        QStringList files;
+        QDirIterator walk(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                          QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            files << path + QLatin1Char(' ') + QString::number(QFileInfo(path).size());
+        }
+        files.sort();
+        return files;
+    };
+    const QStringList before = contents();
+    Platform::Paths::setDataRoot(root);
+    Core::StartUp startUp;
+    EXPECT_FALSE(startUp.run());
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    const QString text = m_messages.lastText();
+    EXPECT_TRUE(text.startsWith(s("ملف المستخدمين غير موجود:\n") + QDir::toNativeSeparators(users)))
+        << text.toStdString();
+    EXPECT_TRUE(text.contains(s("أرجع الملف GroupsUsers.mdb إلى مجلد البيانات من آخر نسخة "
+                                "احتياطية له")));
+    EXPECT_EQ(startUp.creationOrder(), QStringList({s("Tpasswf")}));
+    EXPECT_FALSE(QFileInfo::exists(users));
+    EXPECT_EQ(contents(), before);
 }
 
 TEST_F(StartUpTest, EscEndsTheSplashWaitAtOnceAndOtherKeysDoNot)

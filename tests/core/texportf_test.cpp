@@ -1,6 +1,8 @@
 #include "core/texportf.h"
 
+#include "core/excelexport.h"
 #include "platform/dataset.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/testdatabase.h"
 
 #include <QApplication>
@@ -22,6 +24,16 @@ protected:
                             "INSERT INTO Items VALUES (1, 'سكر'), (2, 'أرز');"));
         m_items.setSql(QStringLiteral("SELECT Num AS \"رقم الصنف\", Name FROM Items"));
         m_items.open();
+    }
+
+    // Shows `window` on the items, active, in the test's folder.
+    void showOnItems(TExportF &window)
+    {
+        window.ExportDataSet = &m_items;
+        window.show();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.setCurrentFolder(m_folder.path());
     }
 
     Platform::Dataset m_items{m_connection.get()};
@@ -50,7 +62,8 @@ TEST_F(ExportWindowTest, ExportsToTheChosenFolderUnderTheTypedName)
 
     window.BExport->click();
     EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("الأصناف.xlsx"))));
-    EXPECT_EQ(m_messages.lastText(), QStringLiteral("تم عملية التصدير"));
+    EXPECT_EQ(m_messages.lastText(),
+              Core::exportDoneMessage(pathOf(QStringLiteral("الأصناف.xlsx"))));
 }
 
 // The window is used with the keyboard alone: Enter leaves the name as Tab does (on to close
@@ -61,11 +74,7 @@ TEST_F(ExportWindowTest, EnterLeavesTheNameAndPressesTheButtonItReaches)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         TExportF window;
-        window.ExportDataSet = &m_items;
-        window.show();
-        window.activateWindow();
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        window.setCurrentFolder(m_folder.path());
+        showOnItems(window);
         m_messages.clear();
         window.Edit1->setFocus();
         window.Edit1->setText(QString::fromUtf8(c.name));
@@ -76,9 +85,33 @@ TEST_F(ExportWindowTest, EnterLeavesTheNameAndPressesTheButtonItReaches)
         EXPECT_EQ(window.isVisible(), c.exported);
         EXPECT_EQ(QFile::exists(pathOf(QStringLiteral("الأصناف.xlsx"))), c.exported);
         if (c.exported) {
-            EXPECT_EQ(m_messages.lastText(), QStringLiteral("تم عملية التصدير"));
+            EXPECT_EQ(m_messages.lastText(),
+                      Core::exportDoneMessage(pathOf(QStringLiteral("الأصناف.xlsx"))));
         }
     }
+}
+
+// Its buttons say what they do, and the name typed is enough to export: the first key of the
+// name enables the export button, before the box is left.
+TEST_F(ExportWindowTest, ButtonsHaveCaptionsAndANameTypedEnablesExport)
+{
+    TExportF window;
+    showOnItems(window);
+    for (QToolButton *button : {window.BExport, window.BClose}) {
+        EXPECT_FALSE(button->text().isEmpty());
+        EXPECT_NE(button->toolButtonStyle(), Qt::ToolButtonIconOnly);
+    }
+    window.Edit1->setFocus();
+    EXPECT_FALSE(window.BExport->isEnabled());
+    TestSupport::typeKeys(QStringLiteral("a"));
+    EXPECT_TRUE(window.BExport->isEnabled());
+    EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window.Edit1));
+    TestSupport::typeKeys(QStringLiteral("b"));
+    m_messages.clear();
+    window.BExport->click();
+    EXPECT_TRUE(QFile::exists(pathOf(QStringLiteral("ab.xlsx"))));
+    EXPECT_EQ(m_messages.shownTexts(),
+              QStringList({Core::exportDoneMessage(pathOf(QStringLiteral("ab.xlsx")))}));
 }
 
 } // namespace

@@ -254,6 +254,47 @@ TEST_F(PreviewTest, PreviewingNeverCountsAsPrinting)
     EXPECT_EQ(m_printed, 1);
 }
 
+// A page that cannot be read back while it is drawn (an item of a kind the pages do not know)
+// stays blank and the error is told once, after the paint; the window goes on and the next page
+// shows. A damaged saved report is refused when opened.
+TEST_F(PreviewTest, APageThatCannotBeDrawnIsToldAndTheWindowGoesOn)
+{
+    Platform::PreparedReport report;
+    Platform::ReportPage page;
+    page.size = QSizeF(400, 560);
+    Platform::ReportItem text;
+    text.rect = QRectF(20, 20, 200, 20);
+    text.text = QStringLiteral("سطر");
+    text.kind = Platform::ReportItemKind(256 + int(Platform::ReportItemKind::RichText));
+    page.items.push_back(text);
+    report.addPage(page);
+    page.items.front().kind = Platform::ReportItemKind::Text;
+    report.addPage(page);
+    m_preview.setPreparedReport(std::move(report));
+    m_preview.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_preview));
+    m_preview.grab();
+    m_preview.grab();   // painted again: told once
+    QApplication::processEvents();
+    ASSERT_EQ(m_messages.shownTexts().size(), 1);
+    EXPECT_TRUE(m_messages.lastText().startsWith(QStringLiteral("تعذر عرض الصفحة 1 من التقرير")))
+        << m_messages.lastText().toStdString();
+    EXPECT_TRUE(m_preview.isVisible());
+    typePage(QStringLiteral("2"));
+    m_preview.grab();
+    QApplication::processEvents();
+    EXPECT_EQ(m_messages.shownTexts().size(), 1);
+    EXPECT_EQ(pageBox(), QStringLiteral("2"));
+
+    const QString damaged = pathOf(QStringLiteral("damaged.drp"));
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("DAFATIR-PREPARED-REPORT but nothing after");
+    file.close();
+    EXPECT_FALSE(m_preview.openFrom(damaged));
+    EXPECT_EQ(m_preview.LPageCount->text(), QStringLiteral("2"));
+}
+
 TEST_F(PreviewTest, OpensASavedReport)
 {
     ASSERT_TRUE(m_preview.prepareReport(m_report));

@@ -10,10 +10,13 @@
 #include "platform/displayformat.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
+#include "platform/report/reportpainter.h"
 #include "platform/report/reportprinter.h"
 
 #include <QDir>
+#include <QGlyphRun>
 #include <QStandardPaths>
+#include <QTextLayout>
 #include <QThread>
 
 #include <vector>
@@ -242,6 +245,45 @@ TEST_F(BillReportTest, EveryLayoutReadsLikeTheWindowWithNoRuleThroughItsText)
             Platform::ReportExporter::toImages(prepared,
                                                QDir(folder).filePath(s(name) + s(".png")), "PNG");
     }
+}
+
+// The account's balance printed under a bill reads as the windows show it: grouped in the
+// company's decimals, a negative one with its minus in front of its digits inside the Arabic
+// line (not "2561.28-").
+TEST_F(BillReportTest, ANegativeBalancePrintsWithItsMinusInFront)
+{
+    const qint64 bill = saveBill(1);
+    db().execute(s("UPDATE Facmast SET MS_LBAL = -2561.28 WHERE MS_NUM = :a"),
+                 {{s("a"), Customer}});
+    db().execute(s("UPDATE Counters SET ShowBalPrint = 1 WHERE Counter_No = 1"));
+    if (dm->Counters.isActive())
+        dm->Counters.requery();
+    dm->fbills.requery();
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), bill));
+    dm->fborder.open();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    Platform::Report report = Documents::billReport();
+    report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+    const Platform::ReportPage page = report.prepare().page(0);
+    const Platform::ReportItem *balance = nullptr;
+    for (const Platform::ReportItem &item : page.items)
+        if (item.plainText().startsWith(s("علما بأن رصيدكم لدينا")))
+            balance = &item;
+    ASSERT_TRUE(balance);
+    EXPECT_EQ(balance->plainText(), s("علما بأن رصيدكم لدينا -2,561.28"));
+    // Drawn: the minus left of the digits.
+    QPointF origin;
+    const std::unique_ptr<QTextLayout> layout =
+        Platform::ReportPainter::textLayout(*balance, origin);
+    const auto drawnAt = [&layout](qsizetype character) {
+        const QList<QGlyphRun> runs = layout->glyphRuns(int(character), 1);
+        return runs.isEmpty() ? -1.0 : runs.front().boundingRect().left();
+    };
+    const qsizetype minus = balance->text.indexOf(QLatin1Char('-'));
+    ASSERT_GE(minus, 0);
+    EXPECT_LT(drawnAt(minus), drawnAt(minus + 1));
+    EXPECT_LT(drawnAt(minus + 1), drawnAt(balance->text.lastIndexOf(QLatin1Char('8'))));
 }
 
 // The restaurant's bill as printed: each caption of its totals (total, discount, after discount,

@@ -37,9 +37,10 @@ void expectLocal(const Amounts &expected, const BillTotals &t)
 
 } // namespace
 
-// The worked figures of the totals: each amount rounded on its own, the sums made of the
-// rounded parts, the local copies at the rate.
-TEST(BillTotalsTest, ComputesEachAmountRoundedAndAddsThemUp)
+// The worked figures of the totals: each amount worked out in full from the one before it and
+// rounded only where it is kept, the sums made of the rounded parts, the local copies at the
+// rate.
+TEST(BillTotalsTest, ComputesEachAmountInFullAndRoundsWhatIsKept)
 {
     struct Case
     {
@@ -74,6 +75,17 @@ TEST(BillTotalsTest, ComputesEachAmountRoundedAndAddsThemUp)
     }
     cases.push_back({"service 10%", input(200, 0, 10, 16), {200, 0, 200, 20, 35.2, 255.2},
                      {200, 0, 200, 20, 35.2, 255.2}});
+    // The discount of 5.625 rounded only as the net keeps it: net 50.625 -> 50.62, VAT on
+    // 50.625 is 8.10, and the bill pays 58.72 (not 5.62 off, a net of 50.63 and 58.73).
+    cases.push_back({"10% of 56.25", input(56.25, 10, 0, 16), {56.25, 5.63, 50.62, 0, 8.10, 58.72},
+                     {56.25, 5.63, 50.62, 0, 8.10, 58.72}});
+    {
+        BillTotalsInput in = input(56.25, 10, 0, 16);
+        in.foreign = true;
+        in.rate = 3.5;
+        cases.push_back({"10% of 56.25 at 3.5", in, {56.25, 5.63, 50.62, 0, 8.10, 58.72},
+                         {196.87, 19.68, 177.19, 0, 28.35, 205.54}});
+    }
     {
         BillTotalsInput in = input(26.99, 7.5, 0, 16);
         in.decimals = in.localDecimals = 3;
@@ -187,6 +199,8 @@ TEST_F(BillTotalsSaveTest, SavesEachCaseWithBalancedEntry)
          {100, 10, 90, 0, 14.40, 104.40}, 100, 14.40, 104.40},
         {"foreign", {{1, 31.19}}, 2, 0, 0, 16, false, 3.75,
          {31.19, 0, 31.19, 0, 4.99, 36.18}, 116.96, 18.71, 135.67},
+        {"10% of 56.25", {{2.25, 25}}, 2, 10, 0, 16, false, 0,
+         {56.25, 5.63, 50.62, 0, 8.10, 58.72}, 56.25, 8.10, 58.72},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

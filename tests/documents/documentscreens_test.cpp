@@ -482,3 +482,37 @@ TEST_F(DocumentScreensTest, TheEarlierLinesAndPricesBesideASidePanelShowWhole)
     }
     dm->MinCharge = minCharge;
 }
+
+// The point of sale and the restaurant with every right an administrator has (renumbering,
+// prices, purchase prices) and every option that shows more (the barcode and notes columns,
+// the bonus, the service, the minimum charge, the cash payment, the salesman and serial pages),
+// a document started: the window still fits the screen with its lines' rows.
+TEST_F(DocumentScreensTest, TheSaleWindowsFitWithEveryRightAndOption)
+{
+    dm->IsAdmin = true;
+    dm->CanRenumber = true;
+    dm->CanEditPrices = true;
+    dm->PurchaseAllRight = true;
+    dm->ShowBonus = true;
+    dm->UseServicePC = true;
+    dm->MinCharge = true;
+    for (ScreenCase c : ScreenCases) {
+        const std::string name = c.name;
+        if (name != "pos" && name != "restaurant" && name != "restaurant_order")
+            continue;
+        SCOPED_TRACE(c.name);
+        c.allPages = true;
+        db().execute(s("UPDATE Counters SET ShowOrgnNo = 1, ShowOrdrNotes = 1 "
+                       "WHERE Counter_No = :t"),
+                     {{s("t"), c.type}});
+        withWindow(c, [&](QWidget &window) {
+            settle();
+            auto *add = window.findChild<QAbstractButton *>(s("BNew"));
+            ASSERT_NE(add, nullptr);
+            add->click();
+            settle();
+            TestSupport::expectWindowFits(window, c.grid);
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}

@@ -10,6 +10,7 @@
 #include "documents/tsalebilf.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
@@ -380,6 +381,26 @@ TEST_F(DocumentWindowsTest, DeclarationIsEnteredWithItsCostAndPosted)
         EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
         expectLines(current(), {{Supplier, 2, 406}, {Vat, 1, 56}, {Purchases, 1, 350}});
         EXPECT_TRUE(window.BSand->isEnabled());
+        // The local prices and the costs show in the prices' decimals, the local totals in the
+        // amounts', as the foreign price and total beside them.
+        const struct
+        {
+            const char *field;
+            int decimals;
+        } figures[] = {{"Or_prc11", dm->PriceDecimals},
+                       {"Or_total2", dm->LocalDecimals},
+                       {"Or_qnt3", dm->PriceDecimals}};
+        for (int row = 0; row < lines.recordCount(); ++row)
+            for (const auto &figure : figures) {
+                SCOPED_TRACE(figure.field);
+                const double stored = lines.valueAt(row, lines.field(s(figure.field)).index())
+                                          .toDouble();
+                const QModelIndex cell = window.WwDbGrid1->model()->index(
+                    row, window.WwDbGrid1->columnOfField(s(figure.field)));
+                EXPECT_EQ(cell.data().toString(),
+                          QString::number(stored, 'f', std::clamp(figure.decimals, 2, 5)));
+            }
+        EXPECT_EQ(TestSupport::cellsCutShort(*window.WwDbGrid1).join(s(", ")).toStdString(), "");
     });
     // Each line's cost: its price with customs and its share of the 40 by local total.
     Platform::Statement costs(db(), s("SELECT Or_qnt3 FROM Fborder ORDER BY Or_SerNo"));

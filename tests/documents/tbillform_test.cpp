@@ -1,6 +1,7 @@
 #include "documents/documentwindows.h"
 #include "documents/tbillform.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
@@ -12,6 +13,7 @@
 #include "documents/billprint.h"
 #include "core/searchwindows.h"
 #include "platform/keyboard.h"
+#include "platform/widgetmessageservice.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -26,6 +28,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
 #include <QStackedWidget>
@@ -811,6 +814,45 @@ TEST_F(TbillformTest, EnterTakesTheFirstLineFromTheItemToTheQuantityAndThePrice)
     }
 }
 
+// A price is typed as the grid shows prices, grouped by thousands, and is kept in the
+// company's price decimals: a third decimal at two is refused where it is typed, with the
+// number boxes' message, the line keeping the price it had.
+TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 10"));
+    const struct
+    {
+        const char *price;
+        double kept;
+        const char *message;
+    } cases[] = {
+        {"1,200", 1200, nullptr},
+        {"١٬٢٠٠", 1200, nullptr},
+        {"0.375", 0.5, "عدد المنازل العشرية في هذا الحقل 2 على الأكثر: 0.375"},
+        {"12,5", 0.5, "الفاصلة تفصل آلاف الرقم فقط"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.price);
+        m_messages.clear();
+        withWindow(0, [&](Tbillform &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            queueKeys(customerKeys() + s("\r\r10\r\r40\r") + s(c.price) + s("\r"));
+            settle();
+            Platform::Dataset &line = dm->fborder;
+            ASSERT_EQ(line.recordCount(), 1);
+            EXPECT_DOUBLE_EQ(line.field(s("Or_prc")).asFloat(), c.kept);
+            EXPECT_DOUBLE_EQ(line.field(s("Or_qnt")).asFloat(), 40);
+            if (c.message) {
+                EXPECT_TRUE(messagesShown().startsWith(s(c.message)))
+                    << messagesShown().toStdString();
+            } else {
+                EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+            }
+        });
+    }
+}
+
 // Leaving the name by Enter or Tab goes to the lines, on the item of the line.
 TEST_F(TbillformTest, LeavingTheNameByTheKeyboardGoesToTheLines)
 {
@@ -1158,7 +1200,7 @@ TEST_F(TbillformTest, ThePrintedBillReadsLikeTheWindow)
         QStringList texts;
         for (const TestSupport::ShownText &text : shown)
             texts << text.text;
-        EXPECT_EQ(texts.mid(0, 3), (QStringList{s("12"), s("450.00"), s("5400.00")}))
+        EXPECT_EQ(texts.mid(0, 3), (QStringList{s("12"), s("450.00"), s("5,400.00")}))
             << texts.join(s(" | ")).toStdString();
         EXPECT_EQ(texts.at(3),
                   window.wwDBDateTimePicker1->dateValue().toString(s("dd/MM/yyyy")));
@@ -1204,4 +1246,167 @@ TEST_F(TbillformTest, EnterOnTheLastColumnOpensTheNextLine)
         });
         m_messages.clear();
     }
+}
+
+// Esc in the lines leaves them for the totals, by keys alone: the empty new line goes, the
+// lines typed stay, the keyboard is on the gross amount, and Tab reaches the discount and the
+// VAT, which the totals take in before F8 saves. Esc there never closes the window; a cell being
+// typed is written first.
+TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    const struct
+    {
+        const char *name;
+        const char *lineKeys;   // after the account and the two Enters that reach the lines
+    } cases[] = {
+        {"from the empty new line", "10\r\r3\r\r\r\r\r"},
+        {"from the item being typed", "10"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        withWindow(0, [&](Tbillform &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            queueKeys(customerKeys() + s("\r\r") + s(c.lineKeys));
+            settle();
+            ASSERT_TRUE(typingInLines(window));
+            TestSupport::pressKey(Qt::Key_Escape);
+            ASSERT_TRUE(window.isVisible());
+            EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
+            Platform::Dataset &lines = dm->fborder;
+            ASSERT_EQ(lines.recordCount(), 1) << messagesShown().toStdString();
+            EXPECT_EQ(lines.field(s("Or_InvNum")).asFloat(), 10);
+            const double gross = lines.field(s("Or_total")).asFloat();
+            EXPECT_GT(gross, 0);
+            EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), gross);
+
+            ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.DbeRpc))
+                << TestSupport::focusName();
+            TestSupport::typeKeys(s("10"));
+            ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.DbeVpc))
+                << TestSupport::focusName();
+            TestSupport::typeKeys(s("16\t"));
+            Platform::Dataset &bill = dm->fbills;
+            EXPECT_DOUBLE_EQ(bill.field(s("Bl_redpc")).asFloat(), 10);
+            EXPECT_DOUBLE_EQ(bill.field(s("Bl_vatpc")).asFloat(), 16);
+            EXPECT_NEAR(bill.field(s("Bl_pay")).asFloat(), gross * 0.9 * 1.16, 0.01);
+            TestSupport::pressKey(Qt::Key_F8);
+            EXPECT_EQ(count("Fbills"), 1) << messagesShown().toStdString();
+            EXPECT_NEAR(db().scalar(s("SELECT Bl_vatpc FROM Fbills")).toDouble(), 16, 1e-9);
+        });
+        db().execute(s("DELETE FROM Fborder"));
+        db().execute(s("DELETE FROM Fbills"));
+        m_messages.clear();
+    }
+}
+
+// After F7 the keys go from the account into the lines, and out of them again: Ctrl+Tab leaves
+// the lines for the next control, and Esc for the totals; Ctrl+PageDown shows the next page
+// beside the totals.
+TEST_F(TbillformTest, AfterEditTheKeysLeaveTheLinesAgain)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r3\r"));
+        settle();
+        TestSupport::pressKey(Qt::Key_F8);
+        ASSERT_EQ(count("Fbills"), 1) << messagesShown().toStdString();
+        for (const Qt::Key leave : {Qt::Key_Tab, Qt::Key_Escape}) {
+            SCOPED_TRACE(leave == Qt::Key_Tab ? "Ctrl+Tab" : "Esc");
+            TestSupport::pressKey(Qt::Key_F7);
+            ASSERT_EQ(QApplication::focusWidget(), window.DbeAcNum) << TestSupport::focusName();
+            ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.WwDbGrid1, 10))
+                << TestSupport::focusName();
+            TestSupport::pressKey(leave, leave == Qt::Key_Tab ? Qt::ControlModifier
+                                                              : Qt::NoModifier);
+            EXPECT_FALSE(typingInLines(window)) << TestSupport::focusName();
+            EXPECT_TRUE(window.isVisible());
+            if (leave == Qt::Key_Escape) {
+                EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal);
+            }
+            const int page = window.PageControl2->currentIndex();
+            TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+            EXPECT_NE(window.PageControl2->currentIndex(), page);
+            TestSupport::pressKey(Qt::Key_F8);
+            EXPECT_EQ(dm->fborder.recordCount(), 1);
+        }
+    });
+}
+
+// Esc on a cell whose rule warns and lets the person go on (a sale price under the purchase
+// price), the warning in its real box closed by Enter: the keyboard still ends on the gross
+// amount, not back in the lines.
+TEST_F(TbillformTest, EscPastAWarningStillGoesToTheTotals)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5, M_lprpr = 20 WHERE M_NUM = 10"));
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r3\r"));
+        settle();
+        ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_prc"));
+        Platform::WidgetMessageService boxes;
+        Platform::MessageServiceScope realBoxes(&boxes);
+        QStringList shown;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&shown] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        closer.start(10);
+        // The price typed again, as the person does, then Esc.
+        TestSupport::typeKeys(s("12.5"));
+        TestSupport::pressKey(Qt::Key_Escape);
+        for (int i = 0; i < 20; ++i)
+            QTest::qWait(5);
+        closer.stop();
+        EXPECT_EQ(shown, QStringList({s("سعر البيع أقل من سعر الشراء")}));
+        EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
+    });
+}
+
+// Tab on the empty new line opens the item search; the search left by Esc gives the keyboard
+// back to the line it came from, not to a box of the header.
+TEST_F(TbillformTest, TheItemSearchLeftByEscReturnsToTheLine)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
+    int searches = 0;
+    Core::SearchWindows::setItemSearch([&searches] {
+        ++searches;
+        QDialog search;
+        new QLineEdit(&search);
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, &search, [&search, &watch] {
+            if (QGuiApplication::focusWindow() != search.windowHandle())
+                return;
+            watch.stop();
+            TestSupport::queueKey(Qt::Key_Escape);
+        });
+        watch.start(5);
+        search.exec();
+    });
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r3\r\r\r\r\r"));
+        settle();
+        ASSERT_TRUE(typingInLines(window)) << TestSupport::focusName();
+        const int row = window.WwDbGrid1->currentIndex().row();
+        TestSupport::pressKey(Qt::Key_Tab);
+        settle();
+        EXPECT_EQ(searches, 1);
+        EXPECT_EQ(QApplication::activeWindow(), &window);
+        EXPECT_TRUE(typingInLines(window)) << TestSupport::focusName();
+        EXPECT_EQ(window.WwDbGrid1->currentIndex().row(), row);
+        // The keys go on in the line: the item typed lands in it.
+        queueKeys(s("10\r"));
+        settle();
+        EXPECT_EQ(dm->fborder.recordCount(), 2) << messagesShown().toStdString();
+    });
+    Core::SearchWindows::setItemSearch({});
 }

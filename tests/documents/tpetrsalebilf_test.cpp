@@ -1,6 +1,7 @@
 #include "documents/documentwindows.h"
 #include "documents/tpetrsalebilf.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QPushButton>
+#include <QScrollBar>
 
 using TestSupport::screenshot;
 using TestSupport::whenModal;
@@ -56,11 +58,14 @@ protected:
     }
 
     // Types `text` into column `field` of the current row of `grid` and presses Enter, as a
-    // user does (the column's exit rule runs); an empty text only presses Enter.
+    // user does (the column's exit rule runs); an empty text only presses Enter. Into a grid
+    // without rows the text starts its first row.
     static void typeCell(Platform::DataGrid *grid, const char *field, const QString &text)
     {
         grid->setFocus();
-        ASSERT_TRUE(grid->setCurrentField(s(field)));
+        if (grid->model()->rowCount() > 0) {
+            ASSERT_TRUE(grid->setCurrentField(s(field)));
+        }
         if (text.isEmpty()) {
             QTest::keyClick(grid, Qt::Key_Return);
             return;
@@ -85,10 +90,13 @@ protected:
         typeCell(window.WwDbGrid1, "Or_Width", QString::number(current));
     }
 
+    // A credit sale typed as the clerk types it: the account typed into the grid starts its
+    // row (Insert a row after those there).
     void typeCredit(TPetrSaleBilF &window, double account, double quantity, double price)
     {
-        if (!dm->BlAcNext.isEditing())
-            dm->BlAcNext.append();
+        window.wwDBGrid2->setFocus();
+        if (window.wwDBGrid2->model()->rowCount() > 0 && !dm->BlAcNext.isEditing())
+            QTest::keyClick(window.wwDBGrid2, Qt::Key_Insert);
         typeCell(window.wwDBGrid2, "Be_Next", QString::number(account, 'f', 0));
         typeCell(window.wwDBGrid2, "InVNum", s("10"));
         typeCell(window.wwDBGrid2, "Be_Amnt2", QString::number(quantity));
@@ -293,8 +301,9 @@ TEST_F(TPetrSaleBilFTest, EscInACellBeingTypedStoresItsLineAndLeavesTheGrid)
             } else {
                 typeLine(window, 1000, 1500);
                 window.WwDbGrid1Exit();
-                dm->BlAcNext.append();
                 grid->setFocus();
+                if (!c.creditRow)
+                    QTest::keyClick(grid, Qt::Key_Insert);   // a row left without account
                 if (c.creditRow) {
                     typeCell(grid, "Be_Next", QString::number(Customer, 'f', 0));
                     typeCell(grid, "InVNum", s("10"));
@@ -324,6 +333,63 @@ TEST_F(TPetrSaleBilFTest, EscInACellBeingTypedStoresItsLineAndLeavesTheGrid)
             EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
         });
     }
+}
+
+// The credit sales are reached and left by the window's keys: Esc leaves the fuel lines for the
+// total, Enter goes on to the credit sales, the account typed there starts their first row, and
+// Esc leaves them for the notes. A click in the empty grid makes no row. Both grids show their
+// columns whole, the lines eight rows and the credit sales four, also at the least size.
+TEST_F(TPetrSaleBilFTest, TheKeysReachTheCreditSalesAndLeaveThem)
+{
+    withWindow([this](TPetrSaleBilF &window) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.BNew->click();
+        ASSERT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+        typeLine(window, 1000, 1500);
+        Platform::DataGrid *credits = window.wwDBGrid2;
+        QTest::mouseClick(credits->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+        TestSupport::settle();
+        EXPECT_TRUE(dm->BlAcNext.isEmpty());
+        EXPECT_EQ(dm->BlAcNext.state(), Platform::DatasetState::Browse);
+
+        // The keys as the window system delivers them, through the window.
+        window.WwDbGrid1->setFocus(Qt::TabFocusReason);
+        TestSupport::queueKey(Qt::Key_Escape);
+        TestSupport::settle();
+        ASSERT_EQ(QApplication::focusWidget(), window.DBEdit2);
+        for (int press = 0; press < 6 && QApplication::focusWidget() != credits; ++press) {
+            TestSupport::queueKeys(s("\r"));
+            TestSupport::settle();
+        }
+        ASSERT_EQ(QApplication::focusWidget(), credits) << messagesShown().toStdString();
+        TestSupport::queueKeys(QString::number(Customer, 'f', 0) + s("\r"));
+        TestSupport::settle();
+        ASSERT_EQ(dm->BlAcNext.recordCount(), 1);
+        EXPECT_EQ(dm->BlAcNext.field(s("Be_Next")).asFloat(), Customer);
+        TestSupport::queueKey(Qt::Key_Escape);
+        TestSupport::settle();
+        EXPECT_EQ(QApplication::focusWidget(), window.DBMemo1);
+        EXPECT_EQ(dm->BlAcNext.state(), Platform::DatasetState::Browse);
+        // The note typed stays in sight in its one-line box.
+        TestSupport::queueKeys(s("وردية المساء"));
+        TestSupport::settle();
+        EXPECT_EQ(window.DBMemo1->toPlainText(), s("وردية المساء"));
+        EXPECT_EQ(window.DBMemo1->verticalScrollBar()->value(), 0);
+        EXPECT_GE(window.DBMemo1->viewport()->height(),
+                  window.DBMemo1->fontMetrics().lineSpacing());
+        EXPECT_EQ(dm->BlAcNext.recordCount(), 1);
+
+        TestSupport::expectWindowFits(window, window.WwDbGrid1);
+        window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+        TestSupport::settle();
+        for (const Platform::DataGrid *grid : {window.WwDbGrid1, credits}) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            EXPECT_EQ(TestSupport::columnsCutShort(*grid).join(s(", ")).toStdString(), "");
+        }
+        EXPECT_GE(TestSupport::visibleRows(*window.WwDbGrid1), TestSupport::LeastGridRows);
+        EXPECT_GE(TestSupport::visibleRows(*credits), 4);
+        screenshot(window, "fuel_credit_sales.png");
+    });
 }
 
 // The total needs the cash box's rate when the cash box is kept in another currency: entering

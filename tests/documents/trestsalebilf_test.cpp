@@ -1,4 +1,5 @@
 #include "documents/documentwindows.h"
+#include "documents/tbilldeliveries.h"
 #include "documents/trestsalebilf.h"
 #include "restaurantfixture.h"
 #include "saletotalswhole.h"
@@ -708,6 +709,34 @@ TEST_F(TRestSaleBilFTest, EnterGoesFromTheHeaderToTheLines)
             m_messages.queueAnswer(Platform::MessageService::Answer::No);
         });
     }
+}
+
+// Leaving the account of a table's bill offers no source documents: the table's open order,
+// a sales dispatch of that account, is pulled by the table alone, once.
+TEST_F(TRestSaleBilFTest, LeavingTheAccountOffersNoSourceDocuments)
+{
+    saveOrder(3, 2, {{7, 2, 7.5}});
+    int offered = 0;
+    QPointer<QTimer> picker = whenModal<TBillDeliveries>([&offered](TBillDeliveries &shown) {
+        ++offered;
+        shown.close();
+    });
+    withWindow(1, [this](TRestSaleBilF &window) {
+        window.BNew->click();
+        clickTable(window, 3, 2);
+        ASSERT_EQ(dm->fborder.recordCount(), 1);
+        window.DbeAcNum->setFocus(Qt::TabFocusReason);
+        window.DbeAcNum->selectAll();
+        TestSupport::typeText(window.DbeAcNum, QString::number(Customer, 'f', 0));
+        QTest::keyClick(window.DbeAcNum, Qt::Key_Tab);
+        TestSupport::settle();
+        EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
+        EXPECT_EQ(dm->fborder.recordCount(), 1);
+        EXPECT_DOUBLE_EQ(dm->fborder.field(s("Or_qnt")).asFloat(), 2);
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    });
+    EXPECT_EQ(offered, 0);
+    delete picker;
 }
 
 // A bill of millions shows its totals whole, in two or three decimals, with the minimum charge

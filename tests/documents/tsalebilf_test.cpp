@@ -2,11 +2,13 @@
 #include "documents/tsalebilf.h"
 #include "pointofsalefixture.h"
 #include "saletotalswhole.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
+#include "core/documentedits.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/devices/fakecodesource.h"
@@ -199,6 +201,40 @@ TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
     expectBooksAgree();
 }
 
+// A sale saves its profit and shows it beside its amounts in two decimals (the milk sells at
+// 100 without VAT and cost 80, the bread has no cost); a return shows no profit. The window
+// still fits the screen.
+TEST_F(TSaleBilFTest, ASaleShowsTheProfitItSaves)
+{
+    for (const int type : {1, 2}) {
+        SCOPED_TRACE(type);
+        withWindow(type, [&](TSaleBilF &window) {
+            auto *profit = window.findChild<QLabel *>(s("DBText11"));
+            auto *caption = window.findChild<QLabel *>(s("LProfit"));
+            ASSERT_NE(profit, nullptr);
+            ASSERT_NE(caption, nullptr);
+            EXPECT_EQ(profit->isVisible(), type == 1);
+            EXPECT_EQ(caption->isVisible(), type == 1);
+            if (type != 1)
+                return;
+            window.BNew->click();
+            settle();
+            scanner.feed(s("6281000000017\r\n"));
+            scanner.feed(s("6281000000024\r\n"));
+            scanner.feed(s("6281000000017\r\n"));
+            settle();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+            ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+            EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_offer")).asFloat(), 40);
+            EXPECT_EQ(profit->text(), s("40.00"));
+            EXPECT_EQ(caption->text(), s("الربح"));
+            EXPECT_TRUE(profit->isVisibleTo(&window));
+            TestSupport::expectWindowFits(window, "WwDbGrid1");
+            screenshot(window, "pos_profit.png");
+        });
+    }
+}
+
 // Without a scanner the window says so under the lines and works as ever: an item picked from
 // its group by double-click, its quantity set by the buttons.
 TEST_F(TSaleBilFTest, WithoutAScannerTheWindowGoesOn)
@@ -379,6 +415,36 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
     }
     dm->LocalDecimals = localDecimals;
     dm->PriceDecimals = priceDecimals;
+}
+
+// A line without its item is no line: leaving its quantity or price by the keys says nothing
+// (no quantity above the stock, no missing quantity), the line goes and the cursor waits on a
+// new line for the next scan, which lands there. Esc in the lines goes to the total.
+TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
+{
+    withWindow(1, [&](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        ASSERT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+        for (const char *field : {"Or_qnt", "Or_prc"}) {
+            SCOPED_TRACE(field);
+            m_messages.clear();
+            ASSERT_TRUE(window.WwDbGrid1->setCurrentField(s(field)));
+            TestSupport::pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+            EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+            EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
+            EXPECT_EQ(Core::DocumentLineCount(), 0);
+        }
+        TestSupport::typeKeys(s("6281000000017\r"));
+        ASSERT_EQ(Core::DocumentLineCount(), 1) << m_messages.lastText().toStdString();
+        EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
+        TestSupport::pressKey(Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_EQ(dm->fborder.recordCount(), 1);
+        EXPECT_GT(dm->fbills.field(s("Bl_total")).asFloat(), 0);
+    });
 }
 
 // The till of the company the first run makes, driven as a newcomer drives it from the README:

@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,6 +17,8 @@
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace HelpWindowTest {
 
@@ -102,6 +105,25 @@ TEST_F(HelpWindowKeys, TheSearchFindsWordsOfTheManual)
     EXPECT_TRUE(help->find(QStringLiteral("الفواتير")));   // the next one, or the first again
     EXPECT_FALSE(help->find(QStringLiteral("كلمةلاتوجدفيالدليل")));
     EXPECT_FALSE(help->find(QStringLiteral("  ")));
+}
+
+// Esc closes the help window from each of its controls: the page, the list of sections and the
+// search box.
+TEST_F(HelpWindowKeys, EscClosesTheHelpWindowFromEachOfItsControls)
+{
+    for (const char *control : {"page", "sections", "search"}) {
+        SCOPED_TRACE(control);
+        QPointer<Help::HelpWindow> help = Help::HelpWindow::showTopic(QString());
+        ASSERT_FALSE(help.isNull());
+        QWidget *focus = control == std::string("page") ? static_cast<QWidget *>(help->page())
+            : control == std::string("sections") ? static_cast<QWidget *>(help->sections())
+                                                 : static_cast<QWidget *>(help->searchBox());
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_Escape);
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(help.isNull() || !help->isVisible());
+    }
 }
 
 TEST_F(HelpWindowKeys, AMissingManualIsNamedAndNoWindowOpens)

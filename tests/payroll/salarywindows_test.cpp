@@ -14,6 +14,7 @@
 #include "core/rateprompt.h"
 #include "core/tfrmpreview.h"
 #include "personnel/personnelwindows.h"
+#include "personnel/twdaw_hol_tran.h"
 #include "personnel/twdawam_mon.h"
 #include "personnel/twmain.h"
 #include "platform/keyboard.h"
@@ -24,6 +25,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "tests/core/businessfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
@@ -565,6 +567,57 @@ TEST_F(SalaryWindows, TheAttendanceGridOpensTheEmployeesMonth)
         salary->click();
     delete timer.data();
     EXPECT_TRUE(shown);
+}
+
+// A day of the month grid typed from 0:00 to 0:00 and answered Yes, its leave type chosen in the
+// absence dialog by keys, is one unpaid leave day: the month's salary deducts it.
+TEST_F(SalaryWindows, AZeroDayOfTheMonthGridMovedToLeaveIsDeductedFromTheSalary)
+{
+    db().execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) "
+                   "VALUES (1, 'بدون راتب', 2)"));
+    TWdawam_mon &grid = showWindow<TWdawam_mon>();
+    TestSupport::typeKeys(s("5\r"));
+    grid.wwDBDateTimePicker1->setDate(QDate(2024, 4, 1));   // as picked in the calendar
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, grid.findButton(s("BitBtn1")), 6))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    Platform::Dataset &month = workers->Qwdawam_mon;
+    ASSERT_EQ(month.recordCount(), 30);
+
+    Platform::DataGrid &days = *grid.DBGrid1;
+    month.setRecNo(3);
+    days.setCurrentIndex(days.model()->index(2, days.columnOfField(s("WD_BGTMH"))));
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    auto dialog = whenModal<Twdaw_hol_tran>([](Twdaw_hol_tran &open) {
+        EXPECT_TRUE(TestSupport::waitForKeyboardIn(&open)) << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Down);     // "بدون راتب"
+        TestSupport::pressKey(Qt::Key_Return);   // on to "تسجيل"
+        TestSupport::pressKey(Qt::Key_Return);
+        if (open.isVisible())
+            open.reject();
+    });
+    TestSupport::typeKeys(s("00:00\r00:00\r"));
+    TestSupport::pressKey(Qt::Key_Down);
+    delete dialog.data();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WHOLDAY WHERE WH_NUM = 5 AND WH_TYPE = 1 "
+                      "AND WH_BGDT = '2024-04-03' AND WH_UPDT = '2024-04-03' AND WH_DAYS = 1")),
+              1);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5")), 29);
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(grid.isVisible());
+
+    workers->TWRATB.open();
+    workers->TWORKER.open();
+    workers->MonthWorkDays = 30;
+    ASSERT_EQ(Payroll::startSalaryRow(*workers, 5, Payroll::SalaryPeriod::ofMonth(2024, 4)),
+              Payroll::RowStart::Started);
+    Payroll::calculateSalaryRow(*workers, Payroll::Calculation::OneEmployee);
+    Payroll::saveSalaryRow(*workers, false);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_NUM = 5 AND WR_DAYS = 29 "
+                      "AND wr_holdaycount = 1 AND WR_UnPHolAm = 100 AND WR_PAYAM = 2900")),
+              1)
+        << db().scalar(s("SELECT WR_DAYS || ' ' || wr_holdaycount || ' ' || WR_UnPHolAm || ' ' "
+                         "|| WR_PAYAM FROM WRATB WHERE WR_NUM = 5")).toString().toStdString();
 }
 
 TEST_F(SalaryWindows, AllEmployeesAskTheRateFirstAndReport)

@@ -15,8 +15,10 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datatimeedit.h"
 #include "tests/core/businessfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -86,19 +88,27 @@ protected:
         return *window;
     }
 
-    // A new day typed as a person does: F6, the date picked, back to the number with Shift+Tab,
-    // the number typed and left with Enter.
+    // The month grid of employee 5 filled for April 2024 from its boxes; false when refused.
+    bool fillApril(TWdawam_mon &window)
+    {
+        window.Edit1->setText(s("5"));
+        if (!window.numberLeft())
+            return false;
+        window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
+        window.firstDayLeft();
+        return window.fill();
+    }
+
+    // A new day typed as a person does: F6, the date picked, Enter on to the number, the number
+    // typed and left with Enter.
     void startDay(Twdawam &window, const QDate &date, const char *number)
     {
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+        TestSupport::pressKey(Qt::Key_F6);
         EXPECT_EQ(QApplication::focusWidget(), window.pdate1);
         window.pdate1->setDate(date);   // as picked in the calendar
-        QTest::keyClick(window.pdate1, Qt::Key_Backtab, Qt::ShiftModifier);
-        QApplication::processEvents();
-        EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2);
-        QTest::keyClicks(window.DBEdit2, s(number));
-        QTest::keyClick(window.DBEdit2, Qt::Key_Return);
-        QApplication::processEvents();
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
+        TestSupport::typeKeys(s(number) + QLatin1Char('\r'));
     }
 
     void addCurrency2()
@@ -237,11 +247,12 @@ TEST_F(AttendanceWindows, TheDaysPriceIsAskedForAForeignCurrencyEmployeeOnceADay
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
     EXPECT_EQ(daysOf(5), 1);
 
-    // A dollar employee's day without a price given: its message, and nothing is saved.
+    // A dollar employee's day without a price given: its message, and the day is dropped.
     startDay(window, date, "6");
     EXPECT_EQ(rates.asked, 1);
     EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل سعر صرف العملة الأجنبية (أكبر من صفر)"));
-    EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2);
+    EXPECT_EQ(workers->TWDAWAM.state(), Platform::DatasetState::Browse);
+    EXPECT_EQ(QApplication::focusWidget(), window.findButton(s("Bnew")));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
     EXPECT_EQ(daysOf(6), 0);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 0);
@@ -267,6 +278,241 @@ TEST_F(AttendanceWindows, TheDaysPriceIsAskedForAForeignCurrencyEmployeeOnceADay
     Core::setRatePrompt(previous);
 }
 
+// The daily window by keys alone: F6 puts the keyboard in the date, Enter goes on to the
+// employee, whose checks take it to the start of the day; Enter then reaches every box a day is
+// typed in, and from the last allowance Save, which Enter presses.
+TEST_F(AttendanceWindows, TheDailyWindowIsWalkedByEnterFromTheDate)
+{
+    Twdawam &window = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TestSupport::pressKey(Qt::Key_F6);
+    ASSERT_EQ(QApplication::focusWidget(), window.pdate1) << TestSupport::focusName();
+    TestSupport::typeKeys(s("02042024\r"));
+    ASSERT_EQ(QApplication::focusWidget(), window.DBEdit2) << TestSupport::focusName();
+    TestSupport::typeKeys(s("5\r"));
+    ASSERT_EQ(QApplication::focusWidget(), window.wwDBDateTimePicker1) << TestSupport::focusName();
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+
+    const QStringList path = TestSupport::focusPath(Qt::Key_Return, 8);
+    EXPECT_EQ(path, QStringList({s("wwDBDateTimePicker2"), s("wwDBDateTimePicker3"),
+                                 s("DBEdit15"), s("DBEdit10"), s("DBCheckBox1"), s("DBEdit24"),
+                                 s("DBEdit23"), s("Bsave")}));
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_DATE = '2024-04-02'")),
+              1);
+    EXPECT_EQ(QApplication::focusWidget(), window.findButton(s("Bnew")));
+
+    // A day without working times: the leave type is reached by Enter too.
+    TestSupport::pressKey(Qt::Key_F6);
+    TestSupport::typeKeys(s("03042024\r5\r"));
+    ASSERT_EQ(QApplication::focusWidget(), window.wwDBDateTimePicker1) << TestSupport::focusName();
+    TestSupport::typeKeys(s("00:00\r00:00\r"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.DBLookupComboBox1, 6))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Down);   // the first leave type
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WHOLDAY WHERE WH_NUM = 5 "
+                      "AND WH_BGDT = '2024-04-03' AND WH_UPDT = '2024-04-03'")),
+              1);
+}
+
+namespace {
+
+// The rate prompt as a window of its own, shown modally over the daily window and left by Esc
+// as a person leaves it: the keyboard and the focus move as with the program's prompt.
+class EscapedRatePrompt : public Core::RatePrompt
+{
+public:
+    int shown = 0;
+    std::optional<double> askRate(int, const QDate &) override
+    {
+        Platform::FormWindow prompt(QApplication::activeWindow());
+        prompt.setWindowTitle(QString::fromUtf8("اسعار العملات"));
+        auto *price = new QLineEdit(&prompt);
+        price->setFocus();
+        QPointer<QTimer> watch = TestSupport::escapeModal<Platform::FormWindow>(&shown);
+        prompt.exec();
+        delete watch.data();
+        return std::nullopt;
+    }
+};
+
+} // namespace
+
+// One Esc leaves the day's rate prompt: the day is dropped, and the prompt does not come back
+// while the keyboard goes on, whichever way the person takes.
+TEST_F(AttendanceWindows, OneEscLeavesTheRatePromptOfADay)
+{
+    addCurrency2();
+    addEmployee(6, "موظف بالدولار");
+    db().execute(s("UPDATE WORKER SET w_curcode = 2, w_salary2 = 600 WHERE W_NUM = 6"));
+    EscapedRatePrompt prompt;
+    Core::RatePrompt *previous = Core::setRatePrompt(&prompt);
+    Twdawam &window = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    struct Way
+    {
+        const char *name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Way ways[] = {{"Enter", Qt::Key_Return, Qt::NoModifier},
+                        {"Tab", Qt::Key_Tab, Qt::NoModifier},
+                        {"Shift+Tab back to the date", Qt::Key_Backtab, Qt::ShiftModifier}};
+    for (const Way &way : ways) {
+        SCOPED_TRACE(way.name);
+        prompt.shown = 0;
+        TestSupport::pressKey(Qt::Key_F6);
+        TestSupport::typeKeys(s("02042024\r"));
+        TestSupport::typeKeys(s("6"));
+        TestSupport::pressKey(way.key, way.modifiers);
+        EXPECT_EQ(prompt.shown, 1);
+        EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل سعر صرف العملة الأجنبية (أكبر من صفر)"));
+        EXPECT_EQ(workers->TWDAWAM.state(), Platform::DatasetState::Browse);
+        EXPECT_EQ(QApplication::focusWidget(), window.findButton(s("Bnew")))
+            << TestSupport::focusName();
+        // The keys that follow reach the window, and ask nothing more.
+        TestSupport::pressKey(Qt::Key_Tab);
+        TestSupport::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(prompt.shown, 1);
+    }
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM")), 0);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 0);
+    Core::setRatePrompt(previous);
+}
+
+// The month grid by keys alone: Enter from the number to the factors and the price (1 for an
+// employee without a foreign currency), on to "موافق", which fills the month and puts the
+// keyboard in the grid; Tab leaves the grid for the buttons, and Esc closes the window from the
+// grid (in a cell being typed the first Esc drops what was typed there).
+TEST_F(AttendanceWindows, TheMonthGridIsWalkedByKeys)
+{
+    TWdawam_mon &window = show<TWdawam_mon>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_EQ(QApplication::focusWidget(), window.Edit1) << TestSupport::focusName();
+    EXPECT_EQ(window.Edit3->text(), s("1"));
+    TestSupport::typeKeys(s("5\r"));
+    ASSERT_EQ(QApplication::focusWidget(), window.wwDBDateTimePicker1) << TestSupport::focusName();
+    EXPECT_EQ(window.Edit2->text(), s("سالم الأحمد"));
+    window.wwDBDateTimePicker1->setDate(QDate(2024, 4, 1));   // as picked in the calendar
+    EXPECT_EQ(TestSupport::focusPath(Qt::Key_Return, 5),
+              QStringList({s("wwDBDateTimePicker2"), s("Edit5"), s("Edit4"), s("Edit3"),
+                           s("BitBtn1")}));
+    EXPECT_EQ(window.wwDBDateTimePicker2->dateValue(), QDate(2024, 4, 30));
+    EXPECT_EQ(window.Edit3->text(), s("1"));
+    TestSupport::pressKey(Qt::Key_Return);
+    ASSERT_EQ(workers->Qwdawam_mon.recordCount(), 30);
+    ASSERT_TRUE(TestSupport::focusIsIn(window.DBGrid1)) << TestSupport::focusName();
+
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_FALSE(TestSupport::focusIsIn(window.DBGrid1)) << TestSupport::focusName();
+    EXPECT_TRUE(qobject_cast<QPushButton *>(QApplication::focusWidget()))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Backtab, Qt::ShiftModifier);
+    ASSERT_TRUE(TestSupport::focusIsIn(window.DBGrid1)) << TestSupport::focusName();
+
+    // A time typed and dropped with Esc; the second Esc closes the window.
+    Platform::DataGrid &grid = *window.DBGrid1;
+    grid.setCurrentIndex(grid.model()->index(1, grid.columnOfField(s("WD_UPTMH"))));
+    TestSupport::typeKeys(s("1"));
+    ASSERT_NE(QApplication::focusWidget(), &grid) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(TestSupport::focusIsIn(window.DBGrid1)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_UPTMH LIKE '%16:00:00'")), 30);
+}
+
+// A day of the month grid typed from 0:00 to 0:00 is offered as leave for that day, whichever
+// key saves it, and Yes records the leave of the type chosen in the absence dialog by keys; the
+// next day stays as it was.
+TEST_F(AttendanceWindows, AZeroDayTypedInTheMonthGridIsOfferedAsLeave)
+{
+    TWdawam_mon &window = show<TWdawam_mon>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(fillApril(window));
+    Platform::Dataset &month = workers->Qwdawam_mon;
+    Platform::DataGrid &grid = *window.DBGrid1;
+    int dialogs = 0;
+    QString dialogDate;
+    window.openAbsenceDialog = [&](TWdawam_mon &shown) {
+        ++dialogs;
+        dialogDate = shown.month().field(s("WD_DATE")).asDate().toString(Qt::ISODate);
+        return false;
+    };
+
+    struct Case
+    {
+        const char *how;
+        int row;
+        QList<Qt::Key> after;   // the keys after the end time is typed and left with Enter
+    };
+    const Case cases[] = {
+        {"Down", 2, {Qt::Key_Down}},
+        {"Enter to the end of the row and on", 5, {}},
+        {"Tab out of the grid", 8, {Qt::Key_Tab}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.how);
+        m_messages.clear();
+        dialogs = 0;
+        grid.setFocus();
+        month.setRecNo(c.row + 1);
+        grid.setCurrentIndex(grid.model()->index(c.row, grid.columnOfField(s("WD_BGTMH"))));
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        TestSupport::typeKeys(s("00:00\r00:00\r"));
+        for (const Qt::Key key : c.after)
+            TestSupport::pressKey(key);
+        EXPECT_EQ(m_messages.shownTexts(),
+                  QStringList{s("هذا اليوم لا يوجد به دوام لذا سينقل إلى الى الإجازة")});
+        EXPECT_EQ(dialogs, 1);
+        EXPECT_EQ(dialogDate, QDate(2024, 4, c.row + 1).toString(Qt::ISODate));
+        const QString day = QDate(2024, 4, c.row + 1).toString(Qt::ISODate);
+        if (month.isEditing())
+            month.post();
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_DATE = :d "
+                          "AND WD_BGTMH LIKE '%00:00:00' AND WD_UPTMH LIKE '%00:00:00'"),
+                        {{s("d"), day}}),
+                  1);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_DATE = :d "
+                          "AND WD_UPTMH LIKE '%16:00:00'"),
+                        {{s("d"), QDate(2024, 4, c.row + 2).toString(Qt::ISODate)}}),
+                  1);
+    }
+
+    // Yes in the absence dialog itself, chosen by keys: the day becomes a one-day leave.
+    window.openAbsenceDialog = [](TWdawam_mon &shown) {
+        Twdaw_hol_tran dialog(shown.month(), &shown);
+        TestSupport::whenModal<Twdaw_hol_tran>([](Twdaw_hol_tran &open) {
+            EXPECT_TRUE(TestSupport::waitForKeyboardIn(&open)) << TestSupport::focusName();
+            TestSupport::pressKey(Qt::Key_Down);     // the first leave type
+            TestSupport::pressKey(Qt::Key_Return);   // on to "تسجيل"
+            TestSupport::pressKey(Qt::Key_Return);
+            if (open.isVisible())
+                open.reject();
+        });
+        return dialog.exec() == QDialog::Accepted;
+    };
+    m_messages.clear();
+    grid.setFocus();
+    month.setRecNo(12);
+    grid.setCurrentIndex(grid.model()->index(11, grid.columnOfField(s("WD_BGTMH"))));
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    TestSupport::typeKeys(s("00:00\r00:00\r"));
+    TestSupport::pressKey(Qt::Key_Down);
+    EXPECT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_DATE = '2024-04-12'")), 0);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WHOLDAY WHERE WH_NUM = 5 AND WH_TYPE = 1 "
+                      "AND WH_BGDT = '2024-04-12' AND WH_UPDT = '2024-04-12' AND WH_DAYS = 1")),
+              1);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_DATE = '2024-04-13'")), 1);
+}
+
 TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)
 {
     TWdawam_mon &window = show<TWdawam_mon>();
@@ -283,9 +529,13 @@ TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)
     Platform::Dataset &month = workers->Qwdawam_mon;
     ASSERT_EQ(month.recordCount(), 30);
 
-    // A day stored without working times: walking the grid over it writes and asks nothing.
+    // Days stored without working times: walking the grid over them writes nothing and asks
+    // once about the day that is no leave day (the 10th), not about a day of a recorded leave
+    // (the 12th).
     db().execute(s("UPDATE WDAWAM SET WD_BGTMH = '00:00:00', WD_UPTMH = '00:00:00' "
-                   "WHERE WD_DATE = '2024-04-10'"));
+                   "WHERE WD_DATE IN ('2024-04-10', '2024-04-12')"));
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) "
+                   "VALUES (5, 1, '2024-04-12', '2024-04-12', 1)"));
     month.requery();
     m_messages.clear();
     const QString before = db().scalar(s("SELECT group_concat(WD_BGTMH || WD_UPTMH || WD_TOTAM) "
@@ -295,9 +545,16 @@ TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)
         month.setRecNo(row);
         QApplication::processEvents();
     }
+    EXPECT_EQ(m_messages.shownTexts(),
+              QStringList{s("هذا اليوم لا يوجد به دوام لذا سينقل إلى الى الإجازة")});
+    // Coming back onto it asks again.
+    month.setRecNo(10);
+    QApplication::processEvents();
+    EXPECT_EQ(m_messages.shown().size(), 2);
     month.first();
     QApplication::processEvents();
-    EXPECT_EQ(m_messages.shown().size(), 0);
+    EXPECT_EQ(m_messages.shown().size(), 2);
+    db().execute(s("DELETE FROM WHOLDAY"));
     EXPECT_EQ(db().scalar(s("SELECT group_concat(WD_BGTMH || WD_UPTMH || WD_TOTAM) FROM WDAWAM"))
                   .toString(),
               before);
@@ -361,11 +618,7 @@ TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)
 TEST_F(AttendanceWindows, MonthGridTakesTypedEndTimes)
 {
     TWdawam_mon &window = show<TWdawam_mon>();
-    window.Edit1->setText(s("5"));
-    ASSERT_TRUE(window.numberLeft());
-    window.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
-    window.firstDayLeft();
-    ASSERT_TRUE(window.fill());
+    ASSERT_TRUE(fillApril(window));
     Platform::Dataset &month = workers->Qwdawam_mon;
     m_messages.clear();
 

@@ -5,11 +5,14 @@
 #include "personnel/textpunchreader.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
+#include "tests/support/peakmemory.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <vector>
 
 using Personnel::ClockImport;
@@ -189,6 +192,99 @@ TEST(ClockTexts, UnreadableSourcesSayWhy)
                   u("الملف ليس ملف حركات من ساعة الدوام: لا يحوي أي سطر فيه رقم الموظف في "
                     "العمود الثالث وتاريخ الحركة في الخامس ووقتها في السادس ورمزها في الثامن: ")
                       + path);
+    }
+}
+
+// An export far larger than a clock writes, or with a line far longer than a punch's, is refused
+// before it is read: in milliseconds, without taking memory, nothing handed over. The files are
+// sparse: nothing of them is on the disk.
+TEST(ClockTexts, AnExportTooLargeOrWithALineTooLongIsRefusedUnread)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QByteArray start = "No,Id,Emp,Name,Date,Time,Dev,Fn\n1,1,5,Salem,4/25/2024,";
+    const QString huge = writeFile(dir, "huge.txt", start);
+    ASSERT_TRUE(QFile(huge).resize(3LL * 1024 * 1024 * 1024));   // 3 GB
+    const QString longLine = writeFile(dir, "line.txt", start);
+    ASSERT_TRUE(QFile(longLine).resize(100LL * 1024 * 1024 - 1));   // one line of 100 MB
+
+    const struct { const QString &path; QString error; } cases[] = {
+        {huge, u("الملف أكبر من أن يكون ملف حركات من ساعة الدوام: 3072 ميغابايت، وأكبر ملف "
+                 "يستورده البرنامج 100 ميغابايت. صدّر الحركات من برنامج الساعة على فترات أقصر "
+                 "واستورد كل ملف على حدة: ") + huge},
+        {longLine, u("السطر 2 من الملف أطول من 4096 حرف، وليس هذا في ملف حركات من ساعة الدوام: ")
+                       + longLine},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::peakMemoryKiB();
+        QElapsedTimer clock;
+        clock.start();
+        int handed = 0;
+        TextPunchReader reader(c.path);
+        EXPECT_FALSE(reader.read([&handed](const ClockPunch &) { ++handed; }));
+        EXPECT_LT(clock.elapsed(), 1000);
+        EXPECT_LT(TestSupport::peakMemoryKiB() - before, 8 * 1024);
+        EXPECT_EQ(handed, 0);
+        EXPECT_EQ(reader.error(), c.error);
+    }
+}
+
+// A large export is read a line at a time: every punch comes through, in order, with the
+// progress rising to the end, while the memory the reader takes stays that of one line, in
+// whichever encoding the file is written.
+TEST(ClockTexts, ALargeExportIsReadLineByLineInBoundedMemory)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int Punches = 250000;
+    const auto write = [&](const char *name, QStringConverter::Encoding encoding) {
+        const QString path = dir.filePath(u(name));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        QStringEncoder encoder(encoding, QStringEncoder::Flag::WriteBom);
+        QString text = u("No,Id,Emp,Name,Date,Time,Dev,Fn,X\r\n");
+        for (int line = 1; line <= Punches; ++line) {
+            text += QStringLiteral("%1,1,%2,موظف,%3/%4/2024,%5:%6,1,%7,1\r\n")
+                        .arg(line).arg(line % 500 + 1).arg(line % 12 + 1).arg(line % 28 + 1)
+                        .arg(7 + line % 10).arg(line % 60, 2, 10, QLatin1Char('0'))
+                        .arg(line % 2);
+            if (text.size() > 1 << 16) {
+                file.write(encoder.encode(text));
+                text.clear();
+            }
+        }
+        file.write(encoder.encode(text));
+        return path;
+    };
+    const struct { const char *name; QStringConverter::Encoding encoding; } files[] = {
+        {"utf8.txt", QStringConverter::Utf8},
+        {"utf16.txt", QStringConverter::Utf16LE},
+    };
+    for (const auto &f : files) {
+        SCOPED_TRACE(f.name);
+        const QString path = write(f.name, f.encoding);
+        ASSERT_GT(QFile(path).size(), 10 * 1024 * 1024);
+        TextPunchReader reader(path);
+        std::vector<int> progress;
+        reader.progress = [&progress](int percent) { progress.push_back(percent); };
+        int handed = 0;
+        int lastLine = 0;
+        bool inOrder = true;
+        TestSupport::resetPeakMemory();
+        const qint64 before = TestSupport::peakMemoryKiB();
+        ASSERT_TRUE(reader.read([&](const ClockPunch &punch) {
+            ++handed;
+            inOrder = inOrder && punch.line > lastLine && punch.when.isValid();
+            lastLine = punch.line;
+        })) << reader.error().toStdString();
+        EXPECT_LT(TestSupport::peakMemoryKiB() - before, 8 * 1024);
+        EXPECT_EQ(handed, Punches);
+        EXPECT_TRUE(inOrder);
+        ASSERT_GT(progress.size(), 10u);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end()));
+        EXPECT_EQ(progress.back(), 100);
     }
 }
 
@@ -477,6 +573,32 @@ TEST_F(ClockImportTest, LoadsReplaceTheScratchRowsAndDaysEndLater)
     TextPunchReader missing(u("/nonexistent/clock.txt"));
     EXPECT_TRUE(clock.load(missing).has_value());
     EXPECT_EQ(clock.loadedRows(), 1);
+}
+
+// Loading a large export writes each punch into the scratch table as it is read: the memory
+// taken is the table's own, a little above the file's size, not many times the file.
+TEST_F(ClockImportTest, ALargeExportLoadsWithoutHoldingTheFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    constexpr int Punches = 150000;
+    QByteArray text = "No,Id,Emp,Name,Date,Time,Dev,Fn,X\n";
+    for (int line = 1; line <= Punches; ++line)
+        text += QStringLiteral("%1,1,5,Salem,%2/%3/2024,%4:00,1,%5,1\n")
+                    .arg(line).arg(line % 12 + 1).arg(line % 28 + 1).arg(line % 24).arg(line % 2)
+                    .toLatin1();
+    const QString path = writeFile(dir, "clock.txt", text);
+    const qint64 fileKiB = text.size() / 1024;
+    text.clear();
+    text.squeeze();
+
+    ClockImport clock(*workers);
+    TextPunchReader reader(path);
+    TestSupport::resetPeakMemory();
+    const qint64 before = TestSupport::peakMemoryKiB();
+    ASSERT_FALSE(clock.load(reader).has_value());
+    EXPECT_LT(TestSupport::peakMemoryKiB() - before, 3 * fileKiB);
+    EXPECT_EQ(clock.loadedRows(), Punches);
 }
 
 TEST_F(ClockImportTest, NeedsTheAttendanceRight)

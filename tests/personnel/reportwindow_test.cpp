@@ -373,6 +373,15 @@ TEST_F(ReportWindow, ReviewPageEditsItsOwnViewOfTheDays)
     EXPECT_EQ(db().scalar(s("SELECT WD_DWMHR FROM WDAWAM WHERE WD_SerNo = 2")).toString(),
               s("07:00:00"));
     screenshot(window, "twnewreportf_tag20.png");
+    // A long name shows whole in its column.
+    const QString longName = s("عبد الرحمن بن محمد بن عبد الله آل عبد اللطيف الحسيني");
+    db().execute(s("UPDATE WORKER SET W_NAME = :n WHERE W_NUM = 2"), {{s("n"), longName}});
+    workers->TWORKER.requery();
+    window.Edit1Exit();
+    const int nameColumn = grid->columnOfField(s("worker_name"));
+    ASSERT_TRUE(days.locate(s("WD_NUM"), 2));
+    EXPECT_EQ(days.field(s("worker_name")).asString(), longName);
+    EXPECT_GE(grid->columnWidth(nameColumn), grid->fontMetrics().horizontalAdvance(longName));
     // Without the page's right the post is refused.
     logInAsClerk(QStringList{s("Dawam")});
     days.edit();

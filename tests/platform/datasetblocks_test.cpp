@@ -643,6 +643,63 @@ TEST_F(LongQueryTest, CountedFirstItGivesTheRowsOfOnePlainQuery)
     EXPECT_EQ(query.field(s("Account")).asInt(), 5);
 }
 
+// Another dataset of a text already found long on the connection (a list opened again from
+// its menu) counts the rows before reading any and reads only its first screen; once the result
+// has become short it is read whole again, and the next dataset of the text reads it at once.
+TEST_F(LongQueryTest, ANewDatasetOfATextFoundLongCountsFirstAndReadsItsFirstScreen)
+{
+    query.open();
+    ASSERT_GT(query.recordCount(), 8000);
+    const QStringList expected = plain(QString());
+    QStringList statements;
+    sqlite3_trace_v2(
+        m_connection->handle(), SQLITE_TRACE_STMT,
+        [](unsigned, void *context, void *statement, void *) {
+            char *text = sqlite3_expanded_sql(static_cast<sqlite3_stmt *>(statement));
+            if (text)
+                static_cast<QStringList *>(context)->append(QString::fromUtf8(text));
+            sqlite3_free(text);
+            return 0;
+        },
+        &statements);
+    auto openAnother = [&]() {
+        auto other = std::make_unique<Dataset>(m_connection.get());
+        other->setSql(query.sql());
+        other->setPageLongResults(true);
+        other->setParam(s("skip"), 5);
+        statements.clear();
+        other->open();
+        return other;
+    };
+    {
+        const std::unique_ptr<Dataset> other = openAnother();
+        QStringList firstScreen;
+        for (int row = 0; row < 40; ++row)
+            firstScreen.append(line({other->valueAt(row, 0), other->valueAt(row, 1).toDouble(),
+                                     other->valueAt(row, 2), other->valueAt(row, 3)}));
+        EXPECT_EQ(firstScreen, expected.mid(0, 40));
+        EXPECT_EQ(other->recordCount(), expected.size());
+        ASSERT_FALSE(statements.isEmpty());
+        EXPECT_TRUE(statements.front().startsWith(s("SELECT count(*)"))) << statements.front().toStdString();
+        EXPECT_EQ(statements.filter(s("LIMIT")).join(QLatin1Char('\n')),
+                  statements.filter(s("LIMIT 64 OFFSET 0")).join(QLatin1Char('\n')));
+    }
+    exec(s("DELETE FROM Q WHERE SerNo > 100"));
+    for (const char *open : {"counted, found short", "read at once"}) {
+        SCOPED_TRACE(open);
+        const std::unique_ptr<Dataset> other = openAnother();
+        EXPECT_EQ(statements.front().startsWith(s("SELECT count(*)")),
+                  std::string(open) == "counted, found short");
+        QStringList rows;
+        for (other->first(); !other->eof(); other->next())
+            rows.append(line({other->field(s("Account")).value(),
+                              other->field(s("Amount")).asFloat(), other->field(s("Name")).value(),
+                              other->field(s("Note")).value()}));
+        EXPECT_EQ(rows, plain(QString()));
+    }
+    sqlite3_trace_v2(m_connection->handle(), 0, nullptr, nullptr);
+}
+
 // A routine that walks rows and writes to another table after each (a batch writer) keeps the
 // looked-up rows it read; a write to the looked-up table is shown from the next row on.
 TEST_F(DatasetBlocksTest, WritesToOtherTablesKeepTheLookedUpRows)

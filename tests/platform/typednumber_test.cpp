@@ -29,12 +29,15 @@ TEST(TypedNumberTest, ReadsNumbersAsTheyAreTypedOnEitherKeyboard)
         {"1250.75", NumberReading::Number, 1250.75},
         {"١٢٥٠٫٧٥", NumberReading::Number, 1250.75},           // Arabic-Indic, Arabic separator
         {"۱۲۵۰٫۷۵", NumberReading::Number, 1250.75},           // Persian digits
-        {"12,5", NumberReading::Number, 12.5},                  // a lone comma marks decimals
-        {"١٢،٥", NumberReading::Number, 12.5},                  // so does the Arabic comma
-        {"1,250", NumberReading::Number, 1.25},
-        {"1,250.50", NumberReading::Number, 1250.5},            // beside a point: grouping
-        {"1,250,000", NumberReading::Number, 1250000},          // several: grouping
-        {"١٬٢٥٠", NumberReading::Number, 1250},                 // the Arabic grouping mark
+        {"1,200", NumberReading::Number, 1200},                 // typed as an amount shows
+        {"1,234,567.25", NumberReading::Number, 1234567.25},
+        {"-1,250.50", NumberReading::Number, -1250.5},
+        {"١٬٢٠٠", NumberReading::Number, 1200},                 // the Arabic grouping mark
+        {"١٬٢٣٤٫٥", NumberReading::Number, 1234.5},
+        {"1،200", NumberReading::Number, 1200},                 // the Arabic comma groups too
+        {"١٢،٥", NumberReading::Number, 12.5},                  // ... or, failing that, marks
+        {"1،2345", NumberReading::Number, 1.2345},              //     the decimals
+        {"1,234،5", NumberReading::Number, 1234.5},
         {"-50", NumberReading::Number, -50},
         {"  -0.5 ", NumberReading::Number, -0.5},
         {".5", NumberReading::Number, 0.5},
@@ -51,8 +54,14 @@ TEST(TypedNumberTest, ReadsNumbersAsTheyAreTypedOnEitherKeyboard)
         {"1e5", NumberReading::NotANumber, 0},
         {"inf", NumberReading::NotANumber, 0},
         {"1.2.3", NumberReading::NotANumber, 0},
-        {"12,5,3", NumberReading::NotANumber, 0},               // commas that group nothing
-        {"1,25.5", NumberReading::NotANumber, 0},
+        {"12,5", NumberReading::MisplacedComma, 0},             // the fraction goes after "."
+        {"1,2345", NumberReading::MisplacedComma, 0},
+        {"12,5,3", NumberReading::MisplacedComma, 0},
+        {"1,25.5", NumberReading::MisplacedComma, 0},
+        {"1.250,5", NumberReading::MisplacedComma, 0},          // no comma after the point
+        {",5", NumberReading::MisplacedComma, 0},
+        {"12،5.5", NumberReading::MisplacedComma, 0},
+        {"1,2a", NumberReading::NotANumber, 0},
         {"5-", NumberReading::NotANumber, 0},
         {"--5", NumberReading::NotANumber, 0},
         {"+5", NumberReading::NotANumber, 0},
@@ -87,7 +96,8 @@ TEST(TypedNumberTest, ReadsWholeNumbersWithinTheirRange)
         {"9223372036854775807", NumberReading::Number, 9223372036854775807LL},
         {"9223372036854775808", NumberReading::TooLong, 0},
         {"12.5", NumberReading::NotWhole, 0},
-        {"12,5", NumberReading::NotWhole, 0},
+        {"12,5", NumberReading::MisplacedComma, 0},
+        {"1,200", NumberReading::Number, 1200},
         {"x", NumberReading::NotANumber, 0},
     };
     for (const auto &c : cases) {
@@ -117,9 +127,14 @@ TEST(TypedNumberTest, NumberBoxesTakeOnlyWhatCanBePartOfTheNumber)
         {NumberKeys::Decimal, "12", 2, "٣", QLatin1Char('3')},
         {NumberKeys::Decimal, "12", 2, "۷", QLatin1Char('7')},
         {NumberKeys::Decimal, "12", 2, "٫", QLatin1Char('.')},
-        {NumberKeys::Decimal, "12", 2, ",", QLatin1Char('.')},
-        {NumberKeys::Decimal, "12", 2, "،", QLatin1Char('.')},
-        {NumberKeys::Decimal, "12.5", 4, ",", refused},           // one decimal mark
+        {NumberKeys::Decimal, "12", 2, ",", QLatin1Char(',')},    // grouping, judged later
+        {NumberKeys::Decimal, "12", 2, "٬", QLatin1Char(',')},
+        {NumberKeys::Decimal, "12", 2, "،", u("،").at(0)},         // read with the whole text
+        {NumberKeys::Decimal, "1200.5", 1, ",", QLatin1Char(',')},
+        {NumberKeys::Decimal, "12.5", 4, ",", refused},           // not in the fraction
+        {NumberKeys::Decimal, "12.5", 4, "،", refused},
+        {NumberKeys::Decimal, "", 0, ",", refused},               // nor in front
+        {NumberKeys::SignedDecimal, "-12", 1, ",", refused},
         {NumberKeys::Decimal, "12.5", 4, ".", refused},
         {NumberKeys::Decimal, "", 0, "-", refused},                // no negatives here
         {NumberKeys::Decimal, "12", 2, "a", refused},
@@ -156,7 +171,9 @@ TEST(TypedNumberTest, FieldsStoreTypedTextOrRefuseItWithAMessage)
         const char *message;   // the start of the refusal
     } cases[] = {
         {"١٢٥٠٫٥", FieldType::Float, 1250.5, nullptr},
-        {"12,5", FieldType::Float, 12.5, nullptr},
+        {"1,200", FieldType::Float, 1200.0, nullptr},
+        {"12,5", FieldType::Float, {}, "الفاصلة تفصل آلاف الرقم فقط (\u20661,200\u2069)، والكسر "
+                                       "يكتب بعد النقطة (\u206612.5\u2069): \u206612,5\u2069"},
         {"-50", FieldType::Float, -50.0, nullptr},
         {"", FieldType::Float, QVariant(), nullptr},
         {"99999999999999999", FieldType::Float, {}, "الرقم أطول مما يمكن حفظه: 99999999999999999"},
@@ -179,6 +196,72 @@ TEST(TypedNumberTest, FieldsStoreTypedTextOrRefuseItWithAMessage)
                 << refusal.userMessage().toStdString();
         }
     }
+}
+
+// A box keeps no more decimals than its field shows: the reading names what it takes.
+TEST(TypedNumberTest, ReadsNoMoreDecimalsThanTheBoxShows)
+{
+    const struct
+    {
+        const char *typed;
+        int decimals;
+        NumberReading reading;
+        double value;
+    } cases[] = {
+        {"0.375", 2, NumberReading::TooManyDecimals, 0},
+        {"0.370", 2, NumberReading::Number, 0.37},          // trailing zeros say nothing
+        {"1,200.5", 2, NumberReading::Number, 1200.5},
+        {"0.375", 3, NumberReading::Number, 0.375},
+        {"0.375", -1, NumberReading::Number, 0.375},        // no limit
+        {"12.5", 0, NumberReading::NotWhole, 0},
+        {"12", 0, NumberReading::Number, 12},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.typed) + " at " + std::to_string(c.decimals));
+        double value = 0;
+        EXPECT_EQ(readTypedNumber(u(c.typed), value, c.decimals), c.reading);
+        EXPECT_DOUBLE_EQ(value, c.value);
+    }
+    EXPECT_EQ(numberRefusal(NumberReading::TooManyDecimals, u("0.375"), 2),
+              u("عدد المنازل العشرية في هذا الحقل 2 على الأكثر: 0.375"));
+}
+
+// Stored figures as the boxes, grids and prints show them, and as a box being typed into
+// shows them: the display format's decimals and grouping, the minus in front.
+TEST(TypedNumberTest, ShowsStoredFiguresInTheFieldsFormat)
+{
+    const QString money = u("##,###,###,##0.00");
+    const struct
+    {
+        double stored;
+        const char *format;
+        const char *shown;
+        const char *edited;
+    } cases[] = {
+        {1200, "##,###,###,##0.00", "1,200.00", "1200.00"},
+        {1234567.25, "##,###,###,##0.00", "1,234,567.25", "1234567.25"},
+        {-2561.28, "##,###,###,##0.00", "-2,561.28", "-2561.28"},
+        {-1, "#,##0", "-1", "-1"},
+        {33.333333333333, "#,##0.00", "33.33", "33.33"},
+        {0.375, "##,###,###,##0.000", "0.375", "0.375"},
+        {1250, "###,##0.###", "1,250", "1250"},
+        {-5, "#,##0.00;(#,##0.00)", "(5.00)", "-5.00"},
+        {33.333333333333, "", "33.333333333333", "33.333333333333"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(Field::displayTextOf(c.stored, FieldType::Float, u(c.format)), u(c.shown));
+        EXPECT_EQ(Field::editTextOf(c.stored, FieldType::Float, u(c.format)), u(c.edited));
+        double read = 0;
+        EXPECT_EQ(readTypedNumber(u(c.edited), read, formatDecimals(u(c.format))),
+                  NumberReading::Number);   // what a box shows it reads back
+    }
+    EXPECT_EQ(formatDecimals(money), 2);
+    EXPECT_EQ(formatDecimals(u("#,##0")), 0);
+    EXPECT_EQ(formatDecimals(QString()), -1);
+    EXPECT_EQ(formatDecimals(u("hh:mm")), -1);
+    EXPECT_EQ(editingFormat(money), u("0.00"));
+    EXPECT_EQ(editingFormat(u("###########.###")), u("0.###"));
 }
 
 TEST(TypedNumberTest, NumbersShowAsPlainFiguresNeverInExponentForm)

@@ -7,6 +7,7 @@
 #include "platform/connection.h"
 #include "platform/paths.h"
 #include "tests/support/companytest.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QCheckBox>
@@ -218,3 +219,22 @@ TEST_F(NewYearWindowTest, TheAccountsPageRefusesBeforeTheCurrencyTypes)
 }
 
 } // namespace
+
+// The pages turn by Ctrl+PageDown and Ctrl+PageUp from a box above them.
+TEST_F(NewYearWindowTest, ThePagesTurnByKeysFromTheCompanyBoxes)
+{
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
+    auto *pages = window->findChild<QTabWidget *>(s("PageControl1"));
+    ASSERT_TRUE(pages);
+    auto *box = window->findChild<QLineEdit *>(s("Edit1"));
+    ASSERT_TRUE(box);
+    box->setFocus();
+    pages->setCurrentIndex(0);
+    TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), 1);
+    TestSupport::pressKey(Qt::Key_PageUp, Qt::ControlModifier);
+    TestSupport::pressKey(Qt::Key_PageUp, Qt::ControlModifier);
+    EXPECT_EQ(pages->currentIndex(), pages->count() - 1);
+}

@@ -1,4 +1,5 @@
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuentry.h"
@@ -6,6 +7,7 @@
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/datamemo.h"
 #include "stock/stockwindows.h"
 #include "stock/tinvtran.h"
 #include "stock/tinvtrankdf.h"
@@ -368,4 +370,31 @@ TEST_F(StockMovementWindowsTest, TheCardsItemBoxSearchesOnlyWhenThePersonLeavesI
         EXPECT_EQ(searches, c.searches);
     }
     Core::SearchWindows::setItemSearch({});
+}
+
+// A material issue, which has no account in its header, is typed and saved by keys alone: Esc
+// in the lines opens Save and takes the keyboard to the notes, from which F8 saves.
+TEST_F(StockMovementWindowsTest, EscInTheLinesOpensSaveAndGoesToTheNotes)
+{
+    openFromMenu<TSarfItemsF>("TSarfItemsF", 59, 0, [&](TSarfItemsF &window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TestSupport::pressKey(Qt::Key_F6);
+        window.wwDBGrid1->setFocus(Qt::TabFocusReason);
+        TestSupport::typeKeys(s("10\r"));
+        Platform::Dataset &line = dm->fborder;
+        ASSERT_EQ(line.field(s("Or_InvNum")).asFloat(), 10);
+        if (!line.isEditing())
+            line.edit();
+        line.field(s("Or_offer")).setValue(5801);
+        ASSERT_TRUE(TestSupport::focusIsIn(window.wwDBGrid1)) << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(window.isVisible());
+        EXPECT_TRUE(window.Bsave->isEnabled());
+        EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window.DBMemo1))
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_F8);
+        EXPECT_TRUE(dm->BrowseMode) << m_messages.shownTexts().join(u'|').toStdString();
+    });
+    EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 59").toInt(), 1);
 }

@@ -1,5 +1,6 @@
 #include "stockfixture.h"
 
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -31,6 +32,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
@@ -210,6 +212,92 @@ TEST_F(StockWindowsTest, ANewItemsFiveSalePricesReadAlike)
     }
 }
 
+// A sale price is typed in the card as the windows show prices, grouped by thousands, and no
+// finer than the company's price decimals: "0.375" at two is refused with the boxes' message
+// and the price kept, so that no window and no print shows a price other than it is kept.
+TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
+{
+    const struct
+    {
+        const char *typed;
+        double kept;
+        const char *message;
+    } cases[] = {
+        {"1,200", 1200, nullptr},
+        {"١٬٢٠٠٫٥", 1200.5, nullptr},
+        {"0.375", 0.5, "عدد المنازل العشرية في هذا الحقل 2 على الأكثر"},
+        {"12,5", 0.5, "الفاصلة تفصل آلاف الرقم فقط"},
+    };
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 601"));
+    dm->CardNum = 601;
+    TInMstform &card = showCard(0);
+    card.PageControl1->setCurrentWidget(card.TabPrices);
+    QApplication::processEvents();
+    auto *price = card.findChild<QLineEdit *>(s("DBEditM_slpr1"));
+    ASSERT_NE(price, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed);
+        db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 601"));
+        dm->finmast.requery();
+        ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 601.0));
+        m_messages.clear();
+        press(Qt::Key_F7);
+        type(price, s(c.typed));
+        press(Qt::Key_Tab);
+        press(Qt::Key_F8);
+        EXPECT_DOUBLE_EQ(db().scalar(s("SELECT M_slpr1 FROM Finmast WHERE M_NUM = 601")).toDouble(),
+                         c.kept);
+        if (c.message) {
+            EXPECT_TRUE(m_messages.shownTexts().join(s("|")).startsWith(s(c.message)))
+                << m_messages.shownTexts().join(s("|")).toStdString();
+        }
+        if (dm->finmast.state() != Platform::DatasetState::Browse)
+            dm->finmast.cancel();
+    }
+    // Shown in the card the company's way.
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 1234.5 WHERE M_NUM = 601"));
+    dm->finmast.requery();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 601.0));
+    QApplication::processEvents();
+    card.DBEditName->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(price->text(), s("1,234.50"));
+}
+
+// A new item is typed by Enter alone from its number to its prices: the Enter chain passes the
+// picture's buttons (reached after the pages by Tab) and goes on to the page of the prices, and
+// Ctrl+PageDown shows the next page, the keyboard on its first box or, before a grid, its tab.
+TEST_F(StockWindowsTest, EnterGoesFromTheNumberToThePricesPage)
+{
+    dm->CardNum = 0;
+    TInMstform &card = showCard(0);
+    TestSupport::pressKey(Qt::Key_F6);
+    ASSERT_EQ(dm->finmast.state(), Platform::DatasetState::Insert);
+    QWidget *price = card.findChild<QWidget *>(s("DBEditM_slpr1"));
+    ASSERT_NE(price, nullptr);
+    ASSERT_EQ(card.PageControl1->currentWidget(), card.TabPrices);
+    QStringList passed;
+    for (int enters = 0; enters < 40 && !TestSupport::focusIsIn(price); ++enters) {
+        if (QApplication::focusWidget() == card.DBEditName)
+            TestSupport::typeKeys(s("صنف بالمفاتيح"));
+        TestSupport::pressKey(Qt::Key_Return);
+        passed << TestSupport::nearestName(QApplication::focusWidget());
+    }
+    EXPECT_TRUE(TestSupport::focusIsIn(price)) << passed.join(u' ').toStdString();
+    EXPECT_FALSE(passed.contains(s("BLoadPicture"))) << passed.join(u' ').toStdString();
+    TestSupport::typeKeys(s("7"));
+    TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+    EXPECT_NE(card.PageControl1->currentWidget(), card.TabPrices);
+    EXPECT_TRUE(TestSupport::focusIsIn(card.PageControl1)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(dm->finmast.state(), Platform::DatasetState::Browse)
+        << m_messages.lastText().toStdString();
+    EXPECT_DOUBLE_EQ(dm->finmast.field(s("M_slpr1")).asFloat(), 7);
+    // The picture's buttons are still reached by Tab, after the pages.
+    EXPECT_TRUE(TestSupport::pressUntilFocusIn(
+        Qt::Key_Tab, card.PictureGroup->findChild<QWidget *>(s("BLoadPicture")), 80));
+}
+
 TEST_F(StockWindowsTest, TheCardRemovesItemsOnlyWhenNothingUsesThem)
 {
     const qint64 bill = addBill(1, 9, QDate(2026, 1, 5), 0, true);
@@ -358,7 +446,7 @@ TEST_F(StockWindowsTest, ANewItemShowsNoneOfThePreviousItemsFigures)
     dm->CardNum = 601;
     TInMstform &card = showCard(5);
     const struct { const char *label; const char *shown; } figures[] = {
-        {"LMinSal", "5.000"}, {"LAvrSal", "5.000"}, {"LMaxSal", "5.000"},
+        {"LMinSal", "5.00"}, {"LAvrSal", "5.00"}, {"LMaxSal", "5.00"},
         {"TabSaderSQnt", "4.000"}, {"TabSaderCntr", "1"},
     };
     auto expectFigures = [&](bool shown) {
@@ -850,6 +938,109 @@ TEST_F(StockWindowsTest, TheKitchensChooseAmongTheInstalledPrinters)
     const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N236"));
     ASSERT_NE(entry, nullptr);
     ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+}
+
+// A hall saved, then edited, takes its tables in its tables grid as a person types them: the
+// number typed starts the first table, and Enter past the last cell, Down on the last row and
+// Insert each start the next; Save stores them under the hall.
+TEST_F(StockWindowsTest, AHallTakesItsTablesFromTheKeyboard)
+{
+    dm->DocType = 201;
+    whenModal<TINVBRNCH>([&](TINVBRNCH &window) {
+        const auto closing = qScopeGuard([&window] { window.close(); });
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        EXPECT_EQ(window.PageControl->currentWidget(), window.TabHalls);
+        window.findButton(s("BNew"))->click();
+        typeText(QApplication::focusWidget(), s("4"));
+        press(Qt::Key_Return);
+        typeText(QApplication::focusWidget(), s("الصالة الرئيسية"));
+        press(Qt::Key_Return);
+        window.findButton(s("Bsave"))->click();
+        ASSERT_EQ(countWhere("SELECT count(*) FROM Hales WHERE Num = 4"), 1)
+            << m_messages.shownTexts().join(s("|")).toStdString();
+
+        window.findButton(s("BEdit"))->click();
+        Platform::DataGrid *tables = window.TablesGrid;
+        tables->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        ASSERT_TRUE(tables->hasFocus());
+        ASSERT_FALSE(tables->isReadOnly());
+        ASSERT_TRUE(dm->HalesTables.isActive());
+        const struct
+        {
+            const char *number;
+            std::function<void()> next;   // what starts the next table
+        } typed[] = {
+            {"1", [&] {
+                 for (int press = 0; press < 10 && tables->model()->rowCount() < 2; ++press)
+                     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+             }},
+            {"2", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Down); }},
+            {"3", [&] { QTest::keyClick(QApplication::focusWidget(), Qt::Key_Insert); }},
+            {"5", [] {}},
+        };
+        int rows = 0;
+        for (const auto &table : typed) {
+            SCOPED_TRACE(table.number);
+            if (rows > 0) {   // the key before started this table's row
+                ASSERT_EQ(tables->model()->rowCount(), rows + 1);
+                EXPECT_EQ(tables->currentFieldName(), s("TNum"));
+            }
+            typeText(tables, s(table.number));
+            ASSERT_EQ(tables->model()->rowCount(), rows + 1);
+            press(Qt::Key_Return);
+            EXPECT_EQ(tables->currentFieldName(), s("Name"));
+            table.next();
+            ++rows;
+        }
+        window.findButton(s("Bsave"))->click();
+        EXPECT_EQ(value("SELECT group_concat(TNum) FROM (SELECT TNum FROM HalesTables "
+                        "WHERE HNum = 4 ORDER BY TNum)").toString(),
+                  s("1,2,3,5"));
+        EXPECT_EQ(countWhere("SELECT count(*) FROM HalesTables"), 4);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s("|")).toStdString();
+    });
+    const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N231"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+}
+
+// With sub-stores in use, an item being edited takes another store in its sub-stores grid from
+// the keyboard (Down on the last row, Insert), and F8 stores it with the item.
+TEST_F(StockWindowsTest, TheCardTakesAnotherSubStoreFromTheKeyboard)
+{
+    dm->UseSubStores = true;
+    db().execute(s("INSERT INTO INVENTORY (INVN_NO, INVN_DESC) VALUES (2, 'مخزن الفرع'), "
+                   "(3, 'مخزن المعرض')"));
+    db().execute(s("INSERT INTO INVMAST (INV_NUM, INV_NO, INV_BBAL, INV_LBAL) "
+                   "VALUES (602, 1, 0, 0)"));
+    dm->CardNum = 602;
+    TInMstform &card = showCard(2);
+    ASSERT_EQ(dm->finmast.field(s("M_NUM")).asFloat(), 602);
+    press(Qt::Key_F7);
+    card.PageControl1->setCurrentWidget(card.TabStores);
+    Platform::DataGrid *stores = card.WwDbGrid3;
+    stores->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(stores->hasFocus());
+    ASSERT_FALSE(stores->isReadOnly());
+    ASSERT_EQ(stores->model()->rowCount(), 1);
+    for (const auto &[key, store] : {std::pair{Qt::Key_Down, "2"}, std::pair{Qt::Key_Insert, "3"}}) {
+        SCOPED_TRACE(store);
+        press(key);
+        EXPECT_EQ(stores->currentFieldName(), s("INV_NO"));
+        typeText(stores, s(store));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    press(Qt::Key_F8);
+    EXPECT_EQ(value("SELECT group_concat(INV_NO) FROM (SELECT INV_NO FROM INVMAST "
+                    "WHERE INV_NUM = 602 ORDER BY INV_NO)").toString(),
+              s("1,2,3"));
+    EXPECT_EQ(dm->INVMAST.state(), Platform::DatasetState::Browse);
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s("|")).toStdString();
 }
 
 TEST_F(StockWindowsTest, TheMenuRowsOpenTheStockWindows)

@@ -1,8 +1,11 @@
 #include "platform/report/preparedreport.h"
 
+#include <QDataStream>
 #include <QDate>
 #include <QDateTime>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +128,64 @@ TEST(PreparedReportTest, PagesComeBackAsAdded)
     ASSERT_EQ(opened->pageCount(), 3);
     for (int p = 0; p < 3; ++p)
         expectSameItems(opened->page(p), report.page(p), 3);
+}
+
+// A saved report damaged so that it still reads but a page would not come back (an item whose
+// kind was changed, a kind that does not exist) or could not be drawn (a page of kilometres)
+// is refused when it is opened, never later while a page is shown.
+TEST(PreparedReportTest, ADamagedSavedReportIsRefusedWhenOpened)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("sample.drp"));
+    PreparedReport report;
+    report.name = QStringLiteral("Sample");
+    const ReportPage page = samplePage(1);
+    report.addPage(page);
+    ASSERT_TRUE(report.save(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray saved = file.readAll();
+    file.close();
+    ASSERT_TRUE(PreparedReport::load(path).has_value());
+
+    // Where the first item's kind is written: after the file's mark, its version, the name,
+    // the number of pages, the page's size and direction and its number of items.
+    QByteArray prefix;
+    {
+        QDataStream out(&prefix, QIODevice::WriteOnly);
+        out.setVersion(QDataStream::Qt_6_4);
+        out << QByteArray("DAFATIR-PREPARED-REPORT") << qint32(2) << report.name << qint32(1)
+            << page.size << qint32(page.direction) << qint32(page.items.size());
+    }
+    ASSERT_TRUE(saved.startsWith(prefix));
+    const auto withKind = [&](qint32 kind) {
+        QByteArray damaged = saved;
+        qToBigEndian(kind, damaged.data() + prefix.size());
+        return damaged;
+    };
+    PreparedReport huge;
+    ReportPage kilometres = samplePage(1);
+    kilometres.size = QSizeF(4e6, 4e6);
+    huge.addPage(kilometres);
+    const QString hugePath = folder.filePath(QStringLiteral("huge.drp"));
+    ASSERT_TRUE(huge.save(hugePath));
+    QFile hugeFile(hugePath);
+    ASSERT_TRUE(hugeFile.open(QIODevice::ReadOnly));
+
+    const struct { const char *damage; QByteArray bytes; } cases[] = {
+        {"a text read back as rich text", withKind(256 + int(ReportItemKind::RichText))},
+        {"a kind that does not exist", withKind(9)},
+        {"a page of kilometres", hugeFile.readAll()},
+        {"cut short", saved.left(saved.size() / 2)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.damage);
+        QFile damaged(path);
+        ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+        damaged.write(c.bytes);
+        damaged.close();
+        EXPECT_FALSE(PreparedReport::load(path).has_value());
+    }
 }
 
 // Pages past the memory budget are kept in a temporary file: a long report reads back whole,

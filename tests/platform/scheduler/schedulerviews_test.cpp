@@ -106,6 +106,14 @@ TEST_F(SchedulerViewsTest, TheDayViewReadsRightToLeftAndTellsWhatLiesUnderThePoi
     EXPECT_EQ(created.first().at(0).toDateTime(), at(day.addDays(1), 10));
     EXPECT_EQ(opened.size(), 1);
 
+    // By keys alone, before any click: Enter asks for a new event on the first day shown at the
+    // start of work, one slot long.
+    view.clearSelection();
+    QTest::keyClick(&view, Qt::Key_Return);
+    ASSERT_EQ(created.size(), 2);
+    EXPECT_EQ(created.last().at(0).toDateTime(), at(day, 8));
+    EXPECT_EQ(created.last().at(1).toDateTime(), at(day, 8, 30));
+
     // Moving on by a run of two days, and by a week for days with gaps.
     view.step(1);
     EXPECT_EQ(view.firstDate(), day.addDays(2));

@@ -4,6 +4,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/readonlylook.h"
 #include "tests/support/gridcelllook.h"
+#include "tests/support/windowfit.h"
 
 #include <QHeaderView>
 #include <QStyle>
@@ -552,4 +553,114 @@ TEST_F(DataGridTest, KeepsTheRowsItIsToldToKeepInSight)
         else
             EXPECT_LT(inSight, DataGrid::LeastListRows);
     }
+}
+
+// A grid that takes new rows (the detail rows of a card): each key that asks for one adds a row
+// at the end with the cursor on its first editable cell; a new row nobody typed into takes no
+// second one, and what is typed next goes into the new row and is stored as the row is left.
+TEST_F(DataGridTest, AGridThatTakesNewRowsAddsOneByTheKeyboard)
+{
+    grid->setAddsRows(true);
+    grid->setColumnReadOnly(s("Num"));   // the first editable cell is the name
+    grid->setColumnReadOnly(s("CurName"));
+    const struct
+    {
+        const char *name;
+        const char *from;   // the cell of the last row the key is pressed on
+        Qt::Key key;
+    } cases[] = {
+        {"Insert", "Amount", Qt::Key_Insert},
+        {"Down on the last row", "Code", Qt::Key_Down},
+        {"Enter past the last editable cell", "Amount", Qt::Key_Return},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_connection->execute(s("DELETE FROM Cards WHERE Num IS NULL"));
+        cards.close();
+        cards.open();
+        focus(grid);
+        grid->setCurrentIndex(cell(2, c.from));
+        QTest::keyClick(grid, c.key);
+        EXPECT_EQ(grid->model()->rowCount(), 4);
+        EXPECT_EQ(cards.state(), DatasetState::Insert);
+        EXPECT_EQ(grid->currentIndex(), cell(3, "Name"));
+        QTest::keyClick(grid, c.key == Qt::Key_Return ? Qt::Key_Insert : c.key);
+        EXPECT_EQ(grid->model()->rowCount(), 4) << "a second row under an untouched one";
+        EXPECT_EQ(grid->currentIndex(), cell(3, "Name"));
+
+        type(grid, s("ل"));   // the first key opens the cell
+        type(QApplication::focusWidget(), s("يلى"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Up);
+        QApplication::processEvents();
+        EXPECT_EQ(m_connection->scalar(s("SELECT Name FROM Cards WHERE Num IS NULL")).toString(),
+                  s("ليلى"));
+        EXPECT_EQ(m_connection->scalar(s("SELECT count(*) FROM Cards")).toInt(), 4);
+    }
+}
+
+// A grid without rows takes its first one from the key typed into it, the key included; a click
+// adds none, and a grid that does not take rows, or is read-only, adds none by any key.
+TEST_F(DataGridTest, AGridWithoutRowsTakesItsFirstRowFromTheKeyTyped)
+{
+    m_connection->execute(s("DELETE FROM Cards"));
+    cards.close();
+    cards.open();
+    ASSERT_EQ(grid->model()->rowCount(), 0);
+    const struct
+    {
+        const char *name;
+        bool adds;
+        bool readOnly;
+    } refusing[] = {{"not taking rows", false, false}, {"read-only", true, true}};
+    for (const auto &c : refusing) {
+        SCOPED_TRACE(c.name);
+        grid->setAddsRows(c.adds);
+        grid->setReadOnly(c.readOnly);
+        for (const Qt::Key key : {Qt::Key_7, Qt::Key_Return, Qt::Key_Down, Qt::Key_Insert})
+            QTest::keyClick(grid, key);
+        EXPECT_EQ(grid->model()->rowCount(), 0);
+        EXPECT_EQ(cards.state(), DatasetState::Browse);
+    }
+    grid->setAddsRows(true);
+    grid->setReadOnly(false);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+    QApplication::processEvents();
+    EXPECT_EQ(grid->model()->rowCount(), 0) << "a click makes no row";
+
+    focus(grid);
+    QTest::keyClicks(grid, s("7"));
+    ASSERT_EQ(grid->model()->rowCount(), 1);
+    QWidget *editor = QApplication::focusWidget();
+    ASSERT_TRUE(qobject_cast<QLineEdit *>(editor));
+    QTest::keyClicks(editor, s("4"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    EXPECT_EQ(grid->currentIndex(), cell(0, "Name"));
+    QTest::keyClick(grid, Qt::Key_Down);   // the row is stored, the next one started
+    EXPECT_EQ(m_connection->scalar(s("SELECT Num FROM Cards")).toInt(), 74);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(grid->currentIndex(), cell(1, "Num"));
+}
+
+// A grid is at least as wide as its columns, with its row titles, frame and scroll bar, and
+// follows a column made wider; columns wider than the screen scroll sideways, unless the grid is
+// told to keep them whole.
+TEST_F(DataGridTest, AGridKeepingItsColumnsWholeIsAsWideAsThey)
+{
+    auto columnsWidth = [this] {
+        return grid->horizontalHeader()->length() + grid->verticalHeader()->width()
+            + 2 * grid->frameWidth();
+    };
+    grid->setColumnWidth(s("Name"), 600);
+    EXPECT_GE(grid->minimumSizeHint().width(), columnsWidth());
+    grid->setColumnWidth(s("Name"), 3000);
+    EXPECT_LT(grid->minimumSizeHint().width(), columnsWidth());
+    grid->setKeepsColumnsWhole(true);
+    EXPECT_GE(grid->minimumSizeHint().width(), columnsWidth());
+    grid->setColumnWidth(s("Name"), 600);
+    EXPECT_GE(grid->minimumSizeHint().width(), columnsWidth());
+    grid->setColumnWidth(s("Name"), 700);
+    EXPECT_GE(grid->minimumSizeHint().width(), columnsWidth());
+    window.resize(window.minimumSizeHint());
+    QApplication::processEvents();
+    EXPECT_EQ(TestSupport::columnsCutShort(*grid).join(s(", ")).toStdString(), "");
 }

@@ -126,6 +126,35 @@ TEST_F(DateTimeTypingTest, ADateTypedWholeDayFirstIsStoredAfterTabIntoTheBox)
     }
 }
 
+// A date box that has the focus as its window comes up takes what is typed in place of the
+// date it shows, as when Tab enters it; and so when its window comes back after another one
+// closed, the box holding no typing of its own.
+TEST_F(DateTimeTypingTest, ADateBoxFocusedAsItsWindowComesUpTakesTheTypedDateWhole)
+{
+    shifts.first();
+    day->setFocus(Qt::OtherFocusReason);   // before the window shows, as a window's start does
+    showActive(window);
+    ASSERT_TRUE(day->hasFocus());
+    EXPECT_EQ(textOf(day)->selectedText(), day->text());
+    typeKeys(s("13122026"));
+    pressOnFocus(Qt::Key_Tab);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(shifts.field(s("Day")).asDate(), QDate(2026, 12, 13));
+
+    day->setFocus(Qt::TabFocusReason);
+    textOf(day)->setCursorPosition(0);   // the person moved in the box: nothing selected
+    QDialog over;
+    QTimer::singleShot(0, &over, [&over] {
+        QApplication::setActiveWindow(&over);
+        over.accept();
+    });
+    over.exec();
+    QApplication::setActiveWindow(&window);
+    QApplication::processEvents();
+    ASSERT_TRUE(day->hasFocus());
+    EXPECT_EQ(textOf(day)->selectedText(), day->text());
+}
+
 TEST_F(DateTimeTypingTest, AnImpossibleDateIsRefusedAndTheBoxKeepsTheFocusAndTheField)
 {
     showActive(window);

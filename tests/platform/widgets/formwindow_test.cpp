@@ -4,8 +4,10 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/formwindow.h"
+#include "platform/widgets/gridwindowkeys.h"
 #include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/singleinstance.h"
+#include "tests/support/keypaths.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -14,6 +16,7 @@
 #include <QDoubleSpinBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTimer>
@@ -21,6 +24,7 @@
 #include <QRadioButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTabWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -239,6 +243,57 @@ TEST_F(FormWindowTest, EscClosesTheWindowFromAGridThatIsOnlyRead)
             EXPECT_TRUE(entry.grid->hasFocus());   // an edit cancelled, its editor closed
         }
     }
+}
+
+// Tab leaves a grid that only shows rows for the next control, Shift+Tab for the one before; a
+// grid that takes edits keeps Tab for its cells unless it hands the window its keys
+// (giveWindowKeys), and then Esc on it closes the window as from any other control.
+TEST_F(FormWindowTest, TabLeavesAGridThatOnlyShowsRowsOrHandsTheWindowItsKeys)
+{
+    const struct
+    {
+        const char *grid;
+        std::function<void(DataGrid &)> make;
+        bool leaves;
+    } cases[] = {
+        {"editable", [](DataGrid &) {}, false},
+        {"read-only list", [](DataGrid &g) { g.setReadOnly(true); }, true},
+        {"editable, the window's keys given", [](DataGrid &g) { giveWindowKeys(g); }, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.grid);
+        EntryWindow entry(&cards);
+        showActive(entry);
+        c.make(*entry.grid);
+        focus(entry.grid);
+        entry.grid->setCurrentIndex(entry.grid->model()->index(0, 0));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget() != entry.grid, c.leaves);
+        if (!c.leaves)
+            continue;
+        EXPECT_EQ(QApplication::focusWidget(), entry.findButton(QStringLiteral("bnew")));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(QApplication::focusWidget(), entry.grid);
+        QTest::keyClick(entry.grid, Qt::Key_Escape);
+        EXPECT_FALSE(entry.isVisible());
+    }
+}
+
+// A key's button that stands on a page the window does not show is not the key's: F6 there does
+// nothing.
+TEST_F(FormWindowTest, AKeysButtonOnAHiddenPageDoesNothing)
+{
+    EntryWindow entry(&cards);
+    showActive(entry);
+    focus(entry.number);
+    entry.findButton(QStringLiteral("bnew"))->hide();
+    QTest::keyClick(entry.number, Qt::Key_F6);
+    EXPECT_TRUE(entry.clicked.isEmpty());
+    entry.findButton(QStringLiteral("bnew"))->show();
+    QTest::keyClick(entry.number, Qt::Key_F6);
+    EXPECT_EQ(entry.clicked, QStringList{QStringLiteral("bnew")});
 }
 
 // Enter, Tab and a click on another box write what was typed first; a value the field refuses
@@ -498,6 +553,89 @@ TEST_F(FormWindowTest, AWindowOpenedOverItHandsTheKeyboardBack)
         QTest::qWait(5);
     EXPECT_EQ(QApplication::activeWindow(), &window);
     EXPECT_TRUE(window.name->hasFocus());
+}
+
+// The pages of a window are reached by keys from any control: Ctrl+PageDown and Ctrl+PageUp
+// everywhere (a grid's cell being typed included), Ctrl+Tab and Ctrl+Shift+Tab outside a grid;
+// the page shown gives its first control the keyboard, and pages hidden are passed. In a grid
+// Ctrl+Tab leaves it for the next control instead, what was typed in its cell written.
+TEST_F(FormWindowTest, PageKeysTurnThePagesFromEveryControl)
+{
+    EntryWindow pagesWindow(&cards);
+    auto *pages = new QTabWidget(&pagesWindow);
+    pages->setObjectName(QStringLiteral("PageControl1"));
+    auto *first = new QWidget;
+    auto *firstBox = new QLineEdit(first);
+    firstBox->setObjectName(QStringLiteral("FirstPageBox"));
+    auto *hidden = new QWidget;
+    new QLineEdit(hidden);
+    auto *last = new QWidget;
+    (new QHBoxLayout(last))->addWidget(new QLabel(QStringLiteral("لا شيء يكتب هنا")));
+    auto *lastBox = new QLineEdit(last);
+    lastBox->setObjectName(QStringLiteral("LastPageBox"));
+    pages->addTab(first, QStringLiteral("الأولى"));
+    pages->addTab(hidden, QStringLiteral("مخفية"));
+    pages->addTab(last, QStringLiteral("الأخيرة"));
+    pages->setTabVisible(1, false);
+    pagesWindow.layout()->addWidget(pages);
+    showActive(pagesWindow);
+
+    const struct
+    {
+        const char *name;
+        QWidget *start;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QWidget *page;
+        QWidget *reached;
+    } cases[] = {
+        {"Ctrl+PageDown in a header box", pagesWindow.name, Qt::Key_PageDown,
+         Qt::ControlModifier, last, lastBox},
+        {"Ctrl+PageUp wraps round", pagesWindow.name, Qt::Key_PageUp, Qt::ControlModifier, last,
+         lastBox},
+        {"Ctrl+PageDown in the grid", pagesWindow.grid, Qt::Key_PageDown, Qt::ControlModifier,
+         last, lastBox},
+        {"Ctrl+Tab in a box", pagesWindow.number, Qt::Key_Tab, Qt::ControlModifier, last,
+         lastBox},
+        {"Ctrl+Shift+Tab in a box", pagesWindow.number, Qt::Key_Backtab,
+         Qt::ControlModifier | Qt::ShiftModifier, last, lastBox},
+        {"Ctrl+Tab in the grid leaves it", pagesWindow.grid, Qt::Key_Tab, Qt::ControlModifier,
+         first, nullptr},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        pages->setCurrentWidget(first);
+        focus(c.start);
+        TestSupport::pressKey(c.key, c.modifiers);
+        EXPECT_EQ(pages->currentWidget(), c.page);
+        if (c.reached) {
+            EXPECT_EQ(QApplication::focusWidget(), c.reached) << TestSupport::focusName();
+        } else {
+            EXPECT_FALSE(TestSupport::focusIsIn(pagesWindow.grid)) << TestSupport::focusName();
+        }
+        EXPECT_TRUE(pagesWindow.isVisible());
+    }
+    // From the first page's own box, round to it again.
+    pages->setCurrentWidget(first);
+    focus(firstBox);
+    EXPECT_EQ(TestSupport::focusPath(Qt::Key_PageDown, 2, Qt::ControlModifier),
+              QStringList({QStringLiteral("LastPageBox"), QStringLiteral("FirstPageBox")}));
+
+    // Enter goes from a box on to the page's first control, past the page tabs.
+    QWidget::setTabOrder(pagesWindow.name, pages);
+    pages->setCurrentWidget(first);
+    focus(pagesWindow.name);
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(QApplication::focusWidget(), firstBox) << TestSupport::focusName();
+
+    // A cell being typed is written before the grid is left.
+    focus(pagesWindow.grid);
+    pagesWindow.grid->setCurrentIndex(pagesWindow.grid->model()->index(0, 2));
+    TestSupport::typeKeys(QStringLiteral("X"));
+    ASSERT_NE(QApplication::focusWidget(), pagesWindow.grid);
+    TestSupport::pressKey(Qt::Key_Tab, Qt::ControlModifier);
+    EXPECT_FALSE(TestSupport::focusIsIn(pagesWindow.grid)) << TestSupport::focusName();
+    EXPECT_EQ(cards.field(QStringLiteral("Name")).asString(), QStringLiteral("X"));
 }
 
 // A field whose exit check shows a message and lets the person go on (a value put right by the

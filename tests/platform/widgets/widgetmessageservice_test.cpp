@@ -300,3 +300,34 @@ TEST(WidgetMessageServiceTest, AWindowBeingOpenedKeepsTheKeyboard)
     EXPECT_TRUE(opened.activeOnceShown);
     EXPECT_EQ(activations.count, 0);
 }
+
+// A message shown while a modal window is open (the log-in asked for another drive, over the
+// window that asked for it) belongs over that modal window, even when the window below it is
+// still the active one: parented to the one below, it would be drawn under the modal window, out
+// of sight, while it holds the keyboard.
+TEST(WidgetMessageServiceTest, AMessageStandsOverTheModalWindowOpen)
+{
+    QWidget below;
+    below.show();
+    QDialog modal(&below);
+    modal.setWindowModality(Qt::ApplicationModal);
+    modal.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&modal));
+    QApplication::setActiveWindow(&below);
+
+    QWidget *parent = nullptr;
+    QTimer watch;
+    watch.setInterval(10);
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        watch.stop();
+        parent = box->parentWidget();
+        box->buttons().first()->click();
+    });
+    watch.start();
+    Platform::WidgetMessageService service;
+    service.showMessage(QStringLiteral("تأكد من رقم المستخدم و كلمة المرور"));
+    EXPECT_EQ(parent, &modal);
+}
