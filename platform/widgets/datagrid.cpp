@@ -12,9 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QScreen>
 #include <QScrollBar>
-#include <QStyle>
 
 namespace Platform {
 
@@ -66,12 +64,9 @@ DataGrid::DataGrid(QWidget *parent)
     disconnect(titles, SIGNAL(sectionEntered(int)), this, nullptr);
     connect(titles, &QHeaderView::sectionClicked, this, &DataGrid::onTitleClicked);
     connect(titles, &QHeaderView::sectionResized, this, [this](int column, int, int width) {
-        // A column stretched over the grid's free room keeps the width it was given.
-        if (!m_applyingSettings && column < (m_model ? m_model->columnCount() : 0)
-            && !isStretched(column))
+        if (!m_applyingSettings && column < (m_model ? m_model->columnCount() : 0))
             m_widths.insert(key(fieldOfColumn(column)), width);
-        // The grid's least width holds its columns.
-        if (!isStretched(column))
+        if (m_keepsColumnsWhole)
             updateGeometry();
     });
 
@@ -107,7 +102,13 @@ void DataGrid::setKeepsColumnsWhole(bool keep)
 QSize DataGrid::minimumSizeHint() const
 {
     QSize least = QTableView::minimumSizeHint();
-    least.setWidth(std::max(least.width(), leastWidthForColumns()));
+    if (m_keepsColumnsWhole) {
+        const QHeaderView *rowTitles = verticalHeader();
+        const int columns = horizontalHeader()->length()
+            + (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
+            + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+        least.setWidth(std::max(least.width(), columns));
+    }
     if (m_leastRows <= 0)
         return least;
     int height = 2 * frameWidth() + m_leastRows * verticalHeader()->defaultSectionSize();
@@ -118,68 +119,6 @@ QSize DataGrid::minimumSizeHint() const
         height += horizontalScrollBar()->sizeHint().height();
     least.setHeight(std::max(least.height(), height));
     return least;
-}
-
-bool DataGrid::isStretched(int column) const
-{
-    const QHeaderView *titles = horizontalHeader();
-    if (titles->sectionResizeMode(column) == QHeaderView::Stretch)
-        return true;
-    if (!titles->stretchLastSection())
-        return false;
-    for (int later = column + 1; later < titles->count(); ++later)
-        if (!titles->isSectionHidden(later))
-            return false;
-    return true;
-}
-
-int DataGrid::leastWidthForColumns() const
-{
-    if (!m_model)
-        return 0;
-    int needed = 2 * frameWidth();
-    if (!verticalHeader()->isHidden())
-        needed += verticalHeader()->sizeHint().width();
-    if (verticalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
-        needed += verticalScrollBar()->sizeHint().width();
-    for (int column = 0; column < m_model->columnCount(); ++column) {
-        if (isColumnHidden(column))
-            continue;
-        const int least = leastColumnWidth(column);
-        needed += std::max(least, isStretched(column) ? defaultWidth(column)
-                                                     : horizontalHeader()->sectionSize(column));
-    }
-    // A grid of more columns than the screen holds scrolls sideways rather than push its
-    // window off the screen: it takes at most the screen less what its window keeps beside it
-    // (margins, side panels), which growing the grid does not change.
-    const QScreen *place = screen();
-    if (place && !m_keepsColumnsWhole) {
-        int room = place->availableGeometry().width();
-        const QWidget *frame = window();
-        if (frame != this && frame->isVisible())
-            room -= std::max(0, frame->frameGeometry().width() - width());
-        else if (frame != this)
-            room -= LeastWindowMargins;
-        needed = std::min(needed, room);
-    }
-    return needed;
-}
-
-int DataGrid::leastColumnWidth(int column) const
-{
-    // Its title whole within the title bar's margins, and a date whole.
-    const QHeaderView *titles = horizontalHeader();
-    const QString title = m_model->headerData(column, Qt::Horizontal).toString();
-    const int titleWidth = titles->fontMetrics().size(0, title).width()
-        + 2 * titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles) + 2;
-    return std::max(titleWidth, leastWidth(m_model->fieldOfColumn(column), fontMetrics()));
-}
-
-void DataGrid::showEvent(QShowEvent *event)
-{
-    QTableView::showEvent(event);
-    // What the window keeps beside the grid is known once it is shown.
-    updateGeometry();
 }
 
 void DataGrid::setDataset(Dataset *dataset)
@@ -265,7 +204,6 @@ void DataGrid::setColumnVisible(const QString &fieldName, bool visible)
     const int column = columnOfField(fieldName);
     if (column >= 0)
         setColumnHidden(column, !visible);
-    updateGeometry();
 }
 
 bool DataGrid::isColumnVisible(const QString &fieldName) const
@@ -295,7 +233,7 @@ void DataGrid::setColumnWidth(const QString &fieldName, int width)
     if (column >= 0) {
         m_applyingSettings = true;
         QTableView::setColumnWidth(
-            column, std::max(width, leastColumnWidth(column)));
+            column, std::max(width, leastWidth(m_model->fieldOfColumn(column), fontMetrics())));
         m_applyingSettings = false;
     }
 }
@@ -677,13 +615,12 @@ void DataGrid::applyColumnSettings()
         setColumnHidden(column, !m_visible.value(name, true));
         QTableView::setColumnWidth(
             column, std::max(m_widths.value(name, defaultWidth(column)),
-                             leastColumnWidth(column)));
+                             leastWidth(m_model->fieldOfColumn(column), fontMetrics())));
     }
     const int sorted = m_sortField.isEmpty() ? -1 : columnOfField(m_sortField);
     horizontalHeader()->setSortIndicatorShown(sorted >= 0);
     horizontalHeader()->setSortIndicator(sorted, m_sortOrder);
     m_applyingSettings = false;
-    updateGeometry();
 }
 
 int DataGrid::defaultWidth(int column) const

@@ -107,11 +107,10 @@ public:
     static constexpr int LeastListRows = 8;
     void setLeastVisibleRows(int rows);
     int leastVisibleRows() const { return m_leastRows; }
-    // The least size holds the rows above and, in width, every shown column whole: a window
-    // never makes its grid so narrow that a column needs a sideways scroll. A grid of more
-    // columns than the screen holds stops at the screen and scrolls sideways, unless it keeps
-    // its columns whole: then it has no horizontal scroll bar and asks for all of them however
-    // wide (off by default).
+    // Whether the grid's least width holds its shown columns whole, with its row titles, frame
+    // and a vertical scroll bar: no column needs the grid scrolled sideways (it has no
+    // horizontal scroll bar), and the window's least size takes them in. Off (the view's own
+    // least width) by default.
     void setKeepsColumnsWhole(bool keep);
     QSize minimumSizeHint() const override;
 
@@ -184,7 +183,6 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     // Tab and Shift+Tab walk the cells of a grid being typed into, and keep the keyboard in it
     // also when the rules of the cell being left refuse the move (the cursor stays on the cell
     // they name, and a window opened meanwhile, a search, gives it back there); the window's
@@ -216,16 +214,6 @@ private:
     void onTitleClicked(int column);
     void onRowTitlePressed(int row);
     int defaultWidth(int column) const;
-    // Whether the title bar stretches `column` over the room the other columns leave.
-    bool isStretched(int column) const;
-    // The width that shows every shown column whole beside the row titles and the vertical
-    // scroll bar, at most the screen's unless the grid keeps its columns whole: the grid's least
-    // width.
-    int leastWidthForColumns() const;
-    // The least width of `column`, whatever width a window asks for: its title and a date whole.
-    int leastColumnWidth(int column) const;
-    // What a window keeps beside its grid at the least, before it is shown.
-    static constexpr int LeastWindowMargins = 40;
     QString key(const QString &fieldName) const { return fieldName.toLower(); }
 
     QPointer<Dataset> m_dataset;

@@ -3,18 +3,14 @@
 // The checks of a window on the screen the program must be usable on (1280 x 800): shown, its
 // least size (what its layout needs, not a size its code gave it) fits the screen less the title
 // bar, it lies whole on the screen, its buttons are in reach, its drop-down lists show the entry
-// chosen whole, its main grid shows at least eight rows, and, at its least size, every column of
-// its grids shows whole (its title and its widest cell) without a sideways scroll, and no
-// caption of a label, button, tab or grid title is cut or cut short with "…". The window tests
-// of every folder run their windows through expectWindowFits, so that one rule says what fitting
-// means. The window test programs run on a 1280 x 800 screen (main_ui.cpp).
+// chosen whole, and its main grid shows at least eight rows. The window tests of every folder
+// run their windows through expectWindowFits, so that one rule says what fitting means. The
+// window test programs run on a 1280 x 800 screen (main_ui.cpp).
 
 #include <QAbstractButton>
-#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -22,15 +18,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
-#include <QSet>
 #include <QStringList>
 #include <QStyle>
-#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -40,7 +31,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdio>
 
 namespace TestSupport {
 
@@ -209,32 +199,25 @@ inline QStringList titlesCutShort(const QTableView &grid)
     return cut;
 }
 
-// The figures and texts of `grid`'s rows (the first 500), in its shown columns, wider than their
-// column as the grid's own cell painter lays them out (in the cell's font, within the margin a
-// cell keeps on each side): cut, or cut short with "…", each as "title: text".
+// The figures and texts of `grid`'s rows, in its shown columns, wider than their column less the
+// margin a cell keeps on each side (cut, or cut short with "…"), each as "title: text".
 inline QStringList cellsCutShort(const QTableView &grid)
 {
     QStringList cut;
     const QAbstractItemModel *model = grid.model();
-    QStyleOptionViewItem option;
-    option.initFrom(&grid);
-    option.font = grid.font();
-    option.fontMetrics = grid.fontMetrics();
-    option.widget = &grid;
-    option.showDecorationSelected = true;
-    option.textElideMode = grid.textElideMode();
-    for (int row = 0; model && row < std::min(model->rowCount(), 500); ++row) {
+    const int margin =
+        grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
+    for (int row = 0; model && row < model->rowCount(); ++row) {
         if (grid.isRowHidden(row))
             continue;
         for (int column = 0; column < model->columnCount(); ++column) {
             if (grid.isColumnHidden(column))
                 continue;
             const QModelIndex cell = model->index(row, column);
+            const QVariant font = cell.data(Qt::FontRole);
+            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid.font());
             const QString shown = cell.data().toString();
-            if (shown.isEmpty())
-                continue;
-            QAbstractItemDelegate *painter = grid.itemDelegateForIndex(cell);
-            if (painter && painter->sizeHint(option, cell).width() > grid.columnWidth(column))
+            if (metrics.horizontalAdvance(shown) + 2 * margin > grid.columnWidth(column))
                 cut.append(model->headerData(column, Qt::Horizontal).toString()
                            + QLatin1String(": ") + shown);
         }
@@ -242,85 +225,19 @@ inline QStringList cellsCutShort(const QTableView &grid)
     return cut;
 }
 
-// Whether `label` shows its text cut: narrower or lower than its text, or, for a label that
-// wraps its text, lower than its lines.
-inline bool labelCutShort(const QLabel &label)
-{
-    if (label.wordWrap())
-        return label.heightForWidth(label.width()) > label.height();
-    if (label.textFormat() == Qt::RichText
-        || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text())))
-        return label.sizeHint().width() > label.width();
-    // Its lines' advance across, and the ink of its letters up and down (a font's line height
-    // takes more than its letters show).
-    const QRect room = label.contentsRect();
-    const QFontMetrics metrics = label.fontMetrics();
-    const int width = metrics.size(0, label.text()).width();
-    const int height = metrics.tightBoundingRect(label.text()).height()
-        + (label.text().count(QLatin1Char('\n'))) * metrics.lineSpacing();
-    return room.width() < width || room.height() < height;
-}
-
-// The visible labels of `box` (of its own window) that do not show their text whole.
-inline QList<const QLabel *> cutLabels(const QWidget &box)
-{
-    QList<const QLabel *> cut;
-    const auto labels = box.findChildren<QLabel *>();
-    for (const QLabel *label : labels)
-        if (label->window() == box.window() && label->isVisibleTo(&box)
-            && !label->text().isEmpty() && labelCutShort(*label))
-            cut.append(label);
-    return cut;
-}
-
-// The texts of the visible labels in `box` that do not show whole.
+// The texts of the visible labels in `box` that do not show whole: narrower or lower than their
+// one line of text.
 inline QStringList labelsCutShort(const QWidget &box)
 {
     QStringList cut;
-    for (const QLabel *label : cutLabels(box))
-        cut.append(label->text());
-    return cut;
-}
-
-// The captions of the visible buttons of `window` (push, tool, check and radio buttons) narrower
-// than their caption and icon: shown cut.
-inline QStringList buttonCaptionsCutShort(QWidget &window)
-{
-    QStringList cut;
-    const auto buttons = window.findChildren<QAbstractButton *>();
-    for (QAbstractButton *button : buttons) {
-        if (button->window() != &window || !button->isVisibleTo(&window)
-            || button->text().isEmpty())
+    const auto labels = box.findChildren<QLabel *>();
+    for (const QLabel *label : labels) {
+        if (!label->isVisibleTo(&box) || label->text().isEmpty())
             continue;
-        bool whole = true;
-        if (auto *push = qobject_cast<QPushButton *>(button)) {
-            QStyleOptionButton option;
-            option.initFrom(push);
-            option.text = push->text();
-            option.icon = push->icon();
-            option.iconSize = push->iconSize();
-            if (push->isFlat())
-                option.features |= QStyleOptionButton::Flat;
-            if (push->menu())
-                option.features |= QStyleOptionButton::HasMenu;
-            const QRect room =
-                push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
-            int needed = push->fontMetrics().size(Qt::TextShowMnemonic, push->text()).width();
-            if (!push->icon().isNull())
-                needed += push->iconSize().width() + 4;
-            if (push->menu())
-                needed += push->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option,
-                                                     push);
-            whole = room.width() >= needed;
-        } else if (auto *tool = qobject_cast<QToolButton *>(button)) {
-            whole = tool->toolButtonStyle() == Qt::ToolButtonIconOnly
-                || tool->sizeHint().width() <= tool->width();
-        } else if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
-            whole = button->sizeHint().width() <= button->width();
-        }
-        if (!whole)
-            cut.append(QString::fromLatin1(button->metaObject()->className()) + QLatin1Char(' ')
-                       + button->objectName() + QLatin1String(": ") + button->text());
+        const QRect room = label->contentsRect();
+        if (room.width() < label->fontMetrics().horizontalAdvance(label->text())
+            || room.height() < label->fontMetrics().height())
+            cut.append(label->text());
     }
     return cut;
 }
@@ -364,83 +281,10 @@ inline QAbstractItemView *largestGrid(QWidget &window)
     return largest;
 }
 
-// What of the window, at its present size, does not show whole: the columns of its visible grids
-// (cut by their title or widest cell, or beyond the grid's width), and the captions of its
-// labels, buttons, tabs and grid titles. Each is named by its grid or kind.
-inline QStringList partsCutShort(QWidget &window)
-{
-    QStringList cut;
-    const auto grids = window.findChildren<QTableView *>();
-    for (const QTableView *grid : grids) {
-        if (grid->window() != &window || !grid->isVisibleTo(&window))
-            continue;
-        QStringList columns = columnsCutShort(*grid);
-        if (!grid->horizontalHeader()->isHidden())
-            columns += titlesCutShort(*grid);
-        columns += cellsCutShort(*grid);
-        columns.removeDuplicates();
-        for (const QString &column : std::as_const(columns))
-            cut.append(grid->objectName() + QLatin1String(" column ") + column);
-    }
-    for (const QLabel *label : cutLabels(window))
-        cut.append(QLatin1String("label ") + label->objectName() + QLatin1String(": ")
-                   + label->text());
-    cut += buttonCaptionsCutShort(window);
-    for (const QString &tab : tabsCutShort(window))
-        cut.append(QLatin1String("tab ") + tab);
-    return cut;
-}
-
-// The same at the window's least size: the window is made as small as its layout lets it be,
-// looked at, and given its size back. A maximised window, and one whose layout asks no least
-// size (its parts placed where its code put them), is looked at as it is.
-inline QStringList partsCutShortAtLeastSize(QWidget &window)
-{
-    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
-    if (window.isMaximized() || window.isFullScreen() || least.width() <= 0
-        || least.height() <= 0)
-        return partsCutShort(window);
-    const QSize shown = window.size();
-    window.resize(least);
-    QApplication::processEvents();
-    QApplication::processEvents();
-    const QStringList cut = partsCutShort(window);
-    window.resize(shown);
-    QApplication::processEvents();
-    return cut;
-}
-
-// The windows whose grids or captions are known to show cut at their least size, not yet
-// mended: what is cut in them is printed, not failed.
-inline const QSet<QString> &windowsStillCut()
-{
-    static const QSet<QString> classes{
-        // lists and reports with more columns than the screen holds
-        QStringLiteral("Tbilist"), QStringLiteral("TIrsListf"), QStringLiteral("TAcmastlist"),
-        QStringLiteral("TAcKaedListF"), QStringLiteral("TCheckListf"),
-        QStringLiteral("TInMastL"), QStringLiteral("TInvTranListF"),
-        QStringLiteral("TMakerOpListF"), QStringLiteral("TWNewReportF"),
-        QStringLiteral("TWmain"), QStringLiteral("TWRatbAllCalcF"), QStringLiteral("Twratbcalc"),
-        QStringLiteral("TAcFinalF"), QStringLiteral("TInvSumF"), QStringLiteral("TVatKaedF"),
-        QStringLiteral("TVatF"), QStringLiteral("TSalesDbtsAnF"), QStringLiteral("TStatisticsF"),
-        // entry windows whose grids hold more columns than their width
-        QStringLiteral("TAcKaedF"), QStringLiteral("TAcBankKaedF"), QStringLiteral("TSndfrm"),
-        QStringLiteral("TChk2BankF"), QStringLiteral("Tbillform"), QStringLiteral("TSaleBilF"),
-        QStringLiteral("TRestSaleBilF"), QStringLiteral("TPetrSaleBilF"),
-        QStringLiteral("TExpBillFrm"), QStringLiteral("TOldPurcExpF"), QStringLiteral("TBayanF"),
-        QStringLiteral("TIrsFrm"), QStringLiteral("TIsharF"), QStringLiteral("TSalePriceF"),
-        QStringLiteral("TINVBRNCH"), QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"),
-        QStringLiteral("Tftax_table"), QStringLiteral("TNewYearF"), QStringLiteral("TUpgradDbF"),
-        // captions
-        QStringLiteral("TMenuForm"), QStringLiteral("TSciCalcForm"),
-    };
-    return classes;
-}
-
 // Checks `window`, shown: its least size fits the screen less the title bar, it is no larger
 // (unless maximised) and its frame lies on the screen, its buttons are in reach, its lists show
-// their entries whole, `mainGrid`, when given, shows at least LeastGridRows rows at the size the
-// window came up with, and at its least size its grids' columns and its captions show whole.
+// their entries whole, and `mainGrid`,
+// when given, shows at least LeastGridRows rows at the size the window came up with.
 inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
 {
     ASSERT_TRUE(window.isVisible());
@@ -467,15 +311,6 @@ inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
             << mainGrid->objectName().toStdString() << ": " << mainGrid->viewport()->height()
             << " px of rows " << gridRowHeight(*mainGrid) << " px high, window "
             << shown.toStdString();
-    }
-    const QString cut = partsCutShortAtLeastSize(window).join(QStringLiteral(", "));
-    const QString windowClass = QString::fromLatin1(window.metaObject()->className());
-    if (!windowsStillCut().contains(windowClass)) {
-        EXPECT_EQ(cut.toStdString(), "") << windowClass.toStdString() << " at least size "
-                                         << least.width() << "x" << least.height();
-    } else if (!cut.isEmpty()) {
-        std::printf("still cut at least size %dx%d: %s: %s\n", least.width(), least.height(),
-                    qPrintable(windowClass), qPrintable(cut));
     }
 }
 

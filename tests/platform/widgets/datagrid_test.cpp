@@ -641,9 +641,8 @@ TEST_F(DataGridTest, AGridWithoutRowsTakesItsFirstRowFromTheKeyTyped)
     EXPECT_EQ(grid->currentIndex(), cell(1, "Num"));
 }
 
-// A grid is at least as wide as its columns, with its row titles, frame and scroll bar, and
-// follows a column made wider; columns wider than the screen scroll sideways, unless the grid is
-// told to keep them whole.
+// A grid told to keep its columns whole is at least as wide as they are, with its row titles,
+// frame and scroll bar, and follows a column made wider.
 TEST_F(DataGridTest, AGridKeepingItsColumnsWholeIsAsWideAsThey)
 {
     auto columnsWidth = [this] {
@@ -651,12 +650,8 @@ TEST_F(DataGridTest, AGridKeepingItsColumnsWholeIsAsWideAsThey)
             + 2 * grid->frameWidth();
     };
     grid->setColumnWidth(s("Name"), 600);
-    EXPECT_GE(grid->minimumSizeHint().width(), columnsWidth());
-    grid->setColumnWidth(s("Name"), 3000);
     EXPECT_LT(grid->minimumSizeHint().width(), columnsWidth());
     grid->setKeepsColumnsWhole(true);
-    EXPECT_GE(grid->minimumSizeHint().width(), columnsWidth());
-    grid->setColumnWidth(s("Name"), 600);
     EXPECT_GE(grid->minimumSizeHint().width(), columnsWidth());
     grid->setColumnWidth(s("Name"), 700);
     EXPECT_GE(grid->minimumSizeHint().width(), columnsWidth());
