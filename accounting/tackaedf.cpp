@@ -602,8 +602,13 @@ void TAcKaedF::showTotals()
 {
     const Accounting::KaedTemp::Totals totals = m_lines.totals();
     const int decimals = DataModule1->LocalDecimals;
-    Core::showAmount(Edit1, totals.rows ? totals.debit : 0, decimals);
-    Core::showAmount(Edit2, totals.rows ? totals.credit : 0, decimals);
+    if (totals.rows) {
+        Core::showAmount(Edit1, totals.debit, decimals);
+        Core::showAmount(Edit2, totals.credit, decimals);
+    } else {
+        Edit1->setText(s("0"));
+        Edit2->setText(s("0"));
+    }
     Label4->setText(QString::number(totals.rows));
 }
 

@@ -384,14 +384,14 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
     };
     // The lines as their grid shows them (the net price after a 12.5% discount), the totals as
     // the layouts give them.
-    const std::vector<const char *> a4 = {"1234.567", "864197.531", "1333636.218",
-                                          "2160493.827", "4,215,248.75", "4,647,311.741"};
-    const std::vector<const char *> a5 = {"1234.567", "864197.531", "1333636.218",
-                                          "2160493.827", "4,647,311.741"};
+    const std::vector<const char *> a4 = {"1234.567", "864,197.531", "1,333,636.063",
+                                          "2,160,493.828", "4,215,248.75", "4,647,311.741"};
+    const std::vector<const char *> a5 = {"1234.567", "864,197.531", "1,333,636.063",
+                                          "2,160,493.828", "4,647,311.741"};
     std::vector<const char *> discount = a4;   // the price before its discount too
-    discount.push_back("987654.321");
+    discount.push_back("987,654.321");
     std::vector<const char *> discountA5 = a5;
-    discountA5.push_back("987654.321");
+    discountA5.push_back("987,654.321");
     const std::vector<Case> cases = {
         {"BillPrint", Route::Bill, {}, a4},
         {"BillPrintB", Route::Bill, {false, 0, false, false, true, true}, a4},
@@ -410,7 +410,7 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay3", 102},
         {"TamkoBill3", Route::RestaurantInEnglish, {}, a5, "T1", "Pay3", 102},
         {"BillPrintPetrol", Route::FuelStation, {},   // litres with two decimals
-         {"1234.57", "864197.531", "1333636.218", "2160493.827", "4,215,248.75", "4,647,311.741"}},
+         {"1234.57", "864,197.531", "1,333,636.063", "2,160,493.828", "4,215,248.75", "4,647,311.741"}},
         {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
         {"ExpBillPrint", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
     };

@@ -449,7 +449,7 @@ TEST_F(DocumentScreensTest, TheEarlierLinesAndPricesBesideASidePanelShowWhole)
                 ASSERT_EQ(dm->QSanfBills.recordCount(), 4);
             }
             ASSERT_TRUE(window.Panel4->isVisible());
-            EXPECT_EQ(window.Label25->text(), s("12345.50"));
+            EXPECT_EQ(window.Label25->text(), s("12,345.50"));
             for (const bool least : {false, true}) {
                 SCOPED_TRACE(least ? "least size" : "as shown");
                 if (least) {

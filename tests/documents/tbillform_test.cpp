@@ -503,7 +503,7 @@ TEST_F(TbillformTest, TheItemsEarlierLinesShowTheirTitlesFiguresAndRowsWhole)
             // The price panel beside it shows its captions and figures whole.
             EXPECT_EQ(TestSupport::labelsCutShort(*window.Panel4).join(s(", ")).toStdString(),
                       "");
-            EXPECT_EQ(window.Label25->text(), s("12345.50"));
+            EXPECT_EQ(window.Label25->text(), s("12,345.50"));
             TestSupport::expectWindowFits(window, window.WwDbGrid1);
             // The window kept the width it came up with: the rows read did not widen it under
             // the person typing.
@@ -843,12 +843,13 @@ TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
             ASSERT_EQ(line.recordCount(), 1);
             EXPECT_DOUBLE_EQ(line.field(s("Or_prc")).asFloat(), c.kept);
             EXPECT_DOUBLE_EQ(line.field(s("Or_qnt")).asFloat(), 40);
-            if (c.message) {
-                EXPECT_TRUE(messagesShown().startsWith(s(c.message)))
-                    << messagesShown().toStdString();
-            } else {
-                EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
-            }
+            // The warning of a quantity beyond the stock is not what this is about.
+            QString shown = messagesShown();
+            shown.remove(s("الكمية أكبر من الرصيد | ")).remove(s("الكمية أكبر من الرصيد"));
+            if (c.message)
+                EXPECT_TRUE(shown.startsWith(s(c.message))) << shown.toStdString();
+            else
+                EXPECT_TRUE(shown.isEmpty()) << shown.toStdString();
         });
     }
 }

@@ -371,9 +371,9 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
         const char *listPrice;  // the items panel's price of the milk
         const char *balance;    // and its balance, less the milk of the sales before
     } cases[] = {
-        {2, "3", "411522.63", "1,234,567.89", "987654.32", "1234567.5"},
-        {3, "3", "411522.63", "1,234,567.890", "987654.321", "1234564.5"},
-        {3, "12", "823045.258", "9,876,543.096", "987654.321", "1234561.5"},
+        {2, "3", "411522.63", "1,234,567.89", "987,654.32", "1234567.5"},
+        {3, "3", "411522.63", "1,234,567.890", "987,654.321", "1234564.5"},
+        {3, "12", "823045.258", "9,876,543.096", "987,654.321", "1234561.5"},
     };
     db().execute(s("UPDATE Finmast SET M_BBAL = 1234567.5, M_LBAL = 1234567.5, "
                    "M_slpr1 = 987654.321 WHERE M_NUM = 30"));
