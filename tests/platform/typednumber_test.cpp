@@ -264,6 +264,54 @@ TEST(TypedNumberTest, ShowsStoredFiguresInTheFieldsFormat)
     EXPECT_EQ(editingFormat(u("###########.###")), u("0.###"));
 }
 
+// A price format shows the price decimals always and further digits only where the figure
+// kept has them, so that a price kept finer than the company's prices show reads as it is
+// kept; typed, such a box still takes no more than the decimals it always shows.
+TEST(TypedNumberTest, AFiguresKeptDigitsShowWhereTheFormatAllowsThem)
+{
+    const QString price = u("##,###,###,##0.00####");
+    const struct
+    {
+        double stored;
+        const char *shown;
+        const char *edited;
+    } cases[] = {
+        {1234.567, "1,234.567", "1234.567"},
+        {0.375, "0.375", "0.375"},
+        {12.5, "12.50", "12.50"},
+        {3, "3.00", "3.00"},
+        {-1234.5675, "-1,234.5675", "-1234.5675"},
+        {1.0 / 3.0, "0.333333", "0.333333"},          // six decimals at most
+        {0.1 + 0.2, "0.30", "0.30"},                  // no digits of the binary fraction
+        {1234567.125, "1,234,567.125", "1234567.125"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.shown);
+        EXPECT_EQ(Field::displayTextOf(c.stored, FieldType::Float, price), u(c.shown));
+        EXPECT_EQ(Field::editTextOf(c.stored, FieldType::Float, price), u(c.edited));
+    }
+    const struct
+    {
+        const char *format;
+        int typed;
+    } limits[] = {
+        {"##,###,###,##0.00####", 2},
+        {"##,###,###,##0.000###", 3},
+        {"##,###,###,##0.00", 2},
+        {"#####.##", 2},        // only optional decimals: as many as it shows
+        {"#,##0", 0},
+        {"", -1},
+        {"hh:mm", -1},
+    };
+    for (const auto &l : limits) {
+        SCOPED_TRACE(l.format);
+        EXPECT_EQ(typedDecimals(u(l.format)), l.typed);
+    }
+    double read = 0;
+    EXPECT_EQ(readTypedNumber(u("0.375"), read, typedDecimals(price)),
+              NumberReading::TooManyDecimals);
+}
+
 TEST(TypedNumberTest, NumbersShowAsPlainFiguresNeverInExponentForm)
 {
     const struct
