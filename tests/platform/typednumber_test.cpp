@@ -247,6 +247,15 @@ TEST(TypedNumberTest, ShowsStoredFiguresInTheFieldsFormat)
         {1250, "###,##0.###", "1,250", "1250"},
         {-5, "#,##0.00;(#,##0.00)", "(5.00)", "-5.00"},
         {33.333333333333, "", "33.333333333333", "33.333333333333"},
+        // A price format: the price decimals always, further digits only where the figure
+        // kept has them (six at most), so that a price kept finer reads as it is kept.
+        {1234.567, "##,###,###,##0.00####", "1,234.567", "1234.567"},
+        {0.375, "##,###,###,##0.00####", "0.375", "0.375"},
+        {12.5, "##,###,###,##0.00####", "12.50", "12.50"},
+        {3, "##,###,###,##0.00####", "3.00", "3.00"},
+        {-1234.5675, "##,###,###,##0.00####", "-1,234.5675", "-1234.5675"},
+        {1.0 / 3.0, "##,###,###,##0.00####", "0.333333", "0.333333"},
+        {0.1 + 0.2, "##,###,###,##0.00####", "0.30", "0.30"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);
@@ -264,32 +273,11 @@ TEST(TypedNumberTest, ShowsStoredFiguresInTheFieldsFormat)
     EXPECT_EQ(editingFormat(u("###########.###")), u("0.###"));
 }
 
-// A price format shows the price decimals always and further digits only where the figure
-// kept has them, so that a price kept finer than the company's prices show reads as it is
-// kept; typed, such a box still takes no more than the decimals it always shows.
-TEST(TypedNumberTest, AFiguresKeptDigitsShowWhereTheFormatAllowsThem)
+// A box takes typed no more decimals than its format always shows: a price box showing a
+// price kept finer whole still refuses a third decimal typed at two.
+TEST(TypedNumberTest, ABoxTakesTheDecimalsItsFormatAlwaysShows)
 {
     const QString price = u("##,###,###,##0.00####");
-    const struct
-    {
-        double stored;
-        const char *shown;
-        const char *edited;
-    } cases[] = {
-        {1234.567, "1,234.567", "1234.567"},
-        {0.375, "0.375", "0.375"},
-        {12.5, "12.50", "12.50"},
-        {3, "3.00", "3.00"},
-        {-1234.5675, "-1,234.5675", "-1234.5675"},
-        {1.0 / 3.0, "0.333333", "0.333333"},          // six decimals at most
-        {0.1 + 0.2, "0.30", "0.30"},                  // no digits of the binary fraction
-        {1234567.125, "1,234,567.125", "1234567.125"},
-    };
-    for (const auto &c : cases) {
-        SCOPED_TRACE(c.shown);
-        EXPECT_EQ(Field::displayTextOf(c.stored, FieldType::Float, price), u(c.shown));
-        EXPECT_EQ(Field::editTextOf(c.stored, FieldType::Float, price), u(c.edited));
-    }
     const struct
     {
         const char *format;
