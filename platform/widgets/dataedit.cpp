@@ -39,8 +39,12 @@ QSize DataEdit::minimumSizeHint() const
 void DataEdit::changeEvent(QEvent *event)
 {
     QLineEdit::changeEvent(event);
-    if (event->type() == QEvent::LayoutDirectionChange)
+    if (event->type() == QEvent::LayoutDirectionChange) {
         alignText();
+        // A box made before its window turned right to left gets its figures' direction now.
+        if (isNumberField(field()))
+            showFiguresLeftToRight(this);
+    }
 }
 
 void DataEdit::setLatinInput(bool latin)
@@ -88,7 +92,7 @@ void DataEdit::showField(const Field *field)
         setText(QString());
         return;
     }
-    if (field->type() == FieldType::Integer || field->type() == FieldType::Float)
+    if (isNumberField(field))
         showFiguresLeftToRight(this);
     // The figure to the field's decimals without grouping while editing, the formatted one
     // otherwise.

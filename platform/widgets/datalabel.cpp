@@ -4,6 +4,8 @@
 
 #include "platform/field.h"
 
+#include <QEvent>
+
 namespace Platform {
 
 DataLabel::DataLabel(QWidget *parent)
@@ -16,9 +18,17 @@ DataLabel::DataLabel(QWidget *parent)
 
 void DataLabel::showField(const Field *field)
 {
-    if (field && (field->type() == FieldType::Integer || field->type() == FieldType::Float))
+    if (isNumberField(field))
         showFiguresLeftToRight(this);
     setText(field ? field->displayText() : QString());
+}
+
+void DataLabel::changeEvent(QEvent *event)
+{
+    QLabel::changeEvent(event);
+    // A label made before its window turned right to left gets its figures' direction now.
+    if (event->type() == QEvent::LayoutDirectionChange && isNumberField(field()))
+        showFiguresLeftToRight(this);
 }
 
 } // namespace Platform

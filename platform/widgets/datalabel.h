@@ -17,6 +17,7 @@ public:
 
 protected:
     void showField(const Field *field) override;
+    void changeEvent(QEvent *event) override;
     void applyReadOnly(bool) override {}
     QVariant userValue() const override { return {}; }
     bool paintsReadOnlyLook() const override { return false; }

@@ -1,5 +1,7 @@
 #include "figuresdirection.h"
 
+#include "platform/field.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -17,9 +19,16 @@ void figuresLeftToRight(Widget *widget)
     const Qt::Alignment shown = QStyle::visualAlignment(Qt::RightToLeft, widget->alignment());
     widget->setLayoutDirection(Qt::LeftToRight);
     widget->setAlignment(shown);
+    // What was drawn right to left is drawn again.
+    widget->update();
 }
 
 } // namespace
+
+bool isNumberField(const Field *field)
+{
+    return field && (field->type() == FieldType::Integer || field->type() == FieldType::Float);
+}
 
 void showFiguresLeftToRight(QLineEdit *box)
 {

@@ -5,6 +5,11 @@ class QLineEdit;
 
 namespace Platform {
 
+class Field;
+
+// Whether a field holds a figure (whole or decimal) whose text reads left to right.
+bool isNumberField(const Field *field);
+
 // Figures in a right-to-left window read as they are written: a box or label showing a number
 // lays its text out left to right, so that a minus stays in front of the digits ("-2,561.28",
 // not "2,561.28-") as in the grids and on paper, while the text keeps the edge of the box it

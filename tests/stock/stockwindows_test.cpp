@@ -285,6 +285,13 @@ TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
         if (dm->finmast.state() != Platform::DatasetState::Browse)
             dm->finmast.cancel();
     }
+    // A negative balance reads with its minus in front, as in the lists.
+    db().execute(s("UPDATE Finmast SET M_BBAL = -277, M_LBAL = -277 WHERE M_NUM = 601"));
+    dm->finmast.requery();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 601.0));
+    QApplication::processEvents();
+    EXPECT_EQ(card.Dbedit8->text(), s("-277"));
+    EXPECT_EQ(card.Dbedit8->layoutDirection(), Qt::LeftToRight);
 }
 
 // A new item is typed by Enter alone from its number to its prices: the Enter chain passes the

@@ -289,4 +289,16 @@ TEST_F(NumberBoxesTest, NegativeFiguresKeepTheirMinusInFront)
     EXPECT_EQ(label->text(), s("-2,561.28"));
     EXPECT_EQ(label->layoutDirection(), Qt::LeftToRight);
     EXPECT_EQ(label->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignRight | Qt::AlignAbsolute);
+    // Boxes and labels made before their window turns right to left read the same once it has.
+    QWidget later;
+    later.setLayoutDirection(Qt::LeftToRight);
+    auto *earlyBox = new DataEdit(&later);
+    earlyBox->setDataField(&cards, s("Amount"));
+    auto *earlyLabel = new DataLabel(&later);
+    earlyLabel->setDataField(&cards, s("Amount"));
+    later.setLayoutDirection(Qt::RightToLeft);
+    for (QWidget *early : {static_cast<QWidget *>(earlyBox), static_cast<QWidget *>(earlyLabel)})
+        EXPECT_EQ(early->layoutDirection(), Qt::LeftToRight);
+    EXPECT_EQ(earlyBox->alignment() & Qt::AlignHorizontal_Mask,
+              Qt::AlignRight | Qt::AlignAbsolute);
 }
