@@ -1282,12 +1282,16 @@ TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
             EXPECT_GT(gross, 0);
             EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), gross);
 
-            ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.DbeRpc))
-                << TestSupport::focusName();
+            // Tab stops on the boxes typed into and passes by the amounts worked out from them
+            // (the net after the discount, the VAT amount).
+            EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 1), QStringList{s("DbeRpc")});
+            ASSERT_TRUE(TestSupport::focusIsIn(window.DbeRpc)) << TestSupport::focusName();
             TestSupport::typeKeys(s("10"));
-            ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.DbeVpc))
-                << TestSupport::focusName();
+            EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 2),
+                      (QStringList{s("DbeRedAm"), s("DbeVpc")}));
+            ASSERT_TRUE(TestSupport::focusIsIn(window.DbeVpc)) << TestSupport::focusName();
             TestSupport::typeKeys(s("16\t"));
+            EXPECT_EQ(QApplication::focusWidget(), window.DbePayam) << TestSupport::focusName();
             Platform::Dataset &bill = dm->fbills;
             EXPECT_DOUBLE_EQ(bill.field(s("Bl_redpc")).asFloat(), 10);
             EXPECT_DOUBLE_EQ(bill.field(s("Bl_vatpc")).asFloat(), 16);

@@ -444,6 +444,14 @@ TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(dm->fborder.recordCount(), 1);
         EXPECT_GT(dm->fbills.field(s("Bl_total")).asFloat(), 0);
+        // Tab stops on the discount and the VAT percent, which are typed, and passes by the
+        // amounts worked out from them.
+        const QStringList reached = TestSupport::focusPath(Qt::Key_Tab, 6);
+        for (const char *typed : {"DBEdit8", "DBEdit6"})
+            EXPECT_TRUE(reached.contains(s(typed)))
+                << typed << ": " << reached.join(u' ').toStdString();
+        for (const char *computed : {"DBEdit10", "DBEdit12", "DBEdit7"})
+            EXPECT_FALSE(reached.contains(s(computed))) << computed;
     });
 }
 
