@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 
@@ -415,6 +416,26 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
     }
     dm->LocalDecimals = localDecimals;
     dm->PriceDecimals = priceDecimals;
+}
+
+// A purchase at the till whose number is the supplier's: New starts on the number, with no
+// message for the number not yet typed, and Enter goes on from it to the date.
+TEST_F(TSaleBilFTest, APurchaseWhoseNumberIsTypedStartsOnTheNumber)
+{
+    withWindow(3, [&](TSaleBilF &window) {
+        m_messages.clear();
+        window.BNew->click();
+        settle();
+        if (dm->fbills.field(s("Bl_num")).asFloat() != 0)
+            GTEST_SKIP() << "the company numbers its purchases itself";
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        ASSERT_EQ(QApplication::focusWidget(), window.Dbedit1) << TestSupport::focusName();
+        TestSupport::typeKeys(s("55\r"));
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        EXPECT_TRUE(TestSupport::focusIsIn(window.wwDBDateTimePicker1))
+            << TestSupport::focusName();
+        EXPECT_EQ(dm->fbills.field(s("Bl_num")).asFloat(), 55);
+    });
 }
 
 // A line without its item is no line: leaving its quantity or price by the keys says nothing
