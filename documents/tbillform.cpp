@@ -363,6 +363,8 @@ void Tbillform::buildControls()
     buildDocumentButtons(layout, {BSand}, 1200);
     // Leaving the name by the keyboard (Enter, Tab) goes to the lines.
     setTabOrder(DbeName, WwDbGrid1);
+    for (QWidget *gross : {static_cast<QWidget *>(DbeTotal), static_cast<QWidget *>(DBEdit2)})
+        gross->installEventFilter(this);
     resize(1240, 720);
 }
 
@@ -737,10 +739,28 @@ void Tbillform::GroupBox3Enter()
     PageControl2->setCurrentWidget(TabSheet7);
 }
 
+namespace {
+
+bool isBacktab(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Backtab
+        || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+}
+
+} // namespace
+
 bool Tbillform::eventFilter(QObject *watched, QEvent *event)
 {
     if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
         return true;
+    // Shift+Tab from the gross amount, where Esc left the lines, goes back to them (the notes
+    // and Save that stand before it in the window would hand the keyboard on to each other).
+    if (event->type() == QEvent::KeyPress && (watched == DbeTotal || watched == DBEdit2)
+        && isBacktab(static_cast<QKeyEvent *>(event)) && WwDbGrid1->isVisible()
+        && WwDbGrid1->isEnabled()) {
+        WwDbGrid1->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
     return Documents::LinesWindow::eventFilter(watched, event);
 }
 

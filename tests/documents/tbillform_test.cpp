@@ -1275,6 +1275,11 @@ TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
             TestSupport::pressKey(Qt::Key_Escape);
             ASSERT_TRUE(window.isVisible());
             EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
+            // Shift+Tab goes back to the lines, and Esc out of them again.
+            TestSupport::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+            EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+            TestSupport::pressKey(Qt::Key_Escape);
+            ASSERT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
             Platform::Dataset &lines = dm->fborder;
             ASSERT_EQ(lines.recordCount(), 1) << messagesShown().toStdString();
             EXPECT_EQ(lines.field(s("Or_InvNum")).asFloat(), 10);

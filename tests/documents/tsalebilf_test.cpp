@@ -473,6 +473,11 @@ TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
                 << typed << ": " << reached.join(u' ').toStdString();
         for (const char *computed : {"DBEdit10", "DBEdit12", "DBEdit7"})
             EXPECT_FALSE(reached.contains(s(computed))) << computed;
+        // Shift+Tab from the total goes back to the lines.
+        window.DBEdit2->setFocus();
+        TestSupport::settle();
+        TestSupport::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
     });
 }
 
