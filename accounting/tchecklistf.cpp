@@ -51,11 +51,15 @@ const QStringList &windowTables()
     return tables;
 }
 
+// A read-only box (a name shown beside its account, the count and the sums) is never typed
+// into: Tab passes it by.
 QLineEdit *lineEdit(QWidget *parent, const char *name, bool readOnly = false)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(QString::fromLatin1(name));
     edit->setReadOnly(readOnly);
+    if (readOnly)
+        edit->setFocusPolicy(Qt::NoFocus);
     return edit;
 }
 

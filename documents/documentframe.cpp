@@ -89,6 +89,14 @@ Platform::DataEdit *DocumentFrame::boundEdit(QWidget *parent, const char *name,
     return edit;
 }
 
+Platform::DataEdit *DocumentFrame::computedEdit(QWidget *parent, const char *name,
+                                                const char *field)
+{
+    Platform::DataEdit *edit = boundEdit(parent, name, field, true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    return edit;
+}
+
 Platform::DataLabel *DocumentFrame::boundLabel(QWidget *parent, const char *field)
 {
     Platform::DataLabel *label = Platform::boundLabel(parent, DataModule1->fbills, s(field));

@@ -94,6 +94,9 @@ protected:
     // An edit box or label on a field of the document.
     static Platform::DataEdit *boundEdit(QWidget *parent, const char *name, const char *field,
                                          bool readOnly = false);
+    // A read-only box on an amount the window works out from the others (a net, a VAT amount):
+    // never typed into, so Tab passes it by; a click still selects it.
+    static Platform::DataEdit *computedEdit(QWidget *parent, const char *name, const char *field);
     static Platform::DataLabel *boundLabel(QWidget *parent, const char *field);
 
     // The header's number, date, currency, rate, account and name on `header`, with their

@@ -140,14 +140,14 @@ TBayanF::TBayanF(QWidget *parent)
     };
     GroupBox3 = amountBox("GroupBox3", "عملة أجنبية",
                           {{"المجموع", DbeTotal = boundEdit(this, "DbeTotal", "Bl_total", true)},
-                           {"الصافي", boundEdit(this, "DbeNetAm", "Bl_ntotal", true)},
-                           {"الضريبة", boundEdit(this, "DbeVatAm", "Bl_vatam", true)},
-                           {"المطلوب", boundEdit(this, "DbePayam", "Bl_pay", true)}});
+                           {"الصافي", computedEdit(this, "DbeNetAm", "Bl_ntotal")},
+                           {"الضريبة", computedEdit(this, "DbeVatAm", "Bl_vatam")},
+                           {"المطلوب", computedEdit(this, "DbePayam", "Bl_pay")}});
     GroupBox4 = amountBox("GroupBox4", "عملة محلية",
-                          {{"المجموع", boundEdit(this, "DBEdit8", "Bl_total2", true)},
-                           {"الصافي", boundEdit(this, "DBEdit9", "Bl_ntotal2", true)},
-                           {"الضريبة", boundEdit(this, "DBEdit11", "Bl_vatam2", true)},
-                           {"المطلوب", boundEdit(this, "DBEdit12", "Bl_pay2", true)}});
+                          {{"المجموع", computedEdit(this, "DBEdit8", "Bl_total2")},
+                           {"الصافي", computedEdit(this, "DBEdit9", "Bl_ntotal2")},
+                           {"الضريبة", computedEdit(this, "DBEdit11", "Bl_vatam2")},
+                           {"المطلوب", computedEdit(this, "DBEdit12", "Bl_pay2")}});
     DbeRpc = boundEdit(this, "DbeRpc", "Bl_redpc");
     DbeVpc = boundEdit(this, "DbeVpc", "Bl_vatpc");
     auto *percents = amountBox("GroupBox5", "النسب", {{"خصم %", DbeRpc}, {"ض.م", DbeVpc}});

@@ -279,12 +279,12 @@ void Tbillform::buildControls()
     DbeTotal = boundEdit(GroupBox3, "DbeTotal", "Bl_total", true);
     DbeRpc = boundEdit(GroupBox3, "DbeRpc", "Bl_redpc");
     DbeRedAm = boundEdit(GroupBox3, "DbeRedAm", "Bl_redam");
-    DbeNetAm = boundEdit(GroupBox3, "DbeNetAm", "Bl_ntotal", true);
+    DbeNetAm = computedEdit(GroupBox3, "DbeNetAm", "Bl_ntotal");
     DbeVpc = boundEdit(GroupBox3, "DbeVpc", "Bl_vatpc");
-    DbeVatAm = boundEdit(GroupBox3, "DbeVatAm", "Bl_vatam", true);
+    DbeVatAm = computedEdit(GroupBox3, "DbeVatAm", "Bl_vatam");
     DbePayam = boundEdit(GroupBox3, "DbePayam", "Bl_pay");
     DbeServicePc = boundEdit(GroupBox3, "DbeServicePc", "Bl_expnc1");
-    DbeServiceAm = boundEdit(GroupBox3, "DbeServiceAm", "Bl_expnc2", true);
+    DbeServiceAm = computedEdit(GroupBox3, "DbeServiceAm", "Bl_expnc2");
     auto *profit = boundLabel(GroupBox3, "Bl_offer");
     profit->setObjectName(s("DBText11"));
     // Three lines: the gross, net and payable amounts, whose captions are long, share the first
@@ -315,11 +315,11 @@ void Tbillform::buildControls()
     DBEdit2 = boundEdit(GroupBox5, "DBEdit2", "Bl_total", true);
     DBEdit8 = boundEdit(GroupBox5, "DBEdit8", "Bl_redpc");
     DBEdit9 = boundEdit(GroupBox5, "DBEdit9", "Bl_redam");
-    DBEdit10 = boundEdit(GroupBox5, "DBEdit10", "Bl_ntotal", true);
+    DBEdit10 = computedEdit(GroupBox5, "DBEdit10", "Bl_ntotal");
     DBEdit11 = boundEdit(GroupBox5, "DBEdit11", "Bl_expnc1");
-    DBEdit12 = boundEdit(GroupBox5, "DBEdit12", "Bl_expnc2", true);
+    DBEdit12 = computedEdit(GroupBox5, "DBEdit12", "Bl_expnc2");
     DBEdit6 = boundEdit(GroupBox5, "DBEdit6", "Bl_vatpc");
-    DBEdit7 = boundEdit(GroupBox5, "DBEdit7", "Bl_vatam", true);
+    DBEdit7 = computedEdit(GroupBox5, "DBEdit7", "Bl_vatam");
     DBEdit3 = boundEdit(GroupBox5, "DBEdit3", "Bl_pay", true);
     m_salePageLabels = amountRows(GroupBox5, restaurantGrid, 3,
                {{"المبلغ الاجمالي", DBEdit2}, {"خصم %", DBEdit8}, {"مبلغ الخصم ", DBEdit9},
@@ -363,6 +363,8 @@ void Tbillform::buildControls()
     buildDocumentButtons(layout, {BSand}, 1200);
     // Leaving the name by the keyboard (Enter, Tab) goes to the lines.
     setTabOrder(DbeName, WwDbGrid1);
+    for (QWidget *gross : {static_cast<QWidget *>(DbeTotal), static_cast<QWidget *>(DBEdit2)})
+        gross->installEventFilter(this);
     resize(1240, 720);
 }
 
@@ -737,10 +739,28 @@ void Tbillform::GroupBox3Enter()
     PageControl2->setCurrentWidget(TabSheet7);
 }
 
+namespace {
+
+bool isBacktab(const QKeyEvent *key)
+{
+    return key->key() == Qt::Key_Backtab
+        || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
+}
+
+} // namespace
+
 bool Tbillform::eventFilter(QObject *watched, QEvent *event)
 {
     if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
         return true;
+    // Shift+Tab from the gross amount, where Esc left the lines, goes back to them (the notes
+    // and Save that stand before it in the window would hand the keyboard on to each other).
+    if (event->type() == QEvent::KeyPress && (watched == DbeTotal || watched == DBEdit2)
+        && isBacktab(static_cast<QKeyEvent *>(event)) && WwDbGrid1->isVisible()
+        && WwDbGrid1->isEnabled()) {
+        WwDbGrid1->setFocus(Qt::BacktabFocusReason);
+        return true;
+    }
     return Documents::LinesWindow::eventFilter(watched, event);
 }
 

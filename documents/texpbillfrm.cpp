@@ -77,7 +77,7 @@ TExpBillFrm::TExpBillFrm(QWidget *parent)
     amounts->setVerticalSpacing(2);
     DBEdit2 = boundEdit(GroupBox1, "DBEdit2", "Bl_ntotal");
     DBEdit5 = boundEdit(GroupBox1, "DBEdit5", "Bl_vatpc");
-    DBEdit3 = boundEdit(GroupBox1, "DBEdit3", "Bl_vatam", true);
+    DBEdit3 = computedEdit(GroupBox1, "DBEdit3", "Bl_vatam");
     DBEdit4 = boundEdit(GroupBox1, "DBEdit4", "Bl_pay");
     const std::pair<const char *, Platform::DataEdit *> rows[] = {
         {"المبلغ قبل الضريبة ", DBEdit2}, {"نسبة الضريبة %", DBEdit5},

@@ -640,7 +640,11 @@ void TSaleBilF::BnewClick()
     BDel->setEnabled(true);
     updateLineButtons();
     showLineCount();
-    if (dm.RetailSalesAccount != 0)
+    // A type whose numbers are typed (a supplier's bill number) starts on its number: leaving it
+    // empty for the lines would only be refused.
+    if (!Dbedit1->isReadOnly() && dm.fbills.field(s("Bl_num")).asFloat() == 0)
+        Dbedit1->setFocus();
+    else if (dm.RetailSalesAccount != 0)
         waitForNextScan();
     else
         DbeAcNum->setFocus();

@@ -100,7 +100,12 @@ std::optional<QTime> readTypedTime(const QString &typed)
     const QString text = latinDigits(typed).trimmed();
     if (text.isEmpty())
         return QTime();
-    const std::optional<QList<QStringView>> runs = digitRuns(text, u":");
+    std::optional<QList<QStringView>> runs = digitRuns(text, u":");
+    if (runs && runs->size() == 1 && runs->first().size() == 4) {
+        // The digits alone, hhmm: "0900" is 09:00, as a date is typed whole.
+        const QStringView digits = runs->first();
+        runs = QList<QStringView>{digits.first(2), digits.mid(2)};
+    }
     if (!runs || runs->size() < 2 || runs->size() > 3 || !sizeWithin(runs->at(0), 1, 2))
         return std::nullopt;
     for (qsizetype i = 1; i < runs->size(); ++i)

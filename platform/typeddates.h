@@ -21,8 +21,9 @@ namespace Platform {
 std::optional<QDate> readTypedDate(const QString &typed);
 
 // A time of day typed as hours and minutes, with or without seconds, ":" between them: "18:00",
-// "8:30", "08:30:15". Returns the time, a null QTime for an empty text, and nothing when the
-// text is not a time of day ("24:00", "8:5", "18.00", "1800").
+// "8:30", "08:30:15", or the four digits of hours and minutes alone, "0900". Returns the time, a
+// null QTime for an empty text, and nothing when the text is not a time of day ("24:00", "8:5",
+// "18.00", "900", "2400").
 std::optional<QTime> readTypedTime(const QString &typed);
 
 // The messages that refuse a typed date or time, quoting what was typed and saying how to type

@@ -11,6 +11,7 @@
 
 #include "platform/dataset.h"
 #include "platform/field.h"
+#include "platform/typeddates.h"
 #include "platform/typeddigits.h"
 
 #include <QApplication>
@@ -44,17 +45,26 @@ bool readsAsNumber(const QString &text)
     return digit;
 }
 
-// The keys a date or time cell takes: a time's when the column shows times (its display format
-// has hours and no day) or the cell holds one, a date's when it holds a date or nothing (see
-// datetimekeys.h); in a cell holding a date and a time, digits of any script as Latin ones.
+// Whether a date-and-time cell holds a time of day: its column shows times (its display format
+// has hours and no day) or the cell holds one.
+bool isTimeCell(const Field &field, const QVariant &value)
+{
+    if (field.type() != FieldType::DateTime)
+        return false;
+    const QString format = field.displayFormat();
+    const bool showsTimes = format.contains(QLatin1Char('h'), Qt::CaseInsensitive)
+        && !format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
+    return showsTimes || value.typeId() == QMetaType::QTime;
+}
+
+// The keys a date or time cell takes: a time's in a time cell, a date's when it holds a date or
+// nothing (see datetimekeys.h); in a cell holding a date and a time, digits of any script as
+// Latin ones.
 InputFilter dateTimeCellKeys(const Field &field, const QVariant &value)
 {
     if (value.typeId() == QMetaType::QDateTime)
         return [](QChar typed, const QString &, int) { return latinDigit(typed); };
-    const QString format = field.displayFormat();
-    const bool showsTimes = format.contains(QLatin1Char('h'), Qt::CaseInsensitive)
-        && !format.contains(QLatin1Char('d'), Qt::CaseInsensitive);
-    if (showsTimes || value.typeId() == QMetaType::QTime)
+    if (isTimeCell(field, value))
         return [](QChar typed, const QString &, int) { return timeKey(typed); };
     return [](QChar typed, const QString &, int) { return dateKey(typed); };
 }
@@ -163,7 +173,16 @@ void DataGridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
     if (auto *edit = qobject_cast<QLineEdit *>(editor)) {
         if (!edit->isModified())
             return;
-        m_commitFailed = !model->setData(index, edit->text());
+        QVariant typed = edit->text();
+        const Field *field = m_grid->gridModel()
+            ? m_grid->gridModel()->fieldOfColumn(index.column()) : nullptr;
+        if (field && isTimeCell(*field, index.data(Qt::EditRole))) {
+            // A time typed as its digits alone ("0900") is read as the time boxes read it.
+            if (const std::optional<QTime> time = readTypedTime(edit->text());
+                time && time->isValid())
+                typed = *time;
+        }
+        m_commitFailed = !model->setData(index, typed);
         if (!m_commitFailed)
             edit->setModified(false);
     }

@@ -5,6 +5,7 @@
 #include "accounting/voucherwindows.h"
 #include "admin/menuwindows.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -20,6 +21,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
@@ -209,9 +211,18 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
     ASSERT_TRUE(list->list().locate(s("Ch_Amnt1"), 50));
     ASSERT_TRUE(list->BSarf->isEnabled());
     EXPECT_FALSE(list->Button1->isEnabled());
-    list->BSarf->click();
-    list->Edit8->setText(QString::number(Bank));
-    list->BGoAhead->click();
+    // By keys: Tab from the list passes by the count and the sum to the first operation, whose
+    // page takes the bank's account; Enter goes on to the date and to "موافق".
+    list->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 1), QStringList{s("BSarf")});
+    TestSupport::pressKey(Qt::Key_Space);
+    ASSERT_EQ(QApplication::focusWidget(), list->Edit8) << TestSupport::focusName();
+    TestSupport::typeKeys(QString::number(Bank) + s("\r"));
+    ASSERT_TRUE(TestSupport::focusIsIn(list->DTPSarf)) << TestSupport::focusName();
+    TestSupport::typeKeys(s("\r"));
+    ASSERT_EQ(QApplication::focusWidget(), list->BGoAhead) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Space);
     EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
     const qint64 cheque = value("SELECT Ch_SerNo FROM Checks WHERE Ch_Amnt1 = 50").toLongLong();
     EXPECT_EQ(value("SELECT Ch_Flag FROM Checks WHERE Ch_SerNo = :c", {{s("c"), cheque}}).toInt(),

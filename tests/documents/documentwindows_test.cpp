@@ -9,6 +9,7 @@
 #include "documents/trestsalebilf.h"
 #include "documents/tsalebilf.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
@@ -333,6 +334,30 @@ TEST_F(DocumentWindowsTest, EscInTheLinesOfAnExpenseBillOrADeclarationLeavesThem
             EXPECT_EQ(messagesShown().toStdString(), c.message.toStdString());
         });
     }
+}
+
+// After the lines of a declaration, Tab from the total reaches the boxes a person types, the
+// discount and VAT percents and the expenses, and passes by the totals worked out from them.
+TEST_F(DocumentWindowsTest, TabFromADeclarationsTotalReachesItsPercentsAndExpenses)
+{
+    withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
+        window.BNew->click();
+        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        window.WwDbGrid1->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(window.WwDbGrid1->setCurrentField(s("Or_InvNum")));
+        TestSupport::typeKeys(s("10\r"));
+        ASSERT_TRUE(window.WwDbGrid1->setCurrentField(s("Or_qnt")));
+        TestSupport::typeKeys(s("4"));
+        TestSupport::pressKey(Qt::Key_Escape);
+        ASSERT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
+        EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 6),
+                  (QStringList{s("DbeRpc"), s("DbeVpc"), s("DBEdit2"), s("DBEdit3"), s("DBEdit6"),
+                               s("DBEdit7")}));
+        TestSupport::typeKeys(s("30\t"));
+        EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_expnc4")).asFloat(), 30);
+    });
 }
 
 // A declaration: lines typed into the grid (the customs percent of the first proposed for the

@@ -1305,6 +1305,11 @@ TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
             TestSupport::pressKey(Qt::Key_Escape);
             ASSERT_TRUE(window.isVisible());
             EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
+            // Shift+Tab goes back to the lines, and Esc out of them again.
+            TestSupport::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+            EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+            TestSupport::pressKey(Qt::Key_Escape);
+            ASSERT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
             Platform::Dataset &lines = dm->fborder;
             ASSERT_EQ(lines.recordCount(), 1) << messagesShown().toStdString();
             EXPECT_EQ(lines.field(s("Or_InvNum")).asFloat(), 10);
@@ -1312,12 +1317,16 @@ TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
             EXPECT_GT(gross, 0);
             EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_total")).asFloat(), gross);
 
-            ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.DbeRpc))
-                << TestSupport::focusName();
+            // Tab stops on the boxes typed into and passes by the amounts worked out from them
+            // (the net after the discount, the VAT amount).
+            EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 1), QStringList{s("DbeRpc")});
+            ASSERT_TRUE(TestSupport::focusIsIn(window.DbeRpc)) << TestSupport::focusName();
             TestSupport::typeKeys(s("10"));
-            ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.DbeVpc))
-                << TestSupport::focusName();
+            EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 2),
+                      (QStringList{s("DbeRedAm"), s("DbeVpc")}));
+            ASSERT_TRUE(TestSupport::focusIsIn(window.DbeVpc)) << TestSupport::focusName();
             TestSupport::typeKeys(s("16\t"));
+            EXPECT_EQ(QApplication::focusWidget(), window.DbePayam) << TestSupport::focusName();
             Platform::Dataset &bill = dm->fbills;
             EXPECT_DOUBLE_EQ(bill.field(s("Bl_redpc")).asFloat(), 10);
             EXPECT_DOUBLE_EQ(bill.field(s("Bl_vatpc")).asFloat(), 16);

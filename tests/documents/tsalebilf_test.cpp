@@ -16,6 +16,7 @@
 #include "platform/keyboard.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
+#include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 
@@ -417,6 +418,26 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
     dm->PriceDecimals = priceDecimals;
 }
 
+// A purchase at the till whose number is the supplier's: New starts on the number, with no
+// message for the number not yet typed, and Enter goes on from it to the date.
+TEST_F(TSaleBilFTest, APurchaseWhoseNumberIsTypedStartsOnTheNumber)
+{
+    withWindow(3, [&](TSaleBilF &window) {
+        m_messages.clear();
+        window.BNew->click();
+        settle();
+        if (dm->fbills.field(s("Bl_num")).asFloat() != 0)
+            GTEST_SKIP() << "the company numbers its purchases itself";
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        ASSERT_EQ(QApplication::focusWidget(), window.Dbedit1) << TestSupport::focusName();
+        TestSupport::typeKeys(s("55\r"));
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        EXPECT_TRUE(TestSupport::focusIsIn(window.wwDBDateTimePicker1))
+            << TestSupport::focusName();
+        EXPECT_EQ(dm->fbills.field(s("Bl_num")).asFloat(), 55);
+    });
+}
+
 // A line without its item is no line: leaving its quantity or price by the keys says nothing
 // (no quantity above the stock, no missing quantity), the line goes and the cursor waits on a
 // new line for the next scan, which lands there. Esc in the lines goes to the total.
@@ -444,6 +465,19 @@ TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
         EXPECT_TRUE(window.isVisible());
         EXPECT_EQ(dm->fborder.recordCount(), 1);
         EXPECT_GT(dm->fbills.field(s("Bl_total")).asFloat(), 0);
+        // Tab stops on the discount and the VAT percent, which are typed, and passes by the
+        // amounts worked out from them.
+        const QStringList reached = TestSupport::focusPath(Qt::Key_Tab, 6);
+        for (const char *typed : {"DBEdit8", "DBEdit6"})
+            EXPECT_TRUE(reached.contains(s(typed)))
+                << typed << ": " << reached.join(u' ').toStdString();
+        for (const char *computed : {"DBEdit10", "DBEdit12", "DBEdit7"})
+            EXPECT_FALSE(reached.contains(s(computed))) << computed;
+        // Shift+Tab from the total goes back to the lines.
+        window.DBEdit2->setFocus();
+        TestSupport::settle();
+        TestSupport::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
+        EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
     });
 }
 

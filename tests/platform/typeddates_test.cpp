@@ -65,7 +65,7 @@ TEST(TypedDatesTest, DatesAreReadDayFirstInAnyDigitsAndImpossibleOnesRefused)
     }
 }
 
-TEST(TypedDatesTest, TimesAreHoursAndMinutesWithOptionalSeconds)
+TEST(TypedDatesTest, TimesAreHoursAndMinutesWithOptionalSecondsOrFourDigits)
 {
     struct Case
     {
@@ -89,7 +89,13 @@ TEST(TypedDatesTest, TimesAreHoursAndMinutesWithOptionalSeconds)
         {"8:5", std::nullopt},
         {"123:00", std::nullopt},
         {"18", std::nullopt},
-        {"1800", std::nullopt},
+        {"1800", QTime(18, 0)},
+        {"0900", QTime(9, 0)},
+        {"٠٩٣٠", QTime(9, 30)},
+        {"2400", std::nullopt},
+        {"0960", std::nullopt},
+        {"900", std::nullopt},
+        {"090000", std::nullopt},
         {"18.00", std::nullopt},
         {":30", std::nullopt},
         {"18:00:", std::nullopt},

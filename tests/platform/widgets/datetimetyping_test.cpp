@@ -371,6 +371,8 @@ TEST_F(DateTimeTypingTest, ATimeIsTypedAsHoursAndMinutes)
         {"18:00", QTime(18, 0)},   {"8:30", QTime(8, 30)},    {"8.30", QTime(8, 30)},
         {"١٨:٠٠", QTime(18, 0)},   {"١٨٫٣٠", QTime(18, 30)},  {"18:0a0", QTime(18, 0)},
         {"24:00", QTime()},        {"8:5", QTime()},          {"18:30:15", QTime()},
+        {"0900", QTime(9, 0)},     {"١٨٣٠", QTime(18, 30)},   {"2400", QTime()},
+        {"900", QTime()},
     };
     showActive(window);
     for (const Case &c : cases) {
@@ -580,6 +582,8 @@ TEST_F(DateTimeTypingTest, GridDateAndTimeCellsTakeTypedDatesAndTimes)
         {"Ends", "8.30", QTime(8, 30), nullptr},
         {"Ends", "١٨:٠٠", QTime(18, 0), nullptr},
         {"Ends", "25:00", QVariant(), "وقت غير صحيح: 25:00"},
+        {"Ends", "0900", QTime(9, 0), nullptr},
+        {"Ends", "٠٨٣٠", QTime(8, 30), nullptr},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.column) + " " + c.typed);
