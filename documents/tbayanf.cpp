@@ -95,6 +95,8 @@ TBayanF::TBayanF(QWidget *parent)
     headerGrid()->addWidget(CBIncVat, 1, 12, 1, 2);
 
     WwDbGrid1 = new Platform::DataGrid(this);
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    WwDbGrid1->setKeepsColumnsWholeUpToScreen(true);
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
     WwDbGrid1->setDataset(&dm.fborder);
     WwDbGrid1->horizontalHeader()->setMinimumSectionSize(30);

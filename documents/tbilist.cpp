@@ -177,6 +177,8 @@ void Tbilist::buildControls()
     layout->addLayout(combos);
 
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setDataset(&m_list.rows());
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {

@@ -143,6 +143,8 @@ TExpBillFrm::TExpBillFrm(QWidget *parent)
     layout->addLayout(middle);
 
     wwDBGrid1 = new Platform::DataGrid(this);
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm.BlAcNext);
     wwDBGrid1->horizontalHeader()->setMinimumSectionSize(30);

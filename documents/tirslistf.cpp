@@ -159,6 +159,8 @@ void TIrsListf::buildControls()
     layout->addLayout(combos);
 
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setDataset(&m_list.rows());
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
@@ -429,8 +431,15 @@ void TIrsListf::applyLayout()
     wwDBGrid1->setColumns(fields);
     for (const auto &[field, title] : std::as_const(columns))
         wwDBGrid1->setColumnTitle(field, field == s("BL_bill") ? billTitle : title);
-    wwDBGrid1->setColumnWidth(s("Bl_name"), 200);
-    wwDBGrid1->setColumnWidth(s("blnote"), 200);
+    // Widths by what the columns hold, so that every column shows on a 1280 px screen.
+    static const std::pair<const char *, int> widths[] = {
+        {"Bl_num", 70},      {"Bl_acno", 90},     {"Bl_name", 170},     {"Deleted", 45},
+        {"Locked", 45},      {"Bl_InvNo2", 60},   {"InvNo2Desc", 150},  {"Bl_InvNo", 60},
+        {"InvNo1Desc", 150}, {"Bl_total", 110},   {"Cur_Short", 55},    {"BL_bill", 90},
+        {"Bl_Driver", 110},  {"Bl_Car", 80},      {"Bl_HaleNo", 60},    {"Bl_TableeNo", 60},
+        {"blnote", 130},     {"ProjName", 110},   {"Bl_SerNo", 60}};
+    for (const auto &[field, width] : widths)
+        wwDBGrid1->setColumnWidth(QString::fromLatin1(field), width);
     GroupBoxHall->setVisible(restaurant);
     if (Platform::Field *total = m_list.rows().findField(s("Bl_total")))
         total->setDisplayFormat(s("##,###,###,##0.00"));

@@ -198,6 +198,8 @@ void TInvTran::buildControls()
     layout->addLayout(top);
 
     wwDBGrid1 = new Platform::DataGrid(this);
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSortHandler(&Platform::DataGrid::sortByField);

@@ -169,6 +169,8 @@ void TInvtranKdF::buildControls()
     layout->addWidget(header);
 
     wwDBGrid1 = new Platform::DataGrid(this);
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm.fborder);
     wwDBGrid1->setEntryField(s("Or_InvNum"));

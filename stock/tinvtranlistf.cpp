@@ -152,6 +152,8 @@ void TInvTranListF::buildControls()
     layout->addLayout(filters);
 
     wwDBGrid3 = new Platform::DataGrid(this);
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    wwDBGrid3->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid3->setObjectName(s("wwDBGrid3"));
     wwDBGrid3->setReadOnly(true);
     wwDBGrid3->setSortHandler(&Platform::DataGrid::sortByField);

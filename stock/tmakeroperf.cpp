@@ -217,6 +217,8 @@ void TMakerOperF::buildControls()
     materials->setObjectName(s("GroupBox2"));
     auto *materialsLayout = new QVBoxLayout(materials);
     wwDBGrid1 = new Platform::DataGrid(materials);
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm.fborder);
     wwDBGrid1->setEntryField(s("Or_InvNum"));

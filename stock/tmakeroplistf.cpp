@@ -200,6 +200,8 @@ void TMakerOpListF::buildControls()
     auto *operationsLayout = new QVBoxLayout(operations);
     auto *grids = new QHBoxLayout;
     wwDBGrid1 = new Platform::DataGrid(operations);
+    // Every column whole: the window is as wide as the columns need, up to the screen.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&QMakerOperL);
     wwDBGrid2 = new Platform::DataGrid(operations);
@@ -224,6 +226,7 @@ void TMakerOpListF::buildControls()
     auto *sales = new QWidget(PageControl1);
     auto *salesLayout = new QVBoxLayout(sales);
     wwDBGrid3 = new Platform::DataGrid(sales);
+    wwDBGrid3->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid3->setObjectName(s("wwDBGrid3"));
     wwDBGrid3->setDataset(&QSalesMaker);
     wwDBGrid3->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
@@ -251,6 +254,7 @@ void TMakerOpListF::buildControls()
     checks->addStretch(1);
     materialsLayout->addLayout(checks);
     wwDBGrid4 = new Platform::DataGrid(materials);
+    wwDBGrid4->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid4->setObjectName(s("wwDBGrid4"));
     wwDBGrid4->setDataset(&QKhamRep);
     wwDBGrid4->setLeastVisibleRows(Platform::DataGrid::LeastListRows);

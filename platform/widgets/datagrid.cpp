@@ -12,6 +12,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QScrollBar>
 
 namespace Platform {
@@ -99,14 +100,31 @@ void DataGrid::setKeepsColumnsWhole(bool keep)
     updateGeometry();
 }
 
+void DataGrid::setKeepsColumnsWholeUpToScreen(bool keep)
+{
+    m_keepsColumnsWhole = keep;
+    m_upToScreen = keep;
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    updateGeometry();
+}
+
 QSize DataGrid::minimumSizeHint() const
 {
     QSize least = QTableView::minimumSizeHint();
     if (m_keepsColumnsWhole) {
         const QHeaderView *rowTitles = verticalHeader();
-        const int columns = horizontalHeader()->length()
+        int columns = horizontalHeader()->length()
             + (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
             + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+        const QScreen *place = screen();
+        const QWidget *frame = window();
+        if (m_upToScreen && place && frame != this) {
+            // What the window keeps beside the grid (its margins, side panels) is known once
+            // it is shown; before, a window's margins at the least.
+            const int beside = frame->isVisible()
+                ? std::max(0, frame->frameGeometry().width() - width()) : 24;
+            columns = std::min(columns, place->availableGeometry().width() - beside);
+        }
         least.setWidth(std::max(least.width(), columns));
     }
     if (m_leastRows <= 0)

@@ -112,6 +112,10 @@ public:
     // horizontal scroll bar), and the window's least size takes them in. Off (the view's own
     // least width) by default.
     void setKeepsColumnsWhole(bool keep);
+    // The same up to the screen: the least width holds the shown columns whole as far as the
+    // screen's width (less what the window keeps beside the grid) allows, and a grid of more
+    // columns than that scrolls sideways rather than push its window past the screen.
+    void setKeepsColumnsWholeUpToScreen(bool keep);
     QSize minimumSizeHint() const override;
 
     // --- the cursor
@@ -240,6 +244,7 @@ private:
     bool m_windowReadOnly = false;
     bool m_addsRows = false;
     bool m_keepsColumnsWhole = false;
+    bool m_upToScreen = false;
     bool m_following = false;
     bool m_pressRefused = false;
     bool m_applyingSettings = false;

@@ -28,9 +28,11 @@ inline void useSaleDecimals(TDataModule1 &dm, int decimals)
 // A sale window (the point of sale, the restaurant) at its least size and at 1280 x 800: it
 // fits the screen with its buttons in reach and its totals page shows every amount and caption
 // whole; `more` checks, at each size, what else the window must show whole. Each size's
-// picture is `shot` followed by "_least.png" or ".png".
-inline void expectSaleTotalsWhole(Tbillform &window, const QAbstractItemView *lines,
-                                  const std::string &shot, const std::function<void()> &more = {})
+// picture is `shot` followed by "_least.png" or ".png". `cutParts` as expectWindowFits takes it.
+inline void expectSaleTotalsWhole(
+    Tbillform &window, const QAbstractItemView *lines, const std::string &shot,
+    const std::function<void()> &more = {},
+    TestSupport::CutPartsCheck cutParts = TestSupport::CutPartsCheck::Checked)
 {
     for (const bool least : {true, false}) {
         SCOPED_TRACE(least ? "least size" : "1280 x 800");
@@ -38,7 +40,7 @@ inline void expectSaleTotalsWhole(Tbillform &window, const QAbstractItemView *li
         window.resize(least ? window.minimumSizeHint().expandedTo(window.minimumSize())
                             : QSize(1280, 800 - TestSupport::TitleBarAllowance));
         TestSupport::settle();
-        TestSupport::expectWindowFits(window, lines);
+        TestSupport::expectWindowFits(window, lines, cutParts);
         EXPECT_EQ(TestSupport::editsCutShort(*window.PageControl1)
                       .join(QStringLiteral(", ")).toStdString(), "")
             << window.DBEdit3->width() << " px wide, window " << window.width();

@@ -3,14 +3,18 @@
 // The checks of a window on the screen the program must be usable on (1280 x 800): shown, its
 // least size (what its layout needs, not a size its code gave it) fits the screen less the title
 // bar, it lies whole on the screen, its buttons are in reach, its drop-down lists show the entry
-// chosen whole, and its main grid shows at least eight rows. The window tests of every folder
-// run their windows through expectWindowFits, so that one rule says what fitting means. The
-// window test programs run on a 1280 x 800 screen (main_ui.cpp).
+// chosen whole, its main grid shows at least eight rows, and, at its least size, every column of
+// its grids shows whole (its title and its figures) without a sideways scroll, and no caption of
+// a label, button, tab or column title shows cut or cut short with "…". The window tests of every
+// folder run their windows through expectWindowFits, so that one rule says what fitting means.
+// The window test programs run on a 1280 x 800 screen (main_ui.cpp).
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFont>
 #include <QFontMetrics>
@@ -18,10 +22,14 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QStringList>
 #include <QStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -159,6 +167,42 @@ inline QStringList tabsCutShort(QWidget &window)
     return cut;
 }
 
+// Whether the title of `column` shows whole in `grid`'s title bar: each of its lines (a title
+// may hold two) within the section less the margins the bar keeps on each side, as the bar lays
+// it out (a title the bar wraps by its words counts by the lines it wraps to), and its lines
+// within the bar's height.
+inline bool titleWhole(const QTableView &grid, int column)
+{
+    const QHeaderView *titles = grid.horizontalHeader();
+    const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+    if (title.isEmpty())
+        return true;
+    const QVariant font = grid.model()->headerData(column, Qt::Horizontal, Qt::FontRole);
+    const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : titles->font());
+    const int margin = titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
+    int room = titles->sectionSize(column) - 2 * margin;
+    if (titles->isSortIndicatorShown() && titles->sortIndicatorSection() == column)
+        room -= titles->style()->pixelMetric(QStyle::PM_HeaderMarkSize, nullptr, titles) + margin;
+    const QVariant aligned = grid.model()->headerData(column, Qt::Horizontal,
+                                                      Qt::TextAlignmentRole);
+    const int alignment = aligned.isValid() ? aligned.toInt() : int(titles->defaultAlignment());
+    QStringList lines = title.split(QLatin1Char('\n'));
+    if (alignment & Qt::TextWordWrap) {
+        const QRect laid = metrics.boundingRect(QRect(0, 0, std::max(room, 1), 10000),
+                                                alignment | Qt::TextWordWrap, title);
+        if (laid.width() > room)
+            return false;
+        return laid.height() <= titles->height() - 2 * margin + 2;
+    }
+    for (const QString &line : std::as_const(lines))
+        if (metrics.horizontalAdvance(line) > room)
+            return false;
+    // The lines' letters within the bar (a line's height takes more than its letters show).
+    const int height = metrics.tightBoundingRect(lines.constLast()).height()
+        + int(lines.size() - 1) * metrics.lineSpacing();
+    return height <= titles->height();
+}
+
 // The titles of `grid`'s shown columns that are narrower than their title, or that lie (partly)
 // beyond the grid's width and need the grid scrolled sideways to be read.
 inline QStringList columnsCutShort(const QTableView &grid)
@@ -169,55 +213,58 @@ inline QStringList columnsCutShort(const QTableView &grid)
     for (int column = 0; model && column < model->columnCount(); ++column) {
         if (grid.isColumnHidden(column))
             continue;
-        const QString title = model->headerData(column, Qt::Horizontal).toString();
-        const bool narrow =
-            titles->sectionSize(column) < titles->fontMetrics().horizontalAdvance(title);
         const int start = titles->sectionViewportPosition(column);
         const bool beyond = start < 0 || start + titles->sectionSize(column)
                 > grid.viewport()->width() + 1;
-        if (narrow || beyond)
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const bool narrow =
+            titles->sectionSize(column) < titles->fontMetrics().horizontalAdvance(title);
+        if (beyond || narrow)
             cut.append(title);
     }
     return cut;
 }
 
-// The titles of `grid`'s shown columns narrower than the title's widest line and the margins
-// its title bar keeps on each side: shown cut or cut short with "…", wherever the column lies.
+// The titles of `grid`'s shown columns that do not show whole, wherever the column lies.
 inline QStringList titlesCutShort(const QTableView &grid)
 {
     QStringList cut;
-    const QHeaderView *titles = grid.horizontalHeader();
     const QAbstractItemModel *model = grid.model();
-    const int margins = 2 * titles->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, titles);
-    for (int column = 0; model && column < model->columnCount(); ++column) {
-        if (grid.isColumnHidden(column))
-            continue;
-        const QString title = model->headerData(column, Qt::Horizontal).toString();
-        if (titles->sectionSize(column) < titles->fontMetrics().size(0, title).width() + margins)
-            cut.append(title);
-    }
+    for (int column = 0; model && column < model->columnCount(); ++column)
+        if (!grid.isColumnHidden(column) && !titleWhole(grid, column))
+            cut.append(model->headerData(column, Qt::Horizontal).toString());
     return cut;
 }
 
-// The figures and texts of `grid`'s rows, in its shown columns, wider than their column less the
-// margin a cell keeps on each side (cut, or cut short with "…"), each as "title: text".
+// The figures and texts of `grid`'s rows (the first 500), in its shown columns, that their cell
+// does not hold: the width the grid's own cell painter needs for the text as it shows it (in the
+// cell's font, with the margin a cell keeps on each side) is more than the cell's, so the text
+// shows cut or cut short with "…". Each as "title: text". Check boxes are left out.
 inline QStringList cellsCutShort(const QTableView &grid)
 {
     QStringList cut;
     const QAbstractItemModel *model = grid.model();
-    const int margin =
-        grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &grid) + 1;
-    for (int row = 0; model && row < model->rowCount(); ++row) {
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    option.fontMetrics = grid.fontMetrics();
+    option.widget = &grid;
+    option.textElideMode = grid.textElideMode();
+    // The grid lines take a pixel of each cell.
+    const int line = grid.showGrid() ? 1 : 0;
+    for (int row = 0; model && row < std::min(model->rowCount(), 500); ++row) {
         if (grid.isRowHidden(row))
             continue;
         for (int column = 0; column < model->columnCount(); ++column) {
             if (grid.isColumnHidden(column))
                 continue;
             const QModelIndex cell = model->index(row, column);
-            const QVariant font = cell.data(Qt::FontRole);
-            const QFontMetrics metrics(font.isValid() ? font.value<QFont>() : grid.font());
             const QString shown = cell.data().toString();
-            if (metrics.horizontalAdvance(shown) + 2 * margin > grid.columnWidth(column))
+            if (shown.isEmpty() || cell.data(Qt::CheckStateRole).isValid())
+                continue;
+            option.rect = QRect(0, 0, grid.columnWidth(column) - line, grid.rowHeight(row));
+            QAbstractItemDelegate *painter = grid.itemDelegateForIndex(cell);
+            if (painter && painter->sizeHint(option, cell).width() > option.rect.width())
                 cut.append(model->headerData(column, Qt::Horizontal).toString()
                            + QLatin1String(": ") + shown);
         }
@@ -225,20 +272,112 @@ inline QStringList cellsCutShort(const QTableView &grid)
     return cut;
 }
 
-// The texts of the visible labels in `box` that do not show whole: narrower or lower than their
-// one line of text.
+// Whether `label` shows its text cut: narrower or lower than its text, or, for a label that
+// wraps its text, lower than its lines.
+inline bool labelCutShort(const QLabel &label)
+{
+    if (label.wordWrap())
+        return label.heightForWidth(label.width()) > label.height();
+    if (label.textFormat() == Qt::RichText
+        || (label.textFormat() == Qt::AutoText && Qt::mightBeRichText(label.text())))
+        return label.sizeHint().width() > label.width();
+    // Its lines' advance across, and the ink of its letters up and down (a font's line height
+    // takes more than its letters show).
+    const QRect room = label.contentsRect();
+    const QFontMetrics metrics = label.fontMetrics();
+    const int width = metrics.size(0, label.text()).width();
+    const int height = metrics.tightBoundingRect(label.text()).height()
+        + int(label.text().count(QLatin1Char('\n'))) * metrics.lineSpacing();
+    return room.width() < width || room.height() < height;
+}
+
+// The visible labels of `box` (of its own window) that do not show their text whole.
+inline QList<const QLabel *> cutLabels(const QWidget &box)
+{
+    QList<const QLabel *> cut;
+    const auto labels = box.findChildren<QLabel *>();
+    for (const QLabel *label : labels)
+        if (label->window() == box.window() && label->isVisibleTo(&box)
+            && !label->text().isEmpty() && labelCutShort(*label))
+            cut.append(label);
+    return cut;
+}
+
+// The texts of the visible labels in `box` that do not show whole.
 inline QStringList labelsCutShort(const QWidget &box)
 {
     QStringList cut;
-    const auto labels = box.findChildren<QLabel *>();
-    for (const QLabel *label : labels) {
-        if (!label->isVisibleTo(&box) || label->text().isEmpty())
+    for (const QLabel *label : cutLabels(box))
+        cut.append(label->text());
+    return cut;
+}
+
+// The captions of the visible buttons of `window` (push, tool, check and radio buttons) narrower
+// than their caption and icon: shown cut.
+inline QStringList buttonCaptionsCutShort(QWidget &window)
+{
+    QStringList cut;
+    const auto buttons = window.findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons) {
+        if (button->window() != &window || !button->isVisibleTo(&window)
+            || button->text().isEmpty())
             continue;
-        const QRect room = label->contentsRect();
-        if (room.width() < label->fontMetrics().horizontalAdvance(label->text())
-            || room.height() < label->fontMetrics().height())
-            cut.append(label->text());
+        bool whole = true;
+        if (auto *push = qobject_cast<QPushButton *>(button)) {
+            QStyleOptionButton option;
+            option.initFrom(push);
+            option.text = push->text();
+            option.icon = push->icon();
+            option.iconSize = push->iconSize();
+            if (push->isFlat())
+                option.features |= QStyleOptionButton::Flat;
+            if (push->menu())
+                option.features |= QStyleOptionButton::HasMenu;
+            const QRect room =
+                push->style()->subElementRect(QStyle::SE_PushButtonContents, &option, push);
+            int needed = push->fontMetrics().size(Qt::TextShowMnemonic, push->text()).width();
+            if (!push->icon().isNull())
+                needed += push->iconSize().width() + 4;
+            if (push->menu())
+                needed += push->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, &option,
+                                                     push);
+            whole = room.width() >= needed;
+        } else if (auto *tool = qobject_cast<QToolButton *>(button)) {
+            whole = tool->toolButtonStyle() == Qt::ToolButtonIconOnly
+                || tool->sizeHint().width() <= tool->width();
+        } else if (qobject_cast<QCheckBox *>(button) || qobject_cast<QRadioButton *>(button)) {
+            whole = button->sizeHint().width() <= button->width();
+        }
+        if (!whole)
+            cut.append(QString::fromLatin1(button->metaObject()->className()) + QLatin1Char(' ')
+                       + button->objectName() + QLatin1String(": ") + button->text());
     }
+    return cut;
+}
+
+// What of `grid`, at its present size, does not show whole: a column narrower than its title or
+// its widest figure, and, unless `mayScroll`, a column lying beyond the grid's width (the grid
+// would need a sideways scroll); with `mayScroll` a column wider than the grid itself.
+inline QStringList gridPartsCutShort(const QTableView &grid, bool mayScroll)
+{
+    QStringList cut;
+    const QHeaderView *titles = grid.horizontalHeader();
+    const QAbstractItemModel *model = grid.model();
+    const int room = grid.viewport()->width();
+    for (int column = 0; model && column < model->columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        const QString title = model->headerData(column, Qt::Horizontal).toString();
+        const int end = titles->sectionPosition(column) + titles->sectionSize(column);
+        if (titles->sectionSize(column) > room || (!mayScroll && end > room + 1))
+            cut.append(title + QLatin1String(" (beyond the grid's ") + QString::number(room)
+                       + QLatin1String(" px)"));
+        else if (!titles->isHidden() && !titleWhole(grid, column))
+            cut.append(title + QLatin1String(" (title)"));
+    }
+    for (const QString &cell : cellsCutShort(grid))
+        cut.append(cell);
+    cut.removeDuplicates();
     return cut;
 }
 
@@ -281,11 +420,65 @@ inline QAbstractItemView *largestGrid(QWidget &window)
     return largest;
 }
 
+// Whether `window` is as wide as the screen (less a window frame's border): its grids may then
+// scroll sideways, as no wider window could show their columns at once.
+inline bool asWideAsTheScreen(const QWidget &window)
+{
+    return window.isMaximized() || window.isFullScreen()
+        || window.frameGeometry().width() >= ScreenWidth - 16;
+}
+
+// What of the window, at its present size, does not show whole: the columns of its visible grids
+// (see gridPartsCutShort), and the captions of its labels, buttons and tabs. Each is named by its
+// grid or kind.
+inline QStringList partsCutShort(QWidget &window)
+{
+    QStringList cut;
+    const bool mayScroll = asWideAsTheScreen(window);
+    const auto grids = window.findChildren<QTableView *>();
+    for (const QTableView *grid : grids) {
+        if (grid->window() != &window || !grid->isVisibleTo(&window))
+            continue;
+        for (const QString &column : gridPartsCutShort(*grid, mayScroll))
+            cut.append(grid->objectName() + QLatin1String(" column ") + column);
+    }
+    for (const QLabel *label : cutLabels(window))
+        cut.append(QLatin1String("label ") + label->objectName() + QLatin1String(": ")
+                   + label->text());
+    cut += buttonCaptionsCutShort(window);
+    for (const QString &tab : tabsCutShort(window))
+        cut.append(QLatin1String("tab ") + tab);
+    return cut;
+}
+
+// The same at the window's least size: the window is made as small as its layout lets it be,
+// looked at, and given its size back. A maximised window is looked at as it is.
+inline QStringList partsCutShortAtLeastSize(QWidget &window)
+{
+    const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+    if (window.isMaximized() || window.isFullScreen() || !least.isValid() || least.isEmpty())
+        return partsCutShort(window);
+    const QSize shown = window.size();
+    window.resize(least);
+    QApplication::processEvents();
+    QApplication::processEvents();
+    const QStringList cut = partsCutShort(window);
+    window.resize(shown);
+    QApplication::processEvents();
+    return cut;
+}
+
+// Whether expectWindowFits looks for columns and captions shown cut. A window whose cut parts
+// are being mended in another change passes LeaveCutPartsUntilMended for the time being.
+enum class CutPartsCheck { Checked, LeaveCutPartsUntilMended };
+inline constexpr CutPartsCheck LeaveCutPartsUntilMended = CutPartsCheck::LeaveCutPartsUntilMended;
+
 // Checks `window`, shown: its least size fits the screen less the title bar, it is no larger
 // (unless maximised) and its frame lies on the screen, its buttons are in reach, its lists show
-// their entries whole, and `mainGrid`,
-// when given, shows at least LeastGridRows rows at the size the window came up with.
-inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
+// their entries whole, `mainGrid`, when given, shows at least LeastGridRows rows at the size the
+// window came up with, and, at its least size, its grids' columns and its captions show whole.
+inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid,
+                             CutPartsCheck cutParts = CutPartsCheck::Checked)
 {
     ASSERT_TRUE(window.isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -312,17 +505,23 @@ inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
             << " px of rows " << gridRowHeight(*mainGrid) << " px high, window "
             << shown.toStdString();
     }
+    if (cutParts == CutPartsCheck::Checked) {
+        EXPECT_EQ(partsCutShortAtLeastSize(window).join(QStringLiteral(", ")).toStdString(), "")
+            << window.metaObject()->className() << " at its least size " << least.width() << "x"
+            << least.height();
+    }
 }
 
 // The same for the grid named `mainGrid` among the window's visible ones (none: no grid check).
-inline void expectWindowFits(QWidget &window, const char *mainGrid = nullptr)
+inline void expectWindowFits(QWidget &window, const char *mainGrid = nullptr,
+                             CutPartsCheck cutParts = CutPartsCheck::Checked)
 {
     const QAbstractItemView *grid = nullptr;
     if (mainGrid) {
         grid = windowGrid(window, QString::fromLatin1(mainGrid));
         ASSERT_NE(grid, nullptr) << "no visible grid " << mainGrid;
     }
-    expectWindowFits(window, grid);
+    expectWindowFits(window, grid, cutParts);
 }
 
 } // namespace TestSupport

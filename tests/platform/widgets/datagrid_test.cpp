@@ -7,6 +7,7 @@
 #include "tests/support/windowfit.h"
 
 #include <QHeaderView>
+#include <QScreen>
 #include <QStyle>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -658,4 +659,56 @@ TEST_F(DataGridTest, AGridKeepingItsColumnsWholeIsAsWideAsThey)
     window.resize(window.minimumSizeHint());
     QApplication::processEvents();
     EXPECT_EQ(TestSupport::columnsCutShort(*grid).join(s(", ")).toStdString(), "");
+}
+
+// A grid keeping its columns whole up to the screen makes its window as wide as its columns
+// need, and no wider than the screen: columns beyond it are then reached by a sideways scroll.
+TEST_F(DataGridTest, AGridKeepingItsColumnsWholeUpToTheScreenStopsAtTheScreen)
+{
+    grid->setKeepsColumnsWholeUpToScreen(true);
+    grid->setColumnWidth(s("Name"), 600);
+    window.resize(window.minimumSizeHint());
+    QApplication::processEvents();
+    EXPECT_EQ(TestSupport::gridPartsCutShort(*grid, false).join(s(", ")).toStdString(), "");
+
+    const int screen = window.screen()->availableGeometry().width();
+    grid->setColumnWidth(s("Name"), screen);
+    grid->setColumnWidth(s("Code"), screen / 2);
+    EXPECT_LE(window.minimumSizeHint().width(), screen);
+    window.resize(window.minimumSizeHint());
+    QApplication::processEvents();
+    EXPECT_GT(grid->horizontalHeader()->length(), grid->viewport()->width());
+    EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+// The window check names a figure or text its column cuts short, and a title wider than its
+// column less the title bar's margins; a column wide enough for both passes.
+TEST_F(DataGridTest, TheWindowCheckNamesTextsAndTitlesCutShort)
+{
+    const int name = grid->columnOfField(s("Name"));
+    const QString title = grid->model()->headerData(name, Qt::Horizontal).toString();
+    QString longest;
+    for (int row = 0; row < grid->model()->rowCount(); ++row) {
+        const QString text = grid->model()->index(row, name).data().toString();
+        if (text.size() > longest.size())
+            longest = text;
+    }
+    ASSERT_FALSE(longest.isEmpty());
+    const QFontMetrics metrics(grid->font());
+    grid->setColumnWidth(s("Name"), metrics.horizontalAdvance(longest) + 40);
+    grid->horizontalHeader()->resizeSection(
+        name, std::max(grid->columnWidth(name),
+                       grid->horizontalHeader()->fontMetrics().horizontalAdvance(title) + 40));
+    QApplication::processEvents();
+    EXPECT_FALSE(TestSupport::cellsCutShort(*grid).join(s(", ")).contains(longest));
+    EXPECT_FALSE(TestSupport::titlesCutShort(*grid).contains(title));
+
+    grid->horizontalHeader()->resizeSection(name, metrics.horizontalAdvance(longest) / 2);
+    QApplication::processEvents();
+    EXPECT_TRUE(TestSupport::cellsCutShort(*grid).contains(title + s(": ") + longest));
+    grid->horizontalHeader()->resizeSection(
+        name, grid->horizontalHeader()->fontMetrics().horizontalAdvance(title));
+    QApplication::processEvents();
+    EXPECT_TRUE(TestSupport::titlesCutShort(*grid).contains(title))
+        << "the title bar's margins leave the title no room";
 }
