@@ -417,6 +417,19 @@ QWidget *TStatisticsF::buildPages()
                 [this, grid] { run([this, grid] { openRow(grid); }); });
         return grid;
     };
+    // The accounts and, beside them, the rows of the chosen account: one above the other, two
+    // lists of a list's rows would not fit an 800-pixel screen. The accounts come first, on the
+    // right; a wider window shares its width between the two alike.
+    const auto addSplitGrids = [&addGrid](QWidget *parent, const char *accounts,
+                                          const char *rows) {
+        auto *split = new QSplitter(Qt::Horizontal, parent);
+        split->setChildrenCollapsible(false);
+        for (const char *name : {accounts, rows}) {
+            addGrid(split, name)->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+            split->setStretchFactor(split->count() - 1, 1);
+        }
+        return split;
+    };
     // A chart page: the chart and its switches, all on at first. "ثلاثي الأبعاد" and
     // "إظهار العناوين" change this chart; a pie's "مؤثرات الأبعاد" and "دوران الرسم" switch the
     // depth and rotation timers.
@@ -494,10 +507,7 @@ QWidget *TStatisticsF::buildPages()
         auto *tabs = named(new QTabWidget, "PageControl2");
         auto *report = new QWidget(tabs);
         auto *column = new QVBoxLayout(report);
-        auto *split = new QSplitter(Qt::Vertical, report);
-        addGrid(split, "wwDBGrid1")->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-        addGrid(split, "wwDBGrid2");
-        column->addWidget(split, 1);
+        column->addWidget(addSplitGrids(report, "wwDBGrid1", "wwDBGrid2"), 1);
         addTotals(report, column, {"Cntr", "NTotal", "VatAm", "PayAm", "Total", "CashAm",
                                    "CheckAm", "CashTotAm"}, "");
         tabs->addTab(report, s("التقرير الإحصائي"));
@@ -511,10 +521,7 @@ QWidget *TStatisticsF::buildPages()
         auto *tabs = named(new QTabWidget, "PageControl3");
         auto *report = new QWidget(tabs);
         auto *column = new QVBoxLayout(report);
-        auto *split = new QSplitter(Qt::Vertical, report);
-        addGrid(split, "wwDBGrid3")->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-        addGrid(split, "wwDBGrid5");
-        column->addWidget(split, 1);
+        column->addWidget(addSplitGrids(report, "wwDBGrid3", "wwDBGrid5"), 1);
         addTotals(report, column, {"Cntr", "Amnt"}, "chk");
         BitBtn1 = addButton("BitBtn1", "طباعة");
         BitBtn1->setParent(report);

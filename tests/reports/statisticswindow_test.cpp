@@ -388,6 +388,38 @@ TEST_F(StatisticsWindowTest, SalesDistributionDistributesStoresAndPrints)
     window.close();
 }
 
+// The accounts and the documents (or cheques) of the chosen account each show a list's rows on
+// the 1280 x 800 screen, the window as the menu shows it: the documents are not squeezed under
+// the accounts into a row or two.
+TEST_F(StatisticsWindowTest, TheAccountsAndTheirDocumentsShowEightRowsEach)
+{
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    const qint64 voucher = db().scalar(s("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 47")).toLongLong();
+    for (int cheque = 1; cheque <= 10; ++cheque)
+        db().execute(s("INSERT INTO Checks (Ch_BlSerNo, Ch_Num, Ch_EsDate, Ch_Amnt1, Ch_Flag) "
+                       "VALUES (:b, :n, '2026-04-01', 250, 0)"),
+                     {{s("b"), voucher}, {s("n"), cheque}});
+    for (int bill = 0; bill < 10; ++bill)
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_pay2) "
+                       "VALUES (1, :n, '2026-03-02', 1201, 10)"),
+                     {{s("n"), 100 + bill}});
+    const struct { int tag; int type; const char *accounts; const char *rows; } cases[] = {
+        {1, 1, "wwDBGrid1", "wwDBGrid2"}, {4, 57, "wwDBGrid3", "wwDBGrid5"}};
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.tag);
+        TStatisticsF *window = open(one.tag, one.type, "احصائية");
+        QApplication::processEvents();
+        TestSupport::expectWindowFits(*window, one.accounts);
+        const QAbstractItemView *rows = TestSupport::windowGrid(*window, s(one.rows));
+        ASSERT_NE(rows, nullptr);
+        EXPECT_GE(rows->model()->rowCount(), TestSupport::LeastGridRows);
+        EXPECT_GE(TestSupport::visibleRows(*rows), TestSupport::LeastGridRows)
+            << rows->viewport()->height() << " px";
+        TestSupport::screenshot(*window, "statistics-accounts-and-rows.png");
+        window->close();
+    }
+}
+
 TEST_F(StatisticsWindowTest, EachTagShowsItsPageAndCharts)
 {
     const qint64 voucher = db().scalar(s("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 47")).toLongLong();
