@@ -46,9 +46,11 @@ public:
         QList<Column> listColumns;  // the list's columns
         QStringList tables;         // the personnel datasets opened and closed with the window
         int fieldsPerLine = 2;      // controls side by side above the list
-        // When the controls need more height than this, they scroll in a panel of this height
-        // (0: never), so that the list keeps its rows in sight.
-        int fieldsHeight = 0;
+        // The rows the list keeps in sight under the controls (0: a list's eight): fewer for a
+        // file of many controls, so that they all stay in sight without scrolling.
+        int listRows = 0;
+        // The least width of the box of a value shown, not typed.
+        int shownWidth = 90;
     };
 
     PayrollRecordWindow(const Design &design, QWidget *parent = nullptr);

@@ -14,6 +14,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
 #include <QComboBox>
 #include <QEvent>
@@ -83,9 +84,11 @@ PayrollRecordWindow::Design settlementDesign()
          {"WA_MKA", "أيام المكافأة", Input::Amount, 85},
          {"total", "صافي المستحق", Input::Amount, 110}},
         {QStringLiteral("TWORKER"), QStringLiteral("TWLAWRD"), QStringLiteral("TWTAX2")}};
-    // Four to a line in a scrolling panel: the list under them keeps its rows in sight.
-    design.fieldsPerLine = 4;
-    design.fieldsHeight = 280;
+    // Five to a line, all in sight on an 800-pixel screen: the list of settlements under them
+    // keeps the rows left.
+    design.fieldsPerLine = 5;
+    design.listRows = 4;
+    design.shownWidth = 80;
     return design;
 }
 
@@ -120,6 +123,8 @@ Twend_service::Twend_service(QWidget *parent)
     connect(findButton(s("BNew")), &QAbstractButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { newSettlement(); }); });
     connect(&table(), &Platform::Dataset::currentRowChanged, this, [this] { rowShown(); });
+    // Tight margins and spacing keep the five boxes of a line within the screen's width.
+    Platform::compactLayouts(this);
     resize(1240, 760);
 }
 
