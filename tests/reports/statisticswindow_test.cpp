@@ -429,8 +429,8 @@ TEST_F(StatisticsWindowTest, ItemQuantitiesPerAccountShowEightRows)
 }
 
 // The accounts and the documents (or cheques) of the chosen account each show a list's rows on
-// the 1280 x 800 screen, the window as the menu shows it: the documents are not squeezed under
-// the accounts into a row or two.
+// the 1280 x 800 screen, the window as the menu shows it, with their columns whole: the
+// documents are not squeezed under the accounts into a row or two.
 TEST_F(StatisticsWindowTest, TheAccountsAndTheirDocumentsShowEightRowsEach)
 {
     dm->ScreenWidth = TestSupport::ScreenWidth;
@@ -455,6 +455,9 @@ TEST_F(StatisticsWindowTest, TheAccountsAndTheirDocumentsShowEightRowsEach)
         EXPECT_GE(rows->model()->rowCount(), TestSupport::LeastGridRows);
         EXPECT_GE(TestSupport::visibleRows(*rows), TestSupport::LeastGridRows)
             << rows->viewport()->height() << " px";
+        for (const char *grid : {one.accounts, one.rows})
+            EXPECT_EQ(TestSupport::columnsCutShort(*window->grids[s(grid)]).join(s(", "))
+                          .toStdString(), "") << grid;
         TestSupport::screenshot(*window, "statistics-accounts-and-rows.png");
         window->close();
     }
