@@ -119,7 +119,9 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
     };
     for (const auto &button : captions)
         buttons.append(addButton(button.name, button.caption));
-    layout->addLayout(buttonLines(buttons));
+    QLayout *lines = buttonLines(buttons);
+    m_buttonLine = qobject_cast<QBoxLayout *>(lines->itemAt(0)->layout());
+    layout->addLayout(lines);
 
     auto on = [this](const char *button, auto handler) {
         connect(findButton(name(button)), &QAbstractButton::clicked, this,

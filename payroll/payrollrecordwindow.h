@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+class QBoxLayout;
 class QFormLayout;
 
 namespace Platform {
@@ -71,6 +72,9 @@ public:
     Platform::DataGrid *DBGrid1 = nullptr;
 
 protected:
+    // The first line of the window's buttons, from right to left, between stretches: a file
+    // may put a choice or a button of its own at either end.
+    QBoxLayout *buttonLine() const { return m_buttonLine; }
     // Runs a button action of the engine on the file.
     void run(const char *action);
     // The control the edit button puts the focus on.
@@ -99,4 +103,5 @@ private:
     QHash<QString, QWidget *> m_controls;
     bool m_shown = false;
     bool m_closing = false;
+    QBoxLayout *m_buttonLine = nullptr;
 };

@@ -16,12 +16,11 @@
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/windowroom.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -102,17 +101,15 @@ const char *const Recomputing[] = {"wa_LDawm", "Wa_BHDays", "Wa_BMDays", "WA_MKA
 Twend_service::Twend_service(QWidget *parent)
     : PayrollRecordWindow(settlementDesign(), parent)
 {
-    auto *line = new QHBoxLayout;
-    line->addWidget(new QLabel(s("سبب إنهاء الخدمة"), this));
+    // The reason and the print button on the line of the buttons: the list keeps the height.
+    QBoxLayout *line = buttonLine();
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(s("ComboBox1"));
     ComboBox1->addItems({s("استقالة"), s("فصل"), s("إنهاء عمل")});
-    line->addWidget(ComboBox1);
-    line->addStretch();
+    line->insertWidget(0, new QLabel(s("سبب إنهاء الخدمة"), this));
+    line->insertWidget(1, ComboBox1);
     QPushButton *print = addButton("BPrint", "طباعة F10");
     line->addWidget(print);
-    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
-        column->insertLayout(1, line);
     control("WA_NUM")->setToolTip(s("نقرتان للبحث"));
     connect(ComboBox1, &QComboBox::activated, this, [this](int reason) {
         Platform::runReportingErrors([this, reason] { reasonChosen(reason); });

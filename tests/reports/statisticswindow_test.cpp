@@ -421,7 +421,8 @@ TEST_F(StatisticsWindowTest, ItemQuantitiesPerAccountShowEightRows)
     window.Edit3->setText(s("1200"));
     window.groupLeft();
     window.Button1Click();
-    QApplication::processEvents();
+    // The titles of the items' columns take their height: the window grows for its rows.
+    QTest::qWait(50);
     ASSERT_GE(window.wwDBGrid3->model()->rowCount(), 12);
     TestSupport::expectWindowFits(window, window.wwDBGrid3);
     TestSupport::screenshot(window, "sales-item-quantities.png");
