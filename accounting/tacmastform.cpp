@@ -248,13 +248,16 @@ void TAcmastForm::buildUpperPanel(QWidget *panel)
     // A long account name shows whole, its first letter too, when the box is not entered.
     Platform::keepTextWhole(DBEditName, text("شركة الأمل للتجارة العامة والمقاولات"));
     place("اسم الحساب", DBEditName);
+    // The name in Latin letters under the name, in a box as wide: the same name takes more
+    // room in Latin letters than in Arabic ones.
     auto *latinName = bind(panel, "DBEditName2", "MS_DESC2");
     latinName->setLatinInput(true);
-    place("الاسم لاتيني", latinName);
+    Platform::keepTextWhole(latinName, name("Al-Amal General Trading & Contracting Co."));
     place("العنوان", bind(panel, "DBEditAdrs", "MS_ADRS"));
     auto *latinAddress = bind(panel, "DBEditArea", "MS_AREA");
     latinAddress->setLatinInput(true);
     place("العنوان لاتيني", latinAddress);
+    place("الاسم لاتيني", latinName);
 
     auto *currency = new Platform::DataLookupComboBox(panel);
     currency->setObjectName(QStringLiteral("DBLookupComboBox1"));

@@ -16,7 +16,6 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
-#include "platform/widgets/scrollingpage.h"
 
 #include <QCloseEvent>
 #include <QHeaderView>
@@ -53,19 +52,9 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
     setObjectName(name(design.objectName));
     setWindowTitle(text(design.caption));
     auto *layout = new QVBoxLayout(this);
-    // The controls' panel: the window itself, or a scrolling one for many controls.
-    QWidget *scrolling = design.fieldsHeight > 0 ? new QWidget(this) : nullptr;
-    QWidget *content = scrolling ? Platform::scrollingContent(scrolling) : this;
-    auto *fields = new QGroupBox(content);
+    auto *fields = new QGroupBox(this);
     auto *grid = new QGridLayout(fields);
-    if (scrolling) {
-        auto *contentLayout = new QVBoxLayout(content);
-        contentLayout->setContentsMargins(0, 0, 0, 0);
-        contentLayout->addWidget(fields);
-        layout->addWidget(scrolling);
-    } else {
-        layout->addWidget(fields);
-    }
+    layout->addWidget(fields);
     int placed = 0;
     for (const Column &column : std::as_const(m_design.fields)) {
         QWidget *control = nullptr;
@@ -79,7 +68,7 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
             auto *label = new Platform::DataLabel(fields);
             label->setDataField(&table(), name(column.field));
             label->setFrameShape(QFrame::StyledPanel);
-            label->setMinimumWidth(90);
+            label->setMinimumWidth(m_design.shownWidth);
             control = label;
         } else {
             auto *edit = new Platform::DataEdit(fields);
@@ -100,9 +89,6 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
         ++placed;
     }
 
-    if (scrolling)
-        scrolling->setMinimumHeight(std::min(fields->sizeHint().height() + 2, design.fieldsHeight));
-
     DBGrid1 = new Platform::DataGrid(this);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataset(&table());
@@ -121,7 +107,8 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
     DBGrid1->setSortHandler([](Platform::DataGrid &list, const QString &field) {
         DM_WORKERS->WwDbgridSort(*list.dataset(), field);
     });
-    DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    DBGrid1->setLeastVisibleRows(m_design.listRows > 0 ? m_design.listRows
+                                                       : Platform::DataGrid::LeastListRows);
     layout->addWidget(DBGrid1, 1);
 
     QList<QPushButton *> buttons;
@@ -132,7 +119,9 @@ PayrollRecordWindow::PayrollRecordWindow(const Design &design, QWidget *parent)
     };
     for (const auto &button : captions)
         buttons.append(addButton(button.name, button.caption));
-    layout->addLayout(buttonLines(buttons));
+    QLayout *lines = buttonLines(buttons);
+    m_buttonLine = qobject_cast<QBoxLayout *>(lines->itemAt(0)->layout());
+    layout->addLayout(lines);
 
     auto on = [this](const char *button, auto handler) {
         connect(findButton(name(button)), &QAbstractButton::clicked, this,

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QStringList>
 
+class QBoxLayout;
 class QFormLayout;
 
 namespace Platform {
@@ -46,9 +47,11 @@ public:
         QList<Column> listColumns;  // the list's columns
         QStringList tables;         // the personnel datasets opened and closed with the window
         int fieldsPerLine = 2;      // controls side by side above the list
-        // When the controls need more height than this, they scroll in a panel of this height
-        // (0: never), so that the list keeps its rows in sight.
-        int fieldsHeight = 0;
+        // The rows the list keeps in sight under the controls (0: a list's eight): fewer for a
+        // file of many controls, so that they all stay in sight without scrolling.
+        int listRows = 0;
+        // The least width of the box of a value shown, not typed.
+        int shownWidth = 90;
     };
 
     PayrollRecordWindow(const Design &design, QWidget *parent = nullptr);
@@ -69,6 +72,9 @@ public:
     Platform::DataGrid *DBGrid1 = nullptr;
 
 protected:
+    // The first line of the window's buttons, from right to left, between stretches: a file
+    // may put a choice or a button of its own at either end.
+    QBoxLayout *buttonLine() const { return m_buttonLine; }
     // Runs a button action of the engine on the file.
     void run(const char *action);
     // The control the edit button puts the focus on.
@@ -97,4 +103,5 @@ private:
     QHash<QString, QWidget *> m_controls;
     bool m_shown = false;
     bool m_closing = false;
+    QBoxLayout *m_buttonLine = nullptr;
 };

@@ -14,13 +14,13 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/windowroom.h"
 
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace {
 
@@ -83,9 +83,11 @@ PayrollRecordWindow::Design settlementDesign()
          {"WA_MKA", "أيام المكافأة", Input::Amount, 85},
          {"total", "صافي المستحق", Input::Amount, 110}},
         {QStringLiteral("TWORKER"), QStringLiteral("TWLAWRD"), QStringLiteral("TWTAX2")}};
-    // Four to a line in a scrolling panel: the list under them keeps its rows in sight.
-    design.fieldsPerLine = 4;
-    design.fieldsHeight = 280;
+    // Five to a line, all in sight on an 800-pixel screen: the list of settlements under them
+    // keeps the rows left.
+    design.fieldsPerLine = 5;
+    design.listRows = 4;
+    design.shownWidth = 80;
     return design;
 }
 
@@ -99,17 +101,15 @@ const char *const Recomputing[] = {"wa_LDawm", "Wa_BHDays", "Wa_BMDays", "WA_MKA
 Twend_service::Twend_service(QWidget *parent)
     : PayrollRecordWindow(settlementDesign(), parent)
 {
-    auto *line = new QHBoxLayout;
-    line->addWidget(new QLabel(s("سبب إنهاء الخدمة"), this));
+    // The reason and the print button on the line of the buttons: the list keeps the height.
+    QBoxLayout *line = buttonLine();
     ComboBox1 = new QComboBox(this);
     ComboBox1->setObjectName(s("ComboBox1"));
     ComboBox1->addItems({s("استقالة"), s("فصل"), s("إنهاء عمل")});
-    line->addWidget(ComboBox1);
-    line->addStretch();
+    line->insertWidget(0, new QLabel(s("سبب إنهاء الخدمة"), this));
+    line->insertWidget(1, ComboBox1);
     QPushButton *print = addButton("BPrint", "طباعة F10");
     line->addWidget(print);
-    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
-        column->insertLayout(1, line);
     control("WA_NUM")->setToolTip(s("نقرتان للبحث"));
     connect(ComboBox1, &QComboBox::activated, this, [this](int reason) {
         Platform::runReportingErrors([this, reason] { reasonChosen(reason); });
@@ -120,6 +120,8 @@ Twend_service::Twend_service(QWidget *parent)
     connect(findButton(s("BNew")), &QAbstractButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { newSettlement(); }); });
     connect(&table(), &Platform::Dataset::currentRowChanged, this, [this] { rowShown(); });
+    // Tight margins and spacing keep the five boxes of a line within the screen's width.
+    Platform::compactLayouts(this);
     resize(1240, 760);
 }
 

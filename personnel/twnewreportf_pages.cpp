@@ -35,6 +35,9 @@ using Personnel::PersonnelReports;
 using Personnel::ReportFilter;
 using Columns = QList<std::pair<const char *, const char *>>;
 
+// The rows of the employee's days under the monthly sheet's eight lines.
+constexpr int MonthDaysRows = 2;
+
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -327,11 +330,25 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
     case 26:
         addGrid(results, "wwDBGrid36", "TOneMonthRep", {{"SerNo", "م"}, {"WNum", "الرقم"},
                                                          {"WName", "اسم الموظف"}});
-        addGrid(results, "wwDBGrid37", "QOneMonthRep",
+        {
+            Platform::DataGrid *days = addGrid(
+                results, "wwDBGrid37", "QOneMonthRep",
                 {{"W_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"WD_DATE", "التاريخ"},
                  {"WD_BGTMH", "البداية"}, {"WD_UPTMH", "النهاية"},
                  {"WD_HrMinPerDay", "المطلوب"}, {"WD_DWMHR", "الدوام"}, {"WD_ABSHR", "الغياب"},
                  {"wht_Code", "الرمز"}});
+            // The chosen employee's days under the sheet: the rows the screen leaves, its few
+            // columns whole without a scroll bar under them. Each list stands in the page
+            // without a box around it, for the room of those rows.
+            days->setKeepsColumnsWhole(true);
+            days->setLeastVisibleRows(MonthDaysRows);
+            for (Platform::DataGrid *list : {grid(name("wwDBGrid36")), days}) {
+                QWidget *box = list->parentWidget();
+                list->setParent(results);
+                delete results->layout()->replaceWidget(box, list);
+                delete box;
+            }
+        }
         printButton("BitBtn50");
         // A line of the sheet shows that employee's first day below.
         connect(&dataset(name("TOneMonthRep")), &Platform::Dataset::currentRowChanged, this,

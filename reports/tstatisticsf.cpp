@@ -29,6 +29,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -118,6 +120,18 @@ QStringList detailFields(int tag)
     case 4: return {s("Bl_Num"), s("Ch_Num"), s("Ch_Amnt1"), s("Ch_EsDate")};
     default: return {};
     }
+}
+
+// The width of an account's or a document's name in the lists shown side by side.
+constexpr int SideBySideNameWidth = 180;
+
+// The width `grid` needs to show its columns whole beside its row titles and scroll bar.
+int columnsWidth(const QTableView &grid)
+{
+    const QHeaderView *rowTitles = grid.verticalHeader();
+    return grid.horizontalHeader()->length()
+        + (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
+        + grid.verticalScrollBar()->sizeHint().width() + 2 * grid.frameWidth();
 }
 
 // The summed columns shown in the totals boxes of a Tag.
@@ -417,6 +431,19 @@ QWidget *TStatisticsF::buildPages()
                 [this, grid] { run([this, grid] { openRow(grid); }); });
         return grid;
     };
+    // The accounts and, beside them, the rows of the chosen account: one above the other, two
+    // lists of a list's rows would not fit an 800-pixel screen. The accounts come first, on the
+    // right; a wider window shares its width between the two alike.
+    const auto addSplitGrids = [&addGrid](QWidget *parent, const char *accounts,
+                                          const char *rows) {
+        auto *split = new QSplitter(Qt::Horizontal, parent);
+        split->setChildrenCollapsible(false);
+        for (const char *name : {accounts, rows}) {
+            addGrid(split, name)->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+            split->setStretchFactor(split->count() - 1, 1);
+        }
+        return split;
+    };
     // A chart page: the chart and its switches, all on at first. "ثلاثي الأبعاد" and
     // "إظهار العناوين" change this chart; a pie's "مؤثرات الأبعاد" and "دوران الرسم" switch the
     // depth and rotation timers.
@@ -494,10 +521,7 @@ QWidget *TStatisticsF::buildPages()
         auto *tabs = named(new QTabWidget, "PageControl2");
         auto *report = new QWidget(tabs);
         auto *column = new QVBoxLayout(report);
-        auto *split = new QSplitter(Qt::Vertical, report);
-        addGrid(split, "wwDBGrid1")->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-        addGrid(split, "wwDBGrid2");
-        column->addWidget(split, 1);
+        column->addWidget(addSplitGrids(report, "wwDBGrid1", "wwDBGrid2"), 1);
         addTotals(report, column, {"Cntr", "NTotal", "VatAm", "PayAm", "Total", "CashAm",
                                    "CheckAm", "CashTotAm"}, "");
         tabs->addTab(report, s("التقرير الإحصائي"));
@@ -511,10 +535,7 @@ QWidget *TStatisticsF::buildPages()
         auto *tabs = named(new QTabWidget, "PageControl3");
         auto *report = new QWidget(tabs);
         auto *column = new QVBoxLayout(report);
-        auto *split = new QSplitter(Qt::Vertical, report);
-        addGrid(split, "wwDBGrid3")->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-        addGrid(split, "wwDBGrid5");
-        column->addWidget(split, 1);
+        column->addWidget(addSplitGrids(report, "wwDBGrid3", "wwDBGrid5"), 1);
         addTotals(report, column, {"Cntr", "Amnt"}, "chk");
         BitBtn1 = addButton("BitBtn1", "طباعة");
         BitBtn1->setParent(report);
@@ -667,18 +688,28 @@ void TStatisticsF::showGridColumns()
             grid->setColumnTitle(field, titles().value(field, field));
         grid->resizeColumnsToContents();
     };
+    // The accounts and their documents side by side: names no wider than both lists need to
+    // show their other columns whole on the screen, and each list as wide as its columns.
+    const auto showBeside = [this, &show, tag](const char *accounts, const char *rows) {
+        Platform::DataGrid *left = grids[s(accounts)];
+        Platform::DataGrid *right = grids[s(rows)];
+        show(left, &m_statistics.summary(), summaryFields(tag));
+        show(right, &m_statistics.details(), detailFields(tag));
+        for (const auto &[grid, field] : {std::pair{left, "MS_DESC"}, std::pair{right, "Bl_Name"}})
+            if (grid->columnOfField(s(field)) >= 0)
+                grid->setColumnWidth(s(field), std::min(grid->columnWidth(grid->columnOfField(
+                                                            s(field))), SideBySideNameWidth));
+        if (auto *split = qobject_cast<QSplitter *>(left->parentWidget()))
+            split->setSizes({columnsWidth(*left), columnsWidth(*right)});
+    };
     switch (tag) {
     case 1:
     case 2:
     case 3:
-        show(grids[s("wwDBGrid1")], &m_statistics.summary(), summaryFields(tag));
-        show(grids[s("wwDBGrid2")], &m_statistics.details(), detailFields(tag));
-        grids[s("wwDBGrid1")]->setColumnWidth(s("MS_DESC"), 260);
+        showBeside("wwDBGrid1", "wwDBGrid2");
         break;
     case 4:
-        show(grids[s("wwDBGrid3")], &m_statistics.summary(), summaryFields(tag));
-        show(grids[s("wwDBGrid5")], &m_statistics.details(), detailFields(tag));
-        grids[s("wwDBGrid3")]->setColumnWidth(s("MS_DESC"), 260);
+        showBeside("wwDBGrid3", "wwDBGrid5");
         break;
     case 5:
         show(grids[s("wwDBGrid4")], &m_statistics.summary(), summaryFields(tag));

@@ -19,6 +19,7 @@
 #include "platform/widgets/singleinstance.h"
 #include "tests/core/businessfixture.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -549,6 +550,25 @@ TEST_F(AccountWindowsTest, TheNameBoxIsAsWideAsTheOtherBoxesOfTheCard)
             EXPECT_GE(card.DBEditName->width(), box->width() - 2);
         }
     }
+}
+
+// A long account name, in Arabic and in Latin letters, shows whole in its box at the size the
+// card comes up with.
+TEST_F(AccountWindowsTest, LongNamesShowWhole)
+{
+    TAcmastForm &card = showCard();
+    const struct { const char *box; const char *name; } names[] = {
+        {"DBEditName", "شركة الأمل للتجارة العامة والمقاولات"},
+        {"DBEditName2", "Al-Amal General Trading & Contracting Co."}};
+    for (const auto &one : names) {
+        SCOPED_TRACE(one.box);
+        auto *box = card.findChild<QLineEdit *>(QString::fromLatin1(one.box));
+        ASSERT_NE(box, nullptr);
+        box->setText(s(one.name));
+        EXPECT_EQ(TestSupport::editsCutShort(card).filter(box->objectName()).join(s(", "))
+                      .toStdString(), "");
+    }
+    TestSupport::expectWindowFits(card);
 }
 
 TEST_F(AccountWindowsTest, TheMenuOpensTheAccountWindowsWithTheirTypeAndTag)

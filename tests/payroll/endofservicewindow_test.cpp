@@ -11,7 +11,9 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
 #include "tests/support/printedasshown.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -63,6 +65,30 @@ protected:
 
     Platform::RecordingKeyboard keyboard;
 };
+
+// Every box of a settlement, down to the net amounts, is in sight at the least size of the
+// window on the 1280 x 800 screen: none lies in a panel that must be scrolled.
+TEST_F(EndOfServiceWindow, EveryAmountInSightWithoutScrolling)
+{
+    Twend_service window;
+    TestSupport::showWindow(window);
+    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window);
+    for (const char *field : {"WA_NUM", "WA_DATE", "Wa_RATBDY", "WA_HOLAMNT", "WA_MKAAMNT2",
+                              "WA_Discnt2", "WA_Other12", "dis_total2", "total", "total2"}) {
+        SCOPED_TRACE(field);
+        QWidget *box = window.control(field);
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->isVisibleTo(&window));
+        EXPECT_FALSE(TestSupport::isInScrolledOrTabbedPage(box, &window));
+        const QRect place(box->mapTo(&window, QPoint(0, 0)), box->size());
+        EXPECT_TRUE(window.rect().contains(place));
+        EXPECT_GE(box->height(), box->minimumSizeHint().height());
+    }
+    EXPECT_GE(TestSupport::visibleRows(*window.DBGrid1), 4);
+    window.close();
+}
 
 TEST_F(EndOfServiceWindow, SettledSavedShownAsStoredAndPrinted)
 {

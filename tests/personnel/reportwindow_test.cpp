@@ -17,6 +17,7 @@
 #include "platform/widgets/datagrid.h"
 #include "tests/support/officeconversion.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -299,6 +300,44 @@ TEST_F(ReportWindow, HourlyDetailKeysAndBulkDelete)
     window.pageButton(s("Button27"))->click();
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM")), 3);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 3")), 0);
+}
+
+// The monthly sheet keeps its eight lines and, under them, rows of the chosen employee's days
+// with every column whole, on the 1280 x 800 screen.
+TEST_F(ReportWindow, MonthlySheetShowsTheDaysOfItsLineBelow)
+{
+    TWNewReportF &sheet = show(26, "تقرير الدوام الشهري");
+    QTest::qWait(20);
+    TestSupport::expectWindowFits(sheet, "wwDBGrid36");
+    Platform::DataGrid *days = sheet.grid(s("wwDBGrid37"));
+    ASSERT_NE(days, nullptr);
+    EXPECT_GE(TestSupport::visibleRows(*days), 2) << days->viewport()->height() << " px";
+    sheet.RadioButton6Click();
+    sheet.wwDBDateTimePicker1->setDate(QDate(2026, 3, 1));
+    sheet.wwDBDateTimePicker2->setDate(QDate(2026, 3, 31));
+    sheet.periodChosen();
+    QTest::qWait(20);
+    EXPECT_GE(days->model()->rowCount(), 3);
+    EXPECT_GE(TestSupport::visibleRows(*days), 2) << days->viewport()->height() << " px";
+    EXPECT_EQ(TestSupport::columnsCutShort(*days).join(s(", ")).toStdString(), "");
+    screenshot(sheet, "twnewreportf_tag26_days.png");
+}
+
+// The detail's totals line counts the listed days of known work places; a day of a work place
+// the file does not know is listed but left out of the totals.
+TEST_F(ReportWindow, DetailTotalsCountTheDaysOfKnownWorkPlaces)
+{
+    TWNewReportF &detail = show(1, "تقرير دوام الموظفين-تفصيلي");
+    detail.pageButton(s("Button1"))->click();
+    EXPECT_EQ(listed(detail, "QWDawam", "WD_NUM").size(), 4);
+    EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
+    EXPECT_EQ(detail.totalText(s("BasAm")), s("400.00"));
+    EXPECT_EQ(detail.totalText(s("TotAm")), s("400.00"));
+    EXPECT_EQ(detail.totalText(s("TotalTime")), s("16:00:00"));
+    addDay(1, 4, "08:00:00", "16:00:00", "08:00:00", 9);
+    detail.pageButton(s("Button1"))->click();
+    EXPECT_EQ(listed(detail, "QWDawam", "WD_NUM").size(), 5);
+    EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
 }
 
 TEST_F(ReportWindow, AbsenceRecordingAndMonthlySheet)

@@ -388,6 +388,82 @@ TEST_F(StatisticsWindowTest, SalesDistributionDistributesStoresAndPrints)
     window.close();
 }
 
+// The quantities of the chosen items per account (Tag 2) show a list's rows under the item
+// names on the 1280 x 800 screen, with a dozen customers and long item names.
+TEST_F(StatisticsWindowTest, ItemQuantitiesPerAccountShowEightRows)
+{
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    account(1200, std::nullopt);
+    for (int item = 1; item <= 5; ++item) {
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name) VALUES (:n, :d)"),
+                     {{s("n"), item}, {s("d"), s("دفتر مدرسي 100 ورقة صنف %1").arg(item)}});
+        db().execute(s("UPDATE TabtInvnt SET InNum = :n WHERE No = :row"),
+                     {{s("n"), item}, {s("row"), item}});
+    }
+    for (int customer = 1; customer <= 12; ++customer) {
+        const int number = 1210 + customer;
+        account(number, std::nullopt);
+        db().execute(s("UPDATE Facmast SET MS_FLW = 1200 WHERE MS_NUM = :a"), {{s("a"), number}});
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno) "
+                       "VALUES (20, :n, '2026-03-01', :a)"),
+                     {{s("n"), customer}, {s("a"), number}});
+        const QVariant bill = db().lastInsertId();
+        for (int item = 1; item <= 5; ++item)
+            db().execute(s("INSERT INTO Fborder (Or_BlSerNo, Or_InvNum, Or_qnt, Or_Flag) "
+                           "VALUES (:b, :i, :q, 2)"),
+                         {{s("b"), bill}, {s("i"), item}, {s("q"), customer + item}});
+    }
+    TSalesDbtsAnF window;
+    window.setTag(2);
+    window.setWindowTitle(s("إحصائية بيع كميات أصناف على الحسابات"));
+    window.show();
+    QTest::qWait(20);
+    window.Edit3->setText(s("1200"));
+    window.groupLeft();
+    window.Button1Click();
+    // The titles of the items' columns take their height: the window grows for its rows.
+    QTest::qWait(50);
+    ASSERT_GE(window.wwDBGrid3->model()->rowCount(), 12);
+    TestSupport::expectWindowFits(window, window.wwDBGrid3);
+    TestSupport::screenshot(window, "sales-item-quantities.png");
+    window.close();
+}
+
+// The accounts and the documents (or cheques) of the chosen account each show a list's rows on
+// the 1280 x 800 screen, the window as the menu shows it, with their columns whole: the
+// documents are not squeezed under the accounts into a row or two.
+TEST_F(StatisticsWindowTest, TheAccountsAndTheirDocumentsShowEightRowsEach)
+{
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    const qint64 voucher = db().scalar(s("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 47")).toLongLong();
+    for (int cheque = 1; cheque <= 10; ++cheque)
+        db().execute(s("INSERT INTO Checks (Ch_BlSerNo, Ch_Num, Ch_EsDate, Ch_Amnt1, Ch_Flag) "
+                       "VALUES (:b, :n, '2026-04-01', 250, 0)"),
+                     {{s("b"), voucher}, {s("n"), cheque}});
+    for (int bill = 0; bill < 10; ++bill)
+        db().execute(s("INSERT INTO Fbills (Bl_type, Bl_num, Bl_date, Bl_acno, Bl_pay2) "
+                       "VALUES (1, :n, '2026-03-02', 1201, 10)"),
+                     {{s("n"), 100 + bill}});
+    const struct { int tag; int type; const char *accounts; const char *rows; } cases[] = {
+        {1, 1, "wwDBGrid1", "wwDBGrid2"}, {4, 57, "wwDBGrid3", "wwDBGrid5"}};
+    for (const auto &one : cases) {
+        SCOPED_TRACE(one.tag);
+        TStatisticsF *window = open(one.tag, one.type, "احصائية");
+        QApplication::processEvents();
+        TestSupport::expectWindowFits(*window, one.accounts);
+        const QAbstractItemView *rows = TestSupport::windowGrid(*window, s(one.rows));
+        ASSERT_NE(rows, nullptr);
+        EXPECT_GE(rows->model()->rowCount(), TestSupport::LeastGridRows);
+        EXPECT_GE(TestSupport::visibleRows(*rows), TestSupport::LeastGridRows)
+            << rows->viewport()->height() << " px";
+        for (const char *grid : {one.accounts, one.rows})
+            EXPECT_EQ(TestSupport::columnsCutShort(*window->grids[s(grid)]).join(s(", "))
+                          .toStdString(), "") << grid;
+        TestSupport::screenshot(*window, "statistics-accounts-and-rows.png");
+        window->close();
+    }
+}
+
 TEST_F(StatisticsWindowTest, EachTagShowsItsPageAndCharts)
 {
     const qint64 voucher = db().scalar(s("SELECT Bl_SerNo FROM Fbills WHERE Bl_type = 47")).toLongLong();
