@@ -9,6 +9,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/columnswhole.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -147,10 +148,41 @@ TEST_F(VatWindowTest, BothDocumentListsShowTheirRowsOnTheScreen)
     for (int page : {0, 2}) {
         SCOPED_TRACE(page);
         window.PageControl1->setCurrentIndex(page);
-        QApplication::processEvents();
+        TestSupport::settle();
         TestSupport::expectWindowFits(window, window.SaleDbGrid);
         EXPECT_GE(TestSupport::visibleRows(*window.ZeroDbGrid), TestSupport::LeastGridRows)
             << window.ZeroDbGrid->viewport()->height() << " px";
+    }
+}
+
+// Both lists of a page show every column whole, on the sales side (with the document's kind)
+// and on the purchase side (with the month declared), when the window is made as small as it
+// goes; the window stays within the screen.
+TEST_F(VatWindowTest, BothDocumentListsShowEveryColumnWhole)
+{
+    addDocument(1, QDate(2026, 3, 7), 1234567.5, 197530.8);
+    addDocument(3, QDate(2026, 3, 8), 2345678.25, 0);
+    TVatF window;
+    TestSupport::showWindow(window);
+    window.Edit1->setText(s("3"));
+    ASSERT_TRUE(window.monthLeft());
+    window.Edit2->setText(s("2026"));
+    ASSERT_TRUE(window.yearLeft());
+    for (int page : {0, 2}) {
+        SCOPED_TRACE(page);
+        window.PageControl1->setCurrentIndex(page);
+        TestSupport::settle();
+        EXPECT_GT(window.SaleDbGrid->model()->rowCount() + window.ZeroDbGrid->model()->rowCount(),
+                  0);
+        TestSupport::expectWindowFits(window, window.SaleDbGrid);
+        for (Platform::DataGrid *grid : {window.SaleDbGrid, window.ZeroDbGrid}) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            EXPECT_EQ(TestSupport::columnsCutAtLeastSize(window, *grid).join(s(", "))
+                          .toStdString(),
+                      "");
+        }
+        TestSupport::screenshot(window, page == 0 ? "vat-sales-columns.png"
+                                                  : "vat-purchases-columns.png");
     }
 }
 
