@@ -274,9 +274,7 @@ TEST_F(VoucherWindowsTest, TheChequesShowEveryColumnWhole)
         QApplication::processEvents();
         ASSERT_EQ(window->wwDBGrid1->model()->rowCount(), 1);
         TestSupport::expectWindowFits(*window, window->wwDBGrid1);
-        EXPECT_EQ(TestSupport::columnsCutAtLeastSize(*window, *window->wwDBGrid1)
-                      .join(s(", ")).toStdString(),
-                  "");
+        TestSupport::expectColumnsWhole(*window, {window->wwDBGrid1});
         if (type == 57)
             TestSupport::screenshot(*window, "voucher-cheque-columns.png");
         dm->Checks.cancel();

@@ -284,7 +284,7 @@ TEST_F(ReportWindowsTest, TheStatementShowsEveryColumnWhole)
     Platform::DataGrid &grid = *window.wwDBGrid4;
     ASSERT_GT(grid.model()->rowCount(), 2);
     TestSupport::expectWindowFits(window, &grid);
-    EXPECT_EQ(TestSupport::columnsCutAtLeastSize(window, grid).join(s(", ")).toStdString(), "");
+    TestSupport::expectColumnsWhole(window, {&grid});
 
     grid.setColumns({s("Debit"), s("Credit"), s("Balance"), s("MS_DESC"), s("Dl_note1"),
                      s("Dl_Rcrd"), s("Dl_Bill"), s("DayName"), s("Dl_Date"), s("CurPrice"),
@@ -292,7 +292,7 @@ TEST_F(ReportWindowsTest, TheStatementShowsEveryColumnWhole)
     QApplication::processEvents();
     ASSERT_EQ(grid.model()->columnCount(), 13);
     TestSupport::expectWindowFits(window, &grid);
-    EXPECT_EQ(TestSupport::columnsCutAtLeastSize(window, grid).join(s(", ")).toStdString(), "");
+    TestSupport::expectColumnsWhole(window, {&grid});
     TestSupport::screenshot(window, "statement-columns.png");
 }
 
@@ -371,9 +371,7 @@ TEST_F(ReportWindowsTest, TheBalancesShowEveryColumnWhole)
         EXPECT_TRUE(window.wwDBGrid1->isColumnVisible(s("CrdBal")));
         EXPECT_EQ(window.wwDBGrid1->isColumnVisible(s("FarikAm")), kind == 2);
         TestSupport::expectWindowFits(window, window.wwDBGrid1);
-        EXPECT_EQ(TestSupport::columnsCutAtLeastSize(window, *window.wwDBGrid1)
-                      .join(s(", ")).toStdString(),
-                  "");
+        TestSupport::expectColumnsWhole(window, {window.wwDBGrid1});
         TestSupport::screenshot(window, kind == 1 ? "trial-balance-columns.png"
                                                   : "balances-credits-columns.png");
         window.close();

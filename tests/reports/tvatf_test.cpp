@@ -135,30 +135,11 @@ TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
     }
 }
 
-// The taxed and the zero-rated lists of a page each show a list's eight rows, on the sales and
-// the purchase side alike, the window on the 1280 x 800 screen.
+// The taxed and the zero-rated lists of a page each show a list's eight rows and every column
+// whole (amounts of millions among them) when the window is made as small as it goes, on the
+// sales side (with the document's kind) and the purchase side (with the month declared) alike,
+// the window on the 1280 x 800 screen.
 TEST_F(VatWindowTest, BothDocumentListsShowTheirRowsOnTheScreen)
-{
-    TVatF window;
-    TestSupport::showWindow(window);
-    window.Edit1->setText(s("3"));
-    ASSERT_TRUE(window.monthLeft());
-    window.Edit2->setText(s("2026"));
-    ASSERT_TRUE(window.yearLeft());
-    for (int page : {0, 2}) {
-        SCOPED_TRACE(page);
-        window.PageControl1->setCurrentIndex(page);
-        TestSupport::settle();
-        TestSupport::expectWindowFits(window, window.SaleDbGrid);
-        EXPECT_GE(TestSupport::visibleRows(*window.ZeroDbGrid), TestSupport::LeastGridRows)
-            << window.ZeroDbGrid->viewport()->height() << " px";
-    }
-}
-
-// Both lists of a page show every column whole, on the sales side (with the document's kind)
-// and on the purchase side (with the month declared), when the window is made as small as it
-// goes; the window stays within the screen.
-TEST_F(VatWindowTest, BothDocumentListsShowEveryColumnWhole)
 {
     addDocument(1, QDate(2026, 3, 7), 1234567.5, 197530.8);
     addDocument(3, QDate(2026, 3, 8), 2345678.25, 0);
@@ -172,15 +153,11 @@ TEST_F(VatWindowTest, BothDocumentListsShowEveryColumnWhole)
         SCOPED_TRACE(page);
         window.PageControl1->setCurrentIndex(page);
         TestSupport::settle();
-        EXPECT_GT(window.SaleDbGrid->model()->rowCount() + window.ZeroDbGrid->model()->rowCount(),
-                  0);
         TestSupport::expectWindowFits(window, window.SaleDbGrid);
-        for (Platform::DataGrid *grid : {window.SaleDbGrid, window.ZeroDbGrid}) {
-            SCOPED_TRACE(grid->objectName().toStdString());
-            EXPECT_EQ(TestSupport::columnsCutAtLeastSize(window, *grid).join(s(", "))
-                          .toStdString(),
-                      "");
-        }
+        EXPECT_GE(TestSupport::visibleRows(*window.ZeroDbGrid), TestSupport::LeastGridRows)
+            << window.ZeroDbGrid->viewport()->height() << " px";
+        EXPECT_GT(window.SaleDbGrid->model()->rowCount(), 0);
+        TestSupport::expectColumnsWhole(window, {window.SaleDbGrid, window.ZeroDbGrid});
         TestSupport::screenshot(window, page == 0 ? "vat-sales-columns.png"
                                                   : "vat-purchases-columns.png");
     }

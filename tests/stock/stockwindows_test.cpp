@@ -897,12 +897,7 @@ TEST_F(StockWindowsTest, TheStoresPrintListsEveryStore)
         TestSupport::expectWindowFits(window, window.StoresGrid);
         TestSupport::expectWindowFits(window, window.StatisticsGrid);
         // Both show their columns whole beside the fields, however narrow the window is made.
-        for (Platform::DataGrid *grid : {window.StoresGrid, window.StatisticsGrid}) {
-            SCOPED_TRACE(grid->objectName().toStdString());
-            EXPECT_EQ(TestSupport::columnsCutAtLeastSize(window, *grid).join(s(", "))
-                          .toStdString(),
-                      "");
-        }
+        TestSupport::expectColumnsWhole(window, {window.StoresGrid, window.StatisticsGrid});
         screenshot(window, "code-table-stores.png");
         Platform::Report report = window.storesReport();
         TFrmPreview preview;
@@ -1030,12 +1025,7 @@ TEST_F(StockWindowsTest, TheHallsAndTheirTablesShowEveryColumnWhole)
         ASSERT_EQ(window.PageControl->currentWidget(), window.TabHalls);
         ASSERT_EQ(window.TablesGrid->model()->rowCount(), 2);
         TestSupport::expectWindowFits(window, window.TablesGrid);
-        for (Platform::DataGrid *grid : {window.HallsGrid, window.TablesGrid}) {
-            SCOPED_TRACE(grid->objectName().toStdString());
-            EXPECT_EQ(TestSupport::columnsCutAtLeastSize(window, *grid).join(s(", "))
-                          .toStdString(),
-                      "");
-        }
+        TestSupport::expectColumnsWhole(window, {window.HallsGrid, window.TablesGrid});
         screenshot(window, "code-table-halls.png");
     });
     const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N231"));

@@ -89,8 +89,7 @@ TEST_F(SalePriceWindowTest, BothPagesShowEveryColumnWhole)
             EXPECT_GT(grid->model()->rowCount(), 0);
             // The accounts beside the price's fields are no list of their own rows.
             TestSupport::expectWindowFits(window, grid == window.wwDBGrid2 ? nullptr : grid);
-            EXPECT_EQ(TestSupport::columnsCutAtLeastSize(window, *grid).join(s(", ")).toStdString(),
-                      "");
+            TestSupport::expectColumnsWhole(window, {grid});
         }
         TestSupport::screenshot(window, page == 0 ? "sale-price-columns.png"
                                                   : "discount-columns.png");

@@ -12,6 +12,10 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
 namespace TestSupport {
 
 // The columns of `grid` (in `window`) cut at the window's least size, each named by its title
@@ -35,6 +39,16 @@ inline QStringList columnsCutAtLeastSize(QWidget &window, const QTableView &grid
     window.resize(shown);
     QApplication::processEvents();
     return cut;
+}
+
+// Expects every column of each of `grids` (in `window`) whole at the window's least size.
+inline void expectColumnsWhole(QWidget &window, std::initializer_list<const QTableView *> grids)
+{
+    for (const QTableView *grid : grids) {
+        SCOPED_TRACE(grid->objectName().toStdString());
+        EXPECT_EQ(columnsCutAtLeastSize(window, *grid).join(QStringLiteral(", ")).toStdString(),
+                  "");
+    }
 }
 
 } // namespace TestSupport
