@@ -34,15 +34,18 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFocusEvent>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -278,8 +281,8 @@ void TSndfrm::buildControls()
     wwDBGrid1->setColumns({s("Ch_Num"), s("Ch_Amnt1"), s("Ch_Amnt2"), s("Ch_EsDate"),
                            s("Ch_Note"), s("Ch_Bank"), s("chbnk1dsk"), s("WBankName")});
     const struct { const char *field; int width; } widths[] = {
-        {"Ch_Num", 80},  {"Ch_Amnt1", 95},  {"Ch_Amnt2", 95},   {"Ch_EsDate", 100},
-        {"Ch_Note", 170}, {"Ch_Bank", 80}, {"chbnk1dsk", 170}, {"WBankName", 130}};
+        {"Ch_Num", 86},  {"Ch_Amnt1", 98},  {"Ch_Amnt2", 98},   {"Ch_EsDate", 100},
+        {"Ch_Note", 170}, {"Ch_Bank", 86}, {"chbnk1dsk", 170}, {"WBankName", 130}};
     for (const auto &width : widths)
         wwDBGrid1->setColumnWidth(s(width.field), width.width);
     wwDBGrid1->setColumnReadOnly(s("chbnk1dsk"));
@@ -291,6 +294,7 @@ void TSndfrm::buildControls()
         wwDBGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    wwDBGrid1->setKeepsColumnsWhole(true);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *lower = new QHBoxLayout;
@@ -512,6 +516,10 @@ void TSndfrm::applyType()
         bankName = "اسم ح/الكمبيالات";
     }
     wwDBGrid1->setColumnTitle(s("Ch_Bank"), s(bank));
+    // The account's column is as wide as its title, which changes with the type.
+    const QFontMetrics titleFont = wwDBGrid1->horizontalHeader()->fontMetrics();
+    wwDBGrid1->setColumnWidth(s("Ch_Bank"),
+                              std::max(86, titleFont.size(0, s(bank)).width() + 12));
     wwDBGrid1->setColumnTitle(s("chbnk1dsk"), s(bankName));
 }
 

@@ -175,10 +175,15 @@ void TAcFinBalF::buildControls()
     wwDBGrid1 = named(new Platform::DataGrid(this), "wwDBGrid1");
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    // Every balance column in sight: the window is as wide as the columns need.
+    wwDBGrid1->setKeepsColumnsWhole(true);
     layout->addWidget(wwDBGrid1, 1);
 
-    GbTotals = named(new QGroupBox(s("المجموع"), this), "GbTotals");
+    // The totals' caption beside their boxes rather than over them: the list keeps its rows on
+    // an 800-pixel screen.
+    GbTotals = named(new QGroupBox(this), "GbTotals");
     auto *totals = new QGridLayout(GbTotals);
+    totals->addWidget(new QLabel(s("المجموع"), GbTotals), 0, 0, 2, 1);
     const struct { QLineEdit **box; const char *name; const char *title; } boxes[] = {
         {&EdCount, "EdCount", "عدد الحسابات"},
         {&EdOpeningDebit, "EdOpeningDebit", "ر.إفتتاحي مدين"},
@@ -187,7 +192,7 @@ void TAcFinBalF::buildControls()
         {&EdCredit, "EdCredit", "مجموع دائن"},
         {&EdFinalDebit, "EdFinalDebit", "رصيد نهائي مدين"},
         {&EdFinalCredit, "EdFinalCredit", "رصيد نهائي دائن"}};
-    int column = 0;
+    int column = 1;
     for (const auto &box : boxes) {
         *box.box = named(new QLineEdit(GbTotals), box.name);
         (*box.box)->setReadOnly(true);
@@ -456,16 +461,20 @@ void TAcFinBalF::applyColumnSet()
 {
     if (!m_report.rows().isActive())
         return;
-    const struct { const char *field; const char *title; int width; } columns[] = {
-        {"MS_NUM", "رقم الحساب", 80}, {"MS_DESC", "اسم الحساب", 220}, {"MS_FLW", "يتبع ح", 70},
-        {"BDbBal", "ر.إفتتاحي مدين", 105}, {"BCrBal", "ر.إفتتاحي دائن", 105},
-        {"DbtTot", "مجموع مدين", 105}, {"CrdTot", "مجموع دائن", 105},
-        {"DbtBal", "رصيد نهائي مدين", 105}, {"CrdBal", "رصيد نهائي دائن", 105},
-        {"MS_DBAMNT", "إعتماد ع.م", 95}, {"MS_DBAMNT2", "إعتماد ع.أ", 95},
-        {"PCent", "رصيد%الإعتماد", 80}, {"FarikAm", "مبلغ الفارق", 95}};
-    QStringList hidden;
+    // Every column as wide as its title and a balance of millions; the account name gives
+    // room to the credit columns where they show.
     const int kind = tag();
-    if (kind != 2 && kind != 4)
+    const bool credits = kind == 2 || kind == 4;
+    const struct { const char *field; const char *title; int width; } columns[] = {
+        {"MS_NUM", "رقم الحساب", 78}, {"MS_DESC", "اسم الحساب", credits ? 96 : 220},
+        {"MS_FLW", "يتبع ح", 62},
+        {"BDbBal", "ر.إفتتاحي مدين", 98}, {"BCrBal", "ر.إفتتاحي دائن", 98},
+        {"DbtTot", "مجموع مدين", 98}, {"CrdTot", "مجموع دائن", 98},
+        {"DbtBal", "رصيد نهائي مدين", 108}, {"CrdBal", "رصيد نهائي دائن", 108},
+        {"MS_DBAMNT", "إعتماد ع.م", 98}, {"MS_DBAMNT2", "إعتماد ع.أ", 98},
+        {"PCent", "رصيد%الإعتماد", 96}, {"FarikAm", "مبلغ الفارق", 98}};
+    QStringList hidden;
+    if (!credits)
         hidden << s("FarikAm") << s("PCent") << s("MS_DBAMNT2") << s("MS_DBAMNT");
     if (kind == 3 || kind == 32)
         hidden << s("MS_FLW");

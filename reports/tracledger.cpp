@@ -260,6 +260,7 @@ void TRAcLedger::buildControls()
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
     wwDBGrid4->setReadOnly(true);
     wwDBGrid4->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    wwDBGrid4->setKeepsColumnsWhole(true);
     layout->addWidget(wwDBGrid4, 3);
     wwDBGrid2 = named(new Platform::DataGrid(this), "wwDBGrid2");
     wwDBGrid2->setReadOnly(true);
@@ -561,13 +562,15 @@ void TRAcLedger::BldTempLed()
 void TRAcLedger::buildPlainColumns(bool group, bool foreign)
 {
     wwDBGrid4->setDataset(&m_statement.lines());
+    // The numbers' titles on two lines keep their columns as narrow as their figures, so that
+    // every column, with the account names of a group, shows within the screen.
     const struct { const char *field; const char *title; int width; } columns[] = {
-        {"Debit", "مدين", 95}, {"Credit", "دائن", 95}, {"Balance", "الرصيد", 105},
-        {"MS_DESC", "اسم الحساب", 160}, {"Dl_note1", "البيان", 230},
-        {"Dl_Rcrd", "رقم القيد", 65}, {"Dl_Bill", "رقم المستند", 75}, {"DayName", "اليوم", 65},
-        {"Dl_Date", "التاريخ", 85}, {"CurPrice", "سعر العملة", 80},
-        {"Dl_SerNo", "ر.م يومية", 65}, {"Dl_BlSerNo", "ر.م مستند", 65},
-        {"Dl_BType", "رمز المستند", 65}};
+        {"Debit", "مدين", 98}, {"Credit", "دائن", 98}, {"Balance", "الرصيد", 104},
+        {"MS_DESC", "اسم الحساب", 150}, {"Dl_note1", "البيان", 220},
+        {"Dl_Rcrd", "رقم~القيد", 62}, {"Dl_Bill", "رقم~المستند", 62}, {"DayName", "اليوم", 62},
+        {"Dl_Date", "التاريخ", 90}, {"CurPrice", "سعر~العملة", 70},
+        {"Dl_SerNo", "ر.م~يومية", 62}, {"Dl_BlSerNo", "ر.م~مستند", 62},
+        {"Dl_BType", "رمز~المستند", 62}};
     QStringList fields;
     for (const auto &column : columns) {
         const QString field = s(column.field);

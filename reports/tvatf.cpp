@@ -12,6 +12,7 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/scrollingpage.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -23,6 +24,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -118,19 +121,26 @@ void TVatF::buildControls()
     DocsPane = named(new QWidget(this), s("DocsPane"));
     auto *pane = new QVBoxLayout(DocsPane);
     pane->setContentsMargins(0, 0, 0, 0);
-    // The taxed and the zero-rated documents side by side, each list with its rows in sight.
-    auto *lists = new QHBoxLayout;
-    TaxedGroup = new QGroupBox(s("فواتير  خاضعة للضريبة"), DocsPane);
+    // The taxed documents over the zero-rated ones, each list with a list's rows and every
+    // column whole; the page scrolls down to the zero-rated list where the screen is too low
+    // for both, and is as wide as their columns.
+    ListsPane = named(new QWidget(DocsPane), s("ListsPane"));
+    QWidget *lists = Platform::scrollingContent(ListsPane);
+    auto *listsLayout = new QVBoxLayout(lists);
+    listsLayout->setContentsMargins(0, 0, 0, 0);
+    TaxedGroup = new QGroupBox(s("فواتير  خاضعة للضريبة"), lists);
     SaleDbGrid = named(new Platform::DataGrid(TaxedGroup), s("SaleDbGrid"));
     (new QVBoxLayout(TaxedGroup))->addWidget(SaleDbGrid);
-    lists->addWidget(TaxedGroup, 1);
-    ZeroGroup = new QGroupBox(s("فواتير معفاة من ض.ق.م"), DocsPane);
+    listsLayout->addWidget(TaxedGroup, 1);
+    ZeroGroup = new QGroupBox(s("فواتير معفاة من ض.ق.م"), lists);
     ZeroDbGrid = named(new Platform::DataGrid(ZeroGroup), s("ZeroDbGrid"));
     (new QVBoxLayout(ZeroGroup))->addWidget(ZeroDbGrid);
-    lists->addWidget(ZeroGroup, 1);
-    for (Platform::DataGrid *grid : {SaleDbGrid, ZeroDbGrid})
+    listsLayout->addWidget(ZeroGroup, 1);
+    for (Platform::DataGrid *grid : {SaleDbGrid, ZeroDbGrid}) {
         grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-    pane->addLayout(lists, 1);
+        grid->setKeepsColumnsWhole(true);
+    }
+    pane->addWidget(ListsPane, 1);
     auto *sums = new QHBoxLayout;
     PrintListButton = named(new QPushButton(DocsPane), s("Button1"));
     PrintListButton->setAutoDefault(false);
@@ -358,7 +368,7 @@ void TVatF::listKind()
         {"Bl_num", "رقم الفاتورة", 80}, {"Bl_date", "التاريخ", 90}, {"Bl_acno", "رقم الحساب", 80},
         {"Bl_name", "اسم الحساب", 220}, {"Bl_taxno", "رقم المشتغل", 100},
         {"Desclist", "النوع", 110}, {"BaseAm", "المبلغ الأساسي", 110},
-        {"Bl_vatpc", "ض.م %", 50}, {"Bl_vatam2", "مبلغ ض.ق.م", 100},
+        {"Bl_vatpc", "ض.م %", 56}, {"Bl_vatam2", "مبلغ ض.ق.م", 100},
         {"Bl_pay2", "الإجمالي", 110}, {"Bl_Month", "الشهر", 50}, {"Bl_Year", "السنة", 60}};
     for (Platform::DataGrid *grid : {SaleDbGrid, ZeroDbGrid}) {
         grid->setDataset(grid == SaleDbGrid ? &m_vat.taxed() : &m_vat.zeroRated());
@@ -370,6 +380,10 @@ void TVatF::listKind()
             grid->setColumnWidth(s(title.field), title.width);
         }
     }
+    // The scrolling pane is as wide as the lists' columns and a scroll bar beside them.
+    if (const auto *area = ListsPane->findChild<QScrollArea *>())
+        ListsPane->setMinimumWidth(area->widget()->minimumSizeHint().width()
+                                   + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     const VatReturn::ListSums sums = m_vat.listSums(m_year, m_month, m_kind);
     const QLocale english(QLocale::English);
     SumBase->setText(english.toString(sums.base, 'f', 2));

@@ -55,6 +55,7 @@ public:
     QLineEdit *Edit2 = nullptr;            // year
     QTabWidget *PageControl1 = nullptr;
     QWidget *DocsPane = nullptr;           // the lists, moved to the page shown
+    QWidget *ListsPane = nullptr;          // the two lists, one over the other, scrolling
     QGroupBox *TaxedGroup = nullptr;
     QGroupBox *ZeroGroup = nullptr;
     Platform::DataGrid *SaleDbGrid = nullptr;   // taxed documents

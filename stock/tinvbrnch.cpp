@@ -21,11 +21,10 @@
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHeaderView>
-#include <QScrollBar>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -69,6 +68,15 @@ Platform::DataGrid *grid(QWidget *parent, const char *objectName, Platform::Data
     for (const auto &column : columns)
         created->setColumnTitle(field(column.first), text(column.second));
     return created;
+}
+
+// Keeps the text boxes of `fields` wide enough to read a name or an address beside the lists
+// that take the rest of the window's width.
+void keepFieldsReadable(QWidget *fields)
+{
+    const auto boxes = fields->findChildren<QLineEdit *>();
+    for (QLineEdit *box : boxes)
+        box->setMinimumWidth(150);
 }
 
 Platform::DataEdit *edit(QWidget *parent, const char *objectName, Platform::Dataset *dataset,
@@ -160,6 +168,7 @@ void TINVBRNCH::buildStoresPage()
     form->addRow(text("العنوان "), edit(fields, "DBEditStoreAdrs", stores, "INVN_ADRS"));
     form->addRow(text("التلفون"), edit(fields, "DBEditStoreTel", stores, "INVN_TEL"));
     form->addRow(text("أمين المخزن"), m_storeKeeper);
+    keepFieldsReadable(fields);
     layout->addWidget(fields, 0, 0);
 
     auto *index = new QGroupBox(text("فهرس المخازن الفرعية"), TabStores);
@@ -170,9 +179,14 @@ void TINVBRNCH::buildStoresPage()
                        {"INVN_AMEN", "أمين المخزن"}});
     StoresGrid->setReadOnly(true);
     StoresGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-    // Beside the fields and the statistics the index scrolls sideways rather than take the
-    // width of all its columns.
-    StoresGrid->setMinimumWidth(300);
+    // The index and the statistics beside the fields show their columns whole: numbers,
+    // telephone and names as wide as they need, and no wider.
+    const struct { const char *field; int width; } storeColumns[] = {
+        {"INVN_NO", 72}, {"INVN_DESC", 130}, {"INVN_ADRS", 130}, {"INVN_TEL", 96},
+        {"INVN_AMEN", 110}};
+    for (const auto &column : storeColumns)
+        StoresGrid->setColumnWidth(field(column.field), column.width);
+    StoresGrid->setKeepsColumnsWhole(true);
     indexLayout->addWidget(StoresGrid);
     layout->addWidget(index, 0, 1);
 
@@ -182,7 +196,10 @@ void TINVBRNCH::buildStoresPage()
                           {{"INV_NO", "رقم المخزن"}, {"INVN_DESC", "اسم المخزن"},
                            {"cinv_num", "عدد الأصناف"}});
     StatisticsGrid->setReadOnly(true);
-    StatisticsGrid->setColumnWidth(field("INVN_DESC"), 240);
+    StatisticsGrid->setColumnWidth(field("INV_NO"), 72);
+    StatisticsGrid->setColumnWidth(field("INVN_DESC"), 140);
+    StatisticsGrid->setColumnWidth(field("cinv_num"), 82);
+    StatisticsGrid->setKeepsColumnsWhole(true);
     StatisticsGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     // The list over its total and button, beside the store index: both lists keep their
     // eight rows within the screen.
@@ -226,11 +243,16 @@ void TINVBRNCH::buildHallsPage()
     form->addRow(text("رقم الصالة"), m_hallNumber);
     form->addRow(text("اسم الصالة"), m_hallName);
     form->addRow(text("ملاحظات"), edit(fields, "DBEditHallNotes", &module.Hales, "Notes"));
+    keepFieldsReadable(fields);
     layout->addWidget(fields, 0, 0);
     auto *halls = new QGroupBox(text("الصالات"), TabHalls);
     auto *hallsLayout = new QVBoxLayout(halls);
     HallsGrid = grid(halls, "HallsGrid", &module.Hales, {{"Num", "الرقم"}, {"Name", "الاسم"}});
     HallsGrid->setReadOnly(true);
+    HallsGrid->setColumnWidth(field("Num"), 60);
+    HallsGrid->setColumnWidth(field("Name"), 150);
+    // Both grids show their columns whole: the window is as wide as they need.
+    HallsGrid->setKeepsColumnsWhole(true);
     hallsLayout->addWidget(HallsGrid);
     layout->addWidget(halls, 1, 0);
     auto *tables = new QGroupBox(text("الطاولات في الصالة"), TabHalls);
@@ -239,9 +261,15 @@ void TINVBRNCH::buildHallsPage()
                       {{"TNum", "الطاولة"}, {"Name", "الاسم"}, {"CaseName", "الحالة"},
                        {"BDate", "ت.حجز"}, {"PerName", "الفترة"}, {"Jawwal", "جوال"},
                        {"Notes", "ملاحظات"}});
+    const struct { const char *field; int width; } tableColumns[] = {
+        {"TNum", 60}, {"Name", 140}, {"CaseName", 80}, {"BDate", 90}, {"PerName", 80},
+        {"Jawwal", 96}, {"Notes", 150}};
+    for (const auto &column : tableColumns)
+        TablesGrid->setColumnWidth(field(column.field), column.width);
     TablesGrid->setColumnInputFilter(field("TNum"),
                                      Core::numberInputFilter(Core::NumberInput::Whole));
     TablesGrid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    TablesGrid->setKeepsColumnsWhole(true);
     TablesGrid->setAddsRows(true);
     tablesLayout->addWidget(TablesGrid, 1);
     BCancelBookings = addButton("BCancelBookings", "إلغاء حجوزات الأيام السابقة", nullptr, tables);
@@ -430,7 +458,6 @@ void TINVBRNCH::showTable()
         PageControl->setCurrentWidget(TabStores);
         openTable(module.INVENTORY);
         reopenStatistics();
-        widenForStatistics();
         break;
     case Page::Halls:
         PageControl->setCurrentWidget(TabHalls);
@@ -465,18 +492,6 @@ void TINVBRNCH::showTable()
         break;
     }
     Core::FormButtonAction(*m_table, *this, QStringLiteral("Show"));
-}
-
-void TINVBRNCH::widenForStatistics()
-{
-    // The stores page holds its three boxes side by side: the statistics list keeps room for
-    // its columns whole, and the window widens by it for the store index beside it (the
-    // window is kept on the screen).
-    StatisticsGrid->setMinimumWidth(StatisticsGrid->horizontalHeader()->length()
-                                    + StatisticsGrid->verticalHeader()->sizeHint().width()
-                                    + StatisticsGrid->verticalScrollBar()->sizeHint().width()
-                                    + 2 * StatisticsGrid->frameWidth());
-    resize(width() + StatisticsGrid->minimumWidth(), height());
 }
 
 void TINVBRNCH::reopenStatistics()

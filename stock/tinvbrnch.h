@@ -139,7 +139,6 @@ private:
     Platform::DataGrid *editableGrid() const;
     Platform::Dataset *levelTable(int level) const;
     void setLevelEditing(int level, bool editing);
-    void widenForStatistics();
     void reopenStatistics();
     QList<Platform::Dataset *> pageTables() const;
     // A field's exit rule; `reason`, the focus-out's, tells whether the keyboard left it.

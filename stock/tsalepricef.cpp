@@ -59,6 +59,15 @@ void setColumns(Platform::DataGrid *grid,
     grid->setReadOnly(true);
 }
 
+// Gives the columns of `grid` these widths, and the window the width they take whole.
+void setWidths(Platform::DataGrid *grid,
+               std::initializer_list<std::pair<const char *, int>> widths)
+{
+    for (const auto &width : widths)
+        grid->setColumnWidth(QString::fromLatin1(width.first), width.second);
+    grid->setKeepsColumnsWhole(true);
+}
+
 } // namespace
 
 TSalePriceF::TSalePriceF(QWidget *parent)
@@ -158,8 +167,7 @@ QWidget *TSalePriceF::buildPricePage()
     wwDBGrid2->setObjectName(QStringLiteral("wwDBGrid2"));
     wwDBGrid2->setDataset(&QSalPrAcnts);
     setColumns(wwDBGrid2, {{"AcNum", "رقم الحساب"}, {"MS_DESC", "اسم الحساب"}});
-    // The accounts beside the fields scroll sideways rather than widen the window.
-    wwDBGrid2->setMinimumWidth(200);
+    setWidths(wwDBGrid2, {{"AcNum", 80}, {"MS_DESC", 150}});
     top->addWidget(wwDBGrid2, 2);
     layout->addLayout(top);
 
@@ -172,6 +180,8 @@ QWidget *TSalePriceF::buildPricePage()
                            {"SDate", "ت.السعر"}, {"SPrice", "سعر البيع"},
                            {"RAmnt", "خصم سعر البيع"}, {"AirLosePc", "% نسبة التطاير"},
                            {"MS_DESC", "اسم الحساب"}});
+    setWidths(wwDBGrid1, {{"InNum", 90}, {"M_name", 200}, {"SDate", 96}, {"SPrice", 120},
+                          {"RAmnt", 104}, {"AirLosePc", 98}, {"MS_DESC", 150}});
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     rowsLayout->addWidget(wwDBGrid1);
     layout->addWidget(rowsBox, 1);
@@ -286,13 +296,10 @@ QWidget *TSalePriceF::buildDiscountPage()
     setColumns(wwDBGrid4, {{"Bl_acno", "رقم الحساب"}, {"MS_DESC", "اسم الحساب"},
                            {"Or_InvNum", "رقم الصنف"}, {"M_name", "اسم الصنف"},
                            {"Qnt", "الكمية"}, {"Discount", "خصم"}, {"Amnt", "المبلغ"}});
-    // Names take what the numbers leave, so that every column of the details shows.
-    for (Platform::DataGrid *grid : {wwDBGrid3, wwDBGrid4}) {
-        grid->setColumnWidth(QStringLiteral("MS_DESC"), 200);
-        grid->setColumnWidth(QStringLiteral("Bl_acno"), 90);
-    }
-    wwDBGrid4->setColumnWidth(QStringLiteral("M_name"), 200);
-    wwDBGrid4->setColumnWidth(QStringLiteral("Or_InvNum"), 90);
+    // Names take what the numbers leave, so that every column of both lists shows.
+    setWidths(wwDBGrid3, {{"Bl_acno", 80}, {"MS_DESC", 150}, {"Qnt", 80}, {"Amnt", 96}});
+    setWidths(wwDBGrid4, {{"Bl_acno", 80}, {"MS_DESC", 130}, {"Or_InvNum", 80},
+                          {"M_name", 150}, {"Qnt", 80}, {"Discount", 70}, {"Amnt", 96}});
     // The accounts' totals and the details side by side, each keeping a list's rows in sight.
     wwDBGrid3->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     wwDBGrid4->setLeastVisibleRows(Platform::DataGrid::LeastListRows);

@@ -6,6 +6,7 @@
 #include "admin/menuwindows.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/columnswhole.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -265,6 +266,32 @@ TEST_F(VoucherWindowsTest, AReceiptIsTypedSavedPrintedAndItsChequeCashedFromTheR
     EXPECT_DOUBLE_EQ(balance(Bank), 0);
     expectBooksAgree();
     list->close();
+}
+
+// The cheques of a receipt or a payment and the bills of exchange show every column whole
+// (the account's title on two lines, amounts of millions) when the window is made as small as
+// it goes, and the window still fits the screen.
+TEST_F(VoucherWindowsTest, TheChequesShowEveryColumnWhole)
+{
+    for (int type : {57, 58, 65}) {
+        SCOPED_TRACE(type);
+        auto *window = show(new TSndfrm, type);
+        press(Qt::Key_F6);
+        dm->Checks.append();
+        dm->Checks.field(s("Ch_Num")).setValue(123456);
+        dm->Checks.field(s("Ch_Amnt1")).setValue(1234567.5);
+        dm->Checks.field(s("Ch_EsDate")).setValue(QDate(2026, 4, 1));
+        dm->Checks.field(s("Ch_Bank")).setValue(Cheques);
+        QApplication::processEvents();
+        ASSERT_EQ(window->wwDBGrid1->model()->rowCount(), 1);
+        TestSupport::expectWindowFits(*window, window->wwDBGrid1);
+        TestSupport::expectColumnsWhole(*window, {window->wwDBGrid1});
+        if (type == 57)
+            TestSupport::screenshot(*window, "voucher-cheque-columns.png");
+        dm->Checks.cancel();
+        window->close();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(VoucherWindowsTest, ClosingOnANewVoucherWithoutAccountLeavesNothing)

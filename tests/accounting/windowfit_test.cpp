@@ -85,7 +85,7 @@ protected:
             QStringLiteral("Taccsearch"), QStringLiteral("TCurrencyTpF"),
             QStringLiteral("TAcKaedF"), QStringLiteral("TAcBankKaedF"),
             QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"),
-            QStringLiteral("TSndfrm"), QStringLiteral("TKistSandF"), QStringLiteral("TCheckListf"),
+            QStringLiteral("TKistSandF"), QStringLiteral("TCheckListf"),
             QStringLiteral("TChk2BankF")};
         TestSupport::expectWindowFits(*window, c.mainGrid,
                                       cutPartsLeftToMend.contains(QString::fromLatin1(c.name))

@@ -14,6 +14,7 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/columnswhole.h"
 #include "tests/support/officeconversion.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
@@ -268,6 +269,33 @@ TEST_F(ReportWindowsTest, LongStatementShowsItsFirstScreenFirst)
     window.close();
 }
 
+// Every column of the statement shows whole (its title and its figures of millions) when the
+// window is made as small as it goes, also with the account names of a group and the rate of a
+// foreign currency beside the others, and the window still fits the screen.
+TEST_F(ReportWindowsTest, TheStatementShowsEveryColumnWhole)
+{
+    entry(QDate(2026, 3, 4), {{2101, 1, 1234567.5}, {4101, 2, 1234567.5}});
+    TRAcLedger window;
+    window.setTag(0);
+    window.setProperty("Account", 2101.0);
+    TestSupport::showWindow(window);
+    window.accountLeft();
+    QApplication::processEvents();
+    Platform::DataGrid &grid = *window.wwDBGrid4;
+    ASSERT_GT(grid.model()->rowCount(), 2);
+    TestSupport::expectWindowFits(window, &grid);
+    TestSupport::expectColumnsWhole(window, {&grid});
+
+    grid.setColumns({s("Debit"), s("Credit"), s("Balance"), s("MS_DESC"), s("Dl_note1"),
+                     s("Dl_Rcrd"), s("Dl_Bill"), s("DayName"), s("Dl_Date"), s("CurPrice"),
+                     s("Dl_SerNo"), s("Dl_BlSerNo"), s("Dl_BType")});
+    QApplication::processEvents();
+    ASSERT_EQ(grid.model()->columnCount(), 13);
+    TestSupport::expectWindowFits(window, &grid);
+    TestSupport::expectColumnsWhole(window, {&grid});
+    TestSupport::screenshot(window, "statement-columns.png");
+}
+
 TEST_F(ReportWindowsTest, UnknownAccountIsRefused)
 {
     TRAcLedger window;
@@ -322,6 +350,32 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
     window.BOkClick();
     ASSERT_EQ(m_messages.shown().size(), 1);
     EXPECT_EQ(window.report().rows().recordCount(), 2);
+}
+
+// Every column of the trial balance, and of the balances with the credits' columns, shows whole
+// (its title and its balances of millions, the credit balances too) when the window is made as
+// small as it goes, and the window still fits the screen.
+TEST_F(ReportWindowsTest, TheBalancesShowEveryColumnWhole)
+{
+    entry(QDate(2026, 3, 4), {{2101, 1, 1234567.5}, {4101, 2, 1234567.5}});
+    for (int kind : {1, 2}) {
+        SCOPED_TRACE(kind);
+        TAcFinBalF window;
+        window.setTag(kind);
+        TestSupport::showWindow(window);
+        window.RbUpTo->setChecked(true);
+        window.DtUpTo->setDateValue(QDate(2026, 12, 31));
+        window.BOkClick();
+        QApplication::processEvents();
+        ASSERT_GT(window.report().rows().recordCount(), 0);
+        EXPECT_TRUE(window.wwDBGrid1->isColumnVisible(s("CrdBal")));
+        EXPECT_EQ(window.wwDBGrid1->isColumnVisible(s("FarikAm")), kind == 2);
+        TestSupport::expectWindowFits(window, window.wwDBGrid1);
+        TestSupport::expectColumnsWhole(window, {window.wwDBGrid1});
+        TestSupport::screenshot(window, kind == 1 ? "trial-balance-columns.png"
+                                                  : "balances-credits-columns.png");
+        window.close();
+    }
 }
 
 // The printed trial balance reads like its grid: every figure the grid shows is printed in the
@@ -585,4 +639,3 @@ TEST_F(ReportWindowsTest, Screenshots)
                                                    Platform::ReportExporter::Format::Png));
     }
 }
-

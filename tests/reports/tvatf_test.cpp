@@ -9,6 +9,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/columnswhole.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -134,10 +135,14 @@ TEST_F(VatWindowTest, MonthIsComputedDeclaredTotalledAndPrinted)
     }
 }
 
-// The taxed and the zero-rated lists of a page each show a list's eight rows, on the sales and
-// the purchase side alike, the window on the 1280 x 800 screen.
+// The taxed and the zero-rated lists of a page each show a list's eight rows and every column
+// whole (amounts of millions among them) when the window is made as small as it goes, on the
+// sales side (with the document's kind) and the purchase side (with the month declared) alike,
+// the window on the 1280 x 800 screen.
 TEST_F(VatWindowTest, BothDocumentListsShowTheirRowsOnTheScreen)
 {
+    addDocument(1, QDate(2026, 3, 7), 1234567.5, 197530.8);
+    addDocument(3, QDate(2026, 3, 8), 2345678.25, 0);
     TVatF window;
     TestSupport::showWindow(window);
     window.Edit1->setText(s("3"));
@@ -147,10 +152,14 @@ TEST_F(VatWindowTest, BothDocumentListsShowTheirRowsOnTheScreen)
     for (int page : {0, 2}) {
         SCOPED_TRACE(page);
         window.PageControl1->setCurrentIndex(page);
-        QApplication::processEvents();
-        TestSupport::expectWindowFits(window, window.SaleDbGrid, TestSupport::LeaveCutPartsUntilMended);
+        TestSupport::settle();
+        TestSupport::expectWindowFits(window, window.SaleDbGrid);
         EXPECT_GE(TestSupport::visibleRows(*window.ZeroDbGrid), TestSupport::LeastGridRows)
             << window.ZeroDbGrid->viewport()->height() << " px";
+        EXPECT_GT(window.SaleDbGrid->model()->rowCount(), 0);
+        TestSupport::expectColumnsWhole(window, {window.SaleDbGrid, window.ZeroDbGrid});
+        TestSupport::screenshot(window, page == 0 ? "vat-sales-columns.png"
+                                                  : "vat-purchases-columns.png");
     }
 }
 

@@ -1,6 +1,7 @@
 #include "stockfixture.h"
 
 #include "tests/support/keypaths.h"
+#include "tests/support/columnswhole.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -923,10 +924,10 @@ TEST_F(StockWindowsTest, TheStoresPrintListsEveryStore)
         QApplication::processEvents();
         // Both lists of stores show eight rows, the statistics its columns whole, and the
         // window still fits the screen.
-        TestSupport::expectWindowFits(window, window.StoresGrid, TestSupport::LeaveCutPartsUntilMended);
-        TestSupport::expectWindowFits(window, window.StatisticsGrid, TestSupport::LeaveCutPartsUntilMended);
-        EXPECT_LE(window.StatisticsGrid->horizontalHeader()->length(),
-                  window.StatisticsGrid->viewport()->width());
+        TestSupport::expectWindowFits(window, window.StoresGrid);
+        TestSupport::expectWindowFits(window, window.StatisticsGrid);
+        // Both show their columns whole beside the fields, however narrow the window is made.
+        TestSupport::expectColumnsWhole(window, {window.StoresGrid, window.StatisticsGrid});
         screenshot(window, "code-table-stores.png");
         Platform::Report report = window.storesReport();
         TFrmPreview preview;
@@ -1031,6 +1032,31 @@ TEST_F(StockWindowsTest, AHallTakesItsTablesFromTheKeyboard)
         EXPECT_EQ(countWhere("SELECT count(*) FROM HalesTables"), 4);
         EXPECT_TRUE(m_messages.shownTexts().isEmpty())
             << m_messages.shownTexts().join(s("|")).toStdString();
+    });
+    const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N231"));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm));
+}
+
+// The halls page shows the halls and the tables of the hall with every column whole (a booked
+// table's name, date, period, mobile number and notes) when the window is made as small as it
+// goes, without a sideways scroll, and the window fits the screen.
+TEST_F(StockWindowsTest, TheHallsAndTheirTablesShowEveryColumnWhole)
+{
+    db().executeScript(s(
+        "INSERT INTO Hales (Num, Name, Notes) VALUES (1, 'الصالة الرئيسية الكبرى', '');"
+        "INSERT INTO HalesTables (HNum, TNum, Flag, Name, BDate, Period, Jawwal, Notes) VALUES "
+        "(1, 12, 1, 'عبد الرحمن الخطيب', '2026-12-20', 1, '0791234567', 'قرب النافذة'),"
+        "(1, 13, 0, '', NULL, NULL, '', '');"));
+    dm->DocType = 201;
+    whenModal<TINVBRNCH>([&](TINVBRNCH &window) {
+        const auto closing = qScopeGuard([&window] { window.close(); });
+        QApplication::processEvents();
+        ASSERT_EQ(window.PageControl->currentWidget(), window.TabHalls);
+        ASSERT_EQ(window.TablesGrid->model()->rowCount(), 2);
+        TestSupport::expectWindowFits(window, window.TablesGrid);
+        TestSupport::expectColumnsWhole(window, {window.HallsGrid, window.TablesGrid});
+        screenshot(window, "code-table-halls.png");
     });
     const Admin::MenuEntry *entry = Admin::findMenuEntry(s("N231"));
     ASSERT_NE(entry, nullptr);

@@ -1,5 +1,7 @@
 #include "stockfixture.h"
 
+#include "tests/support/columnswhole.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "platform/widgets/dataedit.h"
@@ -65,6 +67,34 @@ TEST_F(SalePriceWindowTest, DiscountPageSumsTheDiscountsOwed)
     window.SalesDispatches->setChecked(true);
     EXPECT_EQ(window.discountSummary().recordCount(), 0);
     window.close();
+}
+
+// Both pages show every column of their lists whole (the prices' titles, a price of hundreds of
+// thousands in the price decimals, a long item name) when the window is made as small as it goes, within the screen.
+TEST_F(SalePriceWindowTest, BothPagesShowEveryColumnWhole)
+{
+    db().execute(s("UPDATE Finmast SET M_name = 'دفتر مدرسي 100 ورقة'"));
+    db().execute(s("UPDATE SalePrice SET SPrice = 123456.5, RAmnt = 12345.5, AirLosePc = 12.5"));
+    for (int page : {0, 1}) {
+        SCOPED_TRACE(page);
+        TSalePriceF window;
+        window.setTag(page);
+        TestSupport::showWindow(window);
+        ASSERT_EQ(window.PageControl1->currentIndex(), page);
+        const auto grids = page == 0
+            ? QList<Platform::DataGrid *>{window.wwDBGrid2, window.wwDBGrid1}
+            : QList<Platform::DataGrid *>{window.wwDBGrid3, window.wwDBGrid4};
+        for (Platform::DataGrid *grid : grids) {
+            SCOPED_TRACE(grid->objectName().toStdString());
+            EXPECT_GT(grid->model()->rowCount(), 0);
+            // The accounts beside the price's fields are no list of their own rows.
+            TestSupport::expectWindowFits(window, grid == window.wwDBGrid2 ? nullptr : grid);
+            TestSupport::expectColumnsWhole(window, {grid});
+        }
+        TestSupport::screenshot(window, page == 0 ? "sale-price-columns.png"
+                                                  : "discount-columns.png");
+        window.close();
+    }
 }
 
 // A new price typed fast (the account and Enter, which passes the account's read-only name to
