@@ -8,11 +8,12 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QFontComboBox>
+#include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTextEdit>
-#include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -68,7 +69,12 @@ bool RichTextBox::editText()
     dialog.setWindowTitle(s("تنسيق النص"));
     dialog.setLayoutDirection(Qt::RightToLeft);
     auto *layout = new QVBoxLayout(&dialog);
-    auto *tools = new QToolBar(&dialog);
+    // The tools stand in one row of buttons, not a tool bar: a tool bar narrower than its tools
+    // hides the last of them behind an overflow arrow, where a row widens the dialog instead.
+    auto *tools = new QWidget(&dialog);
+    tools->setObjectName(s("Tools"));
+    auto *toolRow = new QHBoxLayout(tools);
+    toolRow->setContentsMargins(0, 0, 0, 0);
     auto *editor = new QTextEdit(&dialog);
     editor->setObjectName(s("RichEdit1"));
     editor->setAcceptRichText(true);
@@ -76,14 +82,26 @@ bool RichTextBox::editText()
     // accepted by keys alone.
     editor->setTabChangesFocus(true);
     editor->setHtml(Platform::RichText::toHtml(m_value));
-    auto *font = new QFontComboBox(&dialog);
-    auto *size = new QSpinBox(&dialog);
+    auto *font = new QFontComboBox(tools);
+    // As wide as a usual font name, not as the longest name installed.
+    font->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    font->setMinimumContentsLength(18);
+    auto *size = new QSpinBox(tools);
     size->setRange(6, 72);
     size->setValue(12);
-    tools->addWidget(font);
-    tools->addWidget(size);
-    auto toggle = [tools](const char *caption, const std::function<void(bool)> &apply) {
-        QAction *action = tools->addAction(s(caption));
+    toolRow->addWidget(font);
+    toolRow->addWidget(size);
+    auto addTool = [tools, toolRow](const char *caption) {
+        auto *action = new QAction(s(caption), tools);
+        auto *button = new QToolButton(tools);
+        button->setDefaultAction(action);
+        // Tools of the mouse, as a tool bar's: Tab goes from the text to the buttons.
+        button->setFocusPolicy(Qt::NoFocus);
+        toolRow->addWidget(button);
+        return action;
+    };
+    auto toggle = [&addTool, tools](const char *caption, const std::function<void(bool)> &apply) {
+        QAction *action = addTool(caption);
         action->setCheckable(true);
         QObject::connect(action, &QAction::toggled, tools, apply);
         return action;
@@ -97,10 +115,11 @@ bool RichTextBox::editText()
         {"يسار", Qt::AlignLeft | Qt::AlignAbsolute},
     };
     for (const auto &align : alignments) {
-        QAction *action = tools->addAction(s(align.caption));
+        QAction *action = addTool(align.caption);
         connect(action, &QAction::triggered, editor,
                 [editor, a = align.alignment] { editor->setAlignment(a); });
     }
+    toolRow->addStretch(1);
     connect(font, &QFontComboBox::currentFontChanged, editor,
             [editor](const QFont &chosen) { editor->setFontFamily(chosen.family()); });
     connect(size, &QSpinBox::valueChanged, editor,

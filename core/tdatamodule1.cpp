@@ -3,6 +3,7 @@
 #include "tafqeet.h"
 #include "tdm1f.h"
 #include "balances.h"
+#include "priceformat.h"
 
 TDataModule1 *DataModule1 = nullptr;
 
@@ -182,16 +183,19 @@ void TDataModule1::defineDatasets()
                               s("Bl_offer"), s("Bl_CashAm"), s("Bl_CashAm2"), s("Bl_StillAm")},
                           localAmountFormat());
     };
+    // Prices in the price decimals, and a price kept finer with the digits it keeps.
     fborder.beforeOpen = [this](Platform::Dataset &d) {
         setDisplayFormats(d, {s("Or_total")}, localAmountFormat());
-        setDisplayFormats(d, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")}, priceFormat());
+        setDisplayFormats(d, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")},
+                          Core::keptPriceFormat(shownPriceDecimals()));
     };
     SalePrice.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")}, priceFormat());
+        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")},
+                          Core::keptPriceFormat(shownPriceDecimals()));
     };
-    // An item's prices take no more decimals than the company's prices show.
+    // An item's prices take no more decimals typed than the company's prices show.
     finmast.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, itemPriceFields(), priceFormat());
+        setDisplayFormats(d, itemPriceFields(), Core::keptPriceFormat(shownPriceDecimals()));
     };
 }
 

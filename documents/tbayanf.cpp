@@ -237,17 +237,16 @@ void TBayanF::documentShown()
     BayanF = this;
     m_lines.reset();
     WwDbGrid1->setColumnVisible(s("Or_ExpDate"), dm.ExpDate);
-    // The local prices and the cost with the expenses in the prices' decimals, the local total
-    // in the line total's, as the foreign price and total beside them.
+    // The local prices and the cost with the expenses, worked out from the foreign price and
+    // the expenses, in the prices' decimals; the local total in the line total's, as the
+    // foreign total beside it.
     Platform::Dataset &lines = dm.fborder;
-    const std::pair<const char *, const char *> asShown[] = {
-        {"Or_prc11", "Or_prc"}, {"Or_qnt3", "Or_prc"}, {"Or_total2", "Or_total"}};
-    for (const auto &[column, like] : asShown) {
-        Platform::Field *local = lines.findField(s(column));
-        const Platform::Field *shown = lines.findField(s(like));
-        if (local && shown)
-            local->setDisplayFormat(shown->displayFormat());
-    }
+    for (const char *worked : {"Or_prc11", "Or_qnt3"})
+        if (Platform::Field *local = lines.findField(s(worked)))
+            local->setDisplayFormat(dm.priceFormat());
+    Platform::Field *localTotal = lines.findField(s("Or_total2"));
+    if (const Platform::Field *total = lines.findField(s("Or_total")); localTotal && total)
+        localTotal->setDisplayFormat(total->displayFormat());
     Button1->setEnabled(false);
     showLineCount();
 }

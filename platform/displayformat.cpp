@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <cmath>
+#include <optional>
 
 namespace Platform {
 
@@ -47,6 +48,18 @@ QString fractionPattern(const QString &pattern)
 {
     const qsizetype point = pattern.indexOf(QLatin1Char('.'));
     return point < 0 ? QString() : pattern.mid(point + 1);
+}
+
+// The digits after the point of a format's first section; nothing for an empty format or one
+// without digits.
+std::optional<QString> fractionOfFormat(const QString &format)
+{
+    if (format.isEmpty())
+        return std::nullopt;
+    const Section parts = sectionParts(format.section(QLatin1Char(';'), 0, 0));
+    if (parts.pattern.isEmpty())
+        return std::nullopt;
+    return fractionPattern(parts.pattern);
 }
 
 QString formatSection(double value, const QString &section, bool keepSign)
@@ -112,21 +125,25 @@ QString isolatedFigure(const QString &figure)
 
 int formatDecimals(const QString &format)
 {
-    if (format.isEmpty())
+    const std::optional<QString> fraction = fractionOfFormat(format);
+    return fraction ? int(fraction->size()) : -1;
+}
+
+int typedDecimals(const QString &format)
+{
+    const std::optional<QString> fraction = fractionOfFormat(format);
+    if (!fraction)
         return -1;
-    const Section parts = sectionParts(format.section(QLatin1Char(';'), 0, 0));
-    return parts.pattern.isEmpty() ? -1 : int(fractionPattern(parts.pattern).size());
+    const int required = int(fraction->count(QLatin1Char('0')));
+    return required > 0 ? required : int(fraction->size());
 }
 
 QString editingFormat(const QString &format)
 {
-    if (format.isEmpty())
+    const std::optional<QString> fraction = fractionOfFormat(format);
+    if (!fraction)
         return {};
-    const Section parts = sectionParts(format.section(QLatin1Char(';'), 0, 0));
-    if (parts.pattern.isEmpty())
-        return {};
-    const QString fraction = fractionPattern(parts.pattern);
-    return fraction.isEmpty() ? QStringLiteral("0") : QStringLiteral("0.") + fraction;
+    return fraction->isEmpty() ? QStringLiteral("0") : QStringLiteral("0.") + *fraction;
 }
 
 } // namespace Platform

@@ -18,6 +18,12 @@ QString formatNumber(double value, const QString &format);
 // without digits.
 int formatDecimals(const QString &format);
 
+// The most decimals a person may type into a box of a display format: the decimals it always
+// shows ('0') when it has any, so that "##0.00####" shows a figure kept with more digits whole
+// but takes two typed decimals; else every decimal it may show ("#####.##" 2). -1 for an
+// empty format or one without digits, as formatDecimals.
+int typedDecimals(const QString &format);
+
 // A figure set inside a right-to-left text (a report's variable, a line of a message): held in
 // left-to-right isolates, so that its minus stays in front of its digits ("-2,561.28") and
 // its separators keep their places among the Arabic words around it.

@@ -222,7 +222,7 @@ QVariant Field::convert(const QVariant &value, FieldType type)
 void Field::setValue(const QVariant &value)
 {
     const int decimals = m_type == FieldType::Float && value.typeId() == QMetaType::QString
-        ? formatDecimals(m_displayFormat)
+        ? typedDecimals(m_displayFormat)
         : -1;
     if (decimals >= 0) {
         double number = 0;

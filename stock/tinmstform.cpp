@@ -14,6 +14,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/imagefiles.h"
+#include "core/priceformat.h"
 #include "core/recordpictures.h"
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
@@ -865,17 +866,22 @@ void TInMstform::itemShown(const Shown &shown)
     m_refreshed = true;
     const bool hasItem = items().isActive() && !items().isEmpty();
     queries.reopen(hasItem ? items().field(name("M_NUM")).asFloat() : 0);
-    const QString priceFormat = dm().priceFormat();
+    const QString keptPrice = Core::keptPriceFormat(dm().shownPriceDecimals());
     for (Platform::Dataset *lines : {&queries.QInvSader, &queries.QInvWared}) {
         lines->field(name("Qnt")).setDisplayFormat(name(QuantityFormat));
-        lines->field(name("Or_prc11")).setDisplayFormat(priceFormat);
-        lines->field(name("Or_prc22")).setDisplayFormat(priceFormat);
+        lines->field(name("Or_prc11")).setDisplayFormat(keptPrice);
+        lines->field(name("Or_prc22")).setDisplayFormat(keptPrice);
     }
     for (Platform::Dataset *sums : {&queries.QInvSaderSum, &queries.QInvWaredSum})
         sums->field(name("SQnt")).setDisplayFormat(name(QuantityFormat));
-    for (Platform::Dataset *figures : {&queries.QInvPrcs, &queries.QAvrPrice})
+    // The lowest and highest prices billed as they are kept; the averages, worked out here,
+    // in the price decimals.
+    const std::pair<Platform::Dataset *, QString> figureFormats[] = {
+        {&queries.QInvPrcs, keptPrice},
+        {&queries.QAvrPrice, dm().priceFormat()}};
+    for (const auto &[figures, format] : figureFormats)
         for (int i = 0; i < figures->fieldCount(); ++i)
-            figures->fieldAt(i).setDisplayFormat(priceFormat);
+            figures->fieldAt(i).setDisplayFormat(format);
     for (Platform::DataLabel *label : std::as_const(m_queryLabels))
         label->refresh();
     Button1->setEnabled(false);

@@ -5,6 +5,7 @@
 #include "admin/menuwindows.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
+#include "core/priceformat.h"
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
@@ -481,7 +482,7 @@ bool TInvTran::buildCard()
         {"Bl_num", "رقم المستند", nullptr},      {"Bl_date", "التاريخ", nullptr},
         {"Or_prc11", "السعر", nullptr},          {"Or_qnt", "الكمية", "###,###,##0.000"},
         {"Bl_acno", "رقم الحساب", nullptr},      {"Bl_name", "اسم الحساب", nullptr}};
-    const QString priceFormat = DataModule1->priceFormat();
+    const QString priceFormat = Core::keptPriceFormat(DataModule1->shownPriceDecimals());
     for (const auto &column : columns) {
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         Platform::Field &field = m_card.rows().field(s(column.field));

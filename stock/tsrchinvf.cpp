@@ -5,6 +5,7 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/keyfilters.h"
+#include "core/priceformat.h"
 #include "core/tdatamodule1.h"
 #include "platform/keyboard.h"
 #include "platform/messageservice.h"
@@ -240,7 +241,8 @@ void TSrchInvf::DoSql()
     Stock::ItemSearchQuery::prepare(QInvSearch, filter);
     QInvSearch.open();
     for (const char *price : {"M_slpr1", "m_lprpr"})
-        QInvSearch.field(field(price)).setDisplayFormat(module.priceFormat());
+        QInvSearch.field(field(price))
+            .setDisplayFormat(Core::keptPriceFormat(module.shownPriceDecimals()));
     wwDBGrid1->setColumnVisible(field("m_lprpr"), module.IsAdmin || module.PurchaseAllRight);
     Label3->setText(text("عدد الأصناف ") + QString::number(QInvSearch.recordCount()));
     SearchEd->setFocus();

@@ -471,6 +471,25 @@ TEST_F(AdminWindowsTest, TheOptionsWindowFollowsTheWorkTypeAndLeavesTheCompanyOp
     delete editing;
     EXPECT_EQ(Platform::RichText::toPlainText(dm1f->TGroupOptions.field(s("Ahead")).value()),
               s("شركة النور"));
+    // Every tool of the editor shows, none pushed behind an overflow arrow, and the editor
+    // fits the screen.
+    QStringList tools;
+    editing = TestSupport::whenModal<QDialog>([&tools](QDialog &editor) {
+        QApplication::processEvents();
+        EXPECT_LE(editor.frameGeometry().width(), TestSupport::ScreenWidth);
+        for (const QWidget *tool : editor.findChild<QWidget *>(s("Tools"))
+                                       ->findChildren<QWidget *>()) {
+            const QRect place(tool->mapTo(&editor, QPoint(0, 0)), tool->size());
+            if (tool->isVisible() && editor.rect().contains(place))
+                if (const auto *button = qobject_cast<const QToolButton *>(tool))
+                    tools << button->text();
+        }
+        editor.reject();
+    });
+    header->editText();
+    delete editing;
+    EXPECT_EQ(tools, (QStringList{s("غامق"), s("مائل"), s("تسطير"), s("يمين"), s("وسط"),
+                                  s("يسار")}));
     EXPECT_TRUE(header->writeHtml(s("<p align=\"center\"><b>شركة النور للتجارة العامة</b></p>")));
     window->findChild<Admin::RichTextBox *>(s("RichEhead"))
         ->writeHtml(s("<p><b>Al-Nour General Trading</b></p>"));

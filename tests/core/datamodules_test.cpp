@@ -1,9 +1,12 @@
 #include "core/companyopening.h"
 #include "core/databasefiles.h"
 #include "core/passwordhash.h"
+#include "core/priceformat.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/displayformat.h"
 #include "platform/errors.h"
+#include "platform/field.h"
 #include "platform/paths.h"
 #include "tests/support/companytest.h"
 
@@ -116,6 +119,33 @@ TEST_F(DataModulesTest, OpeningCopiesTheOptionsWithTheirRules)
     // No retail-sales account: the option is cleared, in the company file too.
     EXPECT_FALSE(dm->PostDispatchRetail);
     EXPECT_EQ(dm1f->ADOAccnt.scalar(s("SELECT RepFirstPageHd FROM GroupOptions")).toInt(), 0);
+}
+
+// Prices show in the company's price decimals, and a price kept finer shows the digits it
+// keeps (six decimals at most), so that no window or print shows a price other than it is kept.
+TEST_F(DataModulesTest, APriceShowsItsPriceDecimalsAndTheDigitsItKeeps)
+{
+    ASSERT_TRUE(open());
+    const struct
+    {
+        int priceDecimals;
+        double stored;
+        const char *shown;
+    } cases[] = {
+        {2, 1234.567, "1,234.567"}, {2, 0.375, "0.375"},   {2, 12.5, "12.50"},
+        {2, 3, "3.00"},             {2, -2561.285, "-2,561.285"},
+        {3, 12.5, "12.500"},        {3, 0.375, "0.375"},   {5, 0.1234567, "0.123457"},
+        {0, 0.375, "0.375"},   // outside two to five: two
+    };
+    const int kept = dm->PriceDecimals;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::to_string(c.priceDecimals) + " " + c.shown);
+        dm->PriceDecimals = c.priceDecimals;
+        const QString format = Core::keptPriceFormat(dm->shownPriceDecimals());
+        EXPECT_EQ(Field::displayTextOf(c.stored, FieldType::Float, format), s(c.shown));
+        EXPECT_EQ(typedDecimals(format), dm->shownPriceDecimals());
+    }
+    dm->PriceDecimals = kept;
 }
 
 TEST_F(DataModulesTest, DocumentTypeOptionsComeFromTheTypesRow)

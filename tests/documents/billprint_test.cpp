@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QThread>
 
+#include <cmath>
 #include <vector>
 
 using Documents::BillLayoutOptions;
@@ -286,6 +287,53 @@ TEST_F(BillReportTest, ANegativeBalancePrintsWithItsMinusInFront)
     EXPECT_LT(drawnAt(minus + 1), drawnAt(balance->text.lastIndexOf(QLatin1Char('8'))));
 }
 
+// A price kept with more decimals than the company's prices show (stored before they were
+// lowered, or imported) prints with the digits it keeps on every bill and dispatch layout, so
+// that the printed line's quantity times price makes its total: 40 x 0.375 = 15.00.
+TEST_F(BillReportTest, APriceKeptFinerThanThePriceDecimalsPrintsAsKept)
+{
+    dm->PriceDecimals = 2;
+    startDocument(1, Customer);
+    addLine(40, 0.375);
+    dm->fborder.edit();
+    dm->fborder.field(s("Or_prc2")).setValue(0.375);
+    dm->fborder.field(s("Or_total")).setValue(15);
+    dm->fborder.post();
+    setAmounts({{"Bl_total", 15}, {"Bl_ntotal", 15}, {"Bl_pay", 15}});
+    dm->fbills.post();
+    if (!dm1f->TGroupOptions.isActive())
+        dm1f->TGroupOptions.open();
+    for (const char *name :
+         {"BillPrint", "BillPrintB", "BillPrintOrgn", "BillPrintDisc", "BillPrintDiscB",
+          "BillPrintDiscOrgn", "BillPrintA5", "BillPrintA5B", "BillPrintA5D", "BillPrintA5BD",
+          "BillPrintRudan", "BillPrintA5Rudan", "BillPrintChknA4", "BillPrintA5M", "TamkoBill3",
+          "frBillPrintSmall", "frBillP7rariah", "IrsPrint", "IrsPrintA5", "IrsPrintOrgn",
+          "IrsIntA4", "IrsIntA5"}) {
+        SCOPED_TRACE(name);
+        Platform::Report report = Platform::Report::fromTemplate(s(name));
+        report.setDataset(s("fbills"), &dm->fbills);
+        report.setDataset(s("Fborder"), &dm->fborder);
+        report.setDataset(s("GroupOptions"), &dm1f->TGroupOptions);
+        const Platform::PreparedReport prepared = report.prepare();
+        ASSERT_GE(prepared.pageCount(), 1);
+        const Platform::ReportPage page = prepared.page(0);
+        // The line: the texts beside its price.
+        const Platform::ReportItem *price = nullptr;
+        for (const Platform::ReportItem &item : page.items)
+            if (item.plainText() == s("0.375"))
+                price = &item;
+        ASSERT_TRUE(price) << "no price 0.375";
+        QStringList line;
+        for (const Platform::ReportItem &item : page.items)
+            if (item.kind == Platform::ReportItemKind::Text
+                && std::abs(item.rect.top() - price->rect.top()) < 1)
+                line << item.plainText();
+        EXPECT_TRUE(line.contains(s("40")) || line.contains(s("40.000")))
+            << line.join(s(" | ")).toStdString();
+        EXPECT_TRUE(line.contains(s("15.00"))) << line.join(s(" | ")).toStdString();
+    }
+}
+
 // The restaurant's bill as printed: each caption of its totals (total, discount, after discount,
 // service, VAT, to pay) keeps to its one line, none running into the caption below it.
 TEST_F(BillReportTest, TheRestaurantBillsTotalsCaptionsKeepToTheirLines)
@@ -332,7 +380,8 @@ TEST_F(BillReportTest, TheThermalReceiptsShowEveryCaptionAndFigureWhole)
                        {"pay", s("آجل")}, {"LocFrctn", 3}, {"ItemsCount", 2},
                        {"NoInWords", dm->ArabicTafqeet(4647311.741, 1)}, {"HaleName", name},
                        {"GrsnName", name}},
-                      {"4,647,311.741", "1234.567", "987654.32", "2469135.80"});
+                      // The price as it is kept, its third decimal too.
+                      {"4,647,311.741", "1234.567", "987654.321", "2469135.80"});
     }
 }
 

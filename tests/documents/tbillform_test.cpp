@@ -854,6 +854,36 @@ TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
     }
 }
 
+// An item's price kept finer than the price decimals (stored before they were lowered) comes
+// into a line whole, and the grid shows it as kept beside the total it makes: 40 x 0.375 is
+// 15.00, the price reading "0.375", not "0.37"; the price taken without typing is not refused.
+TEST_F(TbillformTest, APriceKeptFinerThanThePriceDecimalsShowsAsKept)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 0.375 WHERE M_NUM = 10"));
+    m_messages.clear();
+    withWindow(0, [&](Tbillform &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        queueKeys(customerKeys() + s("\r\r10\r\r40\r\r"));
+        settle();
+        Platform::Dataset &line = dm->fborder;
+        ASSERT_EQ(line.recordCount(), 1);
+        EXPECT_DOUBLE_EQ(line.field(s("Or_prc")).asFloat(), 0.375);
+        EXPECT_DOUBLE_EQ(line.field(s("Or_total")).asFloat(), 15);
+        const auto shown = [&window](const char *field) {
+            return window.WwDbGrid1->model()
+                ->index(0, window.WwDbGrid1->columnOfField(s(field)))
+                .data()
+                .toString();
+        };
+        EXPECT_EQ(shown("Or_prc"), s("0.375"));
+        EXPECT_EQ(shown("Or_total"), s("15.00"));
+        QString messages = messagesShown();
+        messages.remove(s("الكمية أكبر من الرصيد | ")).remove(s("الكمية أكبر من الرصيد"));
+        EXPECT_TRUE(messages.isEmpty()) << messages.toStdString();
+    });
+}
+
 // Leaving the name by Enter or Tab goes to the lines, on the item of the line.
 TEST_F(TbillformTest, LeavingTheNameByTheKeyboardGoesToTheLines)
 {

@@ -465,3 +465,56 @@ TEST_F(TPetrSaleBilFTest, EnteringTheTotalAsksForTheCashBoxsRateFirst)
         });
     }
 }
+
+// The fuel lines and the credit sales show their figures in their formats, as typed, once saved
+// and when the window is opened again: the readings and the litres with two decimals, the
+// credit litres with three, prices in the price decimals (a price kept finer with the digits it
+// keeps) and amounts grouped in the local decimals.
+TEST_F(TPetrSaleBilFTest, TheGridsShowTheirFiguresInTheirFormats)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 0.375 WHERE M_NUM = 10"));
+    const auto shown = [](const Platform::DataGrid *grid, const char *field) {
+        return grid->model()->index(0, grid->columnOfField(s(field))).data().toString();
+    };
+    const auto expectFigures = [&shown](TPetrSaleBilF &window) {
+        const struct
+        {
+            const Platform::DataGrid *grid;
+            const char *field;
+            const char *text;
+        } cases[] = {
+            {window.WwDbGrid1, "Or_Height", "92.00"},   {window.WwDbGrid1, "Or_Width", "3768.00"},
+            {window.WwDbGrid1, "Or_qnt", "3676.00"},    {window.WwDbGrid1, "Or_prc", "0.375"},
+            {window.WwDbGrid1, "Or_total", "1,378.50"}, {window.wwDBGrid2, "Be_Amnt2", "4.000"},
+            {window.wwDBGrid2, "Be_Amnt22", "0.375"},   {window.wwDBGrid2, "Be_Amnt1", "1.50"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.field);
+            EXPECT_EQ(shown(c.grid, c.field), s(c.text));
+        }
+    };
+    withWindow([&](TPetrSaleBilF &window) {
+        window.BNew->click();
+        ASSERT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+        typeLine(window, 92, 3768);
+        window.WwDbGrid1Exit();
+        // The credit's price is the line's, taken whole.
+        window.wwDBGrid2->setFocus();
+        typeCell(window.wwDBGrid2, "Be_Next", QString::number(Customer, 'f', 0));
+        typeCell(window.wwDBGrid2, "InVNum", s("10"));
+        typeCell(window.wwDBGrid2, "Be_Amnt2", s("4"));
+        typeCell(window.wwDBGrid2, "Be_Amnt22", QString());
+        window.DBMemo1->setFocus();
+        TestSupport::settle();
+        expectFigures(window);
+        window.Bsave->click();
+        ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        TestSupport::settle();
+        expectFigures(window);
+    });
+    withWindow([&](TPetrSaleBilF &window) {
+        window.BLast->click();
+        TestSupport::settle();
+        expectFigures(window);
+    });
+}

@@ -371,7 +371,7 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
         const char *listPrice;  // the items panel's price of the milk
         const char *balance;    // and its balance, less the milk of the sales before
     } cases[] = {
-        {2, "3", "411522.63", "1,234,567.89", "987,654.32", "1234567.5"},
+        {2, "3", "411522.63", "1,234,567.89", "987,654.321", "1234567.5"},   // price as kept
         {3, "3", "411522.63", "1,234,567.890", "987,654.321", "1234564.5"},
         {3, "12", "823045.258", "9,876,543.096", "987,654.321", "1234561.5"},
     };

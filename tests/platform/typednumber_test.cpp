@@ -247,6 +247,15 @@ TEST(TypedNumberTest, ShowsStoredFiguresInTheFieldsFormat)
         {1250, "###,##0.###", "1,250", "1250"},
         {-5, "#,##0.00;(#,##0.00)", "(5.00)", "-5.00"},
         {33.333333333333, "", "33.333333333333", "33.333333333333"},
+        // A price format: the price decimals always, further digits only where the figure
+        // kept has them (six at most), so that a price kept finer reads as it is kept.
+        {1234.567, "##,###,###,##0.00####", "1,234.567", "1234.567"},
+        {0.375, "##,###,###,##0.00####", "0.375", "0.375"},
+        {12.5, "##,###,###,##0.00####", "12.50", "12.50"},
+        {3, "##,###,###,##0.00####", "3.00", "3.00"},
+        {-1234.5675, "##,###,###,##0.00####", "-1,234.5675", "-1234.5675"},
+        {1.0 / 3.0, "##,###,###,##0.00####", "0.333333", "0.333333"},
+        {0.1 + 0.2, "##,###,###,##0.00####", "0.30", "0.30"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.shown);
@@ -262,6 +271,33 @@ TEST(TypedNumberTest, ShowsStoredFiguresInTheFieldsFormat)
     EXPECT_EQ(formatDecimals(u("hh:mm")), -1);
     EXPECT_EQ(editingFormat(money), u("0.00"));
     EXPECT_EQ(editingFormat(u("###########.###")), u("0.###"));
+}
+
+// A box takes typed no more decimals than its format always shows: a price box showing a
+// price kept finer whole still refuses a third decimal typed at two.
+TEST(TypedNumberTest, ABoxTakesTheDecimalsItsFormatAlwaysShows)
+{
+    const QString price = u("##,###,###,##0.00####");
+    const struct
+    {
+        const char *format;
+        int typed;
+    } limits[] = {
+        {"##,###,###,##0.00####", 2},
+        {"##,###,###,##0.000###", 3},
+        {"##,###,###,##0.00", 2},
+        {"#####.##", 2},        // only optional decimals: as many as it shows
+        {"#,##0", 0},
+        {"", -1},
+        {"hh:mm", -1},
+    };
+    for (const auto &l : limits) {
+        SCOPED_TRACE(l.format);
+        EXPECT_EQ(typedDecimals(u(l.format)), l.typed);
+    }
+    double read = 0;
+    EXPECT_EQ(readTypedNumber(u("0.375"), read, typedDecimals(price)),
+              NumberReading::TooManyDecimals);
 }
 
 TEST(TypedNumberTest, NumbersShowAsPlainFiguresNeverInExponentForm)

@@ -184,7 +184,8 @@ TEST_F(StockPrintTest, TheStockDocumentsPrintLongNamesAndLargeFiguresWhole)
 {
     const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
     db().execute(s("UPDATE Facmast SET MS_DESC = :n WHERE MS_NUM = 5801"), {{s("n"), name}});
-    const std::vector<const char *> figures = {"1,234.567", "2.500", "1,234.57", "1,234,567.89",
+    // The prices as they are kept, so that each line's quantity times price makes its total.
+    const std::vector<const char *> figures = {"1,234.567", "2.500", "1,234,567.891",
                                                "1,524,155.68", "3,086,419.73"};
     const struct
     {

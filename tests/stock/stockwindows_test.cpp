@@ -262,6 +262,29 @@ TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
     card.DBEditName->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(price->text(), s("1,234.50"));
+    // A price kept finer than the price decimals (stored before they were lowered) shows the
+    // digits it keeps, and passing through its box without typing keeps it.
+    for (const auto &[stored, shown] :
+         {std::pair{1234.567, "1,234.567"}, {0.375, "0.375"}, {12.5, "12.50"}}) {
+        SCOPED_TRACE(shown);
+        db().execute(s("UPDATE Finmast SET M_slpr1 = :p WHERE M_NUM = 601"), {{s("p"), stored}});
+        dm->finmast.requery();
+        ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 601.0));
+        QApplication::processEvents();
+        EXPECT_EQ(price->text(), s(shown));
+        m_messages.clear();
+        press(Qt::Key_F7);
+        price->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_Tab);
+        press(Qt::Key_F8);
+        EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+            << m_messages.shownTexts().join(s("|")).toStdString();
+        EXPECT_DOUBLE_EQ(
+            db().scalar(s("SELECT M_slpr1 FROM Finmast WHERE M_NUM = 601")).toDouble(), stored);
+        if (dm->finmast.state() != Platform::DatasetState::Browse)
+            dm->finmast.cancel();
+    }
 }
 
 // A new item is typed by Enter alone from its number to its prices: the Enter chain passes the
