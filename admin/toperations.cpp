@@ -20,6 +20,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -401,6 +402,20 @@ void TOperations::closeEvent(QCloseEvent *event)
     Platform::FormWindow::closeEvent(event);
 }
 
+bool TOperations::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress && (watched == ENewAccount || watched == ENewItem)) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            const bool taken = watched == ENewAccount ? newAccountLeft() : newItemLeft();
+            if (!taken)
+                return true;
+        }
+    }
+    return Platform::FormWindow::eventFilter(watched, event);
+}
+
 void TOperations::pageShown(int index)
 {
     switch (index) {
@@ -479,17 +494,18 @@ void TOperations::oldAccountLeft()
     LOldAccountName->setText(name ? *name : s("رقم الحساب غير مسجل .. نقر مزدوج للبحث"));
 }
 
-void TOperations::newAccountLeft()
+bool TOperations::newAccountLeft()
 {
     if (ENewAccount->text().trimmed().isEmpty())
-        return;
+        return true;
     if (Admin::AccountName(numberIn(ENewAccount))) {
         ENewAccount->clear();
         Platform::messages().showMessage(s("رقم الحساب الجديد مسجل"));
         ENewAccount->setFocus();
-        return;
+        return false;
     }
     BAccount->setEnabled(true);
+    return true;
 }
 
 void TOperations::BAccountClick()
@@ -517,17 +533,18 @@ void TOperations::oldItemLeft()
     LOldItemName->setText(name ? *name : s("رقم الصنف غير مسجل .. نقر مزدوج للبحث"));
 }
 
-void TOperations::newItemLeft()
+bool TOperations::newItemLeft()
 {
     if (ENewItem->text().trimmed().isEmpty())
-        return;
+        return true;
     if (Admin::ItemName(numberIn(ENewItem))) {
         ENewItem->clear();
         Platform::messages().showMessage(s("رقم الصنف الجديد مسجل"));
         ENewItem->setFocus();
-        return;
+        return false;
     }
     BItem->setEnabled(true);
+    return true;
 }
 
 void TOperations::BItemClick()

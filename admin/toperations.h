@@ -54,13 +54,13 @@ public:
     int page() const;
 
     // Page 0: the old number's field left (its name, or that it is unknown), the new number's
-    // field left (refused when taken, else "موافق" enabled), "موافق".
+    // field left (refused when taken, else "موافق" enabled; false when refused), "موافق".
     void oldAccountLeft();
-    void newAccountLeft();
+    bool newAccountLeft();
     void BAccountClick();
     // Page 1, the same for items.
     void oldItemLeft();
-    void newItemLeft();
+    bool newItemLeft();
     void BItemClick();
     // Page 2: lists the documents without an entry of the fiscal year; "إبدأ صيانة القيود";
     // opening the grid's current document.
@@ -123,6 +123,9 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // Enter in a new number's field leaves it first, as Tab does, so that the "موافق" its
+    // number enables is the control Enter reaches; a number refused keeps the keyboard there.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *makePage(const char *name, const char *caption);

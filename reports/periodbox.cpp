@@ -3,6 +3,7 @@
 #include "core/tdm1f.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datadatepicker.h"
+#include "platform/widgets/readonlylook.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -93,6 +94,19 @@ void PeriodBox::lockPickers(bool locked) const
             break;
         }
     }
+}
+
+void PeriodBox::keepChoice() const
+{
+    for (QRadioButton *choice : {all, pick})
+        choice->setEnabled(true);
+    for (Platform::DataDatePicker *picker : {from, to}) {
+        picker->setWindowReadOnly(false);
+        Platform::applyReadOnlyLook(picker, false);
+        picker->setEnabled(true);
+        picker->setReadOnly(false);
+    }
+    lockPickers(!pick->isChecked());
 }
 
 void PeriodBox::setDates(const QDate &first, const QDate &last) const

@@ -61,6 +61,10 @@ public:
                 Platform::DataDatePicker **fromPicker, Platform::DataDatePicker **toPicker) const;
     // Locks both pickers (or frees them) the way the options say.
     void lockPickers(bool locked) const;
+    // The choices usable and the pickers locked or free as the choice says, whatever browse or
+    // edit look the form button engine gave the window's controls: the period chooses the
+    // rows listed, not a value of the record shown.
+    void keepChoice() const;
     // Shows `first` and `last` in the pickers (a null date empties a picker).
     void setDates(const QDate &first, const QDate &last) const;
     // "تحديد" is chosen.

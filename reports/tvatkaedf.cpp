@@ -166,6 +166,11 @@ void TVatKaedF::documentShown()
     refreshList();
 }
 
+void TVatKaedF::buttonsUpdated()
+{
+    m_period.keepChoice();
+}
+
 void TVatKaedF::documentStarted()
 {
     // No choice yet counts as an amount without VAT.

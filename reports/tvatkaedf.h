@@ -71,6 +71,7 @@ protected:
     void printDocument() override {}
     int accountClassification() const override;
     void documentShown() override;
+    void buttonsUpdated() override;
     void documentStarted() override;
     bool fieldLeft(QObject *watched) override;
 

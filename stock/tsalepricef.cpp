@@ -15,6 +15,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/readonlylook.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -372,6 +373,7 @@ void TSalePriceF::showEvent(QShowEvent *event)
             DoSql1();
         else
             Core::FormButtonAction(prices(), *this, QStringLiteral("Show"));
+        keepDiscountFilters();
     });
 }
 
@@ -422,6 +424,26 @@ void TSalePriceF::run(const char *action)
     Platform::runReportingErrors([this, action] {
         Core::FormButtonAction(prices(), *this, QString::fromLatin1(action));
     });
+    keepDiscountFilters();
+}
+
+void TSalePriceF::keepDiscountFilters()
+{
+    for (QRadioButton *choice :
+         {SalesBills, SalesDispatches, PeriodAll, PeriodChosen, AccountsAll, AccountsGroup})
+        choice->setEnabled(true);
+    for (QDateEdit *date : {FromDate, ToDate}) {
+        if (auto *control = dynamic_cast<Platform::DataControl *>(date))
+            control->setWindowReadOnly(false);
+        Platform::applyReadOnlyLook(date, false);
+        date->setEnabled(PeriodChosen->isChecked());
+    }
+    GroupEdit->setReadOnly(false);
+    GroupEdit->setEnabled(AccountsGroup->isChecked());
+    Platform::applyReadOnlyLook(GroupEdit, false);
+    GroupNameEdit->setEnabled(true);
+    GroupNameEdit->setReadOnly(true);
+    Platform::applyReadOnlyLook(GroupNameEdit, true);
 }
 
 void TSalePriceF::BNewClick()
@@ -437,6 +459,7 @@ void TSalePriceF::BEditClick()
     if (!prices().isActive() || prices().isEmpty())
         return;
     Core::SetFormEditMode(*this, false, QStringLiteral("BEdit"));
+    keepDiscountFilters();
     // Only the amounts change: the account, the item and the date name the row.
     for (Platform::DataEdit *key : {DBEdit1, DBEdit2, DBEdit7, DBEdit8})
         key->setReadOnly(true);

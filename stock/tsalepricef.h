@@ -94,6 +94,9 @@ private:
     QWidget *buildPricePage();
     QWidget *buildDiscountPage();
     void run(const char *action);
+    // The filters of the quantity-discount page as their own choices set them: the browse
+    // and edit looks the price rows give the window's controls are not theirs.
+    void keepDiscountFilters();
     void periodChanged();
     void groupLeft();
     void showReport(Platform::Report report);

@@ -4,6 +4,7 @@
 #include "admin/adminwindows.h"
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include "platform/widgets/datagrid.h"
@@ -13,6 +14,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -107,6 +109,61 @@ TEST_F(TOperationsTest, AnItemTakesItsNewNumber)
     window->BItem->click();
     EXPECT_DOUBLE_EQ(stock(15), stockBefore);
     window->close();
+}
+
+// By keys alone, on both number pages: Enter goes from the old number to the new one, and from
+// a new number not taken to the "موافق" it enables, which Enter presses; a number already taken
+// is refused and keeps the keyboard in its box.
+TEST_F(TOperationsTest, TheNumberPagesAreWalkedByEnter)
+{
+    const struct
+    {
+        const char *entry;
+        QString oldNumber, taken, free;
+        QString done;
+    } pages[] = {
+        {"N167", QStringLiteral("1201"), QStringLiteral("2101"), QStringLiteral("1299"),
+         s("تم تعديل رقم الحساب 1201 إلى 1299")},
+        {"N168", QStringLiteral("10"), QStringLiteral("20"), QStringLiteral("15"),
+         s("تم تعديل رقم الصنف 10 إلى 15")},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.entry);
+        // A window closed earlier is released first: the menu opens a new one.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(Operations, nullptr);
+        m_messages.clear();
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(page.entry));
+        ASSERT_NE(entry, nullptr);
+        bool acted = false;
+        TestSupport::whenModal<TOperations>([&](TOperations &window) {
+            acted = true;
+            const bool accounts = window.page() == 0;
+            QLineEdit *oldBox = accounts ? window.EOldAccount : window.EOldItem;
+            QLineEdit *newBox = accounts ? window.ENewAccount : window.ENewItem;
+            QPushButton *ok = accounts ? window.BAccount : window.BItem;
+            ASSERT_TRUE(TestSupport::waitForKeyboardIn(oldBox)) << TestSupport::focusName();
+            TestSupport::typeKeys(page.oldNumber + QLatin1Char('\r'));
+            EXPECT_TRUE(TestSupport::focusIsIn(newBox)) << TestSupport::focusName();
+            TestSupport::typeKeys(page.taken + QLatin1Char('\r'));
+            EXPECT_TRUE(TestSupport::focusIsIn(newBox)) << TestSupport::focusName();
+            EXPECT_TRUE(newBox->text().isEmpty());
+            EXPECT_FALSE(ok->isEnabled());
+            TestSupport::typeKeys(page.free + QLatin1Char('\r'));
+            EXPECT_TRUE(TestSupport::focusIsIn(ok)) << TestSupport::focusName();
+            m_messages.queueAnswer(Answer::Yes);
+            TestSupport::pressKey(Qt::Key_Return);
+            QPointer<TOperations> shown(&window);
+            TestSupport::pressKey(Qt::Key_Escape);
+            EXPECT_TRUE(!shown || !shown->isVisible());
+            if (shown && shown->isVisible())
+                shown->close();
+        });
+        Admin::openMenuEntry(*entry, nullptr, s("الشركة الأولى"), *dm);
+        EXPECT_TRUE(acted);
+        EXPECT_TRUE(m_messages.lastText().startsWith(page.done)) << messagesShown().toStdString();
+        EXPECT_EQ(Operations, nullptr);
+    }
 }
 
 // Documents are numbered in the order the grid shows: sorted by date descending, the newest

@@ -5,6 +5,7 @@
 #include "reports/tracdaly.h"
 #include "reports/tvatkaedf.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include "accounting/tdmac.h"
@@ -111,6 +112,28 @@ TEST_F(VatKaedWindowTest, TaxOnlySaleIsEnteredListedAndErased)
     EXPECT_EQ(count("Fbills"), 0);
     EXPECT_EQ(count("AcTran"), 0);
     expectBooksAgree();
+}
+
+// The period that limits the list is chosen by keys while the window browses its documents:
+// the browse look of the document's fields leaves the period's choices usable, and "تحديد"
+// frees the two dates, which Tab then reaches.
+TEST_F(VatKaedWindowTest, ThePeriodOfTheListIsChosenByKeysWhileBrowsing)
+{
+    logInAs("1");
+    withWindow(1, [&](TVatKaedF &window) {
+        EXPECT_FALSE(window.DBEdit9->isEnabled());   // the document's fields browse
+        EXPECT_TRUE(window.RadioButton1->isEnabled());
+        EXPECT_TRUE(window.RadioButton2->isEnabled());
+        EXPECT_FALSE(window.wwDBDateTimePicker2->isEnabled());
+        ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.RadioButton1))
+            << TestSupport::focusName();
+        // The other choice, to the left of "الكل" in the right-to-left window.
+        TestSupport::pressKey(Qt::Key_Left);
+        EXPECT_TRUE(window.RadioButton2->isChecked());
+        EXPECT_TRUE(window.wwDBDateTimePicker2->isEnabled());
+        EXPECT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.wwDBDateTimePicker2))
+            << TestSupport::focusName();
+    });
 }
 
 TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsDividedOnceAndListed)

@@ -2,6 +2,7 @@
 
 #include "tests/support/columnswhole.h"
 #include "tests/support/windowfit.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include "platform/widgets/dataedit.h"
@@ -9,6 +10,7 @@
 #include "stock/tsalepricef.h"
 
 #include <QApplication>
+#include <QDateEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 
@@ -120,5 +122,43 @@ TEST_F(SalePriceWindowTest, AnAccountAndAnItemTypedFastKeepTheirDigits)
     EXPECT_EQ(QApplication::activeWindow(), &window);
     EXPECT_FALSE(window.DBEdit1->hasFocus());
     EXPECT_FALSE(window.DBEdit2->hasFocus());
+    window.close();
+}
+
+// Opened on the prices, a price saved by keys, the quantity-discount page is reached by
+// Ctrl+PageDown and every filter of it by the keyboard: the looks the price rows give the
+// window leave the page's choices alone, and choosing "تحديد" for the period enables its dates.
+TEST_F(SalePriceWindowTest, TheDiscountFiltersAreReachedByKeysAfterAPriceIsSaved)
+{
+    TSalePriceF window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TestSupport::pressKey(Qt::Key_F6);
+    ASSERT_TRUE(window.DBEdit1->hasFocus()) << TestSupport::focusName();
+    TestSupport::typeKeys(s("2101\r10\r"));
+    dm->SalePrice.field(s("SPrice")).setValue(12);
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(countWhere("SELECT count(*) FROM SalePrice WHERE AcNum = 2101"), 2);
+
+    TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(window.PageControl1->currentIndex(), 1);
+    for (QRadioButton *choice : {window.SalesBills, window.SalesDispatches, window.PeriodAll,
+                                 window.PeriodChosen, window.AccountsAll, window.AccountsGroup})
+        EXPECT_TRUE(choice->isEnabled()) << choice->text().toStdString();
+    EXPECT_FALSE(window.FromDate->isEnabled());
+    EXPECT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.SalesBills))
+        << TestSupport::focusName();
+    EXPECT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.AccountsAll))
+        << TestSupport::focusName();
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.PeriodAll))
+        << TestSupport::focusName();
+    // The other choice of the group, to the left of "الكل" in the right-to-left window.
+    TestSupport::pressKey(Qt::Key_Left);
+    EXPECT_TRUE(window.PeriodChosen->isChecked());
+    EXPECT_TRUE(window.FromDate->isEnabled());
+    EXPECT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.FromDate))
+        << TestSupport::focusName();
     window.close();
 }
