@@ -155,4 +155,15 @@ QPointer<QTimer> escapeModal(int *count = nullptr)
     });
 }
 
+// Presses Esc on the control of `window` that has the keyboard (on the window itself when none
+// has it) and returns whether that closed the window: hidden, or gone.
+inline bool escapeCloses(QWidget &window)
+{
+    const QPointer<QWidget> guard(&window);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &window ? focus : &window, Qt::Key_Escape);
+    settle();
+    return guard.isNull() || !guard->isVisible();
+}
+
 } // namespace TestSupport
