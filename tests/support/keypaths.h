@@ -30,10 +30,12 @@
 
 namespace TestSupport {
 
-// The control that has the keyboard: the focus widget, or the active window when no control
-// has the focus (nullptr when no window of the program is active).
+// The control that has the keyboard: an open popup menu, else the focus widget, or the active
+// window when no control has the focus (nullptr when no window of the program is active).
 inline QWidget *keyboardTarget()
 {
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
     if (QWidget *focus = QApplication::focusWidget())
         return focus;
     return QApplication::activeWindow();
