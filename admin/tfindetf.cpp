@@ -10,6 +10,7 @@
 #include "platform/messageservice.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/gridwindowkeys.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
@@ -124,6 +125,11 @@ TFinDetF::TFinDetF(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     reportsLayout->addWidget(wwDBGrid2);
     reports->setFixedWidth(320);
     layout->addWidget(reports);
+
+    // The two grids only tick rights (the space bar), which nothing typed can lose: Tab goes on
+    // to the next control, the arrows walk the cells and Esc closes the window from them too.
+    Platform::giveWindowKeys(*wwDBGrid1);
+    Platform::giveWindowKeys(*wwDBGrid2);
 
     connect(Button2, &QPushButton::clicked, this, &TFinDetF::Button2Click);
     connect(Button1, &QPushButton::clicked, this, &TFinDetF::Button1Click);

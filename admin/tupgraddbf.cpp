@@ -26,6 +26,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -165,8 +166,13 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
     connect(BRemoveMissing, &QPushButton::clicked, this, &TUpgradDbF::BRemoveMissingClick);
     connect(BAddUnregistered, &QPushButton::clicked, this, &TUpgradDbF::BAddUnregisteredClick);
     connect(DriveCB, &QComboBox::textActivated, this, &TUpgradDbF::DriveCBChange);
-    for (QPushButton *button : {BStart, BClose, BSelectAll, BClearAll, BRemoveMissing, BAddUnregistered})
+    for (QPushButton *button : {BStart, BClose, BSelectAll, BClearAll, BRemoveMissing, BAddUnregistered}) {
         button->setAutoDefault(false);
+        button->installEventFilter(this);   // Enter presses the button that has the keyboard
+    }
+    // The work starts in the list: the companies are chosen there before "إبدأ".
+    setFocusProxy(wwDBGrid1);
+    wwDBGrid1->setFocus();
     resize(900, 600);
 }
 
@@ -384,6 +390,16 @@ bool TUpgradDbF::eventFilter(QObject *watched, QEvent *event)
         wwDBGrid1->viewport()->update();
         if (DataModule1)
             DataModule1->DataDrive = DriveCB->currentText();
+    }
+    // Enter on a button presses it once the key has been handled (what the button runs may
+    // show a message, which is then drawn over the window also without a window manager); no
+    // button is pressed by an Enter typed elsewhere.
+    if (auto *button = qobject_cast<QPushButton *>(watched); button && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            QTimer::singleShot(0, button, &QAbstractButton::click);
+            return true;
+        }
     }
     if (watched == wwDBGrid1 && event->type() == QEvent::KeyPress
         && static_cast<QKeyEvent *>(event)->key() == Qt::Key_Space) {

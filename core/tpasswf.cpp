@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -178,7 +179,9 @@ void Tpasswf::Button1Click()
             hide();
             break;
         case Core::UserSession::Result::Refused:
+            // The number typed is selected: the next attempt types over it.
             Edit1->setFocus();
+            Edit1->selectAll();
             break;
         }
     } catch (const Platform::Abort &) {
@@ -232,9 +235,12 @@ bool Tpasswf::eventFilter(QObject *watched, QEvent *event)
     switch (key) {
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        // Enter moves on from a box; on a button it presses it.
+        // Enter moves on from a box; on a button it presses it, once the key has been
+        // handled: a refusal's message box run from inside the key's delivery holds the
+        // keyboard but, on X11 without a window manager, is not drawn until the next key, so
+        // the person sees only the login window and cannot tell why the keys do nothing.
         if (auto *button = qobject_cast<QPushButton *>(watched))
-            button->click();
+            QTimer::singleShot(0, button, &QAbstractButton::click);
         else
             focusNextChild();
         return true;

@@ -44,7 +44,7 @@ public:
                                     Entrant entrant = Entrant::AnyUser);
 
     // The log-in: does nothing while a box is empty; a refused pair keeps the window open with
-    // the focus on the user number. Errors of the users database are shown. The window of
+    // the focus on the user number, its text selected. Errors of the users database are shown. The window of
     // moveToUsersDatabase logs in on its users database instead.
     void Button1Click();
     // Ends the program; the window of moveToUsersDatabase only closes.

@@ -134,6 +134,9 @@ TWmain::~TWmain()
 void TWmain::buildMenus()
 {
     QHash<QString, QMenu *> menus;
+    // A window opened from a menu by the keys leaves the keyboard with the menu bar, which keeps
+    // it once that window has closed: the window's keys are taken there too.
+    menuBar()->installEventFilter(this);
     m_popup = new QMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
     m_popup->setLayoutDirection(Qt::RightToLeft);
@@ -371,6 +374,22 @@ void TWmain::keyPressEvent(QKeyEvent *event)
         return;
     }
     event->accept();
+}
+
+bool TWmain::eventFilter(QObject *watched, QEvent *event)
+{
+    // The menu bar with the keyboard but no menu title chosen (Alt not pressed): Esc and the
+    // F-keys are the window's, as everywhere else in it.
+    if (watched == menuBar() && event->type() == QEvent::KeyPress && !menuBar()->activeAction()) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->modifiers() == Qt::NoModifier
+            && (key->key() == Qt::Key_Escape || key->key() == Qt::Key_F8
+                || key->key() == Qt::Key_F4 || key->key() == Qt::Key_F2)) {
+            keyPressEvent(key);
+            return true;
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // Closes the windows opened from here that are still open, each its own way; false when one

@@ -826,3 +826,45 @@ TEST_F(AdminWindowsTest, TheLaunchersAdministrationItemsAreTheAdministrators)
     EXPECT_EQ(items(), QList<bool>({false, false, false, false}));
     launcher.hide();
 }
+
+// The rights window by keys alone: the user is chosen in his grid, his rights rows are made with
+// "صلاحيات المحاسبة", a right is ticked with the space bar in the documents grid (the arrows
+// walk its cells) and kept when the row is left, Tab goes on to the reports grid, where the
+// space bar gives a report's preview, and Esc there closes the window: the two grids only tick.
+TEST_F(AdminWindowsTest, TheRightsWindowGivesRightsByKeysAlone)
+{
+    TFinDetF window(*dm1f, *dm);
+    activate(window);
+    window.DBGrid2->setFocus();
+    ASSERT_TRUE(dm1f->TUsers.locate(s("Code"), s("1")));
+    TestSupport::pressKey(Qt::Key_Down);
+    ASSERT_EQ(dm1f->TUsers.field(s("Code")).asString(), s("2"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.Button2))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    ASSERT_GT(users("SELECT COUNT(*) FROM UserFinDetail WHERE UCode = '2'").toInt(), 0);
+
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.wwDBGrid1))
+        << TestSupport::focusName();
+    const int firstType = window.rights().documentRights.field(s("BCode")).asInt();
+    for (int press = 0; press < 8 && window.wwDBGrid1->currentFieldName() != s("All"); ++press)
+        TestSupport::pressKey(Qt::Key_Left);
+    ASSERT_EQ(window.wwDBGrid1->currentFieldName(), s("All"));
+    TestSupport::pressKey(Qt::Key_Space);
+    TestSupport::pressKey(Qt::Key_Down);
+    EXPECT_EQ(users(QStringLiteral("SELECT [All] FROM UserFinDetail WHERE UCode = '2' AND BCode = %1")
+                        .arg(firstType).toUtf8().constData())
+                  .toInt(),
+              1);
+
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.wwDBGrid2))
+        << TestSupport::focusName();
+    const int firstReport = window.rights().reportRights.field(s("BCode")).asInt();
+    TestSupport::pressKey(Qt::Key_Space);
+    EXPECT_EQ(users(QStringLiteral("SELECT Preview FROM UserFinDetail WHERE UCode = '2' AND BCode = %1")
+                        .arg(firstReport).toUtf8().constData())
+                  .toInt(),
+              1);
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+}

@@ -9,9 +9,11 @@
 #include "core/tfirstform.h"
 #include "platform/connection.h"
 #include "platform/report/report.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/singleinstance.h"
 #include "tests/core/startupfixture.h"
+#include "tests/support/keypaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -400,6 +402,25 @@ protected:
 
     std::unique_ptr<TUpgradDbF> window;
 };
+
+// The upgrade by keys alone: the window comes up with the keyboard in the companies list, the
+// space bar chooses the company, Shift+Tab reaches "إبدأ" and Enter runs the upgrade; Enter
+// leaves its closing message, and Esc closes the window.
+TEST_F(UpgradeWindowTest, TheUpgradeRunsAndIsLeftByKeysAlone)
+{
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(TestSupport::waitForKeyboardIn(window->wwDBGrid1)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Space);
+    EXPECT_TRUE(window->chosenCompanies().contains(s("1")));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window->BStart, 20,
+                                               Qt::ShiftModifier))
+        << TestSupport::focusName();
+    m_messages.clear();
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(m_messages.lastText(), s("تمت عملية التحديث"));
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
+}
 
 TEST_F(UpgradeWindowTest, TheChosenCompaniesAreUpgradedAfterTheUsersDatabase)
 {

@@ -217,6 +217,7 @@ protected:
             QTest::keyClicks(prompt->Edit1, code);
             QTest::keyClicks(prompt->Edit2, password);
             QTest::keyClick(prompt->Button1, Qt::Key_Return);
+            QApplication::processEvents();   // Enter presses the button once it has been handled
             if (prompt->isVisible())
                 QTest::keyClick(prompt->Edit1, Qt::Key_Escape);
         });

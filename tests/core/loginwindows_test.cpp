@@ -3,6 +3,8 @@
 #include "help/helptopics.h"
 #include "platform/documentviewer.h"
 #include "tests/core/startupfixture.h"
+#include "platform/widgetmessageservice.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -111,6 +114,7 @@ TEST_F(LoginWindowsTest, ArabicIndicDigitsTypedInBothBoxesLogIn)
     TestSupport::typeText(first->Edit2, s("١٢٣٤"));
     QTest::keyClick(first->Edit2, Qt::Key_Return);
     QTest::keyClick(first->Button1, Qt::Key_Return);
+    TestSupport::settle();
     EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
     EXPECT_FALSE(first->isVisible());
     EXPECT_TRUE(launcher->isVisible());
@@ -151,6 +155,50 @@ TEST_F(LoginWindowsTest, AfterLogOutOnlyLogInAndExitAreUsable)
     EXPECT_EQ(usableItems(), QStringList({s("N12"), s("N14"), s("N2"), s("N25"), s("N5")}));
     EXPECT_EQ(DataModule1->CurUserCode, s("2"));
     EXPECT_EQ(launcher->StatusBar1[2]->text(), s("محاسب"));
+}
+
+// A wrong password typed and confirmed by keys: the refusal comes up in its own box over the
+// login window once the Enter that pressed OK has been handled (a box run inside that key's
+// delivery is not drawn on X11 without a window manager), the keyboard in it; Esc leaves it
+// without ending the program, and the keyboard is back in the user number, its text selected
+// so that the next attempt types over it.
+TEST_F(LoginWindowsTest, ARefusalShowsOverTheLoginAndLeavesTheKeyboardInTheUserNumber)
+{
+    Platform::WidgetMessageService boxes;
+    Platform::MessageServiceScope realBoxes(&boxes);
+    first->activateWindow();
+    ASSERT_TRUE(TestSupport::waitForKeyboardIn(first->Edit1)) << TestSupport::focusName();
+    TestSupport::typeKeys(s("1\r999\r"));
+    ASSERT_EQ(QApplication::focusWidget(), first->Button1) << TestSupport::focusName();
+
+    bool keyBeingDelivered = false;
+    bool shownInsideTheKey = false;
+    QString text;
+    QWidget *over = nullptr;
+    bool hadKeyboard = false;
+    TestSupport::whenModal<QMessageBox>([&](QMessageBox &box) {
+        shownInsideTheKey = keyBeingDelivered;
+        text = box.text();
+        over = box.parentWidget();
+        hadKeyboard = TestSupport::waitForKeyboardIn(&box);
+        QTest::keyClick(hadKeyboard ? QApplication::focusWidget() : &box, Qt::Key_Escape);
+    });
+    keyBeingDelivered = true;
+    QTest::keyClick(first->Button1, Qt::Key_Return);
+    keyBeingDelivered = false;
+    TestSupport::settle();
+
+    EXPECT_EQ(text, s("تأكد من رقم المستخدم و كلمة المرور"));
+    EXPECT_FALSE(shownInsideTheKey);
+    EXPECT_EQ(over, first.get());
+    EXPECT_TRUE(hadKeyboard);
+    EXPECT_EQ(quits, 0);
+    EXPECT_TRUE(first->isVisible());
+    EXPECT_EQ(panels(*first), QStringList({s("2"), s("1")}));
+    ASSERT_EQ(QApplication::focusWidget(), first->Edit1) << TestSupport::focusName();
+    EXPECT_EQ(first->Edit1->selectedText(), s("1"));
+    TestSupport::typeKeys(s("2"));
+    EXPECT_EQ(first->Edit1->text(), s("2"));
 }
 
 TEST_F(LoginWindowsTest, OnlyAFreshEscEndsTheProgram)

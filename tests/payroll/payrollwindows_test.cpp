@@ -23,6 +23,7 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -31,6 +32,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QDialog>
 #include <QPointer>
 #include <QProcess>
 #include <QProgressBar>
@@ -444,4 +446,52 @@ TEST_F(PayrollWindows, PricePromptAndCurrencyFile)
     workers->TCurPrices.cancel();
     screenshot(file, "currency-prices.png");
     file.close();
+}
+
+// Every entry comes up with the keyboard in its own window, and Esc there closes it: no entry
+// needs the mouse to be entered or left, the modeless ones included.
+TEST_F(PayrollWindows, EveryPersonnelEntryTakesTheKeyboardAndClosesWithEsc)
+{
+    addEmployee(5, "سالم الأحمد");
+    QPointer<TWmain> main = &showMain();
+    QApplication::setActiveWindow(main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(main));
+    const char *entries[] = {"WorkerCard", "ScienceEntry", "ExperienceEntry", "TrainingEntry",
+                             "AssignmentEntry", "PermissionEntry", "PunishmentEntry",
+                             "RewardEntry", "LeaveEntry", "AdvanceEntry", "MonthlySalary",
+                             "WeeklySalary", "EndOfService", "SalaryChange", "LeaveTypes",
+                             "CurrencyPrices", "SalaryEntries", "SalaryShort", "LeaveBalances",
+                             "CalendarButton", "ProjectsFile", "JobsFile", "BanksFile"};
+    for (const char *entry : entries) {
+        SCOPED_TRACE(entry);
+        bool shown = false;
+        bool hadKeyboard = false;
+        bool closed = false;
+        const auto walk = [&](QWidget &window) {
+            shown = true;
+            hadKeyboard = TestSupport::waitForKeyboardIn(&window, 1500);
+            QPointer<QWidget> guard(&window);
+            closed = TestSupport::escapeCloses(window);
+            if (!closed) {
+                if (auto *dialog = qobject_cast<QDialog *>(guard.data()))
+                    dialog->reject();
+                else
+                    guard->close();
+            }
+        };
+        QPointer<QTimer> watch = TestSupport::whenModal<QWidget>(walk);
+        main->runEntry(QString::fromLatin1(entry));
+        TestSupport::settle();
+        if (watch) {   // a modeless window
+            delete watch.data();
+            if (QWidget *active = QApplication::activeWindow(); active && active != main)
+                walk(*active);
+        }
+        EXPECT_TRUE(shown);
+        EXPECT_TRUE(hadKeyboard) << TestSupport::focusName();
+        EXPECT_TRUE(closed);
+        QApplication::setActiveWindow(main);
+        TestSupport::settle();
+    }
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
 }

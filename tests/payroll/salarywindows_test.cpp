@@ -771,3 +771,40 @@ TEST_F(SalaryWindows, TheListsUnderTheRowFollowItsEmployeeAndPeriod)
     }
     screenshot(window, "twratbcalc.png");
 }
+
+// One employee's salary by keys alone: F6 offers the month with the keyboard in it, the month,
+// the year and the number are typed with Enter, F8 asks and saves, "F10" on its button (the
+// print button taken with Enter) shows the payslip's preview, Esc leaves the preview with the
+// keyboard back in the window, and Esc closes the window.
+TEST_F(SalaryWindows, OneSalaryIsSavedAndItsPayslipPreviewedByKeysAlone)
+{
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    QPointer<Twratbcalc> guard(&window);
+    TestSupport::pressKey(Qt::Key_F6);
+    ASSERT_TRUE(TestSupport::focusIsIn(window.DBEdit41)) << TestSupport::focusName();
+    TestSupport::typeKeys(s("4\r2024\r6\r"));
+    ASSERT_TRUE(workers->TWRATB.isEditing()) << m_messages.shownTexts().join(s("|")).toStdString();
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    TestSupport::pressKey(Qt::Key_F8);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_NUM = 6")), 1)
+        << m_messages.shownTexts().join(s("|")).toStdString();
+
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    QPointer<QWidget> keyboardBack;
+    bool previewHadKeyboard = false;
+    bool previewClosed = false;
+    TestSupport::whenModal<TFrmPreview>([&](TFrmPreview &shown) {
+        previewHadKeyboard = TestSupport::waitForKeyboardIn(&shown);
+        previewClosed = TestSupport::escapeCloses(shown);
+    });
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.findButton(s("BPrint"))))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    FrmPreview = nullptr;
+    EXPECT_TRUE(previewHadKeyboard);
+    EXPECT_TRUE(previewClosed);
+    EXPECT_TRUE(TestSupport::waitForKeyboardIn(&window)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(guard.isNull() || !guard->isVisible());
+}

@@ -7,11 +7,13 @@
 #include "platform/keyboard.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFileDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -167,6 +169,51 @@ TEST_F(ClockImportWindow, LoadsSeesImportsAndFindsTheDays)
     QApplication::processEvents();
     EXPECT_EQ(days.field(s("WD_DWMHR")).asTime(), QTime(6, 20));
     screenshot(*daily, "twdawam_imported.png");
+}
+
+// The import by keys alone: the text kind chosen with the arrows, the file chosen in the file
+// dialog that "استعراض..." opens (its name typed, Enter), the file loaded and imported with
+// Enter on the page's buttons, the summary left with Enter and the window closed with Esc.
+TEST_F(ClockImportWindow, AFileIsChosenLoadedAndImportedByKeysAlone)
+{
+    const QString path = writeFile("keys.txt",
+                                   "No,Id,Emp,Name,Date,Time,Dev,Fn,X\n"
+                                   "1,1,5,Salem,4/1/2024,7:58,1,0,0\n"
+                                   "2,1,5,Salem,4/1/2024,16:05,1,1,0\n");
+    TImportWDawamF &window = showWindow();
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.RadioButton1))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Left);   // the next choice, to the left
+    ASSERT_TRUE(window.RadioButton2->isChecked()) << TestSupport::focusName();
+
+    QPointer<QAbstractButton> browse = window.findButton(s("BBrowse"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, browse)) << TestSupport::focusName();
+    bool dialogHadKeyboard = false;
+    TestSupport::whenModal<QFileDialog>([&](QFileDialog &dialog) {
+        dialogHadKeyboard = TestSupport::waitForKeyboardIn(&dialog);
+        TestSupport::typeKeys(path + s("\r"));
+    });
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(dialogHadKeyboard);
+    EXPECT_EQ(window.ShellComboBox1->text(), path);
+    // The offscreen display leaves no window active after a dialog run by a static function
+    // (X11 gives the keyboard back to the window); the window's control is kept all the same.
+    EXPECT_EQ(window.focusWidget(), browse.data());
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(TestSupport::waitForKeyboardIn(browse)) << TestSupport::focusName();
+
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.findButton(s("Button3"))))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(window.Edit3->text(), s("2"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.findButton(s("Button4"))))
+        << TestSupport::focusName();
+    m_messages.clear();
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(m_messages.lastText().contains(s("أيام الدوام المسجلة : 1")))
+        << m_messages.lastText().toStdString();
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_EQ(ImportWDawamF, nullptr);
 }
 
 // The Access page says why a file cannot be read and keeps what was loaded.

@@ -13,6 +13,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -424,4 +425,38 @@ TEST_F(LeaveWindows, DatedRecordsReportDuplicatesAndRefuseATimeBackBeforeTimeOut
     EXPECT_TRUE(permission.timeBackLeft());
     permission.BSaveClick();
     EXPECT_EQ(db().scalar(s("SELECT total_time FROM permission")).toString(), s("01:30:00"));
+}
+
+// A reward and a punishment typed by keys alone: F6, the employee's number, month and year with
+// Enter, the type chosen with the arrows or the amount typed, F8 saves (the salary month asked
+// about is answered), and Esc closes the window.
+TEST_F(LeaveWindows, ARewardAndAPunishmentAreTypedAndSavedByKeysAlone)
+{
+    const struct
+    {
+        const char *table;
+        std::function<PersonnelRecordWindow &()> open;
+        const char *typed;   // after the year
+    } cases[] = {
+        {"MKAFAT", [this]() -> PersonnelRecordWindow & { return show<TWmkafat>(); }, "150\r"},
+        {"punsh", [this]() -> PersonnelRecordWindow & { return show<TWpunsh>(); }, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.table);
+        QPointer<PersonnelRecordWindow> window = &c.open();
+        TestSupport::pressKey(Qt::Key_F6);
+        ASSERT_TRUE(TestSupport::focusIsIn(window->control("DBEdit1"))) << TestSupport::focusName();
+        TestSupport::typeKeys(s("5\r3\r2026\r"));
+        TestSupport::typeKeys(s(c.typed));
+        for (int answer = 0; answer < 3; ++answer)
+            m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        TestSupport::pressKey(Qt::Key_F8);
+        EXPECT_EQ(count(s("SELECT COUNT(*) FROM ") + s(c.table)
+                        + s(" WHERE num = 5 AND pyear = 2026 AND pmonth = 3")),
+                  1)
+            << m_messages.shownTexts().join(s(" / ")).toStdString() << " "
+            << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Escape);
+        EXPECT_TRUE(window.isNull() || !window->isVisible()) << TestSupport::focusName();
+    }
 }

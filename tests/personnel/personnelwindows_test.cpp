@@ -20,6 +20,7 @@
 #include "platform/widgets/singleinstance.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/windowfit.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -654,4 +655,40 @@ TEST_F(PersonnelWindows, LeavingAnUnchangedStatusKeepsThePage)
     EXPECT_EQ(QApplication::focusWidget(), idNumber);
     EXPECT_EQ(workers->TWORKER.field(s("W_ADDRS")).asString(), s("غزة"));
     EXPECT_EQ(workers->TWORKER.field(s("W_FLAG")).asInt(), 1);
+}
+
+// Esc typed on whatever has the keyboard in the personnel main window asks about leaving, also
+// after the question was answered No, and after a window opened from its menu by the keys (Alt,
+// the arrows, Enter) has been left with Esc: the menu bar keeps the keyboard then.
+TEST_F(PersonnelWindows, EscInTheMainWindowAsksAgainAfterAChildWindowAndANo)
+{
+    TWmain &main = showMain();
+    QApplication::setActiveWindow(&main);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&main));
+    const auto escAsks = [&] {
+        m_messages.clear();
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        TestSupport::pressKey(Qt::Key_Escape);
+        return m_messages.lastText() == s("هل تريد الخروج ؟") && main.isVisible();
+    };
+    EXPECT_TRUE(escAsks()) << TestSupport::focusName();
+    EXPECT_TRUE(escAsks()) << TestSupport::focusName();
+    bool childClosed = false;
+    TestSupport::whenModal<QDialog>([&](QDialog &child) {
+        TestSupport::waitForKeyboardIn(&child);
+        childClosed = TestSupport::escapeCloses(child);
+    });
+    TestSupport::pressKey(Qt::Key_Alt);
+    TestSupport::pressKey(Qt::Key_Left);
+    for (int press = 0; press < 20; ++press) {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (menu && menu->activeAction()
+            && menu->activeAction()->objectName() == QLatin1String("RewardEntry"))
+            break;
+        TestSupport::pressKey(Qt::Key_Down);
+    }
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(childClosed);
+    EXPECT_TRUE(escAsks()) << TestSupport::focusName();
+    EXPECT_TRUE(escAsks()) << TestSupport::focusName();
 }

@@ -30,10 +30,12 @@
 
 namespace TestSupport {
 
-// The control that has the keyboard: the focus widget, or the active window when no control
-// has the focus (nullptr when no window of the program is active).
+// The control that has the keyboard: an open popup menu, else the focus widget, or the active
+// window when no control has the focus (nullptr when no window of the program is active).
 inline QWidget *keyboardTarget()
 {
+    if (QWidget *popup = QApplication::activePopupWidget())
+        return popup;
     if (QWidget *focus = QApplication::focusWidget())
         return focus;
     return QApplication::activeWindow();
@@ -153,6 +155,17 @@ QPointer<QTimer> escapeModal(int *count = nullptr)
         QWidget *target = QApplication::focusWidget();
         QTest::keyClick(target && target->window() == &window ? target : &window, Qt::Key_Escape);
     });
+}
+
+// Presses Esc on the control of `window` that has the keyboard (on the window itself when none
+// has it) and returns whether that closed the window: hidden, or gone.
+inline bool escapeCloses(QWidget &window)
+{
+    const QPointer<QWidget> guard(&window);
+    QWidget *focus = QApplication::focusWidget();
+    QTest::keyClick(focus && focus->window() == &window ? focus : &window, Qt::Key_Escape);
+    settle();
+    return guard.isNull() || !guard->isVisible();
 }
 
 } // namespace TestSupport
