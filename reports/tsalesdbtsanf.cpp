@@ -195,6 +195,7 @@ void TSalesDbtsAnF::buildControls()
         *grid = named(new Platform::DataGrid(Grids), name);
         (*grid)->setReadOnly(true);
         (*grid)->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        (*grid)->setKeepsColumnsWholeUpToScreen(true);
         (*grid)->setSortHandler([](Platform::DataGrid &shown, const QString &field) {
             if (!DmAc) {
                 Platform::DataGrid::sortByField(shown, field);
@@ -414,8 +415,18 @@ void TSalesDbtsAnF::showGrid()
                      {"Item2", "صنف 2"}, {"Item3", "صنف 3"}, {"Item4", "صنف 4"},
                      {"Item5", "صنف 5"}, {"MS_Mobile", "جوال"}, {"MS_Adrs", "العنوان"}});
         const QStringList names = m_distribution.itemNames();
-        for (int i = 0; i < names.size() && i < 5; ++i)
-            wwDBGrid3->setColumnTitle(s("Item%1").arg(i + 1), names[i]);
+        // An item's name is its column's title, and the column as wide as it.
+        const QFontMetrics titleFont = wwDBGrid3->horizontalHeader()->fontMetrics();
+        const int room = 2 * wwDBGrid3->fontMetrics().horizontalAdvance(QLatin1Char('0'));
+        for (int i = 0; i < names.size() && i < 5; ++i) {
+            const QString &title = names[i];
+            const QString field = s("Item%1").arg(i + 1);
+            wwDBGrid3->setColumnTitle(field, title);
+            const int column = wwDBGrid3->columnOfField(field);
+            if (column >= 0)
+                wwDBGrid3->setColumnWidth(field, std::max(wwDBGrid3->columnWidth(column),
+                                                          titleFont.size(0, title).width() + room));
+        }
         break;
     }
     case 3:

@@ -699,6 +699,9 @@ void TStatisticsF::showGridColumns()
             if (grid->columnOfField(s(field)) >= 0)
                 grid->setColumnWidth(s(field), std::min(grid->columnWidth(grid->columnOfField(
                                                             s(field))), SideBySideNameWidth));
+        // Neither list is made narrower than its columns, also when the window is.
+        for (Platform::DataGrid *grid : {left, right})
+            grid->setMinimumWidth(columnsWidth(*grid));
         if (auto *split = qobject_cast<QSplitter *>(left->parentWidget()))
             split->setSizes({columnsWidth(*left), columnsWidth(*right)});
     };
