@@ -486,6 +486,7 @@ void TSalePriceF::BDelClick()
             prices().deleteRecord();
         Core::FormButtonAction(prices(), *this, QStringLiteral("BDel"));
     });
+    keepDiscountFilters();
 }
 
 bool TSalePriceF::accountLeft()

@@ -5,6 +5,7 @@
 #include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
+#include "platform/messageservice.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "stock/tsalepricef.h"
@@ -160,5 +161,14 @@ TEST_F(SalePriceWindowTest, TheDiscountFiltersAreReachedByKeysAfterAPriceIsSaved
     EXPECT_TRUE(window.FromDate->isEnabled());
     EXPECT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window.FromDate))
         << TestSupport::focusName();
+    // A price deleted leaves the page's choices as they were.
+    Platform::ScriptedMessageService answers;
+    Platform::MessageServiceScope scope(&answers);
+    answers.queueAnswer(Platform::MessageService::Answer::Yes);
+    window.BDelClick();
+    EXPECT_EQ(countWhere("SELECT count(*) FROM SalePrice WHERE AcNum = 2101"), 1);
+    for (QRadioButton *choice : {window.SalesBills, window.PeriodAll, window.AccountsGroup})
+        EXPECT_TRUE(choice->isEnabled()) << choice->text().toStdString();
+    EXPECT_TRUE(window.FromDate->isEnabled());
     window.close();
 }
