@@ -82,7 +82,7 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"), QStringLiteral("TUsersF"),
         QStringLiteral("TVatKaedF"), QStringLiteral("TWHoldTypeF"), QStringLiteral("TWNewReportF"),
         QStringLiteral("TWProjF"), QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"),
-        QStringLiteral("Taccsearch"), QStringLiteral("Tftax_table"), QStringLiteral("Twholday"),
+        QStringLiteral("Tftax_table"), QStringLiteral("Twholday"),
         QStringLiteral("Twstatis")};
     return classes;
 }
