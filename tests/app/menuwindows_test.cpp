@@ -73,7 +73,7 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TAcBankKaedF"), QStringLiteral("TAcFinalF"), QStringLiteral("TAcKaedF"),
         QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
         QStringLiteral("TCheckListf"), QStringLiteral("TChk2BankF"),
-        QStringLiteral("TCurrencyTpF"), QStringLiteral("TFinDetF"),
+        QStringLiteral("TFinDetF"),
         QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TINVBRNCH"),
         QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"),
         QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
