@@ -82,7 +82,7 @@ protected:
         // Windows whose grids still show cut at their least size, mended in changes of their
         // own: for the time being the check of cut parts leaves them out.
         static const QSet<QString> cutPartsLeftToMend{
-            QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"),
+            QStringLiteral("TAcmastlist"),
             QStringLiteral("TKistSandF"), QStringLiteral("TCheckListf"),
             QStringLiteral("TChk2BankF")};
         TestSupport::expectWindowFits(*window, c.mainGrid,

@@ -70,7 +70,7 @@ const QSet<QString> &documentEntryWindows()
 const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
-        QStringLiteral("TAcFinalF"), QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
+        QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
         QStringLiteral("TCheckListf"), QStringLiteral("TChk2BankF"),
         QStringLiteral("TFinDetF"),
         QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TINVBRNCH"),
