@@ -75,7 +75,7 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TFinDetF"),
         QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TINVBRNCH"),
         QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"),
-        QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
+        QStringLiteral("TInvSumF"), QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
         QStringLiteral("TOldPurcExpF"), QStringLiteral("TOperations"),
         QStringLiteral("TSanfAnalysisF"),
         QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"), QStringLiteral("TUsersF"),
