@@ -83,7 +83,6 @@ protected:
         // own: for the time being the check of cut parts leaves them out.
         static const QSet<QString> cutPartsLeftToMend{
             QStringLiteral("TAcmastlist"),
-            QStringLiteral("TCheckListf"),
             QStringLiteral("TChk2BankF")};
         TestSupport::expectWindowFits(*window, c.mainGrid,
                                       cutPartsLeftToMend.contains(QString::fromLatin1(c.name))

@@ -71,7 +71,7 @@ const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
         QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
-        QStringLiteral("TCheckListf"), QStringLiteral("TChk2BankF"),
+        QStringLiteral("TChk2BankF"),
         QStringLiteral("TFinDetF"),
         QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TINVBRNCH"),
         QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"),
