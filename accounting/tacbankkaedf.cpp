@@ -135,6 +135,7 @@ void TAcBankKaedF::buildControls()
         wwDBGrid1->setColumnInputFilter(s(amount),
                                         Core::numberInputFilter(Core::NumberInput::Decimal));
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     linesLayout->addWidget(wwDBGrid1);
     layout->addWidget(linesBox, 1);
 

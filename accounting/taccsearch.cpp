@@ -100,6 +100,7 @@ Taccsearch::Taccsearch(QWidget *parent)
     DBGrid1->setColumnTitle(field("MS_LBAL2"), text("رصيد ع.أ"));
     // About thirty characters of an Arabic name.
     DBGrid1->setColumnWidth(field("ShownDesc"), 300);
+    DBGrid1->setKeepsColumnsWholeUpToScreen(true);
     DBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {
         styleCell(cell, style);
     });

@@ -172,6 +172,7 @@ void TAcKaedF::buildControls()
             style.background = Platform::readOnlyColor();
     });
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *entryText = new QHBoxLayout;

@@ -187,6 +187,7 @@ void TAcKaedListF::buildControls()
     for (const auto &column : columns)
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
     wwDBGrid1->setColumnWidth(s("Dl_note1"), 240);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
         if (cell.selected)
             return;

@@ -212,6 +212,7 @@ void TCheckListf::buildControls()
     layout->addWidget(PageControl1);
 
     wwDBGrid1 = addListGrid(layout);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
 
     Edit10 = lineEdit(this, "Edit10", true);
     DBEdit1 = lineEdit(this, "DBEdit1", true);
@@ -427,7 +428,7 @@ void TCheckListf::applyType()
         {"Bl_num", "رقم السند", 70},
         {"bl_note", "ملاحظات السند", 200},
         {"Ch_BlSerNo", "م.السند", 60},
-        {"Bl_Year", "عدد الأقساط", 70},
+        {"Bl_Year", "عدد الأقساط", 80},
         {"Ch_SerNo", "م.الشيك", 60},
     };
     for (const auto &title : titles) {

@@ -86,6 +86,7 @@ TCurrencyTpF::TCurrencyTpF(QWidget *parent)
     DBGrid1->setColumnTitle(QStringLiteral("Cur_FrDesc"), text("اسم الكسر"));
     DBGrid1->setReadOnly(true);
     DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    DBGrid1->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(DBGrid1, 1);
 
     const struct { const char *name; const char *caption; } captions[] = {

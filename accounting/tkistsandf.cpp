@@ -114,6 +114,7 @@ void TKistSandF::buildControls()
     wwDBGrid1->setColumnInputFilter(s("Ch_Num"),
                                     Core::numberInputFilter(Core::NumberInput::Whole));
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(wwDBGrid1, 1);
 
     auto *lower = new QHBoxLayout;

@@ -70,19 +70,18 @@ const QSet<QString> &documentEntryWindows()
 const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
-        QStringLiteral("TAcBankKaedF"), QStringLiteral("TAcFinalF"), QStringLiteral("TAcKaedF"),
-        QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
-        QStringLiteral("TCheckListf"), QStringLiteral("TChk2BankF"),
-        QStringLiteral("TCurrencyTpF"), QStringLiteral("TFinDetF"),
+        QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
+        QStringLiteral("TChk2BankF"),
+        QStringLiteral("TFinDetF"),
         QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TINVBRNCH"),
         QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"),
-        QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
+        QStringLiteral("TInvSumF"), QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
         QStringLiteral("TOldPurcExpF"), QStringLiteral("TOperations"),
         QStringLiteral("TSanfAnalysisF"),
         QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"), QStringLiteral("TUsersF"),
         QStringLiteral("TVatKaedF"), QStringLiteral("TWHoldTypeF"), QStringLiteral("TWNewReportF"),
         QStringLiteral("TWProjF"), QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"),
-        QStringLiteral("Taccsearch"), QStringLiteral("Tftax_table"), QStringLiteral("Twholday"),
+        QStringLiteral("Tftax_table"), QStringLiteral("Twholday"),
         QStringLiteral("Twstatis")};
     return classes;
 }
