@@ -61,6 +61,7 @@ AnalysisWindow::AnalysisWindow(QWidget *parent)
     auto *split = new QSplitter(Qt::Horizontal, this);
     wwDBGrid1 = named(new Platform::DataGrid(split), "wwDBGrid1");
     wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     DBChart1 = named(new Platform::ChartView(split), "DBChart1");
     split->addWidget(wwDBGrid1);
     split->addWidget(DBChart1);

@@ -161,6 +161,7 @@ Platform::DataGrid *makeGrid(QWidget *parent, const char *name, Platform::Datase
 {
     auto *grid = named(new Platform::DataGrid(parent), name);
     grid->setReadOnly(true);
+    grid->setKeepsColumnsWholeUpToScreen(true);
     grid->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     // The grid takes its rows and columns once the report has run (bindGrid).
     QStringList fields, titles;
@@ -253,7 +254,7 @@ void TInvSumF::buildPages()
                              {"Or_InvNum", "رقم الصنف", 80}, {"M_name", "اسم الصنف", 200},
                              {"M_unit", "الوحدة", 60}, {"SQnt", "مجموع الكمية", 100},
                              {"STot", "مجموع المبالغ", 110}, {"SCntr", "مجموع العدد", 90},
-                             {"BQnt", "مجموع كمية البونص", 110}});
+                             {"BQnt", "مجموع كمية البونص", 130}});
     GridSalPurPay = makeGrid(this, "GridSalPurPay", r.salesPayments(),
                              {{"AcNum", "رقم الحساب", 80}, {"AcDesc", "اسم الحساب", 200},
                               {"BlSum", "مجموع الفواتير", 110}, {"MxDate", "ت.آخر فاتورة", 90},

@@ -90,6 +90,7 @@ TVatKaedF::TVatKaedF(const char *name, const char *caption, QWidget *parent)
     WwDbGrid1 = new Platform::DataGrid(this);
     WwDbGrid1->setObjectName(s("WwDbGrid1"));
     WwDbGrid1->setReadOnly(true);
+    WwDbGrid1->setKeepsColumnsWholeUpToScreen(true);
     WwDbGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(WwDbGrid1, 1);
 
@@ -255,7 +256,7 @@ void TVatKaedF::refreshList()
     WwDbGrid1->setDataset(&m_list.rows());
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"Bl_num", "الرقم", 70}, {"Bl_date", "التاريخ", 90}, {"Bl_acno", "رقم الحساب", 80},
-        {"Bl_name", "اسم الحساب", 200}, {"Bl_ntotal", "المجموع", 100}, {"Bl_vatpc", "ض.م %", 50},
+        {"Bl_name", "اسم الحساب", 200}, {"Bl_ntotal", "المجموع", 100}, {"Bl_vatpc", "ض.م %", 56},
         {"Bl_vatam", "مبلغ الضريبة ", 90}, {"Bl_pay", "الإجمالي ", 100},
         {"Bl_Year", "السنة", 50}, {"Bl_Month", "الشهر", 40}};
     QStringList fields;

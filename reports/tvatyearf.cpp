@@ -62,6 +62,7 @@ void TVatYearF::buildControls()
     wwDBGrid2 = new Platform::DataGrid(this);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
     wwDBGrid2->setReadOnly(true);
+    wwDBGrid2->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid2->setDataset(&m_report.kinds());
     // The month's kinds are read whole: five of them (seven at most) beside the months' eight.
     wwDBGrid2->setLeastVisibleRows(5);

@@ -140,6 +140,7 @@ TInMastL::TInMastL(QWidget *parent)
     auto *generalLayout = new QVBoxLayout(general);
     wwDBGrid1 = new Platform::DataGrid(general);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     buildGrid(wwDBGrid1, true);
     wwDBGrid1->setDataset(&QInMastL);
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
@@ -152,11 +153,13 @@ TInMastL::TInMastL(QWidget *parent)
     auto *mainsLayout = new QHBoxLayout(mains);
     wwDBGrid2 = new Platform::DataGrid(mains);
     wwDBGrid2->setObjectName(QStringLiteral("wwDBGrid2"));
+    wwDBGrid2->setKeepsColumnsWholeUpToScreen(true);
     buildGrid(wwDBGrid2, false);
     wwDBGrid2->setDataset(&QInMastL1);
     MainCountLabel = new QLabel(mains);
     wwDBGrid3 = new Platform::DataGrid(mains);
     wwDBGrid3->setObjectName(QStringLiteral("wwDBGrid3"));
+    wwDBGrid3->setKeepsColumnsWholeUpToScreen(true);
     buildGrid(wwDBGrid3, false);
     wwDBGrid3->setDataset(&QInMastL2);
     MemberCountLabel = new QLabel(mains);

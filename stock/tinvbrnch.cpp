@@ -60,6 +60,7 @@ Platform::DataGrid *grid(QWidget *parent, const char *objectName, Platform::Data
 {
     auto *created = new Platform::DataGrid(parent);
     created->setObjectName(field(objectName));
+    created->setKeepsColumnsWholeUpToScreen(true);
     created->setDataset(dataset);
     QStringList names;
     for (const auto &column : columns)

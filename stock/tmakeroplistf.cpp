@@ -205,6 +205,7 @@ void TMakerOpListF::buildControls()
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&QMakerOperL);
     wwDBGrid2 = new Platform::DataGrid(operations);
+    wwDBGrid2->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
     wwDBGrid2->setDataset(&QMakOpDetail);
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);

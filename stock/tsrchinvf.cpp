@@ -116,6 +116,7 @@ TSrchInvf::TSrchInvf(QWidget *parent)
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setReadOnly(true);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setDataset(&QInvSearch);
     const struct { const char *name; const char *title; int width; } columns[] = {
         {"M_NUM", "رقم الصنف ", 10}, {"M_NAME", "إسم الصنف ", 40}, {"M_UNIT", "الوحدة ", 8},

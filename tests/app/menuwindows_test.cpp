@@ -71,15 +71,10 @@ const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
         QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
-        QStringLiteral("TChk2BankF"),
-        QStringLiteral("TFinDetF"),
-        QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TINVBRNCH"),
-        QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"),
-        QStringLiteral("TInvSumF"), QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
-        QStringLiteral("TOldPurcExpF"), QStringLiteral("TOperations"),
-        QStringLiteral("TSanfAnalysisF"),
-        QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"), QStringLiteral("TUsersF"),
-        QStringLiteral("TVatKaedF"), QStringLiteral("TWHoldTypeF"), QStringLiteral("TWNewReportF"),
+        QStringLiteral("TChk2BankF"), QStringLiteral("TFinDetF"),
+        QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TNewYearF"),
+        QStringLiteral("TOperations"), QStringLiteral("TUpgradDbF"), QStringLiteral("TUsersF"),
+        QStringLiteral("TWHoldTypeF"), QStringLiteral("TWNewReportF"),
         QStringLiteral("TWProjF"), QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"),
         QStringLiteral("Tftax_table"), QStringLiteral("Twholday"),
         QStringLiteral("Twstatis")};

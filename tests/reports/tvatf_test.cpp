@@ -224,7 +224,7 @@ TEST_F(VatWindowTest, YearlyReportListsTheStoredMonths)
     TestSupport::screenshot(window, "tvatyearf.png");
     // The month's kinds are read whole below the months: five rows of them (a month has a few
     // kinds, seven at most), the months list keeping its eight, the window on the screen.
-    TestSupport::expectWindowFits(window, window.WwDbGrid1, TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(window, window.WwDbGrid1);
     EXPECT_GE(TestSupport::visibleRows(*window.wwDBGrid2), 5);
 
     window.Edit1->setText(s("2024"));
