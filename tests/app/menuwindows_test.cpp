@@ -81,8 +81,7 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"),
         QStringLiteral("TUsersF"), QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"),
         QStringLiteral("TWProjF"), QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"),
-        QStringLiteral("Taccsearch"), QStringLiteral("Tftax_table"), QStringLiteral("Twholday"),
-        QStringLiteral("Twstatis")};
+        QStringLiteral("Taccsearch"), QStringLiteral("Twholday"), QStringLiteral("Twstatis")};
     return classes;
 }
 
