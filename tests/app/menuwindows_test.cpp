@@ -79,9 +79,9 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
         QStringLiteral("TOldPurcExpF"), QStringLiteral("TOperations"),
         QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"),
-        QStringLiteral("TUsersF"), QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"),
-        QStringLiteral("TWProjF"), QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"),
-        QStringLiteral("Taccsearch"), QStringLiteral("Twholday"), QStringLiteral("Twstatis")};
+        QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"), QStringLiteral("TWProjF"),
+        QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"), QStringLiteral("Taccsearch"),
+        QStringLiteral("Twholday"), QStringLiteral("Twstatis")};
     return classes;
 }
 
