@@ -77,11 +77,11 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TINVBRNCH"), QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"),
         QStringLiteral("TInOutAnF2"), QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"),
         QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
-        QStringLiteral("TOldPurcExpF"), QStringLiteral("TOperations"),
-        QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"),
-        QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"), QStringLiteral("TWProjF"),
-        QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"), QStringLiteral("Taccsearch"),
-        QStringLiteral("Twholday"), QStringLiteral("Twstatis")};
+        QStringLiteral("TOldPurcExpF"), QStringLiteral("TSanfAnalysisF"),
+        QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"), QStringLiteral("TVatKaedF"),
+        QStringLiteral("TWNewReportF"), QStringLiteral("TWProjF"), QStringLiteral("TWRatbAllCalcF"),
+        QStringLiteral("TWmain"), QStringLiteral("Taccsearch"), QStringLiteral("Twholday"),
+        QStringLiteral("Twstatis")};
     return classes;
 }
 
