@@ -71,7 +71,7 @@ const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
         QStringLiteral("TAcBankKaedF"), QStringLiteral("TAcFinalF"), QStringLiteral("TAcKaedF"),
-        QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
+        QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"),
         QStringLiteral("TCheckListf"), QStringLiteral("TChk2BankF"), QStringLiteral("TCurrencyTpF"),
         QStringLiteral("TFinDetF"), QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"),
         QStringLiteral("TINVBRNCH"), QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"),
