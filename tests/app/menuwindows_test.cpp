@@ -73,14 +73,14 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TAcBankKaedF"), QStringLiteral("TAcFinalF"), QStringLiteral("TAcKaedF"),
         QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"),
         QStringLiteral("TCheckListf"), QStringLiteral("TChk2BankF"), QStringLiteral("TCurrencyTpF"),
-        QStringLiteral("TFinDetF"), QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"),
-        QStringLiteral("TINVBRNCH"), QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"),
-        QStringLiteral("TInOutAnF2"), QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"),
-        QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
-        QStringLiteral("TOldPurcExpF"), QStringLiteral("TSanfAnalysisF"),
-        QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"), QStringLiteral("TVatKaedF"),
-        QStringLiteral("TWNewReportF"), QStringLiteral("TWProjF"), QStringLiteral("TWRatbAllCalcF"),
-        QStringLiteral("TWmain"), QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
+        QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TINVBRNCH"),
+        QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"),
+        QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"),
+        QStringLiteral("TNewYearF"), QStringLiteral("TOldPurcExpF"),
+        QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"),
+        QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"), QStringLiteral("TWProjF"),
+        QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"), QStringLiteral("Taccsearch"),
+        QStringLiteral("Twstatis")};
     return classes;
 }
 
