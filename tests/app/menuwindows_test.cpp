@@ -79,8 +79,7 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TNewYearF"), QStringLiteral("TOldPurcExpF"),
         QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"),
         QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"), QStringLiteral("TWProjF"),
-        QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"), QStringLiteral("Taccsearch"),
-        QStringLiteral("Twstatis")};
+        QStringLiteral("TWmain"), QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
     return classes;
 }
 
