@@ -78,8 +78,8 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"),
         QStringLiteral("TNewYearF"), QStringLiteral("TOldPurcExpF"),
         QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"),
-        QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"), QStringLiteral("TWProjF"),
-        QStringLiteral("TWmain"), QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
+        QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"), QStringLiteral("TWmain"),
+        QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
     return classes;
 }
 
