@@ -77,9 +77,9 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"),
         QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"),
         QStringLiteral("TNewYearF"), QStringLiteral("TOldPurcExpF"),
-        QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TUpgradDbF"),
-        QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"), QStringLiteral("TWmain"),
-        QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
+        QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TVatKaedF"),
+        QStringLiteral("TWNewReportF"), QStringLiteral("TWmain"), QStringLiteral("Taccsearch"),
+        QStringLiteral("Twstatis")};
     return classes;
 }
 
