@@ -75,7 +75,7 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TCheckListf"), QStringLiteral("TChk2BankF"), QStringLiteral("TCurrencyTpF"),
         QStringLiteral("TGroupOptnsf"), QStringLiteral("TINVBRNCH"), QStringLiteral("TInMastL"),
         QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"), QStringLiteral("TInvSumF"),
-        QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"), QStringLiteral("TNewYearF"),
+        QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"),
         QStringLiteral("TOldPurcExpF"), QStringLiteral("TSanfAnalysisF"),
         QStringLiteral("TSrchInvf"), QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"),
         QStringLiteral("TWmain"), QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
