@@ -78,7 +78,7 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"),
         QStringLiteral("TOldPurcExpF"), QStringLiteral("TSanfAnalysisF"),
         QStringLiteral("TSrchInvf"), QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"),
-        QStringLiteral("TWmain"), QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
+        QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
     return classes;
 }
 
