@@ -73,12 +73,11 @@ const QSet<QString> &cutPartsLeftToMend()
         QStringLiteral("TAcBankKaedF"), QStringLiteral("TAcFinalF"), QStringLiteral("TAcKaedF"),
         QStringLiteral("TAcKaedListF"), QStringLiteral("TAcmastlist"),
         QStringLiteral("TCheckListf"), QStringLiteral("TChk2BankF"), QStringLiteral("TCurrencyTpF"),
-        QStringLiteral("TGroupOptnsf"), QStringLiteral("TINVBRNCH"), QStringLiteral("TInMastL"),
-        QStringLiteral("TInOutAnF"), QStringLiteral("TInOutAnF2"), QStringLiteral("TInvSumF"),
-        QStringLiteral("TKistSandF"), QStringLiteral("TMakerOpListF"),
-        QStringLiteral("TOldPurcExpF"), QStringLiteral("TSanfAnalysisF"),
-        QStringLiteral("TSrchInvf"), QStringLiteral("TVatKaedF"), QStringLiteral("TWNewReportF"),
-        QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
+        QStringLiteral("TINVBRNCH"), QStringLiteral("TInMastL"), QStringLiteral("TInOutAnF"),
+        QStringLiteral("TInOutAnF2"), QStringLiteral("TInvSumF"), QStringLiteral("TKistSandF"),
+        QStringLiteral("TMakerOpListF"), QStringLiteral("TOldPurcExpF"),
+        QStringLiteral("TSanfAnalysisF"), QStringLiteral("TSrchInvf"), QStringLiteral("TVatKaedF"),
+        QStringLiteral("TWNewReportF"), QStringLiteral("Taccsearch"), QStringLiteral("Twstatis")};
     return classes;
 }
 
