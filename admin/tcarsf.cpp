@@ -106,6 +106,7 @@ TCarsF::TCarsF(QWidget *parent)
     auto *gridBox = new QGroupBox(s("بيانات السيارات"), this);
     auto *gridLayout = new QVBoxLayout(gridBox);
     wwDBGrid1 = new Platform::DataGrid(gridBox);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setDataset(&cars());
     const struct { const char *field; const char *title; } columns[] = {

@@ -86,6 +86,7 @@ TFinDetF::TFinDetF(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     auto *documents = new QGroupBox(s("صلاحيات المستندات والعمليات"), this);
     auto *documentsLayout = new QVBoxLayout(documents);
     wwDBGrid1 = new Platform::DataGrid(documents);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&m_rights.documentRights);
     wwDBGrid1->setColumns({s("BCode"), s("BDesc"), s("All"), s("Add"), s("Edit"), s("Preview"),

@@ -46,6 +46,7 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QSplitter>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -121,6 +122,9 @@ TGroupOptnsf::TGroupOptnsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *paren
     auto *layout = new QVBoxLayout(this);
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(s("PageControl1"));
+    // Every page's name shows whole: the window is as wide as its tabs.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
     PageControl1->addTab(headerPage(), s("تنسيق الترويسة و التذييل"));
     PageControl1->addTab(optionsPage(), s("خيارات المجموعة"));
     PageControl1->addTab(fixedAccountsPage(), s("الحسابات الثابتة"));
@@ -268,8 +272,6 @@ QWidget *TGroupOptnsf::headerPage()
                             page);
     hint->setObjectName(s("HintPanel"));
     hint->setFrameShape(QFrame::Panel);
-    hint->setWordWrap(true);
-    hint->setMaximumHeight(64);
     bottom->addWidget(hint, 1, Qt::AlignBottom);
     layout->addLayout(bottom);
 

@@ -100,11 +100,12 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
 
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setDataset(&dm1f.TGroups);
     wwDBGrid1->setColumns({s("GCode"), s("GDesc"), s("GFolder"), s("GDrive")});
     const struct { const char *field; const char *title; int width; } titles[] = {
-        {"GCode", "رقم المجموعة", 110}, {"GDesc", "اسم المجموعة", 300},
-        {"GFolder", "المسار", 200}, {"GDrive", "الحاوية", 70},
+        {"GCode", "رقم المجموعة", 110}, {"GDesc", "اسم المجموعة", 240},
+        {"GFolder", "المسار", 340}, {"GDrive", "الحاوية", 70},
     };
     for (const auto &title : titles) {
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));

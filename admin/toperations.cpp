@@ -215,6 +215,7 @@ TOperations::TOperations(QWidget *parent)
         row->addStretch(1);
         inner->addLayout(row);
         wwDBGrid3 = new Platform::DataGrid(box);
+        wwDBGrid3->setKeepsColumnsWholeUpToScreen(true);
         wwDBGrid3->setObjectName(QStringLiteral("wwDBGrid3"));
         setUpGrid(wwDBGrid3, &QEntries,
                   {{"Dl_rcrd", "رقم القيد"}, {"Dl_Date", "التاريخ"}, {"Dl_BType", "رمز المستند"},

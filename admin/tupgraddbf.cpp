@@ -113,6 +113,7 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
                                this);
     auto *listLayout = new QVBoxLayout(list);
     wwDBGrid1 = new Platform::DataGrid(list);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(QStringLiteral("wwDBGrid1"));
     wwDBGrid1->setDataset(&groups());
     wwDBGrid1->setColumns({QStringLiteral("GCode"), QStringLiteral("GDesc"), QStringLiteral("GPaht"),
@@ -121,6 +122,8 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
     wwDBGrid1->setColumnTitle(QStringLiteral("GDesc"), s("اسم المجموعة"));
     wwDBGrid1->setColumnTitle(QStringLiteral("GPaht"), s("المسار"));
     wwDBGrid1->setColumnTitle(QStringLiteral("GDrive"), s("الحاوية"));
+    // A company's folder is the longest thing the list shows.
+    wwDBGrid1->setColumnWidth(QStringLiteral("GPaht"), 340);
     wwDBGrid1->setReadOnly(true);
     // The chosen companies stand out.
     wwDBGrid1->setCellStyler([this](const Platform::GridCell &cell, Platform::CellStyle &style) {

@@ -64,6 +64,7 @@ TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
     layout->addWidget(fields);
 
     wwDBGrid1 = new Platform::DataGrid(this);
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setDataset(&dm1f.TUsers);
     // Titled before the columns are shown: each column is made wide enough for its title.
@@ -88,6 +89,7 @@ TUsersF::TUsersF(TDm1F &dm1f, QWidget *parent)
         auto *frame = new QGroupBox(s(caption), this);
         auto *inside = new QVBoxLayout(frame);
         auto *companies = new Platform::DataGrid(frame);
+        companies->setKeepsColumnsWholeUpToScreen(true);
         companies->setObjectName(s(name));
         companies->setDataset(dataset);
         companies->setColumns(columns);

@@ -88,6 +88,7 @@ Tftax_table::Tftax_table(QWidget *parent)
     layout->addWidget(ProgressBar1);
 
     DBGrid1 = new Platform::DataGrid(this);
+    DBGrid1->setKeepsColumnsWholeUpToScreen(true);
     DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
     DBGrid1->setDataset(&DM_WORKERS->tax_calc);
     // The style's minimum would widen every column past the width it is given.
@@ -125,7 +126,7 @@ Tftax_table::~Tftax_table() = default;
 void Tftax_table::applyColumnWidths()
 {
     for (const auto &[field, title] : taxColumns())
-        DBGrid1->setColumnWidth(field, field == QLatin1String("ratb") ? 110 : 64);
+        DBGrid1->setColumnWidth(field, field == QLatin1String("ratb") ? 110 : 74);
 }
 
 void Tftax_table::showEvent(QShowEvent *event)

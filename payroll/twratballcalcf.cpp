@@ -114,6 +114,7 @@ TWRatbAllCalcF::TWRatbAllCalcF(QWidget *parent)
     layout->addWidget(filters);
 
     wwDBGrid19 = new Platform::DataGrid(this);
+    wwDBGrid19->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid19->setObjectName(name("wwDBGrid19"));
     wwDBGrid19->horizontalHeader()->setMinimumSectionSize(24);
     wwDBGrid19->setLeastVisibleRows(Platform::DataGrid::LeastListRows);

@@ -211,6 +211,7 @@ Twholday::Twholday(QWidget *parent)
             .setValue(type >= 1 && type <= 3 ? DM_WORKERS->RatbTypeNames[type] : text("*******"));
     };
     listGrid = new Platform::DataGrid(all);
+    listGrid->setKeepsColumnsWholeUpToScreen(true);
     listGrid->setObjectName(name("DBGrid2"));
     listGrid->setDataset(&QHoldAll);
     const struct { const char *field; const char *title; int width; } listColumns[] = {

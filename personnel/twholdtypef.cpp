@@ -98,6 +98,7 @@ TWHoldTypeF::TWHoldTypeF(QWidget *parent)
 
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(name("wwDBGrid1"));
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setDataset(&type);
     // The style's minimum would widen every column past the width it is given.
     wwDBGrid1->horizontalHeader()->setMinimumSectionSize(24);

@@ -237,6 +237,8 @@ void TWmain::showEvent(QShowEvent *event)
     m_clockPanel->setText(nowText());
     m_versionPanel->setText(QApplication::applicationDisplayName() + QLatin1Char(' ')
                             + QCoreApplication::applicationVersion());
+    // The program's name and version show whole however narrow the window is made.
+    m_versionPanel->setMinimumWidth(m_versionPanel->sizeHint().width());
     m_userPanel->setText(Dm1F ? Dm1F->CurUserName : QString());
 }
 

@@ -7,6 +7,7 @@
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "platform/dataset.h"
+#include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/reporterrors.h"
@@ -37,6 +38,7 @@ CodeFileWindow::Design design()
 TWProjF::TWProjF(QWidget *parent)
     : CodeFileWindow(design(), parent)
 {
+    DBGrid1->setKeepsColumnsWholeUpToScreen(true);
     auto *accountName = new Platform::DataLabel(this);
     accountName->setObjectName(QStringLiteral("AcDesc"));
     accountName->setDataField(&table(), QStringLiteral("AcDesc"));

@@ -476,6 +476,7 @@ void TWWORKERS::buildPages()
         auto *grids = new QHBoxLayout(leave);
         grids->setContentsMargins(4, 2, 4, 2);
         GridBalances = new Platform::DataGrid(leave);
+        GridBalances->setKeepsColumnsWholeUpToScreen(true);
         GridBalances->setObjectName(QStringLiteral("GridBalances"));
         GridBalances->setDataset(&DM_WORKERS->Tworker_holday);
         GridBalances->setColumns({name("holtype"), name("wt_count"), name("wt_rem"),
@@ -491,6 +492,7 @@ void TWWORKERS::buildPages()
         grids->addWidget(GridBalances, 1);
         GridLeaves = new Platform::DataGrid(leave);
         GridLeaves->setObjectName(QStringLiteral("GridLeaves"));
+        GridLeaves->setKeepsColumnsWholeUpToScreen(true);
         GridLeaves->setDataset(&DM_WORKERS->QWHolDetails);
         GridLeaves->setColumns({name("WH_BGDT"), name("WH_UPDT"), name("WH_DAYS"),
                                 name("WH_NOTE")});

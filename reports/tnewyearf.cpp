@@ -20,6 +20,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
 #include <QVBoxLayout>
@@ -133,6 +134,9 @@ TNewYearF::TNewYearF(QWidget *parent)
     connect(Button2, &QPushButton::clicked, this, &TNewYearF::Button2Click);
 
     PageControl1 = named(new QTabWidget(this), "PageControl1");
+    // Every page's name shows whole: the window is as wide as its tabs.
+    PageControl1->setUsesScrollButtons(false);
+    PageControl1->tabBar()->setElideMode(Qt::ElideNone);
     PageControl1->addTab(accountsPage(), s("نقل ملف الحسابات"));
     PageControl1->addTab(itemsPage(), s("نقل ملف المخزون"));
     PageControl1->addTab(documentsPage(), s("المشتريات والمصروفات والشيكات"));

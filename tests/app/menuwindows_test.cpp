@@ -70,14 +70,8 @@ const QSet<QString> &documentEntryWindows()
 const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
-        QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TCarsF"),
-        QStringLiteral("TChk2BankF"), QStringLiteral("TFinDetF"),
-        QStringLiteral("TGroupOptnsf"), QStringLiteral("TGroupsf"), QStringLiteral("TNewYearF"),
-        QStringLiteral("TOperations"), QStringLiteral("TUpgradDbF"), QStringLiteral("TUsersF"),
-        QStringLiteral("TWHoldTypeF"), QStringLiteral("TWNewReportF"),
-        QStringLiteral("TWProjF"), QStringLiteral("TWRatbAllCalcF"), QStringLiteral("TWmain"),
-        QStringLiteral("Tftax_table"), QStringLiteral("Twholday"),
-        QStringLiteral("Twstatis")};
+        QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TChk2BankF"),
+        QStringLiteral("TWNewReportF"), QStringLiteral("Twstatis")};
     return classes;
 }
 

@@ -621,7 +621,7 @@ TEST_F(PersonnelWindows, TheLeavePageShowsEightRowsOfEachList)
     window.PageControl1->setCurrentWidget(leave);
     window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
     QApplication::processEvents();
-    TestSupport::expectWindowFits(window, window.GridLeaves, TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(window, window.GridLeaves);
     EXPECT_GE(TestSupport::visibleRows(*window.GridBalances), TestSupport::LeastGridRows);
     for (const char *field : {"W_LDAWM", "W_LDATE"}) {
         SCOPED_TRACE(field);
