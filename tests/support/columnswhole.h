@@ -7,7 +7,6 @@
 #include "tests/support/windowfit.h"
 
 #include <QApplication>
-#include <QHeaderView>
 #include <QStringList>
 #include <QTableView>
 #include <QWidget>
@@ -26,16 +25,7 @@ inline QStringList columnsCutAtLeastSize(QWidget &window, const QTableView &grid
     window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
     QApplication::processEvents();
     QApplication::processEvents();
-    QStringList cut;
-    const QHeaderView *titles = grid.horizontalHeader();
-    for (int column = 0; column < grid.model()->columnCount(); ++column) {
-        const int start = titles->sectionViewportPosition(column);
-        if (!grid.isColumnHidden(column)
-            && (start < 0 || start + titles->sectionSize(column) > grid.viewport()->width() + 1))
-            cut.append(grid.model()->headerData(column, Qt::Horizontal).toString()
-                       + QLatin1String(" (beyond the grid)"));
-    }
-    cut += titlesCutShort(grid) + cellsCutShort(grid);
+    const QStringList cut = gridPartsCutShort(grid, false);
     window.resize(shown);
     QApplication::processEvents();
     return cut;
