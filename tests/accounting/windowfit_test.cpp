@@ -82,7 +82,6 @@ protected:
         // Windows whose grids still show cut at their least size, mended in changes of their
         // own: for the time being the check of cut parts leaves them out.
         static const QSet<QString> cutPartsLeftToMend{
-            QStringLiteral("TAcmastlist"),
             QStringLiteral("TChk2BankF")};
         TestSupport::expectWindowFits(*window, c.mainGrid,
                                       cutPartsLeftToMend.contains(QString::fromLatin1(c.name))
