@@ -492,8 +492,8 @@ TEST_F(VoucherWindowsTest, ADepositTicksChequesAndSavesOneEntryEach)
 }
 
 // The deposit window lists the cheques in the portfolio and those the deposit holds, each
-// with eight rows in sight at the size the window comes up with on the screen; the cheques just
-// deposited are read in their list, not hidden under the buttons.
+// with eight rows and every column whole in sight at the size the window comes up with on the
+// screen; the cheques just deposited are read in their list, not hidden under the buttons.
 TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
 {
     auto *voucherWindow = show(new TSndfrm, 57);
@@ -505,8 +505,7 @@ TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
     db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
     dm->ScreenWidth = TestSupport::ScreenWidth;
     auto *window = show(new TChk2BankF, 111);
-    TestSupport::expectWindowFits(*window, window->wwDBGrid1,
-                                  TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(*window, window->wwDBGrid1);
     EXPECT_GE(TestSupport::visibleRows(*window->wwDBGrid2), TestSupport::LeastGridRows);
     press(Qt::Key_F6);
     Platform::Dataset &bill = dm->fbills;
@@ -541,7 +540,7 @@ TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
         const QRect cell = window->wwDBGrid2->visualRect(window->wwDBGrid2->model()->index(row, 0));
         EXPECT_TRUE(rows.contains(cell)) << cell.y() << " in " << rows.height();
     }
-    TestSupport::expectWindowFits(*window, window->wwDBGrid2, TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(*window, window->wwDBGrid2);
     window->close();
 }
 
