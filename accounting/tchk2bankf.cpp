@@ -216,7 +216,7 @@ void TChk2BankF::FormShow()
         {"Ch_Amnt1", "المبلغ ع.م", 90}, {"CurDesc", "عملة", 50},
         {"Ch_Amnt2", "المبلغ ع.أ", 90}, {"Bl_date", "بتاريخ", 96},
         {"Ch_Bank2", "ح/التحصيل", 80}, {"CheckCase", "الحالة", 70},
-        {"Bl_acno", "رقم الحساب", 80},  {"Bl_name", "اسم الحساب", 260}};
+        {"Bl_acno", "رقم الحساب", 80},  {"Bl_name", "اسم الحساب", 230}};
     for (const auto &column : columns) {
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid1->setColumnWidth(s(column.field), column.width);
