@@ -544,6 +544,40 @@ TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
     window->close();
 }
 
+// A portfolio of more cheques than the list shows at once (its row numbers of four digits, its
+// rows scrolled) keeps the deposit window within the screen with every column whole.
+TEST_F(VoucherWindowsTest, ALongPortfolioKeepsTheDepositWithinTheScreen)
+{
+    auto *voucherWindow = show(new TSndfrm, 57);
+    typeReceipt(*voucherWindow);
+    press(Qt::Key_F8);
+    voucherWindow->close();
+    QApplication::processEvents();
+    m_messages.clear();
+    // The receipt's two cheques doubled nine times: 1,024 in the portfolio.
+    for (int doubling = 0; doubling < 9; ++doubling)
+        db().execute(s("INSERT INTO Checks (Ch_BlSerNo, Ch_Num, Ch_Amnt1, Ch_Amnt2, Ch_EsDate, "
+                       "Ch_Note, Ch_Bank, Ch_Bank2, Ch_Flag, Ch_Type) "
+                       "SELECT Ch_BlSerNo, Ch_Num + 1000, Ch_Amnt1 + 1000, Ch_Amnt2, Ch_EsDate, "
+                       "Ch_Note, Ch_Bank, Ch_Bank2, Ch_Flag, Ch_Type FROM Checks"));
+
+    db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    auto *window = show(new TChk2BankF, 111);
+    press(Qt::Key_F6);
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_AcNext")).setValue(Bank);
+    bill.post();
+    window->showCandidates();
+    QApplication::processEvents();
+    ASSERT_EQ(window->candidates().recordCount(), 1024);
+    TestSupport::expectWindowFits(*window, window->wwDBGrid1);
+    EXPECT_GE(TestSupport::visibleRows(*window->wwDBGrid2), TestSupport::LeastGridRows);
+    window->close();
+    QApplication::processEvents();
+}
+
 TEST_F(VoucherWindowsTest, ClosingANewDepositWithoutChequesLeavesNothing)
 {
     auto *window = show(new TChk2BankF, 111);
