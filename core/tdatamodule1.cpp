@@ -183,6 +183,7 @@ void TDataModule1::defineDatasets()
                               s("Bl_offer"), s("Bl_CashAm"), s("Bl_CashAm2"), s("Bl_StillAm")},
                           localAmountFormat());
     };
+    Checks.beforeOpen = [this](Platform::Dataset &d) { showChequeAmounts(d); };
     // Prices in the price decimals, and a price kept finer with the digits it keeps.
     fborder.beforeOpen = [this](Platform::Dataset &d) {
         setDisplayFormats(d, {s("Or_total")}, localAmountFormat());
@@ -205,6 +206,19 @@ void TDataModule1::setDisplayFormats(Platform::Dataset &dataset, const QStringLi
     for (const QString &name : fields)
         if (Platform::Field *field = dataset.findField(name))
             field->setDisplayFormat(format);
+}
+
+void TDataModule1::showMoney(Platform::Dataset &dataset, const QStringList &amounts,
+                             const QStringList &prices) const
+{
+    setDisplayFormats(dataset, amounts, localAmountFormat());
+    if (!prices.isEmpty())
+        setDisplayFormats(dataset, prices, Core::keptPriceFormat(shownPriceDecimals()));
+}
+
+void TDataModule1::showChequeAmounts(Platform::Dataset &dataset) const
+{
+    showMoney(dataset, {s("Ch_Amnt1"), s("Ch_Amnt2")});
 }
 
 QString TDataModule1::amountFormat(int decimals)
