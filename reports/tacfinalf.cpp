@@ -361,6 +361,8 @@ QWidget *TAcFinalF::makeCountPage()
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     Grids[0] = named(new Platform::DataGrid(page), "GrCount");
+    // The count's many figures widen the window up to the screen; beyond it they scroll.
+    Grids[0]->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(Grids[0], 1);
     auto *bottom = new QGridLayout;
     EdClosingStock = named(new QLineEdit(page), "EdClosingStock");

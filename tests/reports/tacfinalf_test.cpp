@@ -123,7 +123,7 @@ TEST_F(FinalAccountsWindowTest, TheCountShowsEveryTitleWhole)
     TestSupport::showWindow(window);
     window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
     QApplication::processEvents();
-    TestSupport::expectWindowFits(window, window.Grids[0], TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(window, window.Grids[0]);
     const QStringList cut = TestSupport::titlesCutShort(*window.Grids[0]);
     EXPECT_EQ(cut.join(s(", ")).toStdString(), "");
     const QAbstractItemModel *model = window.Grids[0]->model();
@@ -154,7 +154,7 @@ TEST_F(FinalAccountsWindowTest, AnItemEditedFromTheCountKeepsTheWindowAndRevalue
     EXPECT_TRUE(window.EdItemOpening->hasFocus());
     EXPECT_EQ(window.geometry(), placed);
     EXPECT_EQ(window.minimumSizeHint().expandedTo(window.minimumSize()), least);
-    TestSupport::expectWindowFits(window, window.Grids[0], TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(window, window.Grids[0]);
     window.EdItemOpening->selectAll();
     TestSupport::typeText(window.EdItemOpening, s("١٥"));
     QTest::keyClick(window.EdItemOpening, Qt::Key_Tab);
@@ -242,6 +242,7 @@ TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPageP
         EXPECT_LE(window.minimumSizeHint().height(), 800);
         EXPECT_LE(window.minimumSizeHint().width(), 1280);
         EXPECT_EQ(TestSupport::listsCutShort(window).join(s(", ")).toStdString(), "");
+        EXPECT_EQ(TestSupport::partsCutShortAtLeastSize(window).join(s(", ")).toStdString(), "");
         std::optional<Platform::Report> report = window.makeReport();
         ASSERT_TRUE(report);
         EXPECT_EQ(report->name(), s(layouts[page]));
