@@ -134,6 +134,24 @@ TEST_F(FinalAccountsWindowTest, TheCountShowsEveryTitleWhole)
     EXPECT_TRUE(titles.contains(s("س.آخر ف.شراء")));
 }
 
+// Quantities and prices in the millions widen their columns: every figure of the count shows
+// whole at the window's least size, beside the sideways scroll the screen's width leaves.
+TEST_F(FinalAccountsWindowTest, TheCountShowsFiguresInTheMillionsWhole)
+{
+    db().execute(s("UPDATE Finmast SET M_BBAL = 1234567.5, M_LBAL = -7654321.25, "
+                   "M_lprpr = 987654.32, M_slpr1 = 1234567.89, M_slpr3 = 999999.99 "
+                   "WHERE M_NUM = 1"));
+    db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, M_BBAL, M_LBAL, M_lprpr) "
+                   "VALUES (2, 'دفتر مدرسي 100 ورقة مسطر', 'حبة', 0, 25000, 1250000.75, "
+                   "45678.9)"));
+    TAcFinalF window;
+    window.setTag(0);
+    TestSupport::showWindow(window);
+    ASSERT_EQ(window.Grids[0]->model()->rowCount(), 2);
+    TestSupport::expectWindowFits(window, window.Grids[0]);
+    TestSupport::screenshot(window, "32-count-millions.png");
+}
+
 // The count's "تعديل" opens the item's opening quantity and count price beside the buttons
 // without the window growing, moving or its grid losing rows; what is typed there (Arabic-Indic
 // digits too) is stored in the item and the count is valued again: 15 at the count price 150,
