@@ -70,7 +70,6 @@ const QSet<QString> &documentEntryWindows()
 const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
-        QStringLiteral("TAcmastlist"), QStringLiteral("TChk2BankF"),
         QStringLiteral("TWNewReportF"), QStringLiteral("Twstatis")};
     return classes;
 }
