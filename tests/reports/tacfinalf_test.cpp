@@ -148,6 +148,18 @@ TEST_F(FinalAccountsWindowTest, TheCountShowsFiguresInTheMillionsWhole)
     window.setTag(0);
     TestSupport::showWindow(window);
     ASSERT_EQ(window.Grids[0]->model()->rowCount(), 2);
+    // Quantities in three decimals, amounts in two, both grouped.
+    const Platform::DataGrid &grid = *window.Grids[0];
+    const auto shown = [&](const char *field) {
+        return grid.model()
+            ->index(0, grid.columnOfField(s(field)))
+            .data(Qt::DisplayRole)
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(shown("BBAL"), "1,234,567.500");
+    EXPECT_EQ(shown("LBAL"), "-7,654,321.250");
+    EXPECT_EQ(shown("M_slpr1"), "1,234,567.89");
     TestSupport::expectWindowFits(window, window.Grids[0]);
     TestSupport::screenshot(window, "32-count-millions.png");
 }

@@ -217,8 +217,11 @@ inline QStringList columnsCutShort(const QTableView &grid)
         const bool beyond = start < 0 || start + titles->sectionSize(column)
                 > grid.viewport()->width() + 1;
         const QString title = model->headerData(column, Qt::Horizontal).toString();
-        const bool narrow =
-            titles->sectionSize(column) < titles->fontMetrics().horizontalAdvance(title);
+        // A title of two lines is as wide as its wider line.
+        int titleWidth = 0;
+        for (const QString &line : title.split(QLatin1Char('\n')))
+            titleWidth = std::max(titleWidth, titles->fontMetrics().horizontalAdvance(line));
+        const bool narrow = titles->sectionSize(column) < titleWidth;
         if (beyond || narrow)
             cut.append(title);
     }
