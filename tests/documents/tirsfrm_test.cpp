@@ -247,6 +247,20 @@ TEST_F(TIrsFrmTest, CaptionsGoWithTheirFields)
     }
 }
 
+// Posting a quotation's prices into the customer's sale prices belongs to the quotations the
+// firm issues; no other document offers it.
+TEST_F(TIrsFrmTest, OnlyAnIssuedQuotationOffersToPostItsPrices)
+{
+    for (const auto &[type, offered] : {std::pair{62, true}, std::pair{63, false},
+                                        std::pair{60, false}, std::pair{20, false}}) {
+        SCOPED_TRACE(type);
+        dm->DocType = type;
+        withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+            EXPECT_EQ(window.Button2->isVisibleTo(&window), offered);
+        });
+    }
+}
+
 // A transfer has no account whose exit turns Save on: its line typed, Esc in the lines goes to
 // the total and Enter there leaves it, after which F8 saves the transfer from the keyboard.
 TEST_F(TIrsFrmTest, ATransferTypedAtTheKeyboardSavesOnF8)
