@@ -392,6 +392,25 @@ TEST_F(TIrsFrmTest, TheListFiltersByDriverVehicleAndConsumption)
     });
 }
 
+// With every account listed, the greyed account boxes name the account of the row the cursor
+// is on, and nothing once no row is listed: never an account the list is not narrowed to.
+TEST_F(TIrsFrmTest, WithEveryAccountTheListsBoxesNameOnlyTheCurrentRowsAccount)
+{
+    addWithLine(20, 1, QDate(2026, 3, 1));
+    withWindow<TIrsListf>("TIrsListf", 0, [&](TIrsListf &list) {
+        list.RbDateAll->click();
+        ASSERT_EQ(list.ComboBox5->currentIndex(), 0);
+        ASSERT_EQ(list.list().listedSerials().size(), 1);
+        EXPECT_EQ(list.EdAcNum->text(), QString::number(Customer, 'f', 0));
+        list.ComboBox6->setCurrentIndex(3);
+        list.Edit4->setText(s("77"));
+        Q_EMIT list.ComboBox4->activated(0);
+        ASSERT_TRUE(list.list().listedSerials().isEmpty());
+        EXPECT_EQ(list.EdAcNum->text(), QString());
+        EXPECT_EQ(list.EdAcDesc->text(), QString());
+    });
+}
+
 // Every layout prepares with a dispatch; the printed dispatch goes through cups-pdf and reads
 // back its title, the copy mark and its lines.
 TEST_F(TIrsFrmTest, EveryLayoutPreparesAndADispatchPrintsThroughCups)
