@@ -70,7 +70,7 @@ const QSet<QString> &documentEntryWindows()
 const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
-        QStringLiteral("TAcFinalF"), QStringLiteral("TWNewReportF"), QStringLiteral("Twstatis")};
+        QStringLiteral("TWNewReportF"), QStringLiteral("Twstatis")};
     return classes;
 }
 
