@@ -71,7 +71,7 @@ const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
         QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TChk2BankF"),
-        QStringLiteral("TWNewReportF"), QStringLiteral("Twstatis")};
+        QStringLiteral("TWNewReportF")};
     return classes;
 }
 
