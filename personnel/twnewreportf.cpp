@@ -37,6 +37,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTime>
 #include <QVBoxLayout>
@@ -662,6 +663,9 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
         g->setColumnReadOnly(name(field));
     }
     g->setReadOnly(true);
+    // Each list widens the window to show its columns whole; a list of more columns than the
+    // screen holds scrolls sideways in a window as wide as the screen.
+    g->setKeepsColumnsWholeUpToScreen(true);
     if (pageMain)
         g->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     static const QStringList unsorted{name("wwDBGrid10"), name("wwDBGrid11"), name("wwDBGrid13"),
@@ -1202,6 +1206,16 @@ void TWNewReportF::recordAbsences()
 
 bool TWNewReportF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize) {
+        // A page's lists are made as the window shows, before it lays them out: a list that
+        // widens the window up to the screen measures the room beside it again once it has its
+        // place, and the panels around it take the new measure at once.
+        auto *g = qobject_cast<Platform::DataGrid *>(watched);
+        if (g && g->window() == this
+            && static_cast<QResizeEvent *>(event)->oldSize().width() != g->width())
+            for (QWidget *part = g; part && part != this; part = part->parentWidget())
+                part->updateGeometry();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Only listed entries can be chosen: typed characters are dropped.

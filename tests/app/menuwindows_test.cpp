@@ -70,8 +70,7 @@ const QSet<QString> &documentEntryWindows()
 const QSet<QString> &cutPartsLeftToMend()
 {
     static const QSet<QString> classes{
-        QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TChk2BankF"),
-        QStringLiteral("TWNewReportF")};
+        QStringLiteral("TAcFinalF"), QStringLiteral("TAcmastlist"), QStringLiteral("TChk2BankF")};
     return classes;
 }
 
