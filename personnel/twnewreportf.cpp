@@ -701,6 +701,19 @@ void TWNewReportF::placeBeside(Platform::DataGrid *main, Platform::DataGrid *bes
     row->addWidget(besideBox, besideShare);
 }
 
+void TWNewReportF::fitColumn(Platform::DataGrid &grid, const char *field, int characters)
+{
+    const int column = grid.columnOfField(name(field));
+    if (column < 0)
+        return;
+    int width = grid.fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + 12;
+    const QFontMetrics titles = grid.horizontalHeader()->fontMetrics();
+    const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
+    for (const QString &line : title.split(QLatin1Char('\n')))
+        width = std::max(width, titles.horizontalAdvance(line) + 16);
+    grid.setColumnWidth(name(field), width);
+}
+
 QPushButton *TWNewReportF::addPageButton(const char *buttonName, const char *caption,
                                          const std::function<void()> &action)
 {
@@ -1033,18 +1046,10 @@ void TWNewReportF::refill(const QString &master)
     } else if (master == name("QWorkers") && variant("BitBtn24") == 5) {
         runQuery("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
         // A leave name of a few words and days of a few digits: every column in sight.
-        const int digit = wwDBGrid20->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-        const QFontMetrics titles = wwDBGrid20->horizontalHeader()->fontMetrics();
         for (const auto &[field, characters] : {std::pair{"wht_desc", 12}, {"whtName", 9},
                                                 {"wt_count", 4}, {"DoneDays", 4},
-                                                {"BalDays2", 4}}) {
-            const int column = wwDBGrid20->columnOfField(name(field));
-            const QString title =
-                wwDBGrid20->model()->headerData(column, Qt::Horizontal).toString();
-            const int width =
-                std::max(digit * characters + 12, titles.horizontalAdvance(title) + 16);
-            wwDBGrid20->setColumnWidth(name(field), width);
-        }
+                                                {"BalDays2", 4}})
+            fitColumn(*wwDBGrid20, field, characters);
     }
 }
 

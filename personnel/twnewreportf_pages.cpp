@@ -493,7 +493,8 @@ void TWNewReportF::runMonthSheet()
                 : QString();
             const QString field = QStringLiteral("D%1").arg(day, 2, 10, QLatin1Char('0'));
             g->setColumnTitle(field, dayName + QLatin1Char('\n') + QString::number(day));
-            g->setColumnWidth(field, 34);
+            // A mark of one letter under the day's name and number.
+            fitColumn(*g, qPrintable(field), 1);
         }
     }
     sheet.open();
