@@ -42,6 +42,8 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <memory>
+
 TWNewReportF *WNewReportF = nullptr;
 
 namespace {
@@ -663,6 +665,34 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
         g->setColumnReadOnly(name(field));
     }
     g->setReadOnly(true);
+    // Telephone numbers, the names of jobs, places, qualifications, banks and leave types, and
+    // a few words or figures kept as text are short: their columns leave the room to the others.
+    static const struct
+    {
+        const char *grid;   // nullptr: every list
+        const char *field;
+        int characters;
+    } shortTexts[] = {
+        {"wwDBGrid20", "wht_desc", 12}, {"wwDBGrid20", "whtName", 9},
+        {"wwDBGrid20", "wt_count", 4},  {"wwDBGrid20", "DoneDays", 4},
+        {"wwDBGrid20", "BalDays2", 4},  {"wwDBGrid21", "country", 14},
+        {"wwDBGrid25", "type", 10},     {"wwDBGrid25", "detail", 12},
+        {"wwDBGrid25", "detail2", 12},  {nullptr, "W_TEL", 12},
+        {nullptr, "w_jawal", 12},       {nullptr, "W_SEX", 5},
+        {nullptr, "JobName", 16},       {nullptr, "ProjName", 16},
+        {nullptr, "CertifName", 16},    {nullptr, "SpecialName", 16},
+        {nullptr, "DegreeName", 16},    {nullptr, "BankName", 16},
+        {nullptr, "wht_desc", 16},
+    };
+    for (const auto &[field, title] : columns) {
+        for (const auto &entry : shortTexts) {
+            if ((!entry.grid || name(entry.grid) == name(gridName))
+                && name(entry.field).compare(name(field), Qt::CaseInsensitive) == 0) {
+                fitColumn(*g, name(field), text(title), entry.characters);
+                break;
+            }
+        }
+    }
     // Each list widens the window to show its columns whole; a list of more columns than the
     // screen holds scrolls sideways in a window as wide as the screen.
     g->setKeepsColumnsWholeUpToScreen(true);
@@ -701,17 +731,26 @@ void TWNewReportF::placeBeside(Platform::DataGrid *main, Platform::DataGrid *bes
     row->addWidget(besideBox, besideShare);
 }
 
-void TWNewReportF::fitColumn(Platform::DataGrid &grid, const char *field, int characters)
+void TWNewReportF::fitColumn(Platform::DataGrid &grid, const QString &field,
+                             const QString &title, int characters)
 {
-    const int column = grid.columnOfField(name(field));
-    if (column < 0)
-        return;
     int width = grid.fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + 12;
     const QFontMetrics titles = grid.horizontalHeader()->fontMetrics();
-    const QString title = grid.model()->headerData(column, Qt::Horizontal).toString();
     for (const QString &line : title.split(QLatin1Char('\n')))
         width = std::max(width, titles.horizontalAdvance(line) + 16);
-    grid.setColumnWidth(name(field), width);
+    Platform::Dataset *rows = grid.dataset();
+    if (!rows || rows->isActive()) {
+        grid.setColumnWidth(field, width);
+        return;
+    }
+    // The grid has its columns once its rows are read; it keeps the width for later runs.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(rows, &Platform::Dataset::stateChanged, &grid, [&grid, field, width, once] {
+        if (!grid.dataset() || !grid.dataset()->isActive())
+            return;
+        disconnect(*once);
+        grid.setColumnWidth(field, width);
+    });
 }
 
 QPushButton *TWNewReportF::addPageButton(const char *buttonName, const char *caption,
@@ -1045,11 +1084,6 @@ void TWNewReportF::refill(const QString &master)
         runQuery("QWHolTot", PersonnelReports::leaveByEmployee(f));
     } else if (master == name("QWorkers") && variant("BitBtn24") == 5) {
         runQuery("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
-        // A leave name of a few words and days of a few digits: every column in sight.
-        for (const auto &[field, characters] : {std::pair{"wht_desc", 12}, {"whtName", 9},
-                                                {"wt_count", 4}, {"DoneDays", 4},
-                                                {"BalDays2", 4}})
-            fitColumn(*wwDBGrid20, field, characters);
     }
 }
 
