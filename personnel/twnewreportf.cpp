@@ -665,27 +665,28 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
         g->setColumnReadOnly(name(field));
     }
     g->setReadOnly(true);
-    // Telephone numbers, the names of jobs, places, qualifications, banks and leave types, and
-    // a few words or figures kept as text are short: their columns leave the room to the others.
+    // Columns as wide as what they hold: identity numbers of nine digits, telephone numbers,
+    // the names of jobs, places, qualifications, banks and leave types, and a few words or
+    // figures kept as text (these short ones leave the room to the others).
     static const struct
     {
         const char *grid;   // nullptr: every list
         const char *field;
         int characters;
-    } shortTexts[] = {
+    } widths[] = {
         {"wwDBGrid20", "wht_desc", 12}, {"wwDBGrid20", "whtName", 9},
         {"wwDBGrid20", "wt_count", 4},  {"wwDBGrid20", "DoneDays", 4},
         {"wwDBGrid20", "BalDays2", 4},  {"wwDBGrid21", "country", 14},
         {"wwDBGrid25", "type", 10},     {"wwDBGrid25", "detail", 12},
-        {"wwDBGrid25", "detail2", 12},  {nullptr, "W_TEL", 12},
-        {nullptr, "w_jawal", 12},       {nullptr, "W_SEX", 5},
-        {nullptr, "JobName", 16},       {nullptr, "ProjName", 16},
-        {nullptr, "CertifName", 16},    {nullptr, "SpecialName", 16},
-        {nullptr, "DegreeName", 16},    {nullptr, "BankName", 16},
-        {nullptr, "wht_desc", 16},
+        {"wwDBGrid25", "detail2", 12},  {nullptr, "W_IDNO", 10},
+        {nullptr, "W_TEL", 12},         {nullptr, "w_jawal", 12},
+        {nullptr, "W_SEX", 5},          {nullptr, "JobName", 16},
+        {nullptr, "ProjName", 16},      {nullptr, "CertifName", 16},
+        {nullptr, "SpecialName", 16},   {nullptr, "DegreeName", 16},
+        {nullptr, "BankName", 16},      {nullptr, "wht_desc", 16},
     };
     for (const auto &[field, title] : columns) {
-        for (const auto &entry : shortTexts) {
+        for (const auto &entry : widths) {
             if ((!entry.grid || name(entry.grid) == name(gridName))
                 && name(entry.field).compare(name(field), Qt::CaseInsensitive) == 0) {
                 fitColumn(*g, name(field), text(title), entry.characters);

@@ -739,6 +739,9 @@ TEST_F(ReportWindow, EveryPrintPrepares)
 TEST_F(ReportWindow, EveryPageShowsItsColumnsWhole)
 {
     addRecordsOfEveryPage();
+    // Identity numbers of nine digits and telephone numbers of ten.
+    db().execute(s("UPDATE WORKER SET W_IDNO = 400123450 + W_NUM, W_TEL = '0229812345', "
+                   "w_jawal = '0599123456', W_SEX = 'أنثى'"));
     db().execute(s("UPDATE WDAWAM SET WD_HrMinPerDay = '08:00:00'"));
     db().execute(s("UPDATE WDAWAM SET WD_BGTMH = '08:20:00', WD_UPTMH = '15:30:00', "
                    "WD_DWMHR = '07:10:00' WHERE WD_SerNo = 1"));
