@@ -666,8 +666,9 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
     }
     g->setReadOnly(true);
     // Columns as wide as what they hold: identity numbers of nine digits, telephone numbers,
-    // the names of jobs, places, qualifications, banks and leave types, and a few words or
-    // figures kept as text (these short ones leave the room to the others).
+    // the names of jobs, places, qualifications, specialities, banks, leave types and kinds of
+    // assignment, and a few words or figures kept as text (these short ones leave the room to
+    // the others).
     static const struct
     {
         const char *grid;   // nullptr: every list
@@ -676,7 +677,9 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
     } widths[] = {
         {"wwDBGrid20", "wht_desc", 12}, {"wwDBGrid20", "whtName", 9},
         {"wwDBGrid20", "wt_count", 4},  {"wwDBGrid20", "DoneDays", 4},
-        {"wwDBGrid20", "BalDays2", 4},  {"wwDBGrid21", "country", 14},
+        {"wwDBGrid20", "BalDays2", 4},  {"wwDBGrid21", "degree", 16},
+        {"wwDBGrid21", "special", 16},  {"wwDBGrid21", "country", 14},
+        {"wwDBGrid23", "place", 16},    {"wwDBGrid24", "job", 16},
         {"wwDBGrid25", "type", 10},     {"wwDBGrid25", "detail", 12},
         {"wwDBGrid25", "detail2", 12},  {nullptr, "W_IDNO", 10},
         {nullptr, "W_TEL", 12},         {nullptr, "w_jawal", 12},
@@ -1247,13 +1250,19 @@ void TWNewReportF::recordAbsences()
 bool TWNewReportF::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::Resize) {
-        // A page's lists are made as the window shows, before it lays them out: a list that
-        // widens the window up to the screen measures the room beside it again once it has its
-        // place, and the panels around it take the new measure at once.
-        auto *g = qobject_cast<Platform::DataGrid *>(watched);
-        if (g && g->window() == this
-            && static_cast<QResizeEvent *>(event)->oldSize().width() != g->width())
-            for (QWidget *part = g; part && part != this; part = part->parentWidget())
+        // A page's lists are made as the window shows, before it lays them out, and a run may
+        // give a list titles of two lines: a list measures the room it needs again once it has
+        // its place or its titles their height, and the panels around it take the new measure
+        // at once, so that the window takes its columns and rows in.
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        QWidget *list = nullptr;
+        if (auto *g = qobject_cast<Platform::DataGrid *>(watched))
+            list = resize->oldSize().width() != resize->size().width() ? g : nullptr;
+        else if (auto *titles = qobject_cast<QHeaderView *>(watched))
+            list = resize->oldSize().height() != resize->size().height()
+                ? qobject_cast<Platform::DataGrid *>(titles->parentWidget()) : nullptr;
+        if (list && list->window() == this)
+            for (QWidget *part = list; part && part != this; part = part->parentWidget())
                 part->updateGeometry();
     }
     if (event->type() == QEvent::KeyPress) {

@@ -779,6 +779,7 @@ TEST_F(ReportWindow, EveryPageShowsItsColumnsWhole)
             window.wwDBDateTimePicker2->setDate(QDate(2026, 3, 31));
             window.periodChosen();
         }
+        // The window as a person sees it: laid out anew for what the run showed.
         QTest::qWait(20);
         // Every list of the page has its columns and rows to be looked at.
         for (QTableView *list : window.findChildren<QTableView *>()) {
