@@ -262,9 +262,9 @@ void TAcmastlist::buildControls()
     for (const auto &column : columns)
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
     wwDBGrid1->setColumnWidth(s("MS_DESC"), 220);
-    // More columns than the screen holds: the list scrolls sideways and leaves the window free
-    // to be made narrower than the screen.
-    wwDBGrid1->setMinimumWidth(600);
+    // More columns than the screen holds: the window takes the screen's width and the list
+    // scrolls sideways through columns that each show whole.
+    wwDBGrid1->setKeepsColumnsWholeUpToScreen(true);
     wwDBGrid1->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
         const bool group = cell.value(s("IsGroup")).toBool();
         if (cell.fieldName == s("MS_LBAL") || cell.fieldName == s("MS_LBAL2")) {

@@ -39,8 +39,8 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-// The least width of each of the two cheque lists: their first columns in sight.
-constexpr int ListWidth = 520;
+// The width the buttons' lines take at most in the side column.
+constexpr int SideWidth = 230;
 
 const QStringList &windowTables()
 {
@@ -72,7 +72,11 @@ void TChk2BankF::buildControls()
     if (!document.findField(s("BlAcNextDesc")))
         document.addLookupField(s("BlAcNextDesc"), s("Bl_AcNext"), &dm.facmast, s("MS_NUM"),
                                 s("MS_DESC"));
-    auto *layout = new QVBoxLayout(this);
+    // The header and the buttons in a column at the side, the two cheque lists one above the
+    // other beside them: each list as wide as its columns and tall enough for its rows on an
+    // 800-pixel screen.
+    auto *layout = new QHBoxLayout(this);
+    auto *side = new QVBoxLayout;
     auto *header = new QGroupBox(this);
     header->setObjectName(s("GroupBox1"));
     auto *grid = new QGridLayout(header);
@@ -89,17 +93,22 @@ void TChk2BankF::buildControls()
     // where a figure would read as the next caption's.
     for (QLabel *figure : {static_cast<QLabel *>(DBEdit2), static_cast<QLabel *>(DbeTotal)})
         figure->setAlignment(Qt::AlignAbsolute | Qt::AlignRight | Qt::AlignVCenter);
-    layOutRow(grid, 0, {"رقم السند", DBEdit1, "التاريخ", wwDBDateTimePicker1});
-    layOutRow(grid, 1, {"ح/الحافظة", DBEAcNum, {portfolioName, 2}});
-    layOutRow(grid, 2, {"ح/تحصيل البنك", DBeAcnext, {bankName, 2}});
-    layOutRow(grid, 3, {"العدد", DBEdit2, "مجموع المبالغ", DbeTotal});
-    layout->addWidget(header);
+    // Each account's name on the line under its number.
+    layOutRow(grid, 0, {"رقم السند", DBEdit1});
+    layOutRow(grid, 1, {"التاريخ", wwDBDateTimePicker1});
+    layOutRow(grid, 2, {"ح/الحافظة", DBEAcNum});
+    layOutRow(grid, 3, {{portfolioName, 2}});
+    layOutRow(grid, 4, {"ح/تحصيل البنك", DBeAcnext});
+    layOutRow(grid, 5, {{bankName, 2}});
+    layOutRow(grid, 6, {"العدد", DBEdit2});
+    layOutRow(grid, 7, {"مجموع المبالغ", DbeTotal});
+    side->addWidget(header);
+    side->addStretch(1);
 
     wwDBGrid1 = new Platform::DataGrid(this);
     wwDBGrid1->setObjectName(s("wwDBGrid1"));
     wwDBGrid1->setReadOnly(true);
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
-    wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
 
     wwDBGrid2 = new Platform::DataGrid(this);
     wwDBGrid2->setObjectName(s("wwDBGrid2"));
@@ -107,33 +116,32 @@ void TChk2BankF::buildControls()
     wwDBGrid2->setDataset(&dm.Checks);
     wwDBGrid2->setColumns({s("Ch_Num"), s("Ch_EsDate"), s("Ch_Amnt1"), s("Ch_Amnt2"),
                            s("Ch_Bank2"), s("Ch_Bank"), s("Ch_Note")});
-    const struct { const char *field; const char *title; } copies[] = {
-        {"Ch_Num", "رقم الشيك"},   {"Ch_EsDate", "تاريخ الحق"}, {"Ch_Amnt1", "المبلغ ع.م"},
-        {"Ch_Amnt2", "المبلغ ع.أ"}, {"Ch_Bank2", "ح/التحصيل"},  {"Ch_Bank", "رقم التحصيل/الدفع"},
-        {"Ch_Note", "ملاحظات"}};
-    for (const auto &copy : copies)
+    const struct { const char *field; const char *title; int width; } copies[] = {
+        {"Ch_Num", "رقم الشيك", 80},        {"Ch_EsDate", "تاريخ الحق", 96},
+        {"Ch_Amnt1", "المبلغ ع.م", 90},      {"Ch_Amnt2", "المبلغ ع.أ", 90},
+        {"Ch_Bank2", "ح/التحصيل", 80},      {"Ch_Bank", "رقم التحصيل/الدفع", 120},
+        {"Ch_Note", "ملاحظات", 120}};
+    for (const auto &copy : copies) {
         wwDBGrid2->setColumnTitle(s(copy.field), s(copy.title));
-    wwDBGrid2->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-
-    // The cheques in the portfolio and the cheques deposited side by side, each list under its
-    // title: one above the other they could not both show their rows on an 800-pixel screen.
-    auto *lists = new QHBoxLayout;
-    const std::pair<const char *, Platform::DataGrid *> sides[] = {
-        {"الشيكات في الحافظة", wwDBGrid1}, {"الشيكات المودعة", wwDBGrid2}};
-    for (const auto &[title, list] : sides) {
-        auto *side = new QVBoxLayout;
-        side->addWidget(new QLabel(s(title), this));
-        list->setMinimumWidth(ListWidth);
-        side->addWidget(list, 1);
-        lists->addLayout(side, 1);
+        wwDBGrid2->setColumnWidth(s(copy.field), copy.width);
     }
+
+    auto *lists = new QVBoxLayout;
+    const std::pair<const char *, Platform::DataGrid *> titled[] = {
+        {"الشيكات في الحافظة", wwDBGrid1}, {"الشيكات المودعة", wwDBGrid2}};
+    for (const auto &[title, list] : titled) {
+        list->setKeepsColumnsWhole(true);
+        list->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+        lists->addWidget(new QLabel(s(title), this));
+        lists->addWidget(list, 1);
+    }
+    layout->addLayout(side);
     layout->addLayout(lists, 1);
 
     addButtons(false, false, {"حذف Del", "حذف الإيداع"});
-    layoutButtons(layout, {});
-    // Compact panels leave the list its rows on an 800-pixel screen.
+    layoutButtons(side, {}, SideWidth);
+    // Compact panels leave the lists their rows on an 800-pixel screen.
     Platform::compactLayouts(this);
-    resize(960, 640);
 }
 
 void TChk2BankF::connectHandlers()
@@ -204,11 +212,11 @@ void TChk2BankF::FormShow()
                            s("Ch_Amnt2"), s("Bl_date"), s("Ch_Bank2"), s("CheckCase"),
                            s("Bl_acno"), s("Bl_name")});
     const struct { const char *field; const char *title; int width; } columns[] = {
-        {"Ch_Num", "رقم الشيك", 80},   {"Ch_EsDate", "تاريخ الحق", 90},
+        {"Ch_Num", "رقم الشيك", 80},   {"Ch_EsDate", "تاريخ الحق", 96},
         {"Ch_Amnt1", "المبلغ ع.م", 90}, {"CurDesc", "عملة", 50},
-        {"Ch_Amnt2", "المبلغ ع.أ", 90}, {"Bl_date", "بتاريخ", 90},
+        {"Ch_Amnt2", "المبلغ ع.أ", 90}, {"Bl_date", "بتاريخ", 96},
         {"Ch_Bank2", "ح/التحصيل", 80}, {"CheckCase", "الحالة", 70},
-        {"Bl_acno", "رقم الحساب", 80},  {"Bl_name", "اسم الحساب", 220}};
+        {"Bl_acno", "رقم الحساب", 80},  {"Bl_name", "اسم الحساب", 230}};
     for (const auto &column : columns) {
         wwDBGrid1->setColumnTitle(s(column.field), s(column.title));
         wwDBGrid1->setColumnWidth(s(column.field), column.width);

@@ -190,7 +190,8 @@ void VoucherFrame::addButtons(bool edit, bool print, ButtonText del, ButtonText 
     BClose = addButton("BClose", "خروج Esc");
 }
 
-void VoucherFrame::layoutButtons(QVBoxLayout *layout, const QList<QPushButton *> &extra)
+void VoucherFrame::layoutButtons(QVBoxLayout *layout, const QList<QPushButton *> &extra,
+                                 std::optional<int> lineWidth)
 {
     QList<QPushButton *> row;
     for (QPushButton *button : {BNew, BEdit, Bsave, BDel, BCancel, BErase, bfirst, BPrior, BNext,
@@ -199,7 +200,7 @@ void VoucherFrame::layoutButtons(QVBoxLayout *layout, const QList<QPushButton *>
             row.append(button);
     }
     row << extra << BClose;
-    layout->addLayout(buttonLines(row));
+    layout->addLayout(lineWidth ? buttonLines(row, *lineWidth) : buttonLines(row));
 }
 
 void VoucherFrame::onClickAction(QPushButton *button, const char *action)

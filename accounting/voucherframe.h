@@ -136,8 +136,9 @@ protected:
     void addButtons(bool edit, bool print, ButtonText del, ButtonText restore = {},
                     ButtonText erase = {}, const std::function<void()> &beforeClose = {});
     // Lays the row out under `layout`: the frame's buttons in their order, `extra` after Print,
-    // then Close.
-    void layoutButtons(QVBoxLayout *layout, const QList<QPushButton *> &extra);
+    // then Close; in lines of at most `lineWidth` pixels when given (else the windows' usual).
+    void layoutButtons(QVBoxLayout *layout, const QList<QPushButton *> &extra,
+                       std::optional<int> lineWidth = {});
 
     // Runs `handler` of the window when `button` is clicked, its errors shown.
     template <class Window>

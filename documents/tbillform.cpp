@@ -71,7 +71,7 @@ QString s(const char *text)
 
 // The grid's columns in their order, with their titles and widths in characters.
 const Documents::LineColumn Columns[] = {
-    {"Or_InvNum", "رقم الصنف ", 10},  {"Or_desc", "إسم الصنف ", 35},   {"Or_unit", "الوحدة", 11},
+    {"Or_InvNum", "رقم الصنف ", 10},  {"Or_desc", "إسم الصنف ", 32},   {"Or_unit", "الوحدة", 11},
     {"Or_JmlhQnt", "كمية الجملة", 10}, {"Or_Lenght", "طول", 5},          {"Or_Width", "عرض", 5},
     {"Or_Height", "إرتفاع", 5},        {"Or_Cntr", "العدد", 5},           {"Or_qnt", "الكمية ", 12},
     {"Or_qnt2", "بونص", 10},           {"Or_qnt3", "جرام حلة", 10},       {"Or_prc", "السعر ", 12},

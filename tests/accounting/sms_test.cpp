@@ -293,9 +293,12 @@ TEST_F(SmsSendTest, ThePageLeavesTheTotalsRowInSight)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     TSmsPage &page = *window->smsPage();
     page.open();
-    // The widest a window's frame leaves on the screen, narrower, and near the least height
-    // the list's eight rows leave the window.
-    const QSize sizes[] = {{1270, 760}, {1260, 720}, {1260, 660}};
+    // The widest the window's frame leaves on the screen, the least width the list's columns
+    // leave the window (about the screen's), and that width near the least height the list's
+    // eight rows leave it.
+    const int widest = 1280 - (window->frameGeometry().width() - window->width());
+    const int least = window->minimumSizeHint().expandedTo(window->minimumSize()).width();
+    const QSize sizes[] = {{widest, 760}, {least, 720}, {least, 660}};
     for (const QSize &size : sizes) {
         window->resize(size);
         QTest::qWait(20);

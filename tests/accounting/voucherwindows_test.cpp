@@ -130,6 +130,30 @@ protected:
         }
         window.voucher().sumTotals();
     }
+
+    // The receipt of typeReceipt, with its two cheques of 50 and 40, saved; the cheques
+    // portfolio (fixed account row 10) is the account that holds them.
+    void saveReceiptOfTwoCheques()
+    {
+        auto *voucherWindow = show(new TSndfrm, 57);
+        typeReceipt(*voucherWindow);
+        press(Qt::Key_F8);
+        voucherWindow->close();
+        QApplication::processEvents();
+        m_messages.clear();
+        db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
+    }
+
+    // A new deposit (F6) in `window` from the portfolio into the bank, its cheques read.
+    void startDepositToTheBank(TChk2BankF &window)
+    {
+        press(Qt::Key_F6);
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_AcNext")).setValue(Bank);
+        bill.post();
+        window.showCandidates();
+    }
 };
 
 TEST_F(VoucherWindowsTest, TheMenuReachesTheVoucherWindowAndTheRegister)
@@ -461,22 +485,10 @@ TEST_F(VoucherWindowsTest, EscInTheDepositsListsClosesIt)
 
 TEST_F(VoucherWindowsTest, ADepositTicksChequesAndSavesOneEntryEach)
 {
-    auto *voucherWindow = show(new TSndfrm, 57);
-    typeReceipt(*voucherWindow);
-    press(Qt::Key_F8);
-    voucherWindow->close();
-    QApplication::processEvents();
-    m_messages.clear();
-
-    db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
+    saveReceiptOfTwoCheques();
     auto *window = show(new TChk2BankF, 111);
-    press(Qt::Key_F6);
-    Platform::Dataset &bill = dm->fbills;
-    EXPECT_DOUBLE_EQ(bill.field(s("Bl_acno")).asFloat(), Cheques);
-    bill.edit();
-    bill.field(s("Bl_AcNext")).setValue(Bank);
-    bill.post();
-    window->showCandidates();
+    startDepositToTheBank(*window);
+    EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Cheques);
     ASSERT_EQ(window->candidates().recordCount(), 2);
     for (window->candidates().first(); !window->candidates().eof(); window->candidates().next())
         window->toggleCurrent();
@@ -492,28 +504,16 @@ TEST_F(VoucherWindowsTest, ADepositTicksChequesAndSavesOneEntryEach)
 }
 
 // The deposit window lists the cheques in the portfolio and those the deposit holds, each
-// with eight rows in sight at the size the window comes up with on the screen; the cheques just
-// deposited are read in their list, not hidden under the buttons.
+// with eight rows and every column whole in sight at the size the window comes up with on the
+// screen; the cheques just deposited are read in their list, not hidden under the buttons.
 TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
 {
-    auto *voucherWindow = show(new TSndfrm, 57);
-    typeReceipt(*voucherWindow);
-    press(Qt::Key_F8);
-    voucherWindow->close();
-    QApplication::processEvents();
-
-    db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
+    saveReceiptOfTwoCheques();
     dm->ScreenWidth = TestSupport::ScreenWidth;
     auto *window = show(new TChk2BankF, 111);
-    TestSupport::expectWindowFits(*window, window->wwDBGrid1,
-                                  TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(*window, window->wwDBGrid1);
     EXPECT_GE(TestSupport::visibleRows(*window->wwDBGrid2), TestSupport::LeastGridRows);
-    press(Qt::Key_F6);
-    Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_AcNext")).setValue(Bank);
-    bill.post();
-    window->showCandidates();
+    startDepositToTheBank(*window);
     for (window->candidates().first(); !window->candidates().eof(); window->candidates().next())
         window->toggleCurrent();
     // The count and the total are read beside their captions, on the right of their cells.
@@ -541,8 +541,30 @@ TEST_F(VoucherWindowsTest, TheDepositShowsEightRowsOfTheCheques)
         const QRect cell = window->wwDBGrid2->visualRect(window->wwDBGrid2->model()->index(row, 0));
         EXPECT_TRUE(rows.contains(cell)) << cell.y() << " in " << rows.height();
     }
-    TestSupport::expectWindowFits(*window, window->wwDBGrid2, TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(*window, window->wwDBGrid2);
     window->close();
+}
+
+// A portfolio of more cheques than the list shows at once (its row numbers of four digits, its
+// rows scrolled) keeps the deposit window within the screen with every column whole.
+TEST_F(VoucherWindowsTest, ALongPortfolioKeepsTheDepositWithinTheScreen)
+{
+    saveReceiptOfTwoCheques();
+    // The receipt's two cheques doubled nine times: 1,024 in the portfolio.
+    for (int doubling = 0; doubling < 9; ++doubling)
+        db().execute(s("INSERT INTO Checks (Ch_BlSerNo, Ch_Num, Ch_Amnt1, Ch_Amnt2, Ch_EsDate, "
+                       "Ch_Note, Ch_Bank, Ch_Bank2, Ch_Flag, Ch_Type) "
+                       "SELECT Ch_BlSerNo, Ch_Num + 1000, Ch_Amnt1 + 1000, Ch_Amnt2, Ch_EsDate, "
+                       "Ch_Note, Ch_Bank, Ch_Bank2, Ch_Flag, Ch_Type FROM Checks"));
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    auto *window = show(new TChk2BankF, 111);
+    startDepositToTheBank(*window);
+    QApplication::processEvents();
+    ASSERT_EQ(window->candidates().recordCount(), 1024);
+    TestSupport::expectWindowFits(*window, window->wwDBGrid1);
+    EXPECT_GE(TestSupport::visibleRows(*window->wwDBGrid2), TestSupport::LeastGridRows);
+    window->close();
+    QApplication::processEvents();
 }
 
 TEST_F(VoucherWindowsTest, ClosingANewDepositWithoutChequesLeavesNothing)

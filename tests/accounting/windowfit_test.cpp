@@ -30,7 +30,6 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QSet>
 #include <QTest>
 
 #include <functional>
@@ -79,15 +78,7 @@ protected:
             EXPECT_EQ(window->width(), 784);
             EXPECT_EQ(window->height(), 540);
         }
-        // Windows whose grids still show cut at their least size, mended in changes of their
-        // own: for the time being the check of cut parts leaves them out.
-        static const QSet<QString> cutPartsLeftToMend{
-            QStringLiteral("TAcmastlist"),
-            QStringLiteral("TChk2BankF")};
-        TestSupport::expectWindowFits(*window, c.mainGrid,
-                                      cutPartsLeftToMend.contains(QString::fromLatin1(c.name))
-                                          ? TestSupport::LeaveCutPartsUntilMended
-                                          : TestSupport::CutPartsCheck::Checked);
+        TestSupport::expectWindowFits(*window, c.mainGrid);
         TestSupport::screenshot(*window, (std::string(c.name) + ".png").c_str());
         window->hide();
     }

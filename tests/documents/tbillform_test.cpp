@@ -208,6 +208,18 @@ TEST_F(TbillformTest, FitsTheScreenWithEveryButtonReachable)
     });
 }
 
+// A sales bill of a new company shows the barcode column: its lines still need no sideways
+// scroll on the screen.
+TEST_F(TbillformTest, TheBarcodeColumnLeavesTheLinesWithoutASidewaysScroll)
+{
+    db().execute(s("UPDATE Counters SET ShowOrgnNo = 1 WHERE Counter_No = 1"));
+    withWindow(0, [&](Tbillform &window) {
+        ASSERT_FALSE(window.WwDbGrid1->isColumnHidden(
+            window.WwDbGrid1->columnOfField(s("Or_OrigNo"))));
+        EXPECT_EQ(TestSupport::columnsCutShort(*window.WwDbGrid1).join(u'|').toStdString(), "");
+    });
+}
+
 // The road of a bill in the window: saved with a cash part, cancelled, restored and erased;
 // its entry is there while it stands.
 TEST_F(TbillformTest, SavesWithACashPartThenCancelsRestoresAndErases)
