@@ -69,8 +69,7 @@ const QSet<QString> &documentEntryWindows()
 // own: for the time being the check of cut parts leaves them out.
 const QSet<QString> &cutPartsLeftToMend()
 {
-    static const QSet<QString> classes{
-        QStringLiteral("TWNewReportF"), QStringLiteral("Twstatis")};
+    static const QSet<QString> classes;
     return classes;
 }
 
