@@ -14,7 +14,6 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
-#include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/reporterrors.h"
@@ -122,18 +121,19 @@ void TKistSandF::buildControls()
     DBMemo1->setObjectName(s("DBMemo1"));
     DBMemo1->setDataField(&document, s("Bl_note"));
     DBMemo1->setMaximumHeight(52);
-    auto *total = new Platform::DataLabel(this);
-    total->setObjectName(s("DBEdit10"));
-    total->setDataField(&document, s("Bl_pay"));
-    auto *total2 = new Platform::DataLabel(this);
-    total2->setObjectName(s("DBEdit11"));
-    total2->setDataField(&document, s("Bl_pay2"));
     lower->addWidget(new QLabel(s("ملاحظات"), this));
     lower->addWidget(DBMemo1, 2);
-    lower->addWidget(new QLabel(s("مجموع عملة محلية"), this));
-    lower->addWidget(total);
-    lower->addWidget(new QLabel(s("مجموع عملة اجنبية"), this));
-    lower->addWidget(total2);
+    // The sums of the instalments, worked out by the window: shown in boxes, never typed.
+    const struct { const char *caption; const char *name; const char *field; } totals[] = {
+        {"مجموع عملة محلية", "DBEdit10", "Bl_pay"}, {"مجموع عملة اجنبية", "DBEdit11", "Bl_pay2"}};
+    for (const auto &total : totals) {
+        Platform::DataEdit *box = boundEdit(this, s(total.name), document, s(total.field));
+        box->setReadOnly(true);
+        box->setFocusPolicy(Qt::ClickFocus);
+        box->setMinimumWidth(box->fontMetrics().horizontalAdvance(s("9,999,999,999.99")));
+        lower->addWidget(new QLabel(s(total.caption), this));
+        lower->addWidget(box);
+    }
     layout->addLayout(lower);
 
     addButtons(true, true, {"إلغاء Del", "إلغاء السند"}, {"تجاهل", "تجاهل "},

@@ -566,6 +566,10 @@ void DocumentFrame::markCancelled(bool cancelled)
 void DocumentFrame::showDocumentType(std::initializer_list<Platform::Dataset *> names)
 {
     TDataModule1 &dm = *DataModule1;
+    // The names are read before the documents, whose name columns are filled from them as
+    // their rows are read.
+    for (Platform::Dataset *shown : names)
+        shown->isActive() ? shown->requery() : shown->open();
     dm.fbills.setFilter(BillList::windowFilter(dm.DocType, documentClass()));
     std::optional<TDataModule1::FormColors> colors;
     if (dm.RefreshCountersOptions(&colors) && colors)
@@ -574,8 +578,6 @@ void DocumentFrame::showDocumentType(std::initializer_list<Platform::Dataset *> 
     if (!name.isValid())
         Platform::messages().showMessage(s("خطأ قراءة العداد ") + QString::number(dm.DocType));
     setWindowTitle(s("تسجيل : ") + name.toString() + s(" [ ") + dm.CurGroupName + s(" ]"));
-    for (Platform::Dataset *shown : names)
-        shown->isActive() ? shown->requery() : shown->open();
     for (QWidget *project : std::as_const(m_projectFields))
         project->setVisible(dm.ShowProject);
     LoadBillAccounts();

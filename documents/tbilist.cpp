@@ -860,15 +860,15 @@ void Tbilist::rowChanged()
     Platform::Dataset &rows = m_list.rows();
     const bool row = rows.isActive() && !rows.isEmpty();
     BLock->setText(row && rows.field(s("Locked")).asBool() ? s("UnLock") : s("Lock"));
-    if (!row || ComboBox10->currentIndex() != 0)
+    if (ComboBox10->currentIndex() != 0)
         return;
-    const double account = rows.field(s("Bl_acno")).asFloat();
-    if (account > 0) {
-        if (const std::optional<QString> name = accountName(accountText(account))) {
-            EdAcNum->setText(accountText(account));
-            Edit1->setText(*name);
-        }
-    }
+    // With every account listed the boxes name the current row's account, and stay empty for
+    // a row without one (or no row), so that they never read as a filter.
+    const double account = row ? rows.field(s("Bl_acno")).asFloat() : 0;
+    const std::optional<QString> name =
+        account > 0 ? accountName(accountText(account)) : std::nullopt;
+    EdAcNum->setText(name ? accountText(account) : QString());
+    Edit1->setText(name.value_or(QString()));
 }
 
 // ---------------------------------------------------------------- opening rows

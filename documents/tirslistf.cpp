@@ -633,13 +633,13 @@ void TIrsListf::rowChanged()
     BLock->setText(row && rows.field(s("Locked")).asBool() ? s("UnLock") : s("Lock"));
     Button3->setEnabled(row && rows.field(s("BL_bill")).asFloat() <= 0 && tag() == 0);
     Button2->setEnabled(RbDateSp->isChecked() && DataModule1->IsAdmin);
-    if (!row || isTransfer(m_list.filter.type) || ComboBox5->currentIndex() != 0)
+    if (isTransfer(m_list.filter.type) || ComboBox5->currentIndex() != 0)
         return;
-    const double account = rows.field(s("Bl_acno")).asFloat();
-    if (account > 0) {
-        EdAcNum->setText(accountText(account));
-        EdAcDesc->setText(rows.field(s("Bl_name")).asString());
-    }
+    // With every account listed the boxes name the current row's account, and stay empty for
+    // a row without one (or no row), so that they never read as a filter.
+    const double account = row ? rows.field(s("Bl_acno")).asFloat() : 0;
+    EdAcNum->setText(account > 0 ? accountText(account) : QString());
+    EdAcDesc->setText(account > 0 ? rows.field(s("Bl_name")).asString() : QString());
 }
 
 // ---------------------------------------------------------------- rows

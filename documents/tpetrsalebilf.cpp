@@ -420,7 +420,13 @@ void TPetrSaleBilF::FormShow()
     TDataModule1 &dm = *DataModule1;
     dm.PetrSaleBilFOpen = true;
     dm.DocType = 1;
+    // The tables that name the currencies and the pumps are read before the bills and their
+    // lines, whose name columns are filled from them as their rows are read.
+    for (Platform::Dataset *names : {&dm.TCurType, &dm.INVENTORY})
+        names->isActive() ? names->requery() : names->open();
     dm.fbills.setFilter(Documents::FuelSaleFilter());
+    if (dm.fborder.isActive())
+        dm.fborder.requery();
     std::optional<TDataModule1::FormColors> colors;
     if (dm.RefreshCountersOptions(&colors) && colors)
         Core::SetFormColors(this, colors->color1, colors->color2);
@@ -428,8 +434,6 @@ void TPetrSaleBilF::FormShow()
         Platform::messages().showMessage(s("خطأ قراءة العداد ") + QString::number(dm.DocType));
     const double discount = Core::FixedAccount(20);
     dm.DiscountAccount = discount > 0 ? qint64(discount) : 0;
-    for (Platform::Dataset *names : {&dm.TCurType, &dm.INVENTORY})
-        names->isActive() ? names->requery() : names->open();
     if (!dm.BlAcNext.isActive())
         dm.BlAcNext.open();
     applyColumns();

@@ -111,8 +111,10 @@ void TSaleBilF::buildPointOfSale()
     GroupBox4->setObjectName(s("GroupBox4"));
     auto *itemsLayout = new QVBoxLayout(GroupBox4);
     itemsLayout->setContentsMargins(4, 4, 4, 4);
+    // The number's title in two lines leaves the name, beside figures in the millions, room
+    // for its title and more of the name.
     ItemsGrid = buildItemsGrid(GroupBox4, "wwDBGrid2Items",
-                               {s("رقم الصنف"), s("اسم الصنف"), s("الرصيد"), s("السعر")});
+                               {s("رقم\nالصنف"), s("اسم الصنف"), s("الرصيد"), s("السعر")});
     ItemsGrid->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
     ItemsGrid->horizontalHeader()->setMinimumSectionSize(30);
     fitItemFigures();

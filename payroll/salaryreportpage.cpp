@@ -87,6 +87,7 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
     wwDBGrid17->setObjectName(s("wwDBGrid17"));
     wwDBGrid17->setReadOnly(true);
     wwDBGrid17->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    wwDBGrid17->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(wwDBGrid17, 1);
 
     GroupBox4 = new QGroupBox(this);
@@ -512,6 +513,7 @@ ProjectSalaryPage::ProjectSalaryPage(QWidget *parent)
     wwDBGrid18->setObjectName(s("wwDBGrid18"));
     wwDBGrid18->setReadOnly(true);
     wwDBGrid18->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    wwDBGrid18->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(wwDBGrid18, 1);
 
     auto *totals = new QHBoxLayout;

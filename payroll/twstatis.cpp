@@ -52,11 +52,14 @@ Twstatis::Twstatis(QWidget *parent)
     DBGrid1 = new Platform::DataGrid(split);
     DBGrid1->setObjectName(s("DBGrid1"));
     DBGrid1->setReadOnly(true);
+    // The kinds have two to four columns: the window widens to show them whole beside the chart.
+    DBGrid1->setKeepsColumnsWholeUpToScreen(true);
     DBChart1 = new Platform::ChartView(split);
     DBChart1->setObjectName(s("DBChart1"));
     DBChart1->setMinimumWidth(420);
     split->addWidget(DBGrid1);
     split->addWidget(DBChart1);
+    split->setChildrenCollapsible(false);
     layout->addWidget(split, 1);
 
     auto *controls = new QHBoxLayout;

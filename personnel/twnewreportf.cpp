@@ -37,9 +37,12 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QResizeEvent>
 #include <QStackedWidget>
 #include <QTime>
 #include <QVBoxLayout>
+
+#include <memory>
 
 TWNewReportF *WNewReportF = nullptr;
 
@@ -662,6 +665,41 @@ Platform::DataGrid *TWNewReportF::addGrid(QWidget *page, const char *gridName,
         g->setColumnReadOnly(name(field));
     }
     g->setReadOnly(true);
+    // Columns as wide as what they hold: identity numbers of nine digits, telephone numbers,
+    // the names of jobs, places, qualifications, specialities, banks, leave types and kinds of
+    // assignment, and a few words or figures kept as text (these short ones leave the room to
+    // the others).
+    static const struct
+    {
+        const char *grid;   // nullptr: every list
+        const char *field;
+        int characters;
+    } widths[] = {
+        {"wwDBGrid20", "wht_desc", 12}, {"wwDBGrid20", "whtName", 9},
+        {"wwDBGrid20", "wt_count", 4},  {"wwDBGrid20", "DoneDays", 4},
+        {"wwDBGrid20", "BalDays2", 4},  {"wwDBGrid21", "degree", 16},
+        {"wwDBGrid21", "special", 16},  {"wwDBGrid21", "country", 14},
+        {"wwDBGrid23", "place", 16},    {"wwDBGrid24", "job", 16},
+        {"wwDBGrid25", "type", 10},     {"wwDBGrid25", "detail", 12},
+        {"wwDBGrid25", "detail2", 12},  {nullptr, "W_IDNO", 10},
+        {nullptr, "W_TEL", 12},         {nullptr, "w_jawal", 12},
+        {nullptr, "W_SEX", 5},          {nullptr, "JobName", 16},
+        {nullptr, "ProjName", 16},      {nullptr, "CertifName", 16},
+        {nullptr, "SpecialName", 16},   {nullptr, "DegreeName", 16},
+        {nullptr, "BankName", 16},      {nullptr, "wht_desc", 16},
+    };
+    for (const auto &[field, title] : columns) {
+        for (const auto &entry : widths) {
+            if ((!entry.grid || name(entry.grid) == name(gridName))
+                && name(entry.field).compare(name(field), Qt::CaseInsensitive) == 0) {
+                fitColumn(*g, name(field), text(title), entry.characters);
+                break;
+            }
+        }
+    }
+    // Each list widens the window to show its columns whole; a list of more columns than the
+    // screen holds scrolls sideways in a window as wide as the screen.
+    g->setKeepsColumnsWholeUpToScreen(true);
     if (pageMain)
         g->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     static const QStringList unsorted{name("wwDBGrid10"), name("wwDBGrid11"), name("wwDBGrid13"),
@@ -695,6 +733,28 @@ void TWNewReportF::placeBeside(Platform::DataGrid *main, Platform::DataGrid *bes
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(mainBox, mainShare);
     row->addWidget(besideBox, besideShare);
+}
+
+void TWNewReportF::fitColumn(Platform::DataGrid &grid, const QString &field,
+                             const QString &title, int characters)
+{
+    int width = grid.fontMetrics().horizontalAdvance(QLatin1Char('0')) * characters + 12;
+    const QFontMetrics titles = grid.horizontalHeader()->fontMetrics();
+    for (const QString &line : title.split(QLatin1Char('\n')))
+        width = std::max(width, titles.horizontalAdvance(line) + 16);
+    Platform::Dataset *rows = grid.dataset();
+    if (!rows || rows->isActive()) {
+        grid.setColumnWidth(field, width);
+        return;
+    }
+    // The grid has its columns once its rows are read; it keeps the width for later runs.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(rows, &Platform::Dataset::stateChanged, &grid, [&grid, field, width, once] {
+        if (!grid.dataset() || !grid.dataset()->isActive())
+            return;
+        disconnect(*once);
+        grid.setColumnWidth(field, width);
+    });
 }
 
 QPushButton *TWNewReportF::addPageButton(const char *buttonName, const char *caption,
@@ -1028,19 +1088,6 @@ void TWNewReportF::refill(const QString &master)
         runQuery("QWHolTot", PersonnelReports::leaveByEmployee(f));
     } else if (master == name("QWorkers") && variant("BitBtn24") == 5) {
         runQuery("QWrkHoldays", PersonnelReports::leaveBalances(m.field(name("W_NUM")).asLongLong()));
-        // A leave name of a few words and days of a few digits: every column in sight.
-        const int digit = wwDBGrid20->fontMetrics().horizontalAdvance(QLatin1Char('0'));
-        const QFontMetrics titles = wwDBGrid20->horizontalHeader()->fontMetrics();
-        for (const auto &[field, characters] : {std::pair{"wht_desc", 12}, {"whtName", 9},
-                                                {"wt_count", 4}, {"DoneDays", 4},
-                                                {"BalDays2", 4}}) {
-            const int column = wwDBGrid20->columnOfField(name(field));
-            const QString title =
-                wwDBGrid20->model()->headerData(column, Qt::Horizontal).toString();
-            const int width =
-                std::max(digit * characters + 12, titles.horizontalAdvance(title) + 16);
-            wwDBGrid20->setColumnWidth(name(field), width);
-        }
     }
 }
 
@@ -1202,6 +1249,22 @@ void TWNewReportF::recordAbsences()
 
 bool TWNewReportF::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::Resize) {
+        // A page's lists are made as the window shows, before it lays them out, and a run may
+        // give a list titles of two lines: a list measures the room it needs again once it has
+        // its place or its titles their height, and the panels around it take the new measure
+        // at once, so that the window takes its columns and rows in.
+        const auto *resize = static_cast<QResizeEvent *>(event);
+        QWidget *list = nullptr;
+        if (auto *g = qobject_cast<Platform::DataGrid *>(watched))
+            list = resize->oldSize().width() != resize->size().width() ? g : nullptr;
+        else if (auto *titles = qobject_cast<QHeaderView *>(watched))
+            list = resize->oldSize().height() != resize->size().height()
+                ? qobject_cast<Platform::DataGrid *>(titles->parentWidget()) : nullptr;
+        if (list && list->window() == this)
+            for (QWidget *part = list; part && part != this; part = part->parentWidget())
+                part->updateGeometry();
+    }
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Only listed entries can be chosen: typed characters are dropped.

@@ -181,6 +181,10 @@ private:
     void runOther();
     // The legend of the time keys under the totals (Tags 8 and 20).
     void addLegend();
+    // Gives the column of `field` the width of `characters` figures, or of the longest line of
+    // its `title` when that is wider, from now on (also before the grid's rows are read).
+    static void fitColumn(Platform::DataGrid &grid, const QString &field, const QString &title,
+                          int characters);
     // Lays the page's totals out in lines once they are all added.
     void layTotalsOut();
     void showTotals();

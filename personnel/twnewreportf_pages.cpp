@@ -141,8 +141,8 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
                         {{"wht_desc", "الإجازة"}, {"whtName", "النوع"}, {"wt_count", "مسموح"},
                          {"DoneDays", "مستنفذ"}, {"BalDays2", "المتبقي"}});
             // The balances are what this variant is read for: half the width, so that the
-            // allowed, used and remaining days are in sight without scrolling (refill keeps
-            // the leave name to a few words).
+            // allowed, used and remaining days are in sight without scrolling (its leave
+            // name keeps to a few words).
             placeBeside(employees, balances, 1, 1);
             wwDBGrid20->show();
             connect(&dataset(name("QWorkers")), &Platform::Dataset::currentRowChanged, this,
@@ -492,8 +492,10 @@ void TWNewReportF::runMonthSheet()
                 ? DataModule1->WeekDayShortNames[PersonnelReports::weekdayNumber(date)]
                 : QString();
             const QString field = QStringLiteral("D%1").arg(day, 2, 10, QLatin1Char('0'));
-            g->setColumnTitle(field, dayName + QLatin1Char('\n') + QString::number(day));
-            g->setColumnWidth(field, 34);
+            const QString title = dayName + QLatin1Char('\n') + QString::number(day);
+            g->setColumnTitle(field, title);
+            // A mark of one letter under the day's name and number.
+            fitColumn(*g, field, title, 1);
         }
     }
     sheet.open();

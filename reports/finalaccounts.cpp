@@ -184,6 +184,10 @@ FinalAccounts::FinalAccounts(TDataModule1 &dataModule, TDmAc &engine)
                                      "LPurBlPrc", "WTot", "MinPrice", "MaxPrice", "Msnaeah"})
                 if (Platform::Field *field = rows.findField(s(name)))
                     field->setDisplayFormat(s("###,###,##0.00"));
+            // The count's quantities in three decimals, beside its amounts in two.
+            for (const char *name : {"BBAL", "LBAL", "SnfBal", "WQnt", "SQnt"})
+                if (Platform::Field *field = rows.findField(s(name)))
+                    field->setDisplayFormat(s("###,###,##0.000"));
         };
     }
     m_rows[Depreciation]->beforeOpen = [](Platform::Dataset &rows) {

@@ -20,6 +20,7 @@
 #include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -36,6 +37,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -65,6 +67,47 @@ QLineEdit *centredBox(QWidget *parent, const char *name)
     QLineEdit *box = Reports::ReportWindow::readOnlyBox(parent, QString::fromLatin1(name));
     box->setAlignment(Qt::AlignCenter);
     return box;
+}
+
+// The widest a column grows to show its rows' texts: a very long name is cut short rather
+// than pushing the columns after it out of sight.
+constexpr int WidestFittedColumn = 420;
+// The rows measured one by one; beyond them only a text longer than those before is.
+constexpr int RowsMeasuredWhole = 500;
+
+// Widens each shown column of `grid` narrower than the texts of its rows (as its cells paint
+// them, with their margins and the grid line) to the widest of them, up to
+// WidestFittedColumn, so that figures in the millions show whole. Columns are never narrowed.
+void widenToRows(Platform::DataGrid &grid)
+{
+    const QAbstractItemModel *model = grid.model();
+    if (!model)
+        return;
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    option.fontMetrics = grid.fontMetrics();
+    option.widget = &grid;
+    option.textElideMode = grid.textElideMode();
+    const int line = grid.showGrid() ? 1 : 0;
+    const int rows = model->rowCount();
+    for (int column = 0; column < model->columnCount(); ++column) {
+        if (grid.isColumnHidden(column))
+            continue;
+        int needed = 0;
+        qsizetype longest = 0;
+        for (int row = 0; row < rows; ++row) {
+            const QModelIndex cell = model->index(row, column);
+            const qsizetype length = cell.data().toString().size();
+            if (length == 0 || (row >= RowsMeasuredWhole && length <= longest))
+                continue;
+            longest = std::max(longest, length);
+            if (QAbstractItemDelegate *painter = grid.itemDelegateForIndex(cell))
+                needed = std::max(needed, painter->sizeHint(option, cell).width() + line);
+        }
+        if (needed > grid.columnWidth(column))
+            grid.setColumnWidth(column, std::min(needed, WidestFittedColumn));
+    }
 }
 
 const char *const Captions[] = {"حسابات ختامية - جرد المخزون",
@@ -361,6 +404,8 @@ QWidget *TAcFinalF::makeCountPage()
     auto *page = new QWidget(this);
     auto *layout = new QVBoxLayout(page);
     Grids[0] = named(new Platform::DataGrid(page), "GrCount");
+    // The count's many figures widen the window up to the screen; beyond it they scroll.
+    Grids[0]->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(Grids[0], 1);
     auto *bottom = new QGridLayout;
     EdClosingStock = named(new QLineEdit(page), "EdClosingStock");
@@ -779,6 +824,7 @@ void TAcFinalF::setColumns(int page)
             }
         });
     }
+    widenToRows(*grid);
 }
 
 void TAcFinalF::showResult()

@@ -367,6 +367,47 @@ TEST_F(VoucherWindowsTest, AnInstalmentDocumentGetsItsScheduleOnEnteringTheGrid)
     window->close();
 }
 
+// The two totals of an instalment document stand in boxes beside their captions, empty before
+// the schedule is made and with the sums after it; the keyboard passes them by.
+TEST_F(VoucherWindowsTest, TheInstalmentTotalsStandInBoxesBesideTheirCaptions)
+{
+    auto *window = newInstalments(1234567.5);
+    window->resize(1280, 800);
+    TestSupport::settle();
+    const struct { const char *caption; const char *box; const char *sum; } totals[] = {
+        {"مجموع عملة محلية", "DBEdit10", "1,234,567.50"}, {"مجموع عملة اجنبية", "DBEdit11", "0.00"}};
+    const auto checkBoxes = [&](bool scheduled) {
+        for (const auto &total : totals) {
+            SCOPED_TRACE(total.box);
+            const auto *box = window->findChild<QLineEdit *>(s(total.box));
+            ASSERT_NE(box, nullptr);
+            EXPECT_TRUE(box->isVisible());
+            EXPECT_TRUE(box->isReadOnly());
+            EXPECT_FALSE(box->focusPolicy() & Qt::TabFocus);
+            EXPECT_EQ(box->text(), scheduled ? s(total.sum) : QString());
+            EXPECT_GE(box->width(), box->fontMetrics().horizontalAdvance(s("1,234,567.50")));
+            QLabel *caption = nullptr;
+            for (QLabel *label : window->findChildren<QLabel *>())
+                if (label->text() == s(total.caption))
+                    caption = label;
+            ASSERT_NE(caption, nullptr);
+            // Beside its caption, to its left, on the same line.
+            const QRect captionRect(caption->mapTo(window, QPoint()), caption->size());
+            const QRect boxRect(box->mapTo(window, QPoint()), box->size());
+            EXPECT_LE(boxRect.right(), captionRect.left());
+            EXPECT_GE(boxRect.right(), captionRect.left() - 30);
+            EXPECT_TRUE(boxRect.top() < captionRect.bottom() && captionRect.top() < boxRect.bottom());
+        }
+    };
+    checkBoxes(false);
+    window->wwDBGrid1->setFocus();
+    TestSupport::settle();
+    ASSERT_EQ(dm->Checks.recordCount(), 3);
+    checkBoxes(true);
+    TestSupport::screenshot(*window, "instalment-totals.png");
+    window->close();
+}
+
 // Esc in an instalment's cell being typed writes the amount into its instalment, which is
 // stored with the totals following it, and leaves the schedule for the notes, where the delete
 // button is off; saving keeps the amount.

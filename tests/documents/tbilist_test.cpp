@@ -164,6 +164,29 @@ TEST_F(TbilistTest, NarrowsByAccountNameAndAmountWithTheSums)
     window->close();
 }
 
+// With every account listed, the greyed account boxes name the account of the row the cursor
+// is on, and nothing once no row is listed: never an account the list is not narrowed to.
+TEST_F(TbilistTest, WithEveryAccountTheBoxesNameOnlyTheCurrentRowsAccount)
+{
+    savePurchase(1, Supplier, 2);
+    savePurchase(2, 2102, 3);
+    Tbilist *window = openList();
+    ASSERT_EQ(window->ComboBox10->currentIndex(), 0);
+    EXPECT_FALSE(window->EdAcNum->isEnabled());
+    Platform::Dataset &rows = window->list().rows();
+    for (rows.first(); !rows.eof(); rows.next()) {
+        const double account = rows.field(s("Bl_acno")).asFloat();
+        SCOPED_TRACE(account);
+        EXPECT_EQ(window->EdAcNum->text(), QString::number(account, 'f', 0));
+    }
+    window->wwDBGrid1->setFocus();
+    TestSupport::typeText(window->wwDBGrid1, s("لا أحد بهذا الاسم"));
+    ASSERT_TRUE(listed(*window).isEmpty());
+    EXPECT_EQ(window->EdAcNum->text(), QString());
+    EXPECT_EQ(window->Edit1->text(), QString());
+    window->close();
+}
+
 TEST_F(TbilistTest, LocksRowAfterRowForAnAdministrator)
 {
     dm->IsAdmin = true;

@@ -1462,3 +1462,27 @@ TEST_F(TbillformTest, TheItemSearchLeftByEscReturnsToTheLine)
     });
     Core::SearchWindows::setItemSearch({});
 }
+
+// The bill's currency is named beside it when the window opens in a new session, where the
+// bills were read before the currencies' names.
+TEST_F(TbillformTest, TheCurrencysNameShowsWhenTheWindowOpens)
+{
+    withWindow(0, [&](Tbillform &window) {
+        typeBill(window);
+        window.Bsave->click();
+        ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+    });
+    const QString local = value("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = 1").toString();
+    ASSERT_FALSE(local.isEmpty());
+    dm->TCurType.close();
+    dm->fbills.setFilter(QString());
+    dm->fbills.requery();
+    withWindow(0, [&](Tbillform &window) {
+        TestSupport::settle();
+        ASSERT_FALSE(dm->fbills.isEmpty());
+        QStringList shown;
+        for (const QLabel *label : window.GroupBox2->findChildren<QLabel *>())
+            shown << label->text();
+        EXPECT_TRUE(shown.contains(local)) << shown.join(s(" | ")).toStdString();
+    });
+}

@@ -247,6 +247,20 @@ TEST_F(TIrsFrmTest, CaptionsGoWithTheirFields)
     }
 }
 
+// Posting a quotation's prices into the customer's sale prices belongs to the quotations the
+// firm issues; no other document offers it.
+TEST_F(TIrsFrmTest, OnlyAnIssuedQuotationOffersToPostItsPrices)
+{
+    for (const auto &[type, offered] : {std::pair{62, true}, std::pair{63, false},
+                                        std::pair{60, false}, std::pair{20, false}}) {
+        SCOPED_TRACE(type);
+        dm->DocType = type;
+        withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+            EXPECT_EQ(window.Button2->isVisibleTo(&window), offered);
+        });
+    }
+}
+
 // A transfer has no account whose exit turns Save on: its line typed, Esc in the lines goes to
 // the total and Enter there leaves it, after which F8 saves the transfer from the keyboard.
 TEST_F(TIrsFrmTest, ATransferTypedAtTheKeyboardSavesOnF8)
@@ -375,6 +389,25 @@ TEST_F(TIrsFrmTest, TheListFiltersByDriverVehicleAndConsumption)
             Q_EMIT list.ComboBox4->activated(c.billed);
             EXPECT_EQ(list.list().listedSerials(), c.rows);
         }
+    });
+}
+
+// With every account listed, the greyed account boxes name the account of the row the cursor
+// is on, and nothing once no row is listed: never an account the list is not narrowed to.
+TEST_F(TIrsFrmTest, WithEveryAccountTheListsBoxesNameOnlyTheCurrentRowsAccount)
+{
+    addWithLine(20, 1, QDate(2026, 3, 1));
+    withWindow<TIrsListf>("TIrsListf", 0, [&](TIrsListf &list) {
+        list.RbDateAll->click();
+        ASSERT_EQ(list.ComboBox5->currentIndex(), 0);
+        ASSERT_EQ(list.list().listedSerials().size(), 1);
+        EXPECT_EQ(list.EdAcNum->text(), QString::number(Customer, 'f', 0));
+        list.ComboBox6->setCurrentIndex(3);
+        list.Edit4->setText(s("77"));
+        Q_EMIT list.ComboBox4->activated(0);
+        ASSERT_TRUE(list.list().listedSerials().isEmpty());
+        EXPECT_EQ(list.EdAcNum->text(), QString());
+        EXPECT_EQ(list.EdAcDesc->text(), QString());
     });
 }
 

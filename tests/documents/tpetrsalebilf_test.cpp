@@ -518,3 +518,42 @@ TEST_F(TPetrSaleBilFTest, TheGridsShowTheirFiguresInTheirFormats)
         expectFigures(window);
     });
 }
+
+// The pump's name stands beside its number while the line is typed, once the bill is saved,
+// when the bills are walked and when the window is opened again.
+TEST_F(TPetrSaleBilFTest, ThePumpsNameStaysBesideItsNumber)
+{
+    const auto expectPumpName = [](TPetrSaleBilF &window, const char *when) {
+        SCOPED_TRACE(when);
+        const Platform::DataGrid *grid = window.WwDbGrid1;
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        EXPECT_EQ(grid->model()->index(0, grid->columnOfField(s("InvDesc"))).data().toString(),
+                  s("مضخة البنزين 1"));
+    };
+    withWindow([&](TPetrSaleBilF &window) {
+        window.BNew->click();
+        ASSERT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+        typeLine(window, 1000, 1500);
+        expectPumpName(window, "typed");
+        window.Bsave->click();
+        ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        TestSupport::settle();
+        expectPumpName(window, "saved");
+        window.bfirst->click();
+        window.BLast->click();
+        TestSupport::settle();
+        expectPumpName(window, "walked");
+    });
+    // As in a new session: the bill's lines were read before the stores and the currencies,
+    // which the window opens itself.
+    for (Platform::Dataset *names : {&dm->INVENTORY, &dm->TCurType})
+        names->close();
+    dm->fborder.requery();
+    withWindow([&](TPetrSaleBilF &window) {
+        window.BLast->click();
+        TestSupport::settle();
+        expectPumpName(window, "reopened");
+        EXPECT_EQ(dm->fbills.field(s("BlCurDesc")).asString(),
+                  value("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = 1").toString());
+    });
+}

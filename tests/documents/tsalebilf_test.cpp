@@ -26,6 +26,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardPaths>
 #include <QTabBar>
@@ -157,8 +158,9 @@ TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
         settle();
         // The items' panel shows its columns' titles whole, and the tabs of the pages under
         // the lines show their captions whole.
-        EXPECT_EQ(TestSupport::columnsCutShort(*window.ItemsGrid).join(s(", ")).toStdString(),
-                  "");
+        EXPECT_EQ(
+            TestSupport::gridPartsCutShort(*window.ItemsGrid, false).join(s(", ")).toStdString(),
+            "");
         const QTabBar *tabs = window.PageControl2->tabBar();
         for (int tab = 0; tab < tabs->count(); ++tab) {
             if (!tabs->isTabVisible(tab))
@@ -406,18 +408,35 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
             EXPECT_EQ(window.ItemsGrid->item(milk, 3)->text(), s(c.listPrice));
             expectSaleTotalsWhole(
                 window, window.WwDbGrid1, "pos_large_" + std::to_string(c.decimals), [&window] {
-                    EXPECT_EQ(TestSupport::columnsCutShort(*window.ItemsGrid)
-                                  .join(s(", ")).toStdString(), "");
-                    EXPECT_EQ(TestSupport::cellsCutShort(*window.ItemsGrid)
+                    // Each title line and figure whole, no column beyond the panel.
+                    EXPECT_EQ(TestSupport::gridPartsCutShort(*window.ItemsGrid, false)
                                   .join(s(", ")).toStdString(), "")
                         << window.ItemsGrid->width() << " px wide";
-                },
-                // The items' name title is cut beside figures in the millions.
-                TestSupport::LeaveCutPartsUntilMended);
+                });
         });
     }
     dm->LocalDecimals = localDecimals;
     dm->PriceDecimals = priceDecimals;
+}
+
+// A group of more items than the panel shows, each in the millions: beside the scroll bar the
+// item name's title, a short name, the numbers and the figures still show whole (a long name
+// is cut short before a figure is).
+TEST_F(TSaleBilFTest, AGroupOfManyItemsInTheMillionsShowsTheNameTitleWhole)
+{
+    for (int number = 200; number < 230; ++number)
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_LBAL, M_slpr1) "
+                       "VALUES (:n, 'لبن رائب', 0, 100, 1234567.5, 987654.32)"),
+                     {{s("n"), number}});
+    withWindow(1, [&](TSaleBilF &window) {
+        settle();
+        ASSERT_EQ(window.ItemsGrid->rowCount(), 32);
+        EXPECT_TRUE(window.ItemsGrid->verticalScrollBar()->isVisible());
+        EXPECT_EQ(
+            TestSupport::gridPartsCutShort(*window.ItemsGrid, false).join(s(", ")).toStdString(),
+            "");
+        screenshot(window, "pos_many_items.png");
+    });
 }
 
 // A purchase at the till whose number is the supplier's: New starts on the number, with no

@@ -159,6 +159,30 @@ bool drawsColour(QWidget &button, const QColor &colour)
 
 } // namespace
 
+// Each salary report and the projects' totals, run on the month's rows, show their columns
+// whole at the window's least size, on the 1280 x 800 screen.
+TEST_F(SalaryReportWindows, EveryVariantShowsItsColumnsWhole)
+{
+    db().execute(s("UPDATE WRATB SET WR_PAYAM = 123456.78, WR_TAXAM2 = 1234.56, WR_IncTax = 1"));
+    const struct
+    {
+        int tag;
+        int variant;
+        const char *grid;
+    } pages[] = {{9, 1, "wwDBGrid17"}, {9, 2, "wwDBGrid17"}, {9, 3, "wwDBGrid17"},
+                 {9, 4, "wwDBGrid17"}, {9, 5, "wwDBGrid17"}, {9, 6, "wwDBGrid17"},
+                 {10, 0, "wwDBGrid18"}};
+    for (const auto &page : pages) {
+        SCOPED_TRACE(std::to_string(page.tag) + " " + std::to_string(page.variant));
+        TWNewReportF &window = showReport(page.variant, page.tag);
+        QTest::qWait(20);
+        TestSupport::expectWindowFits(window, page.grid);
+        screenshot(window, ("salarypage_" + std::to_string(page.tag) + "_"
+                            + std::to_string(page.variant) + ".png").c_str());
+        delete &window;
+    }
+}
+
 TEST_F(SalaryReportWindows, PostingAndPayingFromTheList)
 {
     TWNewReportF &window = showReport(6);

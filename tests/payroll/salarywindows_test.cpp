@@ -671,7 +671,7 @@ TEST_F(SalaryWindows, AllEmployeesKeepTheirSizeWithTheWeeklyNote)
         EXPECT_EQ(note->isVisible(), kind == window.RadioButton2);
         EXPECT_EQ(window.size(), shown);
         EXPECT_EQ(window.minimumSizeHint().expandedTo(window.minimumSize()), least);
-        TestSupport::expectWindowFits(window, window.wwDBGrid19, TestSupport::LeaveCutPartsUntilMended);
+        TestSupport::expectWindowFits(window, window.wwDBGrid19);
         EXPECT_EQ(TestSupport::labelsCutShort(window).join(s(", ")).toStdString(), "");
     }
 }

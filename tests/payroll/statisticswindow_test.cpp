@@ -10,6 +10,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -95,6 +96,40 @@ TEST_F(StatisticsWindow, EscClosesItWhereverTheFocusIs)
         ASSERT_EQ(QApplication::focusWidget(), control);
         QTest::keyClick(control, Qt::Key_Escape);
         EXPECT_FALSE(window->isVisible());
+        delete window;
+    }
+}
+
+// Each kind, on rows of every sort it counts (long names, large amounts), shows its columns
+// whole beside the chart at the window's least size, on the 1280 x 800 screen.
+TEST_F(StatisticsWindow, EveryKindShowsItsColumnsWhole)
+{
+    db().execute(s("UPDATE WORKER SET W_NAME = 'عبد الرحمن محمود عبد الله الخطيب', W_JOB = 1, "
+                   "W_WRKPL = 1, W_BANKNO = 1, w_age = 34"));
+    db().execute(s("INSERT INTO WJOB (code, desc11) VALUES (1, 'مدير المبيعات والتسويق')"));
+    db().execute(s("INSERT INTO WPROJ (code, desc11, acnum) "
+                   "VALUES (1, 'قسم المبيعات والتسويق', 220101)"));
+    db().execute(s("INSERT INTO WBANK (code, DESC11, Branch) VALUES (1, 'البنك العربي', 'نابلس')"));
+    db().execute(s("INSERT INTO whol_type (wht_num, wht_desc, wht_type) "
+                   "VALUES (1, 'إجازة سنوية مدفوعة', 1)"));
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_OVTMHR) "
+                   "VALUES (1, '2026-03-02', '02:00:00')"));
+    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) "
+                   "VALUES (1, 1, '2026-03-10', '2026-03-11', 2)"));
+    db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_PAYAM, WR_TAXAM2) "
+                   "VALUES (1, 2026, 3, 123456.78, 1234.56), (2, 2026, 3, 98765.43, 987.65)"));
+    db().execute(s("INSERT INTO punsh (num, type, detail) VALUES (1, 'خصم', 150)"));
+    db().execute(s("INSERT INTO MKAFAT (num, aMNT) VALUES (1, 12500)"));
+    for (int kind = 1; kind <= 16; ++kind) {
+        SCOPED_TRACE(kind);
+        auto *window = new Twstatis;
+        window->Label1->setProperty("Tag", kind);
+        window->show();
+        QTest::qWait(20);
+        ASSERT_NE(window->DBGrid1->model(), nullptr);
+        EXPECT_GT(window->DBGrid1->model()->rowCount(), 0);
+        TestSupport::expectWindowFits(*window, window->DBGrid1);
+        TestSupport::screenshot(*window, ("twstatis_" + std::to_string(kind) + ".png").c_str());
         delete window;
     }
 }

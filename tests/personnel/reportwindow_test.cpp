@@ -33,6 +33,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStackedWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTime>
@@ -105,6 +106,35 @@ protected:
                       {s("b"), start ? QVariant(s(start)) : QVariant()},
                       {s("e"), end ? QVariant(s(end)) : QVariant()}, {s("w"), s(worked)},
                       {s("p"), project}});
+    }
+
+    // A row for each page that lists the employees' records, leave, settlements, advances and
+    // loans.
+    void addRecordsOfEveryPage()
+    {
+        db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
+                       "(1, 2, '2026-03-10', '2026-03-11', 2)"));
+        db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) "
+                       "VALUES (1, 2, 14, 2)"));
+        db().execute(s("INSERT INTO \"science degree\" (num, sdate, degree, special) "
+                       "VALUES (1, '2020-06-01', 'بكالوريوس', 'محاسبة')"));
+        db().execute(s("INSERT INTO experince (num, edate, experience, desc11) "
+                       "VALUES (1, '2019-01-01', 3, 'تدقيق')"));
+        db().execute(s("INSERT INTO training (num, tdate, subject) "
+                       "VALUES (1, '2025-01-01', 'السلامة')"));
+        db().execute(s("INSERT INTO assigments (num, adate, bgntime, endtime, total_time, job) "
+                       "VALUES (1, '2026-03-04', '09:00:00', '11:30:00', '02:30:00', 'زيارة')"));
+        db().execute(s("INSERT INTO permission (num, pdate, bgntime, endtime, total_time, detail) "
+                       "VALUES (1, '2026-03-05', '10:00:00', '11:00:00', '01:00:00', 'مراجعة')"));
+        db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
+                       "VALUES (1, 2026, 3, 'خصم', '50')"));
+        db().execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, aMNT) VALUES (1, 2026, 3, 75)"));
+        db().execute(s("INSERT INTO WLAWRD (WA_NUM, WA_DATE, Wa_SerNo, WA_HOLAMNT) "
+                       "VALUES (1, '2026-03-31', 1, 500)"));
+        db().execute(s("INSERT INTO WSOLAF (Ws_NUM, Ws_Date, Ws_Amnt, Ws_NOTE) "
+                       "VALUES (1, '2026-03-05', 150, 'سلفة')"));
+        db().execute(s("INSERT INTO WQard (QNum, WNum, QDate, QAmnt, KistAm, PayedAm, StillAm) "
+                       "VALUES (7, 1, '2026-01-01', 1200, 100, 300, 900)"));
     }
 
     TWNewReportF &show(int tag, const char *caption, int variant = 0,
@@ -654,23 +684,7 @@ TEST_F(ReportWindow, EmployeeFilesOpenBesideTheReport)
 
 TEST_F(ReportWindow, EveryPrintPrepares)
 {
-    db().execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) VALUES "
-                   "(1, 2, '2026-03-10', '2026-03-11', 2)"));
-    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) VALUES (1, 2, 14, 2)"));
-    db().execute(s("INSERT INTO \"science degree\" (num, sdate, degree, special) "
-                   "VALUES (1, '2020-06-01', 'بكالوريوس', 'محاسبة')"));
-    db().execute(s("INSERT INTO experince (num, edate, experience, desc11) "
-                   "VALUES (1, '2019-01-01', 3, 'تدقيق')"));
-    db().execute(s("INSERT INTO training (num, tdate, subject) VALUES (1, '2025-01-01', 'السلامة')"));
-    db().execute(s("INSERT INTO assigments (num, adate, bgntime, endtime, total_time, job) "
-                   "VALUES (1, '2026-03-04', '09:00:00', '11:30:00', '02:30:00', 'زيارة')"));
-    db().execute(s("INSERT INTO permission (num, pdate, bgntime, endtime, total_time, detail) "
-                   "VALUES (1, '2026-03-05', '10:00:00', '11:00:00', '01:00:00', 'مراجعة')"));
-    db().execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
-                   "VALUES (1, 2026, 3, 'خصم', '50')"));
-    db().execute(s("INSERT INTO MKAFAT (num, pyear, pmonth, aMNT) VALUES (1, 2026, 3, 75)"));
-    db().execute(s("INSERT INTO WLAWRD (WA_NUM, WA_DATE, Wa_SerNo, WA_HOLAMNT) "
-                   "VALUES (1, '2026-03-31', 1, 500)"));
+    addRecordsOfEveryPage();
     struct Case
     {
         int tag;
@@ -715,6 +729,69 @@ TEST_F(ReportWindow, EveryPrintPrepares)
         const Platform::PreparedReport pages = report->prepare();
         EXPECT_GE(pages.pageCount(), 1);
         EXPECT_TRUE(pages.find(s(c.shown)).has_value()) << c.shown;
+        delete &window;
+    }
+}
+
+// Every page, run on rows of each of its lists, fits the 1280 x 800 screen with each of its
+// lists' columns whole at the window's least size: the window widens for them up to the screen,
+// and a list of more columns than the screen holds scrolls sideways, each column whole.
+TEST_F(ReportWindow, EveryPageShowsItsColumnsWhole)
+{
+    addRecordsOfEveryPage();
+    // Identity numbers of nine digits and telephone numbers of ten.
+    db().execute(s("UPDATE WORKER SET W_IDNO = 400123450 + W_NUM, W_TEL = '0229812345', "
+                   "w_jawal = '0599123456', W_SEX = 'أنثى'"));
+    db().execute(s("UPDATE WDAWAM SET WD_HrMinPerDay = '08:00:00'"));
+    db().execute(s("UPDATE WDAWAM SET WD_BGTMH = '08:20:00', WD_UPTMH = '15:30:00', "
+                   "WD_DWMHR = '07:10:00' WHERE WD_SerNo = 1"));
+    const struct
+    {
+        int tag;
+        const char *mainGrid;
+        int variant;
+        const char *marker;
+    } pages[] = {
+        {1, "wwDBGrid1", 0, nullptr},        {2, "wwDBGrid2", 0, nullptr},
+        {3, "wwDBGrid4", 0, nullptr},        {4, "wwDBGrid6", 0, nullptr},
+        {5, "wwDBGrid8", 0, nullptr},        {6, "wwDBGrid11", 0, nullptr},
+        {7, "wwDBGrid13", 0, nullptr},       {8, "wwDBGrid16", 0, nullptr},
+        {11, "wwDBGrid19", 1, "BitBtn24"},   {11, "wwDBGrid19", 2, "BitBtn24"},
+        {11, "wwDBGrid19", 3, "BitBtn24"},   {11, "wwDBGrid19", 4, "BitBtn24"},
+        {11, "wwDBGrid19", 5, "BitBtn24"},   {12, "wwDBGrid21", 0, nullptr},
+        {13, "wwDBGrid22", 0, nullptr},      {14, "wwDBGrid23", 0, nullptr},
+        {15, "wwDBGrid24", 0, nullptr},      {16, "wwDBGrid25", 0, nullptr},
+        {17, "wwDBGrid26", 0, nullptr},      {18, "wwDBGrid27", 0, nullptr},
+        {19, "wwDBGrid28", 0, nullptr},      {20, "wwDBGrid30", 0, nullptr},
+        {21, "wwDBGrid31", 0, nullptr},      {22, "wwDBGrid32", 0, nullptr},
+        {23, "wwDBGrid33", 0, nullptr},      {24, "wwDBGrid34", 0, nullptr},
+        {25, "wwDBGrid35", 25, "QLBgDawam"}, {25, "wwDBGrid35", 26, "QLBgDawam"},
+        {25, "wwDBGrid35", 27, "QLBgDawam"}, {26, "wwDBGrid36", 0, nullptr},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(std::to_string(page.tag) + " " + std::to_string(page.variant));
+        TWNewReportF &window = show(page.tag, "تقرير", page.variant, page.marker);
+        if (page.tag == 1)
+            window.pageButton(s("Button1"))->click();
+        if (page.tag == 26) {
+            window.RadioButton6Click();
+            window.wwDBDateTimePicker1->setDate(QDate(2026, 3, 1));
+            window.wwDBDateTimePicker2->setDate(QDate(2026, 3, 31));
+            window.periodChosen();
+        }
+        // The window as a person sees it: laid out anew for what the run showed.
+        QTest::qWait(20);
+        // Every list of the page has its columns and rows to be looked at.
+        for (QTableView *list : window.findChildren<QTableView *>()) {
+            if (!list->isVisibleTo(&window))
+                continue;
+            ASSERT_NE(list->model(), nullptr) << list->objectName().toStdString();
+            EXPECT_GT(list->model()->columnCount(), 0) << list->objectName().toStdString();
+            EXPECT_GT(list->model()->rowCount(), 0) << list->objectName().toStdString();
+        }
+        TestSupport::expectWindowFits(window, page.mainGrid);
+        screenshot(window, ("twnewreportf_page" + std::to_string(page.tag) + "_"
+                            + std::to_string(page.variant) + ".png").c_str());
         delete &window;
     }
 }

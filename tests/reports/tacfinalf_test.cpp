@@ -123,7 +123,7 @@ TEST_F(FinalAccountsWindowTest, TheCountShowsEveryTitleWhole)
     TestSupport::showWindow(window);
     window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
     QApplication::processEvents();
-    TestSupport::expectWindowFits(window, window.Grids[0], TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(window, window.Grids[0]);
     const QStringList cut = TestSupport::titlesCutShort(*window.Grids[0]);
     EXPECT_EQ(cut.join(s(", ")).toStdString(), "");
     const QAbstractItemModel *model = window.Grids[0]->model();
@@ -132,6 +132,36 @@ TEST_F(FinalAccountsWindowTest, TheCountShowsEveryTitleWhole)
         titles.append(model->headerData(column, Qt::Horizontal).toString());
     EXPECT_TRUE(titles.contains(s("آخر س.ش.كل الفترة")));
     EXPECT_TRUE(titles.contains(s("س.آخر ف.شراء")));
+}
+
+// Quantities and prices in the millions widen their columns: every figure of the count shows
+// whole at the window's least size, beside the sideways scroll the screen's width leaves.
+TEST_F(FinalAccountsWindowTest, TheCountShowsFiguresInTheMillionsWhole)
+{
+    db().execute(s("UPDATE Finmast SET M_BBAL = 1234567.5, M_LBAL = -7654321.25, "
+                   "M_lprpr = 987654.32, M_slpr1 = 1234567.89, M_slpr3 = 999999.99 "
+                   "WHERE M_NUM = 1"));
+    db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, M_BBAL, M_LBAL, M_lprpr) "
+                   "VALUES (2, 'دفتر مدرسي 100 ورقة مسطر', 'حبة', 0, 25000, 1250000.75, "
+                   "45678.9)"));
+    TAcFinalF window;
+    window.setTag(0);
+    TestSupport::showWindow(window);
+    ASSERT_EQ(window.Grids[0]->model()->rowCount(), 2);
+    // Quantities in three decimals, amounts in two, both grouped.
+    const Platform::DataGrid &grid = *window.Grids[0];
+    const auto shown = [&](const char *field) {
+        return grid.model()
+            ->index(0, grid.columnOfField(s(field)))
+            .data(Qt::DisplayRole)
+            .toString()
+            .toStdString();
+    };
+    EXPECT_EQ(shown("BBAL"), "1,234,567.500");
+    EXPECT_EQ(shown("LBAL"), "-7,654,321.250");
+    EXPECT_EQ(shown("M_slpr1"), "1,234,567.89");
+    TestSupport::expectWindowFits(window, window.Grids[0]);
+    TestSupport::screenshot(window, "32-count-millions.png");
 }
 
 // The count's "تعديل" opens the item's opening quantity and count price beside the buttons
@@ -154,7 +184,7 @@ TEST_F(FinalAccountsWindowTest, AnItemEditedFromTheCountKeepsTheWindowAndRevalue
     EXPECT_TRUE(window.EdItemOpening->hasFocus());
     EXPECT_EQ(window.geometry(), placed);
     EXPECT_EQ(window.minimumSizeHint().expandedTo(window.minimumSize()), least);
-    TestSupport::expectWindowFits(window, window.Grids[0], TestSupport::LeaveCutPartsUntilMended);
+    TestSupport::expectWindowFits(window, window.Grids[0]);
     window.EdItemOpening->selectAll();
     TestSupport::typeText(window.EdItemOpening, s("١٥"));
     QTest::keyClick(window.EdItemOpening, Qt::Key_Tab);
@@ -242,6 +272,7 @@ TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPageP
         EXPECT_LE(window.minimumSizeHint().height(), 800);
         EXPECT_LE(window.minimumSizeHint().width(), 1280);
         EXPECT_EQ(TestSupport::listsCutShort(window).join(s(", ")).toStdString(), "");
+        EXPECT_EQ(TestSupport::partsCutShortAtLeastSize(window).join(s(", ")).toStdString(), "");
         std::optional<Platform::Report> report = window.makeReport();
         ASSERT_TRUE(report);
         EXPECT_EQ(report->name(), s(layouts[page]));
