@@ -88,6 +88,9 @@ TCheckListf::TCheckListf(QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     keepInstance(CheckListf);
+    m_list->beforeOpen = [](Platform::Dataset &list) {
+        DataModule1->showChequeAmounts(list);
+    };
     buildControls();
     connectHandlers();
     Core::MyOnFormCreate(this);

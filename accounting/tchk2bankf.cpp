@@ -58,6 +58,9 @@ TChk2BankF::TChk2BankF(QWidget *parent)
     , m_candidates(std::make_unique<Platform::Dataset>(&DataModule1->connection()))
 {
     keepInstance(Chk2BankF);
+    m_candidates->beforeOpen = [](Platform::Dataset &list) {
+        DataModule1->showChequeAmounts(list);
+    };
     buildControls();
     connectHandlers();
     finishCreation();

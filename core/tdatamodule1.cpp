@@ -180,12 +180,14 @@ void TDataModule1::defineDatasets()
         setDisplayFormats(d, {s("Bl_total"), s("Bl_redam"), s("Bl_ntotal"), s("Bl_vatam"),
                               s("Bl_expnc2"), s("Bl_pay"), s("Bl_total2"), s("Bl_redam2"),
                               s("Bl_ntotal2"), s("Bl_expnc3"), s("Bl_vatam2"), s("Bl_pay2"),
-                              s("Bl_offer"), s("Bl_CashAm"), s("Bl_CashAm2"), s("Bl_StillAm")},
+                              s("Bl_offer"), s("Bl_CashAm"), s("Bl_CashAm2"), s("Bl_StillAm"),
+                              s("Bl_SMSAmnt")},
                           localAmountFormat());
     };
+    Checks.beforeOpen = [this](Platform::Dataset &d) { showChequeAmounts(d); };
     // Prices in the price decimals, and a price kept finer with the digits it keeps.
     fborder.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, {s("Or_total")}, localAmountFormat());
+        setDisplayFormats(d, {s("Or_total"), s("Or_SmAmnt")}, localAmountFormat());
         setDisplayFormats(d, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")},
                           Core::keptPriceFormat(shownPriceDecimals()));
     };
@@ -205,6 +207,19 @@ void TDataModule1::setDisplayFormats(Platform::Dataset &dataset, const QStringLi
     for (const QString &name : fields)
         if (Platform::Field *field = dataset.findField(name))
             field->setDisplayFormat(format);
+}
+
+void TDataModule1::showMoney(Platform::Dataset &dataset, const QStringList &amounts,
+                             const QStringList &prices) const
+{
+    setDisplayFormats(dataset, amounts, localAmountFormat());
+    if (!prices.isEmpty())
+        setDisplayFormats(dataset, prices, Core::keptPriceFormat(shownPriceDecimals()));
+}
+
+void TDataModule1::showChequeAmounts(Platform::Dataset &dataset) const
+{
+    showMoney(dataset, {s("Ch_Amnt1"), s("Ch_Amnt2")});
 }
 
 QString TDataModule1::amountFormat(int decimals)

@@ -73,6 +73,17 @@ public:
     {
         return amountFormat(DefCurDecimals >= 2 && DefCurDecimals <= 4 ? DefCurDecimals : 2);
     }
+    // Gives the named columns of `dataset` the company's formats: `amounts` the local amount
+    // format, `prices` the format prices show in (Core::keptPriceFormat); columns the dataset
+    // lacks are passed over. Lists read through queries of their own call it before they open
+    // (a column keeps its format while the query is read again), so that their money reads as
+    // the documents' own figures do.
+    void showMoney(Platform::Dataset &dataset, const QStringList &amounts,
+                   const QStringList &prices = {}) const;
+    // Gives a cheque's two amounts (Ch_Amnt1 local, Ch_Amnt2 in its voucher's currency) the
+    // local amount format, as the voucher's totals of both currencies show: in Checks and in
+    // every list of cheques read with their columns.
+    void showChequeAmounts(Platform::Dataset &dataset) const;
 
     // -- dataset events: documents and lines
     // Document headers (fbills): defaults of a new document by its type, clean-up, rounding of
@@ -462,7 +473,8 @@ public:
 private:
     void defineDatasets();
     void clearCountersOptions();
-    void setDisplayFormats(Platform::Dataset &dataset, const QStringList &fields, const QString &format);
+    static void setDisplayFormats(Platform::Dataset &dataset, const QStringList &fields,
+                                  const QString &format);
 
     Platform::Connection &m_connection;
 };

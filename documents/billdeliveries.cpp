@@ -56,6 +56,11 @@ BillDeliveries::BillDeliveries(TDataModule1 &dataModule)
 {
     m_documents.setObjectName(text("QBilDlvOrdr"));
     m_lines.setObjectName(text("QAllItems"));
+    // The offered lines' prices read as the documents show them.
+    m_lines.beforeOpen = [this](Platform::Dataset &rows) {
+        m_dataModule.showMoney(rows, {text("Or_total")},
+                               {text("Or_prc"), text("Or_descnt"), text("Or_prc2")});
+    };
 }
 
 bool BillDeliveries::open(int sourceType, double account, const QDate &date,

@@ -125,6 +125,12 @@ TInMastL::TInMastL(QWidget *parent)
     Stock::ItemListQuery::prepare(QInMastL, m_filter);
     Stock::ItemListQuery::prepare(QInMastL1, m_filter);
     Stock::ItemListQuery::prepare(QInMastL2, m_filter);
+    // The items' prices, and the totals of what came in and went out, read as the company shows
+    // money; quantities keep theirs.
+    for (Platform::Dataset *query : {&QInMastL, &QInMastL1, &QInMastL2})
+        dm().showMoney(*query,
+                       {s("M_putot"), s("M_putot2"), s("M_satot"), s("M_satot2")},
+                       {s("M_slpr1"), s("M_slpr2"), s("M_lprpr"), s("M_lprpr2")});
     QInMastL.setObjectName(QStringLiteral("QInMastL"));
     QInMastL1.setObjectName(QStringLiteral("QInMastL1"));
     QInMastL2.setObjectName(QStringLiteral("QInMastL2"));

@@ -88,6 +88,10 @@ TMakerOpListF::TMakerOpListF(QWidget *parent)
     setObjectName(s("MakerOpListF"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(s("مراجعة عمليات التصنيع"));
+    // The raw materials' amounts and last purchase price read as the company shows money.
+    QKhamRep.beforeOpen = [](Platform::Dataset &rows) {
+        DataModule1->showMoney(rows, {s("WTot"), s("SdrTot")}, {s("M_lprpr")});
+    };
     buildControls();
     connectHandlers();
     Core::MyOnFormCreate(this);

@@ -83,6 +83,9 @@ TSalePriceF::TSalePriceF(QWidget *parent)
     Stock::PriceListQueries::prepareAccountRows(QSalPrSanf, 0);
     Stock::PriceListQueries::prepareDiscountSummary(QQntDisc, m_discounts);
     Stock::PriceListQueries::prepareDiscountDetails(QDetails, m_discounts);
+    // The discounts owed read as the company shows money, the discount per unit as a price.
+    for (Platform::Dataset *query : {&QQntDisc, &QDetails})
+        dm().showMoney(*query, {s("Amnt")}, {s("Discount")});
     TDataModule1 &module = dm();
     if (!prices().findField(QStringLiteral("AcDesc"))) {
         prices().addLookupField(QStringLiteral("AcDesc"), QStringLiteral("AcNum"),

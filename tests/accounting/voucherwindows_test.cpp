@@ -33,6 +33,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include <cmath>
+
 // The voucher window and the cheque register driven as a user drives them.
 class VoucherWindowsTest : public PostingTest
 {
@@ -103,8 +105,9 @@ protected:
         return window;
     }
 
-    // The receipt of the posting example typed into the window's datasets.
-    void typeReceipt(TSndfrm &window)
+    // The receipt of the posting example typed into the window's datasets: 100 in cash and a
+    // cheque of each of `cheques`, numbered by its whole part.
+    void typeReceipt(TSndfrm &window, const QList<double> &cheques = {50.0, 40.0})
     {
         press(Qt::Key_F6);
         Platform::Dataset &bill = dm->fbills;
@@ -120,9 +123,9 @@ protected:
         window.DBEdit13->setFocus();
         QApplication::processEvents();
         EXPECT_TRUE(window.Bsave->isEnabled());
-        for (double amount : {50.0, 40.0}) {
+        for (double amount : cheques) {
             dm->Checks.append();
-            dm->Checks.field(s("Ch_Num")).setValue(amount);
+            dm->Checks.field(s("Ch_Num")).setValue(std::floor(amount));
             dm->Checks.field(s("Ch_Amnt1")).setValue(amount);
             dm->Checks.field(s("Ch_EsDate")).setValue(QDate(2026, 4, 1));
             dm->Checks.field(s("Ch_Note")).setValue(s("بنك القاهرة"));
@@ -131,12 +134,12 @@ protected:
         window.voucher().sumTotals();
     }
 
-    // The receipt of typeReceipt, with its two cheques of 50 and 40, saved; the cheques
-    // portfolio (fixed account row 10) is the account that holds them.
-    void saveReceiptOfTwoCheques()
+    // The receipt of typeReceipt, with its two cheques (of 50 and 40 unless `cheques` says),
+    // saved; the cheques portfolio (fixed account row 10) is the account that holds them.
+    void saveReceiptOfTwoCheques(const QList<double> &cheques = {50.0, 40.0})
     {
         auto *voucherWindow = show(new TSndfrm, 57);
-        typeReceipt(*voucherWindow);
+        typeReceipt(*voucherWindow, cheques);
         press(Qt::Key_F8);
         voucherWindow->close();
         QApplication::processEvents();
@@ -832,3 +835,80 @@ TEST_F(VoucherWindowsTest, TheOtherCurrencyCashIsNotTypedWhenBothCurrenciesAreLo
     EXPECT_GE(entry->width(), entry->fontMetrics().horizontalAdvance(s("000000")));
     window->close();
 }
+
+// A company's money in the lists of cheques: the amounts of the voucher's cheques, of the
+// register, of the deposit's two lists and of the instalments, as the grid shows them.
+struct ChequeAmountsCase
+{
+    int decimals;
+    const char *thousand;     // 1000 as shown
+    const char *fraction;     // 1137.25 as shown
+};
+
+void PrintTo(const ChequeAmountsCase &company, std::ostream *out)
+{
+    *out << company.decimals << " decimals";
+}
+
+class ChequeAmountsShown : public VoucherWindowsTest,
+                           public ::testing::WithParamInterface<ChequeAmountsCase>
+{
+protected:
+    // The texts a grid shows in the column of `field`, in the order of their texts.
+    static std::string shown(const Platform::DataGrid &grid, const char *field)
+    {
+        QStringList texts;
+        const int column = grid.columnOfField(s(field));
+        EXPECT_GE(column, 0) << field;
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            texts.append(grid.model()->index(row, column).data(Qt::DisplayRole).toString());
+        texts.sort();
+        return texts.join(s(" | ")).toStdString();
+    }
+};
+
+// Grouped by thousands with the company's decimals always shown, as the totals beside them.
+TEST_P(ChequeAmountsShown, InEveryListOfCheques)
+{
+    const ChequeAmountsCase &company = GetParam();
+    dm->LocalDecimals = company.decimals;
+    const std::string both = std::string(company.thousand) + " | " + company.fraction;
+
+    auto *voucher = show(new TSndfrm, 57);
+    m_messages.clear();   // the fixed-account notice of a type without vouchers
+    typeReceipt(*voucher, {1137.25, 1000.0});
+    press(Qt::Key_F8);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(shown(*voucher->wwDBGrid1, "Ch_Amnt1"), both);
+    voucher->close();
+    QApplication::processEvents();
+    m_messages.clear();
+    db().execute(s("UPDATE Accnts SET acno = :a WHERE no = 10"), {{s("a"), Cheques}});
+
+    auto *list = show(new TCheckListf, 57);
+    EXPECT_EQ(shown(*list->wwDBGrid1, "Ch_Amnt1"), both);
+    list->close();
+
+    auto *deposit = show(new TChk2BankF, 111);
+    startDepositToTheBank(*deposit);
+    EXPECT_EQ(shown(*deposit->wwDBGrid1, "Ch_Amnt1"), both);
+    for (deposit->candidates().first(); !deposit->candidates().eof();
+         deposit->candidates().next())
+        deposit->toggleCurrent();
+    deposit->Bsave->click();
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    EXPECT_EQ(shown(*deposit->wwDBGrid2, "Ch_Amnt1"), both);
+    deposit->close();
+    QApplication::processEvents();
+
+    auto *instalments = newInstalments(3 * 1137.25);
+    instalments->wwDBGrid1->setFocus();
+    QApplication::processEvents();
+    const std::string each = company.fraction;
+    EXPECT_EQ(shown(*instalments->wwDBGrid1, "Ch_Amnt1"), each + " | " + each + " | " + each);
+    instalments->close();
+}
+
+INSTANTIATE_TEST_SUITE_P(Companies, ChequeAmountsShown,
+                         ::testing::Values(ChequeAmountsCase{2, "1,000.00", "1,137.25"},
+                                           ChequeAmountsCase{3, "1,000.000", "1,137.250"}));

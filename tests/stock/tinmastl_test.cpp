@@ -82,6 +82,37 @@ TEST_F(StockListWindowTest, ShowsLiveBalancesFiltersAndRebalances)
     window.close();
 }
 
+// The items' prices and the totals of what came in and went out read as the company shows
+// money: grouped by thousands, in the decimals of prices and of local amounts.
+TEST_F(StockListWindowTest, PricesAndTotalsShowTheCompanysWay)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 1137.25, M_lprpr = 1000, M_putot = 1137.25, "
+                   "M_satot = 1000 WHERE M_NUM = 1"));
+    const struct { int decimals; const char *thousand; const char *fraction; } companies[] = {
+        {2, "1,000.00", "1,137.25"}, {3, "1,000.000", "1,137.250"}};
+    for (const auto &company : companies) {
+        SCOPED_TRACE(company.decimals);
+        dm->LocalDecimals = company.decimals;
+        dm->PriceDecimals = company.decimals;
+        TInMastL window;
+        window.setTag(0);
+        window.show();
+        QApplication::processEvents();
+        ASSERT_TRUE(window.list().locate(s("M_NUM"), 1));
+        const int row = window.list().recNo() - 1;
+        const struct { const char *field; const char *shown; } cells[] = {
+            {"M_slpr1", company.fraction}, {"M_lprpr", company.thousand},
+            {"M_putot", company.fraction}, {"M_satot", company.thousand}};
+        for (const auto &cell : cells) {
+            const int column = window.wwDBGrid1->columnOfField(s(cell.field));
+            ASSERT_GE(column, 0) << cell.field;
+            EXPECT_EQ(window.wwDBGrid1->model()->index(row, column).data().toString(),
+                      s(cell.shown))
+                << cell.field;
+        }
+    }
+}
+
 TEST_F(StockListWindowTest, MainItemsPageListsMembersOfTheSelectedMain)
 {
     TInMastL window;
