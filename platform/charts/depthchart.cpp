@@ -76,10 +76,9 @@ void paintLegend(QPainter &painter, const QRectF &box, const ChartModel &model)
     for (int i = 0; i < names.size(); ++i) {
         if (names[i].isEmpty())
             continue;
-        // A long name takes two lines rather than lose its end.
+        // A long name takes the lines its words need rather than lose its end.
         const double width = box.width() - 22;
-        const double line =
-            std::min(wrappedHeight(metrics, width, names[i]), 2 * metrics.height()) + 4;
+        const double line = wrappedHeight(metrics, width, names[i]) + 4;
         if (top + line > box.bottom())
             break;
         const QRectF swatch(box.right() - 16, top + (metrics.height() + 4 - 12) / 2, 12, 12);
@@ -150,14 +149,16 @@ void paintPie(QPainter &painter, const QRectF &plot, const ChartModel &model)
     for (const Slice &slice : slices) {
         const double middle = qtAngle(slice.start + slice.span / 2) * M_PI / 180.0;
         const QString text = model.labels.value(slice.index);
+        // A name wider than a third of the plot goes on over more lines rather than lose its end.
         const double width = std::min(metrics.horizontalAdvance(text) + 4, plot.width() / 3);
+        const double height = std::max(metrics.height(), wrappedHeight(metrics, width, text));
         QPointF point(face.center().x() + std::cos(middle) * (face.width() / 2 + 8),
                       face.center().y() - std::sin(middle) * (face.height() / 2 + 8)
                           + (std::sin(middle) < 0 ? wall : 0));
-        QRectF box(0, 0, width, metrics.height());
+        QRectF box(0, 0, width, height);
         box.moveCenter(point);
-        box.translate(std::cos(middle) * width / 2, -std::sin(middle) * metrics.height() / 2);
-        drawText(painter, box, metrics.elidedText(text, Qt::ElideLeft, width), Qt::AlignCenter);
+        box.translate(std::cos(middle) * width / 2, -std::sin(middle) * height / 2);
+        drawWrappedText(painter, box, text, Qt::AlignCenter);
     }
 }
 
