@@ -158,6 +158,11 @@ void paintPie(QPainter &painter, const QRectF &plot, const ChartModel &model)
         QRectF box(0, 0, width, height);
         box.moveCenter(point);
         box.translate(std::cos(middle) * width / 2, -std::sin(middle) * height / 2);
+        // Kept inside the plot: clear of the legend beside it and of the chart's edges.
+        box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(),
+                                                                  plot.right() - width)));
+        box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(),
+                                                               plot.bottom() - height)));
         drawWrappedText(painter, box, text, Qt::AlignCenter);
     }
 }

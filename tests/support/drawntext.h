@@ -4,6 +4,8 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <QPainter>
+#include <QList>
+#include <QRectF>
 #include <QStringList>
 #include <QTextItem>
 
@@ -13,19 +15,32 @@
 namespace TestSupport {
 
 // A paint device that draws nothing and keeps the text of every run of text painted on it, as
-// the painter hands it on after wrapping and eliding: what a person would read on the screen.
+// the painter hands it on after wrapping and eliding (what a person would read on the screen),
+// with the box each run takes.
 class DrawnText : public QPaintDevice
 {
 public:
+    struct Run
+    {
+        QString text;
+        QRectF box;
+    };
+
     explicit DrawnText(QSize size)
         : m_size(size)
         , m_engine(std::make_unique<Engine>(m_runs))
     {}
 
     QPaintEngine *paintEngine() const override { return m_engine.get(); }
-    const QStringList &runs() const { return m_runs; }
-    // Every run joined by spaces.
-    QString all() const { return m_runs.join(QLatin1Char(' ')); }
+    const QList<Run> &runs() const { return m_runs; }
+    // Every run's text joined by spaces.
+    QString all() const
+    {
+        QStringList texts;
+        for (const Run &run : m_runs)
+            texts.append(run.text);
+        return texts.join(QLatin1Char(' '));
+    }
 
 protected:
     int metric(PaintDeviceMetric metric) const override
@@ -55,7 +70,7 @@ private:
     class Engine : public QPaintEngine
     {
     public:
-        explicit Engine(QStringList &runs)
+        explicit Engine(QList<Run> &runs)
             : QPaintEngine(QPaintEngine::AllFeatures)
             , m_runs(runs)
         {}
@@ -65,18 +80,20 @@ private:
         void drawPixmap(const QRectF &, const QPixmap &, const QRectF &) override {}
         void drawPath(const QPainterPath &) override {}
         void drawPolygon(const QPointF *, int, PolygonDrawMode) override {}
-        void drawTextItem(const QPointF &, const QTextItem &item) override
+        void drawTextItem(const QPointF &at, const QTextItem &item) override
         {
-            m_runs.append(item.text());
+            const QPointF origin = state->transform().map(at);
+            m_runs.append({item.text(), QRectF(origin.x(), origin.y() - item.ascent(),
+                                               item.width(), item.ascent() + item.descent())});
         }
         Type type() const override { return QPaintEngine::User; }
 
     private:
-        QStringList &m_runs;
+        QList<Run> &m_runs;
     };
 
     QSize m_size;
-    QStringList m_runs;
+    QList<Run> m_runs;
     std::unique_ptr<Engine> m_engine;
 };
 

@@ -287,6 +287,17 @@ TEST(ChartPie, LongNamesAreWrappedNotCut)
         Platform::DepthChart::paint(painter, QRectF(0, 0, 520, 380), model);
         painter.end();
         EXPECT_FALSE(drawn.all().contains(QChar(0x2026))) << drawn.all().toStdString();
+        // Every line stands inside the chart, the slices' names clear of the legend.
+        const Platform::DepthChart::Layout parts =
+            Platform::DepthChart::layout(QRectF(0, 0, 520, 380));
+        for (const TestSupport::DrawnText::Run &run : drawn.runs()) {
+            if (run.text == model.title)
+                continue;
+            const QRectF box = run.box.adjusted(3, 3, -3, -3);
+            EXPECT_TRUE(parts.plot.contains(box) || parts.legend.contains(box))
+                << run.text.toStdString() << " at " << box.x() << "," << box.y() << " "
+                << box.width() << "x" << box.height();
+        }
         for (const QString &name : names) {
             // Each name is read twice, beside its slice and in the legend, word for word.
             for (const QString &word : name.split(QLatin1Char(' ')))
