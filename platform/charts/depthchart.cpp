@@ -95,8 +95,27 @@ void paintPie(QPainter &painter, const QRectF &plot, const ChartModel &model)
     double total = 0;
     for (double value : values)
         total += std::max(0.0, value);
-    const QRectF face = pieFace(plot, model.threeD);
-    const double wall = model.threeD ? wallHeight(plot, model.depth) : 0;
+    // With its slices' names beside it the disc keeps clear of the room their widest and
+    // tallest name takes, so that the names stand beside the disc rather than on it.
+    QRectF disc = plot;
+    if (model.sliceLabels) {
+        const QFontMetricsF metrics(painter.font());
+        double wide = 0, tall = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            if (values[i] <= 0)
+                continue;
+            const QString &text = model.labels.value(i);
+            const double width = std::min(metrics.horizontalAdvance(text) + 4, plot.width() / 3);
+            wide = std::max(wide, width);
+            tall = std::max(tall, wrappedHeight(metrics, width, text));
+        }
+        const double across = std::max(0.0, wide + 8 - plot.width() * 0.12);
+        const double down = std::max(0.0, tall + 8 - 20);
+        if (plot.width() - 2 * across > 40 && plot.height() - 2 * down > 40)
+            disc = plot.adjusted(across, down, -across, -down);
+    }
+    const QRectF face = pieFace(disc, model.threeD);
+    const double wall = model.threeD ? wallHeight(disc, model.depth) : 0;
 
     struct Slice
     {
