@@ -65,14 +65,6 @@ const QSet<QString> &documentEntryWindows()
     return classes;
 }
 
-// Windows whose grids or captions still show cut at their least size, mended in changes of their
-// own: for the time being the check of cut parts leaves them out.
-const QSet<QString> &cutPartsLeftToMend()
-{
-    static const QSet<QString> classes;
-    return classes;
-}
-
 } // namespace
 
 class MenuWindowsFit : public PayrollTest
@@ -150,10 +142,7 @@ protected:
         QAbstractItemView *grid = TestSupport::largestGrid(window);
         const bool list = grid && !notLists().contains(windowClass)
             && !documentEntryWindows().contains(windowClass);
-        TestSupport::expectWindowFits(window, list ? grid : nullptr,
-                                      cutPartsLeftToMend().contains(windowClass)
-                                          ? TestSupport::LeaveCutPartsUntilMended
-                                          : TestSupport::CutPartsCheck::Checked);
+        TestSupport::expectWindowFits(window, list ? grid : nullptr);
         TestSupport::screenshot(window, (name + QStringLiteral(".png")).toUtf8().constData());
         if (qEnvironmentVariableIsSet("DAFATIR_WINDOW_SIZES")) {
             const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());

@@ -28,11 +28,10 @@ inline void useSaleDecimals(TDataModule1 &dm, int decimals)
 // A sale window (the point of sale, the restaurant) at its least size and at 1280 x 800: it
 // fits the screen with its buttons in reach and its totals page shows every amount and caption
 // whole; `more` checks, at each size, what else the window must show whole. Each size's
-// picture is `shot` followed by "_least.png" or ".png". `cutParts` as expectWindowFits takes it.
+// picture is `shot` followed by "_least.png" or ".png".
 inline void expectSaleTotalsWhole(
     Tbillform &window, const QAbstractItemView *lines, const std::string &shot,
-    const std::function<void()> &more = {},
-    TestSupport::CutPartsCheck cutParts = TestSupport::CutPartsCheck::Checked)
+    const std::function<void()> &more = {})
 {
     for (const bool least : {true, false}) {
         SCOPED_TRACE(least ? "least size" : "1280 x 800");
@@ -40,7 +39,7 @@ inline void expectSaleTotalsWhole(
         window.resize(least ? window.minimumSizeHint().expandedTo(window.minimumSize())
                             : QSize(1280, 800 - TestSupport::TitleBarAllowance));
         TestSupport::settle();
-        TestSupport::expectWindowFits(window, lines, cutParts);
+        TestSupport::expectWindowFits(window, lines);
         EXPECT_EQ(TestSupport::editsCutShort(*window.PageControl1)
                       .join(QStringLiteral(", ")).toStdString(), "")
             << window.DBEdit3->width() << " px wide, window " << window.width();

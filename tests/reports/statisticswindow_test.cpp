@@ -421,8 +421,11 @@ TEST_F(StatisticsWindowTest, ItemQuantitiesPerAccountShowEightRows)
     window.Edit3->setText(s("1200"));
     window.groupLeft();
     window.Button1Click();
-    // The titles of the items' columns take their height: the window grows for its rows.
-    QTest::qWait(50);
+    // The titles of the items' columns take their height: the window grows for its rows once
+    // its layout has run (later on a busy machine).
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return TestSupport::visibleRows(*window.wwDBGrid3) >= TestSupport::LeastGridRows; },
+        2000));
     ASSERT_GE(window.wwDBGrid3->model()->rowCount(), 12);
     TestSupport::expectWindowFits(window, window.wwDBGrid3);
     TestSupport::screenshot(window, "sales-item-quantities.png");

@@ -471,17 +471,11 @@ inline QStringList partsCutShortAtLeastSize(QWidget &window)
     return cut;
 }
 
-// Whether expectWindowFits looks for columns and captions shown cut. A window whose cut parts
-// are being mended in another change passes LeaveCutPartsUntilMended for the time being.
-enum class CutPartsCheck { Checked, LeaveCutPartsUntilMended };
-inline constexpr CutPartsCheck LeaveCutPartsUntilMended = CutPartsCheck::LeaveCutPartsUntilMended;
-
 // Checks `window`, shown: its least size fits the screen less the title bar, it is no larger
 // (unless maximised) and its frame lies on the screen, its buttons are in reach, its lists show
 // their entries whole, `mainGrid`, when given, shows at least LeastGridRows rows at the size the
 // window came up with, and, at its least size, its grids' columns and its captions show whole.
-inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid,
-                             CutPartsCheck cutParts = CutPartsCheck::Checked)
+inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid)
 {
     ASSERT_TRUE(window.isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -508,23 +502,20 @@ inline void expectWindowFits(QWidget &window, const QAbstractItemView *mainGrid,
             << " px of rows " << gridRowHeight(*mainGrid) << " px high, window "
             << shown.toStdString();
     }
-    if (cutParts == CutPartsCheck::Checked) {
-        EXPECT_EQ(partsCutShortAtLeastSize(window).join(QStringLiteral(", ")).toStdString(), "")
-            << window.metaObject()->className() << " at its least size " << least.width() << "x"
-            << least.height();
-    }
+    EXPECT_EQ(partsCutShortAtLeastSize(window).join(QStringLiteral(", ")).toStdString(), "")
+        << window.metaObject()->className() << " at its least size " << least.width() << "x"
+        << least.height();
 }
 
 // The same for the grid named `mainGrid` among the window's visible ones (none: no grid check).
-inline void expectWindowFits(QWidget &window, const char *mainGrid = nullptr,
-                             CutPartsCheck cutParts = CutPartsCheck::Checked)
+inline void expectWindowFits(QWidget &window, const char *mainGrid = nullptr)
 {
     const QAbstractItemView *grid = nullptr;
     if (mainGrid) {
         grid = windowGrid(window, QString::fromLatin1(mainGrid));
         ASSERT_NE(grid, nullptr) << "no visible grid " << mainGrid;
     }
-    expectWindowFits(window, grid, cutParts);
+    expectWindowFits(window, grid);
 }
 
 } // namespace TestSupport
