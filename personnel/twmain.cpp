@@ -13,6 +13,7 @@
 #include "platform/messageservice.h"
 #include "platform/paths.h"
 #include "platform/widgets/pathtext.h"
+#include "platform/widgets/righttoleftmenu.h"
 
 #include <QAction>
 #include <QApplication>
@@ -137,17 +138,22 @@ void TWmain::buildMenus()
     // A window opened from a menu by the keys leaves the keyboard with the menu bar, which keeps
     // it once that window has closed: the window's keys are taken there too.
     menuBar()->installEventFilter(this);
-    m_popup = new QMenu(this);
+    // Every menu reads from the right and opens its submenus to its left.
+    m_popup = new Platform::RightToLeftMenu(this);
     m_popup->setObjectName(QStringLiteral("PopupMenu1"));
-    m_popup->setLayoutDirection(Qt::RightToLeft);
     menus.insert(m_popup->objectName(), m_popup);
     for (const MenuEntry &entry : Personnel::personnelMenuEntries()) {
         switch (entry.kind) {
         case MenuEntry::Kind::Menu:
         case MenuEntry::Kind::Submenu: {
-            QMenu *menu = entry.kind == MenuEntry::Kind::Menu
-                ? menuBar()->addMenu(entry.caption)
-                : menus.value(entry.parent)->addMenu(entry.caption);
+            QWidget *owner = entry.kind == MenuEntry::Kind::Menu
+                ? static_cast<QWidget *>(menuBar())
+                : menus.value(entry.parent);
+            QMenu *menu = new Platform::RightToLeftMenu(entry.caption, owner);
+            if (entry.kind == MenuEntry::Kind::Menu)
+                menuBar()->addMenu(menu);
+            else
+                menus.value(entry.parent)->addMenu(menu);
             menu->setObjectName(entry.name);
             menu->menuAction()->setObjectName(entry.name);
             menus.insert(entry.name, menu);

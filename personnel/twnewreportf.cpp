@@ -152,7 +152,10 @@ TWNewReportF::TWNewReportF(QWidget *parent) : Platform::FormWindow(parent)
     for (int tag = 1; tag <= 26; ++tag) {
         auto *results = new QWidget(PageControl1);
         results->setObjectName(resultPageName(tag));
-        new QVBoxLayout(results);
+        // The window's spacing parts the lists from the filters and the buttons: the page
+        // keeps its height for rows.
+        auto *lists = new QVBoxLayout(results);
+        lists->setContentsMargins(0, 0, 0, 0);
         PageControl1->addWidget(results);
         auto *buttons = new QWidget(PageControl2);
         buttons->setObjectName(buttonPageName(tag));
@@ -930,7 +933,8 @@ void TWNewReportF::buildPage()
             addGrid(results, "wwDBGrid8", "QWHolTot", byEmployee, "مجموع إجازات الموظفين");
         placeBeside(employees, addGrid(results, "wwDBGrid9", "QProjTot", byType,
                                        "توزيع أنواع الإجازة للموظف"));
-        addGrid(results, "wwDBGrid7", "QHolDetail", leaves);
+        addGrid(results, "wwDBGrid7", "QHolDetail", leaves)
+            ->setLeastVisibleRows(DetailRows);
         run("Button5");
         printButton("BitBtn8");
         printButton("BitBtn13");
@@ -944,7 +948,8 @@ void TWNewReportF::buildPage()
             addGrid(results, "wwDBGrid11", "QProjTot", byType, "توزيع أنواع الإجازات");
         placeBeside(types, addGrid(results, "wwDBGrid10", "QGhasib", byEmployee,
                                    "توزيع نوع الإجازة على الموظفين"));
-        addGrid(results, "wwDBGrid12", "QHolDetail", leaves);
+        addGrid(results, "wwDBGrid12", "QHolDetail", leaves)
+            ->setLeastVisibleRows(DetailRows);
         run("Button6");
         printButton("BitBtn9");
         printButton("BitBtn14");
@@ -959,7 +964,8 @@ void TWNewReportF::buildPage()
                                               {"WhDays", "الأيام"}});
         placeBeside(places, addGrid(results, "wwDBGrid14", "QProjTot", byType,
                                     "توزيع أنواع الإجازات"));
-        addGrid(results, "wwDBGrid15", "QWHolTot", byEmployee, "توزيع الإجازة على الموظفين");
+        addGrid(results, "wwDBGrid15", "QWHolTot", byEmployee, "توزيع الإجازة على الموظفين")
+            ->setLeastVisibleRows(DetailRows);
         run("Button7");
         printButton("BitBtn11");
         printButton("BitBtn15");

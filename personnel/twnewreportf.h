@@ -124,6 +124,9 @@ public:
     // the width as mainShare to besideShare.
     static void placeBeside(Platform::DataGrid *main, Platform::DataGrid *beside,
                             int mainShare = 3, int besideShare = 2);
+    // The rows a list under a page's main list keeps in sight: what the 1280 x 800 screen
+    // leaves under the filters and the main list's eight rows.
+    static constexpr int DetailRows = 2;
     QPushButton *addPageButton(const char *name, const char *caption,
                                const std::function<void()> &action);
     void addTotal(const char *caption, const char *dataset, const char *field,

@@ -35,9 +35,6 @@ using Personnel::PersonnelReports;
 using Personnel::ReportFilter;
 using Columns = QList<std::pair<const char *, const char *>>;
 
-// The rows of the employee's days under the monthly sheet's eight lines.
-constexpr int MonthDaysRows = 2;
-
 QString text(const char *utf8)
 {
     return QString::fromUtf8(utf8);
@@ -341,7 +338,7 @@ void TWNewReportF::buildOtherPage(int t, QWidget *results)
             // columns whole without a scroll bar under them. Each list stands in the page
             // without a box around it, for the room of those rows.
             days->setKeepsColumnsWhole(true);
-            days->setLeastVisibleRows(MonthDaysRows);
+            days->setLeastVisibleRows(DetailRows);
             for (Platform::DataGrid *list : {grid(name("wwDBGrid36")), days}) {
                 QWidget *box = list->parentWidget();
                 list->setParent(results);

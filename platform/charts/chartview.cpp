@@ -22,10 +22,10 @@ namespace Platform {
 
 namespace {
 
+// Pies are always ours: Qt Charts cuts a long slice or legend name short, ours wraps it.
 bool needsOwnDrawing(const ChartModel &model)
 {
-    return model.threeD
-        || (model.kind == ChartModel::Kind::Pie && !model.hasPositiveSlice());
+    return model.threeD || model.kind == ChartModel::Kind::Pie;
 }
 
 void turnPie(QPieSeries *pie, double rotation)

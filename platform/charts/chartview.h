@@ -12,8 +12,8 @@ class QStackedLayout;
 
 namespace Platform {
 
-// A chart as the user reads it. Flat it is a Qt Charts chart (pie, bar or stacked-bar series);
-// with depth, or a pie with nothing positive to draw, our own drawing (DepthChart). Changing
+// A chart as the user reads it. Flat bars are a Qt Charts chart (bar or stacked-bar series);
+// a pie, or bars with depth, our own drawing (DepthChart), which keeps long names whole. Changing
 // the depth or the pie's turn redraws without building the chart again.
 class ChartView : public QWidget
 {
@@ -34,7 +34,8 @@ public:
 
     // The flat chart (kept when the view draws with depth, so that its title can be read).
     QChart *chart() const;
-    // The flat pie's series, or nullptr when the chart is not a pie.
+    // The pie's series (built even though our painter draws it, so that its slices can be read),
+    // or nullptr when the chart is not a pie.
     QPieSeries *pieSeries() const { return m_pie; }
     // Whether the view draws with our own painter now.
     bool drawsDepth() const;
@@ -56,7 +57,7 @@ private:
 };
 
 // The chart of `model` drawn into an image of `size` (white background): through a Qt Charts
-// scene when flat, our own painter when with depth. Needs no window.
+// scene for flat bars, our own painter otherwise. Needs no window.
 QImage renderChart(const ChartModel &model, QSize size);
 
 } // namespace Platform

@@ -76,10 +76,9 @@ void paintLegend(QPainter &painter, const QRectF &box, const ChartModel &model)
     for (int i = 0; i < names.size(); ++i) {
         if (names[i].isEmpty())
             continue;
-        // A long name takes two lines rather than lose its end.
+        // A long name takes the lines its words need rather than lose its end.
         const double width = box.width() - 22;
-        const double line =
-            std::min(wrappedHeight(metrics, width, names[i]), 2 * metrics.height()) + 4;
+        const double line = wrappedHeight(metrics, width, names[i]) + 4;
         if (top + line > box.bottom())
             break;
         const QRectF swatch(box.right() - 16, top + (metrics.height() + 4 - 12) / 2, 12, 12);
@@ -96,8 +95,27 @@ void paintPie(QPainter &painter, const QRectF &plot, const ChartModel &model)
     double total = 0;
     for (double value : values)
         total += std::max(0.0, value);
-    const QRectF face = pieFace(plot, model.threeD);
-    const double wall = model.threeD ? wallHeight(plot, model.depth) : 0;
+    // With its slices' names beside it the disc keeps clear of the room their widest and
+    // tallest name takes, so that the names stand beside the disc rather than on it.
+    QRectF disc = plot;
+    if (model.sliceLabels) {
+        const QFontMetricsF metrics(painter.font());
+        double wide = 0, tall = 0;
+        for (int i = 0; i < values.size(); ++i) {
+            if (values[i] <= 0)
+                continue;
+            const QString &text = model.labels.value(i);
+            const double width = std::min(metrics.horizontalAdvance(text) + 4, plot.width() / 3);
+            wide = std::max(wide, width);
+            tall = std::max(tall, wrappedHeight(metrics, width, text));
+        }
+        const double across = std::max(0.0, wide + 8 - plot.width() * 0.12);
+        const double down = std::max(0.0, tall + 8 - 20);
+        if (plot.width() - 2 * across > 40 && plot.height() - 2 * down > 40)
+            disc = plot.adjusted(across, down, -across, -down);
+    }
+    const QRectF face = pieFace(disc, model.threeD);
+    const double wall = model.threeD ? wallHeight(disc, model.depth) : 0;
 
     struct Slice
     {
@@ -150,14 +168,21 @@ void paintPie(QPainter &painter, const QRectF &plot, const ChartModel &model)
     for (const Slice &slice : slices) {
         const double middle = qtAngle(slice.start + slice.span / 2) * M_PI / 180.0;
         const QString text = model.labels.value(slice.index);
+        // A name wider than a third of the plot goes on over more lines rather than lose its end.
         const double width = std::min(metrics.horizontalAdvance(text) + 4, plot.width() / 3);
+        const double height = std::max(metrics.height(), wrappedHeight(metrics, width, text));
         QPointF point(face.center().x() + std::cos(middle) * (face.width() / 2 + 8),
                       face.center().y() - std::sin(middle) * (face.height() / 2 + 8)
                           + (std::sin(middle) < 0 ? wall : 0));
-        QRectF box(0, 0, width, metrics.height());
+        QRectF box(0, 0, width, height);
         box.moveCenter(point);
-        box.translate(std::cos(middle) * width / 2, -std::sin(middle) * metrics.height() / 2);
-        drawText(painter, box, metrics.elidedText(text, Qt::ElideLeft, width), Qt::AlignCenter);
+        box.translate(std::cos(middle) * width / 2, -std::sin(middle) * height / 2);
+        // Kept inside the plot: clear of the legend beside it and of the chart's edges.
+        box.moveLeft(std::clamp(box.left(), plot.left(), std::max(plot.left(),
+                                                                  plot.right() - width)));
+        box.moveTop(std::clamp(box.top(), plot.top(), std::max(plot.top(),
+                                                               plot.bottom() - height)));
+        drawWrappedText(painter, box, text, Qt::AlignCenter);
     }
 }
 

@@ -111,11 +111,14 @@ void DataGrid::setKeepsColumnsWholeUpToScreen(bool keep)
 QSize DataGrid::minimumSizeHint() const
 {
     QSize least = QTableView::minimumSizeHint();
+    // Whether the least width shows every column whole, so that no sideways scroll bar shows.
+    bool whole = false;
     if (m_keepsColumnsWhole) {
         const QHeaderView *rowTitles = verticalHeader();
-        int columns = horizontalHeader()->length()
+        const int needed = horizontalHeader()->length()
             + (rowTitles->isHidden() ? 0 : rowTitles->sizeHint().width())
             + verticalScrollBar()->sizeHint().width() + 2 * frameWidth();
+        int columns = needed;
         const QScreen *place = screen();
         const QWidget *frame = window();
         if (m_upToScreen && place && frame != this) {
@@ -126,6 +129,7 @@ QSize DataGrid::minimumSizeHint() const
             columns = std::min(columns, place->availableGeometry().width() - beside);
         }
         least.setWidth(std::max(least.width(), columns));
+        whole = columns == needed;
     }
     if (m_leastRows <= 0)
         return least;
@@ -133,7 +137,7 @@ QSize DataGrid::minimumSizeHint() const
     if (!horizontalHeader()->isHidden())
         height += std::max(horizontalHeader()->sizeHint().height(),
                            horizontalHeader()->minimumHeight());
-    if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff)
+    if (horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff && !whole)
         height += horizontalScrollBar()->sizeHint().height();
     least.setHeight(std::max(least.height(), height));
     return least;

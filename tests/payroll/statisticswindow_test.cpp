@@ -10,6 +10,7 @@
 #include "platform/report/report.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/drawntext.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -129,6 +130,19 @@ TEST_F(StatisticsWindow, EveryKindShowsItsColumnsWhole)
         ASSERT_NE(window->DBGrid1->model(), nullptr);
         EXPECT_GT(window->DBGrid1->model()->rowCount(), 0);
         TestSupport::expectWindowFits(*window, window->DBGrid1);
+        // The chart reads every slice's name whole, the long employee name too.
+        TestSupport::DrawnText drawn(window->DBChart1->size());
+        window->DBChart1->render(&drawn);
+        EXPECT_FALSE(drawn.all().contains(QChar(0x2026))) << drawn.all().toStdString();
+        const Platform::ChartModel &chart = window->DBChart1->model();
+        const QList<double> values = chart.pieValues();
+        for (int slice = 0; slice < chart.labels.size(); ++slice) {
+            if (values.value(slice) <= 0)
+                continue;   // a slice of nothing is not drawn
+            for (const QString &word : chart.labels[slice].split(QLatin1Char(' '),
+                                                                 Qt::SkipEmptyParts))
+                EXPECT_TRUE(drawn.all().contains(word)) << word.toStdString();
+        }
         TestSupport::screenshot(*window, ("twstatis_" + std::to_string(kind) + ".png").c_str());
         delete window;
     }

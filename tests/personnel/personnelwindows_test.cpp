@@ -162,6 +162,34 @@ TEST_F(PersonnelWindows, MainMenuRights)
     }
 }
 
+// Each submenu, opened by the keys from its menu, opens to the left of it and reads from the
+// right, as in the rest of the program.
+TEST_F(PersonnelWindows, SubmenusOpenToTheLeftOfTheirMenu)
+{
+    TWmain &main = showMain();
+    int checked = 0;
+    for (QMenu *submenu : main.findChildren<QMenu *>()) {
+        auto *menu = qobject_cast<QMenu *>(submenu->parentWidget());
+        if (!menu || !menu->actions().contains(submenu->menuAction()))
+            continue;
+        SCOPED_TRACE(submenu->title().toStdString());
+        ++checked;
+        EXPECT_EQ(submenu->layoutDirection(), Qt::RightToLeft);
+        menu->popup(QPoint(500, 60));   // room on either side
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(menu));
+        submenu->menuAction()->setEnabled(true);
+        menu->setActiveAction(submenu->menuAction());
+        QTest::keyClick(menu, Qt::Key_Left);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(submenu));
+        EXPECT_LE(submenu->geometry().right(), menu->geometry().left() + 8)
+            << submenu->geometry().right() << " against " << menu->geometry().left();
+        submenu->close();
+        menu->close();
+    }
+    EXPECT_GE(checked, 4);
+    delete &main;
+}
+
 TEST_F(PersonnelWindows, PersonnelListsGoToTheCodeTableWindow)
 {
     struct Opened

@@ -540,6 +540,35 @@ TEST_F(ReportWindow, LeaveTotalsFollowTheirRowsAndPrintEachEmployeesTypes)
     saveReport(pages, "WHolKindTotPrint.png");
 }
 
+// The leave pages keep eight rows of their main list and the rows the screen leaves of the list
+// under it in sight, at the window's least size on the 1280 x 800 screen, with rows in each.
+TEST_F(ReportWindow, LeavePagesShowRowsOfTheListBelow)
+{
+    addRecordsOfEveryPage();
+    const struct
+    {
+        int tag;
+        const char *mainGrid;
+        const char *below;
+    } pages[] = {{5, "wwDBGrid8", "wwDBGrid7"},
+                 {6, "wwDBGrid11", "wwDBGrid12"},
+                 {7, "wwDBGrid13", "wwDBGrid15"}};
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.tag);
+        TWNewReportF &window = show(page.tag, "تقرير");
+        QTest::qWait(20);
+        TestSupport::expectWindowFits(window, page.mainGrid);
+        window.resize(window.minimumSizeHint());
+        QTest::qWait(20);
+        Platform::DataGrid *below = window.grid(s(page.below));
+        ASSERT_NE(below, nullptr);
+        EXPECT_GE(TestSupport::visibleRows(*below), TWNewReportF::DetailRows)
+            << below->viewport()->height() << " px";
+        EXPECT_GE(TestSupport::visibleRows(*window.grid(s(page.mainGrid))), 8);
+        delete &window;
+    }
+}
+
 // Each leave type of an employee's balance reads its allowed, used and remaining days as
 // numbers: a type of which he took no leave reads 0 used, and one whose allowed days were never
 // given (the balance row the leave-types window adds) 0 allowed.

@@ -1,5 +1,6 @@
 #include "platform/charts/chartview.h"
 #include "platform/charts/depthchart.h"
+#include "tests/support/drawntext.h"
 
 #include <QImage>
 #include <QPieSeries>
@@ -259,5 +260,48 @@ TEST(ChartPie, WithoutPositiveValuesShowsAnEmptyChartWithItsNote)
             Platform::DepthChart::layout(QRectF(QPointF(0, 0), QSizeF(Size)));
         const QRect plot = parts.plot.toAlignedRect();
         EXPECT_LT(countColour(image, Qt::white, plot), plot.width() * plot.height());
+    }
+}
+
+// Long names, beside their slices and in the legend, go on to another line and are read whole,
+// flat and with depth, in a chart as small as a window gives it.
+TEST(ChartPie, LongNamesAreWrappedNotCut)
+{
+    const QStringList names = {QStringLiteral("عبد الرحمن محمود عبد الله الخطيب"),
+                               QStringLiteral("مؤسسة النور للتجارة العامة والمقاولات"),
+                               QStringLiteral("سامي")};
+    for (bool threeD : {false, true}) {
+        SCOPED_TRACE(threeD ? "with depth" : "flat");
+        ChartModel model = pie({50, 30, 20}, threeD);
+        model.labels = names;
+        model.legendVisible = true;
+        model.sliceLabels = true;
+        Platform::ChartView view;
+        view.setModel(model);
+        EXPECT_TRUE(view.drawsDepth());
+        ASSERT_NE(view.pieSeries(), nullptr);
+        EXPECT_EQ(view.pieSeries()->count(), 3);
+
+        TestSupport::DrawnText drawn(QSize(520, 380));
+        QPainter painter(&drawn);
+        Platform::DepthChart::paint(painter, QRectF(0, 0, 520, 380), model);
+        painter.end();
+        EXPECT_FALSE(drawn.all().contains(QChar(0x2026))) << drawn.all().toStdString();
+        // Every line stands inside the chart, the slices' names clear of the legend.
+        const Platform::DepthChart::Layout parts =
+            Platform::DepthChart::layout(QRectF(0, 0, 520, 380));
+        for (const TestSupport::DrawnText::Run &run : drawn.runs()) {
+            if (run.text == model.title)
+                continue;
+            const QRectF box = run.box.adjusted(3, 3, -3, -3);
+            EXPECT_TRUE(parts.plot.contains(box) || parts.legend.contains(box))
+                << run.text.toStdString() << " at " << box.x() << "," << box.y() << " "
+                << box.width() << "x" << box.height();
+        }
+        for (const QString &name : names) {
+            // Each name is read twice, beside its slice and in the legend, word for word.
+            for (const QString &word : name.split(QLatin1Char(' ')))
+                EXPECT_GE(drawn.all().count(word), 2) << word.toStdString();
+        }
     }
 }

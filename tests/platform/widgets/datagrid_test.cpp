@@ -8,6 +8,7 @@
 
 #include <QHeaderView>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -679,6 +680,29 @@ TEST_F(DataGridTest, AGridKeepingItsColumnsWholeUpToTheScreenStopsAtTheScreen)
     QApplication::processEvents();
     EXPECT_GT(grid->horizontalHeader()->length(), grid->viewport()->width());
     EXPECT_EQ(grid->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+}
+
+// A grid whose columns are whole at its least width shows no sideways scroll bar, so its least
+// height holds only its rows; one whose columns run past the screen keeps its rows in sight
+// under the scroll bar it then shows.
+TEST_F(DataGridTest, TheRowsKeptInSightTakeNoRoomForAScrollBarThatCannotShow)
+{
+    grid->setKeepsColumnsWholeUpToScreen(true);
+    grid->setLeastVisibleRows(3);
+    const int screen = window.screen()->availableGeometry().width();
+    for (const bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wider than the screen" : "whole");
+        grid->setColumnWidth(s("Name"), wide ? screen : 300);
+        window.resize(window.minimumSizeHint());
+        QApplication::processEvents();
+        const int rowsAndTitles = 2 * grid->frameWidth() + grid->horizontalHeader()->height()
+            + 3 * grid->verticalHeader()->defaultSectionSize();
+        EXPECT_EQ(grid->horizontalScrollBar()->isVisible(), wide);
+        EXPECT_GE(grid->viewport()->height(), 3 * grid->verticalHeader()->defaultSectionSize());
+        if (!wide) {
+            EXPECT_EQ(grid->minimumSizeHint().height(), rowsAndTitles);
+        }
+    }
 }
 
 // The window check names a figure or text its column cuts short, and a title wider than its
