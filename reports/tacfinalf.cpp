@@ -20,7 +20,6 @@
 #include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
-#include <QAbstractItemDelegate>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -37,7 +36,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
-#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -83,13 +81,6 @@ void widenToRows(Platform::DataGrid &grid)
     const QAbstractItemModel *model = grid.model();
     if (!model)
         return;
-    QStyleOptionViewItem option;
-    option.initFrom(&grid);
-    option.font = grid.font();
-    option.fontMetrics = grid.fontMetrics();
-    option.widget = &grid;
-    option.textElideMode = grid.textElideMode();
-    const int line = grid.showGrid() ? 1 : 0;
     const int rows = model->rowCount();
     for (int column = 0; column < model->columnCount(); ++column) {
         if (grid.isColumnHidden(column))
@@ -102,8 +93,7 @@ void widenToRows(Platform::DataGrid &grid)
             if (length == 0 || (row >= RowsMeasuredWhole && length <= longest))
                 continue;
             longest = std::max(longest, length);
-            if (QAbstractItemDelegate *painter = grid.itemDelegateForIndex(cell))
-                needed = std::max(needed, painter->sizeHint(option, cell).width() + line);
+            needed = std::max(needed, Platform::cellWidthNeeded(grid, cell));
         }
         if (needed > grid.columnWidth(column))
             grid.setColumnWidth(column, std::min(needed, WidestFittedColumn));

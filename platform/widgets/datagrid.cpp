@@ -9,11 +9,13 @@
 #include "platform/field.h"
 #include "platform/messageservice.h"
 
+#include <QAbstractItemDelegate>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
+#include <QStyleOptionViewItem>
 
 namespace Platform {
 
@@ -813,6 +815,23 @@ void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &pre
     // dropped: the cursor follows it.
     if (!moveDatasetTo(current.row()) || m_dataset->currentRow() != current.row())
         QMetaObject::invokeMethod(this, [this] { followDataset(); }, Qt::QueuedConnection);
+}
+
+int cellWidthNeeded(const QTableView &grid, const QModelIndex &cell)
+{
+    QAbstractItemDelegate *painter = grid.itemDelegateForIndex(cell);
+    if (!painter)
+        return 0;
+    QStyleOptionViewItem option;
+    option.initFrom(&grid);
+    option.font = grid.font();
+    option.fontMetrics = grid.fontMetrics();
+    option.widget = &grid;
+    option.textElideMode = grid.textElideMode();
+    // The grid lines take a pixel of each cell.
+    const int line = grid.showGrid() ? 1 : 0;
+    option.rect = QRect(0, 0, grid.columnWidth(cell.column()) - line, grid.rowHeight(cell.row()));
+    return painter->sizeHint(option, cell).width() + line;
 }
 
 } // namespace Platform

@@ -253,4 +253,8 @@ private:
     int m_leastRows = 0;
 };
 
+// The width `cell` of `grid` needs to show its text whole, as the grid's own cell painter
+// paints it (the cell's font and the margin a cell keeps on each side), with the grid line.
+int cellWidthNeeded(const QTableView &grid, const QModelIndex &cell);
+
 } // namespace Platform

@@ -9,8 +9,9 @@
 // folder run their windows through expectWindowFits, so that one rule says what fitting means.
 // The window test programs run on a 1280 x 800 screen (main_ui.cpp).
 
+#include "platform/widgets/datagrid.h"
+
 #include <QAbstractButton>
-#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAbstractScrollArea>
 #include <QApplication>
@@ -29,7 +30,6 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QStyleOptionComboBox>
-#include <QStyleOptionViewItem>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
@@ -247,14 +247,6 @@ inline QStringList cellsCutShort(const QTableView &grid)
 {
     QStringList cut;
     const QAbstractItemModel *model = grid.model();
-    QStyleOptionViewItem option;
-    option.initFrom(&grid);
-    option.font = grid.font();
-    option.fontMetrics = grid.fontMetrics();
-    option.widget = &grid;
-    option.textElideMode = grid.textElideMode();
-    // The grid lines take a pixel of each cell.
-    const int line = grid.showGrid() ? 1 : 0;
     for (int row = 0; model && row < std::min(model->rowCount(), 500); ++row) {
         if (grid.isRowHidden(row))
             continue;
@@ -265,9 +257,7 @@ inline QStringList cellsCutShort(const QTableView &grid)
             const QString shown = cell.data().toString();
             if (shown.isEmpty() || cell.data(Qt::CheckStateRole).isValid())
                 continue;
-            option.rect = QRect(0, 0, grid.columnWidth(column) - line, grid.rowHeight(row));
-            QAbstractItemDelegate *painter = grid.itemDelegateForIndex(cell);
-            if (painter && painter->sizeHint(option, cell).width() > option.rect.width())
+            if (Platform::cellWidthNeeded(grid, cell) > grid.columnWidth(column))
                 cut.append(model->headerData(column, Qt::Horizontal).toString()
                            + QLatin1String(": ") + shown);
         }
