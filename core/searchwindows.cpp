@@ -4,6 +4,8 @@
 
 #include "platform/dataset.h"
 
+#include <QScopedValueRollback>
+
 namespace Core {
 
 namespace {
@@ -18,6 +20,12 @@ SearchWindows::Opener &itemSearch()
 {
     static SearchWindows::Opener opener;
     return opener;
+}
+
+SearchWindows::ItemChoice &currentItemChoice()
+{
+    static SearchWindows::ItemChoice choice = SearchWindows::ItemChoice::AnyItem;
+    return choice;
 }
 
 bool pick(const SearchWindows::Opener &opener)
@@ -46,9 +54,15 @@ bool SearchWindows::pickAccount()
     return pick(accountSearch());
 }
 
-bool SearchWindows::pickItem()
+bool SearchWindows::pickItem(ItemChoice choice)
 {
+    const QScopedValueRollback<ItemChoice> shown(currentItemChoice(), choice);
     return pick(itemSearch());
+}
+
+SearchWindows::ItemChoice SearchWindows::itemChoice()
+{
+    return currentItemChoice();
 }
 
 void PickAccountIntoBill(const QString &fieldName)

@@ -13,10 +13,15 @@ namespace Core {
 // Until a search is registered the pickers do nothing.
 //
 //     Core::SearchWindows::setAccountSearch([] { showAccountSearchModally(); });
+//
+// A document line takes an item, not a group of items: its picker asks for ItemChoice::LineItem
+// and the item search, reading itemChoice() while it opens, leaves the group items out.
 class SearchWindows
 {
 public:
     using Opener = std::function<void()>;
+    // Which items the item search offers: every item, or those a document line takes.
+    enum class ItemChoice { AnyItem, LineItem };
 
     static void setAccountSearch(Opener opener);
     static void setItemSearch(Opener opener);
@@ -24,7 +29,9 @@ public:
     // Shows the search with SearchPicked cleared first; true when a row was picked. False, with
     // nothing shown, when no search is registered.
     static bool pickAccount();
-    static bool pickItem();
+    static bool pickItem(ItemChoice choice = ItemChoice::AnyItem);
+    // The choice of the item search being opened by pickItem (AnyItem outside it).
+    static ItemChoice itemChoice();
 };
 
 // Shows the account search; when an account was picked, puts the current document

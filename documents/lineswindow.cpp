@@ -338,7 +338,8 @@ Platform::ColumnExit LinesWindow::leaveColumn(const QString &fieldName)
         return *own;
     }
     const BillLineExit exit = m_lines.leave(fieldName);
-    if (exit.searchItem && Core::SearchWindows::pickItem()) {
+    if (exit.searchItem
+        && Core::SearchWindows::pickItem(Core::SearchWindows::ItemChoice::LineItem)) {
         Platform::Dataset &line = DataModule1->fborder;
         if (!line.isEditing())
             line.edit();

@@ -609,7 +609,8 @@ bool TPetrSaleBilF::pickInto(Platform::Dataset &rows, const char *field,
     TDataModule1 &dm = *DataModule1;
     const bool browse = dm.BrowseMode;
     const bool picked = search == Documents::FuelExit::SearchAccount
-        ? Core::SearchWindows::pickAccount() : Core::SearchWindows::pickItem();
+        ? Core::SearchWindows::pickAccount()
+        : Core::SearchWindows::pickItem(Core::SearchWindows::ItemChoice::LineItem);
     dm.BrowseMode = browse;
     if (!picked)
         return false;

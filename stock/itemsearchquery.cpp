@@ -42,6 +42,10 @@ void ItemSearchQuery::prepare(Platform::Dataset &query, const Filter &filter)
                                "Finmast.M_NUM AND INVMAST.INV_NO = :store)"));
         query.setParam(text("store"), filter.store);
     }
+    if (filter.lineItemsOnly)
+        conditions.append(text("NOT EXISTS (SELECT 1 FROM Finmast AS Member WHERE Member.M_FLW = "
+                               "Finmast.M_NUM) AND NOT (ifnull(M_FLW, 0) = 0 AND "
+                               "ifnull(M_ShowInMenu, 0) <> 0)"));
     QString order = text("M_NUM");
     switch (filter.mode) {
     case Mode::Number:

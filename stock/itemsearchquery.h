@@ -19,6 +19,8 @@ namespace Stock {
 //   2 part of the name: the items whose name contains the text, in name order;
 //   3 original number, 4 part of it: the items whose original number contains the text (an
 //   item without one never does, even for an empty text), in original-number order.
+// For a document line the group items are left out: an item other items follow (M_FLW), or a
+// top item shown as a group tab of the point of sale (M_ShowInMenu); a line takes items only.
 class ItemSearchQuery
 {
 public:
@@ -32,6 +34,7 @@ public:
         int itemType = 0;
         int itemTypeSwitch = 9;    // 9: every type; 0: only `itemType`
         int store = 0;             // 0: every item; else only items with a row in that store
+        bool lineItemsOnly = false;   // no group items (a document line's item)
     };
 
     // A mode number as the mode list gives it; anything outside 0 to 4 is the number mode.

@@ -60,7 +60,9 @@ void registerStockWindows()
     MenuWindow picker;
     picker.instance = [](QWidget *owner, bool) -> QWidget * { return TExpDateF::instance(owner); };
     Admin::MenuWindows::add(QStringLiteral("TExpDateF"), picker);
-    Core::SearchWindows::setItemSearch([] { TSrchInvf::pick(0, QApplication::activeWindow()); });
+    Core::SearchWindows::setItemSearch([] {
+        TSrchInvf::pick(0, QApplication::activeWindow(), Core::SearchWindows::itemChoice());
+    });
 }
 
 } // namespace Stock

@@ -181,10 +181,11 @@ TSrchInvf::TSrchInvf(QWidget *parent)
 
 TSrchInvf::~TSrchInvf() = default;
 
-bool TSrchInvf::pick(int tag, QWidget *parent)
+bool TSrchInvf::pick(int tag, QWidget *parent, Core::SearchWindows::ItemChoice choice)
 {
     TSrchInvf *search = Platform::SingleInstance<TSrchInvf>::openOrNew(parent);
     search->setTag(tag);
+    search->m_lineItemsOnly = choice == Core::SearchWindows::ItemChoice::LineItem;
     search->showModal();
     return DataModule1->SearchPicked;
 }
@@ -238,6 +239,7 @@ void TSrchInvf::DoSql()
     filter.itemType = module.InSearchType;
     filter.itemTypeSwitch = module.InSearchTypeAll;
     filter.store = RadioButton4->isChecked() ? m_store : 0;
+    filter.lineItemsOnly = m_lineItemsOnly;
     QInvSearch.close();
     Stock::ItemSearchQuery::prepare(QInvSearch, filter);
     QInvSearch.open();

@@ -2,6 +2,7 @@
 
 #include "itemsearchquery.h"
 
+#include "core/searchwindows.h"
 #include "platform/dataset.h"
 #include "platform/widgets/formwindow.h"
 
@@ -40,7 +41,8 @@ class DataGrid;
 // SearchPicked false. Before opening, a caller may preselect an item type in
 // DataModule1->InSearchType. The match mode (InSearchMode) and the type filter (InSearchType,
 // InSearchTypeAll) live on in the data module between openings; the sub-store filter does not.
-// Core::SearchWindows (the field pickers) shows it with Tag 0.
+// Core::SearchWindows (the field pickers) shows it with Tag 0, for a document line's item
+// (ItemChoice::LineItem) without the group items, which no line takes.
 class TSrchInvf : public Platform::FormWindow
 {
     Q_OBJECT
@@ -49,9 +51,12 @@ public:
     explicit TSrchInvf(QWidget *parent = nullptr);
     ~TSrchInvf() override;
 
-    // Shows the search modally with `tag` and returns DataModule1->SearchPicked. Creates the
-    // window into its single instance, or a window of its own when the instance is showing.
-    static bool pick(int tag, QWidget *parent = nullptr);
+    // Shows the search modally with `tag` and returns DataModule1->SearchPicked; `choice`
+    // LineItem lists no group items. Creates the window into its single instance, or a window
+    // of its own when the instance is showing.
+    static bool pick(int tag, QWidget *parent = nullptr,
+                     Core::SearchWindows::ItemChoice choice =
+                         Core::SearchWindows::ItemChoice::AnyItem);
 
     // Rebuilds and reopens the list from the mode, the text and the filters shown.
     void DoSql();
@@ -104,6 +109,7 @@ private:
     void setComboReadOnly(QComboBox *combo, bool readOnly);
 
     int m_store = 0;
+    bool m_lineItemsOnly = false;
     // The text typed in a mode that moves to the first row beginning with it matched no row:
     // Enter in the box then picks nothing (the row shown is not the one typed).
     bool m_typedNotFound = false;

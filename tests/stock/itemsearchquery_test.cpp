@@ -72,3 +72,38 @@ TEST_F(ItemSearchQueryTest, ModesListAndOrderTheirItems)
     EXPECT_EQ(ItemSearchQuery::modeOf(7), Mode::Number);
     EXPECT_EQ(ItemSearchQuery::modeOf(4), Mode::OriginalContains);
 }
+
+// A document line takes items, not the groups they are filed under: for a line the search
+// leaves out an item other items follow and a top item shown as a group tab of the point of
+// sale (the new company's "أصناف عامة", even while nothing is filed under it), in every mode.
+TEST_F(ItemSearchQueryTest, ForALineTheGroupItemsAreLeftOut)
+{
+    using Mode = ItemSearchQuery::Mode;
+    addItem(50, "زيوت السيارات", 0, 0, "GR-50");
+    addItem(51, "زيت محرك", 50, 0, "OL-51");
+    addItem(60, "أصناف عامة");
+    addItem(70, "زيت قطع", 0, 0);
+    db().execute(s("UPDATE Finmast SET M_ShowInMenu = 1 WHERE M_NUM IN (60, 70)"));
+    db().execute(s("UPDATE Finmast SET M_FLW = 70 WHERE M_NUM = 12"));
+    const struct
+    {
+        const char *name;
+        Mode mode;
+        const char *text;
+        bool lineItemsOnly;
+        QList<int> numbers;
+    } cases[] = {
+        {"every item for a list", Mode::Number, "", false, {1, 2, 3, 4, 12, 50, 51, 60, 70}},
+        {"items only for a line", Mode::Number, "", true, {1, 2, 3, 4, 12, 51}},
+        {"part of the name for a line", Mode::NameContains, "زيت", true, {2, 3, 51}},
+        {"original number for a line", Mode::OriginalContains, "-", true, {3, 51, 4, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemSearchQuery::Filter filter;
+        filter.mode = c.mode;
+        filter.text = s(c.text);
+        filter.lineItemsOnly = c.lineItemsOnly;
+        EXPECT_EQ(listed(filter), c.numbers);
+    }
+}

@@ -665,6 +665,34 @@ TEST_F(StockWindowsTest, TheSearchHandsThePickBackByTag)
     EXPECT_EQ(dm->InSearchMode, 0);
 }
 
+// Asked for a document line's item, the search the program registers offers no group item (an
+// item others are filed under, or a top item shown as a group tab of the point of sale before
+// anything is filed under it): Enter picks the first item a line takes. Asked for any item (a
+// report's range, the card), the groups are listed too.
+TEST_F(StockWindowsTest, TheSearchForALineOffersItemsNotTheirGroups)
+{
+    using Choice = Core::SearchWindows::ItemChoice;
+    db().execute(s("UPDATE Finmast SET M_ShowInMenu = 1 WHERE M_NUM = 500"));
+    const struct
+    {
+        Choice choice;
+        int listed;
+        double picked;
+    } cases[] = {{Choice::LineItem, 3, 601}, {Choice::AnyItem, 5, 500}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.choice));
+        int listed = 0;
+        whenModal<TSrchInvf>([&listed](TSrchInvf &search) {
+            search.setMode(0);
+            listed = search.QInvSearch.recordCount();
+            QTest::keyClick(search.SearchEd, Qt::Key_Return);
+        });
+        EXPECT_TRUE(Core::SearchWindows::pickItem(c.choice));
+        EXPECT_EQ(listed, c.listed);
+        EXPECT_EQ(dm->LineItemNo, c.picked);
+    }
+}
+
 // A number typed or scanned into the search that no item begins with (a barcode in the item
 // number mode) is refused on Enter with the item left unpicked: the row the list shows is not
 // the one typed. The next number typed replaces it and is picked.
