@@ -22,6 +22,17 @@ bool is(const QString &field, const char *name)
     return field.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
 }
 
+// The item whose barcode (its original number) was typed as item number `code`: the original
+// number of its digits, or of them after leading zeros, which a typed number loses. Null when
+// no item has it.
+QVariant itemOfBarcode(TDataModule1 &dm, double code)
+{
+    return dm.connection().scalar(
+        text("SELECT M_NUM FROM Finmast WHERE M_orgn = :c OR (M_orgn LIKE '0%' AND "
+             "ltrim(M_orgn, '0') = :c) ORDER BY M_orgn = :c DESC, M_NUM LIMIT 1"),
+        {{text("c"), QString::number(code, 'f', 0)}});
+}
+
 } // namespace
 
 BillLines::BillLines(TDataModule1 &dataModule, bool dispatchRules)
@@ -64,8 +75,16 @@ BillLineExit BillLines::leave(const QString &field)
             exit.focusField = text("Or_InvNum");
             return exit;
         }
-        const QVariant known = m_dm.connection().scalar(
+        QVariant known = m_dm.connection().scalar(
             text("SELECT M_NUM FROM Finmast WHERE M_NUM = :i"), {{text("i"), item}});
+        // A bill's item may be scanned: a code no item is numbered by is read as a barcode.
+        if ((!known.isValid() || known.isNull()) && !m_dispatch) {
+            known = itemOfBarcode(m_dm, item);
+            if (known.isValid() && !known.isNull()) {
+                editLine();
+                line.field(text("Or_InvNum")).setValue(known);
+            }
+        }
         if (!known.isValid() || known.isNull()) {
             Platform::messages().showMessage(m_dispatch ? text("رقم الصنف غيرمسجل")
                                                         : text("رقم الصنف غير موجود"));

@@ -17,13 +17,14 @@ struct BillLineExit
 
 // The rules of the bill window's line grid, run when the user leaves a column of the current
 // line of DataModule1.fborder (the line rules of the lines table itself run on posting): the
-// item must exist and takes its sale price, the quantity is required (and warned about when
-// an outgoing line takes more than the item's balance), the net price and total follow the
-// quantity, a price the user may not change snaps back, a price typed with VAT is kept net of
-// it, a sale below the last purchase price is warned about, an item whose price follows the
-// total takes it, and on a type whose lines go out (CountersFlag 2) a typed expiry date must be
-// one the item holds ("تاريخ الصلاحية غير صحيح"). Warnings go through the message service;
-// refusals are returned.
+// item must exist (on a bill a code that numbers no item is taken as the barcode, the original
+// number, of the item that has it) and takes its sale price, the quantity is required (and
+// warned about when an outgoing line takes more than the item's balance), the net price and
+// total follow the quantity, a price the user may not change snaps back, a price typed with VAT
+// is kept net of it, a sale below the last purchase price is warned about, an item whose price
+// follows the total takes it, and on a type whose lines go out (CountersFlag 2) a typed expiry
+// date must be one the item holds ("تاريخ الصلاحية غير صحيح"). Warnings go through the message
+// service; refusals are returned.
 //
 //     BillLines lines(*DataModule1);
 //     lines.cellEntered();                         // on entering a cell or changing rows

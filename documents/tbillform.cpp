@@ -361,8 +361,16 @@ void Tbillform::buildControls()
 
     BSand = addButton("BSand", "تسجيل سند");
     buildDocumentButtons(layout, {BSand}, 1200);
-    // Leaving the name by the keyboard (Enter, Tab) goes to the lines.
-    setTabOrder(DbeName, WwDbGrid1);
+    // Tab goes on from the name through the rest of the header to the lines; Enter on the name
+    // goes straight to the lines (eventFilter).
+    QWidget *previous = DbeName;
+    for (const char *name : {"DbeAdrs", "DbeTaxno", "DBEdit5", "wwDBDateTimePicker3", "CBIncVat",
+                             "DBEdit14", "DBLookupComboBox1"}) {
+        QWidget *next = GroupBox2->findChild<QWidget *>(s(name));
+        setTabOrder(previous, next);
+        previous = next;
+    }
+    setTabOrder(previous, WwDbGrid1);
     for (QWidget *gross : {static_cast<QWidget *>(DbeTotal), static_cast<QWidget *>(DBEdit2)})
         gross->installEventFilter(this);
     resize(1240, 720);
@@ -753,6 +761,18 @@ bool Tbillform::eventFilter(QObject *watched, QEvent *event)
 {
     if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
         return true;
+    // Enter on the name goes to the lines, past the header's other fields that Tab reaches;
+    // what was typed is written first (a refusal keeps the keyboard in the name).
+    if (event->type() == QEvent::KeyPress && watched == DbeName && isEditing()
+        && nameEnterGoesToLines()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier) && WwDbGrid1->isVisible()) {
+            if (commitEdits())
+                WwDbGrid1->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
     // Shift+Tab from the gross amount, where Esc left the lines, goes back to them (the notes
     // and Save that stand before it in the window would hand the keyboard on to each other).
     if (event->type() == QEvent::KeyPress && (watched == DbeTotal || watched == DBEdit2)

@@ -896,31 +896,50 @@ TEST_F(TbillformTest, APriceKeptFinerThanThePriceDecimalsShowsAsKept)
     });
 }
 
-// Leaving the name by Enter or Tab goes to the lines, on the item of the line.
-TEST_F(TbillformTest, LeavingTheNameByTheKeyboardGoesToTheLines)
+// Enter on the name goes to the lines, on the item of the line. Tab goes on from the name
+// through the rest of the header (address, taxpayer number, the account's rate, due date, prices
+// with or without VAT) to the lines, and Enter from the address follows it, passing the rate of
+// a local account that only shows.
+TEST_F(TbillformTest, EnterOnTheNameGoesToTheLinesAndTabThroughTheRestOfTheHeader)
 {
-    for (const char *key : {"\r", "\t"}) {
-        SCOPED_TRACE(key[0] == '\r' ? "Enter" : "Tab");
+    const struct
+    {
+        const char *name;
+        const char *start;
+        Qt::Key key;
+        QStringList path;
+    } cases[] = {
+        {"Enter on the name", "DbeName", Qt::Key_Return, {s("WwDbGrid1")}},
+        {"Tab from the name", "DbeName", Qt::Key_Tab,
+         {s("DbeAdrs"), s("DbeTaxno"), s("DBEdit5"), s("wwDBDateTimePicker3"), s("CBIncVat"),
+          s("WwDbGrid1")}},
+        {"Enter from the address", "DbeAdrs", Qt::Key_Return,
+         {s("DbeTaxno"), s("wwDBDateTimePicker3"), s("CBIncVat"), s("WwDbGrid1")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         withWindow(0, [&](Tbillform &window) {
             startBill(window);
-            window.DbeName->setFocus();
-            queueKeys(s(key));
-            settle();
+            window.findChild<QWidget *>(s(c.start))->setFocus(Qt::TabFocusReason);
+            EXPECT_EQ(TestSupport::focusPath(c.key, int(c.path.size())), c.path);
             EXPECT_TRUE(window.WwDbGrid1->hasFocus());
             EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+            EXPECT_EQ(dm->fborder.recordCount(), 1);
         });
     }
 }
 
-// Enter on a line without its item opens the item search, which takes the keys typed into it;
-// once it closes the bill window has the keyboard again in its lines, so that F8 saves without a
-// click.
+// Enter on a line without its item opens the item search for a line's item (no item groups),
+// which takes the keys typed into it; once it closes the bill window has the keyboard again in
+// its lines, so that F8 saves without a click.
 TEST_F(TbillformTest, AfterTheItemSearchTheKeysGoOnInTheLines)
 {
     db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));
     int searches = 0;
-    Core::SearchWindows::setItemSearch([this, &searches] {
+    QList<Core::SearchWindows::ItemChoice> choices;
+    Core::SearchWindows::setItemSearch([this, &searches, &choices] {
         ++searches;
+        choices << Core::SearchWindows::itemChoice();
         QDialog search;
         auto *number = new QLineEdit(&search);
         QObject::connect(number, &QLineEdit::returnPressed, &search, &QDialog::accept);
@@ -943,6 +962,7 @@ TEST_F(TbillformTest, AfterTheItemSearchTheKeysGoOnInTheLines)
         queueKeys(s("\r\r"));
         settle();
         EXPECT_EQ(searches, 1);
+        EXPECT_EQ(choices, QList{Core::SearchWindows::ItemChoice::LineItem});
         ASSERT_EQ(dm->fborder.recordCount(), 1);
         EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
         EXPECT_EQ(QApplication::activeWindow(), &window);
@@ -1202,6 +1222,41 @@ TEST_F(TbillformTest, TheNumberTypedAfterAnUnknownItemGoesIntoANewLine)
             EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer);
         });
         m_messages.clear();
+    }
+}
+
+// A scanner types an item's barcode (its original number) into the item column: no item is
+// numbered by it, so the item that has it takes the line, with its name and price, and the
+// quantity is next; a code that starts with zeros is found too, though the number typed loses
+// them.
+TEST_F(TbillformTest, ABarcodeTypedAsTheItemNumberTakesItsItem)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5, M_orgn = '6281234567890' "
+                   "WHERE M_NUM = 10"));
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 7, M_orgn = '0012345' WHERE M_NUM = 20"));
+    const struct
+    {
+        const char *code;
+        double item;
+        double price;
+    } cases[] = {{"6281234567890", 10, 12.5}, {"0012345", 20, 7}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.code);
+        m_messages.clear();
+        withWindow(0, [&](Tbillform &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus();
+            queueKeys(customerKeys() + s("\r\r") + s(c.code) + s("\r"));
+            settle();
+            EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+            Platform::Dataset &line = dm->fborder;
+            ASSERT_EQ(line.recordCount(), 1);
+            EXPECT_EQ(line.field(s("Or_InvNum")).asFloat(), c.item);
+            EXPECT_EQ(line.field(s("Or_OrigNo")).asString(), s(c.code));
+            EXPECT_DOUBLE_EQ(line.field(s("Or_prc")).asFloat(), c.price);
+            EXPECT_TRUE(typingInLines(window));
+            EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_unit"));
+        });
     }
 }
 
