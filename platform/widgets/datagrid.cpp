@@ -709,8 +709,11 @@ void DataGrid::focusInEvent(QFocusEvent *event)
 {
     QTableView::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
-    if (m_closingEditor || reason == Qt::ActiveWindowFocusReason
-        || reason == Qt::PopupFocusReason)
+    // The window activated again gives the keyboard back to the grid that had it; a grid that
+    // did not have it was chosen meanwhile (clicked while another window had the keyboard).
+    const bool keyboardBack =
+        reason == Qt::ActiveWindowFocusReason && m_heldKeyboard.value_or(true);
+    if (m_closingEditor || keyboardBack || reason == Qt::PopupFocusReason)
         return;
     emit entered();
     // Brought in by the keyboard, the cursor starts the row at its entry; a click goes on to
@@ -743,6 +746,15 @@ void DataGrid::focusInEvent(QFocusEvent *event)
             m_following = false;
         }
     }
+}
+
+bool DataGrid::event(QEvent *event)
+{
+    if (event->type() == QEvent::WindowDeactivate) {
+        const QWidget *focus = window()->focusWidget();
+        m_heldKeyboard = focus == this || isAncestorOf(focus);
+    }
+    return QTableView::event(event);
 }
 
 void DataGrid::keyPressEvent(QKeyEvent *event)

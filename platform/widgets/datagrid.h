@@ -9,6 +9,7 @@
 #include <QTableView>
 
 #include <functional>
+#include <optional>
 
 namespace Platform {
 
@@ -172,7 +173,9 @@ signals:
     // Enter on the last editable cell of the last row.
     void pastLastRow();
     // The user brought the focus into the grid from another control. The focus coming back
-    // from the grid's own cell editor, a message box or a popup is no entry.
+    // from the grid's own cell editor, a message box or a popup is no entry; the window coming
+    // back is one when the grid did not have the keyboard as the window lost it (the grid was
+    // clicked meanwhile, while another window had the keyboard).
     void entered();
     // Enter on a row of a read-only grid (a list): the keyboard's double click on the row. The
     // key goes on as before (a dialog's default button still takes it).
@@ -187,6 +190,7 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent *event) override;
+    bool event(QEvent *event) override;
     // Tab and Shift+Tab walk the cells of a grid being typed into, and keep the keyboard in it
     // also when the rules of the cell being left refuse the move (the cursor stays on the cell
     // they name, and a window opened meanwhile, a search, gives it back there); the window's
@@ -249,6 +253,9 @@ private:
     bool m_pressRefused = false;
     bool m_applyingSettings = false;
     bool m_closingEditor = false;
+    // Whether the grid (or its cell editor) had the keyboard when its window last lost it;
+    // nothing before the window first lost it.
+    std::optional<bool> m_heldKeyboard;
     int m_lastColumn = 0;
     int m_leastRows = 0;
 };

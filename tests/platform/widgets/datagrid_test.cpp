@@ -643,6 +643,36 @@ TEST_F(DataGridTest, AGridWithoutRowsTakesItsFirstRowFromTheKeyTyped)
     EXPECT_EQ(grid->currentIndex(), cell(1, "Num"));
 }
 
+// The window comes back to the grid with the keyboard: when the grid had it as the window lost
+// it (a message or a search opened over it), that is no entry; when the grid was clicked
+// meanwhile, another window having the keyboard (X11 without a window manager activates the
+// window only then), it is, as a click on the grid of the active window is.
+TEST_F(DataGridTest, AGridClickedWhileItsWindowWasNotActiveIsEnteredWhenItIs)
+{
+    auto *other = new QLineEdit;
+    window.layout()->addWidget(other);
+    QSignalSpy entries(grid, &DataGrid::entered);
+    const struct
+    {
+        const char *name;
+        bool clicked;   // the grid clicked while the window was not active (else it had the keys)
+        int entries;
+    } cases[] = {{"the grid had the keyboard", false, 0}, {"the grid was clicked", true, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        focus(c.clicked ? static_cast<QWidget *>(other) : grid);
+        entries.clear();
+        QApplication::setActiveWindow(nullptr);
+        QApplication::processEvents();
+        if (c.clicked)
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, 10));
+        QApplication::setActiveWindow(&window);
+        QApplication::processEvents();
+        ASSERT_TRUE(grid->hasFocus());
+        EXPECT_EQ(entries.count(), c.entries);
+    }
+}
+
 // A grid told to keep its columns whole is at least as wide as they are, with its row titles,
 // frame and scroll bar, and follows a column made wider.
 TEST_F(DataGridTest, AGridKeepingItsColumnsWholeIsAsWideAsThey)
