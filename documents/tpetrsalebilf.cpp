@@ -232,9 +232,16 @@ void TPetrSaleBilF::buildControls()
         last->addWidget(tool);
     }
     layout->addLayout(last);
-    // Enter goes from the totals strip to the credit sales, and on to the notes.
-    setTabOrder(DBEdit3, wwDBGrid2);
-    setTabOrder(wwDBGrid2, DBMemo1);
+    // Enter goes from the header to the fuel lines (Esc leaves them for the total), from the
+    // totals strip to the credit sales, and on to the notes.
+    QWidget *previous = CBIncVat;
+    for (QWidget *next : {static_cast<QWidget *>(WwDbGrid1), static_cast<QWidget *>(DBEdit2),
+                          static_cast<QWidget *>(DBEdit6), static_cast<QWidget *>(DBEdit7),
+                          static_cast<QWidget *>(DBEdit3), static_cast<QWidget *>(wwDBGrid2),
+                          static_cast<QWidget *>(DBMemo1)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     // No cancel or restore: Del erases the bill.
     BDel->setText(s("Del"));
     BDel->setToolTip(s("حذف "));

@@ -1,10 +1,12 @@
 #include "documents/documentwindows.h"
 #include "documents/tpetrsalebilf.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
+#include "core/searchwindows.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
@@ -556,4 +558,60 @@ TEST_F(TPetrSaleBilFTest, ThePumpsNameStaysBesideItsNumber)
         EXPECT_EQ(dm->fbills.field(s("BlCurDesc")).asString(),
                   value("SELECT Cur_Desc FROM CurTypes WHERE Cur_Code = 1").toString());
     });
+}
+
+// After New, Enter goes from the header into the fuel lines, which take the shift's first line;
+// Esc leaves them for the total, and Enter goes on from the totals to the credit sales.
+TEST_F(TPetrSaleBilFTest, EnterGoesFromTheHeaderToTheFuelLinesThenToTheCreditSales)
+{
+    withWindow([this](TPetrSaleBilF &window) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TestSupport::pressKey(Qt::Key_F6);
+        ASSERT_FALSE(dm->BrowseMode) << messagesShown().toStdString();
+        QStringList path;
+        for (int press = 0; press < 12 && !TestSupport::focusIsIn(window.WwDbGrid1); ++press)
+            path << TestSupport::focusPath(Qt::Key_Return, 1);
+        ASSERT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << path.join(s(", ")).toStdString();
+        EXPECT_FALSE(path.contains(s("wwDBGrid2"))) << path.join(s(", ")).toStdString();
+        TestSupport::typeKeys(s("10\r"));
+        ASSERT_EQ(dm->fborder.recordCount(), 1) << messagesShown().toStdString();
+        EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
+        EXPECT_EQ(dm->fborder.field(s("Or_InvNo")).asInt(), 1);
+        TestSupport::pressKey(Qt::Key_Escape);
+        EXPECT_EQ(QApplication::focusWidget(), window.DBEdit2);
+        EXPECT_EQ(TestSupport::focusPath(Qt::Key_Return, 2),
+                  QStringList({s("DBEdit6"), s("wwDBGrid2")}));
+        EXPECT_TRUE(dm->BlAcNext.isEmpty());
+    });
+}
+
+// The clerk left an empty credit row for the account search, which he closed; the message that
+// followed left the window without the keyboard (X11 without a window manager activates it
+// again only on a click). His click on the fuel lines then brings the keyboard into them: they
+// take their line and the item typed.
+TEST_F(TPetrSaleBilFTest, TheFuelLinesClickedAfterAnEmptyCreditRowTakeTheirLine)
+{
+    int searches = 0;
+    Core::SearchWindows::setAccountSearch([&searches] { ++searches; });
+    withWindow([&](TPetrSaleBilF &window) {
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TestSupport::pressKey(Qt::Key_F6);
+        window.wwDBGrid2->setFocus(Qt::TabFocusReason);
+        TestSupport::typeKeys(s("\r\r"));
+        EXPECT_EQ(searches, 1);
+        EXPECT_TRUE(messagesShown().contains(s("يجب إدخال رقم ح/الحساب")))
+            << messagesShown().toStdString();
+        ASSERT_EQ(dm->BlAcNext.recordCount(), 1);
+        // The window without the keyboard; the click on the lines activates it again.
+        QApplication::setActiveWindow(nullptr);
+        TestSupport::settle();
+        QTest::mouseClick(window.WwDbGrid1->viewport(), Qt::LeftButton, {}, QPoint(40, 10));
+        QApplication::setActiveWindow(&window);
+        TestSupport::settle();
+        ASSERT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+        TestSupport::typeKeys(s("10\r"));
+        ASSERT_EQ(dm->fborder.recordCount(), 1) << messagesShown().toStdString();
+        EXPECT_EQ(dm->fborder.field(s("Or_InvNum")).asFloat(), 10);
+    });
+    Core::SearchWindows::setAccountSearch({});
 }
