@@ -187,6 +187,40 @@ TEST(WidgetMessageServiceTest, TheKeyboardGoesBackToTheControlThatHadIt)
     }
 }
 
+// A message shown as a window opened over a modal one has just closed (a search left without a
+// pick, then the message saying what is missing), before the display activated the modal window
+// again: when the box closes that window has the keyboard again, on the control that had it.
+TEST(WidgetMessageServiceTest, AMessageRightAfterAWindowClosedGivesTheKeyboardBack)
+{
+    Platform::WidgetMessageService service;
+    QDialog window;
+    window.setWindowModality(Qt::ApplicationModal);
+    auto *layout = new QVBoxLayout(&window);
+    auto *number = new QLineEdit;
+    auto *account = new QLineEdit;
+    layout->addWidget(number);
+    layout->addWidget(account);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    account->setFocus();
+    // The search closed: no window is active yet.
+    QApplication::setActiveWindow(nullptr);
+    QApplication::processEvents();
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    NothingActivated display;
+    QTimer watch;
+    pressWhenShown(watch, &display);
+    service.showMessage(QStringLiteral("يجب إدخال رقم ح/الحساب"));
+    for (int i = 0; i < 20 && QApplication::activeWindow() != &window; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), account);
+    if (QWidget *focus = QApplication::focusWidget())
+        QTest::keyClicks(focus, QStringLiteral("120301"));
+    EXPECT_EQ(account->text(), QStringLiteral("120301"));
+}
+
 // The control that had the keyboard may be gone when the box closes: a grid's cell editor
 // closes with the line the message refused. The keyboard goes to the grid it was typing in,
 // not to the window's first box, where the next item number would change the bill's number.
