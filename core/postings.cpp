@@ -12,6 +12,7 @@
 #include "fixedaccounts.h"
 #include "journalwriter.h"
 
+#include "platform/currentrow.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 
@@ -1116,17 +1117,8 @@ void SaveDocument(TAcntKaed &kaed)
     // The rows being typed are posted first; like the rest of the document they are held
     // until the save applies them.
     document.checkBrowseMode();
-    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks}) {
-        if (!detail->isActive())
-            continue;
-        try {
-            detail->checkBrowseMode();
-        } catch (const Platform::Abort &) {
-            // An empty row its rules discarded is gone; any other refusal stops the save.
-            if (detail->isEditing())
-                throw;
-        }
-    }
+    for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext, &dm.Checks})
+        Platform::storeTypedRow(*detail);
     int transferLines = 0;
     try {
         transferLines = saveDocumentInTransaction(kaed, type, voucher, expense, transfer,

@@ -3,6 +3,7 @@
 #include "documentrules_p.h"
 
 #include "core/tdatamodule1.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
@@ -139,8 +140,7 @@ void ApplyBillTotals(std::optional<double> typedPayable)
     Platform::Dataset &lines = dm.fborder;
     if (!lines.isActive())
         lines.open();
-    if (lines.isEditing())
-        lines.checkBrowseMode();
+    Platform::storeTypedRow(lines);
 
     auto number = [&bill](const char *name) { return bill.field(text(name)).asFloat(); };
     const double vatPercent = number("Bl_vatpc");

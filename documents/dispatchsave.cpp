@@ -11,6 +11,7 @@
 #include "core/postings.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
@@ -77,8 +78,7 @@ void ApplyDispatchTotals()
     Platform::Dataset &lines = dm.fborder;
     if (!bill.isActive() || bill.isEmpty())
         return;
-    if (lines.isActive() && lines.isEditing())
-        lines.post();
+    Platform::storeTypedRow(lines);
     double total = 0;
     double local = 0;
     if (lines.isActive()) {

@@ -11,6 +11,7 @@
 #include "core/postings.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
@@ -302,8 +303,7 @@ void ApplyFuelTotals()
     for (Platform::Dataset *detail : {&dm.fborder, &dm.BlAcNext}) {
         if (!detail->isActive())
             detail->open();
-        if (detail->isEditing())
-            detail->checkBrowseMode();
+        Platform::storeTypedRow(*detail);
     }
     auto number = [&bill](const char *name) { return bill.field(text(name)).asFloat(); };
     const double vatPercent = number("Bl_vatpc");

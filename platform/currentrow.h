@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/dataset.h"
+#include "platform/errors.h"
 
 namespace Platform {
 
@@ -20,6 +21,21 @@ inline void keepOrDropCurrentRow(Dataset &dataset, bool (*keep)(Dataset &))
         dataset.deleteRecord();
     else if (dataset.isEditing())
         dataset.post();
+}
+
+// Stores the row being typed before the rows are read together (totals, a save): a new row
+// nobody typed into is left out, and a row its own rules discard as empty (they abort its post)
+// is gone without stopping the caller. Any other refusal is thrown.
+inline void storeTypedRow(Dataset &dataset)
+{
+    if (!dataset.isActive() || !dataset.isEditing())
+        return;
+    try {
+        dataset.checkBrowseMode();
+    } catch (const Abort &) {
+        if (dataset.isEditing())
+            throw;
+    }
 }
 
 } // namespace Platform

@@ -6,6 +6,7 @@
 #include "documents/tirslistf.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuwindows.h"
@@ -625,4 +626,24 @@ TEST_F(TIrsFrmTest, AScannedItemLandsInItsLineOnEveryDispatch)
         }
     });
     EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_InvNum = 10").toInt(), 2);
+}
+
+// A line typed to its end leaves the cursor on the next, empty line; F8 there saves the dispatch
+// at the first press, the empty line left out.
+TEST_F(TIrsFrmTest, F8OnTheEmptyNewLineSavesAtOnce)
+{
+    withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+        window.BNew->click();
+        window.DbeAcNum->setFocus();
+        TestSupport::typeKeys(QString::number(Customer, 'f', 0) + s("\r10\r\r2\r5\r"));
+        for (int enters = 0; enters < 8 && dm->fborder.recordCount() < 2; ++enters)
+            TestSupport::typeKeys(s("\r"));
+        ASSERT_EQ(dm->fborder.recordCount(), 2) << messagesShown().toStdString();
+        ASSERT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+        TestSupport::pressKey(Qt::Key_F8);
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+    });
+    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder").toInt(), 1);
+    EXPECT_DOUBLE_EQ(value("SELECT Or_total FROM Fborder").toDouble(), 10);
 }
