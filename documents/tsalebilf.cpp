@@ -664,6 +664,8 @@ void TSaleBilF::BsaveClick()
     WwDbGrid1->commitEditor();
     saveWith([this] { Documents::SavePointOfSale(m_saleKaed); });
     m_itemAdded = false;
+    // The items' balances as the sale left them.
+    showGroupItems();
     if (BNew->isEnabled())
         BNew->setFocus();
 }
@@ -672,6 +674,7 @@ void TSaleBilF::BDelClick()
 {
     eraseConfirmed([] { Documents::ErasePointOfSale(); }, s("Show"));
     showLineCount();
+    showGroupItems();
 }
 
 void TSaleBilF::BPrintClick()

@@ -204,6 +204,34 @@ TEST_F(TSaleBilFTest, ACashierScansSavesAndPrintsAReceipt)
     expectBooksAgree();
 }
 
+// The items' panel shows the balances a sale leaves: once the sale of two milks is saved (F8) the
+// milk's balance reads 48, and once the sale is erased it reads 50 again, without the window
+// being opened again.
+TEST_F(TSaleBilFTest, TheItemsPanelShowsTheBalancesASaleLeaves)
+{
+    withWindow(1, [&](TSaleBilF &window) {
+        const auto milkBalance = [&window] {
+            for (int row = 0; row < window.ItemsGrid->rowCount(); ++row)
+                if (window.ItemsGrid->item(row, 0)->text() == s("30"))
+                    return window.ItemsGrid->item(row, 2)->text();
+            return QString();
+        };
+        EXPECT_EQ(milkBalance(), s("50"));
+        TestSupport::pressKey(Qt::Key_F6);
+        scanner.feed(s("6281000000017"));
+        scanner.feed(s("6281000000017"));
+        settle();
+        TestSupport::pressKey(Qt::Key_F8);
+        ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_DOUBLE_EQ(value("SELECT M_LBAL FROM Finmast WHERE M_NUM = 30").toDouble(), 48);
+        EXPECT_EQ(milkBalance(), s("48"));
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        TestSupport::pressKey(Qt::Key_Delete);
+        EXPECT_EQ(count("Fbills"), 0) << messagesShown().toStdString();
+        EXPECT_EQ(milkBalance(), s("50"));
+    });
+}
+
 // A sale saves its profit and shows it beside its amounts in two decimals (the milk sells at
 // 100 without VAT and cost 80, the bread has no cost); a return shows no profit. The window
 // still fits the screen.
