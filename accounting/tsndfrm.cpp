@@ -357,15 +357,18 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
         return Platform::FormWindow::eventFilter(watched, event);
     // Esc leaves the lines, a cell being typed too: to the discount when it is offered, else to
     // the notes.
-    if (linesEscaped(wwDBGrid1, watched, event, [this] {
-            storeChequeLine();
-            m_voucher.sumTotals();
-            if (DBEdit2->isVisibleTo(this))
-                DBEdit2->setFocus();
-            else
-                DBMemo1->setFocus();
-        }))
+    if (linesEscaped(wwDBGrid1, watched, event, [this] { chequesLeft(); }))
         return true;
+    // Enter on a first cheque line nobody typed into: there is no cheque to enter, and the lines
+    // are left as Esc leaves them, without asking for the cheque's number.
+    if (type == QEvent::KeyPress && watched == wwDBGrid1 && untypedChequeLine()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            Platform::runReportingErrors([this] { chequesLeft(); });
+            return true;
+        }
+    }
     if (watched == DBMemo1 && type == QEvent::FocusIn)
         Button1->setEnabled(false);
     else if (watched == DBMemo1 && type == QEvent::FocusOut)
@@ -380,6 +383,9 @@ bool TSndfrm::eventFilter(QObject *watched, QEvent *event)
             documentRateEntered(DBEBlCurPrc, !DBLBoxCurn->isReadOnly());
         else if (watched == DBEAcCurPrc && !DBEAcNum->isReadOnly())
             DBEAcCurPrc->setReadOnly(!foreignAccount());
+        else if (watched == DBEAcnCurPrc && !DBeAcnext->isReadOnly())
+            DBEAcnCurPrc->setReadOnly(
+                DataModule1->fbills.field(s("Bl_AcnCur")).asInt() <= 1);
         else if (watched == DBEdit12 || watched == DBEdit13)
             cashEntered(watched == DBEdit12);
         else if (watched == DBEdit2)
@@ -775,6 +781,24 @@ void TSndfrm::gridEntered()
         wwDBGrid1->setCurrentField(s("Ch_Num"));
     }
     Bsave->setEnabled(true);
+}
+
+bool TSndfrm::untypedChequeLine() const
+{
+    Platform::Dataset &line = DataModule1->Checks;
+    return isEditing() && !wwDBGrid1->isReadOnly() && line.isActive()
+        && line.state() == Platform::DatasetState::Insert && !line.isModified()
+        && line.field(s("Ch_Num")).asFloat() <= 0;
+}
+
+void TSndfrm::chequesLeft()
+{
+    storeChequeLine();
+    m_voucher.sumTotals();
+    if (DBEdit2->isVisibleTo(this))
+        DBEdit2->setFocus();
+    else
+        DBMemo1->setFocus();
 }
 
 Platform::ColumnExit TSndfrm::leaveColumn(const QString &fieldName)

@@ -116,6 +116,11 @@ private:
     void cashLeft(bool local, Qt::FocusReason reason);
     void cashBoxLeft();
     void gridEntered();
+    // Whether the current cheque line is a new one nobody typed into, without its number.
+    bool untypedChequeLine() const;
+    // Leaving the cheque lines (Esc, or Enter on an untyped line): the line stored (an empty one
+    // dropped), the totals, and the keyboard on to the discount when offered, else the notes.
+    void chequesLeft();
     Platform::ColumnExit leaveColumn(const QString &fieldName);
     void showBalance();
     bool foreignVoucher() const;

@@ -836,6 +836,70 @@ TEST_F(VoucherWindowsTest, TheOtherCurrencyCashIsNotTypedWhenBothCurrenciesAreLo
     window->close();
 }
 
+// Enter on an empty cash amount passes the cash box, which takes no account without cash, to the
+// cheques. Enter on their first line with nothing typed leaves them for the notes without a
+// message (a voucher without cheques), as Esc does; a number typed as 0 is still refused there.
+TEST_F(VoucherWindowsTest, EnterOnAnEmptyChequeLineGoesOnToTheNotes)
+{
+    const struct
+    {
+        const char *name;
+        const char *typed;    // into the cheque's number, before Enter
+        const char *message;
+        bool inCheques;       // the keyboard stays in the cheques
+    } cases[] = {
+        {"nothing typed", "", "", false},
+        {"a number of 0", "0", "يجب ادخال رقم الشيك", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto *window = newPaymentToSupplier();
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_CurPrice")).setValue(1);
+        bill.post();
+        window->DBEdit12->setFocus();
+        QApplication::processEvents();
+        press(Qt::Key_Return);
+        ASSERT_TRUE(TestSupport::focusIsIn(window->wwDBGrid1)) << TestSupport::focusName();
+        EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
+        TestSupport::typeKeys(s(c.typed) + s("\r"));
+        EXPECT_EQ(messagesShown(), s(c.message));
+        EXPECT_EQ(TestSupport::focusIsIn(window->wwDBGrid1), c.inCheques)
+            << TestSupport::focusName();
+        if (!c.inCheques) {
+            EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBMemo1));
+            EXPECT_TRUE(dm->Checks.isEmpty());
+        }
+        window->close();
+        QApplication::processEvents();
+    }
+}
+
+// In a company of one currency the cash box is in the local currency, whose rate takes no
+// typing: Enter passes the rate's box by and a click into it types nothing.
+TEST_F(VoucherWindowsTest, TheCashBoxsRateIsNotTypedForALocalCashBox)
+{
+    auto *window = newPaymentToSupplier();
+    Platform::Dataset &bill = dm->fbills;
+    bill.edit();
+    bill.field(s("Bl_CurPrice")).setValue(1);
+    bill.post();
+    window->DBEdit12->setFocus();
+    QApplication::processEvents();
+    TestSupport::typeKeys(s("400\r"));
+    ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBeAcnext));
+    EXPECT_EQ(bill.field(s("Bl_AcnCur")).asInt(), 1);
+    TestSupport::typeKeys(s("\r"));
+    EXPECT_TRUE(TestSupport::focusIsIn(window->wwDBGrid1)) << TestSupport::focusName();
+    QTest::mouseClick(window->DBEAcnCurPrc, Qt::LeftButton);
+    const QString rate = window->DBEAcnCurPrc->text();
+    QTest::keyClicks(window->DBEAcnCurPrc, s("9"));
+    EXPECT_EQ(window->DBEAcnCurPrc->text(), rate);
+    EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+    window->close();
+}
+
 // A company's money in the lists of cheques: the amounts of the voucher's cheques, of the
 // register, of the deposit's two lists and of the instalments, as the grid shows them.
 struct ChequeAmountsCase
