@@ -88,6 +88,21 @@ protected:
         return window;
     }
 
+    // A new payment voucher on the supplier (newPaymentToSupplier) in the local currency, the
+    // keyboard on its local cash.
+    TSndfrm *localPaymentAtTheCash()
+    {
+        auto *window = newPaymentToSupplier();
+        Platform::Dataset &bill = dm->fbills;
+        bill.edit();
+        bill.field(s("Bl_cur")).setValue(1);
+        bill.field(s("Bl_CurPrice")).setValue(1);
+        bill.post();
+        window->DBEdit12->setFocus();
+        QApplication::processEvents();
+        return window;
+    }
+
     // A new instalment document (F6) of `amount` on the customer in three instalments, dated
     // 31 January 2026, its header posted.
     TKistSandF *newInstalments(double amount)
@@ -809,14 +824,8 @@ TEST_F(VoucherWindowsTest, EnterFromTheCashAmountsLandsOnTheCashBox)
 // a click into it types nothing. The entry's number has its box beside its caption.
 TEST_F(VoucherWindowsTest, TheOtherCurrencyCashIsNotTypedWhenBothCurrenciesAreLocal)
 {
-    auto *window = newPaymentToSupplier();
+    auto *window = localPaymentAtTheCash();
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_cur")).setValue(1);
-    bill.field(s("Bl_CurPrice")).setValue(1);
-    bill.post();
-    window->DBEdit12->setFocus();
-    QApplication::processEvents();
     QTest::keyClicks(window->DBEdit12, s("400"));
     EXPECT_TRUE(window->DBEdit13->isReadOnly());
     press(Qt::Key_Return);
@@ -853,13 +862,7 @@ TEST_F(VoucherWindowsTest, EnterOnAnEmptyChequeLineGoesOnToTheNotes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
-        auto *window = newPaymentToSupplier();
-        Platform::Dataset &bill = dm->fbills;
-        bill.edit();
-        bill.field(s("Bl_CurPrice")).setValue(1);
-        bill.post();
-        window->DBEdit12->setFocus();
-        QApplication::processEvents();
+        auto *window = localPaymentAtTheCash();
         press(Qt::Key_Return);
         ASSERT_TRUE(TestSupport::focusIsIn(window->wwDBGrid1)) << TestSupport::focusName();
         EXPECT_EQ(window->wwDBGrid1->currentFieldName(), s("Ch_Num"));
@@ -880,13 +883,8 @@ TEST_F(VoucherWindowsTest, EnterOnAnEmptyChequeLineGoesOnToTheNotes)
 // typing: Enter passes the rate's box by and a click into it types nothing.
 TEST_F(VoucherWindowsTest, TheCashBoxsRateIsNotTypedForALocalCashBox)
 {
-    auto *window = newPaymentToSupplier();
+    auto *window = localPaymentAtTheCash();
     Platform::Dataset &bill = dm->fbills;
-    bill.edit();
-    bill.field(s("Bl_CurPrice")).setValue(1);
-    bill.post();
-    window->DBEdit12->setFocus();
-    QApplication::processEvents();
     TestSupport::typeKeys(s("400\r"));
     ASSERT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBeAcnext));
     EXPECT_EQ(bill.field(s("Bl_AcnCur")).asInt(), 1);
