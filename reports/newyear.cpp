@@ -1,6 +1,7 @@
 #include "newyear.h"
 
 #include "admin/autobackup.h"
+#include "core/accountsections.h"
 #include "core/balances.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
@@ -371,11 +372,16 @@ void transferAccounts(Transfers &t, const Options &options)
         break;
     }
     t.step();
-    QString zero;
+    QList<int> sections;
     if (options.zeroTrading)
-        zero += s(" OR (MS_TYPE = 1)");
+        sections << Core::AccountSections::Trading;
     if (options.zeroProfitAndLoss)
-        zero += s(" OR (MS_TYPE = 2) OR (MS_TYPE = 3)");
+        sections << Core::AccountSections::ProfitAndLoss
+                 << Core::AccountSections::RevenuesAndExpenses;
+    QString zero;
+    if (!sections.isEmpty())
+        zero += s(" OR MS_NUM IN (") + Core::AccountSections::accountsIn(s("main"), sections)
+            + QLatin1Char(')');
     if (options.zeroExpenses)
         zero += s(" OR (Ms_Classif = 4)");
     if (options.zeroTradingClass)
@@ -567,26 +573,28 @@ void transferDocuments(Transfers &t, const Options &options)
 void transferAccountBalances(Transfers &t, const Options &options)
 {
     Platform::Connection &db = t.db();
-    // An account without a final-account type is a balance-sheet account: it is never skipped.
-    QString skipped = s("0");
+    // Skipped by the section the account has in the old year's final accounts, its own or its
+    // group's: an account without one is a balance-sheet account.
+    QList<int> sections;
     if (options.skipTrading)
-        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 1");
+        sections << Core::AccountSections::Trading;
     if (options.skipProfitAndLoss)
-        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 2");
+        sections << Core::AccountSections::ProfitAndLoss;
     if (options.skipRevenuesExpenses)
-        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 3");
+        sections << Core::AccountSections::RevenuesAndExpenses;
+    const QString skipped = Core::AccountSections::accountsIn(s(SourceAlias), sections);
     // The old balance in the local currency and in the account's own (the column + "2").
     const QString from = options.accountFinalBalances ? s("r.MS_LBAL") : s("r.MS_BBAL");
     const int taken = db.execute(
         s("UPDATE main.Facmast SET MS_BBAL = (SELECT ifnull(%1, 0) FROM src.Facmast r "
           "WHERE r.MS_NUM = Facmast.MS_NUM), MS_BBAL2 = (SELECT ifnull(%2, 0) "
           "FROM src.Facmast r WHERE r.MS_NUM = Facmast.MS_NUM) "
-          "WHERE MS_NUM IN (SELECT r.MS_NUM FROM src.Facmast r WHERE NOT (%3))")
+          "WHERE MS_NUM IN (SELECT MS_NUM FROM src.Facmast) AND MS_NUM NOT IN (%3)")
             .arg(from, from + s("2"), skipped));
     t.count(s("Facmast"), taken);
     t.step();
-    db.execute(s("UPDATE main.Facmast SET MS_BBAL = 0, MS_BBAL2 = 0 "
-                 "WHERE MS_NUM IN (SELECT r.MS_NUM FROM src.Facmast r WHERE %1)").arg(skipped));
+    db.execute(s("UPDATE main.Facmast SET MS_BBAL = 0, MS_BBAL2 = 0 WHERE MS_NUM IN (%1)")
+                   .arg(skipped));
     t.step();
     Core::RebalanceAccountsOf(db);
     t.step();

@@ -66,8 +66,8 @@ struct Options
     bool replaceAccounts = true;   // false: keep the destination's, add the missing ones
     enum class AccountBalancesMode { Zero, FinalAsOpening, AsTheyAre };
     AccountBalancesMode accountBalances = AccountBalancesMode::Zero;
-    bool zeroTrading = true;         // MS_TYPE 1
-    bool zeroProfitAndLoss = true;   // MS_TYPE 2 and 3
+    bool zeroTrading = true;         // section 1 in the final accounts (Core::AccountSections)
+    bool zeroProfitAndLoss = true;   // sections 2 and 3
     bool zeroExpenses = true;        // Ms_Classif 4
     bool zeroTradingClass = true;    // Ms_Classif 8
     // Items.
@@ -83,9 +83,10 @@ struct Options
     bool chequesPaid = false;            // vouchers 58, 66, 68
     // Account and item balances: the old final balances (true) or the old opening ones.
     bool accountFinalBalances = true;
-    bool skipTrading = true;             // MS_TYPE 1
-    bool skipProfitAndLoss = true;       // MS_TYPE 2
-    bool skipRevenuesExpenses = true;    // MS_TYPE 3
+    // By the section an account has in the final accounts (Core::AccountSections).
+    bool skipTrading = true;             // section 1
+    bool skipProfitAndLoss = true;       // section 2
+    bool skipRevenuesExpenses = true;    // section 3
     bool itemFinalBalances = true;
     // Personnel.
     bool payrollConstants = true;

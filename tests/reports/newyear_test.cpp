@@ -254,7 +254,8 @@ TEST_F(NewYearTest, TheNewYearOpensWhereTheOldOneClosed)
 TEST_F(NewYearTest, TheBalancesPageCarriesTheOldBalancesAsOpenings)
 {
     oldYear();
-    // An account of the ready chart leaves its final-account type empty: a balance-sheet account.
+    // An account without a final-account section, nor a group above it with one: a
+    // balance-sheet account.
     oldDb.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_BBAL, MS_LBAL, MS_BBAL2, MS_LBAL2, "
                     "MS_CUR) VALUES (6, 'حساب 6', 60, 65, 0, 0, 1)"));
     transfer(Transfer::Accounts);
@@ -282,6 +283,59 @@ TEST_F(NewYearTest, TheBalancesPageCarriesTheOldBalancesAsOpenings)
         }
         EXPECT_DOUBLE_EQ(c.opening2,
                          number(newDb, s("SELECT MS_BBAL2 FROM Facmast WHERE MS_NUM = 1")));
+    }
+}
+
+// Trading, profit-and-loss and revenue-and-expense accounts go by the section they have in the
+// final accounts: their own, else that of the nearest group above them that has one, as a chart
+// made by hand leaves it on the groups alone.
+TEST_F(NewYearTest, BalancesAreSkippedAndZeroedByTheSectionOfTheFinalAccounts)
+{
+    const struct
+    {
+        double number;
+        std::optional<double> parent;
+        int section;
+        double closing;
+    } chart[] = {
+        {5, {}, 2, 0},     {52, 5, 0, 0},     {5201, 52, 0, 400},   // expenses two levels down
+        {4, {}, 1, 0},     {4101, 4, 0, -900},                        // sales
+        {12, {}, 12, 0},   {1201, 12, 0, 700},                        // cash
+        {6, {}, 0, 65},                                               // no section anywhere
+        {7, 5, 12, 30},                                               // its own section first
+    };
+    for (const auto &a : chart) {
+        account(oldDb, a.number, a.section, 0, 0, a.closing);
+        oldDb.execute(s("UPDATE Facmast SET MS_FLW = :p WHERE MS_NUM = :n"),
+                      {{s("p"), a.parent ? QVariant(*a.parent) : QVariant()}, {s("n"), a.number}});
+    }
+    Options nothingSkipped;
+    nothingSkipped.skipTrading = nothingSkipped.skipProfitAndLoss =
+        nothingSkipped.skipRevenuesExpenses = false;
+    Options finalAsOpening;
+    finalAsOpening.accountBalances = Options::AccountBalancesMode::FinalAsOpening;
+    const struct
+    {
+        const char *name;
+        Transfer transfer;
+        Options options;
+        double expenses, sales;   // the openings of 5201 and 4101
+    } cases[] = {
+        {"balances page", Transfer::AccountBalances, {}, 0, 0},
+        {"balances page, nothing skipped", Transfer::AccountBalances, nothingSkipped, 400, -900},
+        {"accounts page, final balances as openings", Transfer::Accounts, finalAsOpening, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        transfer(Transfer::Accounts);
+        transfer(c.transfer, c.options);
+        const std::pair<double, double> openings[] = {
+            {5201, c.expenses}, {4101, c.sales}, {1201, 700}, {6, 65}, {7, 30}};
+        for (const auto &[account, opening] : openings)
+            EXPECT_DOUBLE_EQ(opening, number(newDb, s("SELECT MS_BBAL FROM Facmast "
+                                                      "WHERE MS_NUM = %1").arg(account)))
+                << account;
+        oldDb.open(file("1"));
     }
 }
 
