@@ -391,7 +391,13 @@ TEST_F(NewYearTest, ADestinationYearNotAfterTheSourceAsksFirst)
 {
     EXPECT_TRUE(checkSides(sides()).question.isEmpty());
     newDb.execute(s("UPDATE GroupOptions SET beg_econ_year = '2025-06-01'"));
-    EXPECT_FALSE(checkSides(sides()).question.isEmpty());
+    const QString question = checkSides(sides()).question;
+    EXPECT_TRUE(question.startsWith(s("السنة المالية للمجموعة الجديدة تبدأ في 01/06/2025")))
+        << question.toStdString();
+    // Where the new company's year is set.
+    EXPECT_TRUE(question.contains(s("«خصائص المجموعة» ← صفحة «خيارات المجموعة» ← «بداية السنة "
+                                    "المالية»")))
+        << question.toStdString();
 }
 
 TEST_F(NewYearTest, ItemsGoByNumberAndStoreRowsByTheirPair)
@@ -658,6 +664,61 @@ TEST_F(NewYearTest, OpeningsOutOfBalanceNameTheButtonThatCarriesTheResult)
     EXPECT_DOUBLE_EQ(0, result.openings->difference());
     EXPECT_TRUE(openingsWarning(*result.openings).isEmpty());
     EXPECT_FALSE(resultText(result).contains(s("غير متوازنة")));
+
+    // The sales carried as an opening too: once the result is carried the warning names the
+    // sales account and where to clear its opening, and no longer the button just pressed.
+    options.zeroProfitAndLoss = false;
+    transfer(Transfer::Accounts, options);
+    const Result twice = transfer(Transfer::ProfitAndLoss);
+    ASSERT_TRUE(twice.openings.has_value());
+    EXPECT_DOUBLE_EQ(-2000, twice.openings->difference());
+    EXPECT_TRUE(twice.openings->resultCarried);
+    const QString still = openingsWarning(*twice.openings);
+    EXPECT_TRUE(still.contains(s("منقولة إلى ح/8"))) << still.toStdString();
+    EXPECT_TRUE(still.contains(s("\n3 حساب 3 : 2,000.00 دائن\n"))) << still.toStdString();
+    EXPECT_TRUE(still.contains(s("«تسجيل الحسابات»")));
+    EXPECT_FALSE(still.contains(s("«إظهار أرباح وخسائر/إيرادات ومصروفات »")));
+}
+
+// What an out-of-balance opening says is still to be done, by what is carried already.
+TEST_F(NewYearTest, TheOpeningsWarningSendsTheUserOnlyWhereSomethingIsLeft)
+{
+    const QString resultButton = s("«إظهار أرباح وخسائر/إيرادات ومصروفات »");
+    const QString stockButton = s("«نقل رصيد بضاعة آخر المدة لأول المدة»");
+    const QString carried = s("نتيجة السنة القديمة منقولة إلى ح/3402");
+    const QString misplaced = s("5201 الرواتب والأجور : 10,654.99 مدين");
+    const QString review = s("«الارصدة الافتتاحية»");
+    const struct
+    {
+        const char *name;
+        bool resultCarried, stockCarried, withMisplaced;
+        QStringList says, saysNot;
+    } cases[] = {
+        {"nothing carried", false, true, false, {resultButton}, {stockButton, carried}},
+        {"nor the stock", false, false, false, {resultButton, stockButton}, {carried}},
+        {"result carried, stock not", true, false, false, {carried, stockButton},
+         {resultButton, review}},
+        {"result carried, an expense opens", true, true, true,
+         {carried, misplaced, s("«تسجيل الحسابات»")}, {resultButton, stockButton}},
+        {"all carried", true, true, false, {carried, review}, {resultButton, stockButton}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Openings openings;
+        openings.debit = 21309.98;
+        openings.credit = 10654.99;
+        openings.resultCarried = c.resultCarried;
+        openings.resultAccount = 3402;
+        openings.stockCarried = c.stockCarried;
+        if (c.withMisplaced)
+            openings.misplaced.append({5201, s("الرواتب والأجور"), 10654.99});
+        const QString warning = openingsWarning(openings);
+        EXPECT_TRUE(warning.contains(s("الفرق 10,654.99"))) << warning.toStdString();
+        for (const QString &text : c.says)
+            EXPECT_TRUE(warning.contains(text)) << text.toStdString();
+        for (const QString &text : c.saysNot)
+            EXPECT_FALSE(warning.contains(text)) << text.toStdString();
+    }
 }
 
 TEST_F(NewYearTest, CancelLeavesTheDestinationAsItWas)
