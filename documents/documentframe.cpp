@@ -600,6 +600,8 @@ void DocumentFrame::BDelClick()
 {
     if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
         return;
+    if (giveUpNewDocument())
+        return;
     markCancelled(true);
     Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
 }
@@ -618,11 +620,22 @@ void DocumentFrame::BEraseClick()
 {
     TDataModule1 &dm = *DataModule1;
     if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
+        if (giveUpNewDocument())
+            return;
         dm.RefreshCountersOptions();
         Core::EraseDocument();
     }
     Core::FormButtonAction(dm.fbills, *this, s("BDel"));
     documentChanged();
+}
+
+bool DocumentFrame::giveUpNewDocument()
+{
+    if (!Core::GiveUpNewDocument())
+        return false;
+    Core::FormButtonAction(DataModule1->fbills, *this, s("Show"));
+    documentChanged();
+    return true;
 }
 
 // ---------------------------------------------------------------- showing and closing

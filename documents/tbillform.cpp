@@ -969,8 +969,11 @@ void Tbillform::eraseConfirmed(const std::function<void()> &erase, const QString
     TDataModule1 &dm = *DataModule1;
     if (dm.fbills.isActive() && !dm.fbills.isEmpty())
         dm.DocType = dm.fbills.field(s("Bl_type")).asInt();
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
+        if (giveUpNewDocument())
+            return;
         Platform::runReportingErrors(erase);
+    }
     Core::FormButtonAction(dm.fbills, *this, action);
 }
 

@@ -595,8 +595,13 @@ void TIrsFrm::BEraseClick()
 {
     TDataModule1 &dm = *DataModule1;
     dm.RefreshCountersOptions();
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
+        if (giveUpNewDocument()) {
+            showLineCount();
+            return;
+        }
         Documents::EraseDispatch();
+    }
     BNew->setEnabled(true);
     Core::FormButtonAction(dm.fbills, *this, s("BDel"));
     showLineCount();
