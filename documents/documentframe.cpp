@@ -610,6 +610,8 @@ void DocumentFrame::BCancelClick()
 {
     if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
         return;
+    if (giveUpNewDocument())
+        return;
     if (Core::HasDocumentEdits())
         Core::DropDocumentEdits();
     markCancelled(false);
@@ -620,8 +622,6 @@ void DocumentFrame::BEraseClick()
 {
     TDataModule1 &dm = *DataModule1;
     if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
-        if (giveUpNewDocument())
-            return;
         dm.RefreshCountersOptions();
         Core::EraseDocument();
     }

@@ -969,11 +969,8 @@ void Tbillform::eraseConfirmed(const std::function<void()> &erase, const QString
     TDataModule1 &dm = *DataModule1;
     if (dm.fbills.isActive() && !dm.fbills.isEmpty())
         dm.DocType = dm.fbills.field(s("Bl_type")).asInt();
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
-        if (giveUpNewDocument())
-            return;
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
         Platform::runReportingErrors(erase);
-    }
     Core::FormButtonAction(dm.fbills, *this, action);
 }
 

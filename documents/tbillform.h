@@ -164,8 +164,7 @@ protected:
     // window closes; returns whether it did.
     bool showPrintingList(QShowEvent *event, const std::function<void()> &printList);
     // Erase: the type read from the document, `erase` run after its confirmation (its errors
-    // reported), then the button engine's `action`; a document never saved is given up instead
-    // (giveUpNewDocument).
+    // reported), then the button engine's `action`.
     void eraseConfirmed(const std::function<void()> &erase, const QString &action);
     // A grid of items to pick from (the first column the item's number): read-only, one row
     // selected at a time, no row headers.

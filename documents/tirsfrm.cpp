@@ -595,13 +595,8 @@ void TIrsFrm::BEraseClick()
 {
     TDataModule1 &dm = *DataModule1;
     dm.RefreshCountersOptions();
-    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف"))) {
-        if (giveUpNewDocument()) {
-            showLineCount();
-            return;
-        }
+    if (Platform::messages().confirm(s("هل تريد حذف هذا السجل "), s("تأكيد الحذف")))
         Documents::EraseDispatch();
-    }
     BNew->setEnabled(true);
     Core::FormButtonAction(dm.fbills, *this, s("BDel"));
     showLineCount();
