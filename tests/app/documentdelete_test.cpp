@@ -101,23 +101,13 @@ protected:
     {
         dm->DocType = c.type;
         dm->DocSide = 1;
-        bool shown = false;
-        QPointer<QTimer> watch = TestSupport::whenModal<Window>([&](Window &window) {
-            shown = true;
-            QApplication::setActiveWindow(&window);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-            act(window);
-            m_messages.clear();
-            for (int i = 0; i < 3; ++i)
-                m_messages.queueAnswer(Platform::MessageService::Answer::No);
-            if (window.isVisible())
-                window.close();
-            if (window.isVisible())
-                window.hide();
-        });
-        Admin::openRegisteredWindow(QString::fromLatin1(c.window), nullptr, 0);
-        delete watch;
-        EXPECT_TRUE(shown);
+        EXPECT_TRUE(TestSupport::actOnModal<Window>(
+            [&c] { Admin::openRegisteredWindow(QString::fromLatin1(c.window), nullptr, 0); },
+            act, [this] {
+                m_messages.clear();
+                for (int i = 0; i < 3; ++i)
+                    m_messages.queueAnswer(Platform::MessageService::Answer::No);
+            }));
     }
 
     // Clicks `button` when the window shows it enabled, answering Yes to its question.

@@ -129,27 +129,18 @@ protected:
         dm->DocSide = 1;
         dm->BrowseMode = true;
         dm->NewRecordMode = false;
-        bool shown = false;
-        QPointer<QTimer> watch = TestSupport::whenModal<Window>([&](Window &window) {
-            shown = true;
-            QApplication::setActiveWindow(&window);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-            act(window);
+        const auto open = [this, name] {
+            if (Admin::MenuWindows::contains(QString::fromLatin1(name))) {
+                Admin::openRegisteredWindow(QString::fromLatin1(name), nullptr, 0);
+            } else {
+                // The users window, which the launcher opens.
+                TUsersF users(*dm1f);
+                users.showModal();
+            }
+        };
+        EXPECT_TRUE(TestSupport::actOnModal<Window>(open, act, [this] {
             messages.queueAnswer(Platform::MessageService::Answer::No);
-            if (window.isVisible())
-                window.close();
-            if (window.isVisible())
-                window.hide();
-        });
-        if (Admin::MenuWindows::contains(QString::fromLatin1(name))) {
-            Admin::openRegisteredWindow(QString::fromLatin1(name), nullptr, 0);
-        } else {
-            // The users window, which the launcher opens.
-            TUsersF users(*dm1f);
-            users.showModal();
-        }
-        delete watch;
-        EXPECT_TRUE(shown);
+        }));
     }
 
     Platform::ScriptedMessageService messages;
