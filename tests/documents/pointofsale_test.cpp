@@ -1,6 +1,9 @@
 #include "pointofsalefixture.h"
+#include "tests/support/storedbooks.h"
 
 #include "documents/billtotals.h"
+
+#include "core/documentedits.h"
 
 #include <cmath>
 
@@ -227,6 +230,54 @@ TEST_F(PointOfSaleTest, ClosingNeverDeletesASavedDocument)
     EXPECT_EQ(value("SELECT count(*) FROM Fbills WHERE Bl_type = 1").toInt(), 2);
     EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s",
                     {{s("s"), current()}}).toInt(), 1);
+    expectBooksAgree();
+}
+
+// Deleting at the till: a sale never saved, with or without a line, is given up and nothing
+// saved goes; a saved sale goes alone with its lines, entry and stock; a clerk who is not an
+// administrator is refused in the routine itself, whatever the window's button showed.
+TEST_F(PointOfSaleTest, DeletingTakesOnlyTheSaleShown)
+{
+    startSale(1);
+    ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000017")));
+    saveSale();
+    const qint64 first = current();
+    startSale(1);
+    ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000024")));
+    saveSale();
+    const qint64 second = current();
+    const TestSupport::StoredBooks books = TestSupport::storedBooks(db());
+
+    for (const bool withLine : {false, true}) {
+        SCOPED_TRACE(withLine ? "a new sale with a line" : "a new sale without lines");
+        startSale(1);
+        if (withLine)
+            ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000017")));
+        Documents::ErasePointOfSale();
+        TestSupport::expectBooksUnchanged(books, db());
+        EXPECT_FALSE(Core::HasDocumentEdits());
+        EXPECT_TRUE(dm->BrowseMode);
+        EXPECT_FALSE(dm->NewRecordMode);
+    }
+
+    addUser("7", {{1, Right::All}});
+    logInAs("7");
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), first));
+    EXPECT_EQ(refusal([] { Documents::ErasePointOfSale(); }), noRightsMessage());
+    TestSupport::expectBooksUnchanged(books, db());
+
+    logInAs("1");
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), first));
+    Documents::ErasePointOfSale();
+    EXPECT_EQ(value("SELECT group_concat(Bl_SerNo) FROM Fbills").toLongLong(), second);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s", {{s("s"), first}})
+                  .toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :s", {{s("s"), first}})
+                  .toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :s", {{s("s"), second}})
+                  .toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock(30), 50);
+    EXPECT_DOUBLE_EQ(stock(31), 49);
     expectBooksAgree();
 }
 

@@ -4,6 +4,7 @@
 #include "saletotalswhole.h"
 #include "tests/support/keypaths.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/storedbooks.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -568,3 +569,72 @@ TEST_F(FirstCompanyTill, AScannerSellsFromTheFirstDay)
                 {{4101, 2, 10}, {120102, 1, 10}});
     expectBooksAgree();
 }
+
+// A cashier with a sale saved starts the next one and presses Delete, in each order a person may
+// take: a line scanned and the lines left by Esc, then Delete and Yes: the new sale goes; Delete
+// at once, or after a line without Esc, is the lines' own key (New leaves the keyboard in them)
+// and the new sale stays open. The saved sale stays with its lines, entry and stock, and so does
+// every balance.
+struct NewSaleDeletion
+{
+    const char *name;
+    const char *scanned;   // typed into the barcode column before Delete
+    bool escape;           // Esc leaves the lines before Delete
+    bool deletes;          // Delete reaches the sale (else the lines keep it)
+};
+
+void PrintTo(const NewSaleDeletion &order, std::ostream *out)
+{
+    *out << order.name;
+}
+
+class DeletingANewSale : public TSaleBilFTest,
+                         public ::testing::WithParamInterface<NewSaleDeletion>
+{
+};
+
+TEST_P(DeletingANewSale, LeavesTheSavedSale)
+{
+    const NewSaleDeletion &order = GetParam();
+    withWindow(1, [&](TSaleBilF &window) {
+        TestSupport::pressKey(Qt::Key_F6);
+        TestSupport::typeKeys(s("6281000000017\r"));
+        TestSupport::pressKey(Qt::Key_F8);
+        ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        const qint64 saved = current();
+        ASSERT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :s", {{s("s"), saved}})
+                      .toInt(), 1);
+        const TestSupport::StoredBooks books = TestSupport::storedBooks(db());
+
+        TestSupport::pressKey(Qt::Key_F6);
+        TestSupport::typeKeys(s(order.scanned));
+        if (order.escape)
+            TestSupport::pressKey(Qt::Key_Escape);
+        m_messages.clear();
+        if (order.deletes)
+            m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        TestSupport::pressKey(Qt::Key_Delete);
+        TestSupport::expectBooksUnchanged(books, db());
+        if (order.deletes) {
+            EXPECT_EQ(m_messages.shownTexts(), QStringList{s("هل تريد حذف هذا السجل ")});
+            EXPECT_TRUE(dm->BrowseMode);
+            EXPECT_FALSE(Core::HasDocumentEdits());
+            EXPECT_EQ(current(), saved);
+            EXPECT_TRUE(window.BNew->isEnabled());
+        } else {
+            EXPECT_TRUE(m_messages.shown().isEmpty()) << messagesShown().toStdString();
+            EXPECT_FALSE(dm->BrowseMode);
+        }
+    });
+    // Closing saves a sale left open with its line.
+    expectBooksAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DeletingANewSale,
+    ::testing::Values(NewSaleDeletion{"LineEscDelete", "6281000000024\r", true, true},
+                      NewSaleDeletion{"DeleteAtOnce", "", false, false},
+                      NewSaleDeletion{"LineDeleteInTheLines", "6281000000024\r", false, false}),
+    [](const ::testing::TestParamInfo<NewSaleDeletion> &info) {
+        return std::string(info.param.name);
+    });
