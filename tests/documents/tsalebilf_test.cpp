@@ -531,6 +531,9 @@ TEST_F(TSaleBilFTest, TheLinesShowTheirNetPricesAndAddUpToTheGross)
         EXPECT_EQ(window.DBEdit2->text(), s("6.48"));
         EXPECT_EQ(window.DBEdit7->text(), s("1.02"));
         EXPECT_EQ(window.DBEdit3->text(), s("7.50"));
+        window.resize(1280, 800);
+        settle();
+        screenshot(window, "pos_shelf_prices.png");
         TestSupport::queueKey(Qt::Key_F8);
         TestSupport::settle();
         EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();

@@ -623,6 +623,16 @@ protected:
         save();
     }
 
+    // The final accounts of the company's fiscal year, with every account.
+    FinalAccounts::Options year()
+    {
+        FinalAccounts::Options options;
+        options.mode = 9;
+        options.from = value("SELECT beg_econ_year FROM GroupOptions").toDate();
+        options.to = value("SELECT end_econ_year FROM GroupOptions").toDate();
+        return options;
+    }
+
     std::unique_ptr<TDmAc> dmAc;
 };
 
@@ -631,10 +641,7 @@ TEST_F(FirstCompanyMonth, TheFinalAccountsShowTheMonthsProfit)
     bill(3, 220101, 10, 30);   // from "موردون متفرقون"
     bill(1, 120101, 4, 50);    // for cash
     FinalAccounts accounts(*dm, *dmAc);
-    FinalAccounts::Options options;
-    options.mode = 9;
-    options.from = value("SELECT beg_econ_year FROM GroupOptions").toDate();
-    options.to = value("SELECT end_econ_year FROM GroupOptions").toDate();
+    const FinalAccounts::Options options = year();
 
     EXPECT_DOUBLE_EQ(accounts.build(FinalAccounts::Count, options).total, 180);
     for (int role : {12, 13})
@@ -695,10 +702,7 @@ TEST_F(FirstCompanyMonth, AThirdPriceDecimalIsKeptInTheCostTheCardsAndTheClosing
     EXPECT_EQ(prices, (std::vector<double>{0.245, 0.375}));
 
     FinalAccounts accounts(*dm, *dmAc);
-    FinalAccounts::Options options;
-    options.mode = 9;
-    options.from = value("SELECT beg_econ_year FROM GroupOptions").toDate();
-    options.to = value("SELECT end_econ_year FROM GroupOptions").toDate();
+    const FinalAccounts::Options options = year();
     EXPECT_DOUBLE_EQ(accounts.build(FinalAccounts::Count, options).total, 1.47);
     Platform::Dataset &count = accounts.rows(FinalAccounts::Count);
     ASSERT_TRUE(count.locate(s("Num3"), 2.0));
