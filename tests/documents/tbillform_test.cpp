@@ -858,7 +858,7 @@ TEST_F(TbillformTest, EnterTakesTheFirstLineFromTheItemToTheQuantityAndThePrice)
 
 // A price is typed as the grid shows prices, grouped by thousands, and is kept in the
 // company's price decimals: a third decimal at two is refused where it is typed, with the
-// number boxes' message, the line keeping the price it had.
+// number boxes' message and where the price decimals are set, the line keeping the price it had.
 TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
 {
     db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 10"));
@@ -870,7 +870,9 @@ TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
     } cases[] = {
         {"1,200", 1200, nullptr},
         {"١٬٢٠٠", 1200, nullptr},
-        {"0.375", 0.5, "عدد المنازل العشرية في هذا الحقل 2 على الأكثر: 0.375"},
+        {"0.375", 0.5,
+         "عدد المنازل العشرية في هذا الحقل 2 على الأكثر: 0.375\nتحدد المنازل العشرية للأسعار في "
+         "خصائص المجموعة ← خيارات المجموعة ← «عدد الكسور العشرية للسعر (2-5)»"},
         {"12,5", 0.5, "الفاصلة تفصل آلاف الرقم فقط"},
     };
     for (const auto &c : cases) {

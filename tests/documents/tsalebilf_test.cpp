@@ -503,6 +503,49 @@ TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
     });
 }
 
+// Three shelf prices of 2.50 with VAT scanned: each line shows its net price and total in the
+// company's decimals (2.16, not 2.155172), the lines add up to the gross beside them (6.48)
+// and the receipt asks 7.50. Closed, the lines of the other windows show a price kept finer as
+// it is kept again.
+TEST_F(TSaleBilFTest, TheLinesShowTheirNetPricesAndAddUpToTheGross)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 2.5 WHERE M_NUM = 31"));
+    withWindow(1, [&](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        ASSERT_TRUE(window.WwDbGrid1->hasFocus());
+        TestSupport::queueKeys(s("6281000000024\r6281000000024\r6281000000024\r"));
+        TestSupport::settle();
+        Platform::DataGrid &grid = *window.WwDbGrid1;
+        auto cell = [&grid](int row, const char *field) {
+            return grid.model()->index(row, grid.columnOfField(s(field))).data().toString();
+        };
+        int lines = 0;
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            if (cell(row, "Or_desc").isEmpty())
+                continue;   // the line waiting for the next scan
+            ++lines;
+            EXPECT_EQ(cell(row, "Or_prc"), s("2.16"));
+            EXPECT_EQ(cell(row, "Or_total"), s("2.16"));
+        }
+        EXPECT_EQ(lines, 3);
+        EXPECT_EQ(window.DBEdit2->text(), s("6.48"));
+        EXPECT_EQ(window.DBEdit7->text(), s("1.02"));
+        EXPECT_EQ(window.DBEdit3->text(), s("7.50"));
+        window.resize(1280, 800);
+        settle();
+        screenshot(window, "pos_shelf_prices.png");
+        TestSupport::queueKey(Qt::Key_F8);
+        TestSupport::settle();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+    });
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_pay FROM Fbills").toDouble(), 7.5);
+    const Platform::Field &price = dm->fborder.field(s("Or_prc"));
+    EXPECT_EQ(Platform::Field::displayTextOf(0.375, Platform::FieldType::Float,
+                                             price.displayFormat()),
+              s("0.375"));
+}
+
 // The till of the company the first run makes, driven as a newcomer drives it from the README:
 // nothing set in its options, one item put in the ready item group with its barcode.
 class FirstCompanyTill : public PostingTest
