@@ -29,7 +29,9 @@ struct ProgramWindow
     enum class Source { AccountingMenu, PersonnelMenu, Launcher };
 
     Source source;
-    QString name;                  // the menu entry's caption, or the launcher program's name
+    QString name;                  // the menu entry's component name ("N8"), or the launcher
+                                   // program's name ("groupOptions")
+    QString caption;               // the menu entry's caption; the name for the launcher's
     std::function<void()> open;    // opens it as the menu or the launcher does
 };
 
@@ -87,7 +89,7 @@ inline QList<ProgramWindow> launcherWindows(bool withMainWindows)
     for (const auto &program : launched)
         if (program.program && (withMainWindows || !program.mainWindow))
             windows.append({ProgramWindow::Source::Launcher, QString::fromLatin1(program.name),
-                            program.program});
+                            QString::fromLatin1(program.name), program.program});
     return windows;
 }
 
@@ -100,9 +102,10 @@ inline QList<ProgramWindow> everyProgramWindow(TDataModule1 &dataModule,
     const auto addMenu = [&](ProgramWindow::Source source,
                              const QList<Admin::MenuEntry> &entries) {
         for (const Admin::MenuEntry &entry : windowEntries(entries))
-            windows.append({source, entry.name, [entry, companyName, &dataModule] {
-                                Admin::openMenuEntry(entry, nullptr, companyName, dataModule);
-                            }});
+            windows.append({source, entry.name, entry.caption.trimmed(),
+                             [entry, companyName, &dataModule] {
+                                 Admin::openMenuEntry(entry, nullptr, companyName, dataModule);
+                             }});
     };
     addMenu(ProgramWindow::Source::AccountingMenu, Admin::menuEntries());
     addMenu(ProgramWindow::Source::PersonnelMenu, Personnel::personnelMenuEntries());
