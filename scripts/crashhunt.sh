@@ -15,6 +15,8 @@
 #                   (DAFATIR_HUNT_WINDOWS, all)
 #   --orders LIST   only these orders, of alone,account,item,bill (DAFATIR_HUNT_ORDERS, all)
 #   --no-build      run what build-sanitize/ holds
+#   --folder DIR    hunt with the hunt built in DIR instead (build/, the everyday build of
+#                   scripts/build.sh, hunts without the sanitizers); nothing is built
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -24,6 +26,7 @@ keys=${DAFATIR_HUNT_KEYS:-100}
 windows=${DAFATIR_HUNT_WINDOWS:-}
 orders=${DAFATIR_HUNT_ORDERS:-}
 build=1
+folder=build-sanitize
 while [ $# -gt 0 ]; do
     case "$1" in
     --seed) seed=$2; shift 2 ;;
@@ -32,12 +35,12 @@ while [ $# -gt 0 ]; do
     --windows) windows=$2; shift 2 ;;
     --orders) orders=$2; shift 2 ;;
     --no-build) build=0; shift ;;
+    --folder) folder=$2; shift 2 ;;
     *) echo "crashhunt.sh: unknown option $1" >&2; exit 2 ;;
     esac
 done
 
-folder=build-sanitize
-if [ "$build" = 1 ]; then
+if [ "$build" = 1 ] && [ "$folder" = build-sanitize ]; then
     export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}"
     export CCACHE_SLOPPINESS="${CCACHE_SLOPPINESS:-pch_defines,time_macros,include_file_mtime,include_file_ctime}"
     # -O1 keeps the sanitizers' reports exact and the build quick; -g1 gives file and line.

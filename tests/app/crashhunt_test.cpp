@@ -560,15 +560,17 @@ private:
     }
 
     // Press and release through the window system's delivery to the target's window, as a
-    // keyboard's keys come (shortcuts, popups and modal windows have their say).
+    // keyboard's keys come (shortcuts, popups and modal windows have their say). QTest's own
+    // delivery to a window runs the event loop after each key, which lets the next input in
+    // before a window the key closed has returned from its loop: no person's key does that.
     static void pressOn(QWidget *target, Qt::Key key, const QString &text,
                         Qt::KeyboardModifiers modifiers)
     {
         QPointer<QWidget> guard(target);
         if (QPointer<QWindow> window = target->window()->windowHandle()) {
-            QTest::sendKeyEvent(QTest::Press, window, key, text, modifiers);
+            qt_handleKeyEvent(window, QEvent::KeyPress, key, modifiers, text);
             if (window && guard)
-                QTest::sendKeyEvent(QTest::Release, window, key, text, modifiers);
+                qt_handleKeyEvent(window, QEvent::KeyRelease, key, modifiers, text);
             return;
         }
         QTest::sendKeyEvent(QTest::Press, target, key, text, modifiers);
@@ -729,7 +731,7 @@ protected:
     std::function<void()> entry(const QString &name)
     {
         for (const TestSupport::ProgramWindow &window : windows())
-            if (window.name.trimmed() == name)
+            if (window.caption == name)
                 return window.open;
         ADD_FAILURE() << "no menu entry " << name.toStdString();
         return [] {};
@@ -815,7 +817,11 @@ protected:
     {
         SCOPED_TRACE(where);
         Platform::Connection &books = db();
-        ASSERT_TRUE(books.isOpen()) << "the company file was left closed";
+        // Leaving the accounting program or the personnel window closes the company: the
+        // person chooses it again to go on, and the hunt does the same.
+        if (!books.isOpen()) {
+            ASSERT_TRUE(open());
+        }
         EXPECT_EQ(books.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
         EXPECT_EQ(books.transactionDepth(), 0) << "a transaction was left open";
         // Every entry balances to the last unit of the local currency.
@@ -840,13 +846,29 @@ protected:
             EXPECT_FALSE(entries.value(4).isNull())
                 << "lines of entry " << entries.value(0).toLongLong() << " without its header";
         }
-        // Every saved document that posts an entry still has it.
+        // Every saved document that posts an entry still has it (the repair tool's list of
+        // documents without entry). Passed over: a multiple entry (249), whose document and
+        // lines are stored as they are typed and whose entries only its Save writes, and a
+        // document with nothing to post (no lines, no amount), whose entry has no lines.
         Platform::Statement unposted(books, Admin::DocumentsWithoutEntrySql());
         unposted.bind({{s("Dt1"), QDate(1900, 1, 1)}, {s("Dt2"), QDate(2200, 1, 1)}});
-        while (unposted.next())
+        while (unposted.next()) {
+            const Platform::Params serial{{s("s"), unposted.value(5)}};
+            const double total =
+                books.scalar(s("SELECT Bl_total FROM Fbills WHERE Bl_SerNo = :s"), serial)
+                    .toDouble();
+            const int lines =
+                books.scalar(s("SELECT (SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s) "
+                               "+ (SELECT count(*) FROM FbExAcNext WHERE Be_BlSerNo = :s)"),
+                             serial)
+                    .toInt();
+            if (unposted.value(1).toInt() == 249 || (lines == 0 && total == 0))
+                continue;
             ADD_FAILURE() << "document " << unposted.value(0).toString().toStdString() << " "
                           << unposted.value(2).toLongLong() << " (serial "
-                          << unposted.value(5).toLongLong() << ") has no entry";
+                          << unposted.value(5).toLongLong() << ", total " << total << ", lines "
+                          << lines << ") has no entry";
+        }
     }
 
     // Every window, in menu order, driven by the order's streams after its record (before()).
@@ -867,7 +889,8 @@ protected:
         const QList<TestSupport::ProgramWindow> &all = windows();
         for (int index = 0; index < all.size(); ++index) {
             const TestSupport::ProgramWindow &window = all.at(index);
-            if (!settings.windows.pattern().isEmpty() && !window.name.contains(settings.windows))
+            const QString title = window.name + QLatin1Char(' ') + window.caption;
+            if (!settings.windows.pattern().isEmpty() && !title.contains(settings.windows))
                 continue;
             for (int stream = 0; stream < settings.streams; ++stream) {
                 if (order == settings.resumeOrder
@@ -877,13 +900,13 @@ protected:
                 const QString position = order + QLatin1Char(' ') + QString::number(index)
                     + QLatin1Char(' ') + QString::number(stream);
                 const std::string where = QStringLiteral(
-                    "window %1 \"%2\" (order %3, seed %4, stream %5; replay: bash "
-                    "scripts/crashhunt.sh --seed %4 --streams %6 --orders %3 --windows '^%7$')")
-                    .arg(index).arg(window.name.trimmed(), order).arg(settings.seed)
+                    "window %1 %2 (order %3, seed %4, stream %5; replay: bash "
+                    "scripts/crashhunt.sh --seed %4 --streams %6 --orders %3 --windows '^%7 ')")
+                    .arg(index).arg(title, order).arg(settings.seed)
                     .arg(stream).arg(stream + 1)
-                    .arg(QRegularExpression::escape(window.name))
+                    .arg(window.name)
                     .toStdString();
-                progress.line(s("start ") + position + QLatin1Char(' ') + window.name.trimmed());
+                progress.line(s("start ") + position + QLatin1Char(' ') + title);
                 before(order);
                 progress.startKeys(QString::fromStdString(where));
                 answers.reseed(streamSeed(settings.seed ^ 0xA5A5, order, window.name, stream));
@@ -894,9 +917,9 @@ protected:
                 ++streams;
                 keys += run.sent;
                 if (run.shown)
-                    hunted.insert(window.name);
+                    hunted.insert(title);
                 for (const QString &closed : run.forcedClosed)
-                    forced.append(window.name.trimmed() + s(": ") + closed);
+                    forced.append(title + s(": ") + closed);
                 for (const QString &name : run.leftOut)
                     leftOut.insert(name);
                 checkBooks(where);
