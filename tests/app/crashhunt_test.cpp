@@ -629,9 +629,18 @@ private:
     }
 
     // Esc on whatever has the keyboard; after 40 presses the window with the keyboard (or the
-    // latest opened) is closed instead, and named as one Esc could not close.
+    // latest opened) is closed instead, and named as one Esc could not close. A window still
+    // shown after 200 tries (one that shows itself again) is hidden, and named so.
     void closeOne()
     {
+        if (++m_closings > 200) {
+            for (QWidget *window : openWindows()) {
+                m_forcedClosed.append(QString::fromLatin1(window->metaObject()->className())
+                                      + QStringLiteral(" (shown again after every close)"));
+                window->hide();
+            }
+            return;
+        }
         QWidget *target = keyboardTarget();
         if (m_escapes < 40 && target) {
             ++m_escapes;
@@ -661,6 +670,7 @@ private:
     bool m_finished = false;
     bool m_everShown = false;
     int m_escapes = 0;
+    int m_closings = 0;
     QStringList m_forcedClosed;
     QStringList m_leftOut;
 };
