@@ -704,6 +704,7 @@ protected:
         words << s("1") << s("2") << s("10") << s("100") << s("2.5") << s("01/03/2026")
               << s("2026") << s("3") << s("محمد") << s("نقدا");
         progress.open(settings.progress);
+        m_companyFile = db().path();
     }
 
     void TearDown() override
@@ -719,15 +720,23 @@ protected:
     // A record saved by keys in a window before the hunted one: the window registered as the
     // menu entry `entryName` is opened and `keys` typed into it at a typist's pace, every
     // question taking its default; `saved` (a count query) must have grown by one.
+    // On the fresh company of an order's first window the record must be saved (else the
+    // keys above no longer save it); later, the streams before may have changed the company
+    // (a fixed account taken away, the record's number used) and a record not saved is
+    // counted, not failed.
     void saveByKeys(const char *entryName, const std::vector<Input> &keys, const char *saved)
     {
+        answers.clear();
         const int before = db().scalar(s(saved)).toInt();
         answers.defaults = true;
         runStream(entry(s(entryName)), keys);
         answers.defaults = false;
-        EXPECT_EQ(db().scalar(s(saved)).toInt(), before + 1)
-            << "the record before the window was not saved by " << entryName << ": "
-            << answers.shownTexts().join(s(" | ")).toStdString();
+        if (db().scalar(s(saved)).toInt() == before + 1)
+            return;
+        ++m_notSaved;
+        EXPECT_GT(m_hunted, 0) << "the record before the first window was not saved by "
+                               << entryName << ": "
+                               << answers.shownTexts().join(s(" | ")).left(400).toStdString();
     }
 
     static std::vector<Input> keysOf(const QString &typed)
@@ -827,9 +836,10 @@ protected:
     {
         SCOPED_TRACE(where);
         Platform::Connection &books = db();
-        // Leaving the accounting program or the personnel window closes the company: the
-        // person chooses it again to go on, and the hunt does the same.
-        if (!books.isOpen()) {
+        // Leaving the accounting program or the personnel window closes the company (and the
+        // launcher's windows then open the empty company database, read-only): the person
+        // chooses the company again to go on, and the hunt does the same.
+        if (!books.isOpen() || books.isReadOnly() || books.path() != m_companyFile) {
             ASSERT_TRUE(open());
         }
         EXPECT_EQ(books.scalar(s("PRAGMA integrity_check")).toString(), s("ok"));
@@ -925,6 +935,7 @@ protected:
                     window.open, randomStream(streamSeed(settings.seed, order, window.name, stream),
                                               settings.keys, words));
                 ++streams;
+                ++m_hunted;
                 keys += run.sent;
                 if (run.shown)
                     hunted.insert(title);
@@ -939,9 +950,9 @@ protected:
             }
         }
         std::printf("crash hunt, order %s: windows %d, streams %d, keys %d, windows Esc did not "
-                    "close %lld\n",
+                    "close %lld, records before a window not saved %d\n",
                     qPrintable(order), int(hunted.size()), streams, keys,
-                    static_cast<long long>(forced.size()));
+                    static_cast<long long>(forced.size()), m_notSaved);
         for (const QString &closed : forced)
             std::printf("  closed by close(): %s\n", qPrintable(closed));
         for (const QString &name : leftOut)
@@ -960,6 +971,9 @@ protected:
 
 private:
     QList<TestSupport::ProgramWindow> m_windows;
+    QString m_companyFile;
+    int m_hunted = 0;     // streams run in this order
+    int m_notSaved = 0;   // records before a window that were not saved
 };
 
 TEST_F(CrashHunt, EveryWindowAlone)
