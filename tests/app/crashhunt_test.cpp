@@ -42,7 +42,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
-#include <QFileDialog>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
@@ -512,8 +511,7 @@ private:
         if (open.isEmpty())
             return;   // the window closed early: the hunt opens it again
         for (QWidget *window : open) {
-            if (const char *reason = leftOutReason(window)) {
-                Q_UNUSED(reason);
+            if (leftOutReason(window)) {
                 post([this, guard = QPointer<QWidget>(window)] { leave(guard); });
                 return;
             }
