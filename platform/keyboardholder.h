@@ -6,9 +6,8 @@
 
 namespace Platform {
 
-// The window and control that have the keyboard when a message opens (while no window has it,
-// a window over the modal one having just closed, the modal window and its control), given the
-// keyboard back when it closes: the display does not always activate that window again (X11 without a window
+// The window and control that have the keyboard when a message opens, given the keyboard back
+// when it closes: the display does not always activate that window again (X11 without a window
 // manager, or one that activates another window), and the keys typed after the message must
 // reach the control that had them. A window opened meanwhile in front of it (a modal window
 // being shown when the message came up) keeps the keyboard. A grid's cell editor gone or hidden

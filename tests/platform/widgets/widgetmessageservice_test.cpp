@@ -187,26 +187,25 @@ TEST(WidgetMessageServiceTest, TheKeyboardGoesBackToTheControlThatHadIt)
     }
 }
 
-// A message shown as a window opened over a modal one has just closed (a search left without a
-// pick, then the message saying what is missing), before the display activated the modal window
-// again: when the box closes that window has the keyboard again, on the control that had it.
-TEST(WidgetMessageServiceTest, AMessageRightAfterAWindowClosedGivesTheKeyboardBack)
+// A message raised between two windows (a search just closed under the keyboard, its window
+// asked back to the front and not yet given the keyboard by the display): the keyboard goes
+// back to the modal window in front, to the control it last had.
+TEST(WidgetMessageServiceTest, AMessageRaisedBetweenWindowsGivesTheKeyboardToTheWindowInFront)
 {
     Platform::WidgetMessageService service;
     QDialog window;
-    window.setWindowModality(Qt::ApplicationModal);
     auto *layout = new QVBoxLayout(&window);
-    auto *number = new QLineEdit;
     auto *account = new QLineEdit;
-    layout->addWidget(number);
+    auto *amount = new QLineEdit;
     layout->addWidget(account);
+    layout->addWidget(amount);
+    window.setModal(true);
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    account->setFocus();
-    // The search closed: no window is active yet.
+    amount->setFocus();
+    ASSERT_TRUE(amount->hasFocus());
     QApplication::setActiveWindow(nullptr);
-    QApplication::processEvents();
     ASSERT_EQ(QApplication::activeWindow(), nullptr);
     NothingActivated display;
     QTimer watch;
@@ -215,10 +214,10 @@ TEST(WidgetMessageServiceTest, AMessageRightAfterAWindowClosedGivesTheKeyboardBa
     for (int i = 0; i < 20 && QApplication::activeWindow() != &window; ++i)
         QTest::qWait(5);
     EXPECT_EQ(QApplication::activeWindow(), &window);
-    EXPECT_EQ(QApplication::focusWidget(), account);
+    EXPECT_EQ(QApplication::focusWidget(), amount);
     if (QWidget *focus = QApplication::focusWidget())
-        QTest::keyClicks(focus, QStringLiteral("120301"));
-    EXPECT_EQ(account->text(), QStringLiteral("120301"));
+        QTest::keyClicks(focus, QStringLiteral("15"));
+    EXPECT_EQ(amount->text(), QStringLiteral("15"));
 }
 
 // The control that had the keyboard may be gone when the box closes: a grid's cell editor
