@@ -515,7 +515,7 @@ void TSaleBilF::LineGridDblClick()
     if (!linesEditable())
         return;
     const bool browse = dm.BrowseMode;
-    const bool picked = Core::SearchWindows::pickItem();
+    const bool picked = Core::SearchWindows::pickItem(Core::SearchWindows::ItemChoice::LineItem);
     dm.BrowseMode = browse;
     if (!picked)
         return;

@@ -10,6 +10,7 @@
 
 #include "admin/menuwindows.h"
 #include "core/documentedits.h"
+#include "core/searchwindows.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/devices/fakecodesource.h"
@@ -529,6 +530,27 @@ TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
         TestSupport::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
         EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
     });
+}
+
+// Enter on the code cell with nothing typed opens the item search for a line's item, which
+// offers no item group ("ألبان" is sold by its milk and bread, never as a line); left without a
+// pick, the cursor waits on the code cell with no line made.
+TEST_F(TSaleBilFTest, EnterOnAnEmptyCodeSearchesForALinesItem)
+{
+    QList<Core::SearchWindows::ItemChoice> choices;
+    Core::SearchWindows::setItemSearch(
+        [&choices] { choices << Core::SearchWindows::itemChoice(); });
+    withWindow(1, [&](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        ASSERT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_EQ(choices, QList{Core::SearchWindows::ItemChoice::LineItem});
+        EXPECT_EQ(Core::DocumentLineCount(), 0);
+        EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
+        EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_OrigNo"));
+    });
+    Core::SearchWindows::setItemSearch({});
 }
 
 // Three shelf prices of 2.50 with VAT scanned: each line shows its net price and total in the
