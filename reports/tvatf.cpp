@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
@@ -519,11 +520,14 @@ void TVatF::print(int page)
 
 bool TVatF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible()) {
+    // The keyboard taken back by a box that refused what it holds is not the person leaving
+    // the box it was going to: that box's own check waits until the person leaves it.
+    if (event->type() == QEvent::FocusOut && isVisible() && !m_leavingBox) {
         // Tab and Enter leave a box even toward the close button, which is the next control
         // after the year while the pages wait for one; a click on it abandons the window.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
+        const QScopedValueRollback<bool> leaving(m_leavingBox, true);
         if (byKey || !isFocusGoingToAbandon()) {
             if (watched == Edit1)
                 run([this] { monthLeft(); });
