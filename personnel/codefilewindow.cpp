@@ -21,6 +21,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -177,7 +178,7 @@ void CodeFileWindow::BSaveClick()
         const Personnel::CodeFileRules rules(m_design.kind, DM_WORKERS->connection());
         if (const auto refusal = rules.saveRefusal(table())) {
             Platform::messages().showMessage(*refusal);
-            DbEdit1->setFocus();
+            sendBackToNumber();
             return;
         }
     }
@@ -224,19 +225,24 @@ void CodeFileWindow::BPrintClick()
 
 bool CodeFileWindow::numberLeft()
 {
+    // An empty number takes no row: the keyboard goes on, and Save refuses the row until the
+    // number is typed.
     const QString typed = DbEdit1->text().trimmed();
-    if (typed.isEmpty()) {
-        DbEdit1->setFocus();
-        return false;
-    }
     const Personnel::CodeFileRules rules(m_design.kind, DM_WORKERS->connection());
-    if (rules.numberTaken(Platform::typedWholeNumber(typed))) {
+    if (!typed.isEmpty() && rules.numberTaken(Platform::typedWholeNumber(typed))) {
         Platform::messages().showMessage(text("تكرار .. الرقم مسجل"));
-        DbEdit1->setFocus();
+        sendBackToNumber();
         return false;
     }
     findButton(name("Bsave"))->setEnabled(true);
     return true;
+}
+
+void CodeFileWindow::sendBackToNumber()
+{
+    // The box the keyboard leaves now is not left by the person: its own exit does not run.
+    const QScopedValueRollback<bool> back(m_sendingBack, true);
+    DbEdit1->setFocus();
 }
 
 bool CodeFileWindow::eventFilter(QObject *watched, QEvent *event)
@@ -247,7 +253,8 @@ bool CodeFileWindow::eventFilter(QObject *watched, QEvent *event)
         close();
         return true;
     }
-    if (event->type() == QEvent::FocusOut && isVisible()) {
+    if (event->type() == QEvent::FocusOut && isVisible() && !m_sendingBack
+        && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         if (left && table().isActive()) {

@@ -65,8 +65,9 @@ public:
     void BDelClick();
     void BPrintClick();
 
-    // Leaving the number of a new row: an empty number keeps the focus; one the file already
-    // has shows "تكرار .. الرقم مسجل" and keeps the focus; otherwise the save button is enabled.
+    // Leaving the number of a new row: one the file already has shows "تكرار .. الرقم مسجل" and
+    // keeps the focus; otherwise (an empty one too, which Save refuses) the save button is
+    // enabled.
     bool numberLeft();
 
     // The file's report over all its rows, with the company header, not yet prepared.
@@ -89,6 +90,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Gives the number the keyboard back after a refusal.
+    void sendBackToNumber();
     void run(const char *action);
 
     Design m_design;
@@ -97,4 +100,5 @@ private:
     int m_placed = 0;
     bool m_shown = false;
     bool m_closing = false;
+    bool m_sendingBack = false;   // Save sends the keyboard back to the number
 };
