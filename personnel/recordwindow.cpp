@@ -28,6 +28,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -277,7 +278,8 @@ bool PersonnelRecordWindow::numberLeft()
     if (typed.isEmpty() && m_design.searchOnEmptyNumber && TWorkrSrchF::pick(0, this))
         typed = QString::number(DM_WORKERS->PickedWorkerNo);
     if (typed.isEmpty()) {
-        number->setFocus();
+        Platform::messages().showMessage(Personnel::RecordRules::missingEmployeeMessage());
+        sendBack("DBEdit1");
         return false;
     }
     if (rows.field(name("num")).asString() != typed)
@@ -305,8 +307,7 @@ bool PersonnelRecordWindow::reportDuplicate(const QDate &date, int year, int mon
     box.buttons = Platform::MessageService::Buttons::Ok;
     box.icon = Platform::MessageService::Icon::Stop;
     Platform::messages().ask(box);
-    if (QWidget *number = control("DBEdit1"))
-        number->setFocus();
+    sendBack("DBEdit1");
     return true;
 }
 
@@ -337,8 +338,7 @@ bool PersonnelRecordWindow::monthLeft()
     if (month >= 1 && month <= 12)
         return true;
     Platform::messages().showMessage(Personnel::RecordRules::invalidValueMessage());
-    if (QWidget *box = control("DBEdit4"))
-        box->setFocus();
+    sendBack("DBEdit4");
     return false;
 }
 
@@ -351,8 +351,7 @@ bool PersonnelRecordWindow::yearLeft()
     const int month = rows.field(name("pmonth")).asInt();
     if (year < 1900 || year > 2500) {
         Platform::messages().showMessage(Personnel::RecordRules::invalidValueMessage());
-        if (QWidget *box = control("DBEdit6"))
-            box->setFocus();
+        sendBack("DBEdit6");
         return false;
     }
     if (month < 1 || month > 12)
@@ -378,8 +377,7 @@ bool PersonnelRecordWindow::timeBackLeft()
     if (!out.isValid() || !back.isValid() || back >= out)
         return true;
     Platform::messages().showMessage(text("يجب أن يكون وقت الرجوع أكبر من بدايته !!"));
-    if (QWidget *box = control("pdate3"))
-        box->setFocus();
+    sendBack("pdate3");
     return false;
 }
 
@@ -393,9 +391,16 @@ bool PersonnelRecordWindow::courseEndLeft()
     if (!start.isValid() || !end.isValid() || end >= start)
         return true;
     Platform::messages().showMessage(text("يجب أن يكون تاريخ إنتهاء الدورة أكبر من بدايتها !!"));
-    if (QWidget *box = control("pdate3"))
-        box->setFocus();
+    sendBack("pdate3");
     return false;
+}
+
+void PersonnelRecordWindow::sendBack(const char *box)
+{
+    // The box the keyboard leaves now is not left by the person: its own rule does not run.
+    const QScopedValueRollback<bool> back(m_sendingBack, true);
+    if (QWidget *control = this->control(box))
+        control->setFocus();
 }
 
 void PersonnelRecordWindow::kindLeft()
@@ -428,8 +433,8 @@ void PersonnelRecordWindow::setAmountInputs()
 
 bool PersonnelRecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()
-        && table().isActive()) {
+    if (event->type() == QEvent::FocusOut && isVisible() && !m_sendingBack
+        && !isFocusGoingToAbandon() && table().isActive()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
