@@ -520,14 +520,14 @@ void TVatF::print(int page)
 
 bool TVatF::eventFilter(QObject *watched, QEvent *event)
 {
-    // The keyboard taken back by a box that refused what it holds is not the person leaving
-    // the box it was going to: that box's own check waits until the person leaves it.
     if (event->type() == QEvent::FocusOut && isVisible() && !m_leavingBox) {
+        // The focus a box's rule moves (back to its box, on to the next one) runs no other
+        // box's rule: a refused month and an empty year would send it to each other for ever.
+        const QScopedValueRollback<bool> leaving(m_leavingBox, true);
         // Tab and Enter leave a box even toward the close button, which is the next control
         // after the year while the pages wait for one; a click on it abandons the window.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
-        const QScopedValueRollback<bool> leaving(m_leavingBox, true);
         if (byKey || !isFocusGoingToAbandon()) {
             if (watched == Edit1)
                 run([this] { monthLeft(); });
