@@ -14,6 +14,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/sendkeyboardback.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -21,7 +22,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QScopedValueRollback>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -178,7 +178,7 @@ void CodeFileWindow::BSaveClick()
         const Personnel::CodeFileRules rules(m_design.kind, DM_WORKERS->connection());
         if (const auto refusal = rules.saveRefusal(table())) {
             Platform::messages().showMessage(*refusal);
-            sendBackToNumber();
+            Platform::sendKeyboardBack(DbEdit1);
             return;
         }
     }
@@ -231,18 +231,11 @@ bool CodeFileWindow::numberLeft()
     const Personnel::CodeFileRules rules(m_design.kind, DM_WORKERS->connection());
     if (!typed.isEmpty() && rules.numberTaken(Platform::typedWholeNumber(typed))) {
         Platform::messages().showMessage(text("تكرار .. الرقم مسجل"));
-        sendBackToNumber();
+        Platform::sendKeyboardBack(DbEdit1);
         return false;
     }
     findButton(name("Bsave"))->setEnabled(true);
     return true;
-}
-
-void CodeFileWindow::sendBackToNumber()
-{
-    // The box the keyboard leaves now is not left by the person: its own exit does not run.
-    const QScopedValueRollback<bool> back(m_sendingBack, true);
-    DbEdit1->setFocus();
 }
 
 bool CodeFileWindow::eventFilter(QObject *watched, QEvent *event)
@@ -253,7 +246,7 @@ bool CodeFileWindow::eventFilter(QObject *watched, QEvent *event)
         close();
         return true;
     }
-    if (event->type() == QEvent::FocusOut && isVisible() && !m_sendingBack
+    if (event->type() == QEvent::FocusOut && isVisible() && !Platform::isSendingKeyboardBack()
         && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;

@@ -90,8 +90,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    // Gives the number the keyboard back after a refusal.
-    void sendBackToNumber();
     void run(const char *action);
 
     Design m_design;
@@ -100,5 +98,4 @@ private:
     int m_placed = 0;
     bool m_shown = false;
     bool m_closing = false;
-    bool m_sendingBack = false;   // Save sends the keyboard back to the number
 };

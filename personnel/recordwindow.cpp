@@ -21,6 +21,7 @@
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/datatimeedit.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/sendkeyboardback.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -28,7 +29,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
-#include <QScopedValueRollback>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -279,7 +279,7 @@ bool PersonnelRecordWindow::numberLeft()
         typed = QString::number(DM_WORKERS->PickedWorkerNo);
     if (typed.isEmpty()) {
         Platform::messages().showMessage(Personnel::RecordRules::missingEmployeeMessage());
-        sendBack("DBEdit1");
+        Platform::sendKeyboardBack(control("DBEdit1"));
         return false;
     }
     if (rows.field(name("num")).asString() != typed)
@@ -307,7 +307,7 @@ bool PersonnelRecordWindow::reportDuplicate(const QDate &date, int year, int mon
     box.buttons = Platform::MessageService::Buttons::Ok;
     box.icon = Platform::MessageService::Icon::Stop;
     Platform::messages().ask(box);
-    sendBack("DBEdit1");
+    Platform::sendKeyboardBack(control("DBEdit1"));
     return true;
 }
 
@@ -338,7 +338,7 @@ bool PersonnelRecordWindow::monthLeft()
     if (month >= 1 && month <= 12)
         return true;
     Platform::messages().showMessage(Personnel::RecordRules::invalidValueMessage());
-    sendBack("DBEdit4");
+    Platform::sendKeyboardBack(control("DBEdit4"));
     return false;
 }
 
@@ -351,7 +351,7 @@ bool PersonnelRecordWindow::yearLeft()
     const int month = rows.field(name("pmonth")).asInt();
     if (year < 1900 || year > 2500) {
         Platform::messages().showMessage(Personnel::RecordRules::invalidValueMessage());
-        sendBack("DBEdit6");
+        Platform::sendKeyboardBack(control("DBEdit6"));
         return false;
     }
     if (month < 1 || month > 12)
@@ -377,7 +377,7 @@ bool PersonnelRecordWindow::timeBackLeft()
     if (!out.isValid() || !back.isValid() || back >= out)
         return true;
     Platform::messages().showMessage(text("يجب أن يكون وقت الرجوع أكبر من بدايته !!"));
-    sendBack("pdate3");
+    Platform::sendKeyboardBack(control("pdate3"));
     return false;
 }
 
@@ -391,16 +391,8 @@ bool PersonnelRecordWindow::courseEndLeft()
     if (!start.isValid() || !end.isValid() || end >= start)
         return true;
     Platform::messages().showMessage(text("يجب أن يكون تاريخ إنتهاء الدورة أكبر من بدايتها !!"));
-    sendBack("pdate3");
+    Platform::sendKeyboardBack(control("pdate3"));
     return false;
-}
-
-void PersonnelRecordWindow::sendBack(const char *box)
-{
-    // The box the keyboard leaves now is not left by the person: its own rule does not run.
-    const QScopedValueRollback<bool> back(m_sendingBack, true);
-    if (QWidget *control = this->control(box))
-        control->setFocus();
 }
 
 void PersonnelRecordWindow::kindLeft()
@@ -433,7 +425,7 @@ void PersonnelRecordWindow::setAmountInputs()
 
 bool PersonnelRecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible() && !m_sendingBack
+    if (event->type() == QEvent::FocusOut && isVisible() && !Platform::isSendingKeyboardBack()
         && !isFocusGoingToAbandon() && table().isActive()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         auto *widget = qobject_cast<QWidget *>(watched);

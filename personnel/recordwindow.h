@@ -94,14 +94,11 @@ private:
     void setAmountInputs();
     bool reportDuplicate(const QDate &date, int year, int month);
     QWidget *dateControl() const;
-    // Gives the keyboard back to the control named `box` after a refusal.
-    void sendBack(const char *box);
 
     Design m_design;
     QHash<QString, QWidget *> m_controls;
     bool m_shown = false;
     bool m_closing = false;
-    bool m_sendingBack = false;   // a refusal sends the keyboard back to its box
 };
 
 class TWpunsh : public PersonnelRecordWindow
