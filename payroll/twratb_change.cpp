@@ -12,6 +12,7 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/sendkeyboardback.h"
 
 #include <QComboBox>
 #include <QFocusEvent>
@@ -177,7 +178,7 @@ bool Twratb_change::numberLeft()
     if (EditNum->text().trimmed().isEmpty() && TWorkrSrchF::pick(2, this))
         EditNum->setText(QString::number(DM_WORKERS->PickedWorkerNo));
     if (EditNum->text().trimmed().isEmpty()) {
-        EditNum->setFocus();
+        Platform::sendKeyboardBack(EditNum);
         return false;
     }
     Platform::Dataset &employee = DM_WORKERS->TWORKER;
@@ -186,7 +187,7 @@ bool Twratb_change::numberLeft()
     const qint64 number = Platform::typedWholeNumber(EditNum->text());
     if (!employee.locate(name("W_num"), number)) {
         Platform::messages().showMessage(text("رقم الموطف غير مسجل"));
-        EditNum->setFocus();
+        Platform::sendKeyboardBack(EditNum);
         return false;
     }
     m_number = number;
@@ -237,7 +238,7 @@ bool Twratb_change::numberLeft()
         FromDate->setText(m_lastCalculated.toString(name("dd/MM/yyyy")));
     if (m_days->isEmpty()) {
         Platform::messages().showMessage(text("لا يوجد دوام للموظف غير محتسب له الراتب الشهري"));
-        EditNum->setFocus();
+        Platform::sendKeyboardBack(EditNum);
         return false;
     }
     m_days->first();
@@ -250,12 +251,13 @@ bool Twratb_change::dateLeft()
 {
     const QDate date = readDate(FromDate->text());
     if (!date.isValid()) {
-        FromDate->setFocus();
+        Platform::messages().showMessage(text("يجب تسجيل التاريخ"));
+        Platform::sendKeyboardBack(FromDate);
         return false;
     }
     if (m_lastCalculated.isValid() && date <= m_lastCalculated) {
         Platform::messages().showMessage(text("التاريخ أقل من اول تاريخ غير محتسب"));
-        FromDate->setFocus();
+        Platform::sendKeyboardBack(FromDate);
         return false;
     }
     return true;
@@ -288,7 +290,9 @@ void Twratb_change::cancelClick()
 
 bool Twratb_change::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()) {
+    // The keyboard sent back to a refused box leaves no other box: its exit does not run.
+    if (event->type() == QEvent::FocusOut && isVisible() && !Platform::isSendingKeyboardBack()
+        && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
             if (watched == EditNum)

@@ -14,6 +14,7 @@
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/sendkeyboardback.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -177,7 +178,7 @@ void CodeFileWindow::BSaveClick()
         const Personnel::CodeFileRules rules(m_design.kind, DM_WORKERS->connection());
         if (const auto refusal = rules.saveRefusal(table())) {
             Platform::messages().showMessage(*refusal);
-            DbEdit1->setFocus();
+            Platform::sendKeyboardBack(DbEdit1);
             return;
         }
     }
@@ -224,15 +225,13 @@ void CodeFileWindow::BPrintClick()
 
 bool CodeFileWindow::numberLeft()
 {
+    // An empty number takes no row: the keyboard goes on, and Save refuses the row until the
+    // number is typed.
     const QString typed = DbEdit1->text().trimmed();
-    if (typed.isEmpty()) {
-        DbEdit1->setFocus();
-        return false;
-    }
     const Personnel::CodeFileRules rules(m_design.kind, DM_WORKERS->connection());
-    if (rules.numberTaken(Platform::typedWholeNumber(typed))) {
+    if (!typed.isEmpty() && rules.numberTaken(Platform::typedWholeNumber(typed))) {
         Platform::messages().showMessage(text("تكرار .. الرقم مسجل"));
-        DbEdit1->setFocus();
+        Platform::sendKeyboardBack(DbEdit1);
         return false;
     }
     findButton(name("Bsave"))->setEnabled(true);
@@ -247,7 +246,8 @@ bool CodeFileWindow::eventFilter(QObject *watched, QEvent *event)
         close();
         return true;
     }
-    if (event->type() == QEvent::FocusOut && isVisible()) {
+    if (event->type() == QEvent::FocusOut && isVisible() && !Platform::isSendingKeyboardBack()
+        && !isFocusGoingToAbandon()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         const bool left = reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
         if (left && table().isActive()) {

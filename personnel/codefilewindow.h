@@ -65,8 +65,9 @@ public:
     void BDelClick();
     void BPrintClick();
 
-    // Leaving the number of a new row: an empty number keeps the focus; one the file already
-    // has shows "تكرار .. الرقم مسجل" and keeps the focus; otherwise the save button is enabled.
+    // Leaving the number of a new row: one the file already has shows "تكرار .. الرقم مسجل" and
+    // keeps the focus; otherwise (an empty one too, which Save refuses) the save button is
+    // enabled.
     bool numberLeft();
 
     // The file's report over all its rows, with the company header, not yet prepared.

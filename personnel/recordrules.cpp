@@ -66,6 +66,11 @@ QString RecordRules::invalidValueMessage()
     return s("الرجاء إدخال قيمة صحيحة");
 }
 
+QString RecordRules::missingEmployeeMessage()
+{
+    return s("يجب تسجيل رقم الموظف");
+}
+
 QString RecordRules::postedMessage()
 {
     return s("سوف يتم إلغاء هذا السجل لعدم حذف , لايمكن تعديل الراتب لقد تك ترحيله إلى ملف "
@@ -253,7 +258,7 @@ void RecordRules::checkPost(Platform::Dataset &d, Kind kind) const
 {
     const qint64 number = d.field(s("num")).asLongLong();
     if (d.field(s("num")).isNull() || number <= 0)
-        throw Platform::RuleError(s("يجب تسجيل رقم الموظف"));
+        throw Platform::RuleError(missingEmployeeMessage());
     if (!m_connection.scalar(s("SELECT 1 FROM WORKER WHERE W_NUM = :n"), {{s("n"), number}})
              .isValid())
         throw Platform::RuleError(AttendanceRules::unknownEmployeeMessage());

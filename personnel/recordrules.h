@@ -38,6 +38,7 @@ public:
 
     static QString duplicateMessage();         // "تكرار .. الرقم مسجل"
     static QString invalidValueMessage();      // "الرجاء إدخال قيمة صحيحة"
+    static QString missingEmployeeMessage();   // "يجب تسجيل رقم الموظف"
     static QString postedMessage();            // the month's salary is posted
     static QString deletePostedMessage();      // a record of a posted month is not deleted
     static QString keptSalaryMessage();        // the calculated salary was kept

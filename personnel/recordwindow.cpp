@@ -21,6 +21,7 @@
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/datatimeedit.h"
 #include "platform/widgets/reporterrors.h"
+#include "platform/widgets/sendkeyboardback.h"
 
 #include <QCloseEvent>
 #include <QFocusEvent>
@@ -277,7 +278,8 @@ bool PersonnelRecordWindow::numberLeft()
     if (typed.isEmpty() && m_design.searchOnEmptyNumber && TWorkrSrchF::pick(0, this))
         typed = QString::number(DM_WORKERS->PickedWorkerNo);
     if (typed.isEmpty()) {
-        number->setFocus();
+        Platform::messages().showMessage(Personnel::RecordRules::missingEmployeeMessage());
+        Platform::sendKeyboardBack(control("DBEdit1"));
         return false;
     }
     if (rows.field(name("num")).asString() != typed)
@@ -305,8 +307,7 @@ bool PersonnelRecordWindow::reportDuplicate(const QDate &date, int year, int mon
     box.buttons = Platform::MessageService::Buttons::Ok;
     box.icon = Platform::MessageService::Icon::Stop;
     Platform::messages().ask(box);
-    if (QWidget *number = control("DBEdit1"))
-        number->setFocus();
+    Platform::sendKeyboardBack(control("DBEdit1"));
     return true;
 }
 
@@ -337,8 +338,7 @@ bool PersonnelRecordWindow::monthLeft()
     if (month >= 1 && month <= 12)
         return true;
     Platform::messages().showMessage(Personnel::RecordRules::invalidValueMessage());
-    if (QWidget *box = control("DBEdit4"))
-        box->setFocus();
+    Platform::sendKeyboardBack(control("DBEdit4"));
     return false;
 }
 
@@ -351,8 +351,7 @@ bool PersonnelRecordWindow::yearLeft()
     const int month = rows.field(name("pmonth")).asInt();
     if (year < 1900 || year > 2500) {
         Platform::messages().showMessage(Personnel::RecordRules::invalidValueMessage());
-        if (QWidget *box = control("DBEdit6"))
-            box->setFocus();
+        Platform::sendKeyboardBack(control("DBEdit6"));
         return false;
     }
     if (month < 1 || month > 12)
@@ -378,8 +377,7 @@ bool PersonnelRecordWindow::timeBackLeft()
     if (!out.isValid() || !back.isValid() || back >= out)
         return true;
     Platform::messages().showMessage(text("يجب أن يكون وقت الرجوع أكبر من بدايته !!"));
-    if (QWidget *box = control("pdate3"))
-        box->setFocus();
+    Platform::sendKeyboardBack(control("pdate3"));
     return false;
 }
 
@@ -393,8 +391,7 @@ bool PersonnelRecordWindow::courseEndLeft()
     if (!start.isValid() || !end.isValid() || end >= start)
         return true;
     Platform::messages().showMessage(text("يجب أن يكون تاريخ إنتهاء الدورة أكبر من بدايتها !!"));
-    if (QWidget *box = control("pdate3"))
-        box->setFocus();
+    Platform::sendKeyboardBack(control("pdate3"));
     return false;
 }
 
@@ -428,8 +425,8 @@ void PersonnelRecordWindow::setAmountInputs()
 
 bool PersonnelRecordWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible() && !isFocusGoingToAbandon()
-        && table().isActive()) {
+    if (event->type() == QEvent::FocusOut && isVisible() && !Platform::isSendingKeyboardBack()
+        && !isFocusGoingToAbandon() && table().isActive()) {
         const auto reason = static_cast<QFocusEvent *>(event)->reason();
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {

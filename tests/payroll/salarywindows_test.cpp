@@ -767,6 +767,38 @@ TEST_F(SalaryWindows, MonthTransferAndSalaryChangeWindows)
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_RATBDY = 100")), 3);
 }
 
+// The salary change by keys: a date box left empty is refused in words and keeps the keyboard;
+// an employee without attendance to re-price is refused once with the keyboard back in the
+// number, the date box it passes on the way not answering with a refusal of its own.
+TEST_F(SalaryWindows, TheSalaryChangeRefusesOnceAndKeepsTheKeyboardInTheBoxRefused)
+{
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, WD_RATBDY) "
+                   "VALUES (5, '2024-04-01', '08:00:00', '16:00:00', 100)"));
+    Twratb_change &change = showWindow<Twratb_change>();
+    ASSERT_EQ(QApplication::focusWidget(), change.EditNum);
+    m_messages.clear();
+    TestSupport::typeKeys(s("5"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, change.FromDate, 10))
+        << TestSupport::focusName();
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty());
+    change.FromDate->clear();
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(m_messages.shownTexts(), QStringList{s("يجب تسجيل التاريخ")});
+    EXPECT_EQ(QApplication::focusWidget(), change.FromDate) << TestSupport::focusName();
+
+    TestSupport::typeKeys(s("02/04/2024"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Backtab, change.EditNum, 10,
+                                               Qt::ShiftModifier))
+        << TestSupport::focusName();
+    m_messages.clear();
+    change.EditNum->selectAll();
+    TestSupport::typeKeys(s("6"));
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_EQ(m_messages.shownTexts(),
+              QStringList{s("لا يوجد دوام للموظف غير محتسب له الراتب الشهري")});
+    EXPECT_EQ(QApplication::focusWidget(), change.EditNum) << TestSupport::focusName();
+}
+
 TEST_F(SalaryWindows, TheListsUnderTheRowFollowItsEmployeeAndPeriod)
 {
     // April: two attendance days of employee 5, one with an absence amount, one in May; a paid

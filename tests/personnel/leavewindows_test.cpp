@@ -427,6 +427,45 @@ TEST_F(LeaveWindows, DatedRecordsReportDuplicatesAndRefuseATimeBackBeforeTimeOut
     EXPECT_EQ(db().scalar(s("SELECT total_time FROM permission")).toString(), s("01:30:00"));
 }
 
+// A new record's empty employee number is refused in words, and the keyboard stays in it; an
+// empty month or year is refused once: the other box's own check does not answer it back (the
+// two took the keyboard from each other, each with its message, without end).
+TEST_F(LeaveWindows, AnEmptyNumberMonthOrYearIsRefusedOnceInWords)
+{
+    const struct
+    {
+        const char *window;
+        std::function<PersonnelRecordWindow &()> open;
+        const char *typed;     // from the number on, then Tab
+        const char *message;   // shown once
+        const char *box;       // the box that keeps the keyboard
+    } cases[] = {
+        {"training", [this]() -> PersonnelRecordWindow & { return show<TWtrain>(); }, "",
+         "يجب تسجيل رقم الموظف", "DBEdit1"},
+        {"experience", [this]() -> PersonnelRecordWindow & { return show<TWexperince>(); }, "",
+         "يجب تسجيل رقم الموظف", "DBEdit1"},
+        {"punishment month", [this]() -> PersonnelRecordWindow & { return show<TWpunsh>(); },
+         "5\r", "الرجاء إدخال قيمة صحيحة", "DBEdit4"},
+        {"reward year", [this]() -> PersonnelRecordWindow & { return show<TWmkafat>(); },
+         "5\r3\r", "الرجاء إدخال قيمة صحيحة", "DBEdit6"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.window);
+        QPointer<PersonnelRecordWindow> window = &c.open();
+        TestSupport::pressKey(Qt::Key_F6);
+        ASSERT_TRUE(TestSupport::focusIsIn(window->control("DBEdit1"))) << TestSupport::focusName();
+        TestSupport::typeKeys(s(c.typed));
+        m_messages.clear();
+        TestSupport::pressKey(Qt::Key_Tab);
+        for (int turn = 0; turn < 5; ++turn)
+            TestSupport::settle();
+        EXPECT_EQ(m_messages.shownTexts().join(s(" | ")).left(200), s(c.message));
+        EXPECT_TRUE(TestSupport::focusIsIn(window->control(c.box))) << TestSupport::focusName();
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        window->close();
+    }
+}
+
 // A reward and a punishment typed by keys alone: F6, the employee's number, month and year with
 // Enter, the type chosen with the arrows or the amount typed, F8 saves (the salary month asked
 // about is answered), and Esc closes the window.

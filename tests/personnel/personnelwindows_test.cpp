@@ -31,6 +31,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QImage>
+#include <QKeySequence>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -542,6 +543,47 @@ TEST_F(PersonnelWindows, EscClosesTheCodeFileWindowsWhereverTheFocusIs)
         }
     }
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WPROJ")), 1);
+}
+
+// A new row's number left empty lets the keyboard go on, whichever key leaves it: Save then
+// refuses the row and sends the keyboard back to the number, past the name's own exit.
+TEST_F(PersonnelWindows, AnEmptyNumberIsRefusedBySaveNotByTheKeys)
+{
+    const struct
+    {
+        const char *window;
+        std::function<CodeFileWindow *()> open;
+    } windows[] = {
+        {"projects", [] { return Platform::SingleInstance<TWProjF>::open(); }},
+        {"jobs", [] { return Platform::SingleInstance<TWJobF>::open(); }},
+        {"banks", [] { return Platform::SingleInstance<TWBankF>::open(); }},
+    };
+    for (const auto &window : windows) {
+        for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Return}) {
+            SCOPED_TRACE(std::string(window.window) + " "
+                         + QKeySequence(key).toString().toStdString());
+            m_messages.clear();
+            QPointer<CodeFileWindow> shown = window.open();
+            shown->show();
+            QApplication::setActiveWindow(shown);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(shown));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F6);
+            ASSERT_EQ(QApplication::focusWidget(), shown->DbEdit1);
+            QTest::keyClick(shown->DbEdit1, key,
+                            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
+            EXPECT_NE(QApplication::focusWidget(), shown->DbEdit1);
+            EXPECT_TRUE(m_messages.shownTexts().isEmpty());
+            // Shift+Tab reaches Exit, which leaves the row unsaved.
+            if (key != Qt::Key_Backtab) {
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+                EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل الرقم"));
+                EXPECT_EQ(QApplication::focusWidget(), shown->DbEdit1);
+            }
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+            shown->close();
+            delete shown.data();
+        }
+    }
 }
 
 TEST_F(PersonnelWindows, ProjectManagerFromTheSearch)

@@ -7,6 +7,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
+#include "platform/messageservice.h"
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/columnswhole.h"
@@ -193,6 +194,45 @@ TEST_F(VatWindowTest, TheMonthIsComputedWhicheverKeyLeavesTheYear)
         EXPECT_TRUE(window.isVisible());
         QTest::keyClick(window.SaleDbGrid, Qt::Key_Escape);
         EXPECT_FALSE(window.isVisible());
+    }
+}
+
+// A month or a year the box cannot take is refused once, and the keyboard stays in its box:
+// the other box's own check does not answer it back (with both empty the two checks took the
+// keyboard from each other without end).
+TEST_F(VatWindowTest, AnEmptyMonthOrYearIsRefusedOnceAndKeepsTheKeyboard)
+{
+    const struct
+    {
+        const char *month;   // typed into the month, left by the key
+        Qt::Key key;
+        const char *message;
+        const char *box;     // the box with the keyboard afterwards
+    } cases[] = {
+        {"", Qt::Key_Tab, "أدخل رقم الشهر 1..12", "Edit1"},
+        {"", Qt::Key_Return, "أدخل رقم الشهر 1..12", "Edit1"},
+        {"13", Qt::Key_Tab, "أدخل رقم الشهر 1..12", "Edit1"},
+        {"3", Qt::Key_Tab, nullptr, "Edit2"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.month) + (c.key == Qt::Key_Tab ? " Tab" : " Enter"));
+        Platform::ScriptedMessageService messages;
+        Platform::MessageServiceScope scope(&messages);
+        TVatF window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_EQ(QApplication::focusWidget(), window.Edit1);
+        QTest::keyClicks(window.Edit1, s(c.month));
+        QTest::keyClick(window.Edit1, c.key);
+        EXPECT_EQ(messages.shownTexts(), c.message ? QStringList{s(c.message)} : QStringList());
+        EXPECT_EQ(QApplication::focusWidget()->objectName(), s(c.box));
+        if (c.message)
+            continue;
+        // The year left empty the other way, by Shift+Tab back to the month.
+        QTest::keyClick(window.Edit2, Qt::Key_Backtab, Qt::ShiftModifier);
+        EXPECT_EQ(messages.shownTexts(), QStringList{s("أدخل رقم السنة 1970 .. 2500")});
+        EXPECT_EQ(QApplication::focusWidget(), window.Edit2);
     }
 }
 

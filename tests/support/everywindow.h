@@ -93,18 +93,20 @@ inline QList<ProgramWindow> launcherWindows(bool withMainWindows)
     return windows;
 }
 
-// Every window of the three sources, in menu order, on the company named `companyName`.
+// Every window of the three sources, in menu order, on the company named `companyName`; the
+// menus' windows opened over `owner` as the menu window opens them over itself.
 inline QList<ProgramWindow> everyProgramWindow(TDataModule1 &dataModule,
                                                const QString &companyName,
-                                               bool withMainWindows = true)
+                                               bool withMainWindows = true,
+                                               QWidget *owner = nullptr)
 {
     QList<ProgramWindow> windows;
     const auto addMenu = [&](ProgramWindow::Source source,
                              const QList<Admin::MenuEntry> &entries) {
         for (const Admin::MenuEntry &entry : windowEntries(entries))
             windows.append({source, entry.name, entry.caption.trimmed(),
-                             [entry, companyName, &dataModule] {
-                                 Admin::openMenuEntry(entry, nullptr, companyName, dataModule);
+                             [entry, companyName, &dataModule, owner] {
+                                 Admin::openMenuEntry(entry, owner, companyName, dataModule);
                              }});
     };
     addMenu(ProgramWindow::Source::AccountingMenu, Admin::menuEntries());

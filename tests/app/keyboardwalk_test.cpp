@@ -1,0 +1,1250 @@
+// Every window the accounting menu, the personnel main window and the launcher open, walked by
+// the keyboard alone as a person new to it walks it, on a company as the first run makes it:
+// with the record it shows and with a new one started (F6 where it has New), Tab from its first
+// focus reaches every control that takes input and comes back round, Shift+Tab the same in
+// reverse, Tab, Shift+Tab and Enter move on from each control, Esc leaves every prompt and then
+// closes the window, and the window it was opened from has the keyboard again.
+//
+// What a control that takes input is (the rule of the whole walk): a control of the window that
+// is shown and enabled and takes the focus by Tab, not the inner part of another (a control
+// handing its focus on to another, a grid's cell editor); a group of choices counts once. A box
+// that only shows a value takes the keyboard by Tab (its value may be copied) and is left by
+// Enter, which passes it: it is held to the same keys. Keys a control keeps by design: a grid
+// that takes edits keeps Tab for its cells (Ctrl+Tab and Ctrl+Shift+Tab leave it) and Enter for
+// its cells, a multi-line box keeps Enter for a new line, and a button is pressed by Enter. A
+// miss the walk finds fails the test unless the window's entry in intendedExclusions names it with
+// its reason (or beingMended, while the window's mend is on its way, or notMendedYet).
+//
+// DAFATIR_KEY_TABLE=1 prints the table of the windows walked (window | controls | reached by Tab
+// | traps | Esc closes | keyboard back) and the misses, DAFATIR_KEY_PATHS=1 the ways Tab took too;
+// DAFATIR_KEY_WINDOWS=N8,N25 walks those windows only.
+#include "app/programwindows.h"
+#include "accounting/tdmac.h"
+#include "core/databasefiles.h"
+#include "core/searchwindows.h"
+#include "core/tfrmpreview.h"
+#include "platform/messageservice.h"
+#include "platform/widgets/reporterrors.h"
+#include "tests/payroll/payrollfixture.h"
+#include "tests/support/everywindow.h"
+#include "tests/support/keypaths.h"
+#include "tests/support/windowfit.h"
+#include "tests/support/windowtesting.h"
+
+#include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
+#include <QRadioButton>
+#include <QSet>
+#include <QTest>
+#include <QTextEdit>
+#include <QTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace {
+
+using TestSupport::ProgramWindow;
+
+// What the walk finds wrong with a window.
+enum class Miss {
+    NotReachedByTab,       // Tab round the window never reaches the control
+    NotReachedByBacktab,   // nor Shift+Tab
+    KeepsTab,              // Tab (and Ctrl+Tab out of a grid) leaves the keyboard where it is
+    KeepsBacktab,
+    KeepsEnter,
+    GoesRound,             // Tab comes round to a control again without its first one
+    KeyboardLeftWindow,    // a key took the keyboard out of the window (or a prompt kept it)
+    PromptKeepsEsc,        // a window opened over this one is not left by Esc
+    EscDoesNotClose,
+    KeyboardNotBack,       // the opener has not the keyboard again once the window has closed
+    StaysOpen,             // a window the walk opened is still open once it has ended
+};
+
+const char *missName(Miss miss)
+{
+    switch (miss) {
+    case Miss::NotReachedByTab: return "not reached by Tab";
+    case Miss::NotReachedByBacktab: return "not reached by Shift+Tab";
+    case Miss::KeepsTab: return "keeps Tab";
+    case Miss::KeepsBacktab: return "keeps Shift+Tab";
+    case Miss::KeepsEnter: return "keeps Enter";
+    case Miss::GoesRound: return "goes round";
+    case Miss::KeyboardLeftWindow: return "keyboard left the window";
+    case Miss::PromptKeepsEsc: return "prompt keeps Esc";
+    case Miss::EscDoesNotClose: return "Esc does not close";
+    case Miss::KeyboardNotBack: return "keyboard not back";
+    case Miss::StaysOpen: return "stays open";
+    }
+    return "";
+}
+
+// A miss the walk may meet in a window, named on purpose. `window` is the menu entry's or the
+// launcher program's name, or the window's class; `mode` "shown", "new" or "" for both;
+// `control` the control's name (nearestName), or "" for any.
+struct NamedMiss
+{
+    const char *window;
+    const char *mode;
+    Miss miss;
+    const char *control;
+    const char *reason;
+};
+
+// Controls and keys left out on purpose, each with its reason.
+const QList<NamedMiss> &intendedExclusions()
+{
+    // The salary change has nothing to change for an employee whose attendance is all paid (the
+    // company as the walk makes it): the number keeps the keyboard, saying so, until another is
+    // typed, and the controls past it wait for one.
+    static const char noAttendance[] = "the number refuses an employee without unpaid attendance";
+    static const QList<NamedMiss> misses{
+        {"SalaryChange", "shown", Miss::KeepsTab, "EditNum", noAttendance},
+        {"SalaryChange", "shown", Miss::KeepsEnter, "EditNum", noAttendance},
+        {"SalaryChange", "shown", Miss::NotReachedByTab, "", noAttendance},
+    };
+    return misses;
+}
+
+// Being mended: faults whose mends are on their way in the windows named (their keys, filters
+// and keyboard return); emptied as they land.
+const QList<NamedMiss> &beingMended()
+{
+    static const QList<NamedMiss> misses{
+        {"Tbillform", "new", Miss::GoesRound, "Bsave",
+         "the bill's keys (Shift+Tab turns round before its first control)"},
+        {"Tbillform", "new", Miss::NotReachedByBacktab, "",
+         "the bill's keys (Shift+Tab passes it by)"},
+        {"TIrsFrm", "new", Miss::GoesRound, "WwDbGrid1",
+         "the dispatch's keys (Shift+Tab turns round before its first control)"},
+        {"TIrsFrm", "new", Miss::NotReachedByBacktab, "",
+         "the dispatch's keys (Shift+Tab passes it by)"},
+        {"TIrsFrm", "new", Miss::NotReachedByTab, "",
+         "the dispatch's keys (Tab passes it by)"},
+        {"TIrsFrm", "closed", Miss::KeyboardNotBack, "",
+         "the dispatch's keys (its opener has not the keyboard back after it closes)"},
+        {"TSndfrm", "new", Miss::GoesRound, "Bsave",
+         "the voucher's keys (Shift+Tab turns round before its first control)"},
+        {"TSndfrm", "new", Miss::NotReachedByBacktab, "",
+         "the voucher's keys (Shift+Tab passes it by)"},
+        {"TIrsListf", "shown", Miss::NotReachedByBacktab, "",
+         "the document list's filters (Shift+Tab passes it by)"},
+        {"TIrsListf", "shown", Miss::NotReachedByTab, "",
+         "the document list's filters (Tab passes it by)"},
+        {"TGroupOptnsf", "shown", Miss::KeepsTab, "DBImage1",
+         "the company options window's keys (Tab does not leave it)"},
+        {"TGroupOptnsf", "shown", Miss::KeepsBacktab, "DBImage1",
+         "the company options window's keys (Shift+Tab does not leave it)"},
+        {"TGroupOptnsf", "shown", Miss::KeepsEnter, "",
+         "the company options window's keys (Enter does not leave it)"},
+        {"TGroupOptnsf", "closing", Miss::EscDoesNotClose, "DBImage1",
+         "the company options window's keys (Esc does not close it)"},
+        {"TRAcLedger", "shown", Miss::KeepsTab, "Edit1",
+         "the account statement's keys (Tab does not leave it)"},
+        {"TRAcLedger", "shown", Miss::NotReachedByTab, "",
+         "the account statement's keys (Tab passes it by)"},
+        {"TRAcLedger", "shown", Miss::NotReachedByBacktab, "",
+         "the account statement's keys (Shift+Tab passes it by)"},
+        {"TSaleBilF", "new", Miss::NotReachedByBacktab, "",
+         "the point of sale's keys (Shift+Tab passes it by)"},
+        {"Tbilist", "shown", Miss::NotReachedByBacktab, "",
+         "the document list's filters (Shift+Tab passes it by)"},
+        {"Tbilist", "shown", Miss::NotReachedByTab, "",
+         "the document list's filters (Tab passes it by)"},
+        {"TMenuForm", "shown", Miss::KeepsTab, "nothing",
+         "the accounting menu's keys (Tab does not leave it)"},
+        {"TMenuForm", "shown", Miss::KeepsBacktab, "nothing",
+         "the accounting menu's keys (Shift+Tab does not leave it)"},
+        {"TMenuForm", "closing", Miss::EscDoesNotClose, "",
+         "the accounting menu's keys (Esc does not close it)"},
+        {"TWmain", "shown", Miss::KeepsTab, "nothing",
+         "the personnel main window's keys and keyboard return (Tab does not leave it)"},
+        {"TWmain", "shown", Miss::KeepsBacktab, "nothing",
+         "the personnel main window's keys and keyboard return (Shift+Tab does not leave it)"},
+        {"TWmain", "closing", Miss::EscDoesNotClose, "",
+         "the personnel main window's keys and keyboard return (Esc does not close it)"},
+        {"TPetrSaleBilF", "new", Miss::GoesRound, "Bsave",
+         "the fuel sale's keys (Shift+Tab turns round before its first control)"},
+        {"TPetrSaleBilF", "new", Miss::NotReachedByBacktab, "",
+         "the fuel sale's keys (Shift+Tab passes it by)"},
+        {"TPetrSaleBilF", "new", Miss::NotReachedByTab, "WwDbGrid1",
+         "the fuel sale's keys (Tab passes it by)"},
+        {"TPetrSaleBilF", "closing", Miss::EscDoesNotClose, "DBEdit3",
+         "the fuel sale's keys (Esc does not close it)"},
+        {"TIrsListf", "closed", Miss::KeyboardNotBack, "",
+         "the document list's filters (its opener has not the keyboard back after it closes)"},
+        {"TGroupOptnsf", "closed", Miss::KeyboardNotBack, "",
+         "the company options window's keys (its opener has not the keyboard back after it closes)"},
+        {"N124", "shown", Miss::KeepsTab, "group of RbItemsAll",
+         "the stock count's \"الكل\" (Tab does not leave it)"},
+        {"N124", "shown", Miss::KeepsEnter, "group of RbItemsAll",
+         "the stock count's \"الكل\" (Enter does not leave it)"},
+        {"N176", "shown", Miss::KeepsTab, "group of RbItemsAll",
+         "the stock count's \"الكل\" (Tab does not leave it)"},
+        {"N176", "shown", Miss::KeepsEnter, "group of RbItemsAll",
+         "the stock count's \"الكل\" (Enter does not leave it)"},
+    };
+    return misses;
+}
+
+// Faults the walk found that are not mended yet, window by window; emptied as they are.
+const QList<NamedMiss> &notMendedYet()
+{
+    static const QList<NamedMiss> misses{
+        {"N288", "new", Miss::GoesRound, "Bsave",
+         "TKistSandF: Shift+Tab turns round before its first control"},
+        {"N288", "new", Miss::NotReachedByBacktab, "",
+         "TKistSandF: Shift+Tab passes it by"},
+        {"N307", "shown", Miss::KeepsTab, "group of RbNumAll",
+         "TMakerOpListF: Tab does not leave it"},
+        {"N307", "shown", Miss::KeepsEnter, "group of RbNumAll",
+         "TMakerOpListF: Enter does not leave it"},
+        {"N59", "shown", Miss::NotReachedByTab, "",
+         "TBankExpBalF: Tab passes it by"},
+        {"WorkerFile", "new", Miss::NotReachedByBacktab, "",
+         "TWWORKERS: Shift+Tab passes it by"},
+        {"WorkerFile", "closed", Miss::KeyboardNotBack, "",
+         "TWWORKERS: its opener has not the keyboard back after it closes"},
+        {"userRights", "closed", Miss::KeyboardNotBack, "",
+         "TFinDetF: its opener has not the keyboard back after it closes"},
+        {"N137", "new", Miss::GoesRound, "Bsave",
+         "TInvtranKdF: Shift+Tab turns round before its first control"},
+        {"N137", "new", Miss::NotReachedByBacktab, "",
+         "TInvtranKdF: Shift+Tab passes it by"},
+        {"N92", "shown", Miss::KeepsTab, "group of RadioButton6",
+         "TMakerOpListF: Tab does not leave it"},
+        {"N92", "shown", Miss::KeepsEnter, "group of RadioButton6",
+         "TMakerOpListF: Enter does not leave it"},
+        {"CurrencyPrices", "closed", Miss::KeyboardNotBack, "",
+         "Tw_cur_entry: its opener has not the keyboard back after it closes"},
+        {"copyData", "shown", Miss::KeepsEnter, "FolderBox",
+         "TCopyDataF: Enter does not leave it"},
+        {"copyData", "closed", Miss::KeyboardNotBack, "",
+         "TCopyDataF: its opener has not the keyboard back after it closes"},
+        {"N229", "new", Miss::KeepsTab, "HallBox",
+         "TRestSaleBilF: Tab does not leave it"},
+        {"N229", "new", Miss::KeepsBacktab, "HallBox",
+         "TRestSaleBilF: Shift+Tab does not leave it"},
+        {"N229", "new", Miss::KeepsEnter, "HallBox",
+         "TRestSaleBilF: Enter does not leave it"},
+        {"N229", "new", Miss::NotReachedByBacktab, "",
+         "TRestSaleBilF: Shift+Tab passes it by"},
+        {"N229", "new", Miss::NotReachedByTab, "",
+         "TRestSaleBilF: Tab passes it by"},
+        {"N126", "new", Miss::GoesRound, "Bsave",
+         "TSarfItemsF: Shift+Tab turns round before its first control"},
+        {"N126", "new", Miss::NotReachedByBacktab, "",
+         "TSarfItemsF: Shift+Tab passes it by"},
+        {"N291", "new", Miss::GoesRound, "Bsave",
+         "TKistSandF: Shift+Tab turns round before its first control"},
+        {"N291", "new", Miss::NotReachedByBacktab, "",
+         "TKistSandF: Shift+Tab passes it by"},
+        {"N93", "prompt", Miss::PromptKeepsEsc, "TAcmastForm",
+         "TAcmastlist: Esc does not leave the window it opens"},
+        {"N283", "shown", Miss::KeepsTab, "group of RadioButton8",
+         "TMakerOpListF: Tab does not leave it"},
+        {"N283", "shown", Miss::KeepsEnter, "group of RadioButton8",
+         "TMakerOpListF: Enter does not leave it"},
+        {"JobsFile", "new", Miss::GoesRound, "Bsave",
+         "TWJobF: Shift+Tab turns round before its first control"},
+        {"JobsFile", "new", Miss::NotReachedByTab, "DBGrid1",
+         "TWJobF: Tab passes it by"},
+        {"newYear", "closed", Miss::KeyboardNotBack, "",
+         "TNewYearF: its opener has not the keyboard back after it closes"},
+        {"N178", "new", Miss::GoesRound, "Bsave",
+         "TSalePriceF: Shift+Tab turns round before its first control"},
+        {"N178", "new", Miss::NotReachedByBacktab, "",
+         "TSalePriceF: Shift+Tab passes it by"},
+        {"N178", "new", Miss::NotReachedByTab, "",
+         "TSalePriceF: Tab passes it by"},
+        {"N22", "shown", Miss::KeepsTab, "Edit1",
+         "TSciCalcForm: Tab does not leave it"},
+        {"N22", "shown", Miss::KeepsBacktab, "Edit1",
+         "TSciCalcForm: Shift+Tab does not leave it"},
+        {"N22", "shown", Miss::KeepsEnter, "Edit1",
+         "TSciCalcForm: Enter does not leave it"},
+        {"N22", "closed", Miss::KeyboardNotBack, "",
+         "TSciCalcForm: its opener has not the keyboard back after it closes"},
+        {"CalculatorButton", "shown", Miss::KeepsTab, "Edit1",
+         "TSciCalcForm: Tab does not leave it"},
+        {"CalculatorButton", "shown", Miss::KeepsBacktab, "Edit1",
+         "TSciCalcForm: Shift+Tab does not leave it"},
+        {"CalculatorButton", "shown", Miss::KeepsEnter, "Edit1",
+         "TSciCalcForm: Enter does not leave it"},
+        {"CalculatorButton", "closed", Miss::KeyboardNotBack, "",
+         "TSciCalcForm: its opener has not the keyboard back after it closes"},
+        {"carsFile", "closed", Miss::KeyboardNotBack, "",
+         "TCarsF: its opener has not the keyboard back after it closes"},
+        {"upgradeDatabase", "shown", Miss::KeepsEnter, "DriveCB",
+         "TUpgradDbF: Enter does not leave it"},
+        {"upgradeDatabase", "shown", Miss::NotReachedByTab, "",
+         "TUpgradDbF: Tab passes it by"},
+        {"upgradeDatabase", "closed", Miss::KeyboardNotBack, "",
+         "TUpgradDbF: its opener has not the keyboard back after it closes"},
+        {"N26", "new", Miss::GoesRound, "wwDBGrid1",
+         "TAcKaedF: Shift+Tab turns round before its first control"},
+        {"N28", "closing", Miss::EscDoesNotClose, "DBEditM_slpr1",
+         "TInMstform: Esc does not close it"},
+        {"N121", "shown", Miss::GoesRound, "wwDBGrid1",
+         "TInvTran: Shift+Tab turns round before its first control"},
+        {"N121", "shown", Miss::NotReachedByTab, "",
+         "TInvTran: Tab passes it by"},
+        {"N121", "shown", Miss::NotReachedByBacktab, "",
+         "TInvTran: Shift+Tab passes it by"},
+        {"AllSalaries", "shown", Miss::KeepsEnter, "group of WRatbAllCalcF/QRadioButton",
+         "TWRatbAllCalcF: Enter does not leave it"},
+        {"AllSalaries", "shown", Miss::NotReachedByBacktab, "WRatbAllCalcF/QLineEdit",
+         "TWRatbAllCalcF: Shift+Tab passes it by"},
+        {"AllSalaries", "shown", Miss::NotReachedByTab, "",
+         "TWRatbAllCalcF: Tab passes it by"},
+        {"LeaveTypes", "new", Miss::NotReachedByTab, "wwDBGrid1",
+         "TWHoldTypeF: Tab passes it by"},
+        {"LeaveTypes", "new", Miss::NotReachedByBacktab, "",
+         "TWHoldTypeF: Shift+Tab passes it by"},
+        {"taskNotebook", "shown", Miss::KeepsTab, "DayView",
+         "TFrmMain: Tab does not leave it"},
+        {"taskNotebook", "shown", Miss::KeepsBacktab, "DayView",
+         "TFrmMain: Shift+Tab does not leave it"},
+        {"taskNotebook", "shown", Miss::KeepsEnter, "DayView",
+         "TFrmMain: Enter does not leave it"},
+        {"taskNotebook", "closing", Miss::EscDoesNotClose, "DayView",
+         "TFrmMain: Esc does not close it"},
+        {"taskNotebook", "closed", Miss::KeyboardNotBack, "",
+         "TFrmMain: its opener has not the keyboard back after it closes"},
+        {"N27", "shown", Miss::NotReachedByBacktab, "",
+         "TAcKaedListF: Shift+Tab passes it by"},
+        {"N27", "shown", Miss::NotReachedByTab, "",
+         "TAcKaedListF: Tab passes it by"},
+        {"N60", "shown", Miss::NotReachedByBacktab, "BClose",
+         "TVatF: Shift+Tab passes it by"},
+        {"MonthlyAttendanceReport", "shown", Miss::NotReachedByBacktab, "",
+         "TWNewReportF: Shift+Tab passes it by"},
+        {"SalaryTransfer", "closed", Miss::KeyboardNotBack, "",
+         "Twfratb_dupl: its opener has not the keyboard back after it closes"},
+        {"groupsFile", "new", Miss::NotReachedByTab, "wwDBGrid1",
+         "TGroupsf: Tab passes it by"},
+        {"groupsFile", "closed", Miss::KeyboardNotBack, "",
+         "TGroupsf: its opener has not the keyboard back after it closes"},
+        {"calculator", "shown", Miss::KeepsTab, "Edit1",
+         "TSciCalcForm: Tab does not leave it"},
+        {"calculator", "shown", Miss::KeepsBacktab, "Edit1",
+         "TSciCalcForm: Shift+Tab does not leave it"},
+        {"calculator", "shown", Miss::KeepsEnter, "Edit1",
+         "TSciCalcForm: Enter does not leave it"},
+        {"calculator", "closed", Miss::KeyboardNotBack, "",
+         "TSciCalcForm: its opener has not the keyboard back after it closes"},
+        {"N232", "new", Miss::KeepsTab, "HallBox",
+         "TRestSaleBilF: Tab does not leave it"},
+        {"N232", "new", Miss::KeepsBacktab, "HallBox",
+         "TRestSaleBilF: Shift+Tab does not leave it"},
+        {"N232", "new", Miss::KeepsEnter, "HallBox",
+         "TRestSaleBilF: Enter does not leave it"},
+        {"N232", "new", Miss::NotReachedByBacktab, "",
+         "TRestSaleBilF: Shift+Tab passes it by"},
+        {"N232", "new", Miss::NotReachedByTab, "",
+         "TRestSaleBilF: Tab passes it by"},
+        {"SpeedButton2", "shown", Miss::EscDoesNotClose, "SearchEd",
+         "TSrchInvf: Esc does not close it"},
+        {"LeaveEntry", "new", Miss::GoesRound, "Bsave",
+         "Twholday: Shift+Tab turns round before its first control"},
+        {"LeaveEntry", "new", Miss::NotReachedByBacktab, "",
+         "Twholday: Shift+Tab passes it by"},
+        {"LeaveEntry", "new", Miss::NotReachedByTab, "",
+         "Twholday: Tab passes it by"},
+        {"EndOfService", "new", Miss::NotReachedByBacktab, "",
+         "Twend_service: Shift+Tab passes it by"},
+        {"PopupCalculator", "shown", Miss::KeepsTab, "Edit1",
+         "TSciCalcForm: Tab does not leave it"},
+        {"PopupCalculator", "shown", Miss::KeepsBacktab, "Edit1",
+         "TSciCalcForm: Shift+Tab does not leave it"},
+        {"PopupCalculator", "shown", Miss::KeepsEnter, "Edit1",
+         "TSciCalcForm: Enter does not leave it"},
+        {"PopupCalculator", "closed", Miss::KeyboardNotBack, "",
+         "TSciCalcForm: its opener has not the keyboard back after it closes"},
+        {"calendar", "closed", Miss::KeyboardNotBack, "",
+         "TWeekCal: its opener has not the keyboard back after it closes"},
+        {"N226", "shown", Miss::NotReachedByBacktab, "",
+         "TAcKaedListF: Shift+Tab passes it by"},
+        {"N226", "shown", Miss::NotReachedByTab, "",
+         "TAcKaedListF: Tab passes it by"},
+        {"N136", "new", Miss::GoesRound, "Bsave",
+         "TInvtranKdF: Shift+Tab turns round before its first control"},
+        {"N136", "new", Miss::NotReachedByBacktab, "",
+         "TInvtranKdF: Shift+Tab passes it by"},
+        {"N305", "new", Miss::KeepsTab, "DBEdit6",
+         "TMakerOperF: Tab does not leave it"},
+        {"N305", "new", Miss::KeepsBacktab, "DBEdit6",
+         "TMakerOperF: Shift+Tab does not leave it"},
+        {"N305", "new", Miss::KeepsEnter, "DBEdit6",
+         "TMakerOperF: Enter does not leave it"},
+        {"N305", "new", Miss::NotReachedByBacktab, "",
+         "TMakerOperF: Shift+Tab passes it by"},
+        {"N305", "new", Miss::NotReachedByTab, "",
+         "TMakerOperF: Tab passes it by"},
+        {"N149", "new", Miss::NotReachedByTab, "",
+         "TCurpricef: Tab passes it by"},
+        {"SpeedButton6", "shown", Miss::KeepsTab, "Edit1",
+         "TSciCalcForm: Tab does not leave it"},
+        {"SpeedButton6", "shown", Miss::KeepsBacktab, "Edit1",
+         "TSciCalcForm: Shift+Tab does not leave it"},
+        {"SpeedButton6", "shown", Miss::KeepsEnter, "Edit1",
+         "TSciCalcForm: Enter does not leave it"},
+        {"SpeedButton6", "closed", Miss::KeyboardNotBack, "",
+         "TSciCalcForm: its opener has not the keyboard back after it closes"},
+        {"AssignmentEntry", "closed", Miss::KeyboardNotBack, "",
+         "TWassigments: its opener has not the keyboard back after it closes"},
+        {"usersFile", "new", Miss::GoesRound, "Bsave",
+         "TUsersF: Shift+Tab turns round before its first control"},
+        {"usersFile", "new", Miss::NotReachedByBacktab, "DBEdit2",
+         "TUsersF: Shift+Tab passes it by"},
+        {"usersFile", "new", Miss::NotReachedByTab, "",
+         "TUsersF: Tab passes it by"},
+        {"usersFile", "closed", Miss::KeyboardNotBack, "",
+         "TUsersF: its opener has not the keyboard back after it closes"},
+    };
+    return misses;
+}
+
+struct Found
+{
+    Miss miss;
+    QString control;
+    QString detail;
+};
+
+// One mode of a window walked: with its record shown, or with a new one started.
+struct ModeWalk
+{
+    QString mode;
+    int controls = 0;
+    int reachedByTab = 0;
+    int reachedByBacktab = 0;
+    int traps = 0;
+};
+
+// One window walked.
+struct WindowWalk
+{
+    QString name;
+    QString caption;
+    QString windowClass;
+    QList<ModeWalk> modes;
+    std::optional<bool> escCloses;
+    std::optional<bool> keyboardBack;
+    QList<std::pair<QString, Found>> found;   // mode, miss
+    QStringList prompts;    // the windows and messages that came up
+    QStringList refusals;   // boxes that refused to be left as they were, with their messages
+    QStringList paths;      // the ways Tab and Shift+Tab took
+    qint64 milliseconds = 0;
+};
+
+// A control that takes input: one widget, or the buttons of a group of choices.
+struct Control
+{
+    QList<QPointer<QWidget>> parts;
+    QString name;
+
+    QWidget *widget() const
+    {
+        // The chosen button of a group, where the keyboard enters it.
+        for (const QPointer<QWidget> &part : parts)
+            if (auto *radio = qobject_cast<QRadioButton *>(part.data()); radio && radio->isChecked())
+                return radio;
+        return parts.value(0);
+    }
+    bool holds(const QWidget *focus) const
+    {
+        for (const QPointer<QWidget> &part : parts)
+            for (const QWidget *widget = focus; widget; widget = widget->parentWidget())
+                if (widget == part)
+                    return true;
+        return false;
+    }
+    bool alive() const
+    {
+        for (const QPointer<QWidget> &part : parts)
+            if (part && part->isVisible() && part->isEnabled())
+                return true;
+        return false;
+    }
+};
+
+Qt::Key tabKey(bool forward)
+{
+    return forward ? Qt::Key_Tab : Qt::Key_Backtab;
+}
+
+QString tabName(bool forward)
+{
+    return forward ? QStringLiteral("Tab") : QStringLiteral("Shift+Tab");
+}
+
+bool isGrid(const QWidget *widget)
+{
+    return qobject_cast<const QAbstractItemView *>(widget) != nullptr;
+}
+
+bool isInGrid(const QWidget *widget, const QWidget *window)
+{
+    for (const QWidget *parent = widget->parentWidget(); parent && parent != window;
+         parent = parent->parentWidget())
+        if (isGrid(parent))
+            return true;
+    return false;
+}
+
+bool isEditableMultiLine(const QWidget *widget)
+{
+    if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
+        return !plain->isReadOnly();
+    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
+        return !rich->isReadOnly();
+    return false;
+}
+
+// A button that Enter presses (or hands on): not a check box or a choice.
+bool isButton(const QWidget *widget)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(widget);
+    return button && !button->isCheckable();
+}
+
+QString controlName(const QWidget *widget)
+{
+    const QString name = TestSupport::nearestName(widget);
+    if (widget && widget->objectName().isEmpty())
+        return name + QLatin1Char('/') + QString::fromLatin1(widget->metaObject()->className());
+    return name;
+}
+
+// The controls of `window` that take input (see the rule at the top of the file).
+QList<Control> controlsOf(QWidget &window)
+{
+    QList<Control> controls;
+    QHash<QWidget *, qsizetype> groups;   // a group of choices by its parent
+    const auto widgets = window.findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->window() != &window || !widget->isVisible() || !widget->isEnabled()
+            || widget->focusProxy() || isInGrid(widget, &window))
+            continue;
+        // A choice loses Tab when another of its group has the keyboard: its group is one control.
+        auto *radio = qobject_cast<QRadioButton *>(widget);
+        if (radio && radio->autoExclusive() && radio->focusPolicy() != Qt::NoFocus) {
+            QWidget *group = radio->parentWidget();
+            if (const auto found = groups.constFind(group); found != groups.cend()) {
+                controls[*found].parts.append(radio);
+            } else {
+                groups.insert(group, controls.size());
+                controls.append({{radio}, QStringLiteral("group of ") + controlName(radio)});
+            }
+            continue;
+        }
+        if ((widget->focusPolicy() & Qt::TabFocus) != Qt::TabFocus)
+            continue;
+        controls.append({{widget}, controlName(widget)});
+    }
+    return controls;
+}
+
+// The message service of the walk: everything shown is noted, and a question is answered as
+// Esc answers it in the program's message box (No, Cancel, or OK).
+class EscapeAnswers : public Platform::MessageService
+{
+public:
+    void showMessage(const QString &text) override { m_shown.append(text); }
+    Answer ask(const Message &message) override
+    {
+        m_shown.append(message.text);
+        switch (message.buttons) {
+        case Buttons::Ok: return Answer::Ok;
+        case Buttons::OkCancel: return Answer::Cancel;
+        case Buttons::YesNo: return Answer::No;
+        case Buttons::YesNoCancel: return Answer::Cancel;
+        }
+        return message.defaultAnswer;
+    }
+    qsizetype count() const { return m_shown.size(); }
+    QStringList since(qsizetype count) const { return m_shown.mid(count); }
+    QString last() const { return m_shown.value(m_shown.size() - 1); }
+    QStringList take()
+    {
+        QStringList shown;
+        shown.swap(m_shown);
+        return shown;
+    }
+
+private:
+    QStringList m_shown;
+};
+
+// Walks one window by keys (see the top of the file) and notes what it finds in `result`.
+class Walker
+{
+public:
+    Walker(QWidget &window, WindowWalk &result, const EscapeAnswers &messages)
+        : m_window(&window)
+        , m_result(result)
+        , m_messages(messages)
+    {
+    }
+
+    // The window as shown, then with a new record started where it has New; then Esc.
+    void walk()
+    {
+        if (!QTest::qWaitForWindowActive(m_window, 1000))
+            QApplication::setActiveWindow(m_window);
+        TestSupport::settle();
+        walkMode(QStringLiteral("shown"));
+        if (!m_window || !m_window->isVisible())
+            return;
+        if (QAbstractButton *newButton = buttonNamed("BNew");
+            newButton && newButton->isVisible() && newButton->isEnabled()) {
+            press(Qt::Key_F6);
+            if (m_window && m_window->isVisible())
+                walkMode(QStringLiteral("new"));
+        }
+        if (m_window && m_window->isVisible())
+            closeByEscape();
+    }
+
+private:
+    QAbstractButton *buttonNamed(const char *name) const
+    {
+        const auto buttons = m_window->findChildren<QAbstractButton *>();
+        for (QAbstractButton *button : buttons)
+            if (button->objectName().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                return button;
+        return nullptr;
+    }
+
+    void note(Miss miss, const QString &control, const QString &detail = QString())
+    {
+        m_result.found.append({m_mode, {miss, control, detail}});
+    }
+
+    bool keyboardInWindow() const
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        return m_window && focus && focus->window() == m_window;
+    }
+
+    // The key on the control with the keyboard (on the window when none of its has it).
+    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        if (!m_window)
+            return;
+        QWidget *target = QApplication::activePopupWidget();
+        if (!target)
+            target = keyboardInWindow() ? QApplication::focusWidget() : m_window.data();
+        QTest::keyClick(target, key, modifiers);
+        TestSupport::settle();
+    }
+
+    // The control holding the keyboard, -1 for none of them.
+    int focusIndex() const
+    {
+        const QWidget *focus = QApplication::focusWidget();
+        if (!focus || focus->window() != m_window)
+            return -1;
+        for (qsizetype i = 0; i < m_controls.size(); ++i)
+            if (m_controls.at(i).holds(focus))
+                return int(i);
+        return -1;
+    }
+
+    // Where the keyboard is, for telling one stop from another: a control of the list, or the
+    // widget outside it.
+    const void *stop() const
+    {
+        const int index = focusIndex();
+        if (index >= 0)
+            return &m_controls.at(index);
+        return QApplication::focusWidget();
+    }
+
+    QString stopName(const void *where) const
+    {
+        for (const Control &control : m_controls)
+            if (&control == where)
+                return control.name;
+        return where ? controlName(static_cast<const QWidget *>(where)) : QStringLiteral("nothing");
+    }
+
+    // Presses `key` (Tab, Shift+Tab or Enter) once on the control with the keyboard, out of a
+    // grid that keeps Tab by Ctrl+Tab (Ctrl+Shift+Tab); true when the keyboard moved. A box that
+    // refuses to be left as it is and says why (a required value) gets a value typed, as the
+    // person does on reading the message, and the key again.
+    bool leave(Qt::Key key)
+    {
+        const qsizetype shown = m_messages.count();
+        if (pressOnce(key))
+            return true;
+        auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        if (m_messages.count() == shown || !box || box->isReadOnly())
+            return false;
+        m_refusals << QStringLiteral("%1 (%2)").arg(controlName(box), m_messages.last());
+        // A number (of the employee, item and account the company holds), a year, a date, a name.
+        for (const QString &value : {QStringLiteral("1"), QStringLiteral("2026"),
+                                     QStringLiteral("02/04/2026"), QStringLiteral("ب")}) {
+            box->selectAll();
+            TestSupport::typeKeys(value);
+            if (pressOnce(key))
+                return true;
+            box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+            if (!box || box->isReadOnly())
+                return false;
+        }
+        return false;
+    }
+
+    QString messagesSince(qsizetype shown) const
+    {
+        return m_messages.since(shown).join(QStringLiteral(" | "));
+    }
+
+    bool pressOnce(Qt::Key key)
+    {
+        const void *before = stop();
+        const int index = focusIndex();
+        const Qt::KeyboardModifiers modifiers =
+            key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+        press(key, modifiers);
+        if (!m_window || !m_window->isVisible())
+            return true;
+        if (stop() == before && index >= 0 && key != Qt::Key_Return) {
+            const Control &control = m_controls.at(index);
+            if (isGrid(control.widget())) {
+                press(key, modifiers | Qt::ControlModifier);
+            } else if (control.parts.size() > 1) {
+                // Still among the group's choices.
+                for (qsizetype i = 1; i < control.parts.size() && stop() == before; ++i)
+                    press(key, modifiers);
+            }
+        }
+        return stop() != before;
+    }
+
+    // Tab (or Shift+Tab) from the keyboard's place round the window; the controls reached go
+    // into `reached`, the controls left by the key into `left`, those that keep it into `kept`.
+    // Past a control that keeps the key the walk goes on from the next control, as a person
+    // clicks there.
+    void walkRound(bool forward, QSet<int> &reached, QSet<int> &left, QSet<int> &kept)
+    {
+        if (!keyboardInWindow())
+            leave(tabKey(forward));   // the window has the keyboard but none of its controls: Tab gives it
+        const void *start = stop();
+        if (focusIndex() >= 0)
+            reached.insert(focusIndex());
+        QStringList path{stopName(start)};
+        const auto keepPath = qScopeGuard([&] {
+            m_result.paths << QStringLiteral("%1 %2: %3").arg(m_mode, tabName(forward),
+                                                             path.join(QStringLiteral(" > ")));
+        });
+        QSet<const void *> seen{start};
+        const int most = int(m_controls.size()) * 2 + 8;
+        for (int presses = 0; presses < most; ++presses) {
+            const int from = focusIndex();
+            const void *before = stop();
+            const qsizetype shown = m_messages.count();
+            if (!leave(tabKey(forward))) {
+                note(forward ? Miss::KeepsTab : Miss::KeepsBacktab, stopName(before),
+                     messagesSince(shown));
+                ++m_traps;
+                if (from >= 0)
+                    kept.insert(from);
+                if (!clickPast(forward))
+                    return;
+            } else if (from >= 0) {
+                left.insert(from);
+            }
+            if (!m_window || !m_window->isVisible()) {
+                note(Miss::EscDoesNotClose, stopName(before),
+                     QStringLiteral("the window closed on %1").arg(tabName(forward)));
+                return;
+            }
+            if (!keyboardInWindow()) {
+                note(Miss::KeyboardLeftWindow, stopName(before),
+                     QStringLiteral("by %1").arg(tabName(forward)));
+                QApplication::setActiveWindow(m_window);
+                return;
+            }
+            const int index = focusIndex();
+            if (index >= 0)
+                reached.insert(index);
+            const void *now = stop();
+            path << stopName(now);
+            if (now == start)
+                return;
+            if (seen.contains(now)) {
+                note(Miss::GoesRound, stopName(now),
+                     QStringLiteral("%1 does not come back to %2")
+                         .arg(tabName(forward), stopName(start)));
+                ++m_traps;
+                return;
+            }
+            seen.insert(now);
+        }
+    }
+
+    // Gives the keyboard to the next control of the window (the previous one when not
+    // `forward`) after the one that has it, in the keyboard's order; false when it stays.
+    bool clickPast(bool forward)
+    {
+        QWidget *focus = QApplication::focusWidget();
+        const int index = focusIndex();
+        if (!focus)
+            return false;
+        for (QWidget *next = forward ? focus->nextInFocusChain() : focus->previousInFocusChain();
+             next && next != focus;
+             next = forward ? next->nextInFocusChain() : next->previousInFocusChain()) {
+            for (qsizetype i = 0; i < m_controls.size(); ++i) {
+                const Control &control = m_controls.at(i);
+                if (int(i) != index && control.alive() && control.holds(next)
+                    && next == control.widget()) {
+                    next->setFocus(Qt::OtherFocusReason);
+                    TestSupport::settle();
+                    return keyboardInWindow() && focusIndex() == int(i);
+                }
+            }
+        }
+        return false;
+    }
+
+    // Gives `control` the keyboard as a click would; true when it has it.
+    bool focusOn(const Control &control)
+    {
+        QWidget *widget = control.widget();
+        if (!widget || !widget->isVisible() || !widget->isEnabled())
+            return false;
+        widget->setFocus(Qt::OtherFocusReason);
+        TestSupport::settle();
+        return keyboardInWindow() && control.holds(QApplication::focusWidget());
+    }
+
+    void walkMode(const QString &mode)
+    {
+        m_mode = mode;
+        m_traps = 0;
+        m_controls = controlsOf(*m_window);
+        QWidget *first = QApplication::focusWidget();
+        QSet<int> reachedForward, leftForward, keptForward, reachedBack, leftBack, keptBack;
+        walkRound(true, reachedForward, leftForward, keptForward);
+        if (m_window && m_window->isVisible()) {
+            if (first && first->isVisible() && first->window() == m_window) {
+                first->setFocus(Qt::OtherFocusReason);
+                TestSupport::settle();
+            }
+            walkRound(false, reachedBack, leftBack, keptBack);
+        }
+        // The controls the walks did not leave by a key are left by it here, one by one.
+        for (qsizetype i = 0; i < m_controls.size() && m_window && m_window->isVisible(); ++i) {
+            const Control &control = m_controls.at(i);
+            if (!control.alive())
+                continue;
+            const struct
+            {
+                Qt::Key key;
+                Miss miss;
+                bool proven;
+            } keys[] = {
+                {Qt::Key_Tab, Miss::KeepsTab,
+                 leftForward.contains(int(i)) || keptForward.contains(int(i))},
+                {Qt::Key_Backtab, Miss::KeepsBacktab,
+                 leftBack.contains(int(i)) || keptBack.contains(int(i))},
+                {Qt::Key_Return, Miss::KeepsEnter,
+                 isButton(control.widget()) || isGrid(control.widget())
+                     || isEditableMultiLine(control.widget())},
+            };
+            for (const auto &key : keys) {
+                if (key.proven || !m_window || !m_window->isVisible() || !focusOn(control))
+                    continue;
+                const qsizetype shown = m_messages.count();
+                const bool moved = leave(key.key);
+                if (!moved) {
+                    note(key.miss, control.name, messagesSince(shown));
+                    ++m_traps;
+                } else if (!m_window || !m_window->isVisible()) {
+                    note(Miss::EscDoesNotClose, control.name,
+                         QStringLiteral("the window closed on a key that moves on"));
+                }
+            }
+        }
+        ModeWalk walked{mode, 0, 0, 0, m_traps};
+        for (qsizetype i = 0; i < m_controls.size(); ++i) {
+            const Control &control = m_controls.at(i);
+            if (!control.alive())
+                continue;
+            ++walked.controls;
+            if (reachedForward.contains(int(i)))
+                ++walked.reachedByTab;
+            else
+                note(Miss::NotReachedByTab, control.name);
+            if (reachedBack.contains(int(i)))
+                ++walked.reachedByBacktab;
+            else
+                note(Miss::NotReachedByBacktab, control.name);
+        }
+        m_result.modes.append(walked);
+        m_controls.clear();
+    }
+
+    void closeByEscape()
+    {
+        m_mode = QStringLiteral("closing");
+        for (int presses = 0; presses < 3 && m_window && m_window->isVisible(); ++presses) {
+            // Esc is a grid's own while it takes edits: the person leaves the grid first.
+            const QWidget *focus = QApplication::focusWidget();
+            if (presses > 0 && focus && focus->window() == m_window
+                && (isGrid(focus) || isInGrid(focus, m_window)))
+                press(Qt::Key_Tab, Qt::ControlModifier);
+            press(Qt::Key_Escape);
+        }
+        m_result.escCloses = !m_window || !m_window->isVisible();
+        if (!*m_result.escCloses)
+            note(Miss::EscDoesNotClose, TestSupport::nearestName(QApplication::focusWidget()));
+    }
+
+    QPointer<QWidget> m_window;
+    WindowWalk &m_result;
+    const EscapeAnswers &m_messages;
+    QStringList &m_refusals = m_result.refusals;
+    QString m_mode;
+    QList<Control> m_controls;
+    int m_traps = 0;
+};
+
+// The window the walked ones are opened from, as the menu or the launcher is: the keyboard is
+// in its box before, and should be there again after.
+class Opener : public QMainWindow
+{
+public:
+    Opener()
+    {
+        setWindowTitle(QStringLiteral("opener"));
+        box = new QLineEdit(this);
+        setCentralWidget(box);
+        resize(400, 200);
+    }
+
+    void takeKeyboard()
+    {
+        show();
+        QApplication::setActiveWindow(this);
+        QTest::qWaitForWindowActive(this, 1000);
+        box->setFocus(Qt::OtherFocusReason);
+        TestSupport::settle();
+    }
+
+    bool hasKeyboard() const
+    {
+        return QApplication::activeWindow() == this && QApplication::focusWidget() == box;
+    }
+
+    QLineEdit *box;
+};
+
+// The visible windows but the opener, for a miss's detail.
+QString openWindows()
+{
+    QStringList open;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowTitle() != QLatin1String("opener"))
+            open << QString::fromLatin1(widget->metaObject()->className())
+                    + (widget->isModal() ? QStringLiteral(" (modal)") : QString());
+    return open.isEmpty() ? QString() : QStringLiteral("open: %1; ").arg(open.join(QStringLiteral(", ")));
+}
+
+// The searches the boxes open, where the person picks a row to go on.
+const QSet<QString> &searches()
+{
+    static const QSet<QString> classes{QStringLiteral("TWorkrSrchF"),
+                                       QStringLiteral("Taccsearch"), QStringLiteral("TSrchInvf")};
+    return classes;
+}
+
+const NamedMiss *namedIn(const QList<NamedMiss> &list, const WindowWalk &walk, const QString &mode,
+                         const Found &found)
+{
+    for (const NamedMiss &named : list) {
+        const QString window = QString::fromLatin1(named.window);
+        if (window != walk.name && window != walk.windowClass)
+            continue;
+        if (*named.mode && mode != QLatin1String(named.mode))
+            continue;
+        if (named.miss != found.miss)
+            continue;
+        if (*named.control && found.control != QLatin1String(named.control))
+            continue;
+        return &named;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+class KeyboardWalk : public PayrollTest, public ::testing::WithParamInterface<int>
+{
+public:
+    // The windows are walked in this many groups, one test each, so that CTest runs them side by
+    // side.
+    static constexpr int Groups = 8;
+
+protected:
+    void SetUp() override
+    {
+        firstCompany = Core::FirstCompany::ReadyChart;
+        PayrollTest::SetUp();
+        dm->ScreenWidth = TestSupport::ScreenWidth;
+        dm->AlwaysMaxScrn = false;
+        accounting = std::make_unique<TDmAc>(*dm1f);
+        DmAc = accounting.get();
+        preview = std::make_unique<TFrmPreview>();
+        FrmPreview = preview.get();
+        registerProgramWindows();
+        // The searches a box's exit opens pick nothing, without a window.
+        // The account search picks a customer's account, as a person picks one to go on.
+        Core::SearchWindows::setAccountSearch([this] {
+            prompts.append(QStringLiteral("account search"));
+            if (!dm->facmast.isActive())
+                dm->facmast.open();
+            dm->SearchPicked = dm->facmast.locate(s("MS_NUM"), 120301);
+        });
+        Core::SearchWindows::setItemSearch([this] {
+            prompts.append(QStringLiteral("item search"));
+            if (!dm->finmast.isActive())
+                dm->finmast.open();
+            dm->SearchPicked = dm->finmast.locate(s("M_NUM"), Core::DatabaseFiles::ReadyItemGroup);
+        });
+        // An employee for the employee searches to pick (the item searches pick the ready item).
+        addEmployee(1, "سالم العامل");
+        if (workers->TWORKER.isActive())
+            workers->TWORKER.requery();
+        // The entry index opens on the latest day with entries (without any it closes).
+        db().executeScript(s(
+            "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_Cur) "
+            "VALUES (1, 1, '2026-03-01', 250, 1, 1), (2, 2, '2026-03-01', 249, 2, 1);"));
+    }
+
+    void TearDown() override
+    {
+        Core::SearchWindows::setAccountSearch({});
+        Core::SearchWindows::setItemSearch({});
+        FrmPreview = nullptr;
+        preview.reset();
+        DmAc = nullptr;
+        accounting.reset();
+        PayrollTest::TearDown();
+    }
+
+    // Opens `window` from the opener as its menu does, walks it, closes it by Esc and checks
+    // that the opener has the keyboard again.
+    WindowWalk walkWindow(const ProgramWindow &window)
+    {
+        WindowWalk result;
+        result.name = window.name;
+        result.caption = window.caption;
+        QElapsedTimer clock;
+        clock.start();
+        opener.takeKeyboard();
+        QSet<QWidget *> before;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->isVisible())
+                before.insert(widget);
+        QPointer<QWidget> walked;
+        bool walking = false;
+        bool done = false;
+        const auto walkIt = [&](QWidget &target) {
+            walked = &target;
+            walking = true;
+            result.windowClass = QString::fromLatin1(target.metaObject()->className());
+            Walker(target, result, messages).walk();
+            walking = false;
+            done = true;
+            if (walked && walked->isVisible()) {
+                walked->close();
+                if (walked && walked->isVisible())
+                    walked->hide();
+            }
+        };
+        // The window opened, and every prompt that comes over it, met as they show.
+        QTimer watch;
+        watch.setInterval(5);
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || !modal->isVisible() || modal == walked || before.contains(modal))
+                return;
+            if (!walked && !done) {
+                walked = modal;
+                QTimer::singleShot(0, modal, [&, modal] { walkIt(*modal); });
+                return;
+            }
+            // A prompt: left by Esc, as a person leaves it; in a search a box's exit opened, the
+            // person picks the row it shows with Enter.
+            const QString promptClass = QString::fromLatin1(modal->metaObject()->className());
+            prompts.append(promptClass);
+            const QPointer<QWidget> prompt(modal);
+            // The person acts on the prompt once it has the keyboard.
+            for (QDeadlineTimer deadline(1000); prompt && QApplication::activeWindow() != prompt
+                                                && !deadline.hasExpired();) {
+                QApplication::setActiveWindow(prompt);
+                QTest::qWait(5);
+            }
+            if (!prompt)
+                return;
+            const auto pressOnPrompt = [&](Qt::Key key) {
+                QWidget *focus = QApplication::focusWidget();
+                QTest::keyClick(focus && focus->window() == prompt ? focus : prompt.data(), key);
+                TestSupport::settle();
+            };
+            if (searches().contains(promptClass)) {
+                if (QAbstractItemView *rows = TestSupport::largestGrid(*prompt)) {
+                    rows->setFocus(Qt::OtherFocusReason);
+                    pressOnPrompt(Qt::Key_Return);
+                }
+            }
+            if (prompt && prompt->isVisible())
+                pressOnPrompt(Qt::Key_Escape);
+            if (prompt && prompt->isVisible()) {
+                result.found.append({QStringLiteral("prompt"),
+                                     {Miss::PromptKeepsEsc, QString::fromLatin1(
+                                          prompt->metaObject()->className()), QString()}});
+                prompt->close();
+                if (prompt && prompt->isVisible())
+                    prompt->hide();
+            }
+        });
+        watch.start();
+        Platform::runReportingErrors(window.open);
+        TestSupport::settle();
+        // A window shown without waiting (modeless) is walked now.
+        if (!done && !walked) {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                if (widget->isVisible() && !before.contains(widget) && widget != &opener
+                    && widget->windowType() != Qt::Popup && widget->windowType() != Qt::ToolTip) {
+                    walkIt(*widget);
+                    break;
+                }
+            }
+        }
+        watch.stop();
+        if (done) {
+            for (int wait = 0; wait < 50 && !opener.hasKeyboard(); ++wait)
+                QTest::qWait(5);
+            result.keyboardBack = opener.hasKeyboard();
+            if (!*result.keyboardBack)
+                result.found.append(
+                    {QStringLiteral("closed"),
+                     {Miss::KeyboardNotBack, TestSupport::nearestName(QApplication::focusWidget()),
+                      QStringLiteral("%1active: %2").arg(openWindows(),
+                          QApplication::activeWindow()
+                              ? QString::fromLatin1(
+                                    QApplication::activeWindow()->metaObject()->className())
+                              : QStringLiteral("none"))}});
+        }
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible() && !before.contains(widget) && widget != &opener
+                && widget->windowType() != Qt::ToolTip) {
+                result.found.append({QStringLiteral("closed"),
+                                     {Miss::StaysOpen,
+                                      QString::fromLatin1(widget->metaObject()->className()),
+                                      QString()}});
+                widget->close();
+                widget->hide();
+            }
+        }
+        TestSupport::settle();
+        result.prompts = prompts + messages.take();
+        prompts.clear();
+        result.milliseconds = clock.elapsed();
+        return result;
+    }
+
+    // Fails on every miss of `walk` not named in the lists; prints its row when asked.
+    void judge(const WindowWalk &walk)
+    {
+        const bool table = qEnvironmentVariableIsSet("DAFATIR_KEY_TABLE");
+        SCOPED_TRACE(QStringLiteral("%1 %2 (%3)")
+                         .arg(walk.name, walk.windowClass, walk.caption)
+                         .toStdString());
+        if (table) {
+            QStringList controls, tab, traps;
+            for (const ModeWalk &mode : walk.modes) {
+                controls << QString::number(mode.controls);
+                tab << QStringLiteral("%1/%2").arg(mode.reachedByTab).arg(mode.reachedByBacktab);
+                traps << QString::number(mode.traps);
+            }
+            const auto yesNo = [](const std::optional<bool> &value) {
+                return value ? (*value ? "yes" : "NO") : "-";
+            };
+            std::printf("| %s %s | %s | %s | %s | %s | %s | %s | %lld ms\n",
+                        qPrintable(walk.name), qPrintable(walk.caption),
+                        qPrintable(walk.windowClass), qPrintable(controls.join(QLatin1Char(' '))),
+                        qPrintable(tab.join(QLatin1Char(' '))),
+                        qPrintable(traps.join(QLatin1Char(' '))), yesNo(walk.escCloses),
+                        yesNo(walk.keyboardBack), static_cast<long long>(walk.milliseconds));
+        }
+        QStringList unnamed;
+        for (const auto &[mode, found] : walk.found) {
+            const NamedMiss *intended = namedIn(intendedExclusions(), walk, mode, found);
+            const NamedMiss *mending = intended ? nullptr : namedIn(beingMended(), walk, mode, found);
+            const NamedMiss *open =
+                intended || mending ? nullptr : namedIn(notMendedYet(), walk, mode, found);
+            const QString line = QStringLiteral("%1 %2: %3 %4")
+                                     .arg(mode, QString::fromLatin1(missName(found.miss)),
+                                          found.control, found.detail)
+                                     .trimmed();
+            if (table)
+                std::printf("    %s%s\n", qPrintable(line),
+                            intended  ? " (intended)"
+                            : mending ? " (being mended)"
+                            : open    ? " (not mended yet)"
+                                      : "");
+            if (!intended && !mending && !open)
+                unnamed << line;
+        }
+        EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(QLatin1Char('\n')));
+        if (table && !walk.refusals.isEmpty())
+            std::printf("    refused: %s\n", qPrintable(walk.refusals.join(QStringLiteral(" | "))));
+        if (qEnvironmentVariableIsSet("DAFATIR_KEY_PATHS"))
+            for (const QString &path : walk.paths)
+                std::printf("    %s\n", qPrintable(path));
+        if (table && !walk.prompts.isEmpty())
+            std::printf("    came up: %s\n", qPrintable(walk.prompts.join(QStringLiteral(" | "))));
+    }
+
+    EscapeAnswers messages;
+    Platform::MessageServiceScope scope{&messages};
+    std::unique_ptr<TDmAc> accounting;
+    std::unique_ptr<TFrmPreview> preview;
+    Opener opener;
+    QStringList prompts;
+};
+
+TEST_P(KeyboardWalk, EveryWindowIsWalkedByKeysAlone)
+{
+    const QList<ProgramWindow> windows =
+        TestSupport::everyProgramWindow(*dm, s("الشركة الأولى"), true, &opener);
+    QStringList only = qEnvironmentVariable("DAFATIR_KEY_WINDOWS").split(
+        QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!only.isEmpty() && GetParam() != 0)
+        return;   // the windows asked for are walked once
+    for (qsizetype i = 0; i < windows.size(); ++i) {
+        const ProgramWindow &window = windows.at(i);
+        if (only.isEmpty() ? i % Groups != GetParam() : !only.contains(window.name))
+            continue;
+        judge(walkWindow(window));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KeyboardWalk, ::testing::Range(0, KeyboardWalk::Groups));
