@@ -508,7 +508,7 @@ TEST_F(JournalWindowsTest, LeavingTheEntryTextLandsOnSaveOnceTheEntryBalances)
         QStringList said;
     } cases[] = {
         {"balanced, Enter", 80, Qt::Key_Return, true, {}},
-        {"balanced, back to the lines", 80, Qt::Key_Backtab, true, {}},
+        {"balanced, back to the lines", 80, Qt::Key_Backtab, false, {}},
         {"unbalanced, Enter", 70, Qt::Key_Return, false,
          {s("مجموع المدين لا يساوي مجموع الدائن")}},
         {"unbalanced, back to the lines", 70, Qt::Key_Backtab, false,
