@@ -62,8 +62,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The widest the folder box grows: with the rest of its row, the window stays within a
+    // 1280-pixel screen.
+    static constexpr int LongestFolderWidth = 760;
+
     void setFolderEditable(bool editable);
     bool adding() const;
+    // Widens the folder box to show the folder whole (up to LongestFolderWidth).
+    void fitFolder();
 
     TDm1F &m_dm1f;
     TDataModule1 &m_dataModule;

@@ -264,6 +264,33 @@ TEST_F(AdminWindowsTest, TheCompaniesWindowShowsTheFolderLeftToRight)
     window.close();
 }
 
+// A company's folder shows whole in the folder box and in the list, however long, and the
+// window stays within the 1280 x 800 screen.
+TEST_F(AdminWindowsTest, TheCompaniesWindowShowsALongFolderWhole)
+{
+    const QString folder =
+        pathOf(s("company-files-kept-on-the-second-disk/accounting-of-2026/DafatirDB"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("DAFATIR_DRIVES", (s("D=") + folder).toUtf8());
+    Platform::Paths::configure({});
+    qunsetenv("DAFATIR_DRIVES");
+    Platform::Paths::setDataRoot(root);
+    dm1f->ADOGroupsUsers.execute(s("UPDATE Groups SET GDrive = 'D' WHERE GCode = '1'"));
+    TGroupsf window(*dm1f, *dm);
+    activate(window);
+    ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("1")));
+    QApplication::processEvents();
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    ASSERT_EQ(window.DBEdit3->text(), shown);
+    // The box's text room: its width less its frame and the margins it keeps.
+    EXPECT_GE(window.DBEdit3->width() - 12,
+              window.DBEdit3->fontMetrics().horizontalAdvance(shown));
+    EXPECT_EQ(TestSupport::cellsCutShort(*window.wwDBGrid1), QStringList());
+    TestSupport::expectWindowFits(window, window.wwDBGrid1);
+    screenshot(window, s("groups-long-folder.png"));
+    window.close();
+}
+
 // The users window's grids show every column's title whole without being scrolled sideways:
 // the companies' code columns are as wide as their titles and the company's name takes the rest.
 TEST_F(AdminWindowsTest, TheUsersWindowsGridsShowEveryColumnWhole)
