@@ -4,15 +4,11 @@
 
 namespace Platform {
 
-namespace {
-
-// Whether a modal window other than `message` stands in front of `window`: a modal window
-// blocks every window but itself and those opened over it.
-bool isBehindModalWindow(const QWidget *window, const QWidget *message)
+bool KeyboardHolder::isBehindModalWindow(const QWidget *window, const QWidget *except)
 {
     const auto widgets = QApplication::topLevelWidgets();
     for (const QWidget *other : widgets) {
-        if (other == window || other == message || !other->isVisible() || !other->isModal())
+        if (other == window || other == except || !other->isVisible() || !other->isModal())
             continue;
         bool openedOverIt = false;
         for (const QWidget *parent = window; parent && !openedOverIt;
@@ -24,11 +20,19 @@ bool isBehindModalWindow(const QWidget *window, const QWidget *message)
     return false;
 }
 
-} // namespace
-
 KeyboardHolder::KeyboardHolder()
-    : m_window(QApplication::activeWindow())
-    , m_focus(QApplication::focusWidget())
+    : KeyboardHolder(QApplication::activeWindow(), QApplication::focusWidget())
+{
+}
+
+KeyboardHolder::KeyboardHolder(QWidget *window)
+    : KeyboardHolder(window, window ? window->focusWidget() : nullptr)
+{
+}
+
+KeyboardHolder::KeyboardHolder(QWidget *window, QWidget *focus)
+    : m_window(window)
+    , m_focus(focus)
 {
     if (m_focus && m_focus->window() != m_window)
         m_focus = nullptr;
