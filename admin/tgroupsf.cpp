@@ -82,11 +82,10 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     DBEdit2 = edit(fields, "DBEdit2", "GDesc");
     DBEdit2->setMaxLength(50);
     labelled("اسم المجموعة", DBEdit2, 0, 2);
-    // The folder takes the row's width, and widens the window for a longer one.
+    // The folder takes the row's width, and widens the window for a longer one (fitFolders).
     DBEdit3 = edit(fields, "DBEdit3", "GFolder");
     Platform::showPathLeftToRight(DBEdit3);
     labelled("المسار", DBEdit3, 1, 0, 3);
-    connect(DBEdit3, &QLineEdit::textChanged, this, [this] { fitFolder(); });
     // The drive: its letter and the list it is chosen from, together.
     auto *drive = new QWidget(fields);
     auto *driveLayout = new QHBoxLayout(drive);
@@ -121,7 +120,7 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     wwDBGrid1->setColumns({s("GCode"), s("GDesc"), s("GFolder"), s("GDrive")});
     const struct { const char *field; const char *title; int width; } titles[] = {
         {"GCode", "رقم المجموعة", 110}, {"GDesc", "اسم المجموعة", 240},
-        {"GFolder", "المسار", 340}, {"GDrive", "الحاوية", 70},
+        {"GFolder", "المسار", FolderColumnWidth}, {"GDrive", "الحاوية", 70},
     };
     for (const auto &title : titles) {
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
@@ -131,6 +130,9 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
+    connect(DBEdit3, &QLineEdit::textChanged, this, &TGroupsf::fitFolders);
+    connect(wwDBGrid1->model(), &QAbstractItemModel::modelReset, this, &TGroupsf::fitFolders);
+    connect(wwDBGrid1->model(), &QAbstractItemModel::rowsInserted, this, &TGroupsf::fitFolders);
 
     layout->addLayout(addButtonRow());
 
@@ -152,11 +154,19 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
 
 TGroupsf::~TGroupsf() = default;
 
-void TGroupsf::fitFolder()
+void TGroupsf::fitFolders()
 {
     // Room for the whole folder, up to what the rest of its row leaves of the screen.
     const int text = DBEdit3->fontMetrics().horizontalAdvance(DBEdit3->text());
     DBEdit3->setMinimumWidth(qMin(text + 24, LongestFolderWidth));
+    const QAbstractItemModel *list = wwDBGrid1->model();
+    const int column = wwDBGrid1->columnOfField(s("GFolder"));
+    if (!list || column < 0)
+        return;
+    int width = FolderColumnWidth;
+    for (int row = 0; row < list->rowCount(); ++row)
+        width = qMax(width, Platform::cellWidthNeeded(*wwDBGrid1, list->index(row, column)));
+    wwDBGrid1->setColumnWidth(s("GFolder"), qMin(width, LongestFolderWidth));
 }
 
 bool TGroupsf::adding() const
