@@ -3,7 +3,6 @@
 // the menu bar the keyboard with its first title shown highlighted, ready for the arrows; and a
 // window opened over one of them gives it the keyboard back when it closes.
 #include "app/programwindows.h"
-#include "admin/adminwindows.h"
 #include "admin/tgroupoptnsf.h"
 #include "admin/tmenuform.h"
 #include "core/companyopening.h"
@@ -80,10 +79,7 @@ protected:
         DM_WORKERS = workers.get();
         workers->DataModuleCreate();
         registerProgramWindows();
-        Core::LauncherPrograms programs;
-        Admin::addAdministrationPrograms(programs);
-        programs.calculator = [] { ShowSciCalc(); };
-        launcher = std::make_unique<TFirstForm>(session, programs);
+        launcher = std::make_unique<TFirstForm>(session, launcherPrograms());
         ASSERT_EQ(session.logIn(s("1"), s("1234")), Core::UserSession::Result::Accepted);
         launcher->hide();
     }
