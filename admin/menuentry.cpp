@@ -259,7 +259,7 @@ QList<MenuEntry> buildTable()
     t.item("N104", "تسجيل إرسالية داخلية واردة").type(31, 2).opens("TIrsFrm").modeless();
     t.item("N105", "تقرير إرساليات داخلية واردة").type(31, 2).opens("TIrsListf").caption().tag(0);
 
-    t.menu("OrdersMenu", "الطلبيات");
+    t.menu("OrdersMenu", "ال&طلبيات");
     t.item("N30", "تسجيل طلبيات العملاء").type(60, 1).opens("TIrsFrm");
     t.item("N44", "تقرير طلبيات العملاء").type(60, 1).opens("TIrsListf").caption().tag(0);
     t.item("N232", "تسجيل طلبية مطعم").type(20, 1).opens("TRestSaleBilF").caption();
@@ -290,7 +290,7 @@ QList<MenuEntry> buildTable()
     t.item("N292", "تقرير أقساط صادرة").type(68, 1).opens("Tbilist").tag(0);
 
     // Every notes entry writes its type once the window exists.
-    t.menu("NotesMenu", "الاشعارات");
+    t.menu("NotesMenu", "الاش&عارات");
     t.item("N142", "تسجيل إشعارات مدينة صادرة").type(51, 1).typeAfterCreation().opens("TIsharF");
     t.item("N143", "تقرير إشعارات مدينة صادرة").type(51).typeAfterCreation().opens("Tbilist")
         .tag(0);
@@ -433,7 +433,7 @@ QList<MenuEntry> buildTable()
     t.item("N96", "قيود مردودات المبيعات").type(2, 1).opens("TVatKaedF");
     t.item("N97", "قيود مردودات المشتريات").type(4).opens("TVatKaedF");
 
-    t.menu("StatisticsMenu", "تقارير احصائية");
+    t.menu("StatisticsMenu", "&تقارير احصائية");
     t.item("N79", "تحليل المبيعات والمشتريات").opens("TSalesPurchF");
     t.item("N112", "إحصائيات الأصناف").opens("TSanfAnalysisF");
     t.item("N157", "إحصائية صنف شهرية").opens("TStatisticsF").tag(5).caption();
@@ -480,7 +480,7 @@ QList<MenuEntry> buildTable()
     distribution("N225", "إحصائية الشيكات الصادرة", 58, 4);
     t.endSubmenu();
 
-    t.menu("ConstantsMenu", "الثوابت");
+    t.menu("ConstantsMenu", "ال&ثوابت");
     t.item("N13", "أنواع العملات").type(253).opens("TCurrencyTpF");
     t.item("N149", "أسـعار العمـلات").type(254).opens("TCurpricef");
     t.item("N21", "المخازن الفرعية").type(45).opens("TINVBRNCH").caption().tag(0)
@@ -515,7 +515,7 @@ QList<MenuEntry> buildTable()
     t.endSubmenu();
 
     // The maintenance tools: one window, a page per item.
-    t.menu("ToolsMenu", "أدوات");
+    t.menu("ToolsMenu", "أ&دوات");
     t.item("N167", "تعديل رقم حساب").opens("TOperations").caption().page(0);
     t.item("N168", "تعديل رقم صنف").opens("TOperations").caption().page(1);
     t.item("N251", "صيانة قيود المستندات المالية").hidden().opens("TOperations").caption()

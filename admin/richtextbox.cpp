@@ -36,6 +36,9 @@ RichTextBox::RichTextBox(QWidget *parent)
     QTextBrowser::setReadOnly(true);
     setOpenLinks(false);
     setLayoutDirection(Qt::RightToLeft);
+    // Read-only in place, it still shows when the keyboard is on it.
+    setStyleSheet(s("QTextBrowser { border: 1px solid palette(mid); }"
+                    " QTextBrowser:focus { border: 2px solid palette(highlight); }"));
 }
 
 void RichTextBox::showField(const Platform::Field *field)

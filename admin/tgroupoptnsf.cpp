@@ -250,7 +250,9 @@ QWidget *TGroupOptnsf::headerPage()
     DBImage1->setDataField(&m_dm1f.TGroupOptions, s("Logo"));
     DBImage1->setFixedSize(200, 120);
     DBImage1->setFocusPolicy(Qt::StrongFocus);
-    DBImage1->setFrameShape(QFrame::Box);
+    // The box shows when the keyboard is on it: Delete there clears the logo.
+    DBImage1->setStyleSheet(s("#DBImage1 { border: 1px solid palette(dark); }"
+                              " #DBImage1:focus { border: 2px solid palette(highlight); }"));
     logoLayout->addWidget(DBImage1);
     bottom->addWidget(logoBox);
     auto *buttons = new QVBoxLayout;
@@ -278,7 +280,7 @@ QWidget *TGroupOptnsf::headerPage()
     connect(page->findChild<QPushButton *>(s("BLogo")), &QPushButton::clicked, this,
             &TGroupOptnsf::loadLogo);
     connect(page->findChild<QPushButton *>(s("BClearLogo")), &QPushButton::clicked, this,
-            [this] { DBImage1->clearImage(); });
+            &TGroupOptnsf::clearLogo);
     connect(page->findChild<QPushButton *>(s("BTestPage")), &QPushButton::clicked, this,
             &TGroupOptnsf::printTestPage);
     return page;
@@ -800,8 +802,13 @@ void TGroupOptnsf::showEvent(QShowEvent *event)
         applyWorkTypeRule(WorkTypeCB->currentIndex());
         countersRowChanged();
     });
-    if (!opened)
+    if (!opened) {
         QMetaObject::invokeMethod(this, &QWidget::close, Qt::QueuedConnection);
+        return;
+    }
+    // The keyboard starts in the first box of the first page, the Arabic header.
+    if (auto *header = findChild<Admin::RichTextBox *>(s("RichAhead")))
+        header->setFocus(Qt::OtherFocusReason);
 }
 
 void TGroupOptnsf::closeEvent(QCloseEvent *event)
@@ -965,6 +972,14 @@ void TGroupOptnsf::loadLogo()
         DBImage1->loadFromFile(file);
 }
 
+void TGroupOptnsf::clearLogo()
+{
+    if (DBImage1->imageData().isEmpty())
+        return;
+    if (Platform::messages().confirm(s("هل تريد مسح شعار المجموعة ؟"), s("مسح الصورة")))
+        DBImage1->clearImage();
+}
+
 void TGroupOptnsf::pickInto(Platform::DataGrid *grid)
 {
     Platform::Dataset *table = grid ? grid->dataset() : nullptr;
@@ -1021,8 +1036,11 @@ bool TGroupOptnsf::eventFilter(QObject *watched, QEvent *event)
             text->editText();
             return true;
         }
-        if (watched == DBImage1) {
-            DBImage1->clearImage();
+        // Delete on the logo box clears the logo, after a question; every other key passes
+        // on (Tab, the page keys, Esc).
+        if (watched == DBImage1 && key->key() == Qt::Key_Delete
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            clearLogo();
             return true;
         }
         if (watched == SmsCompanyCB) {

@@ -57,6 +57,9 @@ public:
     void showSample();
     // "طباعة صفحة الإختبار".
     void printTestPage();
+    // "       مسح الصورة", and Delete on the logo box: asks, and on Yes empties the logo.
+    // Nothing when there is no logo.
+    void clearLogo();
     // Leaving the decimals box.
     void decimalsLeft();
     // A double click on a fixed-accounts grid (account search) or the fixed-items grid (item

@@ -26,6 +26,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -63,30 +64,44 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
 
     auto *fields = new QGroupBox(this);
     auto *form = new QGridLayout(fields);
-    auto edit = [&dm1f, fields, form](const char *name, const char *column, const char *caption,
-                                      int row, int col) {
-        auto *control = new Platform::DataEdit(fields);
+    auto edit = [&dm1f](QWidget *parent, const char *name, const char *column) {
+        auto *control = new Platform::DataEdit(parent);
         control->setObjectName(s(name));
         control->setDataField(&dm1f.TGroups, s(column));
-        form->addWidget(new QLabel(s(caption), fields), row, col);
-        form->addWidget(control, row, col + 1);
         return control;
     };
-    DBEdit1 = edit("DBEdit1", "GCode", "رقم المجموعة", 0, 0);
+    auto labelled = [fields, form](const char *caption, QWidget *control, int row, int col,
+                                   int columns = 1) {
+        form->addWidget(new QLabel(s(caption), fields), row, col);
+        form->addWidget(control, row, col + 1, 1, columns);
+    };
+    DBEdit1 = edit(fields, "DBEdit1", "GCode");
     DBEdit1->setMaxLength(20);
     DBEdit1->setLatinInput(true);
-    DBEdit2 = edit("DBEdit2", "GDesc", "اسم المجموعة", 0, 2);
+    labelled("رقم المجموعة", DBEdit1, 0, 0);
+    DBEdit2 = edit(fields, "DBEdit2", "GDesc");
     DBEdit2->setMaxLength(50);
-    DBEdit3 = edit("DBEdit3", "GFolder", "المسار", 1, 0);
+    labelled("اسم المجموعة", DBEdit2, 0, 2);
+    // The folder takes the row's width, and widens the window for a longer one (fitFolders).
+    DBEdit3 = edit(fields, "DBEdit3", "GFolder");
     Platform::showPathLeftToRight(DBEdit3);
-    DBEdit4 = edit("DBEdit4", "GDrive", "الحاوية", 1, 2);
+    labelled("المسار", DBEdit3, 1, 0, 3);
+    // The drive: its letter and the list it is chosen from, together.
+    auto *drive = new QWidget(fields);
+    auto *driveLayout = new QHBoxLayout(drive);
+    driveLayout->setContentsMargins(0, 0, 0, 0);
+    driveLayout->addWidget(new QLabel(s("الحاوية"), drive));
+    DBEdit4 = edit(drive, "DBEdit4", "GDrive");
     DBEdit4->setMaxLength(1);
-    for (Platform::DataEdit *locked : {DBEdit1, DBEdit3, DBEdit4})
-        locked->setReadOnly(true);
-    DriveCB = new QComboBox(fields);
+    DBEdit4->setFixedWidth(DBEdit4->fontMetrics().horizontalAdvance(s("WW")) + 16);
+    driveLayout->addWidget(DBEdit4);
+    DriveCB = new QComboBox(drive);
     DriveCB->setObjectName(s("DriveCB"));
     DriveCB->addItems(Platform::Paths::driveLetters());
-    form->addWidget(DriveCB, 1, 4);
+    driveLayout->addWidget(DriveCB, 1);
+    form->addWidget(drive, 1, 4);
+    for (Platform::DataEdit *locked : {DBEdit1, DBEdit3, DBEdit4})
+        locked->setReadOnly(true);
     auto *accounts = new QGroupBox(s("الحسابات"), fields);
     auto *accountsLayout = new QVBoxLayout(accounts);
     ComboBox1 = new QComboBox(accounts);
@@ -105,7 +120,7 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     wwDBGrid1->setColumns({s("GCode"), s("GDesc"), s("GFolder"), s("GDrive")});
     const struct { const char *field; const char *title; int width; } titles[] = {
         {"GCode", "رقم المجموعة", 110}, {"GDesc", "اسم المجموعة", 240},
-        {"GFolder", "المسار", 340}, {"GDrive", "الحاوية", 70},
+        {"GFolder", "المسار", FolderColumnWidth}, {"GDrive", "الحاوية", 70},
     };
     for (const auto &title : titles) {
         wwDBGrid1->setColumnTitle(s(title.field), s(title.title));
@@ -115,6 +130,9 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
     wwDBGrid1->setSelectionBehavior(QAbstractItemView::SelectRows);
     wwDBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
     layout->addWidget(wwDBGrid1, 1);
+    connect(DBEdit3, &QLineEdit::textChanged, this, &TGroupsf::fitFolders);
+    connect(wwDBGrid1->model(), &QAbstractItemModel::modelReset, this, &TGroupsf::fitFolders);
+    connect(wwDBGrid1->model(), &QAbstractItemModel::rowsInserted, this, &TGroupsf::fitFolders);
 
     layout->addLayout(addButtonRow());
 
@@ -135,6 +153,21 @@ TGroupsf::TGroupsf(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
 }
 
 TGroupsf::~TGroupsf() = default;
+
+void TGroupsf::fitFolders()
+{
+    // Room for the whole folder, up to what the rest of its row leaves of the screen.
+    const int text = DBEdit3->fontMetrics().horizontalAdvance(DBEdit3->text());
+    DBEdit3->setMinimumWidth(qMin(text + 24, LongestFolderWidth));
+    const QAbstractItemModel *list = wwDBGrid1->model();
+    const int column = wwDBGrid1->columnOfField(s("GFolder"));
+    if (!list || column < 0)
+        return;
+    int width = FolderColumnWidth;
+    for (int row = 0; row < list->rowCount(); ++row)
+        width = qMax(width, Platform::cellWidthNeeded(*wwDBGrid1, list->index(row, column)));
+    wwDBGrid1->setColumnWidth(s("GFolder"), qMin(width, LongestFolderWidth));
+}
 
 bool TGroupsf::adding() const
 {

@@ -62,8 +62,16 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The widest the folder box and the list's folder column grow: with the rest of their row,
+    // the window stays within a 1280-pixel screen.
+    static constexpr int LongestFolderWidth = 760;
+    static constexpr int FolderColumnWidth = 340;   // at the least
+
     void setFolderEditable(bool editable);
     bool adding() const;
+    // Widens the folder box and the list's folder column to show the folders whole (up to
+    // LongestFolderWidth); the window grows with them.
+    void fitFolders();
 
     TDm1F &m_dm1f;
     TDataModule1 &m_dataModule;

@@ -12,8 +12,10 @@
 #include "core/tdm1f.h"
 
 #include "platform/errors.h"
+#include "platform/keyboardreturn.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/widgets/menubarkeys.h"
 #include "platform/widgets/pathtext.h"
 #include "platform/widgets/righttoleftmenu.h"
 
@@ -153,6 +155,8 @@ TMenuForm::TMenuForm(QWidget *parent)
     m_folderLabel->move(8, 8);
 
     buildMenus();
+    Platform::giveMenuBarKeys(*this);
+    new Platform::KeyboardReturn(this);
     buildStrip(m_panel);
     buildStatusBar();
 

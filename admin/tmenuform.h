@@ -21,7 +21,9 @@ struct MenuEntry;
 // menus, strip of speed buttons, popup menu and keys are built from the menu table
 // (Admin::menuEntries()) and open the windows registered for them, within the user's rights
 // (Admin::MenuSecurity), which are applied when the menu is shown. Showing it also shows the
-// alerts once when the company asks for them; a clock keeps the status bar current. Closing it
+// alerts once when the company asks for them; a clock keeps the status bar current. Its menu is
+// worked by keys (Platform::giveMenuBarKeys) and it has the keyboard again when a window it
+// opened closes, a calculator too (Platform::KeyboardReturn). Closing it
 // disconnects the company file and, with the company's automatic-backup option, leaves a
 // checked dated copy of the file. The launcher opens it through Admin::showAccountingMenu().
 class TMenuForm : public QMainWindow

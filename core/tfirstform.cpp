@@ -11,8 +11,10 @@
 #include "platform/datasetmodel.h"
 #include "platform/errors.h"
 #include "platform/keyboard.h"
+#include "platform/keyboardreturn.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/widgets/menubarkeys.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -81,6 +83,8 @@ TFirstForm::TFirstForm(Core::UserSession &session, Core::LauncherPrograms progra
     }
     statusBar()->setObjectName(s("StatusBar1"));
     statusBar()->installEventFilter(this);
+    Platform::giveMenuBarKeys(*this);
+    new Platform::KeyboardReturn(this);
     auto *calculatorKey = new QShortcut(QKeySequence(Qt::Key_F4), this);
     connect(calculatorKey, &QShortcut::activated, this, [this] { run(m_programs.calculator); });
 
@@ -151,7 +155,7 @@ void TFirstForm::createMenu()
         return created;
     };
 
-    N1 = menu("N1", "البرامج");
+    N1 = menu("N1", "ال&برامج");
     N2 = item(N1, "N2", "برنامج الدفاتر", [this] { N2Click(); });
     N3 = item(N1, "N3", "برنامج الموارد البشرية", [this] { N3Click(); });
     N1->addSeparator();
@@ -161,16 +165,16 @@ void TFirstForm::createMenu()
     N14 = item(N1, "N14", LogOutCaption, [this] { N14Click(); });
     N12 = item(N1, "N12", "خروج من النظام", [this] { N12Click(); });
 
-    N13 = menu("N13", "المجموعات");
+    N13 = menu("N13", "ال&مجموعات");
     N19 = item(N13, "N19", "ملف المجموعات", [this] { run(m_programs.groupsFile); });
     N38 = item(N13, "N38", "تعديل خصائص مجموعة",
                [this] { runAfterCompanySelection(m_programs.groupOptions); });
 
-    N26 = menu("N26", "المستخدمين");
+    N26 = menu("N26", "الم&ستخدمين");
     N27 = item(N26, "N27", "ملف المستخدمين", [this] { run(m_programs.usersFile); });
     N4 = item(N26, "N4", "صلاحيات المستخدمين", [this] { run(m_programs.userRights); });
 
-    N18 = menu("N18", "عمليات");
+    N18 = menu("N18", "&عمليات");
     N20 = item(N18, "N20", "نسخ و إرجاع البيانات", [this] { run(m_programs.copyData); });
     N18->addSeparator();
     N36 = item(N18, "N36", "سنة مالية جديدة", [this] { run(m_programs.newYear); });
@@ -180,7 +184,7 @@ void TFirstForm::createMenu()
     N15 = item(N18, "N15", "استيراد دوام الموظفين من ساعة الدوام",
                [this] { runAfterCompanySelection(m_programs.importAttendance); });
 
-    N23 = menu("N23", "تعليمات");
+    N23 = menu("N23", "&تعليمات");
     N25 = item(N23, "N25", "دليل خطوات العمل", [] { Help::openGuide(Help::Guide::Steps); });
     N5 = item(N23, "N5", "دليل الدفاتر", [] { Help::openGuide(Help::Guide::UserManual); });
 }

@@ -53,9 +53,12 @@ struct LauncherPrograms
 // programs and administration windows, the clock in the status bar and the panel of vehicles
 // whose licence or insurance is due, checked when the launcher is shown or a user logs in, then
 // once a minute and when the date changes. F4 opens a calculator, a press on the status bar
-// less than 200 pixels from its left edge the calendar. Created hidden at start; the session's
-// loggedIn shows it with the items the logged-in user may use. A log-out leaves only the log-in and exit items:
-// no program, company, users or tools are reachable until someone has logged in again.
+// less than 200 pixels from its left edge the calendar. Its menu is worked by keys as every main
+// menu is (Platform::giveMenuBarKeys: Alt letters, Alt or F10), and it has the keyboard again
+// when a window it opened closes (Platform::KeyboardReturn). Created hidden at start; the
+// session's loggedIn shows it with the items the logged-in user may use. A log-out leaves only
+// the log-in and exit items: no program, company, users or tools are reachable until someone
+// has logged in again.
 class TFirstForm : public QMainWindow
 {
     Q_OBJECT

@@ -106,7 +106,7 @@ Built build()
 {
     Table t;
 
-    t.menu("FileMenu", "ملف الموظفين", "EmplFile");
+    t.menu("FileMenu", "&ملف الموظفين", "EmplFile");
     MenuEntry &workerFile = t.item("WorkerFile", "تسجيل بيانات موظف", "TWWORKERS");
     workerFile.tag = 0;
     workerFile.modeless = true;
@@ -115,7 +115,7 @@ Built build()
     t.item("WorkerCard", "معاينة بطاقة الموظف / العامل", "Tw_karneah");
     t.item("MainMenuExit", "القائمة الرئيسية", nullptr).action = MenuEntry::Action::CloseMenu;
 
-    t.menu("AdminMenu", "شؤون إدارية", "mangfiles");
+    t.menu("AdminMenu", "&شؤون إدارية", "mangfiles");
     t.item("ScienceEntry", "تسجيل المؤهلات العلمية", "TWscience");
     t.item("ExperienceEntry", "تسجيل الخبرات ", "TWexperince");
     t.item("TrainingEntry", "تسجيل الدورات التدريبية", "TWtrain");
@@ -131,7 +131,7 @@ Built build()
     t.report("RewardReport", "تقرير المكافاّت", 17);
     t.report("PermissionReport", "تقرير أذونات الخروج", 18);
 
-    t.menu("AttendanceMenu", "الدوام", "Dawam");
+    t.menu("AttendanceMenu", "ال&دوام", "Dawam");
     t.item("DailyAttendance", "تسجيل الدوام اليومي", "Twdawam", "Dawam");
     t.item("MonthlyAttendance", "تسجيل الدوام الشهري", "TWdawam_mon", "Dawam");
     t.report("AttendanceDetail", "تقرير دوام الموظفين-تفصيلي", 1, "DawmRep1");
@@ -150,7 +150,7 @@ Built build()
                         "QLBgDawam", 27);
     t.report("MonthlyAttendanceReport", "تقرير الدوام الشهري", 26, "DawmRep8");
 
-    t.menu("LeaveMenu", "الإجازات", "Holidays");
+    t.menu("LeaveMenu", "الإ&جازات", "Holidays");
     MenuEntry &leave = t.item("LeaveEntry", "تسجيل إجازة لموظف", "Twholday");
     leave.tag = 0;
     leave.windowCaption = s("{item}");
@@ -165,18 +165,18 @@ Built build()
     Table::componentTag(balances, "BitBtn24", 5);
     balances.controls.append({s("wwDBGrid20"), Change::Show, QString(), 0});
 
-    t.menu("AdvancesMenu", "السلفيات");
+    t.menu("AdvancesMenu", "ال&سلفيات");
     t.item("AdvanceEntry", "تسجيل سلفة موظف", "TWSalfiatF").tag = 0;
     t.report("AdvancesDetail", "تقرير سلفيات الموظفين تفصيلي", 21);
     t.report("AdvancesTotal", "تقرير سلفيات الموظفين إجمالي", 22);
 
-    t.menu("LoansMenu", "القروض");
+    t.menu("LoansMenu", "ال&قروض");
     MenuEntry &loan = t.item("LoanEntry", "تسجيل قرض لموظف", "TWQardFF");
     loan.tag = 0;
     loan.windowCaption = s("{item}");
     t.report("LoansReport", "تقرير قروض الموظفين", 24);
 
-    t.menu("SalaryMenu", "الرواتب ");
+    t.menu("SalaryMenu", "ال&رواتب ");
     MenuEntry &monthly = t.item("MonthlySalary", "إحتساب الراتب الشهري", "Twratbcalc", "Rates");
     monthly.tag = 0;
     monthly.windowCaption = s("{item}");
@@ -211,7 +211,7 @@ Built build()
     t.report("EndOfServiceReport", "تقرير مكافأة نهاية الخدمة الموظفين و العمال", 19, "Mostahkat");
     t.item("SalaryChange", "تعديل الراتب", "Twratb_change", "ratbchange");
 
-    t.menu("ConstantsMenu", "الثوابت", "SupportFiles");
+    t.menu("ConstantsMenu", "ال&ثوابت", "SupportFiles");
     t.item("ProjectsFile", "المشاريع و الأقسام", "TWProjF").windowCaption = s("{item}");
     t.item("JobsFile", "الوظائف و المهن", "TWJobF");
     t.item("BanksFile", "البنوك و فروعها", "TWBankF");
@@ -233,7 +233,7 @@ Built build()
                                        QVariant(s("DS") + s(list.table))});
     }
 
-    t.menu("StatisticsMenu", "التقارير الإحصائية");
+    t.menu("StatisticsMenu", "ال&تقارير الإحصائية");
     const struct { const char *name; const char *caption; const char *submenu; } statistics[] = {
         {"Statistics1", "إحصائية الوظائف والمهمن", "StatisticsWorkers"},
         {"Statistics2", "إحصائية توزيع الموظفين على الأقسام/المشاريع", "StatisticsWorkers"},
@@ -263,7 +263,7 @@ Built build()
         Table::componentTag(entry, "Label1", ++kind);
     }
 
-    t.menu("ToolsMenu", "أدوات");
+    t.menu("ToolsMenu", "أد&وات");
     t.item("PayrollOptions", "خيارات عامة", "Taccntoptions");
     t.item("CurrencyPrices", "أسعار العملات", "Tw_cur_entry").modeless = true;
     t.item("TaxTable", "جدول ضريبة الدخل", "Tftax_table");

@@ -10,8 +10,10 @@
 #include "core/tdm1f.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
+#include "platform/keyboardreturn.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/widgets/menubarkeys.h"
 #include "platform/widgets/pathtext.h"
 #include "platform/widgets/righttoleftmenu.h"
 
@@ -116,6 +118,8 @@ TWmain::TWmain(QWidget *parent)
     m_folderLabel->move(8, 8);
 
     buildMenus();
+    Platform::giveMenuBarKeys(*this);
+    new Platform::KeyboardReturn(this);
     buildButtons(strip);
     buildStatusBar();
     resize(793, 566);

@@ -19,7 +19,9 @@ class QToolButton;
 // table (Personnel::personnelMenuEntries()) and open the windows registered for them (an entry
 // whose window is not part of the program is greyed), within the logged-in user's personnel
 // rights, which are read when the window is shown and fail closed. A clock keeps the status bar
-// current. Esc and "القائمة الرئيسية" ask before leaving.
+// current. Esc and "القائمة الرئيسية" ask before leaving. Its menu is worked by keys
+// (Platform::giveMenuBarKeys) and it has the keyboard again when a window it opened closes, one
+// shown without waiting too (Platform::KeyboardReturn).
 //
 // Closing it first closes the windows it opened without blocking itself (the employee file,
 // the assignments, the salary-month transfer, the currency prices) as each closes by itself,

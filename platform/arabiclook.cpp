@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QStyleOptionMenuItem>
 #include <QTranslator>
 
 namespace Platform {
@@ -17,10 +18,26 @@ namespace {
 // is not underlined: an underline inside an Arabic word splits it into separate letter forms.
 // The standard buttons of dialogs (OK, Cancel, Save in message boxes and Qt's own dialogs) show
 // their caption without the style's icon, which pushes a right-to-left caption out of the
-// button.
+// button. A menu-bar title chosen by the keys (Alt or F10, then the arrows) shows highlighted as
+// an opened one does: the base style highlights a title only while its menu is open.
 class ArabicStyle : public QProxyStyle
 {
 public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        // The menu bar has the keyboard only while the keys choose among its titles.
+        const auto *title = qstyleoption_cast<const QStyleOptionMenuItem *>(option);
+        if (element == CE_MenuBarItem && title && (title->state & State_Selected) && widget
+            && widget->hasFocus()) {
+            QStyleOptionMenuItem chosen = *title;
+            chosen.state |= State_Sunken;
+            QProxyStyle::drawControl(element, &chosen, painter, widget);
+            return;
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {

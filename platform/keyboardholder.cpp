@@ -4,15 +4,11 @@
 
 namespace Platform {
 
-namespace {
-
-// Whether a modal window other than `message` stands in front of `window`: a modal window
-// blocks every window but itself and those opened over it.
-bool isBehindModalWindow(const QWidget *window, const QWidget *message)
+bool KeyboardHolder::isBehindModalWindow(const QWidget *window, const QWidget *except)
 {
     const auto widgets = QApplication::topLevelWidgets();
     for (const QWidget *other : widgets) {
-        if (other == window || other == message || !other->isVisible() || !other->isModal())
+        if (other == window || other == except || !other->isVisible() || !other->isModal())
             continue;
         bool openedOverIt = false;
         for (const QWidget *parent = window; parent && !openedOverIt;
@@ -24,19 +20,27 @@ bool isBehindModalWindow(const QWidget *window, const QWidget *message)
     return false;
 }
 
-} // namespace
-
 KeyboardHolder::KeyboardHolder()
-    : m_window(QApplication::activeWindow())
-    , m_focus(QApplication::focusWidget())
+    : KeyboardHolder(QApplication::activeWindow(), QApplication::focusWidget())
 {
     // Between two windows (a search just closed, its window asked to take the keyboard back
     // and not yet given it by the display) no window is active: the keyboard belongs to the
     // modal window in front, with the control it last had.
     if (!m_window || !m_window->isVisible()) {
-        m_window = QApplication::activeModalWidget();
-        m_focus = m_window ? m_window->focusWidget() : nullptr;
+        QWidget *modal = QApplication::activeModalWidget();
+        *this = KeyboardHolder(modal, modal ? modal->focusWidget() : nullptr);
     }
+}
+
+KeyboardHolder::KeyboardHolder(QWidget *window)
+    : KeyboardHolder(window, window ? window->focusWidget() : nullptr)
+{
+}
+
+KeyboardHolder::KeyboardHolder(QWidget *window, QWidget *focus)
+    : m_window(window)
+    , m_focus(focus)
+{
     if (m_focus && m_focus->window() != m_window)
         m_focus = nullptr;
     for (QWidget *parent = m_focus ? m_focus->parentWidget() : nullptr; parent && !m_grid;

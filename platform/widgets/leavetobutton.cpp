@@ -15,8 +15,8 @@ bool passingOver = false;
 
 bool leaveToButton(QWidget *box, Qt::FocusReason reason, QAbstractButton *button)
 {
-    if ((reason != Qt::TabFocusReason && reason != Qt::BacktabFocusReason) || !box || !button
-        || !button->isEnabled() || !button->isVisible() || passingOver)
+    if (reason != Qt::TabFocusReason || !box || !button || !button->isEnabled()
+        || !button->isVisible() || passingOver)
         return false;
     // The application's focus widget is already the one the key sent the focus to; the box's
     // exit rule may have moved it on (or back) itself.

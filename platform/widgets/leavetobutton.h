@@ -10,13 +10,15 @@ namespace Platform {
 
 // The box that closes the typing of a record (its notes, the last box of its payment) hands the
 // keyboard on to the window's Save. Called from the box's focus-out, after its exit rule, with
-// the focus-out's `reason`: left by the keyboard (Tab, Shift+Tab, or Enter, which moves as Tab
+// the focus-out's `reason`: left forwards by the keyboard (Tab, or Enter, which moves as Tab
 // does), the focus goes on to `button` when it is enabled and shown. The control the key was
 // taking the focus to is passed over: it is not entered, and it hears it lost the focus while
 // isPassingOverToButton() is true (FormWindow::isFocusGoingToAbandon() with it), so that its
-// exit rules do not run; so is the window's Cancel or Exit when the key reaches it. A click
-// elsewhere, another window or a message box taking the focus, or the box's exit rule having
-// moved the focus itself keep the focus where it went. True when the focus went to `button`.
+// exit rules do not run; so is the window's Cancel or Exit when the key reaches it. Shift+Tab
+// goes back to the control before the box, as everywhere, so that the boxes before it can be
+// reached backwards. A click elsewhere, another window or a message box taking the focus, or
+// the box's exit rule having moved the focus itself keep the focus where it went. True when
+// the focus went to `button`.
 bool leaveToButton(QWidget *box, Qt::FocusReason reason, QAbstractButton *button);
 
 // True when `event` is a focus change made by Tab or Shift+Tab (or Enter, which moves as Tab

@@ -504,14 +504,15 @@ TEST_F(JournalWindowsTest, LeavingTheEntryTextLandsOnSaveOnceTheEntryBalances)
         const char *name;
         double credit;
         Qt::Key leave;
-        bool onSave;
+        bool saveEnabled;   // the entry balances
+        bool onSave;        // where the key leaves the keyboard
         QStringList said;
     } cases[] = {
-        {"balanced, Enter", 80, Qt::Key_Return, true, {}},
-        {"balanced, back to the lines", 80, Qt::Key_Backtab, true, {}},
-        {"unbalanced, Enter", 70, Qt::Key_Return, false,
+        {"balanced, Enter", 80, Qt::Key_Return, true, true, {}},
+        {"balanced, back to the lines", 80, Qt::Key_Backtab, true, false, {}},
+        {"unbalanced, Enter", 70, Qt::Key_Return, false, false,
          {s("مجموع المدين لا يساوي مجموع الدائن")}},
-        {"unbalanced, back to the lines", 70, Qt::Key_Backtab, false,
+        {"unbalanced, back to the lines", 70, Qt::Key_Backtab, false, false,
          {s("مجموع المدين لا يساوي مجموع الدائن")}},
     };
     for (const auto &c : cases) {
@@ -524,7 +525,7 @@ TEST_F(JournalWindowsTest, LeavingTheEntryTextLandsOnSaveOnceTheEntryBalances)
         window->DBEdit4->setFocus();
         QApplication::processEvents();
         EXPECT_EQ(m_messages.shownTexts(), c.said);
-        EXPECT_EQ(window->BSave->isEnabled(), c.onSave);
+        EXPECT_EQ(window->BSave->isEnabled(), c.saveEnabled);
         if (c.leave == Qt::Key_Backtab)
             QTest::keyClick(window->DBEdit4, Qt::Key_Backtab, Qt::ShiftModifier);
         else

@@ -458,8 +458,9 @@ TEST_F(VoucherWindowsTest, EscInAnInstalmentBeingTypedStoresItAndGoesToTheNotes)
     window->close();
 }
 
-// The notes close the typing of an instalment document and of a voucher: leaving them by the
-// keyboard, forwards or back, goes on to Save; a click elsewhere keeps the focus where it went.
+// The notes close the typing of an instalment document and of a voucher: leaving them by Tab
+// goes on to Save; Shift+Tab goes back to the box before them, and a click elsewhere keeps the
+// focus where it went.
 TEST_F(VoucherWindowsTest, LeavingTheNotesByTheKeyboardGoesToSave)
 {
     const struct
@@ -470,10 +471,10 @@ TEST_F(VoucherWindowsTest, LeavingTheNotesByTheKeyboardGoesToSave)
         bool onSave;
     } cases[] = {
         {"instalments, Tab", true, "Tab", true},
-        {"instalments, back", true, "Backtab", true},
+        {"instalments, back", true, "Backtab", false},
         {"instalments, a click on the number", true, "click", false},
         {"voucher, Tab", false, "Tab", true},
-        {"voucher, back", false, "Backtab", true},
+        {"voucher, back", false, "Backtab", false},
         {"voucher, a click on the number", false, "click", false},
     };
     for (const auto &c : cases) {
@@ -509,9 +510,10 @@ TEST_F(VoucherWindowsTest, LeavingTheNotesByTheKeyboardGoesToSave)
             QTest::mouseClick(window->DBEdit1, Qt::LeftButton);
         QTest::qWait(20);
         EXPECT_EQ(QApplication::focusWidget() == window->Bsave, c.onSave);
-        if (!c.onSave) {
+        if (leave == s("click"))
             EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEdit1));
-        }
+        else if (leave == s("Backtab"))
+            EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget *>(notes));
         EXPECT_EQ(dm->fbills.field(s("Bl_note")).asString(), s("first of three"));
         EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
         m_messages.clear();

@@ -19,27 +19,32 @@
 #include "core/tfirstform.h"
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
+#include "platform/messageservice.h"
 #include "platform/paths.h"
 #include "platform/report/richtext.h"
 #include "platform/widgetmessageservice.h"
 #include "platform/widgets/datacheckbox.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/dataimage.h"
 #include "tests/core/startupfixture.h"
 #include "tests/support/gridcelllook.h"
 #include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -256,6 +261,33 @@ TEST_F(AdminWindowsTest, TheCompaniesWindowShowsTheFolderLeftToRight)
         EXPECT_EQ(window.DBEdit2->layoutDirection(), Qt::RightToLeft);
     }
     screenshot(window, s("groups-folder.png"));
+    window.close();
+}
+
+// A company's folder shows whole in the folder box and in the list, however long, and the
+// window stays within the 1280 x 800 screen.
+TEST_F(AdminWindowsTest, TheCompaniesWindowShowsALongFolderWhole)
+{
+    const QString folder =
+        pathOf(s("company-files-kept-on-the-second-disk/accounting-of-2026/DafatirDB"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    qputenv("DAFATIR_DRIVES", (s("D=") + folder).toUtf8());
+    Platform::Paths::configure({});
+    qunsetenv("DAFATIR_DRIVES");
+    Platform::Paths::setDataRoot(root);
+    dm1f->ADOGroupsUsers.execute(s("UPDATE Groups SET GDrive = 'D' WHERE GCode = '1'"));
+    TGroupsf window(*dm1f, *dm);
+    activate(window);
+    ASSERT_TRUE(dm1f->TGroups.locate(s("GCode"), s("1")));
+    QApplication::processEvents();
+    const QString shown = QDir::toNativeSeparators(QDir::cleanPath(folder));
+    ASSERT_EQ(window.DBEdit3->text(), shown);
+    // The box's text room: its width less its frame and the margins it keeps.
+    EXPECT_GE(window.DBEdit3->width() - 12,
+              window.DBEdit3->fontMetrics().horizontalAdvance(shown));
+    EXPECT_EQ(TestSupport::cellsCutShort(*window.wwDBGrid1), QStringList());
+    TestSupport::expectWindowFits(window, window.wwDBGrid1);
+    screenshot(window, s("groups-long-folder.png"));
     window.close();
 }
 
@@ -704,6 +736,66 @@ TEST_F(AdminWindowsTest, TheDefaultAccountsTypedForACurrencyAreStoredOnLeaving)
         EXPECT_EQ(shownName(grid), s(entry.name));
     }
     again->close();
+}
+
+// The options window worked by keys alone: the keyboard starts in the Arabic header, Tab walks
+// through the logo box and on, the logo kept; from there Ctrl+PageDown turns the page and what
+// is typed reaches the box it is typed into; Esc leaves. The logo is cleared only after a
+// question, by Delete on its box or by its button, and the window stores what was answered.
+TEST_F(AdminWindowsTest, TheOptionsWindowTakesKeysAndAsksBeforeClearingTheLogo)
+{
+    QImage picture(40, 20, QImage::Format_RGB32);
+    picture.fill(Qt::darkBlue);
+    QByteArray logo;
+    QBuffer buffer(&logo);
+    buffer.open(QIODevice::WriteOnly);
+    ASSERT_TRUE(picture.save(&buffer, "PNG"));
+    dm1f->ADOAccnt.execute(s("UPDATE GroupOptions SET Logo = :logo"), {{s("logo"), logo}});
+    Platform::ScriptedMessageService messages;
+    Platform::MessageServiceScope scope(&messages);
+    QPointer<TGroupOptnsf> window = new TGroupOptnsf(*dm1f, *dm);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    activate(*window);
+    EXPECT_EQ(TestSupport::nearestName(QApplication::focusWidget()), s("RichAhead"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window->DBImage1))
+        << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_FALSE(TestSupport::focusIsIn(window->DBImage1)) << TestSupport::focusName();
+    EXPECT_EQ(window->DBImage1->imageData(), logo);
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Backtab, window->DBImage1, 5,
+                                               Qt::ShiftModifier))
+        << TestSupport::focusName();
+
+    TestSupport::pressKey(Qt::Key_PageDown, Qt::ControlModifier);
+    ASSERT_EQ(window->PageControl1->currentIndex(), 1);
+    auto *copies = window->findChild<QLineEdit *>(s("EditBillCopies"));
+    ASSERT_TRUE(copies);
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, copies)) << TestSupport::focusName();
+    QTest::keyClick(copies, Qt::Key_A, Qt::ControlModifier);
+    TestSupport::typeKeys(s("3"));
+    EXPECT_EQ(copies->text(), s("3"));
+    TestSupport::pressKey(Qt::Key_PageUp, Qt::ControlModifier);
+    ASSERT_EQ(window->PageControl1->currentIndex(), 0);
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, window->DBImage1))
+        << TestSupport::focusName();
+
+    messages.queueAnswer(Platform::MessageService::Answer::No);
+    TestSupport::pressKey(Qt::Key_Delete);
+    EXPECT_EQ(messages.lastText(), s("هل تريد مسح شعار المجموعة ؟"));
+    EXPECT_EQ(window->DBImage1->imageData(), logo);
+    messages.clear();
+    messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    auto *clear = window->findChild<QPushButton *>(s("BClearLogo"));
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Tab, clear)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Space);
+    EXPECT_EQ(messages.lastText(), s("هل تريد مسح شعار المجموعة ؟"));
+    EXPECT_TRUE(window->DBImage1->imageData().isEmpty());
+    EXPECT_EQ(messages.unansweredQuestions(), 0);
+
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_TRUE(!window || !window->isVisible());
+    EXPECT_TRUE(inFile(companyFile, "SELECT Logo FROM GroupOptions").toByteArray().isEmpty());
+    EXPECT_EQ(inFile(companyFile, "SELECT BillCopies FROM GroupOptions").toInt(), 3);
 }
 
 TEST_F(AdminWindowsTest, OptionsFromTheCompaniesListReturnToTheOpenCompany)

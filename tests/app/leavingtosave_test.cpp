@@ -149,7 +149,8 @@ protected:
 };
 
 // In each window: the box typed into and left by Tab gives the keyboard to Save, enabled; left
-// by Shift+Tab the same; left by a click on another control, the keyboard stays there.
+// by Shift+Tab the keyboard goes back to the controls before the box, one by one, never to Save;
+// left by a click on another control, the keyboard stays there.
 TEST_F(LeavingToSave, TheBoxThatClosesTheTypingSendsTheKeyboardToSave)
 {
     const struct
@@ -160,7 +161,6 @@ TEST_F(LeavingToSave, TheBoxThatClosesTheTypingSendsTheKeyboardToSave)
         const char *typed;    // what is typed into it
         const char *clicked;  // another control, clicked instead of leaving by the keyboard
         std::function<void(Window &)> start;   // into a record being typed
-        bool backLeaves = true;   // Shift+Tab leaves the box's group (else it stays within)
     } cases[] = {
         {"Tbillform", 1, "DBMemo1", "تسليم فوري", "DbeAcNum", startNew},
         {"TSaleBilF", 1, "DBMemo1", "تسليم فوري", "DbeAcNum", startNewWithSave},
@@ -172,7 +172,7 @@ TEST_F(LeavingToSave, TheBoxThatClosesTheTypingSendsTheKeyboardToSave)
          startNewTyping({{"DBEdit1", "1201"}, {"DBEdit2", "10"}, {"DBEdit3", "5"}})},
         {"Twholday", 0, "DBEdit6", "سفر", "DBEdit1", startNewWithSave},
         {"TWHoldTypeF", 0, "DBEdit4", "14", "DBEdit2",
-         startNewTyping({{"DbEdit1", "77"}, {"DBEdit2", "إجازة حج"}}), false},
+         startNewTyping({{"DbEdit1", "77"}, {"DBEdit2", "إجازة حج"}})},
         {"Twdawam", 0, "DBEdit23", "5", "DBEdit24", startNewWithSave},
         {"TINVBRNCH", 0, "DBEditStoreKeeper", "سالم", "DBEditStoreName",
          startNewTyping({{"DBEditStoreNo", "9"}, {"DBEditStoreName", "مخزن الميناء"}})},
@@ -211,8 +211,19 @@ TEST_F(LeavingToSave, TheBoxThatClosesTheTypingSendsTheKeyboardToSave)
                 }
                 if (leave == std::string("click")) {
                     EXPECT_EQ(QApplication::focusWidget(), other);
-                } else if (leave == std::string("Backtab") && !c.backLeaves) {
-                    EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget *>(save));
+                } else if (leave == std::string("Backtab")) {
+                    // Back to the control before the box, and on back from there: neither the
+                    // box again nor Save.
+                    for (int back = 0; back < 2; ++back) {
+                        if (back > 0)
+                            press(Qt::Key_Backtab, Qt::ShiftModifier);
+                        QWidget *reached = QApplication::focusWidget();
+                        EXPECT_NE(reached, box) << "focus on " << focusName();
+                        EXPECT_NE(reached, static_cast<QWidget *>(save))
+                            << "focus on " << focusName();
+                        EXPECT_TRUE(reached && reached->window() == &window)
+                            << "focus on " << focusName();
+                    }
                 } else {
                     EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(save))
                         << "focus on " << focusName();

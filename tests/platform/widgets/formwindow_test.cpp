@@ -494,9 +494,10 @@ TEST_F(FormWindowTest, AFieldIsLeftOnlyWhenThePersonMovesOn)
     }
 }
 
-// The box that closes a record's typing, left by Tab or Shift+Tab, gives the keyboard to Save
-// when Save is enabled: the control the key was going to is passed over, neither entered nor
-// left (its exit rule does not run). A click elsewhere keeps the focus where it was put.
+// The box that closes a record's typing, left by Tab, gives the keyboard to Save when Save is
+// enabled: the control the key was going to is passed over, neither entered nor left (its exit
+// rule does not run). Shift+Tab goes back to the control before the box, and a click elsewhere
+// keeps the focus where it was put.
 TEST_F(FormWindowTest, TheBoxThatClosesTheTypingLeavesByTheKeyboardToSave)
 {
     const struct
@@ -508,9 +509,9 @@ TEST_F(FormWindowTest, TheBoxThatClosesTheTypingLeavesByTheKeyboardToSave)
     } cases[] = {
         {"Tab", true, [](ClosingBoxWindow &w) { QTest::keyClick(w.name, Qt::Key_Tab); },
          "Bsave"},
-        {"Shift+Tab, past the number", true,
+        {"Shift+Tab, back to the number", true,
          [](ClosingBoxWindow &w) { QTest::keyClick(w.name, Qt::Key_Backtab, Qt::ShiftModifier); },
-         "Bsave"},
+         "number"},
         {"a click on the number", true,
          [](ClosingBoxWindow &w) { QTest::mouseClick(w.number, Qt::LeftButton); }, "number"},
         {"Shift+Tab while Save is disabled", false,
