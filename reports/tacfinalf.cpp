@@ -637,8 +637,12 @@ void TAcFinalF::FormShow()
     for (int page : {0, 1})
         sortByTitles(Grids[page]);
 
-    if (tag() <= 1)
+    if (tag() <= 1) {
+        // The count alone: its hidden tabs are no stop of Tab or Enter, which would stay put
+        // trying to reach them.
         PageControl1->tabBar()->hide();
+        PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+    }
     if (DmAc)
         DmAc->BalMode = 9;
     showFixedAccounts();
