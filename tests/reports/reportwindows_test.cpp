@@ -14,7 +14,9 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/formwindow.h"
 #include "tests/support/columnswhole.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/officeconversion.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
@@ -164,19 +166,24 @@ TEST_F(ReportWindowsTest, LineOpensItsDocumentWindow)
     Admin::MenuWindows::remove(s("TAcKaedF"));
 }
 
-// Typed by the keyboard alone: the account and Enter build the statement and put the keyboard
-// in its lines without opening anything; Enter on a line opens that line's document.
+// Typed by the keyboard alone: the account and Enter build the statement and take the keyboard
+// to the period's "الكل", Enter from there into its lines without opening anything; Enter on a
+// line opens that line's document, and once Esc has closed it the keyboard is on that line
+// again: the next Enter opens it again and never closes the statement.
 TEST_F(ReportWindowsTest, EnterOnALineOpensItsDocumentAndComingIntoTheLinesDoesNot)
 {
-    // An account whose every line opens a document.
+    // An account whose every line opens a document, shown in a window Esc closes.
     account(2102, 0.0);
     entry(QDate(2026, 3, 4), {{2102, 1, 5}, {4101, 2, 5}}, false, 0, 1, 0, 111);
     dm->facmast.requery();
     int opened = 0;
     Admin::MenuWindow recorder;
-    recorder.instance = [&opened](QWidget *, bool) -> QWidget * {
+    recorder.instance = [&opened](QWidget *owner, bool) -> QWidget * {
         ++opened;
-        return nullptr;
+        auto *document = new Platform::FormWindow(owner);
+        document->setAttribute(Qt::WA_DeleteOnClose);
+        new QLineEdit(document);
+        return document;
     };
     Admin::MenuWindows::add(s("TAcKaedF"), recorder);
     {
@@ -186,18 +193,58 @@ TEST_F(ReportWindowsTest, EnterOnALineOpensItsDocumentAndComingIntoTheLinesDoesN
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         window.Edit1->setFocus();
-        TestSupport::queueKeys(s("2102\r"));
-        TestSupport::settle();
+        TestSupport::typeKeys(s("2102\r"));
         EXPECT_FALSE(window.Edit5->text().isEmpty());
         EXPECT_GT(window.wwDBGrid4->model()->rowCount(), 0);
-        EXPECT_TRUE(window.wwDBGrid4->hasFocus());
+        EXPECT_TRUE(window.RadioButton1->hasFocus()) << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_TRUE(window.wwDBGrid4->hasFocus()) << TestSupport::focusName();
         EXPECT_EQ(opened, 0);
-        TestSupport::queueKeys(s("\r"));
-        TestSupport::settle();
-        EXPECT_EQ(opened, 1);
-        EXPECT_TRUE(window.isVisible());
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(time);
+            int closed = 0;
+            QPointer<QTimer> leave = TestSupport::escapeModal<Platform::FormWindow>(&closed);
+            TestSupport::pressKey(Qt::Key_Return);
+            delete leave;
+            EXPECT_EQ(opened, time);
+            EXPECT_EQ(closed, 1);
+            ASSERT_TRUE(window.isVisible());
+            EXPECT_TRUE(window.wwDBGrid4->hasFocus()) << TestSupport::focusName();
+        }
     }
     Admin::MenuWindows::remove(s("TAcKaedF"));
+}
+
+// Every choice of the statement is in the keyboard's way: from its lines Tab reaches the
+// account, its range button, the period, currency and report-type choices (each group entered
+// on its chosen item) and the buttons, and Shift+Tab walks back; Enter moves on from each; a
+// report type turned by the arrows builds that report and the keyboard stays on the choice.
+TEST_F(ReportWindowsTest, TheStatementsChoicesAreInTheKeyboardsWay)
+{
+    TRAcLedger window;
+    window.setTag(0);
+    window.setProperty("Account", 2101.0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    TestSupport::typeKeys(s("\r\r"));
+    ASSERT_EQ(window.Edit8->text(), s("2"));
+    ASSERT_TRUE(window.wwDBGrid4->hasFocus()) << TestSupport::focusName();
+    const int presses = 2 * int(TestSupport::keyboardControls(window).size()) + 4;
+    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
+        const QList<QWidget *> reached = TestSupport::keyCycle(Qt::Key_Tab, presses, modifiers);
+        const QStringList missed = TestSupport::missedControls(window, reached);
+        EXPECT_TRUE(missed.isEmpty()) << missed.join(QStringLiteral(", ")).toStdString();
+    }
+    const QStringList kept = TestSupport::controlsKeepingKey(window, Qt::Key_Return);
+    EXPECT_TRUE(kept.isEmpty()) << kept.join(QStringLiteral(", ")).toStdString();
+
+    window.RbKashef->setFocus();
+    TestSupport::pressKey(Qt::Key_Down);
+    EXPECT_TRUE(window.RbLedger->isChecked());
+    EXPECT_TRUE(window.wwDBGrid2->isVisible());
+    EXPECT_TRUE(window.RbLedger->hasFocus()) << TestSupport::focusName();
 }
 
 // A long statement shows its first screen, count and sums before its other lines are written;
