@@ -402,6 +402,39 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
 // Every column of the trial balance, and of the balances with the credits' columns, shows whole
 // (its title and its balances of millions, the credit balances too) when the window is made as
 // small as it goes, and the window still fits the screen.
+// The trial balance by the keyboard: Enter moves from box to box without running the report
+// until it reaches "موافق", which it presses; a known group account left by Enter goes straight
+// on to "موافق"; Tab reaches every box, list and choice, and Shift+Tab walks back.
+TEST_F(ReportWindowsTest, TheTrialBalanceRunsOnlyFromItsButton)
+{
+    TAcFinBalF window;
+    window.setTag(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    const int presses = 2 * int(TestSupport::keyboardControls(window).size()) + 4;
+    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
+        SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
+        const QList<QWidget *> reached = TestSupport::keyCycle(Qt::Key_Tab, presses, modifiers);
+        const QStringList missed = TestSupport::missedControls(window, reached);
+        EXPECT_TRUE(missed.isEmpty()) << missed.join(QStringLiteral(", ")).toStdString();
+    }
+    window.RbGroupAll->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.BOk, 20))
+        << TestSupport::focusName();
+    EXPECT_TRUE(window.EdCount->text().isEmpty());
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_FALSE(window.EdCount->text().isEmpty());
+
+    window.RbGroupOne->click();
+    ASSERT_TRUE(window.EdGroup->hasFocus()) << TestSupport::focusName();
+    window.EdCount->clear();
+    TestSupport::typeKeys(s("2101\r"));
+    EXPECT_EQ(window.EdGroupName->text(), s("زبون نقدي"));
+    EXPECT_TRUE(window.BOk->hasFocus()) << TestSupport::focusName();
+    EXPECT_TRUE(window.EdCount->text().isEmpty());
+}
+
 TEST_F(ReportWindowsTest, TheBalancesShowEveryColumnWhole)
 {
     entry(QDate(2026, 3, 4), {{2101, 1, 1234567.5}, {4101, 2, 1234567.5}});
