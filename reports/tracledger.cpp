@@ -878,8 +878,13 @@ void TRAcLedger::startRange()
         BldTempLed();
         if (!CheckBox2->isChecked())
             return;
+        // Each statement straight to the printer, untold: the range goes on to the next.
         dm.PrintDirect = true;
-        printEntry(m_builtKind == AccountStatement::Kind::Statement ? 0 : 2, true);
+        bool direct = true;
+        std::optional<Platform::Report> report =
+            reportOf(m_builtKind == AccountStatement::Kind::Statement ? 0 : 2, direct);
+        if (report)
+            Reports::printStraight(*report);
         dm.PrintDirect = false;
     }
     backFromRange();

@@ -215,6 +215,37 @@ TEST_F(ReportWindowsTest, EnterOnALineOpensItsDocumentAndComingIntoTheLinesDoesN
     Admin::MenuWindows::remove(s("TAcKaedF"));
 }
 
+// F10 prints the statement straight to the default printer and says in one message what went
+// to which printer; without a printer it says there is none.
+TEST_F(ReportWindowsTest, F10PrintsTheStatementAndSaysWhere)
+{
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    {
+        TRAcLedger window;
+        window.setTag(0);
+        window.setProperty("Account", 2101.0);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TestSupport::typeKeys(s("\r"));
+        ASSERT_EQ(window.Edit8->text(), s("2"));
+        m_messages.clear();
+        TestSupport::pressKey(Qt::Key_F10);
+        const QString printer = Platform::ReportPrinter::defaultPrinterName();
+        if (printer.isEmpty()) {
+            EXPECT_EQ(m_messages.lastText(), s("لا توجد طابعة"));
+        } else {
+            ASSERT_NE(preview.preparedReport(), nullptr);
+            EXPECT_EQ(m_messages.lastText(),
+                      TFrmPreview::printedMessage(s("كشف حساب"),
+                                                  preview.preparedReport()->pageCount(), printer));
+        }
+        EXPECT_EQ(m_messages.shown().size(), 1);
+    }
+    FrmPreview = nullptr;
+}
+
 // Every choice of the statement is in the keyboard's way: from its lines Tab reaches the
 // account, its range button, the period, currency and report-type choices (each group entered
 // on its chosen item) and the buttons, and Shift+Tab walks back; Enter moves on from each; a
