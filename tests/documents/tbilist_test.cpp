@@ -473,17 +473,10 @@ TEST_F(TbilistTest, TabAndShiftTabReachEveryFilter)
     Tbilist *window = openList();
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
-    const int presses = 2 * int(TestSupport::keyboardControls(*window).size()) + 4;
-    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
-        SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
-        const QList<QWidget *> reached = TestSupport::keyCycle(Qt::Key_Tab, presses, modifiers);
-        const QStringList missed = TestSupport::missedControls(*window, reached);
-        EXPECT_TRUE(missed.isEmpty()) << missed.join(QStringLiteral(", ")).toStdString();
-    }
+    EXPECT_EQ(TestSupport::missedByTab(*window), "");
     window->wwDBDateTimePicker2->setFocus();
     TestSupport::pressKey(Qt::Key_Tab);
     EXPECT_TRUE(TestSupport::focusIsIn(window->RbNumAll)) << TestSupport::focusName();
-    const QStringList kept = TestSupport::controlsKeepingKey(*window, Qt::Key_Return);
-    EXPECT_TRUE(kept.isEmpty()) << kept.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(TestSupport::controlsKeepingKey(*window, Qt::Key_Return), "");
     window->close();
 }

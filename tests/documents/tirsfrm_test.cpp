@@ -423,19 +423,11 @@ TEST_F(TIrsFrmTest, TabAndShiftTabReachEveryFilterOfTheList)
         addWithLine(type, 1, QDate(2026, 3, 1));
         dm->DocType = type;
         withWindow<TIrsListf>("TIrsListf", 0, [&](TIrsListf &list) {
-            const int presses = 2 * int(TestSupport::keyboardControls(list).size()) + 4;
-            for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
-                SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
-                const QList<QWidget *> reached =
-                    TestSupport::keyCycle(Qt::Key_Tab, presses, modifiers);
-                const QStringList missed = TestSupport::missedControls(list, reached);
-                EXPECT_TRUE(missed.isEmpty()) << missed.join(QStringLiteral(", ")).toStdString();
-            }
+            EXPECT_EQ(TestSupport::missedByTab(list), "");
             list.wwDBDateTimePicker2->setFocus();
             TestSupport::pressKey(Qt::Key_Tab);
             EXPECT_TRUE(TestSupport::focusIsIn(list.ComboBox5)) << TestSupport::focusName();
-            const QStringList kept = TestSupport::controlsKeepingKey(list, Qt::Key_Return);
-            EXPECT_TRUE(kept.isEmpty()) << kept.join(QStringLiteral(", ")).toStdString();
+            EXPECT_EQ(TestSupport::controlsKeepingKey(list, Qt::Key_Return), "");
         });
     }
 }

@@ -62,6 +62,17 @@ protected:
         dm->facmast.open();
     }
 
+    // The statement as F2 opens it on account 2101 (Tag 0), shown and active, the account not
+    // yet taken; false when the window did not become active.
+    static bool showStatement(TRAcLedger &window)
+    {
+        window.setTag(0);
+        window.setProperty("Account", 2101.0);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
+    }
+
     // The text of `report` printed to PDF, read back with pdftotext (empty without pdftotext).
     // The report prepared with the company's header and footer options.
     Platform::PreparedReport prepared(Platform::Report &report)
@@ -223,11 +234,7 @@ TEST_F(ReportWindowsTest, F10PrintsTheStatementAndSaysWhere)
     FrmPreview = &preview;
     {
         TRAcLedger window;
-        window.setTag(0);
-        window.setProperty("Account", 2101.0);
-        window.show();
-        QApplication::setActiveWindow(&window);
-        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_TRUE(showStatement(window));
         TestSupport::typeKeys(s("\r"));
         ASSERT_EQ(window.Edit8->text(), s("2"));
         m_messages.clear();
@@ -253,23 +260,12 @@ TEST_F(ReportWindowsTest, F10PrintsTheStatementAndSaysWhere)
 TEST_F(ReportWindowsTest, TheStatementsChoicesAreInTheKeyboardsWay)
 {
     TRAcLedger window;
-    window.setTag(0);
-    window.setProperty("Account", 2101.0);
-    window.show();
-    QApplication::setActiveWindow(&window);
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(showStatement(window));
     TestSupport::typeKeys(s("\r\r"));
     ASSERT_EQ(window.Edit8->text(), s("2"));
     ASSERT_TRUE(window.wwDBGrid4->hasFocus()) << TestSupport::focusName();
-    const int presses = 2 * int(TestSupport::keyboardControls(window).size()) + 4;
-    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
-        SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
-        const QList<QWidget *> reached = TestSupport::keyCycle(Qt::Key_Tab, presses, modifiers);
-        const QStringList missed = TestSupport::missedControls(window, reached);
-        EXPECT_TRUE(missed.isEmpty()) << missed.join(QStringLiteral(", ")).toStdString();
-    }
-    const QStringList kept = TestSupport::controlsKeepingKey(window, Qt::Key_Return);
-    EXPECT_TRUE(kept.isEmpty()) << kept.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(TestSupport::missedByTab(window), "");
+    EXPECT_EQ(TestSupport::controlsKeepingKey(window, Qt::Key_Return), "");
 
     window.RbKashef->setFocus();
     TestSupport::pressKey(Qt::Key_Down);
@@ -443,13 +439,7 @@ TEST_F(ReportWindowsTest, TheTrialBalanceRunsOnlyFromItsButton)
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const int presses = 2 * int(TestSupport::keyboardControls(window).size()) + 4;
-    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
-        SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
-        const QList<QWidget *> reached = TestSupport::keyCycle(Qt::Key_Tab, presses, modifiers);
-        const QStringList missed = TestSupport::missedControls(window, reached);
-        EXPECT_TRUE(missed.isEmpty()) << missed.join(QStringLiteral(", ")).toStdString();
-    }
+    EXPECT_EQ(TestSupport::missedByTab(window), "");
     window.RbGroupAll->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.BOk, 20))
         << TestSupport::focusName();

@@ -248,13 +248,7 @@ TEST_F(FinalAccountsWindowTest, TheCountsOptionsAreInTheKeyboardsWay)
     window.show();
     QApplication::setActiveWindow(&window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-    const int presses = 2 * int(TestSupport::keyboardControls(window).size()) + 4;
-    for (Qt::KeyboardModifiers modifiers : {Qt::NoModifier, Qt::ShiftModifier}) {
-        SCOPED_TRACE(modifiers == Qt::NoModifier ? "Tab" : "Shift+Tab");
-        const QList<QWidget *> reached = TestSupport::keyCycle(Qt::Key_Tab, presses, modifiers);
-        const QStringList missed = TestSupport::missedControls(window, reached);
-        EXPECT_TRUE(missed.isEmpty()) << missed.join(QStringLiteral(", ")).toStdString();
-    }
+    EXPECT_EQ(TestSupport::missedByTab(window), "");
     for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backtab}) {
         SCOPED_TRACE(key);
         window.RbItemsAll->setFocus(Qt::TabFocusReason);
@@ -264,8 +258,7 @@ TEST_F(FinalAccountsWindowTest, TheCountsOptionsAreInTheKeyboardsWay)
         EXPECT_FALSE(window.RbItemsAll->hasFocus()) << TestSupport::focusName();
         EXPECT_TRUE(window.isVisible());
     }
-    const QStringList kept = TestSupport::controlsKeepingKey(window, Qt::Key_Return);
-    EXPECT_TRUE(kept.isEmpty()) << kept.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(TestSupport::controlsKeepingKey(window, Qt::Key_Return), "");
 }
 
 TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPagePrinted)

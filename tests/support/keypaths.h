@@ -211,43 +211,45 @@ inline QWidget *reachedControl()
     return focus;
 }
 
-// Presses `key` (Tab, or Shift+Tab with Qt::ShiftModifier) `presses` times from where the
-// keyboard is and returns the controls it reached (reachedControl), in order.
-inline QList<QWidget *> keyCycle(Qt::Key key, int presses,
-                                 Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+// The names (nearestName) of the controls of `window` (keyboardControls) that Tab, pressed from
+// where the keyboard is round the window twice over, never reaches, and then those Shift+Tab
+// never reaches, for a failed expectation ("Tab: EdFrom [QLineEdit]; Shift+Tab: ..."); empty
+// when each key reaches every control.
+inline std::string missedByTab(QWidget &window)
 {
-    QList<QWidget *> reached;
-    for (int press = 0; press < presses; ++press) {
-        pressKey(key, modifiers);
-        reached.append(reachedControl());
-    }
-    return reached;
-}
-
-// The names (nearestName) of the controls of `window` (keyboardControls) that `reached` misses,
-// for a test that checks a window's every control is in the keyboard's way.
-inline QStringList missedControls(const QWidget &window, const QList<QWidget *> &reached)
-{
+    const int presses = 2 * int(keyboardControls(window).size()) + 4;
     QStringList missed;
-    for (QWidget *control : keyboardControls(window)) {
-        const bool found = std::any_of(reached.begin(), reached.end(), [control](QWidget *w) {
-            for (; w; w = w->parentWidget())
-                if (w == control)
-                    return true;
-            return false;
-        });
-        if (!found)
-            missed.append(nearestName(control) + QStringLiteral(" [")
-                          + QString::fromLatin1(control->metaObject()->className())
-                          + QStringLiteral("]"));
+    for (const bool back : {false, true}) {
+        QList<QWidget *> reached;
+        for (int press = 0; press < presses; ++press) {
+            pressKey(Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            reached.append(reachedControl());
+        }
+        QStringList names;
+        for (QWidget *control : keyboardControls(window)) {
+            const bool found = std::any_of(reached.begin(), reached.end(), [control](QWidget *w) {
+                for (; w; w = w->parentWidget())
+                    if (w == control)
+                        return true;
+                return false;
+            });
+            if (!found)
+                names.append(nearestName(control) + QStringLiteral(" [")
+                             + QString::fromLatin1(control->metaObject()->className())
+                             + QStringLiteral("]"));
+        }
+        if (!names.isEmpty())
+            missed.append((back ? QStringLiteral("Shift+Tab: ") : QStringLiteral("Tab: "))
+                          + names.join(QStringLiteral(", ")));
     }
-    return missed;
+    return missed.join(QStringLiteral("; ")).toStdString();
 }
 
 // The names of the controls of `window` (keyboardControls) that keep the keyboard when `key`
-// is pressed on them, each given the keyboard in turn; the buttons, which Enter presses, and
-// the grids and multi-line boxes, which keep Enter for their own use, are left out.
-inline QStringList controlsKeepingKey(QWidget &window, Qt::Key key,
+// is pressed on them, each given the keyboard in turn, for a failed expectation; empty when
+// the key moves on from every one. The buttons, which Enter presses, and the grids and
+// multi-line boxes, which keep Enter for their own use, are left out.
+inline std::string controlsKeepingKey(QWidget &window, Qt::Key key,
                                       Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QStringList kept;
@@ -268,7 +270,7 @@ inline QStringList controlsKeepingKey(QWidget &window, Qt::Key key,
         if (focusIsIn(control))
             kept.append(nearestName(control));
     }
-    return kept;
+    return kept.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace TestSupport
