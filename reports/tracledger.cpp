@@ -13,6 +13,7 @@
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/buttonmenu.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
@@ -261,7 +262,9 @@ void TRAcLedger::buildControls()
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
     wwDBGrid4->setReadOnly(true);
     wwDBGrid4->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-    wwDBGrid4->setKeepsColumnsWhole(true);
+    // Columns widened to long descriptions scroll sideways rather than push the window past
+    // the screen.
+    wwDBGrid4->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(wwDBGrid4, 3);
     wwDBGrid2 = named(new Platform::DataGrid(this), "wwDBGrid2");
     wwDBGrid2->setReadOnly(true);
@@ -578,6 +581,8 @@ void TRAcLedger::BldTempLed()
         buildPlainColumns(tag() == 3, result.accountCurrency > 1);
     else
         buildLedgerColumns(result.accountCurrency > 1);
+    // Descriptions naming an employee and long account names show whole on the first screen.
+    Platform::widenColumnsToRows(plain ? *wwDBGrid4 : *wwDBGrid2);
     GroupBox12->setVisible(tag() == 3 && result.lines > 0);
     showTail();
     Platform::Dataset &rows = plain ? m_statement.lines() : m_statement.ledger();

@@ -370,6 +370,25 @@ TEST_F(ReportWindowsTest, TheStatementShowsEveryColumnWhole)
     TestSupport::screenshot(window, "statement-columns.png");
 }
 
+// A line's description of fifty letters (a salary line names its employee) shows whole in the
+// statement, and the window still fits the screen.
+TEST_F(ReportWindowsTest, TheStatementShowsALongDescriptionWhole)
+{
+    entry(QDate(2026, 3, 4),
+          {{2101, 1, 700, 0, "راتب شهر آذار للموظف عبد الرحمن محمد عبد الله الشريف"},
+           {4101, 2, 700}});
+    TRAcLedger window;
+    window.setTag(0);
+    window.setProperty("Account", 2101.0);
+    TestSupport::showWindow(window);
+    window.accountLeft();
+    QApplication::processEvents();
+    Platform::DataGrid &grid = *window.wwDBGrid4;
+    ASSERT_GT(grid.model()->rowCount(), 2);
+    TestSupport::expectWindowFits(window, &grid);
+    TestSupport::expectColumnsWhole(window, {&grid});
+}
+
 TEST_F(ReportWindowsTest, UnknownAccountIsRefused)
 {
     TRAcLedger window;
