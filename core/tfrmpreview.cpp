@@ -4,6 +4,7 @@
 #include "core/tscicalcform.h"
 #include "core/tweekcal.h"
 
+#include "platform/displayformat.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/report/report.h"
@@ -26,6 +27,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -372,6 +374,42 @@ bool TFrmPreview::printReport(Platform::Report &report, Platform::Dataset &group
     return false;
 }
 
+bool TFrmPreview::printTelling(Platform::Report &report, Platform::Dataset &groupOptions,
+                               bool printDirect)
+{
+    if (!printReport(report, groupOptions, printDirect))
+        return false;
+    if (printDirect && m_report)
+        tellPrinted(Platform::ReportPrinter::defaultPrinterName(),
+                    std::min(m_report->pageCount(), Platform::ReportPrinter::DirectLastPage));
+    return true;
+}
+
+void TFrmPreview::tellPrinted(const QString &printer, int pages) const
+{
+    if (m_report)
+        Platform::messages().showMessage(
+            printedMessage(reportCaption(*m_report), pages, printer));
+}
+
+QString TFrmPreview::printedMessage(const QString &caption, int pages, const QString &printer)
+{
+    // The names held apart, so that a Latin printer name keeps its place in the sentence.
+    const auto isolated = [](const QString &text) -> QString {
+        return QChar(0x2068) + text + QChar(0x2069);
+    };
+    return QStringLiteral("تمت طباعة «%1» على الطابعة «%2»، عدد الصفحات: %3")
+        .arg(isolated(caption), isolated(printer),
+             Platform::isolatedFigure(QString::number(pages)));
+}
+
+QString TFrmPreview::documentsFolder()
+{
+    const QString documents =
+        QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return !documents.isEmpty() && QDir(documents).exists() ? documents : QDir::homePath();
+}
+
 bool TFrmPreview::printTo(QPrinter &printer, int fromPage, int toPage)
 {
     return m_report && Platform::ReportPrinter::print(*m_report, printer, fromPage, toPage, 1);
@@ -481,7 +519,8 @@ void TFrmPreview::saveClicked()
         return;
     QString filter;
     QString path = QFileDialog::getSaveFileName(this, BSave->toolTip(),
-                                                reportCaption(*m_report),
+                                                QDir(documentsFolder())
+                                                    .filePath(reportCaption(*m_report)),
                                                 QString::fromUtf8(SaveFilters), &filter);
     if (path.isEmpty())
         return;
@@ -501,7 +540,7 @@ void TFrmPreview::openClicked()
 {
     if (waitForLastPage([this] { openClicked(); }))
         return;
-    const QString path = QFileDialog::getOpenFileName(this, BOpen->toolTip(), QString(),
+    const QString path = QFileDialog::getOpenFileName(this, BOpen->toolTip(), documentsFolder(),
                                                       QString::fromUtf8(OpenFilter));
     if (!path.isEmpty() && !openFrom(path))
         Platform::messages().showMessage(

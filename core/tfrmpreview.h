@@ -71,6 +71,20 @@ public:
     bool printReport(Platform::Report &report, Platform::Dataset &groupOptions, bool printDirect,
                      const QString &printerName = QString());
 
+    // F10 of the windows that print without preview: with `printDirect` the report goes
+    // straight to the default printer as printReport() sends it and the person is told in one
+    // message what was printed and where (tellPrinted), or that there is no printer; without it
+    // the preview shows. Returns whether the report was printed or shown.
+    bool printTelling(Platform::Report &report, Platform::Dataset &groupOptions,
+                      bool printDirect);
+    // Tells the person in one message that `pages` pages of the prepared report went to the
+    // printer `printer`: the report's caption, the pages and the printer (printedMessage).
+    void tellPrinted(const QString &printer, int pages) const;
+    static QString printedMessage(const QString &caption, int pages, const QString &printer);
+    // The folder the save and open dialogs start in: the user's documents folder, else the home
+    // folder (never the folder the program was started from).
+    static QString documentsFolder();
+
     // Prints the prepared report on a printer set up by the caller (the print button does this
     // after the print dialog); the report's printed callback follows a successful print.
     bool printTo(QPrinter &printer, int fromPage = 1, int toPage = 100);

@@ -12,6 +12,7 @@
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -239,6 +240,16 @@ bool DocumentListWindow::isTypingIntoBox(QObject *watched, QEvent *event) const
         return false;
     const QString typed = static_cast<QKeyEvent *>(event)->text();
     return !typed.isEmpty() && typed.at(0).isPrint();
+}
+
+void DocumentListWindow::focusGridAfterRerun()
+{
+    if (!isVisible() || !wwDBGrid1->isVisible())
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != wwDBGrid1 && isAncestorOf(focus))
+        return;
+    wwDBGrid1->setFocus();
 }
 
 // ---------------------------------------------------------------- showing and closing

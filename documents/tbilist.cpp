@@ -147,15 +147,16 @@ void Tbilist::buildControls()
     layout->addLayout(boxes);
 
     auto *combos = new QGridLayout;
+    // Made in the order they are laid out, which Tab follows.
     CBSelCur = named(new QComboBox(this), "CBSelCur");
     ComboBox1 = named(new QComboBox(this), "ComboBox1");
-    ComboBox2 = named(new QComboBox(this), "ComboBox2");
-    ComboBox7 = named(new QComboBox(this), "ComboBox7");
     ComboBox3 = named(new QComboBox(this), "ComboBox3");
     ComboBox4 = named(new QComboBox(this), "ComboBox4");
     ComboBox5 = named(new QComboBox(this), "ComboBox5");
     ComboBox6 = named(new QComboBox(this), "ComboBox6");
     ComboBox9 = named(new QComboBox(this), "ComboBox9");
+    ComboBox2 = named(new QComboBox(this), "ComboBox2");
+    ComboBox7 = named(new QComboBox(this), "ComboBox7");
     for (const char *item : {"طريقة الدفع - الكل", "الدفع النقدي فقط", "الدفع الآجل فقط"})
         ComboBox4->addItem(s(item));
     for (const char *item : {"الكل (ارسالية او بدون)", "بناء على إرسالية فقط",
@@ -522,8 +523,8 @@ void Tbilist::DoSQL()
     m_list.refresh();
     applyLayout();
     sumsChanged();
-    if (filter.name.isEmpty() && isVisible() && wwDBGrid1->isVisible())
-        wwDBGrid1->setFocus();
+    if (filter.name.isEmpty())
+        focusGridAfterRerun();
     rowChanged();
 }
 

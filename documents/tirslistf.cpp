@@ -373,8 +373,8 @@ void TIrsListf::DoSQL()
             GroupBox13->setVisible(true);
         }
     }
-    if (typed.isEmpty() && isVisible() && wwDBGrid1->isVisible())
-        wwDBGrid1->setFocus();
+    if (typed.isEmpty())
+        focusGridAfterRerun();
     rowChanged();
 }
 

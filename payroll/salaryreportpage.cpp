@@ -27,6 +27,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace Payroll {
@@ -44,6 +45,18 @@ QPushButton *button(QWidget *parent, const char *name, const char *caption)
     created->setObjectName(s(name));
     created->setAutoDefault(false);
     return created;
+}
+
+// F10, whichever control of the window has the keyboard, presses the page's print button, as
+// its caption "طباعة F10" says.
+void printOnF10(QPushButton *print)
+{
+    auto *key = new QShortcut(QKeySequence(Qt::Key_F10), print);
+    key->setContext(Qt::WindowShortcut);
+    QObject::connect(key, &QShortcut::activated, print, [print] {
+        if (print->isVisible() && print->isEnabled())
+            print->click();
+    });
 }
 
 QLineEdit *readOnlyBox(QWidget *parent, const char *name, int width = 110)
@@ -179,6 +192,7 @@ SalaryReportPage::SalaryReportPage(QWidget *parent)
         return [this, slot] { Platform::runReportingErrors([this, slot] { (this->*slot)(); }); };
     };
     connect(BitBtn18, &QPushButton::clicked, this, guarded(&SalaryReportPage::print));
+    printOnF10(BitBtn18);
     connect(BitBtn19, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { printAllPayslips(); }); });
     connect(BitBtn42, &QPushButton::clicked, this,
@@ -542,6 +556,7 @@ ProjectSalaryPage::ProjectSalaryPage(QWidget *parent)
     layout->addLayout(buttons);
     connect(print, &QPushButton::clicked, this,
             [this] { Platform::runReportingErrors([this] { this->print(); }); });
+    printOnF10(print);
 }
 
 ProjectSalaryPage::~ProjectSalaryPage() = default;

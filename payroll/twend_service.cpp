@@ -261,7 +261,7 @@ void Twend_service::BPrintClick()
     if (!rows.isActive() || rows.isEmpty() || !FrmPreview || !Dm1F)
         return;
     Platform::Report report = settlementReport();
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, isDirectPrint());
+    FrmPreview->printTelling(report, Dm1F->TGroupOptions, isDirectPrint());
 }
 
 bool Twend_service::eventFilter(QObject *watched, QEvent *event)

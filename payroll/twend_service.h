@@ -28,7 +28,8 @@ public:
     void reasonChosen(int reason);
     // Starts a settlement: the engine's new row with the reason "استقالة".
     void newSettlement();
-    // F10: the settlement through the preview.
+    // Its button: the settlement through the preview; F10: straight to the printer, the person
+    // told what was printed and where.
     void BPrintClick();
     Platform::Report settlementReport();
 

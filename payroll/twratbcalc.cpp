@@ -698,7 +698,7 @@ void Twratbcalc::BPrintClick()
         return;
     Platform::Report report = payslip();
     const bool direct = isDirectPrint() || (DataModule1 && DataModule1->PrintDirect);
-    FrmPreview->printReport(report, Dm1F->TGroupOptions, direct);
+    FrmPreview->printTelling(report, Dm1F->TGroupOptions, direct);
 }
 
 void Twratbcalc::amountLeft(QWidget *control)

@@ -31,7 +31,8 @@ class SalarySlip;
 // its loan re-balanced. Edit (F7) and "إعادة الاحتساب" calculate a stored row again; leaving the
 // days recomputes the basic amount and leaving an amount the totals. BCancel drops the unsaved
 // changes; closing with changes says "سيتم حفظ البيانات " and saves them. Delete refuses a row
-// with entries. F10 prints the payslip (frWratb, or frWratb2 for a second-currency row).
+// with entries. F10 prints the payslip (frWratb, or frWratb2 for a second-currency row) straight
+// to the printer and says what went to which printer; its button previews it.
 // Opened with the properties WorkerNo, Year and Month (the monthly attendance grid) it shows
 // that employee's month, starting it when it has no row.
 class Twratbcalc : public Platform::FormWindow

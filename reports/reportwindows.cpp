@@ -73,27 +73,36 @@ void registerReportWindows()
     });
 }
 
+QString printStraight(Platform::Report &report)
+{
+    if (!FrmPreview || !Dm1F)
+        return QString();
+    TFrmPreview::set_report_optn(report, Dm1F->TGroupOptions);
+    if (!FrmPreview->prepareReport(report) || !FrmPreview->preparedReport())
+        return QString();
+    const QString name = Platform::ReportPrinter::defaultPrinterName();
+    QPrinter printer(QPrinter::HighResolution);
+    if (!name.isEmpty())
+        printer.setPrinterName(name);
+    if (name.isEmpty() || !printer.isValid()
+        || !FrmPreview->printTo(printer, 1, FrmPreview->preparedReport()->pageCount())) {
+        Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
+        return QString();
+    }
+    return name;
+}
+
 bool showOrPrint(Platform::Report &report, bool direct)
 {
     if (!FrmPreview || !Dm1F)
         return false;
     if (!direct)
         return FrmPreview->printReport(report, Dm1F->TGroupOptions, false);
-    TFrmPreview::set_report_optn(report, Dm1F->TGroupOptions);
-    if (!FrmPreview->prepareReport(report) || !FrmPreview->preparedReport())
+    const QString printer = printStraight(report);
+    if (printer.isEmpty())
         return false;
-    const QString name = Platform::ReportPrinter::defaultPrinterName();
-    if (name.isEmpty()) {
-        Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
-        return false;
-    }
-    QPrinter printer(QPrinter::HighResolution);
-    printer.setPrinterName(name);
-    if (!printer.isValid()) {
-        Platform::messages().showMessage(QStringLiteral("لا توجد طابعة"));
-        return false;
-    }
-    return FrmPreview->printTo(printer, 1, FrmPreview->preparedReport()->pageCount());
+    FrmPreview->tellPrinted(printer, FrmPreview->preparedReport()->pageCount());
+    return true;
 }
 
 } // namespace Reports

@@ -14,6 +14,7 @@
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/buttonmenu.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
@@ -65,39 +66,6 @@ QLineEdit *centredBox(QWidget *parent, const char *name)
     QLineEdit *box = Reports::ReportWindow::readOnlyBox(parent, QString::fromLatin1(name));
     box->setAlignment(Qt::AlignCenter);
     return box;
-}
-
-// The widest a column grows to show its rows' texts: a very long name is cut short rather
-// than pushing the columns after it out of sight.
-constexpr int WidestFittedColumn = 420;
-// The rows measured one by one; beyond them only a text longer than those before is.
-constexpr int RowsMeasuredWhole = 500;
-
-// Widens each shown column of `grid` narrower than the texts of its rows (as its cells paint
-// them, with their margins and the grid line) to the widest of them, up to
-// WidestFittedColumn, so that figures in the millions show whole. Columns are never narrowed.
-void widenToRows(Platform::DataGrid &grid)
-{
-    const QAbstractItemModel *model = grid.model();
-    if (!model)
-        return;
-    const int rows = model->rowCount();
-    for (int column = 0; column < model->columnCount(); ++column) {
-        if (grid.isColumnHidden(column))
-            continue;
-        int needed = 0;
-        qsizetype longest = 0;
-        for (int row = 0; row < rows; ++row) {
-            const QModelIndex cell = model->index(row, column);
-            const qsizetype length = cell.data().toString().size();
-            if (length == 0 || (row >= RowsMeasuredWhole && length <= longest))
-                continue;
-            longest = std::max(longest, length);
-            needed = std::max(needed, Platform::cellWidthNeeded(grid, cell));
-        }
-        if (needed > grid.columnWidth(column))
-            grid.setColumnWidth(column, std::min(needed, WidestFittedColumn));
-    }
 }
 
 const char *const Captions[] = {"حسابات ختامية - جرد المخزون",
@@ -637,8 +605,12 @@ void TAcFinalF::FormShow()
     for (int page : {0, 1})
         sortByTitles(Grids[page]);
 
-    if (tag() <= 1)
+    if (tag() <= 1) {
+        // The count alone: its hidden tabs are no stop of Tab or Enter, which would stay put
+        // trying to reach them.
         PageControl1->tabBar()->hide();
+        PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
+    }
     if (DmAc)
         DmAc->BalMode = 9;
     showFixedAccounts();
@@ -814,7 +786,7 @@ void TAcFinalF::setColumns(int page)
             }
         });
     }
-    widenToRows(*grid);
+    Platform::widenColumnsToRows(*grid);
 }
 
 void TAcFinalF::showResult()

@@ -28,6 +28,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -355,6 +356,18 @@ bool TAcFinBalF::eventFilter(QObject *watched, QEvent *event)
     if (event->type() == QEvent::FocusOut && watched == EdGroup && !EdGroup->isReadOnly()
         && !isFocusGoingToAbandon())
         run([this] { groupLeft(); });
+    if (event->type() == QEvent::KeyPress && watched == EdGroup && EdGroup->hasFocus()
+        && !EdGroup->isReadOnly()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            // On from the box, the account taken; a known one goes on to the run button.
+            const bool taken = Reports::ReportWindow::eventFilter(watched, event);
+            if (!EdGroup->hasFocus() && !EdGroupName->text().isEmpty() && BOk->isEnabled())
+                BOk->setFocus(Qt::TabFocusReason);
+            return taken;
+        }
+    }
     return Reports::ReportWindow::eventFilter(watched, event);
 }
 

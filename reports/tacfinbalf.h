@@ -26,8 +26,9 @@ class DataGrid;
 // builds the list (Reports::TrialBalance) into the grid with its totals under it. The Tag the
 // menu gives chooses the kind: 1 balances, 2 with appropriations, 3 / 32 a project's financial
 // position (by parent or by project), 4 appropriations only. "F10 " previews the layout of the
-// kind and column set (F10 prints it at once), "تصدير" exports the list, a double click opens
-// the account card.
+// kind and column set (F10 too), "تصدير" exports the list, a double click opens the account
+// card. Enter moves from control to control; a known group account left by Enter goes on to
+// "موافق", which Enter then presses.
 class TAcFinBalF : public Reports::ReportWindow
 {
     Q_OBJECT

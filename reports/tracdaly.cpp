@@ -202,8 +202,10 @@ void TRAcDaly::buildControls()
     });
     connect(DBGrid2, &QAbstractItemView::doubleClicked, this,
             [this] { run([this] { openSource(); }); });
+    // Enter opens the source once the key has been handled: the key does not go on to the
+    // window while the source's window closes (it would move the keyboard on).
     connect(DBGrid2, &Platform::DataGrid::rowChosen, this,
-            [this] { run([this] { openSource(); }); });
+            [this] { run([this] { openSource(); }); }, Qt::QueuedConnection);
     sortByTitles(DBGrid2);
     addCalculatorKey();
     resize(1180, 720);

@@ -13,11 +13,13 @@
 #include "platform/report/report.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/buttonmenu.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
 #include "platform/widgets/reporterrors.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -260,7 +262,9 @@ void TRAcLedger::buildControls()
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
     wwDBGrid4->setReadOnly(true);
     wwDBGrid4->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
-    wwDBGrid4->setKeepsColumnsWhole(true);
+    // Columns widened to long descriptions scroll sideways rather than push the window past
+    // the screen.
+    wwDBGrid4->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(wwDBGrid4, 3);
     wwDBGrid2 = named(new Platform::DataGrid(this), "wwDBGrid2");
     wwDBGrid2->setReadOnly(true);
@@ -363,10 +367,11 @@ void TRAcLedger::buildControls()
             [this] { run([this] { openLineDocument(); }); });
     connect(wwDBGrid2, &QAbstractItemView::doubleClicked, this,
             [this] { run([this] { openLineDocument(); }); });
-    connect(wwDBGrid4, &Platform::DataGrid::rowChosen, this,
-            [this] { run([this] { openLineDocument(); }); });
-    connect(wwDBGrid2, &Platform::DataGrid::rowChosen, this,
-            [this] { run([this] { openLineDocument(); }); });
+    // Enter opens the line's document once the key has been handled: the key does not go on
+    // to the window while the document's window closes (it would move the keyboard on).
+    for (Platform::DataGrid *lines : {wwDBGrid4, wwDBGrid2})
+        connect(lines, &Platform::DataGrid::rowChosen, this,
+                [this] { run([this] { openLineDocument(); }); }, Qt::QueuedConnection);
     connect(wwDBGrid3, &QAbstractItemView::doubleClicked, this,
             [this] { run([this] { openDispatch(); }); });
     connect(wwDBGrid5, &QAbstractItemView::doubleClicked, this,
@@ -434,6 +439,13 @@ bool TRAcLedger::eventFilter(QObject *watched, QEvent *event)
             || ((key == Qt::Key_PageDown || key == Qt::Key_Down) && row + 2 * visible >= rows))
             run([this] { waitForLines(); });
     }
+    if (type == QEvent::KeyPress && watched == QApplication::focusWidget()
+        && (watched == Edit1 || GroupBox2->isAncestorOf(static_cast<QWidget *>(watched)))) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier))
+            return enterMovesOn(watched, event);
+    }
     auto *box = qobject_cast<QLineEdit *>(watched);
     if (box && (box == Edit1 || box == Edit9 || box == Edit10)) {
         if (type == QEvent::MouseButtonDblClick) {
@@ -456,6 +468,26 @@ bool TRAcLedger::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return Reports::ReportWindow::eventFilter(watched, event);
+}
+
+bool TRAcLedger::enterMovesOn(QObject *watched, QEvent *event)
+{
+    const bool fromAccount = watched == Edit1;
+    // On to the next control, the account taken or the period's choices kept on the way.
+    const bool taken = Reports::ReportWindow::eventFilter(watched, event);
+    const QWidget *reached = QApplication::focusWidget();
+    if (!reached || reached->window() != this)
+        return taken;
+    if (fromAccount) {
+        if (reached != Edit1 && !Edit5->text().isEmpty() && RadioButton1->isEnabled())
+            RadioButton1->setFocus(Qt::TabFocusReason);
+    } else if (m_focusGrid && !GroupBox2->isAncestorOf(reached)) {
+        QWidget *lines = wwDBGrid2->isVisible() ? static_cast<QWidget *>(wwDBGrid2)
+                                                : static_cast<QWidget *>(wwDBGrid4);
+        if (lines->isVisible() && lines->isEnabled())
+            lines->setFocus(Qt::TabFocusReason);
+    }
+    return taken;
 }
 
 void TRAcLedger::accountLeft()
@@ -486,8 +518,6 @@ void TRAcLedger::accountLeft()
     for (QRadioButton *button : {RbForCur, RbJustLocCur, RbJustForCur})
         button->setEnabled(foreign);
     BldTempLed();
-    if (!m_focusGrid)
-        RadioButton1->setFocus();
 }
 
 AccountStatement::Options TRAcLedger::options() const
@@ -551,12 +581,12 @@ void TRAcLedger::BldTempLed()
         buildPlainColumns(tag() == 3, result.accountCurrency > 1);
     else
         buildLedgerColumns(result.accountCurrency > 1);
+    // Descriptions naming an employee and long account names show whole on the first screen.
+    Platform::widenColumnsToRows(plain ? *wwDBGrid4 : *wwDBGrid2);
     GroupBox12->setVisible(tag() == 3 && result.lines > 0);
     showTail();
     Platform::Dataset &rows = plain ? m_statement.lines() : m_statement.ledger();
     rows.first();
-    if (m_focusGrid)
-        (plain ? wwDBGrid4 : wwDBGrid2)->setFocus();
 }
 
 void TRAcLedger::buildPlainColumns(bool group, bool foreign)
@@ -853,8 +883,13 @@ void TRAcLedger::startRange()
         BldTempLed();
         if (!CheckBox2->isChecked())
             return;
+        // Each statement straight to the printer, untold: the range goes on to the next.
         dm.PrintDirect = true;
-        printEntry(m_builtKind == AccountStatement::Kind::Statement ? 0 : 2, true);
+        bool direct = true;
+        std::optional<Platform::Report> report =
+            reportOf(m_builtKind == AccountStatement::Kind::Statement ? 0 : 2, direct);
+        if (report)
+            Reports::printStraight(*report);
         dm.PrintDirect = false;
     }
     backFromRange();

@@ -31,7 +31,9 @@ class DataGrid;
 // (Reports::GroupTotals) whose rows open their statement below it. A caller may hand the
 // account number over in the window property "Account"; it is taken when the user leaves the
 // account field. Leaving the account field with a known account, a period or currency choice,
-// a report type or a date builds the statement at once. "F10" opens the print menu (the key
+// a report type or a date builds the statement at once; the keyboard stays where the person
+// puts it, but Enter takes it from the account to the period's "الكل" and from the period box
+// into the statement's lines. "F10" opens the print menu (the key
 // F10 prints at once), "كشف ح/ من رقم إلى رقم" runs the statements of a range of accounts,
 // "تصدير" exports the statement.
 //
@@ -145,6 +147,10 @@ private:
     void buildPlainColumns(bool group, bool foreign);
     void buildLedgerColumns(bool foreign);
     void showTail();
+    // Enter on the account or in the period box: on to the next control, and then from the
+    // account taken to the period's "الكل", from the period box left into the statement's lines
+    // (Tab goes on to the next control instead). Returns whether the key was taken.
+    bool enterMovesOn(QObject *watched, QEvent *event);
     void buildGroupTotals();
     void drillDown();
     void groupOptionChosen();
@@ -167,7 +173,7 @@ private:
     Reports::PeriodBox m_period;
     Reports::AccountStatement::Kind m_builtKind = Reports::AccountStatement::Kind::Statement;
     int m_accountCurrency = 1;
-    bool m_focusGrid = true;
+    bool m_focusGrid = true;   // Enter out of the period box goes into the lines (no range runs)
     QList<double> m_range;
     int m_rangeIndex = -1;
 };

@@ -14,6 +14,7 @@
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/buttonmenu.h"
+#include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/reporterrors.h"
@@ -25,6 +26,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -492,8 +494,11 @@ bool TInvTran::buildCard()
             field.setDisplayFormat(s(column.format));
     }
     m_card.rows().field(s("Or_prc11")).setDisplayFormat(priceFormat);
-    wwDBGrid1->setColumnWidth(s("Desc"), 200);
-    wwDBGrid1->setColumnWidth(s("Bl_name"), 220);
+    // Each column starts as wide as its title and widens to the texts of its rows, so that
+    // the account name, the last column, shows whole beside the others within the screen.
+    for (int column = 0; column < wwDBGrid1->model()->columnCount(); ++column)
+        wwDBGrid1->setColumnWidth(column, wwDBGrid1->horizontalHeader()->sectionSizeHint(column));
+    Platform::widenColumnsToRows(*wwDBGrid1);
     showTotals();
     wwDBGrid1->setFocus();
     return true;

@@ -71,7 +71,7 @@ bool ReportPrinter::printDirect(const PreparedReport &report, const QString &pri
     printer.setPrinterName(name);
     if (!printer.isValid())
         return false;
-    return print(report, printer, 1, 100, 1);
+    return print(report, printer, 1, DirectLastPage, 1);
 }
 
 QString ReportPrinter::defaultPrinterName()

@@ -20,7 +20,9 @@ public:
     // when the printer cannot be started or there is nothing to print.
     static bool print(const PreparedReport &report, QPrinter &printer, int fromPage = 1,
                       int toPage = 100, int copies = 1);
-    // Prints without asking: pages 1 to 100, one copy, on the printer of that name or, when the
+    // The last page a print without asking prints.
+    static constexpr int DirectLastPage = 100;
+    // Prints without asking: pages 1 to DirectLastPage, one copy, on the printer of that name or, when the
     // name is empty, on the default printer. Returns false when there is no such printer or it
     // cannot be started.
     static bool printDirect(const PreparedReport &report, const QString &printerName = QString());

@@ -11,6 +11,8 @@
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -305,6 +307,43 @@ TEST_F(PreviewTest, OpensASavedReport)
     EXPECT_EQ(m_preview.LPageCount->text(), QStringLiteral("3"));
     EXPECT_EQ(m_preview.preparedReport()->rows(2).back(), QStringList{QStringLiteral("صفحة 3 من 3")});
     EXPECT_FALSE(m_preview.openFrom(pathOf(QStringLiteral("lines.pdf"))));
+}
+
+// The save and open dialogs start in the user's documents folder (the home folder without one),
+// the save dialog on the report's caption, whatever folder the program was started from.
+TEST_F(PreviewTest, SaveAndOpenStartInTheDocumentsFolder)
+{
+    ASSERT_TRUE(m_preview.prepareReport(m_report));
+    const QString started = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(QFileInfo(pathOf(QStringLiteral("lines.drp"))).absolutePath()));
+    const QString documents = QDir(TFrmPreview::documentsFolder()).absolutePath();
+    EXPECT_NE(documents, QDir::currentPath());
+    for (QToolButton *button : {m_preview.BSave, m_preview.BOpen}) {
+        SCOPED_TRACE(button->toolTip().toStdString());
+        QString folder;
+        QStringList chosen;
+        auto *watch = new QTimer;
+        watch->setInterval(5);
+        QObject::connect(watch, &QTimer::timeout, [&folder, &chosen, watch] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog || !dialog->isVisible())
+                return;
+            watch->stop();
+            folder = dialog->directory().absolutePath();
+            chosen = dialog->selectedFiles();
+            dialog->reject();
+        });
+        watch->start();
+        button->click();
+        delete watch;
+        EXPECT_EQ(folder, documents);
+        if (button == m_preview.BSave) {
+            ASSERT_EQ(chosen.size(), 1);
+            EXPECT_EQ(QFileInfo(chosen.first()).fileName(),
+                      TFrmPreview::reportCaption(*m_preview.preparedReport()));
+        }
+    }
+    QDir::setCurrent(started);
 }
 
 // The calculator button opens the program's own desk calculator, whatever calculator programs

@@ -3,6 +3,7 @@
 #include "documents/tbillform.h"
 #include "documents/tbilist.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
@@ -460,4 +461,22 @@ TEST_F(TbilistTest, EachSumsCaptionStandsOverItsBox)
             screenshot(window, "tbilist-receipts.png");
         window.close();
     }
+}
+
+// Every filter of the list is in the keyboard's way: Tab from the first focus reaches each box,
+// choice and list (a group entered on its chosen item), the grid and the buttons, and Shift+Tab
+// walks back through them all; leaving the dates reruns the list without taking the keyboard
+// from the box Tab went on to, and Enter moves on from every filter.
+TEST_F(TbilistTest, TabAndShiftTabReachEveryFilter)
+{
+    savePurchase(1, Supplier, 2);
+    Tbilist *window = openList();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    EXPECT_EQ(TestSupport::missedByTab(*window), "");
+    window->wwDBDateTimePicker2->setFocus();
+    TestSupport::pressKey(Qt::Key_Tab);
+    EXPECT_TRUE(TestSupport::focusIsIn(window->RbNumAll)) << TestSupport::focusName();
+    EXPECT_EQ(TestSupport::controlsKeepingKey(*window, Qt::Key_Return), "");
+    window->close();
 }

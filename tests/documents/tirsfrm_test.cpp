@@ -5,6 +5,7 @@
 #include "documents/tirsfrm.h"
 #include "documents/tirslistf.h"
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
@@ -410,6 +411,26 @@ TEST_F(TIrsFrmTest, WithEveryAccountTheListsBoxesNameOnlyTheCurrentRowsAccount)
         EXPECT_EQ(list.EdAcNum->text(), QString());
         EXPECT_EQ(list.EdAcDesc->text(), QString());
     });
+}
+
+// The list of dispatches and that of stock received alike: Tab from the first focus reaches
+// every filter box, list and choice, the grid and the buttons, and Shift+Tab walks back through
+// them; leaving the dates reruns the list without taking the keyboard from where Tab sent it,
+// and Enter moves on from every filter.
+TEST_F(TIrsFrmTest, TabAndShiftTabReachEveryFilterOfTheList)
+{
+    for (int type : {20, 41}) {
+        SCOPED_TRACE(type);
+        addWithLine(type, 1, QDate(2026, 3, 1));
+        dm->DocType = type;
+        withWindow<TIrsListf>("TIrsListf", 0, [&](TIrsListf &list) {
+            EXPECT_EQ(TestSupport::missedByTab(list), "");
+            list.wwDBDateTimePicker2->setFocus();
+            TestSupport::pressKey(Qt::Key_Tab);
+            EXPECT_TRUE(TestSupport::focusIsIn(list.ComboBox5)) << TestSupport::focusName();
+            EXPECT_EQ(TestSupport::controlsKeepingKey(list, Qt::Key_Return), "");
+        });
+    }
 }
 
 // Every layout prepares with a dispatch; the printed dispatch goes through cups-pdf and reads

@@ -9,6 +9,7 @@
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
+#include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
@@ -147,8 +148,25 @@ TEST_F(EndOfServiceWindow, SettledSavedShownAsStoredAndPrinted)
     EXPECT_NE(rows.state(), Platform::DatasetState::Insert);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WLAWRD")), 1);
 
-    // The printed settlement.
+    // F10 prints the settlement straight to the default printer and says in one message what
+    // went to which printer; without a printer it says there is none.
     rows.first();
+    {
+        TFrmPreview preview;
+        FrmPreview = &preview;
+        m_messages.clear();
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window,
+                        Qt::Key_F10);
+        FrmPreview = nullptr;
+        const QString printer = Platform::ReportPrinter::defaultPrinterName();
+        EXPECT_EQ(m_messages.lastText(),
+                  printer.isEmpty()
+                      ? s("لا توجد طابعة")
+                      : TFrmPreview::printedMessage(s("مخالصة مكافأة نهاية الخدمة"), 1, printer));
+        EXPECT_EQ(m_messages.shown().size(), 1);
+    }
+
+    // The printed settlement.
     Platform::Report report = window->settlementReport();
     TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
     const Platform::PreparedReport prepared = report.prepare();

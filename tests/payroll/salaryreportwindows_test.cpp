@@ -380,3 +380,41 @@ TEST_F(SalaryReportWindows, ProjectTotalsPagePrints)
     EXPECT_TRUE(text.contains(s("الإدارة"))) << text.toStdString();
     EXPECT_TRUE(text.contains(s("7,800.00"))) << text.toStdString();
 }
+
+// F10 on the salary pages prints as their "طباعة F10" button does, through the preview, from
+// whichever control has the keyboard: the list, or a filter of the window.
+TEST_F(SalaryReportWindows, F10PrintsTheSalaryPagesAsTheirButtonDoes)
+{
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    const struct { const char *page; int variant; int tag; } cases[] = {
+        {"salaries", 1, 9}, {"project totals", 0, 10}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        TWNewReportF &window = showReport(c.variant, c.tag);
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        for (const char *control : {"grid", "filter"}) {
+            SCOPED_TRACE(control);
+            auto *grid = window.findChild<Platform::DataGrid *>(
+                c.tag == 9 ? s("wwDBGrid17") : s("wwDBGrid18"));
+            ASSERT_NE(grid, nullptr);
+            QWidget *focused = grid;
+            if (std::string(control) == "filter")
+                focused = window.findChild<QRadioButton *>(s("RadioButton7"));
+            ASSERT_NE(focused, nullptr);
+            focused->setFocus();
+            TestSupport::settle();
+            int pages = 0;
+            QPointer<QTimer> watch = whenModal<TFrmPreview>([&](TFrmPreview &shown) {
+                pages = shown.preparedReport() ? shown.preparedReport()->pageCount() : 0;
+                shown.reject();
+            });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F10);
+            delete watch;
+            EXPECT_GE(pages, 1);
+        }
+        window.close();
+    }
+    FrmPreview = nullptr;
+}

@@ -225,9 +225,14 @@ TEST_F(SalaryWindows, OneEmployeeIsCalculatedCorrectedSavedAndPrinted)
     FrmPreview = &preview;
     dm->PrintDirect = true;
     EXPECT_TRUE(window.findButton(s("BPrint"))->isEnabled());
+    m_messages.clear();
     window.findButton(s("BPrint"))->click();
     dm->PrintDirect = false;
     FrmPreview = nullptr;
+    // The person is told what went to which printer.
+    EXPECT_EQ(m_messages.lastText(),
+              TFrmPreview::printedMessage(s("قسيمة راتب شهر"), 1,
+                                          Platform::ReportPrinter::defaultPrinterName()));
     const QString printed = TestSupport::printedText(mark, before);
     ASSERT_TRUE(printed.contains(mark))
         << TestSupport::pdfFolders().join(QLatin1Char(' ')).toStdString();

@@ -14,7 +14,9 @@
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/formwindow.h"
 #include "tests/support/columnswhole.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/officeconversion.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
@@ -58,6 +60,17 @@ protected:
         entry(QDate(2026, 3, 2), {{2101, 2, 30}, {4101, 1, 30}});
         entry(QDate(2026, 3, 3), {{2101, 1, 999}, {4101, 2, 999}}, true);
         dm->facmast.open();
+    }
+
+    // The statement as F2 opens it on account 2101 (Tag 0), shown and active, the account not
+    // yet taken; false when the window did not become active.
+    static bool showStatement(TRAcLedger &window)
+    {
+        window.setTag(0);
+        window.setProperty("Account", 2101.0);
+        window.show();
+        QApplication::setActiveWindow(&window);
+        return QTest::qWaitForWindowActive(&window);
     }
 
     // The text of `report` printed to PDF, read back with pdftotext (empty without pdftotext).
@@ -164,19 +177,24 @@ TEST_F(ReportWindowsTest, LineOpensItsDocumentWindow)
     Admin::MenuWindows::remove(s("TAcKaedF"));
 }
 
-// Typed by the keyboard alone: the account and Enter build the statement and put the keyboard
-// in its lines without opening anything; Enter on a line opens that line's document.
+// Typed by the keyboard alone: the account and Enter build the statement and take the keyboard
+// to the period's "الكل", Enter from there into its lines without opening anything; Enter on a
+// line opens that line's document, and once Esc has closed it the keyboard is on that line
+// again: the next Enter opens it again and never closes the statement.
 TEST_F(ReportWindowsTest, EnterOnALineOpensItsDocumentAndComingIntoTheLinesDoesNot)
 {
-    // An account whose every line opens a document.
+    // An account whose every line opens a document, shown in a window Esc closes.
     account(2102, 0.0);
     entry(QDate(2026, 3, 4), {{2102, 1, 5}, {4101, 2, 5}}, false, 0, 1, 0, 111);
     dm->facmast.requery();
     int opened = 0;
     Admin::MenuWindow recorder;
-    recorder.instance = [&opened](QWidget *, bool) -> QWidget * {
+    recorder.instance = [&opened](QWidget *owner, bool) -> QWidget * {
         ++opened;
-        return nullptr;
+        auto *document = new Platform::FormWindow(owner);
+        document->setAttribute(Qt::WA_DeleteOnClose);
+        new QLineEdit(document);
+        return document;
     };
     Admin::MenuWindows::add(s("TAcKaedF"), recorder);
     {
@@ -186,18 +204,74 @@ TEST_F(ReportWindowsTest, EnterOnALineOpensItsDocumentAndComingIntoTheLinesDoesN
         QApplication::setActiveWindow(&window);
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         window.Edit1->setFocus();
-        TestSupport::queueKeys(s("2102\r"));
-        TestSupport::settle();
+        TestSupport::typeKeys(s("2102\r"));
         EXPECT_FALSE(window.Edit5->text().isEmpty());
         EXPECT_GT(window.wwDBGrid4->model()->rowCount(), 0);
-        EXPECT_TRUE(window.wwDBGrid4->hasFocus());
+        EXPECT_TRUE(window.RadioButton1->hasFocus()) << TestSupport::focusName();
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_TRUE(window.wwDBGrid4->hasFocus()) << TestSupport::focusName();
         EXPECT_EQ(opened, 0);
-        TestSupport::queueKeys(s("\r"));
-        TestSupport::settle();
-        EXPECT_EQ(opened, 1);
-        EXPECT_TRUE(window.isVisible());
+        for (int time = 1; time <= 2; ++time) {
+            SCOPED_TRACE(time);
+            int closed = 0;
+            QPointer<QTimer> leave = TestSupport::escapeModal<Platform::FormWindow>(&closed);
+            TestSupport::pressKey(Qt::Key_Return);
+            delete leave;
+            EXPECT_EQ(opened, time);
+            EXPECT_EQ(closed, 1);
+            ASSERT_TRUE(window.isVisible());
+            EXPECT_TRUE(window.wwDBGrid4->hasFocus()) << TestSupport::focusName();
+        }
     }
     Admin::MenuWindows::remove(s("TAcKaedF"));
+}
+
+// F10 prints the statement straight to the default printer and says in one message what went
+// to which printer; without a printer it says there is none.
+TEST_F(ReportWindowsTest, F10PrintsTheStatementAndSaysWhere)
+{
+    TFrmPreview preview;
+    FrmPreview = &preview;
+    {
+        TRAcLedger window;
+        ASSERT_TRUE(showStatement(window));
+        TestSupport::typeKeys(s("\r"));
+        ASSERT_EQ(window.Edit8->text(), s("2"));
+        m_messages.clear();
+        TestSupport::pressKey(Qt::Key_F10);
+        const QString printer = Platform::ReportPrinter::defaultPrinterName();
+        if (printer.isEmpty()) {
+            EXPECT_EQ(m_messages.lastText(), s("لا توجد طابعة"));
+        } else {
+            ASSERT_NE(preview.preparedReport(), nullptr);
+            EXPECT_EQ(m_messages.lastText(),
+                      TFrmPreview::printedMessage(s("كشف حساب"),
+                                                  preview.preparedReport()->pageCount(), printer));
+        }
+        EXPECT_EQ(m_messages.shown().size(), 1);
+    }
+    FrmPreview = nullptr;
+}
+
+// Every choice of the statement is in the keyboard's way: from its lines Tab reaches the
+// account, its range button, the period, currency and report-type choices (each group entered
+// on its chosen item) and the buttons, and Shift+Tab walks back; Enter moves on from each; a
+// report type turned by the arrows builds that report and the keyboard stays on the choice.
+TEST_F(ReportWindowsTest, TheStatementsChoicesAreInTheKeyboardsWay)
+{
+    TRAcLedger window;
+    ASSERT_TRUE(showStatement(window));
+    TestSupport::typeKeys(s("\r\r"));
+    ASSERT_EQ(window.Edit8->text(), s("2"));
+    ASSERT_TRUE(window.wwDBGrid4->hasFocus()) << TestSupport::focusName();
+    EXPECT_EQ(TestSupport::missedByTab(window), "");
+    EXPECT_EQ(TestSupport::controlsKeepingKey(window, Qt::Key_Return), "");
+
+    window.RbKashef->setFocus();
+    TestSupport::pressKey(Qt::Key_Down);
+    EXPECT_TRUE(window.RbLedger->isChecked());
+    EXPECT_TRUE(window.wwDBGrid2->isVisible());
+    EXPECT_TRUE(window.RbLedger->hasFocus()) << TestSupport::focusName();
 }
 
 // A long statement shows its first screen, count and sums before its other lines are written;
@@ -296,6 +370,25 @@ TEST_F(ReportWindowsTest, TheStatementShowsEveryColumnWhole)
     TestSupport::screenshot(window, "statement-columns.png");
 }
 
+// A line's description of fifty letters (a salary line names its employee) shows whole in the
+// statement, and the window still fits the screen.
+TEST_F(ReportWindowsTest, TheStatementShowsALongDescriptionWhole)
+{
+    entry(QDate(2026, 3, 4),
+          {{2101, 1, 700, 0, "راتب شهر آذار للموظف عبد الرحمن محمد عبد الله الشريف"},
+           {4101, 2, 700}});
+    TRAcLedger window;
+    window.setTag(0);
+    window.setProperty("Account", 2101.0);
+    TestSupport::showWindow(window);
+    window.accountLeft();
+    QApplication::processEvents();
+    Platform::DataGrid &grid = *window.wwDBGrid4;
+    ASSERT_GT(grid.model()->rowCount(), 2);
+    TestSupport::expectWindowFits(window, &grid);
+    TestSupport::expectColumnsWhole(window, {&grid});
+}
+
 TEST_F(ReportWindowsTest, UnknownAccountIsRefused)
 {
     TRAcLedger window;
@@ -355,6 +448,33 @@ TEST_F(ReportWindowsTest, TrialBalanceRunsPrintsAndRefuses)
 // Every column of the trial balance, and of the balances with the credits' columns, shows whole
 // (its title and its balances of millions, the credit balances too) when the window is made as
 // small as it goes, and the window still fits the screen.
+// The trial balance by the keyboard: Enter moves from box to box without running the report
+// until it reaches "موافق", which it presses; a known group account left by Enter goes straight
+// on to "موافق"; Tab reaches every box, list and choice, and Shift+Tab walks back.
+TEST_F(ReportWindowsTest, TheTrialBalanceRunsOnlyFromItsButton)
+{
+    TAcFinBalF window;
+    window.setTag(1);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(TestSupport::missedByTab(window), "");
+    window.RbGroupAll->setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, window.BOk, 20))
+        << TestSupport::focusName();
+    EXPECT_TRUE(window.EdCount->text().isEmpty());
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_FALSE(window.EdCount->text().isEmpty());
+
+    window.RbGroupOne->click();
+    ASSERT_TRUE(window.EdGroup->hasFocus()) << TestSupport::focusName();
+    window.EdCount->clear();
+    TestSupport::typeKeys(s("2101\r"));
+    EXPECT_EQ(window.EdGroupName->text(), s("زبون نقدي"));
+    EXPECT_TRUE(window.BOk->hasFocus()) << TestSupport::focusName();
+    EXPECT_TRUE(window.EdCount->text().isEmpty());
+}
+
 TEST_F(ReportWindowsTest, TheBalancesShowEveryColumnWhole)
 {
     entry(QDate(2026, 3, 4), {{2101, 1, 1234567.5}, {4101, 2, 1234567.5}});

@@ -9,6 +9,7 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -235,6 +236,29 @@ TEST_F(FinalAccountsWindowTest, ATypedCountDateCountsOnThatDayOnceLeft)
         EXPECT_FALSE(window.DtCount->hasFocus());
         EXPECT_EQ(window.EdCountTotal->text().trimmed(), s(c.total));
     }
+}
+
+// The count's options by the keyboard: Tab from the first focus reaches every option, the items'
+// "الكل" among them, the grid, the fixed accounts and the buttons, and Shift+Tab walks back;
+// Tab and Enter leave the items' "الكل" for the next control, and Shift+Tab for the one before.
+TEST_F(FinalAccountsWindowTest, TheCountsOptionsAreInTheKeyboardsWay)
+{
+    TAcFinalF window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    EXPECT_EQ(TestSupport::missedByTab(window), "");
+    for (Qt::Key key : {Qt::Key_Tab, Qt::Key_Return, Qt::Key_Backtab}) {
+        SCOPED_TRACE(key);
+        window.RbItemsAll->setFocus(Qt::TabFocusReason);
+        TestSupport::settle();
+        ASSERT_TRUE(window.RbItemsAll->hasFocus());
+        TestSupport::pressKey(key);
+        EXPECT_FALSE(window.RbItemsAll->hasFocus()) << TestSupport::focusName();
+        EXPECT_TRUE(window.isVisible());
+    }
+    EXPECT_EQ(TestSupport::controlsKeepingKey(window, Qt::Key_Return), "");
 }
 
 TEST_F(FinalAccountsWindowTest, TheBalanceSheetStraightAfterTheCountAndEachPagePrinted)

@@ -9,6 +9,8 @@
 #include "platform/report/preparedreport.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/formwindow.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
 #include <QApplication>
@@ -127,7 +129,7 @@ TEST_F(JournalWindowTest, MenuReportFiltersSumsOpensSourcesAndPrints)
 }
 
 // The keyboard coming into the lines opens nothing; Enter on a line opens its source as a
-// double click does.
+// double click does, and leaves the keyboard on the line when the source's window closes.
 TEST_F(JournalWindowTest, EnterOnALineOpensItsSourceAndComingIntoTheLinesDoesNot)
 {
     TRAcDaly window;
@@ -141,8 +143,25 @@ TEST_F(JournalWindowTest, EnterOnALineOpensItsSourceAndComingIntoTheLinesDoesNot
     window.DBGrid2->setFocus(Qt::TabFocusReason);
     ASSERT_TRUE(window.DBGrid2->hasFocus());
     EXPECT_TRUE(opened.isEmpty());
-    QTest::keyClick(window.DBGrid2, Qt::Key_Return);
-    EXPECT_EQ(opened.size(), 1);
+    TestSupport::pressKey(Qt::Key_Return);
+    ASSERT_EQ(opened.size(), 1);
+
+    // The source shown in a window Esc closes: the keyboard is on the line again afterwards.
+    Admin::MenuWindow shown;
+    shown.instance = [](QWidget *owner, bool) -> QWidget * {
+        auto *source = new Platform::FormWindow(owner);
+        source->setAttribute(Qt::WA_DeleteOnClose);
+        new QLineEdit(source);
+        return source;
+    };
+    Admin::MenuWindows::add(opened.first().windowClass, shown);
+    int closed = 0;
+    QPointer<QTimer> leave = TestSupport::escapeModal<Platform::FormWindow>(&closed);
+    TestSupport::pressKey(Qt::Key_Return);
+    delete leave;
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.DBGrid2->hasFocus()) << TestSupport::focusName();
 }
 
 TEST_F(JournalWindowTest, NoEntriesGiveTodayAnEmptyGridAndEmptySums)

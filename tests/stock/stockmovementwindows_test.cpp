@@ -1,4 +1,5 @@
 #include "tests/core/postingfixture.h"
+#include "tests/support/columnswhole.h"
 #include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
@@ -206,6 +207,23 @@ TEST_F(StockMovementWindowsTest, TheCardFollowsAMovementToItsDocument)
         delete watch.data();
     });
     EXPECT_TRUE(opened);
+    dm->CardNum = 0;
+}
+
+// The card shows every column whole, the account name of a document of fifty letters too,
+// without a sideways scroll, and its window fits the screen.
+TEST_F(StockMovementWindowsTest, TheCardShowsEveryColumnWhole)
+{
+    saveStockIn(10, 4, 10);
+    const QString name = s("شركة الخليج العربي للتجارة العامة والمقاولات المحدود");
+    db().execute(s("UPDATE Fbills SET Bl_acno = 5801, Bl_name = :n"), {{s("n"), name}});
+    dm->CardNum = 10;
+    openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
+        ASSERT_EQ(card.card().rows().recordCount(), 1);
+        EXPECT_EQ(card.card().rows().field(s("Bl_name")).asString(), name);
+        TestSupport::expectWindowFits(card, card.wwDBGrid1);
+        TestSupport::expectColumnsWhole(card, {card.wwDBGrid1});
+    });
     dm->CardNum = 0;
 }
 

@@ -17,8 +17,11 @@
 
 #include "tests/support/windowtesting.h"
 
+#include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -26,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <string>
 
 namespace TestSupport {
@@ -166,6 +170,107 @@ inline bool escapeCloses(QWidget &window)
     QTest::keyClick(focus && focus->window() == &window ? focus : &window, Qt::Key_Escape);
     settle();
     return guard.isNull() || !guard->isVisible();
+}
+
+
+// The controls of `window` a person types into, chooses from or presses: shown, enabled, taken to
+// by Tab (their own focus policy, no focus proxy), not a box that only shows a value; of a group
+// of choices only the chosen one, on which Tab enters the group (the arrows move among them).
+inline QList<QWidget *> keyboardControls(const QWidget &window)
+{
+    QList<QWidget *> controls;
+    const auto widgets = window.findChildren<QWidget *>();
+    for (QWidget *widget : widgets) {
+        if (widget->window() != &window || !widget->isVisible() || !widget->isEnabled()
+            || !(widget->focusPolicy() & Qt::TabFocus) || widget->focusProxy())
+            continue;
+        if (const auto *line = qobject_cast<const QLineEdit *>(widget); line && line->isReadOnly())
+            continue;
+        if (const auto *spin = qobject_cast<const QAbstractSpinBox *>(widget);
+            spin && spin->isReadOnly())
+            continue;
+        // The line edit inside a date box or a list takes the keyboard for its box.
+        if (widget->parentWidget() && widget->parentWidget()->focusProxy() == widget)
+            continue;
+        const auto *choice = qobject_cast<const QAbstractButton *>(widget);
+        if (choice && choice->isCheckable() && choice->autoExclusive() && !choice->isChecked()
+            && widget->inherits("QRadioButton"))
+            continue;
+        controls.append(widget);
+    }
+    return controls;
+}
+
+// The control a key reached, named for a test: the focus widget, or the box whose keyboard its
+// inner line edit takes (a date box, a list).
+inline QWidget *reachedControl()
+{
+    QWidget *focus = QApplication::focusWidget();
+    while (focus && focus->parentWidget() && focus->parentWidget()->focusProxy() == focus)
+        focus = focus->parentWidget();
+    return focus;
+}
+
+// The names (nearestName) of the controls of `window` (keyboardControls) that Tab, pressed from
+// where the keyboard is round the window twice over, never reaches, and then those Shift+Tab
+// never reaches, for a failed expectation ("Tab: EdFrom [QLineEdit]; Shift+Tab: ..."); empty
+// when each key reaches every control.
+inline std::string missedByTab(QWidget &window)
+{
+    const int presses = 2 * int(keyboardControls(window).size()) + 4;
+    QStringList missed;
+    for (const bool back : {false, true}) {
+        QList<QWidget *> reached;
+        for (int press = 0; press < presses; ++press) {
+            pressKey(Qt::Key_Tab, back ? Qt::ShiftModifier : Qt::NoModifier);
+            reached.append(reachedControl());
+        }
+        QStringList names;
+        for (QWidget *control : keyboardControls(window)) {
+            const bool found = std::any_of(reached.begin(), reached.end(), [control](QWidget *w) {
+                for (; w; w = w->parentWidget())
+                    if (w == control)
+                        return true;
+                return false;
+            });
+            if (!found)
+                names.append(nearestName(control) + QStringLiteral(" [")
+                             + QString::fromLatin1(control->metaObject()->className())
+                             + QStringLiteral("]"));
+        }
+        if (!names.isEmpty())
+            missed.append((back ? QStringLiteral("Shift+Tab: ") : QStringLiteral("Tab: "))
+                          + names.join(QStringLiteral(", ")));
+    }
+    return missed.join(QStringLiteral("; ")).toStdString();
+}
+
+// The names of the controls of `window` (keyboardControls) that keep the keyboard when `key`
+// is pressed on them, each given the keyboard in turn, for a failed expectation; empty when
+// the key moves on from every one. The buttons, which Enter presses, and the grids and
+// multi-line boxes, which keep Enter for their own use, are left out.
+inline std::string controlsKeepingKey(QWidget &window, Qt::Key key,
+                                      Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QStringList kept;
+    for (QWidget *control : keyboardControls(window)) {
+        if (control->inherits("QAbstractButton") && !control->inherits("QRadioButton")
+            && !control->inherits("QCheckBox"))
+            continue;
+        if (control->inherits("QAbstractItemView") || control->inherits("QPlainTextEdit")
+            || control->inherits("QTextEdit"))
+            continue;
+        if (!control->isVisible() || !control->isEnabled())
+            continue;   // a key pressed before hid or locked it
+        control->setFocus(Qt::TabFocusReason);
+        settle();
+        if (!focusIsIn(control))
+            continue;
+        pressKey(key, modifiers);
+        if (focusIsIn(control))
+            kept.append(nearestName(control));
+    }
+    return kept.join(QStringLiteral(", ")).toStdString();
 }
 
 } // namespace TestSupport
