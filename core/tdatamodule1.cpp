@@ -192,12 +192,15 @@ void TDataModule1::defineDatasets()
                           Core::keptPriceFormat(shownPriceDecimals()));
     };
     SalePrice.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")},
-                          Core::keptPriceFormat(shownPriceDecimals()));
+        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")}, priceFormat());
     };
-    // An item's prices take no more decimals typed than the company's prices show.
+    // An item's prices and costs in the price decimals (a cost worked out by a declaration's
+    // expenses, kept finer, shows so too), which is also what its price boxes take typed; its
+    // sums of sales and purchases in the local amounts'.
     finmast.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, itemPriceFields(), Core::keptPriceFormat(shownPriceDecimals()));
+        setDisplayFormats(d, itemPriceFields(), priceFormat());
+        setDisplayFormats(d, {s("M_satot"), s("M_Satot2"), s("M_putot"), s("M_Putot2")},
+                          localAmountFormat());
     };
 }
 
@@ -213,8 +216,7 @@ void TDataModule1::showMoney(Platform::Dataset &dataset, const QStringList &amou
                              const QStringList &prices) const
 {
     setDisplayFormats(dataset, amounts, localAmountFormat());
-    if (!prices.isEmpty())
-        setDisplayFormats(dataset, prices, Core::keptPriceFormat(shownPriceDecimals()));
+    setDisplayFormats(dataset, prices, priceFormat());
 }
 
 void TDataModule1::showChequeAmounts(Platform::Dataset &dataset) const

@@ -33,6 +33,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/figuresdirection.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
@@ -985,6 +986,8 @@ QTableWidget *Tbillform::buildItemsGrid(QWidget *parent, const char *name,
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A negative balance with its minus in front, as in the lines.
+    Platform::showFiguresLeftToRight(grid);
     return grid;
 }
 
