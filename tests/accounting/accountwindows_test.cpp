@@ -508,7 +508,10 @@ TEST_F(AccountWindowsTest, TheCardShowsAndPrintsAnAccountsMovements)
     for (const char *expected : {"كشف بالحركات المدينة للحساب", "1201", "فاتورة مبيعات نقدية",
                                  "1,250.50", "إجمالي الحركات المدينة", "05/01/2026"})
         EXPECT_TRUE(printed.contains(s(expected))) << expected << "\n" << printed.toStdString();
-    EXPECT_TRUE(printed.contains(Platform::isolatedFigure(s("-452.00")))) << printed.toStdString();
+    const auto opening = preview.preparedReport()->find(s("-452.00"));
+    ASSERT_TRUE(opening.has_value()) << printed.toStdString();
+    EXPECT_EQ(preview.preparedReport()->page(opening->page).items.at(size_t(opening->item)).text,
+              Platform::isolatedFigure(s("-452.00")));
     preview.resize(1000, 760);
     preview.show();
     QApplication::processEvents();

@@ -397,6 +397,7 @@ TEST_F(ReportWindow, DetailShowsEachEmployeesAmountsInHisCurrencyAndTotalsEachAp
 
     std::optional<Platform::Report> report = detail.pageReport();
     ASSERT_TRUE(report.has_value());
+    TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
     const QString printed = report->prepare().text();
     for (const char *shown : {"26.67", "53.34", "200.00", "USD"})
         EXPECT_TRUE(printed.contains(s(shown))) << shown;

@@ -1,4 +1,5 @@
 #include "tests/core/postingfixture.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -136,11 +137,17 @@ TEST_F(ManufacturingWindowsTest, FormulaCostsShowInThePriceDecimals)
     db().execute(s("UPDATE Finmast SET M_lprpr = 4.5534818941504178 WHERE M_NUM = 10"));
     dm->PriceDecimals = 2;
     openEntry<TMakerMastF>("N45", [&](TMakerMastF &window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
         window.BNew->click();
+        window.DBEdit1->setFocus();
         TestSupport::typeText(window.DBEdit1, s("30"));
         window.DBEdit2->setFocus();
         TestSupport::typeText(window.DBEdit2, s("1"));
         window.wwDBGrid1->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(dm->MakerDetail.isEditing())
+            << m_messages.shownTexts().join(s("|")).toStdString();
         ASSERT_TRUE(window.wwDBGrid1->setCurrentField(s("MK_KHAM")));
         TestSupport::typeKeys(s("10\r"));
         ASSERT_TRUE(window.wwDBGrid1->setCurrentField(s("MK_SHARE")));

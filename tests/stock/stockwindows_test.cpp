@@ -301,20 +301,28 @@ TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
 TEST_F(StockWindowsTest, CostsAndSumsShowInTheCompanysDecimals)
 {
     dm->PriceDecimals = 2;
-    db().execute(s("UPDATE Finmast SET M_lprpr = 4.5534818941504178, M_Lprpr2 = 12.142618384,"
-                   " M_slpr1 = 12.142618384, M_putot = 633.3, M_Putot2 = 168.88, M_satot = 320,"
-                   " M_SALPRS = 6.5 WHERE M_NUM = 601"));
+    // Ten bought through a customs declaration, their landed cost worked out finer than prices
+    // show, and four sold.
+    const qint64 declaration = addBill(130, 1, QDate(2026, 3, 1));
+    addLine(declaration, 601, 1, 10, 63.33);
+    db().execute(s("UPDATE Fborder SET Or_qnt3 = 4.5534818941504178 WHERE Or_BlSerNo = :b"),
+                 {{s("b"), declaration}});
+    addLine(addBill(1, 1, QDate(2026, 3, 2)), 601, 2, 4, 80);
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.142618384 WHERE M_NUM = 601"));
     dm->CardNum = 601;
     TInMstform &card = showCard(0);
+    dm->finmast.requery();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 601.0));
     card.PageControl1->setCurrentWidget(card.TabStatistics);
     QApplication::processEvents();
     const struct
     {
         const char *box;
         const char *shown;
-    } figures[] = {{"DBEditM_lprpr", "4.55"},   {"DBEditM_Lprpr2", "12.14"},
-                   {"DBEditM_putot", "633.30"}, {"DBEditM_Putot2", "168.88"},
-                   {"DBEditM_satot", "320.00"}, {"DBEditM_SALPRS", "6.50"}};
+    } figures[] = {{"DBEditM_lprpr", "4.55"},
+                   {"DBEditM_putot", "633.30"},
+                   {"DBEditM_satot", "320.00"},
+                   {"DBEditM_SALPRS", "80.00"}};
     for (const auto &figure : figures) {
         SCOPED_TRACE(figure.box);
         auto *box = card.findChild<QLineEdit *>(s(figure.box));
