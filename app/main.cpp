@@ -2,17 +2,12 @@
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "accounting/voucherwindows.h"
-#include "admin/accountingmenu.h"
-#include "admin/adminwindows.h"
-#include "admin/housekeepingwindows.h"
 #include "core/programversion.h"
 #include "documents/documentwindows.h"
 #include "help/helpkey.h"
 #include "core/startup.h"
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
-#include "core/tscicalcform.h"
-#include "core/tweekcal.h"
 #include "payroll/payrollrules.h"
 #include "payroll/payrollwindows.h"
 #include "personnel/personnelwindows.h"
@@ -26,7 +21,6 @@
 #include "platform/widgetmessageservice.h"
 #include "platform/x11keyboard.h"
 #include "reports/reportwindows.h"
-#include "reports/tnewyearf.h"
 #include "stock/stockwindows.h"
 
 #include <QApplication>
@@ -56,15 +50,7 @@ Core::StartUp::Steps startUpSteps()
         DmAc = module.get();
         return std::unique_ptr<QObject>(std::move(module));
     };
-    // The launcher's windows join steps.programs as their parts are built.
-    steps.programs.accountingMenu = [] { Admin::showAccountingMenu(FirstForm); };
-    steps.programs.personnelWindow = [] { Personnel::showPersonnelMain(FirstForm); };
-    steps.programs.importAttendance = [] { Personnel::showClockImport(FirstForm); };
-    steps.programs.newYear = [] { Reports::showNewYear(FirstForm); };
-    steps.programs.calculator = [] { ShowSciCalc(); };
-    steps.programs.calendar = [] { ShowWeekCal(FirstForm); };
-    Admin::addAdministrationPrograms(steps.programs);
-    Admin::addHousekeepingPrograms(steps.programs);
+    steps.programs = launcherPrograms();
     return steps;
 }
 

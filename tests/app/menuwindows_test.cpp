@@ -6,22 +6,18 @@
 #include "accounting/journalwindows.h"
 #include "accounting/tdmac.h"
 #include "accounting/voucherwindows.h"
-#include "admin/adminwindows.h"
-#include "admin/housekeepingwindows.h"
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
-#include "core/tfirstform.h"
 #include "core/tfrmpreview.h"
 #include "documents/documentwindows.h"
 #include "payroll/payrollwindows.h"
 #include "personnel/personnelmenu.h"
-#include "personnel/personnelwindows.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/reporterrors.h"
 #include "reports/reportwindows.h"
-#include "reports/tnewyearf.h"
 #include "stock/stockwindows.h"
 #include "tests/payroll/payrollfixture.h"
+#include "tests/support/everywindow.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -153,17 +149,6 @@ protected:
         }
     }
 
-    // The entries of a menu table that open a window built into the program.
-    static QList<Admin::MenuEntry> windowEntries(const QList<Admin::MenuEntry> &entries)
-    {
-        QList<Admin::MenuEntry> opening;
-        for (const Admin::MenuEntry &entry : entries)
-            if (entry.action == Admin::MenuEntry::Action::OpenWindow
-                && Admin::MenuWindows::contains(entry.window))
-                opening.append(entry);
-        return opening;
-    }
-
     Platform::ScriptedMessageService messages;
     Platform::MessageServiceScope scope{&messages};
     std::unique_ptr<TDmAc> accounting;
@@ -172,37 +157,22 @@ protected:
 
 TEST_F(MenuWindowsFit, EveryWindowOfTheAccountingMenuFits)
 {
-    for (const Admin::MenuEntry &entry : windowEntries(Admin::menuEntries()))
+    for (const Admin::MenuEntry &entry : TestSupport::windowEntries(Admin::menuEntries()))
         open(entry.name, [&] { Admin::openMenuEntry(entry, nullptr, s("الشركة الأولى"), *dm); });
 }
 
 TEST_F(MenuWindowsFit, EveryWindowOfThePersonnelMenuFits)
 {
-    for (const Admin::MenuEntry &entry : windowEntries(Personnel::personnelMenuEntries()))
+    const auto entries = TestSupport::windowEntries(Personnel::personnelMenuEntries());
+    for (const Admin::MenuEntry &entry : entries)
         open(entry.name, [&] { Admin::openMenuEntry(entry, nullptr, s("الشركة الأولى"), *dm); });
 }
 
 TEST_F(MenuWindowsFit, EveryProgramOfTheLauncherFits)
 {
-    Core::LauncherPrograms programs;
-    Admin::addAdministrationPrograms(programs);
-    Admin::addHousekeepingPrograms(programs);
-    programs.newYear = [] { Reports::showNewYear(nullptr); };
-    programs.importAttendance = [] { Personnel::showClockImport(nullptr); };
-    const struct
-    {
-        const char *name;
-        const std::function<void()> &program;
-    } launched[] = {
-        {"carsFile", programs.carsFile},         {"taskNotebook", programs.taskNotebook},
-        {"groupsFile", programs.groupsFile},     {"groupOptions", programs.groupOptions},
-        {"usersFile", programs.usersFile},       {"userRights", programs.userRights},
-        {"copyData", programs.copyData},         {"newYear", programs.newYear},
-        {"upgradeDatabase", programs.upgradeDatabase},
-        {"importAttendance", programs.importAttendance},
-    };
-    for (const auto &program : launched) {
-        ASSERT_TRUE(program.program) << program.name;
-        EXPECT_TRUE(open(QString::fromLatin1(program.name), program.program)) << program.name;
+    for (const TestSupport::ProgramWindow &program : TestSupport::launcherWindows(false)) {
+        if (program.name == QLatin1String("calculator") || program.name == QLatin1String("calendar"))
+            continue;   // small windows of their own, measured by their own tests
+        EXPECT_TRUE(open(program.name, program.open)) << qPrintable(program.name);
     }
 }
