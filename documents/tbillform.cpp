@@ -170,6 +170,7 @@ void Tbillform::buildControls()
     Label20->setObjectName(s("Label20"));
     Label20->setStyleSheet(s("color: maroon; font-weight: bold;"));
     Label20->setAlignment(Qt::AlignCenter);
+    Platform::showFiguresLeftToRight(Label20);
     panelGrid->addWidget(new QLabel(s("رصيد الحساب"), Panel4), 4, 0);
     panelGrid->addWidget(Label20, 4, 1, 1, 2);
     figures->addWidget(Panel4);

@@ -299,7 +299,8 @@ void TInOutAnF2::load()
     chart.kind = Platform::ChartModel::Kind::Bars;
     showRows({{s("mon1"), s("الشهر")}, {s("tot1"), s("مبلغ المبيعات")},
               {s("tot3"), s("مبلغ المشتريات")}, {s("tot5"), s("مبلغ المصروفات")}},
-             {s("tot1"), s("tot3"), s("tot5")}, chart, s(" توزيع المقبوضات والمدفوعات شهري").trimmed());
+             {s("tot1"), s("tot3"), s("tot5")}, chart,
+             s(" توزيع المقبوضات والمدفوعات شهري").trimmed());
 }
 
 Platform::Report TInOutAnF2::printReport()

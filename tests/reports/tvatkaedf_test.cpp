@@ -170,11 +170,11 @@ TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsRoundedAsBillsAndListed)
             window.DBEdit8->setFocus();
             window.Bsave->click();
             EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
-            const QVariantList stored = {
-                value("SELECT Bl_ntotal FROM Fbills WHERE Bl_num = :n", {{s("n"), s(d.number).toInt()}}),
-                value("SELECT Bl_vatam FROM Fbills WHERE Bl_num = :n", {{s("n"), s(d.number).toInt()}}),
-                value("SELECT Bl_pay FROM Fbills WHERE Bl_num = :n", {{s("n"), s(d.number).toInt()}}),
-                value("SELECT Bl_vatam2 FROM Fbills WHERE Bl_num = :n", {{s("n"), s(d.number).toInt()}})};
+            QVariantList stored;
+            for (const char *column : {"Bl_ntotal", "Bl_vatam", "Bl_pay", "Bl_vatam2"})
+                stored << db().scalar(s("SELECT ") + s(column)
+                                          + s(" FROM Fbills WHERE Bl_num = :n"),
+                                      {{s("n"), s(d.number).toInt()}});
             EXPECT_EQ(stored, (QVariantList{d.net, d.vat, d.pay, d.vat}));
         }
         QApplication::processEvents();
