@@ -188,17 +188,16 @@ void TDataModule1::defineDatasets()
     // Prices in the price decimals, and a price kept finer with the digits it keeps.
     fborder.beforeOpen = [this](Platform::Dataset &d) {
         setDisplayFormats(d, {s("Or_total"), s("Or_SmAmnt")}, localAmountFormat());
-        setDisplayFormats(d, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")},
-                          Core::keptPriceFormat(shownPriceDecimals()));
+        showLinePricesInPriceDecimals(m_linePricesInPriceDecimals);
     };
     SalePrice.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")}, priceFormat());
+        showPrices(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")}, true);
     };
     // An item's prices and costs in the price decimals (a cost worked out by a declaration's
     // expenses, kept finer, shows so too), which is also what its price boxes take typed; its
     // sums of sales and purchases in the local amounts'.
     finmast.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, itemPriceFields(), priceFormat());
+        showPrices(d, itemPriceFields(), true);
         setDisplayFormats(d, {s("M_satot"), s("M_Satot2"), s("M_putot"), s("M_Putot2")},
                           localAmountFormat());
     };
@@ -216,12 +215,32 @@ void TDataModule1::showMoney(Platform::Dataset &dataset, const QStringList &amou
                              const QStringList &prices) const
 {
     setDisplayFormats(dataset, amounts, localAmountFormat());
-    setDisplayFormats(dataset, prices, priceFormat());
+    showPrices(dataset, prices, true);
+}
+
+void TDataModule1::showPrices(Platform::Dataset &dataset, const QStringList &fields,
+                              bool inPriceDecimals) const
+{
+    const QString format =
+        inPriceDecimals ? priceFormat() : Core::keptPriceFormat(shownPriceDecimals());
+    const QString note = Core::PriceDecimalsPlace();
+    for (const QString &name : fields) {
+        if (Platform::Field *field = dataset.findField(name)) {
+            field->setDisplayFormat(format);
+            field->setDecimalsNote(note);
+        }
+    }
 }
 
 void TDataModule1::showChequeAmounts(Platform::Dataset &dataset) const
 {
     showMoney(dataset, {s("Ch_Amnt1"), s("Ch_Amnt2")});
+}
+
+void TDataModule1::showLinePricesInPriceDecimals(bool inPriceDecimals)
+{
+    m_linePricesInPriceDecimals = inPriceDecimals;
+    showPrices(fborder, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")}, inPriceDecimals);
 }
 
 QString TDataModule1::amountFormat(int decimals)
