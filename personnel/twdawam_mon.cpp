@@ -15,6 +15,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
@@ -315,7 +316,10 @@ bool TWdawam_mon::numberLeft()
     employeeInfo->setText(
         text("ساعات العمل اليومية ") + rules.scheduleStart(*employee).toString(name("HH:mm"))
         + QLatin1Char('-') + rules.scheduleEnd(*employee).toString(name("HH:mm")) + name("  ")
-        + kind + name("  ") + text("الأجر اليومي ") + QString::number(employee->pay.dailyWage, 'f', 2));
+        + kind + name("  ") + text("الأجر اليومي ")
+        + Platform::isolatedFigure(Platform::formatNumber(
+            employee->pay.dailyWage,
+            TDataModule1::amountFormat(DataModule1 ? DataModule1->shownLocalDecimals() : 2))));
     return true;
 }
 

@@ -270,6 +270,8 @@ TEST_F(AttendanceTest, WorkedExamplesInBothCurrencies)
          QTime(0, 0), false, 1, 0, 390, 0, 90, 80, 0, 15},
         {"all-day overtime", false, QDate(2024, 1, 14), QTime(8, 0), QTime(13, 0), QTime(0, 0),
          true, 1.5, 0, 300, 0, 180, 0, 75, 0},
+        {"half an hour at 100/8 x 1.5, unrounded", true, QDate(2024, 1, 15), QTime(8, 0),
+         QTime(16, 30), QTime(0, 0), false, 1.5, 0, 510, 30, 0, 100, 9.375, 0},
     };
     for (const int currency : {1, 2}) {
         const qint64 monthly = currency == 1 ? 1 : 11;
@@ -330,6 +332,16 @@ TEST_F(AttendanceTest, WorkedExamplesInBothCurrencies)
                                    "WD_DATE = '2024-01-13'")).toDouble(), 56.25);
     EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_BASAM FROM WDAWAM WHERE WD_NUM = 11 AND "
                                    "WD_DATE = '2024-01-11'")).toDouble(), 375);
+    // The overtime is stored as computed and only the day's total is rounded, by the program's
+    // rounding: 109.375 over the double 0.01 lies just under 10937.5, so 109.37.
+    for (const char *suffix : {"", "2"}) {
+        SCOPED_TRACE(suffix);
+        const QString where = s(" FROM WDAWAM WHERE WD_DATE = '2024-01-15' AND WD_NUM = ")
+            + (*suffix ? s("11") : s("1"));
+        EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_OTAM") + s(suffix) + where).toDouble(), 9.375);
+        EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_TOTAM") + s(suffix) + where).toDouble(),
+                         109.37);
+    }
 }
 
 TEST_F(AttendanceTest, DayWithoutWorkCarriesNoAmounts)
