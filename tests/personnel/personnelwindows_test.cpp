@@ -720,3 +720,31 @@ TEST_F(PersonnelWindows, EscInTheMainWindowAsksAgainAfterAChildWindowAndANo)
     EXPECT_TRUE(escAsks()) << TestSupport::focusName();
     EXPECT_TRUE(escAsks()) << TestSupport::focusName();
 }
+
+// A cell of the leave balances clicked and typed into at once takes every key, however fast
+// they come: the allowed days typed after a click on another cell, and after a click on the cell
+// the cursor is on (whose editor waits for a double click), reach the cell whole ("14", never
+// "4") and are saved.
+TEST_F(PersonnelWindows, ABalanceCellClickedAndTypedAtOnceTakesEveryKey)
+{
+    addEmployee(90, "هالة");
+    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) "
+                   "VALUES (90, 1, 10, 0), (90, 2, 5, 0)"));
+    TWWORKERS &window = showEmployees();
+    window.BeditClick();
+    window.PageControl1->setCurrentWidget(window.findChild<QWidget *>(s("TabLeave")));
+    QApplication::processEvents();
+    Platform::DataGrid &grid = *window.GridBalances;
+    const QModelIndex cell = grid.model()->index(1, grid.columnOfField(s("wt_count")));
+    for (const char *typed : {"14", "23"}) {
+        SCOPED_TRACE(typed);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        ASSERT_EQ(grid.currentIndex(), cell);
+        TestSupport::queueKeys(s(typed) + s("\r"));
+        TestSupport::settle();
+        EXPECT_EQ(workers->Tworker_holday.field(s("wt_count")).asString(), s(typed));
+    }
+    window.BsaveClick();
+    EXPECT_EQ(db().scalar(s("SELECT wt_count FROM worker_holday WHERE wt_wnum = 90 "
+                            "AND wt_num = 2")).toInt(), 23);
+}
