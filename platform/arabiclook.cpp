@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QStyleOptionButton>
 #include <QTranslator>
 
 namespace Platform {
@@ -17,10 +18,29 @@ namespace {
 // is not underlined: an underline inside an Arabic word splits it into separate letter forms.
 // The standard buttons of dialogs (OK, Cancel, Save in message boxes and Qt's own dialogs) show
 // their caption without the style's icon, which pushes a right-to-left caption out of the
-// button.
+// button. A check box or a radio button with the keyboard shows its focus frame however the
+// keyboard came to it: the base style draws it only after Tab or an arrow key, and a person who
+// moves on by Enter, as the windows let him, saw no mark on it.
 class ArabicStyle : public QProxyStyle
 {
 public:
+    void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
+                     const QWidget *widget) const override
+    {
+        if ((element == CE_CheckBox || element == CE_RadioButton) && option
+            && (option->state & State_HasFocus)) {
+            const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            if (button) {
+                QStyleOptionButton marked = *button;
+                marked.state |= State_KeyboardFocusChange;
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
+        }
+        QProxyStyle::drawControl(element, option, painter, widget);
+    }
+
+
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
                   QStyleHintReturn *returnData) const override
     {

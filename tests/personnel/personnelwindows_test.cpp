@@ -24,6 +24,7 @@
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -747,4 +748,19 @@ TEST_F(PersonnelWindows, ABalanceCellClickedAndTypedAtOnceTakesEveryKey)
     window.BsaveClick();
     EXPECT_EQ(db().scalar(s("SELECT wt_count FROM worker_holday WHERE wt_wnum = 90 "
                             "AND wt_num = 2")).toInt(), 23);
+}
+
+// A check box of the employee file that the keyboard comes to by Enter shows that it has it:
+// drawn with the keyboard it looks otherwise than without.
+TEST_F(PersonnelWindows, ACheckBoxReachedByEnterShowsItHasTheKeyboard)
+{
+    addEmployee(90, "هالة");
+    TWWORKERS &window = showEmployees();
+    window.BeditClick();
+    auto *box = window.findChild<QCheckBox *>(s("DBCheckTax"));
+    ASSERT_NE(box, nullptr);
+    const QImage without = box->grab().toImage();
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, box));
+    EXPECT_NE(box->grab().toImage(), without);
+    TestSupport::screenshot(window, "twworkers_checkbox_focus.png");
 }
