@@ -764,3 +764,21 @@ TEST_F(PersonnelWindows, ACheckBoxReachedByEnterShowsItHasTheKeyboard)
     EXPECT_NE(box->grab().toImage(), without);
     TestSupport::screenshot(window, "twworkers_checkbox_focus.png");
 }
+
+// The employee's bank shows its name and branch whole in the header, a long one too, with the
+// window at its least size within the screen.
+TEST_F(PersonnelWindows, TheBankShowsItsNameAndBranchWhole)
+{
+    addEmployee(90, "هالة");
+    db().execute(s("INSERT INTO WBANK (code, DESC11, Branch) VALUES "
+                   "(1, 'بنك فلسطين', 'فرع رام الله'), "
+                   "(2, 'البنك العربي الإسلامي الدولي', 'فرع العبدلي')"));
+    db().execute(s("UPDATE WORKER SET W_BANKNO = 2 WHERE W_NUM = 90"));
+    TWWORKERS &window = showEmployees();
+    auto *bank = window.findChild<QComboBox *>(s("DBLookupBank"));
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->currentText(), s("البنك العربي الإسلامي الدولي - فرع العبدلي"));
+    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window);
+}
