@@ -19,6 +19,7 @@
 #include "platform/widgets/datatimeedit.h"
 #include "tests/core/businessfixture.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -547,6 +548,30 @@ TEST_F(AttendanceWindows, AZeroDayTypedInTheMonthGridIsOfferedAsLeave)
                       "AND WH_BGDT = '2024-04-12' AND WH_UPDT = '2024-04-12' AND WH_DAYS = 1")),
               1);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_DATE = '2024-04-13'")), 1);
+}
+
+// On the 1280 x 800 screen the month grid, filled, comes up showing every column whole without a
+// sideways scroll, and the absence dialog it opens comes up at its own small size rather than
+// over the whole grid window.
+TEST_F(AttendanceWindows, TheMonthGridAndItsAbsenceDialogFitTheScreen)
+{
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    dm->AlwaysMaxScrn = false;
+    TWdawam_mon &window = show<TWdawam_mon>();
+    ASSERT_TRUE(fillApril(window));
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window, window.DBGrid1);
+    screenshot(window, "twdawam_mon.png");
+
+    workers->Qwdawam_mon.setRecNo(10);
+    TestSupport::whenModal<Twdaw_hol_tran>([&window](Twdaw_hol_tran &dialog) {
+        TestSupport::expectWindowFits(dialog);
+        EXPECT_LT(dialog.width(), window.width() / 2);
+        EXPECT_LT(dialog.height(), window.height() / 2);
+        screenshot(dialog, "twdaw_hol_tran.png");
+        dialog.reject();
+    });
+    EXPECT_FALSE(window.openAbsenceDialog(window));
 }
 
 TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)
