@@ -226,7 +226,7 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
     items.rows().first();
     EXPECT_EQ(items.rows().field(s("m_num")).asFloat(), 103);
     EXPECT_EQ(items.DBChart1->model().kind, Platform::ChartModel::Kind::StackedBars);
-    EXPECT_FALSE(items.DBChart1->drawsDepth());
+    EXPECT_TRUE(items.DBChart1->drawsDepth());
 
     QTemporaryDir folder;
     Platform::Report report = items.printReport();
