@@ -2,6 +2,8 @@
 
 #include "autobackup.h"
 
+#include "core/accountsections.h"
+#include "core/databasefiles.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/tabledefinition.h"
@@ -102,6 +104,37 @@ std::optional<Platform::ColumnDefinition> changedColumn(Platform::Connection &ta
     return changed;
 }
 
+// The sections the ready chart (`readyChartFile`) gives its accounts, for a company made from it
+// before the ready chart gave every account one: an account with the ready chart's number, under
+// the ready chart's parent and without a section of its own takes the ready chart's section when
+// its parent has that same section in the company. So no account moves to another section of
+// the final accounts, a section set in the company stays, and a second run changes nothing.
+void giveReadyChartSections(Platform::Connection &target, const QString &readyChartFile)
+{
+    if (!QFileInfo::exists(readyChartFile) || !hasColumn(target, s("Facmast"), s("MS_TYPE")))
+        return;
+    Platform::Connection ready(s("upgrade ready chart"));
+    ready.openReadOnly(readyChartFile);
+    if (!ready.hasTable(s("AcMastTabt")))
+        return;
+    const QHash<double, int> sections = Core::AccountSections::sectionsOf(target);
+    Platform::Statement accounts(ready, s("SELECT MS_NUM, MS_FLW, MS_TYPE FROM AcMastTabt "
+                                          "WHERE MS_TYPE IS NOT NULL AND MS_FLW > 0"));
+    Platform::Statement give(target, s("UPDATE Facmast SET MS_TYPE = :section "
+                                       "WHERE MS_NUM = :number AND MS_FLW = :parent "
+                                       "AND ifnull(MS_TYPE, 0) = 0"));
+    while (accounts.next()) {
+        const int section = accounts.value(2).toInt();
+        if (!Core::AccountSections::isSection(section)
+            || sections.value(accounts.value(1).toDouble()) != section)
+            continue;
+        give.bind({{s("section"), section}, {s("number"), accounts.value(0)},
+                   {s("parent"), accounts.value(1)}});
+        give.execute();
+        give.reset();
+    }
+}
+
 } // namespace
 
 const QList<DatabaseUpgrade::SeedTable> &DatabaseUpgrade::seedTables()
@@ -131,10 +164,13 @@ QString DatabaseUpgrade::upgradeCompanyFile(const QString &file, const QString &
                                             const QString &referenceFile)
 {
     return upgradeFile(file, referenceFile,
-                       [this, &companyName](Platform::Connection &target,
-                                            Platform::Connection &reference) {
+                       [this, &companyName, &referenceFile](Platform::Connection &target,
+                                                            Platform::Connection &reference) {
                            copySeedRows(target, reference);
                            repairValues(target);
+                           giveReadyChartSections(
+                               target, QFileInfo(referenceFile).dir().filePath(QString::fromLatin1(
+                                           Core::DatabaseFiles::TemplatesFile)));
                            if (hasColumn(target, s("GroupOptions"), s("GroupName")))
                                target.execute(s("UPDATE GroupOptions SET GroupName = :name"),
                                               {{s("name"), companyName}});

@@ -20,8 +20,10 @@ namespace Admin {
 //   - a primary key, index or trigger of the reference that the table lacks is made (a key or
 //     unique index that the rows already break is left out);
 //   - a company file also gets the rows of the reference code tables whose keys it lacks
-//     (existing rows never change), its known empty or invalid values repaired and its name
-//     written into its options row.
+//     (existing rows never change), its known empty or invalid values repaired, the
+//     final-account sections the ready chart beside the reference ("Templates.mdb") gives its
+//     accounts where the company's accounts of the ready chart lack them (a section set in the
+//     company is kept), and its name written into its options row.
 // Tables and columns the file has beyond the reference are left alone.
 //
 // Before anything changes, the file is copied with SQLite's online backup into the backup

@@ -50,10 +50,11 @@ endfunction()
 set(DAFATIR_PRINTING_TESTS "*Print*:*Cups*:*Kitchen*")
 set(DAFATIR_TEST_TIMEOUT 300)
 
-# dafatir_add_test(name [UI] SOURCES ... LIBS ...)
+# dafatir_add_test(name [UI] [NOT_IN_CTEST] SOURCES ... LIBS ...)
 # Registers a GoogleTest program with CTest; every test runs on the offscreen platform.
+# NOT_IN_CTEST builds a program that a script of its own runs (the crash hunt).
 function(dafatir_add_test name)
-    cmake_parse_arguments(ARG "UI" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments(ARG "UI;NOT_IN_CTEST" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     dafatir_common(${name})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} dafatir_test_support GTest::gtest GTest::gmock)
@@ -63,6 +64,9 @@ function(dafatir_add_test name)
     else()
         target_link_libraries(${name} PRIVATE dafatir_test_main_core)
         target_precompile_headers(${name} REUSE_FROM dafatir_pch_core)
+    endif()
+    if(ARG_NOT_IN_CTEST)
+        return()
     endif()
     gtest_discover_tests(${name}
         TEST_FILTER "-${DAFATIR_PRINTING_TESTS}"

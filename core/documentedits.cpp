@@ -3,6 +3,7 @@
 #include "businessrules_p.h"
 #include "datasettransaction.h"
 
+#include "platform/currentrow.h"
 #include "platform/sqlvalue.h"
 
 namespace Core {
@@ -80,6 +81,26 @@ void DropDocumentEdits()
 bool HasDocumentEdits()
 {
     return module().fbills.hasHeldEdits();
+}
+
+bool DocumentNeverSaved()
+{
+    Platform::Dataset &document = module().fbills;
+    if (!Platform::hasCurrentRow(document))
+        return false;
+    return document.state() == Platform::DatasetState::Insert
+        || Platform::Dataset::isProvisionalKey(document.currentKey());
+}
+
+bool GiveUpNewDocument()
+{
+    if (!DocumentNeverSaved())
+        return false;
+    TDataModule1 &dm = module();
+    DropDocumentEdits();
+    dm.BrowseMode = true;
+    dm.NewRecordMode = false;
+    return true;
 }
 
 int DocumentLineCount()

@@ -27,6 +27,17 @@ void DropDocumentEdits();
 // Whether the document datasets hold edits not yet saved.
 bool HasDocumentEdits();
 
+// Whether the current document of DataModule1->fbills has never been saved: the row New
+// appended, or that row held under a provisional key until its first save. False without a
+// current document.
+bool DocumentNeverSaved();
+
+// Deleting the document being typed when it has never been saved: its held edits are dropped
+// (DropDocumentEdits), the datasets show the stored documents again and the program browses
+// (BrowseMode on, NewRecordMode off); nothing stored is touched. Returns false, doing nothing,
+// when the current document is a stored one (or there is none).
+bool GiveUpNewDocument();
+
 // The number of lines of the current document, as its line counters show it: the rows of
 // DataModule1->fborder, less the new row being typed while it has no item yet (the empty line
 // a lines grid offers at its end, which posting drops); 0 while the lines are closed.

@@ -5,9 +5,11 @@
 #include "datasettransaction.h"
 #include "docnumbering.h"
 #include "docrights.h"
+#include "documentedits.h"
 #include "journalwriter.h"
 #include "postings.h"
 
+#include "platform/currentrow.h"
 #include "platform/messageservice.h"
 
 #include <QSet>
@@ -239,21 +241,21 @@ void EraseDocumentCascade(qint64 serial)
     tx.commit();
 }
 
-void EraseDocument()
+bool EraseDocument()
 {
     Platform::Dataset &bills = module().fbills;
-    if (!bills.isActive() || bills.isEmpty())
-        return;
+    if (!Platform::hasCurrentRow(bills) || GiveUpNewDocument())
+        return false;
     RequireDocAction(bills.field(text("Bl_type")).asInt(), DocAction::Erase);
-    EraseCurrentDocument();
+    return EraseCurrentDocument();
 }
 
-void EraseCurrentDocument()
+bool EraseCurrentDocument()
 {
     TDataModule1 &dm = module();
     Platform::Dataset &bills = dm.fbills;
-    if (!bills.isActive() || bills.isEmpty())
-        return;
+    if (!Platform::hasCurrentRow(bills) || DocumentNeverSaved())
+        return false;
     bills.checkBrowseMode();
     const int row = bills.recNo();
     const QString filter = bills.filter();
@@ -265,6 +267,7 @@ void EraseCurrentDocument()
     tx.commit();
     if (!bills.isEmpty())
         bills.setRecNo(std::min(row, bills.recordCount()));
+    return true;
 }
 
 int MakeTransferTwin(qint64 serial)

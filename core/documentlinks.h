@@ -14,11 +14,13 @@ namespace Core {
 // through the dataset, so that the erase rule (TDataModule1::fbillsBeforeDelete, that is
 // EraseDocumentCascade) removes what goes with it. fbills keeps the filter it had and is left on
 // the row that followed. Only a logged-in administrator erases (RuleError otherwise, nothing
-// erased).
-void EraseDocument();
+// erased). A document never saved (the one New started) is given up instead
+// (GiveUpNewDocument): nothing stored is erased. Returns whether a stored document was erased.
+bool EraseDocument();
 // The same without the administrator's check, for the routines that remove a document they
-// made themselves (the cash voucher of a bill whose cash part went).
-void EraseCurrentDocument();
+// made themselves (the cash voucher of a bill whose cash part went). A document never saved is
+// left as it is: nothing is erased and the result is false.
+bool EraseCurrentDocument();
 
 // What goes when document `serial` is erased, in one transaction: its entries (also the entries
 // of operations on its cheques), lines, serial numbers of lines, extra account lines and

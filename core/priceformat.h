@@ -16,4 +16,7 @@ inline constexpr int MostShownPriceDecimals = 6;
 // takes no more than the price decimals typed (Platform::typedDecimals).
 QString keptPriceFormat(int priceDecimals);
 
+// Where the company's price decimals are set, for a refusal of a price typed finer.
+QString PriceDecimalsPlace();
+
 } // namespace Core

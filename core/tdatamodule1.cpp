@@ -188,17 +188,13 @@ void TDataModule1::defineDatasets()
     // Prices in the price decimals, and a price kept finer with the digits it keeps.
     fborder.beforeOpen = [this](Platform::Dataset &d) {
         setDisplayFormats(d, {s("Or_total"), s("Or_SmAmnt")}, localAmountFormat());
-        setDisplayFormats(d, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")},
-                          Core::keptPriceFormat(shownPriceDecimals()));
+        showLinePricesInPriceDecimals(m_linePricesInPriceDecimals);
     };
     SalePrice.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")},
-                          Core::keptPriceFormat(shownPriceDecimals()));
+        showPrices(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")});
     };
     // An item's prices take no more decimals typed than the company's prices show.
-    finmast.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, itemPriceFields(), Core::keptPriceFormat(shownPriceDecimals()));
-    };
+    finmast.beforeOpen = [this](Platform::Dataset &d) { showPrices(d, itemPriceFields()); };
 }
 
 void TDataModule1::setDisplayFormats(Platform::Dataset &dataset, const QStringList &fields,
@@ -213,13 +209,32 @@ void TDataModule1::showMoney(Platform::Dataset &dataset, const QStringList &amou
                              const QStringList &prices) const
 {
     setDisplayFormats(dataset, amounts, localAmountFormat());
-    if (!prices.isEmpty())
-        setDisplayFormats(dataset, prices, Core::keptPriceFormat(shownPriceDecimals()));
+    showPrices(dataset, prices);
+}
+
+void TDataModule1::showPrices(Platform::Dataset &dataset, const QStringList &fields,
+                              bool inPriceDecimals) const
+{
+    const QString format =
+        inPriceDecimals ? priceFormat() : Core::keptPriceFormat(shownPriceDecimals());
+    const QString note = Core::PriceDecimalsPlace();
+    for (const QString &name : fields) {
+        if (Platform::Field *field = dataset.findField(name)) {
+            field->setDisplayFormat(format);
+            field->setDecimalsNote(note);
+        }
+    }
 }
 
 void TDataModule1::showChequeAmounts(Platform::Dataset &dataset) const
 {
     showMoney(dataset, {s("Ch_Amnt1"), s("Ch_Amnt2")});
+}
+
+void TDataModule1::showLinePricesInPriceDecimals(bool inPriceDecimals)
+{
+    m_linePricesInPriceDecimals = inPriceDecimals;
+    showPrices(fborder, {s("Or_prc"), s("Or_descnt"), s("Or_prc2")}, inPriceDecimals);
 }
 
 QString TDataModule1::amountFormat(int decimals)

@@ -84,6 +84,11 @@ public:
     // local amount format, as the voucher's totals of both currencies show: in Checks and in
     // every list of cheques read with their columns.
     void showChequeAmounts(Platform::Dataset &dataset) const;
+    // Whether the lines' prices (fborder's Or_prc, Or_descnt, Or_prc2) show in the price
+    // decimals alone instead of with the further digits a price kept finer keeps: the point of
+    // sale, whose net prices are shelf prices with their VAT divided out (2.155172... shows
+    // 2.16). Applies at once and whenever the lines open again, until set back.
+    void showLinePricesInPriceDecimals(bool inPriceDecimals);
 
     // -- dataset events: documents and lines
     // Document headers (fbills): defaults of a new document by its type, clean-up, rounding of
@@ -475,8 +480,13 @@ private:
     void clearCountersOptions();
     static void setDisplayFormats(Platform::Dataset &dataset, const QStringList &fields,
                                   const QString &format);
+    // Gives the named price columns the format prices show in (Core::keptPriceFormat, or the
+    // price decimals alone) and, for a price typed finer, the place its decimals are set.
+    void showPrices(Platform::Dataset &dataset, const QStringList &fields,
+                    bool inPriceDecimals = false) const;
 
     Platform::Connection &m_connection;
+    bool m_linePricesInPriceDecimals = false;
 };
 
 namespace Core {

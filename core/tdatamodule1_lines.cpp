@@ -13,6 +13,7 @@
 #include "platform/messageservice.h"
 #include "platform/rounding.h"
 
+#include <algorithm>
 #include <optional>
 
 using namespace Core::Rules;
@@ -445,6 +446,9 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
     const int includesVat = document("Bl_IncVat").toInt();
     const bool vatIncluded = includesVat >= 2 || (includesVat == 1 && VatFromTot);
     const int n = LocalDecimals;
+    // Unit prices keep the price decimals where they are more than the amounts' (a purchase
+    // at 0.245 costs 0.245, not 0.24); totals stay in the amount decimals.
+    const int unit = std::max(n, shownPriceDecimals());
 
     // 4. Unit price in local currency and in the item's own currency.
     if (DocType < 200) {
@@ -462,16 +466,16 @@ void TDataModule1::fborderBeforePost(Platform::Dataset &dataset)
         double localPrice = local ? net : documentRate * net;
         if (vatIncluded)
             localPrice /= vat;
-        field("Or_prc11").setValue(Platform::roundTo(localPrice, local ? n : 5));
+        field("Or_prc11").setValue(Platform::roundTo(localPrice, local ? unit : 5));
         if (itemCurrency > 1) {
             double itemPrice = 0;
             if (local)
-                itemPrice = Platform::roundTo(vatIncluded ? net / rate / vat : net / rate, n);
+                itemPrice = Platform::roundTo(vatIncluded ? net / rate / vat : net / rate, unit);
             else if (currency == itemCurrency)
-                itemPrice = vatIncluded ? Platform::roundTo(net / vat, n) : net;
+                itemPrice = vatIncluded ? Platform::roundTo(net / vat, unit) : net;
             else
                 itemPrice = Platform::roundTo(vatIncluded ? net * documentRate / rate / vat
-                                                          : net * documentRate / rate, n);
+                                                          : net * documentRate / rate, unit);
             field("Or_prc22").setValue(itemPrice);
         }
     }

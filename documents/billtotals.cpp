@@ -48,7 +48,7 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     const double factor = 1 + input.vatPercent / 100;
     BillTotals t;
     const double gross = input.vatInLines ? input.linesTotal / factor : input.linesTotal;
-    t.gross = round(gross);
+    t.gross = round(input.shownLinesTotal.value_or(gross));
 
     // The discount, net, service and VAT in full, each taken from the one before it; only the
     // amounts kept are rounded, below.
@@ -69,7 +69,10 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     const bool raised = input.minimumNet > 0 && round(net) < round(input.minimumNet);
     if (raised)
         net = round(input.minimumNet);
-    const double service = input.servicePercent != 0 ? net * input.servicePercent / 100 : 0;
+    auto serviceOf = [&input](double amount) {
+        return input.servicePercent != 0 ? amount * input.servicePercent / 100 : 0;
+    };
+    const double service = serviceOf(net);
     const double vat = (net + service) * input.vatPercent / 100;
 
     // The net, service and VAT rounded; the discount is what the gross loses to the net, the
@@ -79,25 +82,35 @@ BillTotals computeBillTotals(const BillTotalsInput &input)
     t.service = round(service);
     t.vat = round(vat);
     t.payable = round(t.net + t.service + t.vat);
+    // Prices with VAT: what the lines come to with VAT, worked out from the lines in full (not
+    // from the rounded gross), is what the customer pays.
+    const bool included = input.pricesIncludeVat && input.vatPercent > 0 && !keepTyped;
+    if (included) {
+        const double includedNet = raised                                  ? net
+            : input.discountPercent > 0 && discount > 0 ? gross - gross * input.discountPercent / 100
+                                                        : gross - discount;
+        t.payable = round((includedNet + serviceOf(includedNet)) * factor);
+    }
     const bool whole = input.wholePayable && t.payable > 1;
     if (keepTyped)
         t.payable = round(*input.typedPayable);
     else if (whole)
         t.payable = Platform::roundTo(t.payable, 0);
-    if (keepTyped || whole)
+    const bool kept = keepTyped || whole || included;
+    if (kept)
         keepPayable(t.payable, t.discount, t.net, t.service, t.vat, n);
 
     // The local copies of the amounts in full, rounded the same way.
     const int local = input.localDecimals;
     const double rate = input.foreign ? input.rate : 1;
     auto toLocal = [local, rate](double value) { return Platform::roundTo(value * rate, local); };
-    t.gross2 = toLocal(gross);
+    t.gross2 = input.shownLinesTotal ? toLocal(t.gross) : toLocal(gross);
     t.net2 = keepTyped || whole ? toLocal(t.net) : toLocal(net);
     t.discount2 = raised ? toLocal(discount) : Platform::roundTo(t.gross2 - t.net2, local);
     t.service2 = toLocal(service);
     t.vat2 = toLocal(vat);
     t.payable2 = Platform::roundTo(t.net2 + t.service2 + t.vat2, local);
-    if (keepTyped || whole) {
+    if (kept) {
         // The kept payable in local currency (whole again for a whole payable); the local VAT
         // takes the remainder.
         t.payable2 = !input.foreign ? t.payable
@@ -148,27 +161,40 @@ void ApplyBillTotals(std::optional<double> typedPayable)
         throw Platform::RuleError(text("نسبة الضريبة يجب أن تكون من 0 إلى 100"));
 
     BillTotalsInput input;
-    const int total = lines.field(text("Or_total")).index();
-    for (int row = 0; row < lines.recordCount(); ++row)
-        input.linesTotal += lines.valueAt(row, total).toDouble();
-    input.discountPercent = number("Bl_redpc");
-    input.discountAmount = number("Bl_redam");
-    input.servicePercent = number("Bl_expnc1");
-    input.vatPercent = vatPercent;
-    input.vatInLines = bill.field(text("Bl_IncVat")).asInt() == 1 && dm.VatFromTot;
+    input.pricesIncludeVat = bill.field(text("Bl_IncVat")).asInt() == 1;
+    input.vatInLines = input.pricesIncludeVat && dm.VatFromTot;
     const int currency = bill.field(text("Bl_cur")).asInt();
     input.foreign = currency > 1;
     input.rate = input.foreign ? number("Bl_CurPrice") : 1;
     input.decimals = currencyDecimals(currency);
+    // The point of sale's gross is its lines' totals net of VAT as each line shows them, in
+    // the amount decimals, and as the bill's entry credits them to the sales (Or_total2).
+    const bool shownLines = bill.field(text("Bl_Class")).asInt() == 4;
+    const double lineDivisor = input.vatInLines ? 1 + vatPercent / 100 : 1;
+    double shownTotal = 0;
+    const int total = lines.field(text("Or_total")).index();
+    for (int row = 0; row < lines.recordCount(); ++row) {
+        const double line = lines.valueAt(row, total).toDouble();
+        input.linesTotal += line;
+        shownTotal += Platform::roundTo(line / lineDivisor, input.decimals);
+    }
+    if (shownLines)
+        input.shownLinesTotal = shownTotal;
+    input.discountPercent = number("Bl_redpc");
+    input.discountAmount = number("Bl_redam");
+    input.servicePercent = number("Bl_expnc1");
+    input.vatPercent = vatPercent;
     input.localDecimals = dm.LocalDecimals;
     input.wholePayable = bill.field(text("Bl_type")).asInt() == 1 && dm.RoundSalePayment;
     input.typedPayable = typedPayable;
     input.minimumNet = BillMinimumCharge();
     BillTotals t = computeBillTotals(input);
     // A payable typed or kept before stays while what it was made of is unchanged: the same
-    // gross, discount and service, and no more than one unit from the payable recomputed.
+    // gross, discount and service, and no more than one unit from the payable recomputed. With
+    // prices that include VAT a payable without a discount is the lines' own, never kept.
     const double storedPayable = number("Bl_pay");
     if (!typedPayable && input.discountPercent <= 0 && storedPayable != t.payable
+        && (!input.pricesIncludeVat || t.discount != 0)
         && number("Bl_total") == t.gross && number("Bl_redam") == t.discount
         && number("Bl_expnc2") == t.service
         && std::abs(storedPayable - t.payable) <= std::pow(10.0, -input.decimals) + 1e-9) {

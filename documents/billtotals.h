@@ -11,17 +11,24 @@ namespace Documents {
 // never moves the VAT or the payable. The discount and the payable are made of the rounded
 // parts, so that net = gross - discount and payable = net + service + VAT hold to the last
 // unit, in the bill's currency and in local currency alike (the journal entry of the bill then
-// balances exactly).
+// balances exactly). A bill whose prices include VAT asks what its lines come to with VAT: its
+// payable is that amount rounded, and VAT is what the rounded net and service leave of it (a
+// shelf price of 2.50 at 16 % pays 2.50: net 2.16, VAT 0.34).
 
 // What the totals are computed from.
 struct BillTotalsInput
 {
     double linesTotal = 0;         // the sum of the line totals, not rounded
+    // The gross as the lines show it, when the gross is the sum of the lines' totals net of VAT
+    // each rounded to the decimals (the point of sale); without it the gross is linesTotal (net
+    // of VAT) rounded.
+    std::optional<double> shownLinesTotal;
     double discountPercent = 0;    // Bl_redpc; above 0 the discount is the gross times it
     double discountAmount = 0;     // Bl_redam as typed, used when there is no percent
     double servicePercent = 0;     // Bl_expnc1
     double vatPercent = 0;         // Bl_vatpc, 0 to 100
     bool vatInLines = false;       // the line totals include VAT that the gross leaves out
+    bool pricesIncludeVat = false; // Bl_IncVat 1: the prices typed or taken include VAT
     double rate = 1;               // Bl_CurPrice of a foreign bill; 1 for a local one
     bool foreign = false;          // Bl_cur above 1
     int decimals = 2;              // decimals of the bill's currency
@@ -49,13 +56,17 @@ struct BillTotals
 };
 
 // Computes the totals:
-// - gross G = the lines' total (divided by the VAT factor when the lines include VAT), rounded;
+// - gross G = the lines' total (divided by the VAT factor when the lines include VAT), rounded,
+//   or the lines' total as shown (shownLinesTotal);
 // - discount D = G x percent / 100 when a percent is set, else the typed amount; a discount not
 //   below the gross (or below 0) is cleared; net N = G - D;
 // - service S = N x service percent / 100, VAT V = (N + S) x VAT percent / 100; N, S and V
 //   are then rounded, the discount kept is G - N rounded and payable = N + S + V (10 % of
 //   56.25 with 16 % VAT: N 50.625 -> 50.62, D 5.63, V 8.10, payable 58.72); a net below the
 //   minimum charge (minimumNet) is raised to it, before the service and VAT are taken from it;
+// - prices that include VAT (pricesIncludeVat, a VAT percent above 0): the payable is what the
+//   lines come to with VAT in full, less the discount (a percent taken from the lines' total in
+//   full) and with the service, rounded; VAT takes what the net and the service leave of it;
 // - a typed payable (no discount percent) sets the discount that brings the bill to it,
 //   D = G - payable / ((1 + service%) (1 + VAT%)), and stays as typed: V takes the remainder;
 //   a whole-number payable stays whole in the same way (when VAT would go below 0, the

@@ -600,6 +600,8 @@ void DocumentFrame::BDelClick()
 {
     if (!Platform::messages().confirm(s("هل تريد إلغاء هذا السجل "), s("تأكيد إلغاء")))
         return;
+    if (giveUpNewDocument())
+        return;
     markCancelled(true);
     Core::FormButtonAction(DataModule1->fbills, *this, s("BSave"));
 }
@@ -607,6 +609,8 @@ void DocumentFrame::BDelClick()
 void DocumentFrame::BCancelClick()
 {
     if (!Platform::messages().confirm(s("هل تريد إستعادة هذا السجل"), s("تأكيد إستعادة")))
+        return;
+    if (giveUpNewDocument())
         return;
     if (Core::HasDocumentEdits())
         Core::DropDocumentEdits();
@@ -623,6 +627,15 @@ void DocumentFrame::BEraseClick()
     }
     Core::FormButtonAction(dm.fbills, *this, s("BDel"));
     documentChanged();
+}
+
+bool DocumentFrame::giveUpNewDocument()
+{
+    if (!Core::GiveUpNewDocument())
+        return false;
+    Core::FormButtonAction(DataModule1->fbills, *this, s("Show"));
+    documentChanged();
+    return true;
 }
 
 // ---------------------------------------------------------------- showing and closing

@@ -199,10 +199,17 @@ protected:
     // The button engine's "Show"; then, from a list or report (Tags 2 to `lastTag`), the
     // document DataModule1.OpenBillSerNo shown with the focus on Close.
     void showCallersDocument(int lastTag);
+    // Cancel (Delete) and restore, after their confirmation; a document never saved is given
+    // up instead (giveUpNewDocument), so that neither acts on a stored document shown after it.
     void BDelClick();
     void BCancelClick();
-    // Erase (the bill's erase by default), after its confirmation.
+    // Erase (the bill's erase by default), after its confirmation; a document never saved is
+    // given up instead (Core::EraseDocument).
     virtual void BEraseClick();
+    // Cancel or restore of a document never saved (the one New started): it is given up
+    // (Core::GiveUpNewDocument), nothing stored is touched, and the window shows the stored
+    // documents again, browsing. True then; false, nothing done, for a stored document.
+    bool giveUpNewDocument();
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

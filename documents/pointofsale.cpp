@@ -366,11 +366,9 @@ void ErasePointOfSale()
 {
     TDataModule1 &dm = module();
     document();
-    if (Core::HasDocumentEdits())
-        Core::DropDocumentEdits();
+    Core::EraseDocument();   // a sale never saved is given up, a saved one erased
     dm.BrowseMode = true;
     dm.NewRecordMode = false;
-    Core::EraseDocument();
 }
 
 QList<PointOfSaleGroupItem> PointOfSaleGroups()

@@ -115,7 +115,8 @@ void SavePointOfSale(Core::TAcntKaed &kaed);
 BillCloseResult ClosePointOfSale(Core::TAcntKaed &kaed);
 
 // Erases the current document for good (administrators; Core::EraseDocument: lines, entry and
-// links, the item balances re-balanced).
+// links, the item balances re-balanced), then browsing. A sale never saved is given up instead:
+// nothing stored is erased. A refusal (no right) is a RuleError; nothing changes then.
 void ErasePointOfSale();
 
 // The item groups (top-level items shown in the menu, M_ShowInMenu) and the items of a group,

@@ -473,6 +473,9 @@ void EraseRestaurantDocument()
 {
     TDataModule1 &dm = module();
     Platform::Dataset &bills = bill();
+    // A document never saved holds no table and consumed no order: it only goes.
+    if (Core::GiveUpNewDocument())
+        return;
     const int type = int(header("Bl_type"));
     const qint64 billed = qint64(header("BL_bill"));
     if (type == 20 && billed > 0)

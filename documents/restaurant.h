@@ -112,7 +112,8 @@ void SaveRestaurantDocument(Core::TAcntKaed &kaed, SourcePicks &picks);
 // Erases the current order or bill (administrators; Core::EraseDocument): an order a bill
 // consumed is refused ("صدرت على الطلبية فاتورة رقم " and the bill's number). Erasing a bill
 // removes its entry, reopens its orders and leaves its table occupied; erasing an order frees
-// its table unless other open orders remain on it.
+// its table unless other open orders remain on it. A document never saved is given up instead
+// (Core::GiveUpNewDocument): nothing stored is erased and no table changes.
 void EraseRestaurantDocument();
 
 // The number (Bl_num) of the bill `serial` names; 0 when there is none.

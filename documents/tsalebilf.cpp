@@ -7,6 +7,7 @@
 #include "core/documentedits.h"
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
+#include "core/priceformat.h"
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
 #include "core/tdatamodule1.h"
@@ -239,6 +240,8 @@ void TSaleBilF::showEvent(QShowEvent *event)
     if (printedList)
         return;
     Platform::runReportingErrors([this] {
+        // The net prices of the lines in the price decimals, as the cashier reckons them.
+        DataModule1->showLinePricesInPriceDecimals(true);
         applyPointOfSaleColumns();
         // The notes page is the one shown; the salesman's, cash and serial pages are not used.
         hideUnusedPages();
@@ -272,7 +275,11 @@ void TSaleBilF::closeEvent(QCloseEvent *event)
 {
     m_saleClosing = true;
     Tbillform::closeEvent(event);
-    if (event->isAccepted() && SaleBilF == this)
+    if (!event->isAccepted())
+        return;
+    if (DataModule1)
+        DataModule1->showLinePricesInPriceDecimals(false);
+    if (SaleBilF == this)
         SaleBilF = nullptr;
 }
 
@@ -347,10 +354,8 @@ void TSaleBilF::showGroupItems()
     const QList<Documents::PointOfSaleGroupItem> items = Documents::PointOfSaleGroupItems(
         group->property("GroupNumber").toDouble(), m_search);
     ItemsGrid->setRowCount(int(items.size()));
-    // The balance as its figure, the price in the decimals of the lines' prices.
-    const Platform::Field *price = DataModule1->fborder.findField(s("Or_prc"));
-    const QString priceFormat =
-        price && !price->displayFormat().isEmpty() ? price->displayFormat() : s("0.00");
+    // The balance as its figure, the shelf price as it is kept.
+    const QString priceFormat = Core::keptPriceFormat(DataModule1->shownPriceDecimals());
     for (int row = 0; row < items.size(); ++row) {
         const Documents::PointOfSaleGroupItem &item = items.at(row);
         setItemRow(ItemsGrid, row, item.number,

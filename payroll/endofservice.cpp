@@ -189,6 +189,35 @@ ServiceRecord readServiceRecord(Platform::Connection &db, qint64 employee, const
     return record;
 }
 
+QHash<qint64, QDate> servicesEndedBefore(Platform::Connection &db, const QDate &day,
+                                         qint64 employee)
+{
+    QHash<qint64, QDate> ended;
+    Platform::Statement settlements(
+        db, s("SELECT a.WA_NUM, max(a.WA_DATE), w.W_BGWRK FROM WLAWRD a "
+              "JOIN WORKER w ON w.W_NUM = a.WA_NUM WHERE a.WA_DATE < :day "
+              "AND (a.WA_NUM = :n OR :n = 0) GROUP BY a.WA_NUM, w.W_BGWRK"));
+    settlements.bind({{s("day"), day}, {s("n"), employee}});
+    while (settlements.next()) {
+        const QDate settled = dateOf(settlements.value(1));
+        const QDate hired = dateOf(settlements.value(2));
+        if (settled.isValid() && !(hired.isValid() && hired > settled))
+            ended.insert(settlements.value(0).toLongLong(), settled);
+    }
+    return ended;
+}
+
+QString serviceEndedReason(const QDate &settled)
+{
+    return s("انتهت خدمته بمكافأة نهاية الخدمة بتاريخ ") + settled.toString(s("dd/MM/yyyy"))
+        + s("، فلا يحتسب له راتب بعد هذا التاريخ");
+}
+
+QString serviceEndedRemedy()
+{
+    return s("إذا عاد الموظف إلى العمل فسجل «تاريخ التعيين» الجديد في «ملف الموظفين»");
+}
+
 bool hasLaterSettlement(Platform::Connection &db, qint64 employee, const QDate &date,
                         qint64 except)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -67,6 +68,17 @@ QStringList recalculateSettlement(TDM_WORKERS &workers);
 // The earned leave and reward days from the counted service days and the reason (Wa_Type), then
 // the payable days and amounts (part 2 of the recalculation), on the row being edited.
 void settlementTotals(TDM_WORKERS &workers);
+
+// The employees whose service an end-of-service settlement ended before `day`, each with the date
+// of that settlement: his latest settlement dated before the day, unless he was hired again after
+// it (his hire date W_BGWRK later than the settlement's date). No salary is calculated for them
+// from that day on. `employee` 0: every employee; otherwise that one alone. One grouped query.
+QHash<qint64, QDate> servicesEndedBefore(Platform::Connection &db, const QDate &day,
+                                         qint64 employee = 0);
+// Why an employee whose service the settlement of `settled` ended gets no salary after it.
+QString serviceEndedReason(const QDate &settled);
+// What to do when such an employee works again.
+QString serviceEndedRemedy();
 
 // Whether the employee of the row being added already has a settlement on or after its date.
 bool hasLaterSettlement(Platform::Connection &db, qint64 employee, const QDate &date,

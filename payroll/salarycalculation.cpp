@@ -1,5 +1,6 @@
 #include "salarycalculation.h"
 
+#include "endofservice.h"
 #include "incometax.h"
 #include "loans.h"
 #include "salaryrow.h"
@@ -248,6 +249,18 @@ RowStart startSalaryRow(TDM_WORKERS &workers, qint64 number, const SalaryPeriod 
         if (!workers.TWORKER.locate(s("W_NUM"), number))
             return RowStart::Unknown;
     }
+    const QHash<qint64, QDate> ended =
+        servicesEndedBefore(workers.connection(), period.from, number);
+    if (ended.contains(number)) {
+        Platform::MessageService::Message message;
+        message.text = s("الموظف ") + QString::number(number) + QLatin1Char(' ')
+            + workers.TWORKER.field(s("W_NAME")).asString() + s(" : ")
+            + serviceEndedReason(ended.value(number)) + QLatin1Char('\n') + serviceEndedRemedy();
+        message.title = s("تنبيه");
+        message.icon = Platform::MessageService::Icon::Stop;
+        Platform::messages().ask(message);
+        return RowStart::ServiceEnded;
+    }
     if (!workers.isactive_worker(QString::number(number)))
         return RowStart::Inactive;
     if (hasRow(workers, number, period.year, period.month)) {
@@ -382,6 +395,7 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
         while (rows.next())
             withRow.insert(rows.value(0).toLongLong());
     }
+    const QHash<qint64, QDate> ended = servicesEndedBefore(db, period.from);
     const QString employees = s("FROM WORKER WHERE W_Flag = 1 AND (W_WRKPL = :p OR :p = 0) "
                                 "AND (W_RATBTP = :t OR :t = 0)");
     const Platform::Params choice{{s("p"), project}, {s("t"), salaryType}};
@@ -412,7 +426,11 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
     while (list.next()) {
         row.setEmployee(list, 0);
         const qint64 number = row.employeeLongLong("W_NUM");
-        if (withRow.contains(number)) {
+        if (ended.contains(number)) {
+            run.serviceEnded.append(QString::number(number) + QLatin1Char(' ')
+                                    + row.employeeValue("W_NAME").toString() + s(" : ")
+                                    + serviceEndedReason(ended.value(number)));
+        } else if (withRow.contains(number)) {
             ++run.skipped;
         } else if (period.rowClass == 1 && row.employeeInt("W_RATBTP") == 1) {
             ++run.skipped;

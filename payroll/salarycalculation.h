@@ -37,10 +37,12 @@ SalaryPeriod rowPeriod(TDM_WORKERS &workers);
 void setSalaryPeriod(TDM_WORKERS &workers, const SalaryPeriod &period);
 
 // Why a salary row was not started.
-enum class RowStart { Started, Unknown, Inactive, Duplicate, BeforeHire, NoRate };
+enum class RowStart { Started, Unknown, ServiceEnded, Inactive, Duplicate, BeforeHire, NoRate };
 
 // Starts the salary row of employee `number` for `period` in TWRATB (appended, not posted):
-// the employee must be on file, active (isactive_worker may offer to re-activate him), have no
+// the employee must be on file, not settled by an end-of-service settlement before the period
+// (servicesEndedBefore; the message says so, with the settlement's date and what to do when he
+// works again), active (isactive_worker may offer to re-activate him), have no
 // row of that year and WR_MON (any class) and be hired by the period's last day (check_taeen
 // shows its message); the duplicate shows "تكرار .. الرقم مسجل" (title "تنبيه"). The row takes
 // the employee's name, salary type, daily wages (a monthly employee's from his salary over the
@@ -79,12 +81,14 @@ struct SalaryRun
     int made = 0;
     int skipped = 0;                // already had a row (or monthly in a weekly run)
     int monthlyLeftOut = 0;         // of `skipped`: monthly employees a weekly run leaves out
-    QStringList refused;            // "number name: why", one per employee
+    QStringList serviceEnded;       // "number name : why" of those settled before the period
+    QStringList refused;            // "number name : why", one per employee
 };
 
 // The salary rows of `period` for every active employee (W_Flag 1) of project `project` (0:
 // all) and salary type `salaryType` (0: all), in employee order, in one transaction: employees
-// with a row of the year and WR_MON (any class) are skipped, a weekly run skips monthly
+// whose service a settlement ended before the period are left out (listed with the reason),
+// employees with a row of the year and WR_MON (any class) are skipped, a weekly run skips monthly
 // employees; each new row is calculated as calculateSalaryRow (AllEmployees) with the
 // fall-back basic amount of daily, hourly and piece employees and saved as the salary rows'
 // post saves it, as plain values (salaryvalues.h) written by one kept insert; the loans the

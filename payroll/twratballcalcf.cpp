@@ -1,5 +1,6 @@
 #include "twratballcalcf.h"
 
+#include "endofservice.h"
 #include "salarycalculation.h"
 #include "salaryrow.h"
 
@@ -274,6 +275,11 @@ Payroll::SalaryRun TWRatbAllCalcF::start()
     if (run.monthlyLeftOut > 0)
         report += QLatin1Char('\n') + text("رواتب شهرية مستثناة من الإحتساب الإسبوعي : ")
             + QString::number(run.monthlyLeftOut);
+    if (!run.serviceEnded.isEmpty())
+        report += QLatin1Char('\n') + text("انتهت خدمتهم قبل الفترة ولم يحتسب لهم راتب : ")
+            + QString::number(run.serviceEnded.size()) + QLatin1Char('\n')
+            + run.serviceEnded.join(QLatin1Char('\n')) + QLatin1Char('\n')
+            + Payroll::serviceEndedRemedy();
     if (!run.refused.isEmpty())
         report += QLatin1Char('\n') + text("مرفوضة : ") + QString::number(run.refused.size())
             + QLatin1Char('\n') + run.refused.join(QLatin1Char('\n'));

@@ -228,6 +228,9 @@ void Field::setValue(const QVariant &value)
         double number = 0;
         const QString typed = value.toString();
         const NumberReading reading = readTypedNumber(typed, number, decimals);
+        if (reading == NumberReading::TooManyDecimals && !m_decimalsNote.isEmpty())
+            throw RuleError(numberRefusal(reading, typed, decimals) + QLatin1Char('\n')
+                            + m_decimalsNote);
         if (reading != NumberReading::Number && reading != NumberReading::Empty)
             throw RuleError(numberRefusal(reading, typed, decimals));
     }

@@ -48,8 +48,9 @@ public:
     // Writes the value into the current row. A text written into a number field is read as a
     // person types it (Platform::readTypedNumber), with no more decimals than the field's
     // display format shows: what is kept is what shows. Throws RuleError when a text is no
-    // such number or longer than the field allows (naming the field), DatabaseError when the
-    // dataset cannot be written, and whatever onValidate throws (the old value is then kept).
+    // such number or longer than the field allows (naming the field; a text with too many
+    // decimals adds the decimals note on a line of its own), DatabaseError when the dataset
+    // cannot be written, and whatever onValidate throws (the old value is then kept).
     void setValue(const QVariant &value);
     void clear() { setValue(QVariant()); }
 
@@ -64,6 +65,10 @@ public:
 
     const QString &displayFormat() const { return m_displayFormat; }
     void setDisplayFormat(const QString &format) { m_displayFormat = format; }
+    // Where the decimals a number may be typed with are set, told with the refusal of a text
+    // typed with more (empty: nothing is added).
+    const QString &decimalsNote() const { return m_decimalsNote; }
+    void setDecimalsNote(const QString &note) { m_decimalsNote = note; }
     const QString &displayLabel() const { return m_displayLabel.isEmpty() ? m_name : m_displayLabel; }
     void setDisplayLabel(const QString &label) { m_displayLabel = label; }
     bool isReadOnly() const { return m_readOnly || m_kind != FieldKind::Data; }
@@ -98,6 +103,7 @@ private:
     int m_width;
     int m_index = -1;
     QString m_displayFormat;
+    QString m_decimalsNote;
     QString m_displayLabel;
     bool m_readOnly = false;
     bool m_visible = true;

@@ -30,6 +30,13 @@ KeyboardHolder::KeyboardHolder()
     : m_window(QApplication::activeWindow())
     , m_focus(QApplication::focusWidget())
 {
+    // Between two windows (a search just closed, its window asked to take the keyboard back
+    // and not yet given it by the display) no window is active: the keyboard belongs to the
+    // modal window in front, with the control it last had.
+    if (!m_window || !m_window->isVisible()) {
+        m_window = QApplication::activeModalWidget();
+        m_focus = m_window ? m_window->focusWidget() : nullptr;
+    }
     if (m_focus && m_focus->window() != m_window)
         m_focus = nullptr;
     for (QWidget *parent = m_focus ? m_focus->parentWidget() : nullptr; parent && !m_grid;

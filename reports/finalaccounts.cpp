@@ -178,12 +178,15 @@ FinalAccounts::FinalAccounts(TDataModule1 &dataModule, TDmAc &engine)
 {
     for (int page = 0; page < 6; ++page) {
         m_rows[page] = std::make_unique<Platform::Dataset>(&dataModule.connection());
-        m_rows[page]->beforeOpen = [](Platform::Dataset &rows) {
-            for (const char *name : {"DbtTot", "CrdTot", "DbtBal", "CrdBal", "DbBal", "CrBal",
-                                     "SnfTot", "JPrice", "LPurPrice", "JrdPrice", "M_slpr1",
-                                     "LPurBlPrc", "WTot", "MinPrice", "MaxPrice", "Msnaeah"})
+        m_rows[page]->beforeOpen = [this](Platform::Dataset &rows) {
+            for (const char *name :
+                 {"DbtTot", "CrdTot", "DbtBal", "CrdBal", "DbBal", "CrBal", "SnfTot", "WTot"})
                 if (Platform::Field *field = rows.findField(s(name)))
                     field->setDisplayFormat(s("###,###,##0.00"));
+            // The count's unit prices as prices show, in the price decimals (0.245 at three).
+            m_dataModule.showMoney(rows, {},
+                                   {s("JPrice"), s("LPurPrice"), s("JrdPrice"), s("M_slpr1"),
+                                    s("LPurBlPrc"), s("MinPrice"), s("MaxPrice"), s("Msnaeah")});
             // The count's quantities in three decimals, beside its amounts in two.
             for (const char *name : {"BBAL", "LBAL", "SnfBal", "WQnt", "SQnt"})
                 if (Platform::Field *field = rows.findField(s(name)))

@@ -1,6 +1,7 @@
 #include "newyear.h"
 
 #include "admin/autobackup.h"
+#include "core/accountsections.h"
 #include "core/balances.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
@@ -128,19 +129,82 @@ bool writesOpenings(Transfer transfer)
     }
 }
 
-// The opening balances of `db`'s chart (schema `schema`) as the opening trial balance sums
-// them: the accounts without sub-accounts, debit above 0.
-Openings openingsOf(Platform::Connection &db, const QString &schema)
+// The amount to the local currency's cent.
+double cents(double amount)
+{
+    return std::round(amount * 100) / 100;
+}
+
+// The account of fixed role `role` in the chart `schema` and the amount kept with it (dbbal);
+// nothing when the role is missing or unset.
+std::optional<std::pair<double, double>> roleOf(Platform::Connection &db, const QString &schema,
+                                                int role)
+{
+    Platform::Statement row(db, s("SELECT acno, ifnull(dbbal, 0) FROM %1.Accnts WHERE no = :n")
+                                    .arg(schema));
+    row.bind({{s("n"), role}});
+    if (!row.next() || !(row.value(0).toDouble() > 0))
+        return std::nullopt;
+    return std::pair{row.value(0).toDouble(), row.value(1).toDouble()};
+}
+
+// Whether the opening balance of `account` in the destination is `amount`.
+bool opensWith(Platform::Connection &db, double account, double amount)
+{
+    const QVariant opening = db.scalar(s("SELECT ifnull(MS_BBAL, 0) FROM main.Facmast "
+                                         "WHERE MS_NUM = :n"),
+                                       {{s("n"), account}});
+    return opening.isValid() && cents(opening.toDouble()) == cents(amount);
+}
+
+// The destination's opening balances as the opening trial balance sums them (the accounts
+// without sub-accounts, debit above 0), and, while they are out of balance, what explains it
+// when set beside the source (attached as "src").
+Openings openingsOf(Platform::Connection &db)
 {
     Openings openings;
-    const QString chart = schema + s(".Facmast");
+    const QString leaves =
+        s("NOT EXISTS (SELECT 1 FROM main.Facmast c WHERE c.MS_FLW = f.MS_NUM)");
     Platform::Statement sums(
         db, s("SELECT total(CASE WHEN b > 0 THEN b END), total(CASE WHEN b < 0 THEN -b END) "
-              "FROM (SELECT ifnull(f.MS_BBAL, 0) AS b FROM %1 f WHERE f.MS_NUM > 0 "
-              "AND NOT EXISTS (SELECT 1 FROM %1 c WHERE c.MS_FLW = f.MS_NUM))").arg(chart));
+              "FROM (SELECT ifnull(f.MS_BBAL, 0) AS b FROM main.Facmast f WHERE f.MS_NUM > 0 "
+              "AND %1)").arg(leaves));
     if (sums.next()) {
         openings.debit = sums.value(0).toDouble();
         openings.credit = sums.value(1).toDouble();
+    }
+    if (openings.difference() == 0)
+        return openings;
+
+    const auto result = roleOf(db, s(SourceAlias), 9);
+    if (result) {
+        openings.resultAccount = result->first;
+        openings.resultCarried = opensWith(db, result->first, result->second);
+    }
+    const auto closingStock = roleOf(db, s(SourceAlias), 12);
+    const auto openingStock = roleOf(db, s("main"), 6);
+    if (closingStock && cents(closingStock->second) != 0)
+        openings.stockCarried =
+            openingStock && opensWith(db, openingStock->first, closingStock->second);
+
+    Platform::Statement misplaced(
+        db, s("SELECT f.MS_NUM, f.MS_DESC, f.MS_BBAL FROM main.Facmast f WHERE f.MS_NUM IN (%1) "
+              "AND round(ifnull(f.MS_BBAL, 0), 2) <> 0 AND %2 "
+              "AND f.MS_NUM NOT IN (:stock, :result) ORDER BY f.MS_NUM LIMIT 21")
+                .arg(Core::AccountSections::accountsIn(
+                         s("main"), {Core::AccountSections::Trading,
+                                     Core::AccountSections::ProfitAndLoss,
+                                     Core::AccountSections::RevenuesAndExpenses}),
+                     leaves));
+    misplaced.bind({{s("stock"), openingStock ? openingStock->first : 0.0},
+                    {s("result"), openings.resultAccount}});
+    while (misplaced.next()) {
+        if (openings.misplaced.size() == 20) {
+            openings.moreMisplaced = true;
+            break;
+        }
+        openings.misplaced.append({misplaced.value(0).toDouble(), misplaced.value(1).toString(),
+                                   misplaced.value(2).toDouble()});
     }
     return openings;
 }
@@ -371,11 +435,16 @@ void transferAccounts(Transfers &t, const Options &options)
         break;
     }
     t.step();
-    QString zero;
+    QList<int> sections;
     if (options.zeroTrading)
-        zero += s(" OR (MS_TYPE = 1)");
+        sections << Core::AccountSections::Trading;
     if (options.zeroProfitAndLoss)
-        zero += s(" OR (MS_TYPE = 2) OR (MS_TYPE = 3)");
+        sections << Core::AccountSections::ProfitAndLoss
+                 << Core::AccountSections::RevenuesAndExpenses;
+    QString zero;
+    if (!sections.isEmpty())
+        zero += s(" OR MS_NUM IN (") + Core::AccountSections::accountsIn(s("main"), sections)
+            + QLatin1Char(')');
     if (options.zeroExpenses)
         zero += s(" OR (Ms_Classif = 4)");
     if (options.zeroTradingClass)
@@ -567,26 +636,28 @@ void transferDocuments(Transfers &t, const Options &options)
 void transferAccountBalances(Transfers &t, const Options &options)
 {
     Platform::Connection &db = t.db();
-    // An account without a final-account type is a balance-sheet account: it is never skipped.
-    QString skipped = s("0");
+    // Skipped by the section the account has in the old year's final accounts, its own or its
+    // group's: an account without one is a balance-sheet account.
+    QList<int> sections;
     if (options.skipTrading)
-        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 1");
+        sections << Core::AccountSections::Trading;
     if (options.skipProfitAndLoss)
-        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 2");
+        sections << Core::AccountSections::ProfitAndLoss;
     if (options.skipRevenuesExpenses)
-        skipped += s(" OR ifnull(r.MS_TYPE, 0) = 3");
+        sections << Core::AccountSections::RevenuesAndExpenses;
+    const QString skipped = Core::AccountSections::accountsIn(s(SourceAlias), sections);
     // The old balance in the local currency and in the account's own (the column + "2").
     const QString from = options.accountFinalBalances ? s("r.MS_LBAL") : s("r.MS_BBAL");
     const int taken = db.execute(
         s("UPDATE main.Facmast SET MS_BBAL = (SELECT ifnull(%1, 0) FROM src.Facmast r "
           "WHERE r.MS_NUM = Facmast.MS_NUM), MS_BBAL2 = (SELECT ifnull(%2, 0) "
           "FROM src.Facmast r WHERE r.MS_NUM = Facmast.MS_NUM) "
-          "WHERE MS_NUM IN (SELECT r.MS_NUM FROM src.Facmast r WHERE NOT (%3))")
+          "WHERE MS_NUM IN (SELECT MS_NUM FROM src.Facmast) AND MS_NUM NOT IN (%3)")
             .arg(from, from + s("2"), skipped));
     t.count(s("Facmast"), taken);
     t.step();
-    db.execute(s("UPDATE main.Facmast SET MS_BBAL = 0, MS_BBAL2 = 0 "
-                 "WHERE MS_NUM IN (SELECT r.MS_NUM FROM src.Facmast r WHERE %1)").arg(skipped));
+    db.execute(s("UPDATE main.Facmast SET MS_BBAL = 0, MS_BBAL2 = 0 WHERE MS_NUM IN (%1)")
+                   .arg(skipped));
     t.step();
     Core::RebalanceAccountsOf(db);
     t.step();
@@ -910,7 +981,11 @@ SidesCheck checkSides(const Sides &sides)
         const QString format = s("dd/MM/yyyy");
         check.question = s("السنة المالية للمجموعة الجديدة تبدأ في ") + next.begin.toString(format)
             + s(" ولا تبدأ بعد نهاية السنة المالية للمجموعة القديمة في ")
-            + old.end.toString(format) + QLatin1Char('\n') + s("هل تريد المتابعة ؟");
+            + old.end.toString(format) + QLatin1Char('\n')
+            + s("تحدد السنة المالية للمجموعة الجديدة في «خصائص المجموعة» ← صفحة «خيارات المجموعة» "
+                "← «بداية السنة المالية» و«نهاية السنة المالية»، وتفتح من شاشة البداية: "
+                "«المجموعات» ← «تعديل خصائص مجموعة»")
+            + QLatin1Char('\n') + s("هل تريد المتابعة ؟");
     }
     return check;
 }
@@ -1035,7 +1110,7 @@ Result run(Transfer transfer, const Options &options, const Sides &sides,
         Platform::TransactionGuard tx(db);
         runOn(transfers, transfer, options);
         if (writesOpenings(transfer))
-            result.openings = openingsOf(db, s("main"));
+            result.openings = openingsOf(db);
         if (progress && !progress(stepsOf(transfer), stepsOf(transfer)))
             throw Cancelled{};
         tx.commit();
@@ -1045,7 +1120,7 @@ Result run(Transfer transfer, const Options &options, const Sides &sides,
 
 double Openings::difference() const
 {
-    return std::round((debit - credit) * 100) / 100;
+    return cents(debit - credit);
 }
 
 QString tableCaption(const QString &table)
@@ -1061,12 +1136,42 @@ QString openingsWarning(const Openings &openings)
     const double difference = openings.difference();
     if (difference == 0)
         return {};
-    return s("الأرصدة الافتتاحية في المجموعة الجديدة غير متوازنة: المدين ")
+    QString text = s("الأرصدة الافتتاحية في المجموعة الجديدة غير متوازنة: المدين ")
         + amountText(openings.debit) + s(" والدائن ") + amountText(openings.credit)
-        + s("، الفرق ") + amountText(std::abs(difference)) + QLatin1Char('\n')
-        + s("نتيجة السنة القديمة (الربح أو الخسارة) تنقل بزر «إظهار أرباح وخسائر/إيرادات "
-            "ومصروفات » في صفحة «ثوابت وخصائص ..» بعد تشغيل الحسابات الختامية للسنة القديمة، "
-            "وبضاعة آخر المدة بزر «نقل رصيد بضاعة آخر المدة لأول المدة»");
+        + s("، الفرق ") + amountText(std::abs(difference));
+    const QString stockButton = s("«نقل رصيد بضاعة آخر المدة لأول المدة»");
+    if (!openings.resultCarried) {
+        text += QLatin1Char('\n')
+            + s("نتيجة السنة القديمة (الربح أو الخسارة) تنقل بزر «إظهار أرباح وخسائر/إيرادات "
+                "ومصروفات » في صفحة «ثوابت وخصائص ..» بعد تشغيل الحسابات الختامية للسنة القديمة");
+        if (!openings.stockCarried)
+            text += s("، وبضاعة آخر المدة بزر ") + stockButton;
+        return text;
+    }
+    text += QLatin1Char('\n') + s("نتيجة السنة القديمة منقولة إلى ح/")
+        + QString::number(qint64(openings.resultAccount)) + s(" ولا تنقل مرة أخرى.");
+    if (!openings.stockCarried)
+        text += QLatin1Char('\n') + s("بضاعة آخر المدة للسنة القديمة لم تنقل بعد: تنقل بزر ")
+            + stockButton + s(" في صفحة «ثوابت وخصائص ..»");
+    if (!openings.misplaced.isEmpty()) {
+        text += QLatin1Char('\n')
+            + s("حسابات متاجرة أو أرباح وخسائر أو إيرادات ومصروفات لها أرصدة افتتاحية، "
+                "وأرصدتها داخلة في نتيجة السنة القديمة فلا تفتح بها السنة الجديدة:");
+        for (const MisplacedOpening &account : openings.misplaced)
+            text += QLatin1Char('\n') + QString::number(qint64(account.account)) + QLatin1Char(' ')
+                + account.name + s(" : ") + amountText(std::abs(account.amount))
+                + (account.amount > 0 ? s(" مدين") : s(" دائن"));
+        if (openings.moreMisplaced)
+            text += s("\n...");
+        text += QLatin1Char('\n')
+            + s("صفّر الرصيد الافتتاحي لكل منها من «المحاسبة» ← «تسجيل الحسابات» في المجموعة "
+                "الجديدة");
+    } else if (openings.stockCarried) {
+        text += QLatin1Char('\n')
+            + s("افتح المجموعة الجديدة وراجع «الارصدة الافتتاحية» لترى الحسابات التي سببت "
+                "الفرق");
+    }
+    return text;
 }
 
 QString resultText(const Result &result)

@@ -66,8 +66,8 @@ struct Options
     bool replaceAccounts = true;   // false: keep the destination's, add the missing ones
     enum class AccountBalancesMode { Zero, FinalAsOpening, AsTheyAre };
     AccountBalancesMode accountBalances = AccountBalancesMode::Zero;
-    bool zeroTrading = true;         // MS_TYPE 1
-    bool zeroProfitAndLoss = true;   // MS_TYPE 2 and 3
+    bool zeroTrading = true;         // section 1 in the final accounts (Core::AccountSections)
+    bool zeroProfitAndLoss = true;   // sections 2 and 3
     bool zeroExpenses = true;        // Ms_Classif 4
     bool zeroTradingClass = true;    // Ms_Classif 8
     // Items.
@@ -83,9 +83,10 @@ struct Options
     bool chequesPaid = false;            // vouchers 58, 66, 68
     // Account and item balances: the old final balances (true) or the old opening ones.
     bool accountFinalBalances = true;
-    bool skipTrading = true;             // MS_TYPE 1
-    bool skipProfitAndLoss = true;       // MS_TYPE 2
-    bool skipRevenuesExpenses = true;    // MS_TYPE 3
+    // By the section an account has in the final accounts (Core::AccountSections).
+    bool skipTrading = true;             // section 1
+    bool skipProfitAndLoss = true;       // section 2
+    bool skipRevenuesExpenses = true;    // section 3
     bool itemFinalBalances = true;
     // Personnel.
     bool payrollConstants = true;
@@ -104,12 +105,33 @@ struct Emptying
     qint64 rows = 0;
 };
 
+// An opening balance of the destination that has no place in a new year: that of a trading,
+// profit-and-loss or revenue-and-expense account (by the section it has in the final accounts),
+// other than the opening stock and the account the old year's result is carried to.
+struct MisplacedOpening
+{
+    double account = 0;
+    QString name;
+    double amount = 0;   // debit above 0
+};
+
 // The destination's opening balances (MS_BBAL of the accounts without sub-accounts, in the
-// local currency), as its opening trial balance sums them.
+// local currency), as its opening trial balance sums them, and what explains a difference.
 struct Openings
 {
     double debit = 0;
     double credit = 0;
+    // The old year's result (what its final accounts kept with fixed role 9) is the opening
+    // balance of its account in the destination; that account's number.
+    bool resultCarried = false;
+    double resultAccount = 0;
+    // The old year's closing stock (fixed role 12) is the opening balance of the destination's
+    // opening-stock account (fixed role 6), or there is none to carry.
+    bool stockCarried = true;
+    // While the openings are out of balance: the misplaced openings, the first 20 by account
+    // number, and whether there are more.
+    QList<MisplacedOpening> misplaced;
+    bool moreMisplaced = false;
     // Debit less credit, to the local currency's cent: 0 when they balance.
     double difference() const;
 };
@@ -161,7 +183,8 @@ struct SidesCheck
     // Nothing may run: the two sides reach one file (same code, or the same file by another
     // code or folder), a file is missing, or the user may not open one of the companies.
     QString refusal;
-    // To be asked first: the destination's year does not begin after the source's ends.
+    // To be asked first: the destination's year does not begin after the source's ends (the
+    // question says where the new company's year is set).
     QString question;
 };
 SidesCheck checkSides(const Sides &sides);
@@ -198,8 +221,11 @@ Result run(Transfer transfer, const Options &options, const Sides &sides,
 QString resultText(const Result &result);
 
 // What a transfer that left the destination's openings out of balance says: by how much, and
-// that the old year's result is carried by "إظهار أرباح وخسائر/إيرادات ومصروفات " (and its
-// closing stock by "نقل رصيد بضاعة آخر المدة لأول المدة"). Empty when they balance.
+// what is still to be done: while the old year's result is not carried, that the button
+// "إظهار أرباح وخسائر/إيرادات ومصروفات " carries it (and "نقل رصيد بضاعة آخر المدة لأول المدة"
+// the closing stock, while that is not carried either); once it is, what is still wrong: the
+// closing stock not carried, the misplaced openings and where to clear them, or else where to
+// look for the difference. Empty when they balance.
 QString openingsWarning(const Openings &openings);
 
 // A verified copy of the destination taken with the online backup before the first transfer:

@@ -24,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScrollArea>
 #include <QStyle>
 #include <QTabBar>
@@ -519,7 +520,10 @@ void TVatF::print(int page)
 
 bool TVatF::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::FocusOut && isVisible()) {
+    if (event->type() == QEvent::FocusOut && isVisible() && !m_leavingBox) {
+        // The focus a box's rule moves (back to its box, on to the next one) runs no other
+        // box's rule: a refused month and an empty year would send it to each other for ever.
+        const QScopedValueRollback<bool> leaving(m_leavingBox, true);
         // Tab and Enter leave a box even toward the close button, which is the next control
         // after the year while the pages wait for one; a click on it abandons the window.
         const auto reason = static_cast<QFocusEvent *>(event)->reason();

@@ -99,4 +99,5 @@ private:
     int m_kind = 1;
     double m_payments = 0;
     bool m_changingPage = false;
+    bool m_leavingBox = false;   // a box's rule runs: the focus it moves runs no other rule
 };

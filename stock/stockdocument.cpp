@@ -6,6 +6,7 @@
 #include "core/formlockrules.h"
 #include "core/postings.h"
 #include "core/tdatamodule1.h"
+#include "platform/currentrow.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 
@@ -115,12 +116,11 @@ void EraseStockDocument()
 {
     TDataModule1 &dm = module();
     Platform::Dataset &bill = dm.fbills;
-    if (!bill.isActive() || bill.isEmpty())
+    if (!Platform::hasCurrentRow(bill) || Core::GiveUpNewDocument())
         return;
+    // The edits held on the stored document go; it stays the current one.
     if (Core::HasDocumentEdits() || bill.isEditing())
         Core::DropDocumentEdits();
-    if (bill.isEmpty() || Platform::Dataset::isProvisionalKey(bill.currentKey()))
-        return;
     Core::RequireDocAction(bill.field(s("Bl_type")).asInt(), Core::DocAction::Edit);
     if (!Core::DocumentMayChange(dm))
         throw Platform::RuleError(s("المستند مقفل ولا يمكن تعديله"));

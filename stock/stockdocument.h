@@ -35,7 +35,8 @@ void SaveStockDocument(Core::TAcntKaed &kaed);
 
 // Erases the current document for good with its lines and entry (Core::EraseCurrentDocument),
 // re-balancing its items; fbills goes to the row that followed. Refused (RuleError, nothing
-// erased) without the type's edit right or when the document may not change.
+// erased) without the type's edit right or when the document may not change. A document never
+// saved is given up instead (Core::GiveUpNewDocument): nothing stored is erased.
 void EraseStockDocument();
 
 // Whether the current document holds changes not saved (a new document, an edit).

@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <typeinfo>
 
 namespace Platform {
 
@@ -213,6 +214,55 @@ private:
     QObject *m_window;
 };
 
+// Input and focus events, the only ones a window's key preview is told of: the events of
+// building and tearing down (children added, polished and removed, layouts, deletion) reach it
+// never, so a window's filter cannot run on controls it has not made yet or is destroying.
+bool isPreviewedEvent(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::FocusIn:
+    case QEvent::FocusOut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::Wheel:
+    case QEvent::Resize:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+// The window's filter on the application. It keeps the window's own book of windows shown over
+// it and of its first exposure, and passes the input and focus events of the window's own
+// controls (its children, and the popups they open) to the window's eventFilter while the window
+// is shown (after its construction, before its destruction).
+class FormWindow::KeyPreview : public QObject
+{
+public:
+    explicit KeyPreview(FormWindow *window)
+        : QObject(window)
+        , m_window(window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        return m_window->previewEvent(watched, event);
+    }
+
+private:
+    FormWindow *m_window;
+};
+
+namespace {
+
 // The drop-down lists of `window` whose width was left to Qt (the width of their entries when
 // first shown) follow their entries from now on: a list filled as its window shows, or later,
 // is as wide as its longest entry, and the window's least size takes that in. A list given a
@@ -242,13 +292,16 @@ FormWindow::FormWindow(QWidget *parent)
     setWindowFlag(Qt::WindowMaximizeButtonHint);
     // Seen before the focused control, as a key preview: the window's keys must win over the
     // controls' own use of them.
-    qApp->installEventFilter(this);
+    m_preview = new KeyPreview(this);
+    qApp->installEventFilter(m_preview);
     qApp->installEventFilter(new FilterOnce(this));
 }
 
 FormWindow::~FormWindow()
 {
-    qApp->removeEventFilter(this);
+    // Before the window's children are destroyed: their last events reach no window filter.
+    m_previewOn = false;
+    qApp->removeEventFilter(m_preview);
 }
 
 int FormWindow::showModal()
@@ -404,7 +457,17 @@ void FormWindow::windowShownOrHidden(QWidget *other, bool shown)
 
 bool FormWindow::event(QEvent *event)
 {
+    // The key preview runs from the window's showing (it is built by then) until it is hidden
+    // or about to be deleted.
+    if (event->type() == QEvent::Show) {
+        m_previewOn = true;
+    } else if (event->type() == QEvent::DeferredDelete) {
+        m_previewOn = false;
+        return QDialog::event(event);
+    }
     const bool handled = QDialog::event(event);
+    if (event->type() == QEvent::Hide)
+        m_previewOn = false;
     // After the window's own show handlers (they may fill it and resize it), before it is
     // mapped; and after its layout has grown it for new contents.
     if (event->type() == QEvent::Show) {
@@ -461,7 +524,7 @@ void FormWindow::keepOnScreen()
         move(x, y);
 }
 
-bool FormWindow::eventFilter(QObject *watched, QEvent *event)
+bool FormWindow::previewEvent(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
     // The window put on the screen: the window manager has framed it, or there is none. A
@@ -476,7 +539,36 @@ bool FormWindow::eventFilter(QObject *watched, QEvent *event)
     if ((type == QEvent::Show || type == QEvent::Hide) && watched->isWidgetType()
         && static_cast<QWidget *>(watched)->isWindow())
         windowShownOrHidden(static_cast<QWidget *>(watched), type == QEvent::Show);
-    if (type != QEvent::KeyPress || !watched->isWidgetType())
+    if (!m_previewOn || !isPreviewedEvent(type) || !isOwnControl(watched))
+        return false;
+    // A control being destroyed has been torn down to its QWidget part by the time it hands
+    // the focus on (a plain QWidget, a panel or a grid's viewport, never takes the focus): the
+    // window is not told of it.
+    if ((type == QEvent::FocusIn || type == QEvent::FocusOut)
+        && typeid(*watched) == typeid(QWidget))
+        return false;
+    return eventFilter(watched, event);
+}
+
+bool FormWindow::isOwnControl(const QObject *object) const
+{
+    if (!object->isWidgetType())
+        return false;
+    // Up to this window, through the popups the controls open (a list's drop-down, a date's
+    // calendar), not through another window opened over this one.
+    for (auto *widget = static_cast<const QWidget *>(object); widget;
+         widget = widget->parentWidget()) {
+        if (widget == this)
+            return true;
+        if (widget->isWindow() && widget->windowType() != Qt::Popup)
+            return false;
+    }
+    return false;
+}
+
+bool FormWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress || !watched->isWidgetType())
         return false;
     auto *widget = static_cast<QWidget *>(watched);
     if (widget->window() != this)

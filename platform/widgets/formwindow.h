@@ -99,6 +99,13 @@ protected:
                            QWidget *parent = nullptr);
 
     bool event(QEvent *event) override;
+    // The window's key preview: the input and focus events (keys, focus, clicks, resizes) of
+    // the window's own controls and of the popups they open, before the controls see them,
+    // from the moment the window is shown until it is hidden or destroyed; never the events of
+    // other windows, nor of controls being made or torn down. This one takes the window's keys
+    // (see the class comment); a window's own override handles its controls' events and passes
+    // the rest on to it. Installing the window as a filter on a control adds nothing: the
+    // control's events reach it here, once.
     bool eventFilter(QObject *watched, QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     // Moves on as QDialog does (Tab, and Enter through it) and leaves the text box reached with
@@ -108,6 +115,12 @@ protected:
     bool focusNextPrevChild(bool next) override;
 
 private:
+    class KeyPreview;
+
+    // The application's events as the key preview sees them (eventFilter above).
+    bool previewEvent(QObject *watched, QEvent *event);
+    // Whether `object` is a control of this window or of a popup one of them opened.
+    bool isOwnControl(const QObject *object) const;
     // Shrinks the window to its screen's free area (not below its least size) and moves it
     // inside; a maximised window is left as it is. Before the window is on the screen its
     // frame is taken as the usual one; once it is, as the frame it has (none on a bare X
@@ -124,7 +137,9 @@ private:
     QPointer<QWidget> m_openedOver;       // the window opened over this one
     QPointer<QWidget> m_focusBeforeOpen;  // this window's control that had the focus then
     QPointer<QWidget> m_gridBeforeOpen;   // the grid holding it, if any
+    KeyPreview *m_preview = nullptr;      // the window's filter on the application
     int m_tag = 0;
+    bool m_previewOn = false;   // shown (and so built), not hidden or being destroyed
     bool m_directPrint = false;
     bool m_onScreen = false;   // mapped since it last showed: its frame is the one it has
 };

@@ -1,5 +1,6 @@
 #include "admin/databaseupgrade.h"
 
+#include "core/accountsections.h"
 #include "core/companyopening.h"
 #include "core/databasefiles.h"
 #include "core/tdatamodule1.h"
@@ -168,6 +169,62 @@ TEST_F(DatabaseUpgradeTest, AttendanceAmountsAreRepairedOnlyWhenExactlyMinusOne)
                           "wd_otam IS NULL THEN 'null' ELSE printf('%g', wd_otam) END, ' ') "
                           "FROM WDAWAM")).toString(),
               s("0|0 -10|-10.5 -1.5|-1.25 7|null"));
+}
+
+// A company made from the ready chart before its accounts without sub-accounts had the sections
+// of their groups.
+class ReadyChartUpgradeTest : public DatabaseUpgradeTest
+{
+protected:
+    ReadyChartUpgradeTest() { firstCompany = Core::FirstCompany::ReadyChart; }
+};
+
+// The update gives those accounts their sections, and changes nothing a user set: a section of
+// his own, an account moved to another group, a group given another section.
+TEST_F(ReadyChartUpgradeTest, CompaniesOfTheReadyChartGetTheSectionsOfItsAccounts)
+{
+    const QString sections = s("SELECT group_concat(MS_NUM || ':' || ifnull(MS_TYPE, '-'), ' ') "
+                               "FROM (SELECT MS_NUM, MS_TYPE FROM Facmast ORDER BY MS_NUM)");
+    Connection db(s("company"));
+    db.open(companyFile);
+    // The chart as the ready chart gave it before: a leaf in its group's section had none.
+    const QHash<double, int> inherited = Core::AccountSections::sectionsOf(db);
+    QList<double> leaves;
+    {
+        Platform::Statement rows(db, s("SELECT MS_NUM, MS_FLW FROM Facmast f WHERE NOT EXISTS "
+                                       "(SELECT 1 FROM Facmast c WHERE c.MS_FLW = f.MS_NUM)"));
+        while (rows.next())
+            if (inherited.contains(rows.value(1).toDouble()))
+                leaves.append(rows.value(0).toDouble());
+    }
+    for (double leaf : std::as_const(leaves))
+        db.execute(s("UPDATE Facmast SET MS_TYPE = NULL WHERE MS_NUM = :n"), {{s("n"), leaf}});
+    ASSERT_TRUE(leaves.contains(5201));
+    ASSERT_FALSE(leaves.contains(3402));
+    // What the user did since.
+    db.executeScript(s("UPDATE Facmast SET MS_TYPE = 3 WHERE MS_NUM = 5202;"
+                       "UPDATE Facmast SET MS_FLW = 41 WHERE MS_NUM = 5203;"
+                       "UPDATE Facmast SET MS_TYPE = 3 WHERE MS_NUM = 53;"));
+    db.close();
+
+    DatabaseUpgrade(backups).upgradeCompanyFile(companyFile, s("x"), reference());
+    db.open(companyFile);
+    const struct
+    {
+        double account;
+        QVariant section;
+    } expected[] = {{5201, 2}, {4201, 2}, {120101, 12}, {1101, 11}, {220501, 22}, {2101, 21},
+                    {5202, 3}, {5203, QVariant()}, {5301, QVariant()}};
+    for (const auto &e : expected)
+        EXPECT_EQ(db.scalar(s("SELECT MS_TYPE FROM Facmast WHERE MS_NUM = :n"),
+                            {{s("n"), e.account}}),
+                  e.section) << e.account;
+    // Twice changes nothing more.
+    const QString once = db.scalar(sections).toString();
+    db.close();
+    DatabaseUpgrade(pathOf(s("backups2"))).upgradeCompanyFile(companyFile, s("x"), reference());
+    db.open(companyFile);
+    EXPECT_EQ(db.scalar(sections).toString(), once);
 }
 
 TEST_F(DatabaseUpgradeTest, AFailingChangeLeavesTheWholeFileAsItWas)

@@ -1,13 +1,10 @@
 // The box that closes the typing of a record (a document's notes, the last box of its payment,
 // a record's last field) sends the keyboard on to Save when it is left by the keyboard, in every
 // window that has one; a click on another control keeps the focus where the person put it.
-#include "app/programwindows.h"
-#include "accounting/tdmac.h"
+#include "programwindowservices.h"
 #include "admin/menuwindows.h"
 #include "admin/tusersf.h"
-#include "core/searchwindows.h"
 #include "core/tdm1f.h"
-#include "core/tfrmpreview.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/formwindow.h"
 #include "tests/payroll/payrollfixture.h"
@@ -90,14 +87,8 @@ protected:
         dm->ScreenWidth = TestSupport::ScreenWidth;
         dm->AlwaysMaxScrn = false;
         dm->IsAdmin = true;
-        accounting = std::make_unique<TDmAc>(*dm1f);
-        DmAc = accounting.get();
-        preview = std::make_unique<TFrmPreview>();
-        FrmPreview = preview.get();
-        registerProgramWindows();
-        // The searches a field's exit may open pick nothing, without a window.
-        Core::SearchWindows::setAccountSearch([] {});
-        Core::SearchWindows::setItemSearch([] {});
+        services = std::make_unique<ProgramWindowServices>(
+            *dm1f, ProgramWindowServices::Searches::PickNothing);
         // A chart with the fixed accounts the documents take: cash, sales, returns,
         // purchases and their returns, VAT.
         const struct
@@ -125,12 +116,7 @@ protected:
 
     void TearDown() override
     {
-        Core::SearchWindows::setAccountSearch({});
-        Core::SearchWindows::setItemSearch({});
-        FrmPreview = nullptr;
-        preview.reset();
-        DmAc = nullptr;
-        accounting.reset();
+        services.reset();
         PayrollTest::TearDown();
     }
 
@@ -143,33 +129,23 @@ protected:
         dm->DocSide = 1;
         dm->BrowseMode = true;
         dm->NewRecordMode = false;
-        bool shown = false;
-        QPointer<QTimer> watch = TestSupport::whenModal<Window>([&](Window &window) {
-            shown = true;
-            QApplication::setActiveWindow(&window);
-            EXPECT_TRUE(QTest::qWaitForWindowActive(&window));
-            act(window);
+        const auto open = [this, name] {
+            if (Admin::MenuWindows::contains(QString::fromLatin1(name))) {
+                Admin::openRegisteredWindow(QString::fromLatin1(name), nullptr, 0);
+            } else {
+                // The users window, which the launcher opens.
+                TUsersF users(*dm1f);
+                users.showModal();
+            }
+        };
+        EXPECT_TRUE(TestSupport::actOnModal<Window>(open, act, [this] {
             messages.queueAnswer(Platform::MessageService::Answer::No);
-            if (window.isVisible())
-                window.close();
-            if (window.isVisible())
-                window.hide();
-        });
-        if (Admin::MenuWindows::contains(QString::fromLatin1(name))) {
-            Admin::openRegisteredWindow(QString::fromLatin1(name), nullptr, 0);
-        } else {
-            // The users window, which the launcher opens.
-            TUsersF users(*dm1f);
-            users.showModal();
-        }
-        delete watch;
-        EXPECT_TRUE(shown);
+        }));
     }
 
     Platform::ScriptedMessageService messages;
     Platform::MessageServiceScope scope{&messages};
-    std::unique_ptr<TDmAc> accounting;
-    std::unique_ptr<TFrmPreview> preview;
+    std::unique_ptr<ProgramWindowServices> services;
 };
 
 // In each window: the box typed into and left by Tab gives the keyboard to Save, enabled; left

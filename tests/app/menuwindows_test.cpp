@@ -2,13 +2,12 @@
 // the launcher's programs), opened as the menu opens it on the 1280 x 800 screen: it fits the
 // screen with its buttons in reach, and the main grid of a list, report or document window shows
 // at least eight rows.
+#include "programwindowservices.h"
 #include "app/programwindows.h"
 #include "accounting/journalwindows.h"
-#include "accounting/tdmac.h"
 #include "accounting/voucherwindows.h"
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
-#include "core/tfrmpreview.h"
 #include "documents/documentwindows.h"
 #include "payroll/payrollwindows.h"
 #include "personnel/personnelmenu.h"
@@ -71,11 +70,7 @@ protected:
         PayrollTest::SetUp();
         dm->ScreenWidth = TestSupport::ScreenWidth;
         dm->AlwaysMaxScrn = false;
-        accounting = std::make_unique<TDmAc>(*dm1f);
-        DmAc = accounting.get();
-        preview = std::make_unique<TFrmPreview>();
-        FrmPreview = preview.get();
-        registerProgramWindows();
+        services = std::make_unique<ProgramWindowServices>(*dm1f);
         // The entry index opens on the latest day with entries (without any it closes).
         db().executeScript(s(
             "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_Cur) "
@@ -84,10 +79,7 @@ protected:
 
     void TearDown() override
     {
-        FrmPreview = nullptr;
-        preview.reset();
-        DmAc = nullptr;
-        accounting.reset();
+        services.reset();
         PayrollTest::TearDown();
     }
 
@@ -151,8 +143,7 @@ protected:
 
     Platform::ScriptedMessageService messages;
     Platform::MessageServiceScope scope{&messages};
-    std::unique_ptr<TDmAc> accounting;
-    std::unique_ptr<TFrmPreview> preview;
+    std::unique_ptr<ProgramWindowServices> services;
 };
 
 TEST_F(MenuWindowsFit, EveryWindowOfTheAccountingMenuFits)

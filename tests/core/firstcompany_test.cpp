@@ -1,5 +1,6 @@
 #include "postingfixture.h"
 
+#include "core/accountsections.h"
 #include "core/databasefiles.h"
 #include "core/fixedaccounts.h"
 #include "platform/connection.h"
@@ -90,6 +91,26 @@ TEST_F(FirstCompanyTest, TheReadyChartAndItsFixedAccounts)
         EXPECT_EQ(value("SELECT MS_TYPE FROM Facmast WHERE MS_NUM = :a", {{s("a"), a.account}})
                       .toInt(),
                   a.section) << a.account;
+    // Every account entries post to has a section of its own, its group's where the group has
+    // one: the expenses and other revenues are profit and loss, the salaries among them.
+    const QHash<double, int> inherited = Core::AccountSections::sectionsOf(db());
+    Platform::Statement leaves(db(), s("SELECT MS_NUM, MS_FLW, ifnull(MS_TYPE, 0) FROM Facmast f "
+                                       "WHERE NOT EXISTS (SELECT 1 FROM Facmast c "
+                                       "WHERE c.MS_FLW = f.MS_NUM)"));
+    int count = 0;
+    while (leaves.next()) {
+        ++count;
+        const double account = leaves.value(0).toDouble();
+        const int own = leaves.value(2).toInt();
+        EXPECT_NE(own, 0) << account;
+        if (inherited.contains(leaves.value(1).toDouble()))
+            EXPECT_EQ(own, inherited.value(leaves.value(1).toDouble())) << account;
+    }
+    EXPECT_GT(count, 40);
+    for (double account : {5201.0, 5207.0, 5304.0, 4201.0, 4203.0})
+        EXPECT_EQ(value("SELECT MS_TYPE FROM Facmast WHERE MS_NUM = :a", {{s("a"), account}})
+                      .toInt(),
+                  2) << account;
 }
 
 // Ready for a till: the sales bills and their returns show the barcode column, and the item

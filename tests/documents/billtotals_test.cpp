@@ -69,9 +69,22 @@ TEST(BillTotalsTest, ComputesEachAmountInFullAndRoundsWhatIsKept)
     }
     {
         BillTotalsInput in = input(116, 0, 0, 16);
-        in.vatInLines = true;
+        in.vatInLines = in.pricesIncludeVat = true;
         cases.push_back({"prices with VAT", in, {100, 0, 100, 0, 16, 116},
                          {100, 0, 100, 0, 16, 116}});
+    }
+    // A shelf price with VAT is what the customer pays: 2.50 is not 2.16 + 0.35.
+    {
+        BillTotalsInput in = input(2.5 / 1.16, 0, 0, 16);
+        in.pricesIncludeVat = true;
+        cases.push_back({"shelf price with VAT", in, {2.16, 0, 2.16, 0, 0.34, 2.5},
+                         {2.16, 0, 2.16, 0, 0.34, 2.5}});
+        // Three of them, the gross as their lines show it (2.16 each), 10 % off the 7.50.
+        in.linesTotal = 3 * 2.5 / 1.16;
+        in.shownLinesTotal = 6.48;
+        in.discountPercent = 10;
+        cases.push_back({"three shelf prices as shown, 10 % off", in,
+                         {6.48, 0.65, 5.83, 0, 0.92, 6.75}, {6.48, 0.65, 5.83, 0, 0.92, 6.75}});
     }
     cases.push_back({"service 10%", input(200, 0, 10, 16), {200, 0, 200, 20, 35.2, 255.2},
                      {200, 0, 200, 20, 35.2, 255.2}});

@@ -1,6 +1,9 @@
 #include "pointofsalefixture.h"
+#include "tests/support/storedbooks.h"
 
 #include "documents/billtotals.h"
+
+#include "core/documentedits.h"
 
 #include <cmath>
 
@@ -230,6 +233,54 @@ TEST_F(PointOfSaleTest, ClosingNeverDeletesASavedDocument)
     expectBooksAgree();
 }
 
+// Deleting at the till: a sale never saved, with or without a line, is given up and nothing
+// saved goes; a saved sale goes alone with its lines, entry and stock; a clerk who is not an
+// administrator is refused in the routine itself, whatever the window's button showed.
+TEST_F(PointOfSaleTest, DeletingTakesOnlyTheSaleShown)
+{
+    startSale(1);
+    ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000017")));
+    saveSale();
+    const qint64 first = current();
+    startSale(1);
+    ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000024")));
+    saveSale();
+    const qint64 second = current();
+    const TestSupport::StoredBooks books = TestSupport::storedBooks(db());
+
+    for (const bool withLine : {false, true}) {
+        SCOPED_TRACE(withLine ? "a new sale with a line" : "a new sale without lines");
+        startSale(1);
+        if (withLine)
+            ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000017")));
+        Documents::ErasePointOfSale();
+        TestSupport::expectBooksUnchanged(books, db());
+        EXPECT_FALSE(Core::HasDocumentEdits());
+        EXPECT_TRUE(dm->BrowseMode);
+        EXPECT_FALSE(dm->NewRecordMode);
+    }
+
+    addUser("7", {{1, Right::All}});
+    logInAs("7");
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), first));
+    EXPECT_EQ(refusal([] { Documents::ErasePointOfSale(); }), noRightsMessage());
+    TestSupport::expectBooksUnchanged(books, db());
+
+    logInAs("1");
+    ASSERT_TRUE(dm->fbills.locate(s("Bl_SerNo"), first));
+    Documents::ErasePointOfSale();
+    EXPECT_EQ(value("SELECT group_concat(Bl_SerNo) FROM Fbills").toLongLong(), second);
+    EXPECT_EQ(value("SELECT count(*) FROM Fborder WHERE Or_BlSerNo = :s", {{s("s"), first}})
+                  .toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :s", {{s("s"), first}})
+                  .toInt(), 0);
+    EXPECT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :s", {{s("s"), second}})
+                  .toInt(), 1);
+    EXPECT_DOUBLE_EQ(stock(30), 50);
+    EXPECT_DOUBLE_EQ(stock(31), 49);
+    expectBooksAgree();
+}
+
 // The item groups and a group's items by a part of their names.
 TEST_F(PointOfSaleTest, GroupItemsAreFoundByPartOfTheirName)
 {
@@ -245,4 +296,76 @@ TEST_F(PointOfSaleTest, GroupItemsAreFoundByPartOfTheirName)
     ASSERT_EQ(found.size(), 2);
     EXPECT_EQ(found.at(0).number, 101);
     EXPECT_EQ(found.at(1).number, 103);
+}
+
+// A shelf price includes VAT and is what the customer pays: every price from 0.01 to 20.00 at
+// 16 %, sold alone, asks that price, with VAT taken from the total or not, its net and VAT
+// adding up to it in local currency too. Saved, the entry books it (the customer's debit, the
+// sales and VAT credits) to the last unit.
+TEST_F(PointOfSaleTest, AShelfPriceWithVatIsWhatTheCustomerPays)
+{
+    db().execute(s("UPDATE Finmast SET M_SALEAC = :a WHERE M_NUM = 31"), {{s("a"), ItemSales}});
+    for (const bool fromTotal : {false, true}) {
+        dm->VatFromTot = fromTotal;
+        startSale(1);
+        Documents::AddPointOfSaleItem(*Documents::PointOfSaleItemByNumber(31));
+        for (int cents = 1; cents <= 2000; ++cents) {
+            const double shelf = cents / 100.0;
+            Documents::TypePointOfSalePrice(shelf, lineValue("Or_prc"));
+            if (std::abs(headerValue("Bl_pay") - shelf) > 1e-9
+                || std::abs(headerValue("Bl_pay2") - shelf) > 1e-9
+                || std::abs(headerValue("Bl_ntotal2") + headerValue("Bl_vatam2") - shelf) > 1e-9)
+                ADD_FAILURE() << shelf << (fromTotal ? " with VAT from the total" : "")
+                              << ": pays " << headerValue("Bl_pay") << ", net "
+                              << headerValue("Bl_ntotal2") << ", VAT " << headerValue("Bl_vatam2");
+        }
+        dm->fborder.cancel();
+        dm->fbills.cancel();
+        for (const double shelf : {2.50, 0.04, 19.99}) {
+            SCOPED_TRACE(std::to_string(shelf) + (fromTotal ? " total" : ""));
+            db().execute(s("UPDATE Finmast SET M_slpr1 = :p WHERE M_NUM = 31"),
+                         {{s("p"), shelf}});
+            startSale(1);
+            ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000024")));
+            saveSale();
+            const qint64 serial = current();
+            const double net = headerValue("Bl_ntotal2");
+            EXPECT_DOUBLE_EQ(headerValue("Bl_pay"), shelf);
+            expectLines(serial, {{Customer, 1, shelf}, {Vat, 2, headerValue("Bl_vatam2")},
+                                 {ItemSales, 2, net}});
+            EXPECT_NEAR(net + headerValue("Bl_vatam2"), shelf, 1e-9);
+        }
+    }
+    expectBooksAgree();
+}
+
+// The lines show their totals net of VAT in the amount decimals, and the gross is their sum as
+// shown: three shelf prices of 2.50 show 2.16 each and a gross of 6.48 (not 6.47, the sum of
+// 2.155172... rounded), VAT 1.02 and 7.50 to pay; the entry credits the sales with what the
+// lines show, nothing left over for the fixed sales account.
+TEST_F(PointOfSaleTest, TheLinesAddUpToTheGrossAsTheyShow)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 2.5, M_SALEAC = :a WHERE M_NUM = 31"),
+                 {{s("a"), ItemSales}});
+    for (const bool fromTotal : {false, true}) {
+        SCOPED_TRACE(fromTotal ? "VAT from the total" : "VAT in the lines");
+        dm->VatFromTot = fromTotal;
+        startSale(1);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000024")));
+        double shown = 0;
+        for (int row = 0; row < 3; ++row) {
+            const int column = dm->fborder.field(s("Or_total2")).index();
+            const double total = dm->fborder.valueAt(row, column).toDouble();
+            EXPECT_DOUBLE_EQ(total, 2.16);
+            shown += total;
+        }
+        EXPECT_DOUBLE_EQ(headerValue("Bl_total"), 6.48);
+        EXPECT_NEAR(shown, headerValue("Bl_total"), 1e-9);
+        EXPECT_DOUBLE_EQ(headerValue("Bl_vatam"), 1.02);
+        EXPECT_DOUBLE_EQ(headerValue("Bl_pay"), 7.50);
+        saveSale();
+        expectLines(current(), {{Customer, 1, 7.50}, {Vat, 2, 1.02}, {ItemSales, 2, 6.48}});
+    }
+    expectBooksAgree();
 }

@@ -2,6 +2,7 @@
 #include "documents/tbillform.h"
 #include "tests/core/postingfixture.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/storedbooks.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
@@ -262,6 +263,35 @@ TEST_F(TbillformTest, SavesWithACashPartThenCancelsRestoresAndErases)
               0);
     EXPECT_EQ(count("AcTran"), 0);
     expectBooksAgree();
+}
+
+// A new bill started over a cancelled one: its restore button, which stays on, gives up the new
+// bill and leaves the cancelled bill cancelled, with its entry and stock as they were.
+TEST_F(TbillformTest, RestoreOnANewBillLeavesTheCancelledBillCancelled)
+{
+    startDocument(1, Customer);
+    addLine(2, 50);
+    setAmounts({{"Bl_total", 100}, {"Bl_ntotal", 100}, {"Bl_pay", 100}});
+    save();
+    const qint64 cancelled = current();
+    dm->BillMarkDeleted(true);
+    dm->BrowseMode = true;
+    dm->NewRecordMode = false;
+    const TestSupport::StoredBooks books = TestSupport::storedBooks(db());
+    withWindow(0, [&](Tbillform &window) {
+        ASSERT_EQ(current(), cancelled);
+        // New, the number left by Enter.
+        TestSupport::pressKey(Qt::Key_F6);
+        TestSupport::pressKey(Qt::Key_Return);
+        ASSERT_TRUE(Core::DocumentNeverSaved());
+        ASSERT_TRUE(window.BCancel->isEnabled());
+        m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        window.BCancel->click();
+        TestSupport::expectBooksUnchanged(books, db());
+        EXPECT_TRUE(dm->BrowseMode);
+        EXPECT_FALSE(Core::HasDocumentEdits());
+        EXPECT_EQ(current(), cancelled);
+    });
 }
 
 // Opened on a dispatch (Tag 9): a new bill with the dispatch's account and lines; saving marks
@@ -828,7 +858,7 @@ TEST_F(TbillformTest, EnterTakesTheFirstLineFromTheItemToTheQuantityAndThePrice)
 
 // A price is typed as the grid shows prices, grouped by thousands, and is kept in the
 // company's price decimals: a third decimal at two is refused where it is typed, with the
-// number boxes' message, the line keeping the price it had.
+// number boxes' message and where the price decimals are set, the line keeping the price it had.
 TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
 {
     db().execute(s("UPDATE Finmast SET M_slpr1 = 0.5 WHERE M_NUM = 10"));
@@ -840,7 +870,9 @@ TEST_F(TbillformTest, APriceIsTypedAsItShowsAndKeptInThePriceDecimals)
     } cases[] = {
         {"1,200", 1200, nullptr},
         {"١٬٢٠٠", 1200, nullptr},
-        {"0.375", 0.5, "عدد المنازل العشرية في هذا الحقل 2 على الأكثر: 0.375"},
+        {"0.375", 0.5,
+         "عدد المنازل العشرية في هذا الحقل 2 على الأكثر: 0.375\nتحدد المنازل العشرية للأسعار في "
+         "خصائص المجموعة ← خيارات المجموعة ← «عدد الكسور العشرية للسعر (2-5)»"},
         {"12,5", 0.5, "الفاصلة تفصل آلاف الرقم فقط"},
     };
     for (const auto &c : cases) {

@@ -4,6 +4,7 @@
 #include "saletotalswhole.h"
 #include "tests/support/keypaths.h"
 #include "tests/support/printedpdf.h"
+#include "tests/support/storedbooks.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -502,6 +503,49 @@ TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
     });
 }
 
+// Three shelf prices of 2.50 with VAT scanned: each line shows its net price and total in the
+// company's decimals (2.16, not 2.155172), the lines add up to the gross beside them (6.48)
+// and the receipt asks 7.50. Closed, the lines of the other windows show a price kept finer as
+// it is kept again.
+TEST_F(TSaleBilFTest, TheLinesShowTheirNetPricesAndAddUpToTheGross)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 2.5 WHERE M_NUM = 31"));
+    withWindow(1, [&](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        ASSERT_TRUE(window.WwDbGrid1->hasFocus());
+        TestSupport::queueKeys(s("6281000000024\r6281000000024\r6281000000024\r"));
+        TestSupport::settle();
+        Platform::DataGrid &grid = *window.WwDbGrid1;
+        auto cell = [&grid](int row, const char *field) {
+            return grid.model()->index(row, grid.columnOfField(s(field))).data().toString();
+        };
+        int lines = 0;
+        for (int row = 0; row < grid.model()->rowCount(); ++row) {
+            if (cell(row, "Or_desc").isEmpty())
+                continue;   // the line waiting for the next scan
+            ++lines;
+            EXPECT_EQ(cell(row, "Or_prc"), s("2.16"));
+            EXPECT_EQ(cell(row, "Or_total"), s("2.16"));
+        }
+        EXPECT_EQ(lines, 3);
+        EXPECT_EQ(window.DBEdit2->text(), s("6.48"));
+        EXPECT_EQ(window.DBEdit7->text(), s("1.02"));
+        EXPECT_EQ(window.DBEdit3->text(), s("7.50"));
+        window.resize(1280, 800);
+        settle();
+        screenshot(window, "pos_shelf_prices.png");
+        TestSupport::queueKey(Qt::Key_F8);
+        TestSupport::settle();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+    });
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_pay FROM Fbills").toDouble(), 7.5);
+    const Platform::Field &price = dm->fborder.field(s("Or_prc"));
+    EXPECT_EQ(Platform::Field::displayTextOf(0.375, Platform::FieldType::Float,
+                                             price.displayFormat()),
+              s("0.375"));
+}
+
 // The till of the company the first run makes, driven as a newcomer drives it from the README:
 // nothing set in its options, one item put in the ready item group with its barcode.
 class FirstCompanyTill : public PostingTest
@@ -568,3 +612,72 @@ TEST_F(FirstCompanyTill, AScannerSellsFromTheFirstDay)
                 {{4101, 2, 10}, {120102, 1, 10}});
     expectBooksAgree();
 }
+
+// A cashier with a sale saved starts the next one and presses Delete, in each order a person may
+// take: a line scanned and the lines left by Esc, then Delete and Yes: the new sale goes; Delete
+// at once, or after a line without Esc, is the lines' own key (New leaves the keyboard in them)
+// and the new sale stays open. The saved sale stays with its lines, entry and stock, and so does
+// every balance.
+struct NewSaleDeletion
+{
+    const char *name;
+    const char *scanned;   // typed into the barcode column before Delete
+    bool escape;           // Esc leaves the lines before Delete
+    bool deletes;          // Delete reaches the sale (else the lines keep it)
+};
+
+void PrintTo(const NewSaleDeletion &order, std::ostream *out)
+{
+    *out << order.name;
+}
+
+class DeletingANewSale : public TSaleBilFTest,
+                         public ::testing::WithParamInterface<NewSaleDeletion>
+{
+};
+
+TEST_P(DeletingANewSale, LeavesTheSavedSale)
+{
+    const NewSaleDeletion &order = GetParam();
+    withWindow(1, [&](TSaleBilF &window) {
+        TestSupport::pressKey(Qt::Key_F6);
+        TestSupport::typeKeys(s("6281000000017\r"));
+        TestSupport::pressKey(Qt::Key_F8);
+        ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        const qint64 saved = current();
+        ASSERT_EQ(value("SELECT count(*) FROM AcDaly WHERE Dl_BlSerNo = :s", {{s("s"), saved}})
+                      .toInt(), 1);
+        const TestSupport::StoredBooks books = TestSupport::storedBooks(db());
+
+        TestSupport::pressKey(Qt::Key_F6);
+        TestSupport::typeKeys(s(order.scanned));
+        if (order.escape)
+            TestSupport::pressKey(Qt::Key_Escape);
+        m_messages.clear();
+        if (order.deletes)
+            m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+        TestSupport::pressKey(Qt::Key_Delete);
+        TestSupport::expectBooksUnchanged(books, db());
+        if (order.deletes) {
+            EXPECT_EQ(m_messages.shownTexts(), QStringList{s("هل تريد حذف هذا السجل ")});
+            EXPECT_TRUE(dm->BrowseMode);
+            EXPECT_FALSE(Core::HasDocumentEdits());
+            EXPECT_EQ(current(), saved);
+            EXPECT_TRUE(window.BNew->isEnabled());
+        } else {
+            EXPECT_TRUE(m_messages.shown().isEmpty()) << messagesShown().toStdString();
+            EXPECT_FALSE(dm->BrowseMode);
+        }
+    });
+    // Closing saves a sale left open with its line.
+    expectBooksAgree();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Orders, DeletingANewSale,
+    ::testing::Values(NewSaleDeletion{"LineEscDelete", "6281000000024\r", true, true},
+                      NewSaleDeletion{"DeleteAtOnce", "", false, false},
+                      NewSaleDeletion{"LineDeleteInTheLines", "6281000000024\r", false, false}),
+    [](const ::testing::TestParamInfo<NewSaleDeletion> &info) {
+        return std::string(info.param.name);
+    });

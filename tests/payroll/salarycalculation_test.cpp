@@ -1,5 +1,6 @@
 #include "payrollfixture.h"
 
+#include "payroll/endofservice.h"
 #include "payroll/payrollprices.h"
 #include "payroll/salarycalculation.h"
 #include "platform/errors.h"
@@ -196,6 +197,66 @@ TEST_F(SalaryCalculation, RefusalsWriteNothing)
     EXPECT_THROW(db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_Class) "
                                 "VALUES (1, 2024, 4, 1)")),
                  Platform::AppError);
+}
+
+// An employee whose end-of-service settlement is dated before the month gets no salary for it,
+// from either calculation, and both say why; one settled within the month, or hired again after
+// his settlement, is paid.
+TEST_F(SalaryCalculation, NoSalaryAfterTheEndOfServiceSettlement)
+{
+    const struct
+    {
+        qint64 number;
+        QVariant settled;   // as the settlement's date is stored
+        QDate hiredAgain;
+    } settlements[] = {
+        {1, QDateTime(QDate(2024, 3, 31), QTime(10, 0)), {}},
+        {2, QDate(2024, 4, 15), {}},                      // within April
+        {3, QDate(2024, 2, 29), QDate(2024, 3, 10)},      // hired again
+        {4, QDate(2023, 12, 31), QDate(2024, 1, 5)},      // hired again, then settled again
+        {4, QDate(2024, 3, 20), {}},
+    };
+    for (const auto &settlement : settlements) {
+        db().execute(s("INSERT INTO WLAWRD (WA_NUM, WA_DATE) VALUES (:n, :d)"),
+                     {{s("n"), settlement.number}, {s("d"), settlement.settled}});
+        if (settlement.hiredAgain.isValid())
+            db().execute(s("UPDATE WORKER SET W_BGWRK = :d WHERE W_NUM = :n"),
+                         {{s("d"), settlement.hiredAgain}, {s("n"), settlement.number}});
+    }
+    const QString first = s("انتهت خدمته بمكافأة نهاية الخدمة بتاريخ 31/03/2024");
+    const QString fourth = s("انتهت خدمته بمكافأة نهاية الخدمة بتاريخ 20/03/2024");
+
+    // The one-employee calculation refuses with the reason and what to do.
+    for (qint64 number : {1, 2, 3, 4}) {
+        SCOPED_TRACE(number);
+        m_messages.clear();
+        const bool ended = number == 1 || number == 4;
+        EXPECT_EQ(Payroll::startSalaryRow(*workers, number, SalaryPeriod::ofMonth(2024, 4)),
+                  ended ? Payroll::RowStart::ServiceEnded : Payroll::RowStart::Started);
+        if (ended) {
+            EXPECT_FALSE(workers->TWRATB.isEditing());
+            const QString shown = m_messages.lastText();
+            EXPECT_TRUE(shown.startsWith(s("الموظف %1 موظف : ").arg(number)
+                                         + (number == 1 ? first : fourth)))
+                << shown.toStdString();
+            EXPECT_TRUE(shown.contains(s("«ملف الموظفين»")));
+        } else {
+            workers->TWRATB.cancel();
+        }
+    }
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 0);
+
+    // The all-employees calculation leaves them out and lists them with the reason.
+    const Payroll::SalaryRun run =
+        Payroll::calculateAllSalaries(*workers, SalaryPeriod::ofMonth(2024, 4), 0, 0, 3.5);
+    EXPECT_EQ(run.made, 5);
+    EXPECT_EQ(run.skipped, 0);
+    EXPECT_EQ(run.serviceEnded,
+              QStringList({s("1 موظف : ") + first + s("، فلا يحتسب له راتب بعد هذا التاريخ"),
+                           s("4 موظف : ") + fourth + s("، فلا يحتسب له راتب بعد هذا التاريخ")}));
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_NUM IN (1, 4)")), 0);
+    // March was still theirs to be paid.
+    EXPECT_TRUE(Payroll::servicesEndedBefore(db(), QDate(2024, 3, 1)).isEmpty());
 }
 
 TEST_F(SalaryCalculation, ATypedTaxStaysAndTheNetFollows)

@@ -696,6 +696,35 @@ TEST_F(SalaryWindows, AWeeklyRunReportsTheMonthlyEmployeesItLeavesOut)
                 "رواتب شهرية مستثناة من الإحتساب الإسبوعي : 1"));
 }
 
+// An employee settled at the end of March: the month's window refuses him when his number is
+// left and says why, the all-employees run leaves him out and says why; the other is paid.
+TEST_F(SalaryWindows, BothCalculationsSayWhyASettledEmployeeIsNotPaid)
+{
+    db().execute(s("INSERT INTO WLAWRD (WA_NUM, WA_DATE) VALUES (5, '2024-03-31')"));
+    const QString why = s("5 سالم عبد الله : انتهت خدمته بمكافأة نهاية الخدمة بتاريخ 31/03/2024");
+
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    TestSupport::pressKey(Qt::Key_F6);
+    ASSERT_TRUE(TestSupport::focusIsIn(window.DBEdit41)) << TestSupport::focusName();
+    TestSupport::typeKeys(s("4\r2024\r5\r"));
+    EXPECT_TRUE(m_messages.lastText().startsWith(s("الموظف ") + why))
+        << m_messages.shownTexts().join(s("|")).toStdString();
+    EXPECT_TRUE(TestSupport::focusIsIn(window.DBEdit1)) << TestSupport::focusName();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB")), 0);
+    window.close();
+
+    TWRatbAllCalcF &all = showWindow<TWRatbAllCalcF>();
+    all.wwDBDateTimePicker1->setDateValue(QDate(2024, 4, 1));
+    all.setFirstDay(all.wwDBDateTimePicker1->dateValue());
+    const Payroll::SalaryRun run = all.start();
+    EXPECT_EQ(run.made, 1);
+    const QString report = m_messages.lastText();
+    EXPECT_TRUE(report.contains(s("انتهت خدمتهم قبل الفترة ولم يحتسب لهم راتب : 1\n") + why))
+        << report.toStdString();
+    EXPECT_TRUE(report.contains(s("«ملف الموظفين»")));
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WRATB WHERE WR_NUM = 5")), 0);
+}
+
 TEST_F(SalaryWindows, MonthTransferAndSalaryChangeWindows)
 {
     db().execute(s("INSERT INTO WRATB (WR_NUM, WR_YEAR, WR_MON, WR_Class, wr_curcode, WR_BASAM, "

@@ -2,6 +2,7 @@
 #include "tests/core/postingfixture.h"
 
 #include "reports/finalaccounts.h"
+#include "stock/itemmovements.h"
 #include "platform/columninfo.h"
 #include "platform/errors.h"
 #include "platform/rounding.h"
@@ -622,6 +623,16 @@ protected:
         save();
     }
 
+    // The final accounts of the company's fiscal year, with every account.
+    FinalAccounts::Options year()
+    {
+        FinalAccounts::Options options;
+        options.mode = 9;
+        options.from = value("SELECT beg_econ_year FROM GroupOptions").toDate();
+        options.to = value("SELECT end_econ_year FROM GroupOptions").toDate();
+        return options;
+    }
+
     std::unique_ptr<TDmAc> dmAc;
 };
 
@@ -630,10 +641,7 @@ TEST_F(FirstCompanyMonth, TheFinalAccountsShowTheMonthsProfit)
     bill(3, 220101, 10, 30);   // from "موردون متفرقون"
     bill(1, 120101, 4, 50);    // for cash
     FinalAccounts accounts(*dm, *dmAc);
-    FinalAccounts::Options options;
-    options.mode = 9;
-    options.from = value("SELECT beg_econ_year FROM GroupOptions").toDate();
-    options.to = value("SELECT end_econ_year FROM GroupOptions").toDate();
+    const FinalAccounts::Options options = year();
 
     EXPECT_DOUBLE_EQ(accounts.build(FinalAccounts::Count, options).total, 180);
     for (int role : {12, 13})
@@ -664,4 +672,45 @@ TEST_F(FirstCompanyMonth, TheFinalAccountsShowTheMonthsProfit)
     EXPECT_DOUBLE_EQ(db().scalar(s("SELECT CrBal FROM ") + table + s(" WHERE MsNum2 = 3402"))
                          .toDouble(),
                      80);
+}
+
+// Prices in three decimals beside amounts in two: a purchase of 10 at 0.245 and a sale of 4 at
+// 0.375 keep their third decimal in the item's cost and last sale price (the item card), in the
+// movement card's prices and in the count, whose 6 left value 1.47 (not 6 x 0.24 = 1.44); the
+// profit counts the closing stock at that cost. Amounts stay in two decimals.
+TEST_F(FirstCompanyMonth, AThirdPriceDecimalIsKeptInTheCostTheCardsAndTheClosingStock)
+{
+    dm->PriceDecimals = 3;
+    bill(3, 220101, 10, 0.245);
+    bill(1, 120101, 4, 0.375);
+    auto itemColumn = [this](const char *column) {
+        return value(QStringLiteral("SELECT %1 FROM Finmast WHERE M_NUM = 2")
+                         .arg(QLatin1String(column)).toUtf8().constData())
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(itemColumn("M_lprpr"), 0.245);
+    EXPECT_DOUBLE_EQ(itemColumn("M_SALPRS"), 0.375);
+    EXPECT_DOUBLE_EQ(itemColumn("M_putot"), 2.45);
+
+    Stock::ItemMovementCard card(db(), s("1"));
+    Stock::MovementCardOptions movements;
+    movements.item = 2;
+    card.build(movements);
+    std::vector<double> prices;
+    for (card.rows().first(); !card.rows().eof(); card.rows().next())
+        prices.push_back(card.rows().field(s("Or_prc11")).asFloat());
+    EXPECT_EQ(prices, (std::vector<double>{0.245, 0.375}));
+
+    FinalAccounts accounts(*dm, *dmAc);
+    const FinalAccounts::Options options = year();
+    EXPECT_DOUBLE_EQ(accounts.build(FinalAccounts::Count, options).total, 1.47);
+    Platform::Dataset &count = accounts.rows(FinalAccounts::Count);
+    ASSERT_TRUE(count.locate(s("Num3"), 2.0));
+    EXPECT_EQ(count.field(s("JPrice")).displayText(), s("0.245"));
+    EXPECT_EQ(count.field(s("SnfTot")).displayText(), s("1.47"));
+    EXPECT_DOUBLE_EQ(value("SELECT dbbal FROM Accnts WHERE no = 12").toDouble(), 1.47);
+    // Purchases 2.45 against sales 1.50 and the closing stock 1.47.
+    const FinalAccounts::Result trading = accounts.build(FinalAccounts::Trading, options);
+    ASSERT_TRUE(trading.profit);
+    EXPECT_NEAR(*trading.profit, 0.52, 1e-9);
 }

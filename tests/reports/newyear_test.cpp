@@ -254,7 +254,8 @@ TEST_F(NewYearTest, TheNewYearOpensWhereTheOldOneClosed)
 TEST_F(NewYearTest, TheBalancesPageCarriesTheOldBalancesAsOpenings)
 {
     oldYear();
-    // An account of the ready chart leaves its final-account type empty: a balance-sheet account.
+    // An account without a final-account section, nor a group above it with one: a
+    // balance-sheet account.
     oldDb.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_BBAL, MS_LBAL, MS_BBAL2, MS_LBAL2, "
                     "MS_CUR) VALUES (6, 'حساب 6', 60, 65, 0, 0, 1)"));
     transfer(Transfer::Accounts);
@@ -282,6 +283,59 @@ TEST_F(NewYearTest, TheBalancesPageCarriesTheOldBalancesAsOpenings)
         }
         EXPECT_DOUBLE_EQ(c.opening2,
                          number(newDb, s("SELECT MS_BBAL2 FROM Facmast WHERE MS_NUM = 1")));
+    }
+}
+
+// Trading, profit-and-loss and revenue-and-expense accounts go by the section they have in the
+// final accounts: their own, else that of the nearest group above them that has one, as a chart
+// made by hand leaves it on the groups alone.
+TEST_F(NewYearTest, BalancesAreSkippedAndZeroedByTheSectionOfTheFinalAccounts)
+{
+    const struct
+    {
+        double number;
+        std::optional<double> parent;
+        int section;
+        double closing;
+    } chart[] = {
+        {5, {}, 2, 0},     {52, 5, 0, 0},     {5201, 52, 0, 400},   // expenses two levels down
+        {4, {}, 1, 0},     {4101, 4, 0, -900},                        // sales
+        {12, {}, 12, 0},   {1201, 12, 0, 700},                        // cash
+        {6, {}, 0, 65},                                               // no section anywhere
+        {7, 5, 12, 30},                                               // its own section first
+    };
+    for (const auto &a : chart) {
+        account(oldDb, a.number, a.section, 0, 0, a.closing);
+        oldDb.execute(s("UPDATE Facmast SET MS_FLW = :p WHERE MS_NUM = :n"),
+                      {{s("p"), a.parent ? QVariant(*a.parent) : QVariant()}, {s("n"), a.number}});
+    }
+    Options nothingSkipped;
+    nothingSkipped.skipTrading = nothingSkipped.skipProfitAndLoss =
+        nothingSkipped.skipRevenuesExpenses = false;
+    Options finalAsOpening;
+    finalAsOpening.accountBalances = Options::AccountBalancesMode::FinalAsOpening;
+    const struct
+    {
+        const char *name;
+        Transfer transfer;
+        Options options;
+        double expenses, sales;   // the openings of 5201 and 4101
+    } cases[] = {
+        {"balances page", Transfer::AccountBalances, {}, 0, 0},
+        {"balances page, nothing skipped", Transfer::AccountBalances, nothingSkipped, 400, -900},
+        {"accounts page, final balances as openings", Transfer::Accounts, finalAsOpening, 0, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        transfer(Transfer::Accounts);
+        transfer(c.transfer, c.options);
+        const std::pair<double, double> openings[] = {
+            {5201, c.expenses}, {4101, c.sales}, {1201, 700}, {6, 65}, {7, 30}};
+        for (const auto &[account, opening] : openings)
+            EXPECT_DOUBLE_EQ(opening, number(newDb, s("SELECT MS_BBAL FROM Facmast "
+                                                      "WHERE MS_NUM = %1").arg(account)))
+                << account;
+        oldDb.open(file("1"));
     }
 }
 
@@ -337,7 +391,13 @@ TEST_F(NewYearTest, ADestinationYearNotAfterTheSourceAsksFirst)
 {
     EXPECT_TRUE(checkSides(sides()).question.isEmpty());
     newDb.execute(s("UPDATE GroupOptions SET beg_econ_year = '2025-06-01'"));
-    EXPECT_FALSE(checkSides(sides()).question.isEmpty());
+    const QString question = checkSides(sides()).question;
+    EXPECT_TRUE(question.startsWith(s("السنة المالية للمجموعة الجديدة تبدأ في 01/06/2025")))
+        << question.toStdString();
+    // Where the new company's year is set.
+    EXPECT_TRUE(question.contains(s("«خصائص المجموعة» ← صفحة «خيارات المجموعة» ← «بداية السنة "
+                                    "المالية»")))
+        << question.toStdString();
 }
 
 TEST_F(NewYearTest, ItemsGoByNumberAndStoreRowsByTheirPair)
@@ -604,6 +664,61 @@ TEST_F(NewYearTest, OpeningsOutOfBalanceNameTheButtonThatCarriesTheResult)
     EXPECT_DOUBLE_EQ(0, result.openings->difference());
     EXPECT_TRUE(openingsWarning(*result.openings).isEmpty());
     EXPECT_FALSE(resultText(result).contains(s("غير متوازنة")));
+
+    // The sales carried as an opening too: once the result is carried the warning names the
+    // sales account and where to clear its opening, and no longer the button just pressed.
+    options.zeroProfitAndLoss = false;
+    transfer(Transfer::Accounts, options);
+    const Result twice = transfer(Transfer::ProfitAndLoss);
+    ASSERT_TRUE(twice.openings.has_value());
+    EXPECT_DOUBLE_EQ(-2000, twice.openings->difference());
+    EXPECT_TRUE(twice.openings->resultCarried);
+    const QString still = openingsWarning(*twice.openings);
+    EXPECT_TRUE(still.contains(s("منقولة إلى ح/8"))) << still.toStdString();
+    EXPECT_TRUE(still.contains(s("\n3 حساب 3 : 2,000.00 دائن\n"))) << still.toStdString();
+    EXPECT_TRUE(still.contains(s("«تسجيل الحسابات»")));
+    EXPECT_FALSE(still.contains(s("«إظهار أرباح وخسائر/إيرادات ومصروفات »")));
+}
+
+// What an out-of-balance opening says is still to be done, by what is carried already.
+TEST_F(NewYearTest, TheOpeningsWarningSendsTheUserOnlyWhereSomethingIsLeft)
+{
+    const QString resultButton = s("«إظهار أرباح وخسائر/إيرادات ومصروفات »");
+    const QString stockButton = s("«نقل رصيد بضاعة آخر المدة لأول المدة»");
+    const QString carried = s("نتيجة السنة القديمة منقولة إلى ح/3402");
+    const QString misplaced = s("5201 الرواتب والأجور : 10,654.99 مدين");
+    const QString review = s("«الارصدة الافتتاحية»");
+    const struct
+    {
+        const char *name;
+        bool resultCarried, stockCarried, withMisplaced;
+        QStringList says, saysNot;
+    } cases[] = {
+        {"nothing carried", false, true, false, {resultButton}, {stockButton, carried}},
+        {"nor the stock", false, false, false, {resultButton, stockButton}, {carried}},
+        {"result carried, stock not", true, false, false, {carried, stockButton},
+         {resultButton, review}},
+        {"result carried, an expense opens", true, true, true,
+         {carried, misplaced, s("«تسجيل الحسابات»")}, {resultButton, stockButton}},
+        {"all carried", true, true, false, {carried, review}, {resultButton, stockButton}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Openings openings;
+        openings.debit = 21309.98;
+        openings.credit = 10654.99;
+        openings.resultCarried = c.resultCarried;
+        openings.resultAccount = 3402;
+        openings.stockCarried = c.stockCarried;
+        if (c.withMisplaced)
+            openings.misplaced.append({5201, s("الرواتب والأجور"), 10654.99});
+        const QString warning = openingsWarning(openings);
+        EXPECT_TRUE(warning.contains(s("الفرق 10,654.99"))) << warning.toStdString();
+        for (const QString &text : c.says)
+            EXPECT_TRUE(warning.contains(text)) << text.toStdString();
+        for (const QString &text : c.saysNot)
+            EXPECT_FALSE(warning.contains(text)) << text.toStdString();
+    }
 }
 
 TEST_F(NewYearTest, CancelLeavesTheDestinationAsItWas)

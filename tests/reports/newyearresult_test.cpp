@@ -124,3 +124,62 @@ TEST_F(NewYearResultTest, TheNewYearOpensBalancedAfterAProfitAndAfterALoss)
                                                  "WHERE MS_NUM = 3402")).toDouble());
     }
 }
+
+// The first company on the ready chart.
+class ReadyChartYearTest : public NewYearResultTest
+{
+protected:
+    ReadyChartYearTest() { firstCompany = Core::FirstCompany::ReadyChart; }
+};
+
+// A year on the ready chart with a month's salaries and a sale, carried into the next with every
+// page as it opens and in the guide's order: the expenses open the new year at nothing, the year's
+// loss is carried once, to the profit-and-loss account, and the new year opens balanced.
+TEST_F(ReadyChartYearTest, TheNextYearOpensBalancedWithTheResultCarriedOnce)
+{
+    const double salaries = 10654.99;
+    entry(QDate(2025, 1, 31), {{5201, 1, salaries}, {220501, 2, salaries}});
+    entry(QDate(2025, 2, 10), {{120101, 1, 5800}, {4101, 2, 5000}, {2203, 2, 800}});
+    Core::RebalanceAccountsOf(db());
+    Reports::FinalAccounts finalAccounts(*dm, *dmAc);
+    Reports::FinalAccounts::Options options;
+    options.from = QDate(2025, 1, 1);
+    options.to = QDate(2025, 12, 31);
+    finalAccounts.build(Reports::FinalAccounts::ProfitLoss, options);
+    const double loss = salaries - 5000;
+    ASSERT_NEAR(loss, db().scalar(s("SELECT dbbal FROM Accnts WHERE no = 9")).toDouble(), 0.001);
+
+    makeCompany(s("2"));
+    std::optional<Openings> openings;
+    for (Transfer transfer :
+         {Transfer::Currencies, Transfer::FixedAccounts, Transfer::Accounts,
+          Transfer::AccountBalances, Transfer::ItemTypes, Transfer::UnitTypes, Transfer::Items,
+          Transfer::ItemBalances, Transfer::ClosingStock, Transfer::ProfitAndLoss}) {
+        const Result result = run(transfer, {}, sides(s("2")));
+        if (transfer == Transfer::AccountBalances) {
+            // Out of balance by the loss, until the result button carries it.
+            ASSERT_TRUE(result.openings.has_value());
+            EXPECT_NEAR(loss, -result.openings->difference(), 0.001);
+            EXPECT_TRUE(resultText(result).contains(s("«إظهار أرباح وخسائر/إيرادات ومصروفات »")));
+        }
+        if (result.openings)
+            openings = result.openings;
+    }
+    ASSERT_TRUE(openings.has_value());
+    EXPECT_DOUBLE_EQ(0, openings->difference()) << openingsWarning(*openings).toStdString();
+
+    ASSERT_TRUE(open("2"));
+    Reports::TrialBalance trial(*dm);
+    trial.runOpenings({});
+    const Reports::TrialBalance::Totals totals = trial.totals();
+    EXPECT_NEAR(totals.openingDebit, 5800 + loss, 0.001);
+    EXPECT_NEAR(totals.openingCredit, salaries + 800, 0.001);
+    const struct
+    {
+        double account;
+        double opening;
+    } expected[] = {{5201, 0}, {4101, 0}, {3402, loss}, {120101, 5800}, {220501, -salaries},
+                    {2203, -800}};
+    for (const auto &row : expected)
+        EXPECT_NEAR(row.opening, accountColumn(row.account, "MS_BBAL"), 0.001) << row.account;
+}

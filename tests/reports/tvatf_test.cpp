@@ -196,6 +196,30 @@ TEST_F(VatWindowTest, TheMonthIsComputedWhicheverKeyLeavesTheYear)
     }
 }
 
+// A month refused as the keyboard leaves it for the empty year: the month takes the keyboard
+// back with its message, and the year's rule does not answer the move (each box sending it to
+// the other without end would overflow the stack).
+TEST_F(VatWindowTest, ARefusedMonthTakesTheKeyboardBackWithoutTheYearsRule)
+{
+    for (const Qt::Key leave : {Qt::Key_Return, Qt::Key_Tab}) {
+        SCOPED_TRACE(leave == Qt::Key_Return ? "Enter" : "Tab");
+        TVatF window;
+        window.show();
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        ASSERT_EQ(QApplication::focusWidget(), window.Edit1);
+        m_messages.clear();
+        QTest::keyClicks(window.Edit1, s("z"));
+        QTest::keyClick(window.Edit1, leave);
+        QApplication::processEvents();
+
+        EXPECT_EQ(QApplication::focusWidget(), window.Edit1);
+        EXPECT_EQ(m_messages.shownTexts(), QStringList{s("أدخل رقم الشهر 1..12")});
+        EXPECT_TRUE(window.Edit1->text().isEmpty());
+        EXPECT_FALSE(window.PageControl1->isEnabled());
+    }
+}
+
 TEST_F(VatWindowTest, YearlyReportListsTheStoredMonths)
 {
     db().executeScript(s(

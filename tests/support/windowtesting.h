@@ -37,6 +37,30 @@ QPointer<QTimer> whenModal(std::function<void(W &)> act)
     return timer;
 }
 
+// Runs `open`, which shows a window of class W modally (as a menu opens it), and `act` on that
+// window once it is the active window; then `beforeClosing`, and the window is closed (hidden
+// when its closing refuses). Returns whether the window showed and became the active window.
+template <class W>
+bool actOnModal(const std::function<void()> &open, const std::function<void(W &)> &act,
+                const std::function<void()> &beforeClosing = {})
+{
+    bool shown = false;
+    QPointer<QTimer> watch = whenModal<W>([&](W &window) {
+        QApplication::setActiveWindow(&window);
+        shown = QTest::qWaitForWindowActive(&window);
+        act(window);
+        if (beforeClosing)
+            beforeClosing();
+        if (window.isVisible())
+            window.close();
+        if (window.isVisible())
+            window.hide();
+    });
+    open();
+    delete watch;
+    return shown;
+}
+
 // Types `text` into `widget` key by key; letters outside ASCII arrive as their text.
 inline void typeText(QWidget *widget, const QString &text)
 {

@@ -25,6 +25,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QTabWidget>
+#include <QTableWidget>
 #include <QVBoxLayout>
 
 #include <functional>
@@ -680,6 +681,95 @@ TEST_F(FormWindowTest, ABoxReachedWhileAnExitMessageShowsIsReadyToBeTyped)
         QTest::keyClick(warning.name, '4');
         EXPECT_EQ(warning.name->text(), QStringLiteral("4"));
     }
+}
+
+// A window whose filter reads its controls as windows do: the grid it makes last in its
+// constructor, and the line edit a focus event names. It records every event it is told of
+// after a control has begun to be destroyed.
+class PreviewedWindow : public FormWindow
+{
+public:
+    // A line edit that says when its destruction begins.
+    struct TrackedEdit : QLineEdit
+    {
+        explicit TrackedEdit(bool *destroying)
+            : m_destroying(destroying)
+        {
+        }
+        ~TrackedEdit() override { *m_destroying = true; }
+        bool *m_destroying;
+    };
+
+    PreviewedWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        // Children added and laid out before the grid exists, as a window's controls are built.
+        for (int i = 0; i < 3; ++i)
+            layout->addWidget(new QLineEdit);
+        edit = new TrackedEdit(&editDestroying);
+        layout->addWidget(edit);
+        grid = new QTableWidget(2, 2);
+        layout->addWidget(grid);
+    }
+
+    int seen = 0;               // events told of
+    int seenWhileDestroying = 0;
+    bool editDestroying = false;
+    QLineEdit *edit = nullptr;
+    QTableWidget *grid = nullptr;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        ++seen;
+        if (editDestroying)
+            ++seenWhileDestroying;
+        // As a window's filter does: its grid is read for every event it is told of.
+        (void)grid->rowCount();
+        return FormWindow::eventFilter(watched, event);
+    }
+};
+
+// A window's filter is told only of its own controls' input and focus events, and only while
+// the window is shown: never while it builds its controls, never of another window's controls,
+// never after it is hidden, and never of a control that is being destroyed.
+TEST(FormWindowKeyPreview, TheWindowHearsItsOwnControlsOnlyWhileShown)
+{
+    auto *window = new PreviewedWindow;
+    QPointer<PreviewedWindow> guard(window);
+    EXPECT_EQ(window->seen, 0) << "told of events before it was shown";
+    window->show();
+    QApplication::setActiveWindow(window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->edit->setFocus();
+    QTest::keyClick(window->edit, Qt::Key_A);
+    EXPECT_GT(window->seen, 0);
+
+    // Another window's keys are its own.
+    QDialog other;
+    auto *otherEdit = new QLineEdit(&other);
+    other.show();
+    const int before = window->seen;
+    QTest::keyClick(otherEdit, Qt::Key_B);
+    EXPECT_EQ(window->seen, before);
+    other.hide();
+
+    // A control destroyed while it has the keyboard hands it on unheard.
+    QApplication::setActiveWindow(window);
+    window->edit->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(window->edit->hasFocus());
+    delete window->edit;
+    window->edit = nullptr;
+    EXPECT_EQ(window->seenWhileDestroying, 0);
+
+    // Hidden, it hears nothing of its controls.
+    window->hide();
+    const int hidden = window->seen;
+    QTest::keyClick(window->grid, Qt::Key_C);
+    EXPECT_EQ(window->seen, hidden);
+    delete window;
+    EXPECT_TRUE(guard.isNull());
 }
 
 TEST(SingleInstanceTest, OpensOnceAndStartsAfreshAfterClosing)

@@ -187,6 +187,39 @@ TEST(WidgetMessageServiceTest, TheKeyboardGoesBackToTheControlThatHadIt)
     }
 }
 
+// A message raised between two windows (a search just closed under the keyboard, its window
+// asked back to the front and not yet given the keyboard by the display): the keyboard goes
+// back to the modal window in front, to the control it last had.
+TEST(WidgetMessageServiceTest, AMessageRaisedBetweenWindowsGivesTheKeyboardToTheWindowInFront)
+{
+    Platform::WidgetMessageService service;
+    QDialog window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *account = new QLineEdit;
+    auto *amount = new QLineEdit;
+    layout->addWidget(account);
+    layout->addWidget(amount);
+    window.setModal(true);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    amount->setFocus();
+    ASSERT_TRUE(amount->hasFocus());
+    QApplication::setActiveWindow(nullptr);
+    ASSERT_EQ(QApplication::activeWindow(), nullptr);
+    NothingActivated display;
+    QTimer watch;
+    pressWhenShown(watch, &display);
+    service.showMessage(QStringLiteral("يجب إدخال رقم ح/الحساب"));
+    for (int i = 0; i < 20 && QApplication::activeWindow() != &window; ++i)
+        QTest::qWait(5);
+    EXPECT_EQ(QApplication::activeWindow(), &window);
+    EXPECT_EQ(QApplication::focusWidget(), amount);
+    if (QWidget *focus = QApplication::focusWidget())
+        QTest::keyClicks(focus, QStringLiteral("15"));
+    EXPECT_EQ(amount->text(), QStringLiteral("15"));
+}
+
 // The control that had the keyboard may be gone when the box closes: a grid's cell editor
 // closes with the line the message refused. The keyboard goes to the grid it was typing in,
 // not to the window's first box, where the next item number would change the bill's number.

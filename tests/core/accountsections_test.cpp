@@ -1,0 +1,57 @@
+#include "core/accountsections.h"
+
+#include "platform/connection.h"
+#include "tests/support/testdatabase.h"
+
+#include <QSet>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString s(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+// A chart made by hand: sections set on some groups only, a section outside the seven, a circle
+// of parents and a parent that is missing.
+class AccountSectionsTest : public TestSupport::DatabaseTest
+{
+protected:
+    void SetUp() override
+    {
+        exec(s("CREATE TABLE Facmast (MS_NUM REAL NOT NULL UNIQUE, MS_FLW REAL, MS_TYPE INTEGER);"
+               "INSERT INTO Facmast VALUES "
+               "(1, 0, NULL), (11, 1, 12), (1101, 11, NULL), (110101, 1101, 0), "
+               "(110102, 1101, 22), "
+               "(5, NULL, 2), (52, 5, 5), (5201, 52, NULL), "
+               "(7, 8, NULL), (8, 7, NULL), (9, 99, NULL);"));
+    }
+};
+
+TEST_F(AccountSectionsTest, AnAccountHasItsOwnSectionElseTheNearestAbove)
+{
+    const QHash<double, int> sections = Core::AccountSections::sectionsOf(*m_connection);
+    const QHash<double, int> expected = {
+        {11, 12}, {1101, 12}, {110101, 12},   // inherited, two levels down
+        {110102, 22},                         // its own first
+        {5, 2}, {52, 2}, {5201, 2},           // 5 is no section: the group's
+    };
+    EXPECT_EQ(sections, expected);   // 1, 7, 8 and 9 have none
+
+    auto selected = [this](const QList<int> &wanted) {
+        QSet<double> numbers;
+        Platform::Statement rows(*m_connection,
+                                 Core::AccountSections::accountsIn(s("main"), wanted));
+        while (rows.next())
+            numbers.insert(rows.value(0).toDouble());
+        return numbers;
+    };
+    EXPECT_EQ(selected({2, 3}), (QSet<double>{5, 52, 5201}));
+    EXPECT_EQ(selected({12}), (QSet<double>{11, 1101, 110101}));
+    EXPECT_TRUE(selected({}).isEmpty());
+    EXPECT_TRUE(selected({5}).isEmpty());
+}
+
+} // namespace
