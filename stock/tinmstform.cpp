@@ -334,8 +334,8 @@ QWidget *TInMstform::buildMovementsPage(const char *objectName, const char *quan
     grid->setDataset(&lines);
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"Qnt", quantityTitle, 90}, {"Bl_num", "رقم المستند", 90}, {"Bl_date", "التاريخ", 90},
-        {"Or_prc11", "سعر ع.م", 90}, {"Or_Cntr", "العدد", 60}, {"Bl_Acno", "رقم الحساب", 100},
-        {"Bl_name", "اسم الحساب", 200}, {"BillDesc", "نوع المستند", 160},
+        {"Or_prc11", "سعر ع.م", 90}, {"Or_Cntr", "العدد", 60}, {"Bl_Acno", "رقم الحساب", 80},
+        {"Bl_name", "اسم الحساب", 290}, {"BillDesc", "نوع المستند", 130},
         {"Or_prc22", "سعر ع.أ", 90}, {"Or_InvNo", "مخزن", 50}};
     QStringList fields;
     for (const auto &column : columns)
@@ -345,6 +345,8 @@ QWidget *TInMstform::buildMovementsPage(const char *objectName, const char *quan
         grid->setColumnTitle(name(column.field), text(column.title));
         grid->setColumnWidth(name(column.field), column.width);
     }
+    // A firm's long name shows whole beside the figures, without a sideways scroll.
+    grid->setKeepsColumnsWholeUpToScreen(true);
     grid->setSortHandler([](Platform::DataGrid &sorted, const QString &field) {
         if (!DmAc)
             return Platform::DataGrid::sortByField(sorted, field);

@@ -232,7 +232,7 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
     EXPECT_EQ(shown(*items.wwDBGrid1, "m_satot"), s("40.00"));
     EXPECT_EQ(shown(*items.wwDBGrid1, "m_putot"), s("30.00"));
     EXPECT_EQ(items.DBChart1->model().kind, Platform::ChartModel::Kind::StackedBars);
-    EXPECT_FALSE(items.DBChart1->drawsDepth());
+    EXPECT_TRUE(items.DBChart1->drawsDepth());
 
     QTemporaryDir folder;
     Platform::Report report = items.printReport();

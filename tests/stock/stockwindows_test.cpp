@@ -652,6 +652,30 @@ TEST_F(StockWindowsTest, TheCardShowsTheOriginalNumberAsABarcode)
     card.findButton(s("BCancel"))->click();
 }
 
+// The card's outgoing and incoming lines show every column whole, the account's name of a long
+// firm's name among them, at the size the card comes up with: no sideways scroll to read whose
+// the line is.
+TEST_F(StockWindowsTest, TheCardsMovementsShowTheAccountNameWhole)
+{
+    addAccount(1201, "مؤسسة النور للتجارة العامة والمقاولات");
+    addLine(addBill(1, 17, QDate(2026, 2, 3), 1201), 602, 2, 4, 1.75);
+    addLine(addBill(3, 18, QDate(2026, 2, 4), 1201), 602, 1, 3, 1.25);
+    db().execute(s("UPDATE Fbills SET Bl_name = 'مؤسسة النور للتجارة العامة والمقاولات' "
+                   "WHERE Bl_acno = 1201"));
+    dm->CardNum = 602;
+    TInMstform &card = showCard(5);
+    for (QWidget *page : {card.TabSader, card.TabWared}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        card.PageControl1->setCurrentWidget(page);
+        QApplication::processEvents();
+        Platform::DataGrid *grid = page == card.TabSader ? card.GridSader : card.GridWared;
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        EXPECT_EQ(TestSupport::gridPartsCutShort(*grid, false).join(u'|').toStdString(), "");
+        TestSupport::expectColumnsWhole(card, {grid});
+    }
+    screenshot(card, "item-card-movements.png");
+}
+
 TEST_F(StockWindowsTest, TheSearchHandsThePickBackByTag)
 {
     db().execute(s("UPDATE Finmast SET M_type = 3 WHERE M_NUM IN (601, 602)"));
