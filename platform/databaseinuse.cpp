@@ -64,12 +64,27 @@ DatabaseFileState databaseFileState(const QString &path, const QStringList &requ
         return DatabaseFileState::NotADatabase;
     file.close();
 
+    // Reading a database in WAL journaling makes its -wal and -shm files; those this check made
+    // beside a file that failed it are taken away again, so that it is left as it was found.
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    const bool hadWal = QFileInfo::exists(wal);
+    const bool hadShm = QFileInfo::exists(shm);
+    const auto leaveAsFound = [&](DatabaseFileState state) {
+        if (state != DatabaseFileState::Sound && state != DatabaseFileState::Busy) {
+            if (!hadWal && QFileInfo(wal).size() == 0)
+                QFile::remove(wal);
+            if (!hadShm)
+                QFile::remove(shm);
+        }
+        return state;
+    };
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
     if (sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
                         nullptr) != SQLITE_OK) {
         sqlite3_close_v2(db);
-        return DatabaseFileState::Unreadable;
+        return leaveAsFound(DatabaseFileState::Unreadable);
     }
     sqlite3_busy_timeout(db, 1500);
     DatabaseFileState state = DatabaseFileState::Sound;
@@ -127,7 +142,7 @@ DatabaseFileState databaseFileState(const QString &path, const QStringList &requ
         sqlite3_finalize(statement);
     }
     sqlite3_close_v2(db);
-    return state;
+    return leaveAsFound(state);
 }
 
 QStringList databaseHolders(const QString &path)

@@ -247,7 +247,7 @@ TEST_F(StartUpTest, AUsersDatabaseThatFailsItsCheckStopsTheStartUntouched)
         {
             Core::StartUp startUp;
             EXPECT_FALSE(startUp.run());
-            EXPECT_EQ(startUp.creationOrder(), QStringList({s("Tpasswf")}));
+            EXPECT_EQ(startUp.creationOrder(), QStringList({s("Tpasswf"), s("TDm1F")}));
         }
         ASSERT_EQ(m_messages.shown().size(), 1);
         const QString text = m_messages.lastText();

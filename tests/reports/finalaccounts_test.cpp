@@ -538,7 +538,7 @@ TEST_F(FinalAccountsTest, TheCountsSavesNeedTheCardsRights)
     item(1, 10, 4, 4, 0, 0, 10);
     asset(1501, 10000, 10, 6101, 1591, -3000);
     accounts->build(FinalAccounts::Accumulated, options);
-    const auto stored = [this] {
+    const auto stored = [this]() -> QString {
         return value("SELECT M_BBAL || '/' || M_slpr3 || '/' || M_LBAL FROM Finmast "
                      "WHERE M_NUM = 1").toString()
             + s("|") + QString::number(accountColumn(1110, "MS_BBAL"))
@@ -584,6 +584,7 @@ TEST_F(FinalAccountsTest, TheCountsSavesNeedTheCardsRights)
     logInAs("3");
     EXPECT_TRUE(accounts->saveItem(1, 10, 150));
     EXPECT_DOUBLE_EQ(value("SELECT M_slpr3 FROM Finmast WHERE M_NUM = 1").toDouble(), 150);
+    accounts->build(FinalAccounts::Accumulated, options);
     EXPECT_EQ(accounts->saveAccumulated(false), 1);
 }
 
