@@ -12,6 +12,7 @@
 
 #include "admin/menuwindows.h"
 
+#include "platform/checkednumber.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -611,8 +612,9 @@ void TCheckListf::goAhead()
 {
     const qint64 serial = currentSerial();
     if (serial > 0) {
+        // An account number that is no number is refused with its reason, never read as 0.
         const double account =
-            m_operation == Core::ChequeSettle ? 0 : Platform::typedNumber(Edit8->text());
+            m_operation == Core::ChequeSettle ? 0 : Platform::checkedTypedNumber(Edit8->text());
         m_register.operate(serial, m_operation, account, DTPSarf->date());
         runQuery(serial);
     }

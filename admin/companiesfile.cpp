@@ -7,6 +7,7 @@
 #include "core/tdm1f.h"
 
 #include "platform/connection.h"
+#include "platform/databaseinuse.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
@@ -126,12 +127,26 @@ void CompaniesFile::createCompany(Platform::Dataset &groups, const QString &driv
         m_dm1f.TGroupsUsers.requery();
 }
 
-void CompaniesFile::releaseFile(const QString &filePath)
+bool CompaniesFile::releaseFile(const QString &filePath)
 {
     // Back to the empty company database, read-only, as at start; its followers go with it.
-    if (sameFile(m_dm1f.ADOAccnt.path(), filePath) || sameFile(m_dm1f.ADOPAYROLL.path(), filePath))
-        m_dm1f.ADOAccnt.openReadOnly(
-            Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::EmptyCompanyFile));
+    if (!sameFile(m_dm1f.ADOAccnt.path(), filePath)
+        && !sameFile(m_dm1f.ADOPAYROLL.path(), filePath))
+        return false;
+    m_dm1f.ADOAccnt.openReadOnly(
+        Core::DatabaseFiles::referenceFile(Core::DatabaseFiles::EmptyCompanyFile));
+    return true;
+}
+
+QString CompaniesFile::inUseMessage(const QString &filePath)
+{
+    QString message = s("لا يمكن حذف المجموعة: ملفها مفتوح الآن عند مستخدم آخر") + QLatin1Char('\n')
+        + QDir::toNativeSeparators(filePath);
+    const QStringList holders = Platform::databaseHolders(filePath);
+    if (!holders.isEmpty())
+        message += QLatin1Char('\n') + s("يفتحه على هذا الجهاز: ")
+            + holders.join(s("، "));
+    return message + QLatin1Char('\n') + s("أغلق المجموعة عند كل من يعمل فيها ثم أعد الحذف");
 }
 
 CompaniesFile::Deletion CompaniesFile::deleteCompany(Platform::Dataset &groups)
@@ -142,7 +157,12 @@ CompaniesFile::Deletion CompaniesFile::deleteCompany(Platform::Dataset &groups)
                                    : QString();
     const bool existed = validCode && QFileInfo::exists(file);
     if (existed) {
-        releaseFile(file);
+        const bool released = releaseFile(file);
+        if (Platform::isDatabaseInUse(file)) {
+            if (released)
+                m_dm1f.ConnectDb(m_dm1f.ADOAccnt, file);
+            return Deletion::InUse;
+        }
         if (!removeDatabaseFile(file))
             return Deletion::FileKept;
     }

@@ -39,6 +39,7 @@ public:
         Deleted,       // file and row deleted
         FileMissing,   // no file: the row deleted
         FileKept,      // the file could not be deleted: the row stays
+        InUse,         // another connection has the file open: file and row stay
     };
 
     CompaniesFile(TDm1F &dm1f, TDataModule1 &dataModule);
@@ -66,8 +67,15 @@ public:
 
     // Deletes the current company of `groups`: its file in the data folder of its own drive
     // (a connection of this program holding it is moved off it first), then its row and every
-    // user's pairing with it. Nothing is deleted when the file cannot be. Throws DatabaseError.
+    // user's pairing with it. Nothing is deleted when the file cannot be, nor while another
+    // connection, of this program or of another workstation, has it open
+    // (Platform::isDatabaseInUse): on this system the file would leave its folder under the
+    // colleague working in it, and all he saved would go when he closed. The program's own
+    // connection is then put back on the file. Throws DatabaseError.
     Deletion deleteCompany(Platform::Dataset &groups);
+    // The message of a company file refused as in use: the file, the programs of this computer
+    // that hold it (Platform::databaseHolders) where any is seen, and what to do.
+    static QString inUseMessage(const QString &filePath);
 
     // Whether the data folder of `driveLetter` exists.
     static bool driveHasFolder(const QString &driveLetter);
@@ -87,7 +95,8 @@ public:
     QString currentDrive() const;
 
 private:
-    void releaseFile(const QString &filePath);
+    // Moves the program's company connection off `filePath`; true when it was on it.
+    bool releaseFile(const QString &filePath);
 
     TDm1F &m_dm1f;
     TDataModule1 &m_dataModule;

@@ -4,6 +4,7 @@
 
 #include "core/accountsections.h"
 #include "core/databasefiles.h"
+#include "core/smsaccount.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/tabledefinition.h"
@@ -174,6 +175,7 @@ QString DatabaseUpgrade::upgradeCompanyFile(const QString &file, const QString &
                            if (hasColumn(target, s("GroupOptions"), s("GroupName")))
                                target.execute(s("UPDATE GroupOptions SET GroupName = :name"),
                                               {{s("name"), companyName}});
+                           Core::SmsAccount::sealClearPassword(target);
                        });
 }
 

@@ -6,6 +6,7 @@
 #include "platform/connection.h"
 #include "platform/databaseinuse.h"
 #include "platform/errors.h"
+#include "platform/paths.h"
 #include "platform/privatefiles.h"
 
 #include <QDir>
@@ -57,6 +58,45 @@ QString inUseMessage(const QString &operation)
         + operation;
 }
 
+QString usersDatabaseRefusal()
+{
+    return QString::fromUtf8("الملف قاعدة بيانات المستخدمين، ولا يكتب البرنامج فوقها ولا يحذفها "
+                             "من نافذة النسخ");
+}
+
+bool isInside(const QString &path, const QString &folder)
+{
+    const QString inner = QFileInfo(path).absoluteFilePath();
+    QString outer = QFileInfo(folder).canonicalFilePath();
+    if (outer.isEmpty())
+        outer = QDir::cleanPath(QFileInfo(folder).absoluteFilePath());
+    QString resolved = QFileInfo(QFileInfo(inner).absolutePath()).canonicalFilePath();
+    if (resolved.isEmpty())
+        resolved = QFileInfo(inner).absolutePath();
+    resolved = QDir(resolved).filePath(QFileInfo(inner).fileName());
+    return resolved == outer || resolved.startsWith(outer + QLatin1Char('/'));
+}
+
+// Whether `path` lies in the data folder of a drive other than the one `dataFolder` is.
+bool inOtherDataFolder(const QString &path, const QString &dataFolder)
+{
+    const QString own = QFileInfo(dataFolder).absoluteFilePath();
+    for (const QString &letter : Platform::Paths::driveLetters()) {
+        const QString root = Platform::Paths::dataRootOfDrive(letter);
+        if (isInside(own, root) || isInside(root, own))
+            continue;
+        if (isInside(path, root))
+            return true;
+    }
+    return false;
+}
+
+QString otherDataFolderRefusal()
+{
+    return QString::fromUtf8("المجلد من مجلدات بيانات حاوية أخرى، ولا تنسخ نافذة النسخ إليه ولا "
+                             "تحذف منه: افتح الحاوية من ملف المجموعات ثم انسخ من نافذتها");
+}
+
 // A plain file: written whole beside the target, then renamed over it.
 Result copyPlainFile(const QString &source, const QString &target)
 {
@@ -95,6 +135,8 @@ Result copyFile(const QString &source, const QString &target)
 
     const bool sourceIsDatabase = AutoBackup::isDatabaseFile(source);
     const bool targetIsDatabase = to.exists() && AutoBackup::isDatabaseFile(target);
+    if (to.exists() && isUsersDatabase(target))
+        return failed(target, usersDatabaseRefusal());
     if (targetIsDatabase) {
         if (!sourceIsDatabase)
             return failed(target, QStringLiteral("not a database, the database is kept: ") + source);
@@ -107,6 +149,51 @@ Result copyFile(const QString &source, const QString &target)
     if (sourceIsDatabase)
         return fromBackup(AutoBackup::copyDatabase(source, target));
     return copyPlainFile(source, target);
+}
+
+bool isUsersDatabase(const QString &path)
+{
+    if (QFileInfo(path).fileName().compare(QString::fromLatin1(Core::DatabaseFiles::UsersFile),
+                                           Qt::CaseInsensitive) == 0)
+        return true;
+    if (!QFileInfo(path).isFile() || !AutoBackup::isDatabaseFile(path))
+        return false;
+    try {
+        Platform::Connection look(QStringLiteral("users-database-look"));
+        look.openReadOnly(path);
+        return look.hasTable(QStringLiteral("Users")) && look.hasTable(QStringLiteral("Groups"))
+            && look.hasTable(QStringLiteral("GroupsUsers"));
+    } catch (const Platform::DatabaseError &) {
+        return false;
+    }
+}
+
+std::optional<QString> copyRefusal(const QString &source, const QString &target,
+                                   const QString &dataFolder)
+{
+    if (inOtherDataFolder(target, dataFolder))
+        return otherDataFolderRefusal();
+    if (QFileInfo::exists(target) && isUsersDatabase(target))
+        return usersDatabaseRefusal();
+    if (!QFileInfo(source).isFile() || !AutoBackup::isDatabaseFile(source))
+        return QString::fromUtf8("لا تنسخ نافذة النسخ إلا ملفات المجموعات وقاعدة بيانات "
+                                 "المستخدمين ونسخها الاحتياطية");
+    return std::nullopt;
+}
+
+std::optional<QString> deleteRefusal(const QString &path, const QString &dataFolder)
+{
+    if (inOtherDataFolder(path, dataFolder))
+        return otherDataFolderRefusal();
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return std::nullopt;   // only an empty one goes (remove)
+    if (isUsersDatabase(path))
+        return usersDatabaseRefusal();
+    if (!info.isFile() || info.isSymLink() || !AutoBackup::isDatabaseFile(path))
+        return QString::fromUtf8("لا تحذف نافذة النسخ إلا ملفات المجموعات ونسخها الاحتياطية "
+                                 "والمجلدات الفارغة");
+    return std::nullopt;
 }
 
 std::optional<QString> foreignDatabase(const QString &file, const QString &reference,
@@ -205,6 +292,8 @@ Result remove(const QString &path)
             return failed(path, QStringLiteral("the folder cannot be removed"));
         return succeeded(path);
     }
+    if (isUsersDatabase(path))
+        return failed(path, usersDatabaseRefusal());
     if (Platform::isDatabaseInUse(path))
         return failed(path, inUseMessage(QString::fromUtf8("الحذف")));
     QFile file(path);

@@ -30,8 +30,27 @@ struct Result
 // Copies the file `source` to `target`, replacing a file already there (the caller asks the
 // user first). A database is only ever replaced by a sound database, and never while a
 // connection of this program or of another one has it open (Platform::isDatabaseInUse): the
-// copy is then refused and the target left as it was. Never throws.
+// copy is then refused and the target left as it was. A users database is never written over
+// (isUsersDatabase). Never throws.
 Result copyFile(const QString &source, const QString &target);
+
+// Whether `path` is a users database: named "GroupsUsers.mdb", or a database holding the users
+// tables (Users, Groups, GroupsUsers) under any name. The copy window never writes over one nor
+// deletes one: another drive's users database replaced would let an administrator of this
+// drive in as administrator there.
+bool isUsersDatabase(const QString &path);
+
+// Why the copy window may not write `target` (a copy of `source` out of the data folder
+// `dataFolder`, or a dated copy), or nothing when it may, in Arabic for the message. Only the
+// program's databases (company files, the users database, their dated copies) are copied; never
+// over a users database, and never into the data folder of another drive
+// (Platform::Paths::driveLetters), whose files only its own copy window restores.
+std::optional<QString> copyRefusal(const QString &source, const QString &target,
+                                   const QString &dataFolder);
+// Why the copy window may not delete `path`, or nothing when it may: only company files and
+// their copies (databases that are not users databases) and empty folders, outside the data
+// folders of other drives.
+std::optional<QString> deleteRefusal(const QString &path, const QString &dataFolder);
 
 // Why the database `file` is not one of this program's, compared with the reference database
 // `reference` (the empty company database, or the users database): nothing when it is one,
@@ -60,7 +79,8 @@ QString datedCopyName(const QString &fileName, const QDate &day);
 QString datedCopyTarget(const QString &dataFolder, const QString &file, const QDate &day);
 
 // Deletes a file (a database with its journal files) or an empty folder. A database that a
-// connection of this program or of another one has open is not deleted (Platform::isDatabaseInUse).
+// connection of this program or of another one has open is not deleted (Platform::isDatabaseInUse),
+// nor a users database (isUsersDatabase).
 Result remove(const QString &path);
 // Makes the folder `name` inside `parent`.
 Result makeFolder(const QString &parent, const QString &name);

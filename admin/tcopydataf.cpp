@@ -136,6 +136,14 @@ void TCopyDataF::showEvent(QShowEvent *event)
 
 bool TCopyDataF::copyOne(const QString &source, const QString &target, const char *failure)
 {
+    if (const std::optional<QString> refusal =
+            Admin::DataCopy::copyRefusal(source, target, m_dataPane->root())) {
+        Admin::DataCopy::Result result;
+        result.target = target;
+        result.detail = *refusal;
+        tellFailure(failure, result);
+        return false;
+    }
     if (QFileInfo::exists(target)
         && !confirmed("الملف موجود مسبقاً ..هل تريد النسخ ؟", Platform::MessageService::Answer::No))
         return true;   // declined: this entry only is skipped
@@ -202,6 +210,14 @@ void TCopyDataF::newFolder(Admin::FolderPane *pane)
 void TCopyDataF::deleteEntries(Admin::FolderPane *pane)
 {
     for (const QString &entry : pane->selectedEntries()) {
+        if (const std::optional<QString> refusal =
+                Admin::DataCopy::deleteRefusal(entry, m_dataPane->root())) {
+            Admin::DataCopy::Result result;
+            result.target = entry;
+            result.detail = *refusal;
+            tellFailure("تعذر الحذف", result);
+            continue;
+        }
         if (!confirmed("هل أنت متأكد ؟", Platform::MessageService::Answer::Yes))
             continue;
         const Admin::DataCopy::Result result = Admin::DataCopy::remove(entry);

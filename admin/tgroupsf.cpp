@@ -317,6 +317,9 @@ void TGroupsf::BdelClick()
             case Deletion::FileMissing:
                 Platform::messages().showMessage(s("لم أجد قاعدة بيانات ") + file);
                 break;
+            case Deletion::InUse:
+                Platform::messages().showMessage(Admin::CompaniesFile::inUseMessage(file));
+                break;
             case Deletion::FileKept:
                 Platform::messages().showMessage(s("تعذر حذف ملف المجموعة") + QLatin1Char('\n')
                                                  + file);

@@ -1,6 +1,7 @@
 #include "companyopening.h"
 
 #include "databasefiles.h"
+#include "smsaccount.h"
 #include "tdatamodule1.h"
 #include "tdm1f.h"
 
@@ -57,6 +58,8 @@ bool CompanyOpening::openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QS
     DatabaseFiles::addMissingTables(dm1f.ADOAccnt);
     // and the indexes that took the place of older ones.
     DatabaseFiles::addNewIndexes(dm1f.ADOAccnt);
+    // A text-message password an earlier version stored in clear is sealed at once.
+    SmsAccount::sealClearPassword(dm1f.ADOAccnt);
 
     dataModule.CurGroupName = companyName;
     dm1f.CurGroupName = companyName;

@@ -2,6 +2,7 @@
 
 #include "platform/columninfo.h"
 #include "platform/connection.h"
+#include "platform/databaseinuse.h"
 #include "platform/errors.h"
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
@@ -146,6 +147,58 @@ QString missingUsersDatabaseMessage(const QString &path)
         + QStringLiteral("أرجع الملف GroupsUsers.mdb إلى مجلد البيانات من آخر نسخة احتياطية له "
                          "(ومنها النسخ الداخلية في المجلد QmBuckUp باسم الملف يليه تاريخ النسخ)، "
                          "ثم شغل البرنامج من جديد.");
+}
+
+void requireSoundUsersDatabase(const QString &path)
+{
+    using State = Platform::DatabaseFileState;
+    const State state = Platform::databaseFileState(
+        path, {QStringLiteral("Users"), QStringLiteral("Groups"), QStringLiteral("GroupsUsers")});
+    const char *what = nullptr;
+    switch (state) {
+    case State::Sound:
+        return;
+    case State::Missing:
+        what = "ملف المستخدمين غير موجود:";
+        break;
+    case State::Unreadable:
+        what = "لا يمكن قراءة ملف المستخدمين (صلاحيات الملف لا تسمح بفتحه):";
+        break;
+    case State::Empty:
+        what = "ملف المستخدمين فارغ:";
+        break;
+    case State::NotADatabase:
+        what = "ملف المستخدمين ليس قاعدة بيانات:";
+        break;
+    case State::Damaged:
+        what = "ملف المستخدمين تالف:";
+        break;
+    case State::Busy:
+        what = "ملف المستخدمين مقفل الآن ببرنامج آخر:";
+        break;
+    case State::LacksTables:
+        what = "الملف ليس ملف مستخدمين لهذا البرنامج:";
+        break;
+    }
+    QString message = QString::fromUtf8(what) + QLatin1Char('\n') + QDir::toNativeSeparators(path)
+        + QLatin1Char('\n');
+    if (state == State::Busy) {
+        const QStringList holders = Platform::databaseHolders(path);
+        if (!holders.isEmpty())
+            message += QStringLiteral("يفتحه: ") + holders.join(QStringLiteral("، "))
+                + QLatin1Char('\n');
+        message += QStringLiteral("أغلق البرنامج الذي يقفله ثم شغل البرنامج من جديد.");
+    } else if (state == State::Unreadable) {
+        message += QStringLiteral("أعد للملف صلاحية القراءة والكتابة لحساب البرنامج، أو أرجعه من "
+                                  "آخر نسخة احتياطية له، ثم شغل البرنامج من جديد.");
+    } else {
+        message += QStringLiteral("لم يكتب البرنامج فيه شيئاً. أرجع الملف GroupsUsers.mdb إلى "
+                                  "مجلد البيانات من آخر نسخة احتياطية له (ومنها النسخ الداخلية "
+                                  "في المجلد QmBuckUp باسم الملف يليه تاريخ النسخ)، ثم شغل "
+                                  "البرنامج من جديد.");
+    }
+    throw Platform::DatabaseError(message, QStringLiteral("users database refused (state %1): ")
+                                               .arg(int(state)) + path);
 }
 
 bool ensureUsersDatabase(const QString &path)

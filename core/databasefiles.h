@@ -59,6 +59,14 @@ void fillReadyChart(const QString &companyFilePath);
 // made. Returns true when it was created.
 bool ensureUsersDatabase(const QString &path);
 
+// Checks the users database `path` by reading it only (Platform::databaseFileState): a sound
+// database holding Users, Groups and GroupsUsers. Otherwise throws DatabaseError with an Arabic
+// message that names the file, says what is wrong with it (empty, not a database, damaged,
+// locked by another program, unreadable, not a users database) and how to mend it: a locked
+// file once the program holding it is closed, any other from its last backup. Called before a
+// users database is opened, so that nothing is ever written into a file that failed.
+void requireSoundUsersDatabase(const QString &path);
+
 // Whether `folder` holds company files: files "*.mdb" other than the users database.
 bool holdsCompanyFiles(const QString &folder);
 

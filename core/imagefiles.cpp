@@ -3,6 +3,7 @@
 #include "platform/messageservice.h"
 #include "platform/picturefile.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QLabel>
 #include <QPixmap>
@@ -58,6 +59,14 @@ bool StoreImageFile(QWidget *window, const Core::RecordPictures &pictures,
     const Platform::PictureFile::Picture picture = Platform::PictureFile::read(chosenFile);
     if (!picture.refusal.isEmpty()) {
         Platform::messages().showMessage(picture.refusal);
+        return false;
+    }
+    // Nor is a file that is no picture, or a damaged one: it would be kept and then show empty.
+    if (picture.image.isNull()) {
+        Platform::messages().showMessage(
+            cannotLoadMessage() + QLatin1Char('\n')
+            + QStringLiteral("الملف ليس صورة أو أنه تالف، اختر ملف صورة سليماً: ")
+            + QDir::toNativeSeparators(chosenFile));
         return false;
     }
     const std::optional<QString> stored = pictures.store(kind, serial, chosenFile);

@@ -51,6 +51,11 @@ void writePassword(Platform::Connection &company, const QString &password)
 
 void sealClearPassword(Platform::Connection &company)
 {
+    // A file older than the text-message account has no password to seal.
+    if (!company.hasTable(QStringLiteral("GroupOptions"))
+        || !company.columnNames(QStringLiteral("main"), QStringLiteral("GroupOptions"))
+                .contains(QStringLiteral("SmsUserPW"), Qt::CaseInsensitive))
+        return;
     const QString stored = storedPassword(company);
     if (!stored.isEmpty() && !InstallationSecret::isSealed(stored))
         writePassword(company, stored);

@@ -35,7 +35,9 @@ QString openPassword(const QString &stored);
 // the caller's). Throws DatabaseError.
 void writePassword(Platform::Connection &company, const QString &password);
 
-// Seals a password an earlier version stored in clear; a sealed or empty one is left as it is.
+// Seals a password an earlier version stored in clear; a sealed or empty one is left as it is,
+// and a file without the column is left alone. Run when a company is opened or updated, and
+// when its options are saved.
 void sealClearPassword(Platform::Connection &company);
 
 } // namespace SmsAccount

@@ -10,6 +10,7 @@
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
+#include "platform/privatefiles.h"
 
 #include <QGuiApplication>
 
@@ -65,6 +66,13 @@ bool StartUp::run()
     m_mainLogin->setClosingEndsProgram(true);
     passwf = m_mainLogin.get();
     created("Tpasswf");
+
+    // The books are their owner's alone: what the program makes from here on, and what an
+    // earlier version made or was copied in before.
+    Platform::PrivateFiles::restrictNewFiles();
+    for (const QString &letter : Platform::Paths::driveLetters())
+        Platform::PrivateFiles::tightenProgramFiles(Platform::Paths::dataRootOfDrive(letter));
+    Platform::PrivateFiles::tightenProgramFiles(Platform::Paths::backupRoot());
 
     try {
         prepareFirstRun(Platform::Paths::dataRoot(), FirstCompany::ReadyChart);

@@ -166,6 +166,9 @@ void TDm1F::ConnectDb(Platform::Connection &connection, const QString &filePath)
 
 void TDm1F::ConnectUsersDb(Platform::Connection &connection, const QString &filePath)
 {
+    // A file that fails its check is refused before anything is written into it; the
+    // connection is then left as it was.
+    Core::DatabaseFiles::requireSoundUsersDatabase(filePath);
     connection.open(filePath);
 }
 

@@ -542,9 +542,18 @@ void TFrmPreview::openClicked()
         return;
     const QString path = QFileDialog::getOpenFileName(this, BOpen->toolTip(), documentsFolder(),
                                                       QString::fromUtf8(OpenFilter));
-    if (!path.isEmpty() && !openFrom(path))
+    if (path.isEmpty())
+        return;
+    // A report whose pictures would take too much memory says so; any other refusal is a
+    // damaged file.
+    QString refusal;
+    if (auto report = Platform::PreparedReport::load(path, &refusal))
+        setPreparedReport(std::move(*report));
+    else
         Platform::messages().showMessage(
-            QStringLiteral("تعذر فتح التقرير: الملف تالف أو ليس تقريراً محفوظاً من البرنامج")
+            (refusal.isEmpty()
+                 ? QStringLiteral("تعذر فتح التقرير: الملف تالف أو ليس تقريراً محفوظاً من البرنامج")
+                 : QStringLiteral("تعذر فتح التقرير: ") + refusal)
             + QLatin1Char('\n') + QDir::toNativeSeparators(path));
 }
 

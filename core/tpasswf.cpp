@@ -174,6 +174,7 @@ void Tpasswf::Button1Click()
             break;
         case Core::UserSession::Result::Accepted:
             m_moved = moving;
+            Edit2->clear();   // the hidden window keeps no password
             if (!moving)
                 QGuiApplication::setApplicationDisplayName(s("الدفاتر"));
             hide();

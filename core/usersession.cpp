@@ -122,6 +122,7 @@ UserSession::Result UserSession::logInAt(const QString &usersFile, const QString
         return Result::Incomplete;
     std::optional<UserRow> user;
     {
+        DatabaseFiles::requireSoundUsersDatabase(usersFile);
         Platform::Connection other(s("users of another drive"));
         other.open(usersFile);
         user = findUser(other, userCode, password);

@@ -10,6 +10,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "personnel/tdm_workers.h"
+#include "platform/checkednumber.h"
 #include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -478,10 +479,12 @@ void SalaryReportPage::confirmPayment()
     const qint64 key = currentKey();
     if (key <= 0)
         return;
+    // A figure that is no number is refused with its reason, never paid as 0.
+    const double paid = Platform::checkedTypedNumber(Edit8->text());
+    const double paid2 = Platform::checkedTypedNumber(Edit9->text());
+    const double account = Platform::checkedTypedNumber(Edit13->text());
     m_paymentConfirmed = true;
-    postSalaryPayment(*DM_WORKERS, key, wwDBDateTimePicker3->dateValue(),
-                      Platform::typedNumber(Edit8->text()), Platform::typedNumber(Edit9->text()),
-                      Platform::typedNumber(Edit13->text()));
+    postSalaryPayment(*DM_WORKERS, key, wwDBDateTimePicker3->dateValue(), paid, paid2, account);
     m_paymentConfirmed = false;
     showPaymentPanel(false);
     m_report->rerun();

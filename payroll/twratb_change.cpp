@@ -6,6 +6,7 @@
 #include "core/formsetup.h"
 #include "personnel/tdm_workers.h"
 #include "personnel/tworkrsrchf.h"
+#include "platform/checkednumber.h"
 #include "platform/dataset.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
@@ -265,12 +266,22 @@ bool Twratb_change::dateLeft()
 
 void Twratb_change::saveClick()
 {
+    // A figure that is no number is refused with its reason, before the question, never read
+    // as 0 (which the change would then refuse as a missing salary).
+    Payroll::SalaryChange change;
+    for (auto [box, figure] : {std::pair{NewSalary, &change.monthlySalary},
+                               std::pair{NewDaily, &change.dailyWage}}) {
+        try {
+            *figure = Platform::checkedTypedNumber(box->text());
+        } catch (const Platform::RuleError &) {
+            box->setFocus();
+            box->selectAll();
+            throw;
+        }
+    }
     if (!confirmed("هل تريد حفظ هذا التعديل ؟؟"))
         return;
-    Payroll::SalaryChange change;
     change.number = m_number;
-    change.monthlySalary = Platform::typedNumber(NewSalary->text());
-    change.dailyWage = Platform::typedNumber(NewDaily->text());
     change.salaryType = NewType->currentIndex() + 1;
     change.from = readDate(FromDate->text());
     Payroll::changeSalary(*DM_WORKERS, change);

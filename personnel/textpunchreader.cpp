@@ -1,5 +1,7 @@
 #include "textpunchreader.h"
 
+#include "platform/regularfile.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -179,13 +181,19 @@ QStringList TextPunchReader::fields(const QString &line, QChar separator)
 bool TextPunchReader::read(const std::function<void(const ClockPunch &)> &sink)
 {
     m_error.clear();
-    QFile file(m_path);
-    if (!file.exists()) {
+    QFile file;
+    switch (Platform::openRegularFile(file, m_path)) {
+    case Platform::FileOpening::Opened:
+        break;
+    case Platform::FileOpening::Missing:
         m_error = s("الملف غير موجود: ") + m_path;
         return false;
-    }
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_error = s("لا يمكن قراءة الملف: ") + m_path + QLatin1Char('\n') + file.errorString();
+    case Platform::FileOpening::NotARegularFile:
+        // A FIFO or a device would block the program or read without end.
+        m_error = s("ليس ملف حركات عادياً، ولا يقرأ البرنامج منه: ") + m_path;
+        return false;
+    case Platform::FileOpening::Refused:
+        m_error = s("لا يمكن قراءة الملف: ") + m_path;
         return false;
     }
     const qint64 total = file.size();

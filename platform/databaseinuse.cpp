@@ -1,7 +1,11 @@
 #include "databaseinuse.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sqlite3.h>
 
@@ -41,6 +45,138 @@ bool isDatabaseInUse(const QString &path)
     }
     sqlite3_close_v2(db);
     return inUse;
+}
+
+DatabaseFileState databaseFileState(const QString &path, const QStringList &requiredTables)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return DatabaseFileState::Missing;
+    QFile file(path);
+    // A special file (a FIFO, a device) is never opened: reading one may block for good.
+    if (!info.isFile())
+        return DatabaseFileState::NotADatabase;
+    if (!file.open(QIODevice::ReadOnly))
+        return DatabaseFileState::Unreadable;
+    if (info.size() == 0)
+        return DatabaseFileState::Empty;
+    if (file.read(16) != QByteArray("SQLite format 3", 16))
+        return DatabaseFileState::NotADatabase;
+    file.close();
+
+    // Reading a database in WAL journaling makes its -wal and -shm files; those this check made
+    // beside a file that failed it are taken away again, so that it is left as it was found.
+    const QString wal = path + QStringLiteral("-wal");
+    const QString shm = path + QStringLiteral("-shm");
+    const bool hadWal = QFileInfo::exists(wal);
+    const bool hadShm = QFileInfo::exists(shm);
+    const auto leaveAsFound = [&](DatabaseFileState state) {
+        if (state != DatabaseFileState::Sound && state != DatabaseFileState::Busy) {
+            if (!hadWal && QFileInfo(wal).size() == 0)
+                QFile::remove(wal);
+            if (!hadShm)
+                QFile::remove(shm);
+        }
+        return state;
+    };
+    sqlite3 *db = nullptr;
+    const QByteArray nativePath = path.toUtf8();
+    if (sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
+                        nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return leaveAsFound(DatabaseFileState::Unreadable);
+    }
+    sqlite3_busy_timeout(db, 1500);
+    DatabaseFileState state = DatabaseFileState::Sound;
+    const auto classify = [&state](int result) {
+        switch (result & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            state = DatabaseFileState::Busy;
+            break;
+        case SQLITE_NOTADB:
+            state = DatabaseFileState::NotADatabase;
+            break;
+        case SQLITE_CANTOPEN:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+            state = DatabaseFileState::Unreadable;
+            break;
+        default:
+            state = DatabaseFileState::Damaged;
+            break;
+        }
+    };
+    sqlite3_stmt *statement = nullptr;
+    int result = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &statement, nullptr);
+    if (result == SQLITE_OK) {
+        result = sqlite3_step(statement);
+        if (result == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+            if (!text || qstrcmp(text, "ok") != 0)
+                state = DatabaseFileState::Damaged;
+        } else {
+            classify(result);
+        }
+    } else {
+        classify(sqlite3_errcode(db));
+    }
+    sqlite3_finalize(statement);
+    for (const QString &table : requiredTables) {
+        if (state != DatabaseFileState::Sound)
+            break;
+        statement = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT 1 FROM sqlite_master WHERE type = 'table' "
+                                   "AND name = ?1 COLLATE NOCASE", -1, &statement, nullptr)
+                != SQLITE_OK) {
+            classify(sqlite3_errcode(db));
+        } else {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(statement, 1, name.constData(), int(name.size()), SQLITE_TRANSIENT);
+            result = sqlite3_step(statement);
+            if (result == SQLITE_DONE)
+                state = DatabaseFileState::LacksTables;
+            else if (result != SQLITE_ROW)
+                classify(result);
+        }
+        sqlite3_finalize(statement);
+    }
+    sqlite3_close_v2(db);
+    return leaveAsFound(state);
+}
+
+QStringList databaseHolders(const QString &path)
+{
+    const QString file = QFileInfo(path).canonicalFilePath();
+    if (file.isEmpty())
+        return {};
+    const QSet<QString> held = {file, file + QStringLiteral("-wal")};
+    QStringList holders;
+    const QDir processes(QStringLiteral("/proc"));
+    for (const QString &pid : processes.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        bool number = false;
+        pid.toLongLong(&number);
+        if (!number)
+            continue;
+        const QDir descriptors(processes.filePath(pid + QStringLiteral("/fd")));
+        bool holds = false;
+        // Only the processes of the same account can be looked into; the others are passed.
+        for (const QFileInfo &descriptor : descriptors.entryInfoList(QDir::System | QDir::Files
+                                                                     | QDir::NoDotAndDotDot)) {
+            if (held.contains(descriptor.symLinkTarget())) {
+                holds = true;
+                break;
+            }
+        }
+        if (!holds)
+            continue;
+        QFile name(processes.filePath(pid + QStringLiteral("/comm")));
+        const QString program = name.open(QIODevice::ReadOnly)
+            ? QString::fromUtf8(name.readAll()).trimmed()
+            : QString();
+        holders.append(program + QLatin1Char(' ') + pid);
+    }
+    return holders;
 }
 
 } // namespace Platform

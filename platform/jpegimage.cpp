@@ -1,6 +1,7 @@
 #include "jpegimage.h"
 
 #include "picturefile.h"
+#include "regularfile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -102,8 +103,8 @@ QImage decode(const QByteArray &bytes)
 
 QImage load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    QFile file;
+    if (openRegularFile(file, path) != FileOpening::Opened) {
         qDebug() << "JPEG picture not found:" << path;
         return {};
     }

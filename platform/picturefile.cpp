@@ -1,6 +1,7 @@
 #include "picturefile.h"
 
 #include "jpegimage.h"
+#include "regularfile.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -35,6 +36,12 @@ QString fileTooLarge(qint64 bytes)
         + shrinkAdvice();
 }
 
+QString notARegularFile()
+{
+    return QStringLiteral("الملف المختار ليس ملف صورة عادياً (قد يكون رابطاً إلى جهاز أو قناة)، "
+                          "ولا يقرأ البرنامج الصورة منه. اختر ملف الصورة نفسه.");
+}
+
 bool isJpeg(const QByteArray &bytes)
 {
     return bytes.startsWith("\xff\xd8");
@@ -48,11 +55,20 @@ bool fitsInMemory(const QSize &size)
         && qint64(size.width()) * qint64(size.height()) <= MaxPixels;
 }
 
+// A special file (a FIFO, a device) is refused with the reason, never read: it could block
+// for good or never end.
 Picture read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    switch (openRegularFile(file, path)) {
+    case FileOpening::Opened:
+        break;
+    case FileOpening::NotARegularFile:
+        return {QImage(), notARegularFile()};
+    case FileOpening::Missing:
+    case FileOpening::Refused:
         return {};
+    }
     if (file.size() > MaxFileBytes)
         return {QImage(), fileTooLarge(file.size())};
     return fromData(file.readAll());

@@ -1,9 +1,13 @@
 #include "privatefiles.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QStringList>
+
+#include <sys/stat.h>
 
 namespace Platform::PrivateFiles {
 
@@ -12,6 +16,27 @@ namespace {
 constexpr QFileDevice::Permissions OwnerFolder = QFileDevice::ReadOwner | QFileDevice::WriteOwner
     | QFileDevice::ExeOwner;
 constexpr QFileDevice::Permissions OwnerFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+bool isProgramFile(const QFileInfo &file)
+{
+    const QString name = file.fileName().toLower();
+    if (name.endsWith(QLatin1String(".mdb")) || name.contains(QLatin1String(".mdb-"))
+        || name.contains(QLatin1String(".mdb__")) || name.endsWith(QLatin1String(".part")))
+        return true;
+    const QString folder = file.dir().dirName();
+    return folder == QLatin1String("InvImages") || folder == QLatin1String("AccImages")
+        || folder == QLatin1String("Workers");
+}
+
+// Takes every right but its owner's off `path` when others have any; `owner` is what he keeps.
+void tighten(const QString &path, QFileDevice::Permissions owner)
+{
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::WriteOther
+        | QFileDevice::ExeOther;
+    if (QFile::permissions(path) & others)
+        QFile::setPermissions(path, owner);
+}
 
 } // namespace
 
@@ -53,6 +78,35 @@ bool createEmptyFile(const QString &path)
 bool restrictFile(const QString &path)
 {
     return QFile::setPermissions(path, OwnerFile);
+}
+
+void restrictNewFiles()
+{
+    const mode_t started = ::umask(0077);
+    ::umask(started | 0077);
+}
+
+void tightenProgramFiles(const QString &root)
+{
+    const QFileInfo rootInfo(root);
+    if (!rootInfo.isDir() || rootInfo.isSymLink())
+        return;
+    const QString top = QDir::cleanPath(rootInfo.absoluteFilePath());
+    QSet<QString> folders{top};
+    // Links are not followed: what they lead to is not the program's.
+    QDirIterator walk(top, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                      QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QFileInfo file(walk.next());
+        if (file.isSymLink() || !file.isFile() || !isProgramFile(file))
+            continue;
+        tighten(file.absoluteFilePath(), OwnerFile);
+        for (QString folder = file.absolutePath(); folder.startsWith(top + QLatin1Char('/'));
+             folder = QFileInfo(folder).absolutePath())
+            folders.insert(folder);
+    }
+    for (const QString &folder : std::as_const(folders))
+        tighten(folder, OwnerFolder);
 }
 
 } // namespace Platform::PrivateFiles

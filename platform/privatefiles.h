@@ -24,5 +24,17 @@ bool createEmptyFile(const QString &path);
 // the source's rights). False when the rights cannot be changed.
 bool restrictFile(const QString &path);
 
+// Makes every file and folder the program creates from now on open to its owner alone, whatever
+// the umask it was started with (the umask keeps what it took away and takes the rest).
+void restrictNewFiles();
+
+// Tightens the program's own files below `root` (a data or backup folder) to 0600 and their
+// folders, `root` included, to 0700: databases (".mdb"), their journals ("-wal", "-shm",
+// "-journal"), dated copies ("1.mdb__05_03_2026"), unfinished copies (".part") and the record
+// pictures (in "InvImages", "AccImages", "Workers"). Other files and their folders, and links,
+// are left alone: a root set to a folder of other things changes only in the program's files.
+// Nothing happens when `root` is no folder. Never throws.
+void tightenProgramFiles(const QString &root);
+
 } // namespace PrivateFiles
 } // namespace Platform

@@ -6,6 +6,7 @@
 #include "accounting/tdmac.h"
 #include "core/balances.h"
 #include "core/datasettransaction.h"
+#include "core/docrights.h"
 #include "core/fixedaccounts.h"
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
@@ -22,6 +23,11 @@
 namespace Reports {
 
 namespace {
+
+// The rights codes of the item card and the account card, whose rights the count page's saves
+// ask as those cards do.
+constexpr int ItemsRights = 40;
+constexpr int AccountsRights = 240;
 
 QString s(const char *text)
 {
@@ -996,6 +1002,9 @@ bool FinalAccounts::transferToClosingStock(double total, bool foreign)
 
 bool FinalAccounts::transferToOpeningStock(double total, bool foreign)
 {
+    Core::RequireDocAction(AccountsRights, Core::DocAction::Edit);
+    if (!m_dataModule.CanRebalAccounts)
+        throw Platform::RuleError(s("ليس لديك صلاحية تعديل الرصيد الافتتاحي للحسابات"));
     Platform::Connection &company = m_dataModule.connection();
     const double account = std::trunc(
         company.scalar(s("SELECT ifnull(acno, 0) FROM Accnts WHERE no = 6")).toDouble());
@@ -1040,12 +1049,15 @@ QString FinalAccounts::moveToOpeningStock(const Result &count, bool foreign)
 
 bool FinalAccounts::saveItem(double item, const QVariant &opening, const QVariant &countPrice)
 {
+    Core::RequireDocAction(ItemsRights, Core::DocAction::Edit);
     Platform::Dataset &finmast = m_dataModule.finmast;
     Core::DatasetTransaction transaction(m_dataModule.connection(), {&finmast});
     if (!finmast.isActive())
         finmast.open();
     if (!finmast.locate(s("M_NUM"), item))
         return false;
+    if (!m_dataModule.CanRebalItems && finmast.field(s("M_BBAL")).asFloat() != opening.toDouble())
+        throw Platform::RuleError(s("ليس لديك صلاحية تعديل الرصيد الافتتاحي للأصناف"));
     finmast.edit();
     finmast.field(s("M_BBAL")).setValue(opening);
     finmast.field(s("M_slpr3")).setValue(countPrice);
@@ -1057,6 +1069,7 @@ bool FinalAccounts::saveItem(double item, const QVariant &opening, const QVarian
 
 int FinalAccounts::saveAccumulated(bool foreign)
 {
+    Core::RequireDocAction(AccountsRights, Core::DocAction::Edit);
     Platform::Connection &company = m_dataModule.connection();
     const QString table = tableName(Accumulated);
     if (!company.hasTable(table))

@@ -120,7 +120,10 @@ public:
     bool transferToClosingStock(double total, bool foreign);
     // "نقل الرصيد لبضاعة اول المدة ": the count total rounded to 2 decimals into the opening
     // balance (MS_BBAL, or MS_BBAL2 with a foreign currency) of the account of role 6, which is
-    // then re-balanced. False when role 6 has no account or the account is missing.
+    // then re-balanced. False when role 6 has no account or the account is missing. Needs what
+    // the account card needs for an opening balance: the Edit right on accounts and the right
+    // to change accounts' opening balances (CanRebalAccounts); without them throws RuleError
+    // ("ليس لديك صلاحية تعديل الرصيد الافتتاحي للحسابات") and writes nothing.
     bool transferToOpeningStock(double total, bool foreign);
     // The buttons of the count page on the count it shows (`count`, its last build), each
     // returning what to tell. A count that found no item moves nothing ("لا توجد أصناف في الجرد
@@ -133,11 +136,14 @@ public:
     QString moveToClosingStock(const Result &count, bool foreign);
     QString moveToOpeningStock(const Result &count, bool foreign);
     // "تعديل": the opening quantity and count price of `item`, then the item re-balanced.
-    // False when there is no such item.
+    // False when there is no such item. Needs what the item card needs: the Edit right on
+    // items, and to change the opening quantity the right to change items' opening balances
+    // (CanRebalItems: "ليس لديك صلاحية تعديل الرصيد الافتتاحي للأصناف"); refused with
+    // RuleError, nothing written.
     bool saveItem(double item, const QVariant &opening, const QVariant &countPrice);
     // "حفظ": each listed accumulated-depreciation account's accumulated depreciation
     // -(accumulated + period) into MS_DEPTOT (MS_DEPTOT2 with a foreign currency). Returns the
-    // number of accounts written.
+    // number of accounts written. Needs the Edit right on accounts (RuleError otherwise).
     int saveAccumulated(bool foreign);
 
     // The move by balance sign between the debtors group (fixed account 25) and the creditors

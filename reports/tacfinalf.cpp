@@ -9,8 +9,10 @@
 #include "core/formsetup.h"
 #include "core/tdatamodule1.h"
 #include "core/texportf.h"
+#include "platform/checkednumber.h"
 #include "platform/connection.h"
 #include "platform/displayformat.h"
+#include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
 #include "platform/widgets/buttonmenu.h"
@@ -1018,11 +1020,22 @@ void TAcFinalF::editItemClick()
 void TAcFinalF::saveItemClick()
 {
     const double item = PnEditItem->property("item").toDouble();
+    // A text that is no number is refused with its reason, never stored as 0.
     auto number = [](QLineEdit *box) {
         const QString text = box->text().trimmed();
-        return text.isEmpty() ? QVariant() : QVariant(Platform::typedNumber(text));
+        if (text.isEmpty())
+            return QVariant();
+        try {
+            return QVariant(Platform::checkedTypedNumber(text));
+        } catch (const Platform::RuleError &) {
+            box->setFocus();
+            box->selectAll();
+            throw;
+        }
     };
-    m_engine.saveItem(item, number(EdItemOpening), number(EdItemPrice));
+    const QVariant opening = number(EdItemOpening);
+    const QVariant countPrice = number(EdItemPrice);
+    m_engine.saveItem(item, opening, countPrice);
     PnEditItem->hide();
     buildCurrentPage();
     m_engine.rows(FinalAccounts::Count).locate(s("Num3"), item);

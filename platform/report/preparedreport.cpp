@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <mutex>
 #include <stdexcept>
 
@@ -444,7 +445,29 @@ QDataStream &operator<<(QDataStream &out, const ReportItem &item)
     return out;
 }
 
-QDataStream &operator>>(QDataStream &in, ReportItem &item)
+// The size a picture written by QDataStream (a null mark, then a PNG file) will have decoded,
+// read from the PNG header ahead of the stream without consuming it; empty when it is no PNG.
+QSize pendingPictureSize(QDataStream &in)
+{
+    const QByteArray head = in.device()->peek(4 + 8 + 8 + 8);
+    if (head.size() < 28 || head.mid(4, 8) != QByteArray("\x89PNG\r\n\x1a\n", 8)
+        || head.mid(16, 4) != "IHDR")
+        return {};
+    const auto number = [&head](int at) {
+        return qint64(quint8(head[at])) << 24 | qint64(quint8(head[at + 1])) << 16
+            | qint64(quint8(head[at + 2])) << 8 | qint64(quint8(head[at + 3]));
+    };
+    const qint64 width = number(20);
+    const qint64 height = number(24);
+    if (width > std::numeric_limits<int>::max() || height > std::numeric_limits<int>::max())
+        return QSize(std::numeric_limits<int>::max(), std::numeric_limits<int>::max());
+    return QSize(int(width), int(height));
+}
+
+// Reads an item written by operator<<. Its picture is decoded only while `pictureBytesLeft`
+// holds it, and what it takes is counted off; false, the picture not decoded, when it would
+// go past (or past what one picture may be).
+bool readItem(QDataStream &in, ReportItem &item, qint64 &pictureBytesLeft)
 {
     qint32 kind, horizontal, vertical, direction, frame, shape;
     bool hasImage = false;
@@ -452,15 +475,24 @@ QDataStream &operator>>(QDataStream &in, ReportItem &item)
         >> item.font >> item.color >> item.fill >> horizontal >> vertical >> direction
         >> item.wordWrap >> frame >> item.frameWidth >> item.frameColor >> item.lineWidth
         >> shape >> item.keepAspect >> item.centerPicture >> hasImage;
-    if (hasImage)
+    if (hasImage && in.status() == QDataStream::Ok) {
+        const QSize size = pendingPictureSize(in);
+        if (size.isValid()
+            && (!PictureFile::fitsInMemory(size)
+                || qint64(size.width()) * size.height() * 4 > pictureBytesLeft))
+            return false;
         in >> item.image;
+        pictureBytesLeft -= item.image.sizeInBytes();
+        if (pictureBytesLeft < 0)
+            return false;
+    }
     item.kind = ReportItemKind(kind);
     item.horizontalAlign = Qt::Alignment(horizontal);
     item.verticalAlign = Qt::Alignment(vertical);
     item.direction = Qt::LayoutDirection(direction);
     item.frame = frame;
     item.shape = ReportShape(shape);
-    return in;
+    return true;
 }
 
 // The largest page and font a saved report may hold: any paper a report is laid out on (A0,
@@ -521,8 +553,10 @@ bool PreparedReport::save(const QString &path) const
     return out.status() == QDataStream::Ok && file.commit();
 }
 
-std::optional<PreparedReport> PreparedReport::load(const QString &path)
+std::optional<PreparedReport> PreparedReport::load(const QString &path, QString *refusal,
+                                                   qint64 pictureBytes)
 {
+    const qint64 budget = pictureBytes;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
@@ -546,7 +580,14 @@ std::optional<PreparedReport> PreparedReport::load(const QString &path)
         page.direction = Qt::LayoutDirection(direction);
         for (qint32 i = 0; i < itemCount && in.status() == QDataStream::Ok; ++i) {
             ReportItem item;
-            in >> item;
+            if (!readItem(in, item, pictureBytes)) {
+                if (refusal)
+                    *refusal = QStringLiteral("صور التقرير المحفوظ أكبر مما يفتحه البرنامج: "
+                                              "تحتاج معاً أكثر من %1 ميغابايت من الذاكرة. اعرض "
+                                              "التقرير من جديد من نافذته بدل فتح الملف المحفوظ.")
+                                   .arg(budget / (1024 * 1024));
+                return std::nullopt;
+            }
             page.items.push_back(std::move(item));
         }
         if (in.status() != QDataStream::Ok || !soundPage(page))

@@ -91,10 +91,16 @@ public:
 
     // Writes the prepared pages to a file. Returns false when the file cannot be written.
     bool save(const QString &path) const;
+    // The most the pictures of a saved report may take decoded, all together (four bytes a
+    // pixel): a small file of many large pictures would otherwise take gigabytes when opened.
+    static constexpr qint64 MaxSavedPictureBytes = 256LL * 1024 * 1024;
     // Reads a file written by save(); nullopt when it is not one or is damaged: every page is
     // checked as it is read (a paper size, the items' kinds, shapes and bounds) and read back
-    // once, so that a report opened never fails to show a page.
-    static std::optional<PreparedReport> load(const QString &path);
+    // once, so that a report opened never fails to show a page. A file whose pictures together
+    // take more than `pictureBytes` decoded is refused as soon as the picture that goes past is
+    // met, before it is decoded, with the reason in `refusal` (Arabic, for the message).
+    static std::optional<PreparedReport> load(const QString &path, QString *refusal = nullptr,
+                                              qint64 pictureBytes = MaxSavedPictureBytes);
 
     struct Match
     {

@@ -64,13 +64,36 @@ std::optional<double> numberOf(const QString &text)
 
 // Whether a spreadsheet opening the file would take `text` for a formula: it begins with "=",
 // "+", "-", "@", a tab or a carriage return and is not an amount ("-20" stays a number).
+bool textReadsAsFormula(const QString &text)
+{
+    return !text.isEmpty() && QStringView(u"=+-@\t\r").contains(text.front()) && !numberOf(text);
+}
+
 bool readsAsFormula(const ReportTable::Cell &cell)
 {
-    const QString &text = cell.text;
-    if (text.isEmpty() || !QStringView(u"=+-@\t\r").contains(text.front()))
-        return false;
     // A cell the page shows as a number or a date is written as the page shows it.
-    return !cell.value.isValid() && !numberOf(text);
+    return !cell.value.isValid() && textReadsAsFormula(cell.text);
+}
+
+// The plain-text export: each page's rows as the page lays them out (PreparedReport::text),
+// cells two spaces apart, pages a form feed apart. A spreadsheet opens such a file too, so a
+// cell it would take for a formula goes behind an apostrophe, as in the CSV export.
+QString plainText(const PreparedReport &report)
+{
+    QString out;
+    for (int p = 0; p < report.pageCount(); ++p) {
+        if (p > 0)
+            out += QLatin1Char('\f');
+        for (const QStringList &row : report.rows(p)) {
+            QStringList cells;
+            for (QString cell : row) {
+                cell.replace(QLatin1Char('\n'), QLatin1Char(' '));
+                cells << (textReadsAsFormula(cell) ? QLatin1Char('\'') + cell : cell);
+            }
+            out += cells.join(QStringLiteral("  ")) + QLatin1Char('\n');
+        }
+    }
+    return out;
 }
 
 // A cell of the CSV export: text a spreadsheet would read as a formula goes behind an
@@ -167,7 +190,7 @@ bool ReportExporter::write(const PreparedReport &report, const QString &path, Fo
     case Format::Xlsx: return toXlsx(report, path);
     case Format::Rtf: return writeText(path, rtf(report));
     case Format::Csv: return writeText(path, csv(report));
-    case Format::Text: return writeText(path, report.text());
+    case Format::Text: return writeText(path, plainText(report));
     }
     return false;
 }

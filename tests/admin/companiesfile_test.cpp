@@ -9,6 +9,7 @@
 #include "platform/paths.h"
 #include "tests/support/companytest.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -201,6 +202,39 @@ TEST_F(CompaniesFileTest, DeletingACompanyRemovesItsOwnFileAndItsPairings)
     EXPECT_EQ(companies->deleteCompany(groups), CompaniesFile::Deletion::FileMissing);
     EXPECT_EQ(pairings("5"), 0);
     EXPECT_FALSE(groups.locate(s("GCode"), s("5")));
+}
+
+// A company that another workstation has open is not deleted: on this system its file would
+// leave the folder under the colleague, who would go on saving into it and lose everything at
+// close. File, journal, row and pairings stay, and the program's own connection goes back to it.
+TEST_F(CompaniesFileTest, ACompanyOpenElsewhereIsNotDeleted)
+{
+    create("7");
+    const QString file = CompaniesFile::companyFile(s("7"), s("C"));
+    dm1f->ConnectDb(dm1f->ADOAccnt, file);
+    Platform::Connection colleague(s("colleague"));
+    colleague.open(file);
+    colleague.execute(s("PRAGMA wal_autocheckpoint=0"));
+    colleague.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (101, 'الصندوق')"));
+
+    Platform::Dataset &groups = dm1f->TGroups;
+    ASSERT_TRUE(groups.locate(s("GCode"), s("7")));
+    EXPECT_EQ(companies->deleteCompany(groups), CompaniesFile::Deletion::InUse);
+    EXPECT_TRUE(QFileInfo::exists(file));
+    EXPECT_GT(QFileInfo(file + s("-wal")).size(), 0);
+    EXPECT_TRUE(groups.locate(s("GCode"), s("7")));
+    EXPECT_EQ(pairings("7"), 1);
+    EXPECT_EQ(dm1f->ADOAccnt.path(), file);
+    EXPECT_FALSE(dm1f->ADOAccnt.isReadOnly());
+    colleague.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (102, 'البنك')"));
+    EXPECT_EQ(colleague.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM IN (101, 102)"))
+                  .toInt(), 2);
+
+    // The message names the file and, this program holding it here, the process.
+    const QString message = CompaniesFile::inUseMessage(file);
+    EXPECT_TRUE(message.contains(QDir::toNativeSeparators(file)));
+    EXPECT_TRUE(message.contains(QString::number(QCoreApplication::applicationPid())))
+        << message.toStdString();
 }
 
 // The users database of another drive is entered only through the log-in there (the windows

@@ -3,6 +3,7 @@
 #include "core/accountsections.h"
 #include "core/companyopening.h"
 #include "core/databasefiles.h"
+#include "core/installationsecret.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
 #include "platform/connection.h"
@@ -15,6 +16,8 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using Admin::DatabaseUpgrade;
 using Platform::Connection;
@@ -150,6 +153,35 @@ TEST_F(DatabaseUpgradeTest, AnOlderCompanyFileReachesTheReferenceAfterACheckedCo
     db.open(companyFile);
     EXPECT_EQ(db.scalar(s("SELECT count(*) FROM Counters")).toInt(), counters);
     EXPECT_EQ(db.scalar(s("SELECT count(*) FROM TablePeriod")).toInt(), 3);
+}
+
+// A text-message password an earlier version stored in clear is sealed as soon as the company
+// is updated or opened, not only at the next save of its options.
+TEST_F(DatabaseUpgradeTest, AClearTextMessagePasswordIsSealedWhenTheCompanyIsUpdatedOrOpened)
+{
+    const struct
+    {
+        const char *name;
+        std::function<void()> action;
+    } cases[] = {
+        {"updated",
+         [&] { DatabaseUpgrade(backups).upgradeCompanyFile(companyFile, s("x"), reference()); }},
+        {"opened", [&] { ASSERT_TRUE(open("1")); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            Connection db(s("earlier version"));
+            db.open(companyFile);
+            db.execute(s("UPDATE GroupOptions SET SmsUserPW = 'gw-pass 7'"));
+        }
+        c.action();
+        Connection db(s("look"));
+        db.openReadOnly(companyFile);
+        const QString stored = db.scalar(s("SELECT SmsUserPW FROM GroupOptions")).toString();
+        EXPECT_TRUE(Core::InstallationSecret::isSealed(stored)) << stored.toStdString();
+        EXPECT_EQ(Core::InstallationSecret::open(stored), s("gw-pass 7"));
+    }
 }
 
 TEST_F(DatabaseUpgradeTest, AttendanceAmountsAreRepairedOnlyWhenExactlyMinusOne)

@@ -8,6 +8,7 @@
 #include "core/companyopening.h"
 #include "core/tfirstform.h"
 #include "platform/connection.h"
+#include "platform/paths.h"
 #include "platform/report/report.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/dataedit.h"
@@ -18,12 +19,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QGroupBox>
 #include <QPushButton>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 using Answer = Platform::MessageService::Answer;
@@ -220,17 +223,29 @@ protected:
 
 TEST_F(CopyWindowTest, CopyingOutAsksOncePerExistingFileAndNoSkipsOnlyThatFile)
 {
-    writeText(QDir(root).filePath(s("a.txt")), "new a");
-    writeText(QDir(root).filePath(s("b.txt")), "new b");
-    writeText(QDir(disk).filePath(s("a.txt")), "old a");
-    writeText(QDir(disk).filePath(s("b.txt")), "old b");
+    // Two company copies in the data folder; older copies of them on the disk, told apart by
+    // an account of their own.
+    const QString company = QDir(root).filePath(s("1.mdb"));
+    for (const char *name : {"a.mdb", "b.mdb"}) {
+        ASSERT_TRUE(Admin::DataCopy::copyFile(company, QDir(root).filePath(s(name))).ok);
+        const QString old = QDir(disk).filePath(s(name));
+        ASSERT_TRUE(Admin::DataCopy::copyFile(company, old).ok);
+        Platform::Connection older(s("older"));
+        older.open(old);
+        older.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC) VALUES (909, 'قديم')"));
+    }
+    const auto isOld = [this](const char *name) {
+        Platform::Connection look(s("look"));
+        look.openReadOnly(QDir(disk).filePath(s(name)));
+        return look.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 909")).toInt() == 1;
+    };
     window->dataPane()->refresh();
 
     // Nothing chosen: nothing happens.
     window->copyOut();
     EXPECT_TRUE(m_messages.shown().isEmpty());
 
-    window->dataPane()->select({s("a.txt"), s("b.txt"), s("1.mdb")});
+    window->dataPane()->select({s("a.mdb"), s("b.mdb"), s("1.mdb")});
     m_messages.queueAnswer(Answer::No);
     m_messages.queueAnswer(Answer::Yes);
     window->copyOut();
@@ -238,8 +253,8 @@ TEST_F(CopyWindowTest, CopyingOutAsksOncePerExistingFileAndNoSkipsOnlyThatFile)
     EXPECT_EQ(m_messages.shown().first().text, s("الملف موجود مسبقاً ..هل تريد النسخ ؟"));
     EXPECT_EQ(m_messages.shown().first().title, s("تأكيد"));
     EXPECT_EQ(m_messages.shown().first().defaultAnswer, Answer::No);
-    EXPECT_EQ(readText(QDir(disk).filePath(s("a.txt"))), QByteArray("old a"));
-    EXPECT_EQ(readText(QDir(disk).filePath(s("b.txt"))), QByteArray("new b"));
+    EXPECT_TRUE(isOld("a.mdb"));
+    EXPECT_FALSE(isOld("b.mdb"));
     EXPECT_TRUE(QFileInfo::exists(QDir(disk).filePath(s("1.mdb"))));
     EXPECT_TRUE(window->otherPane()->entryNames().contains(s("1.mdb")));
 }
@@ -285,6 +300,112 @@ TEST_F(CopyWindowTest, ACompanyOpenElsewhereIsNeverCopiedOver)
     Platform::Connection replaced(s("replaced"));
     replaced.openReadOnly(theirs);
     EXPECT_EQ(replaced.scalar(s("SELECT count(*) FROM Facmast WHERE MS_NUM = 101")).toInt(), 0);
+}
+
+// The other pane reaches every folder, another drive's data folder included; from there an
+// administrator of this drive could replace that drive's users database and so become its
+// administrator. Nothing is copied into or deleted from another drive's data folder, no users
+// database is written over or deleted anywhere, and only the program's databases are copied
+// or deleted; each refusal is told and leaves the file byte for byte.
+TEST_F(CopyWindowTest, AnotherDrivesFilesAndUsersDatabasesAreNeverReplacedNorDeleted)
+{
+    const QString driveD = pathOf(s("DriveD"));
+    QDir().mkpath(driveD);
+    // Drive D beside the fixture's folders, which stay where they are.
+    const auto drives = [data = Platform::Paths::dataRoot(), share = Platform::Paths::shareFolder(),
+                         backup = Platform::Paths::backupRoot()](const QByteArray &value) {
+        if (value.isEmpty())
+            qunsetenv("DAFATIR_DRIVES");
+        else
+            qputenv("DAFATIR_DRIVES", value);
+        Platform::Paths::configure({});
+        Platform::Paths::setDataRoot(data);
+        Platform::Paths::setShareFolder(share);
+        Platform::Paths::setBackupRoot(backup);
+    };
+    drives(QString(s("D=") + driveD).toUtf8());
+    struct Unset { std::function<void(const QByteArray &)> drives; ~Unset() { drives({}); } } unset{drives};
+    const QString users = QDir(root).filePath(s("GroupsUsers.mdb"));
+    const QString company = QDir(root).filePath(s("1.mdb"));
+    const QString theirUsers = QDir(driveD).filePath(s("GroupsUsers.mdb"));
+    const QString theirCompany = QDir(driveD).filePath(s("1.mdb"));
+    const QString usersElsewhere = QDir(disk).filePath(s("GroupsUsers.mdb"));
+    ASSERT_TRUE(Admin::DataCopy::copyFile(users, theirUsers).ok);
+    ASSERT_TRUE(Admin::DataCopy::copyFile(company, theirCompany).ok);
+    ASSERT_TRUE(Admin::DataCopy::copyFile(users, QDir(disk).filePath(s("u.mdb"))).ok);
+    {
+        // Their users are not ours.
+        Platform::Connection theirs(s("theirs"));
+        theirs.open(theirUsers);
+        theirs.execute(s("UPDATE Users SET Name = 'مدير الحاوية د'"));
+    }
+    ASSERT_TRUE(QFile::copy(QDir(disk).filePath(s("u.mdb")), usersElsewhere));
+    writeText(QDir(root).filePath(s("notes.txt")), "notes");
+    const QStringList kept = {theirUsers, theirCompany, users, usersElsewhere,
+                              QDir(disk).filePath(s("u.mdb")), QDir(root).filePath(s("notes.txt"))};
+    QHash<QString, QByteArray> before;
+    for (const QString &file : kept)
+        before.insert(file, readText(file));
+
+    const QString otherDrive = s("المجلد من مجلدات بيانات حاوية أخرى، ولا تنسخ نافذة النسخ إليه ولا "
+                                 "تحذف منه: افتح الحاوية من ملف المجموعات ثم انسخ من نافذتها");
+    const QString usersDatabase = s("الملف قاعدة بيانات المستخدمين، ولا يكتب البرنامج فوقها ولا "
+                                    "يحذفها من نافذة النسخ");
+    const struct
+    {
+        const char *name;
+        QString otherFolder;   // where the other pane is
+        bool copy;             // copy out, else delete
+        bool fromData;         // the entry is chosen in the data pane
+        const char *entry;
+        QString reason;
+    } cases[] = {
+        {"copy onto another drive's users database", driveD, true, true, "GroupsUsers.mdb",
+         otherDrive},
+        {"copy onto another drive's company", driveD, true, true, "1.mdb", otherDrive},
+        {"copy onto a users database elsewhere", disk, true, true, "GroupsUsers.mdb",
+         usersDatabase},
+        {"copy of a file that is no database", disk, true, true, "notes.txt",
+         s("لا تنسخ نافذة النسخ إلا ملفات المجموعات وقاعدة بيانات المستخدمين ونسخها "
+           "الاحتياطية")},
+        {"delete of another drive's users database", driveD, false, false, "GroupsUsers.mdb",
+         otherDrive},
+        {"delete of another drive's company", driveD, false, false, "1.mdb", otherDrive},
+        {"delete of our users database", disk, false, true, "GroupsUsers.mdb", usersDatabase},
+        {"delete of a renamed users database", disk, false, false, "u.mdb", usersDatabase},
+        {"delete of a file that is no database", disk, false, true, "notes.txt",
+         s("لا تحذف نافذة النسخ إلا ملفات المجموعات ونسخها الاحتياطية والمجلدات الفارغة")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(window->otherPane()->setFolder(c.otherFolder));
+        Admin::FolderPane *pane = c.fromData ? window->dataPane() : window->otherPane();
+        pane->refresh();
+        pane->select({s(c.entry)});
+        ASSERT_EQ(pane->selectedEntries().size(), 1);
+        m_messages.clear();
+        m_messages.queueAnswer(Answer::Yes);
+        m_messages.queueAnswer(Answer::Yes);
+        if (c.copy)
+            window->copyOut();
+        else
+            window->deleteEntries(pane);
+        ASSERT_EQ(m_messages.shown().size(), 1);   // no question: the refusal only
+        EXPECT_TRUE(m_messages.lastText().endsWith(c.reason)) << m_messages.lastText().toStdString();
+        for (const QString &file : kept)
+            EXPECT_EQ(readText(file), before.value(file)) << file.toStdString();
+    }
+
+    // A company copy on the disk is the program's to delete.
+    ASSERT_TRUE(window->otherPane()->setFolder(disk));
+    window->dataPane()->select({s("1.mdb")});
+    window->copyOut();
+    window->otherPane()->refresh();
+    window->otherPane()->select({s("1.mdb")});
+    m_messages.clear();
+    m_messages.queueAnswer(Answer::Yes);
+    window->deleteEntries(window->otherPane());
+    EXPECT_FALSE(QFileInfo::exists(QDir(disk).filePath(s("1.mdb"))));
 }
 
 TEST_F(CopyWindowTest, AnOpenCompanyCopiedOutIsRestoredOnlyUnderAFreeName)

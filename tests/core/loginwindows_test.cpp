@@ -119,6 +119,8 @@ TEST_F(LoginWindowsTest, ArabicIndicDigitsTypedInBothBoxesLogIn)
     EXPECT_FALSE(first->isVisible());
     EXPECT_TRUE(launcher->isVisible());
     EXPECT_EQ(Dm1F->CurUserCode, s("1"));
+    // The hidden log-in window keeps no password once it let him in.
+    EXPECT_TRUE(first->Edit2->text().isEmpty());
 }
 
 TEST_F(LoginWindowsTest, AfterLogOutOnlyLogInAndExitAreUsable)

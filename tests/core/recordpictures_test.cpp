@@ -188,6 +188,47 @@ TEST_F(RecordPicturesTest, WindowRoutinesRefuseWithAMessage)
     ToggleImageStretch(&bare);
 }
 
+// A file that is no picture, or a damaged one, under a picture's name is refused with the
+// reason and not stored; the record keeps the picture it had.
+TEST_F(RecordPicturesTest, AFileThatIsNoPictureIsRefusedWithAMessage)
+{
+    QWidget window;
+    auto *image1 = new QLabel(&window);
+    image1->setObjectName(QStringLiteral("image1"));
+    ASSERT_TRUE(StoreImageFile(&window, pictures, Kind::Item, 4, picture(QStringLiteral("a.gif"))));
+    QByteArray bmp;
+    {
+        QFile file(picture(QStringLiteral("whole.bmp"), 40));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        bmp = file.readAll();
+    }
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"text.jpg", "ceci n'est pas une image"},
+        {"text.bmp", "BM but nothing after the mark"},
+        {"cut.bmp", bmp.left(30)},
+        {"cut.jpg", QByteArray("\xff\xd8\xff\xe0\x00\x10JFIF", 10)},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.filePath(QStringLiteral("chosen/") + s(c.name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.bytes);
+        file.close();
+        messages.clear();
+        EXPECT_FALSE(StoreImageFile(&window, pictures, Kind::Item, 4, path));
+        EXPECT_EQ(messages.shownTexts(),
+                  QStringList{s("لا يمكن تحميل هذه الصورة\nالملف ليس صورة أو أنه تالف، اختر ملف "
+                                "صورة سليماً: ")
+                              + QDir::toNativeSeparators(path)});
+        EXPECT_EQ(pictures.find(Kind::Item, 4), stored("InvImages/4.gif"));
+    }
+}
+
 // A photograph whose header claims 65,500 by 65,500 pixels (12 GB decoded) is refused when it
 // is chosen, with the reason, and not stored; one put in the folder by other means shows the
 // reason in the picture's place. Nothing is decoded either way.

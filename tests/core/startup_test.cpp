@@ -6,6 +6,7 @@
 #include "core/tfsplash.h"
 #include "core/tpasswf.h"
 #include "core/usersession.h"
+#include "platform/connection.h"
 #include "platform/paths.h"
 #include "tests/support/testdatabase.h"
 
@@ -15,8 +16,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QSaveFile>
 #include <QTest>
 #include <QTimer>
+
+#include <functional>
+#include <memory>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -176,6 +183,143 @@ TEST_F(StartUpTest, AUsersDatabaseMissingBesideCompaniesStopsTheStartAndIsNotMad
     EXPECT_EQ(startUp.creationOrder(), QStringList({s("Tpasswf")}));
     EXPECT_FALSE(QFileInfo::exists(users));
     EXPECT_EQ(contents(), before);
+}
+
+// A users database that is empty, not a database, someone else's database or locked by another
+// program stops the start with an Arabic message naming the file, what is wrong with it and
+// how to mend it; nothing is written into it (SQLite would take an empty file for a new
+// database, and the start would write a table into it).
+TEST_F(StartUpTest, AUsersDatabaseThatFailsItsCheckStopsTheStartUntouched)
+{
+    const QString root = pathOf(s("DafatirDB"));
+    ASSERT_TRUE(Core::prepareFirstRun(root, Core::FirstCompany::Empty));
+    const QString users = QDir(root).filePath(s("GroupsUsers.mdb"));
+    const QString sound = pathOf(s("GroupsUsers.sound"));
+    ASSERT_TRUE(QFile::copy(users, sound));
+    Platform::Paths::setDataRoot(root);
+    const auto write = [&users](const QByteArray &bytes) {
+        QFile::remove(users);
+        QFile file(users);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    };
+    const auto bytesOf = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QString fromBackup = s("أرجع الملف GroupsUsers.mdb إلى مجلد البيانات من آخر نسخة "
+                                 "احتياطية له");
+    std::unique_ptr<Platform::Connection> locker;
+    const struct
+    {
+        const char *name;
+        std::function<void()> make;
+        const char *first;    // the message's first line
+        QString remedy;
+    } cases[] = {
+        {"empty", [&] { write(QByteArray()); }, "ملف المستخدمين فارغ:", fromBackup},
+        {"random bytes", [&] { write(QByteArray(4096, '\x5a')); },
+         "ملف المستخدمين ليس قاعدة بيانات:", fromBackup},
+        {"a company file under its name",
+         [&] {
+             QFile::remove(users);
+             ASSERT_TRUE(QFile::copy(QDir(root).filePath(s("1.mdb")), users));
+         },
+         "الملف ليس ملف مستخدمين لهذا البرنامج:", fromBackup},
+        {"locked by another program",
+         [&] {
+             QFile::remove(users);
+             ASSERT_TRUE(QFile::copy(sound, users));
+             locker = std::make_unique<Platform::Connection>(s("locker"));
+             locker->open(users);
+             locker->execute(s("PRAGMA journal_mode=DELETE"));
+             locker->execute(s("BEGIN EXCLUSIVE"));
+             locker->execute(s("UPDATE Users SET Name = Name"));
+         },
+         "ملف المستخدمين مقفل الآن ببرنامج آخر:",
+         s("أغلق البرنامج الذي يقفله ثم شغل البرنامج من جديد.")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        c.make();
+        const QByteArray before = bytesOf(users);
+        m_messages.clear();
+        {
+            Core::StartUp startUp;
+            EXPECT_FALSE(startUp.run());
+            EXPECT_EQ(startUp.creationOrder(), QStringList({s("Tpasswf"), s("TDm1F")}));
+        }
+        ASSERT_EQ(m_messages.shown().size(), 1);
+        const QString text = m_messages.lastText();
+        EXPECT_TRUE(text.startsWith(s(c.first) + QLatin1Char('\n')
+                                    + QDir::toNativeSeparators(users)))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(c.remedy)) << text.toStdString();
+        EXPECT_EQ(bytesOf(users), before);
+        EXPECT_FALSE(QFileInfo::exists(users + s("-wal")));
+    }
+    locker.reset();
+}
+
+// A data folder made by an earlier version, or copied in, open to every account of the machine:
+// the start takes every right but the owner's off the folders and the program's files (company
+// files, users database, journals, dated copies, pictures, notebook), leaves other files alone,
+// and whatever is written afterwards (an export) is the owner's alone too.
+TEST_F(StartUpTest, TheStartTightensTheDataFolderAndWhatComesAfter)
+{
+    const mode_t startedWith = ::umask(0);
+    ::umask(startedWith);
+    struct Restore { mode_t mask; ~Restore() { ::umask(mask); } } restore{startedWith};
+    ::umask(0);
+    const QString root = pathOf(s("DafatirDB"));
+    ASSERT_TRUE(Core::prepareFirstRun(root, Core::FirstCompany::Empty));
+    const auto make = [&root](const char *relative) {
+        const QString path = QDir(root).filePath(s(relative));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        return path;
+    };
+    make("1.mdb-wal");
+    make("1.mdb-shm");
+    make("QmBuckUp/1.mdb__05_03_2026");
+    make("1/InvImages/4.jpg");
+    make("Notebook/Db.mdb");
+    const QString notes = make("notes/readme.txt");
+    const auto modeOf = [](const QString &path) {
+        struct stat status {};
+        ::stat(QFile::encodeName(path).constData(), &status);
+        return int(status.st_mode & 0777);
+    };
+    QDirIterator everything(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+    QStringList files{root};
+    while (everything.hasNext())
+        files << everything.next();
+    for (const QString &path : files)
+        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
+
+    Platform::Paths::setDataRoot(root);
+    Core::StartUp::Steps steps;
+    steps.createReportPreview = [] { return std::make_unique<QObject>(); };
+    Core::StartUp startUp(std::move(steps));
+    startUp.splashMilliseconds = 10;
+    ASSERT_TRUE(startUp.run());
+    for (const QString &path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const bool other = path == notes || path == QFileInfo(notes).absolutePath();
+        EXPECT_EQ(modeOf(path), other ? (QFileInfo(path).isDir() ? 0755 : 0644)
+                                      : (QFileInfo(path).isDir() ? 0700 : 0600));
+    }
+    EXPECT_EQ(modeOf(root + s("/GroupsUsers.mdb-wal")), 0600);
+
+    // An export written after the start.
+    const QString exported = pathOf(s("list.csv"));
+    QSaveFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1;2\r\n");
+    ASSERT_TRUE(file.commit());
+    EXPECT_EQ(modeOf(exported), 0600);
 }
 
 TEST_F(StartUpTest, EscEndsTheSplashWaitAtOnceAndOtherKeysDoNot)

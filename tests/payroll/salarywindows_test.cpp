@@ -19,6 +19,7 @@
 #include "personnel/twmain.h"
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
+#include "platform/typednumber.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
 #include "platform/widgets/datadatepicker.h"
@@ -802,6 +803,33 @@ TEST_F(SalaryWindows, TheSalaryChangeRefusesOnceAndKeepsTheKeyboardInTheBoxRefus
     EXPECT_EQ(m_messages.shownTexts(),
               QStringList{s("لا يوجد دوام للموظف غير محتسب له الراتب الشهري")});
     EXPECT_EQ(QApplication::focusWidget(), change.EditNum) << TestSupport::focusName();
+}
+
+// A salary typed with a decimal comma is refused with the number reader's reason, before the
+// question and on the box, and the employee keeps his salary: it was read as 0 and then
+// refused as a missing salary.
+TEST_F(SalaryWindows, ASalaryChangeTypedWithADecimalCommaIsRefusedForWhatItIs)
+{
+    db().execute(s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, WD_RATBDY) "
+                   "VALUES (5, '2024-04-01', '08:00:00', '16:00:00', 100)"));
+    Twratb_change &change = showWindow<Twratb_change>();
+    change.EditNum->setText(s("5"));
+    ASSERT_TRUE(change.numberLeft());
+    change.NewSalary->setFocus();
+    change.NewSalary->selectAll();
+    TestSupport::typeText(change.NewSalary, s("3300,5"));
+    ASSERT_EQ(change.NewSalary->text(), s("3300,5"));
+    m_messages.clear();
+    m_messages.queueAnswer(Platform::MessageService::Answer::Yes);
+    QPushButton *save = change.findChild<QPushButton *>(s("BSave"));
+    ASSERT_TRUE(save && save->isEnabled());
+    QTest::mouseClick(save, Qt::LeftButton);
+    QApplication::processEvents();
+    ASSERT_EQ(m_messages.shown().size(), 1);
+    EXPECT_EQ(m_messages.lastText(),
+              Platform::numberRefusal(Platform::NumberReading::MisplacedComma, s("3300,5")));
+    EXPECT_TRUE(change.NewSalary->hasFocus());
+    EXPECT_DOUBLE_EQ(number(s("SELECT w_salary FROM WORKER WHERE W_NUM = 5")), 3000);
 }
 
 TEST_F(SalaryWindows, TheListsUnderTheRowFollowItsEmployeeAndPeriod)

@@ -6,6 +6,7 @@
 #include "platform/errors.h"
 #include "platform/rounding.h"
 #include "tests/support/peakmemory.h"
+#include "tests/support/specialfiles.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -191,6 +192,44 @@ TEST(ClockTexts, UnreadableSourcesSayWhy)
         EXPECT_EQ(reader.error(),
                   u("الملف ليس ملف حركات من ساعة الدوام: لا يحوي أي سطر فيه رقم الموظف في "
                     "العمود الثالث وتاريخ الحركة في الخامس ووقتها في السادس ورمزها في الثامن: ")
+                      + path);
+    }
+}
+
+// A FIFO or a link to a device chosen as the clock's export is refused at once, saying it is
+// no regular file; the import would otherwise wait for good or read without end.
+TEST(ClockTexts, SpecialFilesAreRefusedAtOnce)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(u("p.txt"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    const QString fifoMdb = dir.filePath(u("p.mdb"));
+    ASSERT_TRUE(QFile::link(fifo, fifoMdb));
+    const QString zero = dir.filePath(u("z.txt"));
+    ASSERT_TRUE(QFile::link(u("/dev/zero"), zero));
+    for (const QString &path : {fifo, zero, fifoMdb}) {
+        SCOPED_TRACE(path.toStdString());
+        QString error;
+        const bool mdb = path.endsWith(u(".mdb"));
+        EXPECT_TRUE(TestSupport::returnsAtOnce(
+            [&] {
+                int handed = 0;
+                const auto count = [&handed](const ClockPunch &) { ++handed; };
+                if (mdb) {
+                    Personnel::MdbPunchReader reader(path);
+                    EXPECT_FALSE(reader.read(count));
+                    error = reader.error();
+                } else {
+                    TextPunchReader reader(path);
+                    EXPECT_FALSE(reader.read(count));
+                    error = reader.error();
+                }
+                EXPECT_EQ(handed, 0);
+            },
+            fifo));
+        EXPECT_EQ(error, (mdb ? u("لا يمكن قراءة الملف: ") : u("ليس ملف حركات عادياً، ولا يقرأ "
+                                                             "البرنامج منه: "))
                       + path);
     }
 }

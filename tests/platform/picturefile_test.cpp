@@ -1,6 +1,7 @@
 #include "platform/jpegimage.h"
 #include "platform/picturefile.h"
 #include "tests/support/peakmemory.h"
+#include "tests/support/specialfiles.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
@@ -132,4 +133,31 @@ TEST(PictureFileTest, AFileTooLargeForAPictureIsNotRead)
     write(path, "no picture at all");
     EXPECT_TRUE(PictureFile::read(path).image.isNull());
     EXPECT_TRUE(PictureFile::read(path).refusal.isEmpty());
+}
+
+// A FIFO or a link to a device named like a picture is refused at once with the reason: a FIFO
+// would block the program for good, /dev/zero would be read without end.
+TEST(PictureFileTest, OnlyRegularFilesAreReadAsPictures)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString fifo = dir.filePath(QStringLiteral("1.jpg"));
+    ASSERT_TRUE(TestSupport::makeFifo(fifo));
+    const QString zero = dir.filePath(QStringLiteral("2.jpg"));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/zero"), zero));
+    for (const QString &path : {fifo, zero}) {
+        SCOPED_TRACE(path.toStdString());
+        PictureFile::Picture picture;
+        EXPECT_TRUE(TestSupport::returnsAtOnce([&] { picture = PictureFile::read(path); }, fifo));
+        EXPECT_TRUE(picture.image.isNull());
+        EXPECT_TRUE(picture.refusal.startsWith(QStringLiteral("الملف المختار ليس ملف صورة عادياً")))
+            << picture.refusal.toStdString();
+        EXPECT_TRUE(TestSupport::returnsAtOnce([&] { JpegImage::load(path); }, fifo));
+    }
+    // A picture reached through a link to a regular file is read as before.
+    const QString real = dir.filePath(QStringLiteral("real.jpg"));
+    write(real, encoded("JPG"));
+    const QString linked = dir.filePath(QStringLiteral("3.jpg"));
+    ASSERT_TRUE(QFile::link(real, linked));
+    EXPECT_EQ(PictureFile::read(linked).image.width(), 16);
 }

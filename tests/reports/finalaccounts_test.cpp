@@ -7,6 +7,8 @@
 #include "platform/errors.h"
 #include "platform/rounding.h"
 
+#include <functional>
+
 using Reports::FinalAccounts;
 
 class FinalAccountsTest : public ReportsTest
@@ -16,6 +18,8 @@ protected:
     {
         ReportsTest::SetUp();
         accounts = std::make_unique<FinalAccounts>(*dm, *dmAc);
+        // The administrator may change the opening balances of accounts and items.
+        dm->CanRebalAccounts = dm->CanRebalItems = true;
         options.mode = 9;
         options.from = QDate(2026, 1, 1);
         options.to = QDate(2026, 12, 31);
@@ -520,6 +524,68 @@ TEST_F(FinalAccountsTest, ItemEditRebalancesTheItem)
     EXPECT_DOUBLE_EQ(value("SELECT M_slpr3 FROM Finmast WHERE M_NUM = 1").toDouble(), 7.5);
     EXPECT_DOUBLE_EQ(value("SELECT M_LBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 15);
     EXPECT_FALSE(accounts->saveItem(99, 1, 1));
+}
+
+// The count page's saves ask the rights of the item card and the account card themselves,
+// whatever the window showed: a clerk who may only view items and accounts changes neither the
+// items' opening quantities and count prices, nor the opening-stock account's opening balance,
+// nor the accumulated depreciation; one who may edit items but not their opening balances
+// changes the count price only.
+TEST_F(FinalAccountsTest, TheCountsSavesNeedTheCardsRights)
+{
+    account(1110, std::nullopt, 0);
+    setRole(6, 1110);
+    item(1, 10, 4, 4, 0, 0, 10);
+    asset(1501, 10000, 10, 6101, 1591, -3000);
+    accounts->build(FinalAccounts::Accumulated, options);
+    const auto stored = [this]() -> QString {
+        return value("SELECT M_BBAL || '/' || M_slpr3 || '/' || M_LBAL FROM Finmast "
+                     "WHERE M_NUM = 1").toString()
+            + s("|") + QString::number(accountColumn(1110, "MS_BBAL"))
+            + s("|") + QString::number(accountColumn(1591, "MS_DEPTOT"));
+    };
+    const QString before = stored();
+    addUser("2", {{40, Right::Preview}, {240, Right::Preview}});
+    addUser("3", {{40, Right::Edit}, {240, Right::Edit}});
+    dm->CanRebalAccounts = dm->CanRebalItems = false;
+    const QString rebalItems = s("ليس لديك صلاحية تعديل الرصيد الافتتاحي للأصناف");
+    const QString rebalAccounts = s("ليس لديك صلاحية تعديل الرصيد الافتتاحي للحسابات");
+    const struct
+    {
+        const char *name;
+        const char *user;
+        std::function<void()> save;
+        QString refusal;
+    } cases[] = {
+        {"a viewer's item", "2", [&] { accounts->saveItem(1, 15, 150); }, noRightsMessage()},
+        {"a viewer's count price alone", "2", [&] { accounts->saveItem(1, 10, 150); },
+         noRightsMessage()},
+        {"a viewer's opening stock", "2", [&] { accounts->transferToOpeningStock(40, false); },
+         noRightsMessage()},
+        {"a viewer's accumulated depreciation", "2", [&] { accounts->saveAccumulated(false); },
+         noRightsMessage()},
+        {"an item's opening without its right", "3", [&] { accounts->saveItem(1, 15, 150); },
+         rebalItems},
+        {"the opening stock without its right", "3",
+         [&] { accounts->transferToOpeningStock(40, false); }, rebalAccounts},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        logInAs(c.user);
+        try {
+            c.save();
+            ADD_FAILURE() << "saved";
+        } catch (const Platform::RuleError &error) {
+            EXPECT_EQ(error.userMessage(), c.refusal);
+        }
+        EXPECT_EQ(stored(), before);
+    }
+    // With the Edit right the count price changes; the opening quantity as it was.
+    logInAs("3");
+    EXPECT_TRUE(accounts->saveItem(1, 10, 150));
+    EXPECT_DOUBLE_EQ(value("SELECT M_slpr3 FROM Finmast WHERE M_NUM = 1").toDouble(), 150);
+    accounts->build(FinalAccounts::Accumulated, options);
+    EXPECT_EQ(accounts->saveAccumulated(false), 1);
 }
 
 TEST_F(FinalAccountsTest, OneStoreCountKeepsItemsWithoutAType)

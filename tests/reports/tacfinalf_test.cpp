@@ -7,6 +7,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
+#include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/keypaths.h"
@@ -39,6 +40,8 @@ protected:
     {
         ReportsTest::SetUp();
         Reports::registerReportWindows();
+        // The administrator may change the opening balances of accounts and items.
+        dm->CanRebalAccounts = dm->CanRebalItems = true;
         const struct
         {
             double number;
@@ -198,6 +201,60 @@ TEST_F(FinalAccountsWindowTest, AnItemEditedFromTheCountKeepsTheWindowAndRevalue
     EXPECT_DOUBLE_EQ(value("SELECT M_BBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 15);
     EXPECT_DOUBLE_EQ(value("SELECT M_slpr3 FROM Finmast WHERE M_NUM = 1").toDouble(), 150);
     EXPECT_EQ(window.EdCountTotal->text().trimmed(), s("2,250.00"));
+}
+
+// A figure the count cannot read is refused with the reason the number reader gives, the
+// panel kept open on the box, and nothing stored: "1,5" and "1500,25" as typed, "1e308" as
+// pasted.
+TEST_F(FinalAccountsWindowTest, AnUnreadableFigureInTheCountIsRefusedNotStoredAsZero)
+{
+    db().execute(s("UPDATE Finmast SET M_BBAL = 10, M_slpr3 = 180 WHERE M_NUM = 1"));
+    TAcFinalF window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QApplication::processEvents();
+    const struct
+    {
+        const char *name;
+        bool price;   // typed into the count price, else the opening quantity
+        const char *typed;
+        bool pasted;
+        Platform::NumberReading reading;
+    } cases[] = {
+        {"a decimal comma in the opening", false, "1,5", false,
+         Platform::NumberReading::MisplacedComma},
+        {"a decimal comma in the price", true, "1500,25", false,
+         Platform::NumberReading::MisplacedComma},
+        {"an exponent pasted into the price", true, "1e308", true,
+         Platform::NumberReading::NotANumber},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_messages.clear();
+        QTest::mouseClick(window.BEditItem, Qt::LeftButton);
+        QApplication::processEvents();
+        ASSERT_TRUE(window.PnEditItem->isVisible());
+        QLineEdit *box = c.price ? window.EdItemPrice : window.EdItemOpening;
+        if (c.price)
+            QTest::keyClick(window.EdItemOpening, Qt::Key_Tab);
+        ASSERT_TRUE(box->hasFocus());
+        box->selectAll();
+        if (c.pasted)
+            box->insert(s(c.typed));
+        else
+            TestSupport::typeText(box, s(c.typed));
+        ASSERT_EQ(box->text(), s(c.typed));
+        QTest::mouseClick(window.BItemSave, Qt::LeftButton);
+        QApplication::processEvents();
+        EXPECT_EQ(m_messages.lastText(), Platform::numberRefusal(c.reading, s(c.typed)));
+        EXPECT_TRUE(window.PnEditItem->isVisible());
+        EXPECT_TRUE(box->hasFocus());
+        EXPECT_DOUBLE_EQ(value("SELECT M_BBAL FROM Finmast WHERE M_NUM = 1").toDouble(), 10);
+        EXPECT_DOUBLE_EQ(value("SELECT M_slpr3 FROM Finmast WHERE M_NUM = 1").toDouble(), 180);
+        window.PnEditItem->hide();
+    }
 }
 
 // A count date typed into its box and left by Tab counts on that day: the pen bought 5 on

@@ -4,6 +4,8 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -186,6 +188,43 @@ TEST(PreparedReportTest, ADamagedSavedReportIsRefusedWhenOpened)
         damaged.close();
         EXPECT_FALSE(PreparedReport::load(path).has_value());
     }
+}
+
+// A small saved report of many large pictures (each within the limit of one picture) is
+// refused once its pictures together would pass the bound, with the reason, before the
+// picture that goes past is decoded; one within the bound opens whole.
+TEST(PreparedReportTest, ASavedReportOfManyLargePicturesIsBounded)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("pictures.drp"));
+    QImage photo(1000, 1000, QImage::Format_ARGB32);   // 4 MB decoded, a few kB as PNG
+    photo.fill(Qt::darkCyan);
+    PreparedReport report;
+    for (int p = 0; p < 10; ++p) {
+        ReportPage page;
+        page.size = QSizeF(559, 794);
+        ReportItem picture;
+        picture.kind = ReportItemKind::Picture;
+        picture.rect = QRectF(10, 10, 100, 100);
+        picture.image = photo;
+        page.items.push_back(picture);
+        report.addPage(page);
+    }
+    ASSERT_TRUE(report.save(path));
+    ASSERT_LT(QFileInfo(path).size(), 1024 * 1024);
+
+    QString refusal;
+    EXPECT_FALSE(PreparedReport::load(path, &refusal, 30LL * 1024 * 1024).has_value());
+    EXPECT_EQ(refusal, QStringLiteral("صور التقرير المحفوظ أكبر مما يفتحه البرنامج: تحتاج معاً "
+                                      "أكثر من 30 ميغابايت من الذاكرة. اعرض التقرير من جديد من "
+                                      "نافذته بدل فتح الملف المحفوظ."));
+    refusal.clear();
+    const auto opened = PreparedReport::load(path, &refusal, 41LL * 1024 * 1024);
+    ASSERT_TRUE(opened.has_value());
+    EXPECT_TRUE(refusal.isEmpty());
+    EXPECT_EQ(opened->pageCount(), 10);
+    EXPECT_EQ(opened->page(9).items.front().image.size(), QSize(1000, 1000));
+    EXPECT_TRUE(PreparedReport::load(path).has_value());   // 40 MB: within the program's bound
 }
 
 // Pages past the memory budget are kept in a temporary file: a long report reads back whole,

