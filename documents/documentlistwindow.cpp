@@ -40,7 +40,8 @@ DocumentListWindow::DocumentListWindow(const char *name, const char *caption,
 {
     setObjectName(QString::fromLatin1(name));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(s(caption));
+    m_designedCaption = s(caption);
+    setWindowTitle(m_designedCaption);
 }
 
 DocumentListWindow::~DocumentListWindow()
@@ -155,8 +156,14 @@ void DocumentListWindow::showCounter(bool billColumns)
                                   "FROM Counters WHERE Counter_No = :t"));
     counter.bind({{s("t"), dm.DocType}});
     if (counter.next()) {
-        setWindowTitle(s("تقرير ") + counter.value(0).toString() + s(" [ ") + dm.CurGroupName
-                       + s(" ]"));
+        // A dispatch list keeps the caption of the menu item that opened it, which names what
+        // it shows (the restaurant's orders are sales dispatches too); the bills list, and a
+        // list opened otherwise, names the type's documents.
+        if (m_caption.isEmpty())
+            m_caption = !billColumns && windowTitle() != m_designedCaption
+                ? windowTitle()
+                : s("تقرير ") + counter.value(0).toString();
+        setWindowTitle(m_caption + s(" [ ") + dm.CurGroupName + s(" ]"));
         dm.ListPeriodMode = counter.value(1).toInt();
         dm.ShowProject = counter.value(2).toBool();
         if (billColumns) {

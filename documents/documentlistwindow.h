@@ -76,7 +76,8 @@ protected:
     // window closes).
     std::optional<QString> listTitle();
     // The first part of a list's FormShow: maximises the window on a screen 800 wide, reads the
-    // counter of DataModule1->DocType into the title "تقرير <DescList> [ <company> ]" and the data
+    // counter of DataModule1->DocType into the title "تقرير <DescList> [ <company> ]" (a dispatch
+    // list keeps its caller's caption in place of "تقرير <DescList>") and the data
     // module's ListPeriodMode and ShowProject (with `billColumns` ShowSalesMan and ShowSerNo
     // too; a type without counter keeps them), clears RelocateList and shows "Lock" to an
     // administrator only.
@@ -116,6 +117,9 @@ protected:
 
 private:
     Core::FormList m_kind;
+    // The caption the window was built with, and the one its title starts with once shown.
+    QString m_designedCaption;
+    QString m_caption;
     bool m_shown = false;
 };
 

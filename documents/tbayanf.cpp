@@ -38,6 +38,12 @@ TBayanF *BayanF = nullptr;
 
 namespace {
 
+// The item search as a line (or a movement) takes it: items only, never a group of items.
+bool pickLineItem()
+{
+    return Core::SearchWindows::pickItem(Core::SearchWindows::ItemChoice::LineItem);
+}
+
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
@@ -363,7 +369,7 @@ bool TBayanF::fieldDoubleClicked(QObject *watched)
     if (!WwDbGrid1->isAncestorOf(qobject_cast<QWidget *>(watched))
         || WwDbGrid1->currentFieldName().compare(s("Or_InvNum"), Qt::CaseInsensitive) != 0)
         return false;
-    if (!Core::SearchWindows::pickItem())
+    if (!pickLineItem())
         return true;
     Platform::Dataset &line = DataModule1->fborder;
     if (line.isEmpty() && !line.isEditing())
@@ -388,7 +394,7 @@ Platform::ColumnExit TBayanF::leaveColumn(const QString &fieldName)
         return Platform::ColumnExit::allow();
     Documents::BillLineExit exit = m_lines.leave(fieldName);
     if (exit.searchItem) {
-        if (Core::SearchWindows::pickItem()) {
+        if (pickLineItem()) {
             Platform::Dataset &line = DataModule1->fborder;
             if (!line.isEditing())
                 line.edit();

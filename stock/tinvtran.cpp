@@ -40,6 +40,12 @@ TInvTran *InvTran = nullptr;
 
 namespace {
 
+// The item search as a line (or a movement) takes it: items only, never a group of items.
+bool pickLineItem()
+{
+    return Core::SearchWindows::pickItem(Core::SearchWindows::ItemChoice::LineItem);
+}
+
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
@@ -366,7 +372,7 @@ bool TInvTran::eventFilter(QObject *watched, QEvent *event)
     } else if (type == QEvent::MouseButtonDblClick && (watched == Edit1 || watched == Edit10
                                                        || watched == Edit11)) {
         auto *edit = static_cast<QLineEdit *>(watched);
-        if (Core::SearchWindows::pickItem())
+        if (pickLineItem())
             edit->setText(DataModule1->finmast.field(s("M_NUM")).asString());
         return true;
     } else if (type == QEvent::KeyPress && watched == wwDBGrid1) {
@@ -415,7 +421,7 @@ void TInvTran::Edit1Exit()
 {
     const QScopedValueRollback<bool> guard(m_busy, true);
     if (Edit1->text().trimmed().isEmpty()) {
-        if (Core::SearchWindows::pickItem())
+        if (pickLineItem())
             Edit1->setText(DataModule1->finmast.field(s("M_NUM")).asString());
         if (Edit1->text().trimmed().isEmpty())
             return;
@@ -548,7 +554,7 @@ void TInvTran::rangeItemExit(QLineEdit *edit, QLineEdit *name)
 {
     const QScopedValueRollback<bool> guard(m_busy, true);
     if (edit->text().trimmed().isEmpty()) {
-        if (Core::SearchWindows::pickItem())
+        if (pickLineItem())
             edit->setText(DataModule1->finmast.field(s("M_NUM")).asString());
         if (edit->text().trimmed().isEmpty())
             return;

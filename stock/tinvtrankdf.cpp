@@ -41,6 +41,12 @@ TSarfItemsF *SarfItemsF = nullptr;
 
 namespace {
 
+// The item search as a line (or a movement) takes it: items only, never a group of items.
+bool pickLineItem()
+{
+    return Core::SearchWindows::pickItem(Core::SearchWindows::ItemChoice::LineItem);
+}
+
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
@@ -541,7 +547,7 @@ Platform::ColumnExit TInvtranKdF::leaveColumn(const QString &fieldName)
         return Platform::ColumnExit::allow();
     const Stock::StockLineExit exit = m_lines.leave(fieldName);
     Platform::Dataset &line = DataModule1->fborder;
-    if (exit.searchItem && Core::SearchWindows::pickItem()) {
+    if (exit.searchItem && pickLineItem()) {
         if (!line.isEditing())
             line.edit();
         line.field(s("Or_InvNum")).setValue(DataModule1->finmast.field(s("M_NUM")).value());
@@ -567,7 +573,7 @@ void TInvtranKdF::gridDoubleClick()
     const bool account = isIssue() && field.compare(s("Or_offer"), Qt::CaseInsensitive) == 0;
     if (!account && field.compare(s("Or_InvNum"), Qt::CaseInsensitive) != 0)
         return;
-    if (account ? !Core::SearchWindows::pickAccount() : !Core::SearchWindows::pickItem())
+    if (account ? !Core::SearchWindows::pickAccount() : !pickLineItem())
         return;
     Platform::Dataset &line = dm.fborder;
     if (line.isEmpty() && !line.isEditing())

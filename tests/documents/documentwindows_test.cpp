@@ -16,6 +16,7 @@
 
 #include "admin/menuwindows.h"
 #include "core/documentedits.h"
+#include "core/searchwindows.h"
 #include "core/tdm1f.h"
 #include "platform/keyboard.h"
 #include "platform/report/reportprinter.h"
@@ -358,6 +359,26 @@ TEST_F(DocumentWindowsTest, TabFromADeclarationsTotalReachesItsPercentsAndExpens
         TestSupport::typeKeys(s("30\t"));
         EXPECT_DOUBLE_EQ(dm->fbills.field(s("Bl_expnc4")).asFloat(), 30);
     });
+}
+
+// Enter on a declaration line's empty item cell opens the item search for a line's item, which
+// offers no item group: a group is never imported.
+TEST_F(DocumentWindowsTest, ADeclarationLinesItemSearchOffersNoGroup)
+{
+    QList<Core::SearchWindows::ItemChoice> choices;
+    Core::SearchWindows::setItemSearch(
+        [&choices] { choices << Core::SearchWindows::itemChoice(); });
+    withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
+        window.BNew->click();
+        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        window.WwDbGrid1->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(window.WwDbGrid1->setCurrentField(s("Or_InvNum")));
+        TestSupport::pressKey(Qt::Key_Return);
+        EXPECT_EQ(choices, QList{Core::SearchWindows::ItemChoice::LineItem});
+    });
+    Core::SearchWindows::setItemSearch({});
 }
 
 // The declaration's four expenses are local amounts: typed or left empty, each box shows its

@@ -10,6 +10,7 @@
 #include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
+#include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/documentedits.h"
 #include "core/searchwindows.h"
@@ -121,6 +122,29 @@ TEST_F(TIrsFrmTest, BothWindowsAreRegisteredForTheMenuRows)
 {
     EXPECT_TRUE(Admin::MenuWindows::contains(s("TIrsFrm")));
     EXPECT_TRUE(Admin::MenuWindows::contains(s("TIrsListf")));
+}
+
+// The lists of sales dispatches opened from the menu bear their item's caption: the restaurant's
+// orders are not called the sales dispatches, though the list shows the same type.
+TEST_F(TIrsFrmTest, TheDispatchListsTakeTheirMenuItemsCaption)
+{
+    dm->WorkType = 3;
+    const struct { const char *row; const char *title; } rows[] = {
+        {"N234", "تقرير طلبيات مطعم [ الشركة ]"}, {"N53", "تقرير ارساليات مبيعات [ الشركة ]"}};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.row);
+        const Admin::MenuEntry *entry = Admin::findMenuEntry(s(row.row));
+        ASSERT_NE(entry, nullptr);
+        dm->CurGroupName = s("الشركة");
+        QString title;
+        QPointer<QTimer> watch = whenModal<TIrsListf>([&](TIrsListf &window) {
+            title = window.windowTitle();
+            window.close();
+        });
+        EXPECT_TRUE(Admin::openMenuEntry(*entry, nullptr, s("الشركة"), *dm));
+        delete watch;
+        EXPECT_EQ(title, s(row.title));
+    }
 }
 
 // A sales dispatch typed and saved; nothing reaches the file before Save; it fits the screen.

@@ -390,6 +390,43 @@ TEST_F(StockMovementWindowsTest, TheCardsItemBoxSearchesOnlyWhenThePersonLeavesI
     Core::SearchWindows::setItemSearch({});
 }
 
+// The item searches of the stock documents' lines and of the movement card offer items, never
+// an item group: a group is not moved.
+TEST_F(StockMovementWindowsTest, TheItemSearchesOfferNoGroup)
+{
+    QList<Core::SearchWindows::ItemChoice> choices;
+    Core::SearchWindows::setItemSearch(
+        [&choices] { choices << Core::SearchWindows::itemChoice(); });
+    const QList expected{Core::SearchWindows::ItemChoice::LineItem};
+    {
+        SCOPED_TRACE("Enter on a stock-in line's empty item cell");
+        openFromMenu<TInvtranKdF>("TInvtranKdF", 41, 0, [&](TInvtranKdF &window) {
+            QApplication::setActiveWindow(&window);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+            window.BNew->click();
+            window.wwDBGrid1->setFocus(Qt::TabFocusReason);
+            TestSupport::settle();
+            ASSERT_TRUE(window.wwDBGrid1->setCurrentField(s("Or_InvNum")));
+            TestSupport::queueKeys(s("\r"));
+            TestSupport::settle();
+        });
+        EXPECT_EQ(choices, expected);
+    }
+    choices.clear();
+    {
+        SCOPED_TRACE("Tab from the card's empty item box");
+        openFromMenu<TInvTran>("TInvTran", 0, 0, [&](TInvTran &card) {
+            QApplication::setActiveWindow(&card);
+            ASSERT_TRUE(QTest::qWaitForWindowActive(&card));
+            card.Edit1->setFocus();
+            TestSupport::queueKeys(s("\t"));
+            TestSupport::settle();
+        });
+        EXPECT_EQ(choices, expected);
+    }
+    Core::SearchWindows::setItemSearch({});
+}
+
 // A material issue, which has no account in its header, is typed and saved by keys alone: Esc
 // in the lines opens Save and takes the keyboard to the notes, from which F8 saves.
 TEST_F(StockMovementWindowsTest, EscInTheLinesOpensSaveAndGoesToTheNotes)
