@@ -26,6 +26,7 @@
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "admin/rebuilding.h"
+#include "admin/tfrmmain.h"
 #include "core/tdatamodule1.h"
 #include "core/tfrmpreview.h"
 #include "help/helpkey.h"
@@ -703,10 +704,18 @@ protected:
               << s("2026") << s("3") << s("محمد") << s("نقدا");
         progress.open(settings.progress);
         m_companyFile = db().path();
+        // A colleague at another workstation keeps the company open, as in a firm's office: the
+        // companies window then refuses to delete it, and every window after it still finds
+        // the books the hunt checks.
+        m_colleague.open(m_companyFile);
     }
 
     void TearDown() override
     {
+        m_colleague.close();
+        // The desk notebook stays for the program's life, on the users-and-options module of
+        // this test: it goes with it.
+        delete FrmMain;
         qApp->removeEventFilter(&helpKey);
         FrmPreview = nullptr;
         preview.reset();
@@ -970,6 +979,7 @@ protected:
 private:
     QList<TestSupport::ProgramWindow> m_windows;
     QString m_companyFile;
+    Platform::Connection m_colleague{QStringLiteral("hunt colleague")};
     int m_hunted = 0;     // streams run in this order
     int m_notSaved = 0;   // records before a window that were not saved
 };
