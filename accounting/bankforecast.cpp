@@ -37,10 +37,8 @@ BankForecast::BankForecast(TDataModule1 &dataModule)
     , m_rows(&dataModule.connection())
 {
     m_rows.setObjectName(s("BankExpBal"));
-    m_rows.beforeOpen = [](Platform::Dataset &rows) {
-        for (const char *name : {"Debit", "Credit", "Balance"})
-            if (Platform::Field *field = rows.findField(s(name)))
-                field->setDisplayFormat(s("###,###,##0.00"));
+    m_rows.beforeOpen = [this](Platform::Dataset &rows) {
+        m_dataModule.showMoney(rows, {s("Debit"), s("Credit"), s("Balance")});
     };
 }
 

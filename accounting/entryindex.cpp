@@ -53,9 +53,7 @@ EntryIndex::EntryIndex(TDataModule1 &dataModule)
     m_rows.setObjectName(s("AcKaedListTmp"));
     m_rows.setTableName(m_table);
     m_rows.beforeOpen = [this](Platform::Dataset &rows) {
-        for (const char *name : {"DbtAm", "CrdAm"})
-            if (Platform::Field *field = rows.findField(s(name)))
-                field->setDisplayFormat(s("###,###,##0.00"));
+        m_dataModule.showMoney(rows, {s("DbtAm"), s("CrdAm")});
     };
 }
 

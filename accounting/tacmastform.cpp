@@ -1210,9 +1210,10 @@ bool TAcmastForm::eventFilter(QObject *watched, QEvent *event)
                        && DBEditName->text().trimmed().isEmpty()) {
                 Platform::messages().showMessage(text("يجب تسجيل اسم الحساب"));
                 DBEditName->setFocus();
-            } else if (m_openingBalances.contains(static_cast<Platform::DataEdit *>(widget))
+            } else if (auto *balance = qobject_cast<Platform::DataEdit *>(widget);
+                       balance && m_openingBalances.contains(balance)
                        && chart.state() == Platform::DatasetState::Edit) {
-                static_cast<Platform::DataEdit *>(widget)->commit();
+                balance->commit();
                 Core::RecalcAccountBalance();
             }
         });

@@ -237,13 +237,17 @@ void BM_RepostEntry20(benchmark::State &state)
 }
 
 // The same entry through SQLite alone: header, 20 lines, 20 aggregates and account updates and
-// the document's link, in one immediate transaction on a WAL file with full synchronous writes.
+// the document's link, in one immediate transaction on a WAL file with full synchronous writes
+// and the program's page cache and mapped file.
 void BM_BareEntry20(benchmark::State &state)
 {
     Company &c = company();
     sqlite3 *db = nullptr;
     sqlite3_open_v2(c.dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE, nullptr);
-    sqlite3_exec(db, "PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    // The program's connection settings: its page cache and mapped file, WAL, full sync.
+    sqlite3_exec(db, (Platform::cacheSettings(c.dm1f->ADOAccnt.path())
+                      + QStringLiteral(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"))
+                         .toUtf8().constData(), nullptr, nullptr, nullptr);
     sqlite3_stmt *header = nullptr, *line = nullptr, *sums = nullptr, *update = nullptr, *link = nullptr;
     sqlite3_prepare_v2(db, "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Dl_BType, Dl_Bill, Dl_BlSerNo) "
                            "VALUES ('2026-06-01', (SELECT max(Dl_rcrd) + 1 FROM AcDaly), 1, 1, 0)",

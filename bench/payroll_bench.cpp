@@ -27,6 +27,7 @@
 #include "bench/support/generatedcompany.h"
 #include "core/tdatamodule1.h"
 #include "core/tdm1f.h"
+#include "platform/cachesettings.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
 
@@ -200,13 +201,17 @@ double round2(double amount)
     return std::nearbyint(amount * 100) / 100;
 }
 
-// The company's file opened with SQLite alone, and a statement of it prepared (a statement that
-// does not prepare ends the run).
+// The company's file opened with SQLite alone, with the program's connection settings (its
+// page cache and mapped file, WAL, full synchronous writes), and a statement of it prepared (a
+// statement that does not prepare ends the run).
 sqlite3 *openBare()
 {
     sqlite3 *db = nullptr;
     sqlite3_open(company().path.toUtf8().constData(), &db);
     sqlite3_busy_timeout(db, 10000);
+    sqlite3_exec(db, (Platform::cacheSettings(company().path)
+                      + QStringLiteral(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"))
+                         .toUtf8().constData(), nullptr, nullptr, nullptr);
     return db;
 }
 

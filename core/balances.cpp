@@ -521,6 +521,24 @@ AccountTotals totalsFrom(const Platform::Statement &statement, int first)
     return totals;
 }
 
+// accountTotals of an account in local currency, without the account-currency sums.
+AccountTotals localTotals(double account)
+{
+    Platform::Statement statement(
+        module().connection(),
+        text("SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END), "
+             "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END), max(Tr_Date) FROM AcTran "
+             "WHERE Tr_Deleted = 0 AND Tr_Num = :acc"));
+    statement.bind({{text("acc"), account}});
+    AccountTotals totals;
+    if (statement.next()) {
+        totals.debit = statement.value(0).toDouble();
+        totals.credit = statement.value(1).toDouble();
+        totals.lastDate = statement.value(2);
+    }
+    return totals;
+}
+
 // What RecalcAccountBalance finds for one account besides its totals.
 struct AccountMarks
 {
@@ -838,7 +856,10 @@ void RecalcAccountBalance()
     // Read and written in one transaction, so that no line written meanwhile is missed.
     DatasetTransaction tx(dm.connection(), {&chart});
     const double account = chart.field(text("MS_NUM")).asFloat();
-    const AccountTotals totals = accountTotals(account);
+    const bool local = chart.field(text("MS_CUR")).asInt() < 2;
+    // An account in local currency stores no account-currency figures: its lines are summed
+    // for the local amounts alone (half the work on an account of many lines).
+    const AccountTotals totals = local ? localTotals(account) : accountTotals(account);
     AccountMarks marks;
     marks.sold = lastBill(1, account, &marks.saleDate, &marks.saleNumber);
     marks.bought = lastBill(3, account, &marks.purchaseDate, &marks.purchaseNumber);
@@ -852,7 +873,7 @@ void RecalcAccountBalance()
 
     const bool wasEditing = chart.isEditing();
     chart.edit();
-    setFigures(chart, accountFigures(totals, marks, chart.field(text("MS_CUR")).asInt() < 2,
+    setFigures(chart, accountFigures(totals, marks, local,
                                      chart.field(text("MS_BBAL")).asFloat(),
                                      chart.field(text("MS_BBAL2")).asFloat()));
     if (chart.isModified())

@@ -191,10 +191,16 @@ void TDataModule1::defineDatasets()
         showLinePricesInPriceDecimals(m_linePricesInPriceDecimals);
     };
     SalePrice.beforeOpen = [this](Platform::Dataset &d) {
-        showPrices(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")});
+        showPrices(d, {s("SPrice"), s("RAmnt"), s("AirLosePc")}, true);
     };
-    // An item's prices take no more decimals typed than the company's prices show.
-    finmast.beforeOpen = [this](Platform::Dataset &d) { showPrices(d, itemPriceFields()); };
+    // An item's prices and costs in the price decimals (a cost worked out by a declaration's
+    // expenses, kept finer, shows so too), which is also what its price boxes take typed; its
+    // sums of sales and purchases in the local amounts'.
+    finmast.beforeOpen = [this](Platform::Dataset &d) {
+        showPrices(d, itemPriceFields(), true);
+        setDisplayFormats(d, {s("M_satot"), s("M_Satot2"), s("M_putot"), s("M_Putot2")},
+                          localAmountFormat());
+    };
 }
 
 void TDataModule1::setDisplayFormats(Platform::Dataset &dataset, const QStringList &fields,
@@ -209,7 +215,7 @@ void TDataModule1::showMoney(Platform::Dataset &dataset, const QStringList &amou
                              const QStringList &prices) const
 {
     setDisplayFormats(dataset, amounts, localAmountFormat());
-    showPrices(dataset, prices);
+    showPrices(dataset, prices, true);
 }
 
 void TDataModule1::showPrices(Platform::Dataset &dataset, const QStringList &fields,

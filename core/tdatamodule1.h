@@ -74,8 +74,8 @@ public:
         return amountFormat(DefCurDecimals >= 2 && DefCurDecimals <= 4 ? DefCurDecimals : 2);
     }
     // Gives the named columns of `dataset` the company's formats: `amounts` the local amount
-    // format, `prices` the format prices show in (Core::keptPriceFormat); columns the dataset
-    // lacks are passed over. Lists read through queries of their own call it before they open
+    // format, `prices` (prices and costs) the price format; columns the dataset lacks are passed
+    // over. Lists read through queries of their own call it before they open
     // (a column keeps its format while the query is read again), so that their money reads as
     // the documents' own figures do.
     void showMoney(Platform::Dataset &dataset, const QStringList &amounts,

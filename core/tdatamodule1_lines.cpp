@@ -105,8 +105,7 @@ void TDataModule1::bindLineRules()
     for (const char *name : {"Account", "Type", "Item", "SerNo"})
         QSanfBills.setParam(text(name), QVariant());
     QSanfBills.beforeOpen = [this](Platform::Dataset &d) {
-        setDisplayFormats(d, {text("Or_prc"), text("Or_descnt"), text("Or_prc2")},
-                          Core::keptPriceFormat(shownPriceDecimals()));
+        setDisplayFormats(d, {text("Or_prc"), text("Or_descnt"), text("Or_prc2")}, priceFormat());
         setDisplayFormats(d, {text("Or_qnt"), text("Or_qnt2")}, text("#####0.000"));
     };
 
@@ -586,7 +585,7 @@ std::optional<TDataModule1::InvPrices> TDataModule1::ShowInvPrices(double item) 
     figures.bind({{text("Item"), item}});
     if (!figures.next())
         return std::nullopt;
-    const QString priceFormat = Core::keptPriceFormat(shownPriceDecimals());
+    const QString priceFormat = this->priceFormat();
     auto shown = [&figures](int column, const QString &format) {
         return Platform::Field::displayTextOf(figures.value(column), Platform::FieldType::Float,
                                               format);

@@ -115,7 +115,8 @@ Platform::Report billReport(BillLayout *chosen, const std::optional<BillLayout> 
     report.setVariable(text("LocFrctn"), decimals);
     report.setDataset(text("fbills"), &bill);
     report.setDataset(text("Fborder"), &dm.fborder);
-    // The line's price and amount with the decimals the lines grid shows them with.
+    // The totals, the line's price and amount with the decimals the window shows them with.
+    report.printAsShown(text("fbills"));
     report.printAsShown(text("Fborder"));
     report.printed = [] { MarkBillPrinted(); };
     return report;

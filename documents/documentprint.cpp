@@ -47,6 +47,8 @@ Platform::Report documentReport(const QString &layout)
                                                    "WHERE Cur_Code = :c"),
                                               {{text("c"), currency <= 0 ? 1 : currency}}));
     report.setDataset(text("fbills"), &document);
+    // The amounts in the decimals the window shows them in.
+    report.printAsShown(text("fbills"));
     return report;
 }
 

@@ -22,6 +22,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/figuresdirection.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/latininput.h"
 #include "platform/widgets/reporterrors.h"
@@ -130,6 +131,8 @@ void LinesWindow::buildPricesParts(QTabWidget *pages, qreal typeScale)
         auto *value = new QLabel(Panel4);
         value->setObjectName(QString::fromLatin1(name));
         value->setStyleSheet(s("color: navy; font-weight: bold;"));
+        // A negative balance with its minus in front.
+        Platform::showFiguresLeftToRight(value);
         return value;
     };
     Label22 = figure("Label22");

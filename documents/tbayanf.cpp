@@ -227,10 +227,21 @@ TBayanF::TBayanF(QWidget *parent)
     resize(1240, 740);
 }
 
+namespace {
+
+const char *const ExpenseFields[] = {"Bl_expnc1", "Bl_expnc2", "Bl_expnc3", "Bl_expnc4"};
+
+} // namespace
+
 TBayanF::~TBayanF()
 {
     if (BayanF == this)
         BayanF = nullptr;
+    if (!DataModule1 || m_expenseFormats.isEmpty())
+        return;
+    for (int i = 0; i < m_expenseFormats.size(); ++i)
+        if (Platform::Field *expense = DataModule1->fbills.findField(s(ExpenseFields[i])))
+            expense->setDisplayFormat(m_expenseFormats.at(i));
 }
 
 void TBayanF::documentShown()
@@ -249,6 +260,15 @@ void TBayanF::documentShown()
     Platform::Field *localTotal = lines.findField(s("Or_total2"));
     if (const Platform::Field *total = lines.findField(s("Or_total")); localTotal && total)
         localTotal->setDisplayFormat(total->displayFormat());
+    // The four expenses are local amounts, shown as the totals beside them.
+    if (m_expenseFormats.isEmpty()) {
+        for (const char *name : ExpenseFields) {
+            Platform::Field *expense = dm.fbills.findField(s(name));
+            m_expenseFormats.append(expense ? expense->displayFormat() : QString());
+            if (expense)
+                expense->setDisplayFormat(dm.localAmountFormat());
+        }
+    }
     Button1->setEnabled(false);
     showLineCount();
 }

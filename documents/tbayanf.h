@@ -3,6 +3,8 @@
 #include "documents/declaration.h"
 #include "documents/documentwindow.h"
 
+#include <QStringList>
+
 class QGroupBox;
 class QLabel;
 
@@ -70,6 +72,10 @@ private:
     void showLineCount();
 
     Documents::DeclarationLines m_lines;
+    // The display formats the four expense columns had before the window gave them the local
+    // amounts' (the same columns are percents and quantities in other documents' windows),
+    // given back when it closes.
+    QStringList m_expenseFormats;
 };
 
 // The open declaration window; nullptr when there is none.

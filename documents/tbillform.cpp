@@ -33,6 +33,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/figuresdirection.h"
 #include "platform/widgets/datalabel.h"
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
@@ -169,6 +170,7 @@ void Tbillform::buildControls()
     Label20->setObjectName(s("Label20"));
     Label20->setStyleSheet(s("color: maroon; font-weight: bold;"));
     Label20->setAlignment(Qt::AlignCenter);
+    Platform::showFiguresLeftToRight(Label20);
     panelGrid->addWidget(new QLabel(s("رصيد الحساب"), Panel4), 4, 0);
     panelGrid->addWidget(Label20, 4, 1, 1, 2);
     figures->addWidget(Panel4);
@@ -1005,6 +1007,8 @@ QTableWidget *Tbillform::buildItemsGrid(QWidget *parent, const char *name,
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    // A negative balance with its minus in front, as in the lines.
+    Platform::showFiguresLeftToRight(grid);
     return grid;
 }
 

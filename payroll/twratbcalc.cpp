@@ -583,7 +583,7 @@ void Twratbcalc::calculate()
     if (row.isEmpty() && !row.isEditing())
         return;
     const double loan = Payroll::calculateSalaryRow(*DM_WORKERS, Payroll::Calculation::OneEmployee);
-    Edit1->setText(QString::number(loan, 'f', 2));
+    Core::showAmount(Edit1, loan, DataModule1 ? DataModule1->shownLocalDecimals() : 2);
     m_taxTyped = false;
     Core::SetFormEditMode(*this, false, name("BEdit"));
     findButton(name("BSave"))->setEnabled(true);

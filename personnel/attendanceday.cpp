@@ -152,8 +152,10 @@ AttendanceDay::Money AttendanceDay::money(const Pay &pay, const Day &day, const 
     Money money;
     money.wage = both(wage);
     money.basic = both(inSalaryCurrency(basic));
-    money.overtime = both(inSalaryCurrency(overtime));
-    money.absence = both(inSalaryCurrency(absence));
+    // Overtime and absence stay as the hours times the rate make them (9.375 for half an hour
+    // at 100/8 x 1.5); only the day's totals are rounded.
+    money.overtime = both(overtime);
+    money.absence = both(absence);
     money.allowance = both(inSalaryCurrency(allowance));
     money.total.local = Platform::roundTo(money.basic.local + money.overtime.local
                                               + money.allowance.local - money.absence.local,

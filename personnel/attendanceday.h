@@ -111,10 +111,12 @@ public:
     // employee who is not monthly, on an all-day-overtime day), overtime and absence at the
     // hourly rate times their factors (on an all-day-overtime day every worked hour is overtime
     // and nothing is absence), the allowance (0 on a day without work). Each amount is
-    // computed and rounded in the salary currency (local decimals, or 2) and carried into the
-    // other currency at the day's price (divided into a second currency rounded to 2 decimals,
-    // multiplied into local rounded to the local decimals); each total is the sum of its
-    // currency's rounded parts. A price of 0 or less gives 0 in the other currency.
+    // computed in the salary currency, the basic amount and the allowance rounded to its
+    // decimals (the local decimals, or 2), overtime and absence left as computed, and carried
+    // into the other currency at the day's price (divided into a second currency rounded to 2
+    // decimals, multiplied into local rounded to the local decimals); each total is the sum of
+    // its currency's parts rounded (Platform::roundTo, so 109.375 gives 109.37). A price of 0 or
+    // less gives 0 in the other currency.
     static Money money(const Pay &pay, const Day &day, const Hours &hours);
 
     // money() for a run of days: the last inputs and their money are kept, and a day whose

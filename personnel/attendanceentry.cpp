@@ -112,9 +112,11 @@ std::optional<int> AttendanceEntry::fillMonth(const FillRequest &request,
         return refuse(factorMessage());
     const int second = rules.secondCurrency(*employee);
     const int days = int(request.first.daysTo(request.last)) + 1;
-    if (!(request.price > 0)) {
+    // Only the wage of an employee paid in a foreign currency needs its price; a local one's
+    // second-currency figures take the month's price, or stay 0 without one.
+    if (!(request.price > 0) && employee->salaryCurrency > 1) {
         for (int i = 0; i < days; ++i)
-            if (rules.storedPrice(second, request.first.addDays(i)) <= 0)
+            if (rules.dayPrice(second, request.first.addDays(i)) <= 0)
                 return refuse(noPriceMessage());
     }
 
@@ -128,8 +130,8 @@ std::optional<int> AttendanceEntry::fillMonth(const FillRequest &request,
     try {
         for (int i = 0; i < days; ++i) {
             const QDate date = request.first.addDays(i);
-            if (second > 1 && rules.storedPrice(second, date) <= 0)
-                Core::StoreCurrencyRate(second, request.price, date);
+            if (second > 1 && request.price > 0)
+                Core::StoreCurrencyRate(second, request.price, date);   // a day without its own
             m_workers.MonthGridWorkerNo = request.number;
             if (!leave.leaveCovering(request.number, date)) {
                 if (rows.locate(s("WD_NUM;WD_DATE"), {request.number, date})) {

@@ -36,7 +36,7 @@ public:
         QDate last;
         double overtimeFactor = 0;
         double absenceFactor = 0;
-        double price = 0;            // for days of the period without a price; 0: none typed
+        double price = 0;            // for days of the period without their own price; 0: none
     };
 
     explicit AttendanceEntry(TDM_WORKERS &workers);
@@ -56,13 +56,15 @@ public:
     // (RuleError with the message); nothing is then written.
     void saveDay();
 
-    // Fills the period for one employee, in one transaction: a price row for each day of the
-    // period without a price of his second currency (at `price`), then for each day that is no
-    // leave day of his the attendance row, added with the factors given, or, when the day
-    // exists, given the wage, amounts and totals again (its times and factors kept). Refused
-    // with a message, before anything is written: a period starting before the hire date, a
-    // month with a salary row, an unknown employee, a factor not above 0, a day without a price
-    // when no price above 0 is given. `progress` is told each day done. Returns the days written.
+    // Fills the period for one employee, in one transaction: with a price above 0, a price row
+    // for each day of the period without one of his second currency, then for each day that is
+    // no leave day of his the attendance row, added with the factors given, or, when the day
+    // exists, given the wage, amounts and totals again (its times and factors kept). A day
+    // without its own price takes its month's (AttendanceRules::dayPrice). Refused with a
+    // message, before anything is written: a period starting before the hire date, a month with
+    // a salary row, an unknown employee, a factor not above 0, and, for an employee paid in a
+    // foreign currency, a day without a price, its own or its month's, when no price above 0 is
+    // given. `progress` is told each day done. Returns the days written.
     std::optional<int> fillMonth(const FillRequest &request,
                                  const std::function<void(int)> &progress = {});
 

@@ -41,13 +41,6 @@ QDate dateFrom(const QVariant &stored)
     return value.toDate();
 }
 
-Platform::Params dayParams(qint64 number, const QDate &date)
-{
-    return {{s("n"), number},
-            {s("day"), Platform::SqlValue::dateText(date)},
-            {s("next"), Platform::SqlValue::dateText(date.addDays(1))}};
-}
-
 int localDecimals()
 {
     return DataModule1 ? DataModule1->LocalDecimals : 2;
@@ -229,7 +222,7 @@ int AttendanceRules::secondCurrency(const Employee &employee) const
     return employee.salaryCurrency > 1 ? employee.salaryCurrency : taxCurrency();
 }
 
-double AttendanceRules::storedPrice(int currency, const QDate &date) const
+double AttendanceRules::dayPrice(int currency, const QDate &date) const
 {
     if (currency < 2)
         return 1;
@@ -240,10 +233,18 @@ double AttendanceRules::storedPrice(int currency, const QDate &date) const
         if (kept != m_cache->prices.values.cend())
             return kept.value();
     }
+    // The day's own price sorts first, then the month's earlier days latest first, then its
+    // later days earliest first.
+    const QDate month(date.year(), date.month(), 1);
     const QVariant stored = m_connection.scalar(
-        s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :n AND Cur_Date >= :day "
-          "AND Cur_Date < :next AND Cur_Price > 0 ORDER BY Cur_time DESC, rowid DESC LIMIT 1"),
-        dayParams(currency, date));
+        s("SELECT Cur_Price FROM CurPrice WHERE Cur_Code = :n AND Cur_Date >= :month "
+          "AND Cur_Date < :nextMonth AND Cur_Price > 0 "
+          "ORDER BY Cur_Date >= :next, CASE WHEN Cur_Date < :next THEN Cur_Date END DESC, "
+          "Cur_Date, Cur_time DESC, rowid DESC LIMIT 1"),
+        {{s("n"), currency},
+         {s("month"), Platform::SqlValue::dateText(month)},
+         {s("nextMonth"), Platform::SqlValue::dateText(month.addMonths(1))},
+         {s("next"), Platform::SqlValue::dateText(date.addDays(1))}});
     const double price = stored.isValid() ? stored.toDouble() : 0;
     if (keep)
         m_cache->prices.values.insert(key, price);
@@ -470,7 +471,7 @@ void AttendanceRules::applyRuleTo(Day &day, qint64 ownKey, Measure measure) cons
     input.overtimeFactor = day.field(QStringLiteral("WD_OTCAL")).asFloat();
     input.absenceFactor = day.field(QStringLiteral("WD_ABSCAL")).asFloat();
     input.allowance = day.field(found->pay.localSalary ? QStringLiteral("WD_Badlat") : QStringLiteral("WD_Badlat2")).asFloat();
-    input.price = storedPrice(secondCurrency(*found), date);
+    input.price = dayPrice(secondCurrency(*found), date);
     input.localDecimals = localDecimals();
     const AttendanceDay::Money &money = m_cache->money.money(found->pay, input, *hours);
 

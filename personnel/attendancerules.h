@@ -22,7 +22,7 @@ class RunRow;
 
 // The attendance-day rule of the table WDAWAM on the row a dataset is posting, with what it
 // reads from the file: the employee (by the row's own number, never another row that happens to
-// be current), the payroll settings, the day's currency price, the duplicate-day and
+// be current), the payroll settings, the day's currency price (its own or its month's), the duplicate-day and
 // calculated-salary checks. Every writer of WDAWAM (the daily window, the month fill, the
 // month grid, the absence dialog) posts through a dataset whose before-post event runs
 // applyRule, so that the hours and the money of a day are always computed by one routine
@@ -81,8 +81,10 @@ public:
     // The row's second currency: the salary currency when it is not local, else the income-tax
     // currency.
     int secondCurrency(const Employee &employee) const;
-    // The price stored for `currency` on `date` (1 for the local currency); 0 when none.
-    double storedPrice(int currency, const QDate &date) const;
+    // The price of `currency` a day's amounts take (1 for the local currency): the price
+    // stored for `date`, else the month's: the latest price of `date`'s month before it, else
+    // the first after it; 0 when the month has none. Prices not above 0 count as none.
+    double dayPrice(int currency, const QDate &date) const;
 
     // The employee's working day: his start and end when set, else the settings'.
     QTime scheduleStart(const Employee &employee) const;

@@ -181,9 +181,27 @@ Query make(const ReportQuery &q, const QString &tail = QString())
     return {q.sql(tail), q.params()};
 }
 
-const char *const attendanceSums =
-    "COUNT(*) AS Cntr, SUM(WDAWAM.WD_BASAM) AS BasAm, SUM(WDAWAM.WD_OTAM) AS OtAm, "
-    "SUM(WDAWAM.WD_ABSAM) AS AbsAm, SUM(WDAWAM.WD_TOTAM) AS TotAm, ";
+// A day's amount in its employee's salary currency: the local column for an employee paid in
+// local currency, the column ending in 2 (his own currency's) for one paid in another.
+QString ownCurrency(const char *column)
+{
+    return s("CASE WHEN WORKER.w_curcode > 1 THEN WDAWAM.") + s(column) + s("2 ELSE WDAWAM.")
+        + s(column) + s(" END");
+}
+
+// The day count and the four amounts' sums, each in the salary currency of the employees
+// summed (a list of several currencies groups by it).
+QString attendanceSums()
+{
+    return s("COUNT(*) AS Cntr, SUM(") + ownCurrency("WD_BASAM") + s(") AS BasAm, SUM(")
+        + ownCurrency("WD_OTAM") + s(") AS OtAm, SUM(") + ownCurrency("WD_ABSAM")
+        + s(") AS AbsAm, SUM(") + ownCurrency("WD_TOTAM") + s(") AS TotAm, ");
+}
+
+const char *const attendanceJoins =
+    "FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
+    "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
+    "INNER JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode";
 
 } // namespace
 
@@ -205,11 +223,14 @@ QString PersonnelReports::Query::countSql() const
 
 Query PersonnelReports::attendanceDays(const ReportFilter &filter, bool withSigning)
 {
+    // The amounts in the employee's salary currency, which the currency column names.
     const QString select = s(
         "SELECT WDAWAM.WD_DATE, WDAWAM.WD_NUM, WORKER.W_NAME, WORKER.W_RATBTP, CurTypes.Cur_Short, "
-        "WDAWAM.WD_WRKPL, WPROJ.desc11, WDAWAM.WD_ABSCAL, WDAWAM.WD_DWMHR, WDAWAM.WD_BASAM, "
-        "WDAWAM.WD_OVTMHR, WDAWAM.WD_OTCAL, WDAWAM.WD_OTAM, WDAWAM.WD_ABSHR, WDAWAM.WD_ABSAM, "
-        "WDAWAM.WD_TOTAM, WDAWAM.WD_SerNo, whol_type.wht_desc "
+        "WDAWAM.WD_WRKPL, WPROJ.desc11, WDAWAM.WD_ABSCAL, WDAWAM.WD_DWMHR, ")
+        + ownCurrency("WD_BASAM") + s(" AS WD_BASAM, WDAWAM.WD_OVTMHR, WDAWAM.WD_OTCAL, ")
+        + ownCurrency("WD_OTAM") + s(" AS WD_OTAM, WDAWAM.WD_ABSHR, ") + ownCurrency("WD_ABSAM")
+        + s(" AS WD_ABSAM, ") + ownCurrency("WD_TOTAM") + s(" AS WD_TOTAM, ") + s(
+        "WDAWAM.WD_SerNo, whol_type.wht_desc "
         "FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
         "LEFT JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
         "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode "
@@ -220,33 +241,43 @@ Query PersonnelReports::attendanceDays(const ReportFilter &filter, bool withSign
 
 Query PersonnelReports::attendanceTotals(const ReportFilter &filter, bool withSigning)
 {
-    const QString select = s("SELECT ") + s(attendanceSums) + s("SUM(") + secondsOf("WDAWAM.WD_DWMHR")
+    const QString select = s("SELECT COUNT(*) AS Cntr, SUM(") + secondsOf("WDAWAM.WD_DWMHR")
         + s(") AS TotalSeconds, SUM(") + secondsOf("WDAWAM.WD_OVTMHR")
         + s(") AS OvertimeSeconds, SUM(") + secondsOf("WDAWAM.WD_ABSHR")
-        + s(") AS AbsenceSeconds "
-            "FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
-            "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
-            "INNER JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
+        + s(") AS AbsenceSeconds ") + s(attendanceJoins);
     return make(attendance(select, filter, withSigning));
+}
+
+Query PersonnelReports::attendanceMoney(const ReportFilter &filter, bool withSigning)
+{
+    const QString select = s("SELECT CurTypes.Cur_Short, ") + attendanceSums()
+        + s("WORKER.w_curcode ") + s(attendanceJoins);
+    return make(attendance(select, filter, withSigning),
+                s(" GROUP BY WORKER.w_curcode, CurTypes.Cur_Short ORDER BY WORKER.w_curcode"));
 }
 
 Query PersonnelReports::attendanceByEmployee(const ReportFilter &filter)
 {
-    const QString select = s("SELECT WDAWAM.WD_NUM, WORKER.W_NAME, ") + s(attendanceSums) + s("SUM(")
-        + secondsOf("WDAWAM.WD_DWMHR")
-        + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM");
+    const QString select = s("SELECT WDAWAM.WD_NUM, WORKER.W_NAME, CurTypes.Cur_Short, ")
+        + attendanceSums() + s("SUM(") + secondsOf("WDAWAM.WD_DWMHR")
+        + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
+            "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
     return make(attendance(select, filter, false),
-                s(" GROUP BY WDAWAM.WD_NUM, WORKER.W_NAME ORDER BY WDAWAM.WD_NUM"));
+                s(" GROUP BY WDAWAM.WD_NUM, WORKER.W_NAME, CurTypes.Cur_Short "
+                  "ORDER BY WDAWAM.WD_NUM"));
 }
 
 Query PersonnelReports::attendanceByPlace(const ReportFilter &filter)
 {
-    const QString select = s("SELECT WPROJ.code, WPROJ.desc11, ") + s(attendanceSums) + s("SUM(")
-        + secondsOf("WDAWAM.WD_DWMHR")
+    // A department's days in each salary currency of its employees, a line each.
+    const QString select = s("SELECT WPROJ.code, WPROJ.desc11, CurTypes.Cur_Short, ")
+        + attendanceSums() + s("SUM(") + secondsOf("WDAWAM.WD_DWMHR")
         + s(") AS TotalSeconds FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
-            "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL");
+            "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
+            "LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
     return make(attendance(select, filter, false),
-                s(" GROUP BY WPROJ.code, WPROJ.desc11 ORDER BY WPROJ.code"));
+                s(" GROUP BY WPROJ.code, WPROJ.desc11, WORKER.w_curcode, CurTypes.Cur_Short "
+                  "ORDER BY WPROJ.code, WORKER.w_curcode"));
 }
 
 QStringList PersonnelReports::attendanceHoursColumns()

@@ -51,10 +51,16 @@ public:
 
     // --- attendance (Tags 1, 2, 3, 8)
     // The days: every day whose employee exists, with its project, currency and leave type when
-    // they exist; `signing` applies the signing filter (the detail pages only).
+    // they exist, its amounts in the employee's salary currency (Cur_Short); `signing` applies
+    // the signing filter (the detail pages only).
     static Query attendanceDays(const ReportFilter &filter, bool signing);
-    // The totals line: days whose employee, project and currency exist.
+    // The totals line: the count and times of the days whose employee, project and currency
+    // exist.
     static Query attendanceTotals(const ReportFilter &filter, bool signing);
+    // The same days' amounts summed in each salary currency apart: a line per currency
+    // (Cur_Short, BasAm, OtAm, AbsAm, TotAm), in the order of the currencies' codes.
+    static Query attendanceMoney(const ReportFilter &filter, bool signing);
+    // The totals by employee (in his currency) and by department and currency.
     static Query attendanceByEmployee(const ReportFilter &filter);
     static Query attendanceByPlace(const ReportFilter &filter);
     // The hourly detail, ordered by `sortField` (descending when asked) when it is one of the

@@ -3,7 +3,6 @@
 #include "personnel/attendanceentry.h"
 #include "personnel/tdm_workers.h"
 
-#include "core/formsetup.h"
 #include "platform/connection.h"
 #include "platform/widgets/reporterrors.h"
 
@@ -62,8 +61,8 @@ Twdaw_hol_tran::Twdaw_hol_tran(Platform::Dataset &days, QWidget *parent)
     });
     connect(recordButton, &QPushButton::clicked, this, [this] { record(); });
     connect(cancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    // A small dialog over the month grid: it keeps its own size.
     resize(380, 220);
-    Core::MyOnFormCreate(this);
     wwDBLookupCombo1->setFocus();
 }
 

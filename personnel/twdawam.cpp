@@ -279,7 +279,7 @@ void Twdawam::dayShown()
     const Personnel::AttendanceRules rules(DM_WORKERS->connection());
     if (const auto employee = rules.employee(day.field(name("WD_NUM")).asLongLong())) {
         const int second = rules.secondCurrency(*employee);
-        const double price = rules.storedPrice(second, day.field(name("WD_DATE")).asDate());
+        const double price = rules.dayPrice(second, day.field(name("WD_DATE")).asDate());
         const QString shown = second < 2
             ? text("عملة محلية")
             : QString(QString::number(price, 'f', 4) + QLatin1Char(' ') + Core::CurrencyName(second));
@@ -322,12 +322,13 @@ bool Twdawam::askPrice()
     const auto employee = rules.employee(day.field(name("WD_NUM")).asLongLong());
     if (!employee)
         return false;
-    // A local-currency employee's day needs no price: without one its second-currency figures
-    // stay 0.
+    // A local-currency employee's day needs no price: without one, its own or its month's, its
+    // second-currency figures stay 0. A foreign-currency one's day without either asks for it.
     if (employee->salaryCurrency < 2)
         return true;
     const int second = rules.secondCurrency(*employee);
-    if (Core::GetCurrencyRate(second, day.field(name("WD_DATE")).asDate()) > 0)
+    const QDate date = day.field(name("WD_DATE")).asDate();
+    if (rules.dayPrice(second, date) > 0 || Core::GetCurrencyRate(second, date) > 0)
         return true;
     Platform::messages().showMessage(Personnel::AttendanceEntry::noPriceMessage());
     return false;

@@ -23,9 +23,10 @@ class Dataset;
 // DM_WORKERS->TWDAWAM, entered, corrected, deleted and printed (frWDawam). Typing the employee
 // number runs the checks of Personnel::AttendanceEntry::checkEmployee (unknown, before the hire
 // date, stopped, a leave day, a second day on the date), again when the date is changed after
-// them, and, for an employee paid in a foreign currency, asks for the day's price when none is
-// stored (the rate prompt; leaving it without a price drops the day); leaving a time, the break,
-// a factor or the allowance shows what the attendance-day rule computes; Save writes the day
+// them, and, for an employee paid in a foreign currency, asks for the day's price when neither
+// the day nor its month has one (the rate prompt; leaving it without a price drops the day); the
+// price shown and used is the day's own, else its month's; leaving a time, the break, a factor
+// or the allowance shows what the attendance-day rule computes; Save writes the day
 // and, for a day without work (00:00 to 00:00), its one-day leave of the chosen type in one
 // transaction. Keys: F6 new (the keyboard in the date, and Enter goes on to the employee),
 // F7 edit, F8 save, Delete, F10 print without preview, Home/End/Page Up/Page Down, Esc closes.

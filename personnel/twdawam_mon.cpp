@@ -15,6 +15,7 @@
 #include "core/tdm1f.h"
 #include "core/tfrmpreview.h"
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/typednumber.h"
@@ -134,15 +135,17 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
     // Enter and the arrows move in the grid; Tab leaves it for the buttons, and Esc closes the
     // window from it.
     Platform::giveWindowKeys(*DBGrid1);
-    const struct { const char *field; const char *title; bool editable; } columns[] = {
-        {"WD_DATE", "التاريخ", false},       {"DayName", "اليوم", false},
-        {"WD_BGTMH", "البداية", true},       {"WD_UPTMH", "النهاية", true},
-        {"WD_RESTHR", "الاستراحة", true},    {"WD_DWMHR", "ساعات العمل", false},
-        {"WD_OVTMHR", "الإضافي", false},     {"WD_OTCAL", "معامل الإضافي", true},
-        {"WD_OTAM", "مبلغ الإضافي", false},  {"WD_ABSHR", "الغياب", false},
-        {"WD_ABSCAL", "معامل الغياب", true}, {"WD_ABSAM", "مبلغ الغياب", false},
-        {"WD_BASAM", "الأساسي", false},      {"WD_Badlat", "البدلات", true},
-        {"WD_TOTAM", "الإجمالي", false},     {"WORKPL", "مكان العمل", true},
+    // Titles of two words on two lines keep the times and amounts narrow: the month's columns
+    // show whole side by side on the screen.
+    const struct { const char *field; const char *title; bool editable; int width; } columns[] = {
+        {"WD_DATE", "التاريخ", false, 96},          {"DayName", "اليوم", false, 72},
+        {"WD_BGTMH", "البداية", true, 60},          {"WD_UPTMH", "النهاية", true, 60},
+        {"WD_RESTHR", "الاستراحة", true, 72},       {"WD_DWMHR", "ساعات~العمل", false, 60},
+        {"WD_OVTMHR", "الإضافي", false, 60},        {"WD_OTCAL", "معامل~الإضافي", true, 60},
+        {"WD_OTAM", "مبلغ~الإضافي", false, 80},     {"WD_ABSHR", "الغياب", false, 60},
+        {"WD_ABSCAL", "معامل~الغياب", true, 60},    {"WD_ABSAM", "مبلغ~الغياب", false, 80},
+        {"WD_BASAM", "الأساسي", false, 80},         {"WD_Badlat", "البدلات", true, 80},
+        {"WD_TOTAM", "الإجمالي", false, 80},        {"WORKPL", "مكان~العمل", true, 130},
     };
     QStringList fields;
     for (const auto &column : columns)
@@ -151,6 +154,7 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
     for (const auto &column : columns) {
         DBGrid1->setColumnTitle(name(column.field), text(column.title));
         DBGrid1->setColumnReadOnly(name(column.field), !column.editable);
+        DBGrid1->setColumnWidth(name(column.field), column.width);
     }
     // Fridays in bold red.
     DBGrid1->setCellStyler([](const Platform::GridCell &cell, Platform::CellStyle &style) {
@@ -162,6 +166,8 @@ TWdawam_mon::TWdawam_mon(QWidget *parent)
         }
     });
     DBGrid1->setLeastVisibleRows(Platform::DataGrid::LeastListRows);
+    // The window is as wide as the month's columns need, as far as the screen allows.
+    DBGrid1->setKeepsColumnsWholeUpToScreen(true);
     layout->addWidget(DBGrid1, 1);
 
     QPushButton *fillButton = addButton("BitBtn1", "موافق");
@@ -315,7 +321,10 @@ bool TWdawam_mon::numberLeft()
     employeeInfo->setText(
         text("ساعات العمل اليومية ") + rules.scheduleStart(*employee).toString(name("HH:mm"))
         + QLatin1Char('-') + rules.scheduleEnd(*employee).toString(name("HH:mm")) + name("  ")
-        + kind + name("  ") + text("الأجر اليومي ") + QString::number(employee->pay.dailyWage, 'f', 2));
+        + kind + name("  ") + text("الأجر اليومي ")
+        + Platform::isolatedFigure(Platform::formatNumber(
+            employee->pay.dailyWage,
+            TDataModule1::amountFormat(DataModule1 ? DataModule1->shownLocalDecimals() : 2))));
     return true;
 }
 

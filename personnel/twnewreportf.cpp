@@ -13,6 +13,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
 #include "platform/errors.h"
 #include "platform/field.h"
 #include "platform/messageservice.h"
@@ -42,6 +43,7 @@
 #include <QTime>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 TWNewReportF *WNewReportF = nullptr;
@@ -90,6 +92,12 @@ const char *const timeFields[] = {"WD_DWMHR", "WD_OVTMHR", "WD_ABSHR", "WD_BGTMH
                                   "WD_HrMinPerDay", "w_bg_hr", "w_up_hr", "W_HRDAY",
                                   "bgntime", "endtime", "total_time"};
 
+// The company's format of amounts (two decimals before a company is open).
+QString moneyFormat()
+{
+    return DataModule1 ? DataModule1->localAmountFormat() : TDataModule1::amountFormat(2);
+}
+
 // Display formats of a report dataset's fields, once it is open.
 void formatFields(Platform::Dataset &d)
 {
@@ -109,7 +117,7 @@ void formatFields(Platform::Dataset &d)
                  || fieldName.compare(name("WD_ABSCAL"), Qt::CaseInsensitive) == 0)
             field.setDisplayFormat(name("##.##"));
         else if (field.type() == Platform::FieldType::Float || moneySums.contains(fieldName))
-            field.setDisplayFormat(name("###,###,##0.00"));
+            field.setDisplayFormat(moneyFormat());
     }
 }
 
@@ -819,12 +827,36 @@ void TWNewReportF::showTotals()
             total.box->clear();
             continue;
         }
-        total.box->setText(total.format.isEmpty()
-                               ? field->displayText()
-                               : Platform::Field::displayTextOf(field->value(),
-                                                                Platform::FieldType::Float,
-                                                                total.format));
+        if (total.format.isEmpty()) {
+            total.box->setText(field->displayText());
+            continue;
+        }
+        showMoneyTotal(total.box, d, *field);
     }
+}
+
+void TWNewReportF::showMoneyTotal(QLineEdit *box, Platform::Dataset &sums,
+                                  const Platform::Field &field)
+{
+    // A sum in the company's amounts' format, its minus in front; sums of several currencies
+    // (a line each in `sums`) each followed by its currency's short name.
+    const QString format = moneyFormat();
+    const Platform::Field *currency = sums.findField(name("Cur_Short"));
+    if (!currency || sums.recordCount() < 2) {
+        box->setLayoutDirection(Qt::LeftToRight);
+        box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+        box->setText(Platform::formatNumber(field.asFloat(), format));
+        return;
+    }
+    QStringList figures;
+    for (int row = 0; row < sums.recordCount(); ++row)
+        figures.append(Platform::isolatedFigure(Platform::formatNumber(
+                           sums.valueAt(row, field.index()).toDouble(), format))
+                       + QLatin1Char(' ') + sums.valueAt(row, currency->index()).toString());
+    box->setLayoutDirection(Qt::RightToLeft);
+    box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
+    box->setText(figures.join(name("  ")));
+    box->setMinimumWidth(std::min(box->fontMetrics().horizontalAdvance(box->text()) + 12, 260));
 }
 
 void TWNewReportF::buildPage()
@@ -857,7 +889,7 @@ void TWNewReportF::buildPage()
                        {"Cur_Short", "العملة"}, {"RatbDesc", "نوع الراتب"},
                        {"wht_desc", "نوع الإجازة"}};
     const Columns sums{{"Cntr", "الأيام"}, {"BasAm", "الأساسي"}, {"OtAm", "الإضافي"},
-                       {"AbsAm", "الغياب"}, {"TotAm", "الصافي"},
+                       {"AbsAm", "الغياب"}, {"TotAm", "الصافي"}, {"Cur_Short", "العملة"},
                        {"TotalTime", "مجموع الوقت ث : د : س"}};
     const Columns leaves{{"WH_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"WH_DAYS", "الأيام"},
                          {"WH_BGDT", "من تاريخ"}, {"WH_UPDT", "إلى تاريخ"},
@@ -865,12 +897,13 @@ void TWNewReportF::buildPage()
                          {"JobName", "الوظيفة"}};
     const Columns byEmployee{{"WH_NUM", "الرقم"}, {"W_NAME", "اسم الموظف"}, {"WhDays", "الأيام"}};
     const Columns byType{{"wht_num", "الرقم"}, {"wht_desc", "نوع الإجازة"}, {"WhDays", "الأيام"}};
+    // The amounts' totals in each salary currency of the listed days apart.
     const auto attendanceTotals = [this, amounts] {
         addTotal("عدد الأيام", "QSumDawam", "Cntr");
-        addTotal("الأساسي", "QSumDawam", "BasAm", amounts);
-        addTotal("الإضافي", "QSumDawam", "OtAm", amounts);
-        addTotal("الغياب", "QSumDawam", "AbsAm", amounts);
-        addTotal("الصافي", "QSumDawam", "TotAm", amounts);
+        addTotal("الأساسي", "QSumDawamCur", "BasAm", amounts);
+        addTotal("الإضافي", "QSumDawamCur", "OtAm", amounts);
+        addTotal("الغياب", "QSumDawamCur", "AbsAm", amounts);
+        addTotal("الصافي", "QSumDawamCur", "TotAm", amounts);
         addTotal("دوام ث : د : س", "QSumDawam", "TotalTime");
     };
     const auto printButton = [this](const char *buttonName) {
@@ -1103,6 +1136,7 @@ void TWNewReportF::Button1Click()
     readFilters();
     runQuery("QWDawam", PersonnelReports::attendanceDays(m_filter, true));
     runQuery("QSumDawam", PersonnelReports::attendanceTotals(m_filter, true));
+    runQuery("QSumDawamCur", PersonnelReports::attendanceMoney(m_filter, true));
     showTotals();
 }
 
@@ -1117,12 +1151,14 @@ void TWNewReportF::DoSql()
         case 2:
             runQuery("QDwmSum", PersonnelReports::attendanceByEmployee(f));
             runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, false));
+            runQuery("QSumDawamCur", PersonnelReports::attendanceMoney(f, false));
             m_running = false;
             refill(name("QDwmSum"));
             break;
         case 3:
             runQuery("QPrjDwmSum", PersonnelReports::attendanceByPlace(f));
             runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, false));
+            runQuery("QSumDawamCur", PersonnelReports::attendanceMoney(f, false));
             m_running = false;
             refill(name("QPrjDwmSum"));
             break;

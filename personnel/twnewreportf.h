@@ -28,6 +28,7 @@ class QStackedWidget;
 namespace Platform {
 class DataGrid;
 class Dataset;
+class Field;
 } // namespace Platform
 
 // The personnel report window: one window behind the attendance, leave, personnel-data,
@@ -191,6 +192,8 @@ private:
     // Lays the page's totals out in lines once they are all added.
     void layTotalsOut();
     void showTotals();
+    // Shows the money total `field` of `sums` in `box` (showTotals).
+    void showMoneyTotal(QLineEdit *box, Platform::Dataset &sums, const Platform::Field &field);
     void readFilters();
     void listChanged();
     void refill(const QString &master);

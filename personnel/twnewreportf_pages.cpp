@@ -96,8 +96,8 @@ struct Print
 };
 
 const Print prints[] = {
-    {2, "BitBtn1", "WdwamTotal", {"QDwmSum", "QSumDawam"}},
-    {3, "BitBtn3", "WPrjDwmSum", {"QPrjDwmSum", "QSumDawam"}},
+    {2, "BitBtn1", "WdwamTotal", {"QDwmSum", "QSumDawam", "QSumDawamCur"}},
+    {3, "BitBtn3", "WPrjDwmSum", {"QPrjDwmSum", "QSumDawam", "QSumDawamCur"}},
     {8, "BitBtn16", "FtDawam", {"QFtDawam", "QSumDawam"}},
     {4, "BitBtn5", "frRQHolDetail", {"QHolDetail", "QSHolDetail"}},
     {5, "BitBtn8", "WHolTotPrint", {"QWHolTot", "QSHolDetail"}},
@@ -611,7 +611,7 @@ std::optional<Platform::Report> TWNewReportF::pageReport(const QString &button)
     if (t == 1) {
         report = RadioButton2->isChecked() && m_filter.worker ? name("frRqwdawam1")
                                                               : name("frRqwdawam");
-        sources = {"QWDawam", "QSumDawam"};
+        sources = {"QWDawam", "QSumDawam", "QSumDawamCur"};
     } else if (t == 11) {
         static const char *const reports[] = {"frQWorkersPersonal", "frQWorkersPayroll",
                                               "frQWorkersRatbBank", "frQWorkersBadalat",
@@ -636,8 +636,11 @@ std::optional<Platform::Report> TWNewReportF::pageReport(const QString &button)
     if (report.isEmpty())
         return std::nullopt;
     Platform::Report printed = Platform::Report::fromTemplate(report);
-    for (const char *source : sources)
+    // Figures as the lists and totals show them.
+    for (const char *source : sources) {
         printed.setDataset(name(source), &dataset(name(source)));
+        printed.printAsShown(name(source));
+    }
     const bool chosen = RadioButton6->isChecked()
         || (RadioButton7->isChecked() && (t <= 3 || t == 8));
     printed.setVariable(name("opdate"), chosen);

@@ -101,8 +101,18 @@ public:
             ++m_row;
             m_at = 0;
         }
-        // Lists take the width the window gives them, not the width of entries added later; the
-        // entries they have already (a fixed choice, the currencies) show whole.
+        keepLeastWidth(control);
+        auto *label = new QLabel(text(caption), m_box);
+        label->setWordWrap(true);
+        m_layout->addWidget(label, m_row, m_at * 2);
+        m_layout->addWidget(control, m_row, m_at * 2 + 1, 1, span * 2 - 1);
+        m_at += span;
+    }
+    // Gives `control` the least width of a field of the grid. Lists take the width the window
+    // gives them, not the width of entries added later; the entries they have already (a fixed
+    // choice, the currencies) show whole.
+    static void keepLeastWidth(QWidget *control)
+    {
         if (auto *list = qobject_cast<QComboBox *>(control)) {
             int widest = 0;
             for (int i = 0; i < list->count(); ++i)
@@ -116,11 +126,6 @@ public:
                                      : std::max(70, qobject_cast<QComboBox *>(control)
                                                         ? control->minimumSizeHint().width()
                                                         : 0));
-        auto *label = new QLabel(text(caption), m_box);
-        label->setWordWrap(true);
-        m_layout->addWidget(label, m_row, m_at * 2);
-        m_layout->addWidget(control, m_row, m_at * 2 + 1, 1, span * 2 - 1);
-        m_at += span;
     }
     void addWide(QWidget *control)
     {
@@ -266,12 +271,11 @@ QWidget *TWWORKERS::buildHeader()
 
     grid.add("مكان العمل", lookup("DBLookupPlace", "W_WRKPL", DM_WORKERS->TWPROJ, "code",
                                   "desc11"));
-    grid.add("الدرجة الوظيفية", lookup("DBLookupDegree", "W_Degree", DM_WORKERS->WDegree, "Num",
-                                       "Name"));
+    // The bank's name and branch take two fields' room, and show whole; a longer one shows
+    // whole in the drop-down. The grade goes beside the check boxes below.
     auto *bank = lookup("DBLookupBank", "W_BANKNO", DM_WORKERS->Qbank_names, "code", "name");
-    // A bank's name and branch show whole; a longer one shows whole in the drop-down.
+    grid.add("البنك", bank, 2);
     Platform::fitListToEntries(bank, text("البنك العربي الإسلامي الدولي - فرع العبدلي"));
-    grid.add("البنك", bank);
     Platform::DataEdit *account = edit(fieldsBox, "DBEditBankAccount", "W_BANKACCNT");
     account->setMaxLength(15);
     account->setLatinInput(true);
@@ -312,6 +316,12 @@ QWidget *TWWORKERS::buildHeader()
         m_controls.insert(name(box.field).toLower(), check);
         checksLayout->addWidget(check);
     }
+    auto *degree = lookup("DBLookupDegree", "W_Degree", DM_WORKERS->WDegree, "Num", "Name");
+    degree->setParent(checks);
+    FieldGrid::keepLeastWidth(degree);
+    checksLayout->addSpacing(12);
+    checksLayout->addWidget(new QLabel(text("الدرجة الوظيفية"), checks));
+    checksLayout->addWidget(degree, 1);
     checksLayout->addStretch();
     grid.addWide(checks);
     // The header's captions stay on one line beside their boxes: the window is as wide as they

@@ -7,6 +7,7 @@
 #include <QFontDatabase>
 #include <QLibraryInfo>
 #include <QProxyStyle>
+#include <QStyleOptionButton>
 #include <QStyleOptionMenuItem>
 #include <QTranslator>
 
@@ -19,7 +20,10 @@ namespace {
 // The standard buttons of dialogs (OK, Cancel, Save in message boxes and Qt's own dialogs) show
 // their caption without the style's icon, which pushes a right-to-left caption out of the
 // button. A menu-bar title chosen by the keys (Alt or F10, then the arrows) shows highlighted as
-// an opened one does: the base style highlights a title only while its menu is open.
+// an opened one does: the base style highlights a title only while its menu is open. A check box
+// or a radio button with the keyboard shows its focus frame however the keyboard came to it: the
+// base style draws it only after Tab or an arrow key, and a person who moves on by Enter, as the
+// windows let him, saw no mark on it.
 class ArabicStyle : public QProxyStyle
 {
 public:
@@ -34,6 +38,16 @@ public:
             chosen.state |= State_Sunken;
             QProxyStyle::drawControl(element, &chosen, painter, widget);
             return;
+        }
+        if ((element == CE_CheckBox || element == CE_RadioButton) && option
+            && (option->state & State_HasFocus)) {
+            const auto *button = qstyleoption_cast<const QStyleOptionButton *>(option);
+            if (button) {
+                QStyleOptionButton marked = *button;
+                marked.state |= State_KeyboardFocusChange;
+                QProxyStyle::drawControl(element, &marked, painter, widget);
+                return;
+            }
         }
         QProxyStyle::drawControl(element, option, painter, widget);
     }

@@ -21,6 +21,9 @@
 
 #include <sqlite3.h>
 #include <sys/vfs.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 namespace Platform {
 
@@ -387,6 +390,12 @@ void Connection::close()
     m_path.clear();
     m_transactionDepth = 0;
     forgetChanges(this);
+#if defined(__GLIBC__)
+    // The page cache just freed (up to PageCacheKiB) goes back to the system: the C library
+    // keeps freed memory for the process otherwise, and a connection that wrote a large
+    // transaction (an import, a generated company) would hold its pages for good.
+    malloc_trim(0);
+#endif
     emit closed();
 }
 

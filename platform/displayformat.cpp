@@ -118,6 +118,18 @@ QString formatNumber(double value, const QString &format)
     return formatSection(value, sections.at(0), true);
 }
 
+bool readsAsFigure(const QString &text)
+{
+    bool digit = false;
+    for (const QChar c : text) {
+        const QChar::Direction direction = c.direction();
+        if (direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL)
+            return false;
+        digit = digit || direction == QChar::DirEN || direction == QChar::DirAN;
+    }
+    return digit;
+}
+
 QString isolatedFigure(const QString &figure)
 {
     return QChar(0x2066) + figure + QChar(0x2069);

@@ -24,6 +24,10 @@ int formatDecimals(const QString &format);
 // empty format or one without digits, as formatDecimals.
 int typedDecimals(const QString &format);
 
+// Whether a text is a figure (a number or a date): digits with signs and separators, no letter
+// of either direction.
+bool readsAsFigure(const QString &text);
+
 // A figure set inside a right-to-left text (a report's variable, a line of a message): held in
 // left-to-right isolates, so that its minus stays in front of its digits ("-2,561.28") and
 // its separators keep their places among the Arabic words around it.

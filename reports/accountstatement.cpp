@@ -3,7 +3,6 @@
 #include "reportscratch.h"
 
 #include "core/balances.h"
-#include "core/priceformat.h"
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
@@ -115,7 +114,7 @@ void setAmountFormats(Platform::Dataset &rows, const TDataModule1 &dm)
                 field->setDisplayFormat(shown);
     };
     format({"Debit", "Credit", "Balance", "Tot"}, dm.localAmountFormat());
-    format({"Prc"}, Core::keptPriceFormat(dm.shownPriceDecimals()));
+    format({"Prc"}, dm.priceFormat());
     format({"CurPrice"}, s("##0.00000"));
     format({"Qnt", "Qnt2"}, s("########0.000"));
     format({"OrLenght", "OrWidth", "OrHeight", "OrCntr"}, s("####0.000"));

@@ -14,18 +14,12 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-void openQuery(Platform::Dataset &rows, const QString &sql, const Platform::Params &params,
-               std::initializer_list<const char *> amounts)
+void openQuery(Platform::Dataset &rows, const QString &sql, const Platform::Params &params)
 {
     rows.close();
     rows.setSql(sql);
     rows.params().clear();
     rows.params().merge(params);
-    rows.afterOpen = [amounts = QList<const char *>(amounts)](Platform::Dataset &opened) {
-        for (const char *name : amounts)
-            if (Platform::Field *field = opened.findField(s(name)))
-                field->setDisplayFormat(s("###,###,##0.000"));
-    };
     rows.open();
 }
 
@@ -85,7 +79,7 @@ void salesAndPurchases(Platform::Dataset &rows,
                 " and ((Fbills.Bl_date >= :dt1 AND Fbills.Bl_date < date(:dt2, '+1 day'))"
                 " or (:dt9 = 9))"
                 " GROUP BY Fbills.Bl_type, Counters.DescList ORDER BY Fbills.Bl_type"),
-              params, {"pay2"});
+              params);
 }
 
 void monthlyTotals(Platform::Dataset &rows, int type)
@@ -94,7 +88,7 @@ void monthlyTotals(Platform::Dataset &rows, int type)
               s("SELECT ") + s(Month) + s(" AS mon, sum(Fbills.Bl_ntotal2) AS tot FROM Fbills"
                                          " WHERE Fbills.Bl_type = :p0 AND Fbills.Bl_date IS NOT NULL"
                                          " GROUP BY mon ORDER BY mon"),
-              {{s("p0"), type}}, {"tot"});
+              {{s("p0"), type}});
 }
 
 void monthlyComparison(Platform::Dataset &rows)
@@ -110,7 +104,7 @@ void monthlyComparison(Platform::Dataset &rows)
                   + part("1", 1) + s(" INNER JOIN ") + part("3", 3)
                   + s(" ON T1.mon1 = T3.mon3 INNER JOIN ") + part("5", 50)
                   + s(" ON T1.mon1 = T5.mon5 ORDER BY T1.mon1"),
-              {}, {"tot1", "tot3", "tot5"});
+              {});
 }
 
 QString rankingColumn(const ItemRanking &ranking)
@@ -126,12 +120,12 @@ void itemRanking(Platform::Dataset &rows, const ItemRanking &ranking)
     const QString select = s("SELECT m_num, m_wtot, m_putot, m_name, m_satot, m_stot FROM Finmast");
     if (ranking.top)
         openQuery(rows, select + s(" ORDER BY ") + column + s(" DESC, m_num LIMIT :top"),
-                  {{s("top"), std::max(1, *ranking.top)}}, {"m_putot", "m_satot"});
+                  {{s("top"), std::max(1, *ranking.top)}});
     else
         openQuery(rows,
                   select + s(" WHERE m_num BETWEEN :from AND :to ORDER BY ") + column
                       + s(" DESC, m_num"),
-                  {{s("from"), ranking.from}, {s("to"), ranking.to}}, {"m_putot", "m_satot"});
+                  {{s("from"), ranking.from}, {s("to"), ranking.to}});
 }
 
 } // namespace Analyses

@@ -100,8 +100,10 @@ void AnalysisWindow::closeEvent(QCloseEvent *event)
 }
 
 void AnalysisWindow::showRows(const QList<std::pair<QString, QString>> &columns,
-                              Platform::ChartModel chart, const QString &title)
+                              const QStringList &amounts, Platform::ChartModel chart,
+                              const QString &title)
 {
+    DataModule1->showMoney(m_rows, amounts);
     wwDBGrid1->setDataset(&m_rows);
     QStringList fields;
     for (const auto &column : columns)
@@ -120,6 +122,7 @@ Platform::Report AnalysisWindow::reportWithChart(const QString &name, const QStr
 {
     Platform::Report report = Platform::Report::fromTemplate(name);
     report.setDataset(dataset, &m_rows);
+    report.printAsShown(dataset);
     report.setVariable(s("chart"), DBChart1->image(QSize(900, 600)));
     return report;
 }
@@ -216,7 +219,7 @@ void TSalesPurchF::DoSql()
     Reports::Analyses::salesAndPurchases(m_rows, period);
     Platform::ChartModel chart = Reports::chartOfQuery(m_rows, s("DescList"), {s("pay2")});
     chart.kind = Platform::ChartModel::Kind::Pie;
-    showRows({{s("DescList"), s("المستند")}, {s("pay2"), s("المبلغ")}}, chart,
+    showRows({{s("DescList"), s("المستند")}, {s("pay2"), s("المبلغ")}}, {s("pay2")}, chart,
              s("تحليل المبيعات والمشتريات "));
 }
 
@@ -265,7 +268,7 @@ void TInOutAnF::choose(int index)
     Platform::ChartModel chart =
         Reports::chartOfQuery(m_rows, s("mon"), {s("tot")}, {wwDBComboBox1->itemText(index)});
     chart.kind = Platform::ChartModel::Kind::Bars;
-    showRows({{s("mon"), s("الشهر")}, {s("tot"), s("مجموع الشهري")}}, chart,
+    showRows({{s("mon"), s("الشهر")}, {s("tot"), s("مجموع الشهري")}}, {s("tot")}, chart,
              wwDBComboBox1->itemText(index));
 }
 
@@ -296,7 +299,8 @@ void TInOutAnF2::load()
     chart.kind = Platform::ChartModel::Kind::Bars;
     showRows({{s("mon1"), s("الشهر")}, {s("tot1"), s("مبلغ المبيعات")},
               {s("tot3"), s("مبلغ المشتريات")}, {s("tot5"), s("مبلغ المصروفات")}},
-             chart, s(" توزيع المقبوضات والمدفوعات شهري").trimmed());
+             {s("tot1"), s("tot3"), s("tot5")}, chart,
+             s(" توزيع المقبوضات والمدفوعات شهري").trimmed());
 }
 
 Platform::Report TInOutAnF2::printReport()
@@ -409,7 +413,7 @@ void TSanfAnalysisF::Button1Click()
     showRows({{s("m_num"), s("رقم الصنف")}, {s("m_name"), s("إسم الصنف")},
               {s("m_wtot"), s("كمية وارد")}, {s("m_putot"), s("مبلغ وارد")},
               {s("m_stot"), s("كمية صادر")}, {s("m_satot"), s("مبلغ صادر")}},
-             chart, s("إحصائية الأصناف"));
+             {s("m_putot"), s("m_satot")}, chart, s("إحصائية الأصناف"));
 }
 
 Platform::Report TSanfAnalysisF::printReport()

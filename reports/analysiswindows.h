@@ -49,9 +49,12 @@ protected:
     void FormShow() override;
     // Runs once at show, after the window is laid out.
     virtual void load() = 0;
-    // Shows the rows with `columns` (field, title) and draws `chart` titled `title`.
-    void showRows(const QList<std::pair<QString, QString>> &columns,
+    // Shows the rows with `columns` (field, title), the fields `amounts` in the local amounts'
+    // format, and draws `chart` titled `title`.
+    void showRows(const QList<std::pair<QString, QString>> &columns, const QStringList &amounts,
                   Platform::ChartModel chart, const QString &title);
+    // The layout `name` over the rows as dataset `dataset`, their figures printed as shown,
+    // with the chart.
     Platform::Report reportWithChart(const QString &name, const QString &dataset);
 
     QBoxLayout *m_controls = nullptr;

@@ -35,10 +35,8 @@ GroupTotals::GroupTotals(TDataModule1 &dataModule)
     , m_rows(&dataModule.connection())
 {
     m_rows.setObjectName(s("AcGrpsAcnts"));
-    m_rows.beforeOpen = [](Platform::Dataset &rows) {
-        for (const char *name : {"DbtBal", "CrdBal"})
-            if (Platform::Field *field = rows.findField(s(name)))
-                field->setDisplayFormat(s("###,###,##0.00"));
+    m_rows.beforeOpen = [this](Platform::Dataset &rows) {
+        m_dataModule.showMoney(rows, {s("DbtBal"), s("CrdBal")});
     };
 }
 

@@ -39,11 +39,9 @@ QString orderKeys(JournalReport::Order order)
     return s("d.Dl_Date AS k1, d.Dl_rcrd AS k2, d.Dl_Bill AS k3");
 }
 
-void setFormats(Platform::Dataset &rows)
+void setFormats(const TDataModule1 &dataModule, Platform::Dataset &rows)
 {
-    for (const char *name : {"Debit", "Credit"})
-        if (Platform::Field *field = rows.findField(s(name)))
-            field->setDisplayFormat(s("###,###,##0.00"));
+    dataModule.showMoney(rows, {s("Debit"), s("Credit")});
     if (Platform::Field *field = rows.findField(s("MDate")))
         field->setDisplayFormat(s("dd/MM/yyyy"));
 }
@@ -74,7 +72,7 @@ JournalReport::JournalReport(TDataModule1 &dataModule)
     , m_rows(&dataModule.connection())
 {
     m_rows.setObjectName(s("TAcDaly"));
-    m_rows.beforeOpen = setFormats;
+    m_rows.beforeOpen = [this](Platform::Dataset &rows) { setFormats(m_dataModule, rows); };
 }
 
 JournalReport::~JournalReport()

@@ -55,9 +55,9 @@ SalesDistribution::SalesDistribution(TDataModule1 &dataModule)
     , m_rows(&dataModule.connection())
 {
     m_rows.setObjectName(s("QSalesDbt"));
-    m_rows.afterOpen = [](Platform::Dataset &rows) {
-        for (const char *name : {"SalesAm", "LBal", "Ms_SalesPC", "Ms_LBal", "MS_LBAL", "Qnt",
-                                 "QntW", "PCent"})
+    m_rows.afterOpen = [this](Platform::Dataset &rows) {
+        m_dataModule.showMoney(rows, {s("SalesAm"), s("LBal"), s("Ms_LBal"), s("MS_LBAL")});
+        for (const char *name : {"Ms_SalesPC", "Qnt", "QntW", "PCent"})
             if (Platform::Field *field = rows.findField(s(name)))
                 field->setDisplayFormat(s("###,###,##0.00"));
     };

@@ -32,15 +32,13 @@ void setCommon(Platform::Params &params, const DocumentStatistics::Filter &filte
     params.set(s("pDtall"), filter.period ? 0 : 9);
 }
 
-void setFormats(Platform::Dataset &rows)
+void setFormats(const TDataModule1 &dataModule, Platform::Dataset &rows)
 {
     static const QStringList amounts = {
         s("CashAm"), s("Total"), s("CheckAm"), s("CashTotAm"), s("NTotal"), s("VatAm"),
         s("PayAm"), s("Amnt"), s("Bl_total"), s("Bl_ntotal2"), s("Bl_vatam2"), s("Bl_pay2"),
         s("Ch_Amnt1"), s("InAm"), s("OutAm"), s("ms_lbal"), s("LBal"), s("DbtAm"), s("CrdAm")};
-    for (const QString &name : amounts)
-        if (Platform::Field *field = rows.findField(name))
-            field->setDisplayFormat(s("###,###,##0.00"));
+    dataModule.showMoney(rows, amounts);
 }
 
 } // namespace
@@ -52,8 +50,8 @@ DocumentStatistics::DocumentStatistics(TDataModule1 &dataModule)
 {
     m_summary.setObjectName(s("QBillsAcSt"));
     m_details.setObjectName(s("QDBillsAcSt"));
-    m_summary.afterOpen = [](Platform::Dataset &rows) { setFormats(rows); };
-    m_details.afterOpen = [](Platform::Dataset &rows) { setFormats(rows); };
+    m_summary.afterOpen = [this](Platform::Dataset &rows) { setFormats(m_dataModule, rows); };
+    m_details.afterOpen = [this](Platform::Dataset &rows) { setFormats(m_dataModule, rows); };
 }
 
 DocumentStatistics::~DocumentStatistics()

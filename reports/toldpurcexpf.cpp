@@ -28,11 +28,6 @@ TOldPurcExpF::TOldPurcExpF(QWidget *parent)
 
 TOldPurcExpF::~TOldPurcExpF() = default;
 
-void TOldPurcExpF::applyAmounts(Reports::VatEntry::Typed typed, bool inclusive)
-{
-    Reports::PreviousYear::ApplyAmounts(typed, inclusive);
-}
-
 void TOldPurcExpF::documentShown()
 {
     TDataModule1 &dm = *DataModule1;

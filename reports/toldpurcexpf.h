@@ -17,7 +17,6 @@ public:
     ~TOldPurcExpF() override;
 
 protected:
-    void applyAmounts(Reports::VatEntry::Typed typed, bool inclusive) override;
     bool previousYear() const override { return true; }
     void saveDocument(Core::TAcntKaed &kaed) override;
     Documents::BillCloseResult closeDocument(Core::TAcntKaed &kaed) override;

@@ -48,11 +48,10 @@ TrialBalance::TrialBalance(TDataModule1 &dataModule, const QString &suffix)
     , m_rows(&dataModule.connection())
 {
     m_rows.setObjectName(s("AcFinalBalTbl"));
-    m_rows.beforeOpen = [](Platform::Dataset &rows) {
-        for (const char *name : {"BDbBal", "BCrBal", "DbtTot", "CrdTot", "DbtBal", "CrdBal",
-                                 "MS_DBAMNT", "MS_DBAMNT2", "FarikAm"})
-            if (Platform::Field *field = rows.findField(s(name)))
-                field->setDisplayFormat(s("###,###,##0.00"));
+    m_rows.beforeOpen = [this](Platform::Dataset &rows) {
+        m_dataModule.showMoney(rows, {s("BDbBal"), s("BCrBal"), s("DbtTot"), s("CrdTot"),
+                                      s("DbtBal"), s("CrdBal"), s("MS_DBAMNT"), s("MS_DBAMNT2"),
+                                      s("FarikAm")});
         if (Platform::Field *field = rows.findField(s("PCent")))
             field->setDisplayFormat(s("#0.00"));
     };

@@ -433,7 +433,7 @@ void TSalesDbtsAnF::showGrid()
         Grids->setCurrentWidget(wwDBGrid4);
         showColumns(wwDBGrid4, rows, {{"Bl_AcNo", "رقم الحساب"}, {"MS_DESC", "اسم الحساب"},
                                       {"QntW", "الكمية"}, {"PCent", "% النسبة"}});
-        Edit5->setText(QString::number(totals.periodTotal, 'f', 2));
+        Core::showAmount(Edit5, totals.periodTotal, DataModule1->shownLocalDecimals());
         Edit7->setText(QString::asprintf("%6.2f", totals.percent));
         break;
     default:

@@ -386,10 +386,10 @@ void TVatF::listKind()
         ListsPane->setMinimumWidth(area->widget()->minimumSizeHint().width()
                                    + style()->pixelMetric(QStyle::PM_ScrollBarExtent));
     const VatReturn::ListSums sums = m_vat.listSums(m_year, m_month, m_kind);
-    const QLocale english(QLocale::English);
-    SumBase->setText(english.toString(sums.base, 'f', 2));
-    SumVat->setText(english.toString(sums.vat, 'f', 2));
-    SumTotal->setText(english.toString(sums.total, 'f', 2));
+    const int decimals = DataModule1->shownLocalDecimals();
+    Core::showAmount(SumBase, sums.base, decimals);
+    Core::showAmount(SumVat, sums.vat, decimals);
+    Core::showAmount(SumTotal, sums.total, decimals);
 }
 
 void TVatF::refreshTotals()

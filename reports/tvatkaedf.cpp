@@ -18,7 +18,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -213,9 +212,9 @@ bool TVatKaedF::fieldLeft(QObject *watched)
     }
     if (watched == DBEdit8) {
         if (DBEdit8->commit() && isEditing())
-            applyAmounts(DataModule1->fbills.field(s("Bl_IncVat")).asInt() == 1 ? Typed::Total
-                                                                               : Typed::Net,
-                         false);
+            Reports::VatEntry::ApplyAmounts(
+                DataModule1->fbills.field(s("Bl_IncVat")).asInt() == 1 ? Typed::Total : Typed::Net,
+                false);
         return true;
     }
     return false;
@@ -235,13 +234,8 @@ void TVatKaedF::amountLeft(Platform::DataEdit *edit)
     if (document.field(s(field)).asFloat() == before)
         return;
     editDocument();
-    applyAmounts(edit == DBEdit9 ? Typed::Net : Typed::Total,
-                 document.field(s("Bl_IncVat")).asInt() == 1);
-}
-
-void TVatKaedF::applyAmounts(Typed typed, bool inclusive)
-{
-    Reports::VatEntry::ApplyAmounts(typed, inclusive);
+    Reports::VatEntry::ApplyAmounts(edit == DBEdit9 ? Typed::Net : Typed::Total,
+                                    document.field(s("Bl_IncVat")).asInt() == 1);
 }
 
 void TVatKaedF::refreshList()
@@ -269,12 +263,11 @@ void TVatKaedF::refreshList()
     }
     Edit1->setText(QString::number(count));
     if (count > 0) {
-        const QLocale english(QLocale::English);
         const Reports::VatEntryList::Sums taxed = m_list.taxed();
         const Reports::VatEntryList::Sums zero = m_list.zeroRated();
         const double figures[] = {taxed.net, taxed.vat, taxed.pay, zero.net, zero.vat, zero.pay};
         for (size_t i = 0; i < Sums.size(); ++i)
-            Sums[i]->setText(english.toString(figures[i], 'f', 2));
+            Core::showAmount(Sums[i], figures[i], dm.shownLocalDecimals());
         Platform::Dataset &rows = m_list.rows();
         rows.first();
         wwDBDateTimePicker2->setDateValue(rows.field(s("Bl_date")).asDate());

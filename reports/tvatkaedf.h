@@ -60,8 +60,6 @@ public:
 protected:
     // A window of the same layout under its own name and caption (TOldPurcExpF).
     TVatKaedF(const char *name, const char *caption, QWidget *parent);
-    // The amount rules of the window's documents.
-    virtual void applyAmounts(Reports::VatEntry::Typed typed, bool inclusive);
     // Whether the list holds the previous-year documents of the type only.
     virtual bool previousYear() const { return false; }
     void eraseClick();

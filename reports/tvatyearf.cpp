@@ -13,7 +13,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -108,13 +107,14 @@ void TVatYearF::buildControls()
 void TVatYearF::reopen(std::optional<int> year)
 {
     const Reports::VatYearReport::Sums sums = m_report.open(year);
-    const QLocale english(QLocale::English);
-    auto money = [&](double amount) {
-        return sums.any ? english.toString(amount, 'f', 2) : QString();
-    };
-    DBEdit1->setText(money(sums.output));
-    DBEdit2->setText(money(sums.input));
-    DBEdit3->setText(money(sums.balance));
+    const std::pair<QLineEdit *, double> figures[] = {
+        {DBEdit1, sums.output}, {DBEdit2, sums.input}, {DBEdit3, sums.balance}};
+    for (const auto &[box, amount] : figures) {
+        if (sums.any)
+            Core::showAmount(box, amount, DataModule1->shownLocalDecimals());
+        else
+            box->clear();
+    }
     const struct { const char *field; const char *title; int width; } months[] = {
         {"Vat_Month", "الشهر", 60}, {"Vat_year", "السنة", 70}, {"Vat_KabdAm", "المقبوضات", 150},
         {"Vat_PayedAm", "المدفوعات", 150}, {"Vat_BalAm", "دفع/إرجاع", 150}};

@@ -143,41 +143,6 @@ QString mark()
     return s("Old");
 }
 
-void ApplyAmounts(VatEntry::Typed typed, bool inclusive)
-{
-    Platform::Dataset &document = module().fbills;
-    if (!document.isActive() || document.isEmpty())
-        return;
-    const double percent = document.field(s("Bl_vatpc")).asFloat();
-    if (percent < 0 || percent > 100)
-        throw Platform::RuleError(s("نسبة الضريبة يجب أن تكون من 0 إلى 100"));
-    const double factor = 1 + percent / 100;
-    double net = 0;
-    double vat = 0;
-    if (typed == VatEntry::Typed::Net) {
-        net = document.field(s("Bl_ntotal")).asFloat();
-        if (inclusive)
-            net /= factor;
-        vat = net * factor - net;
-    } else {
-        const double pay = document.field(s("Bl_pay")).asFloat();
-        net = pay / factor;
-        vat = pay - net;
-    }
-    const double pay = typed == VatEntry::Typed::Net ? vat + net
-                                                     : document.field(s("Bl_pay")).asFloat();
-    setIfChanged(document, "Bl_ntotal", net);
-    setIfChanged(document, "Bl_total", net);
-    setIfChanged(document, "Bl_redam", 0.0);
-    setIfChanged(document, "Bl_vatam", vat);
-    setIfChanged(document, "Bl_pay", pay);
-    setIfChanged(document, "Bl_ntotal2", net);
-    setIfChanged(document, "Bl_total2", net);
-    setIfChanged(document, "Bl_redam2", 0.0);
-    setIfChanged(document, "Bl_vatam2", vat);
-    setIfChanged(document, "Bl_pay2", pay);
-}
-
 bool DuplicatesAnother()
 {
     TDataModule1 &dm = module();
@@ -278,10 +243,8 @@ VatEntryList::VatEntryList(TDataModule1 &dataModule)
                     "WHERE (Bl_type = :ptp) AND ((Bl_date >= :pBgdt AND Bl_date < :pAfter) "
                     "OR (:pDt9 = 9)) AND (:pOld = 0 OR Bl_Car = :pMark) "
                     "ORDER BY Bl_date, Bl_num, Bl_SerNo"));
-    m_rows.beforeOpen = [](Platform::Dataset &rows) {
-        for (const char *name : {"Bl_ntotal", "Bl_vatam", "Bl_pay"})
-            if (Platform::Field *field = rows.findField(s(name)))
-                field->setDisplayFormat(s("###,###,##0.00"));
+    m_rows.beforeOpen = [this](Platform::Dataset &rows) {
+        m_dataModule.showMoney(rows, {s("Bl_ntotal"), s("Bl_vatam"), s("Bl_pay")});
     };
 }
 

@@ -55,16 +55,12 @@ Documents::BillCloseResult Close(Core::TAcntKaed &kaed);
 // Purchase bills and expense bills of an earlier year (types 3 and 50) whose input VAT is still
 // to be claimed: header-only documents marked "Old" in Bl_Car, without journal entry, declared in
 // the monthly VAT return like any purchase-side document (undeclared when entered). Their
-// amounts are not rounded.
+// amounts are those of the tax-only documents (VatEntry::ApplyAmounts), rounded in the local
+// decimals as bills round theirs.
 namespace PreviousYear {
 
 // The text of Bl_Car that marks them.
 QString mark();
-
-// The amounts of the current fbills row from the typed net (Bl_ntotal; `inclusive`: it
-// includes VAT and is divided by the VAT factor) or total (Bl_pay): the gross is the net, the
-// discount 0, each local copy its document column. Written into the row (left in edit).
-void ApplyAmounts(VatEntry::Typed typed, bool inclusive);
 
 // Whether the current document, while new, has the type, number and account of another
 // document ("تكرار .. رقم الفاتورة ورقم الحساب" when leaving the account field and on saving).

@@ -86,6 +86,9 @@ void OpenFormulas()
         dm.MakerMast.open();
     if (!dm.MakerDetail.isActive())
         dm.MakerDetail.open();
+    // Costs in the price decimals, however finely a declaration's expenses made them.
+    dm.showMoney(dm.MakerMast, {}, {s("Mk_CostTot")});
+    dm.showMoney(dm.MakerDetail, {}, {s("MK_COST"), s("MK_COSTT"), s("Cost1")});
 }
 
 void BeginFormulaEditing()

@@ -29,6 +29,8 @@ Platform::Report formulaReport()
     Platform::Report report = Platform::Report::fromTemplate(s("MakerDetPrint"));
     report.setDataset(s("MakerMast"), &dm.MakerMast);
     report.setDataset(s("MakerDetail"), &dm.MakerDetail);
+    // Costs and their total as the window shows them.
+    report.printAsShown(s("MakerDetail"));
     return report;
 }
 

@@ -14,7 +14,6 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/imagefiles.h"
-#include "core/priceformat.h"
 #include "core/recordpictures.h"
 #include "core/searchwindows.h"
 #include "core/tablehelpers.h"
@@ -335,8 +334,8 @@ QWidget *TInMstform::buildMovementsPage(const char *objectName, const char *quan
     grid->setDataset(&lines);
     const struct { const char *field; const char *title; int width; } columns[] = {
         {"Qnt", quantityTitle, 90}, {"Bl_num", "رقم المستند", 90}, {"Bl_date", "التاريخ", 90},
-        {"Or_prc11", "سعر ع.م", 90}, {"Or_Cntr", "العدد", 60}, {"Bl_Acno", "رقم الحساب", 100},
-        {"Bl_name", "اسم الحساب", 200}, {"BillDesc", "نوع المستند", 160},
+        {"Or_prc11", "سعر ع.م", 90}, {"Or_Cntr", "العدد", 60}, {"Bl_Acno", "رقم الحساب", 80},
+        {"Bl_name", "اسم الحساب", 290}, {"BillDesc", "نوع المستند", 130},
         {"Or_prc22", "سعر ع.أ", 90}, {"Or_InvNo", "مخزن", 50}};
     QStringList fields;
     for (const auto &column : columns)
@@ -346,6 +345,8 @@ QWidget *TInMstform::buildMovementsPage(const char *objectName, const char *quan
         grid->setColumnTitle(name(column.field), text(column.title));
         grid->setColumnWidth(name(column.field), column.width);
     }
+    // A firm's long name shows whole beside the figures, without a sideways scroll.
+    grid->setKeepsColumnsWholeUpToScreen(true);
     grid->setSortHandler([](Platform::DataGrid &sorted, const QString &field) {
         if (!DmAc)
             return Platform::DataGrid::sortByField(sorted, field);
@@ -866,22 +867,18 @@ void TInMstform::itemShown(const Shown &shown)
     m_refreshed = true;
     const bool hasItem = items().isActive() && !items().isEmpty();
     queries.reopen(hasItem ? items().field(name("M_NUM")).asFloat() : 0);
-    const QString keptPrice = Core::keptPriceFormat(dm().shownPriceDecimals());
+    const QString price = dm().priceFormat();
     for (Platform::Dataset *lines : {&queries.QInvSader, &queries.QInvWared}) {
         lines->field(name("Qnt")).setDisplayFormat(name(QuantityFormat));
-        lines->field(name("Or_prc11")).setDisplayFormat(keptPrice);
-        lines->field(name("Or_prc22")).setDisplayFormat(keptPrice);
+        lines->field(name("Or_prc11")).setDisplayFormat(price);
+        lines->field(name("Or_prc22")).setDisplayFormat(price);
     }
     for (Platform::Dataset *sums : {&queries.QInvSaderSum, &queries.QInvWaredSum})
         sums->field(name("SQnt")).setDisplayFormat(name(QuantityFormat));
-    // The lowest and highest prices billed as they are kept; the averages, worked out here,
-    // in the price decimals.
-    const std::pair<Platform::Dataset *, QString> figureFormats[] = {
-        {&queries.QInvPrcs, keptPrice},
-        {&queries.QAvrPrice, dm().priceFormat()}};
-    for (const auto &[figures, format] : figureFormats)
+    // The lowest, highest and average prices in the price decimals.
+    for (Platform::Dataset *figures : {&queries.QInvPrcs, &queries.QAvrPrice})
         for (int i = 0; i < figures->fieldCount(); ++i)
-            figures->fieldAt(i).setDisplayFormat(format);
+            figures->fieldAt(i).setDisplayFormat(price);
     for (Platform::DataLabel *label : std::as_const(m_queryLabels))
         label->refresh();
     Button1->setEnabled(false);

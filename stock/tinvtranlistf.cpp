@@ -47,11 +47,9 @@ QComboBox *choices(QWidget *parent, const char *name, const QStringList &items)
     return box;
 }
 
-QString amount(const std::optional<double> &value, const char *format)
+QString quantity(const std::optional<double> &value)
 {
-    if (!value)
-        return {};
-    return QString::number(*value, 'f', QByteArray(format).endsWith("000") ? 3 : 2);
+    return value ? QString::number(*value, 'f', 3) : QString();
 }
 
 } // namespace
@@ -341,10 +339,18 @@ void TInvTranListF::showTotals()
 {
     const Stock::StockMovementTotals &totals = m_list.totals();
     Edit6->setText(QString::number(totals.lines));
-    DBEdit3->setText(amount(totals.inAmount, "0.00"));
-    DBEdit4->setText(amount(totals.inQuantity, "0.000"));
-    DBEdit1->setText(amount(totals.outAmount, "0.00"));
-    DBEdit2->setText(amount(totals.outQuantity, "0.000"));
+    // Amounts the company's way, quantities in three decimals.
+    const int decimals = DataModule1->shownLocalDecimals();
+    const std::pair<QLineEdit *, std::optional<double>> amounts[] = {
+        {DBEdit3, totals.inAmount}, {DBEdit1, totals.outAmount}};
+    for (const auto &[box, sum] : amounts) {
+        if (sum)
+            Core::showAmount(box, *sum, decimals);
+        else
+            box->clear();
+    }
+    DBEdit4->setText(quantity(totals.inQuantity));
+    DBEdit2->setText(quantity(totals.outQuantity));
 }
 
 void TInvTranListF::itemModeChanged(int mode)

@@ -164,6 +164,11 @@ QWidget *TSalePriceF::buildPricePage()
     // A long item name and a price of millions show whole.
     Platform::keepTextWhole(DBEdit8, s("دفتر مدرسي 100 ورقة مسطر"));
     Platform::keepTextWhole(DBEdit3, QStringLiteral("9,999,999.999"));
+    // Item numbers run to ten digits; the discount and the units' discount are amounts as the
+    // price is.
+    Platform::keepTextWhole(DBEdit2, QStringLiteral("9999999999"));
+    Platform::keepTextWhole(DBEdit4, QStringLiteral("9,999,999.999"));
+    Platform::keepTextWhole(DBEdit6, QStringLiteral("9,999,999.999"));
     fields->addWidget(itemBox);
     top->addLayout(fields, 3);
 

@@ -5,7 +5,6 @@
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
 #include "core/keyfilters.h"
-#include "core/priceformat.h"
 #include "core/tdatamodule1.h"
 #include "platform/keyboard.h"
 #include "platform/messageservice.h"
@@ -244,8 +243,7 @@ void TSrchInvf::DoSql()
     Stock::ItemSearchQuery::prepare(QInvSearch, filter);
     QInvSearch.open();
     for (const char *price : {"M_slpr1", "m_lprpr"})
-        QInvSearch.field(field(price))
-            .setDisplayFormat(Core::keptPriceFormat(module.shownPriceDecimals()));
+        QInvSearch.field(field(price)).setDisplayFormat(module.priceFormat());
     wwDBGrid1->setColumnVisible(field("m_lprpr"), module.IsAdmin || module.PurchaseAllRight);
     Label3->setText(text("عدد الأصناف ") + QString::number(QInvSearch.recordCount()));
     SearchEd->setFocus();

@@ -7,7 +7,6 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
-#include <QGraphicsScene>
 #include <QLegend>
 #include <QPainter>
 #include <QPieSeries>
@@ -21,12 +20,6 @@
 namespace Platform {
 
 namespace {
-
-// Pies are always ours: Qt Charts cuts a long slice or legend name short, ours wraps it.
-bool needsOwnDrawing(const ChartModel &model)
-{
-    return model.threeD || model.kind == ChartModel::Kind::Pie;
-}
 
 void turnPie(QPieSeries *pie, double rotation)
 {
@@ -148,7 +141,9 @@ QChart *ChartView::chart() const
 
 bool ChartView::drawsDepth() const
 {
-    return needsOwnDrawing(m_model);
+    // Every chart is ours, flat or with depth: Qt Charts cuts a long bar, slice or legend name
+    // short ("مبلغ …"), ours wraps it onto another line.
+    return true;
 }
 
 void ChartView::setModel(const ChartModel &model)
@@ -219,17 +214,7 @@ QImage renderChart(const ChartModel &model, QSize size)
     image.fill(Qt::white);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
-    if (needsOwnDrawing(model)) {
-        DepthChart::paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), model);
-        return image;
-    }
-    QGraphicsScene scene;
-    auto *chart = new QChart;
-    scene.addItem(chart);
-    fillChart(*chart, model);
-    chart->setGeometry(QRectF(QPointF(0, 0), QSizeF(size)));
-    scene.setSceneRect(QRectF(QPointF(0, 0), QSizeF(size)));
-    scene.render(&painter, QRectF(QPointF(0, 0), QSizeF(size)), scene.sceneRect());
+    DepthChart::paint(painter, QRectF(QPointF(0, 0), QSizeF(size)), model);
     return image;
 }
 

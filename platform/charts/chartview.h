@@ -37,7 +37,7 @@ public:
     // The pie's series (built even though our painter draws it, so that its slices can be read),
     // or nullptr when the chart is not a pie.
     QPieSeries *pieSeries() const { return m_pie; }
-    // Whether the view draws with our own painter now.
+    // Whether the view draws with our own painter: always, flat charts too.
     bool drawsDepth() const;
 
     // The chart as drawn now, at the view's size (or `size` when given): what a printed report

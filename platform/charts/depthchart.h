@@ -14,8 +14,8 @@ QColor chartColor(int index);
 
 // Our own drawing of a chart with depth: the pie as a tilted disc whose front wall is as tall as
 // the depth asks, the bars as prisms; title on top, legend on the right (its area kept, blank,
-// when the legend is hidden). Also draws flat pies, whose long slice and legend names it wraps
-// onto more lines, and an empty pie: its title and the model's note.
+// when the legend is hidden). Also draws flat pies and bars, whose long slice, bar and legend
+// names it wraps onto more lines, and an empty pie: its title and the model's note.
 // The depth drawing keeps the disc's top face and the bars' fronts where they are whatever the
 // depth, so only the walls grow.
 namespace DepthChart {

@@ -87,16 +87,26 @@ void Report::printAsShown(const QString &name)
     Dataset *rows = dataset(name);
     if (!rows)
         return;
+    // "[name.Field]" alone, or its sum "[SUM([name.Field])]".
     const QString prefix = QLatin1Char('[') + name + QLatin1Char('.');
+    const QString sumPrefix = QStringLiteral("[SUM(") + prefix;
+    const QString sumSuffix = QStringLiteral("])]");
     for (ReportSection &section : m_layout.sections)
         for (ReportBand &band : section.bands)
             for (ReportObject &object : band.objects) {
                 const QString &text = object.text;
-                if (object.type != ReportObjectType::Text
-                    || !text.startsWith(prefix, Qt::CaseInsensitive)
-                    || !text.endsWith(QLatin1Char(']')) || text.count(QLatin1Char('[')) != 1)
+                if (object.type != ReportObjectType::Text)
                     continue;
-                const QString field = text.mid(prefix.size(), text.size() - prefix.size() - 1);
+                QString field;
+                if (text.startsWith(prefix, Qt::CaseInsensitive) && text.endsWith(QLatin1Char(']'))
+                    && text.count(QLatin1Char('[')) == 1)
+                    field = text.mid(prefix.size(), text.size() - prefix.size() - 1);
+                else if (text.startsWith(sumPrefix, Qt::CaseInsensitive)
+                         && text.endsWith(sumSuffix) && text.count(QLatin1Char('[')) == 2)
+                    field = text.mid(sumPrefix.size(),
+                                     text.size() - sumPrefix.size() - sumSuffix.size());
+                else
+                    continue;
                 const Field *shown = rows->findField(field);
                 if (shown && !shown->displayFormat().isEmpty())
                     object.format = shown->displayFormat();

@@ -58,10 +58,10 @@ public:
     ReportDatasetMode datasetMode(const QString &name) const;
     QStringList datasetNames() const;
     // Makes every text object that prints one field of dataset `name` and nothing else (its
-    // text is "[name.Field]") print it in the display format the field has on the screen, so
-    // that a figure reads on paper as in the window's grid or box. Objects of fields without a
-    // display format keep the template's. Call after setDataset(); nothing happens for a name
-    // without a dataset.
+    // text is "[name.Field]"), or the field's sum ("[SUM([name.Field])]"), print it in the
+    // display format the field has on the screen, so that a figure and its total read on paper
+    // as in the window's grid or box. Objects of fields without a display format keep the
+    // template's. Call after setDataset(); nothing happens for a name without a dataset.
     void printAsShown(const QString &name);
 
     // Functions the templates may call by name, for this report or for every report.

@@ -709,7 +709,7 @@ QString ReportBuilder::formatValue(const QVariant &value, const ReportObject &ob
         if (object.hideZero && number == 0)
             return {};
         if (!ReportExpression::isNumber(value) && format.isEmpty())
-            return value.toString();
+            return isolatedFigure(value.toString());
         const QString text = format.isEmpty() ? ReportExpression::toText(value)
                                               : formatNumber(number, format);
         if (shownValue)
@@ -730,8 +730,11 @@ QString ReportBuilder::formatValue(const QVariant &value, const ReportObject &ob
     case QMetaType::QTime:
         return isolatedFigure(format.isEmpty() ? ReportExpression::toText(value)
                                                : value.toTime().toString(qtDatePattern(format)));
-    default:
-        return ReportExpression::toText(value);
+    default: {
+        // A figure handed over as text (a box's shown balance) keeps its minus in front too.
+        const QString text = ReportExpression::toText(value);
+        return readsAsFigure(text) ? isolatedFigure(text) : text;
+    }
     }
 }
 

@@ -123,8 +123,10 @@ bool ReportPdf::write(const PreparedReport &report, const QString &path, int thr
     int next = 0;
     int written = 0;
     bool failed = false;
-    const int workers = std::clamp(threads > 0 ? threads : QThread::idealThreadCount(), 1,
-                                   std::min(count, 16));
+    // Each drawing thread holds its own fonts and the pages it draws ahead: past eight, more
+    // threads add memory faster than speed.
+    const int workers = std::clamp(threads > 0 ? threads : std::min(QThread::idealThreadCount(), 8),
+                                   1, std::min(count, 16));
     // Pages drawn ahead of the one being written wait in memory; this bounds how many.
     const int ahead = 2 * workers + 2;
 

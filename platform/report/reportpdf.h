@@ -14,9 +14,9 @@ namespace Platform {
 class ReportPdf
 {
 public:
-    // Writes the report to `path`; `threads` 0 uses the machine's cores. Returns false, leaving
-    // no file behind, when the report has no pages, the file cannot be written or a page cannot
-    // be read back.
+    // Writes the report to `path`; `threads` 0 uses the machine's cores, eight at most.
+    // Returns false, leaving no file behind, when the report has no pages, the file cannot be
+    // written or a page cannot be read back.
     static bool write(const PreparedReport &report, const QString &path, int threads = 0);
 };
 

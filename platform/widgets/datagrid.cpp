@@ -10,12 +10,14 @@
 #include "platform/messageservice.h"
 
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
+#include <QTimer>
 
 namespace Platform {
 
@@ -78,6 +80,14 @@ DataGrid::DataGrid(QWidget *parent)
     disconnect(rowTitles, SIGNAL(sectionEntered(int)), this, nullptr);
     connect(rowTitles, &QHeaderView::sectionPressed, this, &DataGrid::onRowTitlePressed);
     rowTitles->setDefaultSectionSize(fontMetrics().height() + 4);
+
+    m_clickEdit = new QTimer(this);
+    m_clickEdit->setSingleShot(true);
+    connect(m_clickEdit, &QTimer::timeout, this, [this] {
+        if (m_clickedCell.isValid() && m_clickedCell == currentIndex() && hasFocus()
+            && (editTriggers() & QAbstractItemView::SelectedClicked))
+            QTableView::edit(m_clickedCell, QAbstractItemView::AllEditTriggers, nullptr);
+    });
 
     applyReadOnly();
 }
@@ -816,8 +826,27 @@ void DataGrid::mouseDoubleClickEvent(QMouseEvent *event)
     QTableView::mouseDoubleClickEvent(event);
 }
 
+bool DataGrid::edit(const QModelIndex &index, EditTrigger trigger, QEvent *event)
+{
+    if (trigger != QAbstractItemView::SelectedClicked) {
+        m_clickEdit->stop();
+        return QTableView::edit(index, trigger, event);
+    }
+    // Qt's own wait for a double click refuses the keys typed while it lasts: they were lost.
+    // The click still reaches the cell's painter first (a check box toggles by it).
+    if (QTableView::edit(index, QAbstractItemView::NoEditTriggers, event))
+        return true;
+    if (!(editTriggers() & trigger) || !(model()->flags(index) & Qt::ItemIsEditable)
+        || state() == QAbstractItemView::EditingState)
+        return false;
+    m_clickedCell = index;
+    m_clickEdit->start(QApplication::doubleClickInterval());
+    return true;
+}
+
 void DataGrid::currentChanged(const QModelIndex &current, const QModelIndex &previous)
 {
+    m_clickEdit->stop();
     QTableView::currentChanged(current, previous);
     if (current.isValid())
         m_lastColumn = current.column();

@@ -4,12 +4,15 @@
 #include "inputfilter.h"
 
 #include <QHash>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QSet>
 #include <QTableView>
 
 #include <functional>
 #include <optional>
+
+class QTimer;
 
 namespace Platform {
 
@@ -73,6 +76,8 @@ class DataGrid : public QTableView
     Q_OBJECT
 
 public:
+    using QTableView::edit;
+
     using CellStyler = std::function<void(const GridCell &cell, CellStyle &style)>;
     using ColumnExitRule = std::function<ColumnExit(const QString &fieldName)>;
     using SortHandler = std::function<void(DataGrid &grid, const QString &fieldName)>;
@@ -182,6 +187,10 @@ signals:
     void rowChosen();
 
 protected:
+    // A click on the cell the cursor is on opens its editor once the double-click time has
+    // passed (a double click opens it at once); a key typed meanwhile opens it at once and goes
+    // into it, as do the keys after it, however fast they come (a scanner's code and Enter).
+    bool edit(const QModelIndex &index, EditTrigger trigger, QEvent *event) override;
     QModelIndex moveCursor(CursorAction cursorAction, Qt::KeyboardModifiers modifiers) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -225,6 +234,9 @@ private:
     QString key(const QString &fieldName) const { return fieldName.toLower(); }
 
     QPointer<Dataset> m_dataset;
+    // The cell a click on the current cell opens once the double-click time has passed.
+    QTimer *m_clickEdit = nullptr;
+    QPersistentModelIndex m_clickedCell;
     DataGridModel *m_model = nullptr;
     DataGridDelegate *m_delegate = nullptr;
     QList<QMetaObject::Connection> m_datasetConnections;

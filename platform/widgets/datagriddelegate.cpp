@@ -10,6 +10,7 @@
 #include "reporterrors.h"
 
 #include "platform/dataset.h"
+#include "platform/displayformat.h"
 #include "platform/field.h"
 #include "platform/typeddates.h"
 #include "platform/typeddigits.h"
@@ -29,20 +30,6 @@ bool showsNumbers(const Field &field)
 {
     return field.type() == FieldType::Integer || field.type() == FieldType::Float
         || field.type() == FieldType::DateTime;
-}
-
-// A cell's text that is a number or a date whatever its column's type (an untyped column of a
-// query or scratch table): digits with signs and separators, no letter of either direction.
-bool readsAsNumber(const QString &text)
-{
-    bool digit = false;
-    for (const QChar c : text) {
-        const QChar::Direction direction = c.direction();
-        if (direction == QChar::DirL || direction == QChar::DirR || direction == QChar::DirAL)
-            return false;
-        digit = digit || direction == QChar::DirEN || direction == QChar::DirAN;
-    }
-    return digit;
 }
 
 // Whether a date-and-time cell holds a time of day: its column shows times (its display format
@@ -200,7 +187,7 @@ void DataGridDelegate::initStyleOption(QStyleOptionViewItem *option,
         option->features &= ~QStyleOptionViewItem::HasCheckIndicator;
         option->text.clear();
     }
-    if (showsNumbers(*field) || readsAsNumber(option->text) || readsAsPath(option->text)) {
+    if (showsNumbers(*field) || readsAsFigure(option->text) || readsAsPath(option->text)) {
         // Numbers, dates and paths read left to right (a minus sign stays in front, a path's
         // slashes stay at their ends) where the column's alignment puts them.
         option->displayAlignment = QStyle::visualAlignment(option->direction,

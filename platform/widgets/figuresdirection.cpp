@@ -1,10 +1,13 @@
 #include "figuresdirection.h"
 
+#include "platform/displayformat.h"
 #include "platform/field.h"
 
+#include <QAbstractItemView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
+#include <QStyledItemDelegate>
 
 namespace Platform {
 
@@ -23,7 +26,30 @@ void figuresLeftToRight(Widget *widget)
     widget->update();
 }
 
+// Lays out the cells that hold figures left to right.
+class FiguresDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+protected:
+    void initStyleOption(QStyleOptionViewItem *option, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (!readsAsFigure(option->text))
+            return;
+        option->displayAlignment =
+            QStyle::visualAlignment(option->direction, option->displayAlignment);
+        option->direction = Qt::LeftToRight;
+    }
+};
+
 } // namespace
+
+void showFiguresLeftToRight(QAbstractItemView *view)
+{
+    view->setItemDelegate(new FiguresDelegate(view));
+}
 
 bool isNumberField(const Field *field)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+class QAbstractItemView;
 class QLabel;
 class QLineEdit;
 
@@ -18,5 +19,9 @@ bool isNumberField(const Field *field);
 // alone.
 void showFiguresLeftToRight(QLineEdit *box);
 void showFiguresLeftToRight(QLabel *label);
+// The same for the cells of a list or table whose text is a figure (Platform::readsAsFigure):
+// laid out left to right where their alignment puts them ("-4", not "4-"), the other cells as
+// before. Gives the view a delegate of its own.
+void showFiguresLeftToRight(QAbstractItemView *view);
 
 } // namespace Platform

@@ -11,6 +11,7 @@
 #include "core/rateprompt.h"
 #include "core/searchwindows.h"
 #include "core/tfrmpreview.h"
+#include "platform/displayformat.h"
 #include "platform/keyboard.h"
 #include "platform/report/preparedreport.h"
 #include "platform/widgets/dataedit.h"
@@ -482,6 +483,8 @@ TEST_F(AccountWindowsTest, TheCardShowsAndPrintsAnAccountsMovements)
     db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
                    "VALUES (:e, 1201, 1, 1250.5, 0)"),
                  {{s("e"), db().lastInsertId()}});
+    // A credit opening balance, printed with its minus in front as the lists show it.
+    db().execute(s("UPDATE Facmast SET MS_BBAL = -452 WHERE MS_NUM = 1201"));
     dm->CardNum = 1201;
     TAcmastForm &card = showCard(5);
     EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), 1201);
@@ -505,6 +508,10 @@ TEST_F(AccountWindowsTest, TheCardShowsAndPrintsAnAccountsMovements)
     for (const char *expected : {"كشف بالحركات المدينة للحساب", "1201", "فاتورة مبيعات نقدية",
                                  "1,250.50", "إجمالي الحركات المدينة", "05/01/2026"})
         EXPECT_TRUE(printed.contains(s(expected))) << expected << "\n" << printed.toStdString();
+    const auto opening = preview.preparedReport()->find(s("-452.00"));
+    ASSERT_TRUE(opening.has_value()) << printed.toStdString();
+    EXPECT_EQ(preview.preparedReport()->page(opening->page).items.at(size_t(opening->item)).text,
+              Platform::isolatedFigure(s("-452.00")));
     preview.resize(1000, 760);
     preview.show();
     QApplication::processEvents();

@@ -432,9 +432,9 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         double apart = 0;
     };
     // The lines as their grid shows them (the net price after a 12.5% discount), the totals as
-    // the layouts give them.
+    // the window shows them, in the company's three decimals.
     const std::vector<const char *> a4 = {"1234.567", "864,197.531", "1,333,636.063",
-                                          "2,160,493.828", "4,215,248.75", "4,647,311.741"};
+                                          "2,160,493.828", "4,215,248.745", "4,647,311.741"};
     const std::vector<const char *> a5 = {"1234.567", "864,197.531", "1,333,636.063",
                                           "2,160,493.828", "4,647,311.741"};
     std::vector<const char *> discount = a4;   // the price before its discount too
@@ -459,7 +459,8 @@ TEST_F(BillReportTest, ThePageBillsShowLongNamesAndLargeFiguresWhole)
         {"BillPrintA5M", Route::Restaurant, {}, a5, "T1", "Pay3", 102},
         {"TamkoBill3", Route::RestaurantInEnglish, {}, a5, "T1", "Pay3", 102},
         {"BillPrintPetrol", Route::FuelStation, {},   // litres with two decimals
-         {"1234.57", "864,197.531", "1,333,636.063", "2,160,493.828", "4,215,248.75", "4,647,311.741"}},
+         {"1234.57", "864,197.531", "1,333,636.063", "2,160,493.828", "4,215,248.745",
+          "4,647,311.741"}},
         {"ExpBillPrintA5", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
         {"ExpBillPrint", Route::Expenses, {}, {"1,234,567.89", "3,688,342.65", "4,647,311.74"}},
     };

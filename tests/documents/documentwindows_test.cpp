@@ -360,6 +360,26 @@ TEST_F(DocumentWindowsTest, TabFromADeclarationsTotalReachesItsPercentsAndExpens
     });
 }
 
+// The declaration's four expenses are local amounts: typed or left empty, each box shows its
+// figure as the totals beside them do; the boxes are percents and quantities again for the
+// other documents once the window closes.
+TEST_F(DocumentWindowsTest, DeclarationExpensesShowAsAmounts)
+{
+    withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
+        window.BNew->click();
+        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        typeAndLeave(window.DBEdit2, s("100"), window.DBEdit3);
+        typeAndLeave(window.DBEdit3, s("50"), window.DBEdit6);
+        typeAndLeave(window.DBEdit6, s("1234.5"), window.DBMemo1);
+        const QStringList shown{window.DBEdit2->text(), window.DBEdit3->text(),
+                                window.DBEdit6->text(), window.DBEdit7->text()};
+        EXPECT_EQ(shown, (QStringList{s("100.00"), s("50.00"), s("1,234.50"), s("0.00")}));
+    });
+    EXPECT_EQ(dm->fbills.field(s("Bl_expnc1")).displayFormat(), QString());
+    EXPECT_EQ(dm->fbills.field(s("Bl_expnc4")).displayFormat(), QString());
+}
+
 // A declaration: lines typed into the grid (the customs percent of the first proposed for the
 // second), expenses spread into the cost, saved with its purchase entry; the voucher button
 // waits for the save.

@@ -452,10 +452,12 @@ TEST_F(TbillformTest, ShowsTheItemsEarlierLinesAndFiguresForTheAccount)
     withWindow(0, [&](Tbillform &window) {
         typeBill(window);
         window.Bsave->click();
-        db().execute(s("UPDATE Facmast SET MS_LBAL = 46.97 WHERE MS_NUM = :a"),
+        db().execute(s("UPDATE Facmast SET MS_LBAL = -46.97 WHERE MS_NUM = :a"),
                      {{s("a"), Customer}});
         startBill(window);
-        EXPECT_EQ(window.Label20->text(), s("46.97"));
+        // A credit balance with its minus in front, as the lists show it.
+        EXPECT_EQ(window.Label20->text(), s("-46.97"));
+        EXPECT_EQ(window.Label20->layoutDirection(), Qt::LeftToRight);
         EXPECT_FALSE(window.AcSanfGr->isVisible());
         window.WwDbGrid1->setFocus();
         QApplication::processEvents();
@@ -468,6 +470,9 @@ TEST_F(TbillformTest, ShowsTheItemsEarlierLinesAndFiguresForTheAccount)
         EXPECT_EQ(window.Label25->text(), s("12.50"));
         EXPECT_EQ(window.Label24->text(), s("9.75"));
         EXPECT_EQ(window.Label22->text(), s("17.000"));   // 20 less the 3 sold
+        for (const QLabel *figure : {window.Label22, window.Label24, window.Label25})
+            EXPECT_EQ(figure->layoutDirection(), Qt::LeftToRight)
+                << figure->objectName().toStdString();
         EXPECT_TRUE(window.Label24->isVisible());
         screenshot(window, "tbillform-movement.png");
         EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();

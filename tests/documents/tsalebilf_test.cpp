@@ -2,6 +2,7 @@
 #include "documents/tsalebilf.h"
 #include "pointofsalefixture.h"
 #include "saletotalswhole.h"
+#include "tests/support/drawntext.h"
 #include "tests/support/keypaths.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/storedbooks.h"
@@ -452,6 +453,25 @@ TEST_F(TSaleBilFTest, LargeAmountsShowWholeInTheTotalsAndTheItemsPanel)
 // A group of more items than the panel shows, each in the millions: beside the scroll bar the
 // item name's title, a short name, the numbers and the figures still show whole (a long name
 // is cut short before a figure is).
+// An item sold below its stock shows its balance in the items panel with the minus in front,
+// as the lines and the lists show negative figures.
+TEST_F(TSaleBilFTest, ANegativeBalanceReadsWithItsMinusInFront)
+{
+    db().execute(s("UPDATE Finmast SET M_BBAL = -4, M_LBAL = -4 WHERE M_NUM = 30"));
+    withWindow(1, [&](TSaleBilF &window) {
+        settle();
+        ASSERT_EQ(window.ItemsGrid->rowCount(), 2);
+        const int milk = window.ItemsGrid->item(0, 0)->text() == s("30") ? 0 : 1;
+        ASSERT_EQ(window.ItemsGrid->item(milk, 2)->text(), s("-4"));
+        TestSupport::DrawnText drawn(window.ItemsGrid->viewport()->size());
+        window.ItemsGrid->viewport()->render(&drawn);
+        QStringList runs;
+        for (const TestSupport::DrawnText::Run &run : drawn.runs())
+            runs.append(run.text);
+        EXPECT_TRUE(runs.contains(s("-4"))) << runs.join(s("|")).toStdString();
+    });
+}
+
 TEST_F(TSaleBilFTest, AGroupOfManyItemsInTheMillionsShowsTheNameTitleWhole)
 {
     for (int number = 200; number < 230; ++number)

@@ -270,6 +270,8 @@ TEST_F(AttendanceTest, WorkedExamplesInBothCurrencies)
          QTime(0, 0), false, 1, 0, 390, 0, 90, 80, 0, 15},
         {"all-day overtime", false, QDate(2024, 1, 14), QTime(8, 0), QTime(13, 0), QTime(0, 0),
          true, 1.5, 0, 300, 0, 180, 0, 75, 0},
+        {"half an hour at 100/8 x 1.5, unrounded", true, QDate(2024, 1, 15), QTime(8, 0),
+         QTime(16, 30), QTime(0, 0), false, 1.5, 0, 510, 30, 0, 100, 9.375, 0},
     };
     for (const int currency : {1, 2}) {
         const qint64 monthly = currency == 1 ? 1 : 11;
@@ -330,6 +332,16 @@ TEST_F(AttendanceTest, WorkedExamplesInBothCurrencies)
                                    "WD_DATE = '2024-01-13'")).toDouble(), 56.25);
     EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_BASAM FROM WDAWAM WHERE WD_NUM = 11 AND "
                                    "WD_DATE = '2024-01-11'")).toDouble(), 375);
+    // The overtime is stored as computed and only the day's total is rounded, by the program's
+    // rounding: 109.375 over the double 0.01 lies just under 10937.5, so 109.37.
+    for (const char *suffix : {"", "2"}) {
+        SCOPED_TRACE(suffix);
+        const QString where = s(" FROM WDAWAM WHERE WD_DATE = '2024-01-15' AND WD_NUM = ")
+            + (*suffix ? s("11") : s("1"));
+        EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_OTAM") + s(suffix) + where).toDouble(), 9.375);
+        EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_TOTAM") + s(suffix) + where).toDouble(),
+                         109.37);
+    }
 }
 
 TEST_F(AttendanceTest, DayWithoutWorkCarriesNoAmounts)
@@ -381,7 +393,7 @@ TEST_F(AttendanceTest, DaysWrittenAsPlainValuesEqualDaysPosted)
          QVariant(), QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
         {"absent day", 1, QDate(2024, 3, 13), QTime(0, 0), QTime(0, 0), QTime(0, 0),
          QVariant(), false, QVariant(), 0, 1, Measure::Day},
-        {"dollar absent day, no price", 11, QDate(2024, 3, 25), QTime(0, 0), QTime(0, 0),
+        {"dollar absent day, no price", 11, QDate(2024, 4, 25), QTime(0, 0), QTime(0, 0),
          QTime(0, 0), QVariant(), false, QVariant(), 0, 1, Measure::Day},
         {"begun, not ended", 2, QDate(2024, 3, 14), QTime(7, 45), QVariant(), QVariant(),
          QVariant(), false, QVariant(), 0, QVariant(), Measure::Day},
@@ -669,13 +681,15 @@ TEST_F(AttendanceTest, FillRefusalsWriteNothing)
 {
     addPaidEmployee(1, 1, 1, 3100, 100);
     addPaidEmployee(2, 1, 1, 3100, 100);
+    addPaidEmployee(11, 1, 2, 1000, 30);
     addSalaryRow(2, 2024, 1);
     AttendanceEntry entry(*workers);
     const QDate first(2024, 1, 1), last(2024, 1, 31);
     const struct { const char *name; AttendanceEntry::FillRequest request; QString message; } cases[] = {
         {"salary calculated", {2, first, last, 1, 1, 3.75}, AttendanceRules::salaryCalculatedMessage()},
-        {"no price", {1, first, last, 1, 1, 0}, AttendanceEntry::noPriceMessage()},
-        {"negative price", {1, first, last, 1, 1, -2}, AttendanceEntry::noPriceMessage()},
+        {"dollar employee, no price", {11, first, last, 1, 1, 0}, AttendanceEntry::noPriceMessage()},
+        {"dollar employee, negative price", {11, first, last, 1, 1, -2},
+         AttendanceEntry::noPriceMessage()},
         {"overtime factor 0", {1, first, last, 0, 1, 3.75}, AttendanceEntry::factorMessage()},
         {"absence factor below 0", {1, first, last, 1, -1, 3.75}, AttendanceEntry::factorMessage()},
         {"unknown", {5, first, last, 1, 1, 3.75}, AttendanceRules::unknownEmployeeMessage()},
@@ -691,6 +705,54 @@ TEST_F(AttendanceTest, FillRefusalsWriteNothing)
     EXPECT_EQ(m_messages.shown().size(), 1);   // the hire-date check's message
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM")), 0);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 0);
+}
+
+// A day's amounts take the day's own price, else the month's: its latest earlier price, else its
+// first later one; prices of other months and prices not above 0 count for nothing.
+TEST_F(AttendanceTest, ADayWithoutItsOwnPriceTakesItsMonths)
+{
+    addPrice(QDate(2024, 3, 31), 9);
+    addPrice(QDate(2024, 4, 5), 3.7);
+    addPrice(QDate(2024, 4, 10), 3.75);
+    addPrice(QDate(2024, 4, 20), 3.8);
+    addPrice(QDate(2024, 4, 25), 0);
+    addPrice(QDate(2024, 5, 1), 9);
+    const AttendanceRules rules(db());
+    const struct { int day; double price; } cases[] = {
+        {10, 3.75}, {12, 3.75}, {20, 3.8}, {27, 3.8}, {1, 3.7}, {4, 3.7}, {30, 3.8}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.day);
+        EXPECT_DOUBLE_EQ(rules.dayPrice(2, QDate(2024, 4, c.day)), c.price);
+    }
+    EXPECT_DOUBLE_EQ(rules.dayPrice(2, QDate(2024, 6, 15)), 0);
+    EXPECT_DOUBLE_EQ(rules.dayPrice(1, QDate(2024, 6, 15)), 1);
+}
+
+// A local-currency employee's month fills without a price typed, storing none: a day without
+// its own price takes the month's for its second-currency figures, and a month without any keeps
+// them 0. A foreign-currency employee's month with the month's price needs none typed either.
+TEST_F(AttendanceTest, AMonthFillsWithoutATypedPriceWhereItsDaysNeedNone)
+{
+    addPaidEmployee(1, 2, 1, 0, 100);
+    addPaidEmployee(11, 2, 2, 0, 30);
+    addPrice(QDate(2024, 4, 1), 4);
+    AttendanceEntry entry(*workers);
+    m_messages.clear();
+    for (const int month : {4, 5}) {
+        SCOPED_TRACE(month);
+        const QDate first(2024, month, 1);
+        ASSERT_EQ(entry.fillMonth({1, first, first.addDays(first.daysInMonth() - 1), 1, 1, 0}),
+                  first.daysInMonth());
+        EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_BASAM2 FROM WDAWAM WHERE WD_NUM = 1 AND "
+                                       "WD_DATE = :d"), {{s("d"), first.addDays(14)}}).toDouble(),
+                         month == 4 ? 25 : 0);
+    }
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 1);
+    ASSERT_EQ(entry.fillMonth({11, QDate(2024, 4, 1), QDate(2024, 4, 30), 1, 1, 0}), 30);
+    EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_BASAM FROM WDAWAM WHERE WD_NUM = 11 AND "
+                                   "WD_DATE = '2024-04-15'")).toDouble(), 120);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 1);
 }
 
 TEST_F(AttendanceTest, GridRowRuleAgainstTheSchedule)

@@ -19,6 +19,7 @@
 #include "platform/widgets/datatimeedit.h"
 #include "tests/core/businessfixture.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
@@ -278,6 +279,42 @@ TEST_F(AttendanceWindows, TheDaysPriceIsAskedForAForeignCurrencyEmployeeOnceADay
     Core::setRatePrompt(previous);
 }
 
+// With a foreign second currency (the income tax's) whose price is stored for the first of the
+// month only, a local-currency employee's day typed on a later day shows the month's price and
+// keeps his second-currency figures at it, and his month in the month grid fills by keys with
+// the price box left empty: the price is asked of employees paid in a foreign currency.
+TEST_F(AttendanceWindows, DaysWithoutTheirOwnPriceTakeTheMonths)
+{
+    addCurrency2();
+    db().execute(s("UPDATE WTAX2 SET cur_code = 2"));
+    db().execute(s("INSERT INTO CurPrice (Cur_Code, Cur_Date, Cur_time, Cur_Price) "
+                   "VALUES (2, '2024-04-01', '12:00:00', 4)"));
+    Twdawam &day = show<Twdawam>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&day));
+    startDay(day, QDate(2024, 4, 2), "5");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_F8);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(day.priceLabel->text(), s("سعر صرف العملة الثانية لهذا اليوم : 4.0000 دولار"));
+    // His daily wage of 3000 / 30 at 4.
+    EXPECT_DOUBLE_EQ(db().scalar(s("SELECT WD_RATBDY2 FROM WDAWAM WHERE WD_NUM = 5 "
+                                   "AND WD_DATE = '2024-04-02'")).toDouble(), 25);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+
+    db().execute(s("DELETE FROM WDAWAM"));
+    TWdawam_mon &month = show<TWdawam_mon>();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&month));
+    TestSupport::typeKeys(s("5\r"));
+    month.wwDBDateTimePicker1->setDate(QDate(2024, 4, 1));   // as picked in the calendar
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, month.Edit3));
+    EXPECT_EQ(month.Edit3->text(), QString());
+    TestSupport::pressKey(Qt::Key_Return);
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+    EXPECT_EQ(workers->Qwdawam_mon.recordCount(), 30);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_RATBDY2 = 25")), 30);
+    EXPECT_EQ(count(s("SELECT COUNT(*) FROM CurPrice")), 1);
+}
+
 // The daily window by keys alone: F6 puts the keyboard in the date, Enter goes on to the
 // employee, whose checks take it to the start of the day; Enter then reaches every box a day is
 // typed in, and from the last allowance Save, which Enter presses.
@@ -511,6 +548,30 @@ TEST_F(AttendanceWindows, AZeroDayTypedInTheMonthGridIsOfferedAsLeave)
                       "AND WH_BGDT = '2024-04-12' AND WH_UPDT = '2024-04-12' AND WH_DAYS = 1")),
               1);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_DATE = '2024-04-13'")), 1);
+}
+
+// On the 1280 x 800 screen the month grid, filled, comes up showing every column whole without a
+// sideways scroll, and the absence dialog it opens comes up at its own small size rather than
+// over the whole grid window.
+TEST_F(AttendanceWindows, TheMonthGridAndItsAbsenceDialogFitTheScreen)
+{
+    dm->ScreenWidth = TestSupport::ScreenWidth;
+    dm->AlwaysMaxScrn = false;
+    TWdawam_mon &window = show<TWdawam_mon>();
+    ASSERT_TRUE(fillApril(window));
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window, window.DBGrid1);
+    screenshot(window, "twdawam_mon.png");
+
+    workers->Qwdawam_mon.setRecNo(10);
+    TestSupport::whenModal<Twdaw_hol_tran>([&window](Twdaw_hol_tran &dialog) {
+        TestSupport::expectWindowFits(dialog);
+        EXPECT_LT(dialog.width(), window.width() / 2);
+        EXPECT_LT(dialog.height(), window.height() / 2);
+        screenshot(dialog, "twdaw_hol_tran.png");
+        dialog.reject();
+    });
+    EXPECT_FALSE(window.openAbsenceDialog(window));
 }
 
 TEST_F(AttendanceWindows, MonthGridFillsCorrectsAndTurnsAnAbsenceIntoLeave)

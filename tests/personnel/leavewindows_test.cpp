@@ -13,6 +13,8 @@
 #include "platform/report/reportexporter.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/datagrid.h"
+#include "tests/support/drawntext.h"
 #include "tests/support/keypaths.h"
 #include "tests/support/windowtesting.h"
 
@@ -165,6 +167,14 @@ TEST_F(LeaveWindows, OneEmployeesLeaveWarnsSavesIntoAttendanceAndPrints)
     EXPECT_EQ(used(5, 1), 10);
     EXPECT_EQ(count(s("SELECT COUNT(*) FROM WDAWAM WHERE WD_NUM = 5 AND WD_HolNum = 1")), 10);
     EXPECT_EQ(workers->Tworker_holday.field(s("baqee")).asInt(), -3);
+    // The overdrawn balance reads with its minus in front.
+    QApplication::processEvents();
+    TestSupport::DrawnText drawn(window.balanceGrid->viewport()->size());
+    window.balanceGrid->viewport()->render(&drawn);
+    QStringList runs;
+    for (const TestSupport::DrawnText::Run &run : drawn.runs())
+        runs.append(run.text);
+    EXPECT_TRUE(runs.contains(s("-3"))) << runs.join(s("|")).toStdString();
     screenshot(window, "twholday.png");
 
     Platform::Report report = window.leaveReport();

@@ -24,6 +24,7 @@
 #include "tests/support/windowtesting.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -761,4 +762,65 @@ TEST_F(PersonnelWindows, EscInTheMainWindowAsksAgainAfterAChildWindowAndANo)
     EXPECT_TRUE(childClosed);
     EXPECT_TRUE(escAsks()) << TestSupport::focusName();
     EXPECT_TRUE(escAsks()) << TestSupport::focusName();
+}
+
+// A cell of the leave balances clicked and typed into at once takes every key, however fast
+// they come: the allowed days typed after a click on another cell, and after a click on the cell
+// the cursor is on (whose editor waits for a double click), reach the cell whole ("14", never
+// "4") and are saved.
+TEST_F(PersonnelWindows, ABalanceCellClickedAndTypedAtOnceTakesEveryKey)
+{
+    addEmployee(90, "هالة");
+    db().execute(s("INSERT INTO worker_holday (wt_wnum, wt_num, wt_count, wt_rem) "
+                   "VALUES (90, 1, 10, 0), (90, 2, 5, 0)"));
+    TWWORKERS &window = showEmployees();
+    window.BeditClick();
+    window.PageControl1->setCurrentWidget(window.findChild<QWidget *>(s("TabLeave")));
+    QApplication::processEvents();
+    Platform::DataGrid &grid = *window.GridBalances;
+    const QModelIndex cell = grid.model()->index(1, grid.columnOfField(s("wt_count")));
+    for (const char *typed : {"14", "23"}) {
+        SCOPED_TRACE(typed);
+        QTest::mouseClick(grid.viewport(), Qt::LeftButton, {}, grid.visualRect(cell).center());
+        ASSERT_EQ(grid.currentIndex(), cell);
+        TestSupport::queueKeys(s(typed) + s("\r"));
+        TestSupport::settle();
+        EXPECT_EQ(workers->Tworker_holday.field(s("wt_count")).asString(), s(typed));
+    }
+    window.BsaveClick();
+    EXPECT_EQ(db().scalar(s("SELECT wt_count FROM worker_holday WHERE wt_wnum = 90 "
+                            "AND wt_num = 2")).toInt(), 23);
+}
+
+// A check box of the employee file that the keyboard comes to by Enter shows that it has it:
+// drawn with the keyboard it looks otherwise than without.
+TEST_F(PersonnelWindows, ACheckBoxReachedByEnterShowsItHasTheKeyboard)
+{
+    addEmployee(90, "هالة");
+    TWWORKERS &window = showEmployees();
+    window.BeditClick();
+    auto *box = window.findChild<QCheckBox *>(s("DBCheckTax"));
+    ASSERT_NE(box, nullptr);
+    const QImage without = box->grab().toImage();
+    ASSERT_TRUE(TestSupport::pressUntilFocusIn(Qt::Key_Return, box));
+    EXPECT_NE(box->grab().toImage(), without);
+    TestSupport::screenshot(window, "twworkers_checkbox_focus.png");
+}
+
+// The employee's bank shows its name and branch whole in the header, a long one too, with the
+// window at its least size within the screen.
+TEST_F(PersonnelWindows, TheBankShowsItsNameAndBranchWhole)
+{
+    addEmployee(90, "هالة");
+    db().execute(s("INSERT INTO WBANK (code, DESC11, Branch) VALUES "
+                   "(1, 'بنك فلسطين', 'فرع رام الله'), "
+                   "(2, 'البنك العربي الإسلامي الدولي', 'فرع العبدلي')"));
+    db().execute(s("UPDATE WORKER SET W_BANKNO = 2 WHERE W_NUM = 90"));
+    TWWORKERS &window = showEmployees();
+    auto *bank = window.findChild<QComboBox *>(s("DBLookupBank"));
+    ASSERT_NE(bank, nullptr);
+    EXPECT_EQ(bank->currentText(), s("البنك العربي الإسلامي الدولي - فرع العبدلي"));
+    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+    QApplication::processEvents();
+    TestSupport::expectWindowFits(window);
 }

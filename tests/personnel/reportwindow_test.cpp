@@ -13,6 +13,7 @@
 #include "platform/report/preparedreport.h"
 #include "platform/report/reportexporter.h"
 #include "platform/report/reportprinter.h"
+#include "platform/displayformat.h"
 #include "platform/errors.h"
 #include "platform/widgets/datagrid.h"
 #include "tests/support/officeconversion.h"
@@ -368,6 +369,39 @@ TEST_F(ReportWindow, DetailTotalsCountTheDaysOfKnownWorkPlaces)
     detail.pageButton(s("Button1"))->click();
     EXPECT_EQ(listed(detail, "QWDawam", "WD_NUM").size(), 5);
     EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
+}
+
+// An employee paid in dollars: the detail lists his days' amounts in dollars beside "USD", and
+// the totals, on the screen and on paper, add each currency's amounts apart.
+TEST_F(ReportWindow, DetailShowsEachEmployeesAmountsInHisCurrencyAndTotalsEachApart)
+{
+    db().execute(s("INSERT INTO CurTypes (Cur_Code, Cur_Desc, Cur_Short) "
+                   "VALUES (2, 'دولار', 'USD')"));
+    db().execute(s("UPDATE WORKER SET w_curcode = 2 WHERE W_NUM = 2"));
+    db().execute(s("UPDATE WDAWAM SET WD_BASAM2 = 26.67, WD_TOTAM2 = 26.67 WHERE WD_NUM = 2"));
+    const QString local =
+        db().scalar(s("SELECT Cur_Short FROM CurTypes WHERE Cur_Code = 1")).toString();
+    TWNewReportF &detail = show(1, "تقرير دوام الموظفين-تفصيلي");
+    detail.pageButton(s("Button1"))->click();
+    EXPECT_EQ(listed(detail, "QWDawam", "WD_NUM"),
+              (QStringList{s("1"), s("2"), s("2"), s("3")}));
+    EXPECT_EQ(listed(detail, "QWDawam", "Cur_Short"),
+              (QStringList{local, s("USD"), s("USD"), local}));
+    EXPECT_EQ(listed(detail, "QWDawam", "WD_BASAM"),
+              (QStringList{s("100"), s("26.67"), s("26.67"), s("100")}));
+    const QString both = Platform::isolatedFigure(s("200.00")) + s(" ") + local + s("  ")
+        + Platform::isolatedFigure(s("53.34")) + s(" USD");
+    EXPECT_EQ(detail.totalText(s("BasAm")), both);
+    EXPECT_EQ(detail.totalText(s("TotAm")), both);
+    EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
+
+    std::optional<Platform::Report> report = detail.pageReport();
+    ASSERT_TRUE(report.has_value());
+    TFrmPreview::set_report_optn(*report, dm1f->TGroupOptions);
+    const QString printed = report->prepare().text();
+    for (const char *shown : {"26.67", "53.34", "200.00", "USD"})
+        EXPECT_TRUE(printed.contains(s(shown))) << shown;
+    EXPECT_FALSE(printed.contains(s("253.34"))) << printed.toStdString();
 }
 
 TEST_F(ReportWindow, AbsenceRecordingAndMonthlySheet)

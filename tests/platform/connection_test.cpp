@@ -3,7 +3,11 @@
 #include "platform/tablechanges.h"
 #include "tests/support/testdatabase.h"
 
+#include <QFile>
+
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace Platform;
 
@@ -231,4 +235,46 @@ TEST_F(ConnectionTest, StatementsRunPastAFullPoolOfIdleOnes)
     m_connection->execute(insert(7), {{QStringLiteral("n"), QStringLiteral("x")}});
     EXPECT_EQ(m_connection->scalar(QStringLiteral("SELECT name || amount FROM t")).toString(),
               QStringLiteral("x7.0"));
+}
+
+namespace {
+
+// The process's anonymous resident memory in KiB (Linux), or -1 when it cannot be read.
+qint64 anonymousResidentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n'))
+        if (line.startsWith("RssAnon:"))
+            return line.mid(8).trimmed().split(' ').value(0).toLongLong();
+    return -1;
+}
+
+} // namespace
+
+// A connection that wrote a large transaction holds its pages in its page cache; closed, it
+// gives them back to the system rather than leaving them to the process for good.
+TEST(ConnectionMemory, AClosedConnectionGivesItsPageCacheBack)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const qint64 before = anonymousResidentKiB();
+    if (before < 0)
+        GTEST_SKIP() << "no /proc/self/status";
+    // Memory the program takes while the connection is open, and keeps: the pages freed below
+    // it cannot simply be cut off the end of the heap.
+    std::vector<std::unique_ptr<char[]>> keptAfter;
+    {
+        Connection db(QStringLiteral("large"));
+        db.open(folder.filePath(QStringLiteral("large.db")), true);
+        db.executeScript(QStringLiteral(
+            "CREATE TABLE b (x BLOB); BEGIN; WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL "
+            "SELECT i + 1 FROM n WHERE i < 16000) INSERT INTO b SELECT randomblob(4000) FROM n; "
+            "COMMIT;"));
+        EXPECT_GT(anonymousResidentKiB() - before, 48 * 1024);
+        for (int i = 0; i < 1000; ++i)
+            keptAfter.push_back(std::make_unique<char[]>(1000));
+    }
+    EXPECT_LT(anonymousResidentKiB() - before, 16 * 1024);
 }

@@ -225,8 +225,14 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
     ASSERT_EQ(items.rows().recordCount(), 3);
     items.rows().first();
     EXPECT_EQ(items.rows().field(s("m_num")).asFloat(), 103);
+    // Amounts in the local decimals of the company (two), as every other list shows them.
+    const auto shown = [](const Platform::DataGrid &grid, const char *field) {
+        return grid.model()->index(0, grid.columnOfField(s(field))).data().toString();
+    };
+    EXPECT_EQ(shown(*items.wwDBGrid1, "m_satot"), s("40.00"));
+    EXPECT_EQ(shown(*items.wwDBGrid1, "m_putot"), s("30.00"));
     EXPECT_EQ(items.DBChart1->model().kind, Platform::ChartModel::Kind::StackedBars);
-    EXPECT_FALSE(items.DBChart1->drawsDepth());
+    EXPECT_TRUE(items.DBChart1->drawsDepth());
 
     QTemporaryDir folder;
     Platform::Report report = items.printReport();
@@ -273,6 +279,14 @@ TEST_F(StatisticsWindowTest, AnalysesShowTheirRowsAndPrintOneChart)
     sales.show();
     QTest::qWait(20);
     EXPECT_EQ(sales.rows().recordCount(), 1);   // the sales bills of the fixture
+    EXPECT_EQ(shown(*sales.wwDBGrid1, "pay2"), s("1,000.00"));
+    {
+        Platform::Report printed = sales.printReport();
+        TFrmPreview::set_report_optn(printed, dm1f->TGroupOptions);
+        const QString text = printed.prepare().text();
+        EXPECT_TRUE(text.contains(s("1,000.00"))) << text.toStdString();
+        EXPECT_FALSE(text.contains(s("1,000.000"))) << text.toStdString();
+    }
     sales.CheckBox1->setChecked(true);
     sales.rotate();
     ASSERT_NE(sales.DBChart1->pieSeries(), nullptr);

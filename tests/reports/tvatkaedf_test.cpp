@@ -136,7 +136,10 @@ TEST_F(VatKaedWindowTest, ThePeriodOfTheListIsChosenByKeysWhileBrowsing)
     });
 }
 
-TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsDividedOnceAndListed)
+// Previous-year documents are rounded in the local decimals as bills are: 50 at 16 % keeps a
+// VAT of 8 (not 7.99999999999999), and an amount with VAT is the total whose net is divided
+// once and rounded.
+TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsRoundedAsBillsAndListed)
 {
     logInAs("1");
     dm->OpenBillSerNo = 0;
@@ -147,22 +150,35 @@ TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsDividedOnceAndListed)
         shown = true;
         QApplication::setActiveWindow(&window);
         EXPECT_TRUE(window.windowTitle().endsWith(s(" سنة سابقة")));
-        window.BNew->click();
-        typeAndLeave(window.Dbedit1, s("900"), window.DbeAcNum);
-        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
-        window.CBIncVat->setCurrentIndex(1);
-        emit window.CBIncVat->activated(1);
-        typeAndLeave(window.DBEdit9, s("862.07"), window.DBEdit8);
-        const double net = column("Bl_ntotal");
-        EXPECT_DOUBLE_EQ(net, 862.07 / 1.16);
-        // A second exit without a change divides nothing again.
-        window.DBEdit9->setFocus();
-        window.DBEdit8->setFocus();
-        EXPECT_DOUBLE_EQ(column("Bl_ntotal"), net);
-        window.Bsave->click();
-        EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+        const struct {
+            const char *number;
+            int inclusive;
+            const char *typed;
+            double net, vat, pay;
+        } documents[] = {{"900", 1, "862.07", 743.16, 118.91, 862.07},
+                         {"901", 0, "50", 50, 8, 58}};
+        for (const auto &d : documents) {
+            SCOPED_TRACE(d.number);
+            window.BNew->click();
+            typeAndLeave(window.Dbedit1, s(d.number), window.DbeAcNum);
+            typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+            window.CBIncVat->setCurrentIndex(d.inclusive);
+            emit window.CBIncVat->activated(d.inclusive);
+            typeAndLeave(window.DBEdit9, s(d.typed), window.DBEdit8);
+            // A second exit without a change divides nothing again.
+            window.DBEdit9->setFocus();
+            window.DBEdit8->setFocus();
+            window.Bsave->click();
+            EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
+            QVariantList stored;
+            for (const char *column : {"Bl_ntotal", "Bl_vatam", "Bl_pay", "Bl_vatam2"})
+                stored << db().scalar(s("SELECT ") + s(column)
+                                          + s(" FROM Fbills WHERE Bl_num = :n"),
+                                      {{s("n"), s(d.number).toInt()}});
+            EXPECT_EQ(stored, (QVariantList{d.net, d.vat, d.pay, d.vat}));
+        }
         QApplication::processEvents();
-        EXPECT_EQ(window.Edit1->text(), s("1"));
+        EXPECT_EQ(window.Edit1->text(), s("2"));
         TestSupport::screenshot(window, "toldpurcexpf.png");
         window.close();
     });
@@ -170,7 +186,7 @@ TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsDividedOnceAndListed)
     delete watch;
     EXPECT_TRUE(shown);
     EXPECT_EQ(count("AcTran"), 0);
-    EXPECT_EQ(value("SELECT Bl_Car FROM Fbills").toString(), s("Old"));
+    EXPECT_EQ(value("SELECT COUNT(*) FROM Fbills WHERE Bl_Car = 'Old'").toInt(), 2);
 
     // The same number and supplier again: said when the account is left.
     shown = false;
@@ -186,7 +202,7 @@ TEST_F(VatKaedWindowTest, PreviousYearPurchaseIsDividedOnceAndListed)
     Admin::openRegisteredWindow(s("TOldPurcExpF"), nullptr, 0);
     delete watch;
     EXPECT_TRUE(shown);
-    EXPECT_EQ(count("Fbills"), 1);
+    EXPECT_EQ(count("Fbills"), 2);
 }
 
 // The journal report opens the bill window on a document's entry.

@@ -152,9 +152,9 @@ TEST_F(VatEntryTest, PreviousYearPurchaseHasNoEntryAndKeepsTheCounter)
     setColumn("Bl_Car", PreviousYear::mark());
     setColumn("Bl_vatpc", 16);
     setColumn("Bl_ntotal", 862.07);
-    PreviousYear::ApplyAmounts(VatEntry::Typed::Net, true);   // divided once, unrounded
-    EXPECT_DOUBLE_EQ(column("Bl_ntotal"), 862.07 / 1.16);
-    EXPECT_NEAR(column("Bl_pay"), 862.07, 1e-9);
+    VatEntry::ApplyAmounts(VatEntry::Typed::Net, true);   // divided once, rounded
+    EXPECT_DOUBLE_EQ(column("Bl_ntotal"), 743.16);
+    EXPECT_DOUBLE_EQ(column("Bl_pay"), 862.07);
     dm->fbills.post();
     dm->BrowseMode = false;
     PreviousYear::Save();
@@ -169,7 +169,7 @@ TEST_F(VatEntryTest, PreviousYearPurchaseHasNoEntryAndKeepsTheCounter)
     setColumn("Bl_num", 7);
     setColumn("Bl_vatpc", 16);
     setColumn("Bl_pay", 116);
-    PreviousYear::ApplyAmounts(VatEntry::Typed::Total, false);
+    VatEntry::ApplyAmounts(VatEntry::Typed::Total, false);
     EXPECT_DOUBLE_EQ(column("Bl_ntotal"), 100);
     EXPECT_DOUBLE_EQ(column("Bl_vatam"), 16);
     dm->fbills.post();

@@ -142,7 +142,7 @@ TEST_F(ManufacturingPrintTest, TheFormulaAndTheOperationPrintLongNamesAndLargeFi
         std::vector<const char *> figures;
     } layouts[] = {
         {"MakerDetPrint", [] { return Stock::formulaReport(); },
-         {"2.500", "1,234,567.891", "3,086,419.728"}},
+         {"2.500", "1,234,567.89", "3,086,419.73"}},   // costs in the price decimals
         {"MakerMastPrint", [&] { return Stock::operationReport(rows); }, {"1,234.567"}},
     };
     for (const auto &layout : layouts) {

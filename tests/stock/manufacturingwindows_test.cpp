@@ -130,6 +130,44 @@ TEST_F(ManufacturingWindowsTest, AFormulaIsTypedSavedListedAndPicked)
     EXPECT_DOUBLE_EQ(dm->MakerMast.field(s("MK_SANF")).asFloat(), 30);
 }
 
+// A raw material whose last purchase price a declaration's expenses worked out finer than
+// prices show: its cost, the component's and the formula's total read in the price decimals.
+TEST_F(ManufacturingWindowsTest, FormulaCostsShowInThePriceDecimals)
+{
+    db().execute(s("UPDATE Finmast SET M_lprpr = 4.5534818941504178 WHERE M_NUM = 10"));
+    dm->PriceDecimals = 2;
+    openEntry<TMakerMastF>("N45", [&](TMakerMastF &window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        window.BNew->click();
+        window.DBEdit1->setFocus();
+        TestSupport::typeText(window.DBEdit1, s("30"));
+        window.DBEdit2->setFocus();
+        TestSupport::typeText(window.DBEdit2, s("1"));
+        window.wwDBGrid1->setFocus();
+        QApplication::processEvents();
+        ASSERT_TRUE(dm->MakerDetail.isEditing())
+            << m_messages.shownTexts().join(s("|")).toStdString();
+        ASSERT_TRUE(window.wwDBGrid1->setCurrentField(s("MK_KHAM")));
+        TestSupport::typeKeys(s("10\r"));
+        ASSERT_TRUE(window.wwDBGrid1->setCurrentField(s("MK_SHARE")));
+        TestSupport::typeKeys(s("10\r"));
+        ASSERT_TRUE(window.wwDBGrid1->setCurrentField(s("MK_COST")));
+        TestSupport::pressKey(Qt::Key_Return);
+        window.DBEdit1->setFocus();
+        QApplication::processEvents();
+        EXPECT_DOUBLE_EQ(dm->MakerDetail.field(s("MK_COSTT")).asFloat(), 45.534818941504178);
+        QStringList shown;
+        for (const char *field : {"MK_COST", "MK_COSTT", "Cost1"})
+            shown << window.wwDBGrid1->model()
+                         ->index(0, window.wwDBGrid1->columnOfField(s(field)))
+                         .data()
+                         .toString();
+        shown << window.DBEdit5->text();
+        EXPECT_EQ(shown, (QStringList{s("4.55"), s("45.53"), s("4.55"), s("45.53")}));
+    });
+}
+
 TEST_F(ManufacturingWindowsTest, ClosingTheFormulaWindowWithChangesAsksAndNoDropsThem)
 {
     openEntry<TMakerMastF>("N45", [&](TMakerMastF &window) {

@@ -265,10 +265,10 @@ TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
     card.DBEditName->setFocus();
     QApplication::processEvents();
     EXPECT_EQ(price->text(), s("1,234.50"));
-    // A price kept finer than the price decimals (stored before they were lowered) shows the
-    // digits it keeps, and passing through its box without typing keeps it.
+    // A price kept finer than the price decimals (stored before they were lowered) shows in
+    // them, and passing through its box without typing keeps it.
     for (const auto &[stored, shown] :
-         {std::pair{1234.567, "1,234.567"}, {0.375, "0.375"}, {12.5, "12.50"}}) {
+         {std::pair{1234.567, "1,234.57"}, {0.375, "0.37"}, {12.5, "12.50"}}) {
         SCOPED_TRACE(shown);
         db().execute(s("UPDATE Finmast SET M_slpr1 = :p WHERE M_NUM = 601"), {{s("p"), stored}});
         dm->finmast.requery();
@@ -295,6 +295,59 @@ TEST_F(StockWindowsTest, TheCardsPriceIsTypedAsItShowsAndKeptInThePriceDecimals)
     QApplication::processEvents();
     EXPECT_EQ(card.Dbedit8->text(), s("-277"));
     EXPECT_EQ(card.Dbedit8->layoutDirection(), Qt::LeftToRight);
+}
+
+// Costs a declaration's expenses worked out finer than prices show, and the item's sums: the
+// card's statistics page and the item search show prices in the price decimals and amounts in
+// the amounts'.
+TEST_F(StockWindowsTest, CostsAndSumsShowInTheCompanysDecimals)
+{
+    dm->PriceDecimals = 2;
+    // Ten bought through a customs declaration, their landed cost worked out finer than prices
+    // show, and four sold.
+    const qint64 declaration = addBill(130, 1, QDate(2026, 3, 1));
+    addLine(declaration, 601, 1, 10, 63.33);
+    db().execute(s("UPDATE Fborder SET Or_qnt3 = 4.5534818941504178 WHERE Or_BlSerNo = :b"),
+                 {{s("b"), declaration}});
+    addLine(addBill(1, 1, QDate(2026, 3, 2)), 601, 2, 4, 80);
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 12.142618384 WHERE M_NUM = 601"));
+    dm->CardNum = 601;
+    TInMstform &card = showCard(0);
+    dm->finmast.requery();
+    ASSERT_TRUE(dm->finmast.locate(s("M_NUM"), 601.0));
+    card.PageControl1->setCurrentWidget(card.TabStatistics);
+    QApplication::processEvents();
+    const struct
+    {
+        const char *box;
+        const char *shown;
+    } figures[] = {{"DBEditM_lprpr", "4.55"},
+                   {"DBEditM_putot", "633.30"},
+                   {"DBEditM_satot", "320.00"},
+                   {"DBEditM_SALPRS", "80.00"}};
+    for (const auto &figure : figures) {
+        SCOPED_TRACE(figure.box);
+        auto *box = card.findChild<QLineEdit *>(s(figure.box));
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->text(), s(figure.shown));
+    }
+    card.close();
+
+    dm->finmast.open();
+    whenModal<TSrchInvf>([this](TSrchInvf &search) {
+        search.setMode(2);
+        typeText(search.SearchEd, s("صابون"));
+        ASSERT_EQ(search.QInvSearch.recordCount(), 1);
+        QStringList shown;
+        for (const char *price : {"m_lprpr", "M_slpr1"})
+            shown << search.wwDBGrid1->model()
+                         ->index(0, search.wwDBGrid1->columnOfField(s(price)))
+                         .data()
+                         .toString();
+        EXPECT_EQ(shown, (QStringList{s("4.55"), s("12.14")}));
+        search.BitBtn2->click();
+    });
+    TSrchInvf::pick(0);
 }
 
 // A new item is typed by Enter alone from its number to its prices: the Enter chain passes the
@@ -597,6 +650,30 @@ TEST_F(StockWindowsTest, TheCardShowsTheOriginalNumberAsABarcode)
     dm->finmast.field(s("M_orgn")).setValue(s("عربي"));
     EXPECT_FALSE(card.Barcode->hasBarcode());
     card.findButton(s("BCancel"))->click();
+}
+
+// The card's outgoing and incoming lines show every column whole, the account's name of a long
+// firm's name among them, at the size the card comes up with: no sideways scroll to read whose
+// the line is.
+TEST_F(StockWindowsTest, TheCardsMovementsShowTheAccountNameWhole)
+{
+    addAccount(1201, "مؤسسة النور للتجارة العامة والمقاولات");
+    addLine(addBill(1, 17, QDate(2026, 2, 3), 1201), 602, 2, 4, 1.75);
+    addLine(addBill(3, 18, QDate(2026, 2, 4), 1201), 602, 1, 3, 1.25);
+    db().execute(s("UPDATE Fbills SET Bl_name = 'مؤسسة النور للتجارة العامة والمقاولات' "
+                   "WHERE Bl_acno = 1201"));
+    dm->CardNum = 602;
+    TInMstform &card = showCard(5);
+    for (QWidget *page : {card.TabSader, card.TabWared}) {
+        SCOPED_TRACE(page->objectName().toStdString());
+        card.PageControl1->setCurrentWidget(page);
+        QApplication::processEvents();
+        Platform::DataGrid *grid = page == card.TabSader ? card.GridSader : card.GridWared;
+        ASSERT_GT(grid->model()->rowCount(), 0);
+        EXPECT_EQ(TestSupport::gridPartsCutShort(*grid, false).join(u'|').toStdString(), "");
+        TestSupport::expectColumnsWhole(card, {grid});
+    }
+    screenshot(card, "item-card-movements.png");
 }
 
 TEST_F(StockWindowsTest, TheSearchHandsThePickBackByTag)

@@ -100,6 +100,23 @@ TEST_F(SalePriceWindowTest, BothPagesShowEveryColumnWhole)
     }
 }
 
+// At the window's least size the item's number shows its ten digits whole, and the sale price's
+// discount a figure of millions, as the price beside it does.
+TEST_F(SalePriceWindowTest, TheItemNumberAndTheDiscountShowWholeAtTheLeastSize)
+{
+    db().execute(s("UPDATE SalePrice SET InNum = 9876543210, RAmnt = 1234567.125"));
+    TSalePriceF window;
+    window.setTag(0);
+    TestSupport::showWindow(window);
+    ASSERT_EQ(window.DBEdit2->text(), s("9876543210"));
+    ASSERT_FALSE(window.DBEdit4->text().isEmpty());
+    window.resize(window.minimumSizeHint().expandedTo(window.minimumSize()));
+    QApplication::processEvents();
+    EXPECT_EQ(TestSupport::editsCutShort(*window.DBEdit2->parentWidget())
+                  .join(u'|').toStdString(), "");
+    window.close();
+}
+
 // A new price typed fast (the account and Enter, which passes the account's read-only name to
 // the item, the item's code and Enter, all queued before the window handles the first key, as a
 // scanner sends a code) keeps every digit in its box: the account's exit reads the account

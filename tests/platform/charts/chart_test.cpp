@@ -305,3 +305,36 @@ TEST(ChartPie, LongNamesAreWrappedNotCut)
         }
     }
 }
+
+// A flat bar chart as the monthly item statistic shows it (twelve months, four series of long
+// names, its legend on) in a view as small as its window gives it: the view, drawn as it shows
+// on the screen, reads every month and every series name whole, none cut short with "…".
+TEST(ChartBars, FlatNamesAndLegendAreReadWholeInTheView)
+{
+    QStringList months;
+    for (int month = 1; month <= 12; ++month)
+        months.append(QStringLiteral("%1/2026").arg(month));
+    const QStringList names = {QStringLiteral("مبلغ كمية واردة"), QStringLiteral("مبلغ كمية صادرة"),
+                               QStringLiteral("كمية واردة"), QStringLiteral("كمية صادرة")};
+    QList<ChartSeries> series;
+    for (const QString &name : names)
+        series.append({name, QList<double>(12, 1250.0)});
+    ChartModel model = bars(months, series, false);
+    model.legendVisible = true;
+    Platform::ChartView view;
+    view.resize(520, 380);
+    view.setModel(model);
+    view.show();
+    TestSupport::DrawnText drawn(view.size());
+    view.render(&drawn);
+    EXPECT_FALSE(drawn.all().contains(QChar(0x2026)) || drawn.all().contains(QLatin1String("...")))
+        << drawn.all().toStdString();
+    // A month's figures and its slash are runs of their own.
+    const QString read = QString(drawn.all()).remove(QLatin1Char(' '));
+    for (const QString &month : months)
+        EXPECT_TRUE(read.contains(month)) << month.toStdString() << " in "
+                                          << drawn.all().toStdString();
+    for (const QString &name : names)
+        for (const QString &word : name.split(QLatin1Char(' ')))
+            EXPECT_TRUE(drawn.all().contains(word)) << word.toStdString();
+}

@@ -93,9 +93,9 @@ TEST_F(ReportTest, PrintsVariablesRowsTotalsAndPageNumbers)
     EXPECT_EQ(prepared.page(0).size, QSizeF(559, 794));
 }
 
-// An object printing one field alone takes the display format the field has on the screen;
-// one whose field has none, or that prints more than the field (a sum, a field with other
-// text), keeps the template's format.
+// An object printing one field alone, or the field's sum, takes the display format the field
+// has on the screen; one whose field has none, or that prints more than the field (a field with
+// other text, a sum with a count), keeps the template's format.
 TEST_F(ReportTest, PrintsAFieldInTheFormatTheScreenShowsItIn)
 {
     const struct
@@ -103,11 +103,12 @@ TEST_F(ReportTest, PrintsAFieldInTheFormatTheScreenShowsItIn)
         const char *screenFormat;
         const char *asked;   // the dataset name printAsShown is given
         const char *amount;  // the first line's amount as printed
+        const char *sum;     // the sum of the amounts as printed
     } cases[] = {
-        {"", "Lines", "1,234.50"},
-        {"##########0.000", "Lines", "1234.500"},
-        {"##########0.000", "lines", "1234.500"},
-        {"##########0.000", "Other", "1,234.50"},
+        {"", "Lines", "1,234.50", "1,229.25"},
+        {"##########0.000", "Lines", "1234.500", "1229.250"},
+        {"##########0.000", "lines", "1234.500", "1229.250"},
+        {"##########0.000", "Other", "1,234.50", "1,229.25"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.screenFormat) + " " + c.asked);
@@ -117,7 +118,8 @@ TEST_F(ReportTest, PrintsAFieldInTheFormatTheScreenShowsItIn)
         const QString text = report.prepare().text();
         EXPECT_TRUE(text.contains(QStringLiteral("1  أول  ") + QString::fromLatin1(c.amount)))
             << text.toStdString();
-        EXPECT_TRUE(text.contains(QStringLiteral("  1,229.25\n"))) << text.toStdString();
+        const QString sum = QStringLiteral("  ") + QString::fromLatin1(c.sum) + QLatin1Char('\n');
+        EXPECT_TRUE(text.contains(sum)) << text.toStdString();
     }
 }
 

@@ -176,6 +176,28 @@ TEST_F(DataGridTest, ColumnExitRuleCanRefuseAndChooseTheColumn)
     EXPECT_EQ(cards.currentRow(), 1);
 }
 
+// A click on the cell the cursor is on still opens its editor, once the double-click time has
+// passed, holding the cell's text; on a check box it toggles the box and opens nothing.
+TEST_F(DataGridTest, AClickOnTheCurrentCellOpensItsEditorOrTogglesItsBox)
+{
+    const auto clickCurrent = [this](const char *field) {
+        grid->setCurrentIndex(cell(0, field));
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                          grid->visualRect(cell(0, field)).center());
+    };
+    clickCurrent("Name");
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    auto *editor = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), s("علي"));
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    clickCurrent("Active");
+    QTest::qWait(QApplication::doubleClickInterval() + 100);
+    EXPECT_EQ(QApplication::focusWidget(), grid);
+    EXPECT_EQ(cell(0, "Active").data(Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+}
+
 TEST_F(DataGridTest, EnterWritesAndMovesToTheNextEditableCell)
 {
     grid->setColumnReadOnly(s("Num"));
