@@ -157,7 +157,9 @@ void TFrmMain::createMenus()
     item(exports, "ExportHtml", "صفحة انترنت", [this] { exportEvents(Format::Html); });
     item(exports, "ExportXml", "نظام Xml", [this] { exportEvents(Format::Xml); });
     file->addSeparator();
-    item(file, "Exit", "خروج", [this] { hide(); })->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    // Esc leaves the notebook as it leaves the program's other windows.
+    item(file, "Exit", "خروج", [this] { hide(); })
+        ->setShortcuts({QKeySequence(Qt::ALT | Qt::Key_X), QKeySequence(Qt::Key_Escape)});
 
     QMenu *view = bar->addMenu(s("عرض"));
     view->setObjectName(QStringLiteral("ViewMenu"));

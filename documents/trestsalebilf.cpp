@@ -26,6 +26,7 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -630,8 +631,11 @@ bool TRestSaleBilF::eventFilter(QObject *watched, QEvent *event)
         Platform::runReportingErrors([this] { TableBoxExit(); });
         return false;
     }
+    // The hall's list opening, or another window taking the keyboard, does not leave the box.
     if (leaving && watched == HallBox) {
-        Platform::runReportingErrors([this] { HallBoxExit(); });
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if (reason != Qt::PopupFocusReason && reason != Qt::ActiveWindowFocusReason)
+            Platform::runReportingErrors([this] { HallBoxExit(); });
         return false;
     }
     if (type == QEvent::MouseButtonRelease && isEditingDocument()) {
@@ -683,6 +687,11 @@ void TRestSaleBilF::HallBoxExit()
         return;
     Platform::Dataset &bill = DataModule1->fbills;
     if (bill.field(s("Bl_HaleNo")).isNull()) {
+        // The hall is asked for in words; a company without halls is told where they are made.
+        Platform::messages().showMessage(
+            DataModule1->Hales.isEmpty()
+                ? s("لا توجد صالات مسجلة: تسجل الصالات من \"الصالات والطاولات\"")
+                : s("يجب اختيار الصالة"));
         HallBox->setFocus();
         return;
     }

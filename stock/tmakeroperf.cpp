@@ -28,6 +28,7 @@
 #include <QAbstractItemModel>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -300,6 +301,18 @@ void TMakerOperF::hideTopRow()
         wwDBGrid1->setRowHidden(row, row == 0);
 }
 
+namespace {
+
+// Whether a box lost the keyboard to a move of the person's, not to a search or a message opened
+// over the window (nor to a list's popup): those come back to it, and refuse nothing.
+bool leftByPerson(const QEvent *event)
+{
+    const Qt::FocusReason reason = static_cast<const QFocusEvent *>(event)->reason();
+    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+}
+
+} // namespace
+
 bool TMakerOperF::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
@@ -327,11 +340,11 @@ bool TMakerOperF::eventFilter(QObject *watched, QEvent *event)
         });
     } else if (leaving && watched == DBEdit1) {
         Platform::runReportingErrors([this] { DBEdit1Exit(); });
-    } else if (leaving && watched == DBEdit6) {
+    } else if (leaving && watched == DBEdit6 && leftByPerson(event)) {
         Platform::runReportingErrors([this] { DBEdit6Exit(); });
     } else if (leaving && watched == DBEdit2) {
         Platform::runReportingErrors([this] { DBEdit2Exit(); });
-    } else if (leaving && watched == DBEdit5) {
+    } else if (leaving && watched == DBEdit5 && leftByPerson(event)) {
         Platform::runReportingErrors([this] { DBEdit5Exit(); });
     } else if (leaving && watched == DBEdit7 && DataModule1->UseSubStores) {
         Platform::runReportingErrors([this] {
@@ -547,14 +560,24 @@ void TMakerOperF::DBEdit6Exit()
 {
     if (!DBEdit6->commit())
         return;
+    // A refused product is refused in words, with the way to pick one.
+    const char *refusal = nullptr;
     switch (Stock::CheckOperationProduct()) {
     case Stock::ProductCheck::Empty:
+        refusal = "يجب تسجيل رقم الصنف .. نقر مزدوج للبحث";
+        break;
     case Stock::ProductCheck::Unknown:
+        refusal = "رقم الصنف غير مسجل .. نقر مزدوج للبحث";
+        break;
     case Stock::ProductCheck::NoFormula:
-        DBEdit6->setFocus();
+        refusal = "لا توجد معادلة تصنيع لهذا الصنف .. نقر مزدوج للبحث";
         break;
     case Stock::ProductCheck::Known:
         break;
+    }
+    if (refusal) {
+        Platform::messages().showMessage(s(refusal));
+        DBEdit6->setFocus();
     }
 }
 
@@ -571,6 +594,7 @@ void TMakerOperF::DBEdit5Exit()
     if (!DBEdit5->commit())
         return;
     if (DataModule1->fbills.field(s("Bl_total")).isNull()) {
+        Platform::messages().showMessage(s("يجب تسجيل الكمية"));
         DBEdit5->setFocus();
         return;
     }

@@ -423,8 +423,9 @@ TEST_F(NotebookTest, ScreenshotsOfEachView)
 
 // Opened from the launcher's menu, the notebook takes the keyboard once the menu has gone, and
 // Enter in its day view, before any click, opens the editor of a new note; the view has the
-// keyboard again once the editor has closed.
-TEST_F(NotebookTest, OpenedFromTheMenuTheNotebookTakesTheKeyboardAndEnterMakesANote)
+// keyboard again once the editor has closed. Esc then leaves the notebook, and the launcher has
+// the keyboard again.
+TEST_F(NotebookTest, OpenedFromTheMenuTheNotebookTakesTheKeyboardEnterMakesANoteAndEscLeaves)
 {
     logIn();
     launcher->show();
@@ -445,4 +446,7 @@ TEST_F(NotebookTest, OpenedFromTheMenuTheNotebookTakesTheKeyboardAndEnterMakesAN
     // The day view has the keyboard again once the editor has closed.
     EXPECT_EQ(QApplication::activeWindow(), FrmMain);
     EXPECT_TRUE(TestSupport::focusIsIn(FrmMain->cxScheduler1)) << TestSupport::focusName();
+    TestSupport::pressKey(Qt::Key_Escape);
+    EXPECT_FALSE(FrmMain->isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), launcher.get());
 }

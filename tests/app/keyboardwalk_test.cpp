@@ -23,6 +23,7 @@
 #include "core/databasefiles.h"
 #include "core/searchwindows.h"
 #include "core/tfrmpreview.h"
+#include "platform/keyboardreturn.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/reporterrors.h"
 #include "tests/payroll/payrollfixture.h"
@@ -34,6 +35,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -109,10 +111,31 @@ const QList<NamedMiss> &intendedExclusions()
     // company as the walk makes it): the number keeps the keyboard, saying so, until another is
     // typed, and the controls past it wait for one.
     static const char noAttendance[] = "the number refuses an employee without unpaid attendance";
+    static const char noHalls[] = "the company has no restaurant halls";
     static const QList<NamedMiss> misses{
         {"SalaryChange", "shown", Miss::KeepsTab, "EditNum", noAttendance},
         {"SalaryChange", "shown", Miss::KeepsEnter, "EditNum", noAttendance},
         {"SalaryChange", "shown", Miss::NotReachedByTab, "", noAttendance},
+        // A calculator is worked by typing into its one box: Enter there is "=".
+        {"TSciCalcForm", "shown", Miss::KeepsEnter, "Edit1", "Enter is the calculator's \"=\""},
+        // The notebook's day view opens the note under the selection by Enter (a new one where
+        // none is), as a grid's Enter edits its cell.
+        {"TFrmMain", "shown", Miss::KeepsEnter, "DayView", "Enter opens the note of the day view"},
+        // The item card is not closed by Esc while a change waits to be saved (F8) or dropped
+        // ("تجاهل"), as a new item started by F6 does.
+        {"TInMstform", "closing", Miss::EscDoesNotClose, "",
+         "Esc closes the item card only when there is nothing to save"},
+        // A restaurant document needs its hall, and the company as the walk makes it has none:
+        // the hall box says where halls are registered and keeps the keyboard, and the controls
+        // past it wait for a hall.
+        {"TRestSaleBilF", "new", Miss::KeepsTab, "HallBox", noHalls},
+        {"TRestSaleBilF", "new", Miss::KeepsBacktab, "HallBox", noHalls},
+        {"TRestSaleBilF", "new", Miss::KeepsEnter, "HallBox", noHalls},
+        {"TRestSaleBilF", "new", Miss::NotReachedByTab, "", noHalls},
+        {"TRestSaleBilF", "new", Miss::NotReachedByBacktab, "", noHalls},
+        // Enter in the item search's box picks the item the list shows, which closes the search.
+        {"TSrchInvf", "shown", Miss::EscDoesNotClose, "SearchEd",
+         "Enter in the search box picks the item shown and closes the search"},
     };
     return misses;
 }
@@ -202,6 +225,10 @@ const QList<NamedMiss> &beingMended()
 const QList<NamedMiss> &notMendedYet()
 {
     static const QList<NamedMiss> misses{
+        {"N93", "prompt", Miss::PromptKeepsEsc, "TAcmastForm",
+         "TAcmastlist: Esc now and then does not leave the account card it opens (seen once in three walks)"},
+        {"N305", "new", Miss::NotReachedByTab, "wwDBGrid1",
+         "TMakerOperF: Tab from the quantity passes the lines by to the notes"},
         {"N288", "new", Miss::GoesRound, "Bsave",
          "TKistSandF: Shift+Tab turns round before its first control"},
         {"N288", "new", Miss::NotReachedByBacktab, "",
@@ -214,10 +241,6 @@ const QList<NamedMiss> &notMendedYet()
          "TBankExpBalF: Tab passes it by"},
         {"WorkerFile", "new", Miss::NotReachedByBacktab, "",
          "TWWORKERS: Shift+Tab passes it by"},
-        {"WorkerFile", "closed", Miss::KeyboardNotBack, "",
-         "TWWORKERS: its opener has not the keyboard back after it closes"},
-        {"userRights", "closed", Miss::KeyboardNotBack, "",
-         "TFinDetF: its opener has not the keyboard back after it closes"},
         {"N137", "new", Miss::GoesRound, "Bsave",
          "TInvtranKdF: Shift+Tab turns round before its first control"},
         {"N137", "new", Miss::NotReachedByBacktab, "",
@@ -226,22 +249,8 @@ const QList<NamedMiss> &notMendedYet()
          "TMakerOpListF: Tab does not leave it"},
         {"N92", "shown", Miss::KeepsEnter, "group of RadioButton6",
          "TMakerOpListF: Enter does not leave it"},
-        {"CurrencyPrices", "closed", Miss::KeyboardNotBack, "",
-         "Tw_cur_entry: its opener has not the keyboard back after it closes"},
         {"copyData", "shown", Miss::KeepsEnter, "FolderBox",
          "TCopyDataF: Enter does not leave it"},
-        {"copyData", "closed", Miss::KeyboardNotBack, "",
-         "TCopyDataF: its opener has not the keyboard back after it closes"},
-        {"N229", "new", Miss::KeepsTab, "HallBox",
-         "TRestSaleBilF: Tab does not leave it"},
-        {"N229", "new", Miss::KeepsBacktab, "HallBox",
-         "TRestSaleBilF: Shift+Tab does not leave it"},
-        {"N229", "new", Miss::KeepsEnter, "HallBox",
-         "TRestSaleBilF: Enter does not leave it"},
-        {"N229", "new", Miss::NotReachedByBacktab, "",
-         "TRestSaleBilF: Shift+Tab passes it by"},
-        {"N229", "new", Miss::NotReachedByTab, "",
-         "TRestSaleBilF: Tab passes it by"},
         {"N126", "new", Miss::GoesRound, "Bsave",
          "TSarfItemsF: Shift+Tab turns round before its first control"},
         {"N126", "new", Miss::NotReachedByBacktab, "",
@@ -250,8 +259,6 @@ const QList<NamedMiss> &notMendedYet()
          "TKistSandF: Shift+Tab turns round before its first control"},
         {"N291", "new", Miss::NotReachedByBacktab, "",
          "TKistSandF: Shift+Tab passes it by"},
-        {"N93", "prompt", Miss::PromptKeepsEsc, "TAcmastForm",
-         "TAcmastlist: Esc does not leave the window it opens"},
         {"N283", "shown", Miss::KeepsTab, "group of RadioButton8",
          "TMakerOpListF: Tab does not leave it"},
         {"N283", "shown", Miss::KeepsEnter, "group of RadioButton8",
@@ -260,42 +267,18 @@ const QList<NamedMiss> &notMendedYet()
          "TWJobF: Shift+Tab turns round before its first control"},
         {"JobsFile", "new", Miss::NotReachedByTab, "DBGrid1",
          "TWJobF: Tab passes it by"},
-        {"newYear", "closed", Miss::KeyboardNotBack, "",
-         "TNewYearF: its opener has not the keyboard back after it closes"},
         {"N178", "new", Miss::GoesRound, "Bsave",
          "TSalePriceF: Shift+Tab turns round before its first control"},
         {"N178", "new", Miss::NotReachedByBacktab, "",
          "TSalePriceF: Shift+Tab passes it by"},
         {"N178", "new", Miss::NotReachedByTab, "",
          "TSalePriceF: Tab passes it by"},
-        {"N22", "shown", Miss::KeepsTab, "Edit1",
-         "TSciCalcForm: Tab does not leave it"},
-        {"N22", "shown", Miss::KeepsBacktab, "Edit1",
-         "TSciCalcForm: Shift+Tab does not leave it"},
-        {"N22", "shown", Miss::KeepsEnter, "Edit1",
-         "TSciCalcForm: Enter does not leave it"},
-        {"N22", "closed", Miss::KeyboardNotBack, "",
-         "TSciCalcForm: its opener has not the keyboard back after it closes"},
-        {"CalculatorButton", "shown", Miss::KeepsTab, "Edit1",
-         "TSciCalcForm: Tab does not leave it"},
-        {"CalculatorButton", "shown", Miss::KeepsBacktab, "Edit1",
-         "TSciCalcForm: Shift+Tab does not leave it"},
-        {"CalculatorButton", "shown", Miss::KeepsEnter, "Edit1",
-         "TSciCalcForm: Enter does not leave it"},
-        {"CalculatorButton", "closed", Miss::KeyboardNotBack, "",
-         "TSciCalcForm: its opener has not the keyboard back after it closes"},
-        {"carsFile", "closed", Miss::KeyboardNotBack, "",
-         "TCarsF: its opener has not the keyboard back after it closes"},
         {"upgradeDatabase", "shown", Miss::KeepsEnter, "DriveCB",
          "TUpgradDbF: Enter does not leave it"},
         {"upgradeDatabase", "shown", Miss::NotReachedByTab, "",
          "TUpgradDbF: Tab passes it by"},
-        {"upgradeDatabase", "closed", Miss::KeyboardNotBack, "",
-         "TUpgradDbF: its opener has not the keyboard back after it closes"},
         {"N26", "new", Miss::GoesRound, "wwDBGrid1",
          "TAcKaedF: Shift+Tab turns round before its first control"},
-        {"N28", "closing", Miss::EscDoesNotClose, "DBEditM_slpr1",
-         "TInMstform: Esc does not close it"},
         {"N121", "shown", Miss::GoesRound, "wwDBGrid1",
          "TInvTran: Shift+Tab turns round before its first control"},
         {"N121", "shown", Miss::NotReachedByTab, "",
@@ -312,16 +295,6 @@ const QList<NamedMiss> &notMendedYet()
          "TWHoldTypeF: Tab passes it by"},
         {"LeaveTypes", "new", Miss::NotReachedByBacktab, "",
          "TWHoldTypeF: Shift+Tab passes it by"},
-        {"taskNotebook", "shown", Miss::KeepsTab, "DayView",
-         "TFrmMain: Tab does not leave it"},
-        {"taskNotebook", "shown", Miss::KeepsBacktab, "DayView",
-         "TFrmMain: Shift+Tab does not leave it"},
-        {"taskNotebook", "shown", Miss::KeepsEnter, "DayView",
-         "TFrmMain: Enter does not leave it"},
-        {"taskNotebook", "closing", Miss::EscDoesNotClose, "DayView",
-         "TFrmMain: Esc does not close it"},
-        {"taskNotebook", "closed", Miss::KeyboardNotBack, "",
-         "TFrmMain: its opener has not the keyboard back after it closes"},
         {"N27", "shown", Miss::NotReachedByBacktab, "",
          "TAcKaedListF: Shift+Tab passes it by"},
         {"N27", "shown", Miss::NotReachedByTab, "",
@@ -330,32 +303,8 @@ const QList<NamedMiss> &notMendedYet()
          "TVatF: Shift+Tab passes it by"},
         {"MonthlyAttendanceReport", "shown", Miss::NotReachedByBacktab, "",
          "TWNewReportF: Shift+Tab passes it by"},
-        {"SalaryTransfer", "closed", Miss::KeyboardNotBack, "",
-         "Twfratb_dupl: its opener has not the keyboard back after it closes"},
         {"groupsFile", "new", Miss::NotReachedByTab, "wwDBGrid1",
          "TGroupsf: Tab passes it by"},
-        {"groupsFile", "closed", Miss::KeyboardNotBack, "",
-         "TGroupsf: its opener has not the keyboard back after it closes"},
-        {"calculator", "shown", Miss::KeepsTab, "Edit1",
-         "TSciCalcForm: Tab does not leave it"},
-        {"calculator", "shown", Miss::KeepsBacktab, "Edit1",
-         "TSciCalcForm: Shift+Tab does not leave it"},
-        {"calculator", "shown", Miss::KeepsEnter, "Edit1",
-         "TSciCalcForm: Enter does not leave it"},
-        {"calculator", "closed", Miss::KeyboardNotBack, "",
-         "TSciCalcForm: its opener has not the keyboard back after it closes"},
-        {"N232", "new", Miss::KeepsTab, "HallBox",
-         "TRestSaleBilF: Tab does not leave it"},
-        {"N232", "new", Miss::KeepsBacktab, "HallBox",
-         "TRestSaleBilF: Shift+Tab does not leave it"},
-        {"N232", "new", Miss::KeepsEnter, "HallBox",
-         "TRestSaleBilF: Enter does not leave it"},
-        {"N232", "new", Miss::NotReachedByBacktab, "",
-         "TRestSaleBilF: Shift+Tab passes it by"},
-        {"N232", "new", Miss::NotReachedByTab, "",
-         "TRestSaleBilF: Tab passes it by"},
-        {"SpeedButton2", "shown", Miss::EscDoesNotClose, "SearchEd",
-         "TSrchInvf: Esc does not close it"},
         {"LeaveEntry", "new", Miss::GoesRound, "Bsave",
          "Twholday: Shift+Tab turns round before its first control"},
         {"LeaveEntry", "new", Miss::NotReachedByBacktab, "",
@@ -364,16 +313,6 @@ const QList<NamedMiss> &notMendedYet()
          "Twholday: Tab passes it by"},
         {"EndOfService", "new", Miss::NotReachedByBacktab, "",
          "Twend_service: Shift+Tab passes it by"},
-        {"PopupCalculator", "shown", Miss::KeepsTab, "Edit1",
-         "TSciCalcForm: Tab does not leave it"},
-        {"PopupCalculator", "shown", Miss::KeepsBacktab, "Edit1",
-         "TSciCalcForm: Shift+Tab does not leave it"},
-        {"PopupCalculator", "shown", Miss::KeepsEnter, "Edit1",
-         "TSciCalcForm: Enter does not leave it"},
-        {"PopupCalculator", "closed", Miss::KeyboardNotBack, "",
-         "TSciCalcForm: its opener has not the keyboard back after it closes"},
-        {"calendar", "closed", Miss::KeyboardNotBack, "",
-         "TWeekCal: its opener has not the keyboard back after it closes"},
         {"N226", "shown", Miss::NotReachedByBacktab, "",
          "TAcKaedListF: Shift+Tab passes it by"},
         {"N226", "shown", Miss::NotReachedByTab, "",
@@ -382,36 +321,14 @@ const QList<NamedMiss> &notMendedYet()
          "TInvtranKdF: Shift+Tab turns round before its first control"},
         {"N136", "new", Miss::NotReachedByBacktab, "",
          "TInvtranKdF: Shift+Tab passes it by"},
-        {"N305", "new", Miss::KeepsTab, "DBEdit6",
-         "TMakerOperF: Tab does not leave it"},
-        {"N305", "new", Miss::KeepsBacktab, "DBEdit6",
-         "TMakerOperF: Shift+Tab does not leave it"},
-        {"N305", "new", Miss::KeepsEnter, "DBEdit6",
-         "TMakerOperF: Enter does not leave it"},
-        {"N305", "new", Miss::NotReachedByBacktab, "",
-         "TMakerOperF: Shift+Tab passes it by"},
-        {"N305", "new", Miss::NotReachedByTab, "",
-         "TMakerOperF: Tab passes it by"},
         {"N149", "new", Miss::NotReachedByTab, "",
          "TCurpricef: Tab passes it by"},
-        {"SpeedButton6", "shown", Miss::KeepsTab, "Edit1",
-         "TSciCalcForm: Tab does not leave it"},
-        {"SpeedButton6", "shown", Miss::KeepsBacktab, "Edit1",
-         "TSciCalcForm: Shift+Tab does not leave it"},
-        {"SpeedButton6", "shown", Miss::KeepsEnter, "Edit1",
-         "TSciCalcForm: Enter does not leave it"},
-        {"SpeedButton6", "closed", Miss::KeyboardNotBack, "",
-         "TSciCalcForm: its opener has not the keyboard back after it closes"},
-        {"AssignmentEntry", "closed", Miss::KeyboardNotBack, "",
-         "TWassigments: its opener has not the keyboard back after it closes"},
         {"usersFile", "new", Miss::GoesRound, "Bsave",
          "TUsersF: Shift+Tab turns round before its first control"},
         {"usersFile", "new", Miss::NotReachedByBacktab, "DBEdit2",
          "TUsersF: Shift+Tab passes it by"},
         {"usersFile", "new", Miss::NotReachedByTab, "",
          "TUsersF: Tab passes it by"},
-        {"usersFile", "closed", Miss::KeyboardNotBack, "",
-         "TUsersF: its opener has not the keyboard back after it closes"},
     };
     return misses;
 }
@@ -683,13 +600,20 @@ private:
 
     // Presses `key` (Tab, Shift+Tab or Enter) once on the control with the keyboard, out of a
     // grid that keeps Tab by Ctrl+Tab (Ctrl+Shift+Tab); true when the keyboard moved. A box that
-    // refuses to be left as it is and says why (a required value) gets a value typed, as the
-    // person does on reading the message, and the key again.
+    // refuses to be left as it is and says why (a required value) gets a value typed (a list its
+    // next entry), as the person does on reading the message, and the key again.
     bool leave(Qt::Key key)
     {
         const qsizetype shown = m_messages.count();
         if (pressOnce(key))
             return true;
+        // A list that asks for a choice gets its next entry chosen by the Down arrow.
+        if (auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
+            list && m_messages.count() != shown && !list->isEditable() && list->count() > 0) {
+            m_refusals << QStringLiteral("%1 (%2)").arg(controlName(list), m_messages.last());
+            press(Qt::Key_Down);
+            return pressOnce(key);
+        }
         auto *box = qobject_cast<QLineEdit *>(QApplication::focusWidget());
         if (m_messages.count() == shown || !box || box->isReadOnly())
             return false;
@@ -746,6 +670,12 @@ private:
         const void *start = stop();
         if (focusIndex() >= 0)
             reached.insert(focusIndex());
+        // A window with one control (a calculator's typing box): Tab has nowhere else to go, and
+        // staying on it is the round come back.
+        if (m_controls.size() == 1 && focusIndex() == 0) {
+            left.insert(0);
+            return;
+        }
         QStringList path{stopName(start)};
         const auto keepPath = qScopeGuard([&] {
             m_result.paths << QStringLiteral("%1 %2: %3").arg(m_mode, tabName(forward),
@@ -925,7 +855,10 @@ private:
 };
 
 // The window the walked ones are opened from, as the menu or the launcher is: the keyboard is
-// in its box before, and should be there again after.
+// in its box before, and should be there again after. It takes the keyboard back as the
+// launcher, the accounting menu and the personnel main window do (Platform::KeyboardReturn):
+// the windows they open without an owner (the launcher's programs, a calculator) are handed
+// back that way, and a walk without it would fault those windows for what their openers do.
 class Opener : public QMainWindow
 {
 public:
@@ -935,6 +868,7 @@ public:
         box = new QLineEdit(this);
         setCentralWidget(box);
         resize(400, 200);
+        new Platform::KeyboardReturn(this);
     }
 
     void takeKeyboard()

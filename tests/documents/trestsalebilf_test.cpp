@@ -3,6 +3,7 @@
 #include "documents/trestsalebilf.h"
 #include "restaurantfixture.h"
 #include "saletotalswhole.h"
+#include "tests/support/keypaths.h"
 #include "tests/support/printedasshown.h"
 #include "tests/support/printedpdf.h"
 #include "tests/support/windowfit.h"
@@ -672,6 +673,39 @@ TEST_F(TRestSaleBilFTest, NewAndEditStartWhereTheDocumentIsTyped)
             QWidget *focus = QApplication::focusWidget();
             EXPECT_TRUE(focus && (focus == expected || expected->isAncestorOf(focus)))
                 << (focus ? focus->objectName().toStdString() : "no focus");
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
+
+// A new document's hall left empty by Tab is asked for in words and keeps the keyboard; where the
+// company has no halls the message says where they are registered.
+TEST_F(TRestSaleBilFTest, AnEmptyHallIsAskedForInWords)
+{
+    const struct { const char *name; const char *message; } cases[] = {
+        {"with halls", "يجب اختيار الصالة"},
+        {"without halls", "لا توجد صالات مسجلة: تسجل الصالات من \"الصالات والطاولات\""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (&c != &cases[0]) {
+            db().execute(s("DELETE FROM Hales"));
+            if (dm->Hales.isActive())
+                dm->Hales.requery();
+        }
+        withWindow(20, [this, &c](TRestSaleBilF &window) {
+            window.BNew->click();
+            window.HallBox->setFocus(Qt::MouseFocusReason);
+            TestSupport::settle();
+            // No hall chosen yet (the map may have proposed its first).
+            if (!dm->fbills.isEditing())
+                dm->fbills.edit();
+            dm->fbills.field(s("Bl_HaleNo")).setValue(QVariant());
+            window.HallBox->setCurrentIndex(-1);
+            m_messages.clear();
+            TestSupport::pressKey(Qt::Key_Tab);
+            EXPECT_EQ(m_messages.lastText(), s(c.message));
+            EXPECT_TRUE(TestSupport::focusIsIn(window.HallBox)) << TestSupport::focusName();
             m_messages.queueAnswer(Platform::MessageService::Answer::No);
         });
     }

@@ -243,6 +243,42 @@ TEST_F(ManufacturingWindowsTest, ASortingOperationHidesTheFormulaAndClosingAsksT
     EXPECT_EQ(value("SELECT Bl_type FROM Fbills").toInt(), 203);
 }
 
+// The product of a new operation and its quantity are refused in words when Tab leaves them
+// empty or on an item that is not there, the keyboard staying in the box; a known item goes on.
+TEST_F(ManufacturingWindowsTest, AnOperationsProductAndQuantityAreRefusedInWords)
+{
+    openEntry<TMakerOperF>("N305", [&](TMakerOperF &window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TestSupport::pressKey(Qt::Key_F6);
+        window.DBEdit6->setFocus(Qt::MouseFocusReason);
+        TestSupport::settle();
+        const struct { const char *typed; const char *refusal; } cases[] = {
+            {"", "يجب تسجيل رقم الصنف .. نقر مزدوج للبحث"},
+            {"99", "رقم الصنف غير مسجل .. نقر مزدوج للبحث"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            m_messages.clear();
+            window.DBEdit6->selectAll();
+            TestSupport::typeKeys(s(c.typed) + u'\t');
+            EXPECT_EQ(m_messages.lastText(), s(c.refusal));
+            EXPECT_TRUE(TestSupport::focusIsIn(window.DBEdit6)) << TestSupport::focusName();
+        }
+        m_messages.clear();
+        window.DBEdit6->selectAll();
+        TestSupport::typeKeys(s("10\t"));
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        EXPECT_FALSE(TestSupport::focusIsIn(window.DBEdit6)) << TestSupport::focusName();
+        window.DBEdit5->setFocus(Qt::MouseFocusReason);
+        TestSupport::settle();
+        TestSupport::pressKey(Qt::Key_Tab);
+        EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل الكمية"));
+        EXPECT_TRUE(TestSupport::focusIsIn(window.DBEdit5)) << TestSupport::focusName();
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    });
+}
+
 // The operations report's menu item asks the company file whether a formula has components,
 // whatever the formula datasets hold (closed after start-up, or on a formula of their own).
 TEST_F(ManufacturingWindowsTest, TheOperationsReportOpensOnceAFormulaHasComponents)
