@@ -18,6 +18,7 @@
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/named.h"
 
 #include <QCloseEvent>
@@ -357,8 +358,8 @@ void TAcKaedListF::showList()
     Edit1->setText(QString::number(sums.count));
     DBESDbt->setText(amountText(sums.debit));
     DBESCrd->setText(amountText(sums.credit));
-    if (!m_typed && isVisible())
-        wwDBGrid1->setFocus();
+    if (!m_typed)
+        Platform::focusGridAfterRerun(wwDBGrid1);
     rowChanged();
 }
 

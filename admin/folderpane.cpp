@@ -100,8 +100,12 @@ FolderPane::FolderPane(const QString &title, const QString &root, const QString 
     connect(m_tree, &QTreeView::clicked, this, [this](const QModelIndex &index) {
         setFolder(m_folders->filePath(index));
     });
+    // Enter shows the folder typed and goes on to its files, as Enter moves on everywhere; a
+    // folder that cannot be shown puts the one shown back and keeps the box.
     connect(m_folderBox, &QLineEdit::returnPressed, this, [this] {
-        if (!setFolder(m_folderBox->text()))
+        if (setFolder(m_folderBox->text()))
+            m_list->setFocus(Qt::TabFocusReason);
+        else
             m_folderBox->setText(QDir::toNativeSeparators(m_folder));
     });
     connect(m_up, &QToolButton::clicked, this, [this] {

@@ -16,8 +16,8 @@ namespace Admin {
 // One side of the copy window: a folder box, a tree of the folders below the pane's root and
 // the list of the shown folder's entries (folders first, then files, with size and date;
 // several may be chosen). The journal files that belong to a database are not listed apart.
-// A double click on a folder, the tree or the box (Enter) changes the folder shown; the pane
-// never leaves its root. The window puts its buttons in buttonRow().
+// A double click on a folder, the tree or the box (Enter, which goes on to the folder's files)
+// changes the folder shown; the pane never leaves its root. The window puts its buttons in buttonRow().
 class FolderPane : public QWidget
 {
     Q_OBJECT

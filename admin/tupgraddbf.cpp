@@ -173,8 +173,10 @@ TUpgradDbF::TUpgradDbF(QWidget *parent)
         button->setAutoDefault(false);
         button->installEventFilter(this);   // Enter presses the button that has the keyboard
     }
-    // The work starts in the list: the companies are chosen there before "إبدأ".
-    setFocusProxy(wwDBGrid1);
+    // The work starts in the list: the companies are chosen there before "إبدأ", which Tab
+    // reaches with "إغلاق" once past the list's own buttons.
+    setTabOrder(BClearAll, BStart);
+    setTabOrder(BStart, BClose);
     wwDBGrid1->setFocus();
     resize(900, 600);
 }
@@ -401,6 +403,14 @@ bool TUpgradDbF::eventFilter(QObject *watched, QEvent *event)
         const int key = static_cast<QKeyEvent *>(event)->key();
         if (key == Qt::Key_Return || key == Qt::Key_Enter) {
             QTimer::singleShot(0, button, &QAbstractButton::click);
+            return true;
+        }
+    }
+    // Enter on the drive moves on, as Tab does.
+    if (watched == DriveCB && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            focusNextChild();
             return true;
         }
     }

@@ -10,9 +10,9 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -251,12 +251,7 @@ bool DocumentListWindow::isTypingIntoBox(QObject *watched, QEvent *event) const
 
 void DocumentListWindow::focusGridAfterRerun()
 {
-    if (!isVisible() || !wwDBGrid1->isVisible())
-        return;
-    const QWidget *focus = QApplication::focusWidget();
-    if (focus && focus != wwDBGrid1 && isAncestorOf(focus))
-        return;
-    wwDBGrid1->setFocus();
+    Platform::focusGridAfterRerun(wwDBGrid1);
 }
 
 // ---------------------------------------------------------------- showing and closing

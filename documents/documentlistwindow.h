@@ -92,9 +92,8 @@ protected:
     bool openOrCloseKey(QKeyEvent *event);
     // Typed characters on the window's boxes: the boxes are chosen from their lists.
     bool isTypingIntoBox(QObject *watched, QEvent *event) const;
-    // After a rerun: the grid takes the keyboard unless another control of the window has it,
-    // the one the person is on (a list turned by its arrows, the control Tab went on to from a
-    // box whose leaving reruns the list), which keeps it: every filter stays in Tab's way.
+    // After a rerun: the grid takes the keyboard unless the person is on another control
+    // (Platform::focusGridAfterRerun).
     void focusGridAfterRerun();
 
     // Makes the list known to the button engine (while showing).

@@ -13,12 +13,14 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/dataedit.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/windowroom.h"
 
 #include <QBoxLayout>
 #include <QComboBox>
 #include <QEvent>
+#include <QFocusEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -182,7 +184,7 @@ void Twend_service::showWarnings(const QStringList &warnings)
         Platform::messages().showMessage(warning);
 }
 
-bool Twend_service::employeeLeft()
+bool Twend_service::employeeLeft(Qt::FocusReason reason)
 {
     auto *edit = static_cast<Platform::DataEdit *>(control("WA_NUM"));
     Platform::Dataset &rows = table();
@@ -200,7 +202,7 @@ bool Twend_service::employeeLeft()
         edit->setFocus();
         return false;
     }
-    control("WA_DATE")->setFocus();
+    Platform::focusOnward(control("WA_DATE"), reason);
     return true;
 }
 
@@ -270,7 +272,8 @@ bool Twend_service::eventFilter(QObject *watched, QEvent *event)
         if (isFieldExit(event) && table().isEditing()) {
             if (watched == control("WA_NUM")
                 && table().state() == Platform::DatasetState::Insert) {
-                Platform::runReportingErrors([this] { employeeLeft(); });
+                const auto reason = static_cast<QFocusEvent *>(event)->reason();
+                Platform::runReportingErrors([this, reason] { employeeLeft(reason); });
             } else if (watched == control("WA_DATE")) {
                 Platform::runReportingErrors([this] { dateLeft(); });
             } else {

@@ -22,7 +22,7 @@ public:
     explicit Twend_service(QWidget *parent = nullptr);
 
     // The exits of the employee number and of the settlement date; false keeps the focus.
-    bool employeeLeft();
+    bool employeeLeft(Qt::FocusReason reason = Qt::OtherFocusReason);
     bool dateLeft();
     // The reason choice (0 resignation, 1 dismissal, 2 end of work) while editing.
     void reasonChosen(int reason);

@@ -255,7 +255,7 @@ bool CodeFileWindow::eventFilter(QObject *watched, QEvent *event)
                 if (watched == DbEdit1 && table().state() == Platform::DatasetState::Insert)
                     numberLeft();
                 else if (watched == DBEdit2 && table().isEditing())
-                    nameLeft();
+                    nameLeft(reason);
             });
         }
     }

@@ -82,8 +82,9 @@ protected:
     Platform::DataEdit *fieldEdit(const char *field) const;
     // Places a control of the window's own (a looked-up name) after the fields.
     void addControl(const char *caption, QWidget *control);
-    // What leaving the name does (jobs: the focus goes to the save button).
-    virtual void nameLeft() {}
+    // What leaving the name by `reason` does (jobs: the focus goes on to the save button, but
+    // for Shift+Tab).
+    virtual void nameLeft(Qt::FocusReason) {}
 
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

@@ -389,7 +389,7 @@ bool Twholday::numberLeft()
     return true;
 }
 
-bool Twholday::lastDayLeft()
+bool Twholday::lastDayLeft(Qt::FocusReason reason)
 {
     Platform::Dataset &leave = leaves();
     if (!leave.isEditing())
@@ -441,7 +441,7 @@ bool Twholday::lastDayLeft()
         warning.buttons = Platform::MessageService::Buttons::Ok;
         warning.icon = Platform::MessageService::Icon::Warning;
         Platform::messages().ask(warning);
-        DBEdit6->setFocus();
+        Platform::focusOnward(DBEdit6, reason);
     }
     if (Personnel::LeaveRules(DM_WORKERS->connection()).workedDays(employee, first, last) > 0) {
         Platform::messages().showMessage(Personnel::LeaveRules::attendanceClashMessage());
@@ -571,12 +571,13 @@ bool Twholday::eventFilter(QObject *watched, QEvent *event)
         if (widget && (widget == DBEdit1 || widget == pdate2) && leaves().isActive()
             && leaves().isEditing()) {
             const bool number = widget == DBEdit1;
-            QTimer::singleShot(0, this, [this, number] {
-                Platform::runReportingErrors([this, number] {
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            QTimer::singleShot(0, this, [this, number, reason] {
+                Platform::runReportingErrors([this, number, reason] {
                     if (number)
                         numberLeft();
                     else
-                        lastDayLeft();
+                        lastDayLeft(reason);
                 });
             });
         } else if (widget && (widget == wwDBDateTimePicker1 || widget == wwDBDateTimePicker2)) {

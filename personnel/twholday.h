@@ -49,7 +49,7 @@ public:
     bool numberLeft();
     // Leaving the last day: the checks of the period as typed; false when the leave was
     // abandoned or must be corrected.
-    bool lastDayLeft();
+    bool lastDayLeft(Qt::FocusReason reason = Qt::OtherFocusReason);
     Platform::Report leaveReport();
 
     // Second page: runs the list with the filters chosen.

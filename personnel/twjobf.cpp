@@ -1,5 +1,7 @@
 #include "twjobf.h"
 
+#include "platform/widgets/leavetobutton.h"
+
 #include <QAbstractButton>
 
 TWJobF::TWJobF(QWidget *parent)
@@ -16,9 +18,9 @@ TWJobF::TWJobF(QWidget *parent)
 {
 }
 
-void TWJobF::nameLeft()
+void TWJobF::nameLeft(Qt::FocusReason reason)
 {
     QAbstractButton *save = findButton(QStringLiteral("Bsave"));
     if (save && save->isEnabled())
-        save->setFocus();
+        Platform::focusOnward(save, reason);
 }

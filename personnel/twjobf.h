@@ -12,5 +12,5 @@ public:
     explicit TWJobF(QWidget *parent = nullptr);
 
 protected:
-    void nameLeft() override;
+    void nameLeft(Qt::FocusReason reason) override;
 };

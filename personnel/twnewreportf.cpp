@@ -23,11 +23,13 @@
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -286,10 +288,14 @@ void TWNewReportF::buildFilterPanel()
     connect(RadioButton5, &QRadioButton::clicked, this, [this] { RadioButton5Click(); });
     connect(RadioButton6, &QRadioButton::clicked, this, [this] { RadioButton6Click(); });
     connect(RadioButton7, &QRadioButton::clicked, this, [this] { RadioButton7Click(); });
+    // The first date leads to the second, unless Shift+Tab left it (the key it was left by is
+    // heard before the date says its editing is finished).
+    wwDBDateTimePicker1->installEventFilter(this);
     connect(wwDBDateTimePicker1, &QDateEdit::editingFinished, this, [this] {
         if (wwDBDateTimePicker1->isEnabled() && wwDBDateTimePicker2->isEnabled()
             && !wwDBDateTimePicker2->hasFocus())
-            wwDBDateTimePicker2->setFocus();
+            Platform::focusOnward(wwDBDateTimePicker2, m_firstDateLeftBy);
+        m_firstDateLeftBy = Qt::OtherFocusReason;
     });
     connect(wwDBDateTimePicker2, &QDateEdit::editingFinished, this, [this] {
         if (m_ready && wwDBDateTimePicker2->isEnabled())
@@ -1307,6 +1313,8 @@ bool TWNewReportF::eventFilter(QObject *watched, QEvent *event)
             for (QWidget *part = list; part && part != this; part = part->parentWidget())
                 part->updateGeometry();
     }
+    if (event->type() == QEvent::FocusOut && watched == wwDBDateTimePicker1)
+        m_firstDateLeftBy = static_cast<QFocusEvent *>(event)->reason();
     if (event->type() == QEvent::KeyPress) {
         auto *key = static_cast<QKeyEvent *>(event);
         // Only listed entries can be chosen: typed characters are dropped.

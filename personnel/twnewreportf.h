@@ -217,6 +217,7 @@ private:
     bool m_shown = false;
     bool m_running = false;
     bool m_ready = false;
+    Qt::FocusReason m_firstDateLeftBy = Qt::OtherFocusReason;   // the key that left the first date
 };
 
 // The single instance while the window is open.

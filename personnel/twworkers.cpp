@@ -26,6 +26,7 @@
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datatimeedit.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCheckBox>
@@ -874,7 +875,7 @@ void TWWORKERS::deletePeriod()
     periods.deleteRecord();
 }
 
-bool TWWORKERS::numberLeft()
+bool TWWORKERS::numberLeft(Qt::FocusReason reason)
 {
     const QString typed = DbEdit1->text().trimmed();
     if (typed.isEmpty()) {
@@ -909,7 +910,7 @@ bool TWWORKERS::numberLeft()
     if (!rules.payrollSettings())
         Platform::messages().showMessage(text("يجب إدخال قيم ثوابت المجموعة في خيارات المجموعة"));
     findButton(name("Bsave"))->setEnabled(true);
-    DBEdit2->setFocus();
+    Platform::focusOnward(DBEdit2, reason);
     return true;
 }
 
@@ -1011,7 +1012,7 @@ bool TWWORKERS::eventFilter(QObject *watched, QEvent *event)
             return;
         if (field == QLatin1String("w_num")) {
             if (employees().state() == Platform::DatasetState::Insert)
-                numberLeft();
+                numberLeft(reason);
         } else if (field == QLatin1String("w_name")) {
             findButton(name("Bsave"))->setEnabled(true);
         } else if (field == QLatin1String("w_salary")) {

@@ -57,7 +57,7 @@ public:
     void deletePeriod();
 
     // Field exits, as leaving the control runs them.
-    bool numberLeft();
+    bool numberLeft(Qt::FocusReason reason = Qt::OtherFocusReason);
     void salaryLeft();
     bool dailyWageLeft();
     void scheduleLeft();

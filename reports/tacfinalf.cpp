@@ -21,6 +21,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/named.h"
+#include "platform/widgets/pagekeys.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCheckBox>
@@ -607,12 +608,8 @@ void TAcFinalF::FormShow()
     for (int page : {0, 1})
         sortByTitles(Grids[page]);
 
-    if (tag() <= 1) {
-        // The count alone: its hidden tabs are no stop of Tab or Enter, which would stay put
-        // trying to reach them.
-        PageControl1->tabBar()->hide();
-        PageControl1->tabBar()->setFocusPolicy(Qt::NoFocus);
-    }
+    if (tag() <= 1)
+        Platform::hidePageTabs(PageControl1);   // the count alone
     if (DmAc)
         DmAc->BalMode = 9;
     showFixedAccounts();

@@ -12,6 +12,7 @@
 #include "platform/typednumber.h"
 #include "platform/widgets/windowroom.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/scrollingpage.h"
 
 #include <QApplication>
@@ -284,7 +285,7 @@ void TVatF::FormShow()
     Edit1->setFocus();
 }
 
-bool TVatF::monthLeft()
+bool TVatF::monthLeft(Qt::FocusReason reason)
 {
     bool ok = false;
     const int month = Platform::typedInt(Edit1->text(), &ok);
@@ -294,7 +295,7 @@ bool TVatF::monthLeft()
         Edit1->setFocus();
         return false;
     }
-    Edit2->setFocus();
+    Platform::focusOnward(Edit2, reason);
     return true;
 }
 
@@ -310,7 +311,7 @@ bool TVatF::yearLeft()
     }
     const int month = Platform::typedInt(Edit1->text(), &ok);
     if (!ok || month < 1 || month > 12)
-        return monthLeft();
+        return monthLeft(Qt::OtherFocusReason);
     // Leaving the box again on the month shown (for one of the lists) computes nothing.
     if (year == m_year && month == m_month)
         return true;
@@ -530,7 +531,7 @@ bool TVatF::eventFilter(QObject *watched, QEvent *event)
         const bool byKey = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
         if (byKey || !isFocusGoingToAbandon()) {
             if (watched == Edit1)
-                run([this] { monthLeft(); });
+                run([this, reason] { monthLeft(reason); });
             else if (watched == Edit2)
                 run([this, byKey] {
                     // The month computed, the sales list is the next control, not the close

@@ -33,7 +33,7 @@ public:
     ~TVatF() override;
 
     // Leaving the month box: true when it holds 1..12 (else the message, emptied, focus kept).
-    bool monthLeft();
+    bool monthLeft(Qt::FocusReason reason = Qt::OtherFocusReason);
     // Leaving the year box: computes the month when it holds 1970..2500 and the month or year
     // differs from the one shown (each page computes its kind again when shown).
     bool yearLeft();

@@ -17,12 +17,14 @@
 #include "platform/widgets/columnfit.h"
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFocusEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -360,7 +362,8 @@ bool TInvTran::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (type == QEvent::FocusOut && !m_busy && !isFocusGoingToAbandon()) {
         if (watched == Edit1) {
-            Platform::runReportingErrors([this] { Edit1Exit(); });
+            const auto reason = static_cast<QFocusEvent *>(event)->reason();
+            Platform::runReportingErrors([this, reason] { Edit1Exit(reason); });
         } else if (watched == Edit10) {
             Platform::runReportingErrors([this] { rangeItemExit(Edit10, Edit12); });
         } else if (watched == Edit11) {
@@ -417,7 +420,7 @@ bool TInvTran::takeItem(double number)
     return true;
 }
 
-void TInvTran::Edit1Exit()
+void TInvTran::Edit1Exit(Qt::FocusReason reason)
 {
     const QScopedValueRollback<bool> guard(m_busy, true);
     if (Edit1->text().trimmed().isEmpty()) {
@@ -427,7 +430,7 @@ void TInvTran::Edit1Exit()
             return;
     }
     if (takeItem(Platform::typedNumber(Edit1->text())))
-        RadioButton1->setFocus();
+        Platform::focusOnward(RadioButton1, reason);
 }
 
 void TInvTran::focusMoved(QWidget *from, QWidget *to)
@@ -443,7 +446,7 @@ void TInvTran::focusMoved(QWidget *from, QWidget *to)
             && wwDBDateTimePicker1->date() > wwDBDateTimePicker2->date())
             wwDBDateTimePicker1->setFocus();
         else
-            buildCard();
+            buildCard(false);   // the control the person went to keeps the keyboard
     });
 }
 
@@ -472,7 +475,7 @@ Stock::MovementCardOptions TInvTran::options() const
     return options;
 }
 
-bool TInvTran::buildCard()
+bool TInvTran::buildCard(bool focusGrid)
 {
     if (Edit1->text().trimmed().isEmpty())
         return true;
@@ -506,7 +509,8 @@ bool TInvTran::buildCard()
         wwDBGrid1->setColumnWidth(column, wwDBGrid1->horizontalHeader()->sectionSizeHint(column));
     Platform::widenColumnsToRows(*wwDBGrid1);
     showTotals();
-    wwDBGrid1->setFocus();
+    if (focusGrid)
+        wwDBGrid1->setFocus();
     return true;
 }
 

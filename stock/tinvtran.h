@@ -35,7 +35,7 @@ public:
 
     // Builds the card of the item in Edit1 with the window's choices (F11); nothing without an
     // item. Returns false when the period is the wrong way round.
-    bool buildCard();
+    bool buildCard(bool focusGrid = true);
     // Prints the card in `layout`, directly when `direct`, else in the preview.
     void printCard(Stock::CardLayout layout, bool direct);
     // Opens the document of the current movement; false when its type has no window.
@@ -93,7 +93,7 @@ protected:
 private:
     void buildControls();
     void connectHandlers();
-    void Edit1Exit();
+    void Edit1Exit(Qt::FocusReason reason);
     // The focus went from `from` to `to`: leaving the period box builds the card.
     void focusMoved(QWidget *from, QWidget *to);
     void storeChosen(int index);

@@ -15,6 +15,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/gridcell.h"
+#include "platform/widgets/pagekeys.h"
 #include "platform/widgets/reporterrors.h"
 
 #include <QCheckBox>
@@ -189,7 +190,7 @@ void TMakerOpListF::buildControls()
 
     PageControl1 = new QTabWidget(this);
     PageControl1->setObjectName(s("PageControl1"));
-    PageControl1->tabBar()->hide();
+    Platform::hidePageTabs(PageControl1);
     auto count = [](QWidget *parent, const char *name, const char *caption, QHBoxLayout *row) {
         auto *edit = new QLineEdit(parent);
         edit->setObjectName(s(name));

@@ -736,4 +736,10 @@ void addPageKeys(QTabWidget *pages)
     add(QKeySequence(Qt::CTRL | Qt::Key_PageUp), false);
 }
 
+void hidePageTabs(QTabWidget *pages)
+{
+    pages->tabBar()->hide();
+    pages->tabBar()->setFocusPolicy(Qt::NoFocus);
+}
+
 } // namespace Platform

@@ -46,6 +46,22 @@ bool isKeyboardFocusMove(const QEvent *event)
     return reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason;
 }
 
+void focusOnward(QWidget *next, Qt::FocusReason reason)
+{
+    if (next && reason != Qt::BacktabFocusReason)
+        next->setFocus();
+}
+
+void focusGridAfterRerun(QWidget *grid)
+{
+    if (!grid || !grid->window()->isVisible() || !grid->isVisible())
+        return;
+    const QWidget *focus = QApplication::focusWidget();
+    if (focus && focus != grid && grid->window()->isAncestorOf(focus))
+        return;
+    grid->setFocus();
+}
+
 bool isPassingOverToButton()
 {
     return passingOver;

@@ -25,6 +25,16 @@ bool leaveToButton(QWidget *box, Qt::FocusReason reason, QAbstractButton *button
 // does).
 bool isKeyboardFocusMove(const QEvent *event);
 
+// A box's exit rule, the box having been left by `reason`, sends the keyboard on to `next` (the
+// control its value leads to), except when the person left it by Shift+Tab, which keeps its way
+// back to the control before the box.
+void focusOnward(QWidget *next, Qt::FocusReason reason);
+
+// After a list is run again: `grid` takes the keyboard unless another control of its window has
+// it, the one the person is on (a list turned by its arrows, the control Tab went on to from a
+// box whose leaving reruns the list), which keeps it: every filter stays in Tab's way.
+void focusGridAfterRerun(QWidget *grid);
+
 // True while leaveToButton takes the focus past a control.
 bool isPassingOverToButton();
 

@@ -8,4 +8,9 @@ namespace Platform {
 // FormWindow, for a window that is not one (a plain dialog).
 void addPageKeys(QTabWidget *pages);
 
+// Hides the tabs of `pages`, whose page the window turns itself: the hidden tabs are then no
+// stop of Tab or Enter, which would otherwise stay put on the control before them trying to
+// give them the keyboard (the page control hands its focus on to its tabs).
+void hidePageTabs(QTabWidget *pages);
+
 } // namespace Platform

@@ -7,13 +7,14 @@
 //
 // What a control that takes input is (the rule of the whole walk): a control of the window that
 // is shown and enabled and takes the focus by Tab, not the inner part of another (a control
-// handing its focus on to another, a grid's cell editor); a group of choices counts once. A box
-// that only shows a value takes the keyboard by Tab (its value may be copied) and is left by
-// Enter, which passes it: it is held to the same keys. Keys a control keeps by design: a grid
-// that takes edits keeps Tab for its cells (Ctrl+Tab and Ctrl+Shift+Tab leave it) and Enter for
-// its cells, a multi-line box keeps Enter for a new line, and a button is pressed by Enter. A
-// miss the walk finds fails the test unless the window's entry in intendedExclusions names it with
-// its reason (or beingMended, while the window's mend is on its way, or notMendedYet).
+// handing its focus on to another, a grid's cell editor); a group of choices (its button group,
+// or the choices of one box) counts once. A box that only shows a value takes the keyboard by
+// Tab (its value may be copied) and is left by Enter, which passes it: it is held to the same
+// keys. Keys a control keeps by design: a grid that takes edits keeps Tab for its cells
+// (Ctrl+Tab and Ctrl+Shift+Tab leave it) and Enter for its cells, a multi-line box keeps Enter
+// for a new line, and a button is pressed by Enter. A miss the walk finds fails the test unless
+// the window's entry in intendedExclusions names it with its reason (or beingMended, while the
+// window's mend is on its way, or notMendedYet).
 //
 // DAFATIR_KEY_TABLE=1 prints the table of the windows walked (window | controls | reached by Tab
 // | traps | Esc closes | keyboard back) and the misses, DAFATIR_KEY_PATHS=1 the ways Tab took too;
@@ -35,6 +36,7 @@
 #include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QComboBox>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -112,6 +114,9 @@ const QList<NamedMiss> &intendedExclusions()
     // typed, and the controls past it wait for one.
     static const char noAttendance[] = "the number refuses an employee without unpaid attendance";
     static const char noHalls[] = "the company has no restaurant halls";
+    // The box that closes a record's typing hands the keyboard on to Save: the list of the
+    // records behind it is passed over while one is typed, and Shift+Tab reaches it.
+    static const char toSave[] = "the record's last box goes on to Save past the list";
     static const QList<NamedMiss> misses{
         {"SalaryChange", "shown", Miss::KeepsTab, "EditNum", noAttendance},
         {"SalaryChange", "shown", Miss::KeepsEnter, "EditNum", noAttendance},
@@ -136,6 +141,36 @@ const QList<NamedMiss> &intendedExclusions()
         // Enter in the item search's box picks the item the list shows, which closes the search.
         {"TSrchInvf", "shown", Miss::EscDoesNotClose, "SearchEd",
          "Enter in the search box picks the item shown and closes the search"},
+        {"JobsFile", "new", Miss::NotReachedByTab, "DBGrid1", toSave},
+        {"LeaveTypes", "new", Miss::NotReachedByTab, "wwDBGrid1", toSave},
+        {"LeaveEntry", "new", Miss::NotReachedByTab, "DBGrid1", toSave},
+        {"N178", "new", Miss::NotReachedByTab, "wwDBGrid1", toSave},
+        {"N178", "new", Miss::NotReachedByTab, "wwDBGrid2", toSave},
+        {"usersFile", "new", Miss::NotReachedByTab, "wwDBGrid1", toSave},
+        {"usersFile", "new", Miss::NotReachedByTab, "DBGrid2", toSave},
+        {"usersFile", "new", Miss::NotReachedByTab, "DBGrid3", toSave},
+        // The bank forecast needs a current account before the keyboard leaves them: their
+        // empty box sends it back to the currency (the walk types none).
+        {"N59", "shown", Miss::NotReachedByTab, "",
+         "an empty current account box goes back to the currency until an account is listed"},
+        // A new rate's currency comes first, by its code or its name: both left empty send the
+        // keyboard back to the code (the walk chooses none).
+        {"N149", "new", Miss::NotReachedByTab, "",
+         "the empty currency list of a new rate goes back to its code"},
+        // An entry without lines is dropped when its lines are left (the walk types none), and
+        // the window goes back to browsing.
+        {"N26", "new", Miss::GoesRound, "wwDBGrid1", "an entry without lines is dropped"},
+        // A known item leads on to the period's "الكل", past its name and unit, the range button
+        // and the balances, which Shift+Tab reaches.
+        {"N121", "shown", Miss::NotReachedByTab, "", "a known item leads on to the period"},
+        // A leave longer than the employee's balance is warned of and the keyboard goes on to the
+        // note, past the day count (the walk's employee has no balance left).
+        {"LeaveEntry", "new", Miss::NotReachedByTab, "DBEdit2",
+         "a leave beyond the balance goes on to the note"},
+        // A company code already there drops the new company (the walk types the one it runs
+        // on), and the window goes back to its list.
+        {"groupsFile", "new", Miss::NotReachedByTab, "wwDBGrid1",
+         "a company code already there drops the new company"},
     };
     return misses;
 }
@@ -229,106 +264,6 @@ const QList<NamedMiss> &notMendedYet()
          "TAcmastlist: Esc now and then does not leave the account card it opens (seen once in three walks)"},
         {"N305", "new", Miss::NotReachedByTab, "wwDBGrid1",
          "TMakerOperF: Tab from the quantity passes the lines by to the notes"},
-        {"N288", "new", Miss::GoesRound, "Bsave",
-         "TKistSandF: Shift+Tab turns round before its first control"},
-        {"N288", "new", Miss::NotReachedByBacktab, "",
-         "TKistSandF: Shift+Tab passes it by"},
-        {"N307", "shown", Miss::KeepsTab, "group of RbNumAll",
-         "TMakerOpListF: Tab does not leave it"},
-        {"N307", "shown", Miss::KeepsEnter, "group of RbNumAll",
-         "TMakerOpListF: Enter does not leave it"},
-        {"N59", "shown", Miss::NotReachedByTab, "",
-         "TBankExpBalF: Tab passes it by"},
-        {"WorkerFile", "new", Miss::NotReachedByBacktab, "",
-         "TWWORKERS: Shift+Tab passes it by"},
-        {"N137", "new", Miss::GoesRound, "Bsave",
-         "TInvtranKdF: Shift+Tab turns round before its first control"},
-        {"N137", "new", Miss::NotReachedByBacktab, "",
-         "TInvtranKdF: Shift+Tab passes it by"},
-        {"N92", "shown", Miss::KeepsTab, "group of RadioButton6",
-         "TMakerOpListF: Tab does not leave it"},
-        {"N92", "shown", Miss::KeepsEnter, "group of RadioButton6",
-         "TMakerOpListF: Enter does not leave it"},
-        {"copyData", "shown", Miss::KeepsEnter, "FolderBox",
-         "TCopyDataF: Enter does not leave it"},
-        {"N126", "new", Miss::GoesRound, "Bsave",
-         "TSarfItemsF: Shift+Tab turns round before its first control"},
-        {"N126", "new", Miss::NotReachedByBacktab, "",
-         "TSarfItemsF: Shift+Tab passes it by"},
-        {"N291", "new", Miss::GoesRound, "Bsave",
-         "TKistSandF: Shift+Tab turns round before its first control"},
-        {"N291", "new", Miss::NotReachedByBacktab, "",
-         "TKistSandF: Shift+Tab passes it by"},
-        {"N283", "shown", Miss::KeepsTab, "group of RadioButton8",
-         "TMakerOpListF: Tab does not leave it"},
-        {"N283", "shown", Miss::KeepsEnter, "group of RadioButton8",
-         "TMakerOpListF: Enter does not leave it"},
-        {"JobsFile", "new", Miss::GoesRound, "Bsave",
-         "TWJobF: Shift+Tab turns round before its first control"},
-        {"JobsFile", "new", Miss::NotReachedByTab, "DBGrid1",
-         "TWJobF: Tab passes it by"},
-        {"N178", "new", Miss::GoesRound, "Bsave",
-         "TSalePriceF: Shift+Tab turns round before its first control"},
-        {"N178", "new", Miss::NotReachedByBacktab, "",
-         "TSalePriceF: Shift+Tab passes it by"},
-        {"N178", "new", Miss::NotReachedByTab, "",
-         "TSalePriceF: Tab passes it by"},
-        {"upgradeDatabase", "shown", Miss::KeepsEnter, "DriveCB",
-         "TUpgradDbF: Enter does not leave it"},
-        {"upgradeDatabase", "shown", Miss::NotReachedByTab, "",
-         "TUpgradDbF: Tab passes it by"},
-        {"N26", "new", Miss::GoesRound, "wwDBGrid1",
-         "TAcKaedF: Shift+Tab turns round before its first control"},
-        {"N121", "shown", Miss::GoesRound, "wwDBGrid1",
-         "TInvTran: Shift+Tab turns round before its first control"},
-        {"N121", "shown", Miss::NotReachedByTab, "",
-         "TInvTran: Tab passes it by"},
-        {"N121", "shown", Miss::NotReachedByBacktab, "",
-         "TInvTran: Shift+Tab passes it by"},
-        {"AllSalaries", "shown", Miss::KeepsEnter, "group of WRatbAllCalcF/QRadioButton",
-         "TWRatbAllCalcF: Enter does not leave it"},
-        {"AllSalaries", "shown", Miss::NotReachedByBacktab, "WRatbAllCalcF/QLineEdit",
-         "TWRatbAllCalcF: Shift+Tab passes it by"},
-        {"AllSalaries", "shown", Miss::NotReachedByTab, "",
-         "TWRatbAllCalcF: Tab passes it by"},
-        {"LeaveTypes", "new", Miss::NotReachedByTab, "wwDBGrid1",
-         "TWHoldTypeF: Tab passes it by"},
-        {"LeaveTypes", "new", Miss::NotReachedByBacktab, "",
-         "TWHoldTypeF: Shift+Tab passes it by"},
-        {"N27", "shown", Miss::NotReachedByBacktab, "",
-         "TAcKaedListF: Shift+Tab passes it by"},
-        {"N27", "shown", Miss::NotReachedByTab, "",
-         "TAcKaedListF: Tab passes it by"},
-        {"N60", "shown", Miss::NotReachedByBacktab, "BClose",
-         "TVatF: Shift+Tab passes it by"},
-        {"MonthlyAttendanceReport", "shown", Miss::NotReachedByBacktab, "",
-         "TWNewReportF: Shift+Tab passes it by"},
-        {"groupsFile", "new", Miss::NotReachedByTab, "wwDBGrid1",
-         "TGroupsf: Tab passes it by"},
-        {"LeaveEntry", "new", Miss::GoesRound, "Bsave",
-         "Twholday: Shift+Tab turns round before its first control"},
-        {"LeaveEntry", "new", Miss::NotReachedByBacktab, "",
-         "Twholday: Shift+Tab passes it by"},
-        {"LeaveEntry", "new", Miss::NotReachedByTab, "",
-         "Twholday: Tab passes it by"},
-        {"EndOfService", "new", Miss::NotReachedByBacktab, "",
-         "Twend_service: Shift+Tab passes it by"},
-        {"N226", "shown", Miss::NotReachedByBacktab, "",
-         "TAcKaedListF: Shift+Tab passes it by"},
-        {"N226", "shown", Miss::NotReachedByTab, "",
-         "TAcKaedListF: Tab passes it by"},
-        {"N136", "new", Miss::GoesRound, "Bsave",
-         "TInvtranKdF: Shift+Tab turns round before its first control"},
-        {"N136", "new", Miss::NotReachedByBacktab, "",
-         "TInvtranKdF: Shift+Tab passes it by"},
-        {"N149", "new", Miss::NotReachedByTab, "",
-         "TCurpricef: Tab passes it by"},
-        {"usersFile", "new", Miss::GoesRound, "Bsave",
-         "TUsersF: Shift+Tab turns round before its first control"},
-        {"usersFile", "new", Miss::NotReachedByBacktab, "DBEdit2",
-         "TUsersF: Shift+Tab passes it by"},
-        {"usersFile", "new", Miss::NotReachedByTab, "",
-         "TUsersF: Tab passes it by"},
     };
     return misses;
 }
@@ -449,16 +384,20 @@ QString controlName(const QWidget *widget)
 QList<Control> controlsOf(QWidget &window)
 {
     QList<Control> controls;
-    QHash<QWidget *, qsizetype> groups;   // a group of choices by its parent
+    QHash<const QObject *, qsizetype> groups;   // a group of choices by its button group or parent
     const auto widgets = window.findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
         if (widget->window() != &window || !widget->isVisible() || !widget->isEnabled()
             || widget->focusProxy() || isInGrid(widget, &window))
             continue;
         // A choice loses Tab when another of its group has the keyboard: its group is one control.
+        // The group is its button group where it has one (several may share a box, each a stop
+        // of Tab), else the choices of its box.
         auto *radio = qobject_cast<QRadioButton *>(widget);
-        if (radio && radio->autoExclusive() && radio->focusPolicy() != Qt::NoFocus) {
-            QWidget *group = radio->parentWidget();
+        if (radio && (radio->group() || radio->autoExclusive())
+            && radio->focusPolicy() != Qt::NoFocus) {
+            const QObject *group = radio->group() ? static_cast<const QObject *>(radio->group())
+                                                  : radio->parentWidget();
             if (const auto found = groups.constFind(group); found != groups.cend()) {
                 controls[*found].parts.append(radio);
             } else {
