@@ -24,6 +24,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTest>
 #include <QTimer>
@@ -227,10 +228,13 @@ TEST_F(NotebookTest, TheYearCalendarOfALeapYearHasTwentyNineDaysInFebruary)
         for (const Platform::ReportItem &item : calendar.page(p).items) {
             if (!item.name.startsWith(s("D2_")) || cells >= 42)
                 continue;
+            // A printed figure is isolated left to right (U+2066 .. U+2069 around it).
+            QString day = item.text;
+            day.remove(QRegularExpression(s("[\\x{2066}-\\x{2069}]")));
             if (cells < 7)
-                firstWeek += item.text.isEmpty() ? s(".") : item.text;
+                firstWeek += day.isEmpty() ? s(".") : day;
             ++cells;
-            lastDay = std::max(lastDay, item.text.toInt());
+            lastDay = std::max(lastDay, day.toInt());
         }
     EXPECT_EQ(cells, 42);
     EXPECT_EQ(lastDay, 29);

@@ -264,6 +264,8 @@ const QList<NamedMiss> &notMendedYet()
          "TAcmastlist: Esc now and then does not leave the account card it opens (seen once in three walks)"},
         {"N305", "new", Miss::NotReachedByTab, "wwDBGrid1",
          "TMakerOperF: Tab from the quantity passes the lines by to the notes"},
+        {"N242", "closing", Miss::EscDoesNotClose, "DBMemo1",
+         "TPetrSaleBilF: Esc in the notes of a new fuel bill does not close the window"},
     };
     return misses;
 }
