@@ -510,10 +510,11 @@ TEST_F(VoucherWindowsTest, LeavingTheNotesByTheKeyboardGoesToSave)
             QTest::mouseClick(window->DBEdit1, Qt::LeftButton);
         QTest::qWait(20);
         EXPECT_EQ(QApplication::focusWidget() == window->Bsave, c.onSave);
-        if (leave == s("click"))
+        if (leave == s("click")) {
             EXPECT_EQ(QApplication::focusWidget(), static_cast<QWidget *>(window->DBEdit1));
-        else if (leave == s("Backtab"))
+        } else if (leave == s("Backtab")) {
             EXPECT_NE(QApplication::focusWidget(), static_cast<QWidget *>(notes));
+        }
         EXPECT_EQ(dm->fbills.field(s("Bl_note")).asString(), s("first of three"));
         EXPECT_TRUE(messagesShown().isEmpty()) << messagesShown().toStdString();
         m_messages.clear();

@@ -146,8 +146,9 @@ TEST_P(DeletingANewDocument, LeavesEverySavedDocumentAsItWas)
         TestSupport::expectBooksUnchanged(books, db());
         EXPECT_FALSE(dm->BrowseMode && Core::HasDocumentEdits())
             << "browsing with the new document still held";
-        if (dm->BrowseMode)
+        if (dm->BrowseMode) {
             EXPECT_EQ(current(), saved);
+        }
     });
 }
 

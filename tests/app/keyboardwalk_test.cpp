@@ -816,7 +816,7 @@ public:
     {
         show();
         QApplication::setActiveWindow(this);
-        QTest::qWaitForWindowActive(this, 1000);
+        (void)QTest::qWaitForWindowActive(this, 1000);   // offscreen may not activate it
         box->setFocus(Qt::OtherFocusReason);
         TestSupport::settle();
     }

@@ -199,8 +199,9 @@ TEST_F(MainMenuKeys, AltOrF10GivesTheMenuBarTheKeyboard)
                 EXPECT_EQ(bar.activeAction(), nullptr);
                 EXPECT_FALSE(showsHighlighted(bar, titles.at(0)));
                 EXPECT_EQ(QApplication::activeWindow(), &window);
-                if (before)
+                if (before) {
                     EXPECT_EQ(QApplication::focusWidget(), before) << TestSupport::focusName();
+                }
                 EXPECT_TRUE(messages.shownTexts().isEmpty());
             });
         }

@@ -251,8 +251,9 @@ TEST_F(PointOfSaleTest, DeletingTakesOnlyTheSaleShown)
     for (const bool withLine : {false, true}) {
         SCOPED_TRACE(withLine ? "a new sale with a line" : "a new sale without lines");
         startSale(1);
-        if (withLine)
+        if (withLine) {
             ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000017")));
+        }
         Documents::ErasePointOfSale();
         TestSupport::expectBooksUnchanged(books, db());
         EXPECT_FALSE(Core::HasDocumentEdits());
