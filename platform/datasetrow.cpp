@@ -139,17 +139,22 @@ qint64 DatasetRow::insert()
     char *const marks = written.data();
     for (int i = 0; i < m_values.size(); ++i)
         marks[i] = m_values[i].isNull() ? 0 : 1;
-    if (!m_statement || written != m_statementColumns) {
-        const QString &text = insertTextFor(m_insertText, m_table, written,
-                                            [this](int i) { return m_columns[i].name; });
-        m_statement.reset();
-        m_statementColumns.clear();
-        m_statement = std::make_unique<Statement>(m_connection, text);
-        m_statementColumns = QByteArray(written.constData(), written.size());   // unshared
-        m_bound = QVector<QVariant>(m_values.size());
-    } else {
-        sqlite3_reset(m_statement->handle());
+    if (!m_last || written != *m_lastColumns) {
+        auto held = m_inserts.find(written);
+        if (held == m_inserts.end()) {
+            const QString &text = insertTextFor(m_insertText, m_table, written,
+                                                [this](int i) { return m_columns[i].name; });
+            Insert made{std::make_unique<Statement>(m_connection, text),
+                        QVector<QVariant>(m_values.size())};
+            held = m_inserts.emplace(QByteArray(written.constData(), written.size()),
+                                     std::move(made)).first;
+        }
+        m_lastColumns = &held->first;
+        m_last = &held->second;
     }
+    Statement &statement = *m_last->statement;
+    QVector<QVariant> &boundValues = m_last->bound;
+    statement.reset();
     // A value bound before was not null, nor is a value written: numbers are compared as held
     // without asking either again.
     auto sameAsBound = [](const QVariant &bound, const QVariant &value) {
@@ -173,13 +178,13 @@ qint64 DatasetRow::insert()
             continue;
         ++parameter;
         const QVariant &value = m_values[i];
-        const QVariant &bound = m_bound[i];
+        QVariant &bound = boundValues[i];
         if (bound.isValid() && sameAsBound(bound, value))
             continue;
-        m_statement->bindAt(parameter, value);
-        m_bound[i] = value;
+        statement.bindAt(parameter, value);
+        bound = value;
     }
-    m_statement->execute();
+    statement.execute();
     const qint64 key = m_connection.lastInsertId();
     reset();
     return key;

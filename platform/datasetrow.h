@@ -22,10 +22,10 @@ class Statement;
 // routines that write many rows of one table in a transaction. A value set is converted to the
 // column's type (Field::convert, a boolean never null, a text no longer than the column
 // allows); a new row starts from the columns' defaults; insert() writes the columns that are
-// not null with one prepared statement per set of columns, as the dataset's insert does (the
-// statement is kept from row to row and only the values that changed are bound again). No
-// event runs and nothing is read back: the caller applies its table's rules to the values
-// first.
+// not null with one prepared statement per set of columns, as the dataset's insert does (each
+// set's statement is kept from row to row and only the values that changed since it last ran
+// are bound again). No event runs and nothing is read back: the caller applies its table's
+// rules to the values first.
 //
 //     Platform::DatasetRow day(db, "WDAWAM");
 //     day.setValue("WD_NUM", 7);
@@ -132,11 +132,18 @@ private:
     QVector<QVariant> m_defaults;
     QVector<QVariant> m_values;
     QHash<QByteArray, QString> m_insertText;   // by the columns written (one byte each)
-    // The insert of the last row, the columns it wrote and the values bound to it.
-    std::unique_ptr<Statement> m_statement;
-    QByteArray m_statementColumns;
+    // An insert made, kept prepared with the values last bound to it.
+    struct Insert
+    {
+        std::unique_ptr<Statement> statement;
+        QVector<QVariant> bound;
+    };
+    // The inserts made, by the columns they write (one byte each): rows that alternate between
+    // a few sets of columns (a column null in some) keep each set's statement and bindings.
+    std::map<QByteArray, Insert> m_inserts;
+    const QByteArray *m_lastColumns = nullptr;   // the key of the last insert in m_inserts
+    Insert *m_last = nullptr;
     QByteArray m_written;   // the columns of the row being inserted (kept from row to row)
-    QVector<QVariant> m_bound;
     // The stored row being edited (assignStored): the columns set since it was read or last
     // updated (one byte each), and those columns' values as stored; the other columns hold
     // theirs.

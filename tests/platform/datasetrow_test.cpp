@@ -48,8 +48,8 @@ protected:
 
 // Rows written through DatasetRow are stored exactly as a table dataset posts them: the
 // columns' defaults, values converted to the columns' types (texts to numbers and dates, a
-// boolean never null), nulls left out, one statement kept while the columns written change
-// from row to row.
+// boolean never null), nulls left out, a statement kept for each set of columns written while
+// the sets change from row to row.
 TEST_F(DatasetRowTest, WritesTheRowsADatasetPosts)
 {
     using Values = QList<std::pair<const char *, QVariant>>;
@@ -64,6 +64,8 @@ TEST_F(DatasetRowTest, WritesTheRowsADatasetPosts)
         {},                                                     // nothing but the defaults
         {{"Num", 7}, {"Day", QDate(2025, 3, 4)}, {"Start", QTime(8, 30)}, {"Amount", 12.5},
          {"Name", s("علي")}, {"Whole", s("true")}},
+        {{"Num", 7}, {"Day", QDate(2025, 3, 4)}, {"Start", QTime(8, 30)}, {"Amount", 12.5},
+         {"Name", s("علي")}},   // the second row's columns again: its Num, not the last row's
     };
     for (const Values &row : rows) {
         Dataset days(m_connection.get());
