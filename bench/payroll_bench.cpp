@@ -202,15 +202,17 @@ double round2(double amount)
 }
 
 // The company's file opened with SQLite alone, with the program's connection settings (its
-// page cache and mapped file, WAL, full synchronous writes), and a statement of it prepared (a
-// statement that does not prepare ends the run).
+// page cache and mapped file, WAL, full synchronous writes, temporary storage and statement
+// journals in memory), and a statement of it prepared (a statement that does not prepare ends
+// the run).
 sqlite3 *openBare()
 {
     sqlite3 *db = nullptr;
     sqlite3_open(company().path.toUtf8().constData(), &db);
     sqlite3_busy_timeout(db, 10000);
     sqlite3_exec(db, (Platform::cacheSettings(company().path)
-                      + QStringLiteral(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"))
+                      + QStringLiteral(" PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
+                                       " PRAGMA temp_store=MEMORY;"))
                          .toUtf8().constData(), nullptr, nullptr, nullptr);
     return db;
 }
