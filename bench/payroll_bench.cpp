@@ -533,7 +533,8 @@ Bench::Answer accrualAnswer()
          {"SELECT R.WR_NUM, D.Dl_rcrd FROM WRATB R LEFT JOIN AcDaly D "
           "ON D.Dl_SerNo = R.WR_RCRD1 ORDER BY R.WR_NUM",
           "SELECT MS_NUM, MS_DBBAL, MS_CRBAL, MS_DBBAL2, MS_CRBAL2, MS_LBAL, MS_LBAL2, MS_LDATE, "
-          "MS_LRCRD, Days FROM Facmast ORDER BY MS_NUM"}) {
+          "MS_LRCRD, Days, MS_LDSALE, MS_LRSALE, MS_LDPURE, MS_LRPURE FROM Facmast "
+          "ORDER BY MS_NUM"}) {
         Bench::Answer more = Bench::bareAnswer(db, sql);
         rows.insert(rows.end(), more.begin(), more.end());
     }
@@ -594,15 +595,36 @@ void BareAccruals(benchmark::State &state)
         "INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2, Tr_Cur, Tr_Date) "
         "VALUES (?1, ?2, ?3, ?4, 0, 1, ?5)");
     sqlite3_stmt *const mark = prepare("UPDATE WRATB SET WR_RCRD1 = ?1 WHERE WR_SERNO = ?2");
+    // An account kept in a second currency (none here) has its lines' second-currency sums
+    // read on their own; the latest sales and purchase bills are looked up by key.
     sqlite3_stmt *const rebalance = prepare(
-        "UPDATE Facmast SET MS_DBBAL = T.debit, MS_CRBAL = T.credit, MS_DBBAL2 = 0, "
-        "MS_CRBAL2 = 0, MS_LBAL = COALESCE(MS_BBAL, 0) + T.debit - T.credit, MS_LBAL2 = 0, "
+        "UPDATE Facmast SET MS_DBBAL = T.debit, MS_CRBAL = T.credit, "
+        "MS_DBBAL2 = CASE WHEN ifnull(MS_CUR, 0) < 2 THEN 0 ELSE (SELECT total(Tr_Amnt2) "
+        "FROM AcTran WHERE Tr_Num = T.account AND Tr_Deleted = 0 AND Tr_type = 1) END, "
+        "MS_CRBAL2 = CASE WHEN ifnull(MS_CUR, 0) < 2 THEN 0 ELSE (SELECT total(Tr_Amnt2) "
+        "FROM AcTran WHERE Tr_Num = T.account AND Tr_Deleted = 0 AND Tr_type = 2) END, "
+        "MS_LBAL = COALESCE(MS_BBAL, 0) + T.debit - T.credit, "
+        "MS_LBAL2 = COALESCE(MS_BBAL2, 0) + CASE WHEN ifnull(MS_CUR, 0) < 2 THEN 0 ELSE "
+        "(SELECT total(CASE WHEN Tr_type = 1 THEN Tr_Amnt2 WHEN Tr_type = 2 THEN -Tr_Amnt2 END) "
+        "FROM AcTran WHERE Tr_Num = T.account AND Tr_Deleted = 0) END, "
+        "MS_LDSALE = CASE WHEN T.sale IS NULL THEN MS_LDSALE "
+        "ELSE (SELECT Bl_date FROM Fbills WHERE rowid = T.sale) END, "
+        "MS_LRSALE = CASE WHEN T.sale IS NULL THEN MS_LRSALE "
+        "ELSE (SELECT Bl_num FROM Fbills WHERE rowid = T.sale) END, "
+        "MS_LDPURE = CASE WHEN T.purchase IS NULL THEN MS_LDPURE "
+        "ELSE (SELECT Bl_date FROM Fbills WHERE rowid = T.purchase) END, "
+        "MS_LRPURE = CASE WHEN T.purchase IS NULL THEN MS_LRPURE "
+        "ELSE (SELECT Bl_num FROM Fbills WHERE rowid = T.purchase) END, "
         "MS_LDATE = T.last, MS_LRCRD = (SELECT max(D.Dl_rcrd) FROM AcTran L JOIN AcDaly D "
         "ON D.Dl_SerNo = L.Tr_DlSerNo WHERE L.Tr_Num = T.account AND L.Tr_Deleted = 0 "
         "AND L.Tr_Date = T.last), "
         "Days = julianday(date('now', 'localtime')) - julianday(T.last) "
         "FROM (SELECT Tr_Num AS account, total(CASE WHEN Tr_type = 1 THEN Tr_Amnt1 END) AS debit, "
-        "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS credit, max(Tr_Date) AS last "
+        "total(CASE WHEN Tr_type = 2 THEN Tr_Amnt1 END) AS credit, max(Tr_Date) AS last, "
+        "(SELECT rowid FROM Fbills WHERE Bl_acno = Tr_Num AND Bl_type = 1 AND Deleted = 0 "
+        "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1) AS sale, "
+        "(SELECT rowid FROM Fbills WHERE Bl_acno = Tr_Num AND Bl_type = 3 AND Deleted = 0 "
+        "ORDER BY Bl_date DESC, Bl_num DESC LIMIT 1) AS purchase "
         "FROM AcTran WHERE Tr_Deleted = 0 GROUP BY Tr_Num) AS T WHERE MS_NUM = T.account");
     auto addLine = [line](sqlite3_int64 entry, double account, int side, double amount,
                           sqlite3_value *date) {
