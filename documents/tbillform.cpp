@@ -38,6 +38,7 @@
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/latininput.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/windowroom.h"
 
@@ -373,8 +374,6 @@ void Tbillform::buildControls()
         previous = next;
     }
     setTabOrder(previous, WwDbGrid1);
-    for (QWidget *gross : {static_cast<QWidget *>(DbeTotal), static_cast<QWidget *>(DBEdit2)})
-        gross->installEventFilter(this);
     resize(1240, 720);
 }
 
@@ -705,7 +704,8 @@ void Tbillform::DbePayamExit()
         return;
     const double typed = DataModule1->fbills.field(s("Bl_pay")).asFloat();
     Documents::ApplyBillTotals(typed);
-    DBMemo1->setFocus();
+    // Shift+Tab keeps its way back through the totals.
+    Platform::focusOnward(DBMemo1, m_leftBy);
 }
 
 void Tbillform::DBEdit13Exit()
@@ -749,16 +749,6 @@ void Tbillform::GroupBox3Enter()
     PageControl2->setCurrentWidget(TabSheet7);
 }
 
-namespace {
-
-bool isBacktab(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Backtab
-        || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
-}
-
-} // namespace
-
 bool Tbillform::eventFilter(QObject *watched, QEvent *event)
 {
     if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
@@ -774,14 +764,6 @@ bool Tbillform::eventFilter(QObject *watched, QEvent *event)
                 WwDbGrid1->setFocus(Qt::TabFocusReason);
             return true;
         }
-    }
-    // Shift+Tab from the gross amount, where Esc left the lines, goes back to them (the notes
-    // and Save that stand before it in the window would hand the keyboard on to each other).
-    if (event->type() == QEvent::KeyPress && (watched == DbeTotal || watched == DBEdit2)
-        && isBacktab(static_cast<QKeyEvent *>(event)) && WwDbGrid1->isVisible()
-        && WwDbGrid1->isEnabled()) {
-        WwDbGrid1->setFocus(Qt::BacktabFocusReason);
-        return true;
     }
     return Documents::LinesWindow::eventFilter(watched, event);
 }

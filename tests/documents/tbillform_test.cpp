@@ -1409,7 +1409,11 @@ TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
             TestSupport::pressKey(Qt::Key_Escape);
             ASSERT_TRUE(window.isVisible());
             EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
-            // Shift+Tab goes back to the lines, and Esc out of them again.
+            // Shift+Tab goes back the way Tab came, through the notes the totals show, the
+            // pages' tabs and the time, to the lines; and Esc out of them again.
+            EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 3, Qt::ShiftModifier),
+                      (QStringList{s("DBMemo1"), s("qt_tabwidget_tabbar"),
+                                   s("wwDBDateTimePicker2")}));
             TestSupport::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
             EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
             TestSupport::pressKey(Qt::Key_Escape);
