@@ -445,9 +445,16 @@ public:
     // The window as shown, then with a new record started where it has New; then Esc.
     void walk()
     {
-        if (!QTest::qWaitForWindowActive(m_window, 1000))
+        // Under X11 without a window manager a window is activated a moment after it is shown,
+        // later on a loaded machine: the walk starts when the window has the keyboard, as a
+        // person starts typing when the window is there.
+        if (!QTest::qWaitForWindowActive(m_window, 5000))
             QApplication::setActiveWindow(m_window);
+        for (QDeadlineTimer deadline(1000); m_window && !keyboardInWindow() && !deadline.hasExpired();)
+            QTest::qWait(10);
         TestSupport::settle();
+        if (!m_window)
+            return;
         walkMode(QStringLiteral("shown"));
         if (!m_window || !m_window->isVisible())
             return;
