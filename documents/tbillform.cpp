@@ -720,7 +720,7 @@ void Tbillform::DBEdit13Exit()
                                   {{s("a"), account}}).isValid();
     if (known) {
         DBEdit15->setReadOnly(false);
-        DBEdit15->setFocus();
+        Platform::focusOnward(DBEdit15, m_leftBy);
         return;
     }
     if (!bill.isEditing())
