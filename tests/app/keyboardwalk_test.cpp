@@ -13,8 +13,7 @@
 // keys. Keys a control keeps by design: a grid that takes edits keeps Tab for its cells
 // (Ctrl+Tab and Ctrl+Shift+Tab leave it) and Enter for its cells, a multi-line box keeps Enter
 // for a new line, and a button is pressed by Enter. A miss the walk finds fails the test unless
-// the window's entry in intendedExclusions names it with its reason (or beingMended, while the
-// window's mend is on its way, or notMendedYet).
+// the window's entry in intendedExclusions names it with its reason.
 //
 // DAFATIR_KEY_TABLE=1 prints the table of the windows walked (window | controls | reached by Tab
 // | traps | Esc closes | keyboard back) and the misses, DAFATIR_KEY_PATHS=1 the ways Tab took too;
@@ -184,49 +183,6 @@ const QList<NamedMiss> &intendedExclusions()
         // Esc in the personnel main window asks "هل تريد الخروج ؟", whose Esc answers No.
         {"TWmain", "closing", Miss::EscDoesNotClose, "",
          "Esc asks whether to leave the personnel program, and Esc there answers No"},
-    };
-    return misses;
-}
-
-// Being mended: faults whose mends are on their way in the windows named (their keys, filters
-// and keyboard return); emptied as they land.
-const QList<NamedMiss> &beingMended()
-{
-    static const QList<NamedMiss> misses{
-        {"TIrsListf", "shown", Miss::NotReachedByBacktab, "",
-         "the document list's filters (Shift+Tab passes it by)"},
-        {"TIrsListf", "shown", Miss::NotReachedByTab, "",
-         "the document list's filters (Tab passes it by)"},
-        {"TGroupOptnsf", "shown", Miss::KeepsTab, "DBImage1",
-         "the company options window's keys (Tab does not leave it)"},
-        {"TGroupOptnsf", "shown", Miss::KeepsBacktab, "DBImage1",
-         "the company options window's keys (Shift+Tab does not leave it)"},
-        {"TGroupOptnsf", "closing", Miss::EscDoesNotClose, "DBImage1",
-         "the company options window's keys (Esc does not close it)"},
-        {"Tbilist", "shown", Miss::NotReachedByBacktab, "",
-         "the document list's filters (Shift+Tab passes it by)"},
-        {"Tbilist", "shown", Miss::NotReachedByTab, "",
-         "the document list's filters (Tab passes it by)"},
-        {"TIrsListf", "closed", Miss::KeyboardNotBack, "",
-         "the document list's filters (its opener has not the keyboard back after it closes)"},
-        {"TGroupOptnsf", "closed", Miss::KeyboardNotBack, "",
-         "the company options window's keys (its opener has not the keyboard back after it closes)"},
-        {"N124", "shown", Miss::KeepsTab, "group of RbItemsAll",
-         "the stock count's \"الكل\" (Tab does not leave it)"},
-        {"N124", "shown", Miss::KeepsEnter, "group of RbItemsAll",
-         "the stock count's \"الكل\" (Enter does not leave it)"},
-        {"N176", "shown", Miss::KeepsTab, "group of RbItemsAll",
-         "the stock count's \"الكل\" (Tab does not leave it)"},
-        {"N176", "shown", Miss::KeepsEnter, "group of RbItemsAll",
-         "the stock count's \"الكل\" (Enter does not leave it)"},
-    };
-    return misses;
-}
-
-// Faults the walk found that are not mended yet, window by window; emptied as they are.
-const QList<NamedMiss> &notMendedYet()
-{
-    static const QList<NamedMiss> misses{
     };
     return misses;
 }
@@ -1068,20 +1024,13 @@ protected:
         QStringList unnamed;
         for (const auto &[mode, found] : walk.found) {
             const NamedMiss *intended = namedIn(intendedExclusions(), walk, mode, found);
-            const NamedMiss *mending = intended ? nullptr : namedIn(beingMended(), walk, mode, found);
-            const NamedMiss *open =
-                intended || mending ? nullptr : namedIn(notMendedYet(), walk, mode, found);
             const QString line = QStringLiteral("%1 %2: %3 %4")
                                      .arg(mode, QString::fromLatin1(missName(found.miss)),
                                           found.control, found.detail)
                                      .trimmed();
             if (table)
-                std::printf("    %s%s\n", qPrintable(line),
-                            intended  ? " (intended)"
-                            : mending ? " (being mended)"
-                            : open    ? " (not mended yet)"
-                                      : "");
-            if (!intended && !mending && !open)
+                std::printf("    %s%s\n", qPrintable(line), intended ? " (intended)" : "");
+            if (!intended)
                 unnamed << line;
         }
         EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(QLatin1Char('\n')));
