@@ -563,8 +563,9 @@ void Accruals(benchmark::State &state)
 // their amounts, names, project accounts and loan accounts read by one statement, per row a
 // header and its lines (the project's debit of the
 // credits' sum, then the employee's pay, the loan instalment and the income tax; lines of 0
-// left out), the row's mark; then one statement re-balancing the accounts of the lines, in one
-// transaction.
+// left out), the row's mark; then one statement re-balancing the accounts of the lines (every
+// figure the program's re-balance stores: the sums, balances, last movement, second-currency
+// figures and latest bills), in one transaction.
 void BareAccruals(benchmark::State &state)
 {
     Company &c = company();
