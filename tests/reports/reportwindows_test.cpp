@@ -4,8 +4,10 @@
 #include "reports/tacbegbalf.h"
 #include "reports/tacfinbalf.h"
 #include "reports/tracledger.h"
+#include "accounting/taccsearch.h"
 #include "admin/menuwindows.h"
 #include "core/excelexport.h"
+#include "core/searchwindows.h"
 #include "core/tdm1f.h"
 #include "core/texportf.h"
 #include "core/tfrmpreview.h"
@@ -15,6 +17,7 @@
 #include "platform/widgets/datadatepicker.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/formwindow.h"
+#include "platform/widgets/singleinstance.h"
 #include "tests/support/columnswhole.h"
 #include "tests/support/keypaths.h"
 #include "tests/support/officeconversion.h"
@@ -387,6 +390,62 @@ TEST_F(ReportWindowsTest, TheStatementShowsALongDescriptionWhole)
     ASSERT_GT(grid.model()->rowCount(), 2);
     TestSupport::expectWindowFits(window, &grid);
     TestSupport::expectColumnsWhole(window, {&grid});
+}
+
+// The account search opened by Enter on the statement's empty account box, driven by keys as a
+// person types: Enter in the list picks the row the arrows reached into the box, which keeps
+// the keyboard; Esc leaves without a pick, the keyboard back in the empty box, where an account
+// can be typed and taken.
+TEST_F(ReportWindowsTest, TheAccountSearchPicksIntoTheStatementsBoxByKeys)
+{
+    account(2102, 0.0);
+    db().execute(s("UPDATE Facmast SET MS_DESC = 'زبون آجل' WHERE MS_NUM = 2102"));
+    dm->facmast.requery();
+    Core::SearchWindows::setAccountSearch(
+        [] { Taccsearch::pick(0, QApplication::activeWindow()); });
+    dm->AcSearchMode = 2;   // part of the name, listed by name
+    TRAcLedger window;
+    window.setTag(0);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    window.Edit1->setFocus();
+    int listed = 0;
+    TestSupport::whenModal<Taccsearch>([&listed](Taccsearch &search) {
+        ASSERT_TRUE(TestSupport::waitForKeyboardIn(search.Edit1));
+        TestSupport::typeKeys(s("زبون"));
+        listed = search.QAcSearch.recordCount();
+        TestSupport::pressKey(Qt::Key_Down);   // from the search box into the list
+        TestSupport::pressKey(Qt::Key_Down);   // the second customer by name: 2101
+        TestSupport::pressKey(Qt::Key_Return);
+        if (search.isVisible()) {
+            ADD_FAILURE() << "Enter in the list picked nothing; the keyboard is in "
+                          << TestSupport::focusName();
+            search.reject();
+        }
+    });
+    TestSupport::pressKey(Qt::Key_Return);
+    EXPECT_EQ(listed, 2);
+    EXPECT_EQ(Platform::SingleInstance<Taccsearch>::instance(), nullptr);
+    EXPECT_EQ(window.Edit1->text(), s("2101"));
+    EXPECT_TRUE(window.Edit1->hasFocus()) << TestSupport::focusName();
+
+    window.Edit1->clear();
+    int left = 0;
+    QPointer<QTimer> leave = TestSupport::escapeModal<Taccsearch>(&left);
+    TestSupport::pressKey(Qt::Key_Return);
+    delete leave;
+    EXPECT_EQ(left, 1);
+    EXPECT_EQ(Platform::SingleInstance<Taccsearch>::instance(), nullptr);
+    EXPECT_FALSE(dm->SearchPicked);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Edit1->text(), QString());
+    EXPECT_TRUE(window.Edit1->hasFocus()) << TestSupport::focusName();
+    TestSupport::typeKeys(s("2102\r"));
+    EXPECT_EQ(window.Edit5->text(), s("زبون آجل"));
+    EXPECT_TRUE(window.RadioButton1->hasFocus()) << TestSupport::focusName();
+    Core::SearchWindows::setAccountSearch({});
 }
 
 TEST_F(ReportWindowsTest, UnknownAccountIsRefused)
