@@ -501,7 +501,9 @@ void TRAcLedger::accountLeft()
 {
     const QString typed = Edit1->text().trimmed();
     if (typed.isEmpty()) {
-        DataModule1->AcSearchClassif = DataModule1->AcSearchClassifAll = 9;
+        // Every classification: none preset (a voucher's or a bill's left over would filter).
+        DataModule1->AcSearchClassif = 0;
+        DataModule1->AcSearchClassifAll = 9;
         if (Core::SearchWindows::pickAccount())
             Edit1->setText(QString::number(
                 qint64(DataModule1->facmast.field(s("MS_NUM")).asFloat())));

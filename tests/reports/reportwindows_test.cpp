@@ -404,6 +404,10 @@ TEST_F(ReportWindowsTest, TheAccountSearchPicksIntoTheStatementsBoxByKeys)
     Core::SearchWindows::setAccountSearch(
         [] { Taccsearch::pick(0, QApplication::activeWindow()); });
     dm->AcSearchMode = 2;   // part of the name, listed by name
+    // A company searching by classification, after a window that preset one: the statement's
+    // search still lists every classification.
+    dm->UseAcClassif = true;
+    dm->AcSearchClassif = 5;
     TRAcLedger window;
     window.setTag(0);
     window.show();
