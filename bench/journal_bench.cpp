@@ -1144,12 +1144,14 @@ void BM_BareVatMonth(benchmark::State &state)
 }
 
 // The journal report's rows of the year through SQLite alone: each entry's lines (debit lines
-// first) then its header row, entries by date, number and document.
+// first) then its header row, entries by date, number and document. The order is the compound
+// select's own: the lines and the headers sorted apart and merged, faster than one sort of a
+// subquery's rows.
 QString bareJournalSql()
 {
     const QString where = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0 AND d.Dl_Date >= '2026-01-01' "
                             "AND d.Dl_Date < '2027-01-01'");
-    return s("SELECT * FROM (SELECT d.Dl_Date AS k1, d.Dl_rcrd AS k2, d.Dl_Bill AS k3, "
+    return s("SELECT d.Dl_Date AS k1, d.Dl_rcrd AS k2, d.Dl_Bill AS k3, "
              "d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, t.Tr_SerNo AS k6, "
              "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, "
              "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, NULL, NULL, NULL, 250, "
@@ -1160,7 +1162,7 @@ QString bareJournalSql()
         + s(" UNION ALL SELECT d.Dl_Date, d.Dl_rcrd, d.Dl_Bill, d.Dl_SerNo, 1, "
             "NULL, NULL, NULL, NULL, d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, "
             "d.Dl_note1, NULL, d.Dl_BlSerNo, d.Dl_SerNo FROM AcDaly d")
-        + where + s(") ORDER BY k1, k2, k3, k4, Head, k5, k6");
+        + where + s(" ORDER BY k1, k2, k3, k4, Head, k5, k6");
 }
 
 void BM_JournalYear(benchmark::State &state)
