@@ -44,7 +44,8 @@
 //                     AcTran_Balance and the one over the document lines, through SQLite alone
 //   VatMonth          a month's VAT return computed (stamps, grouped sums, stored rows) and the
 //                     first screens of a sales and a purchase page's lists (BareVatMonth: the
-//                     same statements through SQLite alone)
+//                     same statements through SQLite alone; the stored figures, the lists' first
+//                     screens and sums compared)
 //   JournalYear       the journal report of the year to its first screen, with its count and
 //                     sums (Reports::JournalReport) beside BareJournalYear, the same rows in the
 //                     same order and the sums stepped through SQLite alone
@@ -97,6 +98,7 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 
@@ -943,91 +945,213 @@ void BM_StatementPdf(benchmark::State &state)
 
 // ---------------------------------------------------------------- VAT return and journal report
 
+// The VAT month through SQLite alone: the statements of Reports::VatReturn for June 2026 (each
+// kind stamped and summed, its VatDetail row stored with its sums rounded to whole units, ties
+// to even, and the master's output and input tax), then the first screens of the sales and the
+// purchase page's taxed and zero-rated lists and their sums.
+struct BareVatMonth
+{
+    struct Kind
+    {
+        int code;
+        const char *types;
+        bool sales;
+    };
+    // In the order VatReturn::computeMonth takes them.
+    static constexpr Kind Kinds[] = {{2, "2, 52", true},   {11, "11", true},
+                                     {3, "3, 53, 130", false}, {4, "4, 54", false},
+                                     {50, "50", false},     {13, "13", false},
+                                     {1, "1, 51", true}};
+
+    static QString where(const Kind &kind)
+    {
+        return s("Bl_type IN (") + s(kind.types) + s(") AND Deleted = 0 AND ")
+            + (kind.sales ? s("Bl_date >= '2026-06-01' AND Bl_date < '2026-07-01'")
+                          : s("Bl_Year = 2026 AND Bl_Month = 6"));
+    }
+    static QString base(const Kind &kind)
+    {
+        return kind.sales ? s("Bl_ntotal2 + ifnull(Bl_Expnc3, 0)") : s("Bl_ntotal2");
+    }
+    // The taxed (`taxed`) or zero-rated list of a page, in the page's order.
+    static QString listSql(const Kind &kind, bool taxed)
+    {
+        const QString types = s("Bl_type IN (") + s(kind.types) + s(") AND Deleted = 0 AND ");
+        const QString month = kind.sales
+            ? s("Bl_date >= '2026-06-01' AND Bl_date < '2026-07-01'")
+            : s("Bl_date < '2026-07-01' AND ((ifnull(Bl_Month, 0) = 0 AND ifnull(Bl_Year, 0) = 0) "
+                "OR (Bl_Year = 2026 AND Bl_Month = 6))");
+        return s("SELECT Bl_SerNo, Bl_num, Bl_date, Bl_acno, Bl_name, ")
+            + (taxed ? base(kind) : s("Bl_ntotal2")) + s(", Bl_vatam2, Bl_pay2 FROM Fbills WHERE ")
+            + (taxed ? s("Bl_vatam2 > 0 AND ") : s("Bl_vatam2 <= 0 AND ")) + types + month
+            + s(" ORDER BY Bl_date, Bl_num");
+    }
+    static QString listSumsSql(const Kind &kind)
+    {
+        return s("SELECT total(") + base(kind) + s("), total(Bl_vatam2), total(Bl_pay2) FROM Fbills "
+                                                   "WHERE Bl_vatam2 > 0 AND ") + where(kind);
+    }
+    static const Kind &page(int code)
+    {
+        return *std::find_if(std::begin(Kinds), std::end(Kinds),
+                             [code](const Kind &kind) { return kind.code == code; });
+    }
+
+    sqlite3 *db = nullptr;
+    sqlite3_stmt *store = nullptr;
+
+    BareVatMonth()
+    {
+        db = openBare();
+        sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO VatDetail (Vat_year, Vat_Month, Vat_Type, "
+                               "Vat_BasAm, Vat_VatAm, Vat_BasAm2) VALUES (2026, 6, ?1, ?2, ?3, ?4)",
+                           -1, &store, nullptr);
+    }
+    ~BareVatMonth()
+    {
+        sqlite3_finalize(store);
+        sqlite3_close(db);
+    }
+
+    // Runs `sql`, every value of its first screen read (the first row's numbers into `sums`
+    // when given).
+    void run(const QString &sql, double *sums = nullptr)
+    {
+        sqlite3_stmt *statement = nullptr;
+        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        int rows = 0;
+        while (sqlite3_step(statement) == SQLITE_ROW && ++rows <= CardScreenRows)
+            for (int i = 0; i < sqlite3_column_count(statement); ++i) {
+                benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
+                if (sums)
+                    sums[i] = sqlite3_column_double(statement, i);
+            }
+        sqlite3_finalize(statement);
+    }
+
+    // The month computed and both pages' lists read; `answer` (when given) receives the stored
+    // figures, then each list's first screen (serial and VAT) and the taxed list's sums.
+    void month(Bench::Answer *answer = nullptr)
+    {
+        run(s("INSERT OR IGNORE INTO VatMaster (Vat_year, Vat_Month, Vat_KabdAm, Vat_PayedAm) "
+              "VALUES (2026, 6, 0, 0)"));
+        for (const Kind &kind : Kinds) {
+            if (kind.sales)
+                run(s("UPDATE Fbills SET Bl_Month = 6, Bl_Year = 2026 WHERE Bl_type IN (")
+                    + s(kind.types) + s(") AND Deleted = 0 AND Bl_date >= '2026-06-01' AND "
+                                        "Bl_date < '2026-07-01' AND (Bl_Month IS NOT 6 OR "
+                                        "Bl_Year IS NOT 2026)"));
+            double sums[3] = {};
+            run(s("SELECT total(CASE WHEN Bl_vatam2 > 0 THEN ") + base(kind)
+                    + s(" END), total(CASE WHEN Bl_vatam2 > 0 THEN Bl_vatam2 END), "
+                        "total(CASE WHEN Bl_vatam2 <= 0 THEN Bl_pay2 END) FROM Fbills WHERE ")
+                    + where(kind),
+                sums);
+            sqlite3_bind_int(store, 1, kind.code);
+            for (int i = 0; i < 3; ++i)
+                sqlite3_bind_double(store, i + 2, std::nearbyint(sums[i]));   // ties to even
+            sqlite3_step(store);
+            sqlite3_reset(store);
+            run(s("UPDATE VatMaster SET Vat_KabdAm = (SELECT total(CASE WHEN Vat_Type IN (1, 11) "
+                  "THEN Vat_VatAm WHEN Vat_Type = 2 THEN -Vat_VatAm ELSE 0 END) FROM VatDetail "
+                  "WHERE Vat_year = 2026 AND Vat_Month = 6), Vat_PayedAm = (SELECT total(CASE "
+                  "WHEN Vat_Type = 4 THEN -Vat_VatAm WHEN Vat_Type IN (1, 2, 11) THEN 0 ELSE "
+                  "Vat_VatAm END) FROM VatDetail WHERE Vat_year = 2026 AND Vat_Month = 6) "
+                  "WHERE Vat_year = 2026 AND Vat_Month = 6"));
+        }
+        if (answer)
+            for (const char *sql : {"SELECT Vat_Type, Vat_BasAm, Vat_VatAm, Vat_BasAm2 FROM "
+                                    "VatDetail WHERE Vat_year = 2026 AND Vat_Month = 6 "
+                                    "ORDER BY Vat_Type",
+                                    "SELECT Vat_KabdAm, Vat_PayedAm FROM VatMaster "
+                                    "WHERE Vat_year = 2026 AND Vat_Month = 6"})
+                for (QVariantList &row : Bench::bareAnswer(db, sql))
+                    answer->push_back(std::move(row));
+        for (int code : {1, 3}) {
+            for (bool taxed : {true, false}) {
+                run(listSql(page(code), taxed));
+                if (answer)
+                    for (const QVariantList &row : Bench::bareAnswer(
+                             db, (listSql(page(code), taxed) + s(" LIMIT %1").arg(CardScreenRows))
+                                     .toUtf8()))
+                        answer->push_back({row[0], row[6]});
+            }
+            run(listSumsSql(page(code)));
+            if (answer)
+                for (QVariantList &row : Bench::bareAnswer(db, listSumsSql(page(code)).toUtf8()))
+                    answer->push_back(std::move(row));
+        }
+    }
+};
+
 void BM_VatMonth(benchmark::State &state)
 {
     Reports::VatReturn vat(*company().dm);
+    Platform::Connection &db = company().dm->connection();
     int cells = 0;
+    Bench::Answer answer;
     for (auto _ : state) {
+        answer.clear();
         vat.computeMonth(2026, 6);
         for (int kind : {1, 3}) {
             vat.openLists(2026, 6, kind);
             for (Platform::Dataset *list : {&vat.taxed(), &vat.zeroRated()}) {
                 const int rows = std::min(list->recordCount(), CardScreenRows);
-                for (int row = 0; row < rows; ++row)
-                    cells += list->valueAt(row, list->field(s("Bl_vatam2")).index()).isValid();
+                const int serial = list->field(s("Bl_SerNo")).index();
+                const int amount = list->field(s("Bl_vatam2")).index();
+                for (int row = 0; row < rows; ++row) {
+                    cells += list->valueAt(row, amount).isValid();
+                    answer.push_back({list->valueAt(row, serial), list->valueAt(row, amount)});
+                }
             }
-            benchmark::DoNotOptimize(vat.listSums(2026, 6, kind));
+            const Reports::VatReturn::ListSums sums = vat.listSums(2026, 6, kind);
+            answer.push_back({sums.base, sums.vat, sums.total});
         }
     }
     benchmark::DoNotOptimize(cells);
     state.counters["output"] = vat.totals(2026, 6).output;
+    // The stored figures come first in the answer, as the bare side reads them.
+    Bench::Answer program;
+    for (const char *sql : {"SELECT Vat_Type, Vat_BasAm, Vat_VatAm, Vat_BasAm2 FROM VatDetail "
+                            "WHERE Vat_year = 2026 AND Vat_Month = 6 ORDER BY Vat_Type",
+                            "SELECT Vat_KabdAm, Vat_PayedAm FROM VatMaster "
+                            "WHERE Vat_year = 2026 AND Vat_Month = 6"}) {
+        Platform::Statement rows(db, s(sql));
+        while (rows.next()) {
+            QVariantList values;
+            for (int i = 0; i < rows.columnCount(); ++i)
+                values.append(rows.value(i));
+            program.push_back(values);
+        }
+    }
+    program.insert(program.end(), answer.begin(), answer.end());
+    BareVatMonth bare;
+    Bench::Answer bareAnswer;
+    sqlite3_exec(bare.db, "BEGIN", nullptr, nullptr, nullptr);
+    bare.month(&bareAnswer);
+    sqlite3_exec(bare.db, "ROLLBACK", nullptr, nullptr, nullptr);
+    Bench::checkAnswer(state, program, bareAnswer);
 }
 
 void BM_BareVatMonth(benchmark::State &state)
 {
-    sqlite3 *db = nullptr;
-    sqlite3_open_v2(company().dm1f->ADOAccnt.path().toUtf8().constData(), &db, SQLITE_OPEN_READWRITE,
-                    nullptr);
-    sqlite3_exec(db, Platform::cacheSettings(company().dm1f->ADOAccnt.path())
-                         .toUtf8().constData(), nullptr, nullptr, nullptr);
-    const char *const kinds[] = {"2, 52", "11", "3, 53, 130", "4, 54", "50", "13", "1, 51"};
-    const bool sales[] = {true, true, false, false, false, false, true};
-    const QString month = s("Bl_date >= '2026-06-01' AND Bl_date < '2026-07-01'");
-    const QString declared = s("Bl_Year = 2026 AND Bl_Month = 6");
-    auto run = [db](const QString &sql) {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
-        int rows = 0;
-        while (sqlite3_step(statement) == SQLITE_ROW && ++rows <= CardScreenRows)
-            for (int i = 0; i < sqlite3_column_count(statement); ++i)
-                benchmark::DoNotOptimize(sqlite3_column_value(statement, i));
-        sqlite3_finalize(statement);
-    };
+    BareVatMonth bare;
     for (auto _ : state) {
-        sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
-        run(s("INSERT OR IGNORE INTO VatMaster (Vat_year, Vat_Month, Vat_KabdAm, Vat_PayedAm) "
-              "VALUES (2026, 6, 0, 0)"));
-        for (int k = 0; k < 7; ++k) {
-            const QString types = s("Bl_type IN (") + s(kinds[k]) + s(")");
-            if (sales[k])
-                run(s("UPDATE Fbills SET Bl_Month = 6, Bl_Year = 2026 WHERE ") + types
-                    + s(" AND Deleted = 0 AND ") + month
-                    + s(" AND (Bl_Month IS NOT 6 OR Bl_Year IS NOT 2026)"));
-            run(s("INSERT OR REPLACE INTO VatDetail (Vat_year, Vat_Month, Vat_Type, Vat_BasAm, "
-                  "Vat_VatAm, Vat_BasAm2) SELECT 2026, 6, ") + QString::number(k)
-                + s(", round(total(CASE WHEN Bl_vatam2 > 0 THEN Bl_ntotal2 END)), "
-                    "round(total(CASE WHEN Bl_vatam2 > 0 THEN Bl_vatam2 END)), "
-                    "round(total(CASE WHEN Bl_vatam2 <= 0 THEN Bl_pay2 END)) FROM Fbills WHERE ")
-                + types + s(" AND Deleted = 0 AND ") + (sales[k] ? month : declared));
-            run(s("UPDATE VatMaster SET Vat_KabdAm = (SELECT total(Vat_VatAm) FROM VatDetail "
-                  "WHERE Vat_year = 2026 AND Vat_Month = 6) WHERE Vat_year = 2026 "
-                  "AND Vat_Month = 6"));
-        }
-        for (int k : {6, 2}) {
-            const QString types = s("Bl_type IN (") + s(kinds[k]) + s(")");
-            const QString where = sales[k] ? month
-                                           : s("Bl_date < '2026-07-01' AND ((ifnull(Bl_Month, 0) = 0 "
-                                               "AND ifnull(Bl_Year, 0) = 0) OR (") + declared + s("))");
-            for (const char *vat : {"Bl_vatam2 > 0", "Bl_vatam2 <= 0"})
-                run(s("SELECT Bl_SerNo, Bl_num, Bl_date, Bl_acno, Bl_name, Bl_ntotal2, Bl_vatam2, "
-                      "Bl_pay2 FROM Fbills WHERE ") + s(vat) + s(" AND ") + types
-                    + s(" AND Deleted = 0 AND ") + where + s(" ORDER BY Bl_date, Bl_num"));
-            run(s("SELECT total(Bl_ntotal2), total(Bl_vatam2), total(Bl_pay2) FROM Fbills WHERE "
-                  "Bl_vatam2 > 0 AND ") + types + s(" AND Deleted = 0 AND ")
-                + (sales[k] ? month : declared));
-        }
-        sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(bare.db, "BEGIN", nullptr, nullptr, nullptr);
+        bare.month();
+        sqlite3_exec(bare.db, "ROLLBACK", nullptr, nullptr, nullptr);
     }
-    sqlite3_close(db);
 }
 
 // The journal report's rows of the year through SQLite alone: each entry's lines (debit lines
-// first) then its header row, entries by date, number and document.
+// first) then its header row, entries by date, number and document. The order is the compound
+// select's own: the lines and the headers sorted apart and merged, faster than one sort of a
+// subquery's rows.
 QString bareJournalSql()
 {
     const QString where = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0 AND d.Dl_Date >= '2026-01-01' "
                             "AND d.Dl_Date < '2027-01-01'");
-    return s("SELECT * FROM (SELECT d.Dl_Date AS k1, d.Dl_rcrd AS k2, d.Dl_Bill AS k3, "
+    return s("SELECT d.Dl_Date AS k1, d.Dl_rcrd AS k2, d.Dl_Bill AS k3, "
              "d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, t.Tr_SerNo AS k6, "
              "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, "
              "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, NULL, NULL, NULL, 250, "
@@ -1038,7 +1162,7 @@ QString bareJournalSql()
         + s(" UNION ALL SELECT d.Dl_Date, d.Dl_rcrd, d.Dl_Bill, d.Dl_SerNo, 1, "
             "NULL, NULL, NULL, NULL, d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, "
             "d.Dl_note1, NULL, d.Dl_BlSerNo, d.Dl_SerNo FROM AcDaly d")
-        + where + s(") ORDER BY k1, k2, k3, k4, Head, k5, k6");
+        + where + s(" ORDER BY k1, k2, k3, k4, Head, k5, k6");
 }
 
 void BM_JournalYear(benchmark::State &state)
