@@ -40,34 +40,6 @@ void roundToSql(sqlite3_context *context, int argc, sqlite3_value **argv)
     sqlite3_result_double(context, roundTo(value, decimals));
 }
 
-// NewGroup(key, slot): 1 on the first row a run of the statement passes the call with and on
-// every row whose integer `key` differs from the row before, 0 on the others. `slot` is any
-// constant: SQLite keeps the key of the row before with it for the run of the statement. The
-// rows reach the call in the order of the query under it: call it above an ordered subquery
-// that is kept apart (LIMIT -1 OFFSET 0), not beside an ORDER BY of its own query, whose
-// values are computed before the sort.
-void newGroupSql(sqlite3_context *context, int, sqlite3_value **argv)
-{
-    const sqlite3_int64 key = sqlite3_value_int64(argv[0]);
-    auto *before = static_cast<sqlite3_int64 *>(sqlite3_get_auxdata(context, 1));
-    if (before && *before == key) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    if (before) {
-        *before = key;
-    } else {
-        auto *kept = static_cast<sqlite3_int64 *>(sqlite3_malloc64(sizeof key));
-        if (!kept) {
-            sqlite3_result_error_nomem(context);
-            return;
-        }
-        *kept = key;
-        sqlite3_set_auxdata(context, 1, kept, sqlite3_free);
-    }
-    sqlite3_result_int(context, 1);
-}
-
 // Counts the commits and rollbacks of every connection of the program (see changeStamp).
 std::atomic<quint64> transactionsEnded{0};
 
@@ -375,8 +347,6 @@ void Connection::openFile(const QString &path, int flags)
         executeScript(cacheSettings(path));
         sqlite3_create_function_v2(m_db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, roundToSql, nullptr, nullptr, nullptr);
-        sqlite3_create_function_v2(m_db, "NewGroup", 2, SQLITE_UTF8 | SQLITE_DIRECTONLY, nullptr,
-                                   newGroupSql, nullptr, nullptr, nullptr);
         if (!m_readOnly)
             executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
                                          "PRAGMA foreign_keys=OFF;"));

@@ -131,16 +131,11 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
                               "DlSerNo, Head");
     // Each entry's lines (debit lines first), then its header row, entries in the chosen order.
     // The order applies to the compound select: SQLite sorts the lines and the headers apart and
-    // merges them, cheaper than sorting the two together. The first row of an entry carries the
-    // entry's number of rows (EntryRows, 0 on the others): the printed journal starts a new page
-    // before an entry that would not fit. The rows reach the insert in order (the sorted rows
-    // are kept apart by LIMIT -1 OFFSET 0), so NewGroup tells an entry's first row as it is
-    // written, and its lines are counted from the index on Tr_DlSerNo: no second pass over the
-    // rows written.
+    // merges them, cheaper than sorting the two together; LIMIT -1 OFFSET 0 keeps the sorted rows
+    // apart, so they are written in that order.
     const QString sql =
-        s("INSERT INTO ") + table + s(" (") + columns + s(", EntryRows) SELECT ") + columns
-        + s(", CASE WHEN NewGroup(DlSerNo, 0) THEN 1 + (SELECT count(*) FROM AcTran c "
-            "WHERE c.Tr_DlSerNo = DlSerNo) ELSE 0 END FROM (SELECT ") + order
+        s("INSERT INTO ") + table + s(" (") + columns + s(") SELECT ") + columns
+        + s(" FROM (SELECT ") + order
         + s(", d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, t.Tr_SerNo AS k6, "
             "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END AS Debit, "
             "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END AS Credit, NULL AS Bill, "
@@ -154,6 +149,16 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
             "d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, d.Dl_note1, NULL, d.Dl_BlSerNo, "
             "d.Dl_SerNo ") + entries
         + s(" ORDER BY k1, k2, k3, k4, Head, k5, k6 LIMIT -1 OFFSET 0)");
+    // The first row of an entry carries the entry's number of rows (EntryRows, 0 on the others):
+    // the printed journal starts a new page before an entry that would not fit. An entry's rows
+    // follow one another and its header row is the last of them, so the headers alone give
+    // each entry's first row and number of rows.
+    const QString entryRows =
+        s("UPDATE ") + table + s(" SET EntryRows = Heads.Rows FROM (SELECT SerNo - Previous AS Rows, "
+                                 "Previous + 1 AS First FROM (SELECT SerNo, lag(SerNo, 1, "
+                                 "(SELECT min(SerNo) - 1 FROM ") + table
+        + s(")) OVER (ORDER BY SerNo) AS Previous FROM ") + table
+        + s(" WHERE Head = 1)) AS Heads WHERE ") + table + s(".SerNo = Heads.First");
 
     m_rows.close();
     {
@@ -166,6 +171,7 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
                             "EntryRows INTEGER DEFAULT 0, "
                             "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
         company.execute(sql, params);
+        company.execute(entryRows);
         transaction.commit();
     }
     company.schemaChanged();

@@ -83,26 +83,6 @@ TEST_F(ConnectionTest, RoundToIsAvailableInSql)
     EXPECT_DOUBLE_EQ(m_connection->scalar(QStringLiteral("SELECT RoundTo(3.5, 0)")).toDouble(), 4.0);
 }
 
-// NewGroup marks the first row of each run of equal keys in the order of the query under it,
-// and a statement run again starts afresh though its first key is the last one of the run
-// before.
-TEST_F(ConnectionTest, NewGroupMarksTheFirstRowOfEachGroupInTheOrderGiven)
-{
-    for (int key : {1, 2, 2, 1})
-        m_connection->execute(QStringLiteral("INSERT INTO t (name, amount) VALUES ('x', :k)"),
-                              {{QStringLiteral("k"), key}});
-    const auto marks = [this](const char *order) {
-        return m_connection
-            ->scalar(QStringLiteral("SELECT group_concat(m, '') FROM (SELECT NewGroup(amount, 0) "
-                                    "AS m FROM (SELECT amount FROM t ORDER BY %1 "
-                                    "LIMIT -1 OFFSET 0))").arg(QLatin1String(order)))
-            .toString();
-    };
-    EXPECT_EQ(marks("amount, id"), QStringLiteral("1010"));
-    EXPECT_EQ(marks("id"), QStringLiteral("1101"));
-    EXPECT_EQ(marks("id"), QStringLiteral("1101"));
-}
-
 TEST_F(ConnectionTest, DescribesTablesAndColumnsAndAttaches)
 {
     const QList<ColumnInfo> &columns = m_connection->columns(QStringLiteral("T"));
