@@ -663,6 +663,8 @@ void TRestSaleBilF::TableBoxExit()
         return;
     Platform::Dataset &bill = DataModule1->fbills;
     if (bill.field(s("Bl_TableeNo")).isNull()) {
+        // The table is asked for in words, as the hall is.
+        Platform::messages().showMessage(s("يجب تسجيل رقم الطاولة"));
         TableBox->setFocus();
         return;
     }

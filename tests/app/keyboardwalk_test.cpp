@@ -113,7 +113,6 @@ const QList<NamedMiss> &intendedExclusions()
     // company as the walk makes it): the number keeps the keyboard, saying so, until another is
     // typed, and the controls past it wait for one.
     static const char noAttendance[] = "the number refuses an employee without unpaid attendance";
-    static const char noHalls[] = "the company has no restaurant halls";
     // The box that closes a record's typing hands the keyboard on to Save: the list of the
     // records behind it is passed over while one is typed, and Shift+Tab reaches it.
     static const char toSave[] = "the record's last box goes on to Save past the list";
@@ -130,14 +129,6 @@ const QList<NamedMiss> &intendedExclusions()
         // ("تجاهل"), as a new item started by F6 does.
         {"TInMstform", "closing", Miss::EscDoesNotClose, "",
          "Esc closes the item card only when there is nothing to save"},
-        // A restaurant document needs its hall, and the company as the walk makes it has none:
-        // the hall box says where halls are registered and keeps the keyboard, and the controls
-        // past it wait for a hall.
-        {"TRestSaleBilF", "new", Miss::KeepsTab, "HallBox", noHalls},
-        {"TRestSaleBilF", "new", Miss::KeepsBacktab, "HallBox", noHalls},
-        {"TRestSaleBilF", "new", Miss::KeepsEnter, "HallBox", noHalls},
-        {"TRestSaleBilF", "new", Miss::NotReachedByTab, "", noHalls},
-        {"TRestSaleBilF", "new", Miss::NotReachedByBacktab, "", noHalls},
         // Enter in the item search's box picks the item the list shows, which closes the search.
         {"TSrchInvf", "shown", Miss::EscDoesNotClose, "SearchEd",
          "Enter in the search box picks the item shown and closes the search"},
@@ -857,6 +848,11 @@ protected:
             "(40, 'مادة خام', 'كغم', 0, 0, 0);"
             "INSERT INTO MakerMast (MK_SANF, MK_TYPE) VALUES (1, 1);"
             "INSERT INTO MakerDetail (MK_SANF, MK_TYPE, MK_KHAM, MK_SHARE) VALUES (1, 1, 40, 2);"));
+        // The restaurant's documents need a hall with its tables and a waiter.
+        db().executeScript(s(
+            "INSERT INTO Hales (Num, Name) VALUES (1, 'الصالة الأولى');"
+            "INSERT INTO HalesTables (HNum, TNum, Flag) VALUES (1, 1, 0), (1, 2, 0), (1, 3, 0);"
+            "INSERT INTO Nadel (Num, Name) VALUES (1, 'سمير');"));
         // The entry index opens on the latest day with entries (without any it closes).
         db().executeScript(s(
             "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_Cur) "

@@ -711,6 +711,28 @@ TEST_F(TRestSaleBilFTest, AnEmptyHallIsAskedForInWords)
     }
 }
 
+// An empty table box keeps the keyboard saying why, on Tab as on Enter.
+TEST_F(TRestSaleBilFTest, AnEmptyTableIsAskedForInWords)
+{
+    for (const Qt::Key key : {Qt::Key_Tab, Qt::Key_Return}) {
+        SCOPED_TRACE(key);
+        withWindow(20, [this, key](TRestSaleBilF &window) {
+            window.BNew->click();
+            clickTable(window, 3, 2);
+            if (!dm->fbills.isEditing())
+                dm->fbills.edit();
+            dm->fbills.field(s("Bl_TableeNo")).setValue(QVariant());
+            window.TableBox->setFocus(Qt::MouseFocusReason);
+            TestSupport::settle();
+            m_messages.clear();
+            TestSupport::pressKey(key);
+            EXPECT_EQ(m_messages.lastText(), s("يجب تسجيل رقم الطاولة"));
+            EXPECT_TRUE(TestSupport::focusIsIn(window.TableBox)) << TestSupport::focusName();
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}
+
 // Enter walks a new document's header from the account's name through the hall, the table and
 // the waiter (an order) or the guests (a bill with a minimum charge) into the lines; the map's
 // hall tabs beside them are not in its way.
