@@ -903,6 +903,15 @@ void TAcmastForm::applyEditRights()
     m_discount->setReadOnly(!dm().IsAdmin);
 }
 
+QVariantList TAcmastForm::rowValues()
+{
+    Platform::Dataset &chart = accounts();
+    QVariantList values;
+    for (int i = 0; i < chart.fieldCount(); ++i)
+        values.append(chart.fieldAt(i).value());
+    return values;
+}
+
 void TAcmastForm::BNewClick()
 {
     TDataModule1 &module = dm();
@@ -918,6 +927,7 @@ void TAcmastForm::BNewClick()
     const qint64 free = Accounting::AccountRules(module.connection()).freeNumberFrom(proposed);
     if (free != proposed)
         number.setValue(double(free));
+    m_proposed = rowValues();
     applyEditRights();
     if (module.UseAcClassif && module.AcSearchClassif > 0)
         ClassifCombo->setFocus();
@@ -1182,7 +1192,8 @@ bool TAcmastForm::eventFilter(QObject *watched, QEvent *event)
         // at once) is nothing to save: Esc closes the card, which drops it.
         auto *control = dynamic_cast<Platform::DataControl *>(widget);
         const bool untouched = chart.state() == Platform::DatasetState::Insert
-            && !chart.isModified() && !(control && control->hasPendingChange());
+            && (!chart.isModified() || rowValues() == m_proposed)
+            && !(control && control->hasPendingChange());
         if (untouched)
             break;
         QAbstractButton *cancel = findButton(name("BCancel"));

@@ -8,6 +8,7 @@
 
 #include <QHash>
 #include <QList>
+#include <QVariantList>
 
 class QGroupBox;
 class QLabel;
@@ -134,6 +135,8 @@ private:
     void connectButtons();
     void showCard();
     void applyEditRights();
+    // The values of the account the card stands on, field by field.
+    QVariantList rowValues();
     bool numberLeft();
     // Checks and posts the account being edited and keeps the link markers; false when refused
     // (the message has been shown).
@@ -158,4 +161,5 @@ private:
     bool m_closing = false;
     bool m_refreshed = false;
     int m_openerType = 0;   // DataModule1->DocType as the card's opener left it
+    QVariantList m_proposed;   // the new account as New left it (its number made free)
 };

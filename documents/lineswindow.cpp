@@ -33,6 +33,7 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -296,6 +297,16 @@ bool LinesWindow::eventFilter(QObject *watched, QEvent *event)
         const QScopedValueRollback<bool> guard(m_leavingField, true);
         Platform::runReportingErrors([this] { WwDbGrid1Exit(); });
         return Platform::FormWindow::eventFilter(watched, event);
+    }
+    if (event->type() == QEvent::KeyPress && watched && watched == enterGoesToLines()
+        && isEditing() && WwDbGrid1->isVisible()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (commitEdits())
+                WwDbGrid1->setFocus(Qt::TabFocusReason);
+            return true;
+        }
     }
     return DocumentFrame::eventFilter(watched, event);
 }

@@ -118,6 +118,11 @@ protected:
     // A window's own rule for leaving column `fieldName` of the current line, run before the
     // lines' rules; nothing (the default) leaves the column to them.
     virtual std::optional<Platform::ColumnExit> windowColumnExit(const QString &fieldName);
+    // The header box that Enter leaves straight for the lines, past the rest of the header
+    // that Tab goes on through (the bill's name, the dispatch's account): what was typed is
+    // written and the box's exit rule runs as it is left, a refusal keeping the keyboard there.
+    // nullptr (the default): Enter moves on as Tab does.
+    virtual QWidget *enterGoesToLines() const { return nullptr; }
 
     void showLineCount();
     void showAccountPrices();

@@ -364,7 +364,7 @@ void Tbillform::buildControls()
     BSand = addButton("BSand", "تسجيل سند");
     buildDocumentButtons(layout, {BSand}, 1200);
     // Tab goes on from the name through the rest of the header to the lines; Enter on the name
-    // goes straight to the lines (eventFilter).
+    // goes straight to the lines (enterGoesToLines).
     QWidget *previous = DbeName;
     for (const char *name : {"DbeAdrs", "DbeTaxno", "DBEdit5", "wwDBDateTimePicker3", "CBIncVat",
                              "DBEdit14", "DBLookupComboBox1"}) {
@@ -763,18 +763,6 @@ bool Tbillform::eventFilter(QObject *watched, QEvent *event)
 {
     if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
         return true;
-    // Enter on the name goes to the lines, past the header's other fields that Tab reaches;
-    // what was typed is written first (a refusal keeps the keyboard in the name).
-    if (event->type() == QEvent::KeyPress && watched == DbeName && isEditing()
-        && nameEnterGoesToLines()) {
-        const auto *key = static_cast<QKeyEvent *>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
-            && !(key->modifiers() & ~Qt::KeypadModifier) && WwDbGrid1->isVisible()) {
-            if (commitEdits())
-                WwDbGrid1->setFocus(Qt::TabFocusReason);
-            return true;
-        }
-    }
     // Shift+Tab from the gross amount, where Esc left the lines, goes back to them (the notes
     // and Save that stand before it in the window would hand the keyboard on to each other).
     if (event->type() == QEvent::KeyPress && (watched == DbeTotal || watched == DBEdit2)
@@ -784,6 +772,11 @@ bool Tbillform::eventFilter(QObject *watched, QEvent *event)
         return true;
     }
     return Documents::LinesWindow::eventFilter(watched, event);
+}
+
+QWidget *Tbillform::enterGoesToLines() const
+{
+    return DbeName;
 }
 
 void Tbillform::linesEscape()

@@ -120,10 +120,9 @@ protected:
     // documents (the bill window's rule; the point of sale and the restaurant, whose tables
     // pull their own orders, offer none).
     virtual bool offersSourceDocuments() const { return true; }
-    // Whether Enter on the name goes straight to the lines (the bill window's rule), Tab going
-    // on through the address, taxpayer number, account rate, due date and VAT choice; false:
-    // Enter follows Tab (a window made from this one with its own fields after the name).
-    virtual bool nameEnterGoesToLines() const { return true; }
+    // Enter on the name goes straight to the lines (the bill window's rule), Tab going on
+    // through the address, taxpayer number, account rate, due date and VAT choice.
+    QWidget *enterGoesToLines() const override;
 
     // The row of the line count and the delete-line button, above the totals in their column.
     QHBoxLayout *LineStrip = nullptr;

@@ -331,6 +331,21 @@ void TIrsFrm::buildControls()
     layout->addLayout(bottom);
 
     buildButtons(layout, {}, {}, 1200);
+    // Tab goes through the header as it is laid out, row by row, on to the lines: the stores of
+    // a transfer take the account's row. Enter on the account goes straight to the lines
+    // (enterGoesToLines).
+    QWidget *previous = Dbedit1;
+    for (QWidget *next :
+         {static_cast<QWidget *>(wwDBDateTimePicker1), static_cast<QWidget *>(time),
+          static_cast<QWidget *>(DBLCurrency), static_cast<QWidget *>(DbeCurPrice),
+          static_cast<QWidget *>(DBLookupComboBox2), static_cast<QWidget *>(DBLookupComboBox1),
+          static_cast<QWidget *>(DbeAcNum), static_cast<QWidget *>(DbeName),
+          static_cast<QWidget *>(DbeAdrs), static_cast<QWidget *>(taxNumber),
+          static_cast<QWidget *>(project), static_cast<QWidget *>(projectName),
+          static_cast<QWidget *>(WwDbGrid1)}) {
+        setTabOrder(previous, next);
+        previous = next;
+    }
     // Compact panels leave the lines their rows on an 800-pixel screen, also for the types
     // whose header takes more lines.
     Platform::compactLayouts(this);
@@ -416,6 +431,11 @@ bool TIrsFrm::headerFieldLeft(QObject *watched)
     else
         return false;
     return true;
+}
+
+QWidget *TIrsFrm::enterGoesToLines() const
+{
+    return DbeAcNum;
 }
 
 bool TIrsFrm::headerFieldDoubleClicked(QObject *watched)
@@ -650,13 +670,14 @@ void TIrsFrm::DbeAcNumExit()
         }
     }
     Bsave->setEnabled(true);
-    // A document whose type has a source type offers the open sources of its account.
+    // A document whose type has a source type offers the open sources of its account; the
+    // lines taken in have the keyboard.
     if (tag() != 9 && !BNew->isEnabled() && dm.PrevDocType > 0
         && TBillDeliveries::offer(this, m_sourcePicks, DBMemo1->isEnabled()) > 0) {
         Documents::ApplyDispatchTotals();
         showLineCount();
+        WwDbGrid1->setFocus();
     }
-    WwDbGrid1->setFocus();
 }
 
 void TIrsFrm::carPicked()

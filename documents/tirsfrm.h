@@ -82,6 +82,9 @@ protected:
     bool showsItemFigures() const override;
     bool headerFieldLeft(QObject *watched) override;
     bool headerFieldDoubleClicked(QObject *watched) override;
+    // Enter on the account goes on to the lines, Tab through the name, address, taxpayer
+    // number and project.
+    QWidget *enterGoesToLines() const override;
     void BPrintClick() override;
     void markCancelled(bool cancelled) override;
 

@@ -58,7 +58,7 @@ protected:
     bool notesEnableSave() const override { return false; }
     bool offersSourceDocuments() const override { return false; }
     // Enter goes on from the name through the hall, the table and the waiter.
-    bool nameEnterGoesToLines() const override { return false; }
+    QWidget *enterGoesToLines() const override { return nullptr; }
     // The window walks the restaurant's own bills and orders only.
     int documentClass() const override { return 3; }
 

@@ -258,6 +258,9 @@ void TRAcLedger::buildControls()
     paneLayout->addLayout(paneTotals);
     GroupPane->hide();
     layout->addWidget(GroupPane, 1);
+    // The group totals follow the group's number, which builds them.
+    setTabOrder(Edit1, wwDBGrid5);
+    setTabOrder(wwDBGrid5, CheckBox1);
 
     wwDBGrid4 = named(new Platform::DataGrid(this), "wwDBGrid4");
     wwDBGrid4->setReadOnly(true);
@@ -459,12 +462,16 @@ bool TRAcLedger::eventFilter(QObject *watched, QEvent *event)
             GroupBox7->hide();
         }
         if (type == QEvent::FocusOut && !isFocusGoingToAbandon() && isVisible()) {
-            if (box == Edit1)
+            if (box == Edit1) {
+                m_accountLeftBack =
+                    static_cast<QFocusEvent *>(event)->reason() == Qt::BacktabFocusReason;
                 run([this] { accountLeft(); });
-            else if (box == Edit9)
+                m_accountLeftBack = false;
+            } else if (box == Edit9) {
                 run([this] { rangeFieldLeft(Edit9, Edit11, false); });
-            else
+            } else {
                 run([this] { rangeFieldLeft(Edit10, Edit12, true); });
+            }
         }
     }
     return Reports::ReportWindow::eventFilter(watched, event);
@@ -740,7 +747,9 @@ void TRAcLedger::buildGroupTotals()
     EdSDbtBal->setText(balanceText(totals.debit, DataModule1->LocalDecimals));
     EdSCrdBal->setText(balanceText(totals.credit, DataModule1->LocalDecimals));
     EdCntr->setText(QString::number(totals.accounts));
-    wwDBGrid5->setFocus();
+    // The totals take the keyboard, unless Shift+Tab is taking it back past the group's number.
+    if (!m_accountLeftBack)
+        wwDBGrid5->setFocus();
 }
 
 void TRAcLedger::drillDown()

@@ -174,6 +174,7 @@ private:
     Reports::AccountStatement::Kind m_builtKind = Reports::AccountStatement::Kind::Statement;
     int m_accountCurrency = 1;
     bool m_focusGrid = true;   // Enter out of the period box goes into the lines (no range runs)
+    bool m_accountLeftBack = false;   // Shift+Tab left the account box: the keyboard goes back
     QList<double> m_range;
     int m_rangeIndex = -1;
 };

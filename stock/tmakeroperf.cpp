@@ -254,6 +254,9 @@ void TMakerOperF::buildControls()
     Button1->setEnabled(false);
     top->addWidget(Button1, 0, 8);
 
+    // The lines follow the quantity that makes them (a sorting's resulting items are typed
+    // there); the notes come after them, and lead on to Save.
+    setTabOrder(wwDBGrid1, DBMemo1);
     addButtons();
     layOutButtons(layout, {}, 1000);
     // Compact panels leave the list its rows on an 800-pixel screen.
@@ -585,8 +588,17 @@ void TMakerOperF::DBEdit2Exit()
 {
     if (!DBEdit2->commit())
         return;
-    if (DataModule1->fbills.field(s("Bl_Year")).isNull() || !Stock::LocateOperationFormula())
+    // A refused formula number is refused in words, with the way to pick a formula: the
+    // formula list the product box opens.
+    const char *refusal = nullptr;
+    if (DataModule1->fbills.field(s("Bl_Year")).isNull())
+        refusal = "يجب تسجيل رقم التركيبة .. نقر مزدوج على رقم المادة المصنعة للبحث";
+    else if (!Stock::LocateOperationFormula())
+        refusal = "رقم التركيبة غير مسجل لهذا الصنف .. نقر مزدوج على رقم المادة المصنعة للبحث";
+    if (refusal) {
+        Platform::messages().showMessage(s(refusal));
         DBEdit2->setFocus();
+    }
 }
 
 void TMakerOperF::DBEdit5Exit()

@@ -147,15 +147,20 @@ TEST_F(AccountWindowsTest, TypingANumberInANewAccountPlacesItInTheChart)
         << m_messages.shownTexts().join(s("|")).toStdString();
 }
 
+// The free number is the card's proposal, not typing: Esc closes the card at once.
 TEST_F(AccountWindowsTest, ACardOpenedForAChildNeverProposesATakenNumber)
 {
     addChildAccount(2, 13, "حساب تحت البنوك");   // 1 + 1 is taken under another parent
     dm->CardNum = 1;
-    TAcmastForm &card = showCard(9);
+    QPointer<TAcmastForm> card = &showCard(9);
     ASSERT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
     EXPECT_EQ(dm->facmast.field(s("MS_NUM")).asFloat(), 3);
     EXPECT_EQ(dm->facmast.field(s("MS_FLW")).asFloat(), 1);
-    EXPECT_EQ(dm->AcmastForm, static_cast<Core::AccountCardView *>(&card));
+    EXPECT_EQ(dm->AcmastForm, static_cast<Core::AccountCardView *>(card.data()));
+    press(Qt::Key_Escape);
+    QApplication::processEvents();
+    EXPECT_TRUE(!card || !card->isVisible());
+    EXPECT_FALSE(dm->facmast.isEditing());
 }
 
 TEST_F(AccountWindowsTest, TheCardRefusesToDeleteAnAccountInUseAndSaysWhy)

@@ -26,6 +26,7 @@
 #include "core/tfrmpreview.h"
 #include "platform/keyboardreturn.h"
 #include "platform/messageservice.h"
+#include "platform/widgets/datacontrol.h"
 #include "platform/widgets/reporterrors.h"
 #include "tests/payroll/payrollfixture.h"
 #include "tests/support/everywindow.h"
@@ -171,6 +172,13 @@ const QList<NamedMiss> &intendedExclusions()
         // on), and the window goes back to its list.
         {"groupsFile", "new", Miss::NotReachedByTab, "wwDBGrid1",
          "a company code already there drops the new company"},
+        // Closing the accounting menu ends the work on the company (its file let go, its
+        // dated copy made): its close box and "القائمة الرئيسية" do that, Esc does not.
+        {"TMenuForm", "closing", Miss::EscDoesNotClose, "",
+         "closing the accounting menu ends the work on the company"},
+        // Esc in the personnel main window asks "هل تريد الخروج ؟", whose Esc answers No.
+        {"TWmain", "closing", Miss::EscDoesNotClose, "",
+         "Esc asks whether to leave the personnel program, and Esc there answers No"},
     };
     return misses;
 }
@@ -184,14 +192,6 @@ const QList<NamedMiss> &beingMended()
          "the bill's keys (Shift+Tab turns round before its first control)"},
         {"Tbillform", "new", Miss::NotReachedByBacktab, "",
          "the bill's keys (Shift+Tab passes it by)"},
-        {"TIrsFrm", "new", Miss::GoesRound, "WwDbGrid1",
-         "the dispatch's keys (Shift+Tab turns round before its first control)"},
-        {"TIrsFrm", "new", Miss::NotReachedByBacktab, "",
-         "the dispatch's keys (Shift+Tab passes it by)"},
-        {"TIrsFrm", "new", Miss::NotReachedByTab, "",
-         "the dispatch's keys (Tab passes it by)"},
-        {"TIrsFrm", "closed", Miss::KeyboardNotBack, "",
-         "the dispatch's keys (its opener has not the keyboard back after it closes)"},
         {"TSndfrm", "new", Miss::GoesRound, "Bsave",
          "the voucher's keys (Shift+Tab turns round before its first control)"},
         {"TSndfrm", "new", Miss::NotReachedByBacktab, "",
@@ -204,34 +204,14 @@ const QList<NamedMiss> &beingMended()
          "the company options window's keys (Tab does not leave it)"},
         {"TGroupOptnsf", "shown", Miss::KeepsBacktab, "DBImage1",
          "the company options window's keys (Shift+Tab does not leave it)"},
-        {"TGroupOptnsf", "shown", Miss::KeepsEnter, "",
-         "the company options window's keys (Enter does not leave it)"},
         {"TGroupOptnsf", "closing", Miss::EscDoesNotClose, "DBImage1",
          "the company options window's keys (Esc does not close it)"},
-        {"TRAcLedger", "shown", Miss::KeepsTab, "Edit1",
-         "the account statement's keys (Tab does not leave it)"},
-        {"TRAcLedger", "shown", Miss::NotReachedByTab, "",
-         "the account statement's keys (Tab passes it by)"},
-        {"TRAcLedger", "shown", Miss::NotReachedByBacktab, "",
-         "the account statement's keys (Shift+Tab passes it by)"},
         {"TSaleBilF", "new", Miss::NotReachedByBacktab, "",
          "the point of sale's keys (Shift+Tab passes it by)"},
         {"Tbilist", "shown", Miss::NotReachedByBacktab, "",
          "the document list's filters (Shift+Tab passes it by)"},
         {"Tbilist", "shown", Miss::NotReachedByTab, "",
          "the document list's filters (Tab passes it by)"},
-        {"TMenuForm", "shown", Miss::KeepsTab, "nothing",
-         "the accounting menu's keys (Tab does not leave it)"},
-        {"TMenuForm", "shown", Miss::KeepsBacktab, "nothing",
-         "the accounting menu's keys (Shift+Tab does not leave it)"},
-        {"TMenuForm", "closing", Miss::EscDoesNotClose, "",
-         "the accounting menu's keys (Esc does not close it)"},
-        {"TWmain", "shown", Miss::KeepsTab, "nothing",
-         "the personnel main window's keys and keyboard return (Tab does not leave it)"},
-        {"TWmain", "shown", Miss::KeepsBacktab, "nothing",
-         "the personnel main window's keys and keyboard return (Shift+Tab does not leave it)"},
-        {"TWmain", "closing", Miss::EscDoesNotClose, "",
-         "the personnel main window's keys and keyboard return (Esc does not close it)"},
         {"TPetrSaleBilF", "new", Miss::GoesRound, "Bsave",
          "the fuel sale's keys (Shift+Tab turns round before its first control)"},
         {"TPetrSaleBilF", "new", Miss::NotReachedByBacktab, "",
@@ -260,10 +240,6 @@ const QList<NamedMiss> &beingMended()
 const QList<NamedMiss> &notMendedYet()
 {
     static const QList<NamedMiss> misses{
-        {"N93", "prompt", Miss::PromptKeepsEsc, "TAcmastForm",
-         "TAcmastlist: Esc now and then does not leave the account card it opens (seen once in three walks)"},
-        {"N305", "new", Miss::NotReachedByTab, "wwDBGrid1",
-         "TMakerOperF: Tab from the quantity passes the lines by to the notes"},
         {"N242", "closing", Miss::EscDoesNotClose, "DBMemo1",
          "TPetrSaleBilF: Esc in the notes of a new fuel bill does not close the window"},
     };
@@ -358,13 +334,18 @@ bool isInGrid(const QWidget *widget, const QWidget *window)
     return false;
 }
 
+// A multi-line text the person types: in place, where Enter makes a new line, or, for a
+// formatted text shown read-only in place but bound to a field it writes (a company header),
+// in its editor, which Enter opens and where Enter makes a new line.
 bool isEditableMultiLine(const QWidget *widget)
 {
     if (const auto *plain = qobject_cast<const QPlainTextEdit *>(widget))
         return !plain->isReadOnly();
-    if (const auto *rich = qobject_cast<const QTextEdit *>(widget))
-        return !rich->isReadOnly();
-    return false;
+    const auto *rich = qobject_cast<const QTextEdit *>(widget);
+    if (!rich)
+        return false;
+    const auto *bound = dynamic_cast<const Platform::DataControl *>(widget);
+    return !rich->isReadOnly() || (bound && bound->field() && !bound->isReadOnly());
 }
 
 // A button that Enter presses (or hands on): not a check box or a choice.
@@ -460,9 +441,16 @@ public:
     // The window as shown, then with a new record started where it has New; then Esc.
     void walk()
     {
-        if (!QTest::qWaitForWindowActive(m_window, 1000))
+        // Under X11 without a window manager a window is activated a moment after it is shown,
+        // later on a loaded machine: the walk starts when the window has the keyboard, as a
+        // person starts typing when the window is there.
+        if (!QTest::qWaitForWindowActive(m_window, 5000))
             QApplication::setActiveWindow(m_window);
+        for (QDeadlineTimer deadline(1000); m_window && !keyboardInWindow() && !deadline.hasExpired();)
+            QTest::qWait(10);
         TestSupport::settle();
+        if (!m_window)
+            return;
         walkMode(QStringLiteral("shown"));
         if (!m_window || !m_window->isVisible())
             return;
@@ -546,8 +534,17 @@ private:
     bool leave(Qt::Key key)
     {
         const qsizetype shown = m_messages.count();
+        auto *left = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+        const QString held = left ? left->text() : QString();
         if (pressOnce(key))
             return true;
+        // A box left empty opens its search and keeps the keyboard with the row picked there
+        // written in (an account box): the person goes on from it with the same key.
+        if (left && QApplication::focusWidget() == left && held.trimmed().isEmpty()
+            && !left->text().trimmed().isEmpty() && m_messages.count() == shown) {
+            m_refusals << QStringLiteral("%1 (picked %2)").arg(controlName(left), left->text());
+            return pressOnce(key);
+        }
         // A list that asks for a choice gets its next entry chosen by the Down arrow.
         if (auto *list = qobject_cast<QComboBox *>(QApplication::focusWidget());
             list && m_messages.count() != shown && !list->isEditable() && list->count() > 0) {
@@ -708,6 +705,12 @@ private:
         m_mode = mode;
         m_traps = 0;
         m_controls = controlsOf(*m_window);
+        // A window without a control that takes input (a main window holding only its menu bar
+        // and pictures) gives Tab nowhere to go: its keys are its menu's, walked elsewhere.
+        if (m_controls.isEmpty()) {
+            m_result.modes.append({mode, 0, 0, 0, 0});
+            return;
+        }
         QWidget *first = QApplication::focusWidget();
         QSet<int> reachedForward, leftForward, keptForward, reachedBack, leftBack, keptBack;
         walkRound(true, reachedForward, leftForward, keptForward);
@@ -905,6 +908,14 @@ protected:
         addEmployee(1, "سالم العامل");
         if (workers->TWORKER.isActive())
             workers->TWORKER.requery();
+        // The manufacturing formulas and operations open once the company has a formula with
+        // its raw material (their menu items refuse a company without one). Its product is the
+        // item the walk types (the ready item), its number 1.
+        db().executeScript(s(
+            "INSERT INTO Finmast (M_NUM, M_name, M_unit, M_type, M_BBAL, M_LBAL) VALUES "
+            "(40, 'مادة خام', 'كغم', 0, 0, 0);"
+            "INSERT INTO MakerMast (MK_SANF, MK_TYPE) VALUES (1, 1);"
+            "INSERT INTO MakerDetail (MK_SANF, MK_TYPE, MK_KHAM, MK_SHARE) VALUES (1, 1, 40, 2);"));
         // The entry index opens on the latest day with entries (without any it closes).
         db().executeScript(s(
             "INSERT INTO AcDaly (Dl_SerNo, Dl_rcrd, Dl_Date, Dl_BType, Dl_Bill, Dl_Cur) "

@@ -205,6 +205,44 @@ TEST_F(TIrsFrmTest, EnterFromTheLocalCurrencyGoesPastItsRateToTheAccount)
     }
 }
 
+// Leaving the account by Enter goes on to the lines, on the item of the line; Tab goes on from
+// the account through the name, address and taxpayer number to the lines, and Shift+Tab goes back
+// to the rate and the rest of the header before it. The account typed is taken each way.
+TEST_F(TIrsFrmTest, EnterOnTheAccountGoesToTheLinesAndTabThroughTheRestOfTheHeader)
+{
+    const struct
+    {
+        const char *name;
+        Qt::Key key;
+        QStringList path;
+    } cases[] = {
+        {"Enter", Qt::Key_Return, {s("WwDbGrid1")}},
+        {"Tab", Qt::Key_Tab, {s("DbeName"), s("DbeAdrs"), s("DbeTaxno"), s("WwDbGrid1")}},
+        {"Shift+Tab", Qt::Key_Backtab,
+         {s("DbeCurPrice"), s("DBLCurrency"), s("wwDBDateTimePicker2"),
+          s("wwDBDateTimePicker1"), s("Dbedit1")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        withWindow<TIrsFrm>("TIrsFrm", 0, [&](TIrsFrm &window) {
+            window.BNew->click();
+            window.DbeAcNum->setFocus(Qt::TabFocusReason);
+            TestSupport::typeKeys(QString::number(Customer, 'f', 0));
+            const Qt::KeyboardModifiers modifiers =
+                c.key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier;
+            EXPECT_EQ(TestSupport::focusPath(c.key, int(c.path.size()), modifiers).join(s(" > ")),
+                      c.path.join(s(" > ")));
+            EXPECT_EQ(dm->fbills.field(s("Bl_acno")).asFloat(), Customer)
+                << messagesShown().toStdString();
+            if (c.key != Qt::Key_Backtab) {
+                EXPECT_EQ(window.WwDbGrid1->currentFieldName(), s("Or_InvNum"));
+            }
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+        m_messages.clear();
+    }
+}
+
 // A transfer shows its two stores (with sub-stores), no account and no driver.
 TEST_F(TIrsFrmTest, ATransferShowsItsStoresInsteadOfTheAccount)
 {

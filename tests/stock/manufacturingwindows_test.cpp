@@ -279,6 +279,43 @@ TEST_F(ManufacturingWindowsTest, AnOperationsProductAndQuantityAreRefusedInWords
     });
 }
 
+// The formula number of a new manufacturing operation is refused in words when Tab leaves it
+// empty or on a formula the product has not, with the way to pick one, the keyboard staying in
+// the box; the product's formula goes on.
+TEST_F(ManufacturingWindowsTest, AnOperationsFormulaNumberIsRefusedInWords)
+{
+    db().executeScript(s("INSERT INTO MakerMast (MK_SANF, MK_TYPE) VALUES (30, 1);"
+                         "INSERT INTO MakerDetail (MK_SANF, MK_TYPE, MK_KHAM, MK_SHARE) "
+                         "VALUES (30, 1, 10, 2);"));
+    openEntry<TMakerOperF>("N83", [&](TMakerOperF &window) {
+        QApplication::setActiveWindow(&window);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        TestSupport::pressKey(Qt::Key_F6);
+        window.DBEdit6->setFocus(Qt::MouseFocusReason);
+        TestSupport::settle();
+        TestSupport::typeKeys(s("30\t"));
+        ASSERT_TRUE(TestSupport::focusIsIn(window.DBEdit2)) << TestSupport::focusName();
+        const struct { const char *typed; const char *refusal; } cases[] = {
+            {"", "يجب تسجيل رقم التركيبة .. نقر مزدوج على رقم المادة المصنعة للبحث"},
+            {"2", "رقم التركيبة غير مسجل لهذا الصنف .. نقر مزدوج على رقم المادة المصنعة للبحث"},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.typed);
+            m_messages.clear();
+            window.DBEdit2->selectAll();
+            TestSupport::typeKeys(s(c.typed) + u'\t');
+            EXPECT_EQ(m_messages.lastText(), s(c.refusal));
+            EXPECT_TRUE(TestSupport::focusIsIn(window.DBEdit2)) << TestSupport::focusName();
+        }
+        m_messages.clear();
+        window.DBEdit2->selectAll();
+        TestSupport::typeKeys(s("1\t"));
+        EXPECT_TRUE(m_messages.shown().isEmpty()) << m_messages.lastText().toStdString();
+        EXPECT_TRUE(TestSupport::focusIsIn(window.DBEdit5)) << TestSupport::focusName();
+        m_messages.queueAnswer(Platform::MessageService::Answer::No);
+    });
+}
+
 // The operations report's menu item asks the company file whether a formula has components,
 // whatever the formula datasets hold (closed after start-up, or on a formula of their own).
 TEST_F(ManufacturingWindowsTest, TheOperationsReportOpensOnceAFormulaHasComponents)
