@@ -34,13 +34,13 @@
 #include <QButtonGroup>
 #include <QCloseEvent>
 #include <QGridLayout>
-#include <QScrollArea>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -117,7 +117,6 @@ void TSaleBilF::buildPointOfSale()
     m_groupsScroll->setWidgetResizable(true);
     m_groupsScroll->setFrameShape(QFrame::NoFrame);
     m_groupsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_groupsScroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     auto *groupButtons = new QWidget(m_groupsScroll);
     auto *groupsLayout = new QGridLayout(groupButtons);
     groupsLayout->setContentsMargins(0, 0, 0, 0);
