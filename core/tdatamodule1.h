@@ -80,6 +80,10 @@ public:
     // the documents' own figures do.
     void showMoney(Platform::Dataset &dataset, const QStringList &amounts,
                    const QStringList &prices = {}) const;
+    // Gives the named price columns the format prices show in (Core::keptPriceFormat, or the
+    // price decimals alone) and, for a price typed finer, the place its decimals are set.
+    void showPrices(Platform::Dataset &dataset, const QStringList &fields,
+                    bool inPriceDecimals = false) const;
     // Gives a cheque's two amounts (Ch_Amnt1 local, Ch_Amnt2 in its voucher's currency) the
     // local amount format, as the voucher's totals of both currencies show: in Checks and in
     // every list of cheques read with their columns.
@@ -481,10 +485,6 @@ private:
     void clearCountersOptions();
     static void setDisplayFormats(Platform::Dataset &dataset, const QStringList &fields,
                                   const QString &format);
-    // Gives the named price columns the format prices show in (Core::keptPriceFormat, or the
-    // price decimals alone) and, for a price typed finer, the place its decimals are set.
-    void showPrices(Platform::Dataset &dataset, const QStringList &fields,
-                    bool inPriceDecimals = false) const;
 
     Platform::Connection &m_connection;
     bool m_linePricesInPriceDecimals = false;

@@ -38,6 +38,7 @@
 #include "platform/widgets/datalookupcombobox.h"
 #include "platform/widgets/datamemo.h"
 #include "platform/widgets/latininput.h"
+#include "platform/widgets/leavetobutton.h"
 #include "platform/widgets/reporterrors.h"
 #include "platform/widgets/windowroom.h"
 
@@ -48,7 +49,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
@@ -373,8 +373,6 @@ void Tbillform::buildControls()
         previous = next;
     }
     setTabOrder(previous, WwDbGrid1);
-    for (QWidget *gross : {static_cast<QWidget *>(DbeTotal), static_cast<QWidget *>(DBEdit2)})
-        gross->installEventFilter(this);
     resize(1240, 720);
 }
 
@@ -705,7 +703,8 @@ void Tbillform::DbePayamExit()
         return;
     const double typed = DataModule1->fbills.field(s("Bl_pay")).asFloat();
     Documents::ApplyBillTotals(typed);
-    DBMemo1->setFocus();
+    // Shift+Tab keeps its way back through the totals.
+    Platform::focusOnward(DBMemo1, m_leftBy);
 }
 
 void Tbillform::DBEdit13Exit()
@@ -720,7 +719,7 @@ void Tbillform::DBEdit13Exit()
                                   {{s("a"), account}}).isValid();
     if (known) {
         DBEdit15->setReadOnly(false);
-        DBEdit15->setFocus();
+        Platform::focusOnward(DBEdit15, m_leftBy);
         return;
     }
     if (!bill.isEditing())
@@ -749,28 +748,10 @@ void Tbillform::GroupBox3Enter()
     PageControl2->setCurrentWidget(TabSheet7);
 }
 
-namespace {
-
-bool isBacktab(const QKeyEvent *key)
-{
-    return key->key() == Qt::Key_Backtab
-        || (key->key() == Qt::Key_Tab && (key->modifiers() & Qt::ShiftModifier));
-}
-
-} // namespace
-
 bool Tbillform::eventFilter(QObject *watched, QEvent *event)
 {
     if (linesEscaped(WwDbGrid1, watched, event, [this] { linesEscape(); }))
         return true;
-    // Shift+Tab from the gross amount, where Esc left the lines, goes back to them (the notes
-    // and Save that stand before it in the window would hand the keyboard on to each other).
-    if (event->type() == QEvent::KeyPress && (watched == DbeTotal || watched == DBEdit2)
-        && isBacktab(static_cast<QKeyEvent *>(event)) && WwDbGrid1->isVisible()
-        && WwDbGrid1->isEnabled()) {
-        WwDbGrid1->setFocus(Qt::BacktabFocusReason);
-        return true;
-    }
     return Documents::LinesWindow::eventFilter(watched, event);
 }
 

@@ -8,7 +8,6 @@
 #include "core/formbuttonengine.h"
 #include "core/formhelpers.h"
 #include "core/formsetup.h"
-#include "core/priceformat.h"
 #include "core/searchwindows.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
@@ -413,10 +412,7 @@ void TPetrSaleBilF::applyColumns()
             amount->setDisplayFormat(dm.localAmountFormat());
     if (Platform::Field *amount = dm.BlAcNext.findField(s("Be_Amnt1")))
         amount->setDisplayFormat(dm.localAmountFormat());
-    if (Platform::Field *price = dm.BlAcNext.findField(s("Be_Amnt22"))) {
-        price->setDisplayFormat(Core::keptPriceFormat(dm.shownPriceDecimals()));
-        price->setDecimalsNote(Core::PriceDecimalsPlace());
-    }
+    dm.showPrices(dm.BlAcNext, {s("Be_Amnt22")});
     if (Platform::Field *quantity = dm.BlAcNext.findField(s("Be_Amnt2")))
         quantity->setDisplayFormat(s("#########0.000"));
 }

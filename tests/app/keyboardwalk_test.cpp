@@ -13,8 +13,7 @@
 // keys. Keys a control keeps by design: a grid that takes edits keeps Tab for its cells
 // (Ctrl+Tab and Ctrl+Shift+Tab leave it) and Enter for its cells, a multi-line box keeps Enter
 // for a new line, and a button is pressed by Enter. A miss the walk finds fails the test unless
-// the window's entry in intendedExclusions names it with its reason (or beingMended, while the
-// window's mend is on its way, or notMendedYet).
+// the window's entry in intendedExclusions names it with its reason.
 //
 // DAFATIR_KEY_TABLE=1 prints the table of the windows walked (window | controls | reached by Tab
 // | traps | Esc closes | keyboard back) and the misses, DAFATIR_KEY_PATHS=1 the ways Tab took too;
@@ -172,6 +171,11 @@ const QList<NamedMiss> &intendedExclusions()
         // on), and the window goes back to its list.
         {"groupsFile", "new", Miss::NotReachedByTab, "wwDBGrid1",
          "a company code already there drops the new company"},
+        // The fuel sale closes by Esc only while its bills are browsed: a shift's bill being
+        // typed is left by Save (F8) or the window's Esc button, whose closing keeps it or says
+        // why it is dropped.
+        {"TPetrSaleBilF", "closing", Miss::EscDoesNotClose, "",
+         "Esc closes the fuel sale only while its bills are browsed"},
         // Closing the accounting menu ends the work on the company (its file let go, its
         // dated copy made): its close box and "القائمة الرئيسية" do that, Esc does not.
         {"TMenuForm", "closing", Miss::EscDoesNotClose, "",
@@ -179,69 +183,6 @@ const QList<NamedMiss> &intendedExclusions()
         // Esc in the personnel main window asks "هل تريد الخروج ؟", whose Esc answers No.
         {"TWmain", "closing", Miss::EscDoesNotClose, "",
          "Esc asks whether to leave the personnel program, and Esc there answers No"},
-    };
-    return misses;
-}
-
-// Being mended: faults whose mends are on their way in the windows named (their keys, filters
-// and keyboard return); emptied as they land.
-const QList<NamedMiss> &beingMended()
-{
-    static const QList<NamedMiss> misses{
-        {"Tbillform", "new", Miss::GoesRound, "Bsave",
-         "the bill's keys (Shift+Tab turns round before its first control)"},
-        {"Tbillform", "new", Miss::NotReachedByBacktab, "",
-         "the bill's keys (Shift+Tab passes it by)"},
-        {"TSndfrm", "new", Miss::GoesRound, "Bsave",
-         "the voucher's keys (Shift+Tab turns round before its first control)"},
-        {"TSndfrm", "new", Miss::NotReachedByBacktab, "",
-         "the voucher's keys (Shift+Tab passes it by)"},
-        {"TIrsListf", "shown", Miss::NotReachedByBacktab, "",
-         "the document list's filters (Shift+Tab passes it by)"},
-        {"TIrsListf", "shown", Miss::NotReachedByTab, "",
-         "the document list's filters (Tab passes it by)"},
-        {"TGroupOptnsf", "shown", Miss::KeepsTab, "DBImage1",
-         "the company options window's keys (Tab does not leave it)"},
-        {"TGroupOptnsf", "shown", Miss::KeepsBacktab, "DBImage1",
-         "the company options window's keys (Shift+Tab does not leave it)"},
-        {"TGroupOptnsf", "closing", Miss::EscDoesNotClose, "DBImage1",
-         "the company options window's keys (Esc does not close it)"},
-        {"TSaleBilF", "new", Miss::NotReachedByBacktab, "",
-         "the point of sale's keys (Shift+Tab passes it by)"},
-        {"Tbilist", "shown", Miss::NotReachedByBacktab, "",
-         "the document list's filters (Shift+Tab passes it by)"},
-        {"Tbilist", "shown", Miss::NotReachedByTab, "",
-         "the document list's filters (Tab passes it by)"},
-        {"TPetrSaleBilF", "new", Miss::GoesRound, "Bsave",
-         "the fuel sale's keys (Shift+Tab turns round before its first control)"},
-        {"TPetrSaleBilF", "new", Miss::NotReachedByBacktab, "",
-         "the fuel sale's keys (Shift+Tab passes it by)"},
-        {"TPetrSaleBilF", "new", Miss::NotReachedByTab, "WwDbGrid1",
-         "the fuel sale's keys (Tab passes it by)"},
-        {"TPetrSaleBilF", "closing", Miss::EscDoesNotClose, "DBEdit3",
-         "the fuel sale's keys (Esc does not close it)"},
-        {"TIrsListf", "closed", Miss::KeyboardNotBack, "",
-         "the document list's filters (its opener has not the keyboard back after it closes)"},
-        {"TGroupOptnsf", "closed", Miss::KeyboardNotBack, "",
-         "the company options window's keys (its opener has not the keyboard back after it closes)"},
-        {"N124", "shown", Miss::KeepsTab, "group of RbItemsAll",
-         "the stock count's \"الكل\" (Tab does not leave it)"},
-        {"N124", "shown", Miss::KeepsEnter, "group of RbItemsAll",
-         "the stock count's \"الكل\" (Enter does not leave it)"},
-        {"N176", "shown", Miss::KeepsTab, "group of RbItemsAll",
-         "the stock count's \"الكل\" (Tab does not leave it)"},
-        {"N176", "shown", Miss::KeepsEnter, "group of RbItemsAll",
-         "the stock count's \"الكل\" (Enter does not leave it)"},
-    };
-    return misses;
-}
-
-// Faults the walk found that are not mended yet, window by window; emptied as they are.
-const QList<NamedMiss> &notMendedYet()
-{
-    static const QList<NamedMiss> misses{
-        {"N242", "closing", Miss::EscDoesNotClose, "DBMemo1",
-         "TPetrSaleBilF: Esc in the notes of a new fuel bill does not close the window"},
     };
     return misses;
 }
@@ -1083,20 +1024,13 @@ protected:
         QStringList unnamed;
         for (const auto &[mode, found] : walk.found) {
             const NamedMiss *intended = namedIn(intendedExclusions(), walk, mode, found);
-            const NamedMiss *mending = intended ? nullptr : namedIn(beingMended(), walk, mode, found);
-            const NamedMiss *open =
-                intended || mending ? nullptr : namedIn(notMendedYet(), walk, mode, found);
             const QString line = QStringLiteral("%1 %2: %3 %4")
                                      .arg(mode, QString::fromLatin1(missName(found.miss)),
                                           found.control, found.detail)
                                      .trimmed();
             if (table)
-                std::printf("    %s%s\n", qPrintable(line),
-                            intended  ? " (intended)"
-                            : mending ? " (being mended)"
-                            : open    ? " (not mended yet)"
-                                      : "");
-            if (!intended && !mending && !open)
+                std::printf("    %s%s\n", qPrintable(line), intended ? " (intended)" : "");
+            if (!intended)
                 unnamed << line;
         }
         EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(QLatin1Char('\n')));

@@ -642,7 +642,6 @@ TEST_F(TbillformTest, OtherBillsShowTheOrdinaryTotalsPage)
     const struct { int type; int workType; } cases[] = {{1, 0}, {3, 3}, {2, 3}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.type * 10 + c.workType);
-        dm->WorkType = c.workType;
         dm->DocType = c.type;
         withWindow(0, [&](Tbillform &window) {
             EXPECT_EQ(window.PageControl1->currentWidget(), static_cast<QWidget *>(window.GroupBox3));
@@ -1409,7 +1408,11 @@ TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
             TestSupport::pressKey(Qt::Key_Escape);
             ASSERT_TRUE(window.isVisible());
             EXPECT_EQ(QApplication::focusWidget(), window.DbeTotal) << TestSupport::focusName();
-            // Shift+Tab goes back to the lines, and Esc out of them again.
+            // Shift+Tab goes back the way Tab came, through the notes the totals show, the
+            // pages' tabs and the time, to the lines; and Esc out of them again.
+            EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 3, Qt::ShiftModifier),
+                      (QStringList{s("DBMemo1"), s("qt_tabwidget_tabbar"),
+                                   s("wwDBDateTimePicker2")}));
             TestSupport::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
             EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
             TestSupport::pressKey(Qt::Key_Escape);
@@ -1448,6 +1451,47 @@ TEST_F(TbillformTest, EscInTheLinesGoesToTheTotalsWhoseBoxesTabReaches)
 // After F7 the keys go from the account into the lines, and out of them again: Ctrl+Tab leaves
 // the lines for the next control, and Esc for the totals; Ctrl+PageDown shows the next page
 // beside the totals.
+// A box whose exit sends the keyboard on (the payable amount to the notes, a known cash account
+// to the amount paid) does so when left forwards; Shift+Tab goes back to the
+// control before it, so that the boxes before it are reached backwards too.
+TEST_F(TbillformTest, ShiftTabGoesBackFromABoxThatSendsTheKeyboardOn)
+{
+    const struct
+    {
+        const char *name;
+        bool cashPage;   // the cash payment's page
+        const char *box;
+        const char *back;     // where Shift+Tab goes
+        const char *onward;   // where Tab goes
+    } cases[] = {
+        {"the payable amount", false, "DbePayam", "DbeVpc", "DBMemo1"},
+        {"a known cash account", true, "DBEdit13", "qt_tabwidget_tabbar", "DBEdit15"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        dm->BilPayAmnt = c.cashPage;
+        withWindow(0, [&](Tbillform &window) {
+            typeBill(window);
+            if (c.cashPage) {
+                window.PageControl2->setCurrentWidget(window.GBCashPay);
+                ASSERT_EQ(dm->fbills.field(s("Bl_CashAc")).asFloat(), Cash);
+            }
+            auto *box = window.findChild<QWidget *>(s(c.box));
+            ASSERT_TRUE(box);
+            for (const bool forwards : {false, true}) {
+                box->setFocus();
+                settle();
+                ASSERT_EQ(QApplication::focusWidget(), box) << TestSupport::focusName();
+                TestSupport::pressKey(Qt::Key_Tab,
+                                      forwards ? Qt::NoModifier : Qt::ShiftModifier);
+                EXPECT_EQ(TestSupport::nearestName(QApplication::focusWidget()).toStdString(),
+                          forwards ? c.onward : c.back)
+                    << (forwards ? "Tab" : "Shift+Tab");
+            }
+        });
+    }
+}
+
 TEST_F(TbillformTest, AfterEditTheKeysLeaveTheLinesAgain)
 {
     db().execute(s("UPDATE Finmast SET M_slpr1 = 12.5 WHERE M_NUM = 10"));

@@ -545,9 +545,12 @@ TEST_F(TSaleBilFTest, AnEmptyLineIsDroppedSilentlyAndTheNextScanLands)
                 << typed << ": " << reached.join(u' ').toStdString();
         for (const char *computed : {"DBEdit10", "DBEdit12", "DBEdit7"})
             EXPECT_FALSE(reached.contains(s(computed))) << computed;
-        // Shift+Tab from the total goes back to the lines.
+        // Shift+Tab from the total goes back the way Tab came, through the notes the totals
+        // show, the pages' tabs and the time, to the lines.
         window.DBEdit2->setFocus();
         TestSupport::settle();
+        EXPECT_EQ(TestSupport::focusPath(Qt::Key_Tab, 3, Qt::ShiftModifier),
+                  (QStringList{s("DBMemo1"), s("qt_tabwidget_tabbar"), s("wwDBDateTimePicker2")}));
         TestSupport::pressKey(Qt::Key_Tab, Qt::ShiftModifier);
         EXPECT_TRUE(TestSupport::focusIsIn(window.WwDbGrid1)) << TestSupport::focusName();
     });
