@@ -336,6 +336,7 @@ void TRestSaleBilF::buildRestaurant()
     column->setFrameShape(QFrame::NoFrame);
     column->setWidgetResizable(true);
     column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->setFocusPolicy(Qt::NoFocus);
     column->setWidget(left);
     column->setFixedWidth(MapColumns * 28 + 24);
     left->setFixedWidth(column->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent));

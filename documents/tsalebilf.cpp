@@ -117,6 +117,7 @@ void TSaleBilF::buildPointOfSale()
     m_groupsScroll->setWidgetResizable(true);
     m_groupsScroll->setFrameShape(QFrame::NoFrame);
     m_groupsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_groupsScroll->setFocusPolicy(Qt::NoFocus);
     auto *groupButtons = new QWidget(m_groupsScroll);
     auto *groupsLayout = new QGridLayout(groupButtons);
     groupsLayout->setContentsMargins(0, 0, 0, 0);
