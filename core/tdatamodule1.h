@@ -93,6 +93,7 @@ public:
     // sale, whose net prices are shelf prices with their VAT divided out (2.155172... shows
     // 2.16). Applies at once and whenever the lines open again, until set back.
     void showLinePricesInPriceDecimals(bool inPriceDecimals);
+    bool linePricesInPriceDecimals() const { return m_linePricesInPriceDecimals; }
 
     // -- dataset events: documents and lines
     // Document headers (fbills): defaults of a new document by its type, clean-up, rounding of

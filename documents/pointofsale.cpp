@@ -22,6 +22,7 @@
 #include "platform/rounding.h"
 
 #include <QHash>
+#include <QScopeGuard>
 #include <QVariant>
 
 #include <cmath>
@@ -114,6 +115,8 @@ void StartPointOfSaleDocument()
         setHeader("Bl_acno", account);
     setHeader("Bl_IncVat", 1);
     setHeader("Bl_Class", 4);
+    // The point of sale charges no service, whatever a new sales bill takes from the options.
+    setHeader("Bl_expnc1", 0);
     const QVariant vat = dm.connection().scalar(
         text("SELECT VatPc FROM Counters WHERE Counter_No = :t"), {{text("t"), type}});
     setHeader("Bl_vatpc", vat.isValid() ? vat.toDouble() : 0.0);
@@ -410,6 +413,12 @@ Platform::Report PointOfSaleReport()
         throw Platform::RuleError(text("لم أستطيع قراءة عداد الفاتورة"));
     const bool small = counter.value(0).toBool();
     const BillLayout layout{text(small ? "frBillPrintSmall" : "BillPrintA5M"), true, false};
+    // The lines print their prices as the point of sale shows them, in the price decimals,
+    // also when a list of its bills is printed without the window's grid.
+    const bool shownBefore = dm.linePricesInPriceDecimals();
+    dm.showLinePricesInPriceDecimals(true);
+    const auto restore =
+        qScopeGuard([&dm, shownBefore] { dm.showLinePricesInPriceDecimals(shownBefore); });
     Platform::Report report = billReport(nullptr, layout);
     const int count = dm.fborder.isActive() ? dm.fborder.recordCount() : 0;
     report.setVariable(text("ItemsCount"), count);

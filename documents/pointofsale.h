@@ -33,7 +33,9 @@ bool IsPointOfSaleType(int type);
 
 // Puts the new document's point-of-sale defaults in place (after New appended and numbered it):
 // the account (DataModule1->RetailSalesAccount when above 0, else the cash account), prices
-// including VAT (Bl_IncVat 1), class 4, the VAT percent of the type's Counters row.
+// including VAT (Bl_IncVat 1), class 4, the VAT percent of the type's Counters row, and no
+// service percent (the service a new sales bill takes from the company options is a
+// restaurant's).
 void StartPointOfSaleDocument();
 
 // An item as the point of sale adds it.

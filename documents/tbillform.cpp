@@ -855,9 +855,13 @@ void Tbillform::leaveOut(std::initializer_list<QPushButton *> buttons)
 
 void Tbillform::hideUnusedPages()
 {
+    // A hidden page stays in the page control's stack: it takes only the room left to it, so
+    // that what it shows (the cash account's name, a long salesman's) never widens the window.
     for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
-                          static_cast<QWidget *>(wwDBGrid2)})
+                          static_cast<QWidget *>(wwDBGrid2)}) {
         PageControl2->setTabVisible(PageControl2->indexOf(page), false);
+        page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    }
 }
 
 void Tbillform::arrangeAmounts(QGridLayout *grid, const QList<QLabel *> &labels, int rows)

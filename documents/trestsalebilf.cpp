@@ -34,8 +34,10 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStackedWidget>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -116,6 +118,7 @@ void TRestSaleBilF::buildRestaurant()
     HallBox->setLookup(&dm.Hales, s("Num"), s("Name"));
     HallBox->setDataField(&bill, s("Bl_HaleNo"));
     HallBox->setMinimumWidth(110);
+    HallBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     rows->addWidget(HallBox, 0, 1);
     rows->addWidget(new QLabel(s("رقم الطاولة"), restaurant), 1, 0);
     TableBox = new Platform::DataEdit(restaurant);
@@ -140,6 +143,7 @@ void TRestSaleBilF::buildRestaurant()
     waiterName->setLookup(&dm.Nadel, s("Num"), s("Name"));
     waiterName->setDataField(&bill, s("Bl_AcNext"));
     waiterName->setMinimumWidth(100);
+    waiterName->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     waiter->addWidget(waiterNumber);
     waiter->addWidget(waiterName);
     rows->addWidget(WaiterBox, 2, 0, 1, 2);
@@ -166,13 +170,15 @@ void TRestSaleBilF::buildRestaurant()
     };
     guestBox("عدد الكبار", "DBEdit20", "Bl_AdultNo");
     guestBox("عدد الصغار", "DBEdit18", "Bl_ChildNo");
+    // Each minimum on a row of its own, so that a minimum in the millions shows whole.
+    int minimumRow = 2;
     auto minimumBox = [&](const char *caption, const char *name) {
-        guests->addWidget(new QLabel(s(caption), GroupBox7), 2, guestPlace % 4);
+        guests->addWidget(new QLabel(s(caption), GroupBox7), minimumRow, 0, 1, 2);
         auto *value = new QLabel(GroupBox7);
         value->setObjectName(QString::fromLatin1(name));
         value->setStyleSheet(s("color: navy; font-weight: bold;"));
-        guests->addWidget(value, 2, guestPlace % 4 + 1);
-        guestPlace += 2;
+        guests->addWidget(value, minimumRow, 2, 1, 2);
+        ++minimumRow;
     };
     minimumBox("حد أدنى للكبار", "LMinimumAdult");
     minimumBox("حد أدنى للصغار", "LMinimumChild");
@@ -262,7 +268,7 @@ void TRestSaleBilF::buildRestaurant()
     Button2 = new QPushButton(s("ملف الطاولات"), map);
     Button2->setObjectName(s("Button2"));
     Button2->setFocusPolicy(Qt::NoFocus);
-    legend->addWidget(Button2, 0, 2, 2, 1);
+    legend->addWidget(Button2, 2, 0, 1, 2);
     mapLayout->addLayout(legend);
     restaurant->setParent(left);
     leftLayout->addWidget(restaurant);
@@ -322,8 +328,19 @@ void TRestSaleBilF::buildRestaurant()
     panelLayout->addWidget(tablesBox, 1);
     LowerLeft->addWidget(panel);
     leftLayout->addWidget(LowerLeft, 1);
-    left->setFixedWidth(MapColumns * 28 + 24);
-    outer.row->addWidget(left);
+    // The column scrolls when a company's halls, tables and options make it taller than the
+    // screen: the window keeps to the screen, its buttons in reach. Its width keeps room for
+    // the scroll bar, so that the map never widens the window.
+    auto *column = new QScrollArea(this);
+    column->setObjectName(s("PanelMapScroll"));
+    column->setFrameShape(QFrame::NoFrame);
+    column->setWidgetResizable(true);
+    column->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    column->setFocusPolicy(Qt::NoFocus);
+    column->setWidget(left);
+    column->setFixedWidth(MapColumns * 28 + 24);
+    left->setFixedWidth(column->width() - style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    outer.row->addWidget(column);
 
     for (QWidget *field : {static_cast<QWidget *>(HallBox), static_cast<QWidget *>(TableBox)})
         field->installEventFilter(this);
@@ -455,19 +472,16 @@ void TRestSaleBilF::showEvent(QShowEvent *event)
         PageControl1->setCurrentWidget(GroupBox5);
         // The pages the restaurant does not use take no room.
         hideUnusedPages();
-        // The pages not used take the room left to them; the earlier lines keep the room of
-        // their columns, given from the first showing: lines typed never widen the window.
-        for (QWidget *page : {TabSheet4, static_cast<QWidget *>(GBCashPay),
-                              static_cast<QWidget *>(wwDBGrid2)})
-            page->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
         PageControl2->setCurrentWidget(TabSheet7);
         // The notes page keeps its facts and the stamps whole beside the restaurant's totals:
         // the note gives up room.
         DBMemo1->setMinimumWidth(50);
-        findChild<QLabel *>(s("LMinimumAdult"))
-            ->setText(QString::number(DataModule1->MinChargeAdult));
-        findChild<QLabel *>(s("LMinimumChild"))
-            ->setText(QString::number(DataModule1->MinChargeChild));
+        // The minimum charges as the company shows money, never in a figure's short form.
+        const int decimals = DataModule1->shownLocalDecimals();
+        Core::showAmount(findChild<QLabel *>(s("LMinimumAdult")), DataModule1->MinChargeAdult,
+                         decimals);
+        Core::showAmount(findChild<QLabel *>(s("LMinimumChild")), DataModule1->MinChargeChild,
+                         decimals);
         // The menu's item groups, then the halls.
         for (const Documents::MenuItem &group : Documents::MenuGroups()) {
             const int tab = GroupTabs->addTab(group.name);

@@ -40,6 +40,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
@@ -66,6 +67,11 @@ const Documents::LineColumn Columns[] = {
 };
 
 constexpr int GroupColumns = 2;
+// The width of the groups and items panel: room for the items' names beside their number, and
+// their balance and price in millions.
+constexpr int GroupsPanelWidth = 344;
+// The rows of group buttons shown at once; more scroll.
+constexpr int GroupRowsShown = 4;
 
 bool is(const QString &field, const char *name)
 {
@@ -102,9 +108,22 @@ void TSaleBilF::buildPointOfSale()
     leftLayout->setContentsMargins(0, 0, 0, 0);
     GroupBox5Groups = new QGroupBox(s("التصنيفات"), left);
     GroupBox5Groups->setObjectName(s("GroupBoxGroups"));
-    auto *groupsLayout = new QGridLayout(GroupBox5Groups);
-    groupsLayout->setContentsMargins(4, 4, 4, 4);
+    auto *groupsBox = new QVBoxLayout(GroupBox5Groups);
+    groupsBox->setContentsMargins(4, 4, 4, 4);
+    // However many groups a company has, their buttons scroll in a few rows' height: the items
+    // under them keep their room and the window its height.
+    m_groupsScroll = new QScrollArea(GroupBox5Groups);
+    m_groupsScroll->setObjectName(s("GroupsScroll"));
+    m_groupsScroll->setWidgetResizable(true);
+    m_groupsScroll->setFrameShape(QFrame::NoFrame);
+    m_groupsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_groupsScroll->setFocusPolicy(Qt::NoFocus);
+    auto *groupButtons = new QWidget(m_groupsScroll);
+    auto *groupsLayout = new QGridLayout(groupButtons);
+    groupsLayout->setContentsMargins(0, 0, 0, 0);
     groupsLayout->setSpacing(2);
+    m_groupsScroll->setWidget(groupButtons);
+    groupsBox->addWidget(m_groupsScroll);
     GroupButtons = new QButtonGroup(this);
     GroupButtons->setExclusive(true);
     leftLayout->addWidget(GroupBox5Groups);
@@ -143,8 +162,7 @@ void TSaleBilF::buildPointOfSale()
     // A long note is cut, never widening the window.
     LScanner->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     leftLayout->addWidget(LScanner);
-    // Room for the items' names beside their number, and their balance and price in millions.
-    left->setFixedWidth(344);
+    left->setFixedWidth(GroupsPanelWidth);
     outer->addWidget(left);
     for (QPushButton *button : {BitBtn2, BitBtn3}) {
         button->setFocusPolicy(Qt::TabFocus);
@@ -317,20 +335,42 @@ void TSaleBilF::showGroups()
         GroupButtons->removeButton(button);
         delete button;
     }
-    auto *grid = static_cast<QGridLayout *>(GroupBox5Groups->layout());
+    QWidget *buttons = m_groupsScroll->widget();
+    auto *grid = static_cast<QGridLayout *>(buttons->layout());
+    // A long name shows its beginning and ends in an ellipsis, whole in its tooltip: the
+    // buttons share the panel's width, never widening it.
+    const int spacing = grid->horizontalSpacing();
+    const int columnWidth = (GroupsPanelWidth - 16
+                             - style()->pixelMetric(QStyle::PM_ScrollBarExtent)
+                             - spacing * (GroupColumns - 1))
+        / GroupColumns;
     int place = 0;
+    int rowHeight = 0;
     for (const Documents::PointOfSaleGroupItem &group : Documents::PointOfSaleGroups()) {
-        auto *button = new QPushButton(group.name, GroupBox5Groups);
+        auto *button = new QPushButton(buttons);
         button->setCheckable(true);
         button->setFlat(true);
         button->setFocusPolicy(Qt::NoFocus);
         button->setProperty("GroupNumber", group.number);
         button->setStyleSheet(s("QPushButton { padding: 3px; } "
                                 "QPushButton:checked { background: #2a6fb0; color: white; }"));
+        button->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+        button->setText(button->fontMetrics().elidedText(group.name, Qt::ElideRight,
+                                                         std::max(columnWidth - 12, 20)));
+        if (button->text() != group.name)
+            button->setToolTip(group.name);
         GroupButtons->addButton(button, place);
         grid->addWidget(button, place / GroupColumns, place % GroupColumns);
+        rowHeight = std::max(rowHeight, button->sizeHint().height());
         ++place;
     }
+    const int rows = (place + GroupColumns - 1) / GroupColumns;
+    const int shownRows = std::min(rows, GroupRowsShown);
+    m_groupsScroll->setFixedHeight(std::max(shownRows * (rowHeight + grid->verticalSpacing())
+                                                - grid->verticalSpacing(),
+                                            0));
+    m_groupsScroll->setVerticalScrollBarPolicy(rows > GroupRowsShown ? Qt::ScrollBarAlwaysOn
+                                                                     : Qt::ScrollBarAlwaysOff);
     GroupBox5Groups->setVisible(place > 0);
     if (place > 0) {
         GroupButtons->button(0)->setChecked(true);

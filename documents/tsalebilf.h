@@ -6,6 +6,7 @@
 
 class QButtonGroup;
 class QGroupBox;
+class QScrollArea;
 class QTableWidget;
 
 namespace Platform::Devices {
@@ -96,6 +97,7 @@ private:
     Platform::Devices::KeyboardScanner *m_keyboardScanner = nullptr;
     QString m_caption;
     QString m_search;          // the items' name search, typed in the items grid
+    QScrollArea *m_groupsScroll = nullptr; // the group buttons, scrolled past a few rows
     bool m_itemAdded = false;  // an item was added by double-click: the quantity is next
     bool m_saleShown = false;
     bool m_saleClosing = false;

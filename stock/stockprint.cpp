@@ -81,6 +81,7 @@ Platform::Report cardReport(ItemMovementCard &card, CardLayout layout, const QSt
     report.setVariable(s("title"), s("حركة الصنف الصادر و الوارد"));
     card.rows().first();
     report.setDataset(s("InvTran"), &card.rows());
+    report.printAsShown(s("InvTran"));
     return report;
 }
 
@@ -112,6 +113,7 @@ Platform::Report movementListReport(StockMovementList &list, const MovementListH
     report.setVariable(s("SumWd"), heading.inAmount);
     list.rows().first();
     report.setDataset(s("InvTranList"), &list.rows());
+    report.printAsShown(s("InvTranList"));
     return report;
 }
 

@@ -318,8 +318,8 @@ void TInvTranListF::buildList()
                            s("Or_InvNo"), s("InvName")});
     const struct { const char *field; const char *title; const char *format; } columns[] = {
         {"Sader", "صادر", "###,###,##0.000"}, {"Wared", "وارد", "###,###,##0.000"},
-        {"Bl_date", "التاريخ", nullptr}, {"Or_prc11", "السعر", "########0.00"},
-        {"Or_total2", "مجموع", "########0.00"}, {"Bl_num", "رقم المستند", nullptr},
+        {"Bl_date", "التاريخ", nullptr}, {"Or_prc11", "السعر", nullptr},
+        {"Or_total2", "مجموع", nullptr},        {"Bl_num", "رقم المستند", nullptr},
         {"Or_InvNum", "رقم الصنف", nullptr},    {"Or_desc", "اسم الصنف", nullptr},
         {"Or_qnt", "الكمية", nullptr},          {"Or_OrigNo", "الرقم الأصلي", nullptr},
         {"Bl_acno", "رقم الحساب", nullptr},     {"Bl_name", "اسم الحساب", nullptr},
@@ -330,6 +330,8 @@ void TInvTranListF::buildList()
         if (column.format)
             rows.field(s(column.field)).setDisplayFormat(s(column.format));
     }
+    // The price and the local amount in the company's decimals, as the documents show them.
+    DataModule1->showMoney(rows, {s("Or_total2")}, {s("Or_prc11")});
     wwDBGrid3->setColumnWidth(s("Or_desc"), 220);
     wwDBGrid3->setColumnWidth(s("Bl_name"), 180);
     showTotals();

@@ -369,8 +369,9 @@ TEST_F(DocumentScreensTest, TheRestaurantShowsItsMinimumChargePerGuest)
         for (const char *caption : {"للحد الأدنى", "عدد الكبار", "عدد الصغار", "حد أدنى للكبار",
                                     "حد أدنى للصغار"})
             EXPECT_TRUE(texts.contains(s(caption))) << caption;
-        EXPECT_EQ(window.findChild<QLabel *>(s("LMinimumAdult"))->text(), s("12.5"));
-        EXPECT_EQ(window.findChild<QLabel *>(s("LMinimumChild"))->text(), s("6"));
+        // The minimums read as the company shows money.
+        EXPECT_TRUE(window.findChild<QLabel *>(s("LMinimumAdult"))->text().contains(s("12.50")));
+        EXPECT_TRUE(window.findChild<QLabel *>(s("LMinimumChild"))->text().contains(s("6.00")));
         const QStringList payment = labelTexts(window, "PayBox");
         EXPECT_TRUE(payment.contains(s("نوع البطاقة")));
         EXPECT_TRUE(payment.contains(s("رقمها")));

@@ -846,3 +846,71 @@ TEST_F(TRestSaleBilFTest, LargeAmountsShowWholeInTheTotals)
         });
     }
 }
+
+// A company's own data never takes the window past the screen: 25 halls of 50-letter names,
+// 120 tables in a hall, 60 menu groups, a 50-letter waiter and account, and minimum charges in
+// the millions in a company of three decimals. Bills and orders come up within 1280x800 with
+// their buttons in reach (the map's column scrolls), the minimums read as the company shows
+// money, whole, and the window is no wider once a table is taken.
+TEST_F(TRestSaleBilFTest, ACompanysLongNamesAndManyTablesKeepTheWindowOnTheScreen)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    db().execute(s("DELETE FROM HalesTables"));
+    db().execute(s("DELETE FROM Hales"));
+    for (int hall = 1; hall <= 25; ++hall) {
+        db().execute(s("INSERT INTO Hales (Num, Name) VALUES (:h, :n)"),
+                     {{s("h"), hall}, {s("n"), name}});
+        for (int table = 1; table <= (hall == 3 ? Documents::MapTableCount : 4); ++table)
+            db().execute(s("INSERT INTO HalesTables (HNum, TNum, Name, Flag) "
+                           "VALUES (:h, :t, :n, 0)"),
+                         {{s("h"), hall}, {s("t"), table}, {s("n"), name}});
+    }
+    for (int group = 200; group < 260; ++group)
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_ShowInMenu) "
+                       "VALUES (:g, :n, 0, 0, 1)"),
+                     {{s("g"), group}, {s("n"), name}});
+    db().execute(s("INSERT OR REPLACE INTO Nadel (Num, Name) VALUES (1, :n)"), {{s("n"), name}});
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n"), {{s("n"), name}});
+    const bool minCharge = dm->MinCharge;
+    const double adult = dm->MinChargeAdult;
+    const double child = dm->MinChargeChild;
+    const int localDecimals = dm->LocalDecimals;
+    const int priceDecimals = dm->PriceDecimals;
+    const auto restore = qScopeGuard([=, this] {
+        dm->MinCharge = minCharge;
+        dm->MinChargeAdult = adult;
+        dm->MinChargeChild = child;
+        dm->LocalDecimals = localDecimals;
+        dm->PriceDecimals = priceDecimals;
+    });
+    dm->MinCharge = true;
+    dm->MinChargeAdult = 1234567.125;
+    dm->MinChargeChild = 7654321.5;
+    useSaleDecimals(*dm, 3);
+    for (const int type : {1, 20}) {
+        SCOPED_TRACE(type);
+        withWindow(type, [&](TRestSaleBilF &window) {
+            chooseHall(window, 3);
+            QApplication::processEvents();
+            const QSize least = window.minimumSizeHint().expandedTo(window.minimumSize());
+            EXPECT_LE(least.width(), 1280);
+            EXPECT_LE(least.height(), 760);
+            EXPECT_EQ(TestSupport::buttonsOutOfSight(window).join(s(", ")).toStdString(), "");
+            EXPECT_EQ(TestSupport::labelsCutShort(*window.findChild<QWidget *>(s("GroupBox3Map")))
+                          .join(s(", ")).toStdString(),
+                      "");
+            if (type == 1) {
+                const QString minimum = window.findChild<QLabel *>(s("LMinimumAdult"))->text();
+                EXPECT_TRUE(minimum.contains(s("1,234,567.125"))) << minimum.toStdString();
+                EXPECT_EQ(TestSupport::labelsCutShort(*window.GroupBox7)
+                              .join(s(", ")).toStdString(), "");
+            }
+            window.BNew->click();
+            clickTable(window, 3, 120);
+            QApplication::processEvents();
+            EXPECT_LE(window.minimumSizeHint().width(), 1280);
+            EXPECT_LE(window.minimumSizeHint().height(), 760);
+            m_messages.queueAnswer(Platform::MessageService::Answer::No);
+        });
+    }
+}

@@ -29,6 +29,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollBar>
 #include <QStackedWidget>
 #include <QStandardPaths>
@@ -619,6 +620,58 @@ TEST_F(TSaleBilFTest, TheLinesShowTheirNetPricesAndAddUpToTheGross)
               s("0.375"));
 }
 
+// A company whose sales bills take a service percent (the restaurant's) sells at the till
+// without it: the milk's shelf price of 116 is what the customer pays, on the screen and saved.
+TEST_F(TSaleBilFTest, TheTillChargesNoServiceWhateverTheOptions)
+{
+    const bool useService = dm->UseServicePC;
+    const int percent = dm->ServicePercent;
+    const auto restore = qScopeGuard([this, useService, percent] {
+        dm->UseServicePC = useService;
+        dm->ServicePercent = percent;
+    });
+    dm->UseServicePC = true;
+    dm->ServicePercent = 10;
+    withWindow(1, [&](TSaleBilF &window) {
+        window.BNew->click();
+        settle();
+        scanner.feed(s("6281000000017"));
+        settle();
+        EXPECT_EQ(window.DBEdit3->text(), s("116.00"));
+        TestSupport::queueKey(Qt::Key_F8);
+        TestSupport::settle();
+        EXPECT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+    });
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_pay FROM Fbills").toDouble(), 116);
+    EXPECT_DOUBLE_EQ(value("SELECT Bl_expnc2 FROM Fbills").toDouble(), 0);
+    expectBooksAgree();
+}
+
+// A receipt prints a line's net price as the point of sale shows it (2.16, not 2.155172), on
+// the roll and on the A5 layout alike, also when the window is not open, as when a list of its
+// bills is printed; the bill window's lines keep their own format.
+TEST_F(TSaleBilFTest, TheReceiptPrintsTheNetPriceAsTheTillShowsIt)
+{
+    db().execute(s("UPDATE Finmast SET M_slpr1 = 2.5 WHERE M_NUM = 31"));
+    startSale(1);
+    ASSERT_TRUE(Documents::ScanPointOfSaleCode(s("6281000000024")));
+    saveSale();
+    const QString kept = dm->fborder.field(s("Or_prc2")).displayFormat();
+    for (const int small : {1, 0}) {
+        SCOPED_TRACE(small ? "roll" : "A5");
+        db().execute(s("UPDATE Counters SET BillPrintSmall = :b WHERE Counter_No = 1"),
+                     {{s("b"), small}});
+        Platform::Report receipt = Documents::PointOfSaleReport();
+        TFrmPreview::set_report_optn(receipt, dm1f->TGroupOptions);
+        QStringList printed;
+        for (const Platform::ReportItem &item : receipt.prepare().page(0).items)
+            printed << item.plainText();
+        EXPECT_TRUE(printed.contains(s("2.16"))) << printed.join(s(" | ")).toStdString();
+        EXPECT_FALSE(printed.join(s(" ")).contains(s("2.155"))) << printed.join(s(" | ")).toStdString();
+        EXPECT_EQ(dm->fborder.field(s("Or_prc2")).displayFormat(), kept);
+    }
+}
+
 // The till of the company the first run makes, driven as a newcomer drives it from the README:
 // nothing set in its options, one item put in the ready item group with its barcode.
 class FirstCompanyTill : public PostingTest
@@ -754,3 +807,47 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<NewSaleDeletion> &info) {
         return std::string(info.param.name);
     });
+
+// A company's own data never takes the till past the screen: 60 item groups of 50-letter names,
+// items and an account of such names, prices and balances in the hundreds of millions at three
+// decimals. The groups scroll in a few rows, each name cut to its button with the whole name
+// in its tooltip, and the window keeps within 1280x800 with its buttons in reach, before and
+// after the sale is saved (when the hidden cash page holds the account's name).
+TEST_F(TSaleBilFTest, ACompanysLongNamesAndManyGroupsKeepTheTillOnTheScreen)
+{
+    const QString name = s("مؤسسة عبد الرحمن بن خالد للتجارة العامة والمقاولات");
+    for (int group = 200; group < 260; ++group)
+        db().execute(s("INSERT INTO Finmast (M_NUM, M_name, M_type, M_FLW, M_ShowInMenu) "
+                       "VALUES (:g, :n, 0, 0, 1)"),
+                     {{s("g"), group}, {s("n"), name}});
+    db().execute(s("UPDATE Finmast SET M_name = :n, M_slpr1 = 123456789.125, "
+                   "M_LBAL = 987654321.5 WHERE M_NUM = 30"),
+                 {{s("n"), name}});
+    db().execute(s("UPDATE Facmast SET MS_DESC = :n"), {{s("n"), name}});
+    const int localDecimals = dm->LocalDecimals;
+    const int priceDecimals = dm->PriceDecimals;
+    const auto restore = qScopeGuard([=, this] {
+        dm->LocalDecimals = localDecimals;
+        dm->PriceDecimals = priceDecimals;
+    });
+    dm->LocalDecimals = 3;
+    dm->PriceDecimals = 3;
+    withWindow(1, [&](TSaleBilF &window) {
+        ASSERT_EQ(window.GroupButtons->buttons().size(), 61);
+        QAbstractButton *longest = window.GroupButtons->buttons().last();
+        EXPECT_NE(longest->text(), name);
+        EXPECT_EQ(longest->toolTip(), name);
+        EXPECT_LE(window.minimumSizeHint().height(), 760);
+        EXPECT_EQ(TestSupport::buttonsOutOfSight(window).join(s(", ")).toStdString(), "");
+        window.BNew->click();
+        settle();
+        scanner.feed(s("6281000000017"));
+        settle();
+        TestSupport::queueKey(Qt::Key_F8);
+        TestSupport::settle();
+        ASSERT_TRUE(dm->BrowseMode) << messagesShown().toStdString();
+        EXPECT_LE(window.minimumSizeHint().width(), 1280);
+        EXPECT_LE(window.minimumSizeHint().height(), 760);
+        EXPECT_TRUE(window.rect().contains(window.BClose->mapTo(&window, QPoint(2, 2))));
+    });
+}

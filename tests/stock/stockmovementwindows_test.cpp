@@ -1,11 +1,14 @@
 #include "tests/core/postingfixture.h"
 #include "tests/support/columnswhole.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/printedasshown.h"
 #include "tests/support/windowtesting.h"
 
 #include "admin/menuentry.h"
 #include "admin/menuwindows.h"
 #include "core/searchwindows.h"
+#include "core/tdm1f.h"
+#include "core/tfrmpreview.h"
 #include "core/tdatamodule1.h"
 #include "platform/widgets/datagrid.h"
 #include "platform/widgets/datamemo.h"
@@ -265,6 +268,39 @@ TEST_F(StockMovementWindowsTest, TheListShowsEveryMovementWithItsTotals)
         emit list.ComboBox3->activated(2);
         EXPECT_EQ(list.Edit6->text(), s("0"));
     });
+}
+
+// The list's price and local amount read in the company's decimals, grouped, as the documents
+// show them (a company of three decimals sees its third decimal), and print as they show.
+TEST_F(StockMovementWindowsTest, TheListShowsAndPrintsMoneyInTheCompanysDecimals)
+{
+    const struct { int decimals; const char *price; const char *amount; } companies[] = {
+        {2, "1,234.57", "4,938.27"}, {3, "1,234.567", "4,938.268"}};
+    for (const auto &company : companies) {
+        SCOPED_TRACE(company.decimals);
+        dm->LocalDecimals = company.decimals;
+        dm->PriceDecimals = company.decimals;
+        db().execute(s("DELETE FROM Fborder"));
+        db().execute(s("DELETE FROM Fbills"));
+        saveStockIn(10, 4, 1234.567);
+        openFromMenu<TInvTranListF>("TInvTranListF", 0, 0, [&](TInvTranListF &list) {
+            ASSERT_EQ(list.list().rows().recordCount(), 1);
+            std::vector<TestSupport::ShownText> shown;
+            for (const auto &[field, text] :
+                 {std::pair{"Or_prc11", company.price}, {"Or_total2", company.amount}}) {
+                const int column = list.wwDBGrid3->columnOfField(s(field));
+                ASSERT_GE(column, 0) << field;
+                const QString cell = list.wwDBGrid3->model()->index(0, column).data().toString();
+                EXPECT_EQ(cell, s(text)) << field;
+                shown.push_back({cell, list.wwDBGrid3});
+            }
+            Platform::Report report = list.listReport();
+            if (!dm1f->TGroupOptions.isActive())
+                dm1f->TGroupOptions.open();
+            TFrmPreview::set_report_optn(report, dm1f->TGroupOptions);
+            TestSupport::expectPrintedAsShown(report.prepare().page(0), shown);
+        });
+    }
 }
 
 TEST_F(StockMovementWindowsTest, TheCardsOfARangeAndTheListsRefusals)
