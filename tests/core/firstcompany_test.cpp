@@ -103,8 +103,9 @@ TEST_F(FirstCompanyTest, TheReadyChartAndItsFixedAccounts)
         const double account = leaves.value(0).toDouble();
         const int own = leaves.value(2).toInt();
         EXPECT_NE(own, 0) << account;
-        if (inherited.contains(leaves.value(1).toDouble()))
+        if (inherited.contains(leaves.value(1).toDouble())) {
             EXPECT_EQ(own, inherited.value(leaves.value(1).toDouble())) << account;
+        }
     }
     EXPECT_GT(count, 40);
     for (double account : {5201.0, 5207.0, 5304.0, 4201.0, 4203.0})
