@@ -30,20 +30,25 @@ QVariant writtenValue(const QVariant &value, FieldType type, int width, const QS
 QString insertText(const QString &table, const QStringList &columns);
 
 // The insert text of the columns of `table` that `written` marks (a byte a column, 1 for a
-// column written; `name(i)` names column i), made once and kept in `made` for the rows that
-// write the same columns.
+// column written; `name(i)` names column i).
+template <typename Name>
+QString insertTextOf(const QString &table, const QByteArray &written, const Name &name)
+{
+    QStringList names;
+    for (int i = 0; i < written.size(); ++i)
+        if (written[i])
+            names.append(name(i));
+    return insertText(table, names);
+}
+
+// The same, made once and kept in `made` for the rows that write the same columns.
 template <typename Name>
 const QString &insertTextFor(QHash<QByteArray, QString> &made, const QString &table,
                              const QByteArray &written, const Name &name)
 {
     auto text = made.constFind(written);
-    if (text == made.cend()) {
-        QStringList names;
-        for (int i = 0; i < written.size(); ++i)
-            if (written[i])
-                names.append(name(i));
-        text = made.insert(written, insertText(table, names));
-    }
+    if (text == made.cend())
+        text = made.insert(written, insertTextOf(table, written, name));
     return text.value();
 }
 

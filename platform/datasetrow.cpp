@@ -142,8 +142,8 @@ qint64 DatasetRow::insert()
     if (!m_last || written != *m_lastColumns) {
         auto held = m_inserts.find(written);
         if (held == m_inserts.end()) {
-            const QString &text = insertTextFor(m_insertText, m_table, written,
-                                                [this](int i) { return m_columns[i].name; });
+            const QString text = insertTextOf(m_table, written,
+                                              [this](int i) { return m_columns[i].name; });
             Insert made{std::make_unique<Statement>(m_connection, text),
                         QVector<QVariant>(m_values.size())};
             held = m_inserts.emplace(QByteArray(written.constData(), written.size()),

@@ -131,7 +131,6 @@ private:
     QHash<QString, int> m_index;            // lower-case name -> column
     QVector<QVariant> m_defaults;
     QVector<QVariant> m_values;
-    QHash<QByteArray, QString> m_insertText;   // by the columns written (one byte each)
     // An insert made, kept prepared with the values last bound to it.
     struct Insert
     {

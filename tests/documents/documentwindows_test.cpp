@@ -84,6 +84,14 @@ protected:
         next->setFocus();
     }
 
+    // A new customs declaration, number 12, from the supplier.
+    static void startDeclaration(TBayanF &window)
+    {
+        window.BNew->click();
+        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
+        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+    }
+
     static void expectFits(QWidget &window)
     {
         EXPECT_LE(window.frameGeometry().width(), 1280);
@@ -342,9 +350,7 @@ TEST_F(DocumentWindowsTest, EscInTheLinesOfAnExpenseBillOrADeclarationLeavesThem
 TEST_F(DocumentWindowsTest, TabFromADeclarationsTotalReachesItsPercentsAndExpenses)
 {
     withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
-        window.BNew->click();
-        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
-        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        startDeclaration(window);
         window.WwDbGrid1->setFocus();
         QApplication::processEvents();
         ASSERT_TRUE(window.WwDbGrid1->setCurrentField(s("Or_InvNum")));
@@ -369,9 +375,7 @@ TEST_F(DocumentWindowsTest, ADeclarationLinesItemSearchOffersNoGroup)
     Core::SearchWindows::setItemSearch(
         [&choices] { choices << Core::SearchWindows::itemChoice(); });
     withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
-        window.BNew->click();
-        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
-        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        startDeclaration(window);
         window.WwDbGrid1->setFocus();
         QApplication::processEvents();
         ASSERT_TRUE(window.WwDbGrid1->setCurrentField(s("Or_InvNum")));
@@ -387,9 +391,7 @@ TEST_F(DocumentWindowsTest, ADeclarationLinesItemSearchOffersNoGroup)
 TEST_F(DocumentWindowsTest, DeclarationExpensesShowAsAmounts)
 {
     withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
-        window.BNew->click();
-        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
-        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        startDeclaration(window);
         typeAndLeave(window.DBEdit2, s("100"), window.DBEdit3);
         typeAndLeave(window.DBEdit3, s("50"), window.DBEdit6);
         typeAndLeave(window.DBEdit6, s("1234.5"), window.DBMemo1);
@@ -409,9 +411,7 @@ TEST_F(DocumentWindowsTest, DeclarationIsEnteredWithItsCostAndPosted)
     logInAs("1");
     withWindow<TBayanF>("TBayanF", 130, 0, [&](TBayanF &window) {
         expectFits(window);
-        window.BNew->click();
-        typeAndLeave(window.Dbedit1, s("12"), window.DbeAcNum);
-        typeAndLeave(window.DbeAcNum, QString::number(Supplier), window.DbeName);
+        startDeclaration(window);
         window.WwDbGrid1->setFocus();
         Platform::Dataset &lines = dm->fborder;
         ASSERT_TRUE(lines.isEditing());
