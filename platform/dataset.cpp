@@ -898,7 +898,7 @@ void Dataset::readQueryRows()
     // before any row is read.
     const bool wasPaged = m_lastOpenPaged
         || (m_pageLongResults && m_connection->m_longQueries.contains(m_sql));
-    m_queryRows.clear();
+    clearQueryRows();
     m_keys.clear();
     m_pages.clear();
     m_paged = false;
@@ -925,6 +925,22 @@ void Dataset::readQueryRows()
     const QStringList parts = splitNames(m_indexFieldNames);
     const bool deriveAsRead = parts.isEmpty() && !m_pageLongResults;
     sqlite3_stmt *const handle = statement.handle();
+    // Nothing to compute or sort: the values are kept as they come and made field values when
+    // their row is first used (a list shown a screen at a time uses few of them).
+    if (deriveAsRead && width == columns) {
+        m_queryColumns = columns;
+        while (statement.next()) {
+            const size_t at = m_queryCells.size();
+            m_queryCells.resize(at + size_t(columns));
+            keepCells(handle, 0, columns, m_queryCells.data() + at, m_queryText);
+            m_queryRows.emplace_back();
+        }
+        m_lastOpenPaged = false;
+        m_keys.setRowNumbers(qint64(m_queryRows.size()));
+        invalidatePositions();
+        ++m_readCount;
+        return;
+    }
     std::vector<FieldType> types(static_cast<size_t>(columns));
     for (int i = 0; i < columns; ++i)
         types[size_t(i)] = m_fields[size_t(i)]->type();
@@ -1006,7 +1022,7 @@ bool Dataset::pageQuery(const Params &bound, qint64 longerThan)
     }
     if (rows < 0 || rows <= longerThan)
         return false;
-    m_queryRows.clear();
+    clearQueryRows();
     m_pageSql = pageSql;
     m_pageParams = bound;
     m_paged = true;
@@ -1134,16 +1150,25 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
     const size_t columns = m_block.columns.size();
     if (m_block.cells.size() < (slot + 1) * columns)
         m_block.cells.resize((slot + 1) * columns);
-    RawCell *first = m_block.cells.data() + slot * columns;
+    keepCells(statement, 1, int(columns), m_block.cells.data() + slot * columns, m_block.text);
+    m_block.state[slot] = SlotRaw;
+}
+
+// Keeps `count` values of the statement's current row from `firstColumn` on in `cells` as
+// SQLite gives them, their texts and blobs appended to `text`.
+void Dataset::keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
+                        QByteArray &text)
+{
+    RawCell *first = cells;
     RawCell *cell = first;
     // The texts are copied after the row's values are taken, into the buffer grown once.
     constexpr int Kept = 64;
     const char *texts[Kept];
     qsizetype textBytes = 0;
     bool allKept = true;
-    for (int column = 1; column <= int(columns); ++column, ++cell) {
+    for (int i = 0; i < count; ++i, ++cell) {
         // Taken once and read without the connection's lock (one thread steps the statement).
-        sqlite3_value *stored = sqlite3_column_value(statement, column);
+        sqlite3_value *stored = sqlite3_column_value(statement, firstColumn + i);
         cell->type = sqlite3_value_type(stored);
         switch (cell->type) {
         case SQLITE_INTEGER:
@@ -1160,8 +1185,8 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
                 ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
                 : static_cast<const char *>(sqlite3_value_blob(stored));
             cell->size = sqlite3_value_bytes(stored);
-            if (column <= Kept) {
-                texts[column - 1] = data;
+            if (i < Kept) {
+                texts[i] = data;
                 textBytes += cell->size;
             } else {
                 allKept = false;
@@ -1172,17 +1197,17 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
             break;
         }
     }
-    qsizetype at = m_block.text.size();
-    if (m_block.text.capacity() < at + textBytes)
-        m_block.text.reserve(2 * (at + textBytes));
-    m_block.text.resize(at + textBytes);
-    char *buffer = m_block.text.data();
+    qsizetype at = text.size();
+    if (text.capacity() < at + textBytes)
+        text.reserve(2 * (at + textBytes));
+    text.resize(at + textBytes);
+    char *buffer = text.data();
     cell = first;
-    for (int column = 1; column <= int(columns) && column <= Kept; ++column, ++cell) {
+    for (int i = 0; i < count && i < Kept; ++i, ++cell) {
         if (cell->type != SQLITE_TEXT && cell->type != SQLITE_BLOB)
             continue;
         cell->number = at;
-        const char *data = texts[column - 1];
+        const char *data = texts[i];
         char *to = buffer + at;
         if (cell->size >= 8 && cell->size <= 16) {
             // Dates and times: two overlapping words, no call for a few bytes.
@@ -1201,18 +1226,17 @@ void Dataset::storeRow(sqlite3_stmt *statement, size_t slot)
         at += cell->size;
     }
     if (!allKept) {   // more columns than kept pointers: the rest one by one
-        for (int column = Kept + 1; column <= int(columns); ++column, ++cell) {
+        for (int i = Kept; i < count; ++i, ++cell) {
             if (cell->type != SQLITE_TEXT && cell->type != SQLITE_BLOB)
                 continue;
-            sqlite3_value *stored = sqlite3_column_value(statement, column);
+            sqlite3_value *stored = sqlite3_column_value(statement, firstColumn + i);
             const char *data = cell->type == SQLITE_TEXT
                 ? reinterpret_cast<const char *>(sqlite3_value_text(stored))
                 : static_cast<const char *>(sqlite3_value_blob(stored));
-            cell->number = m_block.text.size();
-            m_block.text.append(data, cell->size);
+            cell->number = text.size();
+            text.append(data, cell->size);
         }
     }
-    m_block.state[slot] = SlotRaw;
 }
 
 // The order of a sorted query that was told the fields that tell its rows apart: its sort
@@ -1317,8 +1341,17 @@ QString Dataset::keysetCondition(const QVariantList &boundary, bool reversed, Pa
 // holds it, read when needed.
 Dataset::RowValues Dataset::queryRow(qint64 index)
 {
-    if (!m_paged)
-        return m_queryRows[size_t(index)];
+    if (!m_paged) {
+        RowValues &row = m_queryRows[size_t(index)];
+        if (row.isEmpty() && m_queryColumns > 0) {
+            row.resize(m_queryColumns);
+            const RawCell *cell = m_queryCells.data() + size_t(index) * size_t(m_queryColumns);
+            for (int i = 0; i < m_queryColumns; ++i, ++cell)
+                row[i] = fromKept(cell->number, cell->type, cell->size, m_queryText.constData(),
+                                  m_fields[size_t(i)]->type());
+        }
+        return row;
+    }
     for (int attempt = 0; attempt < 2; ++attempt) {
         for (const QueryPage &page : m_pages)
             if (index >= page.start && index < page.start + qint64(page.rows.size()))
@@ -1327,6 +1360,24 @@ Dataset::RowValues Dataset::queryRow(qint64 index)
             readPage(index);
     }
     return RowValues(int(m_fields.size()));   // rows gone since the count
+}
+
+void Dataset::clearQueryRows()
+{
+    m_queryRows.clear();
+    m_queryCells.clear();
+    m_queryText.clear();
+    m_queryColumns = 0;
+}
+
+// Makes every kept row of a short result field values (for a walk over all of them).
+void Dataset::convertQueryRows()
+{
+    if (m_paged || m_queryColumns == 0)
+        return;
+    for (qint64 index = 0; index < qint64(m_queryRows.size()); ++index)
+        if (m_queryRows[size_t(index)].isEmpty())
+            queryRow(index);
 }
 
 // Reads the page around row `index`: right after (before) a page held when the rows are walked,
@@ -2220,7 +2271,7 @@ void Dataset::close()
     m_held.clear();
     m_heldBeforeApply.reset();
     m_keys.clear();
-    m_queryRows.clear();
+    clearQueryRows();
     m_pages.clear();
     m_paged = false;
     m_rowCache.clear();
@@ -2735,6 +2786,7 @@ void Dataset::fillLookupCache(LookupCache &cache, const QStringList &names,
         }
     };
     if (isQuery()) {
+        convertQueryRows();
         for (const RowValues &row : m_queryRows) {
             QString key;
             for (const int index : std::as_const(cache.keyIndexes))

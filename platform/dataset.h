@@ -334,6 +334,11 @@ private:
     bool blockSlotReady(int slot, bool partialAllowed);
     std::vector<int> blockColumns(bool forView) const;
     void storeRow(sqlite3_stmt *statement, size_t slot);
+    struct RawCell;
+    static void keepCells(sqlite3_stmt *statement, int firstColumn, int count, RawCell *cells,
+                          QByteArray &text);
+    void clearQueryRows();
+    void convertQueryRows();
     void noteViewColumn(int fieldIndex);
     void readPage(qint64 index);
     struct PageTerm;
@@ -508,6 +513,12 @@ private:
         }
     };
     Block m_block;
+    // Queries: a short result without sort order or derived fields keeps its values as SQLite
+    // gave them (m_queryColumns cells a row, texts in m_queryText); its row in m_queryRows is
+    // empty until the row is first used.
+    std::vector<RawCell> m_queryCells;
+    QByteArray m_queryText;
+    int m_queryColumns = 0;
     Connection::ChangeStamp m_blockStamp;
     int m_smallReads = 0;                    // opens in a row that found few rows
     int m_lastLoaded = -2;

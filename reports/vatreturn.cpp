@@ -102,8 +102,10 @@ void VatReturn::computeMonth(int year, int month)
 {
     Platform::TransactionGuard transaction(m_dataModule.connection());
     ensureMaster(year, month);
-    for (int code : {2, 11, 3, 4, 50, 13, 1})
-        computeKind(year, month, code);
+    for (int code : {2, 11, 3, 4, 50, 13, 1}) {
+        Core::RequireDocAction(code, Core::DocAction::Edit);
+        storeKind(year, month, *kind(code));
+    }
     transaction.commit();
 }
 
@@ -113,23 +115,28 @@ void VatReturn::computeKind(int year, int month, int code)
     if (!found)
         return;
     Core::RequireDocAction(code, Core::DocAction::Edit);
-    Platform::Connection &company = m_dataModule.connection();
-    Platform::TransactionGuard transaction(company);
+    Platform::TransactionGuard transaction(m_dataModule.connection());
     ensureMaster(year, month);
-    if (found->sales) {
+    storeKind(year, month, *found);
+    transaction.commit();
+}
+
+void VatReturn::storeKind(int year, int month, const Kind &kind)
+{
+    Platform::Connection &company = m_dataModule.connection();
+    if (kind.sales) {
         // Every document of the kind dated in the month, whatever its VAT, takes the month.
         Platform::Params params{{s("mn"), month}, {s("yr"), year}};
         bindMonth(year, month, params);
         company.execute(s("UPDATE Fbills SET Bl_Month = :mn, Bl_Year = :yr WHERE ")
-                            + typeCondition(*found, params)
+                            + typeCondition(kind, params)
                             + s(" AND Fbills.Deleted = 0 AND Fbills.Bl_date >= :bgdt "
                                 "AND Fbills.Bl_date < :afterdt "
                                 "AND (Fbills.Bl_Month IS NOT :mn OR Fbills.Bl_Year IS NOT :yr)"),
                         params);
     }
-    storeKind(year, month, *found);
+    storeSums(year, month, kind);
     storeMaster(year, month);
-    transaction.commit();
 }
 
 void VatReturn::ensureMaster(int year, int month)
@@ -160,7 +167,7 @@ QString VatReturn::kindSumsSql(const Kind &kind, int year, int month, Platform::
         + typeCondition(kind, params) + s(" AND Fbills.Deleted = 0 AND ") + DeclaredHere;
 }
 
-void VatReturn::storeKind(int year, int month, const Kind &kind)
+void VatReturn::storeSums(int year, int month, const Kind &kind)
 {
     Platform::Connection &company = m_dataModule.connection();
     Platform::Params params;
@@ -209,12 +216,15 @@ void VatReturn::openLists(int year, int month, int code, bool declaredOnly)
         Platform::Params params{{s("mn"), month}, {s("yr"), year}};
         const QString base = taxed && found->sales
             ? s("Fbills.Bl_ntotal2 + ifnull(Fbills.Bl_Expnc3, 0)") : s("Fbills.Bl_ntotal2");
-        QString sql = s("SELECT Fbills.Bl_SerNo, Fbills.Bl_type, Fbills.Bl_num, Fbills.Bl_date, "
-                        "Fbills.Bl_acno, Fbills.Bl_name, Fbills.Bl_taxno, Counters.DescList AS "
-                        "Desclist, ") + base + s(" AS BaseAm, Fbills.Bl_vatpc, Fbills.Bl_vatam2, "
-                        "Fbills.Bl_pay2, Fbills.Bl_Month, Fbills.Bl_Year "
-                        "FROM Fbills LEFT JOIN Counters ON Counters.Counter_No = Fbills.Bl_type "
-                        "WHERE ")
+        // The columns the page shows and the declaration reads: the sales side names each
+        // document's type, the purchase side shows its month stamp.
+        QString sql = s("SELECT Fbills.Bl_SerNo, Fbills.Bl_num, Fbills.Bl_date, Fbills.Bl_acno, "
+                        "Fbills.Bl_name, Fbills.Bl_taxno, ")
+            + (found->sales ? s("Counters.DescList AS Desclist, ") : QString()) + base
+            + s(" AS BaseAm, Fbills.Bl_vatpc, Fbills.Bl_vatam2, Fbills.Bl_pay2")
+            + (found->sales ? s(" FROM Fbills LEFT JOIN Counters ON Counters.Counter_No = "
+                                "Fbills.Bl_type WHERE ")
+                            : s(", Fbills.Bl_Month, Fbills.Bl_Year FROM Fbills WHERE "))
             + (taxed ? s("Fbills.Bl_vatam2 > 0") : s("Fbills.Bl_vatam2 <= 0")) + s(" AND ")
             + typeCondition(*found, params) + s(" AND Fbills.Deleted = 0");
         bindMonth(year, month, params);

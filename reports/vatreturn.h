@@ -126,7 +126,10 @@ public:
     Platform::Dataset &zeroRated() { return m_zeroRated; }
 
 private:
+    // One kind inside the caller's transaction, its right checked: the stamps (sales side),
+    // its VatDetail row (storeSums) and the master's sums.
     void storeKind(int year, int month, const Kind &kind);
+    void storeSums(int year, int month, const Kind &kind);
     void storeMaster(int year, int month);
     void ensureMaster(int year, int month);
 

@@ -851,3 +851,42 @@ TEST_F(DatasetTest, CalculatedFieldsOfAQueryFollowTheirRows)
                                  : QStringList({s("Ali-1"), s("sara-2"), s("Omar-3"), s("محمد-4")}));
     }
 }
+
+// A query read without a sort order of its own keeps its values as SQLite gave them until a row
+// is used; every kind of value, and texts past the 64th column, read as a sorted query (read
+// whole at once) reads them: by field, by row for views, by locate and by lookup.
+TEST_F(DatasetTest, QueryValuesKeptUntilUsedReadAsSortedOnes)
+{
+    exec(s("UPDATE Bills SET Note = NULL WHERE SerNo = 2;"
+           "UPDATE Bills SET Note = 'ملاحظة أطول من ستة عشر حرفا' WHERE SerNo = 3;"
+           "UPDATE Bills SET Deleted = 1, Note = '12345678' WHERE SerNo = 4;"));
+    QString wide = s("SELECT SerNo, BType, Num, Name, Deleted, BDate, Note, x'00ff' AS Raw");
+    for (int i = 0; i < 66; ++i)
+        wide += s(", Name || '-%1' AS W%1").arg(i);
+    wide += s(" FROM Bills ORDER BY SerNo");
+    Dataset kept(m_connection.get());
+    kept.setSql(wide);
+    Dataset sorted(m_connection.get());
+    sorted.setSql(wide);
+    sorted.setIndexFieldNames(s("SerNo"));
+    kept.open();
+    sorted.open();
+    ASSERT_EQ(kept.recordCount(), 4);
+    ASSERT_EQ(kept.fieldCount(), 74);
+    for (int row = 3; row >= 0; --row)   // from the last: rows not current first
+        for (int i = 0; i < kept.fieldCount(); ++i) {
+            SCOPED_TRACE(kept.fieldAt(i).name().toStdString() + " of row "
+                         + std::to_string(row));
+            const QVariant value = kept.valueAt(row, i);
+            EXPECT_EQ(value, sorted.valueAt(row, i));
+            EXPECT_EQ(value.typeId(), sorted.valueAt(row, i).typeId());
+        }
+    EXPECT_EQ(kept.valueAt(2, kept.field(s("W65")).index()), QVariant(s("Omar-65")));
+    EXPECT_EQ(kept.field(s("BDate")).value(), QVariant(QDate(2026, 1, 5)));
+    EXPECT_TRUE(kept.locate(s("Note"), s("12345678")));
+    EXPECT_EQ(kept.field(s("Name")).asString(), s("محمد"));
+    EXPECT_TRUE(kept.field(s("Deleted")).asBool());
+    EXPECT_EQ(kept.lookup(s("Name"), {s("Omar")}, s("Note")).toString(),
+              s("ملاحظة أطول من ستة عشر حرفا"));
+    EXPECT_EQ(kept.lookup(s("SerNo"), {2}, s("W64")).toString(), s("sara-64"));
+}
