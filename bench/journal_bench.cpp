@@ -948,7 +948,8 @@ void BM_StatementPdf(benchmark::State &state)
 // The VAT month through SQLite alone: the statements of Reports::VatReturn for June 2026 (each
 // kind stamped and summed, its VatDetail row stored with its sums rounded to whole units, ties
 // to even, and the master's output and input tax), then the first screens of the sales and the
-// purchase page's taxed and zero-rated lists and their sums.
+// purchase page's taxed and zero-rated lists, with the columns each page shows, and their sums.
+// Each statement is prepared once, as the program's connection keeps its statements.
 struct BareVatMonth
 {
     struct Kind
@@ -973,7 +974,10 @@ struct BareVatMonth
     {
         return kind.sales ? s("Bl_ntotal2 + ifnull(Bl_Expnc3, 0)") : s("Bl_ntotal2");
     }
-    // The taxed (`taxed`) or zero-rated list of a page, in the page's order.
+    // The taxed (`taxed`) or zero-rated list of a page, in the page's order: the serial, the
+    // columns the page shows (the sales side names the type, the purchase side shows the month
+    // stamp), the VAT amount at ListVat.
+    static constexpr int ListVat = 9;
     static QString listSql(const Kind &kind, bool taxed)
     {
         const QString types = s("Bl_type IN (") + s(kind.types) + s(") AND Deleted = 0 AND ");
@@ -981,11 +985,15 @@ struct BareVatMonth
             ? s("Bl_date >= '2026-06-01' AND Bl_date < '2026-07-01'")
             : s("Bl_date < '2026-07-01' AND ((ifnull(Bl_Month, 0) = 0 AND ifnull(Bl_Year, 0) = 0) "
                 "OR (Bl_Year = 2026 AND Bl_Month = 6))");
-        return s("SELECT Bl_SerNo, Bl_num, Bl_date, Bl_acno, Bl_name, ")
-            + (taxed ? base(kind) : s("Bl_ntotal2")) + s(", Bl_vatam2, Bl_pay2 FROM Fbills WHERE ")
+        return s("SELECT Bl_SerNo, Bl_num, Bl_date, Bl_acno, Bl_name, Bl_taxno, ")
+            + (kind.sales ? s("DescList, ") : QString()) + (taxed ? base(kind) : s("Bl_ntotal2"))
+            + s(", Bl_vatpc, Bl_vatam2, Bl_pay2")
+            + (kind.sales ? s(" FROM Fbills LEFT JOIN Counters ON Counter_No = Bl_type WHERE ")
+                          : s(", Bl_Month, Bl_Year FROM Fbills WHERE "))
             + (taxed ? s("Bl_vatam2 > 0 AND ") : s("Bl_vatam2 <= 0 AND ")) + types + month
             + s(" ORDER BY Bl_date, Bl_num");
     }
+    static int listVat(const Kind &kind) { return kind.sales ? ListVat : ListVat - 1; }
     static QString listSumsSql(const Kind &kind)
     {
         return s("SELECT total(") + base(kind) + s("), total(Bl_vatam2), total(Bl_pay2) FROM Fbills "
@@ -999,6 +1007,7 @@ struct BareVatMonth
 
     sqlite3 *db = nullptr;
     sqlite3_stmt *store = nullptr;
+    QHash<QString, sqlite3_stmt *> prepared;
 
     BareVatMonth()
     {
@@ -1009,6 +1018,8 @@ struct BareVatMonth
     }
     ~BareVatMonth()
     {
+        for (sqlite3_stmt *statement : std::as_const(prepared))
+            sqlite3_finalize(statement);
         sqlite3_finalize(store);
         sqlite3_close(db);
     }
@@ -1017,8 +1028,9 @@ struct BareVatMonth
     // when given).
     void run(const QString &sql, double *sums = nullptr)
     {
-        sqlite3_stmt *statement = nullptr;
-        sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
+        sqlite3_stmt *&statement = prepared[sql];
+        if (!statement)
+            sqlite3_prepare_v2(db, sql.toUtf8().constData(), -1, &statement, nullptr);
         int rows = 0;
         while (sqlite3_step(statement) == SQLITE_ROW && ++rows <= CardScreenRows)
             for (int i = 0; i < sqlite3_column_count(statement); ++i) {
@@ -1026,7 +1038,7 @@ struct BareVatMonth
                 if (sums)
                     sums[i] = sqlite3_column_double(statement, i);
             }
-        sqlite3_finalize(statement);
+        sqlite3_reset(statement);
     }
 
     // The month computed and both pages' lists read; `answer` (when given) receives the stored
@@ -1074,7 +1086,7 @@ struct BareVatMonth
                     for (const QVariantList &row : Bench::bareAnswer(
                              db, (listSql(page(code), taxed) + s(" LIMIT %1").arg(CardScreenRows))
                                      .toUtf8()))
-                        answer->push_back({row[0], row[6]});
+                        answer->push_back({row[0], row[listVat(page(code))]});
             }
             run(listSumsSql(page(code)));
             if (answer)
@@ -1136,10 +1148,11 @@ void BM_VatMonth(benchmark::State &state)
 void BM_BareVatMonth(benchmark::State &state)
 {
     BareVatMonth bare;
+    // Stored for good, as the program stores the month: the same figures it stored.
     for (auto _ : state) {
         sqlite3_exec(bare.db, "BEGIN", nullptr, nullptr, nullptr);
         bare.month();
-        sqlite3_exec(bare.db, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_exec(bare.db, "COMMIT", nullptr, nullptr, nullptr);
     }
 }
 
