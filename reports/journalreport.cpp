@@ -127,12 +127,13 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
     Platform::Connection &company = m_dataModule.connection();
     const QString table = Platform::quoteName(m_table);
     const QString entries = s("FROM AcDaly d WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + where;
-    const QString columns = s("Debit, Credit, Bill, MDate, Rcrd, Btype, Notes, TrNotes, BlSerNo, "
-                              "DlSerNo, Head");
+    const QString columns = s("Debit, Credit, Head, Bill, MDate, Rcrd, Btype, Notes, TrNotes, "
+                              "BlSerNo, DlSerNo");
     // Each entry's lines (debit lines first), then its header row, entries in the chosen order.
     // The order applies to the compound select: SQLite sorts the lines and the headers apart and
-    // merges them, cheaper than sorting the two together; LIMIT -1 OFFSET 0 keeps the sorted rows
-    // apart, so they are written in that order.
+    // merges them, cheaper than sorting the two together. The select reading the sorted rows has
+    // no order of its own and reads nothing else, so SQLite keeps the inner order and the rows
+    // are written in it (a LIMIT on the inner select, to the same end, costs a tenth more).
     const QString sql =
         s("INSERT INTO ") + table + s(" (") + columns + s(") SELECT ") + columns
         + s(" FROM (SELECT ") + order
@@ -148,30 +149,17 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
         + s(" UNION ALL SELECT ") + order + s(", d.Dl_SerNo, 1, NULL, NULL, NULL, NULL, "
             "d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, d.Dl_note1, NULL, d.Dl_BlSerNo, "
             "d.Dl_SerNo ") + entries
-        + s(" ORDER BY k1, k2, k3, k4, Head, k5, k6 LIMIT -1 OFFSET 0)");
-    // The first row of an entry carries the entry's number of rows (EntryRows, 0 on the others):
-    // the printed journal starts a new page before an entry that would not fit. An entry's rows
-    // follow one another and its header row is the last of them, so the headers alone give
-    // each entry's first row and number of rows.
-    const QString entryRows =
-        s("UPDATE ") + table + s(" SET EntryRows = Heads.Rows FROM (SELECT SerNo - Previous AS Rows, "
-                                 "Previous + 1 AS First FROM (SELECT SerNo, lag(SerNo, 1, "
-                                 "(SELECT min(SerNo) - 1 FROM ") + table
-        + s(")) OVER (ORDER BY SerNo) AS Previous FROM ") + table
-        + s(" WHERE Head = 1)) AS Heads WHERE ") + table + s(".SerNo = Heads.First");
-
+        + s(" ORDER BY k1, k2, k3, k4, Head, k5, k6)");
     m_rows.close();
     {
         Platform::TransactionGuard transaction(company);
         company.execute(s("DROP TABLE IF EXISTS temp.") + table);
         company.execute(s("CREATE TEMP TABLE ") + table
-                        + s(" (Debit DOUBLE, Credit DOUBLE, Bill DOUBLE, MDate DATETIME, "
-                            "DayName TEXT(8), Rcrd DOUBLE, Btype DOUBLE, Notes TEXT(50), "
-                            "TrNotes TEXT(50), BlSerNo DOUBLE, DlSerNo DOUBLE, Head INTEGER, "
-                            "EntryRows INTEGER DEFAULT 0, "
-                            "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
+                        + s(" (Debit DOUBLE, Credit DOUBLE, Head INTEGER, Bill DOUBLE, "
+                            "MDate DATETIME, DayName TEXT(8), Rcrd DOUBLE, Btype DOUBLE, "
+                            "Notes TEXT(50), TrNotes TEXT(50), BlSerNo DOUBLE, DlSerNo DOUBLE, "
+                            "EntryRows INTEGER DEFAULT 0, SerNo INTEGER PRIMARY KEY)"));
         company.execute(sql, params);
-        company.execute(entryRows);
         transaction.commit();
     }
     company.schemaChanged();
@@ -188,10 +176,41 @@ JournalReport::Result JournalReport::run(const QString &where, const Platform::P
         m_result.debit = sums.value(1).toDouble();
         m_result.credit = sums.value(2).toDouble();
     }
+    m_entryRowsCounted = false;
     m_rows.setTableName(m_table);
     m_rows.setIndexFieldNames(s("SerNo"));
     m_rows.open();
     return m_result;
+}
+
+void JournalReport::countEntryRows()
+{
+    if (m_entryRowsCounted || !m_rows.isActive())
+        return;
+    Platform::Connection &company = m_dataModule.connection();
+    const QString table = Platform::quoteName(m_table);
+    // The first row of an entry carries the entry's number of rows (EntryRows, 0 on the others):
+    // the printed journal starts a new page before an entry that would not fit. An entry's rows
+    // follow one another and its header row is the last of them, so the headers alone give
+    // each entry's first row and number of rows.
+    const QString entryRows =
+        s("UPDATE ") + table + s(" SET EntryRows = Heads.Rows FROM (SELECT SerNo - Previous AS Rows, "
+                                 "Previous + 1 AS First FROM (SELECT SerNo, lag(SerNo, 1, "
+                                 "(SELECT min(SerNo) - 1 FROM ") + table
+        + s(")) OVER (ORDER BY SerNo) AS Previous FROM ") + table
+        + s(" WHERE Head = 1)) AS Heads WHERE ") + table + s(".SerNo = Heads.First");
+
+    const int row = m_rows.recNo();
+    m_rows.close();
+    {
+        Platform::TransactionGuard transaction(company);
+        company.execute(entryRows);
+        transaction.commit();
+    }
+    m_entryRowsCounted = true;
+    m_rows.open();
+    if (row > 0)
+        m_rows.setRecNo(row);
 }
 
 std::pair<QDate, QDate> JournalReport::entryDates() const

@@ -101,6 +101,12 @@ public:
     };
     Source currentSource();
 
+    // Fills EntryRows, the number of rows of each entry on its first row (0 on the others), which
+    // the printed journal needs to start a new page before an entry that would not fit; the
+    // screen does not show it, so a build leaves it 0 until a print asks. Once a build; rows()
+    // stays on its row.
+    void countEntryRows();
+
     Platform::Dataset &rows() { return m_rows; }
     const QString &tableName() const { return m_table; }
     const Result &result() const { return m_result; }
@@ -112,6 +118,7 @@ private:
     QString m_table;
     Platform::Dataset m_rows;
     Result m_result;
+    bool m_entryRowsCounted = false;
 };
 
 } // namespace Reports

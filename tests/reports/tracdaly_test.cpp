@@ -218,7 +218,8 @@ TEST_F(JournalWindowTest, ChequeEntriesTakeTheirFirstAndLastDates)
 }
 
 // The printed journal starts a new page before an entry that would not fit in the room left, so
-// that no page ends inside an entry; each entry's first row carries its number of rows.
+// that no page ends inside an entry; each entry's first row carries its number of rows, counted
+// when a print layout is made (the screen does not show it), with the grid left on its row.
 TEST_F(JournalWindowTest, PrintedEntriesAreNotSplitAcrossPages)
 {
     for (int i = 0; i < 45; ++i)
@@ -228,6 +229,9 @@ TEST_F(JournalWindowTest, PrintedEntriesAreNotSplitAcrossPages)
     window.RbDateAll->click();
     window.Button1->click();
     Platform::Dataset &rows = window.journal().rows();
+    rows.setRecNo(5);
+    ASSERT_TRUE(window.reportOf(s("DalyPrint")));
+    EXPECT_EQ(rows.recNo(), 5);
     rows.first();
     QList<int> firstRows;
     for (int row = 0; row < 6; ++row, rows.next())
