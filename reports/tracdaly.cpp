@@ -334,7 +334,6 @@ std::optional<Platform::Report> TRAcDaly::reportOf(const QString &layout)
 {
     if (!m_built || !m_journal.rows().isActive())
         return std::nullopt;
-    m_journal.countEntryRows();   // the printed layouts keep an entry on one page
     Platform::Report report = Platform::Report::fromTemplate(layout);
     report.setDataset(s("TAcDaly"), &m_journal.rows());
     m_period.setReportVariables(report, tag() != 6 && RbDateSp->isChecked());
