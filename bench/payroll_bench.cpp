@@ -37,6 +37,10 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -48,6 +52,23 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// Run under callgrind with --instr-atstart=no, only the timed parts are counted: each begins
+// after state.ResumeTiming() and ends where the iteration ends. Without valgrind these do
+// nothing.
+void timedPartBegins()
+{
+#ifdef CALLGRIND_START_INSTRUMENTATION
+    CALLGRIND_START_INSTRUMENTATION;
+#endif
+}
+
+void timedPartEnds()
+{
+#ifdef CALLGRIND_STOP_INSTRUMENTATION
+    CALLGRIND_STOP_INSTRUMENTATION;
+#endif
 }
 
 int employees()
@@ -188,8 +209,10 @@ void MonthCalculation(benchmark::State &state)
         state.PauseTiming();
         clearMonth();
         state.ResumeTiming();
+        timedPartBegins();
         const Payroll::SalaryRun run =
             Payroll::calculateAllSalaries(*c.workers, April, 0, 0, 3.5);
+        timedPartEnds();
         if (run.made != employees())
             state.SkipWithError("not every row was made");
     }
@@ -314,6 +337,7 @@ void BareMonth(benchmark::State &state)
         state.PauseTiming();
         clearMonth();
         state.ResumeTiming();
+        timedPartBegins();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         std::vector<Sources> sources(std::size_t(employees()) + 1);
         auto of = [&sources](sqlite3_stmt *statement) -> Sources & {
@@ -484,6 +508,7 @@ void BareMonth(benchmark::State &state)
         for (sqlite3_stmt *statement : statements)
             sqlite3_reset(statement);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        timedPartEnds();
     }
     for (sqlite3_stmt *statement : statements)
         sqlite3_finalize(statement);
@@ -552,7 +577,9 @@ void Accruals(benchmark::State &state)
         state.PauseTiming();
         clearEntries();
         state.ResumeTiming();
+        timedPartBegins();
         const Payroll::AccrualBatch batch = Payroll::postSalaryAccruals(*c.workers, keys);
+        timedPartEnds();
         if (batch.posted != int(keys.size()))
             state.SkipWithError("not every row was posted");
     }
@@ -643,6 +670,7 @@ void BareAccruals(benchmark::State &state)
         state.PauseTiming();
         clearEntries();
         state.ResumeTiming();
+        timedPartBegins();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_step(next);
         sqlite3_int64 number = sqlite3_column_int64(next, 0);
@@ -676,6 +704,7 @@ void BareAccruals(benchmark::State &state)
         sqlite3_step(rebalance);
         sqlite3_reset(rebalance);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        timedPartEnds();
     }
     for (sqlite3_stmt *statement : {next, read, header, line, mark, rebalance})
         sqlite3_finalize(statement);
