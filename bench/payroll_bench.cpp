@@ -250,7 +250,8 @@ sqlite3_stmt *prepareBare(sqlite3 *db, const char *sql)
 
 // The month's rows computed from the sources read with SQLite alone, each source once for
 // every employee, grouped by employee: attendance sums (amounts, overtime and absence hours
-// from their "hh:mm:ss" texts, all-day overtime), paid and unpaid leave days, advances, the
+// from their "hh:mm:ss" texts, all-day overtime; each employee's days sought through the index
+// by employee and date, which compares no day's date row by row), paid and unpaid leave days, advances, the
 // first penalty and reward of the month, the first open loan (which comes before the loan
 // account), the chart's balances; the loans the rows deduct from re-balanced; the income tax
 // from the tax
@@ -273,8 +274,8 @@ void BareMonth(benchmark::State &state)
         "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN WD_ABSHR END), "
         "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN substr(WD_ABSHR, 4, 2) END), "
         "Total(WD_OTAM), Total(WD_absAM), Total(WD_AllDayOvTm = 1) "
-        "FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE WHERE WD_NUM > 0 "
-        "AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01' GROUP BY WD_NUM");
+        "FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE WHERE WD_NUM IN (SELECT W_NUM FROM "
+        "WORKER) AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01' GROUP BY WD_NUM");
     sqlite3_stmt *const leave = prepare(
         "SELECT H.WH_NUM, Total(CASE WHEN T.wht_type = 1 THEN H.WH_DAYS END), "
         "Total(CASE WHEN T.wht_type = 2 THEN H.WH_DAYS END) FROM WHOLDAY H "
