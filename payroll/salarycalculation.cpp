@@ -396,9 +396,17 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
             withRow.insert(rows.value(0).toLongLong());
     }
     const QHash<qint64, QDate> ended = servicesEndedBefore(db, period.from);
-    const QString employees = s("FROM WORKER WHERE W_Flag = 1 AND (W_WRKPL = :p OR :p = 0) "
-                                "AND (W_RATBTP = :t OR :t = 0)");
-    const Platform::Params choice{{s("p"), project}, {s("t"), salaryType}};
+    // The active employees, of the project and salary type when one is chosen.
+    QString employees = s("FROM WORKER WHERE W_Flag = 1");
+    Platform::Params choice;
+    if (project != 0) {
+        employees += s(" AND W_WRKPL = :p");
+        choice.set(s("p"), project);
+    }
+    if (salaryType != 0) {
+        employees += s(" AND W_RATBTP = :t");
+        choice.set(s("t"), salaryType);
+    }
     // The number of employees only tells the progress.
     const int total =
         progress ? db.scalar(s("SELECT COUNT(*) ") + employees, choice).toInt() : 0;

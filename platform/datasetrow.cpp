@@ -108,9 +108,14 @@ qlonglong DatasetRow::asLongLongAt(int index) const
     if (m_amounts[std::size_t(index)])
         return qlonglong(std::llround(m_numbers[std::size_t(index)]));
     const QVariant &v = std::as_const(m_values)[index];
-    if (v.typeId() == QMetaType::Double)
-        return qlonglong(std::llround(v.toDouble()));
-    return v.toLongLong();
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return qlonglong(std::llround(*static_cast<const double *>(v.constData())));
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(v.constData());
+    default:
+        return v.toLongLong();
+    }
 }
 
 bool DatasetRow::asBoolAt(int index) const
