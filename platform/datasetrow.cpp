@@ -240,19 +240,18 @@ void DatasetRow::reset()
 void DatasetRow::assignColumn(sqlite3_stmt *statement, int column, int index)
 {
     const FieldType type = std::as_const(m_columns)[index].type;
-    if (type == FieldType::Float) {
-        switch (sqlite3_column_type(statement, column)) {
-        case SQLITE_FLOAT:
-            holdAmount(index, sqlite3_column_double(statement, column));
-            return;
-        case SQLITE_INTEGER:
-            holdAmount(index, double(sqlite3_column_int64(statement, column)));
-            return;
-        default:
-            break;
-        }
+    const int stored = sqlite3_column_type(statement, column);
+    if (type == FieldType::Float && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+        holdAmount(index, stored == SQLITE_FLOAT
+                              ? sqlite3_column_double(statement, column)
+                              : double(sqlite3_column_int64(statement, column)));
+        return;
     }
     m_amounts[std::size_t(index)] = 0;
+    // A null (but a boolean's) is an empty QVariant: the one the column holds stays.
+    if (stored == SQLITE_NULL && type != FieldType::Boolean
+        && !std::as_const(m_values)[index].isValid())
+        return;
     touch(index);
     m_values[index] = fromColumn(statement, column, type);
 }
