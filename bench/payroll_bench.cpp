@@ -251,14 +251,13 @@ sqlite3_stmt *prepareBare(sqlite3 *db, const char *sql)
 // The month's rows computed from the sources read with SQLite alone, each source once for
 // every employee, grouped by employee: attendance sums (amounts, overtime and absence hours
 // from their "hh:mm:ss" texts, all-day overtime; each employee's days sought through the index
-// by employee and date, which compares no day's date row by row), paid and unpaid leave days, advances, the
-// first penalty and reward of the month, the first open loan (which comes before the loan
-// account), the chart's balances; the loans the rows deduct from re-balanced; the income tax
-// from the tax
-// table read once; every column the program writes, by one insert per row, in one
-// transaction. The rules are those the generated company needs: monthly and daily employees,
-// paid locally or in the income-tax currency at 3.5, no allowances, no health insurance, no
-// hire in the month.
+// by employee and date, which compares no day's date row by row), paid and unpaid leave days,
+// advances, the first penalty and reward of the month, the first open loan (which comes before
+// the loan account), the chart's balances; the loans the rows deduct from re-balanced; the
+// income tax from the tax table read once; every column the program writes, by one insert per
+// row, in one transaction. The rules are those the generated company needs: monthly and daily
+// employees, paid locally or in the income-tax currency at 3.5, no allowances, no health
+// insurance, no hire in the month.
 void BareMonth(benchmark::State &state)
 {
     const Bench::Answer &program = programMonth();
