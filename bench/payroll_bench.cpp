@@ -45,6 +45,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -155,10 +156,12 @@ struct Company : Bench::GeneratedCompany
                 db.execute(s("INSERT INTO WSOLAF (Ws_NUM, Ws_Date, Ws_Amnt) "
                              "VALUES (:n, '2024-04-15', 50)"),
                            {{s("n"), number}});
+            // Every other penalty gives its amount in dollars too.
             if (number % 11 == 0)
-                db.execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
-                             "VALUES (:n, 2024, 4, 'خصم', '25')"),
-                           {{s("n"), number}});
+                db.execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail, detail2) "
+                             "VALUES (:n, 2024, 4, 'خصم', '25', :second)"),
+                           {{s("n"), number},
+                            {s("second"), number % 22 == 0 ? QVariant(s(" 7.14")) : QVariant()}});
         }
         transaction.commit();
     }
@@ -328,7 +331,7 @@ void BareMonth(benchmark::State &state)
         "SELECT Ws_NUM, Total(Ws_Amnt) FROM WSOLAF WHERE Ws_Date >= '2024-04-01' "
         "AND Ws_Date < '2024-05-01' GROUP BY Ws_NUM");
     sqlite3_stmt *const penalties = prepare(
-        "SELECT num, type, detail FROM punsh WHERE pyear = 2024 AND pmonth = 4 "
+        "SELECT num, type, detail, detail2 FROM punsh WHERE pyear = 2024 AND pmonth = 4 "
         "ORDER BY num DESC, SerNo DESC");
     sqlite3_stmt *const rewards = prepare(
         "SELECT num, aMNT, AMNT2 FROM MKAFAT WHERE pyear = 2024 AND pmonth = 4 "
@@ -372,6 +375,7 @@ void BareMonth(benchmark::State &state)
         int unpaidLeave = 0;
         double advances = 0;
         double penalty = 0;
+        std::optional<double> penalty2;   // the penalty's second-currency amount, when given
         bool rewarded = false;
         double reward = 0;
         double reward2 = 0;
@@ -413,8 +417,15 @@ void BareMonth(benchmark::State &state)
         // Last to first, so that the first of an employee's month stays.
         while (sqlite3_step(penalties) == SQLITE_ROW) {
             const char *type = reinterpret_cast<const char *>(sqlite3_column_text(penalties, 1));
-            of(penalties).penalty = type && QByteArray(type).trimmed() == deduction
-                ? sqlite3_column_double(penalties, 2) : 0;
+            Sources &f = of(penalties);
+            const bool deducted = type && QByteArray(type).trimmed() == deduction;
+            f.penalty = deducted ? sqlite3_column_double(penalties, 2) : 0;
+            const QByteArray second =
+                QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(penalties, 3)))
+                    .trimmed();
+            f.penalty2.reset();
+            if (deducted && !second.isEmpty())
+                f.penalty2 = second.toDouble();
         }
         while (sqlite3_step(rewards) == SQLITE_ROW) {
             Sources &f = of(rewards);
@@ -450,6 +461,7 @@ void BareMonth(benchmark::State &state)
             const bool taxed = sqlite3_column_int(people, 8) != 0;
             const int unpaidLeave = type == 1 ? f.unpaidLeave : 0;
             const double fixed = sqlite3_column_double(people, 7) + f.penalty;
+            const double fixed2 = f.penalty2 ? *f.penalty2 : twin(fixed);
             const double reward1 = f.rewarded ? f.reward : 0;
             const double reward2 = f.rewarded ? f.reward2 : 0;
             double loan = f.instalment;
@@ -502,7 +514,7 @@ void BareMonth(benchmark::State &state)
             double tax2 = 0;
             if (taxed) {
                 const double taxable = basic2 + inSecond(allowances) + reward2 + twin(f.overtime)
-                    + inSecond(others) - (unpaid2 + twin(fixed) + twin(f.absence) + health2);
+                    + inSecond(others) - (unpaid2 + fixed2 + twin(f.absence) + health2);
                 const double annual = taxable * 12 - exemptions;
                 double tax = 0;
                 double below = 0;
@@ -525,7 +537,7 @@ void BareMonth(benchmark::State &state)
             const double additions2 = basic2 + inSecond(allowances) + reward2 + twin(owed)
                 + twin(f.overtime) + inSecond(others);
             const double deductions = fixed + owing + loan + tax + f.absence + health + unpaid;
-            const double deductions2 = twin(fixed) + twin(owing) + twin(loan) + tax2
+            const double deductions2 = fixed2 + twin(owing) + twin(loan) + tax2
                 + twin(f.absence) + health2 + unpaid2;
 
             sqlite3_bind_int(insert, 1, number);
@@ -533,7 +545,7 @@ void BareMonth(benchmark::State &state)
             sqlite3_bind_int(insert, 3, salaryDays);
             sqlite3_bind_int(insert, 4, f.paidLeave);
             const double amounts[] = {basic, basic2, f.absence, twin(f.absence), tax, tax2, owing,
-                                      twin(owing), loan, twin(loan), fixed, twin(fixed), reward1,
+                                      twin(owing), loan, twin(loan), fixed, fixed2, reward1,
                                       reward2};
             for (int i = 0; i < 14; ++i)
                 sqlite3_bind_double(insert, 5 + i, amounts[i]);
