@@ -47,8 +47,11 @@
 //                     same statements through SQLite alone; the stored figures, the lists' first
 //                     screens and sums compared)
 //   JournalYear       the journal report of the year to its first screen, with its count and
-//                     sums (Reports::JournalReport) beside BareJournalYear, the same rows in the
-//                     same order and the sums stepped through SQLite alone
+//                     sums (Reports::JournalReport) beside BareJournalYear, the count and sums in
+//                     one grouped statement and the first screen's rows read from the date index
+//                     in order, through SQLite alone; the answer is checked against every row of
+//                     the year sorted and summed by SQLite (a compound select of lines and
+//                     headers)
 // The documents are of the VAT return's types (mostly sales and purchase bills) with VAT
 // amounts, a quarter of the purchase-side ones declared in the month of their date.
 //   RenumberEntries   the maintenance tool numbering every entry again by date (Admin::
@@ -1178,6 +1181,33 @@ QString bareJournalSql()
         + where + s(" ORDER BY k1, k2, k3, k4, Head, k5, k6");
 }
 
+// The fastest statements for the journal's answer: the count of entries with the count and sums
+// of their lines, and the first screen of rows in the report's order, each entry met once in
+// date order (the date index) with its lines, then its header.
+QList<QString> bareJournalAnswerSql()
+{
+    const QString where = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0 AND d.Dl_Date >= '2026-01-01' "
+                            "AND d.Dl_Date < '2027-01-01'");
+    const QString sums = s("SELECT (SELECT count(*) FROM AcDaly d") + where
+        + s("), count(*), round(sum(CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END), 2), "
+            "round(sum(CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END), 2) FROM AcDaly d "
+            "INNER JOIN AcTran t ON t.Tr_DlSerNo = d.Dl_SerNo")
+        + where;
+    const QString screen =
+        s("SELECT CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END, "
+          "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END, CASE h.Head WHEN 1 THEN d.Dl_note1 ELSE "
+          "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)) END, t.Tr_Note, "
+          "CASE h.Head WHEN 1 THEN d.Dl_rcrd END, CASE h.Head WHEN 1 THEN d.Dl_Bill END, "
+          "CASE h.Head WHEN 1 THEN d.Dl_Date END FROM AcDaly d CROSS JOIN (SELECT 0 AS Head "
+          "UNION ALL SELECT 1) h LEFT JOIN AcTran t ON h.Head = 0 AND t.Tr_DlSerNo = d.Dl_SerNo "
+          "LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num")
+        + where
+        + s(" AND (h.Head = 1 OR t.Tr_SerNo IS NOT NULL) ORDER BY d.Dl_Date, d.Dl_rcrd, "
+            "d.Dl_Bill, d.Dl_SerNo, h.Head, t.Tr_type, t.Tr_SerNo LIMIT ")
+        + QString::number(CardScreenRows);
+    return {sums, screen};
+}
+
 void BM_JournalYear(benchmark::State &state)
 {
     Reports::JournalReport journal(*company().dm);
@@ -1221,12 +1251,20 @@ void BM_JournalYear(benchmark::State &state)
     }
     bare.push_back({entries, debit, credit});
     Bench::checkAnswer(state, answer, bare);
+    // The timed bare statements answer the same: their sums row first, then the screen.
+    const Bench::Answer timed = bareAnswer(bareJournalAnswerSql());
+    Bench::Answer fast;
+    for (size_t row = 1; row < timed.size(); ++row)
+        fast.push_back({timed[row][0], timed[row][1], timed[row][2], timed[row][4], timed[row][6]});
+    if (!timed.empty())
+        fast.push_back({timed[0][0], timed[0][2], timed[0][3]});
+    Bench::checkAnswer(state, answer, fast);
     state.counters["entries"] = result.entries;
 }
 
 void BM_BareJournalYear(benchmark::State &state)
 {
-    bareRows(state, bareJournalSql());
+    bareRows(state, bareJournalAnswerSql());
 }
 
 // ---------------------------------------------------------------- final accounts

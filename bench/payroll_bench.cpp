@@ -1,8 +1,9 @@
 // Measures the month's salaries and their accrual entries on a generated company of 2,000
 // employees (a fifth paid in dollars, the income tax in dollars, every tenth taxed), with a month
-// of attendance (April 2024, 30 days each), a leave for every 7th, a loan for every 5th, an
-// advance for every 3rd and a penalty for every 11th, beside the same work done with SQLite
-// alone, in the same run:
+// of attendance (April 2024, 30 days each, allowances on some days), a leave for every 7th, a
+// loan for every 5th, an advance for every 3rd, a penalty for every 11th, allowances and health
+// insurance in the employee file for many and a hire in the month for a few, beside the same
+// work done with SQLite alone, in the same run:
 //   MonthCalculation  every employee's row of April through Payroll::calculateAllSalaries (one
 //                     transaction)
 //   BareMonth         the same rows with SQLite alone: each source read once for every
@@ -37,9 +38,14 @@
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <optional>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +54,23 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// Run under callgrind with --instr-atstart=no, only the timed parts are counted: each begins
+// after state.ResumeTiming() and ends where the iteration ends. Without valgrind these do
+// nothing.
+void timedPartBegins()
+{
+#ifdef CALLGRIND_START_INSTRUMENTATION
+    CALLGRIND_START_INSTRUMENTATION;
+#endif
+}
+
+void timedPartEnds()
+{
+#ifdef CALLGRIND_STOP_INSTRUMENTATION
+    CALLGRIND_STOP_INSTRUMENTATION;
+#endif
 }
 
 int employees()
@@ -95,9 +118,10 @@ struct Company : Bench::GeneratedCompany
                                     "10"));
         const QString day = s("INSERT INTO WDAWAM (WD_NUM, WD_DATE, WD_BGTMH, WD_UPTMH, "
                               "WD_OVTMHR, WD_ABSHR, WD_RATBDY, WD_BASAM, WD_OTAM, WD_OTAM2, "
-                              "WD_ABSAM, WD_ABSAM2, WD_Badlat, WD_TOTAM, WD_TOTAM2, WD_WRKPL) "
-                              "VALUES (:n, :d, '08:00:00', '16:30:00', '00:30:00', '00:00:00', "
-                              "100, 100, 6.25, 1.79, 0, 0, 0, 106.25, 30.36, :p)");
+                              "WD_ABSAM, WD_ABSAM2, WD_Badlat, WD_Badlat2, WD_TOTAM, WD_TOTAM2, "
+                              "WD_WRKPL) VALUES (:n, :d, '08:00:00', '16:30:00', '00:30:00', "
+                              "'00:00:00', 100, 100, 6.25, 1.79, 0, 0, :b, :b2, 106.25 + :b, "
+                              "30.36 + :b2, :p)");
         for (int number = 1; number <= employees(); ++number) {
             const int place = number % 10 + 1;
             const bool dollars = number % 5 == 0;
@@ -105,10 +129,21 @@ struct Company : Bench::GeneratedCompany
             employee.add(number, {{s("t"), type}, {s("c"), dollars ? 2 : 1},
                                   {s("salary"), dollars ? 1000 : 3100}, {s("daily"), 100},
                                   {s("p"), place}, {s("tax"), number % 10 == 0 ? 1 : 0}});
+            addAllowances(db, number, dollars);
             db.execute(s("INSERT INTO Facmast (MS_NUM, MS_DESC, MS_CUR) VALUES (:a, 'موظف', 1)"),
                        {{s("a"), number}});
-            for (int date = 1; date <= 30; ++date)
-                db.execute(day, {{s("n"), number}, {s("d"), QDate(2024, 4, date)}, {s("p"), place}});
+            // Every 4th from the 1st has an allowance on every 5th day (in dollars too); every
+            // 111th from the 17th is hired in the month and attends from his first day.
+            const int hired = number % 111 == 17 ? 8 + number % 7 : 1;
+            if (hired > 1)
+                db.execute(s("UPDATE WORKER SET W_BGWRK = :h WHERE W_NUM = :n"),
+                           {{s("h"), QDate(2024, 4, hired)}, {s("n"), number}});
+            for (int date = hired; date <= 30; ++date) {
+                const bool allowance = number % 4 == 1 && date % 5 == 0;
+                db.execute(day, {{s("n"), number}, {s("d"), QDate(2024, 4, date)},
+                                 {s("b"), allowance ? 15.0 : 0.0},
+                                 {s("b2"), allowance ? 4.29 : 0.0}, {s("p"), place}});
+            }
             if (number % 7 == 0)
                 db.execute(s("INSERT INTO WHOLDAY (WH_NUM, WH_TYPE, WH_BGDT, WH_UPDT, WH_DAYS) "
                              "VALUES (:n, :t, '2024-04-10', '2024-04-11', 2)"),
@@ -121,12 +156,36 @@ struct Company : Bench::GeneratedCompany
                 db.execute(s("INSERT INTO WSOLAF (Ws_NUM, Ws_Date, Ws_Amnt) "
                              "VALUES (:n, '2024-04-15', 50)"),
                            {{s("n"), number}});
+            // Every other penalty gives its amount in dollars too.
             if (number % 11 == 0)
-                db.execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail) "
-                             "VALUES (:n, 2024, 4, 'خصم', '25')"),
-                           {{s("n"), number}});
+                db.execute(s("INSERT INTO punsh (num, pyear, pmonth, type, detail, detail2) "
+                             "VALUES (:n, 2024, 4, 'خصم', '25', :second)"),
+                           {{s("n"), number},
+                            {s("second"), number % 22 == 0 ? QVariant(s(" 7.14")) : QVariant()}});
         }
         transaction.commit();
+    }
+
+    // The employee file's allowances and health insurance of employee `number` (in dollars when
+    // he is paid in them): housing for every 3rd, monthly; food for every 6th, by the day;
+    // transport for every 8th, monthly (so prorated by his days); another allowance for every
+    // 9th, monthly or by the day; health insurance for every 4th, its dollar amount given for
+    // half of them.
+    static void addAllowances(Platform::Connection &db, int number, bool dollars)
+    {
+        auto amount = [number, dollars](int every, int at, double value) {
+            return number % every == at ? QVariant(dollars ? value * 3 / 10 : value) : QVariant();
+        };
+        db.execute(s("UPDATE WORKER SET w_bad_house = :house, w_bad_house_type = 1, "
+                     "w_bad_food = :food, w_bad_food_type = 2, w_bad_trans = :trans, "
+                     "w_bad_trans_type = 1, w_bad_others = :others, w_bad_others_type = :kind, "
+                     "w_healthpay = :health, w_healthpay2 = :health2 WHERE W_NUM = :n"),
+                   {{s("house"), amount(3, 1, 300)}, {s("food"), amount(6, 2, 5)},
+                    {s("trans"), amount(8, 3, 50)}, {s("others"), amount(9, 4, 40)},
+                    {s("kind"), number % 18 == 4 ? 2 : 1},
+                    {s("health"), number % 4 == 2 ? QVariant(25.5) : QVariant()},
+                    {s("health2"), number % 8 == 6 ? QVariant(7.25) : QVariant()},
+                    {s("n"), number}});
     }
 };
 
@@ -188,17 +247,23 @@ void MonthCalculation(benchmark::State &state)
         state.PauseTiming();
         clearMonth();
         state.ResumeTiming();
+        timedPartBegins();
         const Payroll::SalaryRun run =
             Payroll::calculateAllSalaries(*c.workers, April, 0, 0, 3.5);
+        timedPartEnds();
         if (run.made != employees())
             state.SkipWithError("not every row was made");
     }
     storedMonth = monthAnswer();
 }
 
+// To the cent as the program rounds an amount: its quotient by 0.01 in extended precision to
+// the nearest whole (the even one at a half), so that an amount a hair below a half cent, as
+// 3.5 × 19.17 is, goes down as it does there and not up as amount × 100 in double would.
 double round2(double amount)
 {
-    return std::nearbyint(amount * 100) / 100;
+    constexpr long double cent = 0.01;
+    return double(std::nearbyintl(amount / cent) * cent);
 }
 
 // The company's file opened with SQLite alone, with the program's connection settings (its
@@ -226,15 +291,15 @@ sqlite3_stmt *prepareBare(sqlite3 *db, const char *sql)
 }
 
 // The month's rows computed from the sources read with SQLite alone, each source once for
-// every employee, grouped by employee: attendance sums (amounts, overtime and absence hours
-// from their "hh:mm:ss" texts, all-day overtime), paid and unpaid leave days, advances, the
-// first penalty and reward of the month, the first open loan (which comes before the loan
-// account), the chart's balances; the loans the rows deduct from re-balanced; the income tax
-// from the tax
-// table read once; every column the program writes, by one insert per row, in one
-// transaction. The rules are those the generated company needs: monthly and daily employees,
-// paid locally or in the income-tax currency at 3.5, no allowances, no health insurance, no
-// hire in the month.
+// every employee, grouped by employee: attendance sums (amounts, allowances, overtime and
+// absence hours from their "hh:mm:ss" texts, all-day overtime; each employee's days sought
+// through the index by employee and date, which compares no day's date row by row), paid and
+// unpaid leave days, advances, the first penalty and reward of the month, the first open loan
+// (which comes before the loan account), the chart's balances; the loans the rows deduct from
+// re-balanced; the income tax from the tax table read once; the employee file's allowances by
+// their kinds, health insurance and the days before a hire in the month; every column the
+// program writes, by one insert per row, in one transaction. The rules are those of monthly and
+// daily employees, paid locally or in the income-tax currency at 3.5.
 void BareMonth(benchmark::State &state)
 {
     const Bench::Answer &program = programMonth();
@@ -242,16 +307,21 @@ void BareMonth(benchmark::State &state)
     auto prepare = [db](const char *sql) { return prepareBare(db, sql); };
     sqlite3_stmt *const people = prepare(
         "SELECT W_NUM, W_NAME, W_RATBTP, w_curcode, w_salary, W_RATBDY, W_RATBDY2, "
-        "W_KhasmTabt, W_INTAX, W_SOLAC, W_SOLKST FROM WORKER WHERE W_Flag = 1 ORDER BY W_NUM");
+        "W_KhasmTabt, W_INTAX, W_SOLAC, W_SOLKST, CASE WHEN W_RATBTP = 1 "
+        "AND W_BGWRK >= '2024-04-02' THEN julianday(date(W_BGWRK)) - julianday('2024-04-01') "
+        "END, w_healthpay, w_healthpay2, w_bad_house, w_bad_house_type, w_bad_food, "
+        "w_bad_food_type, w_bad_trans, w_bad_trans_type, w_bad_others, w_bad_others_type "
+        "FROM WORKER WHERE W_Flag = 1 ORDER BY W_NUM");
     sqlite3_stmt *const days = prepare(
         "SELECT WD_NUM, Count(*), "
         "Total(CASE WHEN WD_OVTMHR <> '00:00:00' THEN WD_OVTMHR END), "
         "Total(CASE WHEN WD_OVTMHR <> '00:00:00' THEN substr(WD_OVTMHR, 4, 2) END), "
         "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN WD_ABSHR END), "
         "Total(CASE WHEN WD_ABSHR <> '00:00:00' THEN substr(WD_ABSHR, 4, 2) END), "
-        "Total(WD_OTAM), Total(WD_absAM), Total(WD_AllDayOvTm = 1) "
-        "FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE WHERE WD_NUM > 0 "
-        "AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01' GROUP BY WD_NUM");
+        "Total(WD_OTAM), Total(WD_absAM), Total(WD_AllDayOvTm = 1), Total(WD_Badlat), "
+        "Total(WD_Badlat2) "
+        "FROM WDAWAM INDEXED BY WDAWAM_WD_NUM_WD_DATE WHERE WD_NUM IN (SELECT W_NUM FROM "
+        "WORKER) AND WD_DATE >= '2024-04-01' AND WD_DATE < '2024-05-01' GROUP BY WD_NUM");
     sqlite3_stmt *const leave = prepare(
         "SELECT H.WH_NUM, Total(CASE WHEN T.wht_type = 1 THEN H.WH_DAYS END), "
         "Total(CASE WHEN T.wht_type = 2 THEN H.WH_DAYS END) FROM WHOLDAY H "
@@ -261,7 +331,7 @@ void BareMonth(benchmark::State &state)
         "SELECT Ws_NUM, Total(Ws_Amnt) FROM WSOLAF WHERE Ws_Date >= '2024-04-01' "
         "AND Ws_Date < '2024-05-01' GROUP BY Ws_NUM");
     sqlite3_stmt *const penalties = prepare(
-        "SELECT num, type, detail FROM punsh WHERE pyear = 2024 AND pmonth = 4 "
+        "SELECT num, type, detail, detail2 FROM punsh WHERE pyear = 2024 AND pmonth = 4 "
         "ORDER BY num DESC, SerNo DESC");
     sqlite3_stmt *const rewards = prepare(
         "SELECT num, aMNT, AMNT2 FROM MKAFAT WHERE pyear = 2024 AND pmonth = 4 "
@@ -283,9 +353,9 @@ void BareMonth(benchmark::State &state)
         "wr_holdaycount, wr_curcode, USER_NO, wr_others, wr_others2, WR_OVTHR, WR_ABSHR, "
         "wr_CurPrice, WR_IncTax, WR_Class, WR_UnPHolAm, WR_UnPHolAm2, WR_TASAM, WR_TASAM2, "
         "WR_HWDAYS, WR_QardNo) VALUES (?1, ?2, 4, 2024, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, "
-        "?12, ?13, ?14, ?15, ?16, ?17, ?18, 0, 0, ?19, ?20, 0, 0, ?21, ?22, ?23, ?24, ?25, ?26, "
-        "?27, ?28, ?29, ?30, ?31, ?32, ?33, 1, 0, 0, ?34, ?35, ?36, ?37, 0, ?38, ?39, ?25, ?26, "
-        "?40, ?41)");
+        "?12, ?13, ?14, ?15, ?16, ?17, ?18, ?42, ?43, ?19, ?20, ?44, ?45, ?21, ?22, ?23, ?24, ?25, "
+        "?26, ?27, ?28, ?29, ?30, ?31, ?32, ?33, 1, ?46, ?47, ?34, ?35, ?36, ?37, 0, ?38, ?39, "
+        "?25, ?26, ?40, ?41)");
     sqlite3_stmt *const statements[] = {people, days, leave, advances, penalties, rewards, loans,
                                         balances, settings, brackets, insert};
     const double rate = 3.5;
@@ -299,10 +369,13 @@ void BareMonth(benchmark::State &state)
         double overtime = 0;
         double absence = 0;
         int allDayOvertime = 0;
+        double allowances = 0;    // the days' allowances, local and in the second currency
+        double allowances2 = 0;
         int paidLeave = 0;
         int unpaidLeave = 0;
         double advances = 0;
         double penalty = 0;
+        std::optional<double> penalty2;   // the penalty's second-currency amount, when given
         bool rewarded = false;
         double reward = 0;
         double reward2 = 0;
@@ -314,6 +387,7 @@ void BareMonth(benchmark::State &state)
         state.PauseTiming();
         clearMonth();
         state.ResumeTiming();
+        timedPartBegins();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         std::vector<Sources> sources(std::size_t(employees()) + 1);
         auto of = [&sources](sqlite3_stmt *statement) -> Sources & {
@@ -330,6 +404,8 @@ void BareMonth(benchmark::State &state)
             f.overtime = sqlite3_column_double(days, 6);
             f.absence = sqlite3_column_double(days, 7);
             f.allDayOvertime = sqlite3_column_int(days, 8);
+            f.allowances = sqlite3_column_double(days, 9);
+            f.allowances2 = sqlite3_column_double(days, 10);
         }
         while (sqlite3_step(leave) == SQLITE_ROW) {
             Sources &f = of(leave);
@@ -341,8 +417,15 @@ void BareMonth(benchmark::State &state)
         // Last to first, so that the first of an employee's month stays.
         while (sqlite3_step(penalties) == SQLITE_ROW) {
             const char *type = reinterpret_cast<const char *>(sqlite3_column_text(penalties, 1));
-            of(penalties).penalty = type && QByteArray(type).trimmed() == deduction
-                ? sqlite3_column_double(penalties, 2) : 0;
+            Sources &f = of(penalties);
+            const bool deducted = type && QByteArray(type).trimmed() == deduction;
+            f.penalty = deducted ? sqlite3_column_double(penalties, 2) : 0;
+            const QByteArray second =
+                QByteArray(reinterpret_cast<const char *>(sqlite3_column_text(penalties, 3)))
+                    .trimmed();
+            f.penalty2.reset();
+            if (deducted && !second.isEmpty())
+                f.penalty2 = second.toDouble();
         }
         while (sqlite3_step(rewards) == SQLITE_ROW) {
             Sources &f = of(rewards);
@@ -378,6 +461,7 @@ void BareMonth(benchmark::State &state)
             const bool taxed = sqlite3_column_int(people, 8) != 0;
             const int unpaidLeave = type == 1 ? f.unpaidLeave : 0;
             const double fixed = sqlite3_column_double(people, 7) + f.penalty;
+            const double fixed2 = f.penalty2 ? *f.penalty2 : twin(fixed);
             const double reward1 = f.rewarded ? f.reward : 0;
             const double reward2 = f.rewarded ? f.reward2 : 0;
             double loan = f.instalment;
@@ -400,11 +484,37 @@ void BareMonth(benchmark::State &state)
             if (second)
                 basic = round2(basic * rate);
             const double dayWage = type == 1 ? round2(basic / 30) : daily;
-            const double unpaid = round2(unpaidLeave * dayWage);
+            // A monthly employee hired in the month has the days before it deducted as unpaid
+            // leave (column 11 holds them).
+            const int holidays = unpaidLeave + sqlite3_column_int(people, 11);
+            const double unpaid = round2(holidays * dayWage);
+            const double unpaid2 = unpaid > 0 ? twin(unpaid) : 0;
+            // The allowances in the salary's currency, from columns 14 to 21 (each amount before
+            // its kind, 1 monthly): the days' allowances, housing (monthly in full, else by the
+            // day), food and transport (monthly prorated by the salary days, else by the day);
+            // the other allowance on its own. Local and second-currency amounts as the salary's.
+            auto byKind = [&](int column, bool monthlyInFull) {
+                const double amount = sqlite3_column_double(people, column);
+                if (sqlite3_column_int(people, column + 1) != 1)
+                    return salaryDays * amount;
+                if (monthlyInFull)
+                    return amount;
+                return amount > 0 ? salaryDays * amount / 30 : 0.0;
+            };
+            double allowances = second ? f.allowances2 : f.allowances;
+            allowances += byKind(14, true);
+            allowances += byKind(16, false);
+            allowances += byKind(18, false);
+            const double others = byKind(20, false);
+            auto local = [&](double amount) { return second ? round2(amount * rate) : amount; };
+            auto inSecond = [&](double amount) { return second ? amount : twin(amount); };
+            const double health = round2(sqlite3_column_double(people, 12));
+            const double health2 = sqlite3_column_type(people, 13) == SQLITE_NULL
+                ? twin(health) : round2(sqlite3_column_double(people, 13));
             double tax2 = 0;
             if (taxed) {
-                const double taxable = basic2 + reward2 + twin(f.overtime)
-                    - (twin(unpaid) + twin(fixed) + twin(f.absence));
+                const double taxable = basic2 + inSecond(allowances) + reward2 + twin(f.overtime)
+                    + inSecond(others) - (unpaid2 + fixed2 + twin(f.absence) + health2);
                 const double annual = taxable * 12 - exemptions;
                 double tax = 0;
                 double below = 0;
@@ -421,18 +531,21 @@ void BareMonth(benchmark::State &state)
                 tax2 = twin(round2(rate * round2(tax >= 0 ? tax / 12 : 0)));
             }
             const double tax = round2(rate * tax2);
-            const double additions = basic + reward1 + owed + f.overtime;
-            const double additions2 = basic2 + reward2 + twin(owed) + twin(f.overtime);
-            const double deductions = fixed + owing + loan + tax + f.absence + unpaid;
-            const double deductions2 =
-                twin(fixed) + twin(owing) + twin(loan) + tax2 + twin(f.absence) + twin(unpaid);
+            // Summed in the order of the row's totals.
+            const double additions =
+                basic + local(allowances) + reward1 + owed + f.overtime + local(others);
+            const double additions2 = basic2 + inSecond(allowances) + reward2 + twin(owed)
+                + twin(f.overtime) + inSecond(others);
+            const double deductions = fixed + owing + loan + tax + f.absence + health + unpaid;
+            const double deductions2 = fixed2 + twin(owing) + twin(loan) + tax2
+                + twin(f.absence) + health2 + unpaid2;
 
             sqlite3_bind_int(insert, 1, number);
             sqlite3_bind_value(insert, 2, sqlite3_column_value(people, 1));
             sqlite3_bind_int(insert, 3, salaryDays);
             sqlite3_bind_int(insert, 4, f.paidLeave);
             const double amounts[] = {basic, basic2, f.absence, twin(f.absence), tax, tax2, owing,
-                                      twin(owing), loan, twin(loan), fixed, twin(fixed), reward1,
+                                      twin(owing), loan, twin(loan), fixed, fixed2, reward1,
                                       reward2};
             for (int i = 0; i < 14; ++i)
                 sqlite3_bind_double(insert, 5 + i, amounts[i]);
@@ -456,19 +569,25 @@ void BareMonth(benchmark::State &state)
                                 : second         ? daily
                                                  : round2(daily / rate));
             sqlite3_bind_int(insert, 31, type);
-            sqlite3_bind_int(insert, 32, unpaidLeave);
+            sqlite3_bind_int(insert, 32, holidays);
             sqlite3_bind_int(insert, 33, second ? sqlite3_column_int(people, 3) : 1);
             sqlite3_bind_double(insert, 34, f.overtimeHours);
             sqlite3_bind_double(insert, 35, f.absenceHours);
             sqlite3_bind_double(insert, 36, rate);
             sqlite3_bind_int(insert, 37, taxed);
             sqlite3_bind_double(insert, 38, unpaid);
-            sqlite3_bind_double(insert, 39, twin(unpaid));
+            sqlite3_bind_double(insert, 39, unpaid2);
             sqlite3_bind_int(insert, 40, f.allDayOvertime);
             if (f.loanNumber != 0)
                 sqlite3_bind_int64(insert, 41, f.loanNumber);
             else
                 sqlite3_bind_null(insert, 41);
+            sqlite3_bind_double(insert, 42, local(allowances));
+            sqlite3_bind_double(insert, 43, inSecond(allowances));
+            sqlite3_bind_double(insert, 44, health);
+            sqlite3_bind_double(insert, 45, health2);
+            sqlite3_bind_double(insert, 46, local(others));
+            sqlite3_bind_double(insert, 47, inSecond(others));
             if (sqlite3_step(insert) != SQLITE_DONE)
                 state.SkipWithError(sqlite3_errmsg(db));
             sqlite3_reset(insert);
@@ -484,6 +603,7 @@ void BareMonth(benchmark::State &state)
         for (sqlite3_stmt *statement : statements)
             sqlite3_reset(statement);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        timedPartEnds();
     }
     for (sqlite3_stmt *statement : statements)
         sqlite3_finalize(statement);
@@ -552,7 +672,9 @@ void Accruals(benchmark::State &state)
         state.PauseTiming();
         clearEntries();
         state.ResumeTiming();
+        timedPartBegins();
         const Payroll::AccrualBatch batch = Payroll::postSalaryAccruals(*c.workers, keys);
+        timedPartEnds();
         if (batch.posted != int(keys.size()))
             state.SkipWithError("not every row was posted");
     }
@@ -643,6 +765,7 @@ void BareAccruals(benchmark::State &state)
         state.PauseTiming();
         clearEntries();
         state.ResumeTiming();
+        timedPartBegins();
         sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
         sqlite3_step(next);
         sqlite3_int64 number = sqlite3_column_int64(next, 0);
@@ -676,6 +799,7 @@ void BareAccruals(benchmark::State &state)
         sqlite3_step(rebalance);
         sqlite3_reset(rebalance);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+        timedPartEnds();
     }
     for (sqlite3_stmt *statement : {next, read, header, line, mark, rebalance})
         sqlite3_finalize(statement);

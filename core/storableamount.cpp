@@ -85,6 +85,10 @@ void RequireStorableAmounts(const Platform::DatasetRow &row, int decimals)
 {
     const int count = row.columnCount();
     for (int i = 0; i < count; ++i) {
+        if (row.isAmountAt(i)) {
+            RequireStorableAmount(row.asFloatAt(i), decimals);
+            continue;
+        }
         const QVariant &value = row.valueAt(i);
         if (value.typeId() == QMetaType::Double && !value.isNull())
             RequireStorableAmount(*static_cast<const double *>(value.constData()), decimals);

@@ -85,14 +85,14 @@ void copyEmployee(SalaryRowValues &row, const SalaryPeriod &period, double rate)
         row.setValue("WR_BgDate", period.from);
         row.setValue("WR_UpDate", period.to);
     }
-    row.setValue("wr_CurPrice", rate);
+    row.setAmount("wr_CurPrice", rate);
     row.setValue("Wr_NAME", row.employeeValue("W_NAME"));
     row.setValue("WR_RATBTYP", row.employeeValue("W_RATBTP"));
     row.setValue("wr_curcode",
                  row.employeeNull("w_curcode") ? QVariant(1) : row.employeeValue("w_curcode"));
     row.setValue("WR_IncTax", row.employeeBool("W_INTAX"));
-    row.setValue("WR_RATBDAY", row.employeeFloat("W_RATBDY"));
-    row.setValue("WR_RATBDAY2", secondDailyWage(row, rate));
+    row.setAmount("WR_RATBDAY", row.employeeFloat("W_RATBDY"));
+    row.setAmount("WR_RATBDAY2", secondDailyWage(row, rate));
 }
 
 // The daily wages of a monthly employee: his salary over the month's work days.
@@ -134,10 +134,10 @@ void fallbackBasicAmount(SalaryRowValues &row)
         amount += paidLeave * row.employeeFloat("W_RATBDY");
     const double rate = row.asFloat("wr_CurPrice");
     if (paidInSecondCurrency(row)) {
-        row.setValue("WR_BASAM", Platform::roundTo(amount * rate, 2));
-        row.setValue("WR_BASAM2", amount);
+        row.setAmount("WR_BASAM", Platform::roundTo(amount * rate, 2));
+        row.setAmount("WR_BASAM2", amount);
     } else {
-        row.setValue("WR_BASAM", amount);
+        row.setAmount("WR_BASAM", amount);
     }
 }
 
@@ -146,7 +146,7 @@ double calculateValues(TDM_WORKERS &workers, SalaryRowValues &row, Calculation c
 {
     row.setZero(ComputedAmounts);
     row.setValue("WR_QardNo", QVariant());
-    row.setValue("WR_JAZAM", row.employeeFloat("W_KhasmTabt"));
+    row.setAmount("WR_JAZAM", row.employeeFloat("W_KhasmTabt"));
 
     // The all-employees run takes the basic amount before the days are known (its fall-back
     // completes it); the one-employee window after them.
@@ -396,10 +396,20 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
             withRow.insert(rows.value(0).toLongLong());
     }
     const QHash<qint64, QDate> ended = servicesEndedBefore(db, period.from);
-    const QString employees = s("FROM WORKER WHERE W_Flag = 1 AND (W_WRKPL = :p OR :p = 0) "
-                                "AND (W_RATBTP = :t OR :t = 0)");
-    const Platform::Params choice{{s("p"), project}, {s("t"), salaryType}};
-    const int total = db.scalar(s("SELECT COUNT(*) ") + employees, choice).toInt();
+    // The active employees, of the project and salary type when one is chosen.
+    QString employees = s("FROM WORKER WHERE W_Flag = 1");
+    Platform::Params choice;
+    if (project != 0) {
+        employees += s(" AND W_WRKPL = :p");
+        choice.set(s("p"), project);
+    }
+    if (salaryType != 0) {
+        employees += s(" AND W_RATBTP = :t");
+        choice.set(s("t"), salaryType);
+    }
+    // The number of employees only tells the progress.
+    const int total =
+        progress ? db.scalar(s("SELECT COUNT(*) ") + employees, choice).toInt() : 0;
 
     const HeldTaxSettings taxSettings(db);
     Platform::Dataset &rows = workers.TWRATB;
@@ -438,7 +448,7 @@ SalaryRun calculateAllSalaries(TDM_WORKERS &workers, const SalaryPeriod &period,
         } else {
             try {
                 copyEmployee(row, period, rate);
-                row.setValue("WR_JAZAM", row.employeeFloat("W_KhasmTabt"));
+                row.setAmount("WR_JAZAM", row.employeeFloat("W_KhasmTabt"));
                 calculateValues(workers, row, Calculation::AllEmployees);
                 stampSalaryRow(workers, row);
                 const qint64 loan = row.asLongLong("WR_QardNo");

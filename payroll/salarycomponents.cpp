@@ -37,7 +37,9 @@ struct Row
 
     double value(const char *name) const { return values.asFloat(name); }
     int whole(const char *name) const { return values.asInt(name); }
-    void set(const char *name, const QVariant &amount) const { values.setValue(name, amount); }
+    void set(const char *name, double amount) const { values.setAmount(name, amount); }
+    void set(const char *name, int whole) const { values.setValue(name, whole); }
+    void set(const char *name, qint64 whole) const { values.setValue(name, whole); }
     double worker(const char *name) const { return values.employeeFloat(name); }
     int workerWhole(const char *name) const { return values.employeeInt(name); }
     qint64 number() const { return values.asLongLong("WR_NUM"); }

@@ -216,7 +216,7 @@ void rowTotals(TDM_WORKERS &workers, SalaryRowValues &row)
 {
     const double rate = row.asFloat("wr_CurPrice");
     auto value = [&row](const char *name) { return row.asFloat(name); };
-    auto set = [&row](const char *name, double amount) { row.setValue(name, amount); };
+    auto set = [&row](const char *name, double amount) { row.setAmount(name, amount); };
 
     // The daily wage and the unpaid-leave deduction of monthly-paid rows come first, so that
     // the taxable amount already deducts the leave of this run.

@@ -48,7 +48,9 @@ const char *const EmployeeColumns[] = {
     "w_buy_house", "w_pay_months", "w_house_pay"};
 
 // The position of a column of `row` by the text naming it: looked up by name the first time a
-// text in memory names it, then by where the text is (a literal stays where it is).
+// text in memory names it, then by where the text is (a literal stays where it is). The texts
+// seen are kept in a small table by their address, the next free place taking a text whose
+// place is taken.
 class ColumnPlaces
 {
 public:
@@ -56,12 +58,19 @@ public:
 
     int operator()(const char *column) const
     {
-        Slot &slot = m_slots[(reinterpret_cast<quintptr>(column) >> 2) % std::size(m_slots)];
-        if (slot.text != column) {
-            slot.index = m_row.columnIndex(s(column));
-            slot.text = column;
+        std::size_t at = (reinterpret_cast<quintptr>(column) >> 3) % std::size(m_slots);
+        for (std::size_t probe = 0; probe < std::size(m_slots); ++probe) {
+            Slot &slot = m_slots[at];
+            if (slot.text == column)
+                return slot.index;
+            if (!slot.text) {
+                slot.index = m_row.columnIndex(s(column));
+                slot.text = column;
+                return slot.index;
+            }
+            at = (at + 1) % std::size(m_slots);
         }
-        return slot.index;
+        return m_row.columnIndex(s(column));
     }
 
 private:
@@ -71,7 +80,7 @@ private:
         int index = 0;
     };
     const Platform::DatasetRow &m_row;
-    mutable Slot m_slots[251];
+    mutable Slot m_slots[512];
 };
 
 } // namespace
@@ -192,14 +201,40 @@ struct PlainSalaryValues::Data
         bool onlyWithRate = false;
     };
 
+    // A value a list of setZero left in a column: an amount as a plain number, else as held.
+    struct Zero
+    {
+        int index = -1;
+        QVariant value;
+        bool isAmount = false;
+        double amount = 0;
+    };
+
     // The values a list of setZero left, for a row of rate 0 and for one of another rate.
     struct Zeroes
     {
         const char *const *list = nullptr;
         std::size_t size = 0;
         bool same = false;   // the list leaves the same values whatever the row held
-        std::vector<std::pair<int, QVariant>> values;
+        std::vector<Zero> values;
     };
+
+    // The twin rule of column `index` (SalaryTwinRule) after a write to it, and the rules its
+    // twin's write fires.
+    void applyTwinRule(int index)
+    {
+        const Rule &rule = rules[std::size_t(index)];
+        if (rule.twin < 0)
+            return;
+        const double rowRate = row.asFloatAt(rate);
+        if (rule.onlyWithRate && rowRate == 0)
+            return;
+        if (const std::optional<double> twin =
+                salaryTwinAmount(row.asFloatAt(rule.from), rowRate)) {
+            row.setAmountAt(rule.twin, *twin);
+            applyTwinRule(rule.twin);
+        }
+    }
 
     // Whether the rule of column `index`, fired by a write at `position` of `listed` (and the
     // rules its twin's write fires), writes the twin of a listed column already 0 into a listed
@@ -288,13 +323,24 @@ void PlainSalaryValues::setValue(const char *column, const QVariant &value)
     setAt(d->rowPlaces(column), value);
 }
 
+void PlainSalaryValues::setAmount(const char *column, double amount)
+{
+    const int index = d->rowPlaces(column);
+    d->row.setAmountAt(index, amount);
+    d->applyTwinRule(index);
+}
+
 void PlainSalaryValues::setZero(std::span<const char *const> columns)
 {
     // A rule that writes a twin only with a rate leaves the twin as it was at rate 0.
     Data::Zeroes &made = d->zeroes[d->row.asFloatAt(d->rate) == 0 ? 0 : 1];
     if (made.list == columns.data() && made.size == columns.size() && made.same) {
-        for (const auto &[index, value] : made.values)
-            d->row.restoreValueAt(index, value);
+        for (const Data::Zero &zero : made.values) {
+            if (zero.isAmount)
+                d->row.setAmountAt(zero.index, zero.amount);
+            else
+                d->row.restoreValueAt(zero.index, zero.value);
+        }
         return;
     }
     SalaryRowValues::setZero(columns);
@@ -312,21 +358,19 @@ void PlainSalaryValues::setZero(std::span<const char *const> columns)
         return;
     std::sort(listed.begin(), listed.end());
     listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
-    for (int index : listed)
-        made.values.emplace_back(index, d->row.valueAt(index));
+    for (int index : listed) {
+        Data::Zero zero{index, d->row.valueAt(index)};
+        zero.isAmount = zero.value.typeId() == QMetaType::Double && !zero.value.isNull();
+        if (zero.isAmount)
+            zero.amount = *static_cast<const double *>(zero.value.constData());
+        made.values.push_back(zero);
+    }
 }
 
 void PlainSalaryValues::setAt(int index, const QVariant &value)
 {
     d->row.setValueAt(index, value);
-    const Data::Rule &rule = d->rules[std::size_t(index)];
-    if (rule.twin < 0)
-        return;
-    const double rate = d->row.asFloatAt(d->rate);
-    if (rule.onlyWithRate && rate == 0)
-        return;
-    if (const std::optional<double> twin = salaryTwinAmount(d->row.asFloatAt(rule.from), rate))
-        setAt(rule.twin, *twin);
+    d->applyTwinRule(index);
 }
 
 QVariant PlainSalaryValues::employeeValue(const char *column) const

@@ -34,6 +34,8 @@ public:
     virtual QDate asDate(const char *column) const = 0;
     virtual QString asString(const char *column) const = 0;
     virtual void setValue(const char *column, const QVariant &value) = 0;
+    // setValue(column, amount), for a routine that holds the amount as a plain number.
+    virtual void setAmount(const char *column, double amount) { setValue(column, amount); }
     // setValue(column, 0) for each of `columns` in order. Where `columns` list every twin of an
     // amount among them, and an amount before the column whose rule reads it (such as
     // wr_healthpay2 reading WR_OVTAM), the row ends the same whatever it held.
@@ -120,6 +122,7 @@ public:
     QDate asDate(const char *column) const override;
     QString asString(const char *column) const override;
     void setValue(const char *column, const QVariant &value) override;
+    void setAmount(const char *column, double amount) override;
     // The first time for a list (and a rate 0 or not), as SalaryRowValues does; later the
     // values that gave, when the list is of the kind that ends the same.
     void setZero(std::span<const char *const> columns) override;

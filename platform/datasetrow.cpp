@@ -6,6 +6,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <type_traits>
@@ -27,9 +28,20 @@ DatasetRow::DatasetRow(Connection &connection, const QString &table)
         m_defaults.append(fromStorage(m_columns[i].defaultValue, m_columns[i].type));
     }
     m_values = m_defaults;
+    m_amounts.assign(std::size_t(m_columns.size()), 0);
+    m_numbers.assign(std::size_t(m_columns.size()), 0.0);
+    m_touched.assign(std::size_t(m_columns.size()), 0);
 }
 
 DatasetRow::~DatasetRow() = default;
+
+void DatasetRow::holdAsVariant(int index) const
+{
+    touch(index);
+    m_values[index] = QVariant(m_numbers[std::size_t(index)]);
+    m_amounts[std::size_t(index)] = 0;
+}
+
 
 bool DatasetRow::sameValue(const QVariant &a, const QVariant &b)
 {
@@ -76,36 +88,39 @@ int DatasetRow::indexOf(const QString &column) const
     return index;
 }
 
-bool DatasetRow::isNullAt(int index) const
-{
-    const QVariant &v = m_values[index];
-    return !v.isValid() || v.isNull();
-}
-
 void DatasetRow::setValueAt(int index, const QVariant &value)
 {
     keepStoredAt(index);
     const ColumnInfo &info = std::as_const(m_columns)[index];
     // An amount into a real column, what most writes are, is held as it is (as writtenValue
-    // keeps it) without a copy in between.
+    // keeps it) without a copy in between: a plain number in a new row.
     if (info.type == FieldType::Float && value.typeId() == QMetaType::Double && !value.isNull()) {
-        m_values[index] = value;
+        holdAmount(index, *static_cast<const double *>(value.constData()));
         return;
     }
+    m_amounts[std::size_t(index)] = 0;
+    touch(index);
     m_values[index] = writtenValue(value, info.type, info.width, m_table, info.name);
 }
 
 qlonglong DatasetRow::asLongLongAt(int index) const
 {
-    const QVariant &v = m_values[index];
-    if (v.typeId() == QMetaType::Double)
-        return qlonglong(std::llround(v.toDouble()));
-    return v.toLongLong();
+    if (m_amounts[std::size_t(index)])
+        return qlonglong(std::llround(m_numbers[std::size_t(index)]));
+    const QVariant &v = std::as_const(m_values)[index];
+    switch (v.typeId()) {
+    case QMetaType::Double:
+        return qlonglong(std::llround(*static_cast<const double *>(v.constData())));
+    case QMetaType::LongLong:
+        return *static_cast<const qlonglong *>(v.constData());
+    default:
+        return v.toLongLong();
+    }
 }
 
 bool DatasetRow::asBoolAt(int index) const
 {
-    const QVariant &v = m_values[index];
+    const QVariant &v = valueAt(index);
     if (v.typeId() == QMetaType::QString) {
         const QString text = v.toString();
         return text.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0
@@ -116,7 +131,7 @@ bool DatasetRow::asBoolAt(int index) const
 
 QDate DatasetRow::asDateAt(int index) const
 {
-    const QVariant &v = m_values[index];
+    const QVariant &v = valueAt(index);
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().date();
     return v.toDate();
@@ -124,7 +139,7 @@ QDate DatasetRow::asDateAt(int index) const
 
 QTime DatasetRow::asTimeAt(int index) const
 {
-    const QVariant &v = m_values[index];
+    const QVariant &v = valueAt(index);
     if (v.typeId() == QMetaType::QDateTime)
         return v.toDateTime().time();
     if (v.typeId() == QMetaType::QDate)
@@ -138,14 +153,16 @@ qint64 DatasetRow::insert()
     written.resize(m_values.size());
     char *const marks = written.data();
     for (int i = 0; i < m_values.size(); ++i)
-        marks[i] = m_values[i].isNull() ? 0 : 1;
+        marks[i] = m_amounts[std::size_t(i)] || !std::as_const(m_values)[i].isNull() ? 1 : 0;
     if (!m_last || written != *m_lastColumns) {
         auto held = m_inserts.find(written);
         if (held == m_inserts.end()) {
             const QString text = insertTextOf(m_table, written,
                                               [this](int i) { return m_columns[i].name; });
             Insert made{std::make_unique<Statement>(m_connection, text),
-                        QVector<QVariant>(m_values.size())};
+                        QVector<QVariant>(m_values.size()),
+                        std::vector<double>(std::size_t(m_values.size())),
+                        std::vector<char>(std::size_t(m_values.size()))};
             held = m_inserts.emplace(QByteArray(written.constData(), written.size()),
                                      std::move(made)).first;
         }
@@ -154,6 +171,8 @@ qint64 DatasetRow::insert()
     }
     Statement &statement = *m_last->statement;
     QVector<QVariant> &boundValues = m_last->bound;
+    std::vector<double> &boundNumbers = m_last->boundNumbers;
+    std::vector<char> &boundKinds = m_last->boundKinds;
     statement.reset();
     // A value bound before was not null, nor is a value written: numbers are compared as held
     // without asking either again.
@@ -177,12 +196,25 @@ qint64 DatasetRow::insert()
         if (!marks[i])
             continue;
         ++parameter;
-        const QVariant &value = m_values[i];
+        const auto column = std::size_t(i);
+        if (m_amounts[column]) {
+            const double amount = m_numbers[column];
+            if (boundKinds[column] == 2
+                && std::bit_cast<quint64>(boundNumbers[column]) == std::bit_cast<quint64>(amount))
+                continue;
+            if (sqlite3_bind_double(statement.handle(), parameter, amount) != SQLITE_OK)
+                statement.bindAt(parameter, QVariant(amount));   // reports it
+            boundNumbers[column] = amount;
+            boundKinds[column] = 2;
+            continue;
+        }
+        const QVariant &value = std::as_const(m_values)[i];
         QVariant &bound = boundValues[i];
-        if (bound.isValid() && sameAsBound(bound, value))
+        if (boundKinds[column] == 1 && sameAsBound(bound, value))
             continue;
         statement.bindAt(parameter, value);
         bound = value;
+        boundKinds[column] = 1;
     }
     statement.execute();
     const qint64 key = m_connection.lastInsertId();
@@ -195,7 +227,33 @@ void DatasetRow::reset()
     // A stored row being edited keeps what it had as stored: each column counts as set.
     for (int i = 0; m_assigned && i < m_values.size(); ++i)
         keepStoredAt(i);
-    m_values = m_defaults;
+    // Only the columns written since the last start differ from the defaults.
+    for (int index : m_touchedColumns) {
+        m_values[index] = std::as_const(m_defaults)[index];
+        m_touched[std::size_t(index)] = 0;
+    }
+    m_touchedColumns.clear();
+    std::fill(m_amounts.begin(), m_amounts.end(), 0);
+}
+
+// An amount of a real column, as fromColumn gives it, is held as a plain number.
+void DatasetRow::assignColumn(sqlite3_stmt *statement, int column, int index)
+{
+    const FieldType type = std::as_const(m_columns)[index].type;
+    const int stored = sqlite3_column_type(statement, column);
+    if (type == FieldType::Float && (stored == SQLITE_FLOAT || stored == SQLITE_INTEGER)) {
+        holdAmount(index, stored == SQLITE_FLOAT
+                              ? sqlite3_column_double(statement, column)
+                              : double(sqlite3_column_int64(statement, column)));
+        return;
+    }
+    m_amounts[std::size_t(index)] = 0;
+    // A null (but a boolean's) is an empty QVariant: the one the column holds stays.
+    if (stored == SQLITE_NULL && type != FieldType::Boolean
+        && !std::as_const(m_values)[index].isValid())
+        return;
+    touch(index);
+    m_values[index] = fromColumn(statement, column, type);
 }
 
 // The values are written in place (they share nothing but the defaults after a reset); the
@@ -203,7 +261,7 @@ void DatasetRow::reset()
 void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key)
 {
     for (int i = 0; i < m_columns.size(); ++i)
-        m_values[i] = fromColumn(statement.handle(), firstColumn + i, m_columns[i].type);
+        assignColumn(statement.handle(), firstColumn + i, i);
     m_set.fill(0, m_values.size());
     m_stored.resize(m_values.size());
     m_assigned = true;
@@ -213,10 +271,8 @@ void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint6
 void DatasetRow::assignStored(const Statement &statement, int firstColumn, qint64 key,
                               const QVector<int> &columns)
 {
-    for (int n = 0; n < columns.size(); ++n) {
-        const int i = columns[n];
-        m_values[i] = fromColumn(statement.handle(), firstColumn + n, m_columns[i].type);
-    }
+    for (int n = 0; n < columns.size(); ++n)
+        assignColumn(statement.handle(), firstColumn + n, columns[n]);
     m_set.fill(0, m_values.size());
     m_stored.resize(m_values.size());
     m_assigned = true;
@@ -233,7 +289,7 @@ int DatasetRow::update()
     for (int i = 0; m_assigned && i < m_values.size(); ++i) {
         if (!m_set[i])
             continue;
-        const QVariant &now = m_values[i];
+        const QVariant &now = valueAt(i);
         const QVariant &before = m_stored[i];
         const bool nowNull = !now.isValid() || now.isNull();
         const bool beforeNull = !before.isValid() || before.isNull();
@@ -271,7 +327,7 @@ int DatasetRow::update()
     int parameter = 0;
     for (int i = 0; i < m_values.size(); ++i)
         if (marks[i])
-            statement.bindAt(++parameter, m_values[i]);
+            statement.bindAt(++parameter, valueAt(i));
     statement.bindAt(count + 1, m_storedKey);
     statement.execute();
     // What was written counts as stored; the other columns set hold their stored values.

@@ -11,6 +11,10 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
+
+struct sqlite3_stmt;
 
 namespace Platform {
 
@@ -59,24 +63,53 @@ public:
     QTime asTime(const QString &column) const { return asTimeAt(indexOf(column)); }
 
     // The same by the column's position in the table (columnIndex), for a routine that finds
-    // its columns once and reads and writes them row after row.
-    const QVariant &valueAt(int index) const { return m_values[index]; }
-    bool isNullAt(int index) const;
+    // its columns once and reads and writes them row after row. An amount in a real column
+    // (written, or read by assignStored) is held as a plain number until something asks for its
+    // QVariant.
+    const QVariant &valueAt(int index) const
+    {
+        if (m_amounts[index])
+            holdAsVariant(index);
+        return std::as_const(m_values)[index];
+    }
+    bool isNullAt(int index) const
+    {
+        if (m_amounts[index])
+            return false;
+        const QVariant &v = std::as_const(m_values)[index];
+        return !v.isValid() || v.isNull();
+    }
     void setValueAt(int index, const QVariant &value);
+    // setValueAt(index, amount) without making a QVariant of it.
+    void setAmountAt(int index, double amount)
+    {
+        if (holdsAmounts(index)) {
+            keepStoredAt(index);
+            holdAmount(index, amount);
+        } else {
+            setValueAt(index, QVariant(amount));
+        }
+    }
     // Puts back a value that valueAt gave for the column after a setValueAt (converted
     // already), as it was: for a routine that writes the same values into row after row.
     void restoreValueAt(int index, const QVariant &value)
     {
         keepStoredAt(index);
+        m_amounts[index] = 0;
+        touch(index);
         m_values[index] = value;
     }
     qlonglong asLongLongAt(int index) const;
     double asFloatAt(int index) const
     {
-        const QVariant &v = m_values[index];
+        if (m_amounts[index])
+            return m_numbers[index];
+        const QVariant &v = std::as_const(m_values)[index];
         return v.typeId() == QMetaType::Double ? *static_cast<const double *>(v.constData())
                                                : v.toDouble();
     }
+    // Whether the column holds an amount as a plain number (asFloatAt gives it), not null.
+    bool isAmountAt(int index) const { return m_amounts[index] != 0; }
     bool asBoolAt(int index) const;
     QDate asDateAt(int index) const;
     QTime asTimeAt(int index) const;
@@ -115,12 +148,32 @@ public:
 
 private:
     int indexOf(const QString &column) const;
+    // Whether an amount written into the column is held as a plain number: a real column.
+    bool holdsAmounts(int index) const { return m_columns[index].type == FieldType::Float; }
+    void holdAmount(int index, double amount)
+    {
+        m_numbers[index] = amount;
+        m_amounts[index] = 1;
+    }
+    // Makes the plain number the column holds its QVariant again.
+    void holdAsVariant(int index) const;
+    // Takes column `column` of `statement`'s current row into column `index`, converted as a
+    // field reads it.
+    void assignColumn(sqlite3_stmt *statement, int column, int index);
+    // Notes a column of a new row whose QVariant may no longer be its default.
+    void touch(int index) const
+    {
+        if (!m_touched[index]) {
+            m_touched[index] = 1;
+            m_touchedColumns.push_back(index);
+        }
+    }
     // Keeps the stored value of a column of a stored row the first time it is set.
     void keepStoredAt(int index)
     {
         if (m_assigned && !m_set[index]) {
             m_set[index] = 1;
-            m_stored[index] = m_values[index];
+            m_stored[index] = valueAt(index);
         }
     }
 
@@ -130,12 +183,23 @@ private:
     QHash<QString, int> m_exact;            // name as stored -> column
     QHash<QString, int> m_index;            // lower-case name -> column
     QVector<QVariant> m_defaults;
-    QVector<QVariant> m_values;
-    // An insert made, kept prepared with the values last bound to it.
+    mutable QVector<QVariant> m_values;
+    // The amounts held as plain numbers (m_amounts[i] set: m_numbers[i] is the value and
+    // m_values[i] is stale).
+    mutable std::vector<char> m_amounts;
+    std::vector<double> m_numbers;
+    // The columns whose QVariant was written since the row last started from the defaults,
+    // which reset() puts back (marks by column, and the list).
+    mutable std::vector<char> m_touched;
+    mutable std::vector<int> m_touchedColumns;
+    // An insert made, kept prepared with the values last bound to it: a plain number (kind 2)
+    // or a QVariant (kind 1), by column.
     struct Insert
     {
         std::unique_ptr<Statement> statement;
         QVector<QVariant> bound;
+        std::vector<double> boundNumbers;
+        std::vector<char> boundKinds;
     };
     // The inserts made, by the columns they write (one byte each): rows that alternate between
     // a few sets of columns (a column null in some) keep each set's statement and bindings.

@@ -1,14 +1,12 @@
 #include "journalreport.h"
 
 #include "accountstatement.h"
-#include "reportscratch.h"
 
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
 #include "platform/connection.h"
 #include "platform/sqlvalue.h"
 
-#include <QSet>
 
 namespace Reports {
 
@@ -25,12 +23,14 @@ QDate dateOf(const QVariant &stored)
     return value.typeId() == QMetaType::QDateTime ? value.toDateTime().date() : value.toDate();
 }
 
-// The order keys of an entry d, by the window's order choice; the entry serial breaks ties.
+// The order keys of an entry d, by the window's order choice; the entry serial breaks ties. No
+// key is NULL where a constant serves: a page is read after its last row by one comparison of
+// the keys, which SQLite starts from the date's (the entry number's) index.
 QString orderKeys(JournalReport::Order order)
 {
     switch (order) {
     case JournalReport::Order::Entry:
-        return s("d.Dl_rcrd AS k1, d.Dl_Bill AS k2, NULL AS k3");
+        return s("d.Dl_rcrd AS k1, d.Dl_Bill AS k2, 0 AS k3");
     case JournalReport::Order::TypeDocument:
         return s("d.Dl_BType AS k1, d.Dl_Bill AS k2, d.Dl_rcrd AS k3");
     case JournalReport::Order::DateEntry:
@@ -46,39 +46,27 @@ void setFormats(const TDataModule1 &dataModule, Platform::Dataset &rows)
         field->setDisplayFormat(s("dd/MM/yyyy"));
 }
 
-// The scratch tables of the reports alive: a report opened while another shows (a document
-// opened from the report showing its own entries) takes the user's code with a number.
-QSet<QString> &tablesInUse()
-{
-    static QSet<QString> names;
-    return names;
-}
-
-QString freeTableName(const TDataModule1 &dataModule)
-{
-    const QString base = scratchTableName(dataModule, QString());
-    QString name = base;
-    for (int n = 2; tablesInUse().contains(name); ++n)
-        name = base + s("_") + QString::number(n);
-    tablesInUse().insert(name);
-    return name;
-}
-
 } // namespace
 
 JournalReport::JournalReport(TDataModule1 &dataModule)
     : m_dataModule(dataModule)
-    , m_table(freeTableName(dataModule))
     , m_rows(&dataModule.connection())
 {
     m_rows.setObjectName(s("TAcDaly"));
+    using Platform::FieldType;
+    for (const char *column : {"Debit", "Credit", "Bill", "Rcrd", "Btype", "BlSerNo", "DlSerNo"})
+        m_rows.setColumnType(s(column), FieldType::Float);
+    for (const char *column : {"Head", "EntryRows"})
+        m_rows.setColumnType(s(column), FieldType::Integer);
+    for (const char *column : {"Notes", "TrNotes", "DayName"})
+        m_rows.setColumnType(s(column), FieldType::Text);
+    m_rows.setColumnType(s("MDate"), FieldType::DateTime);
     m_rows.beforeOpen = [this](Platform::Dataset &rows) { setFormats(m_dataModule, rows); };
 }
 
 JournalReport::~JournalReport()
 {
     m_rows.close();
-    tablesInUse().remove(m_table);
 }
 
 JournalReport::Result JournalReport::build(const Filter &filter)
@@ -112,84 +100,81 @@ JournalReport::Result JournalReport::build(const Filter &filter)
 JournalReport::Result JournalReport::buildForDocument(qint64 serial)
 {
     return run(s(" AND d.Dl_BlSerNo = :source"), {{s("source"), serial}},
-               s("d.Dl_SerNo AS k1, NULL AS k2, NULL AS k3"));
+               s("d.Dl_SerNo AS k1, 0 AS k2, 0 AS k3"));
 }
 
 JournalReport::Result JournalReport::buildForCheque(qint64 serial)
 {
     return run(s(" AND d.Dl_ChckNo = :source"), {{s("source"), serial}},
-               s("d.Dl_Date AS k1, d.Dl_rcrd AS k2, NULL AS k3"));
+               s("d.Dl_Date AS k1, d.Dl_rcrd AS k2, 0 AS k3"));
 }
 
 JournalReport::Result JournalReport::run(const QString &where, const Platform::Params &params,
                                          const QString &order)
 {
     Platform::Connection &company = m_dataModule.connection();
-    const QString table = Platform::quoteName(m_table);
-    const QString entries = s("FROM AcDaly d WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + where;
-    const QString columns = s("Debit, Credit, Bill, MDate, Rcrd, Btype, Notes, TrNotes, BlSerNo, "
-                              "DlSerNo, Head");
-    // Each entry's lines (debit lines first), then its header row, entries in the chosen order.
-    // The order applies to the compound select: SQLite sorts the lines and the headers apart and
-    // merges them, cheaper than sorting the two together; LIMIT -1 OFFSET 0 keeps the sorted rows
-    // apart, so they are written in that order.
-    const QString sql =
-        s("INSERT INTO ") + table + s(" (") + columns + s(") SELECT ") + columns
-        + s(" FROM (SELECT ") + order
-        + s(", d.Dl_SerNo AS k4, 0 AS Head, t.Tr_type AS k5, t.Tr_SerNo AS k6, "
-            "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END AS Debit, "
-            "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END AS Credit, NULL AS Bill, "
-            "NULL AS MDate, NULL AS Rcrd, 250 AS Btype, "
-            "coalesce(f.MS_DESC, CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)) AS Notes, "
-            "t.Tr_Note AS TrNotes, NULL AS BlSerNo, d.Dl_SerNo AS DlSerNo "
-            "FROM AcDaly d INNER JOIN AcTran t ON t.Tr_DlSerNo = d.Dl_SerNo "
-            "LEFT JOIN Facmast f ON f.MS_NUM = t.Tr_Num "
-            "WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + where
-        + s(" UNION ALL SELECT ") + order + s(", d.Dl_SerNo, 1, NULL, NULL, NULL, NULL, "
-            "d.Dl_Bill, d.Dl_Date, d.Dl_rcrd, d.Dl_BType, d.Dl_note1, NULL, d.Dl_BlSerNo, "
-            "d.Dl_SerNo ") + entries
-        + s(" ORDER BY k1, k2, k3, k4, Head, k5, k6 LIMIT -1 OFFSET 0)");
-    // The first row of an entry carries the entry's number of rows (EntryRows, 0 on the others):
-    // the printed journal starts a new page before an entry that would not fit. An entry's rows
-    // follow one another and its header row is the last of them, so the headers alone give
-    // each entry's first row and number of rows.
-    const QString entryRows =
-        s("UPDATE ") + table + s(" SET EntryRows = Heads.Rows FROM (SELECT SerNo - Previous AS Rows, "
-                                 "Previous + 1 AS First FROM (SELECT SerNo, lag(SerNo, 1, "
-                                 "(SELECT min(SerNo) - 1 FROM ") + table
-        + s(")) OVER (ORDER BY SerNo) AS Previous FROM ") + table
-        + s(" WHERE Head = 1)) AS Heads WHERE ") + table + s(".SerNo = Heads.First");
+    const QString entries = s(" WHERE d.Dl_SerNo > 0 AND d.Deleted = 0") + where;
 
-    m_rows.close();
-    {
-        Platform::TransactionGuard transaction(company);
-        company.execute(s("DROP TABLE IF EXISTS temp.") + table);
-        company.execute(s("CREATE TEMP TABLE ") + table
-                        + s(" (Debit DOUBLE, Credit DOUBLE, Bill DOUBLE, MDate DATETIME, "
-                            "DayName TEXT(8), Rcrd DOUBLE, Btype DOUBLE, Notes TEXT(50), "
-                            "TrNotes TEXT(50), BlSerNo DOUBLE, DlSerNo DOUBLE, Head INTEGER, "
-                            "EntryRows INTEGER DEFAULT 0, "
-                            "SerNo INTEGER PRIMARY KEY AUTOINCREMENT)"));
-        company.execute(sql, params);
-        company.execute(entryRows);
-        transaction.commit();
-    }
-    company.schemaChanged();
-
+    // The count of entries and the sums of their lines, from the books in one statement.
     m_result = Result();
-    const int decimals = m_dataModule.LocalDecimals;
-    Platform::Statement sums(company, s("SELECT total(Head), round(sum(Debit), :d), "
-                                        "round(sum(Credit), :d) FROM ") + table);
-    sums.bind({{s("d"), decimals}});
+    Platform::Statement sums(
+        company, s("SELECT (SELECT count(*) FROM AcDaly d") + entries
+                     + s("), count(*), round(sum(CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END), :d), "
+                         "round(sum(CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END), :d) "
+                         "FROM AcDaly d INNER JOIN AcTran t ON t.Tr_DlSerNo = d.Dl_SerNo")
+                     + entries);
+    Platform::Params bound = params;
+    bound.set(s("d"), m_dataModule.LocalDecimals);
+    sums.bind(bound);
+    qint64 lines = 0;
     if (sums.next()) {
         m_result.entries = sums.value(0).toInt();
-        m_result.anyDebit = !sums.value(1).isNull();
-        m_result.anyCredit = !sums.value(2).isNull();
-        m_result.debit = sums.value(1).toDouble();
-        m_result.credit = sums.value(2).toDouble();
+        lines = sums.value(1).toLongLong();
+        m_result.anyDebit = !sums.value(2).isNull();
+        m_result.anyCredit = !sums.value(3).isNull();
+        m_result.debit = sums.value(2).toDouble();
+        m_result.credit = sums.value(3).toDouble();
     }
-    m_rows.setTableName(m_table);
-    m_rows.setIndexFieldNames(s("SerNo"));
+
+    // The rows: each entry's lines (debit lines first), then its header row, entries in the
+    // chosen order. Each entry is met once, with a line row for each of its lines and one
+    // header row (Head 1); k1..k6 order them. The rows are read a page at a time in that order
+    // as they are shown or printed, never all at once: a page is read after the last row of the
+    // page before it, from the index of the first key.
+    //
+    // EntryRows: the first row of an entry carries the entry's number of rows (0 on the
+    // others): the printed journal starts a new page before an entry that would not fit.
+    const QString sql =
+        s("SELECT ") + order
+        + s(", d.Dl_SerNo AS k4, h.Head AS Head, coalesce(t.Tr_type, 0) AS k5, "
+            "coalesce(t.Tr_SerNo, 0) AS k6, "
+            "CASE WHEN t.Tr_type = 1 THEN t.Tr_Amnt1 END AS Debit, "
+            "CASE WHEN t.Tr_type = 2 THEN t.Tr_Amnt1 END AS Credit, "
+            "CASE h.Head WHEN 1 THEN d.Dl_Bill END AS Bill, "
+            "CASE h.Head WHEN 1 THEN d.Dl_Date END AS MDate, NULL AS DayName, "
+            "CASE h.Head WHEN 1 THEN d.Dl_rcrd END AS Rcrd, "
+            "CASE h.Head WHEN 1 THEN d.Dl_BType ELSE 250 END AS Btype, "
+            "CASE h.Head WHEN 1 THEN d.Dl_note1 ELSE coalesce((SELECT f.MS_DESC FROM Facmast f "
+            "WHERE f.MS_NUM = t.Tr_Num), CAST(CAST(t.Tr_Num AS INTEGER) AS TEXT)) END AS Notes, "
+            "t.Tr_Note AS TrNotes, CASE h.Head WHEN 1 THEN d.Dl_BlSerNo END AS BlSerNo, "
+            "d.Dl_SerNo AS DlSerNo, "
+            "CASE WHEN h.Head = 1 THEN NOT EXISTS (SELECT 1 FROM AcTran x "
+            "WHERE x.Tr_DlSerNo = d.Dl_SerNo) "
+            "WHEN t.Tr_SerNo = (SELECT x.Tr_SerNo FROM AcTran x WHERE x.Tr_DlSerNo = d.Dl_SerNo "
+            "ORDER BY x.Tr_type, x.Tr_SerNo LIMIT 1) THEN 1 + (SELECT count(*) FROM AcTran x "
+            "WHERE x.Tr_DlSerNo = d.Dl_SerNo) ELSE 0 END AS EntryRows "
+            "FROM AcDaly d CROSS JOIN (SELECT 0 AS Head UNION ALL SELECT 1) h "
+            "LEFT JOIN AcTran t ON h.Head = 0 AND t.Tr_DlSerNo = d.Dl_SerNo")
+        + entries + s(" AND (h.Head = 1 OR t.Tr_SerNo IS NOT NULL)");
+
+    m_rows.close();
+    m_rows.setSql(sql);
+    m_rows.params() = params;
+    m_rows.setCountSql(s("SELECT ") + QString::number(qint64(m_result.entries) + lines));
+    m_rows.setPageLongResults(true);   // no routine writes while the rows are walked
+    const QString keys = s("k1;k2;k3;k4;Head;k5;k6");
+    m_rows.setIndexFieldNames(keys);
+    m_rows.setUniqueKeyFields(keys);
     m_rows.open();
     return m_result;
 }

@@ -23,13 +23,14 @@ namespace Reports {
 //     filter.period = true; filter.from = ...; filter.to = ...;
 //     const JournalReport::Result result = journal.build(filter);   // rows() is open on it
 //
-// The rows are made by one INSERT ... SELECT into the user's scratch table (the user's code, a
-// temporary table of the company connection; a second report alive at the same time takes the
-// code with "_2"), never a statement per entry. Its columns: Debit,
-// Credit, Bill, MDate, DayName (empty), Rcrd, Btype (250 on a line row, the entry's source type
-// on a header row), Notes (the account's name, or its number when the chart lacks it; the
-// entry text on a header row), TrNotes (the line text), BlSerNo (the source document, header
-// rows), DlSerNo (the entry) and SerNo (the order of the rows).
+// The count and the sums come from one grouped statement over the entries and their lines; the
+// rows are one query over them, read a page at a time as they are shown or printed (never all
+// at once, never a statement per entry). Its columns: Debit, Credit, Bill, MDate, DayName
+// (empty), Rcrd, Btype (250 on a line row, the entry's source type on a header row), Notes (the
+// account's name, or its number when the chart lacks it; the entry text on a header row),
+// TrNotes (the line text), BlSerNo (the source document, header rows), DlSerNo (the entry),
+// Head (1 on a header row), EntryRows (the entry's number of rows on its first row, 0 on the
+// others) and the order keys k1..k6.
 class JournalReport
 {
 public:
@@ -102,14 +103,12 @@ public:
     Source currentSource();
 
     Platform::Dataset &rows() { return m_rows; }
-    const QString &tableName() const { return m_table; }
     const Result &result() const { return m_result; }
 
 private:
     Result run(const QString &where, const Platform::Params &params, const QString &order);
 
     TDataModule1 &m_dataModule;
-    QString m_table;
     Platform::Dataset m_rows;
     Result m_result;
 };

@@ -167,6 +167,37 @@ TEST_F(SalaryCalculation, BothWindowsOnOneMonthDifferOnlyWhereTheyShould)
     EXPECT_EQ(again.skipped, 7);
 }
 
+// A run for one project, one salary type or both makes the rows of those employees only, and
+// tells its progress out of their number.
+TEST_F(SalaryCalculation, RunOfAProjectOrSalaryTypeMakesOnlyTheirRows)
+{
+    db().execute(s("UPDATE WORKER SET W_WRKPL = CASE WHEN W_NUM IN (1, 3) THEN 2 ELSE 1 END"));
+    const struct { qint64 project; int type; std::vector<qint64> made; } cases[] = {
+        {2, 0, {1, 3}},
+        {0, 2, {3, 4}},
+        {2, 2, {3}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "project " << c.project << ", type " << c.type);
+        db().execute(s("DELETE FROM WRATB"));
+        int told = 0;
+        int total = -1;
+        const Payroll::SalaryRun run = Payroll::calculateAllSalaries(
+            *workers, SalaryPeriod::ofMonth(2024, 4), c.project, c.type, 3.5,
+            [&](int done, int of) {
+                told = done;
+                total = of;
+            });
+        EXPECT_EQ(run.made, int(c.made.size()));
+        std::vector<qint64> numbers;
+        for (const auto &[number, figures] : stored())
+            numbers.push_back(number);
+        EXPECT_EQ(numbers, c.made);
+        EXPECT_EQ(told, int(c.made.size()));
+        EXPECT_EQ(total, int(c.made.size()));
+    }
+}
+
 TEST_F(SalaryCalculation, RefusalsWriteNothing)
 {
     calculateOne(1);

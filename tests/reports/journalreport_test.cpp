@@ -4,6 +4,9 @@
 #include "core/tdatamodule1.h"
 #include "platform/columninfo.h"
 
+#include <algorithm>
+#include <tuple>
+
 using Reports::JournalReport;
 
 class JournalReportTest : public ReportsTest
@@ -31,26 +34,27 @@ protected:
     }
 
     // One column of the report's rows, in their order.
-    QVariantList columnOf(const JournalReport &report, const char *column)
+    static QVariantList columnOf(JournalReport &report, const char *column)
     {
         QVariantList values;
-        Platform::Statement rows(db(), s("SELECT ") + s(column) + s(" FROM temp.")
-                                           + Platform::quoteName(report.tableName())
-                                           + s(" ORDER BY SerNo"));
-        while (rows.next())
-            values.append(rows.value(0).isNull() ? QVariant() : rows.value(0));
+        Platform::Dataset &rows = report.rows();
+        const int field = rows.field(s(column)).index();
+        for (int row = 0; row < rows.recordCount(); ++row) {
+            const QVariant value = rows.valueAt(row, field);
+            values.append(value.isNull() ? QVariant() : value);
+        }
         return values;
     }
 
     // The entry serials of the header rows, in row order.
-    QList<qint64> headers(const JournalReport &report)
+    static QList<qint64> headers(JournalReport &report)
     {
         QList<qint64> serials;
-        Platform::Statement rows(db(), s("SELECT DlSerNo FROM temp.")
-                                           + Platform::quoteName(report.tableName())
-                                           + s(" WHERE Head = 1 ORDER BY SerNo"));
-        while (rows.next())
-            serials.append(rows.value(0).toLongLong());
+        const QVariantList heads = columnOf(report, "Head");
+        const QVariantList entries = columnOf(report, "DlSerNo");
+        for (qsizetype row = 0; row < heads.size(); ++row)
+            if (heads[row].toInt() == 1)
+                serials.append(entries[row].toLongLong());
         return serials;
     }
 
@@ -192,12 +196,78 @@ TEST_F(JournalReportTest, TwoReportsAliveKeepTheirOwnRows)
     all.build({});
     {
         JournalReport document(*dm);
-        EXPECT_NE(document.tableName(), all.tableName());
         document.buildForDocument(501);
         EXPECT_EQ(headers(document), QList<qint64>{first});
     }
     EXPECT_EQ(headers(all).size(), 4);
     EXPECT_EQ(all.rows().recordCount(), 10);
-    JournalReport again(*dm);
-    EXPECT_NE(again.tableName(), all.tableName());
+}
+
+// A journal longer than a screen's worth of reads is read a page at a time: walked forwards and
+// backwards it gives every row once, in the order of the entries (date, number, document, with
+// documents left empty first), each entry's debit lines, then its credit lines, then its header,
+// and the first row of each entry carries its number of rows.
+TEST_F(JournalReportTest, ALongJournalIsWalkedInOrderBothWays)
+{
+    db().execute(s("DELETE FROM AcTran"));
+    db().execute(s("DELETE FROM AcDaly"));
+    db().execute(s("WITH RECURSIVE n(k) AS (SELECT 1 UNION ALL SELECT k + 1 FROM n WHERE k < 1500) "
+                   "INSERT INTO AcDaly (Dl_Date, Dl_rcrd, Deleted, Dl_Cur, Dl_BlSerNo, Dl_BType, "
+                   "Dl_Bill, Dl_note1) SELECT date('2026-05-01', '+' || (k % 7) || ' days'), "
+                   "k % 300, 0, 1, 0, 1, CASE k % 5 WHEN 0 THEN NULL ELSE k % 3 END, 'قيد' FROM n"));
+    // Two lines an entry, the credit written first; every fiftieth entry has none.
+    db().execute(s("INSERT INTO AcTran (Tr_DlSerNo, Tr_Num, Tr_type, Tr_Amnt1, Tr_Amnt2) "
+                   "SELECT Dl_SerNo, 2101, 2, 1, 1 FROM AcDaly WHERE Dl_SerNo % 50 <> 0 "
+                   "UNION ALL SELECT Dl_SerNo, 1101, 1, 1, 1 FROM AcDaly WHERE Dl_SerNo % 50 <> 0"));
+
+    struct Entry
+    {
+        QString date;
+        qint64 record = 0;
+        QVariant bill;
+        qint64 serial = 0;
+    };
+    QList<Entry> entries;
+    Platform::Statement read(db(), s("SELECT Dl_Date, Dl_rcrd, Dl_Bill, Dl_SerNo FROM AcDaly"));
+    while (read.next())
+        entries.append({read.value(0).toString(), read.value(1).toLongLong(),
+                        read.value(2).isNull() ? QVariant() : read.value(2),
+                        read.value(3).toLongLong()});
+    std::sort(entries.begin(), entries.end(), [](const Entry &a, const Entry &b) {
+        const double billA = a.bill.isValid() ? a.bill.toDouble() : -1;
+        const double billB = b.bill.isValid() ? b.bill.toDouble() : -1;
+        return std::tie(a.date, a.record, billA, a.serial)
+            < std::tie(b.date, b.record, billB, b.serial);
+    });
+    // (entry, head, debit, entry rows) of every row, in order.
+    using Row = std::tuple<qint64, int, bool, int>;
+    QList<Row> expected;
+    for (const Entry &e : entries) {
+        if (e.serial % 50 == 0) {
+            expected.append({e.serial, 1, false, 1});
+            continue;
+        }
+        expected.append({e.serial, 0, true, 3});
+        expected.append({e.serial, 0, false, 0});
+        expected.append({e.serial, 1, false, 0});
+    }
+
+    JournalReport report(*dm);
+    const JournalReport::Result result = report.build({});
+    EXPECT_EQ(result.entries, 1500);
+    EXPECT_DOUBLE_EQ(result.debit, 1470);
+    Platform::Dataset &rows = report.rows();
+    ASSERT_EQ(rows.recordCount(), expected.size());
+    auto here = [&rows]() {
+        return Row{rows.field(s("DlSerNo")).asLongLong(), rows.field(s("Head")).asInt(),
+                   !rows.field(s("Debit")).isNull(), rows.field(s("EntryRows")).asInt()};
+    };
+    QList<Row> forwards;
+    for (rows.first(); !rows.eof(); rows.next())
+        forwards.append(here());
+    EXPECT_EQ(forwards, expected);
+    QList<Row> backwards;
+    for (rows.last(); !rows.bof(); rows.prior())
+        backwards.prepend(here());
+    EXPECT_EQ(backwards, expected);
 }
