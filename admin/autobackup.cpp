@@ -1,5 +1,6 @@
 #include "autobackup.h"
 
+#include "platform/fileaccess.h"
 #include "platform/paths.h"
 #include "platform/privatefiles.h"
 
@@ -37,7 +38,8 @@ QString errorOf(sqlite3 *db, const QString &what)
 
 bool openFile(Handle &handle, const QString &path, int flags, QString *error)
 {
-    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, flags, nullptr)
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &handle.db, flags,
+                        Platform::fileAccess(path).vfs())
         != SQLITE_OK) {
         *error = errorOf(handle.db, QStringLiteral("cannot open ") + path);
         return false;
@@ -101,11 +103,8 @@ bool backupInto(const QString &source, const QString &target, QString *error)
         return false;
     }
     // The copy takes the source's journal mode with its pages; a backup stands alone.
-    char *message = nullptr;
-    if (sqlite3_exec(to.db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, &message)
-        != SQLITE_OK) {
-        *error = QStringLiteral("journal mode of the copy: ") + QString::fromUtf8(message);
-        sqlite3_free(message);
+    if (const int left = Platform::useRollbackJournal(to.db, 5000); left != SQLITE_OK) {
+        *error = QStringLiteral("journal mode of the copy: ") + QString::fromUtf8(sqlite3_errstr(left));
         return false;
     }
     return true;

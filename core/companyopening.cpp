@@ -5,6 +5,7 @@
 #include "tdatamodule1.h"
 #include "tdm1f.h"
 
+#include "platform/connection.h"
 #include "platform/errors.h"
 #include "platform/messageservice.h"
 #include "platform/paths.h"
@@ -13,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStringList>
 
 namespace Core {
 
@@ -21,6 +24,27 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// Tells the user that the company in `file` lies on a network share, the first time it is opened
+// from there on this workstation: the workstations then take turns at saving. The companies told
+// of are kept in the workstation's settings ("SharedCompanies/Told" of dafatir/workstation.ini).
+void tellOfNetworkShare(const QString &file, const QString &companyName)
+{
+    QSettings settings(QSettings::IniFormat, QSettings::UserScope, s("dafatir"), s("workstation"));
+    const QString key = s("SharedCompanies/Told");
+    QStringList told = settings.value(key).toStringList();
+    const QString canonical = QFileInfo(file).canonicalFilePath();
+    if (told.contains(canonical))
+        return;
+    Platform::messages().showMessage(
+        s("الشركة «") + companyName + s("» محفوظة في مجلد مشترك على الشبكة:") + QLatin1Char('\n')
+        + QDir::toNativeSeparators(file) + QLatin1Char('\n')
+        + s("تعمل عليها أجهزة الشبكة معاً بطريقة تحفظ بيانات كل جهاز: إذا كان جهاز آخر يحفظ فيها "
+            "انتظر هذا الجهاز حتى ينتهي، وقد يكون الحفظ أبطأ قليلاً منه على القرص المحلي.")
+        + QLatin1Char('\n') + s("لن تظهر هذه الرسالة مرة أخرى لهذه الشركة على هذا الجهاز."));
+    told.append(canonical);
+    settings.setValue(key, told);
 }
 
 } // namespace
@@ -54,6 +78,8 @@ bool CompanyOpening::openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QS
         return false;
     }
     dm1f.ConnectDb(dm1f.ADOAccnt, file);
+    if (dm1f.ADOAccnt.fileSystem() == Platform::FileSystemKind::Network)
+        tellOfNetworkShare(file, companyName);
     // A file made before some of the program's tables existed gets them now.
     DatabaseFiles::addMissingTables(dm1f.ADOAccnt);
     // and the indexes that took the place of older ones.

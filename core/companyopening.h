@@ -24,8 +24,9 @@ bool isValidCompanyCode(const QString &companyCode);
 // `dataFolder`. A missing file shows "تأكد من وجود بيانات مسبقة عن هذه المجموعة" with the
 // path looked at (companyFilePath) on a second line and returns false, opening nothing. The file
 // is first made current in its tables (DatabaseFiles::addMissingTables). On success the logged-in
-// user's last company (Users.lgroup) becomes this one. Throws DatabaseError when the file
-// exists but cannot be opened.
+// user's last company (Users.lgroup) becomes this one. A company on a network share is told of
+// once on each workstation: the message names it and says that the workstations take turns at
+// saving. Throws DatabaseError when the file exists but cannot be opened.
 bool openCompany(TDm1F &dm1f, TDataModule1 &dataModule, const QString &dataFolder,
                  const QString &companyCode, const QString &companyName,
                  const QString &companyPath);

@@ -16,19 +16,6 @@
 
 namespace Core {
 
-namespace {
-
-QString textOf(const Platform::AppError &error)
-{
-    if (error.userMessage().isEmpty())
-        return error.detail();
-    if (error.detail().isEmpty())
-        return error.userMessage();
-    return error.userMessage() + QLatin1Char('\n') + error.detail();
-}
-
-} // namespace
-
 StartUp::StartUp(Steps steps)
     : m_steps(std::move(steps))
 {
@@ -51,7 +38,7 @@ std::unique_ptr<QObject> StartUp::runStep(const Step &step, const char *classNam
             created(className);
         return module;
     } catch (const Platform::AppError &error) {
-        Platform::messages().critical(textOf(error));
+        Platform::messages().critical(Platform::messageToShow(error));
         return nullptr;
     }
 }
@@ -81,7 +68,7 @@ bool StartUp::run()
         created("TDm1F");
         m_dm1f->DataModuleCreate();
     } catch (const Platform::AppError &error) {
-        Platform::messages().critical(textOf(error));
+        Platform::messages().critical(Platform::messageToShow(error));
         return false;
     }
 

@@ -154,8 +154,7 @@ void TDm1F::DataModuleCreate()
     try {
         createCarsTableIfMissing();
     } catch (const Platform::AppError &error) {
-        Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
-                                                                       : error.userMessage());
+        Platform::showError(error);
     }
 }
 

@@ -45,12 +45,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-void showError(const Platform::AppError &error)
-{
-    Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
-                                                                   : error.userMessage());
-}
-
 const char *const LogOutCaption = "تسجيل خروج مستخدم...";
 const char *const LogInCaption = "تسجيل  دخول مستخدم...";
 
@@ -100,7 +94,7 @@ TFirstForm::TFirstForm(Core::UserSession &session, Core::LauncherPrograms progra
             Dm1F->ConnectUsersDb(Dm1F->ADOGroupsUsers, Platform::Paths::usersDatabase());
         } catch (const Platform::AppError &error) {
             // Shown once; the reminders skip the closed connection from now on.
-            showError(error);
+            Platform::showError(error);
         }
     }
     GroupOpened = false;
@@ -341,7 +335,7 @@ void TFirstForm::checkRemindersAt(const QDateTime &now)
             m_programs.taskReminders();
     } catch (const Platform::AppError &error) {
         m_remindersFailed = true;   // told once, not at every check
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -353,7 +347,7 @@ void TFirstForm::run(const std::function<void()> &program)
         program();
     } catch (const Platform::Abort &) {
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
     resetSearchModes();
 }
@@ -392,7 +386,7 @@ void TFirstForm::N14Click()
         try {
             m_session.logOut();
         } catch (const Platform::AppError &error) {
-            showError(error);
+            Platform::showError(error);
         }
         return;
     }

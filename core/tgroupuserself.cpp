@@ -34,12 +34,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-void showError(const Platform::AppError &error)
-{
-    Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
-                                                                   : error.userMessage());
-}
-
 } // namespace
 
 TGroupUserSelF::TGroupUserSelF(TDm1F &dm1f, TDataModule1 &dataModule, QWidget *parent)
@@ -135,7 +129,7 @@ void TGroupUserSelF::FormShow()
             if (!table->isActive())
                 table->open();
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
     wwDBGrid1->setFocus();
     DoSql();
@@ -164,7 +158,7 @@ void TGroupUserSelF::DoSql()
             list.locate(s("GCode"), users.field(s("lgroup")).asString());
     } catch (const Platform::AppError &error) {
         m_loading = false;
-        showError(error);
+        Platform::showError(error);
         return;
     }
     m_loading = false;
@@ -194,7 +188,7 @@ bool TGroupUserSelF::wwDBGrid1DblClick()
                                                path))
             return false;
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
         return false;
     }
     m_groupOpened = true;
@@ -228,7 +222,7 @@ void TGroupUserSelF::DriveCBChange(const QString &letter)
         m_dm1f.TGroups.open();
         m_dm1f.TGroupsUsers.open();
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
         DriveCB->setCurrentText(m_shownDrive);
         return;
     }

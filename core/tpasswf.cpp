@@ -33,12 +33,6 @@ QString s(const char *text)
     return QString::fromUtf8(text);
 }
 
-void showError(const Platform::AppError &error)
-{
-    Platform::messages().showMessage(error.userMessage().isEmpty() ? error.detail()
-                                                                   : error.userMessage());
-}
-
 } // namespace
 
 Tpasswf::Tpasswf(Core::UserSession &session, QWidget *parent)
@@ -187,7 +181,7 @@ void Tpasswf::Button1Click()
         }
     } catch (const Platform::Abort &) {
     } catch (const Platform::AppError &error) {
-        showError(error);
+        Platform::showError(error);
     }
 }
 
@@ -210,7 +204,7 @@ void Tpasswf::showEvent(QShowEvent *event)
         try {
             Dm1F->TUsers.open();
         } catch (const Platform::AppError &error) {
-            showError(error);
+            Platform::showError(error);
         }
     }
 }

@@ -3,10 +3,12 @@
 #include "cachesettings.h"
 #include "dataset.h"
 #include "errors.h"
+#include "fileaccess.h"
 #include "rounding.h"
 #include "sqlvalue.h"
 #include "tablechanges.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMutex>
@@ -20,7 +22,6 @@
 #include <unordered_map>
 
 #include <sqlite3.h>
-#include <sys/vfs.h>
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -287,34 +288,10 @@ void Connection::openReadOnly(const QString &path)
     openFile(path, SQLITE_OPEN_READONLY);
 }
 
-namespace {
-
-// Whether the file system holding `path` is a local disk's, whose mapped reads are safe.
-bool onLocalDisk(const QString &path)
-{
-    struct statfs info = {};
-    if (statfs(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    switch (static_cast<unsigned long>(info.f_type)) {
-    case 0xEF53UL:       // ext2, ext3, ext4
-    case 0x58465342UL:   // xfs
-    case 0x9123683EUL:   // btrfs
-    case 0xF2F52010UL:   // f2fs
-    case 0x2FC12FC1UL:   // zfs
-    case 0x01021994UL:   // tmpfs
-    case 0x794C7630UL:   // overlayfs
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
-
 QString cacheSettings(const QString &path)
 {
     QString settings = QStringLiteral("PRAGMA cache_size=-%1;").arg(Connection::PageCacheKiB);
-    if (onLocalDisk(path))
+    if (fileAccess(path).mappedReads())
         settings += QStringLiteral(" PRAGMA mmap_size=%1;").arg(MappedFileBytes);
     return settings;
 }
@@ -328,10 +305,13 @@ void Connection::openFile(const QString &path, int flags)
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
                             QStringLiteral("file does not exist: ") + path);
 
+    // A file on a network share is reached without shared memory and kept in the rollback
+    // journal (FileAccess): the workstations sharing it see each other's locks, not memory.
+    const FileAccess access = fileAccess(path);
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
     if (sqlite3_open_v2(nativePath.constData(), &db, flags | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI,
-                        nullptr) != SQLITE_OK) {
+                        access.vfs()) != SQLITE_OK) {
         const QString detail = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString();
         sqlite3_close_v2(db);
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path, detail);
@@ -339,17 +319,24 @@ void Connection::openFile(const QString &path, int flags)
     m_db = db;
     m_path = path;
     m_readOnly = (flags & SQLITE_OPEN_READONLY) != 0;
+    m_fileSystem = access.kind;
     try {
         sqlite3_busy_timeout(m_db, m_busyTimeout);
         sqlite3_extended_result_codes(m_db, 1);
         trackTableChanges(this, m_db);   // the commit hook counts commits too
         sqlite3_rollback_hook(m_db, countRollback, nullptr);
+        // Before anything reads the file: a file left in write-ahead logging cannot be read
+        // over a share until its log is written into it.
+        if (!m_readOnly && !access.writeAheadLog())
+            if (const int result = useRollbackJournal(m_db, m_busyTimeout); result != SQLITE_OK)
+                failToShare(result);
         executeScript(cacheSettings(path));
         sqlite3_create_function_v2(m_db, "RoundTo", 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC,
                                    nullptr, roundToSql, nullptr, nullptr, nullptr);
         if (!m_readOnly)
-            executeScript(QStringLiteral("PRAGMA journal_mode=WAL; PRAGMA synchronous=FULL;"
-                                         "PRAGMA foreign_keys=OFF;"));
+            executeScript((access.writeAheadLog() ? QStringLiteral("PRAGMA journal_mode=WAL;")
+                                                  : QString())
+                          + QStringLiteral("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF;"));
         // Touch the schema so that a file that is not a database fails here, not later.
         scalar(QStringLiteral("SELECT count(*) FROM sqlite_master"));
     } catch (...) {
@@ -357,7 +344,17 @@ void Connection::openFile(const QString &path, int flags)
         forgetChanges(this);
         m_db = nullptr;
         m_path.clear();
-        throw;
+        try {
+            throw;
+        } catch (const BusyError &) {
+            throw;
+        } catch (const DatabaseError &error) {
+            // What failed is said with the file it failed on.
+            throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ")
+                                    + QDir::toNativeSeparators(path) + QLatin1Char('\n')
+                                    + error.userMessage(),
+                                error.detail());
+        }
     }
     if (afterConnect)
         afterConnect(*this);
@@ -416,10 +413,74 @@ void Connection::fail(const QString &what, const QString &sql) const
     QString detail = what + QStringLiteral(": ") + driverText;
     if (!sql.isEmpty())
         detail += QStringLiteral(" [") + sql + QLatin1Char(']');
-    const int code = m_db ? (sqlite3_extended_errcode(m_db) & 0xff) : SQLITE_OK;
-    if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
+    throwError(m_db ? sqlite3_extended_errcode(m_db) : SQLITE_MISUSE, detail);
+}
+
+void Connection::throwError(int code, const QString &detail) const
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
         throw BusyError(busyMessage(), detail);
-    throw DatabaseError(QStringLiteral("خطأ في قاعدة البيانات: ") + driverText, detail);
+    case SQLITE_CANTOPEN:
+        // A connection to a share cannot read a file that a workstation working on it from
+        // its own disk switched to write-ahead logging meanwhile.
+        if (m_fileSystem != FileSystemKind::Local && isInWriteAheadLog(m_path))
+            throw DatabaseError(sharedInWriteAheadLogMessage(m_path), detail);
+        break;
+    default:
+        break;
+    }
+    throw DatabaseError(QStringLiteral("خطأ في قاعدة البيانات: ") + errorReason(code), detail);
+}
+
+void Connection::failToShare(int code) const
+{
+    const QString detail = QStringLiteral("rollback journal: ")
+        + QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral(" [") + m_path + QLatin1Char(']');
+    if ((code & 0xff) == SQLITE_BUSY && isInWriteAheadLog(m_path))
+        throw BusyError(sharedInWriteAheadLogMessage(m_path), detail);
+    throwError(code, detail);
+}
+
+QString Connection::sharedInWriteAheadLogMessage(const QString &path)
+{
+    return QStringLiteral("ملف البيانات على مجلد الشبكة مفتوح الآن على جهاز يعمل عليه من قرصه "
+                          "المحلي بطريقة لا تصلح للعمل المشترك عبر الشبكة:")
+        + QLatin1Char('\n') + QDir::toNativeSeparators(path) + QLatin1Char('\n')
+        + QStringLiteral("لم يكتب فيه شيء. أغلق البرنامج على ذلك الجهاز، أو افتح الملف عليه من "
+                         "مجلد الشبكة نفسه، ثم أعد المحاولة.");
+}
+
+QString Connection::errorReason(int code)
+{
+    switch (code & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return busyMessage();
+    case SQLITE_CORRUPT:
+        return QStringLiteral("ملف البيانات تالف. أرجعه من آخر نسخة احتياطية له.");
+    case SQLITE_NOTADB:
+        return QStringLiteral("الملف ليس قاعدة بيانات لهذا البرنامج.");
+    case SQLITE_CANTOPEN:
+        return QStringLiteral("تعذر فتح الملف أو ملف سجله (تأكد من وجود المجلد ومن صلاحياته).");
+    case SQLITE_PERM:
+    case SQLITE_READONLY:
+    case SQLITE_AUTH:
+        return QStringLiteral("لا يسمح للبرنامج بالكتابة في الملف (صلاحيات الملف أو مجلده).");
+    case SQLITE_FULL:
+        return QStringLiteral("القرص ممتلئ، ولم يحفظ شيء.");
+    case SQLITE_IOERR:
+        return QStringLiteral("تعذرت القراءة من القرص أو الكتابة عليه (أو انقطع الاتصال "
+                              "بمجلد الشبكة)، ولم يحفظ شيء.");
+    case SQLITE_CONSTRAINT:
+        return QStringLiteral("القيمة مسجلة من قبل أو لا يقبلها الحقل، ولم يحفظ شيء.");
+    case SQLITE_NOMEM:
+    case SQLITE_TOOBIG:
+        return QStringLiteral("لا تكفي الذاكرة لهذه العملية، ولم يحفظ شيء.");
+    default:
+        return QStringLiteral("تعذر تنفيذ العملية، ولم يحفظ شيء.");
+    }
 }
 
 QString Connection::busyMessage()
@@ -505,11 +566,8 @@ void Connection::executeScript(const QString &sql)
     if (sqlite3_exec(m_db, text.constData(), nullptr, nullptr, &error) != SQLITE_OK) {
         const QString message = QString::fromUtf8(error);
         sqlite3_free(error);
-        const int code = sqlite3_extended_errcode(m_db) & 0xff;
-        const QString detail = message + QStringLiteral(" [") + sql.left(400) + QLatin1Char(']');
-        if (code == SQLITE_BUSY || code == SQLITE_LOCKED)
-            throw BusyError(busyMessage(), detail);
-        throw DatabaseError(QStringLiteral("خطأ في قاعدة البيانات: ") + message, detail);
+        throwError(sqlite3_extended_errcode(m_db),
+                   message + QStringLiteral(" [") + sql.left(400) + QLatin1Char(']'));
     }
     schemaChanged();
 }
@@ -528,11 +586,31 @@ qint64 Connection::lastInsertId() const
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+namespace {
+
+// The name SQLite is given for attaching `path`: a URI that carries the VFS the file's own file
+// system asks for (FileAccess), and the read-only mode when asked; the name itself is still
+// bound.
+QString attachedName(const QString &path, bool readOnly)
+{
+    const char *vfs = fileAccess(path).vfs();
+    QString uri = QStringLiteral("file:")
+        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
+        + QStringLiteral("?vfs=")
+        + QString::fromLatin1(vfs ? vfs : sqlite3_vfs_find(nullptr)->zName);
+    if (readOnly)
+        uri += QStringLiteral("&mode=ro");
+    return uri;
+}
+
+} // namespace
+
 void Connection::attach(const QString &path, const QString &alias)
 {
     if (!isPlainName(alias))
         throw DatabaseError(QString(), QStringLiteral("bad schema alias: ") + alias);
-    execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), path}});
+    execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias,
+            {{QStringLiteral("path"), attachedName(path, false)}});
 }
 
 void Connection::attachReadOnly(const QString &path, const QString &alias)
@@ -542,11 +620,8 @@ void Connection::attachReadOnly(const QString &path, const QString &alias)
     if (!QFileInfo::exists(path))
         throw DatabaseError(QStringLiteral("تعذر فتح ملف البيانات: ") + path,
                             QStringLiteral("file does not exist: ") + path);
-    // A URI file name carries the read-only mode; the name itself is still a bound value.
-    const QString uri = QStringLiteral("file:")
-        + QString::fromLatin1(QUrl::toPercentEncoding(QFileInfo(path).absoluteFilePath(), "/"))
-        + QStringLiteral("?mode=ro");
-    execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias, {{QStringLiteral("path"), uri}});
+    execute(QStringLiteral("ATTACH DATABASE :path AS ") + alias,
+            {{QStringLiteral("path"), attachedName(path, true)}});
 }
 
 QStringList Connection::columnNames(const QString &schema, const QString &table)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "columninfo.h"
+#include "fileaccess.h"
 #include "params.h"
 
 #include <QHash>
@@ -62,8 +63,11 @@ private:
     sqlite3_stmt *m_statement = nullptr;
 };
 
-// One open SQLite file: a company, the users database or a notebook. Opening sets WAL
-// journaling, full synchronous writes and a busy timeout so that two programs can share a file.
+// One open SQLite file: a company, the users database or a notebook. Opening sets full
+// synchronous writes and a busy timeout so that two programs can share a file, and the journal
+// the file's file system allows (FileAccess): write-ahead logging on a local disk, the rollback
+// journal on a network share (a log left by another workstation is written into the file
+// first). Errors are told in Arabic, SQLite's own text kept in their detail.
 // Datasets bound to the connection are closed when it closes. A connection may follow another
 // one: it then reopens on the same file whenever the leader opens, as the payroll connection
 // follows the company connection.
@@ -87,6 +91,8 @@ public:
     void close();
     bool isOpen() const { return m_db != nullptr; }
     const QString &path() const { return m_path; }
+    // The kind of file system the open file lies on.
+    FileSystemKind fileSystem() const { return m_fileSystem; }
 
     // This connection reopens on the leader's file whenever the leader opens and closes with it.
     void follow(Connection *leader);
@@ -153,6 +159,11 @@ public:
     // What the user is told when the file stayed locked: another user is saving, nothing was
     // saved, try again.
     static QString busyMessage();
+    // What the user is told when a file on a network share cannot be used because a workstation
+    // works on it from its own disk in write-ahead logging.
+    static QString sharedInWriteAheadLogMessage(const QString &path);
+    // The Arabic reason shown for an SQLite result code.
+    static QString errorReason(int code);
 
     // The page cache every connection gets when it opens (SQLite's own default is 2 MB): room
     // for the indexes and rows a desktop session reads again and again. A large company's
@@ -183,6 +194,10 @@ private:
     friend class Dataset;
 
     void openFile(const QString &path, int flags);
+    // Throws the error of SQLite result `code` (BusyError, else DatabaseError) with `detail`.
+    [[noreturn]] void throwError(int code, const QString &detail) const;
+    // Throws the error of a file that could not be put in the rollback journal.
+    [[noreturn]] void failToShare(int code) const;
 
     sqlite3_stmt *takeStatement(const QString &sql);
     void giveBackStatement(const QString &sql, sqlite3_stmt *statement);
@@ -196,6 +211,7 @@ private:
     int m_transactionDepth = 0;
     int m_busyTimeout = 10000;
     bool m_readOnly = false;
+    FileSystemKind m_fileSystem = FileSystemKind::Local;
     QMultiHash<QString, sqlite3_stmt *> m_idleStatements;
     mutable QHash<QString, QList<ColumnInfo>> m_columnCache;
     quint64 m_schemaGeneration = 0;

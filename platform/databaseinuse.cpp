@@ -1,5 +1,7 @@
 #include "databaseinuse.h"
 
+#include "fileaccess.h"
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -18,31 +20,20 @@ bool isDatabaseInUse(const QString &path)
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
     if (sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        fileAccess(path).vfs()) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return false;
     }
     sqlite3_busy_timeout(db, 0);
-    bool inUse = false;
-    sqlite3_stmt *statement = nullptr;
-    if (sqlite3_prepare_v2(db, "SELECT count(*) FROM sqlite_master", -1, &statement, nullptr)
-            == SQLITE_OK) {
-        const int read = sqlite3_step(statement);
-        sqlite3_finalize(statement);
-        if (read == SQLITE_BUSY || read == SQLITE_LOCKED) {
-            inUse = true;
-        } else if (read == SQLITE_ROW) {
-            const auto refused = [db](const char *sql) {
-                const int result = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
-                return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
-            };
-            inUse = refused("PRAGMA journal_mode=DELETE")
-                || refused("BEGIN EXCLUSIVE") || refused("COMMIT");
-        }
-    } else {
-        const int error = sqlite3_errcode(db) & 0xff;
-        inUse = error == SQLITE_BUSY || error == SQLITE_LOCKED;
-    }
+    const auto busy = [](int result) {
+        return (result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED;
+    };
+    // Leaving write-ahead logging takes the file for this connection alone, also on a share.
+    const int left = useRollbackJournal(db, 0);
+    const bool inUse = busy(left)
+        || (left == SQLITE_OK
+            && (busy(sqlite3_exec(db, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr))
+                || busy(sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr))));
     sqlite3_close_v2(db);
     return inUse;
 }
@@ -79,10 +70,24 @@ DatabaseFileState databaseFileState(const QString &path, const QStringList &requ
         }
         return state;
     };
+    // On a share a file left in write-ahead logging (by a workstation that had it on its own
+    // disk, or by an earlier version of the program) cannot be read without the shared memory
+    // the share does not give: its log is first written into it, as opening it would.
+    const FileAccess access = fileAccess(path);
+    if (!access.writeAheadLog() && isInWriteAheadLog(path)) {
+        sqlite3 *db = nullptr;
+        int result = sqlite3_open_v2(path.toUtf8().constData(), &db,
+                                     SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, access.vfs());
+        if (result == SQLITE_OK)
+            result = useRollbackJournal(db, 1500);
+        sqlite3_close_v2(db);
+        if ((result & 0xff) == SQLITE_BUSY || (result & 0xff) == SQLITE_LOCKED)
+            return leaveAsFound(DatabaseFileState::Busy);
+    }
     sqlite3 *db = nullptr;
     const QByteArray nativePath = path.toUtf8();
     if (sqlite3_open_v2(nativePath.constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX,
-                        nullptr) != SQLITE_OK) {
+                        access.vfs()) != SQLITE_OK) {
         sqlite3_close_v2(db);
         return leaveAsFound(DatabaseFileState::Unreadable);
     }

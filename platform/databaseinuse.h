@@ -10,11 +10,14 @@ namespace Platform {
 // its folder, and what is still in its write-ahead log would go with the log. Leaving WAL
 // journaling, which only the one connection of a file may do, or an exclusive transaction,
 // refused at once, tells. When nobody has it open the file is left in rollback journaling with
-// its log written into it. False for a missing file or one that is not a database. Never throws.
+// its log written into it. On a network share a workstation that has the file open but is not
+// reading or writing it at that moment is not seen. False for a missing file or one that is not
+// a database. Never throws.
 bool isDatabaseInUse(const QString &path);
 
 // What a database file the program is about to open is, found by reading only: nothing is
-// written into it, whatever it holds.
+// written into it, whatever it holds (on a network share a file in write-ahead logging first
+// has its log written into it, as any opening there does: FileAccess).
 enum class DatabaseFileState {
     Sound,          // a database that passes its quick check and holds the tables asked for
     Missing,        // no file of that name

@@ -1,5 +1,7 @@
 #include "errors.h"
 
+#include <QtGlobal>
+
 namespace Platform {
 
 namespace {
@@ -20,6 +22,16 @@ AppError::AppError(const QString &userMessage, const QString &detail)
     , m_userMessage(userMessage)
     , m_detail(detail)
 {
+}
+
+QString messageToShow(const AppError &error)
+{
+    if (!error.detail().isEmpty())
+        qWarning("%s", qUtf8Printable(error.detail()));
+    if (!error.userMessage().isEmpty())
+        return error.userMessage();
+    return QStringLiteral("تعذر إتمام العملية بسبب خطأ في البرنامج، ولم يحفظ شيء. أعد المحاولة، "
+                          "وإن تكرر الخطأ فأخبر مسؤول النظام.");
 }
 
 Abort::Abort()

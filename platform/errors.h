@@ -60,4 +60,9 @@ public:
     Abort();
 };
 
+// The text the user is shown for `error`: its Arabic message, else a general Arabic sentence
+// that nothing was done. The technical detail is written to the program's log (the standard
+// error), never into the message.
+QString messageToShow(const AppError &error);
+
 } // namespace Platform

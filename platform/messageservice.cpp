@@ -1,5 +1,7 @@
 #include "messageservice.h"
 
+#include "errors.h"
+
 #include <QStringList>
 
 #include <cstdio>
@@ -35,6 +37,12 @@ MessageService &messages()
 void setMessageService(MessageService *service)
 {
     current = service;
+}
+
+void showError(const AppError &error)
+{
+    if (!dynamic_cast<const Abort *>(&error))
+        messages().showMessage(messageToShow(error));
 }
 
 bool MessageService::confirm(const QString &text, const QString &title)

@@ -44,6 +44,12 @@ public:
     void critical(const QString &text, const QString &title = QString());
 };
 
+class AppError;
+
+// Shows `error` in the plain message box as messageToShow() words it (its detail goes to the
+// log); an Abort shows nothing, its rule having told the user already.
+void showError(const AppError &error);
+
 // The service in use. Until one is installed, a headless service writes messages to the
 // standard error and answers every question with its default button.
 MessageService &messages();

@@ -88,10 +88,15 @@ void restrictNewFiles()
 
 void tightenProgramFiles(const QString &root)
 {
+    // A root that is a link (the data kept on another disk) is the folder it leads to, and
+    // that folder is tightened as a plain root is; the links below it are never followed.
     const QFileInfo rootInfo(root);
-    if (!rootInfo.isDir() || rootInfo.isSymLink())
+    if (!rootInfo.isDir())
         return;
-    const QString top = QDir::cleanPath(rootInfo.absoluteFilePath());
+    const QString top = rootInfo.isSymLink() ? rootInfo.canonicalFilePath()
+                                             : QDir::cleanPath(rootInfo.absoluteFilePath());
+    if (top.isEmpty())
+        return;
     QSet<QString> folders{top};
     // Links are not followed: what they lead to is not the program's.
     QDirIterator walk(top, QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,

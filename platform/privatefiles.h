@@ -33,7 +33,8 @@ void restrictNewFiles();
 // "-journal"), dated copies ("1.mdb__05_03_2026"), unfinished copies (".part") and the record
 // pictures (in "InvImages", "AccImages", "Workers"). Other files and their folders, and links,
 // are left alone: a root set to a folder of other things changes only in the program's files.
-// Nothing happens when `root` is no folder. Never throws.
+// A root that is a link to a folder stands for that folder, tightened the same way; the links
+// inside it are not followed. Nothing happens when `root` is no folder. Never throws.
 void tightenProgramFiles(const QString &root);
 
 } // namespace PrivateFiles

@@ -1,5 +1,6 @@
 #include "core/tgroupuserself.h"
 #include "core/tpasswf.h"
+#include "platform/fileaccess.h"
 #include "platform/paths.h"
 #include "tests/core/startupfixture.h"
 
@@ -8,7 +9,10 @@
 #include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTableView>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -136,6 +140,63 @@ TEST_F(CompanySelectionTest, EnterOpensTheCompanyAndCopiesItsOptions)
     EXPECT_TRUE(dm->IsAdmin);
     EXPECT_EQ(dm1f->ADOGroupsUsers.scalar(s("SELECT lgroup FROM Users WHERE Code = '1'")).toString(),
               s("1"));
+}
+
+// A company file that is no database: the opening is refused with an Arabic message naming
+// the file, without SQLite's English, and the window stays.
+TEST_F(CompanySelectionTest, ACompanyFileThatIsNoDatabaseIsRefusedInArabic)
+{
+    const QString file = Core::CompanyOpening::companyFilePath(root, s("3"));
+    QFile bytes(file);
+    ASSERT_TRUE(bytes.open(QIODevice::WriteOnly));
+    bytes.write(QByteArray(4096, 'x'));
+    bytes.close();
+    window->Edit1->setText(s("الجنوب"));
+    QTest::keyClick(window->wwDBGrid1, Qt::Key_Return);
+    EXPECT_FALSE(window->groupOpened());
+    EXPECT_TRUE(window->isVisible());
+    const QStringList lines = m_messages.lastText().split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << m_messages.lastText().toStdString();
+    EXPECT_EQ(lines.at(0), s("تعذر فتح ملف البيانات: ") + QDir::toNativeSeparators(file));
+    EXPECT_EQ(lines.at(1), s("خطأ في قاعدة البيانات: الملف ليس قاعدة بيانات لهذا البرنامج."));
+}
+
+// A company on a network share is told of the first time this workstation opens it, and not
+// again; a company on the local disk is never told of.
+TEST_F(CompanySelectionTest, ACompanyOnANetworkShareIsToldOfOncePerWorkstation)
+{
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+    struct RestoreSettings
+    {
+        ~RestoreSettings()
+        {
+            QSettings::setPath(QSettings::IniFormat, QSettings::UserScope,
+                               QStandardPaths::writableLocation(
+                                   QStandardPaths::GenericConfigLocation));
+        }
+    } restoreSettings;
+    const auto openFirstCompany = [this] {
+        window = std::make_unique<TGroupUserSelF>(*dm1f, *dm);
+        window->show();
+        window->Edit1->setText(s("الأولى"));
+        m_messages.clear();
+        QTest::keyClick(window->wwDBGrid1, Qt::Key_Return);
+        EXPECT_TRUE(window->groupOpened());
+        return m_messages.shownTexts();
+    };
+    EXPECT_EQ(openFirstCompany(), QStringList());
+
+    const Platform::SimulatedFileSystem network(Platform::FileSystemKind::Network);
+    const QStringList told = openFirstCompany();
+    ASSERT_EQ(told.size(), 1);
+    EXPECT_TRUE(told.at(0).startsWith(s("الشركة «الشركة الأولى» محفوظة في مجلد مشترك على "
+                                        "الشبكة:\n")
+                                      + QDir::toNativeSeparators(
+                                          Core::CompanyOpening::companyFilePath(root, s("1")))))
+        << told.at(0).toStdString();
+    EXPECT_EQ(dm1f->ADOAccnt.scalar(s("PRAGMA journal_mode")).toString(), s("delete"));
+    EXPECT_EQ(openFirstCompany(), QStringList());
 }
 
 TEST_F(CompanySelectionTest, ADriveWithoutDataChangesNothing)

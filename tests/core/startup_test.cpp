@@ -20,6 +20,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -30,6 +31,20 @@ namespace {
 QString s(const char *text)
 {
     return QString::fromUtf8(text);
+}
+
+// A refusal reads in Arabic to its end: every line holds Arabic words, but for a line that is
+// only the file it names; the technical detail stays in the log.
+void expectArabicOnly(const QString &text)
+{
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (line.startsWith(QLatin1Char('/')) && !line.contains(QLatin1Char(' ')))
+            continue;
+        const bool arabic = std::any_of(line.cbegin(), line.cend(), [](QChar c) {
+            return c.script() == QChar::Script_Arabic && c.isLetter();
+        });
+        EXPECT_TRUE(arabic) << "a line not in Arabic: " << line.toStdString();
+    }
 }
 
 } // namespace
@@ -147,6 +162,7 @@ TEST_F(StartUpTest, AUsersDatabaseThatCannotBeOpenedEndsTheStart)
     Core::StartUp startUp;
     EXPECT_FALSE(startUp.run());
     EXPECT_EQ(m_messages.shown().size(), 1);
+    expectArabicOnly(m_messages.lastText());
     EXPECT_EQ(startUp.creationOrder(), QStringList({s("Tpasswf")}));
 }
 
@@ -180,6 +196,7 @@ TEST_F(StartUpTest, AUsersDatabaseMissingBesideCompaniesStopsTheStartAndIsNotMad
         << text.toStdString();
     EXPECT_TRUE(text.contains(s("أرجع الملف GroupsUsers.mdb إلى مجلد البيانات من آخر نسخة "
                                 "احتياطية له")));
+    expectArabicOnly(text);
     EXPECT_EQ(startUp.creationOrder(), QStringList({s("Tpasswf")}));
     EXPECT_FALSE(QFileInfo::exists(users));
     EXPECT_EQ(contents(), before);
@@ -255,6 +272,7 @@ TEST_F(StartUpTest, AUsersDatabaseThatFailsItsCheckStopsTheStartUntouched)
                                     + QDir::toNativeSeparators(users)))
             << text.toStdString();
         EXPECT_TRUE(text.contains(c.remedy)) << text.toStdString();
+        expectArabicOnly(text);
         EXPECT_EQ(bytesOf(users), before);
         EXPECT_FALSE(QFileInfo::exists(users + s("-wal")));
     }
@@ -320,6 +338,47 @@ TEST_F(StartUpTest, TheStartTightensTheDataFolderAndWhatComesAfter)
     file.write("1;2\r\n");
     ASSERT_TRUE(file.commit());
     EXPECT_EQ(modeOf(exported), 0600);
+}
+
+// The data kept on another disk, the data root a link to its folder: the start tightens that
+// folder and the program's files in it as it tightens a plain data folder, and follows no link
+// inside it to a folder elsewhere. A new journal beside the users database is the owner's alone.
+TEST_F(StartUpTest, ALinkedDataRootIsTightenedAsItsFolderAndNothingBeyondIt)
+{
+    const mode_t startedWith = ::umask(0);
+    struct Restore { mode_t mask; ~Restore() { ::umask(mask); } } restore{startedWith};
+    const QString folder = pathOf(s("disk2/books"));
+    const QString elsewhere = pathOf(s("elsewhere"));
+    ASSERT_TRUE(QDir().mkpath(folder) && QDir().mkpath(elsewhere));
+    ASSERT_TRUE(Core::prepareFirstRun(folder, Core::FirstCompany::Empty));
+    QFile outside(QDir(elsewhere).filePath(s("9.mdb")));
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.close();
+    ASSERT_TRUE(QFile::link(elsewhere, QDir(folder).filePath(s("old"))));
+    const QString root = pathOf(s("DafatirDB"));
+    ASSERT_TRUE(QFile::link(folder, root));
+    const QStringList paths = {folder, QDir(folder).filePath(s("GroupsUsers.mdb")),
+                               QDir(folder).filePath(s("1.mdb")), elsewhere, outside.fileName()};
+    for (const QString &path : paths)
+        ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
+    const auto modeOf = [](const QString &path) {
+        struct stat status {};
+        ::stat(QFile::encodeName(path).constData(), &status);
+        return int(status.st_mode & 0777);
+    };
+
+    Platform::Paths::setDataRoot(root);
+    Core::StartUp::Steps steps;
+    steps.createReportPreview = [] { return std::make_unique<QObject>(); };
+    Core::StartUp startUp(std::move(steps));
+    startUp.splashMilliseconds = 10;
+    ASSERT_TRUE(startUp.run());
+    const int expected[] = {0700, 0600, 0600, 0755, 0644};
+    for (qsizetype i = 0; i < paths.size(); ++i) {
+        SCOPED_TRACE(paths.at(i).toStdString());
+        EXPECT_EQ(modeOf(paths.at(i)), expected[i]);
+    }
+    EXPECT_EQ(modeOf(QDir(folder).filePath(s("GroupsUsers.mdb-shm"))), 0600);
 }
 
 TEST_F(StartUpTest, EscEndsTheSplashWaitAtOnceAndOtherKeysDoNot)
