@@ -47,6 +47,25 @@ void expectArabicOnly(const QString &text)
     }
 }
 
+int modeOf(const QString &path)
+{
+    struct stat status {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return int(status.st_mode & 0777);
+}
+
+// Runs the start on the data root `root` up to the login window, the splash cut short.
+std::unique_ptr<Core::StartUp> startOn(const QString &root)
+{
+    Platform::Paths::setDataRoot(root);
+    Core::StartUp::Steps steps;
+    steps.createReportPreview = [] { return std::make_unique<QObject>(); };
+    auto startUp = std::make_unique<Core::StartUp>(std::move(steps));
+    startUp->splashMilliseconds = 10;
+    EXPECT_TRUE(startUp->run());
+    return startUp;
+}
+
 } // namespace
 
 class StartUpTest : public TestSupport::DatabaseTest
@@ -304,11 +323,6 @@ TEST_F(StartUpTest, TheStartTightensTheDataFolderAndWhatComesAfter)
     make("1/InvImages/4.jpg");
     make("Notebook/Db.mdb");
     const QString notes = make("notes/readme.txt");
-    const auto modeOf = [](const QString &path) {
-        struct stat status {};
-        ::stat(QFile::encodeName(path).constData(), &status);
-        return int(status.st_mode & 0777);
-    };
     QDirIterator everything(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden,
                             QDirIterator::Subdirectories);
     QStringList files{root};
@@ -317,12 +331,7 @@ TEST_F(StartUpTest, TheStartTightensTheDataFolderAndWhatComesAfter)
     for (const QString &path : files)
         ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
 
-    Platform::Paths::setDataRoot(root);
-    Core::StartUp::Steps steps;
-    steps.createReportPreview = [] { return std::make_unique<QObject>(); };
-    Core::StartUp startUp(std::move(steps));
-    startUp.splashMilliseconds = 10;
-    ASSERT_TRUE(startUp.run());
+    const std::unique_ptr<Core::StartUp> startUp = startOn(root);
     for (const QString &path : files) {
         SCOPED_TRACE(path.toStdString());
         const bool other = path == notes || path == QFileInfo(notes).absolutePath();
@@ -361,18 +370,8 @@ TEST_F(StartUpTest, ALinkedDataRootIsTightenedAsItsFolderAndNothingBeyondIt)
                                QDir(folder).filePath(s("1.mdb")), elsewhere, outside.fileName()};
     for (const QString &path : paths)
         ::chmod(QFile::encodeName(path).constData(), QFileInfo(path).isDir() ? 0755 : 0644);
-    const auto modeOf = [](const QString &path) {
-        struct stat status {};
-        ::stat(QFile::encodeName(path).constData(), &status);
-        return int(status.st_mode & 0777);
-    };
 
-    Platform::Paths::setDataRoot(root);
-    Core::StartUp::Steps steps;
-    steps.createReportPreview = [] { return std::make_unique<QObject>(); };
-    Core::StartUp startUp(std::move(steps));
-    startUp.splashMilliseconds = 10;
-    ASSERT_TRUE(startUp.run());
+    const std::unique_ptr<Core::StartUp> startUp = startOn(root);
     const int expected[] = {0700, 0600, 0600, 0755, 0644};
     for (qsizetype i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(paths.at(i).toStdString());

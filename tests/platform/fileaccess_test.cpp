@@ -330,8 +330,7 @@ TEST_P(TwoWorkstationsTest, AReaderIsWaitedForOnlyInTheRollbackJournal)
     const bool waitsForReaders = GetParam() != FileSystemKind::Local;
     startOther("read", 400);
     const qint64 took = save(10000);
-    if (waitsForReaders)
-        EXPECT_GE(took, 200);
+    EXPECT_GE(took, waitsForReaders ? 200 : 0);
     finishOther();
 
     startOther("read", 1500);
