@@ -104,7 +104,8 @@ bool backupInto(const QString &source, const QString &target, QString *error)
     }
     // The copy takes the source's journal mode with its pages; a backup stands alone.
     if (const int left = Platform::useRollbackJournal(to.db, 5000); left != SQLITE_OK) {
-        *error = QStringLiteral("journal mode of the copy: ") + QString::fromUtf8(sqlite3_errstr(left));
+        *error = QStringLiteral("journal mode of the copy: ")
+            + QString::fromUtf8(sqlite3_errstr(left));
         return false;
     }
     return true;

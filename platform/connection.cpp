@@ -437,7 +437,8 @@ void Connection::throwError(int code, const QString &detail) const
 void Connection::failToShare(int code) const
 {
     const QString detail = QStringLiteral("rollback journal: ")
-        + QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral(" [") + m_path + QLatin1Char(']');
+        + QString::fromUtf8(sqlite3_errstr(code)) + QStringLiteral(" [") + m_path
+        + QLatin1Char(']');
     if ((code & 0xff) == SQLITE_BUSY && isInWriteAheadLog(m_path))
         throw BusyError(sharedInWriteAheadLogMessage(m_path), detail);
     throwError(code, detail);

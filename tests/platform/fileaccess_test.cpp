@@ -246,7 +246,8 @@ TEST_F(SharedFileTest, AWorkstationOnItsOwnDiskKeepsTheShareFromWriteAheadLoggin
 // a local disk and in the rollback journal on a share: a save waits for another program's save
 // and goes through when it ends within the busy timeout, is refused in Arabic with nothing
 // written when it does not, and saves made at the same time by both are all kept.
-class TwoWorkstationsTest : public SharedFileTest, public ::testing::WithParamInterface<FileSystemKind>
+class TwoWorkstationsTest : public SharedFileTest,
+                            public ::testing::WithParamInterface<FileSystemKind>
 {
 protected:
     void SetUp() override
