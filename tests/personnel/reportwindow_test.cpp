@@ -354,21 +354,32 @@ TEST_F(ReportWindow, MonthlySheetShowsTheDaysOfItsLineBelow)
     screenshot(sheet, "twnewreportf_tag26_days.png");
 }
 
-// The detail's totals line counts the listed days of known work places; a day of a work place
-// the file does not know is listed but left out of the totals.
-TEST_F(ReportWindow, DetailTotalsCountTheDaysOfKnownWorkPlaces)
+// The totals line of the detail and of the hourly detail counts the days they list: a day of a
+// work place the file does not know, and the days of employees who have no department at all.
+TEST_F(ReportWindow, DetailTotalsCountTheDaysTheyList)
 {
-    TWNewReportF &detail = show(1, "تقرير دوام الموظفين-تفصيلي");
-    detail.pageButton(s("Button1"))->click();
-    EXPECT_EQ(listed(detail, "QWDawam", "WD_NUM").size(), 4);
-    EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
-    EXPECT_EQ(detail.totalText(s("BasAm")), s("400.00"));
-    EXPECT_EQ(detail.totalText(s("TotAm")), s("400.00"));
-    EXPECT_EQ(detail.totalText(s("TotalTime")), s("16:00:00"));
     addDay(1, 4, "08:00:00", "16:00:00", "08:00:00", 9);
-    detail.pageButton(s("Button1"))->click();
-    EXPECT_EQ(listed(detail, "QWDawam", "WD_NUM").size(), 5);
-    EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
+    db().execute(s("UPDATE WORKER SET W_WRKPL = NULL"));
+    db().execute(s("UPDATE WDAWAM SET WD_WRKPL = NULL WHERE WD_DATE = :d"),
+                 {{s("d"), QDate(2026, 3, 2)}});
+    const struct { int tag; const char *caption; const char *list; } pages[] = {
+        {1, "تقرير دوام الموظفين-تفصيلي", "QWDawam"},
+        {8, "تقرير دوام الموظفين-تفصيلي ساعات", "QFtDawam"},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.caption);
+        TWNewReportF &detail = show(page.tag, page.caption);
+        if (page.tag == 1)
+            detail.pageButton(s("Button1"))->click();
+        EXPECT_EQ(listed(detail, page.list, "WD_NUM").size(), 5);
+        EXPECT_EQ(detail.totalText(page.tag == 1 ? s("Cntr") : s("#count")), s("5"));
+        EXPECT_EQ(detail.totalText(s("TotalTime")), s("24:00:00"));
+        if (page.tag == 1) {
+            EXPECT_EQ(detail.totalText(s("BasAm")), s("500.00"));
+            EXPECT_EQ(detail.totalText(s("TotAm")), s("500.00"));
+        }
+        delete &detail;
+    }
 }
 
 // An employee paid in dollars: the detail lists his days' amounts in dollars beside "USD", and
