@@ -864,7 +864,11 @@ void TWNewReportF::showMoneyTotal(QLineEdit *box, Platform::Dataset &sums,
     box->setLayoutDirection(Qt::RightToLeft);
     box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     box->setText(figures.join(name("  ")));
-    box->setMinimumWidth(std::min(box->fontMetrics().horizontalAdvance(box->text()) + 12, 260));
+    // Wide enough for the sums (within reason), and laid out so: a box wider than its room
+    // would cover the caption beside it.
+    const int width = std::min(box->fontMetrics().horizontalAdvance(box->text()) + 12, 260);
+    box->setMaximumWidth(std::max(width, 130));
+    box->setMinimumWidth(width);
 }
 
 void TWNewReportF::buildPage()

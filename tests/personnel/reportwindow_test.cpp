@@ -28,6 +28,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -405,6 +406,20 @@ TEST_F(ReportWindow, DetailShowsEachEmployeesAmountsInHisCurrencyAndTotalsEachAp
     EXPECT_EQ(detail.totalText(s("BasAm")), both);
     EXPECT_EQ(detail.totalText(s("TotAm")), both);
     EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
+    // The totals show their captions and both currencies' sums whole on the 1280 x 800 screen.
+    TestSupport::expectWindowFits(detail, "wwDBGrid1");
+    QTest::qWait(20);
+    QWidget *totals = detail.findChild<QLineEdit *>(s("Total_BasAm"))->parentWidget();
+    EXPECT_EQ(TestSupport::labelsCutShort(*totals).join(s(", ")).toStdString(), "");
+    EXPECT_EQ(TestSupport::editsCutShort(*totals).join(s(", ")).toStdString(), "");
+    QStringList covered;
+    for (const QLabel *caption : totals->findChildren<QLabel *>())
+        for (const QLineEdit *box : totals->findChildren<QLineEdit *>())
+            if (caption->isVisible() && box->isVisible()
+                && caption->geometry().intersects(box->geometry()))
+                covered << caption->text() + s(" under ") + box->objectName();
+    EXPECT_EQ(covered.join(s(", ")).toStdString(), "");
+    screenshot(detail, "twnewreportf_tag1_currencies.png");
 
     std::optional<Platform::Report> report = detail.pageReport();
     ASSERT_TRUE(report.has_value());

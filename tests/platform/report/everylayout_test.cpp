@@ -1,8 +1,9 @@
 // Every report layout the program ships, printed with rows whose every field has a value (dates,
 // times, amounts in the company's two decimals, negatives, long Arabic names) and read back as
-// the page draws it: no Latin letters (an English word, or the letters of a format that was
-// not understood), no figure with more decimals than it keeps, no amount printed without its
-// format, one way of writing a negative (the minus in front, "-41.80") and every caption whole.
+// the page draws it: no Latin letters but those of the layout's own bilingual captions (no
+// English word the program writes, no letters of a format that was not understood), no figure
+// with more decimals than it keeps, no amount printed without its format, one way of writing a
+// negative (the minus in front, "-41.80") and every caption whole.
 
 #include "platform/report/report.h"
 #include "platform/report/reportpainter.h"
@@ -160,7 +161,7 @@ QString sqlType(Kind kind)
     return QStringLiteral("TEXT");
 }
 
-// A finding on a printed page: the layout, the object and what is wrong.
+// A finding on a printed page: the object and what is wrong with what it prints.
 struct Finding
 {
     QString object;
@@ -170,19 +171,6 @@ struct Finding
 class EveryLayout : public TestSupport::DatabaseTest
 {
 protected:
-    // Every expression's text of the layout, its scripts included.
-    static QStringList texts(const ReportTemplate &layout)
-    {
-        QStringList all{layout.scriptText};
-        for (const ReportSection &section : layout.sections)
-            for (const ReportBand &band : section.bands) {
-                all << band.scriptText << band.condition;
-                for (const ReportObject &object : band.objects)
-                    all << object.text;
-            }
-        return all;
-    }
-
     // The fields of each dataset the layout names, with the kind each prints as.
     std::map<QString, std::map<QString, Kind>> fieldsOf(const ReportTemplate &layout)
     {
@@ -208,8 +196,6 @@ protected:
                     && *known != Kind::Date;
                 if (kind == Kind::Amount)
                     kind = knownNumber ? *known : numberKind(field);
-                else if (kind == Kind::Rate && knownNumber && *known == Kind::Amount)
-                    kind = Kind::Rate;
                 else if (!kind)
                     kind = known != m_kinds.constEnd() ? *known : Kind::Text;
                 if (!kinds.count(field) || kinds[field] == Kind::Text)
@@ -232,11 +218,8 @@ protected:
     {
         const QString name = QStringLiteral("t_") + dataset;
         QStringList columns{QStringLiteral("Id INTEGER PRIMARY KEY")};
-        QStringList names;
-        for (const auto &[field, kind] : fields) {
+        for (const auto &[field, kind] : fields)
             columns << QStringLiteral("\"%1\" %2").arg(field, sqlType(kind));
-            names << QStringLiteral("\"%1\"").arg(field);
-        }
         exec(QStringLiteral("DROP TABLE IF EXISTS ") + name + QStringLiteral("; CREATE TABLE ")
              + name + QStringLiteral(" (") + columns.join(QStringLiteral(", ")) + QStringLiteral(")"));
         for (int row = 0; row < 2; ++row) {
