@@ -243,10 +243,6 @@ QVariant incomeTaxAccount(Platform::Connection &db)
 
 
 
-// The ready chart's "سلف وقروض الموظفين": where an instalment goes when the employee file names
-// no loans account of its own.
-constexpr double EmployeeLoansAccount = 1206;
-
 QDate entryDate(const SalaryRow &row)
 {
     if (row.rowClass == 1)
@@ -367,14 +363,11 @@ std::vector<Line> accrualLines(TDM_WORKERS &workers, const SalaryRow &row, QStri
         loan = row.loanAccount.toLongLong(&isNumber);
         if (!isNumber)
             loan = 0;
-        // A loan of the loans window for an employee whose file names no loans account goes to
-        // the chart's employees' loans account.
-        if (loan == 0 && accountCurrency(db, EmployeeLoansAccount))
-            loan = EmployeeLoansAccount;
+        // The instalment repays what was lent through the employee's own loans account: with
+        // none named there is no account that holds the loan, so nothing is credited.
         if (loan == 0)
             refusals << s("ح/قرض الموظف غير مسجل") + QLatin1Char('\n')
-                    + s("سجل حساب القرض في ملف الموظف، أو أضف الحساب 1206 "
-                        "\"سلف وقروض الموظفين\" إلى ملف الحسابات");
+                    + s("سجل حساب القرض في ملف الموظف: صفحة «أخرى»، خانة «حساب القروض»");
     }
     const double employeeAccount = double(row.number);
     const std::optional<int> projectCurrency = accountCurrency(db, project);

@@ -33,8 +33,8 @@ struct EntryRefusal
 
 // The accrual of salary row `row`: debit the project's salary account (WPROJ.acnum of the
 // employee's work place), credit the employee's own account (WR_NUM) with SALAM + PAYAM − LATAM,
-// his loan account (W_SOLAC; when his file names none, the chart's employees' loans account
-// 1206 "سلف وقروض الموظفين") with the instalment WR_GARAM, and the income-tax account (Accnts
+// his loan account (W_SOLAC; an instalment of an employee whose file names none is refused,
+// saying where it is set) with the instalment WR_GARAM, and the income-tax account (Accnts
 // role 14) with WR_TAXAM. Dated the last day of WR_MON of WR_YEAR (a weekly row: WR_UpDate);
 // text "استحقاق راتب " month/year and the name. Returns the entry's serial; throws RuleError
 // with every refusal on its own line when a check fails (nothing written).

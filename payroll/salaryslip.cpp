@@ -25,6 +25,11 @@ void showSalaryAmounts(Platform::Dataset &salaryRows)
         for (const QString &field : {s(amount), QString(s(amount) + QLatin1Char('2'))})
             if (Platform::Field *shown = salaryRows.findField(field))
                 shown->setDisplayFormat(s("###,###,##0.00"));
+    // The hours of the period are hours and their fractions (10 h 25 min is 10.4166...): shown
+    // to the hundredth, as the payslip prints them.
+    for (const char *hours : {"WR_OVTHR", "WR_ABSHR"})
+        if (Platform::Field *shown = salaryRows.findField(s(hours)))
+            shown->setDisplayFormat(s("##0.00"));
 }
 
 SalarySlip::SalarySlip(TDM_WORKERS &workers)

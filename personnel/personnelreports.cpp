@@ -198,10 +198,15 @@ QString attendanceSums()
         + s(") AS AbsAm, SUM(") + ownCurrency("WD_TOTAM") + s(") AS TotAm, ");
 }
 
-const char *const attendanceJoins =
-    "FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM "
-    "INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL "
-    "INNER JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode";
+// The days the totals sum: those the list shows, every day of an employee on file (a day of no
+// department or of a currency the file lacks among them); by department only the days of the
+// departments listed.
+QString attendanceJoins(bool byPlace)
+{
+    return s("FROM WDAWAM INNER JOIN WORKER ON WORKER.W_NUM = WDAWAM.WD_NUM ")
+        + (byPlace ? s("INNER JOIN WPROJ ON WPROJ.code = WDAWAM.WD_WRKPL ") : QString())
+        + s("LEFT JOIN CurTypes ON CurTypes.Cur_Code = WORKER.w_curcode");
+}
 
 } // namespace
 
@@ -239,19 +244,21 @@ Query PersonnelReports::attendanceDays(const ReportFilter &filter, bool withSign
                 s(" ORDER BY WDAWAM.WD_DATE, WDAWAM.WD_NUM"));
 }
 
-Query PersonnelReports::attendanceTotals(const ReportFilter &filter, bool withSigning)
+Query PersonnelReports::attendanceTotals(const ReportFilter &filter, bool withSigning,
+                                         bool byPlace)
 {
     const QString select = s("SELECT COUNT(*) AS Cntr, SUM(") + secondsOf("WDAWAM.WD_DWMHR")
         + s(") AS TotalSeconds, SUM(") + secondsOf("WDAWAM.WD_OVTMHR")
         + s(") AS OvertimeSeconds, SUM(") + secondsOf("WDAWAM.WD_ABSHR")
-        + s(") AS AbsenceSeconds ") + s(attendanceJoins);
+        + s(") AS AbsenceSeconds ") + attendanceJoins(byPlace);
     return make(attendance(select, filter, withSigning));
 }
 
-Query PersonnelReports::attendanceMoney(const ReportFilter &filter, bool withSigning)
+Query PersonnelReports::attendanceMoney(const ReportFilter &filter, bool withSigning,
+                                        bool byPlace)
 {
     const QString select = s("SELECT CurTypes.Cur_Short, ") + attendanceSums()
-        + s("WORKER.w_curcode ") + s(attendanceJoins);
+        + s("WORKER.w_curcode ") + attendanceJoins(byPlace);
     return make(attendance(select, filter, withSigning),
                 s(" GROUP BY WORKER.w_curcode, CurTypes.Cur_Short ORDER BY WORKER.w_curcode"));
 }

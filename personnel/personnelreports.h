@@ -54,12 +54,13 @@ public:
     // they exist, its amounts in the employee's salary currency (Cur_Short); `signing` applies
     // the signing filter (the detail pages only).
     static Query attendanceDays(const ReportFilter &filter, bool signing);
-    // The totals line: the count and times of the days whose employee, project and currency
-    // exist.
-    static Query attendanceTotals(const ReportFilter &filter, bool signing);
+    // The totals line: the count and times of the days listed, every day whose employee is on
+    // file (whatever its department and currency); `byPlace`: only the days of a department on
+    // file, as the totals by department list them.
+    static Query attendanceTotals(const ReportFilter &filter, bool signing, bool byPlace = false);
     // The same days' amounts summed in each salary currency apart: a line per currency
     // (Cur_Short, BasAm, OtAm, AbsAm, TotAm), in the order of the currencies' codes.
-    static Query attendanceMoney(const ReportFilter &filter, bool signing);
+    static Query attendanceMoney(const ReportFilter &filter, bool signing, bool byPlace = false);
     // The totals by employee (in his currency) and by department and currency.
     static Query attendanceByEmployee(const ReportFilter &filter);
     static Query attendanceByPlace(const ReportFilter &filter);

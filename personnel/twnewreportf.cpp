@@ -103,10 +103,12 @@ QString moneyFormat()
 // Display formats of a report dataset's fields, once it is open.
 void formatFields(Platform::Dataset &d)
 {
-    // Sums of amounts come back without a declared type.
+    // Sums of amounts, and a day's amounts in its employee's currency, come back without a
+    // declared type.
     static const QStringList moneySums{name("BasAm"), name("OtAm"), name("AbsAm"), name("TotAm"),
                                        name("SolTot"), name("QAmnt"), name("QPayed"),
-                                       name("QStill")};
+                                       name("QStill"), name("WD_BASAM"), name("WD_OTAM"),
+                                       name("WD_ABSAM"), name("WD_TOTAM")};
     for (int i = 0; i < d.fieldCount(); ++i) {
         Platform::Field &field = d.fieldAt(i);
         const QString fieldName = field.name();
@@ -862,7 +864,11 @@ void TWNewReportF::showMoneyTotal(QLineEdit *box, Platform::Dataset &sums,
     box->setLayoutDirection(Qt::RightToLeft);
     box->setAlignment(Qt::AlignRight | Qt::AlignAbsolute | Qt::AlignVCenter);
     box->setText(figures.join(name("  ")));
-    box->setMinimumWidth(std::min(box->fontMetrics().horizontalAdvance(box->text()) + 12, 260));
+    // Wide enough for the sums (within reason), and laid out so: a box wider than its room
+    // would cover the caption beside it.
+    const int width = std::min(box->fontMetrics().horizontalAdvance(box->text()) + 12, 260);
+    box->setMaximumWidth(std::max(width, 130));
+    box->setMinimumWidth(width);
 }
 
 void TWNewReportF::buildPage()
@@ -1163,8 +1169,8 @@ void TWNewReportF::DoSql()
             break;
         case 3:
             runQuery("QPrjDwmSum", PersonnelReports::attendanceByPlace(f));
-            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, false));
-            runQuery("QSumDawamCur", PersonnelReports::attendanceMoney(f, false));
+            runQuery("QSumDawam", PersonnelReports::attendanceTotals(f, false, true));
+            runQuery("QSumDawamCur", PersonnelReports::attendanceMoney(f, false, true));
             m_running = false;
             refill(name("QPrjDwmSum"));
             break;

@@ -24,6 +24,20 @@ QHash<QString, Report::Function> &globalFunctions()
     return functions;
 }
 
+// A field's display format in the templates' letters: a date or time pattern of the fields
+// (Qt's: "dd/MM/yyyy", "HH:mm", M the month, m the minute) is written as templates write theirs
+// (m the month, n the minute); a number format stays as it is.
+QString templateFormat(const QString &shown)
+{
+    if (shown.contains(QLatin1Char('#')) || shown.contains(QLatin1Char('0')))
+        return shown;
+    QString format;
+    for (const QChar c : shown)
+        format += c == QLatin1Char('M') ? QChar(QLatin1Char('m'))
+                                        : (c == QLatin1Char('m') ? QChar(QLatin1Char('n')) : c);
+    return format;
+}
+
 } // namespace
 
 Report::Report(ReportTemplate layout) : m_layout(std::move(layout))
@@ -109,7 +123,7 @@ void Report::printAsShown(const QString &name)
                     continue;
                 const Field *shown = rows->findField(field);
                 if (shown && !shown->displayFormat().isEmpty())
-                    object.format = shown->displayFormat();
+                    object.format = templateFormat(shown->displayFormat());
             }
 }
 

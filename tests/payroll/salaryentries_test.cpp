@@ -149,8 +149,10 @@ TEST_F(SalaryEntries, ForeignAccountsTakeTheirOwnCurrency)
 // A loan typed in the loans window reaches the accrual of a taxed employee: the salary deducts
 // its instalment (also when the employee file names a loans account, whose balance then gives
 // no instalment of its own), the loan's balance follows the saved row, and the entry credits the
-// employee file's loans account, or the chart's employees' loans account 1206 when the file
-// names none; project, employee, loan, tax, balanced.
+// employee file's loans account; project, employee, loan, tax, balanced. An employee whose file
+// names no loans account has no account that holds the loan: the entry is refused, saying where
+// the account is set, and the chart's employees' loans account 1206 is left alone, for the loans
+// window booked nothing to it.
 TEST_F(SalaryEntries, ALoanOfTheLoansWindowIsDeductedAndPosted)
 {
     addAccount(1206, 1);
@@ -159,8 +161,9 @@ TEST_F(SalaryEntries, ALoanOfTheLoansWindowIsDeductedAndPosted)
     workers->TWORKER.open();
     workers->MonthWorkDays = 30;
     const struct { const char *name; QVariant loanAccount; double credited; } cases[] = {
-        {"no loans account in the employee file", QVariant(), 1206},
         {"the employee file's loans account", s("1301"), 1301},
+        {"no loans account in the employee file", QVariant(), 0},
+        {"a loans account that is no number", s("قروض"), 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -184,6 +187,21 @@ TEST_F(SalaryEntries, ALoanOfTheLoansWindowIsDeductedAndPosted)
         const double tax = number(s("SELECT WR_TAXAM FROM WRATB"));
         ASSERT_GT(tax, 0);
 
+        if (c.credited == 0) {
+            const qint64 entries = count(s("SELECT COUNT(*) FROM AcDaly"));
+            try {
+                Payroll::postSalaryAccrual(*workers, row);
+                ADD_FAILURE() << "a loan without an account was posted";
+            } catch (const Platform::RuleError &error) {
+                EXPECT_EQ(error.userMessage(),
+                          s("ح/قرض الموظف غير مسجل\n"
+                            "سجل حساب القرض في ملف الموظف: صفحة «أخرى»، خانة «حساب القروض»"));
+            }
+            EXPECT_EQ(count(s("SELECT COUNT(*) FROM AcDaly")), entries);
+            EXPECT_EQ(count(s("SELECT COALESCE(WR_RCRD1, 0) FROM WRATB")), 0);
+            EXPECT_DOUBLE_EQ(balance(1206), 0);
+            continue;
+        }
         const qint64 serial = Payroll::postSalaryAccrual(*workers, row);
         EXPECT_EQ(lines(serial),
                   (QStringList{s("5101 1 ") + QString::number(pay + 200 + tax) + s(" 0"),
@@ -193,18 +211,6 @@ TEST_F(SalaryEntries, ALoanOfTheLoansWindowIsDeductedAndPosted)
         EXPECT_EQ(imbalance(serial, 2), 0);
         EXPECT_DOUBLE_EQ(balance(c.credited), -200);
         Payroll::cancelSalaryEntry(*workers, row, Payroll::EntryKind::Accrual);
-    }
-    // Neither an account in the employee file nor 1206 in the chart: refused, saying where to
-    // mend it.
-    db().execute(s("DELETE FROM Facmast WHERE MS_NUM = 1206"));
-    db().execute(s("UPDATE WORKER SET W_SOLAC = NULL WHERE W_NUM = 1"));
-    const qint64 row = count(s("SELECT WR_SERNO FROM WRATB WHERE WR_NUM = 1"));
-    try {
-        Payroll::postSalaryAccrual(*workers, row);
-        ADD_FAILURE() << "a loan without an account was posted";
-    } catch (const Platform::RuleError &error) {
-        EXPECT_TRUE(error.userMessage().startsWith(s("ح/قرض الموظف غير مسجل\n")));
-        EXPECT_TRUE(error.userMessage().contains(s("1206")));
     }
 }
 

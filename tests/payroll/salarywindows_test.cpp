@@ -405,6 +405,33 @@ TEST_F(SalaryWindows, ThePrintedPayslipReadsLikeTheWindow)
     TestSupport::expectEveryTextFits(page);
 }
 
+// The hours of a period are decimal hours: 10 h 25 min of absence is 10.41666... The window's
+// box and the payslip (local and second currency) show them to the hundredth, whole.
+TEST_F(SalaryWindows, TheHoursOfThePeriodShowAndPrintToTheHundredth)
+{
+    for (const int employee : {5, 6})
+        db().execute(s("INSERT INTO WRATB (WR_NUM, Wr_NAME, WR_YEAR, WR_MON, WR_Class, wr_curcode, "
+                       "WR_OVTHR, WR_ABSHR, WR_PAYAM) VALUES (:n, 'ب', 2024, 4, 0, :c, 1.5, :a, 100)"),
+                     {{s("n"), employee}, {s("c"), employee == 5 ? 1 : 2},
+                      {s("a"), 10 + 25.0 / 60}});
+    Twratbcalc &window = showWindow<Twratbcalc>(0);
+    for (const int employee : {5, 6}) {
+        SCOPED_TRACE(employee);
+        ASSERT_TRUE(workers->TWRATB.locate(s("WR_NUM"), employee));
+        QTest::qWait(20);
+        auto *absence = window.findChild<QLabel *>(s("WR_ABSHR"));
+        ASSERT_NE(absence, nullptr);
+        EXPECT_EQ(absence->text().trimmed(), s("10.42"));
+        EXPECT_FALSE(TestSupport::labelCutShort(*absence));
+        EXPECT_EQ(window.findChild<QLabel *>(s("WR_OVTHR"))->text().trimmed(), s("1.50"));
+        Platform::Report slip = window.payslip();
+        TFrmPreview::set_report_optn(slip, dm1f->TGroupOptions);
+        const Platform::PreparedReport pages = slip.prepare();
+        EXPECT_TRUE(pages.find(s("1.50 / 10.42")).has_value()) << pages.text().toStdString();
+        EXPECT_FALSE(pages.text().contains(s("41666"))) << pages.text().toStdString();
+    }
+}
+
 // The payslip in the local and in a second currency of an employee of a 50-letter name whose
 // amounts pass a million: every caption, the name and each amount print whole on one page, each
 // amount on one line.

@@ -160,21 +160,37 @@ TEST_F(PersonnelReportsTest, SigningFilter)
 
 TEST_F(PersonnelReportsTest, TimeTotalsPastADayAndDaysOutsideTheKnownProjects)
 {
-    // 25:30 over four days; a day of an unknown project is listed but not totalled.
+    // 25:30 over four days of a known project, 04:45 on a day of a project the file lacks and
+    // 02:00 on a day of no project.
     addDay(1, march(2), "08:00:00", "16:00:00", "08:00:00", 1);
     addDay(1, march(3), "08:00:00", "16:00:00", "08:00:00", 1);
     addDay(1, march(4), "08:00:00", "16:00:00", "08:00:00", 1);
     addDay(1, march(5), "08:00:00", "09:30:00", "01:30:00", 1);
     addDay(1, march(6), "08:00:00", "12:45:00", "04:45:00", 7);
+    const qint64 noProject = addDay(1, march(7), "08:00:00", "10:00:00", "02:00:00", 0, 40);
+    db().execute(s("UPDATE WDAWAM SET WD_WRKPL = NULL WHERE WD_SerNo = :k"),
+                 {{s("k"), noProject}});
     ReportFilter filter;
-    EXPECT_EQ(column(PersonnelReports::attendanceDays(filter, true), "WD_NUM").size(), 5);
-    EXPECT_EQ(first(PersonnelReports::attendanceTotals(filter, true), "TotalTime"), s("25:30:00"));
-    EXPECT_EQ(first(PersonnelReports::attendanceTotals(filter, true), "Cntr"), s("4"));
-    // The employee totals count every day of the employee: 30:15:00.
-    EXPECT_EQ(first(PersonnelReports::attendanceByEmployee(filter), "TotalTime"), s("30:15:00"));
-    // The project totals leave the unknown project out.
+    // The totals line counts what the detail and the hourly detail list, whatever the day's
+    // project: 32:15:00 over six days, 540 in all.
+    EXPECT_EQ(column(PersonnelReports::attendanceDays(filter, true), "WD_NUM").size(), 6);
+    EXPECT_EQ(column(PersonnelReports::attendanceHours(filter), "WD_NUM").size(), 6);
+    EXPECT_EQ(first(PersonnelReports::attendanceTotals(filter, true), "TotalTime"), s("32:15:00"));
+    EXPECT_EQ(first(PersonnelReports::attendanceTotals(filter, true), "Cntr"), s("6"));
+    double money = 0;
+    for (const QString &total : column(PersonnelReports::attendanceMoney(filter, true), "TotAm"))
+        money += total.toDouble();
+    EXPECT_DOUBLE_EQ(money, 540);
+    // The employee totals count every day of the employee.
+    EXPECT_EQ(column(PersonnelReports::attendanceByEmployee(filter), "TotalTime"),
+              QStringList{s("32:15:00")});
+    // The project totals list the known project only, and their totals line counts just that.
     EXPECT_EQ(column(PersonnelReports::attendanceByPlace(filter), "TotalTime"),
               QStringList{s("25:30:00")});
+    EXPECT_EQ(first(PersonnelReports::attendanceTotals(filter, false, true), "TotalTime"),
+              s("25:30:00"));
+    EXPECT_EQ(column(PersonnelReports::attendanceMoney(filter, false, true), "TotAm"),
+              QStringList{s("400")});
 }
 
 TEST_F(PersonnelReportsTest, HourlyDetailIsOrderedOnlyByItsOwnColumns)

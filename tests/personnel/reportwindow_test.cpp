@@ -28,6 +28,7 @@
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
 #include <QProcess>
@@ -354,21 +355,32 @@ TEST_F(ReportWindow, MonthlySheetShowsTheDaysOfItsLineBelow)
     screenshot(sheet, "twnewreportf_tag26_days.png");
 }
 
-// The detail's totals line counts the listed days of known work places; a day of a work place
-// the file does not know is listed but left out of the totals.
-TEST_F(ReportWindow, DetailTotalsCountTheDaysOfKnownWorkPlaces)
+// The totals line of the detail and of the hourly detail counts the days they list: a day of a
+// work place the file does not know, and the days of employees who have no department at all.
+TEST_F(ReportWindow, DetailTotalsCountTheDaysTheyList)
 {
-    TWNewReportF &detail = show(1, "تقرير دوام الموظفين-تفصيلي");
-    detail.pageButton(s("Button1"))->click();
-    EXPECT_EQ(listed(detail, "QWDawam", "WD_NUM").size(), 4);
-    EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
-    EXPECT_EQ(detail.totalText(s("BasAm")), s("400.00"));
-    EXPECT_EQ(detail.totalText(s("TotAm")), s("400.00"));
-    EXPECT_EQ(detail.totalText(s("TotalTime")), s("16:00:00"));
     addDay(1, 4, "08:00:00", "16:00:00", "08:00:00", 9);
-    detail.pageButton(s("Button1"))->click();
-    EXPECT_EQ(listed(detail, "QWDawam", "WD_NUM").size(), 5);
-    EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
+    db().execute(s("UPDATE WORKER SET W_WRKPL = NULL"));
+    db().execute(s("UPDATE WDAWAM SET WD_WRKPL = NULL WHERE WD_DATE = :d"),
+                 {{s("d"), QDate(2026, 3, 2)}});
+    const struct { int tag; const char *caption; const char *list; } pages[] = {
+        {1, "تقرير دوام الموظفين-تفصيلي", "QWDawam"},
+        {8, "تقرير دوام الموظفين-تفصيلي ساعات", "QFtDawam"},
+    };
+    for (const auto &page : pages) {
+        SCOPED_TRACE(page.caption);
+        TWNewReportF &detail = show(page.tag, page.caption);
+        if (page.tag == 1)
+            detail.pageButton(s("Button1"))->click();
+        EXPECT_EQ(listed(detail, page.list, "WD_NUM").size(), 5);
+        EXPECT_EQ(detail.totalText(page.tag == 1 ? s("Cntr") : s("#count")), s("5"));
+        EXPECT_EQ(detail.totalText(s("TotalTime")), s("24:00:00"));
+        if (page.tag == 1) {
+            EXPECT_EQ(detail.totalText(s("BasAm")), s("500.00"));
+            EXPECT_EQ(detail.totalText(s("TotAm")), s("500.00"));
+        }
+        delete &detail;
+    }
 }
 
 // An employee paid in dollars: the detail lists his days' amounts in dollars beside "USD", and
@@ -394,6 +406,20 @@ TEST_F(ReportWindow, DetailShowsEachEmployeesAmountsInHisCurrencyAndTotalsEachAp
     EXPECT_EQ(detail.totalText(s("BasAm")), both);
     EXPECT_EQ(detail.totalText(s("TotAm")), both);
     EXPECT_EQ(detail.totalText(s("Cntr")), s("4"));
+    // The totals show their captions and both currencies' sums whole on the 1280 x 800 screen.
+    TestSupport::expectWindowFits(detail, "wwDBGrid1");
+    QTest::qWait(20);
+    QWidget *totals = detail.findChild<QLineEdit *>(s("Total_BasAm"))->parentWidget();
+    EXPECT_EQ(TestSupport::labelsCutShort(*totals).join(s(", ")).toStdString(), "");
+    EXPECT_EQ(TestSupport::editsCutShort(*totals).join(s(", ")).toStdString(), "");
+    QStringList covered;
+    for (const QLabel *caption : totals->findChildren<QLabel *>())
+        for (const QLineEdit *box : totals->findChildren<QLineEdit *>())
+            if (caption->isVisible() && box->isVisible()
+                && caption->geometry().intersects(box->geometry()))
+                covered << caption->text() + s(" under ") + box->objectName();
+    EXPECT_EQ(covered.join(s(", ")).toStdString(), "");
+    screenshot(detail, "twnewreportf_tag1_currencies.png");
 
     std::optional<Platform::Report> report = detail.pageReport();
     ASSERT_TRUE(report.has_value());

@@ -139,10 +139,11 @@ TEST_F(TInvSumFTest, InOutTotalsShowPrintAndFilter)
     ASSERT_TRUE(report.has_value());
     EXPECT_EQ(report->name(), s("InvTranSum"));
     const QString text = prepared(*report).text();
+    // The amounts' totals print as the window shows them, in the company's two decimals.
     for (const char *expected : {"مجموع صادر ووارد", "سكر أبيض", "فواتير المبيعات والمشتريات",
-                                 "100.000", "249.000"})
+                                 "100.00", "249.00"})
         EXPECT_TRUE(text.contains(s(expected))) << expected << "\n" << text.toStdString();
-    EXPECT_FALSE(text.contains(s("500.000"))) << text.toStdString();   // the cancelled bill
+    EXPECT_FALSE(text.contains(s("500.00"))) << text.toStdString();   // the cancelled bill
     // One printed page as a picture and as PDF text, shaped Arabic and amounts in order.
     const QString folder = qEnvironmentVariable("DAFATIR_SCREENSHOTS");
     Platform::PreparedReport pages = prepared(*report);
@@ -160,7 +161,8 @@ TEST_F(TInvSumFTest, InOutTotalsShowPrintAndFilter)
         const QString pdf = QString::fromUtf8(process.readAllStandardOutput())
                                 .normalized(QString::NormalizationForm_KC);
         EXPECT_TRUE(pdf.contains(s("سكر أبيض"))) << pdf.toStdString();
-        EXPECT_LT(pdf.indexOf(s("100.000")), pdf.indexOf(s("249.000"))) << pdf.toStdString();
+        EXPECT_LT(pdf.indexOf(s("100.00")), pdf.indexOf(s("249.00"))) << pdf.toStdString();
+        EXPECT_FALSE(pdf.contains(s("249.000"))) << pdf.toStdString();
     }
 
     // An item range and a period.

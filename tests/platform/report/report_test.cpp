@@ -123,6 +123,46 @@ TEST_F(ReportTest, PrintsAFieldInTheFormatTheScreenShowsItIn)
     }
 }
 
+// A date and a time printed in the formats the screen shows them in: the screen writes its
+// patterns as the fields do ("dd/MM/yyyy", "HH:mm": M the month, m the minute), which the page
+// reads in its own letters, so that a time never prints the month's letters ("08:MM").
+TEST_F(ReportTest, PrintsADateAndATimeInTheFormatsTheScreenShowsThemIn)
+{
+    exec(QStringLiteral("CREATE TABLE Days (Id INTEGER PRIMARY KEY, Day DATETIME, Worked DATETIME);"
+                        "INSERT INTO Days (Day, Worked) VALUES ('2026-12-13', '08:30:00');"));
+    Dataset days(m_connection.get());
+    days.setTableName(QStringLiteral("Days"));
+    days.open();
+    const char *const layout = R"(
+report Dates
+dataset Days all
+page Main size=A5 margins=20,20,20,20 direction=rtl
+band Rows type=masterdata dataset=Days height=20
+  text Day left=300 top=0 width=200 height=20 text="[Days.Day]" format="dd/mm/yyyy"
+  text Worked left=0 top=0 width=200 height=20 text="[Days.Worked]" format="hh:nn"
+)";
+    const struct { const char *dayFormat, *workedFormat, *day, *worked; } cases[] = {
+        {"", "", "13/12/2026", "08:30"},
+        {"dd/MM/yyyy", "HH:mm", "13/12/2026", "08:30"},
+        {"MM/yyyy", "HH:mm:ss", "12/2026", "08:30:00"},
+        {"d/M/yy", "h:mm", "13/12/26", "8:30"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.dayFormat) + " " + c.workedFormat);
+        days.field(QStringLiteral("Day")).setDisplayFormat(QString::fromLatin1(c.dayFormat));
+        days.field(QStringLiteral("Worked")).setDisplayFormat(QString::fromLatin1(c.workedFormat));
+        Report report(TemplateParser::parse(QString::fromUtf8(layout)));
+        report.setDataset(QStringLiteral("Days"), &days);
+        report.printAsShown(QStringLiteral("Days"));
+        const PreparedReport pages = report.prepare();
+        ASSERT_EQ(pages.pageCount(), 1);
+        QStringList printed;
+        for (const ReportItem &item : pages.page(0).items)
+            printed << item.plainText();
+        EXPECT_EQ(printed, (QStringList{QString::fromLatin1(c.day), QString::fromLatin1(c.worked)}));
+    }
+}
+
 TEST_F(ReportTest, BreaksPagesAndCountsThem)
 {
     addLines(40);   // 43 rows of 20 units: 35 fit on a page below the header
