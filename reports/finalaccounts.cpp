@@ -631,11 +631,12 @@ FinalAccounts::sectionRows(Context &context, const QList<int> &sections, const S
 {
     context.readChart();
     const size_t count = context.chart.size();
-    // By chart row: listed here, stands for itself and what is below it (a figure of its own
-    // page in the place of its journal figures), its journal figures with those of the
-    // accounts below it of its section, and the special figures among them (in the currency
-    // shown).
+    // By chart row: whether the account is listed here; whether it stands for itself and the
+    // accounts below it (a special figure in the place of its journal figures); whether a
+    // listed account of its section is below it; whether one that stands for it is above it.
     std::vector<char> listed(count, 0), stands(count, 0), hasBelow(count, 0), covered(count, 0);
+    // What its row shows: journal figures (local currency) and special figures (the currency
+    // shown), its own and those of the accounts below it in its section.
     std::vector<AccountFigures> journal(count);
     std::vector<double> shownPart(count, 0);
     for (size_t i = 0; i < count; ++i) {
@@ -946,7 +947,8 @@ FinalAccounts::Result FinalAccounts::buildSheet(Context &context)
         return std::nullopt;
     };
     QHash<int, SectionTotal> totals;
-    const std::vector<AccountRow> accounts = sectionRows(context, {11, 12, 21, 22}, special, totals);
+    const std::vector<AccountRow> accounts =
+        sectionRows(context, {11, 12, 21, 22}, special, totals);
 
     struct Side
     {
