@@ -1,5 +1,6 @@
 #include "accountslist.h"
 
+#include "core/accountsections.h"
 #include "core/tdatamodule1.h"
 #include "platform/connection.h"
 #include "platform/dataset.h"
@@ -85,8 +86,11 @@ QString AccountsList::conditions(Platform::Params &params, const QString &dateCo
             {{s("flbal"), filter.balanceFrom}, {s("tlbal"), filter.balanceTo}});
         break;
     }
+    // The accounts of a section are those it has in the final accounts: its own or its group's.
     if (filter.section != 0)
-        add(s("Facmast.MS_TYPE = :tp1"), {{s("tp1"), filter.section}});
+        where.append(s("Facmast.MS_NUM IN (")
+                     + Core::AccountSections::accountsIn(s("main"), {filter.section})
+                     + QLatin1Char(')'));
     if (m_dataModule.DateFilter != 9 && filter.movedFrom.isValid() && filter.movedTo.isValid())
         add(dateColumn + s(" >= :dt1 AND ") + dateColumn + s(" < :dt2"),
             {{s("dt1"), filter.movedFrom}, {s("dt2"), filter.movedTo.addDays(1)}});
@@ -152,9 +156,12 @@ QString AccountsList::exportSql(Platform::Params &params) const
              "Facmast.ms_adrs AS 'العنوان', Facmast.MS_TEL AS 'الهاتف', "
              "Facmast.ms_mobile AS 'الخلوي', Facmast.ms_fax AS 'الفاكس', "
              "Facmast.Ms_DescPc AS 'نسبة الخصم' "
-             "FROM ((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
+             "FROM (((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
              "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
-             "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type")
+             "LEFT JOIN (")
+        + Core::AccountSections::sectionsQuery(s("main"))
+        + s(") AS Sections ON Sections.MS_NUM = Facmast.MS_NUM) "
+            "LEFT JOIN AcTypes ON AcTypes.SERIAL = Sections.section")
         + conditions(params) + orderBy;
 }
 

@@ -6,6 +6,7 @@
 #include "tdmac.h"
 
 #include "admin/menuwindows.h"
+#include "core/accountsections.h"
 #include "core/balances.h"
 #include "core/docrights.h"
 #include "core/formbuttonengine.h"
@@ -183,6 +184,7 @@ TAcmastForm::TAcmastForm(QWidget *parent)
     connectButtons();
 
     connect(&accounts(), &Platform::Dataset::rowChanged, this, [this] {
+        proposeSection();
         refreshNames();
         DBEdit51Change();
     });
@@ -802,6 +804,7 @@ void TAcmastForm::showCard()
 void TAcmastForm::accountShown(const Shown &shown)
 {
     m_refreshed = true;
+    m_section.reset();   // the chart may have changed since
     PrevLinkedAccount = shown.linkedAccount;
     PrevWithholdingAccount = shown.mainAccount;
     EditSMNesbahName->setText(shown.commissionKindName);
@@ -866,12 +869,54 @@ void TAcmastForm::refreshNames()
     }
 }
 
+void TAcmastForm::proposeSection()
+{
+    Platform::Dataset &chart = accounts();
+    if (!chart.isActive() || chart.state() != Platform::DatasetState::Insert)
+        return;
+    const Platform::Field &group = chart.field(name("MS_FLW"));
+    const QVariant placed = group.isNull() ? QVariant(0.0) : QVariant(group.asFloat());
+    if (m_sectionGroup.isValid() && m_sectionGroup == placed)
+        return;
+    m_sectionGroup = placed;
+    Platform::Field &section = chart.field(name("MS_TYPE"));
+    const int current = section.isNull() ? 0 : section.asInt();
+    if (current != 0 && current != m_proposedSection)
+        return;   // the user's choice
+    m_proposedSection = Core::AccountSections::sectionUnder(dm().connection(), 0,
+                                                            placed.toDouble());
+    if (m_proposedSection == current)
+        return;
+    if (m_proposedSection != 0)
+        section.setValue(m_proposedSection);
+    else
+        section.clear();
+}
+
+int TAcmastForm::accountSection()
+{
+    Platform::Dataset &chart = accounts();
+    const Platform::Field &own = chart.field(name("MS_TYPE"));
+    const Platform::Field &group = chart.field(name("MS_FLW"));
+    SectionLookup wanted;
+    wanted.own = own.isNull() ? 0 : own.asInt();
+    wanted.group = group.isNull() ? QVariant() : QVariant(group.asFloat());
+    if (!m_section || m_section->own != wanted.own || m_section->group != wanted.group) {
+        wanted.section = Core::AccountSections::sectionUnder(
+            dm().connection(), wanted.own,
+            wanted.group.isValid() ? std::optional<double>(wanted.group.toDouble())
+                                   : std::nullopt);
+        m_section = wanted;
+    }
+    return m_section->section;
+}
+
 void TAcmastForm::DBEdit51Change()
 {
     if (!accounts().isActive())
         return;
     const int classification = accounts().field(name("Ms_Classif")).asInt();
-    const int section = accounts().field(name("MS_TYPE")).asInt();
+    const int section = accountSection();
     PictureGroup->setVisible(classification == 2 || classification == 3 || classification == 5
                              || classification == 6);
     PageControl1->setTabVisible(PageControl1->indexOf(TabSalesMan), classification == 6);
@@ -885,8 +930,8 @@ void TAcmastForm::DBEdit10Change()
 {
     if (!accounts().isActive())
         return;
-    const bool fixedAsset = accounts().field(name("MS_TYPE")).asInt() == 11
-        || accounts().field(name("Ms_Classif")).asInt() == 7;
+    const bool fixedAsset =
+        accountSection() == 11 || accounts().field(name("Ms_Classif")).asInt() == 7;
     const int page = PageControl1->indexOf(TabDepreciation);
     LabelMasac->setText(fixedAsset ? text("ح/قسط الاهلاك") : text("ح/خصم المصدر"));
     PageControl1->setTabText(page, fixedAsset ? text("قسط الإهلاك") : text("إعتماد/خصم المصدر"));
@@ -918,9 +963,12 @@ void TAcmastForm::BNewClick()
     Core::RequireDocAction(AccountsType, Core::DocAction::Add);
     PrevLinkedAccount = 0;
     PrevWithholdingAccount = 0;
+    m_sectionGroup = QVariant();
+    m_proposedSection = 0;
     if (tag() != 9)
         module.CardNum = 0;
     Core::FormButtonAction(accounts(), *this, QStringLiteral("BNew"));
+    proposeSection();
     // The number the defaults gave is made free of every account of the chart.
     Platform::Field &number = accounts().field(name("MS_NUM"));
     const qint64 proposed = number.asLongLong();

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QVariantList>
 
+#include <optional>
+
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -67,9 +69,10 @@ public:
     void accountShown(const Shown &shown) override;
 
     // Classification changed: the picture group, the sales-representative page and the
-    // depreciation page follow Ms_Classif (and MS_TYPE); then DBEdit10Change.
+    // depreciation page follow Ms_Classif (and the section); then DBEdit10Change.
     void DBEdit51Change();
-    // Section changed: the depreciation page's labels and groups follow MS_TYPE and Ms_Classif.
+    // Section changed: the depreciation page's labels and groups follow the section and
+    // Ms_Classif. The section is the account's own (MS_TYPE), else its group's.
     void DBEdit10Change();
 
     // The link values of the shown account as stored before the current edit (0 when none or
@@ -142,6 +145,11 @@ private:
     // (the message has been shown).
     bool postAccount();
     void refreshNames();
+    // A new account takes the section of the group it is placed under (none when the group
+    // has none), again whenever it is placed under another group, until the user sets one.
+    void proposeSection();
+    // The section of the account the card stands on: its own, else its group's.
+    int accountSection();
     void reopenQueries();
     void loadPicture();
     void removeAbandonedAccount();
@@ -162,4 +170,15 @@ private:
     bool m_refreshed = false;
     int m_openerType = 0;   // DataModule1->DocType as the card's opener left it
     QVariantList m_proposed;   // the new account as New left it (its number made free)
+    // The group the new account's section was proposed for (invalid: none yet) and the section.
+    QVariant m_sectionGroup;
+    int m_proposedSection = 0;
+    // The last section worked out, for the own section and the group it was worked out for.
+    struct SectionLookup
+    {
+        int own = 0;
+        QVariant group;
+        int section = 0;
+    };
+    std::optional<SectionLookup> m_section;
 };

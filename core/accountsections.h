@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <optional>
+#include <vector>
+
 namespace Platform {
 class Connection;
 }
@@ -41,6 +44,25 @@ QString accountsIn(const QString &schema, const QList<int> &sections);
 // Every account's section by account number (accounts without one are left out), read from the
 // chart `schema`.Facmast of `db` by one query. Throws DatabaseError.
 QHash<double, int> sectionsOf(Platform::Connection &db, const QString &schema = QStringLiteral("main"));
+
+// The section of an account whose own MS_TYPE is `own` and which is placed under `parent` (none
+// when empty) in the chart Facmast of `db`: `own` when it is a section, else that of the nearest
+// account above it that has one; 0 when none has. One query. Throws DatabaseError.
+int sectionUnder(Platform::Connection &db, int own, std::optional<double> parent);
+
+// One account of a chart held in memory: its number, the account it is placed under (none
+// when empty) and its own MS_TYPE.
+struct PlacedAccount
+{
+    double number = 0;
+    std::optional<double> parent;
+    int own = 0;
+};
+
+// The section each account of `chart` has, by the same rule as sectionsQuery, in the order of
+// `chart`; 0 for an account without one. For a chart read once and changed in memory (accounts
+// moved under another group for one report).
+std::vector<int> sectionsIn(const std::vector<PlacedAccount> &chart);
 
 } // namespace AccountSections
 } // namespace Core

@@ -1,5 +1,6 @@
 #include "tdatamodule1.h"
 
+#include "accountsections.h"
 #include "tafqeet.h"
 #include "tdm1f.h"
 #include "balances.h"
@@ -363,7 +364,8 @@ QString TDataModule1::ArabicTafqeet(double amount, int currencyCode)
 QString TDataModule1::AccountsListSql()
 {
     // Every account's totals come from one grouped query joined in; the group accounts (those
-    // some account follows) are gathered once, not looked for under every account.
+    // some account follows) are gathered once, not looked for under every account. The section
+    // named is the one the account has in the final accounts: its own, else its group's.
     return s("SELECT Facmast.MS_NUM, Facmast.MS_DESC AS StoredDesc, Facmast.MS_TEL, "
           "Facmast.MS_BDATE, Facmast.ms_dbbal, Facmast.ms_crBal, Facmast.ms_mobile AS StoredMobile, "
           "Facmast.ms_fax, Facmast.MS_BBAL, Facmast.MS_LDATE AS StoredLDate, Facmast.MS_FLW, "
@@ -374,9 +376,11 @@ QString TDataModule1::AccountsListSql()
           "Facmast.MS_NUM IN (SELECT DISTINCT MS_FLW FROM Facmast WHERE MS_FLW IS NOT NULL) "
           "AS IsGroup, ")
         + Core::accountsTotalsColumns(s("Facmast"))
-        + s(" FROM (((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
+        + s(" FROM ((((Facmast LEFT JOIN CurTypes ON CurTypes.Cur_Code = Facmast.MS_cur) "
           "LEFT JOIN Classif ON Classif.Num = Facmast.MS_Classif) "
-          "LEFT JOIN AcTypes ON AcTypes.SERIAL = Facmast.MS_type) "
+          "LEFT JOIN (") + Core::AccountSections::sectionsQuery(s("main"))
+        + s(") AS Sections ON Sections.MS_NUM = Facmast.MS_NUM) "
+          "LEFT JOIN AcTypes ON AcTypes.SERIAL = Sections.section) "
           "LEFT JOIN (") + Core::accountsTotalsSql()
         + s(") AS Tot ON Tot.TotNum = Facmast.MS_NUM");
 }

@@ -4,6 +4,7 @@
 #include "reportscratch.h"
 
 #include "accounting/tdmac.h"
+#include "core/accountsections.h"
 #include "core/balances.h"
 #include "core/datasettransaction.h"
 #include "core/docrights.h"
@@ -61,9 +62,9 @@ struct FinalAccounts::AccountRow
     QString name;
     QVariant debitTotal, creditTotal, debitBalance, creditBalance;
     QVariant rate;              // MS_DBBAL of the accumulated page: the yearly rate
-    bool counted = true;        // counts in the page's totals (no listed account below it)
-    double balance = 0;         // signed, for the sheet
-    int section = 0;            // the sheet's section
+    bool counted = true;        // its figures are what it adds to the totals (InTotal)
+    double balance = 0;         // signed
+    int section = 0;            // the section it is listed in
 };
 
 struct FinalAccounts::CountRow
@@ -88,9 +89,13 @@ struct FinalAccounts::Context
     bool rolesRead = false;
     bool chartRead = false;
     std::vector<ChartAccount> chart;
-    ChartChildren children;
     std::vector<AccountFigures> own;
     QHash<double, int> index;
+    // By chart row: the section the account is listed in (0: none), the nearest account above
+    // it listed in the same section (-1: none), and the rows from the top of the chart down.
+    std::vector<int> sections;
+    std::vector<int> owner;
+    std::vector<int> downwards;
     QHash<int, double> roles;       // the account of each role (0: none)
     QSet<int> roleRows;             // the roles Accnts has a row for
 
@@ -127,23 +132,80 @@ struct FinalAccounts::Context
         chart = Reports::readChart(company());
         if (options.moveBySign)
             FinalAccounts::moveBySign(chart, role(Debtors), role(Creditors));
-        children = childrenOf(chart);
         for (int i = 0; i < int(chart.size()); ++i)
             index.insert(chart[size_t(i)].number, i);
         own = ownFigures(chart, options.mode, options.from, options.to);
+        placeInSections();
+    }
+
+    // The section of every account: its own, else its group's, as the chart stands after the
+    // move by balance sign. The profit and loss account counts in current liabilities and the
+    // trading account in profit and loss, whatever their own sections, and so do the accounts
+    // below them that have none.
+    void placeInSections()
+    {
+        const double profitLoss = role(ProfitLossRole);
+        const double trading = tradingAccount();
+        std::vector<Core::AccountSections::PlacedAccount> placed;
+        placed.reserve(chart.size());
+        for (const ChartAccount &account : chart) {
+            Core::AccountSections::PlacedAccount entry;
+            entry.number = account.number;
+            if (!isNull(account.parent))
+                entry.parent = account.parent.toDouble();
+            entry.own = account.section;
+            if (profitLoss > 0 && account.number == profitLoss)
+                entry.own = 22;
+            else if (trading > 0 && account.number == trading)
+                entry.own = Core::AccountSections::ProfitAndLoss;
+            placed.push_back(entry);
+        }
+        sections = Core::AccountSections::sectionsIn(placed);
+
+        // Each account's depth below the top of the chart; the accounts of a circle of parents
+        // (and those below one) all get the deepest level, so none of them is above another.
+        constexpr int Circle = 64;
+        const int count = int(chart.size());
+        std::vector<int> level(size_t(count), 0);
+        for (int i = 0; i < count; ++i) {
+            int depth = 0;
+            for (int at = parentOf(i); at >= 0 && depth < Circle; at = parentOf(at))
+                ++depth;
+            level[size_t(i)] = depth;
+        }
+        owner.assign(size_t(count), -1);
+        for (int i = 0; i < count; ++i) {
+            if (sections[size_t(i)] == 0)
+                continue;
+            for (int at = parentOf(i), steps = 0; at >= 0 && steps < Circle;
+                 at = parentOf(at), ++steps) {
+                if (level[size_t(at)] >= level[size_t(i)])
+                    break;
+                if (sections[size_t(at)] == sections[size_t(i)]) {
+                    owner[size_t(i)] = at;
+                    break;
+                }
+            }
+        }
+        downwards.resize(size_t(count));
+        for (int i = 0; i < count; ++i)
+            downwards[size_t(i)] = i;
+        std::stable_sort(downwards.begin(), downwards.end(),
+                         [&level](int a, int b) { return level[size_t(a)] < level[size_t(b)]; });
+    }
+
+    // The chart row of the account `i` is placed under, -1 for none.
+    int parentOf(int i) const
+    {
+        const QVariant &parent = chart[size_t(i)].parent;
+        if (isNull(parent))
+            return -1;
+        const auto found = index.constFind(parent.toDouble());
+        return found == index.cend() ? -1 : *found;
     }
 
     double role(int number) const { return std::max(0.0, roles.value(number)); }
     bool hasAccount(double number) const { return number > 0 && index.contains(number); }
-
-    // The figures of the account at `i` with every account below it, each once.
-    AccountFigures rolledUp(int i)
-    {
-        AccountFigures figures = own[size_t(i)];
-        for (int below : subTree(chart[size_t(i)].number, chart, children))
-            figures += own[size_t(below)];
-        return figures;
-    }
 
     // The balance engine's depreciation of `account` over the period (mode 2: an instalment
     // account, 1: an accumulated-depreciation account), asked once per build.
@@ -558,102 +620,126 @@ void FinalAccounts::writeTable(Page page, const char *columns, const char *inser
 // ---------------------------------------------------------------------------------------------
 // Accounts pages
 
-namespace {
-
-// Marks the rows that stay out of a page's totals: those with a listed account below them.
-template <class Rows>
-void markCounted(Rows &rows, const std::vector<ChartAccount> &chart,
-                 const QHash<double, int> &index)
+struct FinalAccounts::SectionTotal
 {
-    QSet<double> listed;
-    for (const auto &row : rows)
-        listed.insert(chart[size_t(row.index)].number);
-    QSet<double> above;
-    for (const auto &row : rows) {
-        QVariant parent = chart[size_t(row.index)].parent;
-        QSet<double> seen;
-        for (int depth = 0; depth < 8 && !isNull(parent); ++depth) {
-            const double number = parent.toDouble();
-            if (seen.contains(number))
-                break;
-            seen.insert(number);
-            above.insert(number);
-            const auto found = index.constFind(number);
-            if (found == index.cend())
-                break;
-            parent = chart[size_t(*found)].parent;
+    double debit = 0, credit = 0;   // the debit balances and the credit balances
+};
+
+std::vector<FinalAccounts::AccountRow>
+FinalAccounts::sectionRows(Context &context, const QList<int> &sections, const Special &special,
+                           QHash<int, SectionTotal> &totals)
+{
+    context.readChart();
+    const size_t count = context.chart.size();
+    // By chart row: whether the account is listed here; whether it stands for itself and the
+    // accounts below it (a special figure in the place of its journal figures); whether a
+    // listed account of its section is below it; whether one that stands for it is above it.
+    std::vector<char> listed(count, 0), stands(count, 0), hasBelow(count, 0), covered(count, 0);
+    // What its row shows: journal figures (local currency) and special figures (the currency
+    // shown), its own and those of the accounts below it in its section.
+    std::vector<AccountFigures> journal(count);
+    std::vector<double> shownPart(count, 0);
+    for (size_t i = 0; i < count; ++i) {
+        if (!sections.contains(context.sections[i]))
+            continue;
+        listed[i] = 1;
+        if (const std::optional<double> figure = special(int(i))) {
+            stands[i] = 1;
+            shownPart[i] = Platform::roundTo(*figure, context.decimals());
+        } else {
+            journal[i] = context.own[i];
         }
     }
-    for (auto &row : rows)
-        row.counted = !above.contains(chart[size_t(row.index)].number);
-}
+    // An account below one that stands for it is counted by that one; every other listed
+    // account adds its own figures to the totals once.
+    for (int i : context.downwards) {
+        const int above = context.owner[size_t(i)];
+        if (!listed[size_t(i)] || above < 0)
+            continue;
+        hasBelow[size_t(above)] = 1;
+        covered[size_t(i)] = stands[size_t(above)] || covered[size_t(above)];
+    }
+    for (size_t i = 0; i < count; ++i) {
+        if (!listed[i] || covered[i])
+            continue;
+        const double part = stands[i] ? shownPart[i] : context.shown(context.own[i].final);
+        SectionTotal &total = totals[context.sections[i]];
+        if (part >= 0)
+            total.debit += part;
+        else
+            total.credit -= part;
+    }
+    for (auto it = totals.begin(); it != totals.end(); ++it) {
+        it->debit = Platform::roundTo(it->debit, context.decimals());
+        it->credit = Platform::roundTo(it->credit, context.decimals());
+    }
+    // Each row shows its figures with those of the accounts below it of its section, from the
+    // bottom of the chart up.
+    for (auto it = context.downwards.crbegin(); it != context.downwards.crend(); ++it) {
+        const size_t i = size_t(*it);
+        const int above = context.owner[i];
+        if (!listed[i] || above < 0 || stands[size_t(above)])
+            continue;
+        journal[size_t(above)] += journal[i];
+        shownPart[size_t(above)] += shownPart[i];
+    }
 
-} // namespace
+    std::vector<AccountRow> rows;
+    for (size_t i = 0; i < count; ++i) {
+        if (!listed[i])
+            continue;
+        AccountRow row;
+        row.index = int(i);
+        row.name = context.chart[i].name;
+        row.section = context.sections[i];
+        row.counted = !covered[i] && (stands[i] || !hasBelow[i]);
+        row.balance = Platform::roundTo(context.shown(journal[i].final) + shownPart[i],
+                                        context.decimals());
+        if (context.options.excludeZero && row.balance == 0)
+            continue;
+        row.debitTotal = context.shown(journal[i].debit);
+        row.creditTotal = context.shown(journal[i].credit);
+        if (row.balance >= 0)
+            row.debitBalance = row.balance;
+        else
+            row.creditBalance = -row.balance;
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
 
 std::vector<FinalAccounts::AccountRow> FinalAccounts::accountRows(Page page, Context &context,
                                                                   Result &result)
 {
     context.readChart();
-    const Options &options = context.options;
-    const int section = page == Trading ? 1 : options.revenuesAndExpenses ? 3 : 2;
+    const int section = page == Trading ? Core::AccountSections::Trading
+        : context.options.revenuesAndExpenses ? Core::AccountSections::RevenuesAndExpenses
+                                              : Core::AccountSections::ProfitAndLoss;
     const double trading = context.tradingAccount();
-    const double profitLoss = context.role(ProfitLossRole);
     const double closing = context.role(ClosingStock);
     const double instalments = context.role(InstalmentsRole);
 
-    std::vector<AccountRow> rows;
-    for (int i = 0; i < int(context.chart.size()); ++i) {
+    // The accounts whose balance is a figure the final accounts work out.
+    auto special = [&](int i) -> std::optional<double> {
         const ChartAccount &account = context.chart[size_t(i)];
-        const bool special = trading > 0 && account.number == trading;
-        bool listed = account.section == section;
-        if (account.number == profitLoss && profitLoss > 0)
-            listed = false;   // counts in current liabilities
-        if (special)
-            listed = page == ProfitLoss;   // the trading account counts in profit and loss
-        if (!listed)
-            continue;
-
-        AccountRow row;
-        row.index = i;
-        row.name = account.name;
-        double balance = 0;
-        double debit = 0, credit = 0;
-        if (account.kind == 2) {
-            balance = context.shown(context.depreciation(account.number, 2).amount);
-        } else if (special) {
-            balance = accountsResult(Trading, context);
-            row.name = balance < 0 ? s("مجمل ربح") : s("مجمل خسارة");
-        } else if (page == ProfitLoss && instalments > 0 && account.number == instalments) {
-            balance = pageFigure(context.depreciationTotal, &FinalAccounts::depreciationRows,
-                                 context);
-        } else if (closing > 0 && account.number == closing) {
-            balance = -storedCountTotal(context);
-        } else {
-            const AccountFigures figures = context.rolledUp(i);
-            balance = context.shown(figures.final);
-            debit = context.shown(figures.debit);
-            credit = context.shown(figures.credit);
-        }
-        balance = Platform::roundTo(balance, context.decimals());
-        row.debitTotal = debit;
-        row.creditTotal = credit;
-        if (balance >= 0)
-            row.debitBalance = balance;
-        else
-            row.creditBalance = -balance;
-        if (options.excludeZero && balance == 0)
-            continue;
-        rows.push_back(std::move(row));
-    }
-    markCounted(rows, context.chart, context.index);
-    for (const AccountRow &row : rows) {
-        if (!row.counted)
-            continue;
-        result.debit += row.debitBalance.toDouble();
-        result.credit += row.creditBalance.toDouble();
-    }
-    result.debit = Platform::roundTo(result.debit, context.decimals());
-    result.credit = Platform::roundTo(result.credit, context.decimals());
+        if (account.kind == 2)
+            return context.shown(context.depreciation(account.number, 2).amount);
+        if (trading > 0 && account.number == trading)
+            return accountsResult(Trading, context);
+        if (page == ProfitLoss && instalments > 0 && account.number == instalments)
+            return pageFigure(context.depreciationTotal, &FinalAccounts::depreciationRows,
+                              context);
+        if (closing > 0 && account.number == closing)
+            return -storedCountTotal(context);
+        return std::nullopt;
+    };
+    QHash<int, SectionTotal> totals;
+    std::vector<AccountRow> rows = sectionRows(context, {section}, special, totals);
+    for (AccountRow &row : rows)
+        if (trading > 0 && context.chart[size_t(row.index)].number == trading)
+            row.name = row.balance < 0 ? s("مجمل ربح") : s("مجمل خسارة");
+    result.debit = totals.value(section).debit;
+    result.credit = totals.value(section).credit;
     const double difference = Platform::roundTo(result.credit - result.debit, context.decimals());
     if (difference > 0)
         result.profit = difference;
@@ -849,31 +935,20 @@ FinalAccounts::Result FinalAccounts::buildSheet(Context &context)
     const double stock = context.role(StockCount);
     const double accumulated = context.role(AccumulatedRole);
 
-    std::vector<AccountRow> accounts;
-    for (int i = 0; i < int(context.chart.size()); ++i) {
-        const ChartAccount &account = context.chart[size_t(i)];
-        const int section = profitLoss > 0 && account.number == profitLoss ? 22 : account.section;
-        if (section != 11 && section != 12 && section != 21 && section != 22)
-            continue;
-        AccountRow row;
-        row.index = i;
-        row.name = account.name;
-        row.section = section;
-        if (stock > 0 && account.number == stock)
-            row.balance = storedCountTotal(context);
-        else if (accumulated > 0 && account.number == accumulated)
-            row.balance = -pageFigure(context.accumulatedAmount, &FinalAccounts::accumulatedRows,
-                                      context);
-        else if (profitLoss > 0 && account.number == profitLoss)
-            row.balance = accountsResult(ProfitLoss, context);
-        else
-            row.balance = context.shown(context.rolledUp(i).final);
-        row.balance = Platform::roundTo(row.balance, context.decimals());
-        if (options.excludeZero && row.balance == 0)
-            continue;
-        accounts.push_back(std::move(row));
-    }
-    markCounted(accounts, context.chart, context.index);
+    auto special = [&](int i) -> std::optional<double> {
+        const double number = context.chart[size_t(i)].number;
+        if (stock > 0 && number == stock)
+            return storedCountTotal(context);
+        if (accumulated > 0 && number == accumulated)
+            return -pageFigure(context.accumulatedAmount, &FinalAccounts::accumulatedRows,
+                               context);
+        if (profitLoss > 0 && number == profitLoss)
+            return accountsResult(ProfitLoss, context);
+        return std::nullopt;
+    };
+    QHash<int, SectionTotal> totals;
+    const std::vector<AccountRow> accounts =
+        sectionRows(context, {11, 12, 21, 22}, special, totals);
 
     struct Side
     {
@@ -891,17 +966,13 @@ FinalAccounts::Result FinalAccounts::buildSheet(Context &context)
     // The lines of one section: its header, its accounts and its total; returns the total.
     auto section = [&](int number, int sign, std::vector<Side> &sides) {
         sides.push_back({QVariant(), s(titles[number].first), QVariant(), number});
-        double sum = 0;
-        for (const AccountRow &row : accounts) {
-            if (row.section != number)
-                continue;
-            const double amount = sign * row.balance;
-            if (row.counted)
-                sum += amount;
-            sides.push_back({context.chart[size_t(row.index)].number, row.name, amount,
-                             QVariant()});
-        }
-        sum = Platform::roundTo(sum, context.decimals());
+        for (const AccountRow &row : accounts)
+            if (row.section == number)
+                sides.push_back({context.chart[size_t(row.index)].number, row.name,
+                                 sign * row.balance, QVariant()});
+        const SectionTotal total = totals.value(number);
+        const double sum = Platform::roundTo(sign * (total.debit - total.credit),
+                                             context.decimals());
         sides.push_back({QVariant(), s(titles[number].second), sum, number * 10});
         return sum;
     };

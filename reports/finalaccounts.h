@@ -3,9 +3,12 @@
 #include "platform/dataset.h"
 
 #include <QDate>
+#include <QHash>
+#include <QList>
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -33,6 +36,11 @@ struct ChartAccount;
 //     options.mode = 9; options.from = yearStart; options.to = yearEnd;
 //     const FinalAccounts::Result sheet = accounts.build(FinalAccounts::BalanceSheet, options);
 //     // accounts.rows(FinalAccounts::BalanceSheet) is open on the sheet's lines
+//
+// An account is listed in the section it has in the final accounts, its own or else its
+// group's (Core::AccountSections), so the accounts a firm opens under the ready chart's groups
+// are listed without a section of their own. A group's row shows the figures of the accounts
+// below it in its section, and the totals count every account once.
 //
 // A build writes nothing to the chart or the items. It stores in the fixed accounts (Accnts,
 // `dbbal` in local currency, `crbal` with a foreign currency) the results it worked out, as
@@ -162,10 +170,23 @@ private:
     struct Context;
     struct AccountRow;
     struct CountRow;
+    struct SectionTotal;
+    // The figure a page shows for the account at a chart row in the place of its journal
+    // figures (the trading result, the depreciation, the count...), or nothing.
+    using Special = std::function<std::optional<double>(int)>;
 
     Result buildPage(Page page, Context &context);
     std::vector<CountRow> countRows(Context &context, const CountOptions &count);
     double storedCountTotal(Context &context);
+    // The rows of the accounts listed in `sections` (each in the section it has, its own or its
+    // group's), in account order. A row shows its figures with those of the accounts below it
+    // in its section; an account with a `special` figure shows that figure, which stands for
+    // it and for them. `totals` receives by section the debit and the credit balances with
+    // every account counted once: its own figures, unless one that stands for it is above it.
+    // A row whose figures are just what it counts is marked counted (InTotal).
+    std::vector<AccountRow> sectionRows(Context &context, const QList<int> &sections,
+                                        const Special &special,
+                                        QHash<int, SectionTotal> &totals);
     std::vector<AccountRow> accountRows(Page page, Context &context, Result &result);
     // The result of the trading or the profit and loss page, worked out once per build.
     double accountsResult(Page page, Context &context);

@@ -40,7 +40,8 @@ int widthFor(QComboBox *list, const QString &text)
 } // namespace
 
 // The accounts list over a small chart: 1 (group) with children 11 and 12, 12 with child 121,
-// in local currency and in dollars, with classes, sections and stored balances.
+// in local currency and in dollars, with classes, sections (121 without one: its group's) and
+// stored balances.
 class AccountsListTest : public JournalTest
 {
 protected:
@@ -59,7 +60,7 @@ protected:
             {1, 0, "الأصول", 1, 1, 0, 0, 0, 0, nullptr},
             {11, 1, "الصندوق_الرئيسي", 1, 1, 2, 5, 0, 300, "2026-02-01"},
             {12, 1, "المدينون", 1, 2, 0, 5, 3, -50, "2026-03-15"},
-            {121, 12, "زبون بالدولار", 2, 2, 2, 6, 3, 0, "2025-12-31"},
+            {121, 12, "زبون بالدولار", 2, 0, 2, 6, 3, 0, "2025-12-31"},   // 12's section
             {13, 1, nullptr, 1, 1, 0, 0, 0, 10, nullptr},
         };
         for (const auto &a : accounts)

@@ -147,6 +147,58 @@ TEST_F(AccountWindowsTest, TypingANumberInANewAccountPlacesItInTheChart)
         << m_messages.shownTexts().join(s("|")).toStdString();
 }
 
+// A new account takes the section of the group it is placed under, shown in the section list
+// before it is saved, and follows the group while the user has not chosen one; a section the
+// user chooses stays wherever the account is placed.
+TEST_F(AccountWindowsTest, ANewAccountTakesItsGroupsSectionUnlessTheUserChoosesOne)
+{
+    db().execute(s("UPDATE Facmast SET MS_TYPE = 12 WHERE MS_NUM = 12"));
+    db().execute(s("UPDATE Facmast SET MS_TYPE = 11 WHERE MS_NUM = 1301"));
+    TAcmastForm &card = showCard();
+    auto *section = card.findChild<QComboBox *>(s("DBLookupComboBox2"));
+    ASSERT_TRUE(section);
+    const struct
+    {
+        const char *name;
+        int chosen;                       // the section chosen in the list first (0: none)
+        std::vector<const char *> typed;  // the numbers typed, one after another
+        double number;
+        int section;                      // 0: none
+    } cases[] = {
+        {"under 12", 0, {"12"}, 1203, 12},
+        {"under 1301, whose group 13 has none", 0, {"1301"}, 1302, 11},
+        {"under 12, then under 1301 instead", 0, {"12", "1301"}, 1303, 11},
+        {"under 1, which has none", 0, {"1"}, 2, 0},
+        {"current liabilities chosen, then under 12", 22, {"12"}, 1204, 22},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        press(Qt::Key_F6);
+        ASSERT_EQ(dm->facmast.state(), Platform::DatasetState::Insert);
+        if (c.chosen) {
+            section->setFocus();
+            press(Qt::Key_Home);
+            while (section->currentData().toInt() != c.chosen
+                   && section->currentIndex() + 1 < section->count())
+                press(Qt::Key_Down);
+        }
+        for (const char *typed : c.typed) {
+            type(card.DbEdit1, s(typed));
+            press(Qt::Key_Tab);
+        }
+        EXPECT_EQ(section->currentData().toInt(), c.section);
+        type(card.DBEditName, s("حساب جديد"));
+        press(Qt::Key_F8);
+        EXPECT_EQ(value("SELECT ifnull(MS_TYPE, 0) FROM Facmast WHERE MS_NUM = :n",
+                        {{s("n"), c.number}})
+                      .toInt(),
+                  c.section);
+        card.findButton(s("BCancel"))->click();
+    }
+    EXPECT_TRUE(m_messages.shownTexts().isEmpty())
+        << m_messages.shownTexts().join(s("|")).toStdString();
+}
+
 // The free number is the card's proposal, not typing: Esc closes the card at once.
 TEST_F(AccountWindowsTest, ACardOpenedForAChildNeverProposesATakenNumber)
 {

@@ -52,6 +52,46 @@ TEST_F(AccountSectionsTest, AnAccountHasItsOwnSectionElseTheNearestAbove)
     EXPECT_EQ(selected({12}), (QSet<double>{11, 1101, 110101}));
     EXPECT_TRUE(selected({}).isEmpty());
     EXPECT_TRUE(selected({5}).isEmpty());
+
+    // The same chart held in memory gives every account the same section.
+    std::vector<Core::AccountSections::PlacedAccount> chart;
+    Platform::Statement rows(*m_connection, s("SELECT MS_NUM, MS_FLW, MS_TYPE FROM Facmast"));
+    while (rows.next()) {
+        Core::AccountSections::PlacedAccount account;
+        account.number = rows.value(0).toDouble();
+        if (!rows.value(1).isNull())
+            account.parent = rows.value(1).toDouble();
+        account.own = rows.value(2).toInt();
+        chart.push_back(account);
+    }
+    const std::vector<int> inMemory = Core::AccountSections::sectionsIn(chart);
+    ASSERT_EQ(inMemory.size(), chart.size());
+    for (size_t i = 0; i < chart.size(); ++i)
+        EXPECT_EQ(inMemory[i], expected.value(chart[i].number)) << chart[i].number;
+}
+
+// A new account placed under a group, as the account card asks before it is saved.
+TEST_F(AccountSectionsTest, AnAccountUnderAGroupTakesTheGroupsSectionUnlessItHasOne)
+{
+    const struct
+    {
+        int own;
+        std::optional<double> parent;
+        int section;
+    } cases[] = {
+        {0, 1101, 12},    // the group's, inherited from above it
+        {21, 1101, 21},   // its own
+        {5, 52, 2},       // 5 is no section
+        {0, 1, 0},        // no account above has one
+        {0, 9, 0},        // its group's parent is missing
+        {0, 7, 0},        // a circle of parents
+        {0, std::nullopt, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.parent.value_or(-1));
+        EXPECT_EQ(Core::AccountSections::sectionUnder(*m_connection, c.own, c.parent),
+                  c.section);
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "reportsfixture.h"
 #include "tests/core/postingfixture.h"
 
+#include "core/fixedaccounts.h"
 #include "reports/finalaccounts.h"
 #include "stock/itemmovements.h"
 #include "platform/columninfo.h"
@@ -148,7 +149,10 @@ TEST_F(FinalAccountsTest, AccountsMoveBetweenDebtorsAndCreditorsInTheBuildOnly)
         setRole(26, c.roles ? 2201 : 0);
         options.moveBySign = c.moveBySign;
         options.oneColumn = true;
-        accounts->build(FinalAccounts::BalanceSheet, options);
+        const FinalAccounts::Result sheet = accounts->build(FinalAccounts::BalanceSheet, options);
+        // A moved account counts in the section of the group it moved under.
+        EXPECT_DOUBLE_EQ(sheet.assets, c.debtors);
+        EXPECT_DOUBLE_EQ(sheet.liabilities, c.creditors);
         EXPECT_DOUBLE_EQ(cell(FinalAccounts::BalanceSheet, "MsNum", 1201, "DbBal").toDouble(),
                          c.debtors);
         EXPECT_DOUBLE_EQ(cell(FinalAccounts::BalanceSheet, "MsNum", 2201, "DbBal").toDouble(),
@@ -311,6 +315,58 @@ TEST_F(FinalAccountsTest, AGroupWithListedChildrenCountsOnce)
     const FinalAccounts::Result result = accounts->build(FinalAccounts::ProfitLoss, options);
     EXPECT_DOUBLE_EQ(cell(FinalAccounts::ProfitLoss, "MS_NUM", 6000, "DbtBal").toDouble(), 1000);
     EXPECT_DOUBLE_EQ(result.debit, 1000);
+}
+
+// Sections set at several levels, as users set them: a leaf without a section under a group
+// with one, a leaf given another section than its group, a group of current liabilities under
+// an expenses group, with a leaf of its own and a leaf the user put back among the expenses.
+// Every leaf counts once, in the section it has; a group's row shows the leaves below it in its
+// own section and stays out of the totals.
+TEST_F(FinalAccountsTest, EveryAccountCountsOnceInTheSectionItHas)
+{
+    sectionAccount(60, 2, 0);
+    account(6001, 60.0, 400);
+    sectionAccount(6002, 2, 600, 60.0);
+    sectionAccount(61, 2, 0);
+    sectionAccount(6101, 22, -300, 61.0);
+    account(6102, 61.0, 50);
+    sectionAccount(62, 22, 0, 61.0);
+    account(6201, 62.0, -70);
+    sectionAccount(6202, 2, 30, 62.0);
+
+    const FinalAccounts::Result profitLoss = accounts->build(FinalAccounts::ProfitLoss, options);
+    EXPECT_DOUBLE_EQ(profitLoss.debit, 1080);
+    EXPECT_DOUBLE_EQ(profitLoss.credit, 0);
+    EXPECT_EQ(profitLoss.loss, 1080);
+    const struct
+    {
+        double account;
+        double shown;
+        bool inTotal;
+    } rows[] = {
+        {60, 1000, false}, {6001, 400, true}, {6002, 600, true},
+        {61, 80, false},   {6102, 50, true},  {6202, 30, true},
+    };
+    EXPECT_EQ(db().scalar(s("SELECT count(*) FROM ")
+                          + Platform::quoteName(accounts->tableName(FinalAccounts::ProfitLoss)))
+                  .toInt(),
+              int(std::size(rows)));
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.account);
+        EXPECT_DOUBLE_EQ(cell(FinalAccounts::ProfitLoss, "MS_NUM", row.account, "DbtBal")
+                             .toDouble(),
+                         row.shown);
+        EXPECT_EQ(cell(FinalAccounts::ProfitLoss, "MS_NUM", row.account, "InTotal").toInt(),
+                  row.inTotal ? 1 : 0);
+    }
+
+    // Current liabilities: the leaf moved there (300) and the group with its own leaf (70),
+    // each once.
+    options.oneColumn = true;
+    const FinalAccounts::Result sheet = accounts->build(FinalAccounts::BalanceSheet, options);
+    EXPECT_DOUBLE_EQ(sheet.liabilities, 370);
+    EXPECT_DOUBLE_EQ(sheet.assets, 0);
+    EXPECT_DOUBLE_EQ(cell(FinalAccounts::BalanceSheet, "MsNum", 62, "DbBal").toDouble(), 70);
 }
 
 TEST_F(FinalAccountsTest, BalanceSheetBalances)
@@ -738,6 +794,75 @@ TEST_F(FirstCompanyMonth, TheFinalAccountsShowTheMonthsProfit)
     EXPECT_DOUBLE_EQ(db().scalar(s("SELECT CrBal FROM ") + table + s(" WHERE MsNum2 = 3402"))
                          .toDouble(),
                      80);
+}
+
+// The firm opens its own accounts under the ready chart's groups, as companies in use have them:
+// without a section of their own. A customer and a supplier on credit, a cash sale, an expense
+// of its own paid in cash and a payment to the supplier: each account counts once, in its
+// group's section, so the balance sheet balances and the profit is the month's.
+TEST_F(FirstCompanyMonth, TheFirmsOwnAccountsCountOnceInTheirGroupsSections)
+{
+    const struct
+    {
+        double number, group;
+        const char *name;
+    } opened[] = {
+        {120302, 1203, "زبون المحل"}, {220102, 2201, "مورد المحل"}, {5305, 53, "نظافة المحل"},
+    };
+    Platform::Dataset &chart = dm->facmast;
+    if (!chart.isActive())
+        chart.open();
+    for (const auto &account : opened) {
+        chart.append();
+        chart.field(s("MS_NUM")).setValue(account.number);
+        chart.field(s("MS_FLW")).setValue(account.group);
+        chart.field(s("MS_DESC")).setValue(s(account.name));
+        chart.post();
+    }
+    ASSERT_EQ(value("SELECT count(*) FROM Facmast WHERE MS_NUM IN (120302, 220102, 5305) "
+                    "AND MS_TYPE IS NULL").toInt(),
+              3);
+
+    bill(3, 220102, 10, 30);   // 348 owed to the supplier
+    bill(1, 120302, 4, 50);    // 232 owed by the customer
+    bill(1, 120101, 2, 50);    // 116 in cash
+    startDocument(50, 120101);  // the firm's own expense, 25 in cash
+    addExtraLine(5305, 25);
+    setAmounts({{"Bl_total", 25}, {"Bl_ntotal", 25}, {"Bl_pay", 25}});
+    save();
+    startDocument(58, 220102);  // 50 paid to the supplier in cash
+    setAmounts({{"Bl_vatam", 50}});
+    dm->fbills.field(s("Bl_AcNext")).setValue(Core::GetCashAccount());
+    dm->fbills.post();
+    save();
+    ASSERT_DOUBLE_EQ(value("SELECT MS_LBAL FROM Facmast WHERE MS_NUM = 120101").toDouble(), 41);
+
+    FinalAccounts accounts(*dm, *dmAc);
+    const FinalAccounts::Options options = year();
+    EXPECT_DOUBLE_EQ(accounts.build(FinalAccounts::Count, options).total, 120);
+    // Purchases 300 against sales 300 and the closing stock 120.
+    EXPECT_EQ(accounts.build(FinalAccounts::Trading, options).profit, 120);
+    // The gross profit less the firm's own expense, counted once (its group 53 shows it too).
+    const FinalAccounts::Result profitLoss = accounts.build(FinalAccounts::ProfitLoss, options);
+    EXPECT_DOUBLE_EQ(profitLoss.debit, 25);
+    EXPECT_EQ(profitLoss.profit, 95);
+    // Cash 41, the customer's 232 and the stock 120 against the supplier's 298 and the profit.
+    const FinalAccounts::Result sheet = accounts.build(FinalAccounts::BalanceSheet, options);
+    EXPECT_DOUBLE_EQ(sheet.assets, 393);
+    EXPECT_DOUBLE_EQ(sheet.liabilities, 393);
+    const QString table = Platform::quoteName(accounts.tableName(FinalAccounts::BalanceSheet));
+    auto line = [&](const char *amount, const char *number, double account) {
+        return db()
+            .scalar(s("SELECT ") + s(amount) + s(" FROM ") + table + s(" WHERE ") + s(number)
+                        + s(" = :n"),
+                    {{s("n"), account}})
+            .toDouble();
+    };
+    EXPECT_DOUBLE_EQ(line("DbBal", "MsNum", 120302), 232);
+    EXPECT_DOUBLE_EQ(line("DbBal", "MsNum", 1203), 232);
+    EXPECT_DOUBLE_EQ(line("CrBal", "MsNum2", 220102), 298);
+    EXPECT_DOUBLE_EQ(line("CrBal", "MsNum2", 2201), 298);
+    EXPECT_DOUBLE_EQ(line("CrBal", "MsNum2", 3402), 95);
 }
 
 // Prices in three decimals beside amounts in two: a purchase of 10 at 0.245 and a sale of 4 at
