@@ -893,14 +893,14 @@ void TINVBRNCH::closeEvent(QCloseEvent *event)
             }
         }
         // Tables are closed as they were opened: each page its own; the handed-over dataset
-        // of an opener stays open.
-        for (Platform::Dataset *table : tables) {
-            if (table == m_codeDataset.data())
-                continue;
-            if (table->isEditing())
-                table->cancel();
-            table->close();
-        }
+        // of an opener stays open. What was not saved is dropped first, the details' rows
+        // before their master's, so that closing a master stores no row of its details.
+        for (auto table = tables.crbegin(); table != tables.crend(); ++table)
+            if (*table != m_codeDataset.data() && (*table)->isEditing())
+                (*table)->cancel();
+        for (Platform::Dataset *table : tables)
+            if (table != m_codeDataset.data())
+                table->close();
         QInvStat.close();
         QInvStatSum.close();
         m_closing = true;

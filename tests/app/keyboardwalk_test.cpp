@@ -33,6 +33,7 @@
 #include "core/databasefiles.h"
 #include "core/searchwindows.h"
 #include "core/tfrmpreview.h"
+#include "platform/connection.h"
 #include "platform/keyboardreturn.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datacontrol.h"
@@ -222,6 +223,25 @@ const QList<ProvokedRefusal> &provokedRefusals()
     static const QList<ProvokedRefusal> refusals{
         {"يجب", "a box the walk leaves empty needs a value"},
         {"غير مسجل", "a number the walk types that the company does not have"},
+        {"غير صحيح", "a number or an amount the walk types or leaves out is refused"},
+        {"قيمة صحيحة", "a value the walk leaves out is asked for"},
+        {"غير كاملة", "a document saved without lines is incomplete"},
+        {"صفر", "a document saved without lines has no amount"},
+        {"بدون مبالغ", "a document saved without lines has no amount"},
+        {"لا يوجد أطراف في القيد", "an entry saved without lines has no sides"},
+        {"تكرار", "a number the walk types is taken already"},
+        {"مكرر", "a number the walk types is taken already"},
+        {"مسجل", "a number the walk types is taken already"},
+        {"= رقم", "the account a search picks is the document's own account"},
+        {"لا يجوز", "a value the walk types breaks the employee's rules"},
+        {"لايجوز", "a value the walk types breaks the employee's rules"},
+        {"لا يوجد دوام للموظف", "the walk's employee has no unpaid attendance"},
+        {"لا توجد مخازن فرعية مسجلة للصنف", "the walk's item has no sub-store"},
+        {"غير مشغولة", "the walk's table holds no order"},
+        {"أدخل رقم", "a month or a year the walk types is out of range"},
+        {"المسجل في ملف الحسابات",
+         "the first document of its type names the fixed account its entry goes to"},
+        {"عدد الأصناف", "a saved internal transfer reports the items it moved"},
     };
     return refusals;
 }
@@ -873,9 +893,12 @@ void unexpectedMessages(WindowWalk &walk)
 {
     QSet<QString> noted;
     for (const QString &message : std::as_const(walk.messages)) {
+        // A database that fails, or is busy, is never what the walk provoked.
+        const bool failed = message.startsWith(QStringLiteral("خطأ في قاعدة البيانات"))
+            || message == Platform::Connection::busyMessage();
         bool provoked = false;
         for (const ProvokedRefusal &refusal : provokedRefusals())
-            provoked = provoked || message.contains(QString::fromUtf8(refusal.text));
+            provoked = provoked || (!failed && message.contains(QString::fromUtf8(refusal.text)));
         if (!provoked && !noted.contains(message)) {
             noted.insert(message);
             walk.seen.found.append({TestSupport::WalkSights::Sight::Message, QString(), message});
@@ -1048,16 +1071,14 @@ protected:
                 QTest::keyClick(focus && focus->window() == prompt ? focus : prompt.data(), key);
                 TestSupport::settle();
             };
-            // The person picks a row by keys: the next one (or the one shown), Enter.
+            // The person picks a row by keys where the search has the keyboard: the next one
+            // (or the one shown), Enter.
             if (searches().contains(promptClass)) {
-                if (QAbstractItemView *rows = TestSupport::largestGrid(*prompt)) {
-                    rows->setFocus(Qt::OtherFocusReason);
-                    pressOnPrompt(Qt::Key_Down);
-                    if (prompt && prompt->isVisible())
-                        pressOnPrompt(Qt::Key_Return);
-                    if (!prompt || !prompt->isVisible())
-                        ++searchesPicked;
-                }
+                pressOnPrompt(Qt::Key_Down);
+                if (prompt && prompt->isVisible())
+                    pressOnPrompt(Qt::Key_Return);
+                if (!prompt || !prompt->isVisible())
+                    ++searchesPicked;
             }
             if (prompt && prompt->isVisible())
                 pressOnPrompt(Qt::Key_Escape);

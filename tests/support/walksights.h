@@ -36,6 +36,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace TestSupport::WalkSights {
@@ -204,23 +205,34 @@ inline bool storedAsTyped(const QVariant &stored, const QString &typed, const Pl
     return stored.toString() == typed;
 }
 
-// The stored row of `dataset`'s current row, by its table and key; empty when there is none.
-inline QVariantMap storedRow(Platform::Dataset &dataset)
+// The row of `dataset`'s table that was saved: the one holding most of the texts `typed` (each
+// typed once, into one box), else the stored row of the dataset's current row; empty when there
+// is none (the record was not saved).
+inline QVariantMap storedRow(Platform::Dataset &dataset, const QStringList &typed)
 {
-    QVariantMap row;
-    if (dataset.isQuery() || !dataset.isActive() || dataset.isEditing())
-        return row;
+    QVariantMap found;
+    if (dataset.isQuery() || !dataset.isActive() || dataset.isEditing() || !dataset.connection())
+        return found;
     const qint64 key = dataset.currentKey();
-    if (key <= 0 || Platform::Dataset::isProvisionalKey(key) || !dataset.connection())
-        return row;
     Platform::Statement read(*dataset.connection(),
-                             QStringLiteral("SELECT * FROM %1 WHERE rowid = :k")
+                             QStringLiteral("SELECT rowid, * FROM %1")
                                  .arg(Platform::quoteName(dataset.tableName())));
-    read.bind({{QStringLiteral("k"), key}});
-    if (read.next())
-        for (int column = 0; column < read.columnCount(); ++column)
-            row.insert(read.columnName(column).toLower(), read.value(column));
-    return row;
+    int most = 0;
+    while (read.next()) {
+        QVariantMap row;
+        int holds = 0;
+        for (int column = 1; column < read.columnCount(); ++column) {
+            const QVariant value = read.value(column);
+            row.insert(read.columnName(column).toLower(), value);
+            holds += typed.contains(value.toString()) ? 1 : 0;
+        }
+        if (holds > most || (most == 0 && read.value(0).toLongLong() == key && key > 0)) {
+            if (holds > most)
+                most = holds;
+            found = row;
+        }
+    }
+    return found;
 }
 
 
@@ -387,11 +399,14 @@ private:
     }
 
     // Types `text` over what `box` holds and leaves it by Enter; true when no message came.
-    bool typeAndEnter(QLineEdit &box, const QString &text)
+    // `taken` is what the box took of it (a box of figures drops letters).
+    bool typeAndEnter(QLineEdit &box, const QString &text, QString *taken = nullptr)
     {
         const qsizetype shown = m_walk.messageCount();
         box.selectAll();
         typeKeys(text);
+        if (taken)
+            *taken = box.text();
         if (alive() && focusIsIn(&box))
             pressKey(Qt::Key_Return);
         return m_walk.messageCount() == shown;
@@ -417,8 +432,10 @@ private:
         // and the keyboard should land where typing the number picked lands.
         if (number && box.text().trimmed().isEmpty() && clickInto(box)) {
             const int searches = m_walk.searchesPicked();
+            const qsizetype shown = m_walk.messageCount();
             pressKey(Qt::Key_Return);
-            if (alive() && m_walk.searchesPicked() > searches && !box.text().trimmed().isEmpty()) {
+            if (alive() && m_walk.searchesPicked() > searches && !box.text().trimmed().isEmpty()
+                && m_walk.messageCount() == shown) {
                 ++m_seen.searches;
                 const QString picked = box.text();
                 const QString afterPick = landing();
@@ -439,9 +456,12 @@ private:
             || !clickInto(box))
             return;
         const QString own = ownValue(control->field(), int(m_typed.size()));
-        if (typeAndEnter(box, own)) {
-            m_typed.append({&box, control, control->dataset(), field->name(), own});
-            ++m_seen.boxesTyped;
+        QString taken;
+        if (typeAndEnter(box, own, &taken)) {
+            if (!taken.trimmed().isEmpty()) {
+                m_typed.append({&box, control, control->dataset(), field->name(), taken});
+                ++m_seen.boxesTyped;
+            }
             return;
         }
         // Refused: a number the company has (an account, an item, an employee), else nothing.
@@ -499,8 +519,12 @@ private:
             || grid.currentIndex().data(Qt::EditRole).toDouble() == 0;
         if (empty) {
             const int searches = m_walk.searchesPicked();
+            const qsizetype shown = m_walk.messageCount();
             pressKey(Qt::Key_Return);
-            if (alive() && m_walk.searchesPicked() > searches) {
+            // A row picked that the cell refuses (a message says why) keeps the keyboard there,
+            // as the number typed does.
+            if (alive() && m_walk.searchesPicked() > searches
+                && m_walk.messageCount() == shown) {
                 ++m_seen.searches;
                 const QString expected = nextEditableField(grid, entry);
                 if (focusIsIn(&grid) && grid.currentFieldName() != expected)
@@ -517,6 +541,9 @@ private:
         }
         if (!alive() || !focusIsIn(&grid))
             return;
+        // The number typed in the row's first cell, as a click there puts it.
+        if (grid.currentIndex().isValid())
+            grid.setCurrentField(entry);
         typeKeys(QStringLiteral("3"));
         if (alive() && focusIsIn(&grid))
             pressKey(Qt::Key_Down);
@@ -535,6 +562,21 @@ private:
         }
     }
 
+    // The texts typed into the boxes of `dataset`: each says which row is the one saved.
+    QStringList textsTypedInto(const Platform::Dataset *dataset) const
+    {
+        QStringList texts;
+        for (const TypedBox &typed : m_typed)
+            if (typed.dataset == dataset && isText(typed.typed))
+                texts.append(typed.typed);
+        return texts;
+    }
+
+    static bool isText(const QString &typed)
+    {
+        return std::any_of(typed.cbegin(), typed.cend(), [](QChar c) { return c.isLetter(); });
+    }
+
     void checkStored()
     {
         QHash<const Platform::Dataset *, QVariantMap> rows;
@@ -542,7 +584,8 @@ private:
             if (!typed.dataset || !typed.box)
                 continue;
             if (!rows.contains(typed.dataset))
-                rows.insert(typed.dataset, storedRow(*typed.dataset));
+                rows.insert(typed.dataset,
+                            storedRow(*typed.dataset, textsTypedInto(typed.dataset)));
             const QVariantMap &row = rows[typed.dataset];
             if (row.isEmpty())
                 continue;   // not saved: the messages say why
@@ -553,7 +596,9 @@ private:
                 m_seen.found.append({Sight::TypedValue, sightControlName(typed.box),
                                      QStringLiteral("typed %1, stored %2 in %3")
                                          .arg(typed.typed, stored.toString(), typed.column)});
-            for (auto column = row.cbegin(); column != row.cend(); ++column) {
+            // A text typed is found nowhere else; a figure may be (a total that is the amount).
+            for (auto column = row.cbegin(); column != row.cend() && isText(typed.typed);
+                 ++column) {
                 if (column.key() == typed.column.toLower())
                     continue;
                 if (storedAsTyped(column.value(), typed.typed, field))
