@@ -242,6 +242,8 @@ const QList<ProvokedRefusal> &provokedRefusals()
         {"المسجل في ملف الحسابات",
          "the first document of its type names the fixed account its entry goes to"},
         {"عدد الأصناف", "a saved internal transfer reports the items it moved"},
+        {"لم يسجل هذا الموظف في سجل الحسابات",
+         "the walk's employee has no account in the books"},
     };
     return refusals;
 }

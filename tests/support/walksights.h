@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDate>
+#include <QFormLayout>
 #include <QHeaderView>
 #include <QImage>
 #include <QLineEdit>
@@ -264,7 +265,9 @@ public:
             chooseFilters();
             return;
         }
+        lookAtEmptyGrids(*m_window, m_seen);
         QSet<const QWidget *> done;
+        typeDownForms(done);
         for (int round = 0; round < 60 && alive(); ++round) {
             QLineEdit *box = nextBox(done);
             if (!box)
@@ -279,6 +282,8 @@ public:
             save();
         if (alive())
             checkStored();
+        if (alive())
+            addRowsToTheRecordShown();
     }
 
 private:
@@ -361,6 +366,55 @@ private:
             typeKeys(QStringLiteral("1"));
             if (alive() && focusIsIn(box))
                 pressKey(Qt::Key_Tab);
+        }
+    }
+
+    // Whether `widget` is a box the look types into (see nextBox).
+    bool typable(const QWidget *widget) const
+    {
+        const auto *box = qobject_cast<const QLineEdit *>(widget);
+        const auto *control = dynamic_cast<const Platform::DataControl *>(widget);
+        return box && control && box->window() == m_window && box->isVisible()
+            && box->isEnabled() && !control->isReadOnly() && control->field()
+            && !control->field()->isReadOnly() && !control->dataset()->isQuery()
+            && (box->focusPolicy() & Qt::ClickFocus) == Qt::ClickFocus
+            && !ownValue(control->field(), 0).isEmpty();
+    }
+
+    // The boxes of a form, one under another, typed as a person types them: into the first by
+    // a click, then each value where Enter took the keyboard, meant for the box under the one
+    // left. A value stored elsewhere than in its box's column shows that Enter went elsewhere.
+    void typeDownForms(QSet<const QWidget *> &done)
+    {
+        const auto forms = m_window->findChildren<QFormLayout *>();
+        for (QFormLayout *form : forms) {
+            QList<QLineEdit *> boxes;
+            for (int row = 0; row < form->rowCount(); ++row)
+                if (QLayoutItem *item = form->itemAt(row, QFormLayout::FieldRole);
+                    item && typable(item->widget()))
+                    boxes.append(static_cast<QLineEdit *>(item->widget()));
+            if (boxes.size() < 2)
+                continue;
+            for (QLineEdit *box : std::as_const(boxes)) {
+                if (!alive())
+                    return;
+                auto *here = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+                if (!here || !typable(here) || done.contains(here)) {
+                    if (!typable(box) || done.contains(box) || !clickInto(*box))
+                        continue;
+                    here = box;
+                }
+                done.insert(here);
+                done.insert(box);
+                auto *control = dynamic_cast<Platform::DataControl *>(box);
+                const QString own = ownValue(control->field(), int(m_typed.size()));
+                QString taken;
+                if (typeAndEnter(*here, own, &taken) && !taken.trimmed().isEmpty()) {
+                    m_typed.append({box, control, control->dataset(), control->field()->name(),
+                                    taken});
+                    ++m_seen.boxesTyped;
+                }
+            }
         }
     }
 
@@ -549,11 +603,45 @@ private:
             pressKey(Qt::Key_Down);
     }
 
+    // A grid that takes rows by the keyboard (a hall's tables) gets one more on the record
+    // shown, edited by F7 (its Edit button where the window has no F7), and a further one
+    // started by Down and left empty, as a person leaves it before saving.
+    void addRowsToTheRecordShown()
+    {
+        QAbstractButton *editButton = button("BEdit");
+        const auto grids = m_window->findChildren<Platform::DataGrid *>();
+        const bool addsRows = std::any_of(grids.cbegin(), grids.cend(), [this](const auto *grid) {
+            return grid->addsRows() && grid->window() == m_window && grid->isVisible();
+        });
+        if (!addsRows || !editButton || !editButton->isEnabled())
+            return;
+        pressKey(Qt::Key_F7);
+        if (alive() && editButton->isVisible() && editButton->isEnabled() && !editing()) {
+            QTest::mouseClick(editButton, Qt::LeftButton);
+            settle();
+        }
+        for (Platform::DataGrid *grid : editableGrids())
+            if (alive() && grid->addsRows())
+                typeIntoGrid(*grid);
+        if (alive())
+            save();
+    }
+
+    bool editing() const
+    {
+        for (Platform::DataControl *control : boundControls())
+            if (control->dataset()->isEditing())
+                return true;
+        const auto grids = m_window->findChildren<Platform::DataGrid *>();
+        return std::any_of(grids.cbegin(), grids.cend(),
+                           [](const auto *grid) { return !grid->isReadOnly(); });
+    }
+
     // F8, and the save button where F8 left the record unsaved (a window without F8).
     void save()
     {
         pressKey(Qt::Key_F8);
-        if (!alive() || !inserting())
+        if (!alive() || !editing())
             return;
         QAbstractButton *saveButton = button("Bsave");
         if (saveButton && saveButton->isEnabled()) {
