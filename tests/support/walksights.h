@@ -109,7 +109,8 @@ inline void lookAtEmptyGrids(QWidget &window, Seen &seen)
             const QString name = sightControlName(grid);
             grid->setFocus(Qt::TabFocusReason);
             settle();
-            if (!focusIsIn(grid))
+            // A grid whose window starts a row as the keyboard comes in has one to type into.
+            if (!focusIsIn(grid) || grid->model()->rowCount() > 0)
                 continue;
             ++seen.emptyGrids;
             const QImage with = grid->grab().toImage();
@@ -278,9 +279,11 @@ public:
         for (Platform::DataGrid *grid : editableGrids())
             if (alive())
                 typeIntoGrid(*grid);
+        const qsizetype shown = m_walk.messageCount();
         if (alive())
             save();
-        if (alive())
+        // A record refused (a message says why) is not read back.
+        if (alive() && m_walk.messageCount() == shown)
             checkStored();
         if (alive())
             addRowsToTheRecordShown();
