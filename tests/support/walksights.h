@@ -4,8 +4,12 @@
 // its own, as a person sees it:
 //
 // - where a typed value lands: in a window that saves, a new record gets a value of its own
-//   typed into every box (one the box's field takes: a text, a number, a date); after F8 each
-//   value is stored in the column its box shows and in no other;
+//   typed into every box (one the box's field takes: a text, a number, a date), a form's boxes
+//   one under another where Enter takes the keyboard; after F8 each value is stored in the
+//   column its box shows, and a text in no other; a grid that takes rows by the keyboard gets
+//   one more on the record shown and an empty one after it before saving; a window that does
+//   not save has its lists narrowed, a number the company has typed where a list sends the
+//   keyboard;
 // - picks from a search: a box that opens a search when it is left empty gets its row picked by
 //   keys (Down, Enter), and the keyboard lands where typing the number picked lands (a grid's
 //   cell on the cell Enter after a typed number reaches);
