@@ -2,7 +2,10 @@
 
 #include "arabicface.h"
 
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QEvent>
+#include <QPainter>
 #include <QFont>
 #include <QFontDatabase>
 #include <QLibraryInfo>
@@ -23,10 +26,24 @@ namespace {
 // an opened one does: the base style highlights a title only while its menu is open. A check box
 // or a radio button with the keyboard shows its focus frame however the keyboard came to it: the
 // base style draws it only after Tab or an arrow key, and a person who moves on by Enter, as the
-// windows let him, saw no mark on it.
+// windows let him, saw no mark on it. A list or a table with the keyboard has its frame in the
+// highlight colour, rows or none (the data grid marks itself inside its frame).
 class ArabicStyle : public QProxyStyle
 {
 public:
+    void polish(QWidget *widget) override
+    {
+        QProxyStyle::polish(widget);
+        if (marksFocusFrame(widget))
+            widget->installEventFilter(&m_focusRepaint);
+    }
+
+    void unpolish(QWidget *widget) override
+    {
+        widget->removeEventFilter(&m_focusRepaint);
+        QProxyStyle::unpolish(widget);
+    }
+
     void drawControl(ControlElement element, const QStyleOption *option, QPainter *painter,
                      const QWidget *widget) const override
     {
@@ -50,6 +67,15 @@ public:
             }
         }
         QProxyStyle::drawControl(element, option, painter, widget);
+        if (element == CE_ShapedFrame && marksFocusFrame(widget) && widget->hasFocus()) {
+            painter->save();
+            QPen pen(option->palette.color(QPalette::Highlight));
+            pen.setWidth(2);
+            painter->setPen(pen);
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option->rect.adjusted(1, 1, -1, -1));
+            painter->restore();
+        }
     }
 
     int styleHint(StyleHint hint, const QStyleOption *option, const QWidget *widget,
@@ -60,6 +86,26 @@ public:
             return 0;
         return QProxyStyle::styleHint(hint, option, widget, returnData);
     }
+
+private:
+    static bool marksFocusFrame(const QWidget *widget)
+    {
+        return qobject_cast<const QAbstractItemView *>(widget)
+            && !widget->inherits("Platform::DataGrid");
+    }
+
+    // Paints the frame again as the keyboard comes and goes.
+    class FocusRepaint : public QObject
+    {
+    protected:
+        bool eventFilter(QObject *watched, QEvent *event) override
+        {
+            if (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut)
+                static_cast<QWidget *>(watched)->update();
+            return false;
+        }
+    };
+    FocusRepaint m_focusRepaint;
 };
 
 // Words of Qt's file dialog that Qt's Arabic catalogue leaves in English.

@@ -366,8 +366,10 @@ QWidget *TInMastL::buildFilters()
     connect(ItemsCombo, &QComboBox::activated, this, [this](int entry) {
         itemsEntryChanged(entry);
     });
-    connect(NumberEdit, &QLineEdit::editingFinished, this, [this] { numberLeft(); });
-    connect(ToNumberEdit, &QLineEdit::editingFinished, this, [this] { toNumberLeft(); });
+    connect(NumberEdit, &QLineEdit::editingFinished, this,
+            [this] { Platform::runReportingErrors([this] { numberLeft(); }); });
+    connect(ToNumberEdit, &QLineEdit::editingFinished, this,
+            [this] { Platform::runReportingErrors([this] { toNumberLeft(); }); });
     connect(DatesAll, &QRadioButton::toggled, this, [this] { datesChanged(); });
     connect(FromDate, &QDateEdit::editingFinished, this, [this] { ToDate->setFocus(); });
     connect(ToDate, &QDateEdit::editingFinished, this, [this] {
@@ -637,7 +639,9 @@ void TInMastL::numberLeft()
     NameEdit->setText(name.toString());
     switch (ItemsCombo->currentIndex()) {
     case 1:
-        QInMastL.locate(QStringLiteral("M_NUM"), number);
+        // The list of every item goes to the item; the main items' page has no such list.
+        if (QInMastL.isActive())
+            QInMastL.locate(QStringLiteral("M_NUM"), number);
         break;
     case 2:
         m_filter.groupItem = number;

@@ -163,11 +163,15 @@ void TINVBRNCH::buildStoresPage()
     m_storeNumber = edit(fields, "DBEditStoreNo", stores, "INVN_NO");
     Core::setNumberInput(m_storeNumber, Core::NumberInput::Whole);
     m_storeName = edit(fields, "DBEditStoreName", stores, "INVN_DESC");
+    // The keys go down the boxes as they stand: the address and the telephone before the
+    // storekeeper, whose box leads on to Save.
+    auto *address = edit(fields, "DBEditStoreAdrs", stores, "INVN_ADRS");
+    auto *telephone = edit(fields, "DBEditStoreTel", stores, "INVN_TEL");
     m_storeKeeper = edit(fields, "DBEditStoreKeeper", stores, "INVN_AMEN");
     form->addRow(text("رقم المخزن"), m_storeNumber);
     form->addRow(text("اسم المخزن"), m_storeName);
-    form->addRow(text("العنوان "), edit(fields, "DBEditStoreAdrs", stores, "INVN_ADRS"));
-    form->addRow(text("التلفون"), edit(fields, "DBEditStoreTel", stores, "INVN_TEL"));
+    form->addRow(text("العنوان "), address);
+    form->addRow(text("التلفون"), telephone);
     form->addRow(text("أمين المخزن"), m_storeKeeper);
     keepFieldsReadable(fields);
     layout->addWidget(fields, 0, 0);
@@ -583,8 +587,10 @@ void TINVBRNCH::BSaveClick()
     TDataModule1 &module = dm();
     Stock::CodeTables rules(module.connection());
     rules.saveRow(tag(), *m_table);
+    // A table row started in the grid and not typed into (Down past the last one) is dropped,
+    // not stored without its number.
     if (pageOf(tag()) == Page::Halls && module.HalesTables.isEditing())
-        module.HalesTables.post();
+        module.HalesTables.checkBrowseMode();
     Core::FormButtonAction(*m_table, *this, QStringLiteral("BSave"));
     if (pageOf(tag()) == Page::SubStores)
         reopenStatistics();
@@ -887,14 +893,14 @@ void TINVBRNCH::closeEvent(QCloseEvent *event)
             }
         }
         // Tables are closed as they were opened: each page its own; the handed-over dataset
-        // of an opener stays open.
-        for (Platform::Dataset *table : tables) {
-            if (table == m_codeDataset.data())
-                continue;
-            if (table->isEditing())
-                table->cancel();
-            table->close();
-        }
+        // of an opener stays open. What was not saved is dropped first, the details' rows
+        // before their master's, so that closing a master stores no row of its details.
+        for (auto table = tables.crbegin(); table != tables.crend(); ++table)
+            if (*table != m_codeDataset.data() && (*table)->isEditing())
+                (*table)->cancel();
+        for (Platform::Dataset *table : tables)
+            if (table != m_codeDataset.data())
+                table->close();
         QInvStat.close();
         QInvStatSum.close();
         m_closing = true;

@@ -30,6 +30,9 @@
 #include <QScopedValueRollback>
 #include <QVBoxLayout>
 
+#include <optional>
+#include <utility>
+
 TInvTranListF *InvTranListF = nullptr;
 
 namespace {
@@ -400,17 +403,24 @@ void TInvTranListF::itemExit()
         return;
     }
     const double item = Platform::typedNumber(Edit1->text());
-    Platform::Statement known(DataModule1->connection(),
-                              s("SELECT M_name, M_unit FROM Finmast WHERE M_NUM = :i"));
-    known.bind({{s("i"), item}});
-    if (!known.next()) {
+    // The item's name and unit are read, and the reading finished, before the list is built
+    // again: the list's scratch table cannot be replaced while a reading is under way.
+    std::optional<std::pair<QString, QString>> nameAndUnit;
+    {
+        Platform::Statement known(DataModule1->connection(),
+                                  s("SELECT M_name, M_unit FROM Finmast WHERE M_NUM = :i"));
+        known.bind({{s("i"), item}});
+        if (known.next())
+            nameAndUnit = std::make_pair(known.value(0).toString(), known.value(1).toString());
+    }
+    if (!nameAndUnit) {
         Platform::messages().showMessage(s("رقم الصنف غير مسجل نقر مزدوج للبحث"));
         Edit1->clear();
         Edit1->setFocus();
         return;
     }
-    Edit5->setText(known.value(0).toString());
-    Edit2->setText(known.value(1).toString());
+    Edit5->setText(nameAndUnit->first);
+    Edit2->setText(nameAndUnit->second);
     const int mode = ComboBox5->currentIndex();
     if (mode == 3) {
         Edit8->setEnabled(true);

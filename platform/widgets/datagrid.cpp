@@ -14,6 +14,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyleOptionViewItem>
@@ -708,15 +709,36 @@ void DataGrid::closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint h
 
 bool DataGrid::focusNextPrevChild(bool next)
 {
-    if (isReadOnly() || !isVisible() || !isEnabled() || !tabKeyNavigation())
+    const bool noRow = !m_model || m_model->rowCount() == 0;
+    if (isReadOnly() || noRow || !isVisible() || !isEnabled() || !tabKeyNavigation())
         return QWidget::focusNextPrevChild(next);
     QKeyEvent tab(QEvent::KeyPress, next ? Qt::Key_Tab : Qt::Key_Backtab, Qt::NoModifier);
     keyPressEvent(&tab);
     return true;
 }
 
+void DataGrid::focusOutEvent(QFocusEvent *event)
+{
+    QTableView::focusOutEvent(event);
+    viewport()->update();
+}
+
+void DataGrid::paintEvent(QPaintEvent *event)
+{
+    QTableView::paintEvent(event);
+    if (!hasFocus())
+        return;
+    QPainter painter(viewport());
+    QPen pen(palette().color(QPalette::Highlight));
+    pen.setWidth(2);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(viewport()->rect().adjusted(1, 1, -1, -1));
+}
+
 void DataGrid::focusInEvent(QFocusEvent *event)
 {
+    viewport()->update();
     QTableView::focusInEvent(event);
     const Qt::FocusReason reason = event->reason();
     // The window activated again gives the keyboard back to the grid that had it; a grid that
@@ -780,6 +802,15 @@ void DataGrid::keyPressEvent(QKeyEvent *event)
         return;
     }
     if (isEnter(event) && !isReadOnly() && state() != QAbstractItemView::EditingState) {
+        // A grid without rows offers the window its row (pastLastRow); one that still has none
+        // to type into hands the keyboard on, as Tab does.
+        if (!m_model || m_model->rowCount() == 0) {
+            emit pastLastRow();
+            if ((!m_model || m_model->rowCount() == 0) && hasFocus())
+                QWidget::focusNextPrevChild(true);
+            event->accept();
+            return;
+        }
         moveToNextEditableCell();
         event->accept();
         return;

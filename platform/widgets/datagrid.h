@@ -48,7 +48,8 @@ struct ColumnExit
 // Columns are named by field at run time: read-only, hidden, retitled, title colour, width, input
 // filter. A colour callback paints rows and cells. Enter writes the cell and moves to the next
 // editable cell of the row, then to the first editable cell of the next row (on the last row it
-// stays and emits pastLastRow); the column-exit rule of the cell being left runs first, so that
+// stays and emits pastLastRow; in a grid without rows it emits pastLastRow and, while still
+// without a row, hands the keyboard on to the next control); the column-exit rule of the cell being left runs first, so that
 // the cells it makes read-only or editable decide where Enter goes. A column-exit rule runs
 // whenever the user leaves a column (Tab, Enter, arrows, a click) and may refuse. A click on a title emits titleClicked and runs the sort
 // handler the window installed (the shared sort rule, or sortByField); a grid without one keeps
@@ -199,11 +200,17 @@ protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
     void closeEditor(QWidget *editor, QAbstractItemDelegate::EndEditHint hint) override;
     void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // A grid with the keyboard is framed in the highlight colour: the style marks only a
+    // current cell reached by Tab, and a grid without rows (or read, by Enter or a click) would
+    // show no mark at all.
+    void paintEvent(QPaintEvent *event) override;
     bool event(QEvent *event) override;
     // Tab and Shift+Tab walk the cells of a grid being typed into, and keep the keyboard in it
     // also when the rules of the cell being left refuse the move (the cursor stays on the cell
     // they name, and a window opened meanwhile, a search, gives it back there); the window's
-    // keys leave the grid. A grid that is only read leaves Tab to the window.
+    // keys leave the grid. A grid that is only read, or has no row to type into, leaves Tab to
+    // the window.
     bool focusNextPrevChild(bool next) override;
 
 private:

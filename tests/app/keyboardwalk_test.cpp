@@ -15,21 +15,34 @@
 // for a new line, and a button is pressed by Enter. A miss the walk finds fails the test unless
 // the window's entry in intendedExclusions names it with its reason.
 //
+// Each window is then opened again and looked at as a person sees it (tests/support/walksights.h):
+// a new record typed into box by box and saved by F8, each value read back in its own column;
+// the searches the boxes open picked by keys, the keyboard landing where typing the number lands;
+// the empty grids marked while they have the keyboard and left by Tab and Shift+Tab. Any message
+// shown during the walk and the looks that is not a refusal the walk provoked (provokedRefusals)
+// is a finding too. A finding fails the test unless intendedSightings names it with its reason.
+//
 // DAFATIR_KEY_TABLE=1 prints the table of the windows walked (window | controls | reached by Tab
-// | traps | Esc closes | keyboard back) and the misses, DAFATIR_KEY_PATHS=1 the ways Tab took too;
-// DAFATIR_KEY_WINDOWS=N8,N25 walks those windows only.
+// | traps | Esc closes | keyboard back | boxes stored/typed and their findings | searches picked
+// and their findings | messages found | empty grids and their findings) and the misses,
+// DAFATIR_KEY_PATHS=1 the ways Tab took too; DAFATIR_KEY_WINDOWS=N8,N25 walks those windows
+// only.
 #include "app/programwindows.h"
+#include "accounting/taccsearch.h"
 #include "accounting/tdmac.h"
 #include "core/databasefiles.h"
 #include "core/searchwindows.h"
 #include "core/tfrmpreview.h"
+#include "platform/connection.h"
 #include "platform/keyboardreturn.h"
 #include "platform/messageservice.h"
 #include "platform/widgets/datacontrol.h"
 #include "platform/widgets/reporterrors.h"
+#include "stock/tsrchinvf.h"
 #include "tests/payroll/payrollfixture.h"
 #include "tests/support/everywindow.h"
 #include "tests/support/keypaths.h"
+#include "tests/support/walksights.h"
 #include "tests/support/windowfit.h"
 #include "tests/support/windowtesting.h"
 
@@ -52,6 +65,7 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -178,6 +192,97 @@ const QList<NamedMiss> &intendedExclusions()
     return misses;
 }
 
+// A finding of a look (walksights.h) or of the messages that a window shows without the walk
+// having provoked them, named on purpose: `window` as in NamedMiss, `control` "" for any.
+struct NamedSighting
+{
+    const char *window;
+    TestSupport::WalkSights::Sight sight;
+    const char *control;
+    const char *reason;
+};
+
+const QList<NamedSighting> &intendedSightings()
+{
+    using TestSupport::WalkSights::Sight;
+    static const QList<NamedSighting> sightings{
+        // A day's allowance is typed in the employee's currency; the other currency's amount
+        // is worked out from it by the day's money rule, as every amount of the day is.
+        {"DailyAttendance", Sight::TypedValue, "DBEdit23",
+         "the second currency's allowance is worked out from the allowance typed"},
+    };
+    return sightings;
+}
+
+// Findings of the looks that are known and not mended yet, each with what is known of it: the
+// table shows them as left, and the walk fails on them no longer than they stay on this list.
+const QList<NamedSighting> &sightingsLeft()
+{
+    using TestSupport::WalkSights::Sight;
+    static const char amountLost[] =
+        "an amount typed into the voucher is stored empty: the voucher's save rules are still "
+        "to be traced";
+    static const QList<NamedSighting> sightings{
+        {"TSndfrm", Sight::TypedValue, "DBEdit12", amountLost},
+        {"TIsharF", Sight::TypedValue, "DBEdit8", amountLost},
+        {"TKistSandF", Sight::TypedValue, "DBEdit2", amountLost},
+        {"TKistSandF", Sight::TypedValue, "DBEdit3", amountLost},
+        {"TKistSandF", Sight::TypedValue, "DBEdit4", "the year typed is stored empty: still to "
+                                                     "be traced"},
+        {"TOldPurcExpF", Sight::TypedValue, "DBEdit9", amountLost},
+        {"TOldPurcExpF", Sight::TypedValue, "DBEdit7", amountLost},
+        {"N26", Sight::TypedValue, "DBEdit1",
+         "the entry number typed after New is not the one stored (the header is stored at New "
+         "with the next number): still to be traced"},
+        {"N26", Sight::TypedValue, "DBEdit3",
+         "the document number typed is stored as the entry number typed: still to be traced"},
+        {"N278", Sight::Message, "",
+         "a third-level row without its number reaches the save of the geography window: "
+         "still to be mended as the halls' tables were"},
+    };
+    return sightings;
+}
+
+// The refusals the walk provokes on purpose, each with the reason the walk meets it: any other
+// message shown during the walk is one that should not be there.
+struct ProvokedRefusal
+{
+    const char *text;      // the message, or the part of it that tells it
+    const char *reason;
+};
+
+const QList<ProvokedRefusal> &provokedRefusals()
+{
+    static const QList<ProvokedRefusal> refusals{
+        {"يجب", "a box the walk leaves empty needs a value"},
+        {"غير مسجل", "a number the walk types that the company does not have"},
+        {"غير صحيح", "a number or an amount the walk types or leaves out is refused"},
+        {"قيمة صحيحة", "a value the walk leaves out is asked for"},
+        {"غير كاملة", "a document saved without lines is incomplete"},
+        {"صفر", "a document saved without lines has no amount"},
+        {"بدون مبالغ", "a document saved without lines has no amount"},
+        {"لا يوجد أطراف في القيد", "an entry saved without lines has no sides"},
+        {"تكرار", "a number the walk types is taken already"},
+        {"مكرر", "a number the walk types is taken already"},
+        {"مسجل", "a number the walk types is taken already"},
+        {"= رقم", "the account a search picks is the document's own account"},
+        {"لا يجوز", "a value the walk types breaks the employee's rules"},
+        {"لايجوز", "a value the walk types breaks the employee's rules"},
+        {"لا يوجد دوام للموظف", "the walk's employee has no unpaid attendance"},
+        {"لا توجد مخازن فرعية مسجلة للصنف", "the walk's item has no sub-store"},
+        {"غير مشغولة", "the walk's table holds no order"},
+        {"أدخل رقم", "a month or a year the walk types is out of range"},
+        {"المسجل في ملف الحسابات",
+         "the first document of its type names the fixed account its entry goes to"},
+        {"عدد الأصناف", "a saved internal transfer reports the items it moved"},
+        {"لم أجد الحساب", "a line the walk starts has no account"},
+        {"أكبر من الرصيد", "the walk's employee has no leave left"},
+        {"لم يسجل هذا الموظف في سجل الحسابات",
+         "the walk's employee has no account in the books"},
+    };
+    return refusals;
+}
+
 struct Found
 {
     Miss miss;
@@ -208,6 +313,8 @@ struct WindowWalk
     QStringList prompts;    // the windows and messages that came up
     QStringList refusals;   // boxes that refused to be left as they were, with their messages
     QStringList paths;      // the ways Tab and Shift+Tab took
+    QStringList messages;   // the messages shown (not the questions), walk and looks
+    TestSupport::WalkSights::Seen seen;   // what the looks of walksights.h saw
     qint64 milliseconds = 0;
 };
 
@@ -333,10 +440,16 @@ QList<Control> controlsOf(QWidget &window)
 class EscapeAnswers : public Platform::MessageService
 {
 public:
-    void showMessage(const QString &text) override { m_shown.append(text); }
+    void showMessage(const QString &text) override
+    {
+        m_shown.append(text);
+        m_messages.append(text);
+    }
     Answer ask(const Message &message) override
     {
         m_shown.append(message.text);
+        if (message.buttons == Buttons::Ok)
+            m_messages.append(message.text);
         switch (message.buttons) {
         case Buttons::Ok: return Answer::Ok;
         case Buttons::OkCancel: return Answer::Cancel;
@@ -354,9 +467,17 @@ public:
         shown.swap(m_shown);
         return shown;
     }
+    // The messages shown since the last call (a question the walk answers is not one).
+    QStringList takeMessages()
+    {
+        QStringList shown;
+        shown.swap(m_messages);
+        return shown;
+    }
 
 private:
     QStringList m_shown;
+    QStringList m_messages;
 };
 
 // Walks one window by keys (see the top of the file) and notes what it finds in `result`.
@@ -803,6 +924,37 @@ const NamedMiss *namedIn(const QList<NamedMiss> &list, const WindowWalk &walk, c
 
 } // namespace
 
+// The messages of `walk` that are not a refusal the walk provoked (provokedRefusals) go into its
+// look's findings.
+void unexpectedMessages(WindowWalk &walk)
+{
+    QSet<QString> noted;
+    for (const QString &message : std::as_const(walk.messages)) {
+        // A database that fails, or is busy, is never what the walk provoked.
+        const bool failed = message.startsWith(QStringLiteral("خطأ في قاعدة البيانات"))
+            || message == Platform::Connection::busyMessage();
+        bool provoked = false;
+        for (const ProvokedRefusal &refusal : provokedRefusals())
+            provoked = provoked || (!failed && message.contains(QString::fromUtf8(refusal.text)));
+        if (!provoked && !noted.contains(message)) {
+            noted.insert(message);
+            walk.seen.found.append({TestSupport::WalkSights::Sight::Message, QString(), message});
+        }
+    }
+}
+
+const NamedSighting *namedSighting(const QList<NamedSighting> &list, const WindowWalk &walk,
+                                   const TestSupport::WalkSights::Finding &found)
+{
+    for (const NamedSighting &named : list) {
+        const QString window = QString::fromLatin1(named.window);
+        if ((window == walk.name || window == walk.windowClass) && named.sight == found.sight
+            && (!*named.control || found.control == QLatin1String(named.control)))
+            return &named;
+    }
+    return nullptr;
+}
+
 class KeyboardWalk : public PayrollTest, public ::testing::WithParamInterface<int>
 {
 public:
@@ -822,20 +974,7 @@ protected:
         preview = std::make_unique<TFrmPreview>();
         FrmPreview = preview.get();
         registerProgramWindows();
-        // The searches a box's exit opens pick nothing, without a window.
-        // The account search picks a customer's account, as a person picks one to go on.
-        Core::SearchWindows::setAccountSearch([this] {
-            prompts.append(QStringLiteral("account search"));
-            if (!dm->facmast.isActive())
-                dm->facmast.open();
-            dm->SearchPicked = dm->facmast.locate(s("MS_NUM"), 120301);
-        });
-        Core::SearchWindows::setItemSearch([this] {
-            prompts.append(QStringLiteral("item search"));
-            if (!dm->finmast.isActive())
-                dm->finmast.open();
-            dm->SearchPicked = dm->finmast.locate(s("M_NUM"), Core::DatabaseFiles::ReadyItemGroup);
-        });
+        useWalkSearches();
         // An employee for the employee searches to pick (the item searches pick the ready item).
         addEmployee(1, "سالم العامل");
         if (workers->TWORKER.isActive())
@@ -870,9 +1009,48 @@ protected:
         PayrollTest::TearDown();
     }
 
-    // Opens `window` from the opener as its menu does, walks it, closes it by Esc and checks
-    // that the opener has the keyboard again.
-    WindowWalk walkWindow(const ProgramWindow &window)
+    // The searches a box's exit opens during the key walk pick without a window: the account
+    // search a customer's account, the item search the ready item, as a person picks one to go
+    // on.
+    void useWalkSearches()
+    {
+        Core::SearchWindows::setAccountSearch([this] {
+            prompts.append(QStringLiteral("account search"));
+            if (!dm->facmast.isActive())
+                dm->facmast.open();
+            dm->SearchPicked = dm->facmast.locate(s("MS_NUM"), 120301);
+        });
+        Core::SearchWindows::setItemSearch([this] {
+            prompts.append(QStringLiteral("item search"));
+            if (!dm->finmast.isActive())
+                dm->finmast.open();
+            dm->SearchPicked = dm->finmast.locate(s("M_NUM"), Core::DatabaseFiles::ReadyItemGroup);
+        });
+    }
+
+    // The program's own search windows, where the person picks a row by keys.
+    static void useProgramSearches()
+    {
+        Core::SearchWindows::setAccountSearch(
+            [] { Taccsearch::pick(0, QApplication::activeWindow()); });
+        Core::SearchWindows::setItemSearch([] {
+            TSrchInvf::pick(0, QApplication::activeWindow(), Core::SearchWindows::itemChoice());
+        });
+    }
+
+    using Act = std::function<void(QWidget &, WindowWalk &)>;
+
+    // The key walk of a window (Walker).
+    Act walkByKeys()
+    {
+        return [this](QWidget &target, WindowWalk &result) {
+            Walker(target, result, messages).walk();
+        };
+    }
+
+    // Opens `window` from the opener as its menu does, walks it (`act`, the key walk by
+    // default), closes it by Esc and checks that the opener has the keyboard again.
+    WindowWalk walkWindow(const ProgramWindow &window, const Act &act = {})
     {
         WindowWalk result;
         result.name = window.name;
@@ -891,7 +1069,7 @@ protected:
             walked = &target;
             walking = true;
             result.windowClass = QString::fromLatin1(target.metaObject()->className());
-            Walker(target, result, messages).walk();
+            (act ? act : walkByKeys())(target, result);
             walking = false;
             done = true;
             if (walked && walked->isVisible()) {
@@ -930,11 +1108,14 @@ protected:
                 QTest::keyClick(focus && focus->window() == prompt ? focus : prompt.data(), key);
                 TestSupport::settle();
             };
+            // The person picks a row by keys where the search has the keyboard: the next one
+            // (or the one shown), Enter.
             if (searches().contains(promptClass)) {
-                if (QAbstractItemView *rows = TestSupport::largestGrid(*prompt)) {
-                    rows->setFocus(Qt::OtherFocusReason);
+                pressOnPrompt(Qt::Key_Down);
+                if (prompt && prompt->isVisible())
                     pressOnPrompt(Qt::Key_Return);
-                }
+                if (!prompt || !prompt->isVisible())
+                    ++searchesPicked;
             }
             if (prompt && prompt->isVisible())
                 pressOnPrompt(Qt::Key_Escape);
@@ -988,9 +1169,37 @@ protected:
         }
         TestSupport::settle();
         result.prompts = prompts + messages.take();
+        result.messages = messages.takeMessages();
         prompts.clear();
         result.milliseconds = clock.elapsed();
         return result;
+    }
+
+    // Opens `window` again and looks at it as walksights.h tells, with the program's own
+    // searches; what the looks saw, and the messages shown meanwhile, go into `walk`.
+    void lookAt(const ProgramWindow &window, WindowWalk &walk)
+    {
+        useProgramSearches();
+        const auto walkSearches = qScopeGuard([this] { useWalkSearches(); });
+        const TestSupport::WalkSights::Walk told{
+            [this] { return messages.count(); },
+            [this](qsizetype shown) { return messages.since(shown); },
+            [this] { return searchesPicked; }};
+        WindowWalk looked = walkWindow(window, [&told](QWidget &target, WindowWalk &result) {
+            if (!QTest::qWaitForWindowActive(&target, 5000))
+                QApplication::setActiveWindow(&target);
+            TestSupport::settle();
+            TestSupport::WalkSights::lookAtEmptyGrids(target, result.seen);
+            if (target.isVisible())
+                TestSupport::WalkSights::TypingLook(target, result.seen, told).look();
+        });
+        walk.seen = looked.seen;
+        walk.messages += looked.messages;
+        walk.milliseconds += looked.milliseconds;
+        for (const auto &[mode, found] : std::as_const(looked.found))
+            if (found.miss == Miss::StaysOpen)
+                walk.found.append({QStringLiteral("looked at"), found});
+        unexpectedMessages(walk);
     }
 
     // Fails on every miss of `walk` not named in the lists; prints its row when asked.
@@ -1010,12 +1219,22 @@ protected:
             const auto yesNo = [](const std::optional<bool> &value) {
                 return value ? (*value ? "yes" : "NO") : "-";
             };
-            std::printf("| %s %s | %s | %s | %s | %s | %s | %s | %lld ms\n",
+            using TestSupport::WalkSights::Sight;
+            const auto sightings = [&walk](Sight sight) {
+                return int(std::count_if(walk.seen.found.cbegin(), walk.seen.found.cend(),
+                                         [sight](const auto &found) { return found.sight == sight; }));
+            };
+            std::printf("| %s %s | %s | %s | %s | %s | %s | %s | %d/%d %d | %d %d | %d | %d %d "
+                        "| %lld ms\n",
                         qPrintable(walk.name), qPrintable(walk.caption),
                         qPrintable(walk.windowClass), qPrintable(controls.join(QLatin1Char(' '))),
                         qPrintable(tab.join(QLatin1Char(' '))),
                         qPrintable(traps.join(QLatin1Char(' '))), yesNo(walk.escCloses),
-                        yesNo(walk.keyboardBack), static_cast<long long>(walk.milliseconds));
+                        yesNo(walk.keyboardBack), walk.seen.boxesStored, walk.seen.boxesTyped,
+                        sightings(Sight::TypedValue), walk.seen.searches,
+                        sightings(Sight::SearchPick), sightings(Sight::Message),
+                        walk.seen.emptyGrids, sightings(Sight::EmptyGrid),
+                        static_cast<long long>(walk.milliseconds));
         }
         QStringList unnamed;
         for (const auto &[mode, found] : walk.found) {
@@ -1029,6 +1248,19 @@ protected:
             if (!intended)
                 unnamed << line;
         }
+        for (const TestSupport::WalkSights::Finding &found : walk.seen.found) {
+            const NamedSighting *intended = namedSighting(intendedSightings(), walk, found);
+            const NamedSighting *left = namedSighting(sightingsLeft(), walk, found);
+            const QString line = QStringLiteral("%1: %2 %3")
+                                     .arg(QString::fromLatin1(sightName(found.sight)),
+                                          found.control, found.detail)
+                                     .trimmed();
+            if (table)
+                std::printf("    %s%s\n", qPrintable(line),
+                            intended ? " (intended)" : left ? " (left)" : "");
+            if (!intended && !left)
+                unnamed << line;
+        }
         EXPECT_TRUE(unnamed.isEmpty()) << qPrintable(unnamed.join(QLatin1Char('\n')));
         if (table && !walk.refusals.isEmpty())
             std::printf("    refused: %s\n", qPrintable(walk.refusals.join(QStringLiteral(" | "))));
@@ -1040,6 +1272,7 @@ protected:
     }
 
     EscapeAnswers messages;
+    int searchesPicked = 0;
     Platform::MessageServiceScope scope{&messages};
     std::unique_ptr<TDmAc> accounting;
     std::unique_ptr<TFrmPreview> preview;
@@ -1059,7 +1292,9 @@ TEST_P(KeyboardWalk, EveryWindowIsWalkedByKeysAlone)
         const ProgramWindow &window = windows.at(i);
         if (only.isEmpty() ? i % Groups != GetParam() : !only.contains(window.name))
             continue;
-        judge(walkWindow(window));
+        WindowWalk walk = walkWindow(window);
+        lookAt(window, walk);
+        judge(walk);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "tests/support/windowfit.h"
 
 #include <QHeaderView>
+#include <QImage>
+#include <QKeySequence>
 #include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
@@ -663,6 +665,58 @@ TEST_F(DataGridTest, AGridWithoutRowsTakesItsFirstRowFromTheKeyTyped)
     EXPECT_EQ(m_connection->scalar(s("SELECT Num FROM Cards")).toInt(), 74);
     EXPECT_EQ(grid->model()->rowCount(), 2);
     EXPECT_EQ(grid->currentIndex(), cell(1, "Num"));
+}
+
+// A grid with the keyboard shows it however it got it, with rows to read or none, and one
+// without a row to type into lets Tab, Shift+Tab and Enter go on: Enter first offers the window
+// its row (a window adding its lines there keeps the keyboard on the row it adds).
+TEST_F(DataGridTest, AGridWithoutRowsShowsTheKeyboardAndLetsItGoOn)
+{
+    auto *before = new QLineEdit;
+    auto *after = new QLineEdit;
+    auto *layout = static_cast<QVBoxLayout *>(window.layout());
+    layout->insertWidget(0, before);
+    layout->addWidget(after);
+    QWidget::setTabOrder(before, grid);
+    QWidget::setTabOrder(grid, after);
+    const auto marked = [this, after] {
+        focus(grid);
+        const QImage with = grid->grab().toImage();
+        focus(after);
+        return grid->grab().toImage() != with;
+    };
+    grid->setReadOnly(true);
+    EXPECT_TRUE(marked()) << "a read-only grid with rows";
+    grid->setReadOnly(false);
+    m_connection->execute(s("DELETE FROM Cards"));
+    cards.close();
+    cards.open();
+    ASSERT_EQ(grid->model()->rowCount(), 0);
+    EXPECT_TRUE(marked()) << "a grid without rows";
+
+    const struct
+    {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        QLineEdit *reached;
+    } keys[] = {{Qt::Key_Tab, Qt::NoModifier, after},
+                {Qt::Key_Backtab, Qt::ShiftModifier, before},
+                {Qt::Key_Return, Qt::NoModifier, after}};
+    for (const auto &key : keys) {
+        SCOPED_TRACE(QKeySequence(key.key).toString().toStdString());
+        focus(grid);
+        QTest::keyClick(grid, key.key, key.modifiers);
+        QApplication::processEvents();
+        EXPECT_TRUE(key.reached->hasFocus());
+    }
+    const QMetaObject::Connection adding =
+        QObject::connect(grid, &DataGrid::pastLastRow, &cards, [this] { cards.append(); });
+    focus(grid);
+    QTest::keyClick(grid, Qt::Key_Return);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->model()->rowCount(), 1);
+    QObject::disconnect(adding);
+    cards.cancel();
 }
 
 // The window comes back to the grid with the keyboard: when the grid had it as the window lost
